@@ -1,0 +1,28 @@
+// The program entry: one optional argument, the path of a map file to open.
+#include "app/mainform.h"
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmarsh"));
+
+    // Taken before the working folder changes, so that a relative path still names the file.
+    const QString startFile = qm::StartFileFromArguments(QCoreApplication::arguments());
+    const qm::StartupFolders folders = qm::PrepareFolders(QCoreApplication::applicationDirPath());
+    if (folders.programFolder.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quillmarsh"), folders.problems.join('\n'));
+        return 1;
+    }
+    QDir::setCurrent(folders.programFolder);
+
+    qm::TMainForm mainForm;
+    mainForm.setStartFile(startFile);
+    mainForm.show();
+    if (!folders.problems.isEmpty())
+        QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), folders.problems.join('\n'));
+    return QApplication::exec();
+}

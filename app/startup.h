@@ -1,0 +1,24 @@
+// Start-up steps of the program that come before any window: the program and data
+// folders and the seeding of a new program folder.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+
+struct StartupFolders {
+    QString programFolder; // with a trailing '/'
+    QString dataFolder;    // with a trailing '/'
+    QStringList problems;  // readable lines for anything that could not be set up
+};
+
+// Resolves the program folder from the environment, seeds it from the installed share
+// folder beside the executable, and returns both folders.
+StartupFolders PrepareFolders(const QString& executableDir);
+
+// The map file named on the command line, as an absolute path: the first argument, or empty. The program takes
+// no switches; Qt's own options are removed by QApplication before this is called.
+QString StartFileFromArguments(const QStringList& arguments);
+
+} // namespace qm

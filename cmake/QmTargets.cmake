@@ -1,0 +1,46 @@
+# Helpers that give every target of ours the same warnings and test set-up.
+
+# Warnings for our own code; third-party headers come in as system includes.
+function(qm_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(QM_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# qm_library(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# A static library whose headers are included by their folder path from the source root,
+# e.g. #include "core/programfolder.h".
+function(qm_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
+  if(ARG_PUBLIC_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS})
+  endif()
+  if(ARG_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  endif()
+  qm_warnings(${name})
+endfunction()
+
+# qm_test(<name> LABEL <folder> SOURCES ... [LIBS ...] [QT])
+# One GoogleTest executable; every test case is registered with CTest under the folder's
+# label. QT gives the executable a main() that makes the QApplication first (tests that
+# open windows run offscreen); such tests are only built when QM_BUILD_GUI is on.
+function(qm_test name)
+  cmake_parse_arguments(ARG "QT" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} qm_test_qtmain GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE QM_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+                                             QM_SHARE_DIR="${QM_SHARE_DIR}")
+  qm_warnings(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABEL}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

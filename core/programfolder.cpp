@@ -1,0 +1,88 @@
+#include "core/programfolder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace qm {
+
+EnvLookup SystemEnv() {
+    return [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
+}
+
+static std::optional<std::string> NonEmpty(const EnvLookup& env, const char* name) {
+    auto value = env(name);
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+
+fs::path ResolveProgramFolder(const EnvLookup& env) {
+    if (auto home = NonEmpty(env, "QUILLMARSH_HOME")) return fs::path(*home);
+    if (auto xdg = NonEmpty(env, "XDG_DATA_HOME")) return fs::path(*xdg) / "quillmarsh";
+    if (auto home = NonEmpty(env, "HOME")) return fs::path(*home) / ".local" / "share" / "quillmarsh";
+    return {};
+}
+
+fs::path DefaultDataFolder(const fs::path& programFolder) {
+    return programFolder / "data";
+}
+
+fs::path FindSeedFolder(const fs::path& exeDir) {
+    std::error_code ec;
+    fs::path seed = (exeDir / ".." / "share" / "quillmarsh").lexically_normal();
+    if (fs::is_directory(seed, ec)) return seed;
+    return {};
+}
+
+SeedReport SeedProgramFolder(const fs::path& seed, const fs::path& programFolder) {
+    SeedReport report;
+    std::error_code ec;
+    fs::create_directories(programFolder, ec);
+    if (ec) {
+        report.errors.push_back("cannot create " + programFolder.string() + ": " + ec.message());
+        return report;
+    }
+    fs::create_directories(DefaultDataFolder(programFolder), ec);
+    if (ec) report.errors.push_back("cannot create " + DefaultDataFolder(programFolder).string() + ": " + ec.message());
+
+    if (seed.empty() || !fs::is_directory(seed, ec)) return report;
+
+    fs::recursive_directory_iterator it(seed, fs::directory_options::skip_permission_denied, ec);
+    if (ec) {
+        report.errors.push_back("cannot read " + seed.string() + ": " + ec.message());
+        return report;
+    }
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            report.errors.push_back("cannot read " + seed.string() + ": " + ec.message());
+            break;
+        }
+        const fs::path relative = it->path().lexically_relative(seed);
+        const fs::path target = programFolder / relative;
+        if (it->is_directory(ec)) {
+            fs::create_directories(target, ec);
+            if (ec) report.errors.push_back("cannot create " + target.string() + ": " + ec.message());
+            continue;
+        }
+        if (fs::exists(target, ec)) continue;
+        fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec);
+        if (ec)
+            report.errors.push_back("cannot copy " + relative.string() + ": " + ec.message());
+        else
+            report.copied.push_back(relative);
+    }
+    return report;
+}
+
+std::string FolderString(const fs::path& folder) {
+    std::string s = folder.generic_string();
+    if (!s.empty() && s.back() != '/') s += '/';
+    return s;
+}
+
+} // namespace qm

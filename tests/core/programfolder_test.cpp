@@ -1,0 +1,98 @@
+#include "core/programfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+qm::EnvLookup FakeEnv(std::map<std::string, std::string> vars) {
+    return [vars](const char* name) -> std::optional<std::string> {
+        auto it = vars.find(name);
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("qm-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(ProgramFolder, ResolvesFromEnvironmentInOrder) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {{{"QUILLMARSH_HOME", "/q"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/q"},
+        {{{"QUILLMARSH_HOME", ""}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x/quillmarsh"},
+        {{{"XDG_DATA_HOME", ""}, {"HOME", "/h"}}, "/h/.local/share/quillmarsh"},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qm::ResolveProgramFolder(FakeEnv(c.env)), c.expected);
+}
+
+TEST(ProgramFolder, SeedCopiesMissingFilesAndKeepsTheUsers) {
+    TempDir tmp;
+    const fs::path seed = tmp.path / "share";
+    const fs::path program = tmp.path / "home";
+    WriteFile(seed / "Quillmarsh.nom", "seed nomenclature");
+    WriteFile(seed / "fon1.chr", "font");
+    WriteFile(seed / "tables" / "NGS.DBF", "table");
+    WriteFile(program / "Quillmarsh.nom", "user's own");
+
+    const qm::SeedReport report = qm::SeedProgramFolder(seed, program);
+    EXPECT_TRUE(report.ok());
+    EXPECT_EQ(report.copied.size(), 2u);
+    EXPECT_EQ(ReadFile(program / "Quillmarsh.nom"), "user's own");
+    EXPECT_EQ(ReadFile(program / "fon1.chr"), "font");
+    EXPECT_EQ(ReadFile(program / "tables" / "NGS.DBF"), "table");
+    EXPECT_TRUE(fs::is_directory(program / "data"));
+
+    // A second start copies nothing.
+    EXPECT_TRUE(qm::SeedProgramFolder(seed, program).copied.empty());
+}
+
+TEST(ProgramFolder, MissingSeedOnlyCreatesFolders) {
+    TempDir tmp;
+    const qm::SeedReport report = qm::SeedProgramFolder(tmp.path / "nowhere", tmp.path / "home");
+    EXPECT_TRUE(report.ok());
+    EXPECT_TRUE(fs::is_directory(tmp.path / "home" / "data"));
+}
+
+TEST(ProgramFolder, UnwritableFolderIsReported) {
+    TempDir tmp;
+    WriteFile(tmp.path / "file", "x");
+    const qm::SeedReport report = qm::SeedProgramFolder({}, tmp.path / "file" / "home");
+    EXPECT_FALSE(report.ok());
+}
+
+TEST(ProgramFolder, FolderStringHasOneTrailingSlash) {
+    EXPECT_EQ(qm::FolderString("/a/b"), "/a/b/");
+    EXPECT_EQ(qm::FolderString("/a/b/"), "/a/b/");
+    EXPECT_EQ(qm::FolderString(qm::DefaultDataFolder("/a")), "/a/data/");
+}
