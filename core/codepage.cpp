@@ -1,0 +1,234 @@
+#include "core/codepage.h"
+
+#include <array>
+#include <fstream>
+
+namespace qm {
+
+bool UseWindowsOem = true;
+
+namespace {
+
+// Windows-1251 0x80..0xFF as Unicode; 0xC0..0xFF are U+0410..U+044F.
+constexpr char16_t kHigh1251[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
+unsigned char MikToAnsiByte(unsigned char b) {
+    if (b >= 0x80 && b <= 0xBF) return static_cast<unsigned char>(b + 0x40);
+    if (b == 0xD5) return 0xB9;
+    return b;
+}
+
+unsigned char AnsiToMikByte(unsigned char b) {
+    if (b >= 0xC0) return static_cast<unsigned char>(b - 0x40);
+    if (b == 0xB9) return 0xD5;
+    return b;
+}
+
+template <unsigned char (*F)(unsigned char)> std::string MapBytes(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(F(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Pairs of (upper, lower) bytes of Windows-1251 outside the two contiguous alphabets.
+constexpr std::array<std::pair<unsigned char, unsigned char>, 15> kCasePairs = {{{0x80, 0x90},
+                                                                                 {0x81, 0x83},
+                                                                                 {0x8A, 0x9A},
+                                                                                 {0x8C, 0x9C},
+                                                                                 {0x8D, 0x9D},
+                                                                                 {0x8E, 0x9E},
+                                                                                 {0x8F, 0x9F},
+                                                                                 {0xA1, 0xA2},
+                                                                                 {0xA3, 0xBC},
+                                                                                 {0xA5, 0xB4},
+                                                                                 {0xA8, 0xB8},
+                                                                                 {0xAA, 0xBA},
+                                                                                 {0xAF, 0xBF},
+                                                                                 {0xB2, 0xB3},
+                                                                                 {0xBD, 0xBE}}};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Reverse of kHigh1251 for one code point; 0 when Windows-1251 has no byte for it.
+unsigned char UnicodeTo1251(char32_t cp) {
+    if (cp < 0x80) return static_cast<unsigned char>(cp);
+    if (cp >= 0x0410 && cp <= 0x044F) return static_cast<unsigned char>(cp - 0x0410 + 0xC0);
+    for (int i = 0; i < 64; ++i)
+        if (kHigh1251[i] == cp && cp != 0xFFFD) return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
+} // namespace
+
+void InitCodePages() {
+    UseWindowsOem = true;
+    UseWindowsOem = OemToAnsiStr("\xB1") == "\xF1";
+}
+
+std::string OemToAnsiStr(std::string_view text) {
+    return MapBytes<MikToAnsiByte>(text);
+}
+std::string AnsiToOemStr(std::string_view text) {
+    return MapBytes<AnsiToMikByte>(text);
+}
+std::string OemToCharStr(std::string_view text) {
+    return MapBytes<MikToAnsiByte>(text);
+}
+std::string CharToOemStr(std::string_view text) {
+    return MapBytes<AnsiToMikByte>(text);
+}
+
+std::string Dos866ToMik(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0xE0 && b <= 0xEF) c = static_cast<char>(b - 0x30);
+    }
+    return out;
+}
+
+int DetectTextCodePageOf(std::string_view bytes) {
+    bool seenLow = false;  // 0x80..0xBF
+    bool seenHigh = false; // 0xE0..0xEF
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) continue;
+        if (b <= 0xBF) {
+            seenLow = true;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            seenHigh = true;
+        } else if (b != 0xD5 && b != 0xFC) {
+            return 1;
+        }
+    }
+    return seenLow && seenHigh ? 2 : 0;
+}
+
+int DetectTextCodePage(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return 0;
+    // Line by line, stopping at the line that decides: a Windows-1251 byte anywhere
+    // decides at once; CP866 needs both ranges, possibly on different lines.
+    bool seenLow = false;
+    bool seenHigh = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (DetectTextCodePageOf(line) == 1) return 1;
+        for (char c : line) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80 && b <= 0xBF) seenLow = true;
+            if (b >= 0xE0 && b <= 0xEF) seenHigh = true;
+        }
+        if (seenLow && seenHigh) return 2;
+    }
+    return 0;
+}
+
+char32_t Win1251ToUnicode(unsigned char byte) {
+    if (byte < 0x80) return byte;
+    if (byte >= 0xC0) return 0x0410 + (byte - 0xC0);
+    return kHigh1251[byte - 0x80];
+}
+
+std::string Win1251ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text)
+        AppendUtf8(out, Win1251ToUnicode(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Utf8ToWin1251(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = 0;
+        size_t len = 1;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            len = 4;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (i + len > utf8.size()) {
+            out += '?';
+            break;
+        }
+        bool valid = true;
+        for (size_t k = 1; k < len; ++k) {
+            const auto cb = static_cast<unsigned char>(utf8[i + k]);
+            if ((cb & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (cb & 0x3F);
+        }
+        if (!valid) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const unsigned char mapped = UnicodeTo1251(cp);
+        out += (mapped != 0 || cp == 0) ? static_cast<char>(mapped) : '?';
+        i += len;
+    }
+    return out;
+}
+
+std::string MikToUtf8(std::string_view text) {
+    return Win1251ToUtf8(OemToAnsiStr(text));
+}
+std::string Utf8ToMik(std::string_view utf8) {
+    return AnsiToOemStr(Utf8ToWin1251(utf8));
+}
+
+unsigned char Win1251Upper(unsigned char b) {
+    if (b >= 'a' && b <= 'z') return static_cast<unsigned char>(b - 32);
+    if (b >= 0xE0) return static_cast<unsigned char>(b - 32);
+    for (const auto& [upper, lower] : kCasePairs)
+        if (b == lower) return upper;
+    return b;
+}
+
+unsigned char Win1251Lower(unsigned char b) {
+    if (b >= 'A' && b <= 'Z') return static_cast<unsigned char>(b + 32);
+    if (b >= 0xC0 && b <= 0xDF) return static_cast<unsigned char>(b + 32);
+    for (const auto& [upper, lower] : kCasePairs)
+        if (b == upper) return lower;
+    return b;
+}
+
+std::string AnsiUpperCase(std::string_view text) {
+    return MapBytes<Win1251Upper>(text);
+}
+std::string AnsiLowerCase(std::string_view text) {
+    return MapBytes<Win1251Lower>(text);
+}
+
+} // namespace qm
