@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qm {
@@ -24,6 +26,12 @@ struct EngineContext {
     uint32_t ImotBorderColor = 0x800080; // 0x00BBGGRR
     int32_t LineSerial = 0;              // live line elements
     std::array<std::string, 27> LineStyleNames;
+
+    // The user's decimal separator: the readers and writers that follow the locale use
+    // it (never the process locale); fixed-width number texts always use ".".
+    char DecimalSeparator = ',';
+    // Today's date on the user's clock (local time); tests put in a fixed date.
+    std::function<std::chrono::year_month_day()> Today;
 
     EngineContext();
 };
