@@ -14,8 +14,8 @@ namespace qm {
 struct EngineContext {
     // Drawing settings.
     float CurrentScale = 10000; // denominator of the current map scale
-    std::string ProgramFolder;  // with a trailing '/'; empty until start-up sets it
-    std::string DataFolder;     // with a trailing '/'
+    std::string ProgramFolder;  // file-system path (UTF-8) with a trailing '/'; empty until start-up sets it
+    std::string DataFolder;     // file-system path (UTF-8) with a trailing '/'
     std::string FirmaName;      // firm name printed in reports and sketches
     uint16_t DrawLevel = 0x7FFF;
     uint8_t Rezhim = 1; // display regime 0 or 1
