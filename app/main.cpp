@@ -1,6 +1,8 @@
 // The program entry: one optional argument, the path of a map file to open.
 #include "app/mainform.h"
 #include "app/startup.h"
+#include "core/codepage.h"
+#include "core/engine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +20,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QDir::setCurrent(folders.programFolder);
+    qm::InitCodePages();
+    qm::Engine().ProgramFolder = folders.programFolder.toStdString();
+    qm::Engine().DataFolder = folders.dataFolder.toStdString();
 
     qm::TMainForm mainForm;
     mainForm.setStartFile(startFile);
