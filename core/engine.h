@@ -3,11 +3,16 @@
 // Strings are Windows-1251 bytes unless a field says otherwise.
 #pragma once
 
+#include "core/stateitem.h"
+
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qm {
+
+class MessageDialogs;
 
 struct EngineContext {
     // Drawing settings.
@@ -24,6 +29,26 @@ struct EngineContext {
     uint32_t ImotBorderColor = 0x800080; // 0x00BBGGRR
     int32_t LineSerial = 0;              // live line elements
     std::array<std::string, 27> LineStyleNames;
+
+    // Formats of the user interface (never taken from the process locale).
+    char DecimalSeparator = ',';
+    char DateSeparator = '.';
+    char TimeSeparator = ':';
+    // The desktop screen in pixels; stored form placements that do not fit it are not applied.
+    // The Qt start-up sets the real size.
+    int32_t ScreenWidth = 1024;
+    int32_t ScreenHeight = 768;
+
+    // Every settings item, in creation order; owns them.
+    StateList FormPlacements;
+
+    // The user-interface services engine code talks through. Null dialogs: the headless
+    // ones (core/messagedialogs.h); an empty pump: nothing to process.
+    MessageDialogs* Dialogs = nullptr;
+    std::function<void()> ProcessEvents;
+
+    // Code of the last failed text-file operation, read and cleared by CheckIOResult.
+    int32_t PendingIOResult = 0;
 
     EngineContext();
 };
