@@ -3,6 +3,9 @@
 #include "app/startup.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/qt/engineservices.h"
+#include "core/runerror.h"
+#include "core/stateitem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +14,9 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmarsh"));
+    qm::InstallQtEngineServices();
+    qm::InstallFatalErrorHandler();
+    qm::RegisterFormPlacements(qm::Engine().FormPlacements);
 
     // Taken before the working folder changes, so that a relative path still names the file.
     const QString startFile = qm::StartFileFromArguments(QCoreApplication::arguments());
@@ -24,10 +30,13 @@ int main(int argc, char* argv[]) {
     qm::Engine().ProgramFolder = folders.programFolder.toStdString();
     qm::Engine().DataFolder = folders.dataFolder.toStdString();
 
-    qm::TMainForm mainForm;
-    mainForm.setStartFile(startFile);
-    mainForm.show();
-    if (!folders.problems.isEmpty())
-        QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), folders.problems.join('\n'));
-    return QApplication::exec();
+    // A fatal error is shown, logged in "Pryx.err" and still ends the process with its code.
+    return qm::RunWithErrorLog([&] {
+        qm::TMainForm mainForm;
+        mainForm.setStartFile(startFile);
+        mainForm.show();
+        if (!folders.problems.isEmpty())
+            QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), folders.problems.join('\n'));
+        return QApplication::exec();
+    });
 }

@@ -3,6 +3,8 @@
 // Strings are Windows-1251 bytes unless a field says otherwise.
 #pragma once
 
+#include "core/stateitem.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <string>
 
 namespace qm {
+
+class MessageDialogs;
 
 struct EngineContext {
     // Drawing settings.
@@ -27,9 +31,27 @@ struct EngineContext {
     int32_t LineSerial = 0;              // live line elements
     std::array<std::string, 27> LineStyleNames;
 
-    // The user's decimal separator: the readers and writers that follow the locale use
-    // it (never the process locale); fixed-width number texts always use ".".
+    // Formats of the user interface (never taken from the process locale): the readers and
+    // writers that follow the locale use them; fixed-width number texts always use ".".
     char DecimalSeparator = ',';
+    char DateSeparator = '.';
+    char TimeSeparator = ':';
+    // The desktop screen in pixels; stored form placements that do not fit it are not applied.
+    // The Qt start-up sets the real size.
+    int32_t ScreenWidth = 1024;
+    int32_t ScreenHeight = 768;
+
+    // Every settings item, in creation order; owns them.
+    StateList FormPlacements;
+
+    // The user-interface services engine code talks through. Null dialogs: the headless
+    // ones (core/messagedialogs.h); an empty pump: nothing to process.
+    MessageDialogs* Dialogs = nullptr;
+    std::function<void()> ProcessEvents;
+
+    // Code of the last failed text-file operation, read and cleared by CheckIOResult.
+    int32_t PendingIOResult = 0;
+
     // Today's date on the user's clock (local time); tests put in a fixed date.
     std::function<std::chrono::year_month_day()> Today;
 
