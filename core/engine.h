@@ -5,9 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
+
+class trecordstore;
 
 struct EngineContext {
     // Drawing settings.
@@ -24,6 +28,13 @@ struct EngineContext {
     uint32_t ImotBorderColor = 0x800080; // 0x00BBGGRR
     int32_t LineSerial = 0;              // live line elements
     std::array<std::string, 27> LineStyleNames;
+
+    // Record stores. Every live store, oldest first; a store enters in its constructor and
+    // leaves in its destructor (the list does not own them).
+    std::vector<trecordstore*> RecordStores;
+    // The node store shared by every index tree, made by the first one; each tree holds a
+    // share of it too. Declared after RecordStores, which it leaves when destroyed.
+    std::shared_ptr<trecordstore> AvlNodes;
 
     EngineContext();
 };
