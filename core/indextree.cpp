@@ -54,6 +54,9 @@ bool tindextree::InsertAt(int32_t& link, int32_t& held) {
     }
     IndexNodes t{*this};
     tindexnode& node = N(link);
+    // Large trees are bound by memory latency: fetch both children while the key is compared.
+    if (node.left >= 0) __builtin_prefetch(nodes_->RecPtr(node.left));
+    if (node.right >= 0) __builtin_prefetch(nodes_->RecPtr(node.right));
     const int c = CompareKey(node.item);
     if (c < 0) return InsertAt(node.left, held) && avl::LeftGrew(t, link);
     if (c > 0) return InsertAt(node.right, held) && avl::RightGrew(t, link);

@@ -49,7 +49,7 @@ int32_t trecordstore::Append(const void* buffer) {
     if (count_ >= capacity_)
         throw RecordStoreError("record store " + name_ + ": full at " + std::to_string(count_) + " records");
     const int32_t n = count_;
-    if (n / perPage_ == PageCount()) pages_.push_back(std::make_unique<std::byte[]>(pageSize_));
+    if (n / perPage_ == PageCount()) pages_.push_back(std::make_unique_for_overwrite<std::byte[]>(pageSize_));
     ++count_;
     std::memcpy(RecPtr(n), buffer, static_cast<size_t>(recordSize_));
     return n;
