@@ -58,8 +58,8 @@ bool tindextree::InsertAt(int32_t& link, int32_t& held) {
     if (node.left >= 0) __builtin_prefetch(nodes_->RecPtr(node.left));
     if (node.right >= 0) __builtin_prefetch(nodes_->RecPtr(node.right));
     const int c = CompareKey(node.item);
-    if (c < 0) return InsertAt(node.left, held) && avl::LeftGrew(t, link);
-    if (c > 0) return InsertAt(node.right, held) && avl::RightGrew(t, link);
+    if (c < 0) return InsertAt(node.left, held) && avl::Grew<avl::Left>(t, link);
+    if (c > 0) return InsertAt(node.right, held) && avl::Grew<avl::Right>(t, link);
     held = node.item;
     return false;
 }
@@ -76,8 +76,8 @@ bool tindextree::DeleteAt(int32_t& link, bool& found) {
     IndexNodes t{*this};
     tindexnode& node = N(link);
     const int c = CompareKey(node.item);
-    if (c < 0) return DeleteAt(node.left, found) && avl::LeftShrank(t, link);
-    if (c > 0) return DeleteAt(node.right, found) && avl::RightShrank(t, link);
+    if (c < 0) return DeleteAt(node.left, found) && avl::Shrank<avl::Left>(t, link);
+    if (c > 0) return DeleteAt(node.right, found) && avl::Shrank<avl::Right>(t, link);
     found = true;
     if (node.left < 0 || node.right < 0) {
         const int32_t gone = link;
@@ -86,14 +86,14 @@ bool tindextree::DeleteAt(int32_t& link, bool& found) {
         return true;
     }
     // Two children: the in-order predecessor gives its item to this node.
-    return DeleteRightmost(node.left, node.item) && avl::LeftShrank(t, link);
+    return DeleteRightmost(node.left, node.item) && avl::Shrank<avl::Left>(t, link);
 }
 
 bool tindextree::DeleteRightmost(int32_t& link, int32_t& item) {
     tindexnode& node = N(link);
     if (node.right >= 0) {
         IndexNodes t{*this};
-        return DeleteRightmost(node.right, item) && avl::RightShrank(t, link);
+        return DeleteRightmost(node.right, item) && avl::Shrank<avl::Right>(t, link);
     }
     item = node.item;
     const int32_t gone = link;

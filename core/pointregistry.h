@@ -3,7 +3,8 @@
 // exactly the position of an indexed point is linked to it instead of being indexed, so
 // every element ending there shares one vertex: moving it moves them all, and reading any
 // linked record yields the shared position. Equality is exact (float ==). Records are only
-// appended; merges are permanent. Main thread only.
+// appended; merges are permanent. Main thread only; the const operations only read, so a
+// drawing worker may read while nothing writes.
 //
 // Coordinates are world units (single precision, offsets from the document's reference
 // point). A point number outside 0..Count()-1 raises RecordStoreError.

@@ -46,8 +46,8 @@ bool tptrtree::InsertAt(tptrnode*& link, tbaseobject* item, tbaseobject*& held) 
     }
     PtrNodes t;
     const int c = Compare(item, link->item);
-    if (c < 0) return InsertAt(link->left, item, held) && avl::LeftGrew(t, link);
-    if (c > 0) return InsertAt(link->right, item, held) && avl::RightGrew(t, link);
+    if (c < 0) return InsertAt(link->left, item, held) && avl::Grew<avl::Left>(t, link);
+    if (c > 0) return InsertAt(link->right, item, held) && avl::Grew<avl::Right>(t, link);
     held = link->item;
     return false;
 }
@@ -62,8 +62,8 @@ bool tptrtree::DeleteAt(tptrnode*& link, const tbaseobject* key, tbaseobject*& i
     if (!link) return false;
     PtrNodes t;
     const int c = Compare(key, link->item);
-    if (c < 0) return DeleteAt(link->left, key, item, found) && avl::LeftShrank(t, link);
-    if (c > 0) return DeleteAt(link->right, key, item, found) && avl::RightShrank(t, link);
+    if (c < 0) return DeleteAt(link->left, key, item, found) && avl::Shrank<avl::Left>(t, link);
+    if (c > 0) return DeleteAt(link->right, key, item, found) && avl::Shrank<avl::Right>(t, link);
     found = true;
     item = link->item;
     tptrnode* node = link;
@@ -73,13 +73,13 @@ bool tptrtree::DeleteAt(tptrnode*& link, const tbaseobject* key, tbaseobject*& i
         return true;
     }
     // Two children: the in-order predecessor gives its item to this node.
-    return DeleteRightmost(node->left, node->item) && avl::LeftShrank(t, link);
+    return DeleteRightmost(node->left, node->item) && avl::Shrank<avl::Left>(t, link);
 }
 
 bool tptrtree::DeleteRightmost(tptrnode*& link, tbaseobject*& item) {
     if (link->right) {
         PtrNodes t;
-        return DeleteRightmost(link->right, item) && avl::RightShrank(t, link);
+        return DeleteRightmost(link->right, item) && avl::Shrank<avl::Right>(t, link);
     }
     tptrnode* node = link;
     item = node->item;
