@@ -9,11 +9,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
 class MessageDialogs;
+class trecordstore;
 
 struct EngineContext {
     // Drawing settings.
@@ -54,6 +57,12 @@ struct EngineContext {
 
     // Today's date on the user's clock (local time); tests put in a fixed date.
     std::function<std::chrono::year_month_day()> Today;
+    // Record stores. Every live store, oldest first; a store enters in its constructor and
+    // leaves in its destructor (the list does not own them).
+    std::vector<trecordstore*> RecordStores;
+    // The node store shared by every index tree, made by the first one; each tree holds a
+    // share of it too. Declared after RecordStores, which it leaves when destroyed.
+    std::shared_ptr<trecordstore> AvlNodes;
 
     EngineContext();
 };
