@@ -1,6 +1,8 @@
 // The program entry: one optional argument, the path of a map file to open.
 #include "app/mainform.h"
 #include "app/startup.h"
+#include "core/codepage.h"
+#include "geo/coordtrans.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,10 +21,16 @@ int main(int argc, char* argv[]) {
     }
     QDir::setCurrent(folders.programFolder);
 
+    // The coordinate systems and their conversion records, before any map is opened.
+    QStringList problems = folders.problems;
+    const qm::CoordInitReport coords =
+        qm::InitCoordSystems(std::filesystem::path(folders.programFolder.toStdString()) / qm::CoordTransFileName);
+    for (const std::string& line : coords.problems)
+        problems << QString::fromStdString(qm::Win1251ToUtf8(line));
+
     qm::TMainForm mainForm;
     mainForm.setStartFile(startFile);
     mainForm.show();
-    if (!folders.problems.isEmpty())
-        QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), folders.problems.join('\n'));
+    if (!problems.isEmpty()) QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), problems.join('\n'));
     return QApplication::exec();
 }

@@ -79,7 +79,8 @@ bool ValidCoordSys(int number) {
 
 const Tprojection& CoordSystem(int number) {
     if (!ValidCoordSys(number))
-        throw std::out_of_range("coordinate-system number " + std::to_string(number) + " outside -1..10");
+        throw std::out_of_range(
+            std::string("coordinate-system number ").append(std::to_string(number)).append(" outside -1..10"));
     return CoordSystems()[number + 1];
 }
 

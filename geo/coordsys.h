@@ -35,16 +35,14 @@ enum CoordKind : uint8_t {
 struct Tprojection {
     int number = CoordSysUndefined; // coordinate-system number of this entry
     uint8_t kind = CoordKindUndefined;
-    int32_t zoneIndex = 0;     // 0-based zone within the family
-    std::string longName;      // shown in every list of systems; first word = family in ZEM headers
-    std::string shortName;     // file-name suffix and raster folder name
-    long double k0 = 0;        // scale factor on the central meridian; 0 without a projection
+    int32_t zoneIndex = 0;                 // 0-based zone within the family
+    std::string longName;                  // shown in every list of systems; first word = family in ZEM headers
+    std::string shortName;                 // file-name suffix and raster folder name
+    long double k0 = 0;                    // scale factor on the central meridian; 0 without a projection
     const Tellipsoid* ellipsoid = nullptr; // nullptr: no projection, only polynomial conversions
-    std::string zoneLabel;     // written after the family in ZEM headers
-    uint8_t mode = 0;          // 2 UTM, 1 Gauss-Krueger with zone prefix, 0 none
-    int32_t zoneWidth = 0;     // 3 or 6 degrees; 0 none
-
-    bool HasProjection() const { return ellipsoid != nullptr; }
+    std::string zoneLabel;                 // written after the family in ZEM headers
+    uint8_t mode = 0;                      // 2 UTM, 1 Gauss-Krueger with zone prefix, 0 none
+    int32_t zoneWidth = 0;                 // 3 or 6 degrees; 0 none
 };
 
 using CoordSysTable = std::array<Tprojection, CoordSysCount>;

@@ -33,8 +33,21 @@ bool EvalPolynomial(const tcoordtrans::Coefficients& cn, const tcoordtrans::Coef
     const long double u = x / Unit;
     const long double v = y / Unit;
     const long double t[tcoordtrans::MaxTerms] = {
-        1, u, v, u * u, v * v, u * v, u * u * u, v * v * v, u * u * v, u * v * v,
-        u * u * u * u, v * v * v * v, u * u * u * v, u * v * v * v, u * u * v * v,
+        1,
+        u,
+        v,
+        u * u,
+        v * v,
+        u * v,
+        u * u * u,
+        v * v * v,
+        u * u * v,
+        u * v * v,
+        u * u * u * u,
+        v * v * v * v,
+        u * u * u * v,
+        u * v * v * v,
+        u * u * v * v,
     };
     long double sumN = 0, sumE = 0;
     for (int k = 0; k < terms; ++k) {
@@ -47,8 +60,8 @@ bool EvalPolynomial(const tcoordtrans::Coefficients& cn, const tcoordtrans::Coef
 }
 
 // Grid of one system -> geographic -> grid of another; both project on one ellipsoid.
-bool ThroughGeographic(const Tprojection* from, const Tprojection* to, double northing, double easting,
-                       double& resN, double& resE) {
+bool ThroughGeographic(const Tprojection* from, const Tprojection* to, double northing, double easting, double& resN,
+                       double& resE) {
     if (!from || !to || !from->ellipsoid || !to->ellipsoid) return false;
     const GeoPoint g = GridToGeo(*from->ellipsoid, from->mode, -1, from->zoneWidth, CoordZoneNumber(*from), easting,
                                  northing, from->k0);
@@ -71,10 +84,9 @@ void Mirror(tcoordtrans& reverse, const tcoordtrans& forward) {
     reverse.X0 = forward.x0;
     reverse.Y0 = forward.y0;
     using W = tcoordtrans::Window;
-    for (auto [mine, theirs] : {std::pair{W::WinSourceNorthing, W::WinTargetNorthing},
-                                std::pair{W::WinSourceEasting, W::WinTargetEasting},
-                                std::pair{W::WinTargetNorthing, W::WinSourceNorthing},
-                                std::pair{W::WinTargetEasting, W::WinSourceEasting}}) {
+    for (auto [mine, theirs] :
+         {std::pair{W::WinSourceNorthing, W::WinTargetNorthing}, std::pair{W::WinSourceEasting, W::WinTargetEasting},
+          std::pair{W::WinTargetNorthing, W::WinSourceNorthing}, std::pair{W::WinTargetEasting, W::WinSourceEasting}}) {
         reverse.windowMax[mine] = forward.windowMax[theirs];
         reverse.windowMin[mine] = forward.windowMin[theirs];
     }
@@ -152,44 +164,51 @@ void tcoordtrans::SetChain(const tcoordtrans* l, const tcoordtrans* r) {
     right = r;
 }
 
-bool tcoordtrans::Transform(double northing, double easting, double& outNorthing, double& outEasting) const {
-    switch (kind) {
-    case KindPolynomial:
-        return EvalPolynomial(forwardNorthing, forwardEasting, terms, x0, y0, X0, Y0, northing, easting, outNorthing,
-                              outEasting);
-    case KindGeographic:
-        return ThroughGeographic(source, target, northing, easting, outNorthing, outEasting);
-    case KindChain: {
+namespace {
+
+// Either direction of a record: forward from source to target, or back from target to source
+// (inverse coefficients, origins exchanged, a chain's links in reverse order).
+bool Convert(const tcoordtrans& r, bool back, double northing, double easting, double& outNorthing,
+             double& outEasting) {
+    switch (r.kind) {
+    case tcoordtrans::KindPolynomial:
+        if (back)
+            return EvalPolynomial(r.inverseNorthing, r.inverseEasting, r.terms, r.X0, r.Y0, r.x0, r.y0, northing,
+                                  easting, outNorthing, outEasting);
+        return EvalPolynomial(r.forwardNorthing, r.forwardEasting, r.terms, r.x0, r.y0, r.X0, r.Y0, northing, easting,
+                              outNorthing, outEasting);
+    case tcoordtrans::KindGeographic:
+        return back ? ThroughGeographic(r.target, r.source, northing, easting, outNorthing, outEasting)
+                    : ThroughGeographic(r.source, r.target, northing, easting, outNorthing, outEasting);
+    case tcoordtrans::KindChain: {
+        const tcoordtrans* first = back ? r.right : r.left;
+        const tcoordtrans* second = back ? r.left : r.right;
         double n = 0, e = 0;
-        if (!left || !right || !left->Transform(northing, easting, n, e)) return false;
-        return right->Transform(n, e, outNorthing, outEasting);
+        if (!first || !second || !Convert(*first, back, northing, easting, n, e)) return false;
+        return Convert(*second, back, n, e, outNorthing, outEasting);
     }
     default:
         return false;
     }
 }
 
+} // namespace
+
+bool tcoordtrans::Transform(double northing, double easting, double& outNorthing, double& outEasting) const {
+    return Convert(*this, false, northing, easting, outNorthing, outEasting);
+}
+
 bool tcoordtrans::TransformBack(double northing, double easting, double& outNorthing, double& outEasting) const {
-    switch (kind) {
-    case KindPolynomial:
-        return EvalPolynomial(inverseNorthing, inverseEasting, terms, X0, Y0, x0, y0, northing, easting, outNorthing,
-                              outEasting);
-    case KindGeographic:
-        return ThroughGeographic(target, source, northing, easting, outNorthing, outEasting);
-    case KindChain: {
-        double n = 0, e = 0;
-        if (!left || !right || !right->TransformBack(northing, easting, n, e)) return false;
-        return left->TransformBack(n, e, outNorthing, outEasting);
-    }
-    default:
-        return false;
-    }
+    return Convert(*this, true, northing, easting, outNorthing, outEasting);
 }
 
 const tcoordtrans& CoordTransTable::Record(int source, int target) const {
     if (!ValidCoordSys(source) || !ValidCoordSys(target))
-        throw std::out_of_range("conversion record " + std::to_string(source) + " -> " + std::to_string(target) +
-                                " outside -1..10");
+        throw std::out_of_range(std::string("conversion record ")
+                                    .append(std::to_string(source))
+                                    .append(" -> ")
+                                    .append(std::to_string(target))
+                                    .append(" outside -1..10"));
     return records_[source + 1][target + 1];
 }
 
@@ -203,7 +222,8 @@ void BuildCoordTransforms(CoordTransTable& table, std::span<const StoredCoordRec
             table.Record(s, t).Init(CoordSystem(s), CoordSystem(t));
 
     for (const StoredCoordRecord& stored : records)
-        if (IsStoredCoordPair(stored.source, stored.target)) PutStored(table.Record(stored.source, stored.target), stored);
+        if (IsStoredCoordPair(stored.source, stored.target))
+            PutStored(table.Record(stored.source, stored.target), stored);
     DeriveK9ToSofia(table.Record(SysK9, SysSofia), table.Record(SysK9, Sys1950Z8));
 
     auto chain = [&](int s, int t, int via) {
@@ -222,8 +242,7 @@ void BuildCoordTransforms(CoordTransTable& table, std::span<const StoredCoordRec
     for (int s = CoordSysFirst; s <= CoordSysLast; ++s)
         for (int t = CoordSysFirst; t <= CoordSysLast; ++t) {
             tcoordtrans& r = table.Record(s, t);
-            if (r.kind == tcoordtrans::KindChain &&
-                (!r.left || !r.right || !r.left->Defined() || !r.right->Defined()))
+            if (r.kind == tcoordtrans::KindChain && (!r.left || !r.right || !r.left->Defined() || !r.right->Defined()))
                 r.kind = tcoordtrans::KindNone;
         }
 }

@@ -45,8 +45,20 @@ std::optional<int> StrictInt(std::string_view token) {
     return value;
 }
 
+// The parts of a message, joined.
+std::string Cat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts)
+        out.append(part);
+    return out;
+}
+
+std::string Quoted(std::string_view text) {
+    return Cat({"\"", text, "\""});
+}
+
 std::string PairText(int source, int target) {
-    return std::to_string(source) + " -> " + std::to_string(target);
+    return Cat({std::to_string(source), " -> ", std::to_string(target)});
 }
 
 // One record being read: the values as written, checked when its "end" arrives.
@@ -75,36 +87,33 @@ public:
         } else if (key == "end") {
             EndRecord();
         } else if (!pending_) {
-            Problem("\"" + std::string(key) + "\" извън запис (липсва \"record\")");
+            Problem(Cat({Quoted(key), " извън запис (липсва \"record\")"}));
         } else {
             Value(key, values);
         }
     }
 
     CoordTransData Finish() {
-        if (pending_) {
-            lineNo_ = pending_->line;
-            Problem("записът " + PairText(pending_->rec.source, pending_->rec.target) +
-                    " не е затворен с \"end\"");
-        }
+        if (pending_) ReportUnclosed();
         return std::move(data_);
     }
 
 private:
     void Problem(const std::string& textUtf8) {
-        data_.problems.push_back(
-            W1251(fileName_ + ", ред " + std::to_string(lineNo_) + ": " + textUtf8));
+        data_.problems.push_back(W1251(Cat({fileName_, ", ред ", std::to_string(lineNo_), ": ", textUtf8})));
         if (pending_) pending_->faulty = true;
     }
 
+    // The record being read has no "end"; named at the line that started it.
+    void ReportUnclosed() {
+        const int line = lineNo_;
+        lineNo_ = pending_->line;
+        Problem(Cat({"записът ", PairText(pending_->rec.source, pending_->rec.target), " не е затворен с \"end\""}));
+        lineNo_ = line;
+    }
+
     void StartRecord(std::span<const std::string_view> values) {
-        if (pending_) {
-            const int line = lineNo_;
-            lineNo_ = pending_->line;
-            Problem("записът " + PairText(pending_->rec.source, pending_->rec.target) +
-                    " не е затворен с \"end\"");
-            lineNo_ = line;
-        }
+        if (pending_) ReportUnclosed();
         pending_.emplace();
         pending_->line = lineNo_;
         coefficientCounts_.clear();
@@ -117,14 +126,14 @@ private:
         pending_->rec.source = *source;
         pending_->rec.target = *target;
         if (!IsStoredCoordPair(*source, *target))
-            Problem("за двойката " + PairText(*source, *target) + " не се съхраняват коефициенти");
+            Problem(Cat({"за двойката ", PairText(*source, *target), " не се съхраняват коефициенти"}));
     }
 
     void Value(std::string_view key, std::span<const std::string_view> values) {
         StoredCoordRecord& r = pending_->rec;
         for (const std::string& seen : pending_->seenKeys)
             if (seen == key) {
-                Problem("\"" + std::string(key) + "\" е зададен повторно");
+                Problem(Cat({Quoted(key), " е зададен повторно"}));
                 return;
             }
         pending_->seenKeys.emplace_back(key);
@@ -133,7 +142,7 @@ private:
         for (std::string_view token : values) {
             const std::optional<long double> value = StrictNumber(token);
             if (!value) {
-                Problem("\"" + std::string(token) + "\" след \"" + std::string(key) + "\" не е число");
+                Problem(Cat({Quoted(token), " след ", Quoted(key), " не е число"}));
                 return;
             }
             numbers.push_back(*value);
@@ -141,8 +150,8 @@ private:
 
         auto expect = [&](size_t count) {
             if (numbers.size() == count) return true;
-            Problem("след \"" + std::string(key) + "\" се очакват " + std::to_string(count) + " числа, а са " +
-                    std::to_string(numbers.size()));
+            Problem(Cat({"след ", Quoted(key), " се очакват ", std::to_string(count), " числа, а са ",
+                         std::to_string(numbers.size())}));
             return false;
         };
         auto coefficients = [&](tcoordtrans::Coefficients& set) {
@@ -186,7 +195,7 @@ private:
         } else if (key == "inverse_easting") {
             coefficients(r.inverseEasting);
         } else {
-            Problem("непознат ключ \"" + std::string(key) + "\"");
+            Problem(Cat({"непознат ключ ", Quoted(key)}));
         }
     }
 
@@ -203,19 +212,19 @@ private:
                 if (key != set) continue;
                 found = true;
                 if (count != static_cast<size_t>(r.terms))
-                    Problem("в записа " + pair + " \"" + set + "\" има " + std::to_string(count) +
-                            " коефициента, а \"terms\" е " + std::to_string(r.terms));
+                    Problem(Cat({"в записа ", pair, " ", Quoted(set), " има ", std::to_string(count),
+                                 " коефициента, а \"terms\" е ", std::to_string(r.terms)}));
             }
-            if (!found) Problem("в записа " + pair + " липсва \"" + set + "\"");
+            if (!found) Problem(Cat({"в записа ", pair, " липсва ", Quoted(set)}));
         }
         for (int i = 0; i < 4; ++i)
             if (r.windowMin[i] > r.windowMax[i]) {
-                Problem("в записа " + pair + " долната граница на прозореца е над горната");
+                Problem(Cat({"в записа ", pair, " долната граница на прозореца е над горната"}));
                 break;
             }
         for (const StoredCoordRecord& earlier : data_.records)
             if (earlier.source == r.source && earlier.target == r.target) {
-                Problem("записът " + pair + " е зададен повторно");
+                Problem(Cat({"записът ", pair, " е зададен повторно"}));
                 break;
             }
         if (!pending_->faulty) data_.records.push_back(r);
@@ -258,18 +267,18 @@ CoordTransData ReadCoordTransData(const std::filesystem::path& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec) {
-        result.problems.push_back(W1251("Липсва файлът с коефициентите на трансформациите " + name));
+        result.problems.push_back(W1251(Cat({"Липсва файлът с коефициентите на трансформациите ", name})));
         return result;
     }
     if (size > MaxFileBytes) {
-        result.problems.push_back(W1251("Файлът " + name + " е твърде голям (" + std::to_string(size) +
-                                        " байта, допустими " + std::to_string(MaxFileBytes) + ")"));
+        result.problems.push_back(W1251(Cat({"Файлът ", name, " е твърде голям (", std::to_string(size),
+                                             " байта, допустими ", std::to_string(MaxFileBytes), ")"})));
         return result;
     }
     std::ifstream in(file, std::ios::binary);
     std::string text(static_cast<size_t>(size), '\0');
     if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        result.problems.push_back(W1251("Файлът " + name + " не може да се прочете"));
+        result.problems.push_back(W1251(Cat({"Файлът ", name, " не може да се прочете"})));
         return result;
     }
     return ParseCoordTransData(text, file.filename().string());

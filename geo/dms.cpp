@@ -64,7 +64,8 @@ std::string FormatDms(int decimals, double radians) {
     const size_t secWidth = decimals > 0 ? static_cast<size_t>(decimals) + 3 : 2;
     if (sec.size() < secWidth) sec.insert(0, secWidth - sec.size(), '0');
 
-    std::string degText = (negative ? "-" : "") + std::to_string(static_cast<long long>(d));
+    std::string degText = std::to_string(static_cast<long long>(d));
+    if (negative) degText.insert(0, 1, '-');
     if (degText.size() < 2) degText.insert(0, 2 - degText.size(), ' ');
     std::string minText = std::to_string(static_cast<int>(mi));
     if (minText.size() < 2) minText.insert(0, 1, '0');

@@ -15,6 +15,34 @@ constexpr long double DegToRad = Pi / 180.0L;
 // only guards against input far outside it.
 constexpr int MaxFootpointIterations = 100;
 
+struct SinCos {
+    long double s, c;
+};
+
+SinCos SinCosOf(long double angle) {
+    SinCos r;
+    ::sincosl(angle, &r.s, &r.c);
+    return r;
+}
+
+// sin 2x, sin 4x, sin 6x, sin 8x from sin x and cos x by the multiple-angle identities: one
+// extended-precision sine and cosine instead of four sines, the costly part of every conversion.
+struct EvenSines {
+    long double s2, s4, s6, s8;
+};
+
+EvenSines EvenSinesOf(SinCos x) {
+    const long double s2 = 2 * x.s * x.c;
+    const long double c2 = (x.c - x.s) * (x.c + x.s);
+    const long double s4 = 2 * s2 * c2;
+    const long double c4 = (c2 - s2) * (c2 + s2);
+    return {s2, s4, s4 * c2 + c4 * s2, 2 * s4 * c4};
+}
+
+long double ArcOf(const Tellipsoid& ell, long double phi, const EvenSines& m) {
+    return ell.MA * phi - ell.MB / 2 * m.s2 + ell.MC / 4 * m.s4 - ell.MD / 6 * m.s6 + ell.ME / 8 * m.s8;
+}
+
 } // namespace
 
 void Tellipsoid::Init(std::string aname, long double aa, long double ab) {
@@ -46,8 +74,7 @@ void Tellipsoid::Init(std::string aname, long double aa, long double ab) {
 }
 
 long double Tellipsoid::MeridianArc(long double phi) const {
-    return MA * phi - MB / 2 * std::sin(2 * phi) + MC / 4 * std::sin(4 * phi) - MD / 6 * std::sin(6 * phi) +
-           ME / 8 * std::sin(8 * phi);
+    return ArcOf(*this, phi, EvenSinesOf(SinCosOf(phi)));
 }
 
 const std::array<Tellipsoid, 4>& Ellipsoids() {
@@ -86,21 +113,27 @@ GeoPoint GridToGeo(const Tellipsoid& ell, int mode, double centralMeridian, int 
 
     const long double phi0 = (northing / k0) / ell.MA;
     long double phif = phi0;
+    SinCos sc = SinCosOf(phif);
     for (int i = 0; i < MaxFootpointIterations; ++i) {
-        const long double next = phi0 + (ell.B2 * std::sin(2 * phif) - ell.C4 * std::sin(4 * phif) +
-                                         ell.D6 * std::sin(6 * phif) - ell.E8 * std::sin(8 * phif)) /
-                                            ell.A0;
-        const bool done = std::fabs(next - phif) < 1e-10L;
+        const EvenSines m = EvenSinesOf(sc);
+        const long double next = phi0 + (ell.B2 * m.s2 - ell.C4 * m.s4 + ell.D6 * m.s6 - ell.E8 * m.s8) / ell.A0;
+        const long double step = next - phif;
         phif = next;
-        if (done) break;
+        if (std::fabs(step) < 1e-10L) {
+            // The last step is below 1e-10: sine and cosine follow it to first order, exact to
+            // 1e-20, which spares one more extended-precision sine and cosine.
+            sc = {sc.s + sc.c * step, sc.c - sc.s * step};
+            break;
+        }
+        sc = SinCosOf(phif);
     }
 
-    const long double t = std::tan(phif);
+    const long double s = sc.s;
+    const long double c = sc.c;
+    const long double t = s / c;
     const long double t2 = t * t;
     const long double t4 = t2 * t2;
     const long double t6 = t4 * t2;
-    const long double c = std::cos(phif);
-    const long double s = std::sin(phif);
     const long double eta2 = ell.ep2 * c * c;
     const long double eta4 = eta2 * eta2;
     const long double nf = ell.a / std::sqrt(1.0L - ell.e2 * s * s);
@@ -114,11 +147,10 @@ GeoPoint GridToGeo(const Tellipsoid& ell, int mode, double centralMeridian, int 
     const long double q7 = q6 * q;
     const long double q8 = q4 * q4;
 
-    const long double phi =
-        phif - t * (1 + eta2) * q2 / 2 +
-        t * (5 + 3 * t2 + 6 * eta2 - 6 * t2 * eta2 - 3 * eta4 - 9 * t2 * eta4) * q4 / 24 -
-        t * (61 + 90 * t2 + 45 * t4 + 107 * eta2 - 162 * t2 * eta2 - 45 * t4 * eta2) * q6 / 720 +
-        t * (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6) * q8 / 40320;
+    const long double phi = phif - t * (1 + eta2) * q2 / 2 +
+                            t * (5 + 3 * t2 + 6 * eta2 - 6 * t2 * eta2 - 3 * eta4 - 9 * t2 * eta4) * q4 / 24 -
+                            t * (61 + 90 * t2 + 45 * t4 + 107 * eta2 - 162 * t2 * eta2 - 45 * t4 * eta2) * q6 / 720 +
+                            t * (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6) * q8 / 40320;
     const long double lambda = cm * DegToRad + q / c - (1 + 2 * t2 + eta2) * q3 / (6 * c) +
                                (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) * q5 / (120 * c) -
                                (61 + 662 * t2 + 1320 * t4 + 720 * t6) * q7 / (5040 * c);
@@ -137,15 +169,16 @@ GridPoint GeoToGrid(const Tellipsoid& ell, int mode, double& centralMeridian, in
 
     const long double l = (static_cast<long double>(longitude) - centralMeridian) * DegToRad;
     const long double phi = latitude * DegToRad;
-    const long double t = std::tan(phi);
+    const SinCos sc = SinCosOf(phi);
+    const long double s = sc.s;
+    const long double c = sc.c;
+    const long double t = s / c;
     const long double t2 = t * t;
     const long double t4 = t2 * t2;
-    const long double c = std::cos(phi);
-    const long double s = std::sin(phi);
     const long double eta2 = ell.ep2 * c * c;
     const long double eta4 = eta2 * eta2;
     const long double nn = ell.a / std::sqrt(1.0L - ell.e2 * s * s);
-    const long double m = ell.MeridianArc(phi);
+    const long double m = ArcOf(ell, phi, EvenSinesOf(sc));
 
     const long double lc = l * c; // l cos(phi): the powers of cos(phi) follow those of l
     const long double lc2 = lc * lc;

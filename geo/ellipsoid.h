@@ -13,7 +13,7 @@
 namespace qm {
 
 struct Tellipsoid {
-    std::string name; // Windows-1251
+    std::string name;    // Windows-1251
     long double a = 0;   // semi-major axis, metres
     long double b = 0;   // semi-minor axis, metres
     long double f = 0;   // flattening (a - b) / a
