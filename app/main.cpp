@@ -6,6 +6,7 @@
 #include "core/qt/engineservices.h"
 #include "core/runerror.h"
 #include "core/stateitem.h"
+#include "geo/coordtrans.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,13 +31,19 @@ int main(int argc, char* argv[]) {
     qm::Engine().ProgramFolder = folders.programFolder.toStdString();
     qm::Engine().DataFolder = folders.dataFolder.toStdString();
 
+    // The coordinate systems and their conversion records, before any map is opened.
+    QStringList problems = folders.problems;
+    const qm::CoordInitReport coords =
+        qm::InitCoordSystems(std::filesystem::path(folders.programFolder.toStdString()) / qm::CoordTransFileName);
+    for (const std::string& line : coords.problems)
+        problems << QString::fromStdString(qm::Win1251ToUtf8(line));
+
     // A fatal error is shown, logged in "Pryx.err" and still ends the process with its code.
     return qm::RunWithErrorLog([&] {
         qm::TMainForm mainForm;
         mainForm.setStartFile(startFile);
         mainForm.show();
-        if (!folders.problems.isEmpty())
-            QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), folders.problems.join('\n'));
+        if (!problems.isEmpty()) QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), problems.join('\n'));
         return QApplication::exec();
     });
 }
