@@ -3,6 +3,8 @@
 // Strings are Windows-1251 bytes unless a field says otherwise.
 #pragma once
 
+#include "core/scalerange.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,13 @@ struct EngineContext {
     uint32_t ImotBorderColor = 0x800080; // 0x00BBGGRR
     int32_t LineSerial = 0;              // live line elements
     std::array<std::string, 27> LineStyleNames;
+
+    // Visibility by map scale.
+    // Ranges of the ten visibility kinds (tvisibilitykind), edited in the visibility dialog.
+    std::array<tscalerange, 10> DefaultScaleRanges = {
+        {{0, 9}, {0, 10}, {0, 10}, {0, 16}, {0, 9}, {0, 10}, {0, 11}, {0, 13}, {0, 11}, {0, 10}}};
+    uint8_t CurrentScaleIndex = 0;              // set by the document drawing before it draws
+    tscalerange NewObjectScaleRange = {0, 20}; // given to every new map object
 
     EngineContext();
 };

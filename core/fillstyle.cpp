@@ -1,0 +1,182 @@
+#include "core/fillstyle.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/pointarray.h"
+#include "core/realcanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+void InitFillStyle(tfillstyle& style) {
+    style = tfillstyle{};
+}
+
+const std::array<std::string, 3>& FillKindNames() {
+    static const std::array<std::string, 3> names = {W1251("Щриховка"), W1251("Двойна щриховка"),
+                                                     W1251("Запълване")};
+    return names;
+}
+
+uint32_t LightenColor(uint32_t colour, double p) {
+    auto channel = [p](uint32_t c) -> uint32_t {
+        const double v = std::nearbyint(255 - p / 100 * (255 - double(c)));
+        return uint32_t(std::clamp(v, 0.0, 255.0));
+    };
+    return (colour & 0xFF000000u) | channel(colour & 0xFF) | channel((colour >> 8) & 0xFF) << 8 |
+           channel((colour >> 16) & 0xFF) << 16;
+}
+
+void DrawColorLine(trealcanvas& canvas, uint32_t colour, double x1, double y1, double x2, double y2) {
+    canvas.SetPenColor(colour);
+    canvas.Line(x1, y1, x2, y2);
+}
+
+bool ClipLineToRect(const tsinglerect& rect, float& x1, float& y1, float& x2, float& y2) {
+    auto code = [&rect](float x, float y) {
+        int c = 0;
+        if (y > rect.Bottom)
+            c = 1;
+        else if (y < rect.Top)
+            c = 2;
+        if (x > rect.Right)
+            c |= 4;
+        else if (x < rect.Left)
+            c |= 8;
+        return c;
+    };
+    int c1 = code(x1, y1);
+    int c2 = code(x2, y2);
+    for (int step = 0;; ++step) {
+        if ((c1 | c2) == 0) return true;
+        if (c1 & c2) return false;
+        if (step == 11) return false;
+        if (c1 == 0) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            std::swap(c1, c2);
+        }
+        if (c1 & 1) {
+            x1 += (x2 - x1) * (rect.Bottom - y1) / (y2 - y1);
+            y1 = rect.Bottom;
+        } else if (c1 & 2) {
+            x1 += (x2 - x1) * (rect.Top - y1) / (y2 - y1);
+            y1 = rect.Top;
+        } else if (c1 & 4) {
+            y1 += (y2 - y1) * (rect.Right - x1) / (x2 - x1);
+            x1 = rect.Right;
+        } else {
+            y1 += (y2 - y1) * (rect.Left - x1) / (x2 - x1);
+            x1 = rect.Left;
+        }
+        c1 = code(x1, y1);
+    }
+}
+
+namespace {
+
+struct tcrossing {
+    double along; // position along the hatch line
+    double x, y;
+};
+
+} // namespace
+
+// Hatch lines run at `angle`; each is the set of points whose projection on the normal
+// (angle + 90) is l. A line is drawn between the 1st and 2nd, 3rd and 4th, ... crossing
+// with the ring edges, in order along the line. Every crossing is kept, however jagged the
+// outline, so the pairs never run outside the area.
+void HatchRings(std::span<const tpointarray* const> rings, trealcanvas& canvas, uint32_t colour, double angle,
+                double spacing) {
+    canvas.SetPenColor(colour);
+    const double theta = (angle + 90) * std::numbers::pi / 180;
+    const double cs = std::cos(theta), sn = std::sin(theta);
+    auto project = [cs, sn](double x, double y) { return x * cs + y * sn; };
+
+    std::vector<std::vector<double>> projections(rings.size());
+    double pmin = INFINITY, pmax = -INFINITY;
+    for (size_t r = 0; r < rings.size(); ++r) {
+        const tpointarray& ring = *rings[r];
+        if (ring.Count <= 0) continue;
+        std::vector<double>& p = projections[r];
+        p.resize(size_t(ring.Count) + 2);
+        for (int32_t i = 0; i <= ring.Count + 1; ++i) {
+            p[size_t(i)] = project(ring.X[i], ring.Y[i]);
+            pmin = std::min(pmin, p[size_t(i)]);
+            pmax = std::max(pmax, p[size_t(i)]);
+        }
+    }
+    const tsinglerect& view = canvas.WorldRect;
+    const double corners[4] = {project(view.Left, view.Top), project(view.Right, view.Top),
+                               project(view.Right, view.Bottom), project(view.Left, view.Bottom)};
+    const double vmin = *std::min_element(corners, corners + 4);
+    const double vmax = *std::max_element(corners, corners + 4);
+
+    const double step = spacing * Engine().CurrentScale / 1000; // millimetres on the map to world units
+    if (!(step > 0) || !(pmin <= pmax)) return;
+    const double low = std::max(pmin, vmin);
+    const double high = std::min(pmax, vmax);
+
+    std::vector<tcrossing> crossings;
+    for (double k = std::ceil(low / step);; ++k) {
+        const double v = k * step;
+        if (!(v <= high)) break;
+        crossings.clear();
+        for (size_t r = 0; r < rings.size(); ++r) {
+            const tpointarray& ring = *rings[r];
+            const std::vector<double>& p = projections[r];
+            for (int32_t i = 2; i <= ring.Count + 1; ++i) {
+                const double a = p[size_t(i - 1)], b = p[size_t(i)];
+                if (!((a <= v && v < b) || (b <= v && v < a))) continue;
+                const double t = (v - a) / (b - a);
+                const double x = ring.X[i - 1] + t * (double(ring.X[i]) - ring.X[i - 1]);
+                const double y = ring.Y[i - 1] + t * (double(ring.Y[i]) - ring.Y[i - 1]);
+                crossings.push_back({y * cs - x * sn, x, y});
+            }
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const tcrossing& l, const tcrossing& r) { return l.along < r.along; });
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+            canvas.Line(crossings[i].x, crossings[i].y, crossings[i + 1].x, crossings[i + 1].y);
+        if (canvas.CheckInter()) return;
+    }
+}
+
+void DrawFilledRings(std::span<const tpointarray* const> rings, trealcanvas& canvas, const tfillstyle& style) {
+    if (rings.empty()) return;
+    switch (style.Kind) {
+    case ftHatch:
+    case ftCrossHatch:
+        canvas.SetPenWidth(double(style.PenWidth) * Engine().CurrentScale / 1000);
+        HatchRings(rings, canvas, style.Color, style.Angle, style.Spacing);
+        if (style.Kind == ftCrossHatch) HatchRings(rings, canvas, style.Color, style.Angle + 90.0, style.Spacing);
+        break;
+    case ftFill: {
+        // The outer ring, then each hole followed by a bridge back to the outer ring's last
+        // point; alternate filling leaves the holes empty.
+        const tpointarray& outer = *rings[0];
+        if (outer.Count <= 0) break;
+        std::vector<tsinglepoint> points;
+        for (int32_t i = 1; i <= outer.Count + 1; ++i)
+            points.push_back({outer.X[i], outer.Y[i]});
+        const tsinglepoint bridge = points.back();
+        for (size_t r = 1; r < rings.size(); ++r) {
+            const tpointarray& hole = *rings[r];
+            if (hole.Count <= 0) continue;
+            for (int32_t i = 1; i <= hole.Count + 1; ++i)
+                points.push_back({hole.X[i], hole.Y[i]});
+            points.push_back(bridge);
+        }
+        canvas.SetPenColor(style.Color);
+        canvas.FillPolygon(style.BrushStyle, points, style.Color, style.Bitmap);
+        break;
+    }
+    }
+}
+
+} // namespace qm
