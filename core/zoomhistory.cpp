@@ -12,29 +12,44 @@ void tzoomstate::Restore() {
     canvas_.SetTransform(ScaleX, ScaleY, OffsetX, OffsetY);
 }
 
-void tzoomhistory::SaveView() {
-    Add(new tzoomstate(canvas_));
-    undone_ = false;
-}
-
 // Stepping the cursor over an entry goes through the history's own Undo and Redo: they
 // restore that entry, which is the view on show at that moment, so the step changes
-// nothing visible.
+// nothing visible. The view on show is never recorded twice in a row, so every successful
+// undo and redo shows another view.
+void tzoomhistory::SaveView() {
+    if (shown_ == AtCursor) Undo(); // the view is recorded already: the new record replaces it
+    Add(new tzoomstate(canvas_));
+    shown_ = NotSaved;
+}
+
 bool tzoomhistory::UndoZoom() {
-    if (!CanUndo()) return false;
-    if (Current() == Count() - 1) {
-        SaveView();
-        Undo(); // steps back over the view just saved
+    const int32_t earliest = shown_ == AtCursor ? 1 : 0;
+    if (Current() < earliest) return false;
+    if (shown_ == NotSaved) {
+        Add(new tzoomstate(canvas_));
+        shown_ = AtCursor;
     }
-    const bool restored = Undo();
-    if (restored) undone_ = true;
-    return restored;
+    if (shown_ == AtCursor) Undo(); // steps back over the view on show
+    Undo();
+    shown_ = Behind;
+    return true;
 }
 
 bool tzoomhistory::RedoZoom() {
-    if (undone_) Redo(); // steps over the view the last undo restored
-    undone_ = false;
-    return Redo();
+    switch (shown_) {
+    case NotSaved:
+        return false;
+    case Behind:
+        if (Current() + 2 > Count() - 1) return false;
+        Redo(); // steps over the view on show
+        break;
+    case AtCursor:
+        if (!CanRedo()) return false;
+        break;
+    }
+    Redo();
+    shown_ = AtCursor;
+    return true;
 }
 
 } // namespace qm

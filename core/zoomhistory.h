@@ -32,18 +32,26 @@ public:
 
     explicit tzoomhistory(trealcanvas& canvas) : tundohistory(ZoomDepth), canvas_(canvas) {}
 
-    // Records the view shown now; drops the redo views and keeps at most 100.
+    // Records the view shown now (the canvas is about to change it); drops the redo views
+    // and keeps at most 100.
     void SaveView();
-    // Back to the view before; the view shown now is kept first so that RedoZoom returns
-    // to it. False, with nothing changed, when there is no earlier view.
+    // Back to the view before the one on show, which is kept first so that RedoZoom
+    // returns to it. False, with nothing changed, when there is no earlier view.
     bool UndoZoom();
-    // Forward to the view shown before the last UndoZoom. False when there is none.
+    // Forward to the view after the one on show. False, with nothing changed, when there
+    // is none.
     bool RedoZoom();
-    bool Undone() const { return undone_; }
 
 private:
+    // Where the view on show stands in the history.
+    enum tshown {
+        NotSaved, // a view not recorded yet: the newest entry is the view before it
+        Behind,   // after an undo: the entry after the cursor
+        AtCursor, // after a redo: the entry at the cursor
+    };
+
     trealcanvas& canvas_;
-    bool undone_ = false;
+    tshown shown_ = NotSaved;
 };
 
 } // namespace qm
