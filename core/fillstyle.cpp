@@ -94,8 +94,19 @@ struct tcrossing {
 void HatchRings(std::span<const tpointarray* const> rings, trealcanvas& canvas, uint32_t colour, double angle,
                 double spacing) {
     canvas.SetPenColor(colour);
-    const double theta = (angle + 90) * std::numbers::pi / 180;
-    const double cs = std::cos(theta), sn = std::sin(theta);
+    // Exact for the quarter turns, so that lines along the edges of upright rectangles
+    // fall the same way on every machine.
+    double normal = std::fmod(angle + 90, 360.0);
+    if (normal < 0) normal += 360;
+    double cs, sn;
+    if (normal == 0 || normal == 90 || normal == 180 || normal == 270) {
+        const int quarter = int(normal) / 90;
+        cs = quarter == 0 ? 1 : quarter == 2 ? -1 : 0;
+        sn = quarter == 1 ? 1 : quarter == 3 ? -1 : 0;
+    } else {
+        cs = std::cos(normal * std::numbers::pi / 180);
+        sn = std::sin(normal * std::numbers::pi / 180);
+    }
     auto project = [cs, sn](double x, double y) { return x * cs + y * sn; };
 
     std::vector<std::vector<double>> projections(rings.size());
