@@ -59,8 +59,12 @@ void trecordingdevice::Polygon(std::span<const tdevicepoint> points, const tdevi
                                const tdevicerect& clip) {
     std::string line = "Polygon " + std::to_string(int(brush.style)) + " " + std::to_string(brush.colour) + " " +
                        Rect("clip", clip);
-    for (const tdevicepoint& p : points)
-        line += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+    for (const tdevicepoint& p : points) {
+        line += ' ';
+        line += std::to_string(p.x);
+        line += ' ';
+        line += std::to_string(p.y);
+    }
     Calls.push_back(line);
 }
 

@@ -16,6 +16,8 @@ QRect Area(const tdevicerect& r) {
     return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
 }
 
+constexpr size_t kBatch = 4096;
+
 } // namespace
 
 tpainterdevice::tpainterdevice(QPainter& painter)
@@ -24,6 +26,17 @@ tpainterdevice::tpainterdevice(QPainter& painter)
     painter_.setRenderHint(QPainter::Antialiasing, false);
     ApplyPen();
     painter_.setBrush(Qt::NoBrush);
+    queued_.reserve(kBatch);
+}
+
+tpainterdevice::~tpainterdevice() {
+    Flush();
+}
+
+void tpainterdevice::Flush() {
+    if (queued_.empty()) return;
+    painter_.drawLines(queued_.data(), int(queued_.size()));
+    queued_.clear();
 }
 
 QColor tpainterdevice::ToQColor(uint32_t colour) {
@@ -48,6 +61,7 @@ QBrush tpainterdevice::ToQBrush(const tdevicebrush& brush) {
 }
 
 void tpainterdevice::ApplyPen() {
+    Flush();
     QColor colour = ToQColor(colour_);
     composition_ = QPainter::CompositionMode_SourceOver;
     nop_ = mode_ == pmNop;
@@ -95,6 +109,7 @@ void tpainterdevice::SetPenMode(tpenmode mode) {
 }
 
 void tpainterdevice::SetBrush(const tdevicebrush& brush) {
+    Flush();
     brush_ = ToQBrush(brush);
 }
 
@@ -104,17 +119,22 @@ void tpainterdevice::MoveTo(tdevicepoint p) {
 
 void tpainterdevice::LineTo(tdevicepoint p) {
     const QPoint to(p.x, p.y);
-    if (!nop_) painter_.drawLine(current_, to);
+    if (!nop_) {
+        queued_.emplace_back(current_, to);
+        if (queued_.size() >= kBatch) Flush();
+    }
     current_ = to;
 }
 
 void tpainterdevice::Ellipse(const tdevicerect& box) {
     if (nop_) return;
+    Flush();
     painter_.drawEllipse(Outline(box));
 }
 
 void tpainterdevice::Rectangle(const tdevicerect& r) {
     if (nop_) return;
+    Flush();
     painter_.setBrush(brush_);
     painter_.drawRect(Outline(r));
     painter_.setBrush(Qt::NoBrush);
@@ -122,6 +142,7 @@ void tpainterdevice::Rectangle(const tdevicerect& r) {
 
 void tpainterdevice::FrameRect(const tdevicerect& r) {
     if (nop_) return;
+    Flush();
     painter_.setPen(QPen(brush_.color(), 0));
     painter_.drawRect(Outline(r));
     painter_.setPen(pen_);
@@ -129,12 +150,14 @@ void tpainterdevice::FrameRect(const tdevicerect& r) {
 
 void tpainterdevice::FillRect(const tdevicerect& r) {
     if (nop_) return;
+    Flush();
     painter_.fillRect(Area(r), brush_);
 }
 
 void tpainterdevice::Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush,
                              const tdevicerect& clip) {
     if (nop_ || points.empty()) return;
+    Flush();
     QPolygon polygon(int(points.size()));
     for (size_t i = 0; i < points.size(); ++i)
         polygon.setPoint(int(i), points[i].x, points[i].y);

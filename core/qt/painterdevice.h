@@ -8,6 +8,10 @@
 // pmWhite in their colour, pmNop not at all). Lines are not antialiased, so a stroke
 // drawn twice in pmXor leaves the picture as it was.
 //
+// Strokes are queued and handed to the painter in batches; the queue is drawn before any
+// other primitive or pen change, by Flush and by the destructor, so a picture is complete
+// once the device is flushed or gone.
+//
 // Threads: the thread that renders owns painter and device.
 #pragma once
 
@@ -16,13 +20,19 @@
 #include <QBrush>
 #include <QImage>
 #include <QPainter>
+#include <QLine>
 #include <QPen>
+
+#include <vector>
 
 namespace qm {
 
 class tpainterdevice : public tcanvasdevice {
 public:
     explicit tpainterdevice(QPainter& painter);
+    ~tpainterdevice() override;
+    tpainterdevice(const tpainterdevice&) = delete;
+    tpainterdevice& operator=(const tpainterdevice&) = delete;
 
     void SetPenColor(uint32_t colour) override;
     void SetPenWidth(int32_t width) override;
@@ -35,6 +45,7 @@ public:
     void FrameRect(const tdevicerect& r) override;
     void FillRect(const tdevicerect& r) override;
     void Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush, const tdevicerect& clip) override;
+    void Flush() override;
 
     // 0x00BBGGRR as an opaque QColor.
     static QColor ToQColor(uint32_t colour);
@@ -55,6 +66,7 @@ private:
     bool nop_ = false;
     QPen pen_;
     QBrush brush_;
+    std::vector<QLine> queued_;
 };
 
 } // namespace qm
