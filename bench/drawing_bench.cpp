@@ -31,6 +31,16 @@ struct tsequence {
     }
 };
 
+// Draws into a white full-HD image through a fresh painter, surface and canvas.
+template <typename F> void Render(QImage& image, F draw) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    qm::tpainterdevice device(painter);
+    qm::trealcanvas canvas(&device, {0, 0, kWidth, kHeight}, kWorld);
+    canvas.SetClipToView();
+    draw(canvas);
+}
+
 void LineSegments(benchmark::State& state) {
     constexpr int kSegments = 1000000;
     std::vector<float> coordinates(4 * size_t(kSegments));
@@ -44,16 +54,12 @@ void LineSegments(benchmark::State& state) {
         coordinates[i + 3] = float(y + random.Next(400) - 200);
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        qm::tpainterdevice device(painter);
-        qm::trealcanvas canvas(&device, {0, 0, kWidth, kHeight}, kWorld);
-        canvas.SetClipToView();
-        canvas.SetPenColor(0x004000);
-        for (size_t i = 0; i < coordinates.size(); i += 4)
-            canvas.Line(coordinates[i], coordinates[i + 1], coordinates[i + 2], coordinates[i + 3]);
-    }
+    for (auto _ : state)
+        Render(image, [&](qm::trealcanvas& canvas) {
+            canvas.SetPenColor(0x004000);
+            for (size_t i = 0; i < coordinates.size(); i += 4)
+                canvas.Line(coordinates[i], coordinates[i + 1], coordinates[i + 2], coordinates[i + 3]);
+        });
     state.SetItemsProcessed(state.iterations() * kSegments);
 }
 BENCHMARK(LineSegments)->Unit(benchmark::kMillisecond);
@@ -75,19 +81,15 @@ void StrokedTexts(benchmark::State& state) {
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     int64_t characters = 0;
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        qm::tpainterdevice device(painter);
-        qm::trealcanvas canvas(&device, {0, 0, kWidth, kHeight}, kWorld);
-        canvas.SetClipToView();
-        for (int i = 0; i < kTexts; ++i) {
-            // Capitals 12 pixels high, fixed pitch.
-            qm::DrawStrokeText(canvas, texts[size_t(i)], 0x000080, places[size_t(i)].first, places[size_t(i)].second,
-                               80, 120, 0.1, 1 + i % 4);
-            characters += int64_t(texts[size_t(i)].size());
-        }
-    }
+    for (auto _ : state)
+        Render(image, [&](qm::trealcanvas& canvas) {
+            for (int i = 0; i < kTexts; ++i) {
+                // Capitals 12 pixels high, fixed pitch, the four text fonts in turn.
+                qm::DrawStrokeText(canvas, texts[size_t(i)], 0x000080, places[size_t(i)].first,
+                                   places[size_t(i)].second, 80, 120, 0.1, 1 + i % 4);
+                characters += int64_t(texts[size_t(i)].size());
+            }
+        });
     state.SetItemsProcessed(state.iterations() * kTexts);
     state.counters["characters"] = benchmark::Counter(double(characters), benchmark::Counter::kIsRate);
 }

@@ -70,7 +70,7 @@ struct tbrushbitmap {
 
 struct tdevicebrush {
     tbrushstyle style = bsSolid;
-    uint32_t colour = 0xFFFFFF; // 0x00BBGGRR
+    uint32_t colour = 0xFFFFFF;           // 0x00BBGGRR
     const tbrushbitmap* bitmap = nullptr; // not owned; when set it replaces the style
 };
 

@@ -1,6 +1,7 @@
 #include "core/fillstyle.h"
 
 #include "core/codepage.h"
+#include "core/cohensutherland.h"
 #include "core/engine.h"
 #include "core/pointarray.h"
 #include "core/realcanvas.h"
@@ -18,8 +19,7 @@ void InitFillStyle(tfillstyle& style) {
 }
 
 const std::array<std::string, 3>& FillKindNames() {
-    static const std::array<std::string, 3> names = {W1251("Щриховка"), W1251("Двойна щриховка"),
-                                                     W1251("Запълване")};
+    static const std::array<std::string, 3> names = {W1251("Щриховка"), W1251("Двойна щриховка"), W1251("Запълване")};
     return names;
 }
 
@@ -38,44 +38,7 @@ void DrawColorLine(trealcanvas& canvas, uint32_t colour, double x1, double y1, d
 }
 
 bool ClipLineToRect(const tsinglerect& rect, float& x1, float& y1, float& x2, float& y2) {
-    auto code = [&rect](float x, float y) {
-        int c = 0;
-        if (y > rect.Bottom)
-            c = 1;
-        else if (y < rect.Top)
-            c = 2;
-        if (x > rect.Right)
-            c |= 4;
-        else if (x < rect.Left)
-            c |= 8;
-        return c;
-    };
-    int c1 = code(x1, y1);
-    int c2 = code(x2, y2);
-    for (int step = 0;; ++step) {
-        if ((c1 | c2) == 0) return true;
-        if (c1 & c2) return false;
-        if (step == 11) return false;
-        if (c1 == 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            std::swap(c1, c2);
-        }
-        if (c1 & 1) {
-            x1 += (x2 - x1) * (rect.Bottom - y1) / (y2 - y1);
-            y1 = rect.Bottom;
-        } else if (c1 & 2) {
-            x1 += (x2 - x1) * (rect.Top - y1) / (y2 - y1);
-            y1 = rect.Top;
-        } else if (c1 & 4) {
-            y1 += (y2 - y1) * (rect.Right - x1) / (x2 - x1);
-            x1 = rect.Right;
-        } else {
-            y1 += (y2 - y1) * (rect.Left - x1) / (x2 - x1);
-            x1 = rect.Left;
-        }
-        c1 = code(x1, y1);
-    }
+    return detail::CohenSutherland<float>(rect.Left, rect.Top, rect.Right, rect.Bottom, x1, y1, x2, y2, 11);
 }
 
 namespace {

@@ -111,8 +111,8 @@ void Thpploter::WritePen() {
     FlushLine();
     const uint32_t c = currentColour_ < 0 ? 0xFFFFFF : uint32_t(currentColour_);
     const double millimetres = mapScale_ > 0 ? PenWidth / mapScale_ * 1000 : 0;
-    WriteLine("PW" + Fixed2(millimetres) + ";PC1," + Int(c & 0xFF) + "," + Int((c >> 8) & 0xFF) +
-              "," + Int((c >> 16) & 0xFF) + ";");
+    WriteLine("PW" + Fixed2(millimetres) + ";PC1," + Int(c & 0xFF) + "," + Int((c >> 8) & 0xFF) + "," +
+              Int((c >> 16) & 0xFF) + ";");
 }
 
 void Thpploter::WriteHeader() {
@@ -211,8 +211,7 @@ void Thpploter::FillPolygon(tbrushstyle, std::span<const tsinglepoint> points, u
 }
 
 void Thpploter::Circle(double cx, double cy, double r) {
-    const tsinglerect square{float(cx - r), float(cy - r), float(cx + r), float(cy + r)};
-    if (!square.Overlaps(ClipRect)) return;
+    if (!CircleSquare(cx, cy, r).Overlaps(ClipRect)) return;
     if (!Ellipses) {
         ArcChords(cx, cy, r, 0, 360);
         return;

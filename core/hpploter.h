@@ -26,8 +26,7 @@ public:
     // (CurrentScale), used for pen widths. Returns null with *error set (an English reason)
     // when the file cannot be created.
     static std::unique_ptr<Thpploter> Init(const std::string& fileName, const tdevicerect& deviceRect,
-                                           const tsinglerect& worldRect, double mapScale,
-                                           std::string* error = nullptr);
+                                           const tsinglerect& worldRect, double mapScale, std::string* error = nullptr);
     // Finishes the file when Done was not called; its outcome is then lost.
     ~Thpploter() override;
 

@@ -30,9 +30,9 @@ public:
     // (Engine().NewObjectScaleRange, 0..20 unless changed).
     tmapobject();
 
-    uint8_t Selected = 0;   // 0 or 1
+    uint8_t Selected = 0;           // 0 or 1
     tsinglerect Bounds{0, 0, 0, 0}; // world units, kept by CalcBounds
-    tscalerange ScaleRange; // scale indexes at which the element is drawn
+    tscalerange ScaleRange;         // scale indexes at which the element is drawn
 
     // Draws the element in its own colours unless stop is set.
     virtual void Draw(bool& stop, trealcanvas& canvas) = 0;

@@ -22,7 +22,7 @@ public:
     // value per vertex. Throws std::bad_alloc when the memory cannot be had.
     explicit tpointarray(int32_t capacity, bool withExtra = false);
 
-    std::vector<float> X;     // slots 0 .. Capacity + 2
+    std::vector<float> X; // slots 0 .. Capacity + 2
     std::vector<float> Y;
     std::vector<float> Extra; // empty unless HasExtra
     int32_t Count = 0;        // vertices in use: indexes 1..Count

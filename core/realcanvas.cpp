@@ -1,11 +1,11 @@
 #include "core/realcanvas.h"
 
+#include "core/cohensutherland.h"
 #include "core/zoomhistory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 #include <vector>
 
 namespace qm {
@@ -71,45 +71,8 @@ tsinglerect trealcanvas::RectToWorld(const tdevicerect& device) const {
 }
 
 bool trealcanvas::ClipLine(double& x1, double& y1, double& x2, double& y2) const {
-    const double left = ClipRect.Left, top = ClipRect.Top, right = ClipRect.Right, bottom = ClipRect.Bottom;
-    auto code = [&](double x, double y) {
-        int c = 0;
-        if (y > bottom)
-            c = 1;
-        else if (y < top)
-            c = 2;
-        if (x > right)
-            c |= 4;
-        else if (x < left)
-            c |= 8;
-        return c;
-    };
-    int c1 = code(x1, y1);
-    int c2 = code(x2, y2);
-    for (int step = 0;; ++step) {
-        if ((c1 | c2) == 0) return true;
-        if (c1 & c2) return false;
-        if (step == 10) return false;
-        if (c1 == 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            std::swap(c1, c2);
-        }
-        if (c1 & 1) {
-            x1 += (x2 - x1) * (bottom - y1) / (y2 - y1);
-            y1 = bottom;
-        } else if (c1 & 2) {
-            x1 += (x2 - x1) * (top - y1) / (y2 - y1);
-            y1 = top;
-        } else if (c1 & 4) {
-            y1 += (y2 - y1) * (right - x1) / (x2 - x1);
-            x1 = right;
-        } else {
-            y1 += (y2 - y1) * (left - x1) / (x2 - x1);
-            x1 = left;
-        }
-        c1 = code(x1, y1);
-    }
+    return detail::CohenSutherland<double>(ClipRect.Left, ClipRect.Top, ClipRect.Right, ClipRect.Bottom, x1, y1, x2, y2,
+                                           10);
 }
 
 // The world rect keeps its Left and Top and grows on its right or upper side until it
@@ -229,8 +192,7 @@ void trealcanvas::Point(double x, double y) {
 }
 
 void trealcanvas::Arc(double cx, double cy, double r, double start, double end) {
-    const tsinglerect square{float(cx - r), float(cy - r), float(cx + r), float(cy + r)};
-    if (square.Overlaps(ClipRect)) ArcChords(cx, cy, r, start, end);
+    if (CircleSquare(cx, cy, r).Overlaps(ClipRect)) ArcChords(cx, cy, r, start, end);
 }
 
 void trealcanvas::RectOutline(const tsinglerect& rect) {
@@ -281,8 +243,12 @@ void trealcanvas::FillPolygon(tbrushstyle style, std::span<const tsinglepoint> p
     Device->Polygon(device, {style, colour, bitmap}, RectToDevice(ClipRect));
 }
 
+tsinglerect trealcanvas::CircleSquare(double cx, double cy, double r) {
+    return {float(cx - r), float(cy - r), float(cx + r), float(cy + r)};
+}
+
 void trealcanvas::Circle(double cx, double cy, double r) {
-    const tsinglerect square{float(cx - r), float(cy - r), float(cx + r), float(cy + r)};
+    const tsinglerect square = CircleSquare(cx, cy, r);
     if (!square.Overlaps(ClipRect)) return;
     if (!Ellipses) {
         ArcChords(cx, cy, r, 0, 360);

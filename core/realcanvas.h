@@ -51,11 +51,11 @@ public:
     float ScaleY = -1;               // the negative of ScaleX after CalcScale
     float OffsetX = 0;               // device coordinates of the world origin
     float OffsetY = 0;
-    bool Plotter = false;            // true only for Thpploter: drawing code picks plotter colours
-    bool Ellipses = true;            // circles as device ellipses; false: as 36 chords
-    bool PrintMode = false;          // printing: lines keep their type widths
-    double PenWidth = 0;             // world units
-    uint32_t PenColor = 0;           // 0x00BBGGRR
+    bool Plotter = false;   // true only for Thpploter: drawing code picks plotter colours
+    bool Ellipses = true;   // circles as device ellipses; false: as 36 chords
+    bool PrintMode = false; // printing: lines keep their type widths
+    double PenWidth = 0;    // world units
+    uint32_t PenColor = 0;  // 0x00BBGGRR
     tpenmode PenMode = pmCopy;
     tinterhook InterHook;
 
@@ -137,6 +137,8 @@ protected:
 
     // Records the view now shown in the zoom history.
     void SaveView();
+    // The bounding square of a circle.
+    static tsinglerect CircleSquare(double cx, double cy, double r);
 
 private:
     std::unique_ptr<tzoomhistory> zoomHistory_;

@@ -57,8 +57,8 @@ void trecordingdevice::FillRect(const tdevicerect& r) {
 
 void trecordingdevice::Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush,
                                const tdevicerect& clip) {
-    std::string line = "Polygon " + std::to_string(int(brush.style)) + " " + std::to_string(brush.colour) + " " +
-                       Rect("clip", clip);
+    std::string line =
+        "Polygon " + std::to_string(int(brush.style)) + " " + std::to_string(brush.colour) + " " + Rect("clip", clip);
     for (const tdevicepoint& p : points) {
         line += ' ';
         line += std::to_string(p.x);

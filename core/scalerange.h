@@ -10,9 +10,9 @@ namespace qm {
 
 // Denominators of indexes 0..19, then 10,000,000 at index 20, which the visibility dialog
 // offers as its last entry.
-inline constexpr std::array<float, 21> MapScales = {
-    1,     100,    250,    500,    1000,   2000,    3000,    4000,    5000,    10000,   25000,
-    50000, 75000, 100000, 150000, 250000, 500000, 1000000, 1500000, 2000000, 10000000};
+inline constexpr std::array<float, 21> MapScales = {1,      100,    250,    500,     1000,    2000,    3000,
+                                                    4000,   5000,   10000,  25000,   50000,   75000,   100000,
+                                                    150000, 250000, 500000, 1000000, 1500000, 2000000, 10000000};
 
 // An element is shown at the scale indexes Low..High inclusive. Stored as two bytes, low
 // first.

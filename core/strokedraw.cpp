@@ -16,6 +16,22 @@ constexpr double kDegree = std::numbers::pi / 180;
 constexpr double kGlyphAngleUnit = 360.0 / 256;
 constexpr double kSymbolAngleUnit = 361.0 / 256;
 
+// Follows the point words of a glyph: the first point also moves the canvas's pen, a draw
+// word draws from the previous point.
+struct tstroker {
+    trealcanvas& canvas;
+    double x, y; // the previous point
+    bool first = true;
+
+    void Point(tstrokecmd::tkind kind, double px, double py) {
+        if (first) canvas.MoveTo(px, py);
+        first = false;
+        if (kind == tstrokecmd::Draw) canvas.Line(x, y, px, py);
+        x = px;
+        y = py;
+    }
+};
+
 // How an upright glyph is placed: at (x, y), scaled per axis.
 struct tupright {
     double x, y, sx, sy;
@@ -26,22 +42,15 @@ struct tupright {
 void GlyphUpright(trealcanvas& canvas, const tstrokefont& f, uint8_t ch, double x, double y, double xScale,
                   double yScale, double angleUnit, bool roundAngles) {
     const tupright at{x, y, xScale / f.Scale, yScale / f.Scale};
-    double prevX = x, prevY = y;
-    bool first = true;
+    tstroker pen{canvas, x, y};
     tstrokereader reader(f, ch);
     tstrokecmd cmd;
     while (reader.Next(cmd)) {
         switch (cmd.kind) {
         case tstrokecmd::Move:
-        case tstrokecmd::Draw: {
-            const double px = at.X(cmd.x), py = at.Y(cmd.y);
-            if (first) canvas.MoveTo(px, py);
-            first = false;
-            if (cmd.kind == tstrokecmd::Draw) canvas.Line(prevX, prevY, px, py);
-            prevX = px;
-            prevY = py;
+        case tstrokecmd::Draw:
+            pen.Point(cmd.kind, at.X(cmd.x), at.Y(cmd.y));
             break;
-        }
         case tstrokecmd::Circle:
             canvas.Circle(at.X(cmd.x), at.Y(cmd.y), cmd.radius * at.sx);
             break;
@@ -77,10 +86,8 @@ void Chords(trealcanvas& canvas, const taffine& m, double aStart, double aEnd, d
 }
 
 // Point words through the matrix; with symbols, circles and arcs as well.
-void GlyphXform(trealcanvas& canvas, const tstrokefont& f, const taffine& m, uint8_t ch, bool symbols,
-                double size) {
-    float prevX = m.c, prevY = m.f;
-    bool first = true;
+void GlyphXform(trealcanvas& canvas, const tstrokefont& f, const taffine& m, uint8_t ch, bool symbols, double size) {
+    tstroker pen{canvas, m.c, m.f};
     tstrokereader reader(f, ch);
     tstrokecmd cmd;
     while (reader.Next(cmd)) {
@@ -90,11 +97,7 @@ void GlyphXform(trealcanvas& canvas, const tstrokefont& f, const taffine& m, uin
         case tstrokecmd::Draw: {
             float px, py;
             m.Apply(float(fx), float(fy), px, py);
-            if (first) canvas.MoveTo(px, py);
-            first = false;
-            if (cmd.kind == tstrokecmd::Draw) canvas.Line(prevX, prevY, px, py);
-            prevX = px;
-            prevY = py;
+            pen.Point(cmd.kind, px, py);
             break;
         }
         case tstrokecmd::Circle:
@@ -124,8 +127,8 @@ void DrawGlyphUpright(trealcanvas& canvas, uint8_t ch, uint32_t colour, double x
     if (f && f->Loaded()) GlyphUpright(canvas, *f, ch, x, y, xScale, yScale, kGlyphAngleUnit, false);
 }
 
-void DrawStrokeText(trealcanvas& canvas, std::string_view text, uint32_t colour, double x, double y,
-                    double xScale, double yScale, double w, int font) {
+void DrawStrokeText(trealcanvas& canvas, std::string_view text, uint32_t colour, double x, double y, double xScale,
+                    double yScale, double w, int font) {
     const tstrokefont* f = TextFont(font);
     canvas.SetPenColor(colour);
     if (!f || !f->Loaded()) return;

@@ -19,8 +19,8 @@ void DrawGlyphUpright(trealcanvas& canvas, uint8_t ch, uint32_t colour, double x
                       double yScale, int entry);
 // The characters of text (MIK bytes) in text font 1..4 at fixed pitch: after each one x
 // advances by (w + 1) * xScale.
-void DrawStrokeText(trealcanvas& canvas, std::string_view text, uint32_t colour, double x, double y,
-                    double xScale, double yScale, double w, int font);
+void DrawStrokeText(trealcanvas& canvas, std::string_view text, uint32_t colour, double x, double y, double xScale,
+                    double yScale, double w, int font);
 // One glyph of text font 1..4 (other numbers use font 1) through matrix: a point goes to
 // matrix(px / Scale, py / Scale), starting from the matrix's translation. Only point words
 // are used.

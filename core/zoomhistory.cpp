@@ -5,8 +5,7 @@
 namespace qm {
 
 tzoomstate::tzoomstate(trealcanvas& canvas)
-    : ScaleX(canvas.ScaleX), ScaleY(canvas.ScaleY), OffsetX(canvas.OffsetX), OffsetY(canvas.OffsetY),
-      canvas_(canvas) {}
+    : ScaleX(canvas.ScaleX), ScaleY(canvas.ScaleY), OffsetX(canvas.OffsetX), OffsetY(canvas.OffsetY), canvas_(canvas) {}
 
 void tzoomstate::Restore() {
     canvas_.SetTransform(ScaleX, ScaleY, OffsetX, OffsetY);

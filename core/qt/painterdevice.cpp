@@ -53,8 +53,8 @@ QBrush tpainterdevice::ToQBrush(const tdevicebrush& brush) {
                 image.setPixelColor(x, y, ToQColor(b.pixels[size_t(y) * size_t(b.width) + size_t(x)]));
         return QBrush(image);
     }
-    static constexpr Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,
-                                                Qt::VerPattern,   Qt::BDiagPattern, Qt::FDiagPattern,
+    static constexpr Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                                Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
     const Qt::BrushStyle style = brush.style < std::size(styles) ? styles[brush.style] : Qt::SolidPattern;
     return QBrush(ToQColor(brush.colour), style);
@@ -69,19 +69,44 @@ void tpainterdevice::ApplyPen() {
     if (mode_ == pmWhite) colour = Qt::white;
     if (raster_) {
         switch (mode_) {
-        case pmNot: composition_ = QPainter::RasterOp_NotDestination; break;
-        case pmNotCopy: composition_ = QPainter::RasterOp_NotSource; break;
-        case pmMergePenNot: composition_ = QPainter::RasterOp_SourceOrNotDestination; break;
-        case pmMaskPenNot: composition_ = QPainter::RasterOp_SourceAndNotDestination; break;
-        case pmMergeNotPen: composition_ = QPainter::RasterOp_NotSourceOrDestination; break;
-        case pmMaskNotPen: composition_ = QPainter::RasterOp_NotSourceAndDestination; break;
-        case pmMerge: composition_ = QPainter::RasterOp_SourceOrDestination; break;
-        case pmNotMerge: composition_ = QPainter::RasterOp_NotSourceAndNotDestination; break;
-        case pmMask: composition_ = QPainter::RasterOp_SourceAndDestination; break;
-        case pmNotMask: composition_ = QPainter::RasterOp_NotSourceOrNotDestination; break;
-        case pmXor: composition_ = QPainter::RasterOp_SourceXorDestination; break;
-        case pmNotXor: composition_ = QPainter::RasterOp_NotSourceXorDestination; break;
-        default: break;
+        case pmNot:
+            composition_ = QPainter::RasterOp_NotDestination;
+            break;
+        case pmNotCopy:
+            composition_ = QPainter::RasterOp_NotSource;
+            break;
+        case pmMergePenNot:
+            composition_ = QPainter::RasterOp_SourceOrNotDestination;
+            break;
+        case pmMaskPenNot:
+            composition_ = QPainter::RasterOp_SourceAndNotDestination;
+            break;
+        case pmMergeNotPen:
+            composition_ = QPainter::RasterOp_NotSourceOrDestination;
+            break;
+        case pmMaskNotPen:
+            composition_ = QPainter::RasterOp_NotSourceAndDestination;
+            break;
+        case pmMerge:
+            composition_ = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case pmNotMerge:
+            composition_ = QPainter::RasterOp_NotSourceAndNotDestination;
+            break;
+        case pmMask:
+            composition_ = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case pmNotMask:
+            composition_ = QPainter::RasterOp_NotSourceOrNotDestination;
+            break;
+        case pmXor:
+            composition_ = QPainter::RasterOp_SourceXorDestination;
+            break;
+        case pmNotXor:
+            composition_ = QPainter::RasterOp_NotSourceXorDestination;
+            break;
+        default:
+            break;
         }
     }
     // Width 1 is the cosmetic one-pixel pen; wider pens end and join round.
@@ -154,8 +179,7 @@ void tpainterdevice::FillRect(const tdevicerect& r) {
     painter_.fillRect(Area(r), brush_);
 }
 
-void tpainterdevice::Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush,
-                             const tdevicerect& clip) {
+void tpainterdevice::Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush, const tdevicerect& clip) {
     if (nop_ || points.empty()) return;
     Flush();
     QPolygon polygon(int(points.size()));

@@ -19,8 +19,8 @@
 
 #include <QBrush>
 #include <QImage>
-#include <QPainter>
 #include <QLine>
+#include <QPainter>
 #include <QPen>
 
 #include <vector>

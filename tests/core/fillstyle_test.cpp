@@ -164,7 +164,7 @@ TEST(FillStyle, RingsWithHolesAreHatchedAroundTheHoles) {
         EXPECT_FALSE(mx > 10 && mx < 20 && my > 10 && my < 20) << "a stroke inside the hole";
         if (l.y1 == 15 && l.y2 == 15) ++throughHole;
     }
-    EXPECT_EQ(throughHole, 2); // the line at y = 15 is split by the hole
+    EXPECT_EQ(throughHole, 2);               // the line at y = 15 is split by the hole
     EXPECT_EQ(c.Lines.size(), 2u * (6 + 2)); // two directions, six lines, two of them split
 }
 
@@ -178,8 +178,7 @@ TEST(FillStyle, SolidFillsBridgeHolesToTheOuterRing) {
     style.BrushStyle = bsCross;
     DrawFilledRings(rings, c, style);
     EXPECT_EQ(c.Calls, (std::vector<std::string>{
-                           "PenColor 255",
-                           "FillPolygon 6 255 0,0 30,0 30,30 0,0 0,0 10,5 20,5 20,10 10,5 10,5 0,0"}));
+                           "PenColor 255", "FillPolygon 6 255 0,0 30,0 30,30 0,0 0,0 10,5 20,5 20,10 10,5 10,5 0,0"}));
 
     c.Calls.clear();
     tpointarray single = Ring({{0, 0}, {30, 0}, {30, 30}});

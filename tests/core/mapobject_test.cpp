@@ -25,8 +25,8 @@ public:
 } // namespace
 
 TEST(MapObject, ScaleIndexFindsTheFirstScaleNotBelow) {
-    const std::pair<float, int> cases[] = {{0, 0},      {1, 0},       {10000, 9},        {10001, 10},
-                                           {7500, 9},   {2000000, 19}, {3000000, 20}, {1e30f, 20}};
+    const std::pair<float, int> cases[] = {{0, 0},    {1, 0},        {10000, 9},    {10001, 10},
+                                           {7500, 9}, {2000000, 19}, {3000000, 20}, {1e30f, 20}};
     for (auto [denominator, index] : cases)
         EXPECT_EQ(ScaleIndex(denominator), index) << denominator;
     EXPECT_TRUE(InScaleRange({0, 20}, 20));

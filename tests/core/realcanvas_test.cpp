@@ -84,14 +84,14 @@ TEST(RealCanvas, ClipLineKeepsTheVisiblePart) {
         double ex1, ey1, ex2, ey2;
     };
     const tcase cases[] = {
-        {10, 10, 90, 90, true, 10, 10, 90, 90},      // inside
-        {-20, 10, -5, 90, false, 0, 0, 0, 0},        // wholly left
-        {-50, 50, 50, 50, true, 0, 50, 50, 50},      // crosses the left edge
-        {50, 50, 150, 50, true, 100, 50, 50, 50},    // crosses the right edge: the moving end comes first
-        {-10, -10, 110, 110, true, 100, 100, 0, 0},  // through two corners
-        {-10, 50, 50, -10, true, 40, 0, 0, 40},      // cuts a corner off (the ends exchanged)
-        {-10, 10, 10, -10, true, 0, 0, 0, 0},        // touches the corner only
-        {-30, 5, 5, -30, false, 0, 0, 0, 0},         // passes the corner outside
+        {10, 10, 90, 90, true, 10, 10, 90, 90},     // inside
+        {-20, 10, -5, 90, false, 0, 0, 0, 0},       // wholly left
+        {-50, 50, 50, 50, true, 0, 50, 50, 50},     // crosses the left edge
+        {50, 50, 150, 50, true, 100, 50, 50, 50},   // crosses the right edge: the moving end comes first
+        {-10, -10, 110, 110, true, 100, 100, 0, 0}, // through two corners
+        {-10, 50, 50, -10, true, 40, 0, 0, 40},     // cuts a corner off (the ends exchanged)
+        {-10, 10, 10, -10, true, 0, 0, 0, 0},       // touches the corner only
+        {-30, 5, 5, -30, false, 0, 0, 0, 0},        // passes the corner outside
     };
     for (const tcase& t : cases) {
         double x1 = t.x1, y1 = t.y1, x2 = t.x2, y2 = t.y2;
@@ -194,13 +194,13 @@ TEST(RealCanvas, SendsClippedPrimitivesToTheDevice) {
     c.SetClipToView();
     EXPECT_EQ(c.ClipDeviceRect, (tdevicerect{0, 0, 100, 100}));
 
-    c.Line(-50, 50, 50, 50);   // clipped at the left edge
-    c.Line(200, 0, 300, 100);  // invisible
-    c.Circle(50, 50, 0.1);     // widened to 2 device units
-    c.Circle(500, 500, 10);    // invisible
+    c.Line(-50, 50, 50, 50);  // clipped at the left edge
+    c.Line(200, 0, 300, 100); // invisible
+    c.Circle(50, 50, 0.1);    // widened to 2 device units
+    c.Circle(500, 500, 10);   // invisible
     c.Rectangle({-10, -10, 20, 30});
     c.Rectangle({200, 200, 300, 300}); // invisible
-    c.FrameRect({-10, -10, 20, 30}); // not clipped
+    c.FrameRect({-10, -10, 20, 30});   // not clipped
     c.FillRect({90, 90, 120, 120});
     EXPECT_DOUBLE_EQ(c.SetPenWidth(2.6), 0);
     EXPECT_DOUBLE_EQ(c.SetPenWidth(0.1), 2.6); // at least one device unit
@@ -213,13 +213,23 @@ TEST(RealCanvas, SendsClippedPrimitivesToTheDevice) {
     c.DrawCross(50, 50);
     c.DrawCross(500, 50); // outside the world rect
 
-    const std::vector<std::string> expected = {
-        "MoveTo 0 50",        "LineTo 50 50",       "Ellipse 50 50 52 52",   "Rectangle 0 70 20 100",
-        "FrameRect -10 70 20 110", "FillRect 90 0 100 10", "PenWidth 3",     "PenWidth 1",
-        "Ellipse 10 90 12 92", "PenMode 15",        "Brush 6 65280",
-        "Polygon 7 255 clip 0 0 100 100 0 100 10 100 5 90",
-        "PenColor 255",       "MoveTo 50 45",       "LineTo 50 55",          "MoveTo 55 50",
-        "LineTo 45 50"};
+    const std::vector<std::string> expected = {"MoveTo 0 50",
+                                               "LineTo 50 50",
+                                               "Ellipse 50 50 52 52",
+                                               "Rectangle 0 70 20 100",
+                                               "FrameRect -10 70 20 110",
+                                               "FillRect 90 0 100 10",
+                                               "PenWidth 3",
+                                               "PenWidth 1",
+                                               "Ellipse 10 90 12 92",
+                                               "PenMode 15",
+                                               "Brush 6 65280",
+                                               "Polygon 7 255 clip 0 0 100 100 0 100 10 100 5 90",
+                                               "PenColor 255",
+                                               "MoveTo 50 45",
+                                               "LineTo 50 55",
+                                               "MoveTo 55 50",
+                                               "LineTo 45 50"};
     EXPECT_EQ(device.Calls, expected);
 }
 

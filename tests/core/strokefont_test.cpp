@@ -107,7 +107,7 @@ TEST_F(StrokeFont, DecodesPointWordsAndSymbolCommands) {
     EXPECT_EQ(a[1].y, 10);
 
     const auto b = Decode(f, 'B');
-    ASSERT_EQ(b.size(), 6u); // the unknown command 5 is skipped
+    ASSERT_EQ(b.size(), 6u);                  // the unknown command 5 is skipped
     EXPECT_EQ(b[1].kind, tstrokecmd::Circle); // 0x0005 after (2, 3): radius 5 about (2, 3)
     EXPECT_EQ(b[1].x, 2);
     EXPECT_EQ(b[1].y, 3);

@@ -48,11 +48,11 @@ FontGlyph FromHershey(const HersheyGlyph& g);
 
 // A glyph source file read (see data/fonts/README.md for the language).
 struct GlyphSource {
-    std::string name;        // "fon"/"sym" files: four-character font name for the header
-    std::string description; // written into the header text
-    std::map<int, FontGlyph> symbols;       // symbol sources
-    std::map<int, HersheyGlyph> hershey;    // text supplements: drawn glyphs
-    std::map<int, int> same;                // text supplements: code -> Latin code of the face
+    std::string name;                    // "fon"/"sym" files: four-character font name for the header
+    std::string description;             // written into the header text
+    std::map<int, FontGlyph> symbols;    // symbol sources
+    std::map<int, HersheyGlyph> hershey; // text supplements: drawn glyphs
+    std::map<int, int> same;             // text supplements: code -> Latin code of the face
 };
 GlyphSource ReadGlyphSource(const std::string& path);
 

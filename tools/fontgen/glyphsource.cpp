@@ -201,8 +201,8 @@ GlyphSource ReadGlyphSource(const std::string& path) {
                 const int n = p.Int(t[args - 1]);
                 if (n < 3 || n > 32) p.Fail("corner count outside 3..32");
                 const double rotation = t.size() > args ? p.Int(t[args]) : 90;
-                const Stroke points = RegularPolygon(p.Int(t[1]), p.Int(t[2]), p.Int(t[3]), n, rotation,
-                                                     star ? p.Int(t[4]) : 0);
+                const Stroke points =
+                    RegularPolygon(p.Int(t[1]), p.Int(t[2]), p.Int(t[3]), n, rotation, star ? p.Int(t[4]) : 0);
                 if (cmd.rfind("fill", 0) == 0)
                     FilledPolygon(g, points);
                 else

@@ -101,7 +101,8 @@ void AddDrawnCyrillic(Face& face, const GlyphSource& src, bool doubled) {
     const Face latin = face;
     for (const auto& [code, latinCode] : src.same) {
         const auto it = latin.find(latinCode);
-        if (it == latin.end()) throw Failure("no Latin glyph " + std::to_string(latinCode) + " for " + std::to_string(code));
+        if (it == latin.end())
+            throw Failure("no Latin glyph " + std::to_string(latinCode) + " for " + std::to_string(code));
         face[code] = it->second;
     }
     for (const auto& [code, glyph] : src.hershey)

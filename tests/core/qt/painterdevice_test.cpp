@@ -26,22 +26,38 @@ namespace {
 uint32_t Combine(tpenmode mode, uint32_t pen, uint32_t dest) {
     const uint32_t p = pen & 0xFFFFFF, d = dest & 0xFFFFFF, m = 0xFFFFFF;
     switch (mode) {
-    case pmBlack: return 0;
-    case pmWhite: return m;
-    case pmNop: return d;
-    case pmNot: return ~d & m;
-    case pmCopy: return p;
-    case pmNotCopy: return ~p & m;
-    case pmMergePenNot: return (p | ~d) & m;
-    case pmMaskPenNot: return p & ~d & m;
-    case pmMergeNotPen: return (~p | d) & m;
-    case pmMaskNotPen: return ~p & d & m;
-    case pmMerge: return p | d;
-    case pmNotMerge: return ~(p | d) & m;
-    case pmMask: return p & d;
-    case pmNotMask: return ~(p & d) & m;
-    case pmXor: return p ^ d;
-    case pmNotXor: return ~(p ^ d) & m;
+    case pmBlack:
+        return 0;
+    case pmWhite:
+        return m;
+    case pmNop:
+        return d;
+    case pmNot:
+        return ~d & m;
+    case pmCopy:
+        return p;
+    case pmNotCopy:
+        return ~p & m;
+    case pmMergePenNot:
+        return (p | ~d) & m;
+    case pmMaskPenNot:
+        return p & ~d & m;
+    case pmMergeNotPen:
+        return (~p | d) & m;
+    case pmMaskNotPen:
+        return ~p & d & m;
+    case pmMerge:
+        return p | d;
+    case pmNotMerge:
+        return ~(p | d) & m;
+    case pmMask:
+        return p & d;
+    case pmNotMask:
+        return ~(p & d) & m;
+    case pmXor:
+        return p ^ d;
+    case pmNotXor:
+        return ~(p ^ d) & m;
     }
     return 0;
 }
@@ -155,10 +171,9 @@ TEST(PainterDevice, StrokedFontsMatchTheReferencePicture) {
         trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, float(width), float(height)});
         canvas.SetClipToView();
 
-        const std::string lines[3] = {
-            "Quillmarsh " + Utf8ToMik("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
-            Utf8ToMik("абвгдежзийклмнопрстуфхцчшщъыьэюя ") + "abcdefghijklmnopqrstuvwxyz",
-            Utf8ToMik("Отдел 127, подотдел \"б\" № 4: 12,5 ха") + " ABC 0123456789 (+-*/=%)"};
+        const std::string lines[3] = {"Quillmarsh " + Utf8ToMik("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
+                                      Utf8ToMik("абвгдежзийклмнопрстуфхцчшщъыьэюя ") + "abcdefghijklmnopqrstuvwxyz",
+                                      Utf8ToMik("Отдел 127, подотдел \"б\" № 4: 12,5 ха") + " ABC 0123456789 (+-*/=%)"};
         double y = height - 30;
         for (int font = 1; font <= 4; ++font) {
             for (const std::string& line : lines) {
