@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/cohensutherland.h"
+#include "core/collection.h"
 #include "core/engine.h"
 #include "core/pointarray.h"
 #include "core/realcanvas.h"
@@ -151,6 +152,14 @@ void DrawFilledRings(std::span<const tpointarray* const> rings, trealcanvas& can
         break;
     }
     }
+}
+
+void DrawFilledRings(const tcollection& rings, trealcanvas& canvas, const tfillstyle& style) {
+    std::vector<const tpointarray*> list;
+    list.reserve(size_t(rings.Count()));
+    for (tbaseobject* item : rings.Items())
+        list.push_back(static_cast<const tpointarray*>(item));
+    DrawFilledRings(list, canvas, style);
 }
 
 } // namespace qm

@@ -14,6 +14,7 @@
 
 namespace qm {
 
+class tcollection;
 class trealcanvas;
 class tpointarray;
 
@@ -56,6 +57,8 @@ bool ClipLineToRect(const tsinglerect& rect, float& x1, float& y1, float& x2, fl
 // is closed (tpointarray::Close). The rings are not changed. For hatching, PenWidth counts
 // in millimetres on the map here.
 void DrawFilledRings(std::span<const tpointarray* const> rings, trealcanvas& canvas, const tfillstyle& style);
+// The same for rings kept in a collection (every item a tpointarray).
+void DrawFilledRings(const tcollection& rings, trealcanvas& canvas, const tfillstyle& style);
 
 // One hatching pass over closed rings taken together (holes are left out by the pairing
 // of the crossings): lines at the given angle (degrees), spacing millimetres apart on the

@@ -2,6 +2,7 @@
 
 #include "callcanvas.h"
 #include "core/codepage.h"
+#include "core/collection.h"
 #include "core/engine.h"
 #include "core/pointarray.h"
 
@@ -179,6 +180,15 @@ TEST(FillStyle, SolidFillsBridgeHolesToTheOuterRing) {
     DrawFilledRings(rings, c, style);
     EXPECT_EQ(c.Calls, (std::vector<std::string>{
                            "PenColor 255", "FillPolygon 6 255 0,0 30,0 30,30 0,0 0,0 10,5 20,5 20,10 10,5 10,5 0,0"}));
+
+    // The same rings held by a collection.
+    tnofreecollection held(2, 2);
+    held.Insert(const_cast<tpointarray*>(&outer));
+    held.Insert(const_cast<tpointarray*>(&hole));
+    const std::vector<std::string> fromSpan = c.Calls;
+    c.Calls.clear();
+    DrawFilledRings(held, c, style);
+    EXPECT_EQ(c.Calls, fromSpan);
 
     c.Calls.clear();
     tpointarray single = Ring({{0, 0}, {30, 0}, {30, 30}});
