@@ -7,9 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
+
+class trecordstore;
 
 struct EngineContext {
     // Drawing settings.
@@ -33,6 +37,13 @@ struct EngineContext {
         {{0, 9}, {0, 10}, {0, 10}, {0, 16}, {0, 9}, {0, 10}, {0, 11}, {0, 13}, {0, 11}, {0, 10}}};
     uint8_t CurrentScaleIndex = 0;             // set by the document drawing before it draws
     tscalerange NewObjectScaleRange = {0, 20}; // given to every new map object
+
+    // Record stores. Every live store, oldest first; a store enters in its constructor and
+    // leaves in its destructor (the list does not own them).
+    std::vector<trecordstore*> RecordStores;
+    // The node store shared by every index tree, made by the first one; each tree holds a
+    // share of it too. Declared after RecordStores, which it leaves when destroyed.
+    std::shared_ptr<trecordstore> AvlNodes;
 
     EngineContext();
 };

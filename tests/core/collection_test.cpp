@@ -1,4 +1,5 @@
 #include "core/collection.h"
+#include "core/stack.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,19 @@ TEST(SortedCollection, WithDuplicates) {
     EXPECT_EQ(s.IndexOf(threes[0]), 4); // inserted first, so pushed to the end of the run
     EXPECT_EQ(s.IndexOf(&key), -1);     // equal key but not held
     EXPECT_EQ(Keys(s), (std::vector<int>{1, 3, 3, 3, 3, 9}));
+}
+
+TEST(Stack, PushPopNeverDisposes) {
+    std::vector<int> freed;
+    Tracked a(1, &freed), b(2, &freed);
+    {
+        tstack s;
+        EXPECT_TRUE(s.IsEmpty());
+        EXPECT_EQ(s.Pop(), nullptr);
+        s.Push(&a);
+        s.Push(&b);
+        EXPECT_EQ(s.Pop(), &b);
+        s.Push(&b);
+    }
+    EXPECT_TRUE(freed.empty());
 }
