@@ -46,8 +46,12 @@ public:
     void FillPolygon(tbrushstyle style, std::span<const tsinglepoint> points, uint32_t colour,
                      const tbrushbitmap*) override {
         std::string line = "FillPolygon " + std::to_string(int(style)) + " " + std::to_string(colour);
-        for (const tsinglepoint& p : points)
-            line += " " + Num(p.x) + "," + Num(p.y);
+        for (const tsinglepoint& p : points) {
+            line += ' ';
+            line += Num(p.x);
+            line += ',';
+            line += Num(p.y);
+        }
         Calls.push_back(line);
     }
 };
