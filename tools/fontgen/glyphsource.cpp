@@ -19,10 +19,10 @@ struct Parser {
         throw Failure(path + ":" + std::to_string(lineNo) + ": " + what);
     }
 
-    int Int(const std::string& token) const {
+    int Int(const std::string& token, int base = 10) const {
         try {
             size_t used = 0;
-            const int v = std::stoi(token, &used, 0);
+            const int v = std::stoi(token, &used, base);
             if (used != token.size()) Fail("not a whole number: " + token);
             return v;
         } catch (const std::logic_error&) {
@@ -34,6 +34,8 @@ struct Parser {
         int code;
         if (token.size() == 3 && token.front() == '\'' && token.back() == '\'')
             code = static_cast<unsigned char>(token[1]);
+        else if (token.rfind("0x", 0) == 0 || token.rfind("0X", 0) == 0)
+            code = Int(token.substr(2), 16);
         else
             code = Int(token);
         if (code < 1 || code > 255) Fail("character code outside 1..255: " + token);
