@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/stateitem.h"
+#include "core/scalerange.h"
 
 #include <array>
 #include <chrono>
@@ -57,6 +58,13 @@ struct EngineContext {
 
     // Today's date on the user's clock (local time); tests put in a fixed date.
     std::function<std::chrono::year_month_day()> Today;
+    // Visibility by map scale.
+    // Ranges of the ten visibility kinds (tvisibilitykind), edited in the visibility dialog.
+    std::array<tscalerange, 10> DefaultScaleRanges = {
+        {{0, 9}, {0, 10}, {0, 10}, {0, 16}, {0, 9}, {0, 10}, {0, 11}, {0, 13}, {0, 11}, {0, 10}}};
+    uint8_t CurrentScaleIndex = 0;             // set by the document drawing before it draws
+    tscalerange NewObjectScaleRange = {0, 20}; // given to every new map object
+
     // Record stores. Every live store, oldest first; a store enters in its constructor and
     // leaves in its destructor (the list does not own them).
     std::vector<trecordstore*> RecordStores;

@@ -1,0 +1,106 @@
+// The device side of a world canvas: what a drawing surface must offer (a raster image, a
+// printer, a PDF, a recorder for tests). Every coordinate here is a device unit (a pixel
+// on raster surfaces, a printer dot on paper) with y growing downwards. The world canvas
+// (core/realcanvas.h) does all transformation and clipping before it calls a device.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qm {
+
+struct tdevicepoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const tdevicepoint&) const = default;
+};
+
+// Right and Bottom are exclusive, as on the classic drawing surfaces: a rectangle
+// (0, 0, 10, 5) covers pixels 0..9 across and 0..4 down.
+struct tdevicerect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    bool operator==(const tdevicerect&) const = default;
+};
+
+// Pen modes, numbered as the settings files store them: how a stroke combines with what
+// is already on the surface. Only raster surfaces honour the combining modes; paper and
+// PDF draw every mode except pmNop as pmCopy.
+enum tpenmode : uint8_t {
+    pmBlack = 0,
+    pmWhite = 1,
+    pmNop = 2,
+    pmNot = 3,
+    pmCopy = 4,
+    pmNotCopy = 5,
+    pmMergePenNot = 6,
+    pmMaskPenNot = 7,
+    pmMergeNotPen = 8,
+    pmMaskNotPen = 9,
+    pmMerge = 10,
+    pmNotMerge = 11,
+    pmMask = 12,
+    pmNotMask = 13,
+    pmXor = 14,
+    pmNotXor = 15,
+};
+
+// Brush styles, numbered as stored in fill styles and thematic maps.
+enum tbrushstyle : uint8_t {
+    bsSolid = 0,
+    bsClear = 1,
+    bsHorizontal = 2,
+    bsVertical = 3,
+    bsFDiagonal = 4,
+    bsBDiagonal = 5,
+    bsCross = 6,
+    bsDiagCross = 7,
+};
+
+// A small picture repeated as the pattern of a brush. Colours are 0x00BBGGRR, row by row
+// from the top.
+struct tbrushbitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+struct tdevicebrush {
+    tbrushstyle style = bsSolid;
+    uint32_t colour = 0xFFFFFF;           // 0x00BBGGRR
+    const tbrushbitmap* bitmap = nullptr; // not owned; when set it replaces the style
+};
+
+// A drawing surface. The pen starts black, one unit wide, in pmCopy; the brush solid
+// white. Calls come from the thread that renders; one surface serves one thread at a time.
+class tcanvasdevice {
+public:
+    virtual ~tcanvasdevice() = default;
+
+    virtual void SetPenColor(uint32_t colour) = 0; // 0x00BBGGRR
+    virtual void SetPenWidth(int32_t width) = 0;   // device units, at least 1
+    virtual void SetPenMode(tpenmode mode) = 0;
+    virtual void SetBrush(const tdevicebrush& brush) = 0;
+
+    virtual void MoveTo(tdevicepoint p) = 0;
+    // A stroke with the pen from the current position to p, which becomes current.
+    virtual void LineTo(tdevicepoint p) = 0;
+    // The outline of the ellipse inside box, not filled.
+    virtual void Ellipse(const tdevicerect& box) = 0;
+    // Outlined with the pen and filled with the brush.
+    virtual void Rectangle(const tdevicerect& r) = 0;
+    // A frame one unit wide in the brush colour.
+    virtual void FrameRect(const tdevicerect& r) = 0;
+    // Filled with the brush, no outline.
+    virtual void FillRect(const tdevicerect& r) = 0;
+    // Outlined with the pen and filled with the given brush (alternate filling, so holes
+    // joined by bridges stay empty), clipped to clip. The surface's brush is unchanged.
+    virtual void Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush, const tdevicerect& clip) = 0;
+    // Completes any drawing the surface has queued.
+    virtual void Flush() {}
+};
+
+} // namespace qm

@@ -1,0 +1,150 @@
+// The world canvas: every map drawing goes through it. It maps world coordinates (map
+// units, y growing upwards) linearly onto integer device coordinates (y downwards), clips
+// against a visible world rectangle, keeps a pen width in world units and a history of
+// views for zoom undo and redo, and carries the interrupt flag of long drawings.
+//
+// The screen variant draws through a tcanvasdevice (a QPainter surface in core/qt, a
+// recorder in tests); the plotter device Thpploter (core/hpploter.h) derives from it and
+// writes the same calls as plotter commands. Transformation, clipping and arc chords are
+// done here, so every backend sees the same device primitives.
+//
+// Threads: a canvas belongs to the thread that draws with it. Only the interrupt flag may
+// be set from another thread (SetInter), which is how a window stops a render job.
+#pragma once
+
+#include "core/baseobject.h"
+#include "core/canvasdevice.h"
+#include "core/geometry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace qm {
+
+class tzoomhistory;
+
+class trealcanvas : public tbaseobject {
+public:
+    // Called by CheckInter while the interrupt flag is clear: a window's event pump, or the
+    // cancel test of a render job. It may set the flag (SetInter) to stop the drawing.
+    using tinterhook = std::function<void(trealcanvas& canvas)>;
+
+    // The canvas draws on device (not owned; may be null for a canvas that only converts
+    // coordinates). The clip rect starts as the world rect; the world rect then grows on
+    // its right or upper side to fill the device rect (CalcScale).
+    trealcanvas(tcanvasdevice* device, const tdevicerect& deviceRect, const tsinglerect& worldRect);
+    ~trealcanvas() override;
+    trealcanvas(const trealcanvas&) = delete;
+    trealcanvas& operator=(const trealcanvas&) = delete;
+
+    // --- Fields read and set by the drawing code and the map window ---
+    tcanvasdevice* Device = nullptr; // the surface drawn on; none for the plotter
+    tdevicerect DeviceRect;          // device units
+    tsinglerect WorldRect;           // world units: the area shown in DeviceRect
+    tsinglerect ClipRect;            // world units: drawing is clipped to it
+    tdevicerect ClipDeviceRect;      // kept by SetClipToView
+    float ScaleX = 1;                // device units per world unit
+    float ScaleY = -1;               // the negative of ScaleX after CalcScale
+    float OffsetX = 0;               // device coordinates of the world origin
+    float OffsetY = 0;
+    bool Plotter = false;   // true only for Thpploter: drawing code picks plotter colours
+    bool Ellipses = true;   // circles as device ellipses; false: as 36 chords
+    bool PrintMode = false; // printing: lines keep their type widths
+    double PenWidth = 0;    // world units
+    uint32_t PenColor = 0;  // 0x00BBGGRR
+    tpenmode PenMode = pmCopy;
+    tinterhook InterHook;
+
+    // Points the canvas at another surface (the window or its off-screen image) and gives
+    // it the current pen.
+    void SetDevice(tcanvasdevice* device);
+
+    // --- Coordinates ---
+    tdevicepoint ToDevice(double x, double y) const;
+    void ToWorld(double px, double py, double& x, double& y) const;
+    tdevicerect RectToDevice(const tsinglerect& world) const;
+    tsinglerect RectToWorld(const tdevicerect& device) const;
+    // Cohen-Sutherland against ClipRect in double precision. The ends are changed in place
+    // (and may be exchanged); true when a part of the segment is visible.
+    bool ClipLine(double& x1, double& y1, double& x2, double& y2) const;
+    // Fits WorldRect into DeviceRect with one scale for both axes (see the .cpp).
+    void CalcScale();
+    // Sets the transformation directly and recomputes WorldRect from DeviceRect.
+    void SetTransform(float scaleX, float scaleY, float offsetX, float offsetY);
+
+    // --- Views (the first five keep the view shown before in the zoom history) ---
+    void ZoomToRect(const tsinglerect& rect);
+    // f > 1 shows more of the map, f < 1 less; 0 and 1 do nothing; -1 only records the view.
+    void ZoomByFactor(double f);
+    void CenterAt(double x, double y);
+    // Moves the world rect by (-dx, -dy) world units.
+    void Pan(double dx, double dy);
+    // The picture follows a pointer that moved by (dx, dy) device units.
+    void PanPixels(double dx, double dy);
+    bool UndoZoom();
+    bool RedoZoom();
+    // ClipRect := WorldRect. Owners call it before drawing a new view.
+    void SetClipToView();
+    tzoomhistory& ZoomHistory() { return *zoomHistory_; }
+
+    // --- Interrupt ---
+    void SetInter(bool flag) { inter_.store(flag, std::memory_order_relaxed); }
+    bool Inter() const { return inter_.load(std::memory_order_relaxed); }
+    // True at once when the interrupt flag is set; otherwise runs InterHook and returns the
+    // flag as it then stands.
+    bool CheckInter();
+
+    // --- Drawing (world coordinates; the slots a plotter replaces) ---
+    // Writes out what is pending; label names the layer that follows (a plotter may use it).
+    virtual void Flush(std::string_view label = {});
+    virtual void Line(double x1, double y1, double x2, double y2);
+    virtual void MoveTo(double x, double y);
+    virtual void LineTo(double x, double y);
+    // A dot of the pen's width (radius 1 world unit when the pen width is not positive).
+    virtual void Point(double x, double y);
+    // Degrees counter-clockwise from +x.
+    virtual void Arc(double cx, double cy, double r, double start, double end);
+    virtual void RectOutline(const tsinglerect& rect);
+    virtual void Rectangle(const tsinglerect& rect);
+    virtual void FrameRect(const tsinglerect& rect);
+    virtual void FillRect(const tsinglerect& rect);
+    // Outline from point 0 through the last point and back to point 0.
+    virtual void ClosedPolyline(std::span<const tsinglepoint> points);
+    virtual void Polyline(std::span<const tsinglepoint> points);
+    virtual void FillPolygon(tbrushstyle style, std::span<const tsinglepoint> points, uint32_t colour,
+                             const tbrushbitmap* bitmap);
+    virtual void Circle(double cx, double cy, double r);
+    // Returns the previous width (world units).
+    virtual double SetPenWidth(double w);
+    virtual void SetPenColor(uint32_t colour);
+    virtual void SetPenMode(tpenmode mode);
+
+    // The brush of Rectangle, FillRect and FrameRect.
+    void SetBrush(const tdevicebrush& brush);
+    // 36 chords from start to end (degrees; start is lowered by 360 until it is <= end).
+    void ArcChords(double cx, double cy, double r, double start, double end);
+    // A cross of 10 device units through (x, y) when the point lies in WorldRect.
+    void DrawCross(double x, double y, uint32_t colour = 255);
+    void ColorLine(uint32_t colour, double x1, double y1, double x2, double y2);
+
+protected:
+    // The canvas part of a device without a surface (the plotter).
+    trealcanvas(const tdevicerect& deviceRect, const tsinglerect& worldRect);
+
+    // Records the view now shown in the zoom history.
+    void SaveView();
+    // The bounding square of a circle.
+    static tsinglerect CircleSquare(double cx, double cy, double r);
+
+private:
+    std::unique_ptr<tzoomhistory> zoomHistory_;
+    std::atomic<bool> inter_{false};
+    int32_t devicePenWidth_ = 1;
+    tdevicebrush brush_;
+};
+
+} // namespace qm

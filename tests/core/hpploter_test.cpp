@@ -1,0 +1,189 @@
+#include "core/hpploter.h"
+
+#include "core/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+    return lines;
+}
+
+class Plotter : public ::testing::Test {
+protected:
+    std::filesystem::path dir_;
+    void SetUp() override {
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("plotter-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // A sheet where device and world coincide except for the direction of y: world (x, y)
+    // is plotter unit (x, 1000 - y).
+    std::unique_ptr<Thpploter> UnitSheet(const std::string& name) {
+        std::string error;
+        auto p = Thpploter::Init((dir_ / name).string(), {0, 0, 1000, 1000}, {0, 0, 1000, 1000}, 10000, &error);
+        EXPECT_TRUE(p) << error;
+        if (p) p->SetClipToView();
+        return p;
+    }
+};
+
+} // namespace
+
+// A small plot of an A3 sheet (420 x 297 mm, 40 plotter units a millimetre) at 1:10000:
+// pens, segments, a closed outline, a filled triangle, circles, points, rectangles and
+// input windows, compared byte for byte with the expected file.
+TEST_F(Plotter, SmallDrawingMatchesTheGoldenFile) {
+    const std::filesystem::path out = dir_ / "small.plt";
+    std::string error;
+    auto p = Thpploter::Init(out.string(), {0, 0, 16800, 11880}, {0, 0, 4200, 2970}, 10000, &error);
+    ASSERT_TRUE(p) << error;
+    p->SetClipToView();
+    EXPECT_TRUE(p->Plotter);
+    EXPECT_FALSE(p->Ellipses);
+
+    p->SetPenWidth(0.5);
+    p->SetPenColor(0x0000FF);
+    p->SetPenColor(0x0000FF); // unchanged: no pen command
+    p->Line(100, 100, 1000, 200);
+    p->Line(-500, 1000, 500, 1000); // clipped at the left edge
+    p->Line(5000, 0, 6000, 100);    // invisible
+    const std::vector<tsinglepoint> outline = {{200, 200}, {400, 200}, {400, 400}, {200, 400}};
+    p->ClosedPolyline(outline);
+    p->Flush(W1251("Номера"));
+    p->SetPenColor(0x00FF00);
+    const std::vector<tsinglepoint> triangle = {{1000, 1000}, {1500, 1000}, {1250, 1400}};
+    p->FillPolygon(bsSolid, triangle, 0x123456, nullptr);
+    p->SetPenWidth(2);
+    p->Circle(3000, 1500, 100); // 36 chords
+    p->Ellipses = true;
+    p->Circle(3000, 1500, 50); // one circle command
+    p->Point(3500, 2500);
+    p->Point(9000, 2500); // outside
+    p->Rectangle({-100, 2000, 500, 2500});
+    p->FrameRect({600, 2000, 800, 2100});
+    p->FillRect({600, 2000, 800, 2100}); // nothing on a plotter
+    p->SetClip({100, 100, 4100, 2870});
+    const std::vector<tsinglepoint> road = {{0, 0}, {800, 300}, {1600, 200}, {2400, 900}, {3200, 700}, {4000, 1200}};
+    p->Polyline(road);
+    p->NoClip();
+    p->SetPenColor(0xFFFFFF);
+    ASSERT_TRUE(p->Done(&error)) << error;
+    p.reset();
+
+    const std::string golden = QM_TEST_FIXTURES "/plotter/small.plt";
+    const std::string actual = ReadAll(out);
+    if (std::getenv("QM_UPDATE_REFERENCE")) {
+        std::ofstream(golden, std::ios::binary) << actual;
+        GTEST_SKIP() << "golden file written to " << golden;
+    }
+    EXPECT_EQ(actual, ReadAll(golden));
+}
+
+TEST_F(Plotter, HeaderAndTrailerFrameEvenAnEmptyPlot) {
+    std::string error;
+    auto p = Thpploter::Init((dir_ / "empty.plt").string(), {0, 0, 16800, 11880}, {0, 0, 420, 297}, 10000, &error);
+    ASSERT_TRUE(p) << error;
+    p->SetClipToView();
+    p->Line(-100, -100, -50, -50);
+    ASSERT_TRUE(p->Done(&error)) << error;
+    const std::string esc(1, char(27));
+    const std::vector<std::string> expected = {esc + "%-12345X@PJL JOB NAME = \"PRYX\"",
+                                               "@PJL SET DRIVERVERSION = v4.31 ( Win3.1/95 )",
+                                               "@PJL SET PALETTESOURCE = SOFTWARE",
+                                               "@PJL SET RENDERMODE = COLOR",
+                                               "@PJL SET COLORSPACE = SRGB",
+                                               "@PJL SET RET = OFF",
+                                               "@PJL SET PRINTAREA = FULLSIZE",
+                                               "@PJL SET RESOLUTION = 300",
+                                               "@PJL SET PAPERLENGTH = 16800",
+                                               "@PJL SET PAPERWIDTH = 11880",
+                                               "@PJL SET ORIENTATION = PORTRAIT",
+                                               "@PJL SET MEDIANUMBER = 32753",
+                                               "@PJL SET PAGE_MEMORY = 0",
+                                               "@PJL SET NUM_BANDS = 0",
+                                               "@PJL ENTER LANGUAGE = HPGL2",
+                                               esc + "%0B",
+                                               "in;PS16800,11880;SP1",
+                                               esc + "%-12345X@PJL EOJ"};
+    EXPECT_EQ(Lines(ReadAll(dir_ / "empty.plt")), expected);
+}
+
+TEST_F(Plotter, CommandsShareLinesOfAtMostEightyCharacters) {
+    auto p = UnitSheet("lines.plt");
+    ASSERT_TRUE(p);
+    p->SetPenWidth(0.5); // pen command with no colour yet: white
+    p->SetPenColor(0x0000FF);
+    p->SetPenColor(0x0000FF);
+    p->Line(10, 980, 30, 960);
+    p->Line(50, 940, 70, 920);
+    for (int i = 0; i < 8; ++i)
+        p->Line(100 + i, 500, 200 + i, 600);
+    const std::vector<tsinglepoint> closed = {{1, 1}, {2, 1}, {2, 2}};
+    p->ClosedPolyline(closed);
+    const std::vector<tsinglepoint> triangle = {{0, 0}, {10, 0}, {5, 10}};
+    p->FillPolygon(bsSolid, triangle, 0, nullptr);
+    p->Point(500, 500); // radius of a 0.5 pen
+    ASSERT_TRUE(p->Done());
+    const std::vector<std::string> lines = Lines(ReadAll(dir_ / "lines.plt"));
+    const std::vector<std::string> body(lines.begin() + 17, lines.end() - 1);
+    const std::vector<std::string> expected = {
+        "PW0.05;PC1,255,255,255;",
+        "PW0.05;PC1,255,0,0;",
+        "PU10,20PD30,40PU50,60PD70,80PU100,500PD200,400PU101,500PD201,400PU102,500",
+        "PD202,400PU103,500PD203,400PU104,500PD204,400PU105,500PD205,400PU106,500",
+        "PD206,400PU107,500PD207,400PU1,999PD2,999PD2,998PD1,999",
+        "PU0,1000PM0PD10,1000PD5,990PM1;PM2FT10,100FPPU500,500CI0,10"};
+    EXPECT_EQ(body, expected);
+    for (const std::string& line : lines)
+        EXPECT_LE(line.size(), 80u);
+}
+
+TEST_F(Plotter, AFailedPlotLeavesTheTargetAlone) {
+    std::string error;
+    EXPECT_FALSE(Thpploter::Init((dir_ / "missing" / "x.plt").string(), {0, 0, 10, 10}, {0, 0, 10, 10}, 1000, &error));
+    EXPECT_FALSE(error.empty());
+
+    // The target is a folder: the finished plot cannot take its place.
+    std::filesystem::create_directory(dir_ / "busy.plt");
+    auto p = Thpploter::Init((dir_ / "busy.plt").string(), {0, 0, 10, 10}, {0, 0, 10, 10}, 1000, &error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_FALSE(p->Done(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "busy.plt"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "busy.plt.~plt"));
+}
+
+TEST_F(Plotter, AnOldFileIsReplacedOnlyWhenThePlotIsDone) {
+    std::ofstream(dir_ / "old.plt") << "old";
+    auto p = UnitSheet("old.plt");
+    ASSERT_TRUE(p);
+    p->Line(0, 0, 10, 10);
+    EXPECT_EQ(ReadAll(dir_ / "old.plt"), "old");
+    ASSERT_TRUE(p->Done());
+    EXPECT_NE(ReadAll(dir_ / "old.plt").find("PU0,1000PD10,990"), std::string::npos);
+}

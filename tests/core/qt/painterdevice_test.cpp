@@ -1,0 +1,234 @@
+#include "core/qt/painterdevice.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/fillstyle.h"
+#include "core/pointarray.h"
+#include "core/realcanvas.h"
+#include "core/strokedraw.h"
+#include "core/strokefont.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace qm;
+
+namespace {
+
+// The pen mode's raster operation on one 24-bit colour, as the classic surfaces define it.
+uint32_t Combine(tpenmode mode, uint32_t pen, uint32_t dest) {
+    const uint32_t p = pen & 0xFFFFFF, d = dest & 0xFFFFFF, m = 0xFFFFFF;
+    switch (mode) {
+    case pmBlack:
+        return 0;
+    case pmWhite:
+        return m;
+    case pmNop:
+        return d;
+    case pmNot:
+        return ~d & m;
+    case pmCopy:
+        return p;
+    case pmNotCopy:
+        return ~p & m;
+    case pmMergePenNot:
+        return (p | ~d) & m;
+    case pmMaskPenNot:
+        return p & ~d & m;
+    case pmMergeNotPen:
+        return (~p | d) & m;
+    case pmMaskNotPen:
+        return ~p & d & m;
+    case pmMerge:
+        return p | d;
+    case pmNotMerge:
+        return ~(p | d) & m;
+    case pmMask:
+        return p & d;
+    case pmNotMask:
+        return ~(p & d) & m;
+    case pmXor:
+        return p ^ d;
+    case pmNotXor:
+        return ~(p ^ d) & m;
+    }
+    return 0;
+}
+
+// 0x00BBGGRR of a pixel.
+uint32_t PixelAt(const QImage& image, int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
+
+QImage WhiteImage(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+TEST(PainterDevice, EveryPenModeCombinesLikeItsRasterOperation) {
+    const uint32_t dest = 0x00C0A050, pen = 0x003060F0;
+    for (int mode = 0; mode <= 15; ++mode) {
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(tpainterdevice::ToQColor(dest));
+        {
+            QPainter painter(&image);
+            tpainterdevice device(painter);
+            trealcanvas canvas(&device, {0, 0, 20, 10}, {0, 0, 20, 10});
+            canvas.SetPenColor(pen);
+            canvas.SetPenMode(tpenmode(mode));
+            canvas.Line(2, 5, 18, 5);
+        }
+        const uint32_t expected = Combine(tpenmode(mode), pen, dest);
+        EXPECT_EQ(PixelAt(image, 10, 5), expected) << "pen mode " << mode;
+        EXPECT_EQ(PixelAt(image, 10, 2), dest) << "pen mode " << mode;
+    }
+}
+
+TEST(PainterDevice, XorDrawnTwiceLeavesThePictureAsItWas) {
+    QImage image = WhiteImage(100, 100);
+    QPainter painter(&image);
+    tpainterdevice device(painter);
+    trealcanvas canvas(&device, {0, 0, 100, 100}, {0, 0, 100, 100});
+    canvas.SetPenColor(0x0000FF);
+    canvas.SetPenWidth(3);
+    const QImage before = image.copy();
+    canvas.SetPenMode(pmXor);
+    for (int pass = 0; pass < 2; ++pass) {
+        canvas.Line(10, 10, 90, 80);
+        canvas.Circle(50, 50, 20);
+    }
+    painter.end();
+    EXPECT_EQ(image, before);
+}
+
+TEST(PainterDevice, RingsWithAHoleFillAroundTheHole) {
+    ResetEngine();
+    QImage image = WhiteImage(100, 100);
+    {
+        QPainter painter(&image);
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, {0, 0, 100, 100}, {0, 0, 100, 100});
+        tpointarray outer(8), hole(8);
+        for (auto [x, y] : {std::pair{10, 10}, {90, 10}, {90, 90}, {10, 90}})
+            outer.Append(float(x), float(y));
+        for (auto [x, y] : {std::pair{40, 40}, {60, 40}, {60, 60}, {40, 60}})
+            hole.Append(float(x), float(y));
+        outer.Close();
+        hole.Close();
+        const tpointarray* rings[] = {&outer, &hole};
+        tfillstyle style;
+        style.Color = 0x00FF00;
+        DrawFilledRings(rings, canvas, style);
+    }
+    EXPECT_EQ(PixelAt(image, 25, 25), 0x00FF00u);
+    EXPECT_EQ(PixelAt(image, 50, 50), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(image, 5, 5), 0xFFFFFFu);
+}
+
+TEST(PainterDevice, DrawsOnAPdfPage) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.pdf");
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, {0, 0, 1000, 1000}, {0, 0, 100, 100});
+        canvas.SetPenMode(pmXor); // no raster operations on paper: drawn as pmCopy
+        canvas.Line(0, 0, 100, 100);
+        canvas.Circle(50, 50, 10);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+// The stroked fonts made by the build, drawn through the painter: every text font with
+// Latin and Cyrillic capitals, small letters and digits, and every symbol of every symbol
+// font, upright and turned. Compared with a reference picture; QM_UPDATE_REFERENCE=1
+// writes the reference instead.
+TEST(PainterDevice, StrokedFontsMatchTheReferencePicture) {
+    ResetEngine();
+    Engine().ProgramFolder = QM_SHARE_DIR "/";
+    const tfontresult loaded = LoadStrokeFonts();
+    ASSERT_TRUE(loaded.ok) << loaded.detail;
+
+    const int width = 900, height = 700;
+    QImage image = WhiteImage(width, height);
+    {
+        QPainter painter(&image);
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, float(width), float(height)});
+        canvas.SetClipToView();
+
+        const std::string lines[3] = {"Quillmarsh " + Utf8ToMik("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
+                                      Utf8ToMik("абвгдежзийклмнопрстуфхцчшщъыьэюя ") + "abcdefghijklmnopqrstuvwxyz",
+                                      Utf8ToMik("Отдел 127, подотдел \"б\" № 4: 12,5 ха") + " ABC 0123456789 (+-*/=%)"};
+        double y = height - 30;
+        for (int font = 1; font <= 4; ++font) {
+            for (const std::string& line : lines) {
+                // Proportional: each character advances by its width in the font.
+                const double size = 17;
+                double x = 10;
+                for (char c : line) {
+                    taffine m;
+                    m.a = m.e = float(size);
+                    m.c = float(x);
+                    m.f = float(y);
+                    DrawStrokeCharXform(canvas, m, uint8_t(c), font, 0x000000);
+                    x += StrokeCharWidth(font, uint8_t(c)) * size;
+                }
+                y -= 25;
+            }
+            y -= 5;
+        }
+        // Fixed pitch, as the labels of line links are written.
+        DrawStrokeText(canvas, Utf8ToMik("Фиксирана ширина 123"), 0xC00000, 10, y, 14, 20, 0.2, 1);
+        y -= 40;
+        for (int symbolFont = 1; symbolFont <= 8; ++symbolFont) {
+            double x = 20;
+            for (int ch = 33; ch < 33 + 20; ++ch) {
+                DrawSymbolUpright(canvas, uint8_t(ch), symbolFont, 0x006000, x, y, 12, 12);
+                x += 26;
+            }
+            x += 10;
+            for (int ch = 33; ch < 33 + 10; ++ch) {
+                taffine m;
+                m.Rotation(float(std::numbers::pi / 6));
+                m.a *= 12, m.b *= 12, m.d *= 12, m.e *= 12;
+                m.c = float(x);
+                m.f = float(y);
+                DrawSymbolRotated(canvas, m, uint8_t(ch), symbolFont, 0x800000, 12);
+                x += 26;
+            }
+            y -= 28;
+        }
+    }
+
+    const QString reference = QM_TEST_FIXTURES "/drawing/strokefonts.png";
+    if (qEnvironmentVariableIsSet("QM_UPDATE_REFERENCE")) {
+        ASSERT_TRUE(image.save(reference));
+        GTEST_SKIP() << "reference written to " << reference.toStdString();
+    }
+    QImage expected(reference);
+    ASSERT_FALSE(expected.isNull()) << "no reference picture " << reference.toStdString();
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), image.size());
+    int differing = 0;
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+            if (expected.pixel(px, py) != image.pixel(px, py)) ++differing;
+    // A few pixels may move with the rasteriser of another Qt release.
+    EXPECT_LE(differing, width * height / 500) << "pixels differing from the reference: " << differing;
+    if (differing > 0) image.save(QString::fromStdString(testing::TempDir()) + "strokefonts-actual.png");
+}

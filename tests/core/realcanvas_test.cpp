@@ -1,0 +1,272 @@
+#include "core/realcanvas.h"
+#include "core/recordingdevice.h"
+#include "core/zoomhistory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+void ExpectRect(const tsinglerect& r, float l, float t, float rt, float b) {
+    EXPECT_FLOAT_EQ(r.Left, l);
+    EXPECT_FLOAT_EQ(r.Top, t);
+    EXPECT_FLOAT_EQ(r.Right, rt);
+    EXPECT_FLOAT_EQ(r.Bottom, b);
+}
+
+struct tview {
+    float sx, sy, ox, oy;
+};
+
+tview ViewOf(const trealcanvas& c) {
+    return {c.ScaleX, c.ScaleY, c.OffsetX, c.OffsetY};
+}
+
+void ExpectView(const trealcanvas& c, const tview& v) {
+    EXPECT_FLOAT_EQ(c.ScaleX, v.sx);
+    EXPECT_FLOAT_EQ(c.ScaleY, v.sy);
+    EXPECT_FLOAT_EQ(c.OffsetX, v.ox);
+    EXPECT_FLOAT_EQ(c.OffsetY, v.oy);
+}
+
+} // namespace
+
+TEST(RealCanvas, FitsTheWorldRectIntoTheDeviceRect) {
+    trealcanvas c(nullptr, {0, 0, 1000, 500}, {0, 0, 100, 100});
+    EXPECT_FLOAT_EQ(c.ScaleX, 5);
+    EXPECT_FLOAT_EQ(c.ScaleY, -5);
+    ExpectRect(c.WorldRect, 0, 0, 200, 100);
+    EXPECT_EQ(c.ToDevice(0, 0), (tdevicepoint{0, 500}));
+    EXPECT_EQ(c.ToDevice(200, 100), (tdevicepoint{1000, 0}));
+    EXPECT_EQ(c.RectToDevice(c.WorldRect), (tdevicerect{0, 0, 1000, 500}));
+    ExpectRect(c.RectToWorld({0, 0, 1000, 500}), 0, 0, 200, 100);
+    double x, y;
+    c.ToWorld(500, 250, x, y);
+    EXPECT_DOUBLE_EQ(x, 100);
+    EXPECT_DOUBLE_EQ(y, 50);
+    // The clip rect is the world rect given, not the grown one.
+    ExpectRect(c.ClipRect, 0, 0, 100, 100);
+}
+
+TEST(RealCanvas, RoundsDeviceCoordinatesHalfToEven) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    EXPECT_EQ(c.ToDevice(2.5, 97.5).x, 2);
+    EXPECT_EQ(c.ToDevice(3.5, 96.5).x, 4);
+    EXPECT_EQ(c.ToDevice(2.5, 97.5).y, 2);
+    EXPECT_EQ(c.ToDevice(3.5, 96.5).y, 4);
+}
+
+TEST(RealCanvas, DegenerateSizesNeverDivideByZero) {
+    trealcanvas flat(nullptr, {0, 0, 100, 50}, {10, 20, 10, 20});
+    EXPECT_FLOAT_EQ(flat.ScaleX, 50); // world 1 x 1 in a device of 100 x 50
+    EXPECT_TRUE(std::isfinite(flat.OffsetX) && std::isfinite(flat.OffsetY));
+    trealcanvas empty(nullptr, {0, 0, 0, 0}, {0, 0, 10, 10});
+    EXPECT_TRUE(std::isfinite(empty.ScaleX) && empty.ScaleX > 0);
+}
+
+TEST(RealCanvas, PinsDeviceCoordinatesOutOfReach) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    EXPECT_EQ(c.ToDevice(1e30, -1e30), (tdevicepoint{1000000000, 1000000000}));
+    EXPECT_EQ(c.ToDevice(std::numeric_limits<double>::quiet_NaN(), 0).x, 0);
+}
+
+TEST(RealCanvas, ClipLineKeepsTheVisiblePart) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    struct tcase {
+        double x1, y1, x2, y2;
+        bool visible;
+        double ex1, ey1, ex2, ey2;
+    };
+    const tcase cases[] = {
+        {10, 10, 90, 90, true, 10, 10, 90, 90},     // inside
+        {-20, 10, -5, 90, false, 0, 0, 0, 0},       // wholly left
+        {-50, 50, 50, 50, true, 0, 50, 50, 50},     // crosses the left edge
+        {50, 50, 150, 50, true, 100, 50, 50, 50},   // crosses the right edge: the moving end comes first
+        {-10, -10, 110, 110, true, 100, 100, 0, 0}, // through two corners
+        {-10, 50, 50, -10, true, 40, 0, 0, 40},     // cuts a corner off (the ends exchanged)
+        {-10, 10, 10, -10, true, 0, 0, 0, 0},       // touches the corner only
+        {-30, 5, 5, -30, false, 0, 0, 0, 0},        // passes the corner outside
+    };
+    for (const tcase& t : cases) {
+        double x1 = t.x1, y1 = t.y1, x2 = t.x2, y2 = t.y2;
+        const bool visible = c.ClipLine(x1, y1, x2, y2);
+        EXPECT_EQ(visible, t.visible) << t.x1 << "," << t.y1 << " " << t.x2 << "," << t.y2;
+        if (!visible || !t.visible) continue;
+        EXPECT_NEAR(x1, t.ex1, 1e-9);
+        EXPECT_NEAR(y1, t.ey1, 1e-9);
+        EXPECT_NEAR(x2, t.ex2, 1e-9);
+        EXPECT_NEAR(y2, t.ey2, 1e-9);
+    }
+}
+
+TEST(RealCanvas, ZoomByFactorScalesAboutTheCentre) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    c.ZoomByFactor(1);
+    c.ZoomByFactor(0);
+    EXPECT_EQ(c.ZoomHistory().Count(), 0);
+    c.ZoomByFactor(2);
+    ExpectRect(c.WorldRect, -50, -50, 150, 150);
+    EXPECT_FLOAT_EQ(c.ScaleX, 0.5f);
+    c.ZoomByFactor(-1); // only records the view
+    ExpectRect(c.WorldRect, -50, -50, 150, 150);
+    c.ZoomByFactor(0.25);
+    ExpectRect(c.WorldRect, 25, 25, 75, 75);
+    EXPECT_EQ(c.ZoomHistory().Count(), 3);
+}
+
+TEST(RealCanvas, PanCenterAndPanPixelsMoveTheView) {
+    trealcanvas c(nullptr, {0, 0, 200, 100}, {0, 0, 100, 50});
+    c.Pan(10, -5);
+    ExpectRect(c.WorldRect, -10, 5, 90, 55);
+    c.CenterAt(0, 0);
+    ExpectRect(c.WorldRect, -50, -25, 50, 25);
+    // The pointer moved 20 pixels right and 10 down: the map follows it.
+    c.PanPixels(20, 10);
+    ExpectRect(c.WorldRect, -60, -20, 40, 30);
+    EXPECT_EQ(c.ZoomHistory().Count(), 3);
+}
+
+TEST(RealCanvas, UndoAndRedoWalkTheViews) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    EXPECT_FALSE(c.UndoZoom());
+    EXPECT_FALSE(c.RedoZoom());
+    EXPECT_EQ(c.ZoomHistory().Count(), 0);
+
+    std::vector<tview> views{ViewOf(c)};
+    for (double f : {2.0, 0.5, 0.25}) {
+        c.ZoomByFactor(f);
+        views.push_back(ViewOf(c));
+    }
+    EXPECT_FALSE(c.RedoZoom()); // nothing undone yet
+
+    ASSERT_TRUE(c.UndoZoom());
+    ExpectView(c, views[2]); // the view before the third zoom
+    ASSERT_TRUE(c.RedoZoom());
+    ExpectView(c, views[3]); // the view shown before the undo
+    ASSERT_TRUE(c.UndoZoom());
+    ASSERT_TRUE(c.UndoZoom());
+    ExpectView(c, views[1]);
+    ASSERT_TRUE(c.UndoZoom());
+    ExpectView(c, views[0]);
+    EXPECT_FALSE(c.UndoZoom());
+    ExpectView(c, views[0]);
+    ASSERT_TRUE(c.RedoZoom());
+    ExpectView(c, views[1]);
+
+    // A new view drops the redo views.
+    c.Pan(5, 5);
+    EXPECT_FALSE(c.RedoZoom());
+    ASSERT_TRUE(c.UndoZoom());
+    ExpectView(c, views[1]);
+}
+
+TEST(RealCanvas, ARestoredViewKeepsItsScaleOnAResizedDevice) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    c.ZoomByFactor(2);
+    c.DeviceRect = {0, 0, 300, 200};
+    ASSERT_TRUE(c.UndoZoom());
+    EXPECT_FLOAT_EQ(c.ScaleX, 1);
+    ExpectRect(c.WorldRect, 0, -100, 300, 100);
+}
+
+TEST(RealCanvas, ZoomHistoryKeepsAHundredViews) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    for (int i = 0; i < 150; ++i)
+        c.Pan(1, 0);
+    EXPECT_EQ(c.ZoomHistory().Count(), tzoomhistory::ZoomDepth);
+    int undone = 0;
+    while (c.UndoZoom())
+        ++undone;
+    // Undo first records the view on show, which drops one more of the oldest views.
+    EXPECT_EQ(undone, 99);
+    ExpectRect(c.WorldRect, -51, 0, 49, 100);
+}
+
+TEST(RealCanvas, SendsClippedPrimitivesToTheDevice) {
+    trecordingdevice device;
+    trealcanvas c(&device, {0, 0, 100, 100}, {0, 0, 100, 100});
+    c.SetClipToView();
+    EXPECT_EQ(c.ClipDeviceRect, (tdevicerect{0, 0, 100, 100}));
+
+    c.Line(-50, 50, 50, 50);  // clipped at the left edge
+    c.Line(200, 0, 300, 100); // invisible
+    c.Circle(50, 50, 0.1);    // widened to 2 device units
+    c.Circle(500, 500, 10);   // invisible
+    c.Rectangle({-10, -10, 20, 30});
+    c.Rectangle({200, 200, 300, 300}); // invisible
+    c.FrameRect({-10, -10, 20, 30});   // not clipped
+    c.FillRect({90, 90, 120, 120});
+    EXPECT_DOUBLE_EQ(c.SetPenWidth(2.6), 0);
+    EXPECT_DOUBLE_EQ(c.SetPenWidth(0.1), 2.6); // at least one device unit
+    c.Point(10, 10);                           // radius pen width / 2
+    c.Point(-10, 10);                          // outside the clip rect
+    c.SetPenMode(pmNotXor);
+    c.SetBrush({bsCross, 0x00FF00});
+    const std::vector<tsinglepoint> triangle = {{0, 0}, {10, 0}, {5, 10}};
+    c.FillPolygon(bsDiagCross, triangle, 0xFF, nullptr);
+    c.DrawCross(50, 50);
+    c.DrawCross(500, 50); // outside the world rect
+
+    const std::vector<std::string> expected = {"MoveTo 0 50",
+                                               "LineTo 50 50",
+                                               "Ellipse 50 50 52 52",
+                                               "Rectangle 0 70 20 100",
+                                               "FrameRect -10 70 20 110",
+                                               "FillRect 90 0 100 10",
+                                               "PenWidth 3",
+                                               "PenWidth 1",
+                                               "Ellipse 10 90 12 92",
+                                               "PenMode 15",
+                                               "Brush 6 65280",
+                                               "Polygon 7 255 clip 0 0 100 100 0 100 10 100 5 90",
+                                               "PenColor 255",
+                                               "MoveTo 50 45",
+                                               "LineTo 50 55",
+                                               "MoveTo 55 50",
+                                               "LineTo 45 50"};
+    EXPECT_EQ(device.Calls, expected);
+}
+
+TEST(RealCanvas, CirclesBecomeChordsWithoutEllipses) {
+    trecordingdevice device;
+    trealcanvas c(&device, {0, 0, 100, 100}, {0, 0, 100, 100});
+    c.Ellipses = false;
+    c.Circle(50, 50, 10);
+    ASSERT_EQ(device.Calls.size(), 1 + 36 * 2u); // a move, then 36 chords
+    EXPECT_EQ(device.Calls[0], "MoveTo 60 50");
+    EXPECT_EQ(device.Calls[1], "MoveTo 60 50");
+    EXPECT_EQ(device.Calls.back(), "LineTo 60 50");
+    EXPECT_EQ(device.Calls[17 * 2 + 2], "LineTo 40 50"); // the 18th chord ends halfway round
+}
+
+TEST(RealCanvas, ArcChordsRunCounterClockwiseFromStartToEnd) {
+    trecordingdevice device;
+    trealcanvas c(&device, {0, 0, 100, 100}, {0, 0, 100, 100});
+    c.Arc(50, 50, 10, 450, 180); // start lowered to 90
+    EXPECT_EQ(device.Calls[0], "MoveTo 50 40");
+    EXPECT_EQ(device.Calls.back(), "LineTo 40 50");
+    device.Calls.clear();
+    c.ArcChords(50, 50, 10, 1e300, 0); // lowered at once, never looping
+    EXPECT_EQ(device.Calls.size(), 73u);
+}
+
+TEST(RealCanvas, CheckInterAsksTheHookOnlyWhileTheFlagIsClear) {
+    trealcanvas c(nullptr, {0, 0, 10, 10}, {0, 0, 10, 10});
+    int asked = 0;
+    c.InterHook = [&](trealcanvas& canvas) {
+        ++asked;
+        if (asked == 2) canvas.SetInter(true);
+    };
+    EXPECT_FALSE(c.CheckInter());
+    EXPECT_TRUE(c.CheckInter());
+    EXPECT_TRUE(c.CheckInter());
+    EXPECT_EQ(asked, 2);
+    c.SetInter(false);
+    EXPECT_FALSE(c.Inter());
+}
