@@ -6,6 +6,7 @@
 #include "core/qt/engineservices.h"
 #include "core/runerror.h"
 #include "core/stateitem.h"
+#include "core/strokefont.h"
 #include "geo/coordtrans.h"
 
 #include <QApplication>
@@ -30,6 +31,14 @@ int main(int argc, char* argv[]) {
     qm::InitCodePages();
     qm::Engine().ProgramFolder = folders.programFolder.toStdString();
     qm::Engine().DataFolder = folders.dataFolder.toStdString();
+
+    // The stroked fonts: without them no map can be drawn, so a missing or damaged font file
+    // ends the program.
+    if (const qm::tfontresult fonts = qm::LoadStrokeFonts(); !fonts.ok) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quillmarsh"),
+                              QString::fromStdString(qm::Win1251ToUtf8(fonts.message)));
+        return 1;
+    }
 
     // The coordinate systems and their conversion records, before any map is opened.
     QStringList problems = folders.problems;

@@ -3,8 +3,8 @@
 // Strings are Windows-1251 bytes unless a field says otherwise.
 #pragma once
 
-#include "core/stateitem.h"
 #include "core/scalerange.h"
+#include "core/stateitem.h"
 
 #include <array>
 #include <chrono>
