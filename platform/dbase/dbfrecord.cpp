@@ -13,6 +13,21 @@ static std::string Where(std::string_view label, const DbfField& f) {
     return "Таблица " + std::string(label) + ", поле " + Win1251ToUtf8(f.name) + ": ";
 }
 
+bool DbfFieldIsNull(std::string_view raw, const DbfField& f) {
+    switch (f.kind) {
+    case DbfKind::Character:
+        return DbfIsBlank(raw);
+    case DbfKind::Numeric:
+        return DecodeDbfNumber(raw).state == DbfRead::Null;
+    case DbfKind::Date:
+        return DecodeDbfDate(raw).state == DbfRead::Null;
+    case DbfKind::Logical:
+        return !DecodeDbfLogical(raw).has_value();
+    default:
+        return true;
+    }
+}
+
 DbfResult<DbfValue> DecodeDbfValue(const uint8_t* record, const DbfField& f, std::string_view label) {
     std::string_view raw = DbfFieldBytes(record, f);
     switch (f.kind) {

@@ -20,6 +20,10 @@ inline std::string_view DbfFieldBytes(const uint8_t* record, const DbfField& f) 
     return {reinterpret_cast<const char*>(record) + f.offset, f.width};
 }
 
+// Whether the column reads as none: blank (N and F also all '*', D also "00000000"),
+// L neither true nor false, memo and other types always.
+bool DbfFieldIsNull(std::string_view raw, const DbfField& f);
+
 // The column's value: none for a blank column (and for memo and other types); an error
 // when a number or date cannot be read.
 DbfResult<DbfValue> DecodeDbfValue(const uint8_t* record, const DbfField& f, std::string_view label);

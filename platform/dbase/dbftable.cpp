@@ -395,10 +395,7 @@ void DbfTable::CancelRange() {
 }
 
 static bool ValueEquals(std::string_view raw, const DbfField& f, const DbfValue& v) {
-    if (std::holds_alternative<std::monostate>(v)) {
-        if (f.kind == DbfKind::Logical) return !DecodeDbfLogical(raw).has_value();
-        return DbfIsBlank(raw);
-    }
+    if (std::holds_alternative<std::monostate>(v)) return DbfFieldIsNull(raw, f);
     switch (f.kind) {
     case DbfKind::Character: {
         std::string text;
@@ -506,24 +503,16 @@ std::string_view DbfTable::Text(int field) const {
     const DbfField& f = Field(field);
     if (f.kind == DbfKind::Memo || f.kind == DbfKind::Other) return {};
     std::string_view t = DbfTrimRight(Raw(field));
-    if (f.kind == DbfKind::Numeric)
+    if (f.kind == DbfKind::Numeric) {
         while (!t.empty() && t.front() == ' ')
             t.remove_prefix(1);
+        if (t.find_first_not_of('*') == std::string_view::npos) return {};
+    }
     return t;
 }
 
 bool DbfTable::IsNull(int field) const {
-    const DbfField& f = Field(field);
-    std::string_view raw = Raw(field);
-    switch (f.kind) {
-    case DbfKind::Logical:
-        return !DecodeDbfLogical(raw).has_value();
-    case DbfKind::Memo:
-    case DbfKind::Other:
-        return true;
-    default:
-        return DbfIsBlank(raw);
-    }
+    return DbfFieldIsNull(Raw(field), Field(field));
 }
 
 DbfNumber DbfTable::GetNumber(int field) const {

@@ -49,6 +49,8 @@ static std::string_view TrimBoth(std::string_view s) {
 DbfNumber DecodeDbfNumber(std::string_view raw) {
     std::string_view s = TrimBoth(raw);
     if (s.empty()) return {};
+    // A column filled with '*' is how several writers store no value in a number column.
+    if (s.find_first_not_of('*') == std::string_view::npos) return {};
     bool negative = false;
     if (s.front() == '+' || s.front() == '-') {
         negative = s.front() == '-';

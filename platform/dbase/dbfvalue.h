@@ -46,7 +46,7 @@ std::string_view DbfTrimRight(std::string_view raw);
 // Whether a column holds only blanks or NULs (reads as none).
 bool DbfIsBlank(std::string_view raw);
 
-// N and F: blank is none; leading and trailing blanks are allowed; anything but an
+// N and F: blank, or all '*', is none; leading and trailing blanks are allowed; anything but an
 // optional sign, digits, one "." and an exponent is bad.
 DbfNumber DecodeDbfNumber(std::string_view raw);
 // D: blank or "00000000" is none; eight digits naming a valid day are read; else bad.

@@ -14,7 +14,7 @@ TEST(DbfValue, ReadsNumbers) {
     } cases[] = {
         {"     ", DbfRead::Null, 0}, {"", DbfRead::Null, 0},        {"   12", DbfRead::Ok, 12},
         {" -3.5", DbfRead::Ok, -3.5}, {"+7   ", DbfRead::Ok, 7},    {"  .25", DbfRead::Ok, 0.25},
-        {"1.5E+3", DbfRead::Ok, 1500}, {"*****", DbfRead::Bad, 0},  {" 1,5 ", DbfRead::Bad, 0},
+        {"1.5E+3", DbfRead::Ok, 1500}, {"*****", DbfRead::Null, 0}, {"**1**", DbfRead::Bad, 0},  {" 1,5 ", DbfRead::Bad, 0},
         {"1 2", DbfRead::Bad, 0},      {" inf ", DbfRead::Bad, 0},  {"nan", DbfRead::Bad, 0},
         {"-", DbfRead::Bad, 0},
     };
