@@ -4,7 +4,7 @@
 #include "platform/dbase/dbfpath.h"
 
 #include "core/codepage.h"
-#include "dbf_test_support.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <gtest/gtest.h>
 
