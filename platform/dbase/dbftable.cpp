@@ -406,7 +406,7 @@ static bool ValueEquals(std::string_view raw, const DbfField& f, const DbfValue&
         else if (const auto* dt = std::get_if<DbfDate>(&v))
             text = DbfDateText(*dt);
         else
-            text = std::get<bool>(v) ? "T" : "F";
+            text.assign(1, std::get<bool>(v) ? 'T' : 'F');
         return DbfTrimRight(raw) == DbfTrimRight(text);
     }
     case DbfKind::Numeric: {

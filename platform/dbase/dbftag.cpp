@@ -63,6 +63,14 @@ std::vector<int> DbfTag::Fields() const {
     return out;
 }
 
+// A key text in quotes, for messages (UTF-8).
+static std::string Quoted(std::string_view win1251) {
+    std::string out(1, '"');
+    out += Win1251ToUtf8(win1251);
+    out += '"';
+    return out;
+}
+
 static inline unsigned char KeyByte(unsigned char c) {
     return c == 0 ? ' ' : c;
 }
@@ -144,7 +152,31 @@ void DbfTag::Build(const DbfRows& rows) {
         CacheRecord(rows, r);
         if (!rows.Deleted(r)) order_.push_back(r);
     }
-    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return Less(rows, a, b); });
+    bool allText = true;
+    uint32_t keyLength = 0;
+    for (const Part& p : parts_) {
+        allText = allText && p.kind == DbfKind::Character;
+        keyLength += p.width;
+    }
+    if (!allText) {
+        std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return Less(rows, a, b); });
+        return;
+    }
+    // Character keys: sort over one compact copy of the keys (NULs made blanks), which keeps
+    // the comparisons in the cache; the order is the same as comparing the records.
+    std::vector<uint8_t> keys(static_cast<size_t>(rows.count) * keyLength);
+    for (uint32_t r : order_) {
+        uint8_t* key = &keys[static_cast<size_t>(r) * keyLength];
+        const uint8_t* rec = rows.Record(r);
+        for (const Part& p : parts_)
+            for (uint32_t i = 0; i < p.width; ++i)
+                *key++ = KeyByte(rec[p.offset + i]);
+    }
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        const int c = std::memcmp(&keys[static_cast<size_t>(a) * keyLength], &keys[static_cast<size_t>(b) * keyLength],
+                                  keyLength);
+        return c < 0 || (c == 0 && a < b);
+    });
 }
 
 size_t DbfTag::PositionOf(const DbfRows& rows, uint32_t recno) const {
@@ -202,7 +234,7 @@ DbfResult<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) con
             else if (const auto* dt = std::get_if<DbfDate>(&v))
                 part.text = DbfDateText(*dt);
             else if (const auto* b = std::get_if<bool>(&v))
-                part.text = *b ? "T" : "F";
+                part.text.assign(1, *b ? 'T' : 'F');
         } else {
             part.number = kNone;
             if (const auto* d = std::get_if<double>(&v)) {
@@ -221,11 +253,11 @@ DbfResult<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) con
                 if (p.kind == DbfKind::Numeric) {
                     DbfNumber n = DecodeDbfNumber(*s);
                     if (n.state == DbfRead::Bad)
-                        return DbfError(kDbfErrValue, "\"" + Win1251ToUtf8(*s) + "\" не е число");
+                        return DbfError(kDbfErrValue, Quoted(*s) + " не е число");
                     part.number = n.state == DbfRead::Ok ? n.value : kNone;
                 } else if (p.kind == DbfKind::Date) {
                     std::optional<DbfDate> d;
-                    if (!ParseDbfDateText(*s, d)) return DbfError(kDbfErrValue, "\"" + Win1251ToUtf8(*s) + "\" не е дата");
+                    if (!ParseDbfDateText(*s, d)) return DbfError(kDbfErrValue, Quoted(*s) + " не е дата");
                     part.number = d ? d->Serial() : kNone;
                 } else {
                     std::optional<bool> b = DecodeDbfLogical(*s);

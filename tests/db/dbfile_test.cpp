@@ -210,7 +210,9 @@ TEST_F(DbFile, TheCacheClosesTheTableOpenedLongestAgo) {
     std::vector<std::unique_ptr<ttesttable>> tables;
     for (int i = 0; i < 21; ++i) {
         tables.push_back(std::make_unique<ttesttable>());
-        tables.back()->Make(Path("t" + std::to_string(i)), {"otdel"});
+        std::string name = "t";
+        name += std::to_string(i);
+        tables.back()->Make(Path(name), {"otdel"});
     }
     EXPECT_EQ(DbfCache->HeldCount(), 20);
     EXPECT_FALSE(tables[0]->Opened());
