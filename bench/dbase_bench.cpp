@@ -59,7 +59,8 @@ public:
             (void)t.SetValue(3, static_cast<double>(random() % 10000) / 10);
             (void)t.SetValue(4, static_cast<double>(random() % 200));
             (void)t.SetValue(5, std::string("Sub-compartment ") + std::to_string(i));
-            (void)t.SetValue(6, DbfDate{1990 + static_cast<int>(random() % 30), 1 + static_cast<int>(random() % 12), 1});
+            (void)t.SetValue(6,
+                             DbfDate{1990 + static_cast<int>(random() % 30), 1 + static_cast<int>(random() % 12), 1});
             const uint8_t* buffer = t.CurrentRecord();
             rows.insert(rows.end(), buffer, buffer + record.size());
             t.Cancel();
@@ -163,8 +164,8 @@ void BM_LookupShapelib(benchmark::State& state) {
         const Key& key = keys[i++ % keys.size()];
         // shapelib trims the texts it returns; the key is compared the same way.
         const std::string otdel = key.otdel.substr(key.otdel.find_first_not_of(' '));
-        const std::string pod = key.pod.substr(key.pod.find_first_not_of(' '), key.pod.find_last_not_of(' ') -
-                                                                                   key.pod.find_first_not_of(' ') + 1);
+        const std::string pod = key.pod.substr(key.pod.find_first_not_of(' '),
+                                               key.pod.find_last_not_of(' ') - key.pod.find_first_not_of(' ') + 1);
         int r = 0;
         for (; r < n; ++r)
             if (otdel == DBFReadStringAttribute(dbf, r, 0) && pod == DBFReadStringAttribute(dbf, r, 1)) break;

@@ -289,8 +289,7 @@ DbfStatus tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string&
         const std::string candidate = folder_ + shortName + "up" + suffix;
         if (!FindFileNoCase(candidate + ".dbf") && !FindFileNoCase(candidate + ".mdx")) tempBase = candidate;
     }
-    if (tempBase.empty())
-        return DbfError(kDbfErrTableExists, "Таблица " + fileName_ + ": няма свободно временно име");
+    if (tempBase.empty()) return DbfError(kDbfErrTableExists, "Таблица " + fileName_ + ": няма свободно временно име");
 
     const std::string savedName = tableName_;
     tableName_ = tempBase;

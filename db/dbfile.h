@@ -125,8 +125,8 @@ public:
     DbfTable& Table() { return *table_; }
     const DbfTable& Table() const { return *table_; }
     const std::string& FileName() const { return fileName_; }
-    const std::string& Folder() const { return folder_; }       // with a trailing '/'
-    const std::string& BareName() const { return bareName_; }   // no folder, no extension
+    const std::string& Folder() const { return folder_; }     // with a trailing '/'
+    const std::string& BareName() const { return bareName_; } // no folder, no extension
     // The engine table's name: the path without extension that CreateFile creates.
     const std::string& TableName() const { return tableName_; }
     const std::vector<std::string>& IndexExpressions() const { return indexExpressions_; }

@@ -40,9 +40,11 @@ namespace {
 
 using FileKey = std::pair<uint64_t, uint64_t>; // device, inode
 
+// Never destroyed: table objects held by globals may close their files after the end of
+// main, when a static map would already be gone.
 std::map<FileKey, std::weak_ptr<DbfFile>>& Registry() {
-    static std::map<FileKey, std::weak_ptr<DbfFile>> files;
-    return files;
+    static auto* files = new std::map<FileKey, std::weak_ptr<DbfFile>>();
+    return *files;
 }
 
 bool StatKey(const fs::path& path, FileKey& key) {
@@ -95,8 +97,7 @@ DbfResult<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {
     if (file->fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
         file->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file->fd_ < 0) {
-        if (errno == ENOENT)
-            return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
+        if (errno == ENOENT) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
         return file->Fail("не може да се отвори", errno);
     }
     DbfStatus st = file->Load();
@@ -111,8 +112,8 @@ DbfResult<std::shared_ptr<DbfFile>> DbfFile::FromBytes(std::vector<uint8_t> imag
     DbfResult<DbfLayout> layout = ParseDbfHeader(image, image.size(), file->label_);
     if (!layout.ok()) return layout.status();
     file->layout_ = std::move(layout.value());
-    image.resize(file->layout_.headerLength + static_cast<size_t>(file->layout_.recordCount) *
-                                                  file->layout_.recordLength);
+    image.resize(file->layout_.headerLength +
+                 static_cast<size_t>(file->layout_.recordCount) * file->layout_.recordLength);
     file->image_ = std::move(image);
     file->RebuildTags();
     return file;
@@ -253,10 +254,8 @@ DbfStatus DbfFile::WriteAt(uint64_t offset, const void* data, size_t size) {
 }
 
 DbfStatus DbfFile::PrepareWrite() {
-    if (fd_ < 0 || !writable_)
-        return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
-    if (!layout_.writable)
-        return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " има полета, които не се записват");
+    if (fd_ < 0 || !writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
+    if (!layout_.writable) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " има полета, които не се записват");
     DbfStatus st = RefreshIfChanged();
     if (!st.ok()) return st;
     if (layout_.productionIndex != 0) {
@@ -272,12 +271,9 @@ DbfStatus DbfFile::PrepareWrite() {
 
 DbfStatus DbfFile::WriteHeaderCounts(uint32_t count) {
     const DbfDate today = DbfToday();
-    uint8_t bytes[7] = {static_cast<uint8_t>(today.year - 1900),
-                        static_cast<uint8_t>(today.month),
-                        static_cast<uint8_t>(today.day),
-                        static_cast<uint8_t>(count),
-                        static_cast<uint8_t>(count >> 8),
-                        static_cast<uint8_t>(count >> 16),
+    uint8_t bytes[7] = {static_cast<uint8_t>(today.year - 1900), static_cast<uint8_t>(today.month),
+                        static_cast<uint8_t>(today.day),         static_cast<uint8_t>(count),
+                        static_cast<uint8_t>(count >> 8),        static_cast<uint8_t>(count >> 16),
                         static_cast<uint8_t>(count >> 24)};
     DbfStatus st = WriteAt(1, bytes, sizeof bytes);
     if (!st.ok()) return st;
@@ -319,9 +315,16 @@ DbfStatus DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
     image_.insert(image_.end(), records, records + count * length);
     layout_.recordCount += count;
     const DbfRows rows = Rows();
-    for (uint32_t r = first; r < layout_.recordCount; ++r) {
+    for (uint32_t r = first; r < layout_.recordCount; ++r)
         if (!rows.Deleted(r)) ++liveCount_;
-        for (auto& tag : tags_)
+    // A few rows go into the tags one by one; many at once are cheaper to sort afresh.
+    const bool rebuild = count > 64 && count > first / 16;
+    for (auto& tag : tags_) {
+        if (rebuild) {
+            tag->Build(rows);
+            continue;
+        }
+        for (uint32_t r = first; r < layout_.recordCount; ++r)
             tag->Insert(rows, r);
     }
     ++version_;

@@ -63,9 +63,9 @@ static bool IsOtherKnownType(char type) {
 namespace {
 
 struct DescriptorScan {
-    int start;          // offset of the first descriptor
-    int size;           // bytes per descriptor
-    int nameLength;     // bytes of the name at the start of a descriptor
+    int start;      // offset of the first descriptor
+    int size;       // bytes per descriptor
+    int nameLength; // bytes of the name at the start of a descriptor
     int typeAt, widthAt, decimalsAt;
 };
 
@@ -151,8 +151,8 @@ static DbfStatus ReadDescriptors(std::span<const uint8_t> header, const Descript
 DbfResult<DbfLayout> ParseDbfHeader(std::span<const uint8_t> bytes, uint64_t fileSize, std::string_view label) {
     const std::string where = "Таблица " + std::string(label) + ": ";
     if (bytes.size() < static_cast<size_t>(kDbfHeaderSize) || fileSize < static_cast<uint64_t>(kDbfHeaderSize))
-        return DbfError(kDbfErrCorrupt, where + "файлът е по-къс от заглавието (" + std::to_string(fileSize) +
-                                            " байта)");
+        return DbfError(kDbfErrCorrupt,
+                        where + "файлът е по-къс от заглавието (" + std::to_string(fileSize) + " байта)");
     DbfLayout layout;
     layout.version = bytes[0];
     if (!IsKnownVersion(layout.version))

@@ -123,8 +123,7 @@ DbfStatus DbfDeleteTable(const fs::path& path) {
 
 DbfResult<uint32_t> DbfBatchAppend(DbfTable& source, DbfTable& dest) {
     if (!source.Active() || !dest.Active()) return DbfError(kDbfErrState, "Пренос на записи: таблицата не е отворена");
-    if (!dest.CanModify())
-        return DbfError(kDbfErrReadOnly, "Таблица " + dest.Path().string() + " е само за четене");
+    if (!dest.CanModify()) return DbfError(kDbfErrReadOnly, "Таблица " + dest.Path().string() + " е само за четене");
     const DbfLayout& from = source.Layout();
     const DbfLayout& to = dest.Layout();
     const size_t columns = std::min(from.fields.size(), to.fields.size());
@@ -143,8 +142,7 @@ DbfResult<uint32_t> DbfBatchAppend(DbfTable& source, DbfTable& dest) {
             DbfResult<DbfValue> value = DecodeDbfValue(in, from.fields[c], source.File()->Label());
             const DbfValue v = value.ok() ? value.value() : DbfValue{};
             DbfStatus st = EncodeDbfValue(v, to.fields[c], record.data(), DbfConvert::Lenient, label);
-            if (!st.ok())
-                return DbfPrefixed("Ред " + std::to_string(count + 1) + ": ", st);
+            if (!st.ok()) return DbfPrefixed("Ред " + std::to_string(count + 1) + ": ", st);
         }
         block.insert(block.end(), record.begin(), record.end());
         ++count;

@@ -156,7 +156,8 @@ DbfStatus EncodeDbfValue(const DbfValue& value, const DbfField& f, uint8_t* reco
                 return {};
             }
             if (strict && !DbfIsBlank(*s))
-                return DbfError(kDbfErrValue, Where(label, f) + "\"" + Win1251ToUtf8(*s) + "\" не е логическа стойност");
+                return DbfError(kDbfErrValue,
+                                Where(label, f) + "\"" + Win1251ToUtf8(*s) + "\" не е логическа стойност");
             PutBlank(f, record);
             return {};
         }

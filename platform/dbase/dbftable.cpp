@@ -21,8 +21,8 @@ DbfStatus DbfTable::Open(const fs::path& path, DbfOpenMode mode) {
     DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::Open(*found);
     if (!opened.ok()) return opened.status();
     if (opened.value()->Layout().productionIndex != 0 && !FindCompanion(*found, ".mdx"))
-        return DbfError(kDbfErrMissingIndex, "Таблица " + found->string() +
-                                                 ": заглавието сочи индексен файл .MDX, който липсва");
+        return DbfError(kDbfErrMissingIndex,
+                        "Таблица " + found->string() + ": заглавието сочи индексен файл .MDX, който липсва");
     file_ = std::move(opened.value());
     readOnly_ = mode == DbfOpenMode::ReadOnly;
     state_ = DbfState::Browse;
@@ -132,8 +132,8 @@ DbfStatus DbfTable::SetIndex(std::string_view name) {
     if (!name.empty()) {
         tag = file_->FindTag(name);
         if (!tag)
-            return DbfError(kDbfErrIndex, "Таблица " + file_->Label() + ": няма индекс \"" +
-                                              Win1251ToUtf8(name) + "\"");
+            return DbfError(kDbfErrIndex,
+                            "Таблица " + file_->Label() + ": няма индекс \"" + Win1251ToUtf8(name) + "\"");
     }
     tagName_ = tag ? tag->Name() : std::string();
     tag_ = tag;
@@ -149,7 +149,8 @@ std::string DbfTable::IndexName() const {
 }
 
 const DbfTag* DbfTable::ActiveTag() const {
-    return tag_;
+    // Looked up by name: another handle may have rebuilt the tags since this one last moved.
+    return file_ && !tagName_.empty() ? file_->FindTag(tagName_) : nullptr;
 }
 
 std::vector<std::string> DbfTable::TagNames() const {
@@ -176,8 +177,7 @@ void DbfTable::Sync() {
     if (ranged_) RecomputeRange();
     const DbfRows rows = file_->Rows();
     if (hasRecord_ && recno_ >= rows.count) {
-        hasRecord_ = false;
-        eof_ = bof_ = true;
+        NoRecord();
     }
     if (hasRecord_) pos_ = tag_ ? tag_->PositionOf(rows, recno_) : recno_;
 }
@@ -215,6 +215,11 @@ void DbfTable::Settle(size_t pos) {
     eof_ = bof_ = false;
 }
 
+void DbfTable::NoRecord() {
+    hasRecord_ = false;
+    eof_ = bof_ = true;
+}
+
 bool DbfTable::HasRecord() const {
     if (!file_ || !hasRecord_) return false;
     const DbfRows rows = file_->Rows();
@@ -226,9 +231,8 @@ bool DbfTable::HasRecord() const {
 void DbfTable::First() {
     if (!file_) return;
     (void)file_->RefreshIfChanged();
+    if (!LeaveEdit()) return;
     Sync();
-    if (!LeaveEdit())
-        return;
     const DbfRows rows = file_->Rows();
     size_t pos = RangeBegin();
     if (!tag_)
@@ -238,16 +242,14 @@ void DbfTable::First() {
         Settle(pos);
         bof_ = true;
     } else {
-        hasRecord_ = false;
-        eof_ = bof_ = true;
+        NoRecord();
     }
 }
 
 void DbfTable::Last() {
     if (!file_) return;
+    if (!LeaveEdit()) return;
     Sync();
-    if (!LeaveEdit())
-        return;
     const DbfRows rows = file_->Rows();
     size_t end = RangeEnd();
     const size_t begin = RangeBegin();
@@ -258,16 +260,14 @@ void DbfTable::Last() {
         Settle(end - 1);
         eof_ = true;
     } else {
-        hasRecord_ = false;
-        eof_ = bof_ = true;
+        NoRecord();
     }
 }
 
 void DbfTable::Next() {
     if (!file_) return;
+    if (!LeaveEdit()) return;
     Sync();
-    if (!LeaveEdit())
-        return;
     if (!hasRecord_) {
         eof_ = true;
         return;
@@ -290,9 +290,8 @@ void DbfTable::Next() {
 
 void DbfTable::Prior() {
     if (!file_) return;
+    if (!LeaveEdit()) return;
     Sync();
-    if (!LeaveEdit())
-        return;
     if (!hasRecord_) {
         bof_ = true;
         return;
@@ -320,8 +319,7 @@ void DbfTable::Prior() {
 bool DbfTable::GoTo(uint32_t recno) {
     if (!file_) return false;
     Sync();
-    if (!LeaveEdit())
-        return false;
+    if (!LeaveEdit()) return false;
     const DbfRows rows = file_->Rows();
     if (recno >= rows.count || rows.Deleted(recno)) return false;
     recno_ = recno;
@@ -333,13 +331,19 @@ bool DbfTable::GoTo(uint32_t recno) {
 
 // ---- searching -------------------------------------------------------------------------
 
-DbfResult<bool> DbfTable::FindKey(const std::vector<DbfValue>& key) {
+DbfStatus DbfTable::ReadyToSearch(bool needTag) {
     if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
+    if (!LeaveEdit()) return DbfError(kDbfErrState, "Таблица " + file_->Label() + ": записът не е записан");
     Sync();
-    if (!tag_) return DbfError(kDbfErrIndex, "Таблица " + file_->Label() + ": търсене по ключ без индекс");
+    if (needTag && !tag_) return DbfError(kDbfErrIndex, "Таблица " + file_->Label() + ": няма активен индекс");
+    return {};
+}
+
+DbfResult<bool> DbfTable::FindKey(const std::vector<DbfValue>& key) {
+    DbfStatus ready = ReadyToSearch(true);
+    if (!ready.ok()) return ready;
     DbfResult<DbfSearchKey> k = tag_->MakeKey(key);
     if (!k.ok()) return k.status();
-    if (!LeaveEdit()) return DbfError(kDbfErrState, "Таблица " + file_->Label() + ": записът не е записан");
     const DbfRows rows = file_->Rows();
     const size_t pos = std::max(tag_->LowerBound(rows, k.value()), RangeBegin());
     if (pos < RangeEnd() && tag_->CompareKey(rows, tag_->Order()[pos], k.value()) == 0) {
@@ -350,12 +354,10 @@ DbfResult<bool> DbfTable::FindKey(const std::vector<DbfValue>& key) {
 }
 
 DbfStatus DbfTable::FindNearest(const std::vector<DbfValue>& key) {
-    if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
-    Sync();
-    if (!tag_) return DbfError(kDbfErrIndex, "Таблица " + file_->Label() + ": търсене по ключ без индекс");
+    DbfStatus ready = ReadyToSearch(true);
+    if (!ready.ok()) return ready;
     DbfResult<DbfSearchKey> k = tag_->MakeKey(key);
     if (!k.ok()) return k.status();
-    if (!LeaveEdit()) return DbfError(kDbfErrState, "Таблица " + file_->Label() + ": записът не е записан");
     const size_t pos = std::max(tag_->LowerBound(file_->Rows(), k.value()), RangeBegin());
     if (pos < RangeEnd()) {
         Settle(pos);
@@ -368,9 +370,8 @@ DbfStatus DbfTable::FindNearest(const std::vector<DbfValue>& key) {
 
 DbfStatus DbfTable::SetRange(const std::vector<DbfValue>& low, bool lowInclusive, const std::vector<DbfValue>& high,
                              bool highInclusive) {
-    if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
-    Sync();
-    if (!tag_) return DbfError(kDbfErrIndex, "Таблица " + file_->Label() + ": обхват без индекс");
+    DbfStatus ready = ReadyToSearch(true);
+    if (!ready.ok()) return ready;
     for (const auto* bound : {&low, &high}) {
         if (bound->empty()) continue;
         DbfResult<DbfSearchKey> k = tag_->MakeKey(*bound);
@@ -449,13 +450,12 @@ bool DbfTable::Matches(uint32_t recno, const std::vector<int>& fields, const std
 }
 
 DbfResult<bool> DbfTable::Locate(const std::vector<int>& fields, const std::vector<DbfValue>& values) {
-    if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
+    DbfStatus ready = ReadyToSearch(false);
+    if (!ready.ok()) return ready;
     if (fields.empty() || fields.size() != values.size())
         return DbfError(kDbfErrField, "Търсене: броят на полетата и стойностите се различава");
     for (int f : fields)
         if (f < 0 || f >= FieldCount()) return DbfError(kDbfErrField, "Търсене по несъществуващо поле");
-    if (!LeaveEdit()) return DbfError(kDbfErrState, "Таблица " + file_->Label() + ": записът не е записан");
-    Sync();
     const DbfRows rows = file_->Rows();
     // The active tag answers at once when the columns are its leading parts; its order
     // is also the order in which a scan would meet the rows.
@@ -559,8 +559,8 @@ DbfStatus DbfTable::NeedBrowse(std::string_view what) const {
     if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
     if (!CanModify()) return DbfError(kDbfErrReadOnly, "Таблица " + file_->Label() + " е само за четене");
     if (state_ != DbfState::Browse)
-        return DbfError(kDbfErrState, "Таблица " + file_->Label() + ": " + std::string(what) +
-                                          " по време на редактиране");
+        return DbfError(kDbfErrState,
+                        "Таблица " + file_->Label() + ": " + std::string(what) + " по време на редактиране");
     return {};
 }
 
@@ -642,8 +642,7 @@ DbfStatus DbfTable::Delete() {
             Settle(pos_ - 1);
             eof_ = true;
         } else {
-            hasRecord_ = false;
-            eof_ = bof_ = true;
+            NoRecord();
         }
         return {};
     }
@@ -658,8 +657,7 @@ DbfStatus DbfTable::Delete() {
             eof_ = true;
             return {};
         }
-    hasRecord_ = false;
-    eof_ = bof_ = true;
+    NoRecord();
     return {};
 }
 

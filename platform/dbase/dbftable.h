@@ -144,10 +144,14 @@ private:
     // stays and the cursor does not move).
     bool LeaveEdit();
     void Settle(size_t pos);
+    // No current row: an empty table or range, or a row that vanished.
+    void NoRecord();
     size_t RangeBegin() const;
     size_t RangeEnd() const;
     void RecomputeRange();
     DbfStatus NeedBrowse(std::string_view what) const;
+    // Posts a pending edit and finds our place; with needTag, fails without an active tag.
+    DbfStatus ReadyToSearch(bool needTag);
     bool Matches(uint32_t recno, const std::vector<int>& fields, const std::vector<DbfValue>& values) const;
 
     std::shared_ptr<DbfFile> file_;

@@ -20,7 +20,7 @@ static std::string_view TrimBlanks(std::string_view s) {
 }
 
 DbfResult<std::unique_ptr<DbfTag>> DbfTag::Make(std::string name, std::string expression, const DbfLayout& layout,
-                                               std::string_view label) {
+                                                std::string_view label) {
     std::unique_ptr<DbfTag> tag(new DbfTag());
     const std::string where = "Таблица " + std::string(label) + ", индекс \"" + Win1251ToUtf8(expression) + "\": ";
     std::string_view rest = expression;
@@ -180,8 +180,8 @@ void DbfTag::Build(const DbfRows& rows) {
 }
 
 size_t DbfTag::PositionOf(const DbfRows& rows, uint32_t recno) const {
-    auto it = std::lower_bound(order_.begin(), order_.end(), recno,
-                               [&](uint32_t a, uint32_t b) { return Less(rows, a, b); });
+    auto it =
+        std::lower_bound(order_.begin(), order_.end(), recno, [&](uint32_t a, uint32_t b) { return Less(rows, a, b); });
     return static_cast<size_t>(it - order_.begin());
 }
 
@@ -252,8 +252,7 @@ DbfResult<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) con
             } else if (const auto* s = std::get_if<std::string>(&v)) {
                 if (p.kind == DbfKind::Numeric) {
                     DbfNumber n = DecodeDbfNumber(*s);
-                    if (n.state == DbfRead::Bad)
-                        return DbfError(kDbfErrValue, Quoted(*s) + " не е число");
+                    if (n.state == DbfRead::Bad) return DbfError(kDbfErrValue, Quoted(*s) + " не е число");
                     part.number = n.state == DbfRead::Ok ? n.value : kNone;
                 } else if (p.kind == DbfKind::Date) {
                     std::optional<DbfDate> d;
@@ -286,14 +285,14 @@ int DbfTag::CompareKey(const DbfRows& rows, uint32_t recno, const DbfSearchKey& 
 }
 
 size_t DbfTag::LowerBound(const DbfRows& rows, const DbfSearchKey& key) const {
-    auto it = std::partition_point(order_.begin(), order_.end(),
-                                   [&](uint32_t r) { return CompareKey(rows, r, key) < 0; });
+    auto it =
+        std::partition_point(order_.begin(), order_.end(), [&](uint32_t r) { return CompareKey(rows, r, key) < 0; });
     return static_cast<size_t>(it - order_.begin());
 }
 
 size_t DbfTag::UpperBound(const DbfRows& rows, const DbfSearchKey& key) const {
-    auto it = std::partition_point(order_.begin(), order_.end(),
-                                   [&](uint32_t r) { return CompareKey(rows, r, key) <= 0; });
+    auto it =
+        std::partition_point(order_.begin(), order_.end(), [&](uint32_t r) { return CompareKey(rows, r, key) <= 0; });
     return static_cast<size_t>(it - order_.begin());
 }
 

@@ -31,7 +31,7 @@ struct DbfRows {
 // A search key over the first parts of a tag's expression.
 struct DbfSearchKey {
     struct Part {
-        std::string text; // character parts
+        std::string text;  // character parts
         double number = 0; // other parts
     };
     std::vector<Part> parts;

@@ -112,8 +112,8 @@ bool ParseDbfDateText(std::string_view text, std::optional<DbfDate>& out) {
     DbfDate d;
     if (s.size() == 8 && AllDigits(s)) {
         d = {DigitsValue(s.substr(0, 4)), DigitsValue(s.substr(4, 2)), DigitsValue(s.substr(6, 2))};
-    } else if (s.size() == 10 && s[2] == '.' && s[5] == '.' && AllDigits(s.substr(0, 2)) &&
-               AllDigits(s.substr(3, 2)) && AllDigits(s.substr(6, 4))) {
+    } else if (s.size() == 10 && s[2] == '.' && s[5] == '.' && AllDigits(s.substr(0, 2)) && AllDigits(s.substr(3, 2)) &&
+               AllDigits(s.substr(6, 4))) {
         d = {DigitsValue(s.substr(6, 4)), DigitsValue(s.substr(3, 2)), DigitsValue(s.substr(0, 2))};
     } else {
         return false;
@@ -128,15 +128,15 @@ DbfStatus FormatDbfNumber(double value, int width, int decimals, std::string& ou
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
-        return DbfError(kDbfErrValue, "Числото " + DbfNumberText(value) + " не се побира в " + std::to_string(width) +
-                                          " знака");
+        return DbfError(kDbfErrValue,
+                        "Числото " + DbfNumberText(value) + " не се побира в " + std::to_string(width) + " знака");
     std::string_view text(buf, static_cast<size_t>(end - buf));
     // "-0.0" after rounding is written as "0.0".
     if (!text.empty() && text.front() == '-' && text.find_first_of("123456789") == std::string_view::npos)
         text.remove_prefix(1);
     if (static_cast<int>(text.size()) > width)
-        return DbfError(kDbfErrValue, "Числото " + std::string(text) + " не се побира в " + std::to_string(width) +
-                                          " знака");
+        return DbfError(kDbfErrValue,
+                        "Числото " + std::string(text) + " не се побира в " + std::to_string(width) + " знака");
     out.assign(static_cast<size_t>(width) - text.size(), ' ');
     out.append(text);
     return {};

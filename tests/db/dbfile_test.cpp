@@ -18,7 +18,7 @@ using qm::test::WriteBytes;
 namespace {
 
 std::vector<tdefrec> PodFields(int columns) {
-    std::vector<tdefrec> f = {{"OTDEL", ftString, 5, 0}, {"POD", ftString, 8, 0}, {"AREA", ftBCD, 0, 8},
+    std::vector<tdefrec> f = {{"OTDEL", ftString, 5, 0}, {"POD", ftString, 8, 0},    {"AREA", ftBCD, 0, 8},
                               {"XA", ftBCD, 1, 6},       {"TESTDATE", ftDate, 0, 0}, {"VAVOD", ftBoolean, 0, 0}};
     f.resize(static_cast<size_t>(columns));
     return f;
@@ -62,8 +62,8 @@ protected:
     std::string Path(const std::string& name) const { return (dir.path / name).string(); }
 
     // A table file written directly, with rows, as an older program left it.
-    void WriteTable(const std::string& name, const std::vector<DbfFieldDef>& defs, const std::vector<std::vector<DbfValue>>& rows,
-                    uint8_t driver = kDbfBulgarianDriver) {
+    void WriteTable(const std::string& name, const std::vector<DbfFieldDef>& defs,
+                    const std::vector<std::vector<DbfValue>>& rows, uint8_t driver = kDbfBulgarianDriver) {
         ASSERT_TRUE(DbfCreateTable(dir.path / name, defs, driver).ok());
         DbfTable t;
         ASSERT_TRUE(t.Open(dir.path / name).ok());
@@ -343,8 +343,11 @@ TEST_F(DbFile, EmptyDeleteFilesAndKeys) {
 }
 
 TEST_F(DbFile, CreateDbfTableMakesTheColumnsOfItsDefinitions) {
-    const tdefrec defs[] = {{"PROJID", ftFloat, 0, 10}, {"GS", ftString, 2, 0}, {"GOD", ftSmallint, 0, 0},
-                            {"TESTDATE", ftDate, 0, 0}, {"VISIBLE", ftBoolean, 0, 0}};
+    const tdefrec defs[] = {{"PROJID", ftFloat, 0, 10},
+                            {"GS", ftString, 2, 0},
+                            {"GOD", ftSmallint, 0, 0},
+                            {"TESTDATE", ftDate, 0, 0},
+                            {"VISIBLE", ftBoolean, 0, 0}};
     CreateDbfTable(dir.path.string() + "/", "projects.dbf", defs);
     DbfTable t;
     ASSERT_TRUE(t.Open(dir.path / "projects.dbf").ok());
@@ -352,7 +355,10 @@ TEST_F(DbFile, CreateDbfTableMakesTheColumnsOfItsDefinitions) {
         char type;
         int width, decimals;
         TFieldType read;
-    } expected[] = {{'N', 10, 0, ftFloat}, {'C', 2, 0, ftString}, {'N', 6, 0, ftInteger}, {'D', 8, 0, ftDate},
+    } expected[] = {{'N', 10, 0, ftFloat},
+                    {'C', 2, 0, ftString},
+                    {'N', 6, 0, ftInteger},
+                    {'D', 8, 0, ftDate},
                     {'L', 1, 0, ftBoolean}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(t.Field(i).type, expected[i].type) << i;

@@ -27,8 +27,9 @@ struct RawField {
 // A table image written byte by byte from the format description, independent of the
 // engine's writer: 32-byte header, descriptors of descriptorSize bytes from headerStart,
 // 0x0D, then `extra` header bytes, the records and 0x1A.
-std::vector<uint8_t> RawImage(uint8_t version, const std::vector<RawField>& fields, const std::vector<std::string>& rows,
-                              int headerStart = 32, int descriptorSize = 32, int extra = 0) {
+std::vector<uint8_t> RawImage(uint8_t version, const std::vector<RawField>& fields,
+                              const std::vector<std::string>& rows, int headerStart = 32, int descriptorSize = 32,
+                              int extra = 0) {
     uint16_t recordLength = 1;
     for (const RawField& f : fields)
         recordLength = static_cast<uint16_t>(recordLength + f.width);
@@ -95,8 +96,8 @@ TEST(DbfFormat, CreatedTableHasTheExactHeader) {
         const char* name;
         char type;
         uint8_t width, decimals;
-    } descriptors[] = {{"OTDEL", 'C', 5, 0}, {"AREA", 'N', 8, 0}, {"XA", 'N', 6, 1}, {"DATEIN", 'D', 8, 0},
-                       {"VISIBLE", 'L', 1, 0}};
+    } descriptors[] = {
+        {"OTDEL", 'C', 5, 0}, {"AREA", 'N', 8, 0}, {"XA", 'N', 6, 1}, {"DATEIN", 'D', 8, 0}, {"VISIBLE", 'L', 1, 0}};
     for (const auto& d : descriptors) {
         std::vector<uint8_t> desc(32, 0);
         std::memcpy(desc.data(), d.name, std::strlen(d.name));
@@ -154,7 +155,12 @@ TEST(DbfFormat, DamagedFilesGiveAClearError) {
         {"unknown field type", [](auto& b) { b[32 + 11] = '#'; }, "поле 1: непознат тип 0x23"},
         {"field without a name", [](auto& b) { b[32] = 0; }, "поле 1: липсва име"},
         {"decimals above width", [](auto& b) { b[64 + 17] = 9; }, "поле 2: десетичните знаци (9)"},
-        {"date of width 7", [](auto& b) { b[64 + 11] = 'D'; b[64 + 16] = 7; }, "поле за дата с ширина 7"},
+        {"date of width 7",
+         [](auto& b) {
+             b[64 + 11] = 'D';
+             b[64 + 16] = 7;
+         },
+         "поле за дата с ширина 7"},
         {"fields beyond the record", [](auto& b) { b[10] = 8; }, "поле 2: излиза извън записа"},
         {"record length 0", [](auto& b) { b[10] = 0; }, "дължина на записа 0"},
         {"no terminator", [](auto& b) { b[96] = 'X'; }, "поле 3 излиза извън заглавието"},
@@ -207,7 +213,8 @@ TEST(DbfFormat, ReadsTheOlderAndLaterVersions) {
 
 TEST(DbfFormat, MemoAndLaterTypesReadAsEmpty) {
     const std::string record = std::string(" abc ") + "         7" + std::string("\x01\x02\x03\x00", 4);
-    std::vector<uint8_t> image = RawImage(0x83, {{"NAME", 'C', 4, 0}, {"NOTE", 'M', 10, 0}, {"N", 'I', 4, 0}}, {record});
+    std::vector<uint8_t> image =
+        RawImage(0x83, {{"NAME", 'C', 4, 0}, {"NOTE", 'M', 10, 0}, {"N", 'I', 4, 0}}, {record});
     DbfTable t;
     ASSERT_TRUE(t.OpenBytes(image, "m.dbf").ok());
     EXPECT_EQ(t.GetString(0), "abc");

@@ -42,14 +42,14 @@ std::string PythonWithDbfread() {
 
 // The table every reader is shown: each column type, Cyrillic text, a row of blanks.
 void WriteSample(const std::filesystem::path& path) {
-    const std::vector<DbfFieldDef> defs = {{"OTDEL", 'C', 5, 0},  {"NAME", 'C', 30, 0},  {"AREA", 'N', 8, 0},
-                                           {"XA", 'N', 6, 1},     {"RATE", 'F', 10, 3},  {"DATEIN", 'D', 0, 0},
+    const std::vector<DbfFieldDef> defs = {{"OTDEL", 'C', 5, 0},   {"NAME", 'C', 30, 0}, {"AREA", 'N', 8, 0},
+                                           {"XA", 'N', 6, 1},      {"RATE", 'F', 10, 3}, {"DATEIN", 'D', 0, 0},
                                            {"VISIBLE", 'L', 0, 0}, {"NOMKE", 'N', 10, 0}};
     ASSERT_TRUE(DbfCreateTable(path, defs, kDbfBulgarianDriver).ok());
     DbfTable t;
     ASSERT_TRUE(t.Open(path).ok());
-    const std::vector<DbfValue> row = {W1251("   12"),  W1251("Дъбова гора №5"), 12345.0, 1.2, -0.5,
-                                       DbfDate{2004, 3, 25}, true,                  4414900012.0};
+    const std::vector<DbfValue> row = {W1251("   12"), W1251("Дъбова гора №5"), 12345.0, 1.2,
+                                       -0.5,           DbfDate{2004, 3, 25},    true,    4414900012.0};
     ASSERT_TRUE(t.Append().ok());
     for (size_t i = 0; i < row.size(); ++i)
         ASSERT_TRUE(t.SetValue(static_cast<int>(i), row[i]).ok());
@@ -66,12 +66,11 @@ TEST(DbfInterop, GdalReadsOurTables) {
     WriteSample(dir / "ours.dbf");
     std::optional<std::string> out = RunTool("ogrinfo -ro -al -oo ENCODING=CP1251 " + (dir / "ours.dbf").string());
     ASSERT_TRUE(out) << "ogrinfo failed";
-    for (const char* expected : {"Feature Count: 2", "OTDEL: String (5.0)", "NAME: String (30.0)",
-                                 "AREA: Integer (8.0)", "XA: Real (6.1)", "RATE: Real (10.3)", "DATEIN: Date (10.0)",
-                                 "NOMKE: Integer64 (10.0)", "NAME (String) = Дъбова гора №5",
-                                 "AREA (Integer) = 12345", "XA (Real) = 1.2", "RATE (Real) = -0.500",
-                                 "DATEIN (Date) = 2004/03/25", "NOMKE (Integer64) = 4414900012",
-                                 "AREA (Integer) = (null)"})
+    for (const char* expected :
+         {"Feature Count: 2", "OTDEL: String (5.0)", "NAME: String (30.0)", "AREA: Integer (8.0)", "XA: Real (6.1)",
+          "RATE: Real (10.3)", "DATEIN: Date (10.0)", "NOMKE: Integer64 (10.0)", "NAME (String) = Дъбова гора №5",
+          "AREA (Integer) = 12345", "XA (Real) = 1.2", "RATE (Real) = -0.500", "DATEIN (Date) = 2004/03/25",
+          "NOMKE (Integer64) = 4414900012", "AREA (Integer) = (null)"})
         EXPECT_NE(out->find(expected), std::string::npos) << expected << "\n" << *out;
 }
 
@@ -85,10 +84,9 @@ TEST(DbfInterop, DbfreadReadsOurTables) {
                                "print([(f.name,f.type,f.length,f.decimal_count) for f in t.fields])\n"
                                "print(t.header.language_driver)\n"
                                "for r in t: print(list(r.values()))\n";
-    {
-        std::ofstream(dir / "read.py") << script;
-    }
-    std::optional<std::string> out = RunTool(python + " " + (dir / "read.py").string() + " " + (dir / "ours.dbf").string());
+    { std::ofstream(dir / "read.py") << script; }
+    std::optional<std::string> out =
+        RunTool(python + " " + (dir / "read.py").string() + " " + (dir / "ours.dbf").string());
     ASSERT_TRUE(out) << "dbfread failed";
     EXPECT_EQ(*out, "[('OTDEL', 'C', 5, 0), ('NAME', 'C', 30, 0), ('AREA', 'N', 8, 0), ('XA', 'N', 6, 1), "
                     "('RATE', 'F', 10, 3), ('DATEIN', 'D', 8, 0), ('VISIBLE', 'L', 1, 0), ('NOMKE', 'N', 10, 0)]\n"
@@ -105,7 +103,7 @@ TEST(DbfInterop, WeReadTablesGdalWrites) {
         std::ofstream(dir / "in.csvt") << "\"String(20)\",\"Integer(8)\",\"Real(6.1)\",\"Date\",\"Integer(3)\"\n";
     }
     ASSERT_TRUE(RunTool("ogr2ogr -f \"ESRI Shapefile\" -lco ENCODING=CP1251 " + (dir / "out.dbf").string() + " " +
-                    (dir / "in.csv").string()))
+                        (dir / "in.csv").string()))
         << "ogr2ogr failed";
     DbfTable t;
     DbfStatus st = t.Open(dir / "OUT.DBF");
@@ -115,7 +113,8 @@ TEST(DbfInterop, WeReadTablesGdalWrites) {
         const char* name;
         char type;
         int width, decimals;
-    } fields[] = {{"NAME", 'C', 20, 0}, {"AREA", 'N', 8, 0}, {"XA", 'N', 6, 1}, {"DATEIN", 'D', 8, 0}, {"CODE", 'N', 3, 0}};
+    } fields[] = {
+        {"NAME", 'C', 20, 0}, {"AREA", 'N', 8, 0}, {"XA", 'N', 6, 1}, {"DATEIN", 'D', 8, 0}, {"CODE", 'N', 3, 0}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(t.Field(i).name, fields[i].name);
         EXPECT_EQ(t.Field(i).type, fields[i].type) << fields[i].name;

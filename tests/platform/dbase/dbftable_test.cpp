@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 
@@ -73,7 +74,7 @@ std::vector<double> WalkNumbers(DbfTable& t, int field) {
 
 TEST(DbfTable, EveryColumnTypeRoundTrips) {
     TempDir dir;
-    const std::vector<DbfFieldDef> defs = {{"NAME", 'C', 8, 0}, {"NOMKE", 'N', 10, 0}, {"XA", 'N', 6, 1},
+    const std::vector<DbfFieldDef> defs = {{"NAME", 'C', 8, 0},  {"NOMKE", 'N', 10, 0}, {"XA", 'N', 6, 1},
                                            {"RATE", 'F', 10, 3}, {"DATEIN", 'D', 0, 0}, {"VISIBLE", 'L', 0, 0}};
     {
         DbfTable t;
@@ -149,12 +150,12 @@ TEST(DbfTable, KeySearchOnAJoinedTagFindsTheFirstMatch) {
         bool found;
         double n;
     } cases[] = {
-        {{S("    7"), S("       а")}, true, 4},   // duplicates: the first in record order
-        {{S("    7       а")}, true, 4},          // the joined expression value
-        {{S("    7")}, true, 4},                  // a leading part only
+        {{S("    7"), S("       а")}, true, 4},    // duplicates: the first in record order
+        {{S("    7       а")}, true, 4},           // the joined expression value
+        {{S("    7")}, true, 4},                   // a leading part only
         {{S("    7   "), S("       а")}, true, 4}, // trailing blanks do not count
         {{S("    7"), S("     1")}, true, 3},
-        {{S("7"), S("       а")}, false, 0},       // leading blanks do
+        {{S("7"), S("       а")}, false, 0}, // leading blanks do
         {{S("    8")}, false, 0},
         {{S("   12"), S("       а"), S("x")}, false, 0},
     };
@@ -199,7 +200,10 @@ TEST(DbfTable, NumberAndDateTagsOrderByValueWithBlanksFirst) {
     TempDir dir;
     DbfTable t;
     Make(t, dir / "t.dbf", {{"NOMKE", 'N', 10, 0}, {"D", 'D', 0, 0}},
-         {{100.0, DbfDate{2001, 5, 1}}, {-5.0, DbfValue{}}, {DbfValue{}, DbfDate{1999, 12, 31}}, {20.0, DbfDate{2001, 4, 30}}});
+         {{100.0, DbfDate{2001, 5, 1}},
+          {-5.0, DbfValue{}},
+          {DbfValue{}, DbfDate{1999, 12, 31}},
+          {20.0, DbfDate{2001, 4, 30}}});
     ASSERT_TRUE(t.AddIndex("NOMKE", "NOMKE").ok());
     ASSERT_TRUE(t.AddIndex("D", "D").ok());
     ASSERT_TRUE(t.SetIndex("nomke").ok());
@@ -322,6 +326,21 @@ TEST(DbfTable, TagsFollowEveryWriteAndEveryHandleSeesIt) {
     EXPECT_TRUE(b.Locate({2}, {60.0}).value());
 }
 
+TEST(DbfTable, MovingOnFromAnEditedKeyStartsAtItsNewPlace) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir / "t.dbf", {{"K", 'N', 4, 0}}, {{1.0}, {3.0}, {5.0}, {7.0}});
+    ASSERT_TRUE(t.AddIndex("k", "k").ok());
+    ASSERT_TRUE(t.SetIndex("k").ok());
+    ASSERT_TRUE(t.FindKey({3.0}).value());
+    ASSERT_TRUE(t.Edit().ok());
+    ASSERT_TRUE(t.SetValue(0, 6.0).ok());
+    t.Next(); // posts 6, which now stands between 5 and 7
+    EXPECT_EQ(t.GetNumber(0).value, 7);
+    t.Prior();
+    EXPECT_EQ(t.GetNumber(0).value, 6);
+}
+
 TEST(DbfTable, ProductionIndexByteIsRepairedOnWrite) {
     TempDir dir;
     DbfTable t;
@@ -381,14 +400,38 @@ TEST(DbfTable, ChangesByAnotherProgramAreReadOnTheNextScan) {
     TempDir dir;
     DbfTable t;
     Make(t, dir / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
-    // Another program appends "yz" and counts it.
+    ASSERT_TRUE(t.AddIndex("A", "A").ok());
+    ASSERT_TRUE(t.SetIndex("A").ok());
+    // Another program appends "ab" and counts it.
     std::vector<uint8_t> bytes = ReadBytes(dir / "t.dbf");
     bytes.pop_back();
-    for (char c : std::string(" yz\x1A"))
+    for (char c : std::string(" ab\x1A"))
         bytes.push_back(static_cast<uint8_t>(c));
     bytes[4] = 2;
     WriteBytes(dir / "t.dbf", bytes);
-    EXPECT_EQ(Walk(t, 0), (std::vector<std::string>{"x", "yz"}));
+    EXPECT_EQ(Walk(t, 0), (std::vector<std::string>{"ab", "x"})) << "the tag is built again over the new rows";
+    ASSERT_NE(t.ActiveTag(), nullptr);
+    EXPECT_EQ(t.ActiveTag()->Order().size(), 2u);
+}
+
+TEST(DbfTable, ManyRowsAtOnceKeepTheTagsInOrder) {
+    TempDir dir;
+    DbfTable source;
+    std::vector<Row> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({static_cast<double>((i * 7919) % 1000)});
+    Make(source, dir / "s.dbf", {{"K", 'N', 4, 0}}, rows);
+    DbfTable dest;
+    Make(dest, dir / "d.dbf", {{"K", 'N', 4, 0}}, {{500.5}});
+    ASSERT_TRUE(dest.AddIndex("k", "k").ok());
+    ASSERT_TRUE(dest.SetIndex("k").ok());
+    ASSERT_TRUE(DbfBatchAppend(source, dest).ok());
+    Fill(dest, {{-1.0}});
+    std::vector<double> keys = WalkNumbers(dest, 0);
+    ASSERT_EQ(keys.size(), 302u);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    EXPECT_EQ(keys.front(), -1);
+    EXPECT_TRUE(dest.FindKey({500.0}).value());
 }
 
 TEST(DbfTable, EmptyRenameAndDeleteTakeTheCompanions) {

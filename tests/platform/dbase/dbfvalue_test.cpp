@@ -12,11 +12,11 @@ TEST(DbfValue, ReadsNumbers) {
         DbfRead state;
         double value;
     } cases[] = {
-        {"     ", DbfRead::Null, 0}, {"", DbfRead::Null, 0},        {"   12", DbfRead::Ok, 12},
-        {" -3.5", DbfRead::Ok, -3.5}, {"+7   ", DbfRead::Ok, 7},    {"  .25", DbfRead::Ok, 0.25},
-        {"1.5E+3", DbfRead::Ok, 1500}, {"*****", DbfRead::Null, 0}, {"**1**", DbfRead::Bad, 0},  {" 1,5 ", DbfRead::Bad, 0},
-        {"1 2", DbfRead::Bad, 0},      {" inf ", DbfRead::Bad, 0},  {"nan", DbfRead::Bad, 0},
-        {"-", DbfRead::Bad, 0},
+        {"     ", DbfRead::Null, 0},   {"", DbfRead::Null, 0},      {"   12", DbfRead::Ok, 12},
+        {" -3.5", DbfRead::Ok, -3.5},  {"+7   ", DbfRead::Ok, 7},   {"  .25", DbfRead::Ok, 0.25},
+        {"1.5E+3", DbfRead::Ok, 1500}, {"*****", DbfRead::Null, 0}, {"**1**", DbfRead::Bad, 0},
+        {" 1,5 ", DbfRead::Bad, 0},    {"1 2", DbfRead::Bad, 0},    {" inf ", DbfRead::Bad, 0},
+        {"nan", DbfRead::Bad, 0},      {"-", DbfRead::Bad, 0},
     };
     for (const auto& c : cases) {
         DbfNumber n = DecodeDbfNumber(c.raw);
@@ -33,8 +33,8 @@ TEST(DbfValue, WritesNumbersInTheirWidth) {
         int width, decimals;
         const char* text; // nullptr: does not fit
     } cases[] = {
-        {100, 3, 0, "100"},    {100, 2, 0, nullptr},   {-5, 3, 0, " -5"},   {-50, 3, 0, "-50"},
-        {-500, 3, 0, nullptr}, {12.25, 6, 1, "  12.2"}, {12.35, 6, 1, "  12.3"}, {0.04, 5, 1, "  0.0"},
+        {100, 3, 0, "100"},     {100, 2, 0, nullptr},     {-5, 3, 0, " -5"},        {-50, 3, 0, "-50"},
+        {-500, 3, 0, nullptr},  {12.25, 6, 1, "  12.2"},  {12.35, 6, 1, "  12.3"},  {0.04, 5, 1, "  0.0"},
         {-0.04, 5, 1, "  0.0"}, {1234.5, 6, 1, "1234.5"}, {12345.5, 6, 1, nullptr}, {9999999999.0, 10, 0, "9999999999"},
     };
     for (const auto& c : cases) {
