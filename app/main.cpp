@@ -1,6 +1,12 @@
 // The program entry: one optional argument, the path of a map file to open.
 #include "app/mainform.h"
 #include "app/startup.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/qt/engineservices.h"
+#include "core/runerror.h"
+#include "core/stateitem.h"
+#include "geo/coordtrans.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +15,9 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmarsh"));
+    qm::InstallQtEngineServices();
+    qm::InstallFatalErrorHandler();
+    qm::RegisterFormPlacements(qm::Engine().FormPlacements);
 
     // Taken before the working folder changes, so that a relative path still names the file.
     const QString startFile = qm::StartFileFromArguments(QCoreApplication::arguments());
@@ -18,11 +27,23 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QDir::setCurrent(folders.programFolder);
+    qm::InitCodePages();
+    qm::Engine().ProgramFolder = folders.programFolder.toStdString();
+    qm::Engine().DataFolder = folders.dataFolder.toStdString();
 
-    qm::TMainForm mainForm;
-    mainForm.setStartFile(startFile);
-    mainForm.show();
-    if (!folders.problems.isEmpty())
-        QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), folders.problems.join('\n'));
-    return QApplication::exec();
+    // The coordinate systems and their conversion records, before any map is opened.
+    QStringList problems = folders.problems;
+    const qm::CoordInitReport coords =
+        qm::InitCoordSystems(std::filesystem::path(folders.programFolder.toStdString()) / qm::CoordTransFileName);
+    for (const std::string& line : coords.problems)
+        problems << QString::fromStdString(qm::Win1251ToUtf8(line));
+
+    // A fatal error is shown, logged in "Pryx.err" and still ends the process with its code.
+    return qm::RunWithErrorLog([&] {
+        qm::TMainForm mainForm;
+        mainForm.setStartFile(startFile);
+        mainForm.show();
+        if (!problems.isEmpty()) QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), problems.join('\n'));
+        return QApplication::exec();
+    });
 }

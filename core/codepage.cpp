@@ -104,40 +104,47 @@ std::string Dos866ToMik(std::string_view text) {
     return out;
 }
 
-int DetectTextCodePageOf(std::string_view bytes) {
-    bool seenLow = false;  // 0x80..0xBF
-    bool seenHigh = false; // 0xE0..0xEF
-    for (char c : bytes) {
+namespace {
+
+// Scans one line of a text whose code page is being guessed: 1 on a byte that only
+// Windows-1251 uses, 2 once bytes of both DOS ranges (0x80..0xBF, 0xE0..0xEF) have been
+// seen in this or an earlier line, else 0 (read on).
+int ScanLine(std::string_view line, bool& seenLow, bool& seenHigh) {
+    for (char c : line) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) continue;
-        if (b <= 0xBF) {
+        if (b <= 0xBF)
             seenLow = true;
-        } else if (b >= 0xE0 && b <= 0xEF) {
+        else if (b >= 0xE0 && b <= 0xEF)
             seenHigh = true;
-        } else if (b != 0xD5 && b != 0xFC) {
+        else if (b != 0xD5 && b != 0xFC)
             return 1;
-        }
     }
     return seenLow && seenHigh ? 2 : 0;
+}
+
+} // namespace
+
+int DetectTextCodePageOf(std::string_view bytes) {
+    bool seenLow = false;
+    bool seenHigh = false;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        if (const int answer = ScanLine(bytes.substr(0, end), seenLow, seenHigh)) return answer;
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+    return 0;
 }
 
 int DetectTextCodePage(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return 0;
-    // Line by line, stopping at the line that decides: a Windows-1251 byte anywhere
-    // decides at once; CP866 needs both ranges, possibly on different lines.
+    // Line by line, stopping at the line that decides.
     bool seenLow = false;
     bool seenHigh = false;
     std::string line;
-    while (std::getline(in, line)) {
-        if (DetectTextCodePageOf(line) == 1) return 1;
-        for (char c : line) {
-            const auto b = static_cast<unsigned char>(c);
-            if (b >= 0x80 && b <= 0xBF) seenLow = true;
-            if (b >= 0xE0 && b <= 0xEF) seenHigh = true;
-        }
-        if (seenLow && seenHigh) return 2;
-    }
+    while (std::getline(in, line))
+        if (const int answer = ScanLine(line, seenLow, seenHigh)) return answer;
     return 0;
 }
 
@@ -192,6 +199,13 @@ std::string Utf8ToWin1251(std::string_view utf8) {
         if (!valid) {
             out += '?';
             ++i;
+            continue;
+        }
+        // An overlong form (such as C0 80 for NUL) is no character.
+        constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMinimum[len]) {
+            out += '?';
+            i += len;
             continue;
         }
         const unsigned char mapped = UnicodeTo1251(cp);

@@ -28,10 +28,12 @@ std::string CharToOemStr(std::string_view text);
 // CP866 -> MIK: bytes 0xE0..0xEF are lowered by 0x30; every other byte stays.
 std::string Dos866ToMik(std::string_view text);
 
-// Guess of a text file's code page: 1 Windows-1251, 2 CP866, 0 ASCII or MIK.
-// A file that cannot be read gives 0.
+// Guess of a text file's code page: 1 Windows-1251, 2 CP866, 0 ASCII or MIK. The file
+// is read line by line and reading stops after the line on which the answer became 1 (a
+// byte in 0xC0..0xD4, 0xD6..0xDF, 0xF0..0xFB, 0xFD..0xFF) or 2 (bytes of both 0x80..0xBF
+// and 0xE0..0xEF seen so far). A file that cannot be read gives 0.
 int DetectTextCodePage(const std::string& fileName);
-// The same guess over bytes in memory.
+// The same guess over bytes in memory (lines end at '\n').
 int DetectTextCodePageOf(std::string_view bytes);
 
 // Windows-1251 bytes <-> UTF-8. A byte without a character (0x98) becomes U+FFFD;

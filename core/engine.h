@@ -3,17 +3,26 @@
 // Strings are Windows-1251 bytes unless a field says otherwise.
 #pragma once
 
+#include "core/stateitem.h"
+
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
+
+class MessageDialogs;
+class trecordstore;
 
 struct EngineContext {
     // Drawing settings.
     float CurrentScale = 10000; // denominator of the current map scale
-    std::string ProgramFolder;  // with a trailing '/'; empty until start-up sets it
-    std::string DataFolder;     // with a trailing '/'
+    std::string ProgramFolder;  // file-system path (UTF-8) with a trailing '/'; empty until start-up sets it
+    std::string DataFolder;     // file-system path (UTF-8) with a trailing '/'
     std::string FirmaName;      // firm name printed in reports and sketches
     uint16_t DrawLevel = 0x7FFF;
     uint8_t Rezhim = 1; // display regime 0 or 1
@@ -24,6 +33,36 @@ struct EngineContext {
     uint32_t ImotBorderColor = 0x800080; // 0x00BBGGRR
     int32_t LineSerial = 0;              // live line elements
     std::array<std::string, 27> LineStyleNames;
+
+    // Formats of the user interface (never taken from the process locale): the readers and
+    // writers that follow the locale use them; fixed-width number texts always use ".".
+    char DecimalSeparator = ',';
+    char DateSeparator = '.';
+    char TimeSeparator = ':';
+    // The desktop screen in pixels; stored form placements that do not fit it are not applied.
+    // The Qt start-up sets the real size.
+    int32_t ScreenWidth = 1024;
+    int32_t ScreenHeight = 768;
+
+    // Every settings item, in creation order; owns them.
+    StateList FormPlacements;
+
+    // The user-interface services engine code talks through. Null dialogs: the headless
+    // ones (core/messagedialogs.h); an empty pump: nothing to process.
+    MessageDialogs* Dialogs = nullptr;
+    std::function<void()> ProcessEvents;
+
+    // Code of the last failed text-file operation, read and cleared by CheckIOResult.
+    int32_t PendingIOResult = 0;
+
+    // Today's date on the user's clock (local time); tests put in a fixed date.
+    std::function<std::chrono::year_month_day()> Today;
+    // Record stores. Every live store, oldest first; a store enters in its constructor and
+    // leaves in its destructor (the list does not own them).
+    std::vector<trecordstore*> RecordStores;
+    // The node store shared by every index tree, made by the first one; each tree holds a
+    // share of it too. Declared after RecordStores, which it leaves when destroyed.
+    std::shared_ptr<trecordstore> AvlNodes;
 
     EngineContext();
 };

@@ -182,7 +182,8 @@ double VectorAngle2(double dx, double dy) {
         if (dy < 0) return 3 * pi / 2;
         return 0;
     }
-    const double a = std::atan(dy / dx);
+    // The arctangent is held in single precision.
+    const float a = static_cast<float>(std::atan(dy / dx));
     if (dx < 0) return a + pi;
     return a < 0 ? a + 2 * pi : a;
 }

@@ -78,7 +78,8 @@ struct taffine {
 
 // Euclidean distance of two single-precision points, as a double.
 double PointDistanceD2(float x1, float y1, float x2, float y2);
-// Direction of a vector in 0..2*pi, counter-clockwise from +x.
+// Direction of a vector in 0..2*pi, counter-clockwise from +x: pi/2, 0 or 3*pi/2 by the
+// sign of dy when |dx| < 0.0001; the arctangent of dy/dx is held in single precision.
 double VectorAngle2(double dx, double dy);
 // Counter-clockwise turn from the first vector to the second, in 0..2*pi.
 double AngleDiff2(double dx1, double dy1, double dx2, double dy2);

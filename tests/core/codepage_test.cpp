@@ -37,6 +37,9 @@ TEST(CodePage, DetectsTheCodePageOfBytesAndFiles) {
         {"abc\n\xF0\n", 1},                // one Windows-1251 byte
         {"\x90 line one\n\xE5 two\n", 2},  // both CP866 ranges, on two lines
         {"\xE5 only the high range\n", 0}, // one range alone is not CP866
+        {"\x90\xE5\n\xF0\n", 2},           // decided on line 1; reading stops there
+        {"\x90\n\xE5\xF0\n", 1},           // the deciding line holds a Windows-1251 byte
+        {"\x90\n\xE5", 2},                 // last line without a line end
     };
     const auto path = std::filesystem::temp_directory_path() / "qm-codepage-detect.txt";
     for (const Case& c : cases) {
@@ -60,7 +63,8 @@ TEST(CodePage, Windows1251AndUtf8) {
         EXPECT_EQ(Utf8ToWin1251(Win1251ToUtf8(one)), one) << b;
     }
     EXPECT_EQ(Utf8ToWin1251("漢"), "?");
-    EXPECT_EQ(Utf8ToWin1251("a\xC3"), "a?"); // cut sequence
+    EXPECT_EQ(Utf8ToWin1251("a\xC3"), "a?");                  // cut sequence
+    EXPECT_EQ(Utf8ToWin1251("\xC0\x80\xE0\x80\xB0x"), "??x"); // overlong forms are no characters
 }
 
 TEST(CodePage, CyrillicCase) {

@@ -51,7 +51,7 @@ TEST(Geometry, VectorAngleAndAngleDiff) {
     EXPECT_DOUBLE_EQ(VectorAngle2(0, 0), 0);
     EXPECT_DOUBLE_EQ(VectorAngle2(-1, 0), pi);
     EXPECT_DOUBLE_EQ(VectorAngle2(0.00005, -1), 3 * pi / 2);
-    EXPECT_DOUBLE_EQ(VectorAngle2(1, -1), 7 * pi / 4);
+    EXPECT_NEAR(VectorAngle2(1, -1), 7 * pi / 4, 1e-7); // the arctangent is a single
     EXPECT_DOUBLE_EQ(AngleDiff2(1, 0, 0, 1), pi / 2);
     EXPECT_DOUBLE_EQ(AngleDiff2(0, 1, 1, 0), 3 * pi / 2);
     EXPECT_DOUBLE_EQ(PointDistanceD2(0, 0, 3, 4), 5);

@@ -1,0 +1,180 @@
+#include "core/filehelpers.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qm {
+
+namespace {
+
+bool IsSeparator(std::string_view text, size_t i) {
+    const char c = text[i];
+    if (c == '/' || c == '\\') return true;
+    // A drive "X:" only at the start, so that Linux names holding ':' stay whole.
+    const char first = text[0];
+    return c == ':' && i == 1 && ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
+}
+
+// Code points of a UTF-8 name with Latin and Cyrillic capitals folded to small letters.
+// A byte that starts no valid sequence stands for itself, above every real code point.
+std::vector<char32_t> FoldedCodePoints(std::string_view name) {
+    std::vector<char32_t> out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        char32_t cp = b;
+        size_t len = 1;
+        if (b >= 0xC0 && b < 0xF8) {
+            len = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+            cp = b & (0x3F >> (len - 1));
+            for (size_t k = 1; k < len; ++k) {
+                const auto cb = i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0;
+                if ((cb & 0xC0) != 0x80) {
+                    len = 0;
+                    break;
+                }
+                cp = (cp << 6) | (cb & 0x3F);
+            }
+        } else if (b >= 0x80) {
+            len = 0;
+        }
+        if (len == 0) {
+            out.push_back(0x110000 + b);
+            ++i;
+            continue;
+        }
+        if (cp >= 'A' && cp <= 'Z') cp += 0x20;
+        if (cp >= 0x0410 && cp <= 0x042F) cp += 0x20; // А..Я
+        if (cp >= 0x0400 && cp <= 0x040F) cp += 0x50; // Ѐ..Џ
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+bool HasWildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// Glob match of folded code points: '*' any run, '?' any one.
+bool Matches(const std::vector<char32_t>& pattern, const std::vector<char32_t>& name) {
+    size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool NameMatches(std::string_view pattern, std::string_view name) {
+    std::vector<char32_t> p = FoldedCodePoints(pattern);
+    const std::vector<char32_t> n = FoldedCodePoints(name);
+    if (Matches(p, n)) return true;
+    // A pattern ending in ".*" also matches names without an extension ("a.*" finds "a").
+    if (p.size() >= 2 && p[p.size() - 2] == '.' && p.back() == '*' && HasWildcards(pattern)) {
+        p.resize(p.size() - 2);
+        return Matches(p, n);
+    }
+    return false;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+} // namespace
+
+tfilenameparts SplitFileName(std::string_view fileName) {
+    size_t cut = 0;
+    for (size_t i = 0; i < fileName.size(); ++i)
+        if (IsSeparator(fileName, i)) cut = i + 1;
+    tfilenameparts parts;
+    parts.folder = fileName.substr(0, cut);
+    const std::string_view rest = fileName.substr(cut);
+    const size_t dot = rest.rfind('.');
+    parts.name = rest.substr(0, dot);
+    if (dot != std::string_view::npos) parts.extension = rest.substr(dot);
+    return parts;
+}
+
+std::optional<std::string> FindFileNoCase(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    const size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!HasWildcards(last) && Exists(path)) return path;
+    if (last.empty()) return std::nullopt;
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    std::optional<std::string> best;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // The smallest matching name, so that the answer does not depend on folder order.
+        if (NameMatches(last, name) && (!best || name < *best)) best = name;
+    }
+    if (!best) return std::nullopt;
+    return folder + *best;
+}
+
+bool FileExistsFind(const std::string& path) {
+    return FindFileNoCase(path).has_value();
+}
+
+void DeleteFileIfExists(const std::string& name) {
+    if (name.empty() || HasWildcards(name)) return;
+    const std::optional<std::string> found = FindFileNoCase(name);
+    if (!found) return;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(*found, ec))) return;
+    fs::remove(*found, ec);
+}
+
+bool FileLockedOrReadOnly(const std::string& name) {
+    const std::optional<std::string> found = FindFileNoCase(name);
+    if (!found) return false;
+    struct stat st {};
+    if (::stat(found->c_str(), &st) != 0) return false;
+    // Read-only: no write permission for anyone, or none for this user.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(found->c_str(), W_OK) != 0) return true;
+    if (S_ISDIR(st.st_mode)) return false;
+
+    const int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    bool locked = false;
+    // A whole-file lock held through flock() ...
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        locked = true;
+    else
+        ::flock(fd, LOCK_UN);
+    // ... or a record lock held by another process.
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (!locked && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) locked = true;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace qm

@@ -1,0 +1,137 @@
+#include "core/pointregistry.h"
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+constexpr uint16_t PointPageSize = 0x7F00;
+
+int ComparePositions(float ax, float ay, float bx, float by) {
+    if (ax < bx) return -1;
+    if (ax > bx) return 1;
+    if (ay < by) return -1;
+    if (ay > by) return 1;
+    return 0;
+}
+
+} // namespace
+
+int tpointindex::Compare(int32_t i, int32_t j) {
+    const tpointrec& a = registry_.Rec(i);
+    const tpointrec& b = registry_.Rec(j);
+    return ComparePositions(a.x, a.y, b.x, b.y);
+}
+
+int tpointindex::CompareKey(int32_t j) {
+    const tpointrec& b = registry_.Rec(j);
+    return ComparePositions(keyPoint_.x, keyPoint_.y, b.x, b.y);
+}
+
+int32_t tpointindex::InsertPoint(int32_t i) {
+    keyPoint_ = registry_.Rec(i);
+    return Insert(i);
+}
+
+bool tpointindex::DeletePoint(int32_t i) {
+    keyPoint_ = registry_.Rec(i);
+    return Delete(i);
+}
+
+void tpointindex::Rebuild(tpointregistry& registry) {
+    Done();
+    std::vector<int32_t> own;
+    for (int32_t n = 0; n < registry.Count(); ++n)
+        if (registry.Rec(n).link < 0) own.push_back(n);
+    std::sort(own.begin(), own.end(), [&](int32_t i, int32_t j) {
+        const int c = Compare(i, j);
+        return c < 0 || (c == 0 && i < j);
+    });
+    // Of the points sharing a position the first (lowest number) stays; the others link to it.
+    std::vector<int32_t> unique;
+    unique.reserve(own.size());
+    for (int32_t n : own) {
+        if (!unique.empty() && Compare(unique.back(), n) == 0) {
+            tpointrec rec = registry.Rec(n);
+            rec.link = unique.back();
+            registry.Put(n, &rec);
+        } else {
+            unique.push_back(n);
+        }
+    }
+    BuildBalanced(unique);
+}
+
+tpointregistry::tpointregistry() : trecordstore(PointPageSize, sizeof(tpointrec), "points") {
+    index_ = std::make_unique<tpointindex>(*this);
+}
+
+tpointregistry::~tpointregistry() {
+    index_.reset();
+}
+
+int32_t tpointregistry::AddPointData(float x, float y, int32_t data) {
+    const tpointrec rec{x, y, -1, data};
+    const int32_t n = Append(&rec);
+    const int32_t held = index_->InsertPoint(n);
+    if (held != n) MutableRec(n).link = held;
+    return n;
+}
+
+void tpointregistry::GetPointData(int32_t n, float& x, float& y, int32_t& data) const {
+    const tpointrec& r = Rec(OwnPoint(n));
+    x = r.x;
+    y = r.y;
+    data = r.data;
+}
+
+void tpointregistry::SetData(int32_t n, int32_t data) {
+    MutableRec(OwnPoint(n)).data = data;
+}
+
+void tpointregistry::MovePoint(int32_t n, float x, float y) {
+    const int32_t p = OwnPoint(n);
+    index_->DeletePoint(p);
+    tpointrec& rec = MutableRec(p);
+    rec.x = x;
+    rec.y = y;
+    const int32_t held = index_->InsertPoint(p);
+    if (held != p) MutableRec(p).link = held;
+}
+
+bool tpointregistry::FindNearest(float qx, float qy, float& distance, int32_t& n, float& x, float& y) const {
+    n = -1;
+    float best = distance;
+    std::vector<int32_t> pending;
+    pending.reserve(64);
+    if (index_->Root() >= 0) pending.push_back(index_->Root());
+    while (!pending.empty()) {
+        const tindexnode& node = index_->Node(pending.back());
+        pending.pop_back();
+        const tpointrec& p = Rec(node.item);
+        const auto d = static_cast<float>(PointDistanceD2(qx, qy, p.x, p.y));
+        if (d < best) {
+            best = d;
+            n = node.item;
+        }
+        // A subtree on the far side of the query in x is skipped once the gap in x alone
+        // reaches the best distance; the near side is pushed last so it is visited first.
+        // The gap is taken in double so that rounding never skips a nearer point.
+        const double gap = static_cast<double>(qx) - p.x;
+        if (p.x < qx) {
+            if (node.left >= 0 && gap <= best) pending.push_back(node.left);
+            if (node.right >= 0) pending.push_back(node.right);
+        } else {
+            if (node.right >= 0 && -gap <= best) pending.push_back(node.right);
+            if (node.left >= 0) pending.push_back(node.left);
+        }
+    }
+    if (n < 0) return false;
+    distance = best;
+    x = Rec(n).x;
+    y = Rec(n).y;
+    return true;
+}
+
+} // namespace qm

@@ -1,0 +1,164 @@
+// `tpointregistry`: the vertices of one map document. Each point is a 16-byte record of a
+// "points" store; an index orders the points of their own by x, then y. A point added at
+// exactly the position of an indexed point is linked to it instead of being indexed, so
+// every element ending there shares one vertex: moving it moves them all, and reading any
+// linked record yields the shared position. Equality is exact (float ==). Records are only
+// appended; merges are permanent. Main thread only; the const operations only read, so a
+// drawing worker may read while nothing writes.
+//
+// Coordinates are world units (single precision, offsets from the document's reference
+// point). A point number outside 0..Count()-1 raises RecordStoreError.
+#pragma once
+
+#include "core/geometry.h"
+#include "core/indextree.h"
+#include "core/recordstore.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+struct tpointrec {
+    float x = 0;
+    float y = 0;
+    int32_t link = -1; // -1: a point of its own; else the record it is merged into
+    int32_t data = 0;  // the caller's value
+};
+static_assert(sizeof(tpointrec) == 16);
+
+class tpointregistry;
+
+// The index of a registry's own points; items are point numbers of that registry.
+class tpointindex : public tindextree {
+public:
+    explicit tpointindex(const tpointregistry& registry) : registry_(registry) {}
+
+    // Points i and j by x, then y.
+    int Compare(int32_t i, int32_t j) override;
+    // The key point against point j by x, then y; exact.
+    int CompareKey(int32_t j) override;
+
+    // Enters point i; returns the equal point already indexed, or i.
+    int32_t InsertPoint(int32_t i);
+    // Removes the entry equal to point i; true when found.
+    bool DeletePoint(int32_t i);
+    // Makes the index anew from the registry's own points. Own points that now share a
+    // position are merged into the lowest-numbered of them.
+    void Rebuild(tpointregistry& registry);
+
+    // The merging tolerance the cadastral map file stores and reads back. Merging itself
+    // is exact.
+    float Tolerance = 0.01f;
+
+private:
+    const tpointregistry& registry_;
+    tpointrec keyPoint_;
+};
+
+class tpointregistry : public trecordstore {
+public:
+    tpointregistry();
+    ~tpointregistry() override;
+
+    // Appends {x, y, -1, data} and indexes it, or links it to the equal indexed point.
+    // Returns the new record's number either way, so a line's vertices are consecutive.
+    int32_t AddPoint(float x, float y) { return AddPointData(x, y, 0); }
+    int32_t AddPointData(float x, float y, int32_t data);
+
+    // Record n as stored (its link not followed).
+    const tpointrec& Rec(int32_t n) const { return *reinterpret_cast<const tpointrec*>(RecPtr(n)); }
+    // The number of the own point reached from n through the links.
+    int32_t OwnPoint(int32_t n) const {
+        while (Rec(n).link >= 0)
+            n = Rec(n).link;
+        return n;
+    }
+    // The position of the own point reached from n.
+    void GetPoint(int32_t n, float& x, float& y) const {
+        const tpointrec& r = Rec(OwnPoint(n));
+        x = r.x;
+        y = r.y;
+    }
+    tsinglepoint GetPoint(int32_t n) const {
+        const tpointrec& r = Rec(OwnPoint(n));
+        return {r.x, r.y};
+    }
+    void GetPointData(int32_t n, float& x, float& y, int32_t& data) const;
+    // Sets the data of the own point reached from n.
+    void SetData(int32_t n, int32_t data);
+    // Moves the own point reached from n; landing on another indexed point merges it there.
+    void MovePoint(int32_t n, float x, float y);
+
+    // Walks the index over the strip rect.Left <= x <= rect.Right, left subtrees first,
+    // calling visit(const tpointrec&, int32_t number, bool& stop) for every node reached.
+    // Nodes outside the strip are reached too (their subtrees may hold points inside) and
+    // y is not tested: the callback tests the point itself. The walk ends when visit sets
+    // stop or when the caller's stop flag (any byte-like flag, read before every step) is
+    // non-zero.
+    template <class StopFlag, class Visit>
+    void VisitInRect(const StopFlag& callerStop, const tsinglerect& rect, Visit&& visit) const;
+
+    // Calls callback(tpointrec&, bool& stop) for every own point in number order; when it
+    // returns true the record's x, y and data are written back. Ends when stop is set.
+    // When a position changed the index is made anew afterwards, so that merging and the
+    // spatial queries follow the new positions.
+    template <class Callback> void ForEachUnique(Callback&& callback);
+
+    // The indexed point nearest to (qx, qy) strictly nearer than distance. On success
+    // distance is lowered to its distance, n is its number and x, y its position; otherwise
+    // n is -1 and distance, x and y are untouched.
+    bool FindNearest(float qx, float qy, float& distance, int32_t& n, float& x, float& y) const;
+
+    tpointindex& Index() { return *index_; }
+    const tpointindex& Index() const { return *index_; }
+
+private:
+    tpointrec& MutableRec(int32_t n) { return *reinterpret_cast<tpointrec*>(RecPtr(n)); }
+
+    std::unique_ptr<tpointindex> index_;
+};
+
+// Trivial routines the cadastral code passes where a conversion or store is expected.
+inline int32_t IntIdentity(int32_t n) {
+    return n;
+}
+inline void StoreIntValue(int32_t n, int32_t /*ignored*/, int32_t& target) {
+    target = n;
+}
+
+template <class StopFlag, class Visit>
+void tpointregistry::VisitInRect(const StopFlag& callerStop, const tsinglerect& rect, Visit&& visit) const {
+    std::vector<int32_t> pending;
+    pending.reserve(64);
+    if (index_->Root() >= 0) pending.push_back(index_->Root());
+    bool stop = false;
+    while (!callerStop && !pending.empty()) {
+        const tindexnode node = index_->Node(pending.back());
+        pending.pop_back();
+        const tpointrec point = Rec(node.item);
+        visit(point, node.item, stop);
+        if (stop) return;
+        if (node.right >= 0 && point.x <= rect.Right) pending.push_back(node.right);
+        if (node.left >= 0 && point.x >= rect.Left) pending.push_back(node.left);
+    }
+}
+
+template <class Callback> void tpointregistry::ForEachUnique(Callback&& callback) {
+    bool moved = false;
+    bool stop = false;
+    for (int32_t n = 0; n < Count() && !stop; ++n) {
+        if (Rec(n).link >= 0) continue;
+        tpointrec point = Rec(n);
+        if (!callback(point, stop)) continue;
+        tpointrec& stored = MutableRec(n);
+        moved = moved || point.x != stored.x || point.y != stored.y;
+        stored.x = point.x;
+        stored.y = point.y;
+        stored.data = point.data;
+    }
+    if (moved) index_->Rebuild(*this);
+}
+
+} // namespace qm

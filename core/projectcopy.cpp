@@ -1,0 +1,62 @@
+#include "core/projectcopy.h"
+
+#include "core/codepage.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsProjectFile(const fs::path& name) {
+    const std::string ext = AnsiUpperCase(name.extension().string());
+    return ext == ".DBF" || ext == ".MDX" || ext == ".INI" || ext == ".A";
+}
+
+bool CopyReplacing(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    fs::path temp = target;
+    temp += ".copy~";
+    fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::permissions(temp, fs::perms::owner_write, fs::perm_options::add, ec);
+    if (!ec) fs::rename(temp, target, ec);
+    if (!ec) return true;
+    fs::remove(temp, ec);
+    return false;
+}
+
+} // namespace
+
+CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::string& targetFolder) {
+    CopyProjectResult result;
+    std::error_code walk;
+    fs::directory_iterator it(sourceFolder, walk);
+    if (walk) {
+        result.ok = false;
+        result.message = W1251("Папката ") + sourceFolder + W1251(" не може да бъде прочетена.");
+        return result;
+    }
+    for (; it != fs::directory_iterator(); it.increment(walk)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code ec;
+        if (entry.is_directory(ec) || !IsProjectFile(entry.path().filename())) continue;
+        const std::string name = entry.path().filename().string();
+        const fs::path target = fs::path(targetFolder) / name;
+        if (!CopyReplacing(entry.path(), target)) result.failed.push_back(name);
+        // The working copy must stay writable even where the copy failed and an old file remains.
+        fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    if (walk) result.failed.push_back(sourceFolder);
+    if (!result.failed.empty()) {
+        result.ok = false;
+        result.message = W1251("Не бяха копирани файловете:");
+        for (const std::string& name : result.failed)
+            result.message += " " + name;
+    }
+    return result;
+}
+
+} // namespace qm

@@ -1,0 +1,22 @@
+// The working copy of a project folder: its tables, indexes, settings and map files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+struct [[nodiscard]] CopyProjectResult {
+    bool ok = true;
+    std::vector<std::string> failed; // names of the files that could not be copied
+    std::string message;             // Windows-1251; lists them when ok is false
+};
+
+// Copies every file of the source folder whose extension, in any case, is ".DBF", ".MDX",
+// ".INI" or ".A" into the target folder (both end with '/'), replacing a file of that name;
+// folders are not copied. A copy is written beside its target and renamed into place, so a
+// failed copy leaves the old target file whole. Every file of those names in the target is
+// left writable by its owner afterwards, copied or not.
+CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::string& targetFolder);
+
+} // namespace qm

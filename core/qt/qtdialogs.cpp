@@ -1,0 +1,143 @@
+#include "core/qt/qtdialogs.h"
+
+#include "core/qt/uitext.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+constexpr const char* ModalResultProperty = "modalResult";
+
+QMessageBox::Icon IconOf(const DialogRequest& request) {
+    if (request.style == DialogStyle::Plain) return QMessageBox::NoIcon;
+    switch (request.type) {
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole RoleOf(int32_t result) {
+    switch (result) {
+    case mrYes:
+    case mrYesToAll:
+    case mrAll:
+        return QMessageBox::YesRole;
+    case mrNo:
+    case mrNoToAll:
+        return QMessageBox::NoRole;
+    case mrOk:
+        return QMessageBox::AcceptRole;
+    case mrCancel:
+    case mrAbort:
+        return QMessageBox::RejectRole;
+    case mrNone:
+        return QMessageBox::HelpRole;
+    default:
+        return QMessageBox::ActionRole;
+    }
+}
+
+QString CaptionOf(const DialogRequest& request) {
+    switch (request.style) {
+    case DialogStyle::Shared:
+        return FromAnsi(SharedDialogCaption(request.type));
+    case DialogStyle::Standard:
+        return FromAnsi(StandardDialogCaption(request.type));
+    case DialogStyle::Plain:
+        break;
+    }
+    return QStringLiteral("Quillmarsh");
+}
+
+// Puts the mouse pointer back where it was, also when showing the dialog fails.
+class CursorKeeper {
+public:
+    CursorKeeper() : position_(QCursor::pos()) {}
+    ~CursorKeeper() { QCursor::setPos(position_); }
+    CursorKeeper(const CursorKeeper&) = delete;
+    CursorKeeper& operator=(const CursorKeeper&) = delete;
+
+private:
+    QPoint position_;
+};
+
+void Place(QMessageBox& box, int32_t x, int32_t y) {
+    if (x < 0 && y < 0) return; // the dialog centres itself on the screen
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    box.layout()->activate();
+    const QSize size = box.sizeHint();
+    const int left = x >= 0 ? x : area.x() + (area.width() - size.width()) / 2;
+    const int top = y >= 0 ? y : area.y() + (area.height() - size.height()) / 2;
+    box.move(left, top);
+}
+
+} // namespace
+
+QMessageBox* BuildMessageDialog(const DialogRequest& request, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setWindowTitle(CaptionOf(request));
+    box->setIcon(IconOf(request));
+    box->setText(FromAnsi(request.text));
+    box->setTextFormat(Qt::PlainText);
+
+    TMsgDlgButtons buttons = request.style == DialogStyle::Plain ? mbOK : request.buttons;
+    if (buttons == 0) buttons = mbOK;
+    const TMsgDlgButtons defaultButton = DefaultButton(buttons);
+    const int32_t closeAnswer = CloseAnswer(buttons);
+    for (const DialogButton& button : StandardButtons(buttons)) {
+        const std::string caption =
+            request.style == DialogStyle::Shared ? SharedButtonCaption(button.caption) : button.caption;
+        QPushButton* push = box->addButton(FromAnsi(caption), RoleOf(button.result));
+        push->setProperty(ModalResultProperty, button.result);
+        if (button.button == defaultButton) box->setDefaultButton(push);
+        if (button.result == closeAnswer) box->setEscapeButton(push);
+    }
+    if (request.style == DialogStyle::Shared) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    Place(*box, request.style == DialogStyle::Shared ? request.x : -1,
+          request.style == DialogStyle::Shared ? request.y : -1);
+    return box;
+}
+
+int32_t MessageDialogResult(const QMessageBox& box, const DialogRequest& request) {
+    const TMsgDlgButtons buttons = request.style == DialogStyle::Plain || request.buttons == 0 ? mbOK : request.buttons;
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked) {
+        const QVariant result = clicked->property(ModalResultProperty);
+        if (result.isValid() && result.toInt() != mrNone) return result.toInt();
+    }
+    return CloseAnswer(buttons);
+}
+
+int32_t QtMessageDialogs::Show(const DialogRequest& request) {
+    CursorKeeper cursor;
+    std::unique_ptr<QMessageBox> box(BuildMessageDialog(request));
+    box->exec();
+    return MessageDialogResult(*box, request);
+}
+
+void QtMessageDialogs::Beep() {
+    QApplication::beep();
+}
+
+} // namespace qm

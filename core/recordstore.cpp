@@ -1,0 +1,77 @@
+#include "core/recordstore.h"
+
+#include "core/engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace qm {
+
+trecordstore::trecordstore(uint16_t pageSize, int32_t recordSize, std::string_view name)
+    : trecordstore(pageSize, recordSize, name, false) {}
+
+trecordstore::trecordstore(uint16_t pageSize, int32_t recordSize, std::string_view name, bool freeList)
+    : perPage_(recordSize > 0 ? pageSize / recordSize : 0), recordSize_(recordSize), pageSize_(pageSize),
+      freeList_(freeList), name_(name.substr(0, NameLength)) {
+    if (perPage_ <= 0)
+        throw RecordStoreError("record store " + name_ + ": record size " + std::to_string(recordSize) +
+                               " does not fit a page of " + std::to_string(pageSize) + " bytes");
+    capacity_ = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(perPage_) * PageLimit, std::numeric_limits<int32_t>::max()));
+    registeredIn_ = &Engine().RecordStores;
+    registeredIn_->push_back(this);
+}
+
+std::unique_ptr<trecordstore> trecordstore::InitFreeList(uint16_t pageSize, int32_t recordSize, std::string_view name) {
+    if (recordSize < 4) return nullptr;
+    return std::unique_ptr<trecordstore>(new trecordstore(pageSize, recordSize, name, true));
+}
+
+trecordstore::~trecordstore() {
+    std::erase(*registeredIn_, this);
+}
+
+void trecordstore::BadRecord(int32_t n) const {
+    throw RecordStoreError("record store " + name_ + ": record " + std::to_string(n) + " of " + std::to_string(count_));
+}
+
+void trecordstore::Get(int32_t n, void* buffer) const {
+    std::memcpy(buffer, RecPtr(n), static_cast<size_t>(recordSize_));
+}
+
+void trecordstore::Put(int32_t n, const void* buffer) {
+    if (n < 0 || n >= count_) return;
+    std::memcpy(RecPtr(n), buffer, static_cast<size_t>(recordSize_));
+}
+
+int32_t trecordstore::Append(const void* buffer) {
+    if (count_ >= capacity_)
+        throw RecordStoreError("record store " + name_ + ": full at " + std::to_string(count_) + " records");
+    const int32_t n = count_;
+    if (n / perPage_ == PageCount()) pages_.push_back(std::make_unique_for_overwrite<std::byte[]>(pageSize_));
+    ++count_;
+    std::memcpy(RecPtr(n), buffer, static_cast<size_t>(recordSize_));
+    return n;
+}
+
+int32_t trecordstore::AllocRec(const void* buffer) {
+    if (freeHead_ < 0) return Append(buffer);
+    const int32_t n = freeHead_;
+    int32_t next = -1;
+    std::memcpy(&next, RecPtr(n), sizeof next);
+    if (next < -1 || next >= count_)
+        throw RecordStoreError("record store " + name_ + ": free record " + std::to_string(n) + " links to " +
+                               std::to_string(next));
+    freeHead_ = next;
+    std::memcpy(RecPtr(n), buffer, static_cast<size_t>(recordSize_));
+    return n;
+}
+
+void trecordstore::FreeRec(int32_t n) {
+    if (!freeList_ || n < 0 || n >= count_) return;
+    std::memcpy(RecPtr(n), &freeHead_, sizeof freeHead_);
+    freeHead_ = n;
+}
+
+} // namespace qm

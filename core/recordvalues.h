@@ -1,0 +1,41 @@
+// Snapshots of a table row: taken before a form lets the user change the row, compared to
+// see whether anything changed, and put back when the user cancels. Also the name lookup
+// of the nomenclature tables.
+#pragma once
+
+#include "core/recordaccess.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// One entry per field in field order; empty where the field could not be read.
+using RecordValues = std::vector<std::optional<FieldValue>>;
+
+// Takes every field of the current row. A field that cannot be read is shown in the plain
+// message box and its entry stays empty; the others are still taken.
+void SaveRecordValues(const trecordaccess& table, RecordValues& values);
+
+// True as soon as a field differs from its kept value, in field order. An entry that was
+// never taken, a field that cannot be read now, or a table with another number of fields
+// counts as a difference.
+bool RecordValuesChanged(const RecordValues& values, const trecordaccess& table);
+
+struct [[nodiscard]] RestoreResult {
+    bool ok = true;
+    std::string message;              // Windows-1251; names the field that failed
+    std::vector<std::string> skipped; // fields whose value was never taken
+};
+
+// Puts the kept values back into the current row and posts it. Auto-increment fields and
+// entries that were never taken are left alone. When a field cannot be written (or the row
+// cannot be edited or posted) the edit is cancelled and nothing is posted.
+RestoreResult RestoreRecordValues(const RecordValues& values, trecordaccess& table);
+
+// The field "NAME" of the row with the integer key; empty when the table is absent or not
+// active, the key is missing, or anything fails.
+std::string LookupNameByKey(int64_t key, trecordaccess* table);
+
+} // namespace qm

@@ -1,0 +1,54 @@
+#include "core/replacefile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return false;
+}
+
+} // namespace
+
+bool WriteFileReplacing(const std::string& fileName, std::string_view bytes, std::string* error) {
+    if (fileName.empty()) {
+        if (error) *error = "no file name";
+        return false;
+    }
+    mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+    struct stat existing {};
+    if (::stat(fileName.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+
+    std::string temp = fileName + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return Fail(error, "cannot create a temporary file beside " + fileName);
+
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = Fail(error, "cannot write " + temp);
+            break;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (ok && ::fchmod(fd, mode) != 0) ok = Fail(error, "cannot set the permissions of " + temp);
+    if (ok && ::fsync(fd) != 0) ok = Fail(error, "cannot write " + temp);
+    if (::close(fd) != 0 && ok) ok = Fail(error, "cannot close " + temp);
+    if (ok && ::rename(temp.c_str(), fileName.c_str()) != 0) ok = Fail(error, "cannot replace " + fileName);
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace qm

@@ -1,0 +1,231 @@
+#include "core/pointregistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+tsinglepoint P(const tpointregistry& r, int32_t n) {
+    return r.GetPoint(n);
+}
+
+// The index holds exactly the own points, in strictly ascending (x, y) order.
+void ExpectIndexSound(const tpointregistry& r) {
+    std::vector<int32_t> inOrder;
+    std::vector<int32_t> pending;
+    int32_t n = r.Index().Root();
+    while (n >= 0 || !pending.empty()) {
+        while (n >= 0) {
+            pending.push_back(n);
+            n = r.Index().Node(n).left;
+        }
+        n = pending.back();
+        pending.pop_back();
+        inOrder.push_back(r.Index().Node(n).item);
+        n = r.Index().Node(n).right;
+    }
+    std::set<int32_t> own;
+    for (int32_t i = 0; i < r.Count(); ++i)
+        if (r.Rec(i).link < 0) own.insert(i);
+    EXPECT_EQ(std::set<int32_t>(inOrder.begin(), inOrder.end()), own);
+    for (size_t i = 1; i < inOrder.size(); ++i) {
+        const tpointrec& a = r.Rec(inOrder[i - 1]);
+        const tpointrec& b = r.Rec(inOrder[i]);
+        EXPECT_TRUE(a.x < b.x || (a.x == b.x && a.y < b.y)) << "at " << i;
+    }
+}
+
+int32_t BruteNearest(const tpointregistry& r, float qx, float qy, float limit) {
+    int32_t best = -1;
+    float bestD = limit;
+    for (int32_t i = 0; i < r.Count(); ++i) {
+        if (r.Rec(i).link >= 0) continue;
+        const auto d = static_cast<float>(PointDistanceD2(qx, qy, r.Rec(i).x, r.Rec(i).y));
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+std::set<int32_t> Visited(const tpointregistry& r, const tsinglerect& rect, uint8_t stopByte = 0) {
+    std::set<int32_t> seen;
+    r.VisitInRect(stopByte, rect, [&](const tpointrec&, int32_t n, bool&) { seen.insert(n); });
+    return seen;
+}
+
+void ExpectStripCovered(const tpointregistry& r, const tsinglerect& rect) {
+    const std::set<int32_t> seen = Visited(r, rect);
+    for (int32_t i = 0; i < r.Count(); ++i) {
+        const tpointrec& p = r.Rec(i);
+        if (p.link < 0 && p.x >= rect.Left && p.x <= rect.Right) {
+            EXPECT_TRUE(seen.count(i)) << i;
+        }
+    }
+}
+
+} // namespace
+
+TEST(PointRegistry, EqualPointsShareOneVertex) {
+    tpointregistry r;
+    EXPECT_EQ(r.AddPoint(1, 2), 0);
+    EXPECT_EQ(r.AddPoint(1, 2), 1);
+    EXPECT_EQ(P(r, 1), (tsinglepoint{1, 2}));
+    EXPECT_EQ(r.Rec(1).link, 0);
+
+    r.MovePoint(1, 5, 5); // moves point 0, which record 1 shares
+    EXPECT_EQ(P(r, 0), (tsinglepoint{5, 5}));
+    EXPECT_EQ(P(r, 1), (tsinglepoint{5, 5}));
+
+    // Equality is exact: the next single above 2 is a point of its own.
+    const float above = std::nextafter(2.0f, 3.0f);
+    EXPECT_EQ(r.AddPoint(1, above), 2);
+    EXPECT_EQ(r.Rec(2).link, -1);
+
+    // Moving onto another point merges for good: moving that one moves both.
+    const int32_t q = r.AddPoint(9, 9);
+    r.MovePoint(0, 9, 9);
+    EXPECT_EQ(r.OwnPoint(1), q);
+    r.MovePoint(q, -1, -1);
+    for (int32_t n : {0, 1, q})
+        EXPECT_EQ(P(r, n), (tsinglepoint{-1, -1})) << n;
+    ExpectIndexSound(r);
+
+    r.SetData(1, 42); // lands on the own point
+    float x = 0, y = 0;
+    int32_t data = 0;
+    r.GetPointData(0, x, y, data);
+    EXPECT_EQ(data, 42);
+    EXPECT_EQ(r.Rec(q).data, 42);
+    EXPECT_EQ(r.AddPointData(3, 4, 7), q + 1);
+    r.GetPointData(q + 1, x, y, data);
+    EXPECT_EQ(data, 7);
+}
+
+TEST(PointRegistry, BadPointNumbersAreProgrammingErrors) {
+    tpointregistry r;
+    EXPECT_THROW(r.GetPoint(0), RecordStoreError);
+    r.AddPoint(1, 1);
+    for (int32_t n : {-1, 1, 5000})
+        EXPECT_THROW(r.GetPoint(n), RecordStoreError) << n;
+    EXPECT_THROW(r.MovePoint(3, 0, 0), RecordStoreError);
+    EXPECT_THROW(r.SetData(3, 0), RecordStoreError);
+    EXPECT_EQ(P(r, 0), (tsinglepoint{1, 1}));
+}
+
+TEST(PointRegistry, FindNearestAgreesWithAFullScan) {
+    tpointregistry r;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(0, 1000);
+    for (int i = 0; i < 3000; ++i) {
+        const float x = std::round(coord(rng)); // whole numbers: many equal x and merged points
+        r.AddPoint(x, std::round(coord(rng) / 10));
+    }
+    ExpectIndexSound(r);
+    for (int q = 0; q < 300; ++q) {
+        const float qx = coord(rng), qy = coord(rng) / 10;
+        const float limit = q % 3 == 0 ? 5.0f : 1e9f;
+        float distance = limit, x = -7, y = -7;
+        int32_t n = 99;
+        const bool found = r.FindNearest(qx, qy, distance, n, x, y);
+        const int32_t expected = BruteNearest(r, qx, qy, limit);
+        ASSERT_EQ(found, expected >= 0);
+        if (!found) {
+            EXPECT_EQ(n, -1);
+            EXPECT_EQ(distance, limit);
+            EXPECT_EQ(x, -7);
+            continue;
+        }
+        // Of equally near points any may be reached first; the distance must agree.
+        EXPECT_EQ(distance, static_cast<float>(PointDistanceD2(qx, qy, r.Rec(expected).x, r.Rec(expected).y)));
+        EXPECT_EQ(x, r.Rec(n).x);
+        EXPECT_EQ(y, r.Rec(n).y);
+        EXPECT_EQ(r.Rec(n).link, -1);
+    }
+    float distance = 10, x = 0, y = 0;
+    int32_t n = 0;
+    EXPECT_FALSE(r.FindNearest(5000, 5000, distance, n, x, y));
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(distance, 10);
+}
+
+TEST(PointRegistry, VisitInRectReachesEveryPointOfTheStrip) {
+    tpointregistry r;
+    for (int i = 0; i < 200; ++i)
+        r.AddPoint(static_cast<float>(i % 50), static_cast<float>(i / 50));
+    const tsinglerect strips[] = {{10, 0, 20, 0}, {0, -5, 0, 5}, {49, 0, 60, 0}, {-10, 0, -1, 0}, {12.5f, 0, 12.6f, 0}};
+    for (const tsinglerect& s : strips)
+        ExpectStripCovered(r, s);
+    // A strip with no point may still reach nodes outside it.
+    EXPECT_FALSE(Visited(r, {12.5f, 0, 12.6f, 0}).empty());
+
+    EXPECT_TRUE(Visited(r, {0, 0, 100, 0}, 1).empty()); // the caller's stop byte
+    int calls = 0;
+    r.VisitInRect(uint8_t{0}, {0, 0, 100, 0}, [&](const tpointrec&, int32_t, bool& stop) { stop = ++calls == 3; });
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(PointRegistry, ForEachUniqueRewritesAndReindexes) {
+    tpointregistry r;
+    r.AddPoint(0, 0);
+    r.AddPoint(0, 0); // linked: skipped
+    r.AddPoint(10, 0);
+    r.AddPoint(20, 0);
+    std::vector<int32_t> seen;
+    r.ForEachUnique([&](tpointrec& p, bool&) {
+        seen.push_back(static_cast<int32_t>(p.x));
+        p.x = 1000 - p.x; // a mirror: the order in x turns round
+        p.y = p.x == 990 ? 5 : p.y;
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 10, 20}));
+    EXPECT_EQ(P(r, 1), (tsinglepoint{1000, 0}));
+    ExpectIndexSound(r);
+
+    // Merging and both queries follow the new positions.
+    EXPECT_EQ(r.OwnPoint(r.AddPoint(990, 5)), 2);
+    float distance = 1, x = 0, y = 0;
+    int32_t n = -1;
+    EXPECT_TRUE(r.FindNearest(980.5f, 0, distance, n, x, y));
+    EXPECT_EQ(n, 3);
+    ExpectStripCovered(r, {985, 0, 995, 0});
+
+    // A pass that lands two points on one position merges them into the lower number.
+    r.ForEachUnique([](tpointrec& p, bool&) {
+        p.x = 7;
+        p.y = 7;
+        return true;
+    });
+    for (int32_t i = 0; i < r.Count(); ++i)
+        EXPECT_EQ(r.OwnPoint(i), 0) << i;
+    ExpectIndexSound(r);
+
+    // The stop flag ends the pass; a callback returning false writes nothing.
+    int calls = 0;
+    r.AddPoint(8, 8);
+    r.ForEachUnique([&](tpointrec& p, bool& stop) {
+        p.x = -1;
+        stop = ++calls == 1;
+        return false;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(P(r, 0), (tsinglepoint{7, 7}));
+}
+
+TEST(PointRegistry, TrivialRoutines) {
+    EXPECT_EQ(IntIdentity(-17), -17);
+    int32_t target = 0;
+    StoreIntValue(12, 99, target);
+    EXPECT_EQ(target, 12);
+    tpointregistry r;
+    EXPECT_FLOAT_EQ(r.Index().Tolerance, 0.01f);
+    EXPECT_EQ(r.Name(), "points");
+}
