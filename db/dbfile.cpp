@@ -7,6 +7,8 @@
 #include "platform/dbase/dbfpath.h"
 
 #include "core/codepage.h"
+#include "core/feedback.h"
+#include "core/numtext.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -105,22 +107,8 @@ bool tdbfile::CreateFile() {
 
 void tdbfile::CheckStructure() {}
 
-// The integer value of the trimmed text: an optional sign and the digits before the first
-// other character (none gives 0).
 int64_t tdbfile::KeyOfText(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    return StrToInt64Trim(text);
 }
 
 bool tdbfile::IsEmpty() {
@@ -354,11 +342,11 @@ bool tdbfile::Restructure() {
 
 // ---- repair ----------------------------------------------------------------------------------
 
-void tdbfile::TestAndRepair(TableProgress* progress) {
+void tdbfile::TestAndRepair(tfeedback* progress) {
     if (!CheckOpen() || !table_->CanModify()) return;
-    const int maximum = RecordCount();
+    const int32_t maximum = RecordCount();
     if (progress) {
-        progress->SetMaximum(maximum);
+        progress->Reset(maximum);
         progress->SetCaption(W1251("Тест ") + Utf8ToWin1251(bareName_) + " " + std::to_string(maximum) +
                              W1251(" записа."));
     }
@@ -366,7 +354,7 @@ void tdbfile::TestAndRepair(TableProgress* progress) {
     (void)table_->SetIndex("");
     DbfTable& t = *table_;
     for (t.First(); !t.Eof(); t.Next()) {
-        if (progress) progress->Step();
+        if (progress) progress->StepBy(1); // lets the windows process their messages
         for (int i = 0; i < t.FieldCount(); ++i) {
             DbfValue replacement;
             switch (FieldTypeOf(t.Field(i))) {

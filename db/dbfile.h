@@ -28,6 +28,8 @@
 
 namespace qm {
 
+class tfeedback;
+
 // The engine's column types, as field lists give them and as columns of a table read.
 enum TFieldType : uint8_t {
     ftUnknown,
@@ -60,16 +62,6 @@ DbfFieldDef DbfFieldOf(const tdefrec& def);
 // table name may hold the folder (an absolute name is used as it is); without an
 // extension the file gets ".DBF". A failure is shown through DbReport and not returned.
 void CreateDbfTable(const std::string& folder, const std::string& tableName, std::span<const tdefrec> fields);
-
-// What TestAndRepair needs of a progress window.
-class TableProgress {
-public:
-    virtual ~TableProgress() = default;
-    virtual void SetMaximum(int maximum) = 0;
-    virtual void SetCaption(const std::string& caption) = 0; // Windows-1251
-    // Advances by one and lets the windows process their messages.
-    virtual void Step() = 0;
-};
 
 class tdbfile {
 public:
@@ -113,8 +105,9 @@ public:
     // Rebuilds the file under the current field list keeping its rows (see the .cpp).
     // False, with the original table kept open, when the rebuild failed.
     bool Restructure();
-    // Reads every value of every row and replaces the values that cannot be read.
-    void TestAndRepair(TableProgress* progress);
+    // Reads every value of every row and replaces the values that cannot be read; a
+    // progress window (or none) shows the rows.
+    void TestAndRepair(tfeedback* progress);
     void TouchCache();
     void DeleteLegacyIndexes();
     // Writes 0 to header byte 28 of the ".DBF" file (no production index).

@@ -1,8 +1,6 @@
 #include "db/dbreport.h"
 
-#include "core/codepage.h"
-
-#include <cstdio>
+#include "core/messagedialogs.h"
 
 namespace qm {
 
@@ -20,7 +18,7 @@ void DbReport(const std::string& prefix, const std::string& text) {
         Hook()(prefix, text);
         return;
     }
-    std::fprintf(stderr, "%s\n", Win1251ToUtf8(prefix + text).c_str());
+    ShowPlainMessage(prefix + text);
 }
 
 } // namespace qm

@@ -1,18 +1,9 @@
 #include "db/keys.h"
 
 #include "core/codepage.h"
+#include "core/textutil.h"
 
 namespace qm {
-
-// Leading blanks off, at most 255 characters kept, trailing blanks off.
-static std::string TrimKeyText(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    text = text.substr(0, 255);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 static bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -24,14 +15,14 @@ static std::string PadLeft(std::string text, size_t width) {
 }
 
 std::string OtdelKey(std::string_view text) {
-    std::string key = TrimKeyText(text);
+    std::string key = TrimSpaces3(text);
     while (!key.empty() && !IsDigit(key.back()))
         key.pop_back();
     return PadLeft(std::move(key), kOtdelKeyWidth);
 }
 
 std::string PodKey(std::string_view text) {
-    std::string key = TrimKeyText(text);
+    std::string key = TrimSpaces3(text);
     if (!key.empty() && IsDigit(key.front())) key += "  ";
     return PadLeft(std::move(key), kPodKeyWidth);
 }
@@ -45,7 +36,7 @@ std::string PodKeyOfMap(std::string_view mikText) {
 }
 
 std::string MapTextOfKey(std::string_view key) {
-    return AnsiToOemStr(TrimKeyText(key));
+    return AnsiToOemStr(TrimSpaces3(key));
 }
 
 bool IsPseudoKey(std::string_view key) {

@@ -6,14 +6,17 @@
 #include "platform/dbase/dbfops.h"
 
 #include "core/codepage.h"
+#include "core/feedback.h"
+#include "core/messagedialogs.h"
 #include "tests/support/dbf_test_support.h"
+#include "tests/support/enginereset.h"
 
 #include <gtest/gtest.h>
 
 using namespace qm;
-using qm::test::ReadBytes;
+using qm::test::ReadFileBytes;
 using qm::test::TempDir;
-using qm::test::WriteBytes;
+using qm::test::WriteFileBytes;
 
 namespace {
 
@@ -105,12 +108,12 @@ TEST_F(DbFile, AMissingTableIsCreatedAndOpenedWithItsTags) {
 
 TEST_F(DbFile, AForeignLanguageDriverIsReplacedAndTheIndexFileDropped) {
     WriteTable("ABpo.dbf", kOldPod, {{W1251("    7"), W1251("       а"), 10.0}}, 0x57);
-    WriteBytes(dir.path / "ABPO.MDX", {1, 2, 3});
+    WriteFileBytes(dir.path / "ABPO.MDX", {1, 2, 3});
     ttesttable t;
     t.fields = PodFields(3);
     t.Make(Path("ABpo"));
     ASSERT_TRUE(t.Opened());
-    EXPECT_EQ(ReadBytes(dir.path / "ABpo.dbf")[29], 0x8E);
+    EXPECT_EQ(ReadFileBytes(dir.path / "ABpo.dbf")[29], 0x8E);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "ABPO.MDX"));
     EXPECT_TRUE(t.Table().FindKey({W1251("    7"), W1251("       а")}).value()) << "tags built again";
 }
@@ -122,7 +125,7 @@ TEST_F(DbFile, AHeaderNamingAMissingIndexIsRepairedOnce) {
     t.fields = PodFields(3);
     t.Make(Path("ABpo"));
     ASSERT_TRUE(t.Opened());
-    EXPECT_EQ(ReadBytes(dir.path / "ABpo.dbf")[28], 0);
+    EXPECT_EQ(ReadFileBytes(dir.path / "ABpo.dbf")[28], 0);
     EXPECT_EQ(t.RecordCount(), 1);
 }
 
@@ -142,9 +145,9 @@ TEST_F(DbFile, RepairsAreNotRepeatedWithoutEnd) {
 
 TEST_F(DbFile, LegacyIndexFilesAreDeletedWithTheMdx) {
     WriteTable("ABpo.dbf", kOldPod, {});
-    WriteBytes(dir.path / "ABPO2.NTX", {1});
-    WriteBytes(dir.path / "ABpo.mdx", {1});
-    WriteBytes(dir.path / "ABpo.ntx", {1});
+    WriteFileBytes(dir.path / "ABPO2.NTX", {1});
+    WriteFileBytes(dir.path / "ABpo.mdx", {1});
+    WriteFileBytes(dir.path / "ABpo.ntx", {1});
     ttesttable t;
     t.fields = PodFields(3);
     t.Make(Path("ABpo"));
@@ -154,7 +157,7 @@ TEST_F(DbFile, LegacyIndexFilesAreDeletedWithTheMdx) {
     EXPECT_TRUE(t.Opened());
 
     // Without a legacy file the index file is not touched here.
-    WriteBytes(dir.path / "ABdv.MDX", {1});
+    WriteFileBytes(dir.path / "ABdv.MDX", {1});
     ttesttable dv;
     dv.Make(Path("ABdv"));
     EXPECT_TRUE(std::filesystem::exists(dir.path / "ABdv.MDX"));
@@ -165,7 +168,7 @@ TEST_F(DbFile, RestructureKeepsTheRowsByPosition) {
                {{W1251("    7"), W1251("       а"), 10.0}, {W1251("   12"), W1251("     1  "), 20.0}});
     // Leftovers of an old rebuild of another table of the territory stay untouched.
     WriteTable("12345up.dbf", {{"X", 'C', 1, 0}}, {{std::string("x")}});
-    const auto leftover = ReadBytes(dir.path / "12345up.dbf");
+    const auto leftover = ReadFileBytes(dir.path / "12345up.dbf");
     ttesttable t;
     t.Make(Path("12345KE"), {"otdel+pod"});
     ASSERT_TRUE(t.Opened()) << Win1251ToUtf8(t.LastError().message());
@@ -176,7 +179,7 @@ TEST_F(DbFile, RestructureKeepsTheRowsByPosition) {
     EXPECT_EQ(table.GetNumber(2).value, 20);
     EXPECT_TRUE(table.IsNull(3));
     EXPECT_TRUE(table.IsNull(5));
-    EXPECT_EQ(ReadBytes(dir.path / "12345up.dbf"), leftover);
+    EXPECT_EQ(ReadFileBytes(dir.path / "12345up.dbf"), leftover);
     // The rebuilt file keeps its name and nothing else is left behind.
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path))
@@ -188,13 +191,13 @@ TEST_F(DbFile, RestructureKeepsTheRowsByPosition) {
 
 TEST_F(DbFile, AFailedRestructureKeepsTheOriginal) {
     WriteTable("ABpo.dbf", kOldPod, {{W1251("    7"), W1251("       а"), 12345678.0}});
-    const auto before = ReadBytes(dir.path / "ABpo.dbf");
+    const auto before = ReadFileBytes(dir.path / "ABpo.dbf");
     ttesttable t;
     t.fields = PodFields(6);
     t.fields[2] = {"AREA", ftBCD, 0, 4}; // the new AREA column is too narrow for the rows
     t.Make(Path("ABpo"));
     ASSERT_TRUE(t.Opened());
-    EXPECT_EQ(ReadBytes(dir.path / "ABpo.dbf"), before);
+    EXPECT_EQ(ReadFileBytes(dir.path / "ABpo.dbf"), before);
     EXPECT_EQ(t.Table().FieldCount(), 3);
     EXPECT_EQ(t.Table().LiveCount(), 1u);
     EXPECT_EQ(t.LastError().code(), kDbfErrValue);
@@ -261,22 +264,20 @@ TEST_F(DbFile, TestAndRepairReplacesUnreadableValues) {
     ASSERT_TRUE(table.Post().ok());
     t.Close();
     // Damage the second row: a number that is no number, a date that is no date.
-    std::vector<uint8_t> bytes = ReadBytes(dir.path / "ABpo.DBF");
+    std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "ABpo.DBF");
     const size_t row2 = 32 + 6 * 32 + 1 + 37;
     const std::string damaged = std::string("    x") + "       a" + "  12,5  " + "      " + "2002023X" + "?";
     std::copy(damaged.begin(), damaged.end(), bytes.begin() + static_cast<std::ptrdiff_t>(row2) + 1);
-    WriteBytes(dir.path / "ABpo.DBF", bytes);
+    WriteFileBytes(dir.path / "ABpo.DBF", bytes);
 
-    struct Progress : TableProgress {
-        int maximum = -1, steps = 0;
+    struct Progress : tfeedback {
         std::string caption;
-        void SetMaximum(int m) override { maximum = m; }
-        void SetCaption(const std::string& c) override { caption = Win1251ToUtf8(c); }
-        void Step() override { ++steps; }
+        void SetCaption(std::string_view c) override { caption = Win1251ToUtf8(c); }
+        void ProcessEvents() override {}
     } progress;
     t.TestAndRepair(&progress);
-    EXPECT_EQ(progress.maximum, 2);
-    EXPECT_EQ(progress.steps, 2);
+    EXPECT_EQ(progress.GetMax(), 2);
+    EXPECT_EQ(progress.Current(), 2);
     EXPECT_EQ(progress.caption, "Тест ABpo 2 записа.");
     EXPECT_EQ(table.IndexName(), "otdel+pod") << "the active tag comes back";
     ASSERT_TRUE(table.SetIndex("").ok());
@@ -306,15 +307,15 @@ TEST_F(DbFile, TestAndRepairLeavesATableItCannotWriteAlone) {
     image[96] = 0x0D;
     for (int b : {0x20, 0x20, 0x20, 0x20, 1, 2, 3, 4, 0x1A})
         image.push_back(static_cast<uint8_t>(b));
-    WriteBytes(dir.path / "ro.dbf", image);
-    const auto before = ReadBytes(dir.path / "ro.dbf");
+    WriteFileBytes(dir.path / "ro.dbf", image);
+    const auto before = ReadFileBytes(dir.path / "ro.dbf");
     ttesttable t;
     t.fields = {{"N", ftBCD, 0, 3}};
     t.Make(Path("ro"), {});
     ASSERT_TRUE(t.Opened()) << Win1251ToUtf8(t.LastError().message());
     EXPECT_TRUE(t.IsReadOnly());
     t.TestAndRepair(nullptr);
-    auto after = ReadBytes(dir.path / "ro.dbf");
+    auto after = ReadFileBytes(dir.path / "ro.dbf");
     after[29] = before[29]; // the language driver was set on open
     EXPECT_EQ(after, before);
 }
@@ -334,7 +335,7 @@ TEST_F(DbFile, EmptyDeleteFilesAndKeys) {
     EXPECT_EQ(t.KeyOfText("12x4"), 12);
     EXPECT_EQ(t.KeyOfText(""), 0);
 
-    WriteBytes(dir.path / "ABPO.MDX", {1});
+    WriteFileBytes(dir.path / "ABPO.MDX", {1});
     t.DeleteFiles();
     EXPECT_FALSE(t.Opened());
     EXPECT_FALSE(std::filesystem::exists(dir.path / "ABpo.DBF"));
@@ -377,4 +378,15 @@ TEST_F(DbFile, CreateDbfTableMakesTheColumnsOfItsDefinitions) {
     EXPECT_NE(reports[0].find("вече съществува"), std::string::npos) << reports[0];
     EXPECT_NE(reports[1].find("от 1 до 254"), std::string::npos) << reports[1];
     EXPECT_FALSE(std::filesystem::exists(dir.path / "bad.DBF"));
+}
+
+TEST(DbReport, WithoutAHookFailuresGoToThePlainMessageBox) {
+    qm::test::EngineReset reset;
+    ScriptedDialogs dialogs;
+    DialogsScope scope(dialogs);
+    SetDbReportHook(nullptr);
+    DbReport(W1251("pod "), W1251("грешка"));
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].style, DialogStyle::Plain);
+    EXPECT_EQ(dialogs.asked[0].text, W1251("pod грешка"));
 }

@@ -12,7 +12,7 @@
 
 using namespace qm;
 using qm::test::FixedClock;
-using qm::test::ReadBytes;
+using qm::test::ReadFileBytes;
 using qm::test::TempDir;
 
 namespace {
@@ -82,7 +82,7 @@ TEST(DbfFormat, CreatedTableHasTheExactHeader) {
     FixedClock clock({2024, 3, 5});
     const std::vector<DbfFieldDef> defs = {
         {"OTDEL", 'C', 5, 0}, {"AREA", 'N', 8, 0}, {"XA", 'N', 6, 1}, {"DATEIN", 'D', 0, 0}, {"VISIBLE", 'L', 0, 0}};
-    ASSERT_TRUE(DbfCreateTable(dir / "ABo.DBF", defs, kDbfBulgarianDriver).ok());
+    ASSERT_TRUE(DbfCreateTable(dir.path / "ABo.DBF", defs, kDbfBulgarianDriver).ok());
 
     std::vector<uint8_t> expected(32, 0);
     expected[0] = 0x03;
@@ -108,10 +108,10 @@ TEST(DbfFormat, CreatedTableHasTheExactHeader) {
     }
     expected.push_back(0x0D);
     expected.push_back(0x1A);
-    EXPECT_EQ(ReadBytes(dir / "ABo.DBF"), expected);
+    EXPECT_EQ(ReadFileBytes(dir.path / "ABo.DBF"), expected);
 
     // An existing table is never overwritten.
-    DbfStatus again = DbfCreateTable(dir / "abo.dbf", defs, kDbfBulgarianDriver);
+    DbfStatus again = DbfCreateTable(dir.path / "abo.dbf", defs, kDbfBulgarianDriver);
     EXPECT_EQ(again.code(), kDbfErrTableExists);
 }
 
@@ -130,10 +130,10 @@ TEST(DbfFormat, RejectsBadColumnLists) {
         {{{"A", 'M', 10, 0}}, "непознат тип"},
     };
     for (const auto& c : cases) {
-        DbfStatus st = DbfCreateTable(dir / "t.dbf", c.defs, 0);
+        DbfStatus st = DbfCreateTable(dir.path / "t.dbf", c.defs, 0);
         EXPECT_EQ(st.code(), kDbfErrField) << c.fragment;
         EXPECT_NE(Win1251ToUtf8(st.message()).find(c.fragment), std::string::npos) << Win1251ToUtf8(st.message());
-        EXPECT_FALSE(std::filesystem::exists(dir / "t.dbf"));
+        EXPECT_FALSE(std::filesystem::exists(dir.path / "t.dbf"));
     }
 }
 

@@ -63,8 +63,8 @@ void WriteSample(const std::filesystem::path& path) {
 TEST(DbfInterop, GdalReadsOurTables) {
     if (!HaveGdal()) GTEST_SKIP() << "ogrinfo is not installed";
     TempDir dir;
-    WriteSample(dir / "ours.dbf");
-    std::optional<std::string> out = RunTool("ogrinfo -ro -al -oo ENCODING=CP1251 " + (dir / "ours.dbf").string());
+    WriteSample(dir.path / "ours.dbf");
+    std::optional<std::string> out = RunTool("ogrinfo -ro -al -oo ENCODING=CP1251 " + (dir.path / "ours.dbf").string());
     ASSERT_TRUE(out) << "ogrinfo failed";
     for (const char* expected :
          {"Feature Count: 2", "OTDEL: String (5.0)", "NAME: String (30.0)", "AREA: Integer (8.0)", "XA: Real (6.1)",
@@ -78,15 +78,15 @@ TEST(DbfInterop, DbfreadReadsOurTables) {
     const std::string python = PythonWithDbfread();
     if (python.empty()) GTEST_SKIP() << "python3 with dbfread is not installed";
     TempDir dir;
-    WriteSample(dir / "ours.dbf");
+    WriteSample(dir.path / "ours.dbf");
     const std::string script = "import dbfread,sys\n"
                                "t=dbfread.DBF(sys.argv[1],encoding='cp1251')\n"
                                "print([(f.name,f.type,f.length,f.decimal_count) for f in t.fields])\n"
                                "print(t.header.language_driver)\n"
                                "for r in t: print(list(r.values()))\n";
-    { std::ofstream(dir / "read.py") << script; }
+    { std::ofstream(dir.path / "read.py") << script; }
     std::optional<std::string> out =
-        RunTool(python + " " + (dir / "read.py").string() + " " + (dir / "ours.dbf").string());
+        RunTool(python + " " + (dir.path / "read.py").string() + " " + (dir.path / "ours.dbf").string());
     ASSERT_TRUE(out) << "dbfread failed";
     EXPECT_EQ(*out, "[('OTDEL', 'C', 5, 0), ('NAME', 'C', 30, 0), ('AREA', 'N', 8, 0), ('XA', 'N', 6, 1), "
                     "('RATE', 'F', 10, 3), ('DATEIN', 'D', 8, 0), ('VISIBLE', 'L', 1, 0), ('NOMKE', 'N', 10, 0)]\n"
@@ -99,14 +99,14 @@ TEST(DbfInterop, WeReadTablesGdalWrites) {
     if (!HaveGdal()) GTEST_SKIP() << "ogr2ogr is not installed";
     TempDir dir;
     {
-        std::ofstream(dir / "in.csv") << "NAME,AREA,XA,DATEIN,CODE\n\"Бук, стар\",120,1.5,2004/03/25,7\nЕла,,,,\n";
-        std::ofstream(dir / "in.csvt") << "\"String(20)\",\"Integer(8)\",\"Real(6.1)\",\"Date\",\"Integer(3)\"\n";
+        std::ofstream(dir.path / "in.csv") << "NAME,AREA,XA,DATEIN,CODE\n\"Бук, стар\",120,1.5,2004/03/25,7\nЕла,,,,\n";
+        std::ofstream(dir.path / "in.csvt") << "\"String(20)\",\"Integer(8)\",\"Real(6.1)\",\"Date\",\"Integer(3)\"\n";
     }
-    ASSERT_TRUE(RunTool("ogr2ogr -f \"ESRI Shapefile\" -lco ENCODING=CP1251 " + (dir / "out.dbf").string() + " " +
-                        (dir / "in.csv").string()))
+    ASSERT_TRUE(RunTool("ogr2ogr -f \"ESRI Shapefile\" -lco ENCODING=CP1251 " + (dir.path / "out.dbf").string() + " " +
+                        (dir.path / "in.csv").string()))
         << "ogr2ogr failed";
     DbfTable t;
-    DbfStatus st = t.Open(dir / "OUT.DBF");
+    DbfStatus st = t.Open(dir.path / "OUT.DBF");
     ASSERT_TRUE(st.ok()) << Win1251ToUtf8(st.message());
     ASSERT_EQ(t.FieldCount(), 5);
     const struct {
@@ -140,7 +140,7 @@ TEST(DbfInterop, WeReadTablesGdalWrites) {
     ASSERT_TRUE(t.SetValue(0, W1251("Явор")).ok());
     ASSERT_TRUE(t.SetValue(1, 5.0).ok());
     ASSERT_TRUE(t.Post().ok());
-    std::optional<std::string> out = RunTool("ogrinfo -ro -al " + (dir / "out.dbf").string());
+    std::optional<std::string> out = RunTool("ogrinfo -ro -al " + (dir.path / "out.dbf").string());
     ASSERT_TRUE(out);
     EXPECT_NE(out->find("Feature Count: 3"), std::string::npos) << *out;
     EXPECT_NE(out->find("NAME (String) = Явор"), std::string::npos) << *out;

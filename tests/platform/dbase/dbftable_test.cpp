@@ -14,9 +14,9 @@
 
 using namespace qm;
 using qm::test::FixedClock;
-using qm::test::ReadBytes;
+using qm::test::ReadFileBytes;
 using qm::test::TempDir;
-using qm::test::WriteBytes;
+using qm::test::WriteFileBytes;
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(DbfTable, EveryColumnTypeRoundTrips) {
                                            {"RATE", 'F', 10, 3}, {"DATEIN", 'D', 0, 0}, {"VISIBLE", 'L', 0, 0}};
     {
         DbfTable t;
-        Make(t, dir / "t.dbf", defs,
+        Make(t, dir.path / "t.dbf", defs,
              {{S("Дълго име"), 4414900012.0, 12.34, -0.5, DbfDate{2004, 3, 25}, true},
               {DbfValue{}, DbfValue{}, DbfValue{}, DbfValue{}, DbfValue{}, DbfValue{}},
               {S("  x"), std::string("17"), std::string("3.05"), 2.0, std::string("07.03.2002"), false}});
@@ -91,7 +91,7 @@ TEST(DbfTable, EveryColumnTypeRoundTrips) {
         t.Cancel();
     }
     DbfTable t;
-    ASSERT_TRUE(t.Open(dir / "t.dbf").ok());
+    ASSERT_TRUE(t.Open(dir.path / "t.dbf").ok());
     EXPECT_EQ(t.LiveCount(), 3u);
     EXPECT_EQ(t.GetString(0), S("Дълго им")); // cut to 8 bytes
     EXPECT_EQ(t.GetNumber(1).value, 4414900012.0);
@@ -117,8 +117,9 @@ TEST(DbfTable, AppendWritesTheRecordThenTheCount) {
     TempDir dir;
     FixedClock clock({2025, 12, 31});
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"A", 'C', 3, 0}, {"B", 'N', 4, 1}}, {{std::string("ab"), 1.25}, {std::string("c"), -2.0}});
-    std::vector<uint8_t> bytes = ReadBytes(dir / "t.dbf");
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 3, 0}, {"B", 'N', 4, 1}},
+         {{std::string("ab"), 1.25}, {std::string("c"), -2.0}});
+    std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
     const size_t header = 32 + 2 * 32 + 1;
     ASSERT_EQ(bytes.size(), header + 2 * 8 + 1);
     EXPECT_EQ(bytes[1], 125);
@@ -128,7 +129,7 @@ TEST(DbfTable, AppendWritesTheRecordThenTheCount) {
     EXPECT_EQ(std::string(bytes.begin() + header, bytes.end()), " ab  1.2 c  -2.0\x1A");
 
     ASSERT_TRUE(t.Delete().ok()); // the cursor stands on the posted row "c"
-    bytes = ReadBytes(dir / "t.dbf");
+    bytes = ReadFileBytes(dir.path / "t.dbf");
     EXPECT_EQ(bytes[header + 8], '*');
     EXPECT_EQ(bytes[4], 2); // a deleted row stays in the file and in the count
     EXPECT_EQ(t.RecordCount(), 2u);
@@ -138,7 +139,7 @@ TEST(DbfTable, AppendWritesTheRecordThenTheCount) {
 TEST(DbfTable, KeySearchOnAJoinedTagFindsTheFirstMatch) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "ABpo.dbf", kPod, PodRows());
+    Make(t, dir.path / "ABpo.dbf", kPod, PodRows());
     ASSERT_TRUE(t.AddIndex("otdel+pod", "otdel+pod").ok());
     ASSERT_TRUE(t.AddIndex("otdel", "otdel").ok());
     ASSERT_TRUE(t.SetIndex("OTDEL+POD").ok()); // names match without regard to case
@@ -189,7 +190,7 @@ TEST(DbfTable, KeySearchOnAJoinedTagFindsTheFirstMatch) {
 TEST(DbfTable, CharacterKeysFollowWindows1251ByteOrder) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"NAME", 'C', 6, 0}},
+    Make(t, dir.path / "t.dbf", {{"NAME", 'C', 6, 0}},
          {{S("б")}, {S("Я")}, {S("a")}, {S("A")}, {S("ё")}, {S("я")}, {S("A ")}, {DbfValue{}}, {S("Ab")}});
     ASSERT_TRUE(t.AddIndex("NAME", "NAME").ok());
     ASSERT_TRUE(t.SetIndex("name").ok());
@@ -199,7 +200,7 @@ TEST(DbfTable, CharacterKeysFollowWindows1251ByteOrder) {
 TEST(DbfTable, NumberAndDateTagsOrderByValueWithBlanksFirst) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"NOMKE", 'N', 10, 0}, {"D", 'D', 0, 0}},
+    Make(t, dir.path / "t.dbf", {{"NOMKE", 'N', 10, 0}, {"D", 'D', 0, 0}},
          {{100.0, DbfDate{2001, 5, 1}},
           {-5.0, DbfValue{}},
           {DbfValue{}, DbfDate{1999, 12, 31}},
@@ -221,7 +222,7 @@ TEST(DbfTable, NumberAndDateTagsOrderByValueWithBlanksFirst) {
 TEST(DbfTable, LocateMatchesColumnsExactly) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"EGN", 'C', 13, 0}, {"IME", 'C', 10, 0}, {"N", 'N', 5, 1}},
+    Make(t, dir.path / "t.dbf", {{"EGN", 'C', 13, 0}, {"IME", 'C', 10, 0}, {"N", 'N', 5, 1}},
          {{S("123"), S("Иван"), 1.0}, {S("1234"), S("Петър"), 2.5}, {S("123"), S("Мария"), 2.5}});
     const int egn = t.FieldIndex("egn"), ime = t.FieldIndex("IME"), n = t.FieldIndex("n");
     ASSERT_TRUE(t.Locate({egn}, {S("1234")}).value());
@@ -247,7 +248,7 @@ TEST(DbfTable, LocateMatchesColumnsExactly) {
 TEST(DbfTable, RangesLimitTheRowsToKeyBounds) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"K", 'N', 4, 0}}, {{5.0}, {1.0}, {3.0}, {3.0}, {9.0}, {7.0}});
+    Make(t, dir.path / "t.dbf", {{"K", 'N', 4, 0}}, {{5.0}, {1.0}, {3.0}, {3.0}, {9.0}, {7.0}});
     ASSERT_TRUE(t.AddIndex("k", "k").ok());
     ASSERT_TRUE(t.SetIndex("k").ok());
     const struct {
@@ -282,12 +283,12 @@ TEST(DbfTable, RangesLimitTheRowsToKeyBounds) {
 TEST(DbfTable, TagsFollowEveryWriteAndEveryHandleSeesIt) {
     TempDir dir;
     DbfTable a;
-    Make(a, dir / "t.dbf", kPod, PodRows());
+    Make(a, dir.path / "t.dbf", kPod, PodRows());
     ASSERT_TRUE(a.AddIndex("otdel+pod", "otdel+pod").ok());
     ASSERT_TRUE(a.SetIndex("otdel+pod").ok());
 
     DbfTable b; // a second handle (an SQL cursor, say) on the same file
-    ASSERT_TRUE(b.Open(dir / "T.DBF").ok());
+    ASSERT_TRUE(b.Open(dir.path / "T.DBF").ok());
     ASSERT_TRUE(b.SetIndex("otdel+pod").ok()) << "tags belong to the file";
 
     // b appends a row: a finds it at once, in key order.
@@ -329,7 +330,7 @@ TEST(DbfTable, TagsFollowEveryWriteAndEveryHandleSeesIt) {
 TEST(DbfTable, MovingOnFromAnEditedKeyStartsAtItsNewPlace) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"K", 'N', 4, 0}}, {{1.0}, {3.0}, {5.0}, {7.0}});
+    Make(t, dir.path / "t.dbf", {{"K", 'N', 4, 0}}, {{1.0}, {3.0}, {5.0}, {7.0}});
     ASSERT_TRUE(t.AddIndex("k", "k").ok());
     ASSERT_TRUE(t.SetIndex("k").ok());
     ASSERT_TRUE(t.FindKey({3.0}).value());
@@ -344,43 +345,43 @@ TEST(DbfTable, MovingOnFromAnEditedKeyStartsAtItsNewPlace) {
 TEST(DbfTable, ProductionIndexByteIsRepairedOnWrite) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
     t.Close();
-    ASSERT_TRUE(DbfSetHeaderByte(dir / "t.dbf", 28, 1).ok());
+    ASSERT_TRUE(DbfSetHeaderByte(dir.path / "t.dbf", 28, 1).ok());
 
     // The header names an index file that is not there.
-    DbfStatus st = t.Open(dir / "t.dbf");
+    DbfStatus st = t.Open(dir.path / "t.dbf");
     EXPECT_EQ(st.code(), kDbfErrMissingIndex);
     EXPECT_FALSE(t.Active());
 
     // With the index file beside it the table opens; the first write drops the stale file.
-    WriteBytes(dir / "T.MDX", {1, 2, 3});
-    ASSERT_TRUE(t.Open(dir / "t.dbf").ok());
+    WriteFileBytes(dir.path / "T.MDX", {1, 2, 3});
+    ASSERT_TRUE(t.Open(dir.path / "t.dbf").ok());
     EXPECT_EQ(t.ProductionIndexByte(), 1);
     Fill(t, {{std::string("y")}});
-    EXPECT_EQ(ReadBytes(dir / "t.dbf")[28], 0);
-    EXPECT_FALSE(std::filesystem::exists(dir / "T.MDX"));
+    EXPECT_EQ(ReadFileBytes(dir.path / "t.dbf")[28], 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "T.MDX"));
     EXPECT_EQ(t.ProductionIndexByte(), 0);
 }
 
 TEST(DbfTable, FileNamesAreFoundWithoutRegardToCase) {
     TempDir dir;
-    ASSERT_TRUE(DbfCreateTable(dir / "ABPO.DBF", kPod, kDbfBulgarianDriver).ok());
+    ASSERT_TRUE(DbfCreateTable(dir.path / "ABPO.DBF", kPod, kDbfBulgarianDriver).ok());
     DbfTable t;
-    ASSERT_TRUE(t.Open(dir / "ABpo.dbf").ok());
-    EXPECT_EQ(t.Path(), dir / "ABPO.DBF");
-    EXPECT_EQ(FindFileNoCase(dir / "abpo.Dbf"), dir / "ABPO.DBF");
-    EXPECT_FALSE(FindFileNoCase(dir / "abpo.dbt"));
-    EXPECT_EQ(DbfCreateTable(dir / "abpo.dbf", kPod, 0).code(), kDbfErrTableExists);
-    EXPECT_EQ(t.Open(dir / "missing.dbf").code(), kDbfErrNoSuchTable);
+    ASSERT_TRUE(t.Open(dir.path / "ABpo.dbf").ok());
+    EXPECT_EQ(t.Path(), dir.path / "ABPO.DBF");
+    EXPECT_EQ(FindFileNoCase(dir.path / "abpo.Dbf"), dir.path / "ABPO.DBF");
+    EXPECT_FALSE(FindFileNoCase(dir.path / "abpo.dbt"));
+    EXPECT_EQ(DbfCreateTable(dir.path / "abpo.dbf", kPod, 0).code(), kDbfErrTableExists);
+    EXPECT_EQ(t.Open(dir.path / "missing.dbf").code(), kDbfErrNoSuchTable);
 }
 
 TEST(DbfTable, ReadOnlyTablesRefuseWrites) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
     DbfTable r;
-    ASSERT_TRUE(r.Open(dir / "t.dbf", DbfOpenMode::ReadOnly).ok());
+    ASSERT_TRUE(r.Open(dir.path / "t.dbf", DbfOpenMode::ReadOnly).ok());
     EXPECT_FALSE(r.CanModify());
     EXPECT_EQ(r.Edit().code(), kDbfErrReadOnly);
     EXPECT_EQ(r.Append().code(), kDbfErrReadOnly);
@@ -390,8 +391,8 @@ TEST(DbfTable, ReadOnlyTablesRefuseWrites) {
     r.Close();
 
     if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
-    std::filesystem::permissions(dir / "t.dbf", std::filesystem::perms::owner_read);
-    ASSERT_TRUE(t.Open(dir / "t.dbf").ok());
+    std::filesystem::permissions(dir.path / "t.dbf", std::filesystem::perms::owner_read);
+    ASSERT_TRUE(t.Open(dir.path / "t.dbf").ok());
     EXPECT_FALSE(t.CanModify());
     EXPECT_EQ(t.Edit().code(), kDbfErrReadOnly);
 }
@@ -399,16 +400,16 @@ TEST(DbfTable, ReadOnlyTablesRefuseWrites) {
 TEST(DbfTable, ChangesByAnotherProgramAreReadOnTheNextScan) {
     TempDir dir;
     DbfTable t;
-    Make(t, dir / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
     ASSERT_TRUE(t.AddIndex("A", "A").ok());
     ASSERT_TRUE(t.SetIndex("A").ok());
     // Another program appends "ab" and counts it.
-    std::vector<uint8_t> bytes = ReadBytes(dir / "t.dbf");
+    std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
     bytes.pop_back();
     for (char c : std::string(" ab\x1A"))
         bytes.push_back(static_cast<uint8_t>(c));
     bytes[4] = 2;
-    WriteBytes(dir / "t.dbf", bytes);
+    WriteFileBytes(dir.path / "t.dbf", bytes);
     EXPECT_EQ(Walk(t, 0), (std::vector<std::string>{"ab", "x"})) << "the tag is built again over the new rows";
     ASSERT_NE(t.ActiveTag(), nullptr);
     EXPECT_EQ(t.ActiveTag()->Order().size(), 2u);
@@ -420,9 +421,9 @@ TEST(DbfTable, ManyRowsAtOnceKeepTheTagsInOrder) {
     std::vector<Row> rows;
     for (int i = 0; i < 300; ++i)
         rows.push_back({static_cast<double>((i * 7919) % 1000)});
-    Make(source, dir / "s.dbf", {{"K", 'N', 4, 0}}, rows);
+    Make(source, dir.path / "s.dbf", {{"K", 'N', 4, 0}}, rows);
     DbfTable dest;
-    Make(dest, dir / "d.dbf", {{"K", 'N', 4, 0}}, {{500.5}});
+    Make(dest, dir.path / "d.dbf", {{"K", 'N', 4, 0}}, {{500.5}});
     ASSERT_TRUE(dest.AddIndex("k", "k").ok());
     ASSERT_TRUE(dest.SetIndex("k").ok());
     ASSERT_TRUE(DbfBatchAppend(source, dest).ok());
@@ -438,41 +439,42 @@ TEST(DbfTable, EmptyRenameAndDeleteTakeTheCompanions) {
     TempDir dir;
     {
         DbfTable t;
-        Make(t, dir / "12345KE.DBF", {{"NOMKE", 'N', 10, 0}}, {{1.0}, {2.0}});
+        Make(t, dir.path / "12345KE.DBF", {{"NOMKE", 'N', 10, 0}}, {{1.0}, {2.0}});
         ASSERT_TRUE(t.Empty().ok());
         EXPECT_TRUE(t.IsEmpty());
         EXPECT_TRUE(t.Eof() && t.Bof());
-        EXPECT_EQ(ReadBytes(dir / "12345KE.DBF").size(), 32u + 32u + 1u + 1u);
-        EXPECT_EQ(DbfRenameTable(dir / "12345ke.dbf", dir / "x.dbf").code(), kDbfErrBusy);
+        EXPECT_EQ(ReadFileBytes(dir.path / "12345KE.DBF").size(), 32u + 32u + 1u + 1u);
+        EXPECT_EQ(DbfRenameTable(dir.path / "12345ke.dbf", dir.path / "x.dbf").code(), kDbfErrBusy);
     }
-    WriteBytes(dir / "12345KE.MDX", {1});
-    WriteBytes(dir / "12345ke.dbt", {2});
-    ASSERT_TRUE(DbfCreateTable(dir / "other.dbf", {{"A", 'C', 1, 0}}, 0).ok());
-    EXPECT_EQ(DbfRenameTable(dir / "12345ke.dbf", dir / "OTHER.dbf").code(), kDbfErrTableExists);
-    EXPECT_EQ(DbfRenameTable(dir / "none.dbf", dir / "y.dbf").code(), kDbfErrNoSuchTable);
-    ASSERT_TRUE(DbfRenameTable(dir / "12345ke.dbf", dir / "12345up.dbf").ok());
-    EXPECT_TRUE(std::filesystem::exists(dir / "12345up.dbf"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "12345up.MDX"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "12345up.dbt"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "12345KE.DBF"));
-    ASSERT_TRUE(DbfDeleteTable(dir / "12345UP.DBF").ok());
-    EXPECT_FALSE(std::filesystem::exists(dir / "12345up.dbf"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "12345up.MDX"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "12345up.dbt"));
-    EXPECT_TRUE(DbfDeleteTable(dir / "12345UP.DBF").ok()) << "deleting what is gone is no error";
+    WriteFileBytes(dir.path / "12345KE.MDX", {1});
+    WriteFileBytes(dir.path / "12345ke.dbt", {2});
+    ASSERT_TRUE(DbfCreateTable(dir.path / "other.dbf", {{"A", 'C', 1, 0}}, 0).ok());
+    EXPECT_EQ(DbfRenameTable(dir.path / "12345ke.dbf", dir.path / "OTHER.dbf").code(), kDbfErrTableExists);
+    EXPECT_EQ(DbfRenameTable(dir.path / "none.dbf", dir.path / "y.dbf").code(), kDbfErrNoSuchTable);
+    ASSERT_TRUE(DbfRenameTable(dir.path / "12345ke.dbf", dir.path / "12345up.dbf").ok());
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "12345up.dbf"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "12345up.MDX"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "12345up.dbt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "12345KE.DBF"));
+    ASSERT_TRUE(DbfDeleteTable(dir.path / "12345UP.DBF").ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "12345up.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "12345up.MDX"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "12345up.dbt"));
+    EXPECT_TRUE(DbfDeleteTable(dir.path / "12345UP.DBF").ok()) << "deleting what is gone is no error";
 }
 
 TEST(DbfTable, BatchAppendMatchesColumnsByPosition) {
     TempDir dir;
     DbfTable source;
-    Make(source, dir / "old.dbf",
+    Make(source, dir.path / "old.dbf",
          {{"NAME", 'C', 10, 0}, {"VAL", 'N', 6, 2}, {"D", 'D', 0, 0}, {"NUM", 'C', 5, 0}, {"EXTRA", 'C', 3, 0}},
          {{S("Дървесина"), 12.34, DbfDate{2004, 3, 25}, std::string("42"), std::string("zz")},
           {S("x"), DbfValue{}, DbfValue{}, std::string("abc"), DbfValue{}},
           {S("изтрит"), 1.0, DbfValue{}, DbfValue{}, DbfValue{}}});
     ASSERT_TRUE(source.Delete().ok()); // the last row: not carried over
     DbfTable dest;
-    Make(dest, dir / "new.dbf", {{"NAME", 'C', 4, 0}, {"VAL", 'N', 8, 1}, {"D", 'C', 10, 0}, {"NUM", 'N', 5, 0}}, {});
+    Make(dest, dir.path / "new.dbf", {{"NAME", 'C', 4, 0}, {"VAL", 'N', 8, 1}, {"D", 'C', 10, 0}, {"NUM", 'N', 5, 0}},
+         {});
     DbfResult<uint32_t> moved = DbfBatchAppend(source, dest);
     ASSERT_TRUE(moved.ok()) << Win1251ToUtf8(moved.status().message());
     EXPECT_EQ(moved.value(), 2u);
@@ -487,9 +489,9 @@ TEST(DbfTable, BatchAppendMatchesColumnsByPosition) {
 
     // A number too wide for its new column stops the whole append.
     DbfTable narrow;
-    Make(narrow, dir / "narrow.dbf", {{"NAME", 'C', 4, 0}, {"VAL", 'N', 1, 0}}, {});
+    Make(narrow, dir.path / "narrow.dbf", {{"NAME", 'C', 4, 0}, {"VAL", 'N', 1, 0}}, {});
     DbfResult<uint32_t> failed = DbfBatchAppend(source, narrow);
     EXPECT_EQ(failed.status().code(), kDbfErrValue);
     EXPECT_EQ(narrow.RecordCount(), 0u);
-    EXPECT_EQ(ReadBytes(dir / "narrow.dbf").size(), 32u + 64u + 2u);
+    EXPECT_EQ(ReadFileBytes(dir.path / "narrow.dbf").size(), 32u + 64u + 2u);
 }
