@@ -8,6 +8,7 @@
 
 #include "core/codepage.h"
 #include "core/feedback.h"
+#include "core/filehelpers.h"
 #include "core/numtext.h"
 
 #include <cstdio>
@@ -81,11 +82,9 @@ tdbfile::~tdbfile() {
 
 void tdbfile::Init(const std::string& fileName, const std::vector<std::string>& indexExpressions) {
     fileName_ = fileName;
-    const size_t slash = fileName.find_last_of('/');
-    folder_ = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-    bareName_ = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    const size_t dot = bareName_.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) bareName_.resize(dot);
+    const tfilenameparts parts = SplitFileName(fileName);
+    folder_ = parts.folder;
+    bareName_ = parts.name;
     tableName_ = fileName_;
     int k = 0;
     for (const std::string& expression : indexExpressions) {
@@ -120,11 +119,11 @@ void tdbfile::Empty() {
         (void)table_->Empty();
         return;
     }
-    if (auto path = FindFileNoCase(tableName_ + ".dbf")) (void)DbfEmptyTable(*path);
+    if (auto path = FindTableFile(tableName_ + ".dbf")) (void)DbfEmptyTable(*path);
 }
 
 std::string tdbfile::DbfPathGuess() const {
-    return ResolveFileNoCase(tableName_ + ".DBF").string();
+    return ResolveTableFile(tableName_ + ".DBF").string();
 }
 
 // ---- opening -----------------------------------------------------------------------------
@@ -163,7 +162,7 @@ void tdbfile::Open() {
 }
 
 bool tdbfile::TryOpen() {
-    if (!FindFileNoCase(tableName_ + ".dbf") && !CreateFile()) {
+    if (!FindTableFile(tableName_ + ".dbf") && !CreateFile()) {
         SetError(DbfError(kDbfErrNoSuchTable, "Таблица " + tableName_ + ".DBF не съществува"));
         return false;
     }
@@ -213,8 +212,8 @@ void tdbfile::Close() {
 
 void tdbfile::DeleteFiles() {
     Close();
-    RemoveFileNoCase(fileName_ + ".dbf");
-    RemoveFileNoCase(fileName_ + ".Mdx");
+    RemoveTableFile(fileName_ + ".dbf");
+    RemoveTableFile(fileName_ + ".Mdx");
 }
 
 void tdbfile::RegenIndexes() {
@@ -243,11 +242,11 @@ void tdbfile::TouchCache() {
 void tdbfile::DeleteLegacyIndexes() {
     bool any = false;
     for (const std::string& legacy : legacyIndexFiles_)
-        if (FindFileNoCase(legacy)) {
+        if (FindTableFile(legacy)) {
             any = true;
-            RemoveFileNoCase(legacy);
+            RemoveTableFile(legacy);
         }
-    if (any) RemoveFileNoCase(folder_ + bareName_ + ".mdx");
+    if (any) RemoveTableFile(folder_ + bareName_ + ".mdx");
 }
 
 void tdbfile::ClearProductionIndexFlag(const std::string& dbfPath) {
@@ -257,7 +256,7 @@ void tdbfile::ClearProductionIndexFlag(const std::string& dbfPath) {
 void tdbfile::FixLanguageDriver() {
     const std::string path = DbfPathGuess();
     table_->Close();
-    RemoveFileNoCase(tableName_ + ".MDX");
+    RemoveTableFile(tableName_ + ".MDX");
     DbfStatus st = DbfSetHeaderByte(path, 29, kDbfBulgarianDriver);
     if (!st.ok()) SetError(st);
 }
@@ -275,7 +274,7 @@ DbfStatus tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string&
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(random()));
         const std::string candidate = folder_ + shortName + "up" + suffix;
-        if (!FindFileNoCase(candidate + ".dbf") && !FindFileNoCase(candidate + ".mdx")) tempBase = candidate;
+        if (!FindTableFile(candidate + ".dbf") && !FindTableFile(candidate + ".mdx")) tempBase = candidate;
     }
     if (tempBase.empty()) return DbfError(kDbfErrTableExists, "Таблица " + fileName_ + ": няма свободно временно име");
 
@@ -283,7 +282,7 @@ DbfStatus tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string&
     tableName_ = tempBase;
     const bool created = CreateFile();
     tableName_ = savedName;
-    std::optional<fs::path> temp = FindFileNoCase(tempBase + ".dbf");
+    std::optional<fs::path> temp = FindTableFile(tempBase + ".dbf");
     if (!created || !temp)
         return DbfError(kDbfErrIo, "Таблица " + fileName_ + ": новата структура не може да се създаде");
     tempPath = temp->string();
@@ -311,7 +310,7 @@ DbfStatus tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string&
 // any step fails the original stays as it was, the copy is deleted and the result is false.
 bool tdbfile::Restructure() {
     table_->Close();
-    std::optional<fs::path> original = FindFileNoCase(tableName_ + ".dbf");
+    std::optional<fs::path> original = FindTableFile(tableName_ + ".dbf");
     if (!original) {
         SetError(DbfError(kDbfErrNoSuchTable, "Таблица " + tableName_ + ".DBF не съществува"));
         return false;

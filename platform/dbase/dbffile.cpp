@@ -264,7 +264,7 @@ DbfStatus DbfFile::PrepareWrite() {
         if (!st.ok()) return st;
         layout_.productionIndex = 0;
         image_[28] = 0;
-        RemoveFileNoCase(fs::path(path_).replace_extension(".mdx"));
+        RemoveTableFile(fs::path(path_).replace_extension(".mdx"));
     }
     return {};
 }

@@ -34,7 +34,7 @@ static DbfStatus WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 DbfStatus DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& fields, uint8_t languageDriver) {
     DbfStatus st = ValidateFieldDefs(fields);
     if (!st.ok()) return DbfPrefixed("Таблица " + path.string() + ": ", st);
-    if (FindFileNoCase(path)) return DbfError(kDbfErrTableExists, "Таблица " + path.string() + " вече съществува");
+    if (FindTableFile(path)) return DbfError(kDbfErrTableExists, "Таблица " + path.string() + " вече съществува");
 
     DbfLayout layout = MakeDbfLayout(fields, languageDriver, DbfToday());
     std::vector<uint8_t> image = BuildDbfHeader(layout);
@@ -74,7 +74,7 @@ DbfStatus DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& f
 }
 
 DbfStatus DbfEmptyTable(const fs::path& path) {
-    std::optional<fs::path> found = FindFileNoCase(path);
+    std::optional<fs::path> found = FindTableFile(path);
     if (!found) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
     DbfResult<std::shared_ptr<DbfFile>> file = DbfFile::Open(*found);
     if (!file.ok()) return file.status();
@@ -84,9 +84,9 @@ DbfStatus DbfEmptyTable(const fs::path& path) {
 static const char* const kCompanions[] = {".mdx", ".dbt"};
 
 DbfStatus DbfRenameTable(const fs::path& from, const fs::path& to) {
-    std::optional<fs::path> source = FindFileNoCase(from);
+    std::optional<fs::path> source = FindTableFile(from);
     if (!source) return DbfError(kDbfErrNoSuchTable, "Таблица " + from.string() + " не съществува");
-    if (FindFileNoCase(to)) return DbfError(kDbfErrTableExists, "Таблица " + to.string() + " вече съществува");
+    if (FindTableFile(to)) return DbfError(kDbfErrTableExists, "Таблица " + to.string() + " вече съществува");
     if (DbfFile::Find(*source)) return DbfError(kDbfErrBusy, "Таблица " + source->string() + " е отворена");
     std::error_code ec;
     fs::rename(*source, to, ec);
@@ -98,7 +98,7 @@ DbfStatus DbfRenameTable(const fs::path& from, const fs::path& to) {
         target.replace_extension(companion->extension());
         // A companion left behind by an older table of the new name would describe rows
         // it never saw.
-        RemoveFileNoCase(target);
+        RemoveTableFile(target);
         fs::rename(*companion, target, ec);
         if (ec) return IoError("Не може да се преименува", *companion, ec.value());
     }
@@ -106,7 +106,7 @@ DbfStatus DbfRenameTable(const fs::path& from, const fs::path& to) {
 }
 
 DbfStatus DbfDeleteTable(const fs::path& path) {
-    std::optional<fs::path> found = FindFileNoCase(path);
+    std::optional<fs::path> found = FindTableFile(path);
     if (found && DbfFile::Find(*found)) return DbfError(kDbfErrBusy, "Таблица " + found->string() + " е отворена");
     std::error_code ec;
     if (found) {
@@ -116,7 +116,7 @@ DbfStatus DbfDeleteTable(const fs::path& path) {
     for (const char* ext : kCompanions) {
         fs::path companion = path;
         companion.replace_extension(ext);
-        if (!RemoveFileNoCase(companion)) return IoError("Не може да се изтрие", companion, errno);
+        if (!RemoveTableFile(companion)) return IoError("Не може да се изтрие", companion, errno);
     }
     return {};
 }
@@ -154,7 +154,7 @@ DbfResult<uint32_t> DbfBatchAppend(DbfTable& source, DbfTable& dest) {
 }
 
 DbfStatus DbfSetHeaderByte(const fs::path& path, int offset, uint8_t value) {
-    std::optional<fs::path> found = FindFileNoCase(path);
+    std::optional<fs::path> found = FindTableFile(path);
     if (!found) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
     if (auto file = DbfFile::Find(*found)) return file->SetHeaderByte(offset, value);
     if (offset != 28 && offset != 29)
@@ -174,7 +174,7 @@ DbfStatus DbfSetHeaderByte(const fs::path& path, int offset, uint8_t value) {
 }
 
 uint32_t DbfRecordCountOfFile(const fs::path& path) {
-    std::optional<fs::path> found = FindFileNoCase(path);
+    std::optional<fs::path> found = FindTableFile(path);
     if (!found) return 0;
     if (auto file = DbfFile::Find(*found)) return file->Count();
     int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,6 +1,6 @@
 #include "platform/dbase/dbfpath.h"
 
-#include "platform/dbase/dbfformat.h"
+#include "core/filehelpers.h"
 
 #include <system_error>
 
@@ -8,37 +8,29 @@ namespace fs = std::filesystem;
 
 namespace qm {
 
-std::optional<fs::path> FindFileNoCase(const fs::path& path) {
+std::optional<fs::path> FindTableFile(const fs::path& path) {
+    const std::string name = path.filename().string();
+    // Table names never hold wildcards; a name that does names no table.
+    if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
+    std::optional<std::string> found = FindFileNoCase(path.string());
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) return path;
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string wanted = path.filename().string();
-    if (wanted.empty()) return std::nullopt;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return std::nullopt;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        const std::string name = it->path().filename().string();
-        if (DbfSameName(name, wanted) && it->is_regular_file(ec)) {
-            return path.has_parent_path() ? path.parent_path() / name : fs::path(name);
-        }
-    }
-    return std::nullopt;
+    if (!found || !fs::is_regular_file(*found, ec)) return std::nullopt;
+    return fs::path(*found);
 }
 
-fs::path ResolveFileNoCase(const fs::path& path) {
-    if (auto found = FindFileNoCase(path)) return *found;
+fs::path ResolveTableFile(const fs::path& path) {
+    if (auto found = FindTableFile(path)) return *found;
     return path;
 }
 
 std::optional<fs::path> FindCompanion(const fs::path& table, std::string_view extension) {
     fs::path companion = table;
     companion.replace_extension(fs::path(std::string(extension)));
-    return FindFileNoCase(companion);
+    return FindTableFile(companion);
 }
 
-bool RemoveFileNoCase(const fs::path& path) {
-    auto found = FindFileNoCase(path);
+bool RemoveTableFile(const fs::path& path) {
+    auto found = FindTableFile(path);
     if (!found) return true;
     std::error_code ec;
     fs::remove(*found, ec);

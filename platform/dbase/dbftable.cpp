@@ -16,7 +16,7 @@ namespace qm {
 
 DbfStatus DbfTable::Open(const fs::path& path, DbfOpenMode mode) {
     Close();
-    std::optional<fs::path> found = FindFileNoCase(path);
+    std::optional<fs::path> found = FindTableFile(path);
     if (!found) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
     DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::Open(*found);
     if (!opened.ok()) return opened.status();

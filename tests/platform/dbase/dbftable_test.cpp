@@ -370,8 +370,8 @@ TEST(DbfTable, FileNamesAreFoundWithoutRegardToCase) {
     DbfTable t;
     ASSERT_TRUE(t.Open(dir.path / "ABpo.dbf").ok());
     EXPECT_EQ(t.Path(), dir.path / "ABPO.DBF");
-    EXPECT_EQ(FindFileNoCase(dir.path / "abpo.Dbf"), dir.path / "ABPO.DBF");
-    EXPECT_FALSE(FindFileNoCase(dir.path / "abpo.dbt"));
+    EXPECT_EQ(FindTableFile(dir.path / "abpo.Dbf"), dir.path / "ABPO.DBF");
+    EXPECT_FALSE(FindTableFile(dir.path / "abpo.dbt"));
     EXPECT_EQ(DbfCreateTable(dir.path / "abpo.dbf", kPod, 0).code(), kDbfErrTableExists);
     EXPECT_EQ(t.Open(dir.path / "missing.dbf").code(), kDbfErrNoSuchTable);
 }
