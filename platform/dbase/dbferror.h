@@ -1,0 +1,68 @@
+// Errors of the dBASE table engine as values: a status with a code and a message, and a
+// result that holds either a value or such a status. Messages are Windows-1251 bytes
+// (they are shown in the windows); they are composed in UTF-8, file names included, and
+// converted once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace qm {
+
+// Engine error codes. 9997, 10024 and 13057 are the codes the table objects repair;
+// the others name the remaining failures.
+enum DbfErrorCode : int {
+    kDbfOk = 0,
+    kDbfErrIo = 1,              // the operating system refused a read, write, rename or delete
+    kDbfErrCorrupt = 2,         // the file is not a dBASE table or its header contradicts its size
+    kDbfErrValue = 3,           // a value does not fit its column or cannot be read as the column's type
+    kDbfErrReadOnly = 4,        // the table cannot be modified
+    kDbfErrNoRecord = 5,        // no current row
+    kDbfErrState = 6,           // the operation needs another edit state (closed, browsing, editing)
+    kDbfErrField = 7,           // no such column, or a column that cannot take the value
+    kDbfErrIndex = 8,           // no such index tag, or an index expression that cannot be built
+    kDbfErrBusy = 9,            // the table is open and the operation needs it closed
+    kDbfErrMissingIndex = 9997, // the header names a production index whose file is missing
+    kDbfErrNoSuchTable = 10024, // the table file does not exist
+    kDbfErrTableExists = 13057, // the target of a create or rename exists already
+};
+
+class [[nodiscard]] DbfStatus {
+public:
+    DbfStatus() = default;
+    DbfStatus(int code, std::string message) : code_(code), message_(std::move(message)) {}
+
+    bool ok() const { return code_ == kDbfOk; }
+    int code() const { return code_; }
+    const std::string& message() const { return message_; }
+
+private:
+    int code_ = kDbfOk;
+    std::string message_;
+};
+
+template <class T> class [[nodiscard]] DbfResult {
+public:
+    DbfResult(T value) : value_(std::move(value)) {}
+    DbfResult(DbfStatus error) : status_(std::move(error)) {}
+
+    bool ok() const { return status_.ok(); }
+    const DbfStatus& status() const { return status_; }
+    T& value() { return *value_; }
+    const T& value() const { return *value_; }
+
+private:
+    std::optional<T> value_;
+    DbfStatus status_;
+};
+
+// A status from a message composed in UTF-8 (our sources and file names); the message
+// is kept as Windows-1251 bytes.
+DbfStatus DbfError(int code, std::string_view utf8Message);
+
+// The same status with a prefix (composed in UTF-8) before its message.
+DbfStatus DbfPrefixed(std::string_view utf8Prefix, const DbfStatus& status);
+
+} // namespace qm

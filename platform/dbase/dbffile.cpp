@@ -1,0 +1,423 @@
+#include "platform/dbase/dbffile.h"
+
+#include "platform/dbase/dbfpath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qm {
+
+// ---- clock ---------------------------------------------------------------------------
+
+static std::function<DbfDate()>& ClockSlot() {
+    static std::function<DbfDate()> clock;
+    return clock;
+}
+
+void SetDbfClock(std::function<DbfDate()> clock) {
+    ClockSlot() = std::move(clock);
+}
+
+DbfDate DbfToday() {
+    if (ClockSlot()) return ClockSlot()();
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+// ---- the files this process holds ------------------------------------------------------
+
+namespace {
+
+using FileKey = std::pair<uint64_t, uint64_t>; // device, inode
+
+// Never destroyed: table objects held by globals may close their files after the end of
+// main, when a static map would already be gone.
+std::map<FileKey, std::weak_ptr<DbfFile>>& Registry() {
+    static auto* files = new std::map<FileKey, std::weak_ptr<DbfFile>>();
+    return *files;
+}
+
+bool StatKey(const fs::path& path, FileKey& key) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    key = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<DbfFile> DbfFile::Find(const fs::path& path) {
+    FileKey key;
+    if (!StatKey(path, key)) return nullptr;
+    auto it = Registry().find(key);
+    if (it == Registry().end()) return nullptr;
+    return it->second.lock();
+}
+
+void DbfFile::Register() {
+    Registry()[{device_, inode_}] = weak_from_this();
+    registered_ = true;
+}
+
+void DbfFile::Unregister() {
+    if (!registered_) return;
+    auto it = Registry().find({device_, inode_});
+    // Only our own entry: a newer DbfFile may hold the key after a file was replaced.
+    if (it != Registry().end() && (it->second.expired() || it->second.lock().get() == this)) Registry().erase(it);
+    registered_ = false;
+}
+
+// ---- opening and loading ---------------------------------------------------------------
+
+DbfStatus DbfFile::Fail(std::string_view what, int err) const {
+    return DbfError(kDbfErrIo, "Таблица " + label_ + ": " + std::string(what) + ": " + std::strerror(err));
+}
+
+DbfResult<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {
+    if (auto existing = Find(path)) {
+        DbfStatus st = existing->RefreshIfChanged();
+        if (!st.ok()) return st;
+        return existing;
+    }
+    std::shared_ptr<DbfFile> file(new DbfFile());
+    file->path_ = path;
+    file->label_ = path.string();
+    file->fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    file->writable_ = file->fd_ >= 0;
+    if (file->fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        file->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->fd_ < 0) {
+        if (errno == ENOENT) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
+        return file->Fail("не може да се отвори", errno);
+    }
+    DbfStatus st = file->Load();
+    if (!st.ok()) return st;
+    file->Register();
+    return file;
+}
+
+DbfResult<std::shared_ptr<DbfFile>> DbfFile::FromBytes(std::vector<uint8_t> image, std::string label) {
+    std::shared_ptr<DbfFile> file(new DbfFile());
+    file->label_ = std::move(label);
+    DbfResult<DbfLayout> layout = ParseDbfHeader(image, image.size(), file->label_);
+    if (!layout.ok()) return layout.status();
+    file->layout_ = std::move(layout.value());
+    image.resize(file->layout_.headerLength +
+                 static_cast<size_t>(file->layout_.recordCount) * file->layout_.recordLength);
+    file->image_ = std::move(image);
+    file->RebuildTags();
+    return file;
+}
+
+DbfFile::~DbfFile() {
+    Unregister();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+DbfStatus DbfFile::Load() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Fail("не може да се прочете", errno);
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    std::vector<uint8_t> image;
+    try {
+        image.resize(size);
+    } catch (const std::bad_alloc&) {
+        return DbfError(kDbfErrIo, "Таблица " + label_ + ": няма памет за " + std::to_string(size) + " байта");
+    }
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd_, image.data() + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail("не може да се прочете", errno);
+        if (n == 0) break; // the file shrank while we read it; the header check below judges
+        done += static_cast<size_t>(n);
+    }
+    image.resize(done);
+    DbfResult<DbfLayout> layout = ParseDbfHeader(image, image.size(), label_);
+    if (!layout.ok()) return layout.status();
+    layout_ = std::move(layout.value());
+    image.resize(layout_.headerLength + static_cast<size_t>(layout_.recordCount) * layout_.recordLength);
+    image_ = std::move(image);
+    dateWritten_ = false;
+    RememberDiskState();
+    RebuildTags();
+    return {};
+}
+
+void DbfFile::RememberDiskState() {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
+    device_ = static_cast<uint64_t>(st.st_dev);
+    inode_ = static_cast<uint64_t>(st.st_ino);
+    size_ = static_cast<uint64_t>(st.st_size);
+    mtimeNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+DbfRows DbfFile::Rows() const {
+    return {image_.data() + layout_.headerLength, layout_.recordCount, layout_.recordLength};
+}
+
+void DbfFile::RebuildTags() {
+    const DbfRows rows = Rows();
+    liveCount_ = 0;
+    for (uint32_t r = 0; r < rows.count; ++r)
+        if (!rows.Deleted(r)) ++liveCount_;
+    std::vector<std::unique_ptr<DbfTag>> rebuilt;
+    for (auto& tag : tags_) {
+        // A tag whose expression no longer fits the columns (the file was rebuilt with
+        // another structure) is dropped; its owner adds it again when it asks for it.
+        DbfResult<std::unique_ptr<DbfTag>> made = DbfTag::Make(tag->Name(), tag->Expression(), layout_, label_);
+        if (!made.ok()) continue;
+        made.value()->Build(rows);
+        rebuilt.push_back(std::move(made.value()));
+    }
+    tags_ = std::move(rebuilt);
+    ++version_;
+}
+
+DbfStatus DbfFile::Reload() {
+    if (fd_ < 0) return {};
+    // The path may name another file now (a rebuilt table renamed into place).
+    struct stat st {};
+    if (!path_.empty() && ::stat(path_.c_str(), &st) == 0 &&
+        (static_cast<uint64_t>(st.st_ino) != inode_ || static_cast<uint64_t>(st.st_dev) != device_)) {
+        int fd = ::open(path_.c_str(), writable_ ? O_RDWR | O_CLOEXEC : O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return Fail("не може да се отвори", errno);
+        Unregister();
+        ::close(fd_);
+        fd_ = fd;
+        DbfStatus loaded = Load();
+        // Take the new file's entry unless another DbfFile holds it already.
+        auto it = Registry().find({device_, inode_});
+        if (it == Registry().end() || it->second.expired()) Register();
+        return loaded;
+    }
+    return Load();
+}
+
+DbfStatus DbfFile::RefreshIfChanged() {
+    if (fd_ < 0 || path_.empty()) return {};
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return {}; // removed: keep what we hold
+    const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (static_cast<uint64_t>(st.st_ino) == inode_ && static_cast<uint64_t>(st.st_dev) == device_ &&
+        static_cast<uint64_t>(st.st_size) == size_ && mtime == mtimeNs_)
+        return {};
+    return Reload();
+}
+
+// ---- tags ------------------------------------------------------------------------------
+
+DbfTag* DbfFile::FindTag(std::string_view name) const {
+    for (const auto& tag : tags_)
+        if (DbfSameName(tag->Name(), name)) return tag.get();
+    return nullptr;
+}
+
+DbfResult<DbfTag*> DbfFile::AddTag(std::string name, std::string expression) {
+    DbfResult<std::unique_ptr<DbfTag>> made = DbfTag::Make(std::move(name), std::move(expression), layout_, label_);
+    if (!made.ok()) return made.status();
+    made.value()->Build(Rows());
+    DbfTag* tag = made.value().get();
+    for (auto& existing : tags_)
+        if (DbfSameName(existing->Name(), tag->Name())) {
+            existing = std::move(made.value());
+            ++version_;
+            return tag;
+        }
+    tags_.push_back(std::move(made.value()));
+    return tag;
+}
+
+// ---- writes ----------------------------------------------------------------------------
+
+DbfStatus DbfFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Fail("не може да се запише", n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
+    }
+    return {};
+}
+
+DbfStatus DbfFile::PrepareWrite() {
+    if (fd_ < 0 || !writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
+    if (!layout_.writable) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " има полета, които не се записват");
+    DbfStatus st = RefreshIfChanged();
+    if (!st.ok()) return st;
+    if (layout_.productionIndex != 0) {
+        const uint8_t zero = 0;
+        st = WriteAt(28, &zero, 1);
+        if (!st.ok()) return st;
+        layout_.productionIndex = 0;
+        image_[28] = 0;
+        RemoveTableFile(fs::path(path_).replace_extension(".mdx"));
+    }
+    return {};
+}
+
+DbfStatus DbfFile::WriteHeaderCounts(uint32_t count) {
+    const DbfDate today = DbfToday();
+    uint8_t bytes[7] = {static_cast<uint8_t>(today.year - 1900), static_cast<uint8_t>(today.month),
+                        static_cast<uint8_t>(today.day),         static_cast<uint8_t>(count),
+                        static_cast<uint8_t>(count >> 8),        static_cast<uint8_t>(count >> 16),
+                        static_cast<uint8_t>(count >> 24)};
+    DbfStatus st = WriteAt(1, bytes, sizeof bytes);
+    if (!st.ok()) return st;
+    std::memcpy(&image_[1], bytes, sizeof bytes);
+    layout_.lastUpdate = today;
+    dateWritten_ = true;
+    return {};
+}
+
+DbfResult<uint32_t> DbfFile::Append(const uint8_t* record) {
+    DbfStatus st = AppendMany(record, 1);
+    if (!st.ok()) return st;
+    return layout_.recordCount - 1;
+}
+
+DbfStatus DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
+    DbfStatus st = PrepareWrite();
+    if (!st.ok()) return st;
+    if (count == 0) return {};
+    const uint64_t length = layout_.recordLength;
+    if (static_cast<uint64_t>(layout_.recordCount) + count > 0xFFFFFFFFu)
+        return DbfError(kDbfErrValue, "Таблица " + label_ + ": твърде много записи");
+    const uint64_t at = layout_.headerLength + static_cast<uint64_t>(layout_.recordCount) * length;
+    std::vector<uint8_t> block(records, records + count * length);
+    block.push_back(0x1A);
+    st = WriteAt(at, block.data(), block.size());
+    if (st.ok()) st = WriteHeaderCounts(layout_.recordCount + count);
+    if (!st.ok()) {
+        // Leave the file as it was: the header still counts the old rows, and what was
+        // written past them is cut off again.
+        if (::ftruncate(fd_, static_cast<off_t>(at)) == 0) {
+            const uint8_t eof = 0x1A;
+            (void)WriteAt(at, &eof, 1);
+        }
+        RememberDiskState();
+        return st;
+    }
+    const uint32_t first = layout_.recordCount;
+    image_.insert(image_.end(), records, records + count * length);
+    layout_.recordCount += count;
+    const DbfRows rows = Rows();
+    for (uint32_t r = first; r < layout_.recordCount; ++r)
+        if (!rows.Deleted(r)) ++liveCount_;
+    // A few rows go into the tags one by one; many at once are cheaper to sort afresh.
+    const bool rebuild = count > 64 && count > first / 16;
+    for (auto& tag : tags_) {
+        if (rebuild) {
+            tag->Build(rows);
+            continue;
+        }
+        for (uint32_t r = first; r < layout_.recordCount; ++r)
+            tag->Insert(rows, r);
+    }
+    ++version_;
+    RememberDiskState();
+    return {};
+}
+
+DbfStatus DbfFile::Update(uint32_t recno, const uint8_t* record) {
+    DbfStatus st = PrepareWrite();
+    if (!st.ok()) return st;
+    const DbfRows rows = Rows();
+    if (recno >= rows.count || rows.Deleted(recno))
+        return DbfError(kDbfErrNoRecord, "Таблица " + label_ + ": записът " + std::to_string(recno + 1) + " липсва");
+    const uint64_t at = layout_.headerLength + static_cast<uint64_t>(recno) * layout_.recordLength;
+    st = WriteAt(at, record, layout_.recordLength);
+    if (!st.ok()) {
+        RememberDiskState();
+        return st;
+    }
+    for (auto& tag : tags_)
+        tag->Remove(rows, recno);
+    std::memcpy(&image_[at], record, layout_.recordLength);
+    for (auto& tag : tags_)
+        tag->Insert(rows, recno);
+    if (!dateWritten_) (void)WriteHeaderCounts(layout_.recordCount);
+    ++version_;
+    RememberDiskState();
+    return {};
+}
+
+DbfStatus DbfFile::Delete(uint32_t recno) {
+    DbfStatus st = PrepareWrite();
+    if (!st.ok()) return st;
+    const DbfRows rows = Rows();
+    if (recno >= rows.count)
+        return DbfError(kDbfErrNoRecord, "Таблица " + label_ + ": записът " + std::to_string(recno + 1) + " липсва");
+    if (rows.Deleted(recno)) return {};
+    const uint64_t at = layout_.headerLength + static_cast<uint64_t>(recno) * layout_.recordLength;
+    const uint8_t flag = '*';
+    st = WriteAt(at, &flag, 1);
+    if (!st.ok()) {
+        RememberDiskState();
+        return st;
+    }
+    for (auto& tag : tags_)
+        tag->Remove(rows, recno);
+    image_[at] = flag;
+    --liveCount_;
+    if (!dateWritten_) (void)WriteHeaderCounts(layout_.recordCount);
+    ++version_;
+    RememberDiskState();
+    return {};
+}
+
+DbfStatus DbfFile::Zap() {
+    DbfStatus st = PrepareWrite();
+    if (!st.ok()) return st;
+    // The header first: once it counts no rows, cutting the file cannot lose a counted row.
+    st = WriteHeaderCounts(0);
+    if (!st.ok()) {
+        RememberDiskState();
+        return st;
+    }
+    const uint8_t eof = 0x1A;
+    if (::ftruncate(fd_, layout_.headerLength) != 0 || !WriteAt(layout_.headerLength, &eof, 1).ok()) {
+        DbfStatus failed = Fail("не може да се съкрати", errno);
+        RememberDiskState();
+        layout_.recordCount = 0;
+        image_.resize(layout_.headerLength);
+        RebuildTags();
+        return failed;
+    }
+    layout_.recordCount = 0;
+    image_.resize(layout_.headerLength);
+    RememberDiskState();
+    RebuildTags();
+    return {};
+}
+
+DbfStatus DbfFile::SetHeaderByte(int offset, uint8_t value) {
+    if (offset != 28 && offset != 29)
+        return DbfError(kDbfErrValue, "Заглавен байт " + std::to_string(offset) + " не се променя");
+    if (fd_ < 0 || !writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
+    DbfStatus st = WriteAt(static_cast<uint64_t>(offset), &value, 1);
+    if (!st.ok()) return st;
+    image_[static_cast<size_t>(offset)] = value;
+    if (offset == 28)
+        layout_.productionIndex = value;
+    else
+        layout_.languageDriver = value;
+    ++version_;
+    RememberDiskState();
+    return {};
+}
+
+} // namespace qm

@@ -1,0 +1,111 @@
+// One dBASE table file as the engine holds it: the whole file in memory, its index tags,
+// and the writes that go through to the file at once. Every table handle on the same file
+// (table objects, SQL cursors) shares one DbfFile, so a row written through one is seen
+// by all. A change made by another process is picked up when a handle opens, starts a
+// scan, asks for a refresh or writes (the file's size, time and identity are compared).
+//
+// Writes keep the file sound at every step: a record goes in before the header counts
+// it, the header's date and count are one write of 7 bytes, and a failed record write is
+// cut off again. The first write to a table whose header byte 28 names a production index
+// clears that byte and removes the stale ".MDX", so no program trusts an index that no
+// longer matches the rows.
+//
+// Main thread only; nothing is locked.
+#pragma once
+
+#include "platform/dbase/dbferror.h"
+#include "platform/dbase/dbfformat.h"
+#include "platform/dbase/dbftag.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// The date written as "last update" into headers; tests set a fixed one. An empty
+// function restores the system date.
+void SetDbfClock(std::function<DbfDate()> clock);
+DbfDate DbfToday();
+
+class DbfFile : public std::enable_shared_from_this<DbfFile> {
+public:
+    // Opens an existing file (the path as it is spelled on disk), or shares the DbfFile
+    // that this process already holds for it. The file is opened for writing when the
+    // system allows it, else read-only.
+    static DbfResult<std::shared_ptr<DbfFile>> Open(const std::filesystem::path& path);
+    // A read-only table over bytes in memory; label names it in messages.
+    static DbfResult<std::shared_ptr<DbfFile>> FromBytes(std::vector<uint8_t> image, std::string label);
+    // The DbfFile this process holds for the file, or none.
+    static std::shared_ptr<DbfFile> Find(const std::filesystem::path& path);
+
+    ~DbfFile();
+    DbfFile(const DbfFile&) = delete;
+    DbfFile& operator=(const DbfFile&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    const std::string& Label() const { return label_; }
+    const DbfLayout& Layout() const { return layout_; }
+    DbfRows Rows() const;
+    // Records in the file, deleted ones included.
+    uint32_t Count() const { return layout_.recordCount; }
+    uint32_t LiveCount() const { return liveCount_; }
+    // Whether rows can be written: the file is open for writing and every column type is
+    // one the engine writes.
+    bool Writable() const { return fd_ >= 0 && writable_ && layout_.writable; }
+    // Changes on every write and reload; handles compare it to find their place again.
+    uint64_t Version() const { return version_; }
+
+    DbfTag* FindTag(std::string_view name) const;
+    // Builds a tag over the rows; a tag of the same name is replaced.
+    DbfResult<DbfTag*> AddTag(std::string name, std::string expression);
+    const std::vector<std::unique_ptr<DbfTag>>& Tags() const { return tags_; }
+
+    DbfResult<uint32_t> Append(const uint8_t* record);
+    DbfStatus AppendMany(const uint8_t* records, uint32_t count);
+    DbfStatus Update(uint32_t recno, const uint8_t* record);
+    DbfStatus Delete(uint32_t recno);
+    // Removes every row.
+    DbfStatus Zap();
+    // Writes one header byte (28 production index, 29 language driver).
+    DbfStatus SetHeaderByte(int offset, uint8_t value);
+
+    // Reads the file again and rebuilds the tags.
+    DbfStatus Reload();
+    // Reload when the file changed on disk since this process last read or wrote it.
+    DbfStatus RefreshIfChanged();
+
+private:
+    DbfFile() = default;
+    DbfStatus Load();
+    DbfStatus PrepareWrite();
+    DbfStatus WriteAt(uint64_t offset, const void* data, size_t size);
+    DbfStatus WriteHeaderCounts(uint32_t count);
+    void RememberDiskState();
+    void Register();
+    void Unregister();
+    void RebuildTags();
+    DbfStatus Fail(std::string_view what, int err) const;
+
+    std::filesystem::path path_;
+    std::string label_;
+    int fd_ = -1;
+    bool writable_ = false;
+    std::vector<uint8_t> image_; // header, then the records; no end byte
+    DbfLayout layout_;
+    uint32_t liveCount_ = 0;
+    std::vector<std::unique_ptr<DbfTag>> tags_;
+    uint64_t version_ = 0;
+    bool dateWritten_ = false;
+
+    // What the file looked like after our last read or write.
+    uint64_t device_ = 0, inode_ = 0, size_ = 0;
+    int64_t mtimeNs_ = 0;
+    bool registered_ = false;
+};
+
+} // namespace qm

@@ -1,0 +1,673 @@
+#include "platform/dbase/dbftable.h"
+
+#include "platform/dbase/dbfpath.h"
+#include "platform/dbase/dbfrecord.h"
+
+#include "core/codepage.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace qm {
+
+// ---- opening ---------------------------------------------------------------------------
+
+DbfStatus DbfTable::Open(const fs::path& path, DbfOpenMode mode) {
+    Close();
+    std::optional<fs::path> found = FindTableFile(path);
+    if (!found) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
+    DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::Open(*found);
+    if (!opened.ok()) return opened.status();
+    if (opened.value()->Layout().productionIndex != 0 && !FindCompanion(*found, ".mdx"))
+        return DbfError(kDbfErrMissingIndex,
+                        "Таблица " + found->string() + ": заглавието сочи индексен файл .MDX, който липсва");
+    file_ = std::move(opened.value());
+    readOnly_ = mode == DbfOpenMode::ReadOnly;
+    state_ = DbfState::Browse;
+    seenVersion_ = file_->Version();
+    First();
+    return {};
+}
+
+DbfStatus DbfTable::OpenBytes(std::vector<uint8_t> image, std::string label) {
+    Close();
+    DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::FromBytes(std::move(image), std::move(label));
+    if (!opened.ok()) return opened.status();
+    file_ = std::move(opened.value());
+    readOnly_ = true;
+    state_ = DbfState::Browse;
+    seenVersion_ = file_->Version();
+    First();
+    return {};
+}
+
+void DbfTable::Close() {
+    file_.reset();
+    state_ = DbfState::Inactive;
+    tagName_.clear();
+    tag_ = nullptr;
+    ranged_ = false;
+    rangeLow_.clear();
+    rangeHigh_.clear();
+    hasRecord_ = false;
+    eof_ = bof_ = true;
+    buffer_.clear();
+}
+
+const fs::path& DbfTable::Path() const {
+    static const fs::path kNone;
+    return file_ ? file_->Path() : kNone;
+}
+
+DbfStatus DbfTable::Refresh() {
+    if (!file_) return {};
+    DbfStatus st = file_->RefreshIfChanged();
+    Sync();
+    return st;
+}
+
+// ---- structure -------------------------------------------------------------------------
+
+const DbfLayout& DbfTable::Layout() const {
+    static const DbfLayout kEmpty{};
+    return file_ ? file_->Layout() : kEmpty;
+}
+
+int DbfTable::FieldCount() const {
+    return static_cast<int>(Layout().fields.size());
+}
+
+const DbfField& DbfTable::Field(int index) const {
+    const auto& fields = Layout().fields;
+    if (index < 0 || static_cast<size_t>(index) >= fields.size())
+        throw std::out_of_range("DbfTable::Field: no column " + std::to_string(index));
+    return fields[static_cast<size_t>(index)];
+}
+
+int DbfTable::FieldIndex(std::string_view name) const {
+    const auto& fields = Layout().fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (DbfSameName(fields[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+uint32_t DbfTable::RecordCount() const {
+    return file_ ? file_->Count() : 0;
+}
+
+uint32_t DbfTable::LiveCount() const {
+    return file_ ? file_->LiveCount() : 0;
+}
+
+bool DbfTable::CanModify() const {
+    return file_ && !readOnly_ && file_->Writable();
+}
+
+uint8_t DbfTable::LanguageDriver() const {
+    return Layout().languageDriver;
+}
+
+std::string DbfTable::LanguageDriverName() const {
+    return DbfLanguageDriverName(LanguageDriver());
+}
+
+uint8_t DbfTable::ProductionIndexByte() const {
+    return Layout().productionIndex;
+}
+
+// ---- tags ------------------------------------------------------------------------------
+
+DbfStatus DbfTable::AddIndex(std::string name, std::string expression) {
+    if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
+    DbfResult<DbfTag*> added = file_->AddTag(std::move(name), std::move(expression));
+    Sync();
+    return added.status();
+}
+
+DbfStatus DbfTable::SetIndex(std::string_view name) {
+    if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
+    DbfTag* tag = nullptr;
+    if (!name.empty()) {
+        tag = file_->FindTag(name);
+        if (!tag)
+            return DbfError(kDbfErrIndex,
+                            "Таблица " + file_->Label() + ": няма индекс \"" + Win1251ToUtf8(name) + "\"");
+    }
+    tagName_ = tag ? tag->Name() : std::string();
+    tag_ = tag;
+    ranged_ = false;
+    rangeLow_.clear();
+    rangeHigh_.clear();
+    First();
+    return {};
+}
+
+std::string DbfTable::IndexName() const {
+    return tagName_;
+}
+
+const DbfTag* DbfTable::ActiveTag() const {
+    // Looked up by name: another handle may have rebuilt the tags since this one last moved.
+    return file_ && !tagName_.empty() ? file_->FindTag(tagName_) : nullptr;
+}
+
+std::vector<std::string> DbfTable::TagNames() const {
+    std::vector<std::string> names;
+    if (file_)
+        for (const auto& tag : file_->Tags())
+            names.push_back(tag->Name());
+    return names;
+}
+
+// ---- keeping our place -------------------------------------------------------------------
+
+// After a write through any handle, or a reload, find the active tag, the range and the
+// current row's place again. A row that was deleted meanwhile stands where it would be,
+// so Next goes on with the row that followed it.
+void DbfTable::Sync() {
+    if (!file_ || file_->Version() == seenVersion_) return;
+    seenVersion_ = file_->Version();
+    tag_ = tagName_.empty() ? nullptr : file_->FindTag(tagName_);
+    if (!tagName_.empty() && !tag_) {
+        tagName_.clear();
+        ranged_ = false;
+    }
+    if (ranged_) RecomputeRange();
+    const DbfRows rows = file_->Rows();
+    if (hasRecord_ && recno_ >= rows.count) {
+        NoRecord();
+    }
+    if (hasRecord_) pos_ = tag_ ? tag_->PositionOf(rows, recno_) : recno_;
+}
+
+size_t DbfTable::RangeBegin() const {
+    return ranged_ ? rangeBegin_ : 0;
+}
+
+size_t DbfTable::RangeEnd() const {
+    if (ranged_) return rangeEnd_;
+    return tag_ ? tag_->Order().size() : file_->Count();
+}
+
+void DbfTable::RecomputeRange() {
+    const DbfRows rows = file_->Rows();
+    rangeBegin_ = 0;
+    rangeEnd_ = tag_->Order().size();
+    if (!rangeLow_.empty()) {
+        DbfResult<DbfSearchKey> key = tag_->MakeKey(rangeLow_);
+        if (key.ok())
+            rangeBegin_ = lowInclusive_ ? tag_->LowerBound(rows, key.value()) : tag_->UpperBound(rows, key.value());
+    }
+    if (!rangeHigh_.empty()) {
+        DbfResult<DbfSearchKey> key = tag_->MakeKey(rangeHigh_);
+        if (key.ok())
+            rangeEnd_ = highInclusive_ ? tag_->UpperBound(rows, key.value()) : tag_->LowerBound(rows, key.value());
+    }
+    rangeEnd_ = std::max(rangeEnd_, rangeBegin_);
+}
+
+void DbfTable::Settle(size_t pos) {
+    pos_ = pos;
+    recno_ = tag_ ? tag_->Order()[pos] : static_cast<uint32_t>(pos);
+    hasRecord_ = true;
+    eof_ = bof_ = false;
+}
+
+void DbfTable::NoRecord() {
+    hasRecord_ = false;
+    eof_ = bof_ = true;
+}
+
+bool DbfTable::HasRecord() const {
+    if (!file_ || !hasRecord_) return false;
+    const DbfRows rows = file_->Rows();
+    return recno_ < rows.count && !rows.Deleted(recno_);
+}
+
+// ---- navigation ------------------------------------------------------------------------
+
+void DbfTable::First() {
+    if (!file_) return;
+    (void)file_->RefreshIfChanged();
+    if (!LeaveEdit()) return;
+    Sync();
+    const DbfRows rows = file_->Rows();
+    size_t pos = RangeBegin();
+    if (!tag_)
+        while (pos < rows.count && rows.Deleted(static_cast<uint32_t>(pos)))
+            ++pos;
+    if (pos < RangeEnd()) {
+        Settle(pos);
+        bof_ = true;
+    } else {
+        NoRecord();
+    }
+}
+
+void DbfTable::Last() {
+    if (!file_) return;
+    if (!LeaveEdit()) return;
+    Sync();
+    const DbfRows rows = file_->Rows();
+    size_t end = RangeEnd();
+    const size_t begin = RangeBegin();
+    if (!tag_)
+        while (end > begin && rows.Deleted(static_cast<uint32_t>(end - 1)))
+            --end;
+    if (end > begin) {
+        Settle(end - 1);
+        eof_ = true;
+    } else {
+        NoRecord();
+    }
+}
+
+void DbfTable::Next() {
+    if (!file_) return;
+    if (!LeaveEdit()) return;
+    Sync();
+    if (!hasRecord_) {
+        eof_ = true;
+        return;
+    }
+    size_t next;
+    if (tag_) {
+        const auto& order = tag_->Order();
+        next = pos_ < order.size() && order[pos_] == recno_ ? pos_ + 1 : pos_;
+    } else {
+        const DbfRows rows = file_->Rows();
+        next = static_cast<size_t>(recno_) + 1;
+        while (next < rows.count && rows.Deleted(static_cast<uint32_t>(next)))
+            ++next;
+    }
+    if (next >= RangeBegin() && next < RangeEnd())
+        Settle(next);
+    else
+        eof_ = true;
+}
+
+void DbfTable::Prior() {
+    if (!file_) return;
+    if (!LeaveEdit()) return;
+    Sync();
+    if (!hasRecord_) {
+        bof_ = true;
+        return;
+    }
+    const size_t begin = RangeBegin();
+    if (tag_) {
+        if (pos_ > begin && pos_ - 1 < RangeEnd()) {
+            Settle(pos_ - 1);
+            return;
+        }
+    } else {
+        const DbfRows rows = file_->Rows();
+        size_t r = recno_;
+        while (r > begin) {
+            --r;
+            if (!rows.Deleted(static_cast<uint32_t>(r))) {
+                Settle(r);
+                return;
+            }
+        }
+    }
+    bof_ = true;
+}
+
+bool DbfTable::GoTo(uint32_t recno) {
+    if (!file_) return false;
+    Sync();
+    if (!LeaveEdit()) return false;
+    const DbfRows rows = file_->Rows();
+    if (recno >= rows.count || rows.Deleted(recno)) return false;
+    recno_ = recno;
+    pos_ = tag_ ? tag_->PositionOf(rows, recno) : recno;
+    hasRecord_ = true;
+    eof_ = bof_ = false;
+    return true;
+}
+
+// ---- searching -------------------------------------------------------------------------
+
+DbfStatus DbfTable::ReadyToSearch(bool needTag) {
+    if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
+    if (!LeaveEdit()) return DbfError(kDbfErrState, "Таблица " + file_->Label() + ": записът не е записан");
+    Sync();
+    if (needTag && !tag_) return DbfError(kDbfErrIndex, "Таблица " + file_->Label() + ": няма активен индекс");
+    return {};
+}
+
+DbfResult<bool> DbfTable::FindKey(const std::vector<DbfValue>& key) {
+    DbfStatus ready = ReadyToSearch(true);
+    if (!ready.ok()) return ready;
+    DbfResult<DbfSearchKey> k = tag_->MakeKey(key);
+    if (!k.ok()) return k.status();
+    const DbfRows rows = file_->Rows();
+    const size_t pos = std::max(tag_->LowerBound(rows, k.value()), RangeBegin());
+    if (pos < RangeEnd() && tag_->CompareKey(rows, tag_->Order()[pos], k.value()) == 0) {
+        Settle(pos);
+        return true;
+    }
+    return false;
+}
+
+DbfStatus DbfTable::FindNearest(const std::vector<DbfValue>& key) {
+    DbfStatus ready = ReadyToSearch(true);
+    if (!ready.ok()) return ready;
+    DbfResult<DbfSearchKey> k = tag_->MakeKey(key);
+    if (!k.ok()) return k.status();
+    const size_t pos = std::max(tag_->LowerBound(file_->Rows(), k.value()), RangeBegin());
+    if (pos < RangeEnd()) {
+        Settle(pos);
+    } else {
+        Last();
+        eof_ = true;
+    }
+    return {};
+}
+
+DbfStatus DbfTable::SetRange(const std::vector<DbfValue>& low, bool lowInclusive, const std::vector<DbfValue>& high,
+                             bool highInclusive) {
+    DbfStatus ready = ReadyToSearch(true);
+    if (!ready.ok()) return ready;
+    for (const auto* bound : {&low, &high}) {
+        if (bound->empty()) continue;
+        DbfResult<DbfSearchKey> k = tag_->MakeKey(*bound);
+        if (!k.ok()) return k.status();
+    }
+    rangeLow_ = low;
+    rangeHigh_ = high;
+    lowInclusive_ = lowInclusive;
+    highInclusive_ = highInclusive;
+    ranged_ = true;
+    RecomputeRange();
+    First();
+    return {};
+}
+
+void DbfTable::CancelRange() {
+    if (!ranged_) return;
+    ranged_ = false;
+    rangeLow_.clear();
+    rangeHigh_.clear();
+    First();
+}
+
+static bool ValueEquals(std::string_view raw, const DbfField& f, const DbfValue& v) {
+    if (std::holds_alternative<std::monostate>(v)) return DbfFieldIsNull(raw, f);
+    switch (f.kind) {
+    case DbfKind::Character: {
+        std::string text;
+        if (const auto* s = std::get_if<std::string>(&v))
+            text = *s;
+        else if (const auto* d = std::get_if<double>(&v))
+            text = DbfNumberText(*d);
+        else if (const auto* dt = std::get_if<DbfDate>(&v))
+            text = DbfDateText(*dt);
+        else
+            text.assign(1, std::get<bool>(v) ? 'T' : 'F');
+        return DbfTrimRight(raw) == DbfTrimRight(text);
+    }
+    case DbfKind::Numeric: {
+        DbfNumber n = DecodeDbfNumber(raw);
+        if (n.state != DbfRead::Ok) return false;
+        if (const auto* d = std::get_if<double>(&v)) return n.value == *d;
+        if (const auto* s = std::get_if<std::string>(&v)) {
+            DbfNumber w = DecodeDbfNumber(*s);
+            return w.state == DbfRead::Ok && w.value == n.value;
+        }
+        return false;
+    }
+    case DbfKind::Date: {
+        DbfDateRead d = DecodeDbfDate(raw);
+        if (d.state != DbfRead::Ok) return false;
+        if (const auto* dt = std::get_if<DbfDate>(&v)) return d.date == *dt;
+        if (const auto* s = std::get_if<std::string>(&v)) {
+            std::optional<DbfDate> w;
+            return ParseDbfDateText(*s, w) && w && *w == d.date;
+        }
+        return false;
+    }
+    case DbfKind::Logical: {
+        std::optional<bool> b = DecodeDbfLogical(raw);
+        if (const auto* x = std::get_if<bool>(&v)) return b && *b == *x;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool DbfTable::Matches(uint32_t recno, const std::vector<int>& fields, const std::vector<DbfValue>& values) const {
+    const uint8_t* rec = file_->Rows().Record(recno);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const DbfField& f = Field(fields[i]);
+        if (!ValueEquals(DbfFieldBytes(rec, f), f, values[i])) return false;
+    }
+    return true;
+}
+
+DbfResult<bool> DbfTable::Locate(const std::vector<int>& fields, const std::vector<DbfValue>& values) {
+    DbfStatus ready = ReadyToSearch(false);
+    if (!ready.ok()) return ready;
+    if (fields.empty() || fields.size() != values.size())
+        return DbfError(kDbfErrField, "Търсене: броят на полетата и стойностите се различава");
+    for (int f : fields)
+        if (f < 0 || f >= FieldCount()) return DbfError(kDbfErrField, "Търсене по несъществуващо поле");
+    const DbfRows rows = file_->Rows();
+    // The active tag answers at once when the columns are its leading parts; its order
+    // is also the order in which a scan would meet the rows.
+    if (tag_) {
+        const std::vector<int> tagFields = tag_->Fields();
+        if (fields.size() <= tagFields.size() && std::equal(fields.begin(), fields.end(), tagFields.begin())) {
+            DbfResult<DbfSearchKey> k = tag_->MakeKey(values);
+            if (k.ok()) {
+                const auto& order = tag_->Order();
+                for (size_t pos = std::max(tag_->LowerBound(rows, k.value()), RangeBegin()); pos < RangeEnd(); ++pos) {
+                    if (tag_->CompareKey(rows, order[pos], k.value()) != 0) break;
+                    if (Matches(order[pos], fields, values)) {
+                        Settle(pos);
+                        return true;
+                    }
+                }
+                return false;
+            }
+        }
+    }
+    for (size_t pos = RangeBegin(); pos < RangeEnd(); ++pos) {
+        const uint32_t r = tag_ ? tag_->Order()[pos] : static_cast<uint32_t>(pos);
+        if (rows.Deleted(r) || !Matches(r, fields, values)) continue;
+        Settle(pos);
+        return true;
+    }
+    return false;
+}
+
+// ---- reading columns -------------------------------------------------------------------
+
+const uint8_t* DbfTable::CurrentRecord() const {
+    if (!file_) return nullptr;
+    if (state_ == DbfState::Edit || state_ == DbfState::Insert) return buffer_.data();
+    return HasRecord() ? file_->Rows().Record(recno_) : nullptr;
+}
+
+std::string_view DbfTable::Raw(int field) const {
+    const DbfField& f = Field(field);
+    const uint8_t* rec = CurrentRecord();
+    return rec ? DbfFieldBytes(rec, f) : std::string_view();
+}
+
+std::string_view DbfTable::Text(int field) const {
+    const DbfField& f = Field(field);
+    if (f.kind == DbfKind::Memo || f.kind == DbfKind::Other) return {};
+    std::string_view t = DbfTrimRight(Raw(field));
+    if (f.kind == DbfKind::Numeric) {
+        while (!t.empty() && t.front() == ' ')
+            t.remove_prefix(1);
+        if (t.find_first_not_of('*') == std::string_view::npos) return {};
+    }
+    return t;
+}
+
+bool DbfTable::IsNull(int field) const {
+    return DbfFieldIsNull(Raw(field), Field(field));
+}
+
+DbfNumber DbfTable::GetNumber(int field) const {
+    const DbfField& f = Field(field);
+    if (f.kind == DbfKind::Numeric || f.kind == DbfKind::Character) return DecodeDbfNumber(Raw(field));
+    if (f.kind == DbfKind::Logical) {
+        std::optional<bool> b = DecodeDbfLogical(Raw(field));
+        return b ? DbfNumber{DbfRead::Ok, *b ? 1.0 : 0.0} : DbfNumber{};
+    }
+    return {};
+}
+
+DbfDateRead DbfTable::GetDate(int field) const {
+    const DbfField& f = Field(field);
+    if (f.kind == DbfKind::Date) return DecodeDbfDate(Raw(field));
+    if (f.kind == DbfKind::Character) {
+        std::optional<DbfDate> d;
+        if (!ParseDbfDateText(Raw(field), d)) return {DbfRead::Bad, {}};
+        return d ? DbfDateRead{DbfRead::Ok, *d} : DbfDateRead{};
+    }
+    return {};
+}
+
+std::optional<bool> DbfTable::GetBool(int field) const {
+    const DbfField& f = Field(field);
+    if (f.kind == DbfKind::Logical || f.kind == DbfKind::Character) return DecodeDbfLogical(Raw(field));
+    if (f.kind == DbfKind::Numeric) {
+        DbfNumber n = DecodeDbfNumber(Raw(field));
+        if (n.state == DbfRead::Ok) return n.value != 0;
+    }
+    return std::nullopt;
+}
+
+DbfResult<DbfValue> DbfTable::GetValue(int field) const {
+    const DbfField& f = Field(field);
+    const uint8_t* rec = CurrentRecord();
+    if (!rec) return DbfValue{};
+    return DecodeDbfValue(rec, f, file_->Label());
+}
+
+// ---- editing ---------------------------------------------------------------------------
+
+DbfStatus DbfTable::NeedBrowse(std::string_view what) const {
+    if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
+    if (!CanModify()) return DbfError(kDbfErrReadOnly, "Таблица " + file_->Label() + " е само за четене");
+    if (state_ != DbfState::Browse)
+        return DbfError(kDbfErrState,
+                        "Таблица " + file_->Label() + ": " + std::string(what) + " по време на редактиране");
+    return {};
+}
+
+DbfStatus DbfTable::Edit() {
+    if (state_ == DbfState::Edit) return {};
+    DbfStatus st = NeedBrowse("редакция");
+    if (!st.ok()) return st;
+    Sync();
+    if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
+    const uint8_t* rec = file_->Rows().Record(recno_);
+    buffer_.assign(rec, rec + file_->Layout().recordLength);
+    state_ = DbfState::Edit;
+    return {};
+}
+
+DbfStatus DbfTable::Append() {
+    DbfStatus st = NeedBrowse("добавяне");
+    if (!st.ok()) return st;
+    buffer_.assign(file_->Layout().recordLength, ' ');
+    BlankDbfRecord(file_->Layout(), buffer_.data());
+    state_ = DbfState::Insert;
+    return {};
+}
+
+DbfStatus DbfTable::SetValue(int field, const DbfValue& value) {
+    if (!file_ || (state_ != DbfState::Edit && state_ != DbfState::Insert))
+        return DbfError(kDbfErrState, "Стойност на поле извън редакция");
+    return EncodeDbfValue(value, Field(field), buffer_.data(), DbfConvert::Strict, file_->Label());
+}
+
+DbfStatus DbfTable::Post() {
+    if (state_ != DbfState::Edit && state_ != DbfState::Insert) return {};
+    buffer_[0] = ' ';
+    if (state_ == DbfState::Edit) {
+        DbfStatus st = file_->Update(recno_, buffer_.data());
+        if (!st.ok()) return st;
+        state_ = DbfState::Browse;
+        Sync();
+        return {};
+    }
+    DbfResult<uint32_t> added = file_->Append(buffer_.data());
+    if (!added.ok()) return added.status();
+    state_ = DbfState::Browse;
+    Sync();
+    recno_ = added.value();
+    pos_ = tag_ ? tag_->PositionOf(file_->Rows(), recno_) : recno_;
+    hasRecord_ = true;
+    eof_ = bof_ = false;
+    return {};
+}
+
+bool DbfTable::LeaveEdit() {
+    if (state_ != DbfState::Edit && state_ != DbfState::Insert) return true;
+    return Post().ok();
+}
+
+void DbfTable::Cancel() {
+    if (state_ == DbfState::Edit || state_ == DbfState::Insert) state_ = DbfState::Browse;
+}
+
+DbfStatus DbfTable::Delete() {
+    if (state_ == DbfState::Insert) {
+        Cancel();
+        return {};
+    }
+    Cancel();
+    DbfStatus st = NeedBrowse("изтриване");
+    if (!st.ok()) return st;
+    Sync();
+    if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
+    st = file_->Delete(recno_);
+    if (!st.ok()) return st;
+    Sync(); // the deleted row now stands where the next one begins
+    const DbfRows rows = file_->Rows();
+    if (tag_) {
+        if (pos_ < RangeEnd()) {
+            Settle(pos_);
+        } else if (pos_ > RangeBegin()) {
+            Settle(pos_ - 1);
+            eof_ = true;
+        } else {
+            NoRecord();
+        }
+        return {};
+    }
+    for (uint32_t r = recno_ + 1; r < rows.count; ++r)
+        if (!rows.Deleted(r)) {
+            Settle(r);
+            return {};
+        }
+    for (uint32_t r = recno_; r-- > 0;)
+        if (!rows.Deleted(r)) {
+            Settle(r);
+            eof_ = true;
+            return {};
+        }
+    NoRecord();
+    return {};
+}
+
+DbfStatus DbfTable::Empty() {
+    if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
+    Cancel();
+    if (!CanModify()) return DbfError(kDbfErrReadOnly, "Таблица " + file_->Label() + " е само за четене");
+    DbfStatus st = file_->Zap();
+    First();
+    return st;
+}
+
+} // namespace qm

@@ -1,0 +1,497 @@
+#include "platform/dbase/dbftable.h"
+
+#include "platform/dbase/dbfops.h"
+#include "platform/dbase/dbfpath.h"
+
+#include "core/codepage.h"
+#include "tests/support/dbf_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <unistd.h>
+
+using namespace qm;
+using qm::test::FixedClock;
+using qm::test::ReadFileBytes;
+using qm::test::TempDir;
+using qm::test::WriteFileBytes;
+
+namespace {
+
+using Row = std::vector<DbfValue>;
+
+void Fill(DbfTable& t, const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        ASSERT_TRUE(t.Append().ok());
+        for (size_t i = 0; i < row.size(); ++i) {
+            DbfStatus st = t.SetValue(static_cast<int>(i), row[i]);
+            ASSERT_TRUE(st.ok()) << Win1251ToUtf8(st.message());
+        }
+        ASSERT_TRUE(t.Post().ok());
+    }
+}
+
+// Creates the table and opens a handle on it with the rows appended.
+void Make(DbfTable& t, const std::filesystem::path& path, const std::vector<DbfFieldDef>& defs,
+          const std::vector<Row>& rows) {
+    ASSERT_TRUE(DbfCreateTable(path, defs, kDbfBulgarianDriver).ok());
+    ASSERT_TRUE(t.Open(path).ok());
+    Fill(t, rows);
+}
+
+std::string S(const char* utf8) {
+    return W1251(utf8);
+}
+
+// The texts of one column in the handle's current order, from the first row.
+std::vector<std::string> Walk(DbfTable& t, int field) {
+    std::vector<std::string> out;
+    for (t.First(); !t.Eof(); t.Next())
+        out.push_back(Win1251ToUtf8(t.Text(field)));
+    return out;
+}
+
+const std::vector<DbfFieldDef> kPod = {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"N", 'N', 3, 0}};
+
+// Compartment/sub-compartment rows in the stored key form, out of order, with a duplicate key.
+std::vector<Row> PodRows() {
+    return {
+        {S("   12"), S("       а"), 1.0}, {S("    7"), S("       б"), 2.0}, {S("    7"), S("     1  "), 3.0},
+        {S("    7"), S("       а"), 4.0}, {S("    3"), S("       а"), 5.0}, {S("    7"), S("       а"), 6.0},
+    };
+}
+
+std::vector<double> WalkNumbers(DbfTable& t, int field) {
+    std::vector<double> out;
+    for (t.First(); !t.Eof(); t.Next())
+        out.push_back(t.GetNumber(field).value);
+    return out;
+}
+
+} // namespace
+
+TEST(DbfTable, EveryColumnTypeRoundTrips) {
+    TempDir dir;
+    const std::vector<DbfFieldDef> defs = {{"NAME", 'C', 8, 0},  {"NOMKE", 'N', 10, 0}, {"XA", 'N', 6, 1},
+                                           {"RATE", 'F', 10, 3}, {"DATEIN", 'D', 0, 0}, {"VISIBLE", 'L', 0, 0}};
+    {
+        DbfTable t;
+        Make(t, dir.path / "t.dbf", defs,
+             {{S("Дълго име"), 4414900012.0, 12.34, -0.5, DbfDate{2004, 3, 25}, true},
+              {DbfValue{}, DbfValue{}, DbfValue{}, DbfValue{}, DbfValue{}, DbfValue{}},
+              {S("  x"), std::string("17"), std::string("3.05"), 2.0, std::string("07.03.2002"), false}});
+        // Values that do not fit are refused, the row stays in edit and can still be posted.
+        ASSERT_TRUE(t.Append().ok());
+        EXPECT_EQ(t.SetValue(1, 1e10).code(), kDbfErrValue);
+        EXPECT_EQ(t.SetValue(2, 12345.0).code(), kDbfErrValue);
+        EXPECT_EQ(t.SetValue(4, std::string("31.02.2002")).code(), kDbfErrValue);
+        EXPECT_EQ(t.SetValue(1, std::string("12a")).code(), kDbfErrValue);
+        t.Cancel();
+    }
+    DbfTable t;
+    ASSERT_TRUE(t.Open(dir.path / "t.dbf").ok());
+    EXPECT_EQ(t.LiveCount(), 3u);
+    EXPECT_EQ(t.GetString(0), S("Дълго им")); // cut to 8 bytes
+    EXPECT_EQ(t.GetNumber(1).value, 4414900012.0);
+    EXPECT_EQ(t.Raw(2), "  12.3");
+    EXPECT_DOUBLE_EQ(t.GetNumber(3).value, -0.5);
+    EXPECT_EQ(t.GetDate(4).date, (DbfDate{2004, 3, 25}));
+    EXPECT_EQ(t.GetBool(5), true);
+    t.Next();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(t.IsNull(i)) << i;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(t.GetValue(i).value())) << i;
+    }
+    EXPECT_EQ(t.GetNumber(1).state, DbfRead::Null);
+    t.Next();
+    EXPECT_EQ(t.GetString(0), "  x"); // leading blanks stay
+    EXPECT_EQ(t.GetNumber(1).value, 17);
+    EXPECT_DOUBLE_EQ(t.GetNumber(2).value, 3.0); // the double nearest 3.05 lies below it
+    EXPECT_EQ(t.GetDate(4).date, (DbfDate{2002, 3, 7}));
+    EXPECT_EQ(t.GetBool(5), false);
+}
+
+TEST(DbfTable, AppendWritesTheRecordThenTheCount) {
+    TempDir dir;
+    FixedClock clock({2025, 12, 31});
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 3, 0}, {"B", 'N', 4, 1}},
+         {{std::string("ab"), 1.25}, {std::string("c"), -2.0}});
+    std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
+    const size_t header = 32 + 2 * 32 + 1;
+    ASSERT_EQ(bytes.size(), header + 2 * 8 + 1);
+    EXPECT_EQ(bytes[1], 125);
+    EXPECT_EQ(bytes[2], 12);
+    EXPECT_EQ(bytes[3], 31);
+    EXPECT_EQ(bytes[4], 2);
+    EXPECT_EQ(std::string(bytes.begin() + header, bytes.end()), " ab  1.2 c  -2.0\x1A");
+
+    ASSERT_TRUE(t.Delete().ok()); // the cursor stands on the posted row "c"
+    bytes = ReadFileBytes(dir.path / "t.dbf");
+    EXPECT_EQ(bytes[header + 8], '*');
+    EXPECT_EQ(bytes[4], 2); // a deleted row stays in the file and in the count
+    EXPECT_EQ(t.RecordCount(), 2u);
+    EXPECT_EQ(t.LiveCount(), 1u);
+}
+
+TEST(DbfTable, KeySearchOnAJoinedTagFindsTheFirstMatch) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "ABpo.dbf", kPod, PodRows());
+    ASSERT_TRUE(t.AddIndex("otdel+pod", "otdel+pod").ok());
+    ASSERT_TRUE(t.AddIndex("otdel", "otdel").ok());
+    ASSERT_TRUE(t.SetIndex("OTDEL+POD").ok()); // names match without regard to case
+    EXPECT_EQ(t.IndexName(), "otdel+pod");
+    EXPECT_EQ(WalkNumbers(t, 2), (std::vector<double>{5, 4, 6, 2, 3, 1})); // letters sort before digits
+
+    const struct {
+        std::vector<DbfValue> key;
+        bool found;
+        double n;
+    } cases[] = {
+        {{S("    7"), S("       а")}, true, 4},    // duplicates: the first in record order
+        {{S("    7       а")}, true, 4},           // the joined expression value
+        {{S("    7")}, true, 4},                   // a leading part only
+        {{S("    7   "), S("       а")}, true, 4}, // trailing blanks do not count
+        {{S("    7"), S("     1")}, true, 3},
+        {{S("7"), S("       а")}, false, 0}, // leading blanks do
+        {{S("    8")}, false, 0},
+        {{S("   12"), S("       а"), S("x")}, false, 0},
+    };
+    for (const auto& c : cases) {
+        t.Last();
+        DbfResult<bool> found = t.FindKey(c.key);
+        if (c.key.size() > 2) {
+            EXPECT_EQ(found.status().code(), kDbfErrIndex);
+            continue;
+        }
+        ASSERT_TRUE(found.ok());
+        EXPECT_EQ(found.value(), c.found);
+        EXPECT_EQ(t.GetNumber(2).value, c.found ? c.n : 1.0) << "not found leaves the cursor where it was";
+    }
+    // Walking on from a found row continues in tag order.
+    ASSERT_TRUE(t.FindKey({S("    7"), S("       а")}).value());
+    t.Next();
+    EXPECT_EQ(t.GetNumber(2).value, 6);
+    t.Next();
+    EXPECT_EQ(t.GetNumber(2).value, 2);
+
+    ASSERT_TRUE(t.SetIndex("").ok());
+    EXPECT_EQ(WalkNumbers(t, 2), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(t.FindKey({S("    7")}).status().code(), kDbfErrIndex);
+    EXPECT_EQ(t.SetIndex("pod").code(), kDbfErrIndex);
+    EXPECT_EQ(t.AddIndex("x", "otdel+nosuch").code(), kDbfErrIndex);
+    EXPECT_EQ(t.AddIndex("x", "otdel+n").code(), kDbfErrIndex);
+    EXPECT_EQ(t.AddIndex("x", "otdel++pod").code(), kDbfErrIndex);
+}
+
+TEST(DbfTable, CharacterKeysFollowWindows1251ByteOrder) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"NAME", 'C', 6, 0}},
+         {{S("б")}, {S("Я")}, {S("a")}, {S("A")}, {S("ё")}, {S("я")}, {S("A ")}, {DbfValue{}}, {S("Ab")}});
+    ASSERT_TRUE(t.AddIndex("NAME", "NAME").ok());
+    ASSERT_TRUE(t.SetIndex("name").ok());
+    EXPECT_EQ(Walk(t, 0), (std::vector<std::string>{"", "A", "A", "Ab", "a", "ё", "Я", "б", "я"}));
+}
+
+TEST(DbfTable, NumberAndDateTagsOrderByValueWithBlanksFirst) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"NOMKE", 'N', 10, 0}, {"D", 'D', 0, 0}},
+         {{100.0, DbfDate{2001, 5, 1}},
+          {-5.0, DbfValue{}},
+          {DbfValue{}, DbfDate{1999, 12, 31}},
+          {20.0, DbfDate{2001, 4, 30}}});
+    ASSERT_TRUE(t.AddIndex("NOMKE", "NOMKE").ok());
+    ASSERT_TRUE(t.AddIndex("D", "D").ok());
+    ASSERT_TRUE(t.SetIndex("nomke").ok());
+    EXPECT_EQ(Walk(t, 0), (std::vector<std::string>{"", "-5", "20", "100"}));
+    ASSERT_TRUE(t.FindKey({100.0}).value());
+    ASSERT_TRUE(t.FindKey({std::string(" 20 ")}).value());
+    EXPECT_EQ(t.GetNumber(0).value, 20);
+    EXPECT_EQ(t.FindKey({std::string("x")}).status().code(), kDbfErrValue);
+    ASSERT_TRUE(t.SetIndex("D").ok());
+    EXPECT_EQ(Walk(t, 0), (std::vector<std::string>{"-5", "", "20", "100"}));
+    ASSERT_TRUE(t.FindKey({DbfDate{2001, 4, 30}}).value());
+    EXPECT_EQ(t.GetNumber(0).value, 20);
+}
+
+TEST(DbfTable, LocateMatchesColumnsExactly) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"EGN", 'C', 13, 0}, {"IME", 'C', 10, 0}, {"N", 'N', 5, 1}},
+         {{S("123"), S("Иван"), 1.0}, {S("1234"), S("Петър"), 2.5}, {S("123"), S("Мария"), 2.5}});
+    const int egn = t.FieldIndex("egn"), ime = t.FieldIndex("IME"), n = t.FieldIndex("n");
+    ASSERT_TRUE(t.Locate({egn}, {S("1234")}).value());
+    EXPECT_EQ(t.GetString(ime), S("Петър"));
+    ASSERT_TRUE(t.Locate({egn, n}, {S("123 "), std::string("2.50")}).value());
+    EXPECT_EQ(t.GetString(ime), S("Мария"));
+    EXPECT_FALSE(t.Locate({egn}, {S("12")}).value());
+    EXPECT_EQ(t.GetString(ime), S("Мария")) << "a failed locate does not move";
+    EXPECT_EQ(t.Locate({egn}, {}).status().code(), kDbfErrField);
+    EXPECT_EQ(t.Locate({7}, {S("x")}).status().code(), kDbfErrField);
+
+    // With the tag active, the first match in tag order.
+    ASSERT_TRUE(t.AddIndex("egn", "egn").ok());
+    ASSERT_TRUE(t.AddIndex("ime", "ime").ok());
+    ASSERT_TRUE(t.SetIndex("ime").ok());
+    ASSERT_TRUE(t.Locate({egn}, {S("123")}).value());
+    EXPECT_EQ(t.GetString(ime), S("Иван"));
+    ASSERT_TRUE(t.SetIndex("egn").ok());
+    ASSERT_TRUE(t.Locate({egn, ime}, {S("123"), S("Мария")}).value());
+    EXPECT_EQ(t.GetNumber(n).value, 2.5);
+}
+
+TEST(DbfTable, RangesLimitTheRowsToKeyBounds) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"K", 'N', 4, 0}}, {{5.0}, {1.0}, {3.0}, {3.0}, {9.0}, {7.0}});
+    ASSERT_TRUE(t.AddIndex("k", "k").ok());
+    ASSERT_TRUE(t.SetIndex("k").ok());
+    const struct {
+        std::vector<DbfValue> low;
+        bool lowIn;
+        std::vector<DbfValue> high;
+        bool highIn;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {{3.0}, true, {7.0}, true, {"3", "3", "5", "7"}},
+        {{3.0}, false, {7.0}, false, {"5"}},
+        {{}, true, {3.0}, true, {"1", "3", "3"}},
+        {{8.0}, true, {}, true, {"9"}},
+        {{10.0}, true, {}, true, {}},
+        {{6.0}, true, {4.0}, true, {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(t.SetRange(c.low, c.lowIn, c.high, c.highIn).ok());
+        EXPECT_EQ(Walk(t, 0), c.rows);
+    }
+    ASSERT_TRUE(t.SetRange({3.0}, true, {5.0}, true).ok());
+    EXPECT_FALSE(t.FindKey({9.0}).value());
+    EXPECT_TRUE(t.FindKey({5.0}).value());
+    t.Last();
+    EXPECT_EQ(t.GetNumber(0).value, 5);
+    t.CancelRange();
+    EXPECT_EQ(Walk(t, 0).size(), 6u);
+    ASSERT_TRUE(t.SetIndex("").ok());
+    EXPECT_EQ(t.SetRange({1.0}, true, {}, true).code(), kDbfErrIndex);
+}
+
+TEST(DbfTable, TagsFollowEveryWriteAndEveryHandleSeesIt) {
+    TempDir dir;
+    DbfTable a;
+    Make(a, dir.path / "t.dbf", kPod, PodRows());
+    ASSERT_TRUE(a.AddIndex("otdel+pod", "otdel+pod").ok());
+    ASSERT_TRUE(a.SetIndex("otdel+pod").ok());
+
+    DbfTable b; // a second handle (an SQL cursor, say) on the same file
+    ASSERT_TRUE(b.Open(dir.path / "T.DBF").ok());
+    ASSERT_TRUE(b.SetIndex("otdel+pod").ok()) << "tags belong to the file";
+
+    // b appends a row: a finds it at once, in key order.
+    Fill(b, {{S("    5"), S("       в"), 7.0}});
+    EXPECT_EQ(WalkNumbers(a, 2), (std::vector<double>{5, 7, 4, 6, 2, 3, 1}));
+
+    // a changes a key: the row moves in b's order.
+    ASSERT_TRUE(a.FindKey({S("   12")}).value());
+    ASSERT_TRUE(a.Edit().ok());
+    ASSERT_TRUE(a.SetValue(0, S("    1")).ok());
+    ASSERT_TRUE(a.Post().ok());
+    EXPECT_EQ(WalkNumbers(b, 2), (std::vector<double>{1, 5, 7, 4, 6, 2, 3}));
+
+    // b stands on a row that a deletes: b's Next goes on with the row after it.
+    ASSERT_TRUE(b.FindKey({S("    7"), S("       а")}).value());
+    EXPECT_EQ(b.GetNumber(2).value, 4);
+    ASSERT_TRUE(a.FindKey({S("    7"), S("       а")}).value());
+    ASSERT_TRUE(a.Delete().ok());
+    EXPECT_EQ(a.GetNumber(2).value, 6) << "after a delete the cursor stands on the next row";
+    EXPECT_FALSE(b.HasRecord());
+    b.Next();
+    EXPECT_EQ(b.GetNumber(2).value, 6);
+    EXPECT_EQ(WalkNumbers(b, 2), (std::vector<double>{1, 5, 7, 6, 2, 3}));
+
+    // Deleting the last row leaves the cursor on the new last row.
+    a.Last();
+    ASSERT_TRUE(a.Delete().ok());
+    EXPECT_TRUE(a.Eof());
+    EXPECT_EQ(a.GetNumber(2).value, 2);
+
+    // Moving while editing posts the edit first.
+    ASSERT_TRUE(a.Edit().ok());
+    ASSERT_TRUE(a.SetValue(2, 60.0).ok());
+    a.First();
+    EXPECT_EQ(a.State(), DbfState::Browse);
+    EXPECT_TRUE(b.Locate({2}, {60.0}).value());
+}
+
+TEST(DbfTable, MovingOnFromAnEditedKeyStartsAtItsNewPlace) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"K", 'N', 4, 0}}, {{1.0}, {3.0}, {5.0}, {7.0}});
+    ASSERT_TRUE(t.AddIndex("k", "k").ok());
+    ASSERT_TRUE(t.SetIndex("k").ok());
+    ASSERT_TRUE(t.FindKey({3.0}).value());
+    ASSERT_TRUE(t.Edit().ok());
+    ASSERT_TRUE(t.SetValue(0, 6.0).ok());
+    t.Next(); // posts 6, which now stands between 5 and 7
+    EXPECT_EQ(t.GetNumber(0).value, 7);
+    t.Prior();
+    EXPECT_EQ(t.GetNumber(0).value, 6);
+}
+
+TEST(DbfTable, ProductionIndexByteIsRepairedOnWrite) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
+    t.Close();
+    ASSERT_TRUE(DbfSetHeaderByte(dir.path / "t.dbf", 28, 1).ok());
+
+    // The header names an index file that is not there.
+    DbfStatus st = t.Open(dir.path / "t.dbf");
+    EXPECT_EQ(st.code(), kDbfErrMissingIndex);
+    EXPECT_FALSE(t.Active());
+
+    // With the index file beside it the table opens; the first write drops the stale file.
+    WriteFileBytes(dir.path / "T.MDX", {1, 2, 3});
+    ASSERT_TRUE(t.Open(dir.path / "t.dbf").ok());
+    EXPECT_EQ(t.ProductionIndexByte(), 1);
+    Fill(t, {{std::string("y")}});
+    EXPECT_EQ(ReadFileBytes(dir.path / "t.dbf")[28], 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "T.MDX"));
+    EXPECT_EQ(t.ProductionIndexByte(), 0);
+}
+
+TEST(DbfTable, FileNamesAreFoundWithoutRegardToCase) {
+    TempDir dir;
+    ASSERT_TRUE(DbfCreateTable(dir.path / "ABPO.DBF", kPod, kDbfBulgarianDriver).ok());
+    DbfTable t;
+    ASSERT_TRUE(t.Open(dir.path / "ABpo.dbf").ok());
+    EXPECT_EQ(t.Path(), dir.path / "ABPO.DBF");
+    EXPECT_EQ(FindTableFile(dir.path / "abpo.Dbf"), dir.path / "ABPO.DBF");
+    EXPECT_FALSE(FindTableFile(dir.path / "abpo.dbt"));
+    EXPECT_EQ(DbfCreateTable(dir.path / "abpo.dbf", kPod, 0).code(), kDbfErrTableExists);
+    EXPECT_EQ(t.Open(dir.path / "missing.dbf").code(), kDbfErrNoSuchTable);
+}
+
+TEST(DbfTable, ReadOnlyTablesRefuseWrites) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
+    DbfTable r;
+    ASSERT_TRUE(r.Open(dir.path / "t.dbf", DbfOpenMode::ReadOnly).ok());
+    EXPECT_FALSE(r.CanModify());
+    EXPECT_EQ(r.Edit().code(), kDbfErrReadOnly);
+    EXPECT_EQ(r.Append().code(), kDbfErrReadOnly);
+    EXPECT_EQ(r.Delete().code(), kDbfErrReadOnly);
+    EXPECT_TRUE(t.CanModify());
+    t.Close();
+    r.Close();
+
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+    std::filesystem::permissions(dir.path / "t.dbf", std::filesystem::perms::owner_read);
+    ASSERT_TRUE(t.Open(dir.path / "t.dbf").ok());
+    EXPECT_FALSE(t.CanModify());
+    EXPECT_EQ(t.Edit().code(), kDbfErrReadOnly);
+}
+
+TEST(DbfTable, ChangesByAnotherProgramAreReadOnTheNextScan) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
+    ASSERT_TRUE(t.AddIndex("A", "A").ok());
+    ASSERT_TRUE(t.SetIndex("A").ok());
+    // Another program appends "ab" and counts it.
+    std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
+    bytes.pop_back();
+    for (char c : std::string(" ab\x1A"))
+        bytes.push_back(static_cast<uint8_t>(c));
+    bytes[4] = 2;
+    WriteFileBytes(dir.path / "t.dbf", bytes);
+    EXPECT_EQ(Walk(t, 0), (std::vector<std::string>{"ab", "x"})) << "the tag is built again over the new rows";
+    ASSERT_NE(t.ActiveTag(), nullptr);
+    EXPECT_EQ(t.ActiveTag()->Order().size(), 2u);
+}
+
+TEST(DbfTable, ManyRowsAtOnceKeepTheTagsInOrder) {
+    TempDir dir;
+    DbfTable source;
+    std::vector<Row> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({static_cast<double>((i * 7919) % 1000)});
+    Make(source, dir.path / "s.dbf", {{"K", 'N', 4, 0}}, rows);
+    DbfTable dest;
+    Make(dest, dir.path / "d.dbf", {{"K", 'N', 4, 0}}, {{500.5}});
+    ASSERT_TRUE(dest.AddIndex("k", "k").ok());
+    ASSERT_TRUE(dest.SetIndex("k").ok());
+    ASSERT_TRUE(DbfBatchAppend(source, dest).ok());
+    Fill(dest, {{-1.0}});
+    std::vector<double> keys = WalkNumbers(dest, 0);
+    ASSERT_EQ(keys.size(), 302u);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    EXPECT_EQ(keys.front(), -1);
+    EXPECT_TRUE(dest.FindKey({500.0}).value());
+}
+
+TEST(DbfTable, EmptyRenameAndDeleteTakeTheCompanions) {
+    TempDir dir;
+    {
+        DbfTable t;
+        Make(t, dir.path / "12345KE.DBF", {{"NOMKE", 'N', 10, 0}}, {{1.0}, {2.0}});
+        ASSERT_TRUE(t.Empty().ok());
+        EXPECT_TRUE(t.IsEmpty());
+        EXPECT_TRUE(t.Eof() && t.Bof());
+        EXPECT_EQ(ReadFileBytes(dir.path / "12345KE.DBF").size(), 32u + 32u + 1u + 1u);
+        EXPECT_EQ(DbfRenameTable(dir.path / "12345ke.dbf", dir.path / "x.dbf").code(), kDbfErrBusy);
+    }
+    WriteFileBytes(dir.path / "12345KE.MDX", {1});
+    WriteFileBytes(dir.path / "12345ke.dbt", {2});
+    ASSERT_TRUE(DbfCreateTable(dir.path / "other.dbf", {{"A", 'C', 1, 0}}, 0).ok());
+    EXPECT_EQ(DbfRenameTable(dir.path / "12345ke.dbf", dir.path / "OTHER.dbf").code(), kDbfErrTableExists);
+    EXPECT_EQ(DbfRenameTable(dir.path / "none.dbf", dir.path / "y.dbf").code(), kDbfErrNoSuchTable);
+    ASSERT_TRUE(DbfRenameTable(dir.path / "12345ke.dbf", dir.path / "12345up.dbf").ok());
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "12345up.dbf"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "12345up.MDX"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "12345up.dbt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "12345KE.DBF"));
+    ASSERT_TRUE(DbfDeleteTable(dir.path / "12345UP.DBF").ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "12345up.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "12345up.MDX"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "12345up.dbt"));
+    EXPECT_TRUE(DbfDeleteTable(dir.path / "12345UP.DBF").ok()) << "deleting what is gone is no error";
+}
+
+TEST(DbfTable, BatchAppendMatchesColumnsByPosition) {
+    TempDir dir;
+    DbfTable source;
+    Make(source, dir.path / "old.dbf",
+         {{"NAME", 'C', 10, 0}, {"VAL", 'N', 6, 2}, {"D", 'D', 0, 0}, {"NUM", 'C', 5, 0}, {"EXTRA", 'C', 3, 0}},
+         {{S("Дървесина"), 12.34, DbfDate{2004, 3, 25}, std::string("42"), std::string("zz")},
+          {S("x"), DbfValue{}, DbfValue{}, std::string("abc"), DbfValue{}},
+          {S("изтрит"), 1.0, DbfValue{}, DbfValue{}, DbfValue{}}});
+    ASSERT_TRUE(source.Delete().ok()); // the last row: not carried over
+    DbfTable dest;
+    Make(dest, dir.path / "new.dbf", {{"NAME", 'C', 4, 0}, {"VAL", 'N', 8, 1}, {"D", 'C', 10, 0}, {"NUM", 'N', 5, 0}},
+         {});
+    DbfResult<uint32_t> moved = DbfBatchAppend(source, dest);
+    ASSERT_TRUE(moved.ok()) << Win1251ToUtf8(moved.status().message());
+    EXPECT_EQ(moved.value(), 2u);
+    dest.First();
+    EXPECT_EQ(dest.GetString(0), S("Дърв"));
+    EXPECT_EQ(dest.Raw(1), "    12.3");
+    EXPECT_EQ(dest.GetString(2), "25.03.2004");
+    EXPECT_EQ(dest.GetNumber(3).value, 42);
+    dest.Next();
+    EXPECT_TRUE(dest.IsNull(1));
+    EXPECT_TRUE(dest.IsNull(3)) << "a text that is no number arrives as none";
+
+    // A number too wide for its new column stops the whole append.
+    DbfTable narrow;
+    Make(narrow, dir.path / "narrow.dbf", {{"NAME", 'C', 4, 0}, {"VAL", 'N', 1, 0}}, {});
+    DbfResult<uint32_t> failed = DbfBatchAppend(source, narrow);
+    EXPECT_EQ(failed.status().code(), kDbfErrValue);
+    EXPECT_EQ(narrow.RecordCount(), 0u);
+    EXPECT_EQ(ReadFileBytes(dir.path / "narrow.dbf").size(), 32u + 64u + 2u);
+}

@@ -1,0 +1,80 @@
+#include "platform/dbase/dbfvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace qm;
+
+TEST(DbfValue, ReadsNumbers) {
+    const struct {
+        const char* raw;
+        DbfRead state;
+        double value;
+    } cases[] = {
+        {"     ", DbfRead::Null, 0},   {"", DbfRead::Null, 0},      {"   12", DbfRead::Ok, 12},
+        {" -3.5", DbfRead::Ok, -3.5},  {"+7   ", DbfRead::Ok, 7},   {"  .25", DbfRead::Ok, 0.25},
+        {"1.5E+3", DbfRead::Ok, 1500}, {"*****", DbfRead::Null, 0}, {"**1**", DbfRead::Bad, 0},
+        {" 1,5 ", DbfRead::Bad, 0},    {"1 2", DbfRead::Bad, 0},    {" inf ", DbfRead::Bad, 0},
+        {"nan", DbfRead::Bad, 0},      {"-", DbfRead::Bad, 0},
+    };
+    for (const auto& c : cases) {
+        DbfNumber n = DecodeDbfNumber(c.raw);
+        EXPECT_EQ(n.state, c.state) << "'" << c.raw << "'";
+        if (c.state == DbfRead::Ok) {
+            EXPECT_EQ(n.value, c.value) << c.raw;
+        }
+    }
+}
+
+TEST(DbfValue, WritesNumbersInTheirWidth) {
+    const struct {
+        double value;
+        int width, decimals;
+        const char* text; // nullptr: does not fit
+    } cases[] = {
+        {100, 3, 0, "100"},     {100, 2, 0, nullptr},     {-5, 3, 0, " -5"},        {-50, 3, 0, "-50"},
+        {-500, 3, 0, nullptr},  {12.25, 6, 1, "  12.2"},  {12.35, 6, 1, "  12.3"},  {0.04, 5, 1, "  0.0"},
+        {-0.04, 5, 1, "  0.0"}, {1234.5, 6, 1, "1234.5"}, {12345.5, 6, 1, nullptr}, {9999999999.0, 10, 0, "9999999999"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        DbfStatus st = FormatDbfNumber(c.value, c.width, c.decimals, out);
+        if (c.text) {
+            EXPECT_TRUE(st.ok()) << c.value;
+            EXPECT_EQ(out, c.text) << c.value;
+        } else {
+            EXPECT_EQ(st.code(), kDbfErrValue) << c.value;
+        }
+    }
+    std::string out;
+    EXPECT_FALSE(FormatDbfNumber(std::numeric_limits<double>::infinity(), 10, 0, out).ok());
+}
+
+TEST(DbfValue, ReadsAndParsesDates) {
+    const struct {
+        const char* raw;
+        DbfRead state;
+        DbfDate date;
+    } cases[] = {
+        {"20240229", DbfRead::Ok, {2024, 2, 29}}, {"20230229", DbfRead::Bad, {}}, {"        ", DbfRead::Null, {}},
+        {"00000000", DbfRead::Null, {}},          {"2024013X", DbfRead::Bad, {}}, {"20241301", DbfRead::Bad, {}},
+    };
+    for (const auto& c : cases) {
+        DbfDateRead d = DecodeDbfDate(c.raw);
+        EXPECT_EQ(d.state, c.state) << c.raw;
+        if (c.state == DbfRead::Ok) {
+            EXPECT_EQ(d.date, c.date);
+        }
+    }
+    std::optional<DbfDate> d;
+    EXPECT_TRUE(ParseDbfDateText(" 07.03.2002 ", d));
+    EXPECT_EQ(d, (DbfDate{2002, 3, 7}));
+    EXPECT_TRUE(ParseDbfDateText("20020307", d));
+    EXPECT_EQ(d, (DbfDate{2002, 3, 7}));
+    EXPECT_TRUE(ParseDbfDateText("  ", d));
+    EXPECT_FALSE(d.has_value());
+    EXPECT_FALSE(ParseDbfDateText("31.02.2002", d));
+    EXPECT_FALSE(ParseDbfDateText("7.3.2002", d));
+    EXPECT_EQ(DbfDateText({2002, 3, 7}), "07.03.2002");
+}
