@@ -105,8 +105,7 @@ void DrawDrob(bool& stop, trealcanvas& canvas, const tdrob& fraction, uint32_t c
                                 StrokedWidth(fraction.Denominator, type.DenTextType));
 
     const float above = 0.25f * TextStyleOf(type.NumTextType).ScaledHeight;
-    DrawScratch(stop, canvas, Scratch(type.NumTextType, fraction.Numerator, fraction.X, fraction.Y + above, 1),
-                colour);
+    DrawScratch(stop, canvas, Scratch(type.NumTextType, fraction.Numerator, fraction.X, fraction.Y + above, 1), colour);
     if (fraction.Denominator.empty()) return;
 
     canvas.SetPenWidth(type.ScaledWidth);

@@ -16,8 +16,7 @@ namespace qm {
 
 // 0 for the same element; otherwise by X (smaller first), then by Y (smaller first); 0
 // when both are equal.
-template <class T>
-int ComparePointPos(const T& a, const T& b) {
+template <class T> int ComparePointPos(const T& a, const T& b) {
     if (&a == &b) return 0;
     if (a.X < b.X) return -1;
     if (a.X > b.X) return 1;
@@ -27,8 +26,7 @@ int ComparePointPos(const T& a, const T& b) {
 }
 
 // T has the fields X, Y (singles) and Tree (tpostree<T>*, null while not filed).
-template <class T>
-class tpostree : public tptrtree {
+template <class T> class tpostree : public tptrtree {
 public:
     tpostree() = default;
     // Leaves the elements: they stay alive and forget the tree.
@@ -82,8 +80,7 @@ private:
 // when it is not right of it. Nothing when stop is set; the canvas's interrupt test is
 // asked at every node and stops the walk; visit(element) is not called once stop or the
 // canvas's interrupt flag is set.
-template <class T, class F>
-void WalkPosTree(const tptrnode* node, bool& stop, trealcanvas& canvas, F&& visit) {
+template <class T, class F> void WalkPosTree(const tptrnode* node, bool& stop, trealcanvas& canvas, F&& visit) {
     if (!node || stop || canvas.CheckInter()) return;
     T* e = static_cast<T*>(node->item);
     if (e->X >= canvas.ClipRect.Left) WalkPosTree<T>(node->left, stop, canvas, visit);

@@ -22,7 +22,7 @@ constexpr double kDegree = std::numbers::pi / 180;
 struct tanchor {
     float width, height;
 };
-constexpr tanchor kAnchors[9] = {{0, 0},  {-0.5f, 0},  {-1, 0},       {0, -1},    {-0.5f, -1},
+constexpr tanchor kAnchors[9] = {{0, 0},   {-0.5f, 0}, {-1, 0},        {0, -1},    {-0.5f, -1},
                                  {-1, -1}, {0, -0.5f}, {-0.5f, -0.5f}, {-1, -0.5f}};
 
 tanchor AnchorOf(uint8_t style) {
@@ -79,8 +79,7 @@ tsinglerect RectOf(const ttextcorners& c) {
 
 // Calls f(line, px, py) for every line at its place in the stroked layout: each line lies
 // two thirds of the style's scaled height further across the text than the one before.
-template <class F>
-void ForEachLine(const ttext& text, F&& f) {
+template <class F> void ForEachLine(const ttext& text, F&& f) {
     const ttextstyle& s = *text.StyleRec;
     const double pitch = s.ScaledHeight * 2.0 / 3.0;
     double px = text.X, py = text.Y;

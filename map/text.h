@@ -49,8 +49,8 @@ public:
     float Spacing = 0;   // each character advances by (Spacing + 1) x its width
     uint16_t Levels = 0; // level mask, from the type at creation
     uint8_t Layer = 0;
-    uint8_t Type = 0;    // 0..250, index into Nom().TextTypes
-    std::string Text;    // MIK bytes
+    uint8_t Type = 0;               // 0..250, index into Nom().TextTypes
+    std::string Text;               // MIK bytes
     ttextstyle* StyleRec = nullptr; // the style used: the type's record or OwnStyle
     ttext* Next = nullptr;          // next text in the chain of its type (not owned)
     // The private style record of a type-0 text (null for the others).

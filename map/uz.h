@@ -33,13 +33,13 @@ public:
     tuz(const tuz&) = delete;
     tuz& operator=(const tuz&) = delete;
 
-    float X = 0;     // position
+    float X = 0; // position
     float Y = 0;
     float Angle = 0; // radians
     float Scale = 1; // enlargement factor of the sign
     uint8_t Layer = 0;
-    uint16_t Type = 0;      // 0..1510, index into Nom().UzTypes
-    tuz* Next = nullptr;    // next sign in the chain of its type (not owned)
+    uint16_t Type = 0;       // 0..1510, index into Nom().UzTypes
+    tuz* Next = nullptr;     // next sign in the chain of its type (not owned)
     tuztree* Tree = nullptr; // the position tree it is filed in, if any (not owned)
 
     // The selected colour (IndicatedColor) or the type's colour.

@@ -284,8 +284,7 @@ void tpainterdevice::TextOut(tdevicepoint p, std::string_view text, uint32_t col
 }
 
 void tpainterdevice::DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {
-    if (bitmap.width <= 0 || bitmap.height <= 0 ||
-        bitmap.pixels.size() < size_t(bitmap.width) * size_t(bitmap.height))
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < size_t(bitmap.width) * size_t(bitmap.height))
         return;
     Flush();
     QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32);

@@ -100,8 +100,8 @@ TEST_F(DrobElement, SizeBoundsAndHitTest) {
         float x, y;
         bool hit;
     };
-    const tcase cases[] = {{500, 500, true}, {510.6f, 524.9f, true}, {500, 525, true},
-                           {511, 500, false}, {500, 479, false},     {500, 526, false}};
+    const tcase cases[] = {{500, 500, true},  {510.6f, 524.9f, true}, {500, 525, true},
+                           {511, 500, false}, {500, 479, false},      {500, 526, false}};
     for (const tcase& c : cases)
         EXPECT_EQ(DrobHitTest(f, c.x, c.y), c.hit) << c.x << "," << c.y;
 }

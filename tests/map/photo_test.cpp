@@ -85,7 +85,7 @@ TEST_F(PhotoElement, TreesKeepPointsInPositionOrderAsTheyMove) {
         tphoto gone(0);
         gone.SetPos(600, 600);
         EXPECT_TRUE(tree->Add(&gone));
-    } // a destroyed point leaves the tree
+    }                   // a destroyed point leaves the tree
     b.SetPos(700, 700); // onto the place of c: b leaves the tree and stays out
     EXPECT_EQ(b.Tree, nullptr);
     DrawPhotoTree(tree, stop, *canvas);

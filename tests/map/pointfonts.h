@@ -14,6 +14,7 @@
 #include "core/strokefont.h"
 #include "map/mapfonts.h"
 #include "map/nomenclature.h"
+#include "tests/support/fontimage.h"
 
 #include <gtest/gtest.h>
 
@@ -24,57 +25,21 @@
 
 namespace qm::pointtest {
 
-inline uint16_t FontMove(int x, int y) {
-    return uint16_t((x & 0x7F) | 0x80 | ((y & 0x7F) << 8));
-}
-inline uint16_t FontDraw(int x, int y) {
-    return uint16_t(FontMove(x, y) | 0x8000);
-}
-
-// The bytes of a ".chr" file with the glyphs of characters first, first + 1, ...
-inline std::vector<uint8_t> FontBytes(int first, const std::vector<std::vector<uint16_t>>& glyphs,
-                                      const std::vector<uint8_t>& widths, int scale) {
-    std::vector<uint16_t> words;
-    std::vector<int> offsets;
-    for (const auto& g : glyphs) {
-        offsets.push_back(int(words.size() * 2));
-        words.insert(words.end(), g.begin(), g.end());
-        words.push_back(0);
-    }
-    const int n = int(glyphs.size());
-    std::vector<uint8_t> b(144, 0);
-    b[0] = 26;
-    const int dataSize = 16 + 3 * n + int(words.size()) * 2;
-    b[7] = uint8_t(dataSize & 0xFF);
-    b[8] = uint8_t(dataSize >> 8);
-    b[128] = '+';
-    b[129] = uint8_t(n & 0xFF);
-    b[130] = uint8_t(n >> 8);
-    b[132] = uint8_t(first);
-    b[136] = uint8_t(int8_t(scale));
-    for (int o : offsets) {
-        b.push_back(uint8_t(o & 0xFF));
-        b.push_back(uint8_t(o >> 8));
-    }
-    for (uint8_t w : widths)
-        b.push_back(w);
-    for (uint16_t w : words) {
-        b.push_back(uint8_t(w & 0xFF));
-        b.push_back(uint8_t(w >> 8));
-    }
-    return b;
-}
-
 inline void LoadPointFonts() {
     for (tstrokefont& f : StrokeFonts())
         f = tstrokefont{};
-    std::vector<std::vector<uint16_t>> text(96, {FontMove(0, 0), FontDraw(0, 10)});
-    std::vector<uint8_t> widths(96, 10);
-    widths['I' - 32] = 5;
-    widths['W' - 32] = 20;
-    ASSERT_TRUE(ReadStrokedFont(FontBytes(32, text, widths, 10), StrokeFonts()[1]).ok);
-    const std::vector<std::vector<uint16_t>> symbols = {{FontMove(-5, -5), FontDraw(5, 5)}, {FontMove(0, 0), 0x0005}};
-    ASSERT_TRUE(ReadStrokedFont(FontBytes(33, symbols, {10, 10}, 10), StrokeFonts()[5]).ok);
+    test::tfontimage text;
+    text.glyphs.assign(96, {test::StrokeMove(0, 0), test::StrokeDraw(0, 10)});
+    text.widths.assign(96, 10);
+    text.widths['I' - 32] = 5;
+    text.widths['W' - 32] = 20;
+    text.scale = 10;
+    ASSERT_TRUE(ReadStrokedFont(text.Bytes(), StrokeFonts()[1]).ok);
+    test::tfontimage symbols;
+    symbols.first = 33;
+    symbols.glyphs = {{test::StrokeMove(-5, -5), test::StrokeDraw(5, 5)}, {test::StrokeMove(0, 0), 0x0005}};
+    symbols.scale = 10;
+    ASSERT_TRUE(ReadStrokedFont(symbols.Bytes(), StrokeFonts()[5]).ok);
     StrokeFonts()[5].Scale = 10;
 }
 
@@ -96,8 +61,8 @@ protected:
     }
 
     trecordingdevice device;
-    std::unique_ptr<trealcanvas> canvas = std::make_unique<trealcanvas>(&device, tdevicerect{0, 0, 1000, 1000},
-                                                                        tsinglerect{0, 0, 1000, 1000});
+    std::unique_ptr<trealcanvas> canvas =
+        std::make_unique<trealcanvas>(&device, tdevicerect{0, 0, 1000, 1000}, tsinglerect{0, 0, 1000, 1000});
     bool stop = false;
 
     // The recorded calls that start with prefix, and the recording cleared.

@@ -98,8 +98,10 @@ TEST_F(TextElement, HitTestsAndInsideTests) {
         bool hit;
     };
     const tcase cases[] = {
-        {"AB", 0, 510, 510, true},        {"AB", 0, 500, 500, true}, // a corner belongs to the box
-        {"AB", 0, 521, 510, false},       {"AB", 0, 510, 499, false},
+        {"AB", 0, 510, 510, true},
+        {"AB", 0, 500, 500, true}, // a corner belongs to the box
+        {"AB", 0, 521, 510, false},
+        {"AB", 0, 510, 499, false},
         {"AB", float(std::numbers::pi / 2), 490, 510, true},
         {"AB", float(std::numbers::pi / 2), 510, 510, false},
         {"AB\nWW", 0, 530, 490, true}, // only in the wider second line
@@ -132,7 +134,7 @@ TEST_F(TextElement, DrawsEveryCharacterAtItsAdvance) {
 
 TEST_F(TextElement, LinesOutsideTheViewAreSkippedButKeepTheirPlace) {
     canvas->ClipRect = {-1000, -1000, 3000, 3000}; // nothing is clipped
-    auto t = Text("AB\nAB\nAB", 0, 100, 1010); // the first line lies above the view
+    auto t = Text("AB\nAB\nAB", 0, 100, 1010);     // the first line lies above the view
     t->Draw(stop, *canvas);
     std::set<std::string> starts;
     for (const std::string& c : Take("MoveTo"))
@@ -231,12 +233,11 @@ TEST_F(TextElement, DesktopFontsAreCalibratedAndRestored) {
     MapFonts().TextFonts[5].Bold = 1;
     auto t = Text("AB", 7, 100, 100);
     t->Draw(stop, *canvas);
-    const std::vector<std::string> expected = {
-        "Font Шрифт 30 7 0 0 100",       // 20 high x 1.5, 10 wide x 0.7
-        "Font Шрифт 38 7 0 0 100",       // a capital measured 16 for the wanted 20
-        "Font Шрифт 38 8 0 0 100",       // the line measured 17 for the wanted 20
-        "TextOut 100 900 66051 1 - AB", // centred on the base line
-        "Font  1 0 0 0 000"};           // the canvas's font again
+    const std::vector<std::string> expected = {"Font Шрифт 30 7 0 0 100", // 20 high x 1.5, 10 wide x 0.7
+                                               "Font Шрифт 38 7 0 0 100", // a capital measured 16 for the wanted 20
+                                               "Font Шрифт 38 8 0 0 100", // the line measured 17 for the wanted 20
+                                               "TextOut 100 900 66051 1 - AB", // centred on the base line
+                                               "Font  1 0 0 0 000"};           // the canvas's font again
     EXPECT_EQ(Take("Font").size(), 4u);
     t->Draw(stop, *canvas);
     std::vector<std::string> calls;

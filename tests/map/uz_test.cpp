@@ -32,7 +32,7 @@ TEST_F(UzElement, NearlyUprightSignsTakeTheUprightGlyph) {
         const char* end; // where the diagonal from the lower left ends
     };
     const tcase cases[] = {
-        {0, "LineTo 550 450"},     {0.04f, "LineTo 550 450"}, {-0.05f, "LineTo 550 450"},
+        {0, "LineTo 550 450"},     {0.04f, "LineTo 550 450"},  {-0.05f, "LineTo 550 450"},
         {0.06f, "LineTo 547 447"}, {-0.06f, "LineTo 553 453"}, {float(std::numbers::pi / 2), "LineTo 450 450"},
     };
     for (const tcase& c : cases) {
