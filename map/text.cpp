@@ -204,7 +204,6 @@ void ttext::GetPos(float& x, float& y) const {
 }
 
 void ttext::CalcBounds() {
-    if (Text.empty()) return;
     bool first = true;
     for (const ttextcorners& c : TextBoxes(*this)) {
         const tsinglerect r = RectOf(c);
@@ -226,6 +225,7 @@ std::vector<ttextcorners> TextBoxes(const ttext& text, double widthAdjust, bool 
     const int font = TextFontOf(s);
     const float angle = ownAngleOnly ? text.Angle : s.StyleAngle + text.Angle;
     ForEachLine(text, [&](std::string_view line, float px, float py) {
+        if (line.empty()) return; // an empty line draws nothing and only takes its place
         boxes.push_back(CornersOf(LayoutLine(text, s, StrokeTextWidth(font, line) + widthAdjust, px, py, angle)));
     });
     return boxes;
@@ -289,15 +289,15 @@ void DrawText(trealcanvas& canvas, const ttext& text, uint32_t colour) {
 }
 
 bool TextInsideRect(const ttext& text, const tsinglerect& rect) {
-    if (text.Text.empty()) return false;
-    for (const ttextcorners& c : TextBoxes(text))
+    const std::vector<ttextcorners> boxes = TextBoxes(text);
+    if (boxes.empty()) return false;
+    for (const ttextcorners& c : boxes)
         for (const tsinglepoint& p : c)
             if (!rect.Contains(p.x, p.y)) return false;
     return true;
 }
 
 bool TextHitTest(const ttext& text, float x, float y) {
-    if (text.Text.empty()) return false;
     for (const ttextcorners& c : TextBoxes(text, 0, true))
         if (InsideCorners(c, x, y)) return true;
     return false;

@@ -11,7 +11,7 @@
 //
 // Lines are separated by line breaks (CR, LF, CR LF or LF CR). The stroked layout puts
 // each line two thirds of the style's scaled height below the one before it; the text box
-// of bounds, hit tests and view tests covers every line.
+// of bounds, hit tests and view tests covers every line that is not empty.
 //
 // Coordinates are stored coordinates in world units; angles radians. Texts are MIK bytes.
 // Main thread only.
@@ -64,7 +64,7 @@ public:
     void SetAngle(float angle) override { Angle = angle; }
     void GetPos(float& x, float& y) const override;
     void GetAngle(float& angle) const override { angle = Angle; }
-    // The box of every line (see TextBox); unchanged for an empty text.
+    // The union of the line boxes (TextBoxes); unchanged for a text without characters.
     void CalcBounds() override;
     // DrawColor with Engine().DrawStop in the type's plotter colour.
     void DrawPen(trealcanvas& canvas);
@@ -77,7 +77,8 @@ public:
 // vector, that + the length, the origin + the length.
 using ttextcorners = std::array<tsinglepoint, 4>;
 
-// The stroked layout of a text: one box per line (see the .cpp for the rule). width
+// The stroked layout of a text: one box per line that is not empty (see the .cpp for the
+// rule). width
 // adjusts every line's stroked width (drawing tests the view with the width - 0.4);
 // ownAngleOnly builds the glyph matrix from the text's Angle without the style angle, as
 // the hit test does.
@@ -101,10 +102,11 @@ void DrawTempText(bool& stop, trealcanvas& canvas, uint8_t type, uint8_t style, 
 // Draws the text in colour: nothing for an empty text; a desktop font when the style and
 // UseWinFont ask for it (not on a plotter, which has none), else the stroked fonts.
 void DrawText(trealcanvas& canvas, const ttext& text, uint32_t colour);
-// False for an empty text; true when every corner of every line box lies in rect (closed).
+// False for a text without characters; true when every corner of every line box lies in
+// rect (closed).
 bool TextInsideRect(const ttext& text, const tsinglerect& rect);
-// False for an empty text; true when (x, y) lies in the box of one of its lines, the box
-// being turned by the text's own angle.
+// Whether (x, y) lies in the box of one of the lines (false for a text without characters),
+// the boxes being turned by the text's own angle only.
 bool TextHitTest(const ttext& text, float x, float y);
 // Sum over the characters of their stroked width in the type's font x the type's
 // ScaledCharWidth.

@@ -72,10 +72,11 @@ TEST_F(TextElement, TheBoxTurnsStretchesAndCoversEveryLine) {
         tsinglerect bounds;
     };
     const tcase cases[] = {
-        {"AB", float(std::numbers::pi / 2), 0, {480, 500, 500, 520}}, // turned a quarter
-        {"AB", 0, 1, {500, 500, 540, 520}},                           // double spacing: twice as long
-        {"AB\r\nWW", 0, 0, {500, 500 - 40.0f / 3, 540, 520}},         // the second line is wider and lower
-        {"W\nI", 0, 0, {500, 500 - 40.0f / 3, 520, 520}},             // break characters are not measured
+        {"AB", float(std::numbers::pi / 2), 0, {480, 500, 500, 520}},  // turned a quarter
+        {"AB", 0, 1, {500, 500, 540, 520}},                            // double spacing: twice as long
+        {"AB\r\nWW", 0, 0, {500, 500 - 40.0f / 3, 540, 520}},          // the second line is wider and lower
+        {"W\nI", 0, 0, {500, 500 - 40.0f / 3, 520, 520}},              // break characters are not measured
+        {"\nA\n", 0, 0, {500, 500 - 40.0f / 3, 510, 500 + 20.0f / 3}}, // empty lines only take their place
     };
     for (const tcase& c : cases) {
         auto t = Text(c.text);
@@ -85,10 +86,12 @@ TEST_F(TextElement, TheBoxTurnsStretchesAndCoversEveryLine) {
         SCOPED_TRACE(c.text);
         ExpectRect(t->Bounds, c.bounds.Left, c.bounds.Top, c.bounds.Right, c.bounds.Bottom);
     }
-    auto empty = Text("");
-    empty->Bounds = {1, 2, 3, 4};
-    empty->CalcBounds();
-    ExpectRect(empty->Bounds, 1, 2, 3, 4);
+    for (const char* blank : {"", "\n\n"}) {
+        auto empty = Text(blank);
+        empty->Bounds = {1, 2, 3, 4};
+        empty->CalcBounds();
+        ExpectRect(empty->Bounds, 1, 2, 3, 4);
+    }
 }
 
 TEST_F(TextElement, HitTestsAndInsideTests) {
@@ -118,6 +121,7 @@ TEST_F(TextElement, HitTestsAndInsideTests) {
     EXPECT_FALSE(TextInsideRect(*t, {501, 500, 600, 600}));
     EXPECT_FALSE(TextInsideRect(*Text("AB\nWW"), {500, 400, 520, 520})); // the second line sticks out
     EXPECT_FALSE(TextInsideRect(*Text(""), {0, 0, 1000, 1000}));
+    EXPECT_FALSE(TextInsideRect(*Text("\r\n"), {0, 0, 1000, 1000}));
 }
 
 TEST_F(TextElement, DrawsEveryCharacterAtItsAdvance) {
