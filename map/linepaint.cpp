@@ -168,7 +168,8 @@ void DrawDashed(trealcanvas& canvas, const tline& line, uint32_t colour, double 
     walker.Walk(
         line, false, stop,
         [&](tvec p, tvec, int ended, bool) {
-            if (ended == tpatternwalker::Long) ColorStroke(canvas, colour, start, p);
+            // A dash that ended exactly on the vertex before has nothing left to draw.
+            if (ended == tpatternwalker::Long && (p.x != start.x || p.y != start.y)) ColorStroke(canvas, colour, start, p);
             start = p;
         },
         [&](tvec q, tvec) {
@@ -190,7 +191,7 @@ void DrawDashDots(trealcanvas& canvas, const tline& line, uint32_t colour, int n
     walker.Walk(
         line, false, stop,
         [&](tvec p, tvec, int ended, bool ornament) {
-            if (ended == tpatternwalker::Long) Stroke(canvas, start, p);
+            if (ended == tpatternwalker::Long && (p.x != start.x || p.y != start.y)) Stroke(canvas, start, p);
             if (ornament) canvas.Point(p.x, p.y);
             start = p;
         },
@@ -291,9 +292,12 @@ void DrawSideTicks(trealcanvas& canvas, const tline& line, uint32_t colour, doub
     tpatternwalker walker(a, a, 0, a);
     walker.Phase(line.PatternStart, 2 * a);
     bool useB = true, stop = false;
+    const tvec first = At(line, line.First), last = At(line, line.Last);
     walker.Walk(
         line, true, stop,
         [&](tvec t, tvec u, int, bool) {
+            // The comb has no tick at the ends of the line.
+            if ((t.x == first.x && t.y == first.y) || (t.x == last.x && t.y == last.y)) return;
             Stroke(canvas, t + (useB ? b : c) * Right(u), t);
             useB = !useB;
         },
@@ -587,6 +591,15 @@ void tline::Paint(bool& stop, trealcanvas& canvas, uint32_t colour) {
     const double a = type.ScaledDash, b = type.ScaledInterval, c = type.ScaledDistance, d = type.ScaledSize4;
     const int n = type.Points, m = type.Cross;
     const auto plain = [&] { DrawPolyline(canvas, *this, colour); };
+    // A pattern with a piece or a cycle that is not positive would never advance along the
+    // line (the sizes of a new line type are 0): such a line is drawn plain.
+    const auto valid = [](double longPiece, double shortPiece, int count) {
+        return tpatternwalker::Valid(longPiece, shortPiece, count);
+    };
+    const auto plainAndLabel = [&] {
+        plain();
+        DrawLineLinkLabel(canvas, *this, colour);
+    };
     switch (type.Kind) {
     case 2:
     case 8:
@@ -614,10 +627,12 @@ void tline::Paint(bool& stop, trealcanvas& canvas, uint32_t colour) {
         DrawGroups(canvas, *this, colour, stop, n, a, b, c, a / (n + 1.0), tornament::Tick);
         break;
     case 10:
+        if (!valid(a, b, n)) return plainAndLabel();
         if (a > 0) DrawDashed(canvas, *this, colour, a, (n + 1.0) * b);
         DrawGroups(canvas, *this, colour, stop, n, a, b, c, 0, tornament::Dot);
         break;
     case 11:
+        if (!valid((b + a) * m + b, a / (n + 1.0), n)) return plainAndLabel();
         if (a > 0) DrawDashed(canvas, *this, colour, a, b);
         DrawGroups(canvas, *this, colour, stop, n, (b + a) * m + b, a / (n + 1.0), c, 0, tornament::Tick);
         break;
@@ -640,6 +655,7 @@ void tline::Paint(bool& stop, trealcanvas& canvas, uint32_t colour) {
         DrawRoad(canvas, *this, colour, a, b, c);
         break;
     case 18:
+        if (!valid(a, a, 0)) return plainAndLabel();
         DrawAlternateTicks(canvas, *this, colour, a, b);
         break;
     case 19:
@@ -647,6 +663,7 @@ void tline::Paint(bool& stop, trealcanvas& canvas, uint32_t colour) {
         DrawSideDots(canvas, *this, colour + 1, a, c);
         break;
     case 20:
+        if (!valid((b + a) * m + b, a / (n + 1.0), n)) return plainAndLabel();
         if (a > 0) DrawDashed(canvas, *this, colour, a, b);
         DrawGroups(canvas, *this, colour, stop, n, (b + a) * m + b, a / (n + 1.0), c, a / (n + 1.0) - b / 2,
                    tornament::Dot);
@@ -660,6 +677,8 @@ void tline::Paint(bool& stop, trealcanvas& canvas, uint32_t colour) {
             plain();
         else if (m == 2)
             DrawDoubleLine(canvas, *this, colour, 2 * c);
+        else if (!valid(a, b, n))
+            return plainAndLabel();
         DrawGroups(canvas, *this, colour, stop, n, a, b, c, a, tornament::Arc);
         break;
     case 23:
@@ -667,6 +686,7 @@ void tline::Paint(bool& stop, trealcanvas& canvas, uint32_t colour) {
         DrawBoxes(canvas, *this, colour, a, b, c);
         break;
     case 26:
+        if (n != 1 && !valid(a, a, 0)) return plainAndLabel();
         if (n == 1) plain();
         DrawBarbs(canvas, *this, colour, a, b, c);
         break;
