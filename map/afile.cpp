@@ -3,9 +3,13 @@
 #include "core/pointregistry.h"
 #include "core/undo.h"
 #include "map/contour.h"
+#include "map/drob.h"
 #include "map/line.h"
 #include "map/nomenclature.h"
 #include "map/otdel.h"
+#include "map/photo.h"
+#include "map/text.h"
+#include "map/uz.h"
 
 #include <filesystem>
 
@@ -35,7 +39,10 @@ int totdelcollection::Compare(const void* key1, const void* key2) {
 
 tafile::tafile(TMDIChild* owner)
     : Owner(owner), Otdels(std::make_unique<totdelcollection>()),
-      Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()) {}
+      Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()) {
+    for (tphotochain& chain : PhotoChains)
+        chain.Tree = new tphototree;
+}
 
 tafile::~tafile() {
     DrawReady = 0;
@@ -48,8 +55,24 @@ tafile::~tafile() {
         }
         chain.Tail = nullptr;
     }
-    // Texts, signs, fraction labels and photo points are released by the element modules
-    // that own their types; until they exist the chains are empty.
+    // Every other chain, each element through its own destructor.
+    auto freeChain = [](auto*& head) {
+        while (head) {
+            auto* element = head;
+            head = element->Next;
+            delete element;
+        }
+    };
+    for (ttext*& head : TextChains)
+        freeChain(head);
+    for (tuz*& head : UzChains)
+        freeChain(head);
+    for (tdrob*& head : DrobChains)
+        freeChain(head);
+    for (tphotochain& chain : PhotoChains) {
+        freeChain(chain.Head);
+        DisposePhotoTree(chain.Tree);
+    }
     Undo.reset();
     Points.reset();
 }

@@ -11,6 +11,7 @@
 
 #include "core/collection.h"
 #include "core/geometry.h"
+#include "map/postree.h"
 
 #include <array>
 #include <memory>
@@ -52,6 +53,10 @@ public:
         tline* Head = nullptr;
         tline* Tail = nullptr; // kept by the file reader only
     };
+    struct tphotochain {
+        tphoto* Head = nullptr;
+        tpostree<tphoto>* Tree = nullptr; // owned; the same photo points ordered by x, then y
+    };
     struct tpoint2 {
         float x = 0;
         float y = 0;
@@ -72,7 +77,7 @@ public:
     std::array<tlinechain, 256> LineChains{};
     std::array<ttext*, 251> TextChains{};
     std::array<tuz*, 1511> UzChains{};
-    std::array<tphoto*, 11> PhotoChains{};
+    std::array<tphotochain, 11> PhotoChains{};
     std::array<tdrob*, 11> DrobChains{};
     std::unique_ptr<totdelcollection> Otdels;
     totdel* CurOtdel = nullptr;

@@ -17,6 +17,8 @@
 #include "map/otdel.h"
 #include "map/podlabel.h"
 #include "map/tablelinks.h"
+#include "map/text.h"
+#include "map/uz.h"
 
 #include <cmath>
 
@@ -198,8 +200,15 @@ void tcontour::SelectContents(bool inside) {
     for (auto& chain : doc.LineChains)
         for (tline* line = chain.Head; line; line = line->Next)
             if (!line->Selected && TouchesContour(*line, *this)) line->Selected = 1;
-    // Signs and texts of the document are selected by their positions with the same test
-    // (ContourLocatePoint 0 or 2) once their chains are walked by the document.
+    // Signs and texts by their position: inside or on the border.
+    auto selectInside = [&](auto* head) {
+        for (auto* element = head; element; element = element->Next)
+            if (!element->Selected && ContourLocatePoint(this, element->X, element->Y) != 1) element->Selected = 1;
+    };
+    for (tuz* head : doc.UzChains)
+        selectInside(head);
+    for (ttext* head : doc.TextChains)
+        selectInside(head);
 }
 
 void tcontour::StoreArea() {

@@ -1,11 +1,17 @@
 #include "map/podlabel.h"
 
 #include "core/engine.h"
+#include "core/numtext.h"
+#include "core/textutil.h"
 #include "core/realcanvas.h"
 #include "core/strokedraw.h"
+#include "map/afile.h"
 #include "map/contour.h"
+#include "map/drob.h"
 #include "map/line.h"
 #include "map/nomenclature.h"
+#include "map/otdel.h"
+#include "map/tablelinks.h"
 
 #include <cmath>
 
@@ -56,9 +62,49 @@ void DrawLineLinkLabel(trealcanvas& canvas, tline& line, std::optional<uint32_t>
     canvas.SetPenWidth(oldWidth);
 }
 
+tdrob& PodFraction() {
+    static tdrob fraction(1);
+    return fraction;
+}
+
 void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t colour) {
     if (stop) return;
     contour.CalcBounds();
+    const EngineContext& engine = Engine();
+    const tnomenclature& nom = Nom();
+    if (!nom.ShowStarLabels && !contour.Name.empty() && contour.Name[0] == '*') return;
+    if (!contour.Bounds.Overlaps(canvas.ClipRect)) return;
+    if (!InScaleRange(engine.DefaultScaleRanges[vkPodNumbers], engine.CurrentScaleIndex)) return;
+
+    tdrob& fraction = PodFraction();
+    fraction.X = contour.LabelX;
+    fraction.Y = contour.LabelY;
+    fraction.Numerator = contour.Name;
+    double area = contour.GrossArea;
+    if (nom.PlotLeso) {
+        if (contour.DbArea == 0 && contour.Owner && contour.Owner->Owner && contour.Owner->Owner->PodTable) {
+            double hectares;
+            if (contour.Owner->Owner->PodTable->ProjectArea(contour.OtdelNo, contour.Name, hectares))
+                contour.DbArea = static_cast<float>(hectares * 10000);
+        }
+        area = contour.DbArea;
+    }
+    const tlabelswitches& switches = LabelSwitches();
+    std::string denominator = TrimSpaces(DoubleToStrW(area / switches.AreaDivisor, 1, switches.AreaDecimals));
+    if (const size_t dot = denominator.find('.'); dot != std::string::npos) denominator[dot] = ',';
+    fraction.Denominator = contour.ShowArea ? denominator : std::string();
+
+    if (!switches.PlotAsDrob || !InScaleRange(engine.DefaultScaleRanges[vkPodAreas], engine.CurrentScaleIndex)) {
+        DrawDrobNumerator(stop, canvas, fraction, 0, colour);
+        return;
+    }
+    DrawDrob(stop, canvas, fraction, colour);
+    if (nom.ShowPodLinks && contour.CutLink) {
+        const double size = nom.LabelSignSize * 2 / 3;
+        const std::string text = " " + contour.CutLink->OtdelNo + "/" + contour.CutLink->PodName;
+        DrawStrokeText(canvas, text, colour, contour.LabelX + DrobSize(fraction).w / 2, contour.LabelY, size, size, 0.1,
+                       1);
+    }
 }
 
 } // namespace qm

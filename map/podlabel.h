@@ -21,7 +21,14 @@ struct tlabelswitches {
 };
 tlabelswitches& LabelSwitches();
 
-// The label of one sub-compartment contour in the colour; nothing when stop is set.
+class tdrob;
+
+// The fraction object every sub-compartment label is drawn with (filled anew each time).
+tdrob& PodFraction();
+
+// The label of one sub-compartment contour in the colour: its name over its area (map
+// area, or with PlotLeso the inventory's project area, read once and kept in DbArea), and
+// for a cut-out part the sub-compartment that encloses it. Nothing when stop is set.
 void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t colour);
 // The "+" at the middle of a line that carries a sub-compartment link and, when the link
 // is shown, its label; in the line type's colour when no colour is given. Only in display

@@ -36,6 +36,8 @@ public:
     // Finds the row of the compartment and sub-compartment (MIK texts), appends it when
     // missing, sets "area" (square metres) and "xa" (hectares) and posts it.
     virtual void StorePodArea(std::string_view otdelNo, std::string_view podName, double area) = 0;
+    // The project area ("LAREA", hectares) of the sub-compartment; false when it has no row.
+    virtual bool ProjectArea(std::string_view otdelNo, std::string_view podName, double& hectares) = 0;
 };
 
 } // namespace qm

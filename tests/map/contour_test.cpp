@@ -8,7 +8,9 @@
 #include "map/contourgeom.h"
 #include "map/contourgroup.h"
 #include "map/contourops.h"
+#include "map/drob.h"
 #include "map/otdel.h"
+#include "map/podlabel.h"
 #include "map/tablelinks.h"
 #include "tests/core/callcanvas.h"
 #include "tests/map/mapfixture.h"
@@ -238,8 +240,14 @@ TEST_F(Contours, SelectingContentsNeedsASelectedContour) {
 TEST_F(Contours, AreasAreStoredInTheInventory) {
     struct tpods : tpodtable {
         std::vector<std::pair<std::string, double>> Stored;
+        int Reads = 0;
         void StorePodArea(std::string_view otdel, std::string_view pod, double area) override {
             Stored.emplace_back(std::string(otdel) + "/" + std::string(pod), area);
+        }
+        bool ProjectArea(std::string_view, std::string_view, double& hectares) override {
+            ++Reads;
+            hectares = 2.34;
+            return true;
         }
     } table;
     tafile doc(nullptr);
@@ -253,6 +261,22 @@ TEST_F(Contours, AreasAreStoredInTheInventory) {
     ASSERT_EQ(table.Stored.size(), 1u);
     EXPECT_EQ(table.Stored[0].first, "7/a");
     EXPECT_DOUBLE_EQ(table.Stored[0].second, 10000);
+
+    // The label shows the map area, or the project area read once from the inventory.
+    qm::testing::tcallcanvas canvas({-1000, -1000, 1000, 1000});
+    bool stop = false;
+    Nom().PlotLeso = false;
+    c->Draw(stop, canvas);
+    EXPECT_EQ(PodFraction().Numerator, "a");
+    EXPECT_EQ(PodFraction().Denominator, "1,0");
+    Nom().PlotLeso = true;
+    c->Draw(stop, canvas);
+    c->Draw(stop, canvas);
+    EXPECT_EQ(PodFraction().Denominator, "2,3");
+    EXPECT_EQ(table.Reads, 1);
+    c->ShowArea = 0;
+    c->Draw(stop, canvas);
+    EXPECT_EQ(PodFraction().Denominator, "");
 }
 
 TEST_F(Contours, LabelsOutsideTheFrameMoveIntoItsVisiblePart) {
