@@ -34,12 +34,13 @@ const void* totdelcollection::KeyOf(tbaseobject* item) {
 }
 
 int totdelcollection::Compare(const void* key1, const void* key2) {
-    return RightKey10(*static_cast<const std::string*>(key1)).compare(RightKey10(*static_cast<const std::string*>(key2)));
+    return RightKey10(*static_cast<const std::string*>(key1))
+        .compare(RightKey10(*static_cast<const std::string*>(key2)));
 }
 
 tafile::tafile(TMDIChild* owner)
-    : Owner(owner), Otdels(std::make_unique<totdelcollection>()),
-      Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()) {
+    : Owner(owner), Otdels(std::make_unique<totdelcollection>()), Undo(std::make_unique<tundohistory>(Nom().MaxUndo)),
+      Points(std::make_unique<tpointregistry>()) {
     for (tphotochain& chain : PhotoChains)
         chain.Tree = new tphototree;
 }

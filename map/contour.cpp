@@ -180,8 +180,8 @@ void tcontour::GetName(std::string& text) const {
     case 6: {
         tparcelrow row;
         if (Group && Group->Table) Group->Table->FindImot(Name, CadCode, row);
-        text = W1251("подотдел ") + std::to_string(ValIntTrim(Name) / 1000) + "/" +
-               OemToAnsiStr(TrimSpaces(row.PodText));
+        text =
+            W1251("подотдел ") + std::to_string(ValIntTrim(Name) / 1000) + "/" + OemToAnsiStr(TrimSpaces(row.PodText));
         return;
     }
     default:
@@ -222,17 +222,6 @@ void tcontour::DrawLabel(trealcanvas& canvas, uint32_t colour) {
     if (Group) Group->DrawLabel(canvas, *this, 0, colour);
 }
 
-bool tcontour::VisibleCentre(const tsinglerect& frame, const trealcanvas& canvas, float& x, float& y) const {
-    tsinglerect part = Bounds;
-    part.Intersect(frame);
-    part.Intersect(canvas.ClipRect);
-    if (part.Empty()) return false;
-    const tsinglepoint c = part.Center();
-    x = c.x;
-    y = c.y;
-    return true;
-}
-
 void tcontour::DrawLabelInFrame(trealcanvas& canvas, uint32_t colour) {
     if (Layer != Nom().CurrentLayer) return;
     CalcBounds();
@@ -254,8 +243,8 @@ void tcontour::DrawLabelInFrame(trealcanvas& canvas, uint32_t colour) {
         Group->DrawLabel(canvas, *this, 0, colour);
         return;
     }
-    float x, y;
-    VisibleCentre(*frame, canvas, x, y);
+    const tsinglepoint centre = part.Center();
+    const float x = centre.x, y = centre.y;
     if (PointBlocked(x, y)) return;
     const float oldX = LabelX, oldY = LabelY;
     LabelX = x;

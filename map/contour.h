@@ -35,16 +35,16 @@ public:
     ~tcontour() override;
 
     float LabelX = 0, LabelY = 0;
-    std::string OtdelNo;  // compartment number, at most 10 characters
-    std::string Name;     // own number: sub-compartment name or cadastral number, at most 10
-    uint8_t Linear = 0;   // a linear object: area = sum of line length x line Value
-    float GrossArea = 0;  // square metres inside the outer boundary
-    float Area = 0;       // net area: GrossArea less the contours inside it
-    float DbArea = 0;     // area from the inventory, square metres; 0 until read
-    uint8_t Orientation = 0; // 1: counter-clockwise (positive signed area)
-    tcontour* Next = nullptr; // next contour in its compartment's chain
-    tlineref* Lines = nullptr;    // owned references; the lines are not owned
-    tpodlink* CutLink = nullptr;  // owned
+    std::string OtdelNo;                 // compartment number, at most 10 characters
+    std::string Name;                    // own number: sub-compartment name or cadastral number, at most 10
+    uint8_t Linear = 0;                  // a linear object: area = sum of line length x line Value
+    float GrossArea = 0;                 // square metres inside the outer boundary
+    float Area = 0;                      // net area: GrossArea less the contours inside it
+    float DbArea = 0;                    // area from the inventory, square metres; 0 until read
+    uint8_t Orientation = 0;             // 1: counter-clockwise (positive signed area)
+    tcontour* Next = nullptr;            // next contour in its compartment's chain
+    tlineref* Lines = nullptr;           // owned references; the lines are not owned
+    tpodlink* CutLink = nullptr;         // owned
     tinnercontours* InnerRefs = nullptr; // cadastral: numbers of the contours it lies in; not owned here
     uint8_t ShowArea = 1;
     uint8_t CadAttr1 = 0;
@@ -115,9 +115,6 @@ public:
     int32_t LineRefCount() const;
     // Outer ring and holes as closed point arrays (tpointarray, owned by the collection).
     bool GetPolygons(tcollection*& rings);
-    // Label point moved to the centre of the visible part of the bounds inside frame
-    // (frame and canvas clip intersected); false when nothing of the contour is visible.
-    bool VisibleCentre(const tsinglerect& frame, const trealcanvas& canvas, float& x, float& y) const;
 };
 
 // Compartment number + "/" + name, as Windows-1251.

@@ -95,7 +95,8 @@ void tcontourgroup::StoreAreas() {
 int32_t GroupPosition(tcontour& contour) {
     if (!contour.Group) return -1;
     const tcontourmembers& members = *contour.Group->Members;
-    if (contour.GroupIndex >= 0 && contour.GroupIndex < members.Count() && members.Member(contour.GroupIndex) == &contour)
+    if (contour.GroupIndex >= 0 && contour.GroupIndex < members.Count() &&
+        members.Member(contour.GroupIndex) == &contour)
         return contour.GroupIndex;
     // With duplicates the collection finds this very contour among its equals.
     const int32_t i = const_cast<tcontourmembers&>(members).IndexOf(&contour);
@@ -149,7 +150,8 @@ bool InsertContourInTree(tcontourtree& tree, tcontour* contour) {
     return true;
 }
 
-tlinefile::tlinefile(std::string fileName) : FileName(std::move(fileName)), Points(std::make_unique<tpointregistry>()) {}
+tlinefile::tlinefile(std::string fileName)
+    : FileName(std::move(fileName)), Points(std::make_unique<tpointregistry>()) {}
 
 tlinefile::~tlinefile() {
     Points.reset();

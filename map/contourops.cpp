@@ -92,8 +92,7 @@ bool ContoursOverlap(tcontour& a, tcontour& b, bool bothWays, bool& same) {
             return true;
         }
     }
-    if (ContourLocatePoint(&a, b.InnerX, b.InnerY) == 0 || ContourLocatePoint(&b, a.InnerX, a.InnerY) == 0)
-        return true;
+    if (ContourLocatePoint(&a, b.InnerX, b.InnerY) == 0 || ContourLocatePoint(&b, a.InnerX, a.InnerY) == 0) return true;
     for (const tlineref* ref = a.Lines; ref; ref = ref->Next)
         if (ref->Line->EntersContour(b)) return true;
     if (bothWays)

@@ -169,7 +169,8 @@ void DrawDashed(trealcanvas& canvas, const tline& line, uint32_t colour, double 
         line, false, stop,
         [&](tvec p, tvec, int ended, bool) {
             // A dash that ended exactly on the vertex before has nothing left to draw.
-            if (ended == tpatternwalker::Long && (p.x != start.x || p.y != start.y)) ColorStroke(canvas, colour, start, p);
+            if (ended == tpatternwalker::Long && (p.x != start.x || p.y != start.y))
+                ColorStroke(canvas, colour, start, p);
             start = p;
         },
         [&](tvec q, tvec) {
@@ -179,8 +180,7 @@ void DrawDashed(trealcanvas& canvas, const tline& line, uint32_t colour, double 
         NoSegmentStart);
 }
 
-void DrawDashDots(trealcanvas& canvas, const tline& line, uint32_t colour, int n, double longPiece,
-                  double shortPiece) {
+void DrawDashDots(trealcanvas& canvas, const tline& line, uint32_t colour, int n, double longPiece, double shortPiece) {
     if (!InView(canvas, line)) return;
     if (!tpatternwalker::Valid(longPiece, shortPiece, n)) return DrawPolyline(canvas, line, colour);
     canvas.SetPenColor(colour);

@@ -2,9 +2,9 @@
 
 #include "core/engine.h"
 #include "core/numtext.h"
-#include "core/textutil.h"
 #include "core/realcanvas.h"
 #include "core/strokedraw.h"
+#include "core/textutil.h"
 #include "map/afile.h"
 #include "map/contour.h"
 #include "map/drob.h"

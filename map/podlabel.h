@@ -14,8 +14,8 @@ class trealcanvas;
 
 // Switches of the map drawing that these labels read (on by default).
 struct tlabelswitches {
-    bool PlotNomerB = true; // sub-compartment numbers
-    bool PlotAsDrob = true; // sub-compartment labels as name over area
+    bool PlotNomerB = true;       // sub-compartment numbers
+    bool PlotAsDrob = true;       // sub-compartment labels as name over area
     float AreaDivisor = 10000.0f; // square metres to hectares
     int AreaDecimals = 1;
 };

@@ -12,11 +12,11 @@ namespace qm {
 
 // The columns of a parcel row that the contours copy.
 struct tparcelrow {
-    uint8_t Wast = 0;      // "WAST"
-    uint8_t Nwg = 0;       // "NWG": property kind
-    uint8_t Typ = 0;       // "TYP"
-    char DataType = ' ';   // "DATATYPE" letter
-    std::string PodText;   // sub-compartment text of a forest parcel row (MIK)
+    uint8_t Wast = 0;    // "WAST"
+    uint8_t Nwg = 0;     // "NWG": property kind
+    uint8_t Typ = 0;     // "TYP"
+    char DataType = ' '; // "DATATYPE" letter
+    std::string PodText; // sub-compartment text of a forest parcel row (MIK)
 };
 
 class tparceltable {

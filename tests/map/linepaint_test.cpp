@@ -1,7 +1,7 @@
 #include "map/line.h"
 
-#include "core/recordingdevice.h"
 #include "core/realcanvas.h"
+#include "core/recordingdevice.h"
 #include "map/nomenclature.h"
 #include "tests/core/callcanvas.h"
 #include "tests/map/mapfixture.h"
@@ -96,7 +96,8 @@ void ExpectSameStrokes(const std::vector<tworldline>& a, const std::vector<tworl
 }
 
 size_t Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    return size_t(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.starts_with(prefix); }));
+    return size_t(
+        std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.starts_with(prefix); }));
 }
 
 } // namespace
