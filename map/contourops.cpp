@@ -119,16 +119,7 @@ double OuterSharedArea(tcontour& a, tcontour& b) {
     if (!a.Bounds.Overlaps(b.Bounds)) return 0;
     std::unique_ptr<tpolygon> pa = OuterPolygon(a), pb = OuterPolygon(b);
     if (!pa || !pb) return 0;
-    InsertJunctions(*pa, *pb);
-    if (PolygonContains(*pa, *pb)) return pb->PolyArea;
-    if (PolygonContains(*pb, *pa)) return pa->PolyArea;
-    tpolygraph graph;
-    graph.AddPolygon(*pa);
-    graph.AddPolygon(*pb);
-    graph.TraceFaces();
-    graph.FacesToPolygons();
-    float largest;
-    return graph.SharedArea(*pa, *pb, largest);
+    return SharedPolygonArea(*pa, *pb);
 }
 
 std::vector<tcontour*> Holes(const tcontour& contour) {

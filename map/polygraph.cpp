@@ -213,4 +213,17 @@ float tpolygraph::SharedArea(const tpolygon& a, const tpolygon& b, float& larges
     return sum;
 }
 
+float SharedPolygonArea(tpolygon& a, tpolygon& b) {
+    InsertJunctions(a, b);
+    if (PolygonContains(a, b)) return b.PolyArea;
+    if (PolygonContains(b, a)) return a.PolyArea;
+    tpolygraph graph;
+    graph.AddPolygon(a);
+    graph.AddPolygon(b);
+    graph.TraceFaces();
+    graph.FacesToPolygons();
+    float largest;
+    return graph.SharedArea(a, b, largest);
+}
+
 } // namespace qm

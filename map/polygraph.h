@@ -84,4 +84,8 @@ private:
     std::vector<std::unique_ptr<tgraphvertex>> inner_; // points of chains between junctions
 };
 
+// The area two polygons share: their junctions are inserted (both rings change), then
+// the smaller one's area when one contains the other, otherwise the overlay's SharedArea.
+float SharedPolygonArea(tpolygon& a, tpolygon& b);
+
 } // namespace qm

@@ -30,16 +30,7 @@ tpts Rect(double l, double b, double r, double t) {
 // The area shared by two rings, as the contour intersection computes it.
 double Shared(const tpts& pa, const tpts& pb) {
     auto a = Poly(pa), b = Poly(pb);
-    InsertJunctions(*a, *b);
-    if (PolygonContains(*a, *b)) return b->PolyArea;
-    if (PolygonContains(*b, *a)) return a->PolyArea;
-    tpolygraph graph;
-    graph.AddPolygon(*a);
-    graph.AddPolygon(*b);
-    graph.TraceFaces();
-    graph.FacesToPolygons();
-    float largest;
-    return graph.SharedArea(*a, *b, largest);
+    return SharedPolygonArea(*a, *b);
 }
 
 } // namespace
