@@ -18,6 +18,7 @@
 namespace qm {
 
 class tcollection;
+class tstringgrid;
 class tcontourgroup;
 class tinnercontours;
 class tnofreecollection;
@@ -115,6 +116,10 @@ public:
     int32_t LineRefCount() const;
     // Outer ring and holes as closed point arrays (tpointarray, owned by the collection).
     bool GetPolygons(tcollection*& rings);
+    // The vertex table of the contour (simplified ring): row number, point number and the
+    // absolute coordinates (northing before easting) of every vertex, or only of those
+    // whose registry point carries a point number; blank leaves the coordinates empty.
+    void PointsToGrid(tstringgrid& grid, bool all, bool blank, double originX, double originY);
 };
 
 // Compartment number + "/" + name, as Windows-1251.

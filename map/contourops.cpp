@@ -3,6 +3,7 @@
 #include "core/collection.h"
 #include "core/numtext.h"
 #include "core/pointarray.h"
+#include "core/pointregistry.h"
 #include "core/textutil.h"
 #include "map/cadid.h"
 #include "map/contour.h"
@@ -11,6 +12,7 @@
 #include "map/line.h"
 #include "map/polygon.h"
 #include "map/polygraph.h"
+#include "map/stringgrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +177,39 @@ int32_t CountParcels(const tline& line, bool& mixed) {
             mixed = true;
     }
     return count;
+}
+
+void tcontour::PointsToGrid(tstringgrid& grid, bool all, bool blank, double originX, double originY) {
+    tpointarray* ring = nullptr;
+    if (!Lines || !ContourToPointArray(*this, ring, true)) return;
+    std::unique_ptr<tpointarray> owned(ring);
+    ring->Simplify(0.1);
+    const tpointregistry& registry = *Lines->Line->Registry;
+    auto pointNumber = [&](int32_t i) {
+        float x, y;
+        int32_t data;
+        registry.GetPointData(int32_t(ring->Extra[i]), x, y, data);
+        return data;
+    };
+    int32_t rows = 0;
+    for (int32_t i = 1; i <= ring->Count; ++i)
+        if (all || pointNumber(i) != 0) ++rows;
+    grid.SetRowCount(rows + 1);
+    grid.SetColWidth(0, grid.TextWidth(grid.Cell(0, 0)) + 2);
+    grid.SetColWidth(1, grid.TextWidth(grid.Cell(1, 0)) + 6);
+    grid.SetColWidth(2, grid.TextWidth("0000000.0000") + 6);
+    grid.SetColWidth(3, grid.TextWidth("0000000.0000") + 6);
+    int32_t row = 0;
+    for (int32_t i = 1; i <= ring->Count; ++i) {
+        const int32_t number = pointNumber(i);
+        if (!all && number == 0) continue;
+        ++row;
+        grid.SetCell(0, row, IntToStrW(row, 5));
+        grid.SetRowObject(row, int32_t(ring->Extra[i]));
+        grid.SetCell(1, row, IntToStrW(number, 8));
+        grid.SetCell(2, row, blank ? std::string() : DoubleToStrW(ring->Y[i] + originY, 10, 2));
+        grid.SetCell(3, row, blank ? std::string() : DoubleToStrW(ring->X[i] + originX, 10, 2));
+    }
 }
 
 } // namespace qm

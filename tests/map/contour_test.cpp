@@ -11,6 +11,7 @@
 #include "map/drob.h"
 #include "map/otdel.h"
 #include "map/podlabel.h"
+#include "map/stringgrid.h"
 #include "map/tablelinks.h"
 #include "tests/core/callcanvas.h"
 #include "tests/map/mapfixture.h"
@@ -377,4 +378,47 @@ TEST_F(Contours, ParcelsAlongALineAreCountedByDistrict) {
     b->Name = "13034600";
     EXPECT_EQ(CountParcels(*shared, mixed), 2);
     EXPECT_TRUE(mixed);
+}
+
+TEST_F(Contours, TheVertexTableListsNumberedPointsWithAbsoluteCoordinates) {
+    struct tgrid : tstringgrid {
+        std::map<std::pair<int32_t, int32_t>, std::string> Cells{{{0, 0}, "No"}, {{1, 0}, "Point"}};
+        std::map<int32_t, int32_t> Objects;
+        std::map<int32_t, int32_t> Widths;
+        int32_t Rows = 0;
+        void SetRowCount(int32_t rows) override { Rows = rows; }
+        void SetColWidth(int32_t col, int32_t width) override { Widths[col] = width; }
+        std::string Cell(int32_t col, int32_t row) const override {
+            auto it = Cells.find({col, row});
+            return it == Cells.end() ? std::string() : it->second;
+        }
+        void SetCell(int32_t col, int32_t row, std::string_view text) override { Cells[{col, row}] = text; }
+        void SetRowObject(int32_t row, int32_t value) override { Objects[row] = value; }
+        int32_t TextWidth(std::string_view text) const override { return int32_t(text.size()) * 7; }
+    };
+    tline* line = Own(new tline(&registry, 1));
+    line->First = registry.AddPointData(0, 0, 101);
+    registry.AddPoint(10, 0);
+    registry.AddPointData(10, 20, 102);
+    registry.AddPoint(0, 20);
+    line->Last = registry.AddPoint(0, 0);
+    line->CalcBounds();
+    tcontour* c = Contour({{line, true}});
+
+    tgrid numbered;
+    c->PointsToGrid(numbered, false, false, 8500000, 4600000);
+    EXPECT_EQ(numbered.Rows, 3);
+    EXPECT_EQ(numbered.Widths[0], 2 * 7 + 2);
+    EXPECT_EQ(numbered.Widths[2], 12 * 7 + 6);
+    EXPECT_EQ(numbered.Cell(0, 1), "    1");
+    EXPECT_EQ(numbered.Cell(1, 1), "     101");
+    EXPECT_EQ(numbered.Cell(2, 2), "4600020.00"); // the northing first
+    EXPECT_EQ(numbered.Cell(3, 2), "8500010.00");
+    EXPECT_EQ(numbered.Objects[1], line->First);
+
+    tgrid every;
+    c->PointsToGrid(every, true, true, 0, 0);
+    EXPECT_EQ(every.Rows, 5);
+    EXPECT_EQ(every.Cell(1, 2), "       0");
+    EXPECT_EQ(every.Cell(2, 2), "");
 }
