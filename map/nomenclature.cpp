@@ -5,6 +5,7 @@
 #include "core/inifile.h"
 #include "core/numtext.h"
 #include "core/programfolder.h"
+#include "map/nomfile.h"
 
 #include <filesystem>
 #include <numbers>
@@ -266,6 +267,19 @@ std::string GetTempFolder() {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
     return FolderString(ec ? std::filesystem::path("/tmp") : folder);
+}
+
+std::string InitNomenclatureUnit() {
+    tnomenclature& nom = Nom();
+    nom.TempFolder = GetTempFolder();
+    nom.IsWin9x = false;
+    EngineContext& engine = Engine();
+    if (engine.ProgramFolder.empty()) engine.ProgramFolder = FolderString(ResolveProgramFolder(SystemEnv()));
+    nom.CurNom = engine.ProgramFolder + DefaultNomFileName;
+    InitNomDefaults(nom);
+    const tnomreadresult result = LoadDefaultNomenclature();
+    nom.CustomColors.clear();
+    return result.Message;
 }
 
 } // namespace qm

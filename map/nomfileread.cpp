@@ -1,0 +1,231 @@
+// The V3.00 reader, the choice of reader and the reading and writing of the file itself.
+#include "map/nomfile.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/filehelpers.h"
+#include "core/numtext.h"
+#include "core/replacefile.h"
+#include "map/nomfilerow.h"
+
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <system_error>
+
+namespace qm {
+
+std::string NomFileVersion(std::string_view firstLine) {
+    const size_t v = firstLine.find('V');
+    if (v == std::string_view::npos) return "V1.00";
+    return std::string(firstLine.substr(v, 5));
+}
+
+tnomresult ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+    tnomlines lines(bytes);
+    std::string_view first;
+    lines.Next(first);
+    if (NomFileVersion(first) >= "V3.00") return ParseNomenclatureV3(bytes, tables, fileName);
+    return ParseNomenclatureOld(bytes, tables, fileName);
+}
+
+namespace {
+
+constexpr double DegreesToRadians = std::numbers::pi / 180;
+
+// The name of a V3.00 entry: the type number in 3 columns, a blank and the rest of the line
+// without its leading blanks.
+std::string EntryName(int number, std::string_view rest) {
+    const size_t start = rest.find_first_not_of(" \t");
+    return IntToStrW(number, 3) + " " + std::string(start == std::string_view::npos ? "" : rest.substr(start));
+}
+
+void ReadLineType(tnomrow& row, tlinetype& t) {
+    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
+    t.PlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
+    const int64_t pen = row.Int("Писец", 0, 255 * 1000 + 999);
+    t.Pen = static_cast<int32_t>(pen % 1000);
+    t.Pen2 = static_cast<uint8_t>(pen >= 1000 ? pen / 1000 : t.Pen);
+    t.Kind = static_cast<uint8_t>(row.Int("тип", 0, 255));
+    t.AreaFlag = row.Int("площ", INT32_MIN, INT32_MAX) != 0 ? 1 : 0;
+    t.Dash = static_cast<float>(row.Real("щрих"));
+    t.Interval = static_cast<float>(row.Real("интервал"));
+    t.Distance = static_cast<float>(row.Real("разстояние"));
+    t.Points = static_cast<int32_t>(row.Int("точки", INT32_MIN, INT32_MAX));
+    t.Cross = static_cast<int32_t>(row.Int("Напречни", INT32_MIN, INT32_MAX));
+    t.Width2 = static_cast<float>(row.Real("Дебелина"));
+    t.Width = static_cast<float>(row.Real("Дебелина"));
+    t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+}
+
+void ReadTextType(tnomrow& row, ttexttype& t) {
+    t.Color = t.StyleColor = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
+    t.PlotColor = t.StylePlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
+    t.Pen = static_cast<int32_t>(row.Int("Писец", 0, 1000));
+    t.StylePen = static_cast<uint8_t>(t.Pen);
+    t.Height = static_cast<float>(row.Real("Височина"));
+    t.CharWidth = static_cast<float>(row.Real("Ширина"));
+    t.Slant = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
+    t.StyleAngle = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
+    t.FontNo = static_cast<uint8_t>(row.Int("Шрифт", 0, 255));
+    t.Width = static_cast<float>(row.Real("Дебелина"));
+    t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+}
+
+void ReadSignType(tnomrow& row, tuztype& t) {
+    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
+    t.PlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
+    t.Pen = static_cast<int32_t>(row.Int("Писец", 0, 1000));
+    t.FontNo = static_cast<int32_t>(row.Int("Фонт", INT32_MIN, INT32_MAX));
+    row.Byte("Символ");
+    t.Kind = row.Byte("Символ");
+    t.Size = static_cast<float>(row.Real("Машаб"));
+    t.Width = static_cast<float>(row.Real("Дебелина"));
+    t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+}
+
+void ReadDrobType(tnomrow& row, tdrobtype& t) {
+    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
+    t.PlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
+    t.Pen = static_cast<int32_t>(row.Int("Писец", 0, 1000));
+    t.Kind = static_cast<uint8_t>(row.Int("тип", 0, 255));
+    t.NumTextType = static_cast<uint8_t>(row.Int("числител", 0, TextTypeCount - 1));
+    t.DenTextType = static_cast<uint8_t>(row.Int("знаменател", 0, TextTypeCount - 1));
+    t.BarLineType = static_cast<uint8_t>(row.Int("линия", 0, LineTypeCount - 1));
+    t.Width = static_cast<float>(row.Real("дебелина"));
+    t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+    tnomlines lines(bytes);
+    std::string_view line;
+    if (!lines.Next(line) || NomFileVersion(line) < "V3.00")
+        return {false, W1251("Файлът \"") + NomFileText(fileName) + W1251("\" не е номенклатура версия V3.00.")};
+    for (int i = 2; i <= 5 && lines.Next(line); ++i) {
+    }
+    // Line, text, sign and fraction types; each section ends at a line whose number is -1.
+    // What follows (fill types, pens, thematic maps) is written for other programs only.
+    constexpr int counts[4] = {LineTypeCount, TextTypeCount, UzTypeCount, DrobTypeCount};
+    int section = 0;
+    while (section < 4 && lines.Next(line)) {
+        tnomrow row(line);
+        if (row.Rest().find_first_not_of(" \t") == std::string_view::npos) continue;
+        const int64_t number = row.Int("Номер", INT32_MIN, INT32_MAX);
+        if (row.Failed()) return NomDamaged(fileName, lines.Number(), row.Problem());
+        if (number == -1) {
+            ++section;
+            continue;
+        }
+        if (number < 0 || number >= counts[section]) continue;
+        const int n = static_cast<int>(number);
+        tnomtype* entry = nullptr;
+        switch (section) {
+        case 0:
+            ReadLineType(row, tables.LineTypes[n]);
+            entry = &tables.LineTypes[n];
+            break;
+        case 1:
+            ReadTextType(row, tables.TextTypes[n]);
+            entry = &tables.TextTypes[n];
+            break;
+        case 2:
+            ReadSignType(row, tables.UzTypes[n]);
+            entry = &tables.UzTypes[n];
+            break;
+        default:
+            ReadDrobType(row, tables.DrobTypes[n]);
+            entry = &tables.DrobTypes[n];
+            break;
+        }
+        if (row.Failed()) return NomDamaged(fileName, lines.Number(), row.Problem());
+        entry->Name = EntryName(n, row.Rest());
+    }
+    return {};
+}
+
+namespace {
+
+enum class treadfile { ok, missing, failed };
+
+treadfile ReadWholeFile(const std::string& path, std::string& bytes, std::string& message) {
+    const std::optional<std::string> found = FindFileNoCase(path);
+    std::error_code ec;
+    if (!found || !std::filesystem::is_regular_file(*found, ec)) return treadfile::missing;
+    const std::uintmax_t size = std::filesystem::file_size(*found, ec);
+    std::ifstream in(*found, std::ios::binary);
+    if (ec || !in) return treadfile::missing;
+    if (size > MaxNomFileSize) {
+        message = W1251("Файлът на номенклатурата \"") + NomFileText(path) + W1251("\" е твърде голям.");
+        return treadfile::failed;
+    }
+    bytes.assign(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) {
+        message = W1251("Грешка при четене на файла \"") + NomFileText(path) + "\".";
+        return treadfile::failed;
+    }
+    return treadfile::ok;
+}
+
+} // namespace
+
+tnomreadresult ReadNomenclature(const std::string& fileName) {
+    tnomenclature& nom = Nom();
+    if (nom.NomDefaultsPending) {
+        BuildNomDefaults(nom);
+        nom.NomDefaultsPending = false;
+    }
+    const std::string& folder = Engine().ProgramFolder;
+    std::string path = fileName;
+    if (!FileExistsFind(path) && !std::filesystem::path(path).is_absolute()) path = folder + fileName;
+
+    tnomreadresult result;
+    std::string bytes;
+    treadfile status = ReadWholeFile(path, bytes, result.Message);
+    result.NamedFileRead = status == treadfile::ok;
+    if (status == treadfile::missing) {
+        path = folder + DefaultNomFileName;
+        status = ReadWholeFile(path, bytes, result.Message);
+    }
+    if (status == treadfile::missing)
+        result.Message = W1251("Файлът на номенклатурата \"") + NomFileText(fileName) + W1251("\" не е намерен.");
+    if (status != treadfile::ok) {
+        result.NamedFileRead = false;
+        return result;
+    }
+
+    tnomtables tables = nom;
+    BuildNomDefaults(tables);
+    const tnomresult parsed = ParseNomenclature(bytes, tables, path);
+    if (!parsed.ok) {
+        result.NamedFileRead = false;
+        result.Message = parsed.Message;
+        return result;
+    }
+    static_cast<tnomtables&>(nom) = std::move(tables);
+    result.Read = true;
+    SetNomenclatureScale(Engine().CurrentScale);
+    return result;
+}
+
+tnomresult WriteNomenclature(const std::string& fileName) {
+    const std::string text = FormatNomenclature(Nom(), Engine().CurrentScale, Nom().ThematicNomWriter);
+    std::string reason;
+    if (WriteFileReplacing(fileName, text, &reason)) return {};
+    return {false, W1251("Файлът на номенклатурата \"") + NomFileText(fileName) +
+                       W1251("\" не може да бъде записан (") + reason + ")."};
+}
+
+tnomreadresult ReloadNomenclature() {
+    return ReadNomenclature(Engine().ProgramFolder + DefaultNomFileName);
+}
+
+tnomreadresult LoadDefaultNomenclature() {
+    tnomreadresult result = ReloadNomenclature();
+    SetNomenclatureScale(10000);
+    return result;
+}
+
+} // namespace qm

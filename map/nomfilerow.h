@@ -1,0 +1,65 @@
+// Reading the lines and the free-form fields of a nomenclature file (map/nomfile.h).
+#pragma once
+
+#include "map/nomfile.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// The lines of a text in memory. A line ends at LF; a CR before it is dropped.
+class tnomlines {
+public:
+    explicit tnomlines(std::string_view bytes) : bytes_(bytes) {}
+    // The next line; false at the end of the text.
+    bool Next(std::string_view& line);
+    // The number (from 1) of the line Next gave last.
+    int Number() const { return number_; }
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+    int number_ = 0;
+};
+
+// The fields of one line, read from left to right. Numbers are separated by blanks or tabs.
+// A field that is missing, is not a number or lies outside its range makes the row failed:
+// the getter gives 0 and later getters give 0 too, and Problem says what was wrong with
+// which field (named by its column title, UTF-8 literal).
+class tnomrow {
+public:
+    explicit tnomrow(std::string_view line) : line_(line) {}
+
+    int64_t Int(const char* field, int64_t low, int64_t high);
+    double Real(const char* field);
+    // The next byte as it is (the blank between a font number and a symbol, the symbol).
+    uint8_t Byte(const char* field);
+    // The first field as an integer when it is one; nothing is consumed otherwise.
+    bool PeekInt(int64_t& value) const;
+    // What follows the fields read so far.
+    std::string_view Rest() const { return line_.substr(pos_); }
+    bool Failed() const { return !problem_.empty(); }
+    // Windows-1251, as "поле "цвят": "x1" не е число".
+    const std::string& Problem() const { return problem_; }
+
+private:
+    std::string_view Token(const char* field);
+    void Fail(const char* field, std::string_view token, const char* what);
+
+    std::string_view line_;
+    size_t pos_ = 0;
+    std::string problem_;
+};
+
+// The message of a damaged file: names the file, the line and the problem.
+tnomresult NomDamaged(const std::string& fileName, int line, const std::string& problem);
+// The file name of a message (UTF-8 path to Windows-1251).
+std::string NomFileText(const std::string& fileName);
+
+// A 32-bit colour: signed or unsigned 32-bit values are accepted.
+inline constexpr int64_t ColourLow = INT32_MIN;
+inline constexpr int64_t ColourHigh = UINT32_MAX;
+
+} // namespace qm
