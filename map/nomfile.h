@@ -7,6 +7,9 @@
 // still read. Reading is free-form: numbers are separated by blanks, and what follows the
 // last number of a line is the name.
 //
+// The reader takes the line, text, sign, fraction and fill types; the pens (which only files
+// before V3.00 need) and the thematic-map blocks are written for other programs only.
+//
 // A file is read over the defaults of BuildNomDefaults: only the entries that differ from
 // their default are written, and an entry missing from the file keeps its default. A file
 // is read whole into a copy of the tables and taken over only when it was read without

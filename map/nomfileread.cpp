@@ -96,6 +96,25 @@ void ReadDrobType(tnomrow& row, tdrobtype& t) {
     t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
 }
 
+// Fill rows are read leniently: older writers let the spacing and the hatch angle run
+// together, and such a row keeps the default of its entry rather than refusing the file.
+void ReadFillType(std::string_view line, int n, tmapclass& t) {
+    tnomrow row(line);
+    row.Int("Номер", INT32_MIN, INT32_MAX);
+    tmapclass read = t;
+    read.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
+    read.PlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
+    read.Pen = static_cast<int32_t>(row.Int("Писец", 0, 1000));
+    read.FillKind = static_cast<int32_t>(row.Int("тип", INT32_MIN, INT32_MAX));
+    read.Spacing = static_cast<float>(row.Real("разстояние"));
+    read.HatchAngle = static_cast<float>(row.Real("наклон"));
+    read.Width = static_cast<float>(row.Real("Дебелина"));
+    read.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+    if (row.Failed()) return;
+    read.Name = EntryName(n, row.Rest());
+    t = read;
+}
+
 } // namespace
 
 tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
@@ -105,11 +124,11 @@ tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const
         return {false, W1251("Файлът \"") + NomFileText(fileName) + W1251("\" не е номенклатура версия V3.00.")};
     for (int i = 2; i <= 5 && lines.Next(line); ++i) {
     }
-    // Line, text, sign and fraction types; each section ends at a line whose number is -1.
-    // What follows (fill types, pens, thematic maps) is written for other programs only.
-    constexpr int counts[4] = {LineTypeCount, TextTypeCount, UzTypeCount, DrobTypeCount};
+    // Line, text, sign, fraction and fill types; each section ends at a line whose number
+    // is -1. The pens and the thematic maps that follow are written for other programs only.
+    constexpr int counts[5] = {LineTypeCount, TextTypeCount, UzTypeCount, DrobTypeCount, FillTypeCount};
     int section = 0;
-    while (section < 4 && lines.Next(line)) {
+    while (section < 5 && lines.Next(line)) {
         tnomrow row(line);
         if (row.Rest().find_first_not_of(" \t") == std::string_view::npos) continue;
         const int64_t number = row.Int("Номер", INT32_MIN, INT32_MAX);
@@ -120,6 +139,10 @@ tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const
         }
         if (number < 0 || number >= counts[section]) continue;
         const int n = static_cast<int>(number);
+        if (section == 4) {
+            ReadFillType(line, n, tables.FillTypes[n]);
+            continue;
+        }
         tnomtype* entry = nullptr;
         switch (section) {
         case 0:

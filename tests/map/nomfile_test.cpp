@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/strokefont.h"
 #include "map/nomenclature.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,8 @@ TEST_F(NomFileTest, V300ReadWrittenAndReadAgainByteExact) {
     // Fraction names keep every word.
     EXPECT_EQ(nom.DrobTypes[1].Name, W1251("  1 Подотдел горски"));
     EXPECT_EQ(nom.DrobTypes[1].DenTextType, 2);
+    EXPECT_FLOAT_EQ(nom.FillTypes[1].HatchAngle, 45.0f);
+    EXPECT_EQ(nom.FillTypes[1].Name, W1251("  1 Иглолистни"));
     // Entries the file leaves out keep their defaults.
     EXPECT_EQ(nom.LineTypes[3].Name, W1251("  3 няма име"));
 
@@ -210,37 +213,75 @@ TEST_F(NomFileTest, WhichFileIsRead) {
     EXPECT_EQ(Nom().UzTypes[1].Kind, '!');
 }
 
-TEST_F(NomFileTest, WrittenSectionsAndSeparators) {
+TEST_F(NomFileTest, PensThematicBlocksAndRunTogetherFills) {
     BuildNomDefaults(Nom());
     Nom().NomDefaultsPending = false;
-    tmapclass& fill = Nom().FillTypes[1];
-    fill.Name = W1251("  1 Иглолистни");
-    fill.FillKind = 0;
-    fill.Spacing = 2.0f;
-    fill.HatchAngle = 45.0f;
-    fill.Color = fill.PlotColor = 65280;
-    fill.Pen = 1;
     SetPen(2, 0.5f, 255, 0, 0);
     SetPen(3, 0.105f, 0, 0, 0); // within 0.01 of the default: not written
     Nom().ThematicNomWriter = [](std::string& text) { text += " 1 map\r\n 0\r\n"; };
     const std::string path = (folder_ / "out.nom").string();
     ASSERT_TRUE(WriteNomenclature(path).ok);
-    const std::string text = Win1251ToUtf8(ReadBytes(path));
-    const std::string expected = "-1 Номер цвят цвятПлотер Писец тип числите знаменател линия дебелина ZEM име\r\n"
-                                 "  1    65280    65280    1  0  2.00 45.00  0.10   0  Иглолистни\r\n"
-                                 "-1 Номер цвят цвятПлотер Писец Знак Числите Знаменател Дебелина име\r\n"
-                                 "  2   0.50 255   0   0\r\n"
-                                 "-1 Номер цвят цвятПлотер Писец тип % наклон име\r\n"
-                                 " 1 map\r\n 0\r\n-1\r\n";
+    const std::string text = ReadBytes(path);
+    const std::string expected = W1251("-1 Номер цвят цвятПлотер Писец Знак Числите Знаменател Дебелина име\r\n"
+                                       "  2   0.50 255   0   0\r\n"
+                                       "-1 Номер цвят цвятПлотер Писец тип % наклон име\r\n"
+                                       " 1 map\r\n 0\r\n-1\r\n");
     ASSERT_GE(text.size(), expected.size());
     EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
     // Entries at their defaults are not written.
-    EXPECT_EQ(text.find("няма име"), std::string::npos);
+    EXPECT_EQ(text.find(W1251("няма име")), std::string::npos);
+
+    // A fill row of an older writer, with spacing and angle run together, keeps its default
+    // and does not cost the rest of the file.
+    std::string golden = ReadBytes(Fixture("v300.nom"));
+    const size_t fill = golden.find(" 2.00 45.00");
+    ASSERT_NE(fill, std::string::npos);
+    golden.replace(fill, 11, "10.0045.00");
+    WriteBytes(path, golden);
+    const tnomreadresult read = ReadNomenclature(path);
+    ASSERT_TRUE(read.Read) << read.Message;
+    EXPECT_EQ(Nom().FillTypes[1].Name, W1251("  1 няма име"));
+    EXPECT_EQ(Nom().DrobTypes[1].Name, W1251("  1 Подотдел горски"));
 
     // A file that cannot be written is reported.
     const tnomresult failed = WriteNomenclature((folder_ / "no" / "such" / "out.nom").string());
     EXPECT_FALSE(failed.ok);
     EXPECT_NE(failed.Message.find(W1251("не може да бъде записан")), std::string::npos);
+}
+
+TEST_F(NomFileTest, ShippedNomenclature) {
+    const std::string shipped = std::string(QM_SHARE_DIR) + "/Quillmarsh.nom";
+    const tnomreadresult read = ReadNomenclature(shipped);
+    ASSERT_TRUE(read.NamedFileRead) << read.Message;
+    const std::string copy = (folder_ / "copy.nom").string();
+    ASSERT_TRUE(WriteNomenclature(copy).ok);
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(shipped));
+
+    // Every symbol of a sign type is drawn by its font.
+    Engine().ProgramFolder = std::string(QM_SHARE_DIR) + "/";
+    ASSERT_TRUE(LoadStrokeFonts().ok);
+    const tnomenclature& nom = Nom();
+    int symbols = 0;
+    for (const tuztype& sign : nom.UzTypes) {
+        if (sign.Kind == 0) continue;
+        ++symbols;
+        const tstrokefont* font = SymbolFont(sign.FontNo);
+        ASSERT_NE(font, nullptr) << Win1251ToUtf8(sign.Name);
+        EXPECT_TRUE(font->Defined.test(sign.Kind)) << Win1251ToUtf8(sign.Name);
+    }
+    EXPECT_GT(symbols, 100);
+    // The survey-point kinds find their symbols and label types in it.
+    for (const tpnttype& kind : nom.PntTypes) {
+        EXPECT_NE(nom.UzTypes[kind.SymbolUzType].Kind, 0) << Win1251ToUtf8(kind.Name);
+        EXPECT_EQ(nom.TextTypes[kind.NumberTextType].Name, W1251("  4 Номер на точка"));
+        EXPECT_EQ(nom.TextTypes[kind.HeightTextType].Name, W1251("  5 Кота на точка"));
+    }
+    // Every line style has a line type.
+    std::bitset<27> styles;
+    for (const tlinetype& line : nom.LineTypes)
+        if (line.Kind < 27) styles.set(line.Kind);
+    styles.reset(0);
+    EXPECT_EQ(styles.count(), 26u);
 }
 
 } // namespace
