@@ -36,46 +36,46 @@ bool EndsSection(std::string_view line) {
 }
 
 void ReadLineType(tnomrow& row, const toldformat& format, tlinetype& t) {
-    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
+    t.Color = row.Colour("цвят");
     t.Kind = static_cast<uint8_t>(row.Int("тип", 0, 255));
-    t.AreaFlag = row.Int("площ", INT32_MIN, INT32_MAX) != 0 ? 1 : 0;
-    t.Dash = static_cast<float>(row.Real("щрих"));
-    t.Interval = static_cast<float>(row.Real("интервал"));
+    t.AreaFlag = row.Int32("площ") != 0 ? 1 : 0;
+    t.Dash = row.Single("щрих");
+    t.Interval = row.Single("интервал");
     if (t.Kind == 5) {
-        t.Points = static_cast<int32_t>(row.Int("точки", INT32_MIN, INT32_MAX));
-        t.Cross = static_cast<int32_t>(row.Int("Напречни", INT32_MIN, INT32_MAX));
-        t.Cross = static_cast<int32_t>(row.Int("Напречни", INT32_MIN, INT32_MAX));
+        t.Points = row.Int32("точки");
+        t.Cross = row.Int32("Напречни");
+        t.Cross = row.Int32("Напречни");
     } else {
-        t.Distance = static_cast<float>(row.Real("разстояние"));
-        t.Points = static_cast<int32_t>(row.Int("точки", INT32_MIN, INT32_MAX));
+        t.Distance = row.Single("разстояние");
+        t.Points = row.Int32("точки");
         if (t.Kind == 0 || t.Kind > 11) {
-            t.Size4 = static_cast<float>(row.Real("Напречни"));
+            t.Size4 = row.Single("Напречни");
             t.Cross = static_cast<int32_t>(std::nearbyint(std::fmax(std::fmin(t.Size4, 1e9f), -1e9f)));
         } else {
-            t.Cross = static_cast<int32_t>(row.Int("Напречни", INT32_MIN, INT32_MAX));
+            t.Cross = row.Int32("Напречни");
         }
     }
     if (format.v2) {
-        const int64_t code = row.Int("Писец", INT32_MIN, INT32_MAX);
+        const int64_t code = row.Int32("Писец");
         t.Pen = PenNumber(code % 1000);
         const int64_t second = code >= 1000 ? code / 1000 : t.Pen;
         t.Pen2 = static_cast<uint8_t>(second <= 255 ? second : 0);
     }
-    if (format.v201) t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+    if (format.v201) t.ZemCode = row.Int32("ZEM");
 }
 
 // Text, sign and fraction lines end with a second pen in V2 files, which replaces the
 // first, and then, in V2.01 files, the ZEM code (not for fractions).
 void ReadTail(tnomrow& row, const toldformat& format, tnomtype& t, bool zem) {
-    if (format.v2) t.Pen = PenNumber(row.Int("Писец", INT32_MIN, INT32_MAX));
-    if (zem && format.v201) t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+    if (format.v2) t.Pen = PenNumber(row.Int32("Писец"));
+    if (zem && format.v201) t.ZemCode = row.Int32("ZEM");
 }
 
 void ReadTextType(tnomrow& row, const toldformat& format, int n, ttexttype& t) {
-    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
-    t.Pen = PenNumber(row.Int("Писец", INT32_MIN, INT32_MAX));
-    t.Height = static_cast<float>(row.Real("Височина"));
-    t.CharWidth = static_cast<float>(row.Real("Ширина"));
+    t.Color = row.Colour("цвят");
+    t.Pen = PenNumber(row.Int32("Писец"));
+    t.Height = row.Single("Височина");
+    t.CharWidth = row.Single("Ширина");
     t.Slant = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
     t.StyleAngle = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
     t.FontNo = static_cast<uint8_t>(row.Int("Шрифт", 0, 255));
@@ -84,19 +84,19 @@ void ReadTextType(tnomrow& row, const toldformat& format, int n, ttexttype& t) {
 }
 
 void ReadSignType(tnomrow& row, const toldformat& format, int n, tuztype& t) {
-    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
-    t.Pen = PenNumber(row.Int("Писец", INT32_MIN, INT32_MAX));
-    t.FontNo = static_cast<int32_t>(row.Int("Фонт", INT32_MIN, INT32_MAX));
+    t.Color = row.Colour("цвят");
+    t.Pen = PenNumber(row.Int32("Писец"));
+    t.FontNo = row.Int32("Фонт");
     row.Byte("Символ");
     t.Kind = row.Byte("Символ");
-    t.Size = static_cast<float>(row.Real("Машаб"));
+    t.Size = row.Single("Машаб");
     ReadTail(row, format, t, true);
     t.Name = OemToAnsiStr(Cut(IntToStrW(n, 3) + std::string(row.Rest()), 40));
 }
 
 void ReadDrobType(tnomrow& row, const toldformat& format, int n, tdrobtype& t) {
-    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
-    t.Pen = PenNumber(row.Int("Писец", INT32_MIN, INT32_MAX));
+    t.Color = row.Colour("цвят");
+    t.Pen = PenNumber(row.Int32("Писец"));
     t.Kind = static_cast<uint8_t>(row.Int("тип", 0, 255));
     t.NumTextType = static_cast<uint8_t>(row.Int("числител", 0, TextTypeCount - 1));
     t.DenTextType = static_cast<uint8_t>(row.Int("знаменател", 0, TextTypeCount - 1));
@@ -106,7 +106,7 @@ void ReadDrobType(tnomrow& row, const toldformat& format, int n, tdrobtype& t) {
 }
 
 void ReadPen(tnomrow& row, tpenrec& pen) {
-    pen.Width = static_cast<float>(row.Real("Дебелина"));
+    pen.Width = row.Single("Дебелина");
     pen.Red = static_cast<uint8_t>(row.Int("червено", 0, 255));
     pen.Green = static_cast<uint8_t>(row.Int("зелено", 0, 255));
     pen.Blue = static_cast<uint8_t>(row.Int("синьо", 0, 255));
@@ -164,7 +164,7 @@ tnomresult ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, cons
         if (EndsSection(nameLine)) break;
         if (!lines.Next(line)) return Truncated(fileName, lines.Number() + 1);
         tnomrow row(line);
-        const int64_t number = row.Int("Номер", INT32_MIN, INT32_MAX);
+        const int64_t number = row.Int32("Номер");
         if (row.Failed()) return NomDamaged(fileName, lines.Number(), row.Problem());
         if (number == -1) break;
         if (number < 0 || number >= LineTypeCount) continue;
@@ -181,7 +181,7 @@ tnomresult ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, cons
     for (int section = 0; section < 4;) {
         if (!lines.Next(line)) return Truncated(fileName, lines.Number() + 1);
         tnomrow row(line);
-        const int64_t number = row.Int("Номер", INT32_MIN, INT32_MAX);
+        const int64_t number = row.Int32("Номер");
         if (row.Failed()) return NomDamaged(fileName, lines.Number(), row.Problem());
         if (number == -1) {
             ++section;

@@ -40,76 +40,83 @@ std::string EntryName(int number, std::string_view rest) {
     return IntToStrW(number, 3) + " " + std::string(start == std::string_view::npos ? "" : rest.substr(start));
 }
 
+// The columns every row begins with after its number.
+void ReadHead(tnomrow& row, tnomtype& t) {
+    t.Color = row.Colour("цвят");
+    t.PlotColor = row.Colour("цвятПлотер");
+}
+
+int32_t ReadPen(tnomrow& row) {
+    return static_cast<int32_t>(row.Int("Писец", 0, PenTableCount - 1));
+}
+
 void ReadLineType(tnomrow& row, tlinetype& t) {
-    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
-    t.PlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
+    ReadHead(row, t);
     const int64_t pen = row.Int("Писец", 0, 255 * 1000 + 999);
     t.Pen = static_cast<int32_t>(pen % 1000);
     t.Pen2 = static_cast<uint8_t>(pen >= 1000 ? pen / 1000 : t.Pen);
     t.Kind = static_cast<uint8_t>(row.Int("тип", 0, 255));
-    t.AreaFlag = row.Int("площ", INT32_MIN, INT32_MAX) != 0 ? 1 : 0;
-    t.Dash = static_cast<float>(row.Real("щрих"));
-    t.Interval = static_cast<float>(row.Real("интервал"));
-    t.Distance = static_cast<float>(row.Real("разстояние"));
-    t.Points = static_cast<int32_t>(row.Int("точки", INT32_MIN, INT32_MAX));
-    t.Cross = static_cast<int32_t>(row.Int("Напречни", INT32_MIN, INT32_MAX));
-    t.Width2 = static_cast<float>(row.Real("Дебелина"));
-    t.Width = static_cast<float>(row.Real("Дебелина"));
-    t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+    t.AreaFlag = row.Int32("площ") != 0 ? 1 : 0;
+    t.Dash = row.Single("щрих");
+    t.Interval = row.Single("интервал");
+    t.Distance = row.Single("разстояние");
+    t.Points = row.Int32("точки");
+    t.Cross = row.Int32("Напречни");
+    t.Width2 = row.Single("Дебелина");
+    t.Width = row.Single("Дебелина");
+    t.ZemCode = row.Int32("ZEM");
 }
 
 void ReadTextType(tnomrow& row, ttexttype& t) {
-    t.Color = t.StyleColor = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
-    t.PlotColor = t.StylePlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
-    t.Pen = static_cast<int32_t>(row.Int("Писец", 0, 1000));
+    ReadHead(row, t);
+    t.StyleColor = t.Color;
+    t.StylePlotColor = t.PlotColor;
+    t.Pen = ReadPen(row);
     t.StylePen = static_cast<uint8_t>(t.Pen);
-    t.Height = static_cast<float>(row.Real("Височина"));
-    t.CharWidth = static_cast<float>(row.Real("Ширина"));
+    t.Height = row.Single("Височина");
+    t.CharWidth = row.Single("Ширина");
     t.Slant = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
     t.StyleAngle = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
     t.FontNo = static_cast<uint8_t>(row.Int("Шрифт", 0, 255));
-    t.Width = static_cast<float>(row.Real("Дебелина"));
-    t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+    t.Width = row.Single("Дебелина");
+    t.ZemCode = row.Int32("ZEM");
 }
 
 void ReadSignType(tnomrow& row, tuztype& t) {
-    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
-    t.PlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
-    t.Pen = static_cast<int32_t>(row.Int("Писец", 0, 1000));
-    t.FontNo = static_cast<int32_t>(row.Int("Фонт", INT32_MIN, INT32_MAX));
+    ReadHead(row, t);
+    t.Pen = ReadPen(row);
+    t.FontNo = row.Int32("Фонт");
     row.Byte("Символ");
     t.Kind = row.Byte("Символ");
-    t.Size = static_cast<float>(row.Real("Машаб"));
-    t.Width = static_cast<float>(row.Real("Дебелина"));
-    t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+    t.Size = row.Single("Машаб");
+    t.Width = row.Single("Дебелина");
+    t.ZemCode = row.Int32("ZEM");
 }
 
 void ReadDrobType(tnomrow& row, tdrobtype& t) {
-    t.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
-    t.PlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
-    t.Pen = static_cast<int32_t>(row.Int("Писец", 0, 1000));
+    ReadHead(row, t);
+    t.Pen = ReadPen(row);
     t.Kind = static_cast<uint8_t>(row.Int("тип", 0, 255));
     t.NumTextType = static_cast<uint8_t>(row.Int("числител", 0, TextTypeCount - 1));
     t.DenTextType = static_cast<uint8_t>(row.Int("знаменател", 0, TextTypeCount - 1));
     t.BarLineType = static_cast<uint8_t>(row.Int("линия", 0, LineTypeCount - 1));
-    t.Width = static_cast<float>(row.Real("дебелина"));
-    t.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+    t.Width = row.Single("дебелина");
+    t.ZemCode = row.Int32("ZEM");
 }
 
 // Fill rows are read leniently: older writers let the spacing and the hatch angle run
 // together, and such a row keeps the default of its entry rather than refusing the file.
 void ReadFillType(std::string_view line, int n, tmapclass& t) {
     tnomrow row(line);
-    row.Int("Номер", INT32_MIN, INT32_MAX);
+    row.Int32("Номер");
     tmapclass read = t;
-    read.Color = static_cast<uint32_t>(row.Int("цвят", ColourLow, ColourHigh));
-    read.PlotColor = static_cast<uint32_t>(row.Int("цвятПлотер", ColourLow, ColourHigh));
-    read.Pen = static_cast<int32_t>(row.Int("Писец", 0, 1000));
-    read.FillKind = static_cast<int32_t>(row.Int("тип", INT32_MIN, INT32_MAX));
-    read.Spacing = static_cast<float>(row.Real("разстояние"));
-    read.HatchAngle = static_cast<float>(row.Real("наклон"));
-    read.Width = static_cast<float>(row.Real("Дебелина"));
-    read.ZemCode = static_cast<int32_t>(row.Int("ZEM", INT32_MIN, INT32_MAX));
+    ReadHead(row, read);
+    read.Pen = ReadPen(row);
+    read.FillKind = row.Int32("тип");
+    read.Spacing = row.Single("разстояние");
+    read.HatchAngle = row.Single("наклон");
+    read.Width = row.Single("Дебелина");
+    read.ZemCode = row.Int32("ZEM");
     if (row.Failed()) return;
     read.Name = EntryName(n, row.Rest());
     t = read;
@@ -131,7 +138,7 @@ tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const
     while (section < 5 && lines.Next(line)) {
         tnomrow row(line);
         if (row.Rest().find_first_not_of(" \t") == std::string_view::npos) continue;
-        const int64_t number = row.Int("Номер", INT32_MIN, INT32_MAX);
+        const int64_t number = row.Int32("Номер");
         if (row.Failed()) return NomDamaged(fileName, lines.Number(), row.Problem());
         if (number == -1) {
             ++section;

@@ -34,6 +34,11 @@ public:
 
     int64_t Int(const char* field, int64_t low, int64_t high);
     double Real(const char* field);
+    // The shapes the file's fields take: a 32-bit colour (signed or unsigned), any 32-bit
+    // integer, a real stored as a single.
+    uint32_t Colour(const char* field) { return static_cast<uint32_t>(Int(field, INT32_MIN, UINT32_MAX)); }
+    int32_t Int32(const char* field) { return static_cast<int32_t>(Int(field, INT32_MIN, INT32_MAX)); }
+    float Single(const char* field) { return static_cast<float>(Real(field)); }
     // The next byte as it is (the blank between a font number and a symbol, the symbol).
     uint8_t Byte(const char* field);
     // The first field as an integer when it is one; nothing is consumed otherwise.
@@ -57,9 +62,5 @@ private:
 tnomresult NomDamaged(const std::string& fileName, int line, const std::string& problem);
 // The file name of a message (UTF-8 path to Windows-1251).
 std::string NomFileText(const std::string& fileName);
-
-// A 32-bit colour: signed or unsigned 32-bit values are accepted.
-inline constexpr int64_t ColourLow = INT32_MIN;
-inline constexpr int64_t ColourHigh = UINT32_MAX;
 
 } // namespace qm
