@@ -1,0 +1,158 @@
+#include "map/typesamples.h"
+
+#include "core/recordingdevice.h"
+#include "map/nomenclature.h"
+#include "tests/map/pointfonts.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qm {
+namespace {
+
+class TypeSamplesTest : public pointtest::PointWorld {
+protected:
+    void SetUp() override {
+        PointWorld::SetUp();
+        BuildNomDefaults(Nom());
+        SetNomenclatureScale(10000);
+        tlinetype& dashed = Nom().LineTypes[9];
+        dashed.Kind = 2;
+        dashed.Color = 0x123456;
+        dashed.Dash = 0.5f;
+        dashed.Interval = 0.5f;
+        tuztype& sign = Nom().UzTypes[5];
+        sign.Kind = '!';
+        sign.FontNo = 1;
+        sign.Color = 0x00FF00;
+        SetNomenclatureScale(10000);
+    }
+
+    tsampleitem Item(uint32_t state = 0) const {
+        tsampleitem item;
+        item.Rect = {0, 20, 200, 36};
+        item.State = state;
+        item.Text = "type";
+        item.ActiveCaption = 0x800000;
+        return item;
+    }
+
+    // Every point of the recorded strokes lies within [left, right] across.
+    void ExpectStrokesWithin(int left, int right, int& strokes) {
+        strokes = 0;
+        for (const std::string& call : device.Calls) {
+            std::istringstream in(call);
+            std::string op;
+            int x = 0, y = 0;
+            in >> op >> x >> y;
+            if (op != "MoveTo" && op != "LineTo") continue;
+            ++strokes;
+            EXPECT_GE(x, left) << call;
+            EXPECT_LE(x, right) << call;
+            EXPECT_GE(y, 20) << call;
+            EXPECT_LE(y, 36) << call;
+        }
+    }
+
+    static size_t Find(const std::vector<std::string>& calls, const std::string& prefix) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].rfind(prefix, 0) == 0) return i;
+        return calls.size();
+    }
+};
+
+TEST_F(TypeSamplesTest, LineSampleWorld) {
+    // 1:10000: 10 units more on the left and right, 100 at the top and bottom.
+    pointtest::ExpectRect(LineSampleWorld(9), -10, -100, 20, 105);
+    Nom().LineTypes[9].Kind = 7;
+    pointtest::ExpectRect(LineSampleWorld(9), -10, -100, 25, 105);
+    Engine().CurrentScale = 5000;
+    pointtest::ExpectRect(LineSampleWorld(9), -5, -50, 20, 55);
+}
+
+TEST_F(TypeSamplesTest, LineItem) {
+    DrawComboItemLine(device, Item(), 9);
+    const std::vector<std::string> calls = device.Calls;
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "Brush 0 16777215");
+    EXPECT_EQ(calls[1], "FillRect 0 20 200 36");
+    EXPECT_EQ(Find(calls, "PenMode 4"), 2u);
+    const size_t text = Find(calls, "TextOut 54 ");
+    ASSERT_LT(text, calls.size());
+    EXPECT_NE(calls[text].find(" 0 0 - type"), std::string::npos) << calls[text];
+    // The dashed line of the type's colour inside the 50-pixel sample area.
+    EXPECT_LT(Find(calls, "PenColor 1193046"), calls.size());
+    int strokes = 0;
+    ExpectStrokesWithin(2, 52, strokes);
+    EXPECT_GT(strokes, 2);
+}
+
+TEST_F(TypeSamplesTest, SelectedAndFocusedItem) {
+    DrawComboItemLine(device, Item(odSelected | odFocus), 9);
+    EXPECT_EQ(device.Calls[0], "Brush 0 8388608");
+    EXPECT_LT(Find(device.Calls, "PenMode 15"), device.Calls.size());
+    const size_t text = Find(device.Calls, "TextOut 54 ");
+    ASSERT_LT(text, device.Calls.size());
+    EXPECT_NE(device.Calls[text].find(" 16777215 0 - type"), std::string::npos) << device.Calls[text];
+
+    // Selected alone is drawn as an ordinary item.
+    device.Calls.clear();
+    DrawComboItemLine(device, Item(odSelected), 9);
+    EXPECT_EQ(device.Calls[0], "Brush 0 16777215");
+
+    // An item whose right edge is not above 0 gets no background.
+    device.Calls.clear();
+    tsampleitem hidden = Item();
+    hidden.Rect.Right = 0;
+    DrawComboItemLine(device, hidden, 9);
+    EXPECT_EQ(Find(device.Calls, "FillRect"), device.Calls.size());
+}
+
+TEST_F(TypeSamplesTest, SignItems) {
+    DrawComboItemUz(device, Item(), 5);
+    EXPECT_EQ(device.Calls[0], "Brush 0 16777215");
+    EXPECT_LT(Find(device.Calls, "TextOut 34 "), device.Calls.size());
+    // Drawn in black, not in the type's colour, inside the 30-pixel area.
+    EXPECT_LT(Find(device.Calls, "PenColor 0"), device.Calls.size());
+    EXPECT_EQ(Find(device.Calls, "PenColor 65280"), device.Calls.size());
+    int strokes = 0;
+    ExpectStrokesWithin(2, 32, strokes);
+    EXPECT_GT(strokes, 0);
+
+    // The list variant keeps the brush it finds; a type without a symbol shows no sample.
+    device.Calls.clear();
+    DrawListItemUz(device, Item(), 6);
+    EXPECT_EQ(device.Calls[0], "FillRect 0 20 200 36");
+    ExpectStrokesWithin(2, 32, strokes);
+    EXPECT_EQ(strokes, 0);
+    EXPECT_LT(Find(device.Calls, "TextOut 34 "), device.Calls.size());
+
+    device.Calls.clear();
+    DrawListItemUz(device, Item(odSelected | odFocus), 5);
+    EXPECT_EQ(device.Calls[0], "Brush 0 8388608");
+}
+
+TEST_F(TypeSamplesTest, DropDownSize) {
+    const int32_t widths[] = {40, 130, 75};
+    struct tcase {
+        int32_t tag, screen, y, itemHeight;
+        tdropdownsize expected;
+    };
+    const tcase cases[] = {
+        {0, 768, 100, 16, {150, 39}},   // room below: 668 / 16 - 2
+        {0, 768, 700, 16, {150, 42}},   // more room above: 700 / 16 - 1
+        {300, 768, 100, 16, {300, 39}}, // a kept width stays
+        {0, 768, 100, 0, {150, 0}},     // no item height: no count
+    };
+    for (const tcase& c : cases) {
+        int32_t tag = c.tag;
+        const tdropdownsize size = FitComboDropDown(tag, widths, c.screen, c.y, c.itemHeight);
+        EXPECT_EQ(size.Width, c.expected.Width);
+        EXPECT_EQ(size.Count, c.expected.Count);
+        EXPECT_EQ(tag, c.expected.Width);
+    }
+}
+
+} // namespace
+} // namespace qm
