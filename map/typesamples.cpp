@@ -7,7 +7,6 @@
 #include "map/nomenclature.h"
 #include "map/uz.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace qm {
@@ -29,8 +28,7 @@ tdevicerect SampleArea(const tsampleitem& item, int32_t width) {
 void DrawItemFrame(tcanvasdevice& device, trealcanvas& canvas, const tsampleitem& item, int32_t textLeft,
                    bool keepBrush) {
     const bool selected = IsSelectedAndFocused(item);
-    if (selected || !keepBrush)
-        device.SetBrush({bsSolid, selected ? item.ActiveCaption : item.Background, nullptr});
+    if (selected || !keepBrush) device.SetBrush({bsSolid, selected ? item.ActiveCaption : item.Background, nullptr});
     if (item.Rect.Right > 0) device.FillRect(item.Rect);
     canvas.SetPenMode(selected ? pmNotXor : pmCopy);
     // The text's top at the item's top: its base line lies at four fifths of the font's cell.
@@ -65,11 +63,10 @@ void DrawUzItem(tcanvasdevice& device, const tsampleitem& item, uint16_t signTyp
 tsinglerect LineSampleWorld(uint8_t lineType) {
     tsinglerect rect;
     LineSampleRect(lineType, rect);
+    // Wide rather than tall: the canvas keeps one scale for both axes, so the sample line
+    // fills the area's width and is long enough to show a few cycles of its pattern.
     const float scale = Engine().CurrentScale;
-    rect.Left -= scale / 1000;
-    rect.Right += scale / 1000;
-    rect.Top -= scale / 100;
-    rect.Bottom += scale / 100;
+    rect.Grow(scale / 100, scale / 1000);
     return rect;
 }
 
@@ -96,22 +93,6 @@ void DrawComboItemUz(tcanvasdevice& device, const tsampleitem& item, uint16_t si
 
 void DrawListItemUz(tcanvasdevice& device, const tsampleitem& item, uint16_t signType) {
     DrawUzItem(device, item, signType, true);
-}
-
-tdropdownsize FitComboDropDown(int32_t& tag, std::span<const int32_t> itemTextWidths, int32_t screenHeight,
-                               int32_t boxScreenY, int32_t itemHeight) {
-    if (tag == 0) {
-        int32_t widest = 0;
-        for (int32_t w : itemTextWidths)
-            widest = std::max(widest, w);
-        tag = widest + 20;
-    }
-    tdropdownsize size{tag, 0};
-    if (itemHeight <= 0) return size;
-    size.Count = (screenHeight - boxScreenY) / itemHeight - 2;
-    const int32_t above = boxScreenY / itemHeight - 1;
-    if (size.Count < above) size.Count = above;
-    return size;
 }
 
 } // namespace qm

@@ -12,7 +12,6 @@
 #include "core/geometry.h"
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 namespace qm {
@@ -30,11 +29,11 @@ enum townerdrawstate : uint32_t {
 
 // One item of a list or combo box to draw.
 struct tsampleitem {
-    tdevicerect Rect;              // the item's rectangle
-    uint32_t State = 0;            // townerdrawstate bits
-    std::string Text;              // the item's text, UTF-8, in the device's current font
-    uint32_t Background = 0xFFFFFF; // the dialogs pass white
-    uint32_t TextColour = 0;        // the dialogs pass black
+    tdevicerect Rect;                  // the item's rectangle
+    uint32_t State = 0;                // townerdrawstate bits
+    std::string Text;                  // the item's text, UTF-8, in the device's current font
+    uint32_t Background = 0xFFFFFF;    // the dialogs pass white
+    uint32_t TextColour = 0;           // the dialogs pass black
     uint32_t ActiveCaption = 0x6A240A; // the desktop's colour of an active caption
 };
 
@@ -44,8 +43,8 @@ inline constexpr int32_t LineSampleWidth = 50;
 inline constexpr int32_t UzSampleWidth = 30;
 
 // The world rectangle of a line-type sample: the type's sample rectangle grown by
-// CurrentScale / 1000 to the left and right and by CurrentScale / 100 at the top and
-// bottom (before the canvas shows 1.1 times as much).
+// CurrentScale / 100 to the left and right and by CurrentScale / 1000 at the top and
+// bottom (before the canvas shows 1.1 times as much). The sample line runs across it.
 tsinglerect LineSampleWorld(uint8_t lineType);
 
 // The item with a sample of line type lineType (0..255): background, text, then a two-point
@@ -58,14 +57,6 @@ void DrawComboItemUz(tcanvasdevice& device, const tsampleitem& item, uint16_t si
 // used) unless the item is selected and focused.
 void DrawListItemUz(tcanvasdevice& device, const tsampleitem& item, uint16_t signType);
 
-// The size of a combo box's drop-down list. tag is the box's kept width: when 0 it becomes
-// the widest item text + 20 pixels and stays so. The count of visible items is what fits
-// below the box less 2, or what fits above it less 1 when that is more.
-struct tdropdownsize {
-    int32_t Width = 0;
-    int32_t Count = 0;
-};
-tdropdownsize FitComboDropDown(int32_t& tag, std::span<const int32_t> itemTextWidths, int32_t screenHeight,
-                               int32_t boxScreenY, int32_t itemHeight);
+// The drop-down of such a combo box is fitted by FitComboDropDown (core/qt/listhelpers.h).
 
 } // namespace qm

@@ -63,12 +63,12 @@ protected:
 };
 
 TEST_F(TypeSamplesTest, LineSampleWorld) {
-    // 1:10000: 10 units more on the left and right, 100 at the top and bottom.
-    pointtest::ExpectRect(LineSampleWorld(9), -10, -100, 20, 105);
+    // 1:10000: 100 units more on the left and right, 10 at the top and bottom.
+    pointtest::ExpectRect(LineSampleWorld(9), -100, -10, 110, 15);
     Nom().LineTypes[9].Kind = 7;
-    pointtest::ExpectRect(LineSampleWorld(9), -10, -100, 25, 105);
+    pointtest::ExpectRect(LineSampleWorld(9), -100, -10, 115, 15);
     Engine().CurrentScale = 5000;
-    pointtest::ExpectRect(LineSampleWorld(9), -5, -50, 20, 55);
+    pointtest::ExpectRect(LineSampleWorld(9), -50, -5, 65, 10);
 }
 
 TEST_F(TypeSamplesTest, LineItem) {
@@ -131,27 +131,6 @@ TEST_F(TypeSamplesTest, SignItems) {
     device.Calls.clear();
     DrawListItemUz(device, Item(odSelected | odFocus), 5);
     EXPECT_EQ(device.Calls[0], "Brush 0 8388608");
-}
-
-TEST_F(TypeSamplesTest, DropDownSize) {
-    const int32_t widths[] = {40, 130, 75};
-    struct tcase {
-        int32_t tag, screen, y, itemHeight;
-        tdropdownsize expected;
-    };
-    const tcase cases[] = {
-        {0, 768, 100, 16, {150, 39}},   // room below: 668 / 16 - 2
-        {0, 768, 700, 16, {150, 42}},   // more room above: 700 / 16 - 1
-        {300, 768, 100, 16, {300, 39}}, // a kept width stays
-        {0, 768, 100, 0, {150, 0}},     // no item height: no count
-    };
-    for (const tcase& c : cases) {
-        int32_t tag = c.tag;
-        const tdropdownsize size = FitComboDropDown(tag, widths, c.screen, c.y, c.itemHeight);
-        EXPECT_EQ(size.Width, c.expected.Width);
-        EXPECT_EQ(size.Count, c.expected.Count);
-        EXPECT_EQ(tag, c.expected.Width);
-    }
 }
 
 } // namespace
