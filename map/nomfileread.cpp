@@ -40,9 +40,11 @@ std::string EntryName(int number, std::string_view rest) {
     return IntToStrW(number, 3) + " " + std::string(start == std::string_view::npos ? "" : rest.substr(start));
 }
 
-// The columns every row begins with after its number.
+// The columns every row begins with after its number. The plotter colour keeps to its
+// column, so that a pen code that ran into it in a file of an older writer is read apart.
 void ReadHead(tnomrow& row, tnomtype& t) {
     t.Color = row.Colour("цвят");
+    row.Column(8);
     t.PlotColor = row.Colour("цвятПлотер");
 }
 
@@ -104,8 +106,9 @@ void ReadDrobType(tnomrow& row, tdrobtype& t) {
     t.ZemCode = row.Int32("ZEM");
 }
 
-// Fill rows are read leniently: older writers let the spacing and the hatch angle run
-// together, and such a row keeps the default of its entry rather than refusing the file.
+// Fill rows are read leniently: a row that cannot be read keeps the default of its entry
+// rather than refusing the file (the older readers never read them). The spacing keeps to
+// its column, as older writers let it run into the hatch angle.
 void ReadFillType(std::string_view line, int n, tmapclass& t) {
     tnomrow row(line);
     row.Int32("Номер");
@@ -113,6 +116,7 @@ void ReadFillType(std::string_view line, int n, tmapclass& t) {
     ReadHead(row, read);
     read.Pen = ReadPen(row);
     read.FillKind = row.Int32("тип");
+    row.Column(5);
     read.Spacing = row.Single("разстояние");
     read.HatchAngle = row.Single("наклон");
     read.Width = row.Single("Дебелина");

@@ -31,9 +31,28 @@ bool ParseInt(std::string_view token, int64_t& value) {
     return !token.empty() && ec == std::errc() && end == last;
 }
 
+// Null when the token is an integer in [low, high], else what is wrong with it.
+const char* ReadInt(std::string_view token, int64_t low, int64_t high, int64_t& value) {
+    if (!ParseInt(token, value)) return "не е цяло число";
+    if (value < low || value > high) return "е извън допустимите стойности";
+    return nullptr;
+}
+
+// Null when the token is a real number of sensible size, else what is wrong with it.
+const char* ReadReal(std::string_view token, double& value) {
+    const std::string_view digits = token.size() > 1 && token[0] == '+' && token[1] != '-' ? token.substr(1) : token;
+    const char* last = digits.data() + digits.size();
+    const auto [end, ec] = std::from_chars(digits.data(), last, value);
+    if (digits.empty() || ec != std::errc() || end != last || !std::isfinite(value)) return "не е число";
+    if (std::fabs(value) > 1e30) return "е извън допустимите стойности";
+    return nullptr;
+}
+
 } // namespace
 
 std::string_view tnomrow::Token(const char* field) {
+    column_ = columnEnd_;
+    columnEnd_ = std::string_view::npos;
     if (Failed()) return {};
     while (pos_ < line_.size() && IsSeparator(line_[pos_]))
         ++pos_;
@@ -45,6 +64,14 @@ std::string_view tnomrow::Token(const char* field) {
     return token;
 }
 
+bool tnomrow::CutAtColumn(std::string_view& token) {
+    const size_t start = static_cast<size_t>(token.data() - line_.data());
+    if (column_ <= start || column_ >= start + token.size()) return false;
+    token = token.substr(0, column_ - start);
+    pos_ = column_;
+    return true;
+}
+
 void tnomrow::Fail(const char* field, std::string_view token, const char* what) {
     if (Failed()) return;
     problem_ = W1251("поле \"") + W1251(field) + "\"";
@@ -53,33 +80,26 @@ void tnomrow::Fail(const char* field, std::string_view token, const char* what) 
 }
 
 int64_t tnomrow::Int(const char* field, int64_t low, int64_t high) {
-    const std::string_view token = Token(field);
+    std::string_view token = Token(field);
     if (Failed()) return 0;
     int64_t value = 0;
-    if (!ParseInt(token, value)) {
-        Fail(field, token, "не е цяло число");
-        return 0;
-    }
-    if (value < low || value > high) {
-        Fail(field, token, "е извън допустимите стойности");
+    const char* problem = ReadInt(token, low, high, value);
+    if (problem && CutAtColumn(token)) problem = ReadInt(token, low, high, value);
+    if (problem) {
+        Fail(field, token, problem);
         return 0;
     }
     return value;
 }
 
 double tnomrow::Real(const char* field) {
-    const std::string_view token = Token(field);
+    std::string_view token = Token(field);
     if (Failed()) return 0;
-    const std::string_view digits = token.size() > 1 && token[0] == '+' && token[1] != '-' ? token.substr(1) : token;
     double value = 0;
-    const char* last = digits.data() + digits.size();
-    const auto [end, ec] = std::from_chars(digits.data(), last, value);
-    if (ec != std::errc() || end != last || !std::isfinite(value)) {
-        Fail(field, token, "не е число");
-        return 0;
-    }
-    if (std::fabs(value) > 1e30) {
-        Fail(field, token, "е извън допустимите стойности");
+    const char* problem = ReadReal(token, value);
+    if (problem && CutAtColumn(token)) problem = ReadReal(token, value);
+    if (problem) {
+        Fail(field, token, problem);
         return 0;
     }
     return value;

@@ -41,6 +41,11 @@ public:
     float Single(const char* field) { return static_cast<float>(Real(field)); }
     // The next byte as it is (the blank between a font number and a symbol, the symbol).
     uint8_t Byte(const char* field);
+    // The next field fills a column of width characters that starts after the one blank at
+    // the reading position. When the field as it stands cannot be read and runs on past the
+    // column, it ends at the column's end: older writers let a full column run into the
+    // next field.
+    void Column(size_t width) { columnEnd_ = pos_ + 1 + width; }
     // The first field as an integer when it is one; nothing is consumed otherwise.
     bool PeekInt(int64_t& value) const;
     // What follows the fields read so far.
@@ -51,10 +56,14 @@ public:
 
 private:
     std::string_view Token(const char* field);
+    // Shortens the token to the column of the field just read; false when it does not pass it.
+    bool CutAtColumn(std::string_view& token);
     void Fail(const char* field, std::string_view token, const char* what);
 
     std::string_view line_;
     size_t pos_ = 0;
+    size_t columnEnd_ = std::string_view::npos; // set by Column for the next field
+    size_t column_ = std::string_view::npos;    // the column of the field being read
     std::string problem_;
 };
 

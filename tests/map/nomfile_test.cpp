@@ -213,11 +213,15 @@ TEST_F(NomFileTest, WhichFileIsRead) {
     EXPECT_EQ(Nom().UzTypes[1].Kind, '!');
 }
 
-TEST_F(NomFileTest, PensThematicBlocksAndRunTogetherFills) {
+TEST_F(NomFileTest, PensThematicBlocksAndRunTogetherFields) {
     BuildNomDefaults(Nom());
     Nom().NomDefaultsPending = false;
     SetPen(2, 0.5f, 255, 0, 0);
     SetPen(3, 0.105f, 0, 0, 0); // within 0.01 of the default: not written
+    // A system colour and a second pen beyond 9 keep their own fields.
+    Nom().LineTypes[50].PlotColor = 0x80000002;
+    Nom().LineTypes[50].Pen = 7;
+    Nom().LineTypes[50].Pen2 = 12;
     Nom().ThematicNomWriter = [](std::string& text) { text += " 1 map\r\n 0\r\n"; };
     const std::string path = (folder_ / "out.nom").string();
     ASSERT_TRUE(WriteNomenclature(path).ok);
@@ -228,20 +232,30 @@ TEST_F(NomFileTest, PensThematicBlocksAndRunTogetherFills) {
                                        " 1 map\r\n 0\r\n-1\r\n");
     ASSERT_GE(text.size(), expected.size());
     EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
-    // Entries at their defaults are not written.
-    EXPECT_EQ(text.find(W1251("няма име")), std::string::npos);
+    EXPECT_NE(text.find(" 50        0 -2147483646 12007  1 0"), std::string::npos);
+    ASSERT_TRUE(ReadNomenclature(path).Read);
+    EXPECT_EQ(Nom().LineTypes[50].PlotColor, 0x80000002u);
+    EXPECT_EQ(Nom().LineTypes[50].Pen2, 12);
 
-    // A fill row of an older writer, with spacing and angle run together, keeps its default
-    // and does not cost the rest of the file.
+    // Rows of an older writer, whose full columns ran into the next field: a plotter colour
+    // into a pen code, a spacing into a hatch angle.
     std::string golden = ReadBytes(Fixture("v300.nom"));
+    const std::string line = " 40 16777215 16777215 255003";
+    const size_t at = golden.find(line);
+    ASSERT_NE(at, std::string::npos);
+    golden.replace(at, line.size(), " 40        0 1677721510003");
     const size_t fill = golden.find(" 2.00 45.00");
     ASSERT_NE(fill, std::string::npos);
-    golden.replace(fill, 11, "10.0045.00");
+    golden.replace(fill, 11, "10.00135.00");
     WriteBytes(path, golden);
     const tnomreadresult read = ReadNomenclature(path);
     ASSERT_TRUE(read.Read) << read.Message;
-    EXPECT_EQ(Nom().FillTypes[1].Name, W1251("  1 няма име"));
-    EXPECT_EQ(Nom().DrobTypes[1].Name, W1251("  1 Подотдел горски"));
+    EXPECT_EQ(Nom().LineTypes[40].PlotColor, 16777215u);
+    EXPECT_EQ(Nom().LineTypes[40].Pen, 3);
+    EXPECT_EQ(Nom().LineTypes[40].Pen2, 10);
+    EXPECT_EQ(Nom().LineTypes[40].Kind, 16);
+    EXPECT_FLOAT_EQ(Nom().FillTypes[1].Spacing, 10.0f);
+    EXPECT_FLOAT_EQ(Nom().FillTypes[1].HatchAngle, 135.0f);
 
     // A file that cannot be written is reported.
     const tnomresult failed = WriteNomenclature((folder_ / "no" / "such" / "out.nom").string());
