@@ -1,5 +1,7 @@
 #include "map/photo.h"
 
+#include "map/afile.h"
+
 #include "pointfonts.h"
 
 namespace qm {
@@ -120,6 +122,23 @@ TEST_F(PhotoElement, TreeWalksSkipWhatLiesLeftAndRightOfTheView) {
     DrawPhotoTree(&tree, stop, *canvas);
     EXPECT_EQ(Take().size(), 11u);
     EXPECT_LT(visited, 30);
+}
+
+TEST_F(PhotoElement, ADocumentFreesItsPhotoPointsAndTheirTrees) {
+    auto doc = std::make_unique<tafile>(nullptr);
+    tafile::tphotochain& chain = doc->PhotoChains[4];
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new tphoto(4);
+        p->SetPos(float(100 * i), 100);
+        p->Next = chain.Head;
+        chain.Head = p;
+        EXPECT_TRUE(chain.Tree->Add(p));
+    }
+    chain.Head->SetPos(900, 900); // moved within the document's tree
+    EXPECT_EQ(chain.Head->Tree, chain.Tree);
+    DrawPhotoTree(chain.Tree, stop, *canvas);
+    EXPECT_EQ(Take().back(), "Bitmap 892 92 16 16"); // drawn last, as the rightmost point
+    doc.reset();                                     // every point leaves its tree before the tree goes
 }
 
 } // namespace
