@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -74,6 +76,43 @@ struct tdevicebrush {
     const tbrushbitmap* bitmap = nullptr; // not owned; when set it replaces the style
 };
 
+// A picture drawn as it is (not repeated), such as a map marker. Colours are 0x00BBGGRR,
+// row by row from the top; pixels equal to transparent are left out when hasTransparent.
+struct tdevicebitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    bool hasTransparent = false;
+    uint32_t transparent = 0;
+};
+
+// A desktop font for texts that are not drawn with the stroked fonts. Sizes in device units.
+struct tdevicefont {
+    std::string Face;        // family name, UTF-8; empty: the surface's default family
+    int32_t Height = 1;      // character height (the em, without the leading above it), at least 1
+    int32_t Width = 0;       // average character width; 0 keeps the family's own proportions
+    int32_t Escapement = 0;  // direction of the base line, tenths of a degree counter-clockwise from +x
+    int32_t Orientation = 0; // direction of each character's own base line, the same units
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool operator==(const tdevicefont&) const = default;
+};
+
+struct tdevicesize {
+    int32_t cx = 0;
+    int32_t cy = 0;
+    bool operator==(const tdevicesize&) const = default;
+};
+
+// Where the reference point of a device text lies along its base line (the reference
+// point is always on the base line).
+enum ttextalign : uint8_t {
+    taLeft = 0,
+    taCenter = 1,
+    taRight = 2,
+};
+
 // A drawing surface. The pen starts black, one unit wide, in pmCopy; the brush solid
 // white. Calls come from the thread that renders; one surface serves one thread at a time.
 class tcanvasdevice {
@@ -101,6 +140,24 @@ public:
     virtual void Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush, const tdevicerect& clip) = 0;
     // Completes any drawing the surface has queued.
     virtual void Flush() {}
+
+    // Texts in desktop fonts and pictures. A surface that has neither (the default) ignores
+    // them and measures every text as 0 by 0.
+    // The font of TextExtent and TextOut.
+    virtual void SetFont(const tdevicefont& font) {}
+    // Advance width of text (UTF-8) along its base line and the height of the font's cell
+    // (ascent and descent), in the current font, unrotated.
+    virtual tdevicesize TextExtent(std::string_view text) { return {}; }
+    // text (UTF-8) in the current font with its base line through p, placed on p by align
+    // and turned by the font's escapement. advances, when not empty, holds one distance per
+    // character from its start to the next character's start; otherwise the font's own
+    // advances apply. In pmNot the character shapes invert what lies under them and are
+    // not clipped (rubber-band drawing); in every other pen mode they are filled in colour,
+    // clipped to clip, on a transparent background.
+    virtual void TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
+                         std::span<const int32_t> advances, const tdevicerect& clip) {}
+    // The picture with its top left pixel at p, whatever the pen mode.
+    virtual void DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {}
 };
 
 } // namespace qm

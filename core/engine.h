@@ -62,7 +62,9 @@ struct EngineContext {
     // Ranges of the ten visibility kinds (tvisibilitykind), edited in the visibility dialog.
     std::array<tscalerange, 10> DefaultScaleRanges = {
         {{0, 9}, {0, 10}, {0, 10}, {0, 16}, {0, 9}, {0, 10}, {0, 11}, {0, 13}, {0, 11}, {0, 10}}};
-    uint8_t CurrentScaleIndex = 0;             // set by the document drawing before it draws
+    uint8_t CurrentScaleIndex = 0; // set by the document drawing before it draws
+    // The stop flag of drawings that no one cancels (plotter pens of elements, type samples).
+    bool DrawStop = false;
     tscalerange NewObjectScaleRange = {0, 20}; // given to every new map object
 
     // Record stores. Every live store, oldest first; a store enters in its constructor and

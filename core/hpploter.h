@@ -8,6 +8,9 @@
 // (commands concatenated, at most 80 characters a line; a pen command is a line of its
 // own, a fill sequence and an input window start a new line), then the PJL trailer.
 //
+// Desktop-font texts and pictures have no plotter form: the canvas has no surface for them
+// and leaves them out of the file.
+//
 // The file is written beside its target under a temporary name and renamed over the
 // target by Done, so a failed plot never leaves a half-written ".plt" in its place.
 #pragma once

@@ -44,6 +44,7 @@ void trealcanvas::SetDevice(tcanvasdevice* device) {
     Device->SetPenWidth(devicePenWidth_);
     Device->SetPenMode(PenMode);
     Device->SetBrush(brush_);
+    Device->SetFont(font_);
 }
 
 // --- Coordinates ---
@@ -282,6 +283,24 @@ void trealcanvas::SetPenMode(tpenmode mode) {
 void trealcanvas::SetBrush(const tdevicebrush& brush) {
     brush_ = brush;
     if (Device) Device->SetBrush(brush);
+}
+
+void trealcanvas::SetFont(const tdevicefont& font) {
+    font_ = font;
+    if (Device) Device->SetFont(font);
+}
+
+tdevicesize trealcanvas::TextExtent(std::string_view text) {
+    return Device ? Device->TextExtent(text) : tdevicesize{};
+}
+
+void trealcanvas::TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
+                          std::span<const int32_t> advances) {
+    if (Device) Device->TextOut(p, text, colour, align, advances, RectToDevice(ClipRect));
+}
+
+void trealcanvas::DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {
+    if (Device) Device->DrawBitmap(p, bitmap);
 }
 
 // The chord points are found by turning the previous direction by the step, with the

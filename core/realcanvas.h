@@ -125,6 +125,16 @@ public:
 
     // The brush of Rectangle, FillRect and FrameRect.
     void SetBrush(const tdevicebrush& brush);
+
+    // --- Desktop-font texts and pictures (device units). A canvas without a surface (the
+    // plotter) draws neither and measures every text as 0 by 0. ---
+    void SetFont(const tdevicefont& font);
+    const tdevicefont& Font() const { return font_; }
+    tdevicesize TextExtent(std::string_view text);
+    // See tcanvasdevice::TextOut; the clip is the device rectangle of ClipRect.
+    void TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
+                 std::span<const int32_t> advances = {});
+    void DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap);
     // 36 chords from start to end (degrees; start is lowered by 360 until it is <= end).
     void ArcChords(double cx, double cy, double r, double start, double end);
     // A cross of 10 device units through (x, y) when the point lies in WorldRect.
@@ -145,6 +155,7 @@ private:
     std::atomic<bool> inter_{false};
     int32_t devicePenWidth_ = 1;
     tdevicebrush brush_;
+    tdevicefont font_;
 };
 
 } // namespace qm

@@ -72,4 +72,37 @@ void trecordingdevice::Flush() {
     Calls.push_back("Flush");
 }
 
+void trecordingdevice::SetFont(const tdevicefont& font) {
+    font_ = font;
+    Calls.push_back("Font " + font.Face + " " + std::to_string(font.Height) + " " + std::to_string(font.Width) + " " +
+                    std::to_string(font.Escapement) + " " + std::to_string(font.Orientation) + " " +
+                    std::to_string(int(font.Bold)) + std::to_string(int(font.Italic)) +
+                    std::to_string(int(font.Underline)));
+}
+
+tdevicesize trecordingdevice::TextExtent(std::string_view text) {
+    int32_t characters = 0;
+    for (char c : text)
+        if ((uint8_t(c) & 0xC0) != 0x80) ++characters; // not a continuation byte
+    const int32_t width = font_.Width > 0 ? font_.Width : font_.Height / 2;
+    return {characters * width, font_.Height};
+}
+
+void trecordingdevice::TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
+                               std::span<const int32_t> advances, const tdevicerect&) {
+    std::string line = Point("TextOut", p) + " " + std::to_string(colour) + " " + std::to_string(int(align)) + " ";
+    if (advances.empty()) line += '-';
+    for (size_t i = 0; i < advances.size(); ++i) {
+        if (i) line += ',';
+        line += std::to_string(advances[i]);
+    }
+    line += ' ';
+    line += text;
+    Calls.push_back(line);
+}
+
+void trecordingdevice::DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {
+    Calls.push_back(Point("Bitmap", p) + " " + std::to_string(bitmap.width) + " " + std::to_string(bitmap.height));
+}
+
 } // namespace qm

@@ -1,7 +1,13 @@
 #include "core/qt/painterdevice.h"
 
+#include <QFontMetricsF>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPolygon>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qm {
 
@@ -189,6 +195,111 @@ void tpainterdevice::Polygon(std::span<const tdevicepoint> points, const tdevice
     painter_.setClipRect(Area(clip), Qt::IntersectClip);
     painter_.setBrush(ToQBrush(brush));
     painter_.drawPolygon(polygon, Qt::OddEvenFill);
+    painter_.restore();
+}
+
+QFont tpainterdevice::ToQFont(const tdevicefont& font) {
+    QFont f;
+    if (!font.Face.empty()) f.setFamily(QString::fromUtf8(font.Face.data(), qsizetype(font.Face.size())));
+    f.setPixelSize(std::max<int32_t>(1, font.Height));
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
+    if (font.Width > 0) {
+        const qreal natural = QFontMetricsF(f).averageCharWidth();
+        if (natural > 0) f.setStretch(std::clamp(int(std::lround(font.Width * 100.0 / natural)), 1, 4000));
+    }
+    return f;
+}
+
+void tpainterdevice::SetFont(const tdevicefont& font) {
+    if (font == fontRecord_ && font_.pixelSize() > 0) return;
+    fontRecord_ = font;
+    font_ = ToQFont(font);
+}
+
+tdevicesize tpainterdevice::TextExtent(std::string_view text) {
+    const QFontMetricsF metrics(font_, painter_.device());
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return {int32_t(std::lround(metrics.horizontalAdvance(s))), int32_t(std::lround(metrics.height()))};
+}
+
+void tpainterdevice::TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
+                             std::span<const int32_t> advances, const tdevicerect& clip) {
+    if (text.empty()) return;
+    Flush();
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QFontMetricsF metrics(font_, painter_.device());
+    const bool invert = mode_ == pmNot && raster_;
+
+    // Start of every character along the base line, and the length of the whole line.
+    std::vector<qreal> starts(size_t(s.size()));
+    qreal length = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        starts[size_t(i)] = length;
+        length += size_t(i) < advances.size() ? qreal(advances[size_t(i)]) : metrics.horizontalAdvance(s[i]);
+    }
+    if (advances.empty()) length = metrics.horizontalAdvance(s);
+    const qreal shift = align == taCenter ? -length / 2 : align == taRight ? -length : 0;
+    // The characters' own turn against the base line (Qt turns clockwise on the screen).
+    const qreal turn = -(fontRecord_.Orientation - fontRecord_.Escapement) / 10.0;
+
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!invert) painter_.setClipRect(Area(clip), Qt::IntersectClip);
+    painter_.translate(p.x, p.y);
+    painter_.rotate(-fontRecord_.Escapement / 10.0);
+    painter_.setFont(font_);
+    painter_.setPen(ToQColor(colour));
+    QPainterPath outlines;
+    const auto put = [&](qreal x, const QString& piece) {
+        if (invert) {
+            QPainterPath shape;
+            shape.addText(0, 0, font_, piece);
+            QTransform at;
+            at.translate(x, 0);
+            at.rotate(turn);
+            outlines.addPath(at.map(shape));
+            return;
+        }
+        painter_.save();
+        painter_.translate(x, 0);
+        painter_.rotate(turn);
+        painter_.drawText(QPointF(0, 0), piece);
+        painter_.restore();
+    };
+    if (advances.empty() && turn == 0) {
+        put(shift, s);
+    } else {
+        for (qsizetype i = 0; i < s.size(); ++i)
+            put(shift + starts[size_t(i)], QString(s[i]));
+    }
+    if (invert) {
+        // Inverting twice restores the picture, so the outline edges must not blend.
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_.fillPath(outlines, Qt::black);
+    }
+    painter_.restore();
+}
+
+void tpainterdevice::DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < size_t(bitmap.width) * size_t(bitmap.height))
+        return;
+    Flush();
+    QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.width; ++x) {
+            const uint32_t c = bitmap.pixels[size_t(y) * size_t(bitmap.width) + size_t(x)];
+            line[x] = bitmap.hasTransparent && c == bitmap.transparent
+                          ? qRgba(0, 0, 0, 0)
+                          : qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        }
+    }
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.drawImage(QPoint(p.x, p.y), image);
     painter_.restore();
 }
 

@@ -12,12 +12,17 @@
 // other primitive or pen change, by Flush and by the destructor, so a picture is complete
 // once the device is flushed or gone.
 //
+// Desktop-font texts take a QFont made from the font record: the pixel size is the
+// record's height, a width stretches the family's average character to it, and the
+// escapement and orientation turn the line and its characters.
+//
 // Threads: the thread that renders owns painter and device.
 #pragma once
 
 #include "core/canvasdevice.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QImage>
 #include <QLine>
 #include <QPainter>
@@ -46,7 +51,14 @@ public:
     void FillRect(const tdevicerect& r) override;
     void Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush, const tdevicerect& clip) override;
     void Flush() override;
+    void SetFont(const tdevicefont& font) override;
+    tdevicesize TextExtent(std::string_view text) override;
+    void TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
+                 std::span<const int32_t> advances, const tdevicerect& clip) override;
+    void DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) override;
 
+    // The QFont of a font record.
+    static QFont ToQFont(const tdevicefont& font);
     // 0x00BBGGRR as an opaque QColor.
     static QColor ToQColor(uint32_t colour);
     // The Qt brush of a brush record; a bitmap becomes a texture.
@@ -67,6 +79,8 @@ private:
     QPen pen_;
     QBrush brush_;
     std::vector<QLine> queued_;
+    tdevicefont fontRecord_;
+    QFont font_;
 };
 
 } // namespace qm

@@ -110,6 +110,8 @@ TEST_F(Plotter, HeaderAndTrailerFrameEvenAnEmptyPlot) {
     ASSERT_TRUE(p) << error;
     p->SetClipToView();
     p->Line(-100, -100, -50, -50);
+    p->TextOut({100, 100}, "text", 0, taLeft); // no desktop texts or pictures on a plotter
+    p->DrawBitmap({100, 100}, tdevicebitmap{1, 1, {0}});
     ASSERT_TRUE(p->Done(&error)) << error;
     const std::string esc(1, char(27));
     const std::vector<std::string> expected = {esc + "%-12345X@PJL JOB NAME = \"PRYX\"",

@@ -270,3 +270,42 @@ TEST(RealCanvas, CheckInterAsksTheHookOnlyWhileTheFlagIsClear) {
     c.SetInter(false);
     EXPECT_FALSE(c.Inter());
 }
+
+TEST(RealCanvas, SendsDesktopTextsAndPicturesToTheDevice) {
+    trecordingdevice device;
+    trealcanvas c(&device, {0, 0, 100, 100}, {0, 0, 100, 100});
+    tdevicefont font;
+    font.Face = "Serif";
+    font.Height = 12;
+    font.Width = 5;
+    font.Escapement = 900;
+    font.Orientation = 450;
+    font.Italic = true;
+    c.SetFont(font);
+    EXPECT_EQ(c.Font(), font);
+    EXPECT_EQ(c.TextExtent("Aб"), (tdevicesize{10, 12})); // two characters, three bytes
+    const int32_t advances[] = {7, 7};
+    c.TextOut({10, 20}, "ab", 255, taRight, advances);
+    c.TextOut({1, 2}, "x y", 0, taLeft);
+    tdevicebitmap picture;
+    picture.width = 3;
+    picture.height = 2;
+    c.DrawBitmap({4, 5}, picture);
+    trecordingdevice other;
+    c.SetDevice(&other); // a new surface gets the canvas's font
+
+    const std::vector<std::string> expected = {"Font Serif 12 5 900 450 010", "TextOut 10 20 255 2 7,7 ab",
+                                               "TextOut 1 2 0 0 - x y", "Bitmap 4 5 3 2"};
+    EXPECT_EQ(device.Calls, expected);
+    EXPECT_EQ(other.Calls.back(), "Font Serif 12 5 900 450 010");
+}
+
+TEST(RealCanvas, ACanvasWithoutASurfaceMeasuresTextsAsNothing) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    tdevicefont font;
+    font.Height = 30;
+    c.SetFont(font);
+    EXPECT_EQ(c.TextExtent("abc"), (tdevicesize{0, 0}));
+    c.TextOut({0, 0}, "abc", 0, taLeft);
+    c.DrawBitmap({0, 0}, tdevicebitmap{});
+}

@@ -153,6 +153,106 @@ TEST(PainterDevice, DrawsOnAPdfPage) {
     EXPECT_TRUE(file.read(5) == "%PDF-");
 }
 
+namespace {
+
+// Pixels of the colour inside and outside a rectangle of the image.
+std::pair<int, int> CountColour(const QImage& image, uint32_t colour, const QRect& inside) {
+    int in = 0, out = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (PixelAt(image, x, y) == colour) ++(inside.contains(x, y) ? in : out);
+    return {in, out};
+}
+
+tdevicefont Sans(int32_t height, int32_t width = 0) {
+    tdevicefont f;
+    f.Face = "DejaVu Sans";
+    f.Height = height;
+    f.Width = width;
+    return f;
+}
+
+} // namespace
+
+TEST(PainterDevice, DesktopTextsStayInsideTheClipRect) {
+    QImage image = WhiteImage(200, 100);
+    {
+        QPainter painter(&image);
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, {0, 0, 200, 100}, {0, 0, 200, 100});
+        canvas.ClipRect = {0, 0, 100, 100}; // the left half
+        canvas.SetFont(Sans(40));
+        canvas.TextOut({50, 70}, "ЖЖЖЖЖЖ", 0x0000FF, taCenter); // runs across the clip edge
+    }
+    const auto [in, out] = CountColour(image, 0x0000FF, QRect(0, 0, 100, 100));
+    EXPECT_GT(in, 100);
+    EXPECT_EQ(out, 0);
+}
+
+TEST(PainterDevice, DesktopFontsTakeTheirWidthAndTurn) {
+    QImage image = WhiteImage(10, 10);
+    QPainter painter(&image);
+    tpainterdevice device(painter);
+    device.SetFont(Sans(20, 10));
+    const tdevicesize narrow = device.TextExtent("MMMMMMMMMM");
+    device.SetFont(Sans(20, 20));
+    const tdevicesize wide = device.TextExtent("MMMMMMMMMM");
+    EXPECT_GT(wide.cx, narrow.cx * 3 / 2);
+    EXPECT_EQ(wide.cy, narrow.cy); // the same height
+    painter.end();
+
+    // Escapement 90 degrees: the line runs upwards from its point.
+    QImage turned = WhiteImage(100, 200);
+    {
+        QPainter p(&turned);
+        tpainterdevice d(p);
+        tdevicefont f = Sans(20);
+        f.Escapement = 900;
+        f.Orientation = 900;
+        d.SetFont(f);
+        d.TextOut({60, 180}, "HHHHHH", 0x000000, taLeft, {}, {0, 0, 100, 200});
+    }
+    const auto [above, below] = CountColour(turned, 0, QRect(0, 0, 100, 181));
+    EXPECT_GT(above, 100);
+    EXPECT_EQ(below, 0);
+    const auto [left, right] = CountColour(turned, 0, QRect(0, 0, 61, 200));
+    EXPECT_GT(left, right * 5); // the characters lie left of the point (their tops point left)
+}
+
+TEST(PainterDevice, InvertedTextDrawnTwiceLeavesThePictureAsItWas) {
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(tpainterdevice::ToQColor(0x3080C0));
+    const QImage before = image.copy();
+    QPainter painter(&image);
+    tpainterdevice device(painter);
+    device.SetFont(Sans(30));
+    device.SetPenMode(pmNot);
+    device.TextOut({10, 45}, "Text", 0x0000FF, taLeft, {}, {0, 0, 120, 60});
+    device.Flush();
+    EXPECT_NE(image, before);
+    EXPECT_GT(CountColour(image, ~0x3080C0u & 0xFFFFFF, image.rect()).first, 50); // inverted, not red
+    device.TextOut({10, 45}, "Text", 0x0000FF, taLeft, {}, {0, 0, 120, 60});
+    painter.end();
+    EXPECT_EQ(image, before);
+}
+
+TEST(PainterDevice, PicturesLeaveTheirTransparentPixelsOut) {
+    QImage image = WhiteImage(10, 10);
+    {
+        QPainter painter(&image);
+        tpainterdevice device(painter);
+        device.SetPenMode(pmXor); // pictures ignore the pen mode
+        tdevicebitmap b{2, 2, {0x0000FF, 0x00FF00, 0xFF00FF, 0x000000}, true, 0xFF00FF};
+        device.DrawBitmap({3, 4}, b);
+        device.DrawBitmap({0, 0}, tdevicebitmap{5, 5, {0}}); // too few pixels: nothing
+    }
+    EXPECT_EQ(PixelAt(image, 3, 4), 0x0000FFu);
+    EXPECT_EQ(PixelAt(image, 4, 4), 0x00FF00u);
+    EXPECT_EQ(PixelAt(image, 3, 5), 0xFFFFFFu); // transparent
+    EXPECT_EQ(PixelAt(image, 4, 5), 0x000000u);
+    EXPECT_EQ(PixelAt(image, 0, 0), 0xFFFFFFu);
+}
+
 // The stroked fonts made by the build, drawn through the painter: every text font with
 // Latin and Cyrillic capitals, small letters and digits, and every symbol of every symbol
 // font, upright and turned. Compared with a reference picture; QM_UPDATE_REFERENCE=1

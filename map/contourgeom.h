@@ -1,0 +1,34 @@
+// Where points and lines lie relative to a contour, a contour's extent, perimeter and
+// inner label point, and a contour as a closed ring of points. Coordinates are stored
+// singles (offsets from the document's reference point). Main thread only.
+#pragma once
+
+#include "core/geometry.h"
+
+namespace qm {
+
+class tcontour;
+class tline;
+class tpointarray;
+
+// 0 inside, 1 outside, 2 on the border. A missing contour or a linear object: 1.
+int ContourLocatePoint(const tcontour* contour, float x, float y);
+// Inside or on the border.
+bool ContourContainsPoint(const tcontour* contour, float x, float y);
+// Whether the line lies inside the contour or on its border.
+bool LineInsideContour(const tline& line, const tcontour& contour);
+// Whether contour a lies inside contour b.
+bool ContourInsideContour(const tcontour& a, const tcontour& b);
+// The union of the bounds of the contour's lines; unchanged when it has none.
+void ContourBounds(const tcontour& contour, tsinglerect& rect);
+// Sum of the lengths of its lines.
+float ContourPerimeter(const tcontour& contour);
+// Recomputes bounds (the union of its lines' bounds) and the inner point InnerX, InnerY.
+void ContourLabelPoint(tcontour& contour, tsinglerect& bounds);
+// The closed ring of the contour's vertices in travel order (repeated points dropped),
+// slots 0 and Count + 1 holding the wrap-around copies; with numbers, Extra holds the
+// registry point number of every vertex. False for a linear object, a contour without
+// lines and a ring longer than a point array holds. The caller owns the array.
+bool ContourToPointArray(const tcontour& contour, tpointarray*& points, bool withNumbers);
+
+} // namespace qm

@@ -1,0 +1,46 @@
+// `totdel`: a compartment of a forest map document, with the ordered chain of its
+// sub-compartment contours. Numbers and names are MIK bytes of at most 10 characters.
+// Main thread only.
+#pragma once
+
+#include "core/mapobject.h"
+
+#include <string>
+
+namespace qm {
+
+class tafile;
+class tcontour;
+
+class totdel : public tmapobject {
+public:
+    // Init: label point (0, 0), the first 10 characters of the number, area 0, no contours.
+    explicit totdel(std::string_view number);
+    // Done: destroys every contour of the chain.
+    ~totdel() override;
+
+    float X = 0, Y = 0;       // label point
+    std::string Number;       // compartment number
+    float Area = 0;           // square metres; 0 = not yet summed
+    tafile* Owner = nullptr;  // the document, set when the compartment is added to one
+    tcontour* Pods = nullptr; // owned chain through tcontour::Next
+
+    // The compartment label belongs to the document drawing, which comes with the map
+    // window's paint; a compartment alone draws nothing.
+    void Draw(bool& stop, trealcanvas& canvas) override {}
+    void DrawColor(bool& stop, trealcanvas& canvas, uint32_t colour) override {}
+    void SetPos(float x, float y) override {
+        X = x;
+        Y = y;
+    }
+    void GetPos(float& x, float& y) const override {
+        x = X;
+        y = Y;
+    }
+    // The union of the bounds of its contours; unchanged without contours.
+    void CalcBounds() override;
+    bool CanRotate() const override { return false; }
+    void GetName(std::string& text) const override;
+};
+
+} // namespace qm

@@ -1,0 +1,81 @@
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/pointregistry.h"
+#include "core/qt/painterdevice.h"
+#include "core/realcanvas.h"
+#include "core/strokedraw.h"
+#include "core/strokefont.h"
+#include "map/line.h"
+#include "map/nomenclature.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace qm;
+
+// One sheet with a sample of every line style code 0..26 (a row each, numbered on the
+// left), drawn through the Qt painter at 1:1000 and compared with a reference picture;
+// QM_UPDATE_REFERENCE=1 writes the reference instead.
+TEST(LineStyles, TheSheetOfAllStylesMatchesTheReferencePicture) {
+    ResetEngine();
+    ResetNomenclature();
+    Engine().ProgramFolder = QM_SHARE_DIR "/";
+    const tfontresult loaded = LoadStrokeFonts();
+    ASSERT_TRUE(loaded.ok) << loaded.detail;
+    Engine().CurrentScale = 1000;
+
+    const int rows = 27, width = 760, rowHeight = 30, height = rows * rowHeight + 10;
+    const float unit = 6; // pixels per metre
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    tpointregistry registry;
+    {
+        QPainter painter(&image);
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, width / unit, height / unit});
+        canvas.SetClipToView();
+        bool stop = false;
+        for (int kind = 0; kind < rows; ++kind) {
+            tlinetype& type = Nom().LineTypes[kind];
+            type.Kind = uint8_t(kind);
+            type.ScaledWidth = 0.25f;
+            type.ScaledDash = 6;
+            type.ScaledInterval = 2;
+            type.ScaledDistance = 1.5f;
+            type.ScaledSize4 = 3;
+            type.Points = kind == 15 || kind == 26 ? 1 : 2;
+            type.Cross = kind == 22 ? 2 : 1;
+            const float y = (height - 20 - kind * rowHeight) / unit;
+            DrawStrokeText(canvas, std::to_string(kind), 0x000000, 1, y - 1, 1.6, 2.2, 0.2, 1);
+            tline line(&registry, uint8_t(kind));
+            line.First = registry.AddPoint(10, y);
+            registry.AddPoint(60, y + 1.5f);
+            line.Last = registry.AddPoint(120, y - 0.5f);
+            line.DoubleRoad = 1;
+            line.CalcBounds();
+            line.Paint(stop, canvas, kind % 2 ? 0x00600000 : 0x000000C0);
+        }
+    }
+
+    const QString reference = QM_TEST_FIXTURES "/map/linestyles.png";
+    if (qEnvironmentVariableIsSet("QM_UPDATE_REFERENCE")) {
+        ASSERT_TRUE(image.save(reference));
+        GTEST_SKIP() << "reference written to " << reference.toStdString();
+    }
+    QImage expected(reference);
+    ASSERT_FALSE(expected.isNull()) << "no reference picture " << reference.toStdString();
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), image.size());
+    int differing = 0;
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+            if (expected.pixel(px, py) != image.pixel(px, py)) ++differing;
+    // A few pixels may move with the rasteriser of another Qt release.
+    EXPECT_LE(differing, width * height / 500) << "pixels differing from the reference: " << differing;
+    if (differing > 0) image.save(QString::fromStdString(testing::TempDir()) + "linestyles-actual.png");
+    ResetNomenclature();
+    ResetEngine();
+}
