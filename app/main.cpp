@@ -8,6 +8,7 @@
 #include "core/stateitem.h"
 #include "core/strokefont.h"
 #include "geo/coordtrans.h"
+#include "map/nomenclature.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +47,11 @@ int main(int argc, char* argv[]) {
         qm::InitCoordSystems(std::filesystem::path(folders.programFolder.toStdString()) / qm::CoordTransFileName);
     for (const std::string& line : coords.problems)
         problems << QString::fromStdString(qm::Win1251ToUtf8(line));
+
+    // The nomenclature of types, read from the program folder at 1:10000; without a readable
+    // file the built-in defaults stand.
+    if (const std::string nomProblem = qm::InitNomenclatureUnit(); !nomProblem.empty())
+        problems << QString::fromStdString(qm::Win1251ToUtf8(nomProblem));
 
     // A fatal error is shown, logged in "Pryx.err" and still ends the process with its code.
     return qm::RunWithErrorLog([&] {

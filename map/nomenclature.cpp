@@ -5,6 +5,7 @@
 #include "core/inifile.h"
 #include "core/numtext.h"
 #include "core/programfolder.h"
+#include "map/nomfile.h"
 
 #include <filesystem>
 #include <numbers>
@@ -95,53 +96,48 @@ std::string NoNameText(int number) {
     return IntToStrW(number, 3) + W1251(" няма име");
 }
 
+// Every entry of a table constructed anew with its "no name" name, colour 0, plotter colour
+// 1 and thickness 0.1, then given the defaults of its record.
+template <typename T, typename F> void ResetEntries(std::vector<T>& entries, F recordDefaults) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        T& t = entries[i];
+        t = T{};
+        t.Init(NoNameText(static_cast<int>(i)), 0, 1, 0.1f);
+        recordDefaults(t);
+    }
+}
+
 } // namespace
 
 void BuildNomDefaults(tnomtables& tables) {
     for (tpenrec& pen : tables.PenTable)
         pen = tpenrec{};
-    for (int i = 0; i < LineTypeCount; ++i) {
-        tlinetype& t = tables.LineTypes[i];
-        t = tlinetype{};
-        t.Init(NoNameText(i), 0, 1, 0.1f);
+    ResetEntries(tables.LineTypes, [](tlinetype& t) {
         t.Kind = 1;
         t.Pen2 = 1;
-    }
-    for (int i = 0; i < TextTypeCount; ++i) {
-        ttexttype& t = tables.TextTypes[i];
-        t = ttexttype{};
-        t.Init(NoNameText(i), 0, 1, 0.1f);
+    });
+    ResetEntries(tables.TextTypes, [](ttexttype& t) {
         t.CharWidth = 1.0f;
         t.Height = 1.0f;
         t.Slant = std::numbers::pi_v<float> / 2;
-        t.StyleAngle = 0;
         t.StylePen = 1;
         t.FontNo = 1;
-    }
-    for (int i = 0; i < UzTypeCount; ++i) {
-        tuztype& t = tables.UzTypes[i];
-        t = tuztype{};
-        t.Init(NoNameText(i), 0, 1, 0.1f);
+    });
+    ResetEntries(tables.UzTypes, [](tuztype& t) {
         t.Size = 1.0f;
         t.FontNo = 1;
-    }
-    for (int i = 0; i < DrobTypeCount; ++i) {
-        tdrobtype& t = tables.DrobTypes[i];
-        t = tdrobtype{};
-        t.Init(NoNameText(i), 0, 1, 0.1f);
+    });
+    ResetEntries(tables.DrobTypes, [](tdrobtype& t) {
         t.NumTextType = 1;
         t.DenTextType = 1;
         t.BarLineType = 1;
-    }
-    for (int i = 0; i < FillTypeCount; ++i) {
-        tmapclass& t = tables.FillTypes[i];
-        t = tmapclass{};
-        t.Init(NoNameText(i), 0, 1, 0.1f);
+    });
+    ResetEntries(tables.FillTypes, [](tmapclass& t) {
         t.FillKind = 10;
         t.Spacing = 10.0f;
         t.FillStyleByte = 4;
         t.Percent = 100;
-    }
+    });
 }
 
 void InitPntTypeDefaults(tnomtables& tables) {
@@ -266,6 +262,19 @@ std::string GetTempFolder() {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
     return FolderString(ec ? std::filesystem::path("/tmp") : folder);
+}
+
+std::string InitNomenclatureUnit() {
+    tnomenclature& nom = Nom();
+    nom.TempFolder = GetTempFolder();
+    nom.IsWin9x = false;
+    EngineContext& engine = Engine();
+    if (engine.ProgramFolder.empty()) engine.ProgramFolder = FolderString(ResolveProgramFolder(SystemEnv()));
+    nom.CurNom = engine.ProgramFolder + DefaultNomFileName;
+    InitNomDefaults(nom);
+    const tnomreadresult result = LoadDefaultNomenclature();
+    nom.CustomColors.clear();
+    return result.Message;
 }
 
 } // namespace qm

@@ -19,6 +19,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,9 @@ struct tnomenclature : tnomtables {
     float LabelSignSize = 28;       // 2.8 × scale / 1000, metres
     bool NomDefaultsPending = true; // until the first reading of a nomenclature file
     std::vector<std::string> CustomColors;
+    // Writes the blocks of the forest thematic maps at the end of the nomenclature file;
+    // set by the thematic maps at start-up, empty until then.
+    std::function<void(std::string& text)> ThematicNomWriter;
 
     // Settings kept with the nomenclature (most are keys of the main settings file).
     int32_t MaxUndo = 1000;
@@ -291,5 +295,10 @@ void LoadLabelsRec(const std::string& iniFileName);
 
 // The system's temporary folder with a trailing '/'.
 std::string GetTempFolder();
+
+// Start-up: temporary folder, the program folder (resolved when not yet set), CurNom, the
+// numbered defaults, then the nomenclature file of the program folder at scale 1:10000. A
+// file that cannot be read leaves the defaults; the result says why.
+[[nodiscard]] std::string InitNomenclatureUnit();
 
 } // namespace qm
