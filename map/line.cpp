@@ -207,6 +207,8 @@ void FlipInContours(tline& line) {
 
 bool tline::SplitAt(int32_t segment, float x, float y) {
     if (NearEnd(x, y, 0)) return false;
+    // A segment that is not one of the line's (a search that found none) splits nothing.
+    if (segment < First || segment >= Last) return false;
     tline* second = nullptr;
     NewLine(second, Registry);
     second->Assign(*this);
@@ -218,7 +220,7 @@ bool tline::SplitAt(int32_t segment, float x, float y) {
         second->PodLink->Show = 0;
     }
 
-    Last = segment == -1 ? 0 : segment;
+    Last = segment;
     AppendPoint(x, y);
     Next = second;
 

@@ -77,7 +77,8 @@ public:
     // The vertices in reverse order, and every reference of every contour to the line flipped.
     void Reverse();
     // Splits at (x, y) on the segment starting at point number segment; the second part
-    // becomes a new line that follows this one in the chain. False at an end point.
+    // becomes a new line that follows this one in the chain. False at an end point and for
+    // a segment that is not the line's.
     bool SplitAt(int32_t segment, float x, float y);
     // Extends each end that lies within tolerance of the other line to its foot there.
     void ExtendToLine(const tline& other, float tolerance);

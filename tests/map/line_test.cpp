@@ -57,6 +57,7 @@ TEST_F(LineEdits, SplitMakesAFollowingLineAndKeepsEveryContourWhole) {
 
     EXPECT_FALSE(line->SplitAt(line->First, 0, 0)); // at an end: nothing changes
     EXPECT_FALSE(line->SplitAt(line->Last - 1, 10, 10));
+    EXPECT_FALSE(line->SplitAt(-1, 5, 0)); // no segment found by the search
     EXPECT_EQ(Points(*line), (tpts{{0, 0}, {10, 0}, {10, 10}}));
 
     ASSERT_TRUE(line->SplitAt(line->First, 5, 0));
