@@ -188,11 +188,13 @@ public:
     bool DrobAccepted(const tdrob& fraction, int32_t type) const;
     // Links an element of any kind where it belongs: signs, texts, lines and fraction
     // labels under their own type, a contour into its own compartment (which must be one
-    // of the document's) with its lines' back-references, a compartment into Otdels.
+    // of the document's) with its lines' back-references, a compartment into Otdels with
+    // its contours' back-references.
     bool InsertElement(tmapobject* element);
-    // Unlinks an element of any kind; returns whether it was linked. A compartment is
-    // taken out with its contours; current and found fields that point into what was
-    // taken out are cleared.
+    // Unlinks an element of any kind; returns whether it was linked. A contour and a
+    // compartment (with its contours) leave their lines' contour lists, so that whoever
+    // owns them afterwards may free them; current and found fields that point into what
+    // was taken out are cleared.
     bool RemoveElement(tmapobject* element);
     // Whether the element is linked in the document (in its chain, or for a contour in one
     // of the document's compartments).
@@ -290,8 +292,8 @@ public:
     // Takes the contour out of its compartment's chain, and with backRefs out of its
     // lines' contour lists; false when no compartment holds it.
     bool UnlinkPod(tcontour* contour, bool backRefs);
-    // Takes the compartment of the trimmed number out of Otdels (not freed); it is no
-    // longer current.
+    // Takes the compartment of the trimmed number out of Otdels as RemoveElement does (not
+    // freed; its contours leave their lines' contour lists); it is no longer current.
     void DeleteOtdel(std::string_view number);
 };
 
