@@ -177,9 +177,9 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     const uint32_t colour = Nom().RedColor;
     tdrawpoll poll(stop, canvas);
     Points->VisitInRect(stop, canvas.WorldRect, [&](const tpointrec& point, int32_t, bool& done) {
-        if (point.x < canvas.WorldRect.Left || point.x > canvas.WorldRect.Right) return;
-        DrawVertexDot(canvas, colour, point.x, point.y);
         done = poll.Stopped();
+        if (!done && point.x >= canvas.WorldRect.Left && point.x <= canvas.WorldRect.Right)
+            DrawVertexDot(canvas, colour, point.x, point.y);
     });
 }
 

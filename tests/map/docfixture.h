@@ -9,9 +9,11 @@
 // 10 across; every kind has a colour of its own (see the constants).
 #pragma once
 
+#include "core/inifile.h"
 #include "core/pointregistry.h"
 #include "core/undo.h"
 #include "map/afile.h"
+#include "map/afilelinks.h"
 #include "map/contour.h"
 #include "map/drob.h"
 #include "map/line.h"
@@ -54,6 +56,69 @@ public:
 
 private:
     trealcanvas& canvas_;
+};
+
+// Rasters that note their drawing and write one raster into the settings file.
+class FakeRasters : public tmaprasters {
+public:
+    explicit FakeRasters(std::vector<std::string>& log) : log_(log) {}
+    void Draw(bool&, trealcanvas&) override { log_.push_back("rasters"); }
+    void SaveIni(MemIniFile& ini) override {
+        ini.EraseSection("bitmaps");
+        ini.WriteString("bitmaps", "bitmap0", "scan.tif,1");
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// Attached cadastral maps that note their drawing and answer every search with one
+// element (or nothing) at a given distance, from one visible map.
+class FakeCadFiles : public tcadattachments {
+public:
+    explicit FakeCadFiles(std::vector<std::string>& log) : log_(log) {}
+    void DrawOrdinalMaps(bool&, trealcanvas&) override { log_.push_back("cadastral fills"); }
+    void Draw(bool&, trealcanvas&) override { log_.push_back("cadastral maps"); }
+    tafilec* Find(std::string_view name) override { return name == "CAD.A" ? Map() : nullptr; }
+    bool Visible(const tafilec&) const override { return visible; }
+    void SetVisible(tafilec&, bool v) override { visible = v; }
+    void Remove(tafilec&) override { log_.push_back("removed"); }
+    std::unique_ptr<tcollection> CollectObjects(int32_t) override { return nullptr; }
+    tafilec* NearestLine(trealcanvas&, float, float, float& distance, tsinglepoint&, int32_t&, tline*&) override {
+        return Answer(distance);
+    }
+    tafilec* NearestSign(float, float, float& distance, tuz*&) override { return Answer(distance); }
+    tafilec* NearestText(float, float, float& distance, ttext*&) override { return Answer(distance); }
+    tafilec* NearestContour(float, float, float& distance, tcontour*& found) override {
+        tafilec* map = Answer(distance);
+        if (map) found = contour;
+        return map;
+    }
+    tafilec* NearestElement(trealcanvas&, float, float, float& distance, tmapobject*& found) override {
+        tafilec* map = Answer(distance);
+        if (map) found = contour;
+        return map;
+    }
+    tafilec* ContourAtPoint(trealcanvas&, float, float, tcontour*& found) override {
+        if (!contour) return nullptr;
+        found = contour;
+        return Map();
+    }
+
+    tafilec* Map() { return reinterpret_cast<tafilec*>(&mapTag_); }
+
+    bool visible = true;
+    float answerDistance = 1e30f; // the distance of the element every search finds
+    tcontour* contour = nullptr;   // the contour the contour searches find (not owned)
+
+private:
+    tafilec* Answer(float& distance) {
+        if (answerDistance >= distance) return nullptr;
+        distance = answerDistance;
+        return Map();
+    }
+    std::vector<std::string>& log_;
+    char mapTag_ = 0;
 };
 
 class DocWorld : public pointtest::PointWorld {
