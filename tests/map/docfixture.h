@@ -184,6 +184,7 @@ public:
             contour->AddLine(line, true);
         contour->CalcArea();
         contour->CalcBounds();
+        contour->SetPos(contour->InnerX, contour->InnerY); // the label at the inner point
         doc->InsertPodInOtdel(otdel, contour);
         return contour;
     }
