@@ -109,7 +109,7 @@ public:
 
     bool visible = true;
     float answerDistance = 1e30f; // the distance of the element every search finds
-    tcontour* contour = nullptr;   // the contour the contour searches find (not owned)
+    tcontour* contour = nullptr;  // the contour the contour searches find (not owned)
 
 private:
     tafilec* Answer(float& distance) {

@@ -80,9 +80,9 @@ public:
 TEST_F(MapDraw, LayersComeInTheirOrder) {
     Build();
     Draw();
-    EXPECT_EQ(Layers(), (std::vector<std::string>{"selection", "extent", "lines", "compartment labels",
-                                                  "sub-compartment labels", "texts", "signs", "fractions",
-                                                  "photos", "vertices"}));
+    EXPECT_EQ(Layers(),
+              (std::vector<std::string>{"selection", "extent", "lines", "compartment labels", "sub-compartment labels",
+                                        "texts", "signs", "fractions", "photos", "vertices"}));
 }
 
 TEST_F(MapDraw, SwitchesLeaveLayersOut) {
@@ -191,7 +191,7 @@ TEST_F(MapDraw, LabelAreas) {
     const std::vector<std::string> texts = Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "2"), 2); // the compartment and its first part
     EXPECT_EQ(PodFraction().Denominator, "1,2");               // 1.25 ha, one decimal, half to even
-    EXPECT_EQ(OtdelFraction().Denominator, "1,2");              // each name counted once
+    EXPECT_EQ(OtdelFraction().Denominator, "1,2");             // each name counted once
 }
 
 TEST_F(MapDraw, InventoryLinesUnderALabel) {

@@ -51,8 +51,8 @@ public:
 };
 
 TEST_F(MapSearch, SignsAndPhotoPointsAreNearestByManhattanDistance) {
-    AddUz(103, 104);                  // 5 away in a straight line, 7 in Manhattan distance
-    tuz* nearer = AddUz(105, 100);    // 5 and 5
+    AddUz(103, 104);               // 5 away in a straight line, 7 in Manhattan distance
+    tuz* nearer = AddUz(105, 100); // 5 and 5
     AddPhoto(1, 103, 104);
     tphoto* photo = AddPhoto(2, 105, 100, 3);
     tuz* sign = nullptr;
