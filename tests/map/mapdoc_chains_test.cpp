@@ -1,7 +1,7 @@
 // Element chains of a forest map document: what each chain takes, the selection, the bulk
 // retypes and deletions with their undo groups, and clipping at a rectangle.
 #include "core/feedback.h"
-#include "docfixture.h"
+#include "mapdocfixture.h"
 #include "mapdump.h"
 
 namespace qm {

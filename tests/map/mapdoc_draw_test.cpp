@@ -3,7 +3,7 @@
 // paint, and the compartment sketch.
 #include "core/fillstyle.h"
 #include "core/numtext.h"
-#include "docfixture.h"
+#include "mapdocfixture.h"
 #include "map/podlabel.h"
 #include "map/tablelinks.h"
 

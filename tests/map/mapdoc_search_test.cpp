@@ -3,7 +3,7 @@
 // attached cadastral map's answer changes.
 #include "map/afilecollection.h"
 
-#include "docfixture.h"
+#include "mapdocfixture.h"
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 // element that its chain refuses on the way back stays owned by someone.
 #include "map/mapundo.h"
 
-#include "docfixture.h"
+#include "mapdocfixture.h"
 #include "mapdump.h"
 
 #include <functional>
