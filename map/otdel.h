@@ -41,6 +41,19 @@ public:
     void CalcBounds() override;
     bool CanRotate() const override { return false; }
     void GetName(std::string& text) const override;
+
+    // Area := the sum of the inventory areas of its sub-compartments, each name counted once
+    // (for its first part), names with "*" left out; nothing when Area is not 0.
+    void SumArea();
+    // The number without its leading and trailing non-digits, as an integer (0 without digits).
+    int32_t NumberValue() const;
+    // 1 for a number holding "*" or the letters "ссф" (MIK), else 2.
+    int KindCode() const;
 };
+
+// The leading digits of the compartment's number as an integer; 0 when it begins otherwise.
+int32_t OtdelNumberValue(const totdel& otdel);
+// The sum of the character codes of the contour's name; 0 for a name beginning with "*".
+int16_t PodNameSum(const tcontour& contour);
 
 } // namespace qm
