@@ -77,14 +77,12 @@ void ShowFailure(const std::exception& e, const std::string& where) {
     ShowMsgOk(std::string(e.what()) + " " + where);
 }
 
-// The parts of the enclosing sub-compartment that follow its first part, tried in order:
-// whether one holds the cut-out contour. Without further parts the first part is taken as
-// holding it.
+// Whether a part of the enclosing sub-compartment (its first part, then the parts that
+// follow it in order) holds the cut-out contour. A sub-compartment of one part that does
+// not hold it is reported like one of several parts: that is the mistake the check is for.
 bool EnclosingPartHolds(const tcontour& contour, const tcontour& first) {
     if (&contour == &first || ContourInsideContour(contour, first)) return true;
-    const tcontour* part = first.Next;
-    if (!part || part->Name != first.Name) return true;
-    for (; part && part->Name == first.Name; part = part->Next)
+    for (const tcontour* part = first.Next; part && part->Name == first.Name; part = part->Next)
         if (ContourInsideContour(contour, *part)) return true;
     return false;
 }
