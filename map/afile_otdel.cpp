@@ -10,6 +10,7 @@
 #include "map/contour.h"
 #include "map/contourgeom.h"
 #include "map/line.h"
+#include "map/mdichild.h"
 #include "map/otdel.h"
 #include "map/tablelinks.h"
 
@@ -27,16 +28,13 @@ std::string Trimmed10(std::string_view text) {
     return TrimSpaces(text.substr(0, 10));
 }
 
-// Index of the compartment in the collection by identity; -1 when absent.
-int32_t IndexOfOtdel(const totdelcollection& otdels, const totdel* otdel) {
-    for (int32_t i = 0; i < otdels.Count(); ++i)
-        if (otdels.At(i) == otdel) return i;
-    return -1;
+void RedrawOwnerWindow(TMDIChild* window) {
+    if (window) window->Redraw();
 }
 
-// The owner window's repaint and show requests (wired to the window's interface).
-void RedrawOwnerWindow(TMDIChild* window) {}
-void ShowInOwnerWindow(TMDIChild* window, std::string_view otdelNo, std::string_view podName, bool force) {}
+void ShowInOwnerWindow(TMDIChild* window, std::string_view otdelNo, std::string_view podName, bool force) {
+    if (window) window->ShowOtdelPod(otdelNo, podName, force);
+}
 
 bool HasCutLinkTo(const tcontour& contour, std::string_view otdelNo, std::string_view podName) {
     return contour.CutLink && contour.CutLink->OtdelNo == otdelNo &&
@@ -55,18 +53,6 @@ int32_t tafile::PodCount() const {
         for (const tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next)
             ++n;
     return n;
-}
-
-bool tafile::FindOtdel(std::string_view number, totdel*& otdel) {
-    const std::string key = Key10(number);
-    for (tbaseobject* item : Otdels->Items()) {
-        auto* o = static_cast<totdel*>(item);
-        if (o->Number != key) continue;
-        otdel = o;
-        CurOtdel = o;
-        return true;
-    }
-    return false;
 }
 
 bool tafile::FindOtdelTrimmed(std::string_view number, totdel*& otdel) {
@@ -100,41 +86,16 @@ bool tafile::FindPodTrimmed(std::string_view otdelNo, std::string_view podName, 
     return FindOtdelTrimmed(Key10(otdelNo), otdel) && FindPodInOtdel(podName, *otdel, contour);
 }
 
-totdel* tafile::OtdelOfPod(const tcontour* contour) const {
-    for (tbaseobject* item : Otdels->Items()) {
-        auto* o = static_cast<totdel*>(item);
-        for (const tcontour* c = o->Pods; c; c = c->Next)
-            if (c == contour) return o;
-    }
-    return nullptr;
-}
-
-void tafile::UnlinkPod(tcontour* contour, bool backRefs) {
-    totdel* otdel = OtdelOfPod(contour);
-    if (!otdel) return;
-    tcontour** link = &otdel->Pods;
-    while (*link != contour)
-        link = &(*link)->Next;
-    *link = contour->Next;
-    contour->Next = nullptr;
-    if (!backRefs) return;
-    for (const tlineref* ref = contour->Lines; ref; ref = ref->Next)
-        ref->Line->RemoveContour(contour);
-}
-
 std::unique_ptr<totdel> tafile::DeleteOtdel(std::string_view number) {
     totdel* otdel = nullptr;
     if (!FindOtdel(TrimSpaces(number), otdel)) return nullptr;
-    Otdels->AtDelete(IndexOfOtdel(*Otdels, otdel));
-    // Nothing of the document may keep pointing into the compartment once it is gone.
-    if (CurOtdel == otdel) CurOtdel = nullptr;
-    if (FoundElement == otdel) FoundElement = nullptr;
-    for (tcontour* c = otdel->Pods; c; c = c->Next) {
-        if (CurPod == c) CurPod = nullptr;
-        if (FoundElement == c) FoundElement = nullptr;
+    Otdels->AtDelete(OtdelIndex(otdel));
+    // Nothing of the document may keep pointing into the compartment once it is gone, and
+    // its boundary lines no longer bound its contours.
+    ForgetElement(otdel);
+    for (tcontour* c = otdel->Pods; c; c = c->Next)
         for (const tlineref* ref = c->Lines; ref; ref = ref->Next)
             ref->Line->RemoveContour(c);
-    }
     Saved = 0;
     return std::unique_ptr<totdel>(otdel);
 }
@@ -158,7 +119,7 @@ bool tafile::RenameOtdel(std::string_view oldNumber, std::string_view newNumber)
     for (tbaseobject* item : Otdels->Items())
         if (item != otdel && RightKey10(static_cast<totdel*>(item)->Number) == RightKey10(number)) return false;
     const std::string old = otdel->Number;
-    Otdels->AtDelete(IndexOfOtdel(*Otdels, otdel));
+    Otdels->AtDelete(OtdelIndex(otdel));
     otdel->Number = number;
     Otdels->Insert(otdel);
     // The contours carry the number (areas are read by it, labels show it), and the links

@@ -35,23 +35,6 @@ void totdel::GetName(std::string& text) const {
     text = W1251("отдел ") + OemToAnsiStr(Number);
 }
 
-void totdel::SumArea() {
-    if (Area != 0) return;
-    tpodtable* table = Owner ? Owner->PodTable : nullptr;
-    double sum = 0;
-    const std::string* prev = nullptr;
-    for (tcontour* c = Pods; c; prev = &c->Name, c = c->Next) {
-        if (c->Name.find('*') != std::string::npos) continue;
-        if (prev && c->Name == *prev) continue;
-        if (c->DbArea == 0 && table) {
-            double hectares = 0;
-            if (table->ProjectArea(c->OtdelNo, c->Name, hectares)) c->DbArea = static_cast<float>(hectares * 10000);
-        }
-        sum += c->DbArea;
-    }
-    Area = static_cast<float>(sum);
-}
-
 namespace {
 
 bool IsDigit(char c) {
