@@ -46,6 +46,7 @@ class tundogroup;
 class tundohistory;
 class tuz;
 struct tdevicerect;
+struct tgrebenparams;
 
 // The compartments of a document, ordered by their number right-aligned in 10 characters
 // and compared as bytes; equal keys are refused. Owns its compartments.
@@ -355,6 +356,11 @@ public:
     // The contour's running number over the compartments in order, from 1 (the number the
     // exchange files give it); 0 when the document does not hold it.
     int32_t ContourNumber(const tcontour* contour) const;
+
+    // Generated lines (map/greben.cpp): the comb along the line as lines of p.LineType (kind
+    // 2: one continuous line), filed in Undo as one group, which is returned; none when
+    // nothing was made.
+    tundogroup* MakeGreben(const tline& line, const tgrebenparams& p);
 };
 
 } // namespace qm
