@@ -41,6 +41,7 @@ struct PrivateTag {
 };
 
 struct DbfVtab : sqlite3_vtab {
+    DbfModuleHost* host = nullptr;
     std::shared_ptr<DbfVtabTarget> target;
     std::vector<DbfField> fields; // as declared
     std::vector<PrivateTag> privateTags;
@@ -78,10 +79,12 @@ DbfCursor* Cursor(sqlite3_vtab_cursor* c) {
     return static_cast<DbfCursor*>(c);
 }
 
-// Sets the virtual table's error message (Windows-1251 bytes, as our messages are).
-int SetError(sqlite3_vtab* v, const std::string& message, int rc = SQLITE_ERROR) {
+// Reports a failure: to the host with its code, and to SQLite as the virtual table's error
+// message (Windows-1251 bytes, as our messages are).
+int SetError(DbfVtab* v, const DbfStatus& status, int rc = SQLITE_ERROR) {
+    if (v->host) v->host->ReportError(status);
     sqlite3_free(v->zErrMsg);
-    v->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+    v->zErrMsg = sqlite3_mprintf("%s", status.message().c_str());
     return rc;
 }
 
@@ -117,7 +120,7 @@ int AcquireFile(DbfVtab* vt, std::shared_ptr<DbfFile>& out) {
     std::shared_ptr<DbfFile> file = vt->target->file.lock();
     if (!file) {
         DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::Open(vt->target->path);
-        if (!opened.ok()) return SetError(vt, opened.status().message());
+        if (!opened.ok()) return SetError(vt, opened.status());
         file = opened.value();
         vt->target->file = file;
     }
@@ -125,7 +128,8 @@ int AcquireFile(DbfVtab* vt, std::shared_ptr<DbfFile>& out) {
         if (DbfLayoutFingerprint(file->Layout()) != vt->target->fingerprint)
             return SetError(
                 vt,
-                W1251("Таблица " + file->Label() + ": полетата се промениха, заявката трябва да се подготви отново"),
+                DbfError(kDbfErrState,
+                         "Таблица " + file->Label() + ": полетата се промениха, заявката трябва да се подготви отново"),
                 SQLITE_SCHEMA);
         vt->checkedFile = file.get();
         vt->checkedVersion = file->Version();
@@ -148,6 +152,7 @@ int DbfCreate(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3
     }
     auto vt = std::make_unique<DbfVtab>();
     std::memset(static_cast<sqlite3_vtab*>(vt.get()), 0, sizeof(sqlite3_vtab));
+    vt->host = host;
     vt->target = target;
     vt->fields = file->Layout().fields;
     std::string decl = "CREATE TABLE x(";
@@ -632,13 +637,13 @@ int FillRecord(DbfVtab* vt, const DbfFile& file, int count, sqlite3_value** valu
         const DbfField& f = vt->fields[static_cast<size_t>(i)];
         DbfValue value;
         if (!ToDbfValue(values[i], value))
-            return SetError(
-                vt, W1251("Таблица " + file.Label() + ", поле " + f.name + ": стойност, която не може да се запише"));
+            return SetError(vt, DbfError(kDbfErrValue, "Таблица " + file.Label() + ", поле " + f.name +
+                                                           ": стойност, която не може да се запише"));
         // A number into a logical column: anything but 0 is true.
         if (f.kind == DbfKind::Logical)
             if (const double* d = std::get_if<double>(&value)) value = *d != 0;
         DbfStatus st = EncodeDbfValue(value, f, record, DbfConvert::Strict, file.Label());
-        if (!st.ok()) return SetError(vt, st.message());
+        if (!st.ok()) return SetError(vt, st);
     }
     return SQLITE_OK;
 }
@@ -651,32 +656,34 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
     int rc = AcquireFile(vt, file);
     if (rc != SQLITE_OK) return rc;
     if (!file->Writable())
-        return SetError(vt, W1251("Таблица " + file->Label() + " е само за четене"), SQLITE_READONLY);
+        return SetError(vt, DbfError(kDbfErrReadOnly, "Таблица " + file->Label() + " е само за четене"),
+                        SQLITE_READONLY);
 
     if (argc == 1) {
         const sqlite3_int64 recno = sqlite3_value_int64(argv[0]);
         if (recno < 0 || recno >= file->Count()) return SQLITE_OK;
         DbfStatus st = file->Delete(static_cast<uint32_t>(recno));
-        return st.ok() ? SQLITE_OK : SetError(vt, st.message());
+        return st.ok() ? SQLITE_OK : SetError(vt, st);
     }
 
     const DbfRows rows = file->Rows();
     std::vector<uint8_t> record(rows.length);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
-            return SetError(vt, W1251("Таблица " + file->Label() + ": номерът на запис се задава от таблицата"));
+            return SetError(
+                vt, DbfError(kDbfErrValue, "Таблица " + file->Label() + ": номерът на запис се задава от таблицата"));
         BlankDbfRecord(file->Layout(), record.data());
         rc = FillRecord(vt, *file, argc - 2, argv + 2, record.data());
         if (rc != SQLITE_OK) return rc;
         DbfResult<uint32_t> added = file->Append(record.data());
-        if (!added.ok()) return SetError(vt, added.status().message());
+        if (!added.ok()) return SetError(vt, added.status());
         *rowid = added.value();
         return SQLITE_OK;
     }
 
     const sqlite3_int64 recno = sqlite3_value_int64(argv[0]);
     if (sqlite3_value_int64(argv[1]) != recno)
-        return SetError(vt, W1251("Таблица " + file->Label() + ": номерът на запис не се променя"));
+        return SetError(vt, DbfError(kDbfErrValue, "Таблица " + file->Label() + ": номерът на запис не се променя"));
     if (recno < 0 || recno >= rows.count || rows.Deleted(static_cast<uint32_t>(recno))) return SQLITE_OK;
     std::memcpy(record.data(), rows.Record(static_cast<uint32_t>(recno)), rows.length);
     rc = FillRecord(vt, *file, argc - 2, argv + 2, record.data());
@@ -684,7 +691,7 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
     if (std::memcmp(record.data(), file->Rows().Record(static_cast<uint32_t>(recno)), rows.length) == 0)
         return SQLITE_OK;
     DbfStatus st = file->Update(static_cast<uint32_t>(recno), record.data());
-    return st.ok() ? SQLITE_OK : SetError(vt, st.message());
+    return st.ok() ? SQLITE_OK : SetError(vt, st);
 }
 
 sqlite3_module MakeModule() {

@@ -40,15 +40,17 @@ struct SqlQuery::Impl {
         return st;
     }
 
-    // The message of a failed step: the table module's own message when it gave one,
-    // else SQLite's.
+    // The failure of a step: the engine's own when the table module reported one, else
+    // SQLite's message.
     DbfStatus StepError(int rc) {
         const char* msg = sqlite3_errmsg(session->db);
         std::string text = msg ? msg : sqlite3_errstr(rc);
         sqlite3_reset(stmt);
         running = false;
-        const int code = rc == SQLITE_SCHEMA ? static_cast<int>(kDbfErrState) : static_cast<int>(kSqlErrEngine);
-        return Failed(DbfStatus(code, W1251("Грешка в SQL: ") + text));
+        DbfStatus engine = session->lastError;
+        session->lastError = {};
+        if (!engine.ok()) return Failed(engine);
+        return Failed(DbfStatus(kSqlErrEngine, W1251("Грешка в SQL: ") + text));
     }
 
     // A new run reads the tables as they are now, also after another program wrote them.
@@ -224,6 +226,7 @@ DbfResult<bool> SqlQuery::Next() {
         q.changes = 0;
         return false;
     }
+    q.session->lastError = {};
     const int rc = sqlite3_step(q.stmt);
     if (rc == SQLITE_ROW) {
         q.hasRow = true;
