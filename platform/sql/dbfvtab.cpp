@@ -68,7 +68,7 @@ struct DbfCursor : sqlite3_vtab_cursor {
     bool eqScan = false;
     DbfSearchKey eqKey, lowKey, highKey;
     int flags = 0;
-    bool advanced = false; // after a resync: pos already stands on the next record
+    bool advanced = false; // after a resync: pos already stands on the next record to visit
 };
 
 DbfVtab* Vtab(sqlite3_vtab* v) {
@@ -136,6 +136,40 @@ int AcquireFile(DbfVtab* vt, std::shared_ptr<DbfFile>& out) {
     }
     out = std::move(file);
     return SQLITE_OK;
+}
+
+// A number column's value. Plain decimals ("  12.5", "-3") are read here directly: with at
+// most 15 digits the mantissa is exact and one division by a power of ten rounds as a full
+// decimal conversion does. Anything else goes through the engine's reader.
+DbfNumber DecodeNumber(std::string_view raw) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0, n = raw.size();
+    while (i < n && raw[i] == ' ')
+        ++i;
+    while (n > i && (raw[n - 1] == ' ' || raw[n - 1] == '\0'))
+        --n;
+    if (i == n) return {};
+    bool negative = false;
+    if (raw[i] == '-' || raw[i] == '+') negative = raw[i++] == '-';
+    int64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool dot = false;
+    for (size_t k = i; k < n; ++k) {
+        const char ch = raw[k];
+        if (ch >= '0' && ch <= '9') {
+            mantissa = mantissa * 10 + (ch - '0');
+            if (++digits > 15) return DecodeDbfNumber(raw);
+            if (dot) ++decimals;
+        } else if (ch == '.' && !dot) {
+            dot = true;
+        } else {
+            return DecodeDbfNumber(raw);
+        }
+    }
+    if (digits == 0) return DecodeDbfNumber(raw);
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    return {DbfRead::Ok, negative ? -v : v};
 }
 
 // ---- x-methods -------------------------------------------------------------------------
@@ -356,7 +390,9 @@ void SettleTag(DbfCursor* c) {
         return;
     }
     c->recno = c->tag->Order()[c->pos];
-    c->eof = false;
+    // An equality scan ends at the first record with another key (the end is not searched
+    // for in advance: most lookups of a join find one or two records).
+    c->eof = c->eqScan && c->tag->CompareKey(c->rows, c->recno, c->eqKey) != 0;
 }
 
 // The range of a tag scan from the saved keys.
@@ -364,7 +400,7 @@ void ComputeRange(DbfCursor* c) {
     const DbfTag& t = *c->tag;
     if (c->eqScan) {
         c->pos = t.LowerBound(c->rows, c->eqKey);
-        c->end = t.UpperBound(c->rows, c->eqKey);
+        c->end = t.Order().size();
         return;
     }
     c->pos = 0;
@@ -376,29 +412,36 @@ void ComputeRange(DbfCursor* c) {
     if (c->end < c->pos) c->end = c->pos;
 }
 
-// After a write to the file through any handle: take the new rows and find our place.
+// After a write to the file through any handle: take the new rows and find the place of
+// the next record to visit (the cursor stays on its current record, which reads as NULL
+// when it was deleted). An equality scan visits its records in record-number order (equal
+// keys keep record order), so it goes on with the first matching record after the current
+// one, wherever that moved. A range scan goes on after the current record's place in the
+// tag.
 void Resync(DbfCursor* c) {
     if (c->version == c->file->Version()) return;
     c->version = c->file->Version();
     c->rows = c->file->Rows();
-    if (c->eof) return;
-    if (!c->tag) {
-        if (c->recno >= c->rows.count) c->eof = true;
-        return;
-    }
+    if (c->eof || !c->tag) return;
     // A private tag is not kept up by the file: the scan ends with what it had read.
     if (c->file->FindTag(c->tag->Name()) != c->tag) {
-        c->eof = true;
+        c->pos = c->end = 0;
+        c->advanced = true;
         return;
     }
     const uint32_t current = c->recno;
+    const std::vector<uint32_t>& order = c->tag->Order();
     ComputeRange(c);
-    const size_t at = c->tag->PositionOf(c->rows, current);
-    const bool stillThere = at < c->tag->Order().size() && c->tag->Order()[at] == current;
-    c->pos = std::max(c->pos, at);
-    // When the record vanished, pos already stands on the one after it.
-    c->advanced = !stillThere;
-    SettleTag(c);
+    if (c->eqScan) {
+        while (c->pos < order.size() && order[c->pos] <= current &&
+               c->tag->CompareKey(c->rows, order[c->pos], c->eqKey) == 0)
+            ++c->pos;
+    } else {
+        const size_t at = c->tag->PositionOf(c->rows, current);
+        const bool stillThere = at < order.size() && order[at] == current;
+        c->pos = std::max(c->pos, stillThere ? at + 1 : at);
+    }
+    c->advanced = true;
 }
 
 // A search value from an argument: none when the argument cannot be a key of the part
@@ -532,7 +575,6 @@ int DbfNext(sqlite3_vtab_cursor* cur) {
     DbfCursor* c = Cursor(cur);
     if (c->eof) return SQLITE_OK;
     Resync(c);
-    if (c->eof) return SQLITE_OK;
     if (!c->tag) {
         SeekNatural(c, c->recno + 1);
         return SQLITE_OK;
@@ -572,7 +614,7 @@ int DbfColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
         break;
     }
     case DbfKind::Numeric: {
-        const DbfNumber n = DecodeDbfNumber(raw);
+        const DbfNumber n = DecodeNumber(raw);
         if (n.state != DbfRead::Ok)
             sqlite3_result_null(ctx);
         else if (f.decimals == 0 && n.value == std::trunc(n.value) && std::fabs(n.value) < 9.0e15)

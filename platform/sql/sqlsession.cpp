@@ -39,7 +39,9 @@ std::string Quoted(std::string_view name) {
 } // namespace
 
 SqlSession::Impl::Impl() {
-    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Main thread only: the connection needs no locking of its own.
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc == SQLITE_OK) {
         // "..." is always a name in the SQL we generate; never let SQLite read it as text.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

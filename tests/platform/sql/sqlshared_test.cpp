@@ -75,7 +75,12 @@ TEST(SharedFiles, ARunningScanFollowsWritesOfOtherHandles) {
         ASSERT_TRUE(q.ok()) << sql;
         ASSERT_TRUE(q.value().Next().value());
         EXPECT_EQ(q.value().Text(1), "1");
-        // Delete the third row of the compartment and move the fourth out of it.
+        // Move the current row out of the compartment, delete the third row and move the
+        // fourth out too.
+        ASSERT_TRUE(t.Locate({t.FieldIndex("DV")}, {1.0}).value());
+        ASSERT_TRUE(t.Edit().ok());
+        ASSERT_TRUE(t.SetValue(0, W1251("    8")).ok());
+        ASSERT_TRUE(t.Post().ok());
         ASSERT_TRUE(t.Locate({t.FieldIndex("DV")}, {76.0}).value());
         ASSERT_TRUE(t.Delete().ok());
         ASSERT_TRUE(t.Locate({t.FieldIndex("POD")}, {W1251("     2")}).value());
