@@ -56,6 +56,8 @@ bool SameKey(const std::vector<DbfValue>& a, const std::vector<DbfValue>& b) {
 
 } // namespace
 
+uint64_t tdataset::generation_ = 1;
+
 // ---- peeking at a row ------------------------------------------------------------------
 
 tdataset::PeekScope::PeekScope(tdataset& ds, RowId row) : ds_(ds), saved_(ds.peek_) {
@@ -268,9 +270,9 @@ std::string tdataset::RawFieldText(const tfield& field) {
 }
 
 const std::vector<DbfValue>& tdataset::CalcValues(RowId row) {
-    if (cacheBuiltStamp_ != cacheStamp_ || calcCache_.size() > 4096) {
+    if (cacheBuiltStamp_ != generation_ || calcCache_.size() > 4096) {
         calcCache_.clear();
-        cacheBuiltStamp_ = cacheStamp_;
+        cacheBuiltStamp_ = generation_;
     }
     auto it = calcCache_.find(row);
     if (it != calcCache_.end()) return it->second;
@@ -278,9 +280,9 @@ const std::vector<DbfValue>& tdataset::CalcValues(RowId row) {
     ComputeCalcValues(row, values);
     // The handler may have touched the cache (a write of its own); the values still hold
     // for this row until the next change.
-    if (cacheBuiltStamp_ != cacheStamp_) {
+    if (cacheBuiltStamp_ != generation_) {
         calcCache_.clear();
-        cacheBuiltStamp_ = cacheStamp_;
+        cacheBuiltStamp_ = generation_;
     }
     return calcCache_.insert_or_assign(row, std::move(values)).first->second;
 }
@@ -681,6 +683,7 @@ DbfStatus tdataset::Append() {
     if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(name_) + ": наборът данни не е отворен");
     if (!LeaveEdit(true)) return lastError_;
     if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(name_) + ": наборът данни е само за четене");
+    EnsureRows(); // the master key of this moment
     DbfStatus st = DoAppend();
     if (!st.ok()) return st;
     state_ = tdatasetstate::Insert;
@@ -866,11 +869,11 @@ void tdataset::RemoveObserver(tdatasetobserver* observer) {
 }
 
 void tdataset::Notify(tdatasetevent event, const tfield* field) {
+    TouchCache();
     // Details follow lazily; they tell their own controls unless this one's are held back.
     if (event != tdatasetevent::StateChanged) {
         const std::vector<tdataset*> details = details_;
         for (tdataset* d : details) {
-            d->TouchCache();
             if (disableCount_ == 0 && d->Active()) d->Notify(tdatasetevent::DataSetChanged);
         }
     }

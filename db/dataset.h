@@ -310,7 +310,9 @@ private:
     void AfterWrite(std::optional<RowId> written, std::optional<RowId> removed, uint64_t versionBefore);
     void ResolveDetailColumns();
     DbfStatus BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound) const;
-    void TouchCache() { ++cacheStamp_; }
+    // Calculated values of every dataset may change with any change anywhere (lookups,
+    // handlers that read other datasets): one generation for all.
+    static void TouchCache() { ++generation_; }
 
     std::string name_;
     tdatasetstate state_ = tdatasetstate::Inactive;
@@ -336,7 +338,7 @@ private:
     std::optional<RowId> peek_;
     std::vector<DbfValue>* calcTarget_ = nullptr;
     RowId calcRow_ = 0;
-    uint64_t cacheStamp_ = 1;
+    static uint64_t generation_;
     uint64_t cacheBuiltStamp_ = 0;
     std::unordered_map<RowId, std::vector<DbfValue>> calcCache_;
 
