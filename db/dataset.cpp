@@ -507,8 +507,16 @@ void tdataset::SetCursor(int index, bool eof) {
 
 // ---- navigation ------------------------------------------------------------------------
 
+void tdataset::UpdateRecord() {
+    const std::vector<tdatasetobserver*> observers = observers_;
+    for (tdatasetobserver* o : observers)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+            o->DataSetEvent(*this, tdatasetevent::UpdateRecord, nullptr);
+}
+
 bool tdataset::LeaveEdit(bool atEnd) {
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return true;
+    UpdateRecord();
     if (!modified_) {
         Cancel();
         return true;
@@ -698,6 +706,8 @@ DbfStatus tdataset::Append() {
 }
 
 DbfStatus tdataset::Post() {
+    if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
+    UpdateRecord();
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
     const uint64_t before = SourceVersion();
     std::optional<RowId> replaced;

@@ -57,6 +57,7 @@ enum class tdatasetevent : uint8_t {
     Scrolled,       // the current row moved
     RecordChanged,  // values of the current row changed (field: the one field, or none)
     StateChanged,   // browse, edit or insert
+    UpdateRecord,   // about to post: bound controls write what the user typed into the fields
     Destroying,     // the dataset is going away; forget it
 };
 
@@ -157,8 +158,9 @@ public:
     DbfStatus Edit();
     // Starts a new, blank row (posted at the end of the source).
     DbfStatus Append();
-    // Writes the buffer. The cursor then stands on the row posted (or, when the row is not
-    // visible, where it would stand).
+    // Writes the buffer, after the bound controls have put what the user typed into the
+    // fields (UpdateRecord, sent even while controls are disabled). The cursor then stands
+    // on the row posted (or, when the row is not visible, where it would stand).
     DbfStatus Post();
     // Drops the buffer.
     void Cancel();
@@ -298,6 +300,8 @@ private:
     const std::vector<DbfValue>& CalcValues(RowId row);
     void ComputeCalcValues(RowId row, std::vector<DbfValue>& values);
 
+    // Asks the bound controls to write what the user typed.
+    void UpdateRecord();
     void EnsureRows();
     // Works out the visible rows; keep names the row to stand on (or where it would stand).
     void Rebuild(std::optional<RowId> keep);
