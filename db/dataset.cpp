@@ -3,6 +3,8 @@
 #include "db/datasetfilter.h"
 #include "db/dbreport.h"
 
+#include "platform/dbase/dbfformat.h"
+
 #include "core/codepage.h"
 
 #include <algorithm>
@@ -17,34 +19,6 @@ namespace {
 uint64_t NextOpenStamp() {
     static uint64_t stamp = 0;
     return ++stamp;
-}
-
-std::vector<std::string> SplitNames(std::string_view names) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= names.size()) {
-        size_t end = names.find(';', start);
-        if (end == std::string_view::npos) end = names.size();
-        std::string_view part = names.substr(start, end - start);
-        while (!part.empty() && part.front() == ' ')
-            part.remove_prefix(1);
-        while (!part.empty() && part.back() == ' ')
-            part.remove_suffix(1);
-        if (!part.empty()) out.emplace_back(part);
-        start = end + 1;
-    }
-    return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 bool SameKey(const std::vector<DbfValue>& a, const std::vector<DbfValue>& b) {
@@ -172,7 +146,7 @@ tfield& tdataset::Field(int index) const {
 
 tfield* tdataset::FindField(std::string_view name) const {
     for (const auto& f : fields_)
-        if (SameName(f->name_, name)) return f.get();
+        if (DbfSameName(f->name_, name)) return f.get();
     return nullptr;
 }
 
@@ -305,7 +279,7 @@ void tdataset::ComputeCalcValues(RowId row, std::vector<DbfValue>& values) {
     for (const auto& f : fields_) {
         if (f->kind_ != tfieldkind::Lookup || !f->LookupDataSet) continue;
         std::vector<DbfValue> key;
-        for (const std::string& name : SplitNames(f->KeyFields)) {
+        for (const std::string& name : SplitFieldNames(f->KeyFields)) {
             const tfield* k = FindField(name);
             key.push_back(k ? k->Value() : DbfValue{});
         }
@@ -618,7 +592,7 @@ namespace {
 
 std::vector<const tfield*> FieldsOf(const tdataset& ds, std::string_view names, size_t count) {
     std::vector<const tfield*> fields;
-    for (const std::string& name : SplitNames(names))
+    for (const std::string& name : SplitFieldNames(names))
         fields.push_back(&ds.FieldByName(name));
     if (fields.size() != count)
         throw std::invalid_argument("dataset " + ds.Name() + ": " + std::to_string(fields.size()) + " fields, " +
@@ -809,8 +783,8 @@ void tdataset::SetMaster(tdataset* master, std::string masterFields, std::string
         if (m == this) throw std::invalid_argument("dataset " + name_ + ": a master link would make a cycle");
     if (master_) std::erase(master_->details_, this);
     master_ = master;
-    masterFieldNames_ = master ? SplitNames(masterFields) : std::vector<std::string>();
-    detailFieldNames_ = detailFields.empty() ? masterFieldNames_ : SplitNames(detailFields);
+    masterFieldNames_ = master ? SplitFieldNames(masterFields) : std::vector<std::string>();
+    detailFieldNames_ = detailFields.empty() ? masterFieldNames_ : SplitFieldNames(detailFields);
     if (master_) master_->details_.push_back(this);
     keyApplied_ = false;
     keyRanged_ = false;

@@ -13,25 +13,6 @@
 
 namespace qm {
 
-namespace {
-
-std::vector<std::string> SplitFieldNames(const std::string& names) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= names.size()) {
-        size_t end = names.find(';', start);
-        if (end == std::string::npos) end = names.size();
-        std::string part = names.substr(start, end - start);
-        part.erase(0, part.find_first_not_of(' '));
-        part.erase(part.find_last_not_of(' ') + 1);
-        if (!part.empty()) out.push_back(part);
-        start = end + 1;
-    }
-    return out;
-}
-
-} // namespace
-
 // ---- the shared part -------------------------------------------------------------------
 
 DataFieldLink::DataFieldLink(QObject* owner, tdataset* dataSet, std::string fieldName)

@@ -33,32 +33,7 @@ std::vector<std::string> Walk(tdataset& ds) {
 
 using Keys = std::vector<std::string>;
 
-class Dataset : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) {
-            reports.push_back(Win1251ToUtf8(prefix + text));
-        });
-        qm::test::MakeCompartments(dir.path);
-        qm::test::MakeSubCompartments(dir.path);
-        qm::test::MakeForestUnits(dir.path);
-    }
-    void TearDown() override { SetDbReportHook(nullptr); }
-
-    // A table of the test folder, opened.
-    void OpenTable(ttable& t, const std::string& name, const std::string& index = {}) {
-        t.SetDatabaseName(dir.Folder());
-        t.SetTableName(name);
-        ASSERT_TRUE(t.SetIndexName(index).ok());
-        DbfStatus st = t.Open();
-        ASSERT_TRUE(st.ok()) << Win1251ToUtf8(st.message());
-    }
-
-    qm::test::EngineReset engine;
-    qm::test::FixedClock clock;
-    TempDir dir;
-    std::vector<std::string> reports;
-};
+using Dataset = qm::test::DatasetTest;
 
 // ---- navigation and order ----------------------------------------------------------------
 

@@ -14,28 +14,12 @@ using namespace qm;
 
 namespace {
 
-class DatasetAccess : public ::testing::Test {
-protected:
-    void SetUp() override {
-        qm::test::MakeSubCompartments(dir.path);
-        qm::test::MakeForestUnits(dir.path);
-    }
-    void Open(ttable& t, const char* name, const char* index) {
-        t.SetDatabaseName(dir.Folder());
-        t.SetTableName(name);
-        ASSERT_TRUE(t.SetIndexName(index).ok());
-        ASSERT_TRUE(t.Open().ok());
-    }
-
-    qm::test::EngineReset engine;
-    qm::test::FixedClock clock;
-    qm::test::TempDir dir;
-};
+using DatasetAccess = qm::test::DatasetTest;
 
 TEST_F(DatasetAccess, SavedValuesShowChangesAndComeBack) {
     ttable po("tpo");
     po.AddCalculatedField("LABEL", ftString, 10); // left out of the row helpers
-    Open(po, "ABPO.DBF", "OTDEL+POD");
+    OpenTable(po, "ABPO.DBF", "OTDEL+POD");
     tdatasetaccess access(po);
     ASSERT_EQ(access.FieldCount(), 6);
     EXPECT_EQ(access.FieldName(5), "TESTDATE");
@@ -66,7 +50,7 @@ TEST_F(DatasetAccess, SavedValuesShowChangesAndComeBack) {
 
 TEST_F(DatasetAccess, NameByKeyOnTheActiveIndex) {
     ttable tu("tTU");
-    Open(tu, "ABTU.DBF", "TU");
+    OpenTable(tu, "ABTU.DBF", "TU");
     tdatasetaccess access(tu);
     EXPECT_EQ(Win1251ToUtf8(LookupNameByKey(9, &access)), "Резерват");
     EXPECT_EQ(LookupNameByKey(5, &access), "");

@@ -25,12 +25,10 @@ std::vector<std::string> Walk(tdataset& ds, const char* field) {
     return out;
 }
 
-class QueryDataset : public ::testing::Test {
+class QueryDataset : public qm::test::DatasetTest {
 protected:
     void SetUp() override {
-        qm::test::MakeCompartments(dir.path);
-        qm::test::MakeSubCompartments(dir.path);
-        qm::test::MakeForestUnits(dir.path);
+        DatasetTest::SetUp();
         // The statements need the local SQL engine.
         if (!SqlScalar(dir.path, "select count(*) from 'ABTU.DBF'").ok()) GTEST_SKIP() << "local SQL does not run";
     }
@@ -38,10 +36,6 @@ protected:
         q.SetDatabaseName(dir.Folder());
         q.SetSQL(sql);
     }
-
-    qm::test::EngineReset engine;
-    qm::test::FixedClock clock;
-    qm::test::TempDir dir;
 };
 
 TEST_F(QueryDataset, RowsOfASelectWithTheirTypesReadOnly) {
@@ -77,14 +71,9 @@ TEST_F(QueryDataset, RowsOfASelectWithTheirTypesReadOnly) {
 
 TEST_F(QueryDataset, ParametersLookupsAndMasterLink) {
     ttable tu("tTU");
-    tu.SetDatabaseName(dir.Folder());
-    tu.SetTableName("ABTU.DBF");
-    ASSERT_TRUE(tu.Open().ok());
+    OpenTable(tu, "ABTU.DBF");
     ttable o("tOtdeli");
-    o.SetDatabaseName(dir.Folder());
-    o.SetTableName("ABO.DBF");
-    ASSERT_TRUE(o.SetIndexName("OTDEL").ok());
-    ASSERT_TRUE(o.Open().ok());
+    OpenTable(o, "ABO.DBF", "OTDEL");
 
     tquery q("qCO");
     q.AddLookupField("vtname", ftString, 30, "VT", &tu, "TU", "NAME");
@@ -106,9 +95,7 @@ TEST_F(QueryDataset, ParametersLookupsAndMasterLink) {
 
 TEST_F(QueryDataset, ExecSQLChangesTheTablesTheDatasetsShow) {
     ttable po("tpo");
-    po.SetDatabaseName(dir.Folder());
-    po.SetTableName("ABPO.DBF");
-    ASSERT_TRUE(po.Open().ok());
+    OpenTable(po, "ABPO.DBF");
     tquery sum("qsum");
     Query(sum, "select sum(VT) as TOTAL from 'ABPO.DBF'");
     ASSERT_TRUE(sum.Open().ok());

@@ -36,34 +36,17 @@ QStringList Column(const QAbstractItemModel& m, int column) {
     return out;
 }
 
-class DataSetForms : public ::testing::Test {
+class DataSetForms : public qm::test::DatasetTest {
 protected:
     void SetUp() override {
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) {
-            reports.push_back(Win1251ToUtf8(prefix + text));
-        });
-        qm::test::MakeCompartments(dir.path);
-        qm::test::MakeSubCompartments(dir.path);
-        qm::test::MakeForestUnits(dir.path);
-        Open(tu, "ABTU.DBF", "TU");
+        DatasetTest::SetUp();
+        OpenTable(tu, "ABTU.DBF", "TU");
         otdeli.AddLookupField("TEHNUNAME", ftString, 30, "TU", &tu, "TU", "NAME");
-        Open(otdeli, "ABO.DBF", "OTDEL");
+        OpenTable(otdeli, "ABO.DBF", "OTDEL");
         otpod.SetMaster(&otdeli, "OTDEL");
-        Open(otpod, "ABPO.DBF", "OTDEL");
-    }
-    void TearDown() override { SetDbReportHook(nullptr); }
-
-    void Open(ttable& t, const char* name, const char* index) {
-        t.SetDatabaseName(dir.Folder());
-        t.SetTableName(name);
-        ASSERT_TRUE(t.SetIndexName(index).ok());
-        ASSERT_TRUE(t.Open().ok()) << name;
+        OpenTable(otpod, "ABPO.DBF", "OTDEL");
     }
 
-    qm::test::EngineReset engine;
-    qm::test::FixedClock clock;
-    TempDir dir;
-    std::vector<std::string> reports;
     ttable tu{"tTU"};
     ttable otdeli{"tOtdeli"};
     ttable otpod{"tOTPOD"};
@@ -174,7 +157,7 @@ TEST_F(DataSetForms, EditBoxesWriteWhatWasTypedWhenTheRowIsPosted) {
     // A read-only table gives a read-only box.
     ttable ro("tro");
     ro.SetReadOnly(true);
-    Open(ro, "ABO.DBF", "");
+    OpenTable(ro, "ABO.DBF");
     QLineEdit roEdit;
     new DataEditBinder(&roEdit, &ro, "OTDEL");
     EXPECT_TRUE(roEdit.isReadOnly());
@@ -214,7 +197,7 @@ TEST_F(DataSetForms, CheckBoxesAndComboBoxes) {
     qm::test::MakeDbf(dir.path / "FLAGS.DBF", {{"NAME", 'C', 10, 0}, {"VISIBLE", 'L', 1, 0}, {"NATURA", 'N', 1, 0}},
                       {{std::string("one"), true, 0.0}, {std::string("two"), false, 1.0}});
     ttable flags("tFlags");
-    Open(flags, "FLAGS.DBF", "");
+    OpenTable(flags, "FLAGS.DBF");
     QCheckBox visible, natura;
     new DataCheckBinder(&visible, &flags, "VISIBLE");
     new DataCheckBinder(&natura, &flags, "NATURA");
