@@ -79,7 +79,7 @@ TEST_F(QueryDataset, ParametersLookupsAndMasterLink) {
     q.AddLookupField("vtname", ftString, 30, "VT", &tu, "TU", "NAME");
     Query(q, "select OTDEL, POD, VT from 'ABPO.DBF' where OTDEL=:otdel or OTDEL=? order by POD");
     q.SetParam(":otdel", std::string("   12"));
-    q.SetParam(1, std::string("    7"));
+    q.SetParam(2, std::string("    7")); // the second parameter of the text
     ASSERT_TRUE(q.Open().ok());
     EXPECT_EQ(Walk(q, "POD"), (Keys{"а", "б", "в"}));
     q.First();
