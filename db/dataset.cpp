@@ -44,9 +44,25 @@ tdataset::PeekScope::~PeekScope() {
 
 // ---- life ------------------------------------------------------------------------------
 
-tdataset::tdataset(std::string name) : name_(std::move(name)) {}
+namespace {
+
+// Every live dataset, so that lookup fields can forget a dataset that goes away.
+std::vector<tdataset*>& LiveDataSets() {
+    static std::vector<tdataset*> live;
+    return live;
+}
+
+} // namespace
+
+tdataset::tdataset(std::string name) : name_(std::move(name)) {
+    LiveDataSets().push_back(this);
+}
 
 tdataset::~tdataset() {
+    std::erase(LiveDataSets(), this);
+    for (tdataset* ds : LiveDataSets())
+        for (auto& f : ds->fields_)
+            if (f->LookupDataSet == this) f->LookupDataSet = nullptr;
     if (master_) std::erase(master_->details_, this);
     for (tdataset* detail : details_) {
         detail->master_ = nullptr;
@@ -102,7 +118,7 @@ DbfStatus tdataset::Open() {
     TouchCache();
     ResolveDetailColumns();
     filterFields_.clear();
-    if (filter_) (void)BindFilter(*filter_, filterFields_);
+    if (filter_) (void)BindFilter(*filter_, filterFields_, false);
     Notify(tdatasetevent::ActiveChanged);
     return {};
 }
@@ -727,14 +743,14 @@ DbfStatus tdataset::Delete() {
 
 // ---- filters ---------------------------------------------------------------------------
 
-DbfStatus tdataset::BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound) const {
+DbfStatus tdataset::BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const {
     bound.clear();
     for (const std::string& name : expr.FieldNames()) {
         const tfield* f = FindField(name);
-        if (!f && Active())
+        if (!f && strict)
             return DbfError(kDbfErrField,
                             Win1251ToUtf8(name_) + ": филтърът назовава непознато поле " + Win1251ToUtf8(name));
-        bound.push_back(f);
+        bound.push_back(f); // an unknown field reads as none
     }
     return {};
 }
@@ -746,7 +762,7 @@ DbfStatus tdataset::SetFilter(std::string_view expression) {
     if (!blank) {
         DbfResult<std::unique_ptr<tfilterexpr>> p = tfilterexpr::Parse(expression);
         if (!p.ok()) return DbfPrefixed(Win1251ToUtf8(name_) + ": ", p.status());
-        DbfStatus st = BindFilter(*p.value(), bound);
+        DbfStatus st = BindFilter(*p.value(), bound, Active());
         if (!st.ok()) return st;
         parsed = std::move(p.value());
     }

@@ -313,7 +313,8 @@ private:
     int IndexOfRow(RowId row) const;
     void AfterWrite(std::optional<RowId> written, std::optional<RowId> removed, uint64_t versionBefore);
     void ResolveDetailColumns();
-    DbfStatus BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound) const;
+    // strict: an unknown field name is an error; otherwise it reads as none.
+    DbfStatus BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const;
     // Calculated values of every dataset may change with any change anywhere (lookups,
     // handlers that read other datasets): one generation for all.
     static void TouchCache() { ++generation_; }

@@ -30,7 +30,9 @@ bool TagLeadsWith(const DbfTag& tag, const std::vector<int>& columns) {
 
 ttable::ttable(std::string name) : tdataset(std::move(name)) {}
 
-ttable::~ttable() = default;
+ttable::~ttable() {
+    Close(); // while the table is whole: observers hear it close
+}
 
 std::string ttable::TablePath() const {
     fs::path path = fs::path(databaseName_) / tableName_;

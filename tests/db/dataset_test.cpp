@@ -402,6 +402,19 @@ TEST_F(Dataset, CalculatedAndLookupFieldsAndDisplayTexts) {
     EXPECT_EQ(area.SetAsFloat(1).code(), kDbfErrField);
 }
 
+TEST_F(Dataset, ALookupDataSetThatGoesAwayIsForgotten) {
+    ttable o("tOtdeli");
+    {
+        ttable tu("tTU");
+        OpenTable(tu, "ABTU.DBF", "TU");
+        o.AddLookupField("TEHNUNAME", ftString, 30, "TU", &tu, "TU", "NAME");
+        OpenTable(o, "ABO.DBF");
+        EXPECT_FALSE(o.FieldByName("TEHNUNAME").IsNull());
+    }
+    EXPECT_EQ(o.FieldByName("TEHNUNAME").LookupDataSet, nullptr);
+    EXPECT_TRUE(o.FieldByName("TEHNUNAME").IsNull());
+}
+
 TEST_F(Dataset, OnSetTextConvertsEnteredTexts) {
     ttable po("tpo");
     tfield& xa = po.AddDataField("XA");
