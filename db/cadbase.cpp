@@ -33,13 +33,20 @@ int tcaddbfile::ColumnWidth(std::string_view name) const {
     return f < 0 ? 0 : Table().Field(f).width;
 }
 
+bool tcaddbfile::UseFirstTag() {
+    if (TagNames().empty()) return false;
+    return DbfSameName(Table().IndexName(), TagNames().front()) || Table().SetIndex(TagNames().front()).ok();
+}
+
 bool tcaddbfile::SeekNumber(double key) {
+    if (!UseFirstTag()) return false;
     DbfResult<bool> r = Table().FindKey({key});
     if (!r.ok()) SetError(r.status());
     return r.ok() && r.value();
 }
 
 bool tcaddbfile::SeekText(std::string_view key) {
+    if (!UseFirstTag()) return false;
     DbfResult<bool> r = Table().FindKey({std::string(key)});
     if (!r.ok()) SetError(r.status());
     return r.ok() && r.value();
@@ -110,8 +117,10 @@ void tcadreader::Int64(int f, int64_t& out) {
     Number(f, v);
     if (!Ok(f) || failed_ != before) return;
     const double r = std::nearbyint(v);
-    if (std::fabs(r) < 9.2e18) out = static_cast<int64_t>(r);
-    else failed_ = true;
+    if (std::fabs(r) < 9.2e18)
+        out = static_cast<int64_t>(r);
+    else
+        failed_ = true;
 }
 
 void tcadreader::Int(int f, int32_t& out) {
@@ -119,8 +128,10 @@ void tcadreader::Int(int f, int32_t& out) {
     const bool before = failed_;
     Int64(f, v);
     if (!Ok(f) || failed_ != before) return;
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) failed_ = true;
-    else out = static_cast<int32_t>(v);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        failed_ = true;
+    else
+        out = static_cast<int32_t>(v);
 }
 
 void tcadreader::Single(int f, float& out) {
@@ -138,7 +149,7 @@ void tcadreader::TextInt(int f, int32_t& out) {
     }
     const int64_t v = LeadingInt(t_.Text(f));
     out = v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max() ? 0
-                                                                                               : static_cast<int32_t>(v);
+                                                                                             : static_cast<int32_t>(v);
 }
 
 void tcadreader::Bool(int f, bool& out) {
@@ -257,8 +268,7 @@ void SetDateFieldText(DbfTable& table, int field, std::string_view text) {
     DbfDate d;
     DbfStatus st;
     if (!text.empty() && ParseDateText(text, d)) {
-        st = table.Field(field).kind == DbfKind::Date ? table.SetValue(field, d)
-                                                      : table.SetValue(field, DateText(d));
+        st = table.Field(field).kind == DbfKind::Date ? table.SetValue(field, d) : table.SetValue(field, DateText(d));
         if (st.ok()) return;
     }
     // An empty text, a text that names no day, or a date the column cannot take.

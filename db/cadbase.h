@@ -53,8 +53,10 @@ public:
     int ColumnWidth(std::string_view name) const;
 
 protected:
-    // Key searches on the active tag: a number (as a floating value) or a text. Found:
-    // true and the cursor on the row; otherwise false and the cursor where it was.
+    // Key searches on the first tag (made active when another one is): a number (as a
+    // floating value) or a text. Found: true and the cursor on the row; otherwise false
+    // and the cursor where it was.
+    bool UseFirstTag();
     bool SeekNumber(double key);
     bool SeekText(std::string_view key);
     // A search on the tag of that position; the first tag is made active again afterwards.

@@ -309,8 +309,8 @@ void tnpdbfile::CheckStructure() {
 }
 
 std::span<const tcadcaption> tnpdbfile::Captions() {
-    static const tcadcaption k[] = {{"PLAN", "Код"},         {"NAME", "Име на плана"}, {"ZAPN", "Заповед щ"},
-                                    {"ZAPD", "Заповед дата"}, {"IZD", "IZD"},          {"NA", "Издател"}};
+    static const tcadcaption k[] = {{"PLAN", "Код"},          {"NAME", "Име на плана"}, {"ZAPN", "Заповед щ"},
+                                    {"ZAPD", "Заповед дата"}, {"IZD", "IZD"},           {"NA", "Издател"}};
     return k;
 }
 

@@ -426,8 +426,8 @@ void trgdbfile::ReadImot(timot& rec) {
     r.Int(c_.vs, g.vs);
     // The ownership kinds a plot of these kinds may not have.
     const bool publicPlot = g.otr == 2 || (g.otr >= 6 && g.otr <= 9);
-    const bool privateKind = g.vs == 2 || g.vs == 4 || g.vs == 5 || g.vs == 6 || g.vs == 11 || g.vs == 89 ||
-                             g.vs == 97 || g.vs == 99;
+    const bool privateKind =
+        g.vs == 2 || g.vs == 4 || g.vs == 5 || g.vs == 6 || g.vs == 11 || g.vs == 89 || g.vs == 97 || g.vs == 99;
     if (g.vs == 0 || (publicPlot && privateKind)) {
         g.vs = publicPlot ? 3 : 5;
         if (CanModify()) WriteImot(rec);

@@ -85,7 +85,7 @@ struct tpkad {
     int32_t layer = 0;
     std::string nomer;
     int32_t god = 0;
-    std::string owner;    // two-character code
+    std::string owner;     // two-character code
     std::string operator_; // two-character code
     int32_t mater = 0;
     int32_t forma = 0;

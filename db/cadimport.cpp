@@ -80,7 +80,8 @@ bool tdocdbfile::GetDoc(int32_t id, int32_t& kind, tdocfields& d) {
     r.TextInt(t.FieldIndex("F2"), kind);
     std::string* const out[] = {&d.f2,  &d.f3,  &d.f4,  &d.f5,  &d.f6,  &d.f7,  &d.f8,
                                 &d.f10, &d.f11, &d.f13, &d.f14, &d.f15, &d.f16, &d.f17};
-    const char* const columns[] = {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F10", "F11", "F13", "F14", "F15", "F16", "F17"};
+    const char* const columns[] = {"F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",
+                                   "F10", "F11", "F13", "F14", "F15", "F16", "F17"};
     for (size_t i = 0; i < std::size(columns); ++i)
         r.Text(t.FieldIndex(columns[i]), *out[i]);
     for (std::string* date : {&d.f4, &d.f14})

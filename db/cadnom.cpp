@@ -214,7 +214,8 @@ tzemlinfo GetZemlInfo(std::string_view ekatte) {
             const std::string centre = obs.ColumnText("rs");
             if (centre != info.municipalityCode)
                 info.centre = obs.Seek(centre) ? obs.ColumnText("ime") : info.municipality;
-            else info.centre = info.municipality;
+            else
+                info.centre = info.municipality;
         }
     }
     {

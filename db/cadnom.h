@@ -52,14 +52,14 @@ void GetDvNames(int32_t number, std::string& name, std::string& shortName);
 
 // What the settlement, municipality and region tables tell about an EKATTE code.
 struct tzemlinfo {
-    std::string settlement;   // kind and name: "гр.Враца"
+    std::string settlement; // kind and name: "гр.Враца"
     std::string municipalityCode;
     std::string municipality;
     std::string region;
     std::string postcode;
-    std::string unused;       // an output no lookup sets
+    std::string unused; // an output no lookup sets
     std::string district;
-    std::string centre;       // the name of the municipality's centre municipality
+    std::string centre; // the name of the municipality's centre municipality
 };
 tzemlinfo GetZemlInfo(std::string_view ekatte);
 

@@ -57,13 +57,27 @@ void tsodbfile::CheckStructure() {
 }
 
 std::span<const tcadcaption> tsodbfile::Captions() {
-    static const tcadcaption k[] = {
-        {"EGN", "ЕГН/Б|ЛСТАТ"},    {"IME", "Име"},          {"EKNM", "ЕКАТТЕ"},       {"NOMUL", "улица"},
-        {"NOM", "№"},               {"BLOK", "блок"},        {"VHOD", "вход"},         {"NOMAP", "ап."},
-        {"ETAJ", "атаж"},           {"VID", "Вид на субекта"}, {"WHNOMER", "Вх.номер"}, {"WHNOMER4", "Вх.номер 4"},
-        {"DATE4", "Дата §4а"},      {"DATE11", "Дата чл.11"}, {"KODSTR", "страна"},     {"PCOD", "Пощ.код"},
-        {"ADRESS", "ADRESS"},       {"EGN1", "EGN1"},         {"UDNASL", "UDNASL"},     {"NASLE", "на насл."},
-        {"RAJON", "RAJON", false}};
+    static const tcadcaption k[] = {{"EGN", "ЕГН/Б|ЛСТАТ"},
+                                    {"IME", "Име"},
+                                    {"EKNM", "ЕКАТТЕ"},
+                                    {"NOMUL", "улица"},
+                                    {"NOM", "№"},
+                                    {"BLOK", "блок"},
+                                    {"VHOD", "вход"},
+                                    {"NOMAP", "ап."},
+                                    {"ETAJ", "атаж"},
+                                    {"VID", "Вид на субекта"},
+                                    {"WHNOMER", "Вх.номер"},
+                                    {"WHNOMER4", "Вх.номер 4"},
+                                    {"DATE4", "Дата §4а"},
+                                    {"DATE11", "Дата чл.11"},
+                                    {"KODSTR", "страна"},
+                                    {"PCOD", "Пощ.код"},
+                                    {"ADRESS", "ADRESS"},
+                                    {"EGN1", "EGN1"},
+                                    {"UDNASL", "UDNASL"},
+                                    {"NASLE", "на насл."},
+                                    {"RAJON", "RAJON", false}};
     return k;
 }
 
@@ -219,10 +233,10 @@ void totdbfile::CheckStructure() {
 }
 
 std::span<const tcadcaption> totdbfile::Captions() {
-    static const tcadcaption k[] = {{"EGN", "ЕГН/ЕИК"},         {"NOTZAV", "NOTZAV", false},
-                                    {"FL_PROD", "FL_PROD", false}, {"DATUP", "DATUP", false},
-                                    {"USERIND", "USERIND", false}, {"DOCIDENT", "DOCIDENT", false},
-                                    {"IMTYPE", "IMTYPE", false}};
+    static const tcadcaption k[] = {
+        {"EGN", "ЕГН/ЕИК"},         {"NOTZAV", "NOTZAV", false},   {"FL_PROD", "FL_PROD", false},
+        {"DATUP", "DATUP", false},  {"USERIND", "USERIND", false}, {"DOCIDENT", "DOCIDENT", false},
+        {"IMTYPE", "IMTYPE", false}};
     return k;
 }
 
@@ -293,8 +307,10 @@ void totdbfile::WriteSobs(const tsobs& rec) {
         w.Number(c_.iz, rec.iz);
         w.Text(c_.ptype, TrimSpaces(rec.ptype));
         w.Number(c_.parcel, rec.parcel);
-        if (rec.nomzav > 0) w.Number(c_.nomzav, rec.nomzav);
-        else w.Blank(c_.nomzav);
+        if (rec.nomzav > 0)
+            w.Number(c_.nomzav, rec.nomzav);
+        else
+            w.Blank(c_.nomzav);
         w.Date(c_.datzav, rec.datzav);
         w.Text(c_.dopdoc, rec.dopdoc ? "1" : "0");
     }

@@ -9,8 +9,8 @@
 
 #include "core/collection.h"
 
-#include <cstdint>
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -147,8 +147,8 @@ public:
     void ReadSobs(tsobs& rec);
     void WriteSobs(const tsobs& rec);
     // The rights of an object: those whose kind of right `vpr` is in `kinds` (values
-    // outside 0..255 never are) and whose data type is one of the characters of `datatypes`; for an object that is not a parcel, only those of the
-    // apartment. A new collection owned by the caller, empty when there are none.
+    // outside 0..255 never are) and whose data type is one of the characters of `datatypes`; for an object that is not
+    // a parcel, only those of the apartment. A new collection owned by the caller, empty when there are none.
     std::unique_ptr<tsobscollection> GetParcelRights(std::string_view number, const std::bitset<256>& kinds,
                                                      int32_t apartment, std::string_view datatypes);
     // Writes the right to the row of the same object, person, apartment, kind of right and
