@@ -172,7 +172,7 @@ TEST_F(CadData, FieldsShowAndTakeTheirTexts) {
     struct entered {
         tdataset* ds;
         const char* field;
-        const char* text;
+        std::string text;
         DbfValue stored;
         bool ok = true;
     };
@@ -192,11 +192,11 @@ TEST_F(CadData, FieldsShowAndTakeTheirTexts) {
         {&m.tNomKE, "DATE14", " ", DbfValue{}},
         {&m.tSobstLookUp, "PTYPE", "  ", -1.0},
         {&m.tSobstLookUp, "PTYPE", "3", 3.0},
-        {&m.tFizIUridLica, "UDNASL", W1251("насл. #5").c_str(), W1251("насл. №5")},
+        {&m.tFizIUridLica, "UDNASL", W1251("насл. #5"), W1251("насл. №5")},
         {&m.tPridavaemiM, "NOMKE", "12.34.1", 12003401.0},
     };
     for (const entered& e : rows) {
-        SCOPED_TRACE(std::string(e.ds->Name()) + "." + e.field + " <- " + e.text);
+        SCOPED_TRACE(e.ds->Name() + "." + e.field + " <- " + e.text);
         if (!e.ds->HasRecord())
             ASSERT_TRUE(e.ds->Append().ok());
         else
