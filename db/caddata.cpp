@@ -216,13 +216,8 @@ const std::vector<std::string>& InfoCaptionsCad() {
     return captions;
 }
 
-std::vector<tinfodat>& CadInfoValues() {
-    static std::vector<tinfodat> values;
-    return values;
-}
-
 int T_dmCadData::getinfodataim(std::string_view key) {
-    std::vector<tinfodat>& rows = CadInfoValues();
+    std::vector<tinfodat>& rows = InfoValues();
     rows.assign(8, {});
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i].caption = InfoCaptionsCad()[i];

@@ -18,6 +18,7 @@
 
 #include "db/datasetquery.h"
 #include "db/datasettable.h"
+#include "db/infovalues.h"
 
 #include "platform/dbase/dbferror.h"
 
@@ -28,12 +29,6 @@
 #include <vector>
 
 namespace qm {
-
-// A row of the main window's information panel.
-struct tinfodat {
-    std::string caption;
-    std::string value;
-};
 
 // A nomenclature list of the nomenclature data module: its dataset, the field holding the
 // code and the field holding the name.
@@ -92,7 +87,7 @@ public:
     // Opens every table that is not open.
     void OpenTables();
 
-    // Fills the eight information-panel rows of a parcel (captions always, values when the
+    // Fills InfoValues with the eight rows of a parcel (captions always, values when the
     // parcel is found); returns 8.
     int getinfodataim(std::string_view key);
 
@@ -197,8 +192,6 @@ private:
 
 // The captions of the eight information-panel rows of a parcel.
 const std::vector<std::string>& InfoCaptionsCad();
-// The rows that the last getinfodataim filled (the main window's information panel).
-std::vector<tinfodat>& CadInfoValues();
 
 // A file name "sql" + a random number below 1 110 000 000 + ".sql".
 std::string CadRandomSqlName();

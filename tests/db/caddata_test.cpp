@@ -222,10 +222,10 @@ TEST_F(CadData, FieldsShowAndTakeTheirTexts) {
 TEST_F(CadData, InformationPanelRowsOfAParcel) {
     T_dmCadData& m = *module;
     EXPECT_EQ(m.getinfodataim("12009900"), 8);
-    ASSERT_EQ(CadInfoValues().size(), 8u);
-    EXPECT_EQ(CadInfoValues()[0].caption, W1251("Землище"));
-    EXPECT_EQ(CadInfoValues()[7].caption, W1251("Вид собств."));
-    for (const tinfodat& row : CadInfoValues())
+    ASSERT_EQ(InfoValues().size(), 8u);
+    EXPECT_EQ(InfoValues()[0].caption, W1251("Землище"));
+    EXPECT_EQ(InfoValues()[7].caption, W1251("Вид собств."));
+    for (const tinfodat& row : InfoValues())
         EXPECT_EQ(row.value, "");
 
     // Nomenclature lists as the nomenclature module holds them.
@@ -245,7 +245,7 @@ TEST_F(CadData, InformationPanelRowsOfAParcel) {
     m.getinfodataim("12003400");
     const std::vector<std::string> values = {W1251("с. Кория"), "12.34", "   0.00", W1251("Нива"), "", "", "", ""};
     for (size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(CadInfoValues()[i].value, values[i]) << i;
+        EXPECT_EQ(InfoValues()[i].value, values[i]) << i;
     // Lookup fields show the names too.
     m.tImParc.First();
     EXPECT_EQ(m.tImParc.FieldByName("NTPNAME").DisplayText(), W1251("Нива"));
