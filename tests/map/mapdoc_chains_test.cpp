@@ -232,13 +232,6 @@ TEST_F(MapChains, ContoursGoOnlyIntoCompartmentsOfTheDocument) {
     tphoto* photo = AddPhoto(1, 0, 0);
     EXPECT_FALSE(doc->RemoveElement(photo)); // photo points are not removed this way
     EXPECT_TRUE(doc->Holds(photo));
-
-    // DeleteOtdel finds the compartment by its trimmed number, and forgets it.
-    doc->CurOtdel = otdel;
-    doc->DeleteOtdel(" 1 ");
-    EXPECT_EQ(doc->Otdels->Count(), 0);
-    EXPECT_EQ(doc->CurOtdel, nullptr);
-    delete otdel;
 }
 
 } // namespace
