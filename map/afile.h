@@ -17,6 +17,7 @@
 #include "core/collection.h"
 #include "core/geometry.h"
 #include "map/postree.h"
+#include "map/ramka.h"
 
 #include <array>
 #include <memory>
@@ -115,6 +116,7 @@ public:
     std::unique_ptr<tundohistory> Undo;
     std::unique_ptr<tpointregistry> Points;
     uint8_t Saved = 1;
+    tnadpis Nadpis{1};     // the map's title block, drawn near the end of a paint when PlotLabel is on
     uint8_t SheetKind = 0; // 0..4: "K-0", "K-3", "K-5", "K-7", "K-9"
     uint8_t DrawReady = 1;
     tmapobject* FoundElement = nullptr;

@@ -1,9 +1,9 @@
 // The forest map document itself: a new document, its settings file, its extent, its
 // attached cadastral maps by name and the photo points of the project's photo table.
 #include "core/inifile.h"
-#include "mapdocfixture.h"
 #include "geo/ellipsoid.h"
 #include "map/tablelinks.h"
+#include "mapdocfixture.h"
 #include "tests/support/tempdir.h"
 
 #include <filesystem>

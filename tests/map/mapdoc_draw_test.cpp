@@ -3,9 +3,10 @@
 // paint, and the compartment sketch.
 #include "core/fillstyle.h"
 #include "core/numtext.h"
-#include "mapdocfixture.h"
+#include "map/ordinalmaps.h"
 #include "map/podlabel.h"
 #include "map/tablelinks.h"
+#include "mapdocfixture.h"
 
 #include <algorithm>
 #include <map>
@@ -14,6 +15,8 @@ namespace qm {
 namespace {
 
 using namespace doctest;
+
+constexpr uint32_t ThematicColour = 0x123456;
 
 class MapDraw : public DocWorld {
 public:
@@ -29,6 +32,8 @@ public:
             {DrobColour, "fractions"},
             {Nom().RedColor, "vertices"},
             {LightenColor(Nom().IndicatedColor, 10), "selection"},
+            {ThematicColour, "thematic fills"},
+            {255, "title block"},
         };
         std::vector<std::string> out;
         auto add = [&](uint32_t colour) {
