@@ -16,6 +16,7 @@
 #include "map/caditems.h"
 #include "map/contourops.h"
 #include "map/line.h"
+#include "map/mdichild.h"
 #include "map/nomenclature.h"
 #include "map/pnt.h"
 #include "map/stringgrid.h"
@@ -377,7 +378,7 @@ void tafilec::FillContourGrid(int32_t n, tstringgrid& grid, bool all, int32_t ob
 
 bool tafilec::ShowContour(int32_t n, bool select, int32_t objectNo, int64_t number) {
     const bool found = FindContourCached(n, Int64ToStrW(number, 10), objectNo);
-    if (found && CadWindowLinks().ShowCurCadContour) CadWindowLinks().ShowCurCadContour(Owner, *this, select);
+    if (found && Owner) Owner->ShowCurCadContour(select);
     return found;
 }
 

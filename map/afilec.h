@@ -201,9 +201,6 @@ int Zone1970OfRect(const tsinglerect& extent, double originX, double originY);
 struct tcadwindowlinks {
     // A progress window with the caption, shown until it is destroyed, with the busy cursor.
     std::function<std::unique_ptr<tfeedback>(std::string_view caption)> MakeProgress;
-    // Shows the document's last-found contour in the window (scrolls or zooms to it) and
-    // selects it when select is set.
-    std::function<void(TMDIChild* window, tafilec& document, bool select)> ShowCurCadContour;
 };
 tcadwindowlinks& CadWindowLinks();
 

@@ -2,38 +2,41 @@
 
 #include "core/codepage.h"
 #include "core/feedback.h"
+#include "core/realcanvas.h"
+#include "core/textutil.h"
 #include "map/afilec.h"
 #include "map/cadgroup.h"
 #include "map/cadmaps.h"
 #include "map/zeml.h"
 
+#include <cctype>
 #include <filesystem>
+#include <functional>
 
 namespace qm {
 
-tafilecs::tafilecs() : tsortedcollection(2, 2) {
+tafileclist::tafileclist() : tsortedcollection(2, 2) {
     duplicates = false;
 }
 
-tafilecs::~tafilecs() {
+tafileclist::~tafileclist() {
     FreeAll();
 }
 
-const void* tafilecs::KeyOf(tbaseobject* item) {
+const void* tafileclist::KeyOf(tbaseobject* item) {
     return &static_cast<tafilec*>(item)->FileName;
 }
 
-int tafilecs::Compare(const void* key1, const void* key2) {
+int tafileclist::Compare(const void* key1, const void* key2) {
     const int c = static_cast<const std::string*>(key1)->compare(*static_cast<const std::string*>(key2));
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-int32_t tafilecs::Insert(tbaseobject* item) {
-    auto* document = static_cast<tafilec*>(item);
+bool tafilecs::Insert(tafilec* document) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(document->FileName, ec);
     if (!ec) document->FileName = full.lexically_normal().string();
-    return tsortedcollection::Insert(item);
+    return Docs.Insert(document) >= 0;
 }
 
 void tafilecs::LoadOnFirstUse(tafilec& document) {
@@ -41,7 +44,7 @@ void tafilecs::LoadOnFirstUse(tafilec& document) {
     const tcadwindowlinks& links = CadWindowLinks();
     std::unique_ptr<tfeedback> progress;
     if (links.MakeProgress) progress = links.MakeProgress(W1251("Четене на ") + document.FileName);
-    // The progress window goes (and the cursor comes back) whether the reading succeeds or not.
+    // A file that fails to read leaves the document empty; it is read once all the same.
     (void)document.OpenByExt(document.FileName, progress.get(), 1);
     document.Loaded = 1;
 }
@@ -57,6 +60,23 @@ void tafilecs::CollectContours(int32_t n, std::unique_ptr<tcontourtree>& tree) {
     }
 }
 
+std::unique_ptr<tcollection> tafilecs::CollectObjects(int32_t kind) {
+    std::unique_ptr<tcontourtree> tree;
+    CollectContours(kind, tree);
+    auto list = std::make_unique<tnofreecollection>(16, 16);
+    std::function<void(const tptrnode*)> walk = [&](const tptrnode* node) {
+        if (!node) return;
+        walk(node->left);
+        const auto* entry = static_cast<const tcontourtreeentry*>(node->item);
+        list->Insert(entry->Contour);
+        for (tcontour* other : entry->Others)
+            list->Insert(other);
+        walk(node->right);
+    };
+    walk(tree->Root());
+    return list;
+}
+
 void tafilecs::Draw(bool& stop, trealcanvas& canvas) {
     for (int32_t i = 0; i < Count() && !stop; ++i) {
         tafilec& document = *Item(i);
@@ -69,6 +89,123 @@ void tafilecs::Draw(bool& stop, trealcanvas& canvas) {
 void tafilecs::DrawOrdinalMaps(bool& stop, trealcanvas& canvas) {
     for (int32_t i = 0; i < Count() && !stop; ++i)
         if (Item(i)->Visible) CadMaps().DrawActive(stop, canvas, *Item(i));
+}
+
+tafilec* tafilecs::Find(std::string_view name) {
+    auto upper = [](std::string_view text) {
+        std::string u(text);
+        for (char& c : u)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    };
+    const std::string key = upper(TrimSpaces(name));
+    for (int32_t i = 0; i < Count(); ++i)
+        if (upper(Item(i)->FileName) == key) return Item(i);
+    return nullptr;
+}
+
+bool tafilecs::Visible(const tafilec& map) const {
+    return map.Visible != 0;
+}
+
+void tafilecs::SetVisible(tafilec& map, bool visible) {
+    map.Visible = visible ? 1 : 0;
+}
+
+void tafilecs::Remove(tafilec& map) {
+    const int32_t index = Docs.IndexOf(&map);
+    if (index >= 0) Docs.AtFree(index);
+}
+
+namespace {
+
+// Runs the search of each visible document from the caller's distance; the document of
+// the last strictly nearer result.
+template <class Search> tafilec* SearchVisible(tafilecs& set, float& distance, Search&& search) {
+    tafilec* found = nullptr;
+    for (int32_t i = 0; i < set.Count(); ++i) {
+        tafilec& document = *set.Item(i);
+        if (!document.Visible) continue;
+        float d = distance;
+        if (search(document, d) && d < distance) {
+            distance = d;
+            found = &document;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+tafilec* tafilecs::NearestLine(trealcanvas& canvas, float x, float y, float& distance, tsinglepoint& foot,
+                               int32_t& segment, tline*& line) {
+    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
+        tlinehit hit;
+        tline* l = nullptr;
+        if (!document.NearestLine(canvas, hit, l, x, y) || hit.Distance >= d) return false;
+        d = hit.Distance;
+        foot = hit.Foot;
+        segment = hit.Segment;
+        line = l;
+        return true;
+    });
+}
+
+tafilec* tafilecs::NearestSign(float x, float y, float& distance, tuz*& sign) {
+    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
+        tuz* s = nullptr;
+        float found = 0;
+        if (!document.NearestSign(s, found, x, y) || found >= d) return false;
+        d = found;
+        sign = s;
+        return true;
+    });
+}
+
+tafilec* tafilecs::NearestText(float x, float y, float& distance, ttext*& text) {
+    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
+        ttext* t = nullptr;
+        float found = 0;
+        if (!document.NearestText(t, found, x, y) || found >= d) return false;
+        d = found;
+        text = t;
+        return true;
+    });
+}
+
+tafilec* tafilecs::NearestContour(float x, float y, float& distance, tcontour*& contour) {
+    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
+        tcontour* c = nullptr;
+        float found = 0;
+        const tsinglerect all{-1e30f, -1e30f, 1e30f, 1e30f};
+        if (!document.NearestContour(all, c, found, x, y) || found >= d) return false;
+        d = found;
+        contour = c;
+        return true;
+    });
+}
+
+tafilec* tafilecs::NearestElement(trealcanvas& canvas, float x, float y, float& distance, tmapobject*& element) {
+    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
+        tmapobject* e = nullptr;
+        float found = 0;
+        if (!document.NearestElement(canvas, e, found, x, y) || found >= d) return false;
+        d = found;
+        element = e;
+        return true;
+    });
+}
+
+tafilec* tafilecs::ContourAtPoint(trealcanvas& canvas, float x, float y, tcontour*& contour) {
+    for (int32_t i = 0; i < Count(); ++i) {
+        tafilec& document = *Item(i);
+        if (!document.Visible) continue;
+        tline* line = nullptr;
+        int32_t group = document.FoundGroup;
+        if (document.ContourAtPoint(canvas.ClipRect, contour, line, group, x, y)) return &document;
+    }
+    contour = nullptr;
+    return nullptr;
 }
 
 } // namespace qm
