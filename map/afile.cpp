@@ -244,10 +244,4 @@ bool tafile::UnlinkPod(tcontour* contour, bool backRefs) {
     return true;
 }
 
-void tafile::DeleteOtdel(std::string_view number) {
-    totdel* otdel = nullptr;
-    if (!FindOtdel(TrimSpaces(number), otdel)) return;
-    RemoveElement(otdel);
-}
-
 } // namespace qm

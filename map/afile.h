@@ -26,6 +26,7 @@
 namespace qm {
 
 class TMDIChild;
+class Terrdbfile;
 class tafilec;
 class tcadattachments;
 class tcontour;
@@ -290,9 +291,70 @@ public:
     // Takes the contour out of its compartment's chain, and with backRefs out of its
     // lines' contour lists; false when no compartment holds it.
     bool UnlinkPod(tcontour* contour, bool backRefs);
-    // Takes the compartment of the trimmed number out of Otdels (not freed); it is no
-    // longer current.
-    void DeleteOtdel(std::string_view number);
+
+    // Compartments and their lookups (map/afile_otdel.cpp). Numbers and names are MIK texts;
+    // keys are their first 10 characters.
+    int32_t OtdelCount() const;
+    int32_t PodCount() const;
+    // The first compartment whose trimmed number equals the key; CurOtdel unchanged.
+    bool FindOtdelTrimmed(std::string_view number, totdel*& otdel);
+    // The first contour of the compartment whose trimmed name equals the trimmed name.
+    bool FindPodInOtdel(std::string_view name, const totdel& otdel, tcontour*& contour);
+    // FindOtdel (trimmed number; it becomes CurOtdel), then FindPodInOtdel.
+    bool FindPod(std::string_view otdelNo, std::string_view podName, tcontour*& contour);
+    // FindOtdelTrimmed, then FindPodInOtdel.
+    bool FindPodTrimmed(std::string_view otdelNo, std::string_view podName, tcontour*& contour);
+    // Takes the compartment of the trimmed number out of Otdels and hands it to the caller:
+    // its contours leave the contour lists of their lines, and CurOtdel, CurPod and the
+    // found fields no longer point into it. Null when no compartment has the number.
+    std::unique_ptr<totdel> DeleteOtdel(std::string_view number);
+    // Puts a compartment taken out by DeleteOtdel back: into Otdels, its contours into the
+    // contour lists of their lines. False, with the compartment handed back, when Otdels
+    // holds one of an equal key.
+    bool RestoreOtdel(std::unique_ptr<totdel>& otdel);
+    // Gives the compartment of the old number (untrimmed) the new number (trimmed, at most
+    // 10 characters) and re-sorts it; its contours, and the cut-out links and line links that
+    // name it, take the new number; the window repaints. False when there is no such
+    // compartment or another one already has the new number.
+    bool RenameOtdel(std::string_view oldNumber, std::string_view newNumber);
+    // Gives the contour found by FindPod the new name (trimmed, at most 10 characters) and
+    // re-links it in its compartment's chain; the window repaints. The contour stays in its
+    // compartment.
+    bool RenamePod(std::string_view otdelNo, std::string_view oldName, std::string_view newName,
+                   std::string_view newOtdelNo);
+    // Makes the compartment, and the sub-compartment when a name is given, current (looking
+    // them up only when the current ones differ) and has the window show it.
+    void GotoOtdelPod(std::string_view otdelNo, std::string_view podName, bool force);
+    // Adds every cut-out contour to the inner contours of the sub-compartment its cut-out
+    // link names (once). The cadastral thematic fills call it when one of them is active.
+    void LinkInnerPods();
+    // Map and net areas of every contour (cut-outs and linear objects taken off); with write
+    // on and an enterprise code, changed areas and split origins go to the inventory.
+    void CalcAreas(bool write);
+    // Every contour recomputes its bounds and inner point, pending events processed first.
+    void CalcContourShapes();
+
+    // Checks of the map against itself and the inventory (map/afile_checks.cpp). Each check
+    // first deletes the error codes it writes, then adds a row per problem to the map's
+    // error table; progress (or none) names the check and the compartment.
+    // The five checks in order, into the error table named after ZemFile (the map's bare
+    // name when ZemFile is empty), beside the map.
+    void CheckMap(tfeedback* progress);
+    // 117, 118: cut-out parts that their enclosing sub-compartment does not hold, or whose
+    // enclosing sub-compartment is missing.
+    void CheckInnerContours(tfeedback* progress, Terrdbfile& errors);
+    // 112 contours that do not close; 222 map areas that differ from the project area, 116
+    // lettered sub-compartments above MaxPodArea. The sums go to the rows that exist.
+    void CheckContoursAndAreas(tfeedback* progress, Terrdbfile& errors);
+    // 227 compartments and 228 sub-compartments of the inventory that the map lacks.
+    void CheckDatabase(tfeedback* progress, Terrdbfile& errors);
+    // 113 parts of a sub-compartment farther than DopuskSame from every other part.
+    void CheckDistantParts(tfeedback* progress, Terrdbfile& errors);
+    // 111 sub-compartments that overlap by more than MinCrossArea.
+    void CheckPodIntersections(tfeedback* progress, Terrdbfile& errors);
+    // The contour's running number over the compartments in order, from 1 (the number the
+    // exchange files give it); 0 when the document does not hold it.
+    int32_t ContourNumber(const tcontour* contour) const;
 };
 
 } // namespace qm

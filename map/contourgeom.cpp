@@ -2,8 +2,12 @@
 
 #include "core/pointarray.h"
 #include "core/pointregistry.h"
+#include "core/mapobject.h"
+#include "core/realcanvas.h"
+#include "geo/coordsys.h"
 #include "map/contour.h"
 #include "map/line.h"
+#include "map/otdel.h"
 #include "map/polygon.h"
 
 #include <cmath>
@@ -115,6 +119,44 @@ void ContourBounds(const tcontour& contour, tsinglerect& rect) {
     rect = ref->Line->Bounds;
     for (ref = ref->Next; ref; ref = ref->Next)
         rect.Union(ref->Line->Bounds);
+}
+
+void PodBounds(const tcontour& contour, tsinglerect& rect) {
+    ContourBounds(contour, rect);
+    for (const tcontour* c = contour.Next; c && c->Name == contour.Name; c = c->Next) {
+        tsinglerect part = rect;
+        ContourBounds(*c, part);
+        rect.Union(part);
+    }
+}
+
+void OtdelBounds(const totdel& otdel, tsinglerect& rect) {
+    if (!otdel.Pods) {
+        rect = {otdel.X - 100, otdel.Y - 100, otdel.X + 100, otdel.Y + 100};
+        return;
+    }
+    bool first = true;
+    for (const tcontour* c = otdel.Pods; c; c = c->Next) {
+        if (!c->Lines) continue;
+        tsinglerect part;
+        ContourBounds(*c, part);
+        if (first)
+            rect = part;
+        else
+            rect.Union(part);
+        first = false;
+    }
+}
+
+bool ObjectInView(const trealcanvas& canvas, tmapobject& object) {
+    object.CalcBounds();
+    return object.Bounds.Overlaps(canvas.WorldRect);
+}
+
+int DetectRectCoordSystem(const tsinglerect& rect, double x0, double y0) {
+    const int zone = Zone1970OfPoint(rect.Left + x0, rect.Top + y0);
+    if (zone != 0) return zone;
+    return Zone1970OfPoint(rect.Right + x0, rect.Bottom + y0);
 }
 
 float ContourPerimeter(const tcontour& contour) {

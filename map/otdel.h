@@ -48,6 +48,15 @@ public:
     // first part), names holding "*" left out; nothing when Area is not 0. An inventory
     // area still 0 is read from the document's sub-compartment table and kept.
     void SumArea();
+    // The number without its leading and trailing non-digits, as an integer (0 without digits).
+    int32_t NumberValue() const;
+    // 1 for a number holding "*" or the letters "ссф" (MIK), else 2.
+    int KindCode() const;
 };
+
+// The leading digits of the compartment's number as an integer; 0 when it begins otherwise.
+int32_t OtdelNumberValue(const totdel& otdel);
+// The sum of the character codes of the contour's name; 0 for a name beginning with "*".
+int16_t PodNameSum(const tcontour& contour);
 
 } // namespace qm

@@ -54,6 +54,44 @@ public:
     virtual bool LabelInfo(std::string_view /*otdelNo*/, std::string_view /*podName*/, tpodlabelinfo& /*info*/) {
         return false;
     }
+
+    // --- Area sums, checks and thematic maps ---
+    // Compartment numbers and sub-compartment names are MIK texts of the map; values read
+    // back from the tables are Windows-1251. A table without rows, or one that cannot be
+    // opened, answers false and writes nothing. The defaults answer as a project without
+    // tables.
+
+    // Whether the project has an enterprise code (areas are written back only then).
+    virtual bool HasEnterprise() { return false; }
+    // "AREA" (square metres) of the sub-compartment's row; false when it has no row.
+    virtual bool StoredArea(std::string_view otdelNo, std::string_view podName, double& area) { return false; }
+    // Writes "AREA" (square metres) and "XA" (hectares) into the sub-compartment's row when it
+    // has one; false, with no row made, when it has none.
+    virtual bool UpdatePodArea(std::string_view otdelNo, std::string_view podName, double area) { return false; }
+    // "OTDELOUT" and "PODOUT": the sub-compartment the row was split from; false without a row.
+    virtual bool CutOrigin(std::string_view otdelNo, std::string_view podName, std::string& otdelOut,
+                           std::string& podOut) {
+        return false;
+    }
+    // Writes "OTDELOUT" and "PODOUT" (Windows-1251) into the sub-compartment's row, appending
+    // the row when it has none.
+    virtual void SetCutOrigin(std::string_view otdelNo, std::string_view podName, std::string_view otdelOut,
+                              std::string_view podOut) {}
+    // Every row of the sub-compartment table in table order, as "OTDEL" and "POD" stand
+    // (Windows-1251); false when the table is missing or cannot be opened.
+    virtual bool ReadPodKeys(std::vector<std::pair<std::string, std::string>>& rows) { return false; }
+    // A numeric column of the sub-compartment's row as a whole number ("T"/"F" columns as 1
+    // and 0); false without a row or column.
+    virtual bool PodInt(std::string_view otdelNo, std::string_view podName, std::string_view column,
+                        int32_t& value) {
+        return false;
+    }
+    // The same for the row of the compartment in the compartment table.
+    virtual bool OtdelInt(std::string_view otdelNo, std::string_view column, int32_t& value) { return false; }
+    // The sum of "HOARDH" over the tree-species rows of the sub-compartment.
+    virtual bool PodStock(std::string_view otdelNo, std::string_view podName, double& stock) { return false; }
+    // The land territories of the project: number and name (Windows-1251), in table order.
+    virtual bool ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) { return false; }
 };
 
 // A row of the project's photo table.

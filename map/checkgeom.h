@@ -1,0 +1,30 @@
+// Distances and overlaps of sub-compartment contours used by the map checks, and the tree
+// of all area contours of a document ordered by their bounds. Coordinates are stored
+// coordinates (metres); areas square metres. Main thread only.
+#pragma once
+
+#include "core/geometry.h"
+
+namespace qm {
+
+class tafile;
+class tcontour;
+class tcontourtree;
+
+// The smallest distance from (x, y) to the contour's lines when the point lies in the box
+// grown by tolerance on every side (each further line measured with the smallest distance
+// so far as its tolerance); 1e30 otherwise.
+float PointToContourDistance(const tcontour& contour, const tsinglerect& box, float tolerance, float x, float y);
+// The smallest distance from a vertex of a to the lines of b; 1e30 when a's bounds grown by
+// tolerance do not overlap b's bounds.
+float ContourDistance(const tcontour& a, const tcontour& b, float tolerance);
+// An estimate of the area a and b share: the grid points, step apart over the overlap of
+// their bounds, that lie strictly inside both, a point near the last one tested in full
+// (closer than that one's distance from either boundary) taking its result; at most the
+// smaller map area and the overlap of the bounds.
+void PodOverlapArea(const tcontour& a, const tcontour& b, double& area, float step);
+// Recomputes every contour's shape and puts every area contour (no linear objects) of the
+// document into the tree, ordered by the Left, then the Top of its bounds.
+void BuildContourTree(tafile& document, tcontourtree& tree);
+
+} // namespace qm
