@@ -68,10 +68,7 @@ public:
     uint8_t ReadOnly = 0;
     std::string Folder;
     std::string FirstGroupName;
-    // An EKATTE code with leading zeros up to five characters ("4149" gives "04149").
-std::string PadEkatte(std::string_view code);
-
-// The parcel-table links of groups 1, 2, 3, 5 and 6 (group 4 has none).
+    // The parcel-table links of groups 1, 2, 3, 5 and 6 (group 4 has none).
     std::array<tcadparceltable, 6> ParcelLinks;
 
     // Group n, 1..6 (null for another number or a group not made).

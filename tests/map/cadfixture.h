@@ -71,6 +71,7 @@ protected:
         tnomenclature& nom = Nom();
         for (int t = 1; t < TextTypeCount; ++t) {
             ttexttype& type = nom.TextTypes[t];
+            type.StylePlotColor = 2000u + t;
             type.ScaledCharWidth = 2;
             type.ScaledHeight = 4;
             type.Slant = float(std::numbers::pi / 2);
@@ -126,6 +127,7 @@ protected:
         auto* c = new tcadcontour;
         c->Name = NumberText(number);
         c->ObjectNo = objectNo;
+        c->Layer = Nom().CurrentLayer;
         c->LabelX = labelX;
         c->LabelY = labelY;
         for (auto [line, forward] : refs)
