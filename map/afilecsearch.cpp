@@ -215,21 +215,26 @@ bool tafilec::NearestElement(trealcanvas& canvas, tmapobject*& element, float& d
     };
     tuz* sign = nullptr;
     float d = 0;
-    take(NearestSign(sign, d, x, y), sign, d);
+    bool found = NearestSign(sign, d, x, y);
+    take(found, sign, d);
     ttext* text = nullptr;
-    if (NearestText(text, d, x, y) && d == 0) {
+    found = NearestText(text, d, x, y);
+    if (found && d == 0) {
         element = text;
         distance = 0;
         return true;
     }
-    take(text != nullptr, text, d);
+    take(found, text, d);
     tpnt* point = nullptr;
-    take(NearestPoint(point, d, x, y), point, d);
+    found = NearestPoint(point, d, x, y);
+    take(found, point, d);
     tlinehit hit;
     tline* line = nullptr;
-    take(NearestLine(canvas, hit, line, x, y), line, hit.Distance);
+    found = NearestLine(canvas, hit, line, x, y);
+    take(found, line, hit.Distance);
     tcontour* contour = nullptr;
-    take(NearestContour(canvas.ClipRect, contour, d, x, y), contour, d);
+    found = NearestContour(canvas.ClipRect, contour, d, x, y);
+    take(found, contour, d);
     return element != nullptr;
 }
 
