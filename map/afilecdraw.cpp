@@ -88,8 +88,8 @@ void DrawSelectedContours(tafilec& doc, bool& stop, trealcanvas& canvas) {
             if (c->Kind >= 1 && c->Kind <= 6) {
                 c->DrawFilledStyle(stop, canvas, fill);
             } else if (c->Kind >= 7 && c->Kind <= 12) {
-                const double old = canvas.SetPenWidth(nom.ThinLines ? 6.0 / canvas.ScaleX
-                                                                    : Engine().CurrentScale * 2.0 / 1000);
+                const double old =
+                    canvas.SetPenWidth(nom.ThinLines ? 6.0 / canvas.ScaleX : Engine().CurrentScale * 2.0 / 1000);
                 c->DrawOutline(stop, canvas, nom.IndicatedColor);
                 canvas.SetPenWidth(old);
             }

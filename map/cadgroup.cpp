@@ -36,8 +36,7 @@ void StoreParcelAreas(tcontourgroup& group) {
 
 bool OnCurrentLayerInFirstRange(const tcontour& contour) {
     const EngineContext& engine = Engine();
-    return InScaleRange(engine.DefaultScaleRanges[0], engine.CurrentScaleIndex) &&
-           contour.Layer == Nom().CurrentLayer;
+    return InScaleRange(engine.DefaultScaleRanges[0], engine.CurrentScaleIndex) && contour.Layer == Nom().CurrentLayer;
 }
 
 class tcadgroup1 : public tcadgroup {
@@ -84,8 +83,7 @@ void tcadgroup1::LabelBox(tcontour& contour, tsinglerect& box) {
     if (!IsSgrada(contour) || !(nom.CadLevels & 2) || nom.SgradaLabelMode == 4) return;
     contour.LoadCadAttributes();
     const int32_t mode = nom.SgradaLabelMode;
-    if (!nom.ImotKindSet.test(uint8_t(contour.TypeChar)) || (mode != 1 && mode != 3) || contour.CadAttr3 != 1)
-        return;
+    if (!nom.ImotKindSet.test(uint8_t(contour.TypeChar)) || (mode != 1 && mode != 3) || contour.CadAttr3 != 1) return;
     if ((contour.Label2X == 0 && contour.Label2Y == 0) || !contour.Bounds.Contains(contour.Label2X, contour.Label2Y))
         ComputeSecondLabelPoint(contour);
 }
@@ -94,8 +92,7 @@ void tcadcontour::StoreArea() {
     if (Group && Group->Table) Group->Table->SetPlost(Name, Area);
 }
 
-tcadgroup::tcadgroup(std::string_view name, tafilec* document, tparceltable* table, tzeml* territory,
-                     int32_t number)
+tcadgroup::tcadgroup(std::string_view name, tafilec* document, tparceltable* table, tzeml* territory, int32_t number)
     : tcontourgroup(name, table, document), Territory(territory), Number(number) {}
 
 const tsinglerect* tcadgroup::FrameRect() const {

@@ -32,11 +32,11 @@ class tcadgroup : public tcontourgroup {
 public:
     tcadgroup(std::string_view name, tafilec* document, tparceltable* table, tzeml* territory, int32_t number);
 
-    uint8_t SecondPoint = 0;      // the last contour found was measured at its second label point
-    tzeml* Territory = nullptr;   // not owned
-    totdbfile* Rights = nullptr;  // groups 1 and 5: the ownership-and-rights table (not owned)
-    int32_t SecondValue = 0;      // group 4 carries 4 here
-    const int32_t Number;         // 1..6
+    uint8_t SecondPoint = 0;     // the last contour found was measured at its second label point
+    tzeml* Territory = nullptr;  // not owned
+    totdbfile* Rights = nullptr; // groups 1 and 5: the ownership-and-rights table (not owned)
+    int32_t SecondValue = 0;     // group 4 carries 4 here
+    const int32_t Number;        // 1..6
 
     tafilec* Document() const { return static_cast<tafilec*>(Link); }
     const tsinglerect* FrameRect() const override;

@@ -136,7 +136,8 @@ void DrawBuildingLabel(tlabelcontext& ctx, tcadgroup& group) {
     const int64_t b = ContourSgrada(c);
     if ((mode == 1 || mode == 3) && c.CadAttr3 == 1) {
         tsgrada rec;
-        if (group.Territory && group.Territory->Tables.sg) group.Territory->Tables.sg->FindSgrada(TrimSpaces(c.Name), rec);
+        if (group.Territory && group.Territory->Tables.sg)
+            group.Territory->Tables.sg->FindSgrada(TrimSpaces(c.Name), rec);
         const int32_t f = rec.etaj, u = rec.et2;
         std::string text;
         if (!(f == 1 && u == 1) && (f > 1 || u > 0)) {
@@ -241,8 +242,7 @@ void tcadgroup::DrawLabel(trealcanvas& canvas, tcontour& contour, int flag, uint
     }
     if (Number != 1 && Number != 2 && Number != 5) return;
     const EngineContext& engine = Engine();
-    if (!InScaleRange(engine.DefaultScaleRanges[0], engine.CurrentScaleIndex) ||
-        contour.Layer != Nom().CurrentLayer)
+    if (!InScaleRange(engine.DefaultScaleRanges[0], engine.CurrentScaleIndex) || contour.Layer != Nom().CurrentLayer)
         return;
     if (Number == 1)
         DrawGroup1Label(ctx, *this);

@@ -140,9 +140,8 @@ std::unique_ptr<ttemmap> MakeTemMap(ttemkind kind) {
         map->AddClass(9, "Пром.отпадъци", 0xC0C0C0);
         break;
     case ttemkind::Buildings:
-        map = std::make_unique<tclassmap>("Сгради", "Сгради", 1, [](tcontour& c) {
-            return IsSgrada(c) ? (SgradaHasSamObekti(c) ? 2 : 1) : -1;
-        });
+        map = std::make_unique<tclassmap>(
+            "Сгради", "Сгради", 1, [](tcontour& c) { return IsSgrada(c) ? (SgradaHasSamObekti(c) ? 2 : 1) : -1; });
         map->Levels = 2;
         map->Flag = 0;
         map->AddClass(1, "сграда без сам. обекти", 0x0000FF);
@@ -180,8 +179,8 @@ std::unique_ptr<ttemmap> MakeTemMap(ttemkind kind) {
                 largest = std::max(largest, rights->Item(i)->vpr);
             return largest;
         });
-        const char* names[] = {"Собственост",   "Ползване", "Право на строеж", "Пристрояване", "Надстрояване",
-                               "Концесия",      "Аренда",   "Сервитут",        "Преминаване",  "Наем"};
+        const char* names[] = {"Собственост", "Ползване", "Право на строеж", "Пристрояване", "Надстрояване",
+                               "Концесия",    "Аренда",   "Сервитут",        "Преминаване",  "Наем"};
         const uint32_t colours[] = {0xFFFFFF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xF0FBFF,
                                     0xF0CAA6, 0x0000FF, 0xC0C0C0, 0x800000, 0x800080};
         for (int i = 0; i < 10; ++i)
@@ -191,9 +190,9 @@ std::unique_ptr<ttemmap> MakeTemMap(ttemkind kind) {
     case ttemkind::Restoration: {
         map = std::make_unique<tclassmap>("Начин на възстановяване", "Начин на възстановяване", 1,
                                           ParcelField(&timotrec::wast));
-        const char* names[] = {"Нови граници",           "Стари реални грaници",    "Възстановими граници",
-                               "Оземляване",             "Обезщетяване",            "Същ.собственост",
-                               "Параграф 4",             "по чл.4 при усл. на чл 7", "В ревир"};
+        const char* names[] = {
+            "Нови граници",    "Стари реални грaници", "Възстановими граници",     "Оземляване", "Обезщетяване",
+            "Същ.собственост", "Параграф 4",           "по чл.4 при усл. на чл 7", "В ревир"};
         const uint32_t colours[] = {0xFFFFFF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xF0FBFF,
                                     0xF0CAA6, 0x0000FF, 0xC0C0C0, 0x800000};
         for (int i = 0; i < 9; ++i)
@@ -232,8 +231,8 @@ std::unique_ptr<ttemmap> MakeTemMap(ttemkind kind) {
         map->AddClass(3, "комплексно", 0xFF0000);
         break;
     case ttemkind::Character:
-        map = std::make_unique<tclassmap>("Характер на застрояване на парцели", "Характер", 2,
-                                          PlotField(&tregrec::harz));
+        map =
+            std::make_unique<tclassmap>("Характер на застрояване на парцели", "Характер", 2, PlotField(&tregrec::harz));
         map->AddClass(1, "малкоетажно 1-3 етажа", 0x00FFFF);
         map->AddClass(2, "средноетажно 4-5 етажа", 0xFF0000);
         map->AddClass(3, "многоетажно", 0x0000FF);

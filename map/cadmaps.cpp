@@ -18,8 +18,8 @@ namespace qm {
 
 // --- Classes ---
 
-ttemrec1::ttemrec1(int32_t code, std::string name, uint32_t colour, int32_t percent, tfill fillKind,
-                   tbrushstyle brush, float penWidth, float spacing, float angle)
+ttemrec1::ttemrec1(int32_t code, std::string name, uint32_t colour, int32_t percent, tfill fillKind, tbrushstyle brush,
+                   float penWidth, float spacing, float angle)
     : Code(code), Name(std::move(name)) {
     InitFillStyle(Fill);
     Fill.Kind = fillKind;
@@ -34,10 +34,10 @@ ttemrec1::ttemrec1(int32_t code, std::string name, uint32_t colour, int32_t perc
 std::string ttemrec1::ToString() const {
     std::string name = Name;
     ReplaceChar(name, ',', ' ');
-    return std::to_string(Code) + "," + name + "," + std::to_string(int(Fill.Kind)) + "," +
-           std::to_string(Fill.Color) + "," + std::to_string(int(Fill.BrushStyle)) + "," +
-           DoubleToStrW(Fill.Spacing, 1, 2) + "," + DoubleToStrW(Fill.Angle, 1, 2) + "," +
-           DoubleToStrW(Fill.PenWidth, 1, 2) + "," + std::to_string(int(Fill.Percent)) + "," + (Shown ? "1" : "0");
+    return std::to_string(Code) + "," + name + "," + std::to_string(int(Fill.Kind)) + "," + std::to_string(Fill.Color) +
+           "," + std::to_string(int(Fill.BrushStyle)) + "," + DoubleToStrW(Fill.Spacing, 1, 2) + "," +
+           DoubleToStrW(Fill.Angle, 1, 2) + "," + DoubleToStrW(Fill.PenWidth, 1, 2) + "," +
+           std::to_string(int(Fill.Percent)) + "," + (Shown ? "1" : "0");
 }
 
 void ttemrec1::FromString(std::string_view text) {
@@ -162,8 +162,7 @@ void ttemmap::LoadIni(const MemIniFile& ini) {
         c->FromString(ini.ReadString(Name, key, {}));
         // A permanent-purpose map saved with a yellow first class holds classes of another
         // map: its own built-in classes stay.
-        if (SameTextAnsi(key, "map0") && Name == W1251("Трайно предназначение") && c->Fill.Color == 0x00FFFF)
-            break;
+        if (SameTextAnsi(key, "map0") && Name == W1251("Трайно предназначение") && c->Fill.Color == 0x00FFFF) break;
         int32_t index;
         if (Classes->Search(&c->Code, index)) Classes->AtFree(index);
         Classes->Insert(c.release());

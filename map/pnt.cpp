@@ -200,7 +200,7 @@ double WidthOf(std::string_view text, uint8_t type) {
 
 double SymbolSize(const tpnttype& kind) {
     return kind.SymbolUzType != 0 && kind.SymbolUzType < UzTypeCount ? Nom().UzTypes[kind.SymbolUzType].ScaledSize
-                                                                      : 0.0;
+                                                                     : 0.0;
 }
 
 std::string HeightText(float height, int decimals) {
@@ -244,8 +244,8 @@ std::vector<tpiece> LayoutLabels(const tpnt& p) {
         const double cx = p.X + d * std::cos(dir), cy = p.Y + d * std::sin(dir);
         pieces.push_back({tpiece::Text, number, numberType, 7, cx, cy, 0, 0, 1});
         if (p.Kind >= 40 && p.Kind <= 52 && p.Class != 0)
-            pieces.push_back({tpiece::Roman, RomanNumeral(p.Class), numberType, 0, cx - w / 2 + w + cw / 2, cy - h / 2,
-                              0, 0, 1});
+            pieces.push_back(
+                {tpiece::Roman, RomanNumeral(p.Class), numberType, 0, cx - w / 2 + w + cw / 2, cy - h / 2, 0, 0, 1});
         if (besideHeight && scale > 1000 && p.Kind != 31) {
             const double hh = HeightOf(heightType);
             pieces.push_back({tpiece::Text, HeightText(p.Height, kind.HeightDecimals), heightType, 0,
@@ -258,8 +258,8 @@ std::vector<tpiece> LayoutLabels(const tpnt& p) {
     // and the height over the bar when the kind's layout flag is clear.
     std::string upper = number;
     if (p.Kind == 31) upper = DoubleToStrW(ValRealTrim(number), 1, std::clamp(kind.HeightDecimals, 0, 10));
-    const std::string height = ValRealTrim(number) >= 1 ? RealToStrStep(p.Height, 2, 1, 2)
-                                                        : HeightText(p.Height, kind.HeightDecimals);
+    const std::string height =
+        ValRealTrim(number) >= 1 ? RealToStrStep(p.Height, 2, 1, 2) : HeightText(p.Height, kind.HeightDecimals);
     std::string lower = height, preceding;
     uint8_t upperType = numberType, lowerType = heightType;
     int upperPart = 1, lowerPart = 2;

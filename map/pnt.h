@@ -70,9 +70,9 @@ public:
     uint16_t Levels = 0;
     uint8_t Layer = 0;
     std::string Comment;
-    uint8_t Kind = 0;          // 0..52
-    tpnt* Next = nullptr;      // next point of the kind's chain (not owned)
-    tpnttree* Tree = nullptr;  // the tree it is filed in (not owned)
+    uint8_t Kind = 0;         // 0..52
+    tpnt* Next = nullptr;     // next point of the kind's chain (not owned)
+    tpnttree* Tree = nullptr; // the tree it is filed in (not owned)
 
     // DrawColor with IndicatedColor when selected, else with the kind's own colours.
     void Draw(bool& stop, trealcanvas& canvas) override;

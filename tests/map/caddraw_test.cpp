@@ -67,8 +67,9 @@ TEST_F(CadDrawing, TheScreenPassDrawsLayerByLayer) {
     EXPECT_EQ(StrokesIn(calls, 1101), 3 + 3) << "the parcels' labels 345 and 346";
     EXPECT_EQ(StrokesIn(calls, 1102), 2) << "the building's label 01";
     EXPECT_EQ(StrokesIn(calls, 1005), 5) << "the height 12.50 beside the second point";
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Polygon", 0) == 0; }),
-              1) << "only the selected contour is filled";
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Polygon", 0) == 0; }), 1)
+        << "only the selected contour is filled";
 }
 
 TEST_F(CadDrawing, PassesFollowTheSwitchesLevelsStopFlagAndBreak) {
@@ -139,15 +140,16 @@ TEST_F(CadDrawing, ParcelLabelsFollowTheNumberModeAreaAndKindOfParcel) {
     };
     Nom().ImotKindSet.set('1');
     Nom().ImotKindSet.set('5');
-    for (const typerow& c : {typerow{1, 2, ' ', 1145}, typerow{1, 4, ' ', 1050}, typerow{1, 5, ' ', 1126},
-                             typerow{7, 0, ' ', 1145}, typerow{3, 2, ' ', 1049}, typerow{3, 3, ' ', 1101},
-                             typerow{1, 2, '1', 1077}, typerow{0, 0, '5', 1078}}) {
+    for (const typerow& c :
+         {typerow{1, 2, ' ', 1145}, typerow{1, 4, ' ', 1050}, typerow{1, 5, ' ', 1126}, typerow{7, 0, ' ', 1145},
+          typerow{3, 2, ' ', 1049}, typerow{3, 3, ' ', 1101}, typerow{1, 2, '1', 1077}, typerow{0, 0, '5', 1078}}) {
         parcel1->AttrPending = 0;
         parcel1->CadAttr1 = c.wast;
         parcel1->CadKind = c.nwg;
         parcel1->TypeChar = c.datatype;
         parcel1->Group->DrawLabel(*canvas, *parcel1, 0, 0);
-        EXPECT_EQ(ColourRuns(Take()), std::vector<uint32_t>{c.colour}) << int(c.wast) << " " << int(c.nwg) << c.datatype;
+        EXPECT_EQ(ColourRuns(Take()), std::vector<uint32_t>{c.colour})
+            << int(c.wast) << " " << int(c.nwg) << c.datatype;
     }
     // A kind letter outside the set draws nothing; the letters come from the parcel table.
     Nom().ImotKindSet.reset('5');
@@ -185,8 +187,9 @@ TEST_F(CadDrawing, RegistryPointsShowTheirNumbers) {
     doc->Draw(stop, *canvas, false);
     const auto calls = Take();
     EXPECT_EQ(StrokesIn(calls, 1003), 3) << "1234 shows as 234";
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Ellipse", 0) == 0; }),
-              1) << "one numbered point, one dot";
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Ellipse", 0) == 0; }), 1)
+        << "one numbered point, one dot";
 }
 
 TEST_F(CadDrawing, FilingKeepsChainsTreesAndTheBoundsFlagRight) {

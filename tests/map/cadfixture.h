@@ -67,7 +67,8 @@ protected:
     void SetUp() override {
         PointWorld::SetUp();
         MakeDbfCache();
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
+        SetDbReportHook(
+            [this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
         tnomenclature& nom = Nom();
         for (int t = 1; t < TextTypeCount; ++t) {
             ttexttype& type = nom.TextTypes[t];

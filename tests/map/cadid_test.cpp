@@ -33,8 +33,9 @@ TEST(CadIdTexts, KeysShortNumbersAndNumberKinds) {
         const char* text;
         bool imot, sgrada;
     };
-    for (const kindrow& c : {kindrow{"12034500", true, false}, kindrow{"12034501", false, true},
-                             kindrow{"12000000", false, false}, kindrow{" 345 ", false, true}, kindrow{"x", false, false}}) {
+    for (const kindrow& c :
+         {kindrow{"12034500", true, false}, kindrow{"12034501", false, true}, kindrow{"12000000", false, false},
+          kindrow{" 345 ", false, true}, kindrow{"x", false, false}}) {
         EXPECT_EQ(IsImotNumber(c.text), c.imot) << c.text;
         EXPECT_EQ(IsSgradaNumber(c.text), c.sgrada) << c.text;
         EXPECT_EQ(IsSgradaNumber64(CadNumberOf(c.text)), c.sgrada) << c.text;
@@ -55,9 +56,10 @@ TEST(CadIdTexts, AreasAndAbbreviations) {
         const char* konstr;
         const char* funcp;
     };
-    for (const abbrrow& c : {abbrrow{1, "П", ""}, abbrrow{2, "пМ", ""}, abbrrow{4, "М", ""}, abbrrow{17, "Мсб", ""},
-                             abbrrow{18, "", ""}, abbrrow{100, "", "Ж"}, abbrrow{299, "", "О"}, abbrrow{729, "", "С"},
-                             abbrrow{730, "", "Г"}, abbrrow{739, "", ""}, abbrrow{740, "", "С"}, abbrrow{799, "", ""}}) {
+    for (const abbrrow& c :
+         {abbrrow{1, "П", ""}, abbrrow{2, "пМ", ""}, abbrrow{4, "М", ""}, abbrrow{17, "Мсб", ""}, abbrrow{18, "", ""},
+          abbrrow{100, "", "Ж"}, abbrrow{299, "", "О"}, abbrrow{729, "", "С"}, abbrrow{730, "", "Г"},
+          abbrrow{739, "", ""}, abbrrow{740, "", "С"}, abbrrow{799, "", ""}}) {
         EXPECT_EQ(KonstrAbbr(c.code), W1251(c.konstr)) << c.code;
         EXPECT_EQ(FuncpAbbr(c.code), W1251(c.funcp)) << c.code;
     }

@@ -27,7 +27,8 @@ protected:
     }
     std::string IniPath() const { return (dir.path / "maps.ini").string(); }
     static int Polygons(const std::vector<std::string>& calls) {
-        return int(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Polygon", 0) == 0; }));
+        return int(
+            std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Polygon", 0) == 0; }));
     }
     void PutParcel(int64_t number, int32_t mes, int32_t vs, char datatype = ' ') {
         timot rec;
@@ -87,12 +88,14 @@ TEST_F(CadMapsTest, MapsAndClassesGoToMapsIniAndComeBack) {
 }
 
 TEST_F(CadMapsTest, SectionsOfUnknownMapsMakeTheKindTheirTypeNames) {
-    WriteBytes(IniPath(), W1251("[Моята карта]\r\ntype=трайно предназначение\r\nactive=1\r\n"
-                                "[Сгради 2]\r\ntype=сгради\r\n"
-                                "[Капитал]\r\ntype=Имоти\r\n"
-                                "[Без вид]\r\nall=1\r\n"
-                                "[Трайно предназначение]\r\nmap0=1,Чужд,2,65535,0,1,0,0.18,100,1\r\nmap1=9,Нов,2,0,0,1,0,0.18,100,1\r\n"
-                                "[Категория]\r\nmap0=11,Единадесета,2,16711680,0,1,0,0.18,150\r\n"));
+    WriteBytes(
+        IniPath(),
+        W1251("[Моята карта]\r\ntype=трайно предназначение\r\nactive=1\r\n"
+              "[Сгради 2]\r\ntype=сгради\r\n"
+              "[Капитал]\r\ntype=Имоти\r\n"
+              "[Без вид]\r\nall=1\r\n"
+              "[Трайно предназначение]\r\nmap0=1,Чужд,2,65535,0,1,0,0.18,100,1\r\nmap1=9,Нов,2,0,0,1,0,0.18,100,1\r\n"
+              "[Категория]\r\nmap0=11,Единадесета,2,16711680,0,1,0,0.18,150\r\n"));
     CadMaps().LoadIni(IniPath());
     EXPECT_EQ(CadMaps().Count(), 12);
     const ttemmap* mine = MapNamed("Моята карта");
@@ -155,9 +158,10 @@ TEST_F(CadMapsTest, ActiveMapsPaintTheirContoursByClass) {
     ownership->Draw(stop, *canvas, *doc);
     calls = Take();
     ASSERT_EQ(Polygons(calls), 1);
-    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
-                           [](const std::string& c) { return c.rfind("Polygon 0 " + std::to_string(0x808080), 0) == 0; }),
-              calls.end())
+    EXPECT_NE(
+        std::find_if(calls.begin(), calls.end(),
+                     [](const std::string& c) { return c.rfind("Polygon 0 " + std::to_string(0x808080), 0) == 0; }),
+        calls.end())
         << "parcel 2 in the colour of private property";
     std::unique_ptr<ttemmap> buildings = MakeTemMap(ttemkind::Buildings);
     EXPECT_EQ(buildings->Classify(*building), 1);

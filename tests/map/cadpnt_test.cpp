@@ -79,8 +79,9 @@ TEST_F(SurveyPoint, TreeOrderUsesAToleranceOfOneCentimetre) {
         const char* number;
         int expected; // ComparePnt(a, b) with a at (100, 100), height 5, number "7"
     };
-    for (const row& c : {row{0.005, 0.005, 5, "7", 0}, row{0.02, 0, 5, "7", -1}, row{-0.02, 0, 5, "7", 1},
-                         row{0, 0.02, 5, "7", -1}, row{0, 0, 6, "7", -1}, row{0, 0, 4, "7", 1}, row{0, 0, 5, "8", -1}}) {
+    for (const row& c :
+         {row{0.005, 0.005, 5, "7", 0}, row{0.02, 0, 5, "7", -1}, row{-0.02, 0, 5, "7", 1}, row{0, 0.02, 5, "7", -1},
+          row{0, 0, 6, "7", -1}, row{0, 0, 4, "7", 1}, row{0, 0, 5, "8", -1}}) {
         auto a = Point(6, 100, 100, "7", 5);
         auto b = Point(6, 100 + c.dx, 100 + c.dy, c.number, c.height);
         EXPECT_EQ(ComparePnt(*a, *b), c.expected) << c.dx << " " << c.dy << " " << c.height << " " << c.number;
@@ -113,7 +114,8 @@ TEST_F(SurveyPoint, APointIsFiledAgainAroundEveryMoveAndHeightChange) {
     std::function<void(const tptrnode*)> walk = [&](const tptrnode* n) {
         if (!n) return;
         walk(n->left);
-        order.push_back(static_cast<tpnt*>(n->item)->Number + "@" + std::to_string(int(static_cast<tpnt*>(n->item)->X)));
+        order.push_back(static_cast<tpnt*>(n->item)->Number + "@" +
+                        std::to_string(int(static_cast<tpnt*>(n->item)->X)));
         walk(n->right);
     };
     walk(tree.Root());

@@ -84,9 +84,8 @@ TEST_F(CadSearch, ContoursArePickedByLabelAndByThePointTheyHold) {
         float x, y;
         tcontour* expected;
     };
-    for (const row& r : {row{120, 250, parcel1}, row{290, 200, parcel1}, row{310, 200, parcel2},
-                         row{480, 120, parcel2}, row{175, 180, building}, row{300, 200, nullptr},
-                         row{700, 400, nullptr}}) {
+    for (const row& r : {row{120, 250, parcel1}, row{290, 200, parcel1}, row{310, 200, parcel2}, row{480, 120, parcel2},
+                         row{175, 180, building}, row{300, 200, nullptr}, row{700, 400, nullptr}}) {
         int32_t group = 1;
         tcontour* found = nullptr;
         const bool ok = doc->ContourAtPointAll(found, group, r.x, r.y);
@@ -163,8 +162,7 @@ TEST_F(CadSearch, RowsOfADataSetSelectTheirParcels) {
 }
 
 TEST_F(CadSearch, RowsOfAQuerySelectWholeSubCompartments) {
-    MakeDbf(dir.path / "PODS.DBF", {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}},
-            {{std::string("   12"), W1251("а")}});
+    MakeDbf(dir.path / "PODS.DBF", {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}}, {{std::string("   12"), W1251("а")}});
     ttable rows("pods");
     rows.SetDatabaseName(dir.Folder());
     rows.SetTableName("PODS");
