@@ -194,28 +194,47 @@ void DrawRegistryPoints(tafilec& doc, bool& stop, trealcanvas& canvas, bool useC
     });
 }
 
+// The steps of one pass, returning between two of them on the stop flag or a break.
+void DrawPass(tafilec& doc, bool& stop, trealcanvas& canvas, bool withItems, tpass pass, uint32_t colour) {
+    Engine().CurrentScaleIndex = ScaleIndex(Engine().CurrentScale);
+    tnomenclature& nom = Nom();
+    if (pass != tpass::Pen) {
+        DrawSelectedContours(doc, stop, canvas);
+        if (Halted(stop, canvas)) return;
+    }
+    if (nom.PlotLinesC) {
+        if (pass == tpass::Colour)
+            DrawLineChains(doc, stop, canvas, tlinemode::Colour, colour);
+        else
+            DrawLinesInLevelPasses(doc, stop, canvas);
+    }
+    if (Halted(stop, canvas)) return;
+    DrawContourLabels(doc, stop, canvas, pass == tpass::Pen, nom.TextTypes[101].PlotColor);
+    if (Halted(stop, canvas)) return;
+    DrawSigns(doc, stop, canvas, pass, colour);
+    if (Halted(stop, canvas)) return;
+    DrawTexts(doc, stop, canvas, pass, colour);
+    if (Halted(stop, canvas)) return;
+    DrawPoints(doc, stop, canvas, pass, colour);
+    if (Halted(stop, canvas)) return;
+    DrawRegistryPoints(doc, stop, canvas, pass != tpass::Screen,
+                       pass == tpass::Pen ? nom.TextTypes[3].StyleColor : colour);
+    if (Halted(stop, canvas) || !withItems || !doc.Items) return;
+    if (pass == tpass::Screen)
+        doc.Items->Draw(stop, canvas);
+    else if (pass == tpass::Colour)
+        doc.Items->DrawColor(stop, canvas, colour);
+    else
+        doc.Items->DrawPen(stop, canvas);
+}
+
 } // namespace
 
 void tafilec::Draw(bool& stop, trealcanvas& canvas, bool withItems) {
     canvas.SetInter(false);
     if (!Ready || !Visible || stop) return;
-    Engine().CurrentScaleIndex = ScaleIndex(Engine().CurrentScale);
     try {
-        DrawSelectedContours(*this, stop, canvas);
-        if (Halted(stop, canvas)) return;
-        if (Nom().PlotLinesC) DrawLinesInLevelPasses(*this, stop, canvas);
-        if (Halted(stop, canvas)) return;
-        DrawContourLabels(*this, stop, canvas, false, 0);
-        if (Halted(stop, canvas)) return;
-        DrawSigns(*this, stop, canvas, tpass::Screen, 0);
-        if (Halted(stop, canvas)) return;
-        DrawTexts(*this, stop, canvas, tpass::Screen, 0);
-        if (Halted(stop, canvas)) return;
-        DrawPoints(*this, stop, canvas, tpass::Screen, 0);
-        if (Halted(stop, canvas)) return;
-        DrawRegistryPoints(*this, stop, canvas, false, 0);
-        if (Halted(stop, canvas)) return;
-        if (withItems && Items) Items->Draw(stop, canvas);
+        DrawPass(*this, stop, canvas, withItems, tpass::Screen, 0);
     } catch (const std::exception& e) {
         ShowMessageBg(e.what());
     }
@@ -224,23 +243,8 @@ void tafilec::Draw(bool& stop, trealcanvas& canvas, bool withItems) {
 void tafilec::DrawColor(bool& stop, trealcanvas& canvas, bool withItems, uint32_t colour) {
     canvas.SetInter(false);
     if (!Ready || !Visible || stop) return;
-    Engine().CurrentScaleIndex = ScaleIndex(Engine().CurrentScale);
     try {
-        DrawSelectedContours(*this, stop, canvas);
-        if (Halted(stop, canvas)) return;
-        if (Nom().PlotLinesC) DrawLineChains(*this, stop, canvas, tlinemode::Colour, colour);
-        if (Halted(stop, canvas)) return;
-        DrawContourLabels(*this, stop, canvas, false, 0);
-        if (Halted(stop, canvas)) return;
-        DrawSigns(*this, stop, canvas, tpass::Colour, colour);
-        if (Halted(stop, canvas)) return;
-        DrawTexts(*this, stop, canvas, tpass::Colour, colour);
-        if (Halted(stop, canvas)) return;
-        DrawPoints(*this, stop, canvas, tpass::Colour, colour);
-        if (Halted(stop, canvas)) return;
-        DrawRegistryPoints(*this, stop, canvas, true, colour);
-        if (Halted(stop, canvas)) return;
-        if (withItems && Items) Items->DrawColor(stop, canvas, colour);
+        DrawPass(*this, stop, canvas, withItems, tpass::Colour, colour);
     } catch (const std::exception&) {
         // A failure of the colour pass leaves the picture as far as it got.
     }
@@ -249,20 +253,7 @@ void tafilec::DrawColor(bool& stop, trealcanvas& canvas, bool withItems, uint32_
 void tafilec::DrawPen(bool& stop, trealcanvas& canvas, bool withItems) {
     canvas.SetInter(false);
     if (!Ready || stop) return;
-    Engine().CurrentScaleIndex = ScaleIndex(Engine().CurrentScale);
-    if (Nom().PlotLinesC) DrawLinesInLevelPasses(*this, stop, canvas);
-    if (Halted(stop, canvas)) return;
-    DrawContourLabels(*this, stop, canvas, true, Nom().TextTypes[101].PlotColor);
-    if (Halted(stop, canvas)) return;
-    DrawSigns(*this, stop, canvas, tpass::Pen, 0);
-    if (Halted(stop, canvas)) return;
-    DrawTexts(*this, stop, canvas, tpass::Pen, 0);
-    if (Halted(stop, canvas)) return;
-    DrawPoints(*this, stop, canvas, tpass::Pen, 0);
-    if (Halted(stop, canvas)) return;
-    DrawRegistryPoints(*this, stop, canvas, true, Nom().TextTypes[3].StyleColor);
-    if (Halted(stop, canvas)) return;
-    if (withItems && Items) Items->DrawPen(stop, canvas);
+    DrawPass(*this, stop, canvas, withItems, tpass::Pen, 0);
 }
 
 } // namespace qm

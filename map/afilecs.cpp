@@ -5,6 +5,7 @@
 #include "core/realcanvas.h"
 #include "core/textutil.h"
 #include "map/afilec.h"
+#include "map/bytekeys.h"
 #include "map/cadgroup.h"
 #include "map/cadmaps.h"
 #include "map/zeml.h"
@@ -28,8 +29,7 @@ const void* tafileclist::KeyOf(tbaseobject* item) {
 }
 
 int tafileclist::Compare(const void* key1, const void* key2) {
-    const int c = static_cast<const std::string*>(key1)->compare(*static_cast<const std::string*>(key2));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+    return CompareStringKeys(key1, key2);
 }
 
 bool tafilecs::Insert(tafilec* document) {
@@ -135,64 +135,57 @@ template <class Search> tafilec* SearchVisible(tafilecs& set, float& distance, S
     return found;
 }
 
+// The same for searches that give an element and its distance.
+template <class T, class Search> tafilec* NearestOf(tafilecs& set, float& distance, T*& out, Search&& search) {
+    return SearchVisible(set, distance, [&](tafilec& document, float& d) {
+        T* element = nullptr;
+        float found = 0;
+        if (!search(document, element, found) || found >= d) return false;
+        d = found;
+        out = element;
+        return true;
+    });
+}
+
 } // namespace
 
 tafilec* tafilecs::NearestLine(trealcanvas& canvas, float x, float y, float& distance, tsinglepoint& foot,
                                int32_t& segment, tline*& line) {
-    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
+    tlinehit best;
+    tafilec* found = NearestOf(*this, distance, line, [&](tafilec& document, tline*& l, float& d) {
         tlinehit hit;
-        tline* l = nullptr;
-        if (!document.NearestLine(canvas, hit, l, x, y) || hit.Distance >= d) return false;
+        if (!document.NearestLine(canvas, hit, l, x, y)) return false;
         d = hit.Distance;
-        foot = hit.Foot;
-        segment = hit.Segment;
-        line = l;
+        if (d < distance) best = hit;
         return true;
     });
+    if (found) {
+        foot = best.Foot;
+        segment = best.Segment;
+    }
+    return found;
 }
 
 tafilec* tafilecs::NearestSign(float x, float y, float& distance, tuz*& sign) {
-    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
-        tuz* s = nullptr;
-        float found = 0;
-        if (!document.NearestSign(s, found, x, y) || found >= d) return false;
-        d = found;
-        sign = s;
-        return true;
-    });
+    return NearestOf(*this, distance, sign,
+                     [&](tafilec& document, tuz*& s, float& d) { return document.NearestSign(s, d, x, y); });
 }
 
 tafilec* tafilecs::NearestText(float x, float y, float& distance, ttext*& text) {
-    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
-        ttext* t = nullptr;
-        float found = 0;
-        if (!document.NearestText(t, found, x, y) || found >= d) return false;
-        d = found;
-        text = t;
-        return true;
-    });
+    return NearestOf(*this, distance, text,
+                     [&](tafilec& document, ttext*& t, float& d) { return document.NearestText(t, d, x, y); });
 }
 
 tafilec* tafilecs::NearestContour(float x, float y, float& distance, tcontour*& contour) {
-    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
-        tcontour* c = nullptr;
-        float found = 0;
-        const tsinglerect all{-1e30f, -1e30f, 1e30f, 1e30f};
-        if (!document.NearestContour(all, c, found, x, y) || found >= d) return false;
-        d = found;
-        contour = c;
-        return true;
+    const tsinglerect all{-1e30f, -1e30f, 1e30f, 1e30f};
+    return NearestOf(*this, distance, contour, [&](tafilec& document, tcontour*& c, float& d) {
+        return document.NearestContour(all, c, d, x, y);
     });
 }
 
 tafilec* tafilecs::NearestElement(trealcanvas& canvas, float x, float y, float& distance, tmapobject*& element) {
-    return SearchVisible(*this, distance, [&](tafilec& document, float& d) {
-        tmapobject* e = nullptr;
-        float found = 0;
-        if (!document.NearestElement(canvas, e, found, x, y) || found >= d) return false;
-        d = found;
-        element = e;
-        return true;
+    return NearestOf(*this, distance, element, [&](tafilec& document, tmapobject*& e, float& d) {
+        return document.NearestElement(canvas, e, d, x, y);
     });
 }
 

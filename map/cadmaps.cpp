@@ -6,6 +6,7 @@
 #include "core/realcanvas.h"
 #include "core/textutil.h"
 #include "map/afilec.h"
+#include "map/bytekeys.h"
 #include "map/cadgroup.h"
 #include "map/cadid.h"
 #include "map/contour.h"
@@ -184,8 +185,7 @@ const void* ttemmapcollection::KeyOf(tbaseobject* item) {
 }
 
 int ttemmapcollection::Compare(const void* key1, const void* key2) {
-    const int c = static_cast<const std::string*>(key1)->compare(*static_cast<const std::string*>(key2));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+    return CompareStringKeys(key1, key2);
 }
 
 void ttemmapcollection::DrawActive(bool& stop, trealcanvas& canvas, tafilec& document) {

@@ -8,6 +8,7 @@
 #include "db/cadnom.h"
 #include "db/datasetquery.h"
 #include "map/afilec.h"
+#include "map/bytekeys.h"
 #include "map/cadgroup.h"
 #include "map/nomenclature.h"
 
@@ -214,8 +215,7 @@ const void* tzemlcollection::KeyOf(tbaseobject* item) {
 }
 
 int tzemlcollection::Compare(const void* key1, const void* key2) {
-    const int c = static_cast<const std::string*>(key1)->compare(*static_cast<const std::string*>(key2));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+    return CompareStringKeys(key1, key2);
 }
 
 tzeml* tzemlcollection::Find(std::string_view code) {
