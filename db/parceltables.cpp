@@ -191,8 +191,8 @@ void tpicdbfile::ReadPic(tpicrec& rec) {
     }
     rec.lat = FieldFloat(t, fLat_);
     rec.lon = FieldFloat(t, fLong_);
-    rec.otdel = FieldKey(t, fOtdel_, kOtdelKeyWidth);
-    rec.pod = FieldKey(t, fPod_, kPodKeyWidth);
+    rec.otdel = FieldStr(t, fOtdel_);
+    rec.pod = FieldStr(t, fPod_);
 }
 
 int32_t tpicdbfile::MaxPicId() {
