@@ -1,0 +1,34 @@
+// The SQL engine behind SqlQuery: one SQLite connection (in memory, no file of its own)
+// with the dBASE table module, the functions and collations of the dialect, and the
+// virtual tables made so far, one per table file. Tables named by a statement get their
+// virtual table when the statement is prepared; it is kept for the next statement on the
+// same file and made again when the file's columns changed.
+//
+// The program uses one session (DefaultSqlSession); tests may make their own. A session
+// must outlive its queries. Main thread only.
+#pragma once
+
+#include <memory>
+
+struct sqlite3;
+
+namespace qm {
+
+class SqlSession {
+public:
+    SqlSession();
+    ~SqlSession();
+    SqlSession(const SqlSession&) = delete;
+    SqlSession& operator=(const SqlSession&) = delete;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The program's session, made on first use.
+SqlSession& DefaultSqlSession();
+
+} // namespace qm
