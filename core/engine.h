@@ -76,6 +76,15 @@ struct EngineContext {
     // share of it too. Declared after RecordStores, which it leaves when destroyed.
     std::shared_ptr<trecordstore> AvlNodes;
 
+    // Cadastre tables and their data module.
+    // Whether the last parcel table bound has the old one-character "VS" column; the
+    // cadastral exchange import then writes the old ownership codes.
+    bool KeOldVsCodes = false;
+    // The parcel card's and the building card's "show all owners" boxes, read by the
+    // ownership filters of the cadastre data module.
+    bool ShowAllParcelOwners = false;
+    bool ShowAllBuildingOwners = false;
+
     EngineContext();
 };
 
