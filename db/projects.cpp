@@ -1,5 +1,6 @@
 #include "db/projects.h"
 
+#include "db/cadbase.h"
 #include "db/dbfields.h"
 #include "db/dbreport.h"
 #include "db/gsdbfile.h"
@@ -23,22 +24,6 @@ const tcolumn kCadlocColumns[] = {
     {"PROJID", 'N', 10, 0}, {"NAME", 'C', 50},   {"EKNM", 'C', 5},
     {"VISIBLE", 'L'},       {"SOURCE", 'C', 50}, {"DATEIN", 'D'},
 };
-
-// A date column as "dd.mm.yyyy"; empty for an empty column; a value that is no date reads
-// as the column's text.
-std::string DateFieldText(const DbfTable& t, int field) {
-    if (field < 0 || !t.HasRecord()) return {};
-    const DbfDateRead read = t.GetDate(field);
-    if (read.state == DbfRead::Ok) return DbfDateText(read.date);
-    return read.state == DbfRead::Null ? std::string() : t.GetString(field);
-}
-
-// The date a "dd.mm.yyyy" text names, or none for an empty or impossible date.
-DbfValue DateFieldValue(std::string_view text) {
-    std::optional<DbfDate> date;
-    if (!ParseDbfDateText(text, date) || !date) return DbfValue{};
-    return *date;
-}
 
 std::string Cut(std::string text, size_t n) {
     if (text.size() > n) text.resize(n);
@@ -120,19 +105,22 @@ void tprojectsdbfile::ReadRow(tproject& rec) {
     rec.firma = FieldStr(t, fFirma_);
     rec.path = FieldStr(t, fPath_);
     rec.status = FieldInt(t, fStatus_);
-    rec.testdate = Cut(DateFieldText(t, fTestdate_), 10);
-    rec.apprin = Cut(DateFieldText(t, fApprin_), 10);
-    rec.zemdata = Cut(DateFieldText(t, fZemdata_), 10);
+    rec.testdate = Cut(GetDateFieldText(t, fTestdate_), 10);
+    rec.apprin = Cut(GetDateFieldText(t, fApprin_), 10);
+    rec.zemdata = Cut(GetDateFieldText(t, fZemdata_), 10);
     rec.gsime = FieldStr(t, fGsime_);
     rec.cs = FieldInt(t, fCs_);
 }
 
 DbfStatus tprojectsdbfile::WriteRow(const tproject& rec) {
-    trowwriter w(Table());
+    DbfTable& t = Table();
+    trowwriter w(t);
     w.Int(fProjid_, rec.projid).Str(fGs_, rec.gs).Int(fGod_, rec.god).Str(fFirma_, rec.firma);
     w.Str(fPath_, AnsiUpperCase(rec.path)).Int(fStatus_, rec.status);
-    w.Set(fTestdate_, DateFieldValue(rec.testdate)).Set(fApprin_, DateFieldValue(rec.apprin));
-    w.Set(fZemdata_, DateFieldValue(rec.zemdata)).Str(fGsime_, rec.gsime).Int(fCs_, rec.cs);
+    SetDateFieldText(t, fTestdate_, rec.testdate);
+    SetDateFieldText(t, fApprin_, rec.apprin);
+    SetDateFieldText(t, fZemdata_, rec.zemdata);
+    w.Str(fGsime_, rec.gsime).Int(fCs_, rec.cs);
     return w.Post();
 }
 
@@ -216,7 +204,7 @@ void tcadlocdbfile::ReadRow(tcadloc& rec) {
     rec.eknm = Cut(FieldStr(t, fEknm_), 5);
     rec.visible = FieldBool(t, fVisible_);
     rec.source = FieldStr(t, fSource_);
-    rec.datein = Cut(DateFieldText(t, fDatein_), 10);
+    rec.datein = Cut(GetDateFieldText(t, fDatein_), 10);
 }
 
 bool tcadlocdbfile::ListByProject(int32_t projid, std::unique_ptr<tcollection>& list) {
@@ -259,7 +247,8 @@ void tcadlocdbfile::PutCadloc(int32_t projid, std::string_view eknm, const tcadl
     if (st.ok()) {
         trowwriter w(Table());
         w.Int(fProjid_, rec.projid).Str(fEknm_, rec.eknm).Set(fVisible_, rec.visible).Str(fSource_, rec.source);
-        st = w.Set(fDatein_, DateFieldValue(rec.datein)).Post();
+        SetDateFieldText(Table(), fDatein_, rec.datein);
+        st = w.Post();
     }
     if (!st.ok()) DbReport(W1251("error  "), st.message());
 }
