@@ -76,8 +76,7 @@ public:
     // a missing table or query file, an unknown column.
     static DbfResult<SqlQuery> Prepare(const std::filesystem::path& folder, std::string_view sql);
     // The same in a session of one's own (tests); the session must outlive the query.
-    static DbfResult<SqlQuery> Prepare(SqlSession& session, const std::filesystem::path& folder,
-                                       std::string_view sql);
+    static DbfResult<SqlQuery> Prepare(SqlSession& session, const std::filesystem::path& folder, std::string_view sql);
 
     bool Prepared() const;
     SqlStatementKind Kind() const;
