@@ -67,7 +67,7 @@ protected:
         p.zeml = 1;
         p.klas = 1;
         p.sech = 15;
-        p.larea = 3.25;
+        p.larea = 3.27;
         gs.po->PutPod("12", U("а"), false, p);
         p.Clear("12", "1");
         gs.po->PutPod("12", "1", false, p);
@@ -122,22 +122,24 @@ TEST_F(DataModules, NomenclatureModuleOpensEveryList) {
 }
 
 TEST_F(DataModules, MissingListsAreReportedUnderTheirOwnNames) {
+    // A missing code list: one message naming its table; every other list opens.
     std::filesystem::remove(dir.path / "NKLAS.DBF");
-    std::filesystem::remove(dir.path / "NVT.DBF"); // a table and the query that reads it
+    StartDatabase(dir.Folder());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("Грешка tNKLAS ", 0), 0u) << Messages()[0];
+    EXPECT_FALSE(_dmNom->tNKLAS.Active());
+    EXPECT_TRUE(_dmNom->tNVT.Active());
+    StopDatabase();
+
+    // A table and the query that reads it: each under its own name.
+    dialogs.asked.clear();
+    ASSERT_TRUE(SeedProgramFolder(QM_SHARE_DIR, dir.path).ok()); // NKLAS.DBF is back
+    std::filesystem::remove(dir.path / "NVT.DBF");
     StartDatabase(dir.Folder());
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].rfind("Грешка tNVT ", 0), 0u) << messages[0];
     EXPECT_EQ(messages[1].rfind("Грешка qNVT ", 0), 0u) << messages[1];
-    StopDatabase();
-
-    dialogs.asked.clear();
-    ASSERT_TRUE(SeedProgramFolder(QM_SHARE_DIR, dir.path).ok()); // NVT.DBF is back
-    StartDatabase(dir.Folder());
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind("Грешка tNKLAS ", 0), 0u);
-    EXPECT_FALSE(_dmNom->tNKLAS.Active());
-    EXPECT_TRUE(_dmNom->tNVT.Active());
 }
 
 TEST_F(DataModules, NomenclatureDisplayTexts) {
@@ -263,13 +265,14 @@ TEST_F(DataModules, TreeSpeciesDisplayTexts) {
         shown.push_back(row);
     }
     ASSERT_EQ(shown.size(), 6u);
-    EXPECT_EQ(shown[0], "0 г.|0.6|12 м|14 см.|Бял бор|Основен|Без повреди|");
-    EXPECT_EQ(shown[3], "45 г.|0.7|18 м|22 см.|Черен бор|Основен|Без повреди|");
-    EXPECT_EQ(shown[5], "0 г.|0|8 м|10 см.|Обикновен бук|Втори|Без повреди|");
+    // Lettered sub-compartments sort before numbered ones (a blank where a digit stands).
+    EXPECT_EQ(shown[0], "45 г.|0.7|18 м|22 см.|Черен бор|Основен|Без повреди|");
+    EXPECT_EQ(shown[2], "0 г.|0|8 м|10 см.|Обикновен бук|Втори|Без повреди|");
+    EXPECT_EQ(shown[3], "0 г.|0.6|12 м|14 см.|Бял бор|Основен|Без повреди|");
 
     Engine().DecimalSeparator = ',';
     dm.qDV.First();
-    EXPECT_EQ(dm.qDV.FieldByName("P").DisplayText(), "0,6");
+    EXPECT_EQ(dm.qDV.FieldByName("P").DisplayText(), "0,7");
 
     // The sub-compartments of a compartment with their cutting share and document area.
     ASSERT_TRUE(dm.tOtdeli.FindKey({std::string("   12")}).value());
