@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 #include "app/startup.h"
 #include "core/codepage.h"
+#include "db/dmnom.h"
 #include "core/engine.h"
 #include "core/qt/engineservices.h"
 #include "core/runerror.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     qm::InitCodePages();
     qm::Engine().ProgramFolder = folders.programFolder.toStdString();
     qm::Engine().DataFolder = folders.dataFolder.toStdString();
+    const qm::DatabaseSession database(qm::Engine().ProgramFolder);
 
     // The stroked fonts: without them no map can be drawn, so a missing or damaged font file
     // ends the program.

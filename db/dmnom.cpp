@@ -196,6 +196,11 @@ tdataset* T_dmNom::DataSource(std::string_view dsName) const {
 }
 
 void T_dmNom::SetUpFields() {
+    // Further tags the forms switch to: damages by number and by letter, the register by id,
+    // enterprise and year.
+    tNPOVREDI.IndexDefs = {"POVREDI", "CKOD"};
+    tProjects.IndexDefs = {"PROJID", "GS", "GOD"};
+
     // Names of the enterprise's directorate, of an enterprise in the register, of a
     // territory of a project and of a municipality.
     tNGS.AddLookupField("rdgname", ftString, 30, "RDG", &tNRDG, "RDG", "IME");

@@ -66,7 +66,7 @@ void tprojectsdbfile::Init(const std::string& programFolder) {
 }
 
 bool tprojectsdbfile::CreateFile() {
-    CreateDbfTable(Folder(), TableName(), ProjectsFieldList());
+    CreateDbfTable(Folder(), TableName() + ".dbf", ProjectsFieldList()); // spelled "projects.dbf"
     return true;
 }
 
@@ -177,7 +177,7 @@ void tcadlocdbfile::Init(const std::string& programFolder) {
 }
 
 bool tcadlocdbfile::CreateFile() {
-    CreateDbfTable(Folder(), TableName(), CadlocFieldList());
+    CreateDbfTable(Folder(), TableName() + ".dbf", CadlocFieldList()); // spelled "cadloc.dbf"
     return true;
 }
 

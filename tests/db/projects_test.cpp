@@ -135,6 +135,8 @@ TEST_F(DatabaseStart, EmptyProgramFolderGetsTheRegisterTables) {
     EXPECT_EQ(ProjectsTable->Table().FieldCount(), tprojectsdbfile::kColumnCount);
     EXPECT_EQ(CadlocTable->Table().FieldCount(), tcadlocdbfile::kColumnCount);
     // Nothing else is made: the nomenclature tables come from the program folder's seed.
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "projects.dbf"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "cadloc.dbf"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
     EXPECT_TRUE(reports.empty());
 }
