@@ -2,12 +2,12 @@
 #include "app/mainform.h"
 #include "app/startup.h"
 #include "core/codepage.h"
-#include "db/dmnom.h"
 #include "core/engine.h"
 #include "core/qt/engineservices.h"
 #include "core/runerror.h"
 #include "core/stateitem.h"
 #include "core/strokefont.h"
+#include "db/dmnom.h"
 #include "geo/coordtrans.h"
 
 #include <QApplication>

@@ -131,7 +131,8 @@ void DatabaseStartup(const std::string& programFolder) {
     engine.DateFormatText = std::string("dd") + sep + "mm" + sep + "yyyy";
 
     // The register tables are made with their field lists when the folder has none.
-    if (!FindTableFile(programFolder + "projects.dbf")) CreateDbfTable(programFolder, "projects.dbf", ProjectsFieldList());
+    if (!FindTableFile(programFolder + "projects.dbf"))
+        CreateDbfTable(programFolder, "projects.dbf", ProjectsFieldList());
     if (!FindTableFile(programFolder + "cadloc.dbf")) CreateDbfTable(programFolder, "cadloc.dbf", CadlocFieldList());
 
     engine.ProgramFolder = programFolder;

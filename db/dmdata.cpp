@@ -23,9 +23,10 @@ T_DMData* _DMData = nullptr;
 const std::vector<std::string>& InfoCaptionsPod() {
     static const std::vector<std::string> captions = [] {
         std::vector<std::string> list;
-        for (const char* c : {"Отдел", "Подотдел", "Площ ха", "ГСУ", "Вид подотд.", "Вид собств.", "Вид терит.",
-                              "Вид гори", "Землище", "Стоп. клас", "Осн. дърв. вид", "Етаж", "Участие", "Произх.",
-                              "Възраст", "Пълнота", "Височина м", "Бонитет", "Диаметър", "Запас", "Запас, ха"})
+        for (const char* c : {"Отдел",      "Подотдел", "Площ ха",  "ГСУ",        "Вид подотд.",    "Вид собств.",
+                              "Вид терит.", "Вид гори", "Землище",  "Стоп. клас", "Осн. дърв. вид", "Етаж",
+                              "Участие",    "Произх.",  "Възраст",  "Пълнота",    "Височина м",     "Бонитет",
+                              "Диаметър",   "Запас",    "Запас, ха"})
             list.push_back(W1251(c));
         return list;
     }();
@@ -112,8 +113,8 @@ T_DMData::T_DMData(T_dmNom& nom, const std::string& folder, std::string_view cod
     components_ = {&tOtdeli, &tpo, &tDV, &tCO, &tTU, &tSL, &tOTPOD, &qDV, &qCO, &tZE, &qInfo, &qDV1};
     // Design-time names: the first two characters are replaced by the enterprise code.
     const std::pair<ttable*, const char*> names[] = {
-        {&tOtdeli, "xxO.DBF"},  {&tpo, "xxPO.DBF"}, {&tDV, "xxDV.DBF"},    {&tCO, "xxCO.DBF"},
-        {&tTU, "xxTU.DBF"},     {&tSL, "xxSL.DBF"}, {&tOTPOD, "xxPO.DBF"}, {&tZE, "xxZE.DBF"},
+        {&tOtdeli, "xxO.DBF"}, {&tpo, "xxPO.DBF"}, {&tDV, "xxDV.DBF"},    {&tCO, "xxCO.DBF"},
+        {&tTU, "xxTU.DBF"},    {&tSL, "xxSL.DBF"}, {&tOTPOD, "xxPO.DBF"}, {&tZE, "xxZE.DBF"},
     };
     for (const auto& [table, name] : names)
         table->SetTableName(name);
@@ -204,8 +205,8 @@ void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
         if (!table || table->Active()) continue;
         const DbfStatus st = table->Open();
         if (!st.ok())
-            ShowPlainMessage(W1251("Грешка ") + table->Name() + " " + Utf8ToWin1251(table->TableName()) +
-                             "....... " + st.message());
+            ShowPlainMessage(W1251("Грешка ") + table->Name() + " " + Utf8ToWin1251(table->TableName()) + "....... " +
+                             st.message());
     }
 }
 
@@ -340,12 +341,12 @@ void ReadRecDV(trecdv& rec, tdataset& ds) {
     rec.OTDEL = TextOf(ds, "OTDEL");
     rec.POD = TextOf(ds, "POD");
     rec.DAMRANGE = TextOf(ds, "DAMRANGE");
-    int32_t trecdv::* const ints[] = {&trecdv::NUMBER, &trecdv::DV,     &trecdv::ET,     &trecdv::U,
-                                      &trecdv::PR,     &trecdv::W,      &trecdv::P,      &trecdv::H,
-                                      &trecdv::B,      &trecdv::D,      &trecdv::HOARD,  &trecdv::HOARDH,
-                                      &trecdv::HOARDM, &trecdv::HOARDK, &trecdv::USAGEK, &trecdv::DAMAGE};
-    const char* const names[] = {"NUMBER", "DV", "ET",     "U",      "PR",     "W",      "P",      "H",
-                                 "B",      "D",  "HOARD",  "HOARDH", "HOARDM", "HOARDK", "USAGEK", "DAMAGE"};
+    int32_t trecdv::*const ints[] = {&trecdv::NUMBER, &trecdv::DV,     &trecdv::ET,     &trecdv::U,
+                                     &trecdv::PR,     &trecdv::W,      &trecdv::P,      &trecdv::H,
+                                     &trecdv::B,      &trecdv::D,      &trecdv::HOARD,  &trecdv::HOARDH,
+                                     &trecdv::HOARDM, &trecdv::HOARDK, &trecdv::USAGEK, &trecdv::DAMAGE};
+    const char* const names[] = {"NUMBER", "DV", "ET",    "U",      "PR",     "W",      "P",      "H",
+                                 "B",      "D",  "HOARD", "HOARDH", "HOARDM", "HOARDK", "USAGEK", "DAMAGE"};
     for (size_t i = 0; i < std::size(ints); ++i)
         rec.*ints[i] = IntOf(ds, names[i]);
     rec.USAGE = FloatOf(ds, "USAGE");

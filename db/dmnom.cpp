@@ -151,9 +151,9 @@ void SettlementName(tdataset& ds) {
 T_dmNom::T_dmNom()
     : owned_(BuildComponents()), order_(PointersOf(owned_)), tNGS(Named("tNGS")), tNRDG(Named("tNRDG")),
       tNZEML(Named("tNZEML")), tNDV(Named("tNDV")), tNETAJDV(Named("tNETAJDV")), tNPROIZ(Named("tNPROIZ")),
-      tNPOVREDI(Named("tNPOVREDI")), tNVT(Named("tNVT")), tNVS(Named("tNVS")), tNVG(Named("tNVG")),
-      tNVP(Named("tNVP")), tNKLAS(Named("tNKLAS")), tNPOP(Named("tNPOP")), tProjects(Named("tProjects")),
-      tCadLoc(Named("tCadLoc")), tNN2kH(Named("tNN2kH")), tNN2kB(Named("tNN2kB")), qNVT(NamedQuery("qNVT")) {
+      tNPOVREDI(Named("tNPOVREDI")), tNVT(Named("tNVT")), tNVS(Named("tNVS")), tNVG(Named("tNVG")), tNVP(Named("tNVP")),
+      tNKLAS(Named("tNKLAS")), tNPOP(Named("tNPOP")), tProjects(Named("tProjects")), tCadLoc(Named("tCadLoc")),
+      tNN2kH(Named("tNN2kH")), tNN2kB(Named("tNN2kB")), qNVT(NamedQuery("qNVT")) {
     SetUpFields();
 }
 
@@ -256,8 +256,10 @@ void T_dmNom::SetUpFields() {
 void T_dmNom::FormCreate(const std::string& programFolder) {
     for (tdataset* ds : order_) {
         ds->Close();
-        if (auto* table = dynamic_cast<ttable*>(ds)) table->SetDatabaseName(programFolder);
-        else if (auto* query = dynamic_cast<tquery*>(ds)) query->SetDatabaseName(programFolder);
+        if (auto* table = dynamic_cast<ttable*>(ds))
+            table->SetDatabaseName(programFolder);
+        else if (auto* query = dynamic_cast<tquery*>(ds))
+            query->SetDatabaseName(programFolder);
         const DbfStatus st = ds->Open();
         if (!st.ok()) ShowPlainMessage(W1251("Грешка ") + ds->Name() + " " + st.message());
     }

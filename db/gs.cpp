@@ -64,14 +64,16 @@ void tgs::Open(std::string_view enterpriseCode, const std::string& mapPath) {
 }
 
 bool tgs::AllEmpty() {
-    tdbfile* const order[] = {dv.get(), co.get(), po.get(), O.get(), tu.get(), ze.get(), poim.get(), pic.get(), sl.get()};
+    tdbfile* const order[] = {dv.get(), co.get(),   po.get(),  O.get(), tu.get(),
+                              ze.get(), poim.get(), pic.get(), sl.get()};
     for (tdbfile* table : order)
         if (!table || !table->IsEmpty()) return false;
     return true;
 }
 
 void tgs::EmptyAll() {
-    tdbfile* const order[] = {dv.get(), co.get(), po.get(), O.get(), tu.get(), ze.get(), sl.get(), poim.get(), pic.get()};
+    tdbfile* const order[] = {dv.get(), co.get(), po.get(),   O.get(),  tu.get(),
+                              ze.get(), sl.get(), poim.get(), pic.get()};
     for (tdbfile* table : order)
         if (table) table->Empty();
 }

@@ -18,39 +18,38 @@ namespace qm {
 namespace {
 
 const tcolumn kPoColumns[] = {
-    {"OTDEL", 'C', 5},       {"POD", 'C', 8},         {"AREA", 'N', 8, 0},     {"XA", 'N', 6, 1},
-    {"NTL", 'N', 2, 0},      {"TU", 'N', 2, 0},       {"ZEML", 'N', 3, 0},     {"VT", 'N', 2, 0},
-    {"VG", 'N', 2, 0},       {"VP", 'N', 3, 0},       {"KLAS", 'N', 2, 0},     {"PRED1", 'N', 3, 0},
-    {"PRED2", 'N', 3, 0},    {"PRED3", 'N', 3, 0},    {"PRED4", 'N', 3, 0},    {"PRED5", 'N', 3, 0},
-    {"PRED6", 'N', 3, 0},    {"PRED7", 'N', 3, 0},    {"PRED8", 'N', 3, 0},    {"PRED9", 'N', 3, 0},
-    {"PRED10", 'N', 3, 0},   {"OBLAST", 'N', 2, 0},   {"PODPOAS", 'N', 2, 0},  {"WISO", 'N', 4, 0},
-    {"IZL", 'N', 2, 0},      {"RELEF", 'N', 2, 0},    {"NAKLON", 'N', 2, 0},   {"MESTORASTE", 'N', 3, 0},
-    {"STROEJ", 'N', 3, 0},   {"STATUS", 'N', 2, 0},   {"POCHVA", 'N', 2, 0},   {"MEHS", 'N', 3, 0},
-    {"KAMEN", 'N', 2, 0},    {"PLATNOST", 'N', 2, 0}, {"DEPTH", 'N', 2, 0},    {"WLAJNOST", 'N', 2, 0},
-    {"EROZIA", 'N', 2, 0},   {"OSNSKALA", 'N', 2, 0}, {"NELESO", 'N', 3, 0},   {"BOGAT", 'N', 4, 0},
-    {"PASHA", 'N', 2, 0},    {"SECH", 'N', 3, 0},     {"SECHGOD", 'N', 4, 0},  {"SECH1", 'N', 2, 0},
-    {"SECH2", 'N', 2, 0},    {"SECH3", 'N', 2, 0},    {"SECH4", 'N', 2, 0},    {"SECH5", 'N', 2, 0},
-    {"SECH6", 'N', 2, 0},    {"SECH7", 'N', 2, 0},    {"SECH8", 'N', 2, 0},    {"SECH9", 'N', 2, 0},
-    {"SECH10", 'N', 2, 0},   {"SECSECT", 'N', 2, 0},  {"DV1", 'N', 3, 0},      {"U1", 'N', 2, 0},
-    {"PR1", 'N', 2, 0},      {"W1", 'N', 3, 0},       {"P1", 'N', 3, 0},       {"H1", 'N', 3, 0},
-    {"B1", 'N', 2, 0},       {"D1", 'N', 3, 0},       {"LAREA", 'N', 10, 2},   {"LR", 'N', 2, 0},
-    {"DV2", 'N', 3, 0},      {"U2", 'N', 2, 0},       {"PR2", 'N', 2, 0},      {"W2", 'N', 3, 0},
-    {"P2", 'N', 3, 0},       {"H2", 'N', 3, 0},       {"B2", 'N', 2, 0},       {"STALK", 'N', 2, 0},
-    {"SHEMA", 'C', 8},       {"EROSION1", 'N', 2, 0}, {"EXPLAN1", 'C', 8},     {"EROSION2", 'N', 2, 0},
-    {"EXPLAN2", 'C', 8},     {"NASOKA", 'N', 2, 0},   {"PCP1", 'N', 2, 0},     {"PCPAREA1", 'N', 8, 2},
-    {"PCP2", 'N', 2, 0},     {"PCPAREA2", 'N', 8, 2}, {"MERGE", 'N', 2, 0},    {"SHEMAL", 'C', 8},
-    {"PURPOS", 'N', 2, 0},   {"VS", 'N', 2, 0},       {"OTDELOUT", 'C', 5},    {"PODOUT", 'C', 8},
-    {"naturaB", 'N', 2, 0},  {"naturaH", 'N', 2, 0},  {"mestoob", 'N', 3, 0},  {"ZonanB", 'N', 5, 0},
+    {"OTDEL", 'C', 5},      {"POD", 'C', 8},         {"AREA", 'N', 8, 0},    {"XA", 'N', 6, 1},
+    {"NTL", 'N', 2, 0},     {"TU", 'N', 2, 0},       {"ZEML", 'N', 3, 0},    {"VT", 'N', 2, 0},
+    {"VG", 'N', 2, 0},      {"VP", 'N', 3, 0},       {"KLAS", 'N', 2, 0},    {"PRED1", 'N', 3, 0},
+    {"PRED2", 'N', 3, 0},   {"PRED3", 'N', 3, 0},    {"PRED4", 'N', 3, 0},   {"PRED5", 'N', 3, 0},
+    {"PRED6", 'N', 3, 0},   {"PRED7", 'N', 3, 0},    {"PRED8", 'N', 3, 0},   {"PRED9", 'N', 3, 0},
+    {"PRED10", 'N', 3, 0},  {"OBLAST", 'N', 2, 0},   {"PODPOAS", 'N', 2, 0}, {"WISO", 'N', 4, 0},
+    {"IZL", 'N', 2, 0},     {"RELEF", 'N', 2, 0},    {"NAKLON", 'N', 2, 0},  {"MESTORASTE", 'N', 3, 0},
+    {"STROEJ", 'N', 3, 0},  {"STATUS", 'N', 2, 0},   {"POCHVA", 'N', 2, 0},  {"MEHS", 'N', 3, 0},
+    {"KAMEN", 'N', 2, 0},   {"PLATNOST", 'N', 2, 0}, {"DEPTH", 'N', 2, 0},   {"WLAJNOST", 'N', 2, 0},
+    {"EROZIA", 'N', 2, 0},  {"OSNSKALA", 'N', 2, 0}, {"NELESO", 'N', 3, 0},  {"BOGAT", 'N', 4, 0},
+    {"PASHA", 'N', 2, 0},   {"SECH", 'N', 3, 0},     {"SECHGOD", 'N', 4, 0}, {"SECH1", 'N', 2, 0},
+    {"SECH2", 'N', 2, 0},   {"SECH3", 'N', 2, 0},    {"SECH4", 'N', 2, 0},   {"SECH5", 'N', 2, 0},
+    {"SECH6", 'N', 2, 0},   {"SECH7", 'N', 2, 0},    {"SECH8", 'N', 2, 0},   {"SECH9", 'N', 2, 0},
+    {"SECH10", 'N', 2, 0},  {"SECSECT", 'N', 2, 0},  {"DV1", 'N', 3, 0},     {"U1", 'N', 2, 0},
+    {"PR1", 'N', 2, 0},     {"W1", 'N', 3, 0},       {"P1", 'N', 3, 0},      {"H1", 'N', 3, 0},
+    {"B1", 'N', 2, 0},      {"D1", 'N', 3, 0},       {"LAREA", 'N', 10, 2},  {"LR", 'N', 2, 0},
+    {"DV2", 'N', 3, 0},     {"U2", 'N', 2, 0},       {"PR2", 'N', 2, 0},     {"W2", 'N', 3, 0},
+    {"P2", 'N', 3, 0},      {"H2", 'N', 3, 0},       {"B2", 'N', 2, 0},      {"STALK", 'N', 2, 0},
+    {"SHEMA", 'C', 8},      {"EROSION1", 'N', 2, 0}, {"EXPLAN1", 'C', 8},    {"EROSION2", 'N', 2, 0},
+    {"EXPLAN2", 'C', 8},    {"NASOKA", 'N', 2, 0},   {"PCP1", 'N', 2, 0},    {"PCPAREA1", 'N', 8, 2},
+    {"PCP2", 'N', 2, 0},    {"PCPAREA2", 'N', 8, 2}, {"MERGE", 'N', 2, 0},   {"SHEMAL", 'C', 8},
+    {"PURPOS", 'N', 2, 0},  {"VS", 'N', 2, 0},       {"OTDELOUT", 'C', 5},   {"PODOUT", 'C', 8},
+    {"naturaB", 'N', 2, 0}, {"naturaH", 'N', 2, 0},  {"mestoob", 'N', 3, 0}, {"ZonanB", 'N', 5, 0},
     {"ZonanH", 'N', 5, 0},
 };
 static_assert(std::size(kPoColumns) == tpodbfile::kColumnCount);
 
 const tcolumn kDvColumns[] = {
-    {"OTDEL", 'C', 5},      {"POD", 'C', 8},       {"NUMBER", 'N', 2, 0}, {"DV", 'N', 3, 0},
-    {"ET", 'N', 2, 0},      {"U", 'N', 2, 0},      {"PR", 'N', 2, 0},     {"W", 'N', 3, 0},
-    {"P", 'N', 3, 0},       {"H", 'N', 3, 0},      {"B", 'N', 2, 0},      {"D", 'N', 3, 0},
-    {"HOARD", 'N', 9, 0},   {"HOARDH", 'N', 9, 0}, {"HOARDM", 'N', 2, 0}, {"HOARDK", 'N', 9, 0},
-    {"USAGE", 'N', 9, 1},   {"USAGEK", 'N', 9, 0}, {"DAMRANGE", 'C', 5},  {"DAMAGE", 'N', 2, 0},
+    {"OTDEL", 'C', 5},     {"POD", 'C', 8},      {"NUMBER", 'N', 2, 0}, {"DV", 'N', 3, 0},     {"ET", 'N', 2, 0},
+    {"U", 'N', 2, 0},      {"PR", 'N', 2, 0},    {"W", 'N', 3, 0},      {"P", 'N', 3, 0},      {"H", 'N', 3, 0},
+    {"B", 'N', 2, 0},      {"D", 'N', 3, 0},     {"HOARD", 'N', 9, 0},  {"HOARDH", 'N', 9, 0}, {"HOARDM", 'N', 2, 0},
+    {"HOARDK", 'N', 9, 0}, {"USAGE", 'N', 9, 1}, {"USAGEK", 'N', 9, 0}, {"DAMRANGE", 'C', 5},  {"DAMAGE", 'N', 2, 0},
 };
 
 const tcolumn kCoColumns[] = {
@@ -59,8 +58,8 @@ const tcolumn kCoColumns[] = {
 };
 
 const tcolumn kOColumns[] = {
-    {"OTDEL", 'C', 5},   {"AREA", 'N', 10, 0}, {"XA", 'N', 9, 1}, {"NGPO", 'N', 4, 0}, {"SL", 'N', 3, 0},
-    {"NTL", 'N', 3, 0},  {"TU", 'N', 3, 0},    {"VT", 'N', 2, 0}, {"VO", 'N', 2, 0},   {"PO", 'N', 2, 0},
+    {"OTDEL", 'C', 5},  {"AREA", 'N', 10, 0}, {"XA", 'N', 9, 1}, {"NGPO", 'N', 4, 0}, {"SL", 'N', 3, 0},
+    {"NTL", 'N', 3, 0}, {"TU", 'N', 3, 0},    {"VT", 'N', 2, 0}, {"VO", 'N', 2, 0},   {"PO", 'N', 2, 0},
 };
 
 const tcolumn kTuColumns[] = {
@@ -71,7 +70,8 @@ const tcolumn kTuColumns[] = {
 const tcolumn kZeColumns[] = {{"ZEML", 'N', 3, 0}, {"EKNM", 'C', 5}, {"NAME", 'C', 30}};
 
 const tcolumn kSlColumns[] = {
-    {"SL", 'N', 3, 0}, {"NGO", 'N', 4, 0}, {"NGPO", 'N', 5, 0}, {"NTL", 'N', 3, 0}, {"AREA", 'N', 9, 0}, {"XA", 'N', 6, 1},
+    {"SL", 'N', 3, 0},  {"NGO", 'N', 4, 0},  {"NGPO", 'N', 5, 0},
+    {"NTL", 'N', 3, 0}, {"AREA", 'N', 9, 0}, {"XA", 'N', 6, 1},
 };
 
 template <size_t N> std::span<const tdefrec> ListOf(const tcolumn (&columns)[N]) {
@@ -183,7 +183,7 @@ const PodColumn kPodMap[] = {
     {"ZonanB", &tpodrec::zonanb},
 };
 constexpr size_t kPodMapSize = std::size(kPodMap);
-constexpr size_t kW1 = kPodMapSize;       // bound index of W1
+constexpr size_t kW1 = kPodMapSize;        // bound index of W1
 constexpr size_t kSech1 = kPodMapSize + 1; // SECH1..SECH9
 constexpr size_t kPred1 = kSech1 + 9;      // PRED1..PRED10
 constexpr size_t kPodBound = kPred1 + 10;
@@ -221,10 +221,14 @@ void tpodbfile::ReadRow(tpodrec& rec) {
         std::visit(
             [&](auto member) {
                 using T = std::remove_cvref_t<decltype(rec.*member)>;
-                if constexpr (std::is_same_v<T, int32_t>) rec.*member = FieldInt(t, f);
-                else if constexpr (std::is_same_v<T, double>) rec.*member = FieldFloat(t, f);
-                else if constexpr (std::is_same_v<T, std::string>) rec.*member = FieldStr(t, f);
-                else rec.*member = FieldBool(t, f);
+                if constexpr (std::is_same_v<T, int32_t>)
+                    rec.*member = FieldInt(t, f);
+                else if constexpr (std::is_same_v<T, double>)
+                    rec.*member = FieldFloat(t, f);
+                else if constexpr (std::is_same_v<T, std::string>)
+                    rec.*member = FieldStr(t, f);
+                else
+                    rec.*member = FieldBool(t, f);
             },
             kPodMap[i].member);
     }
@@ -246,10 +250,14 @@ DbfStatus tpodbfile::WriteRow(const tpodrec& rec) {
         std::visit(
             [&](auto member) {
                 using T = std::remove_cvref_t<decltype(rec.*member)>;
-                if constexpr (std::is_same_v<T, int32_t>) w.Int(f, rec.*member);
-                else if constexpr (std::is_same_v<T, double>) w.Float(f, rec.*member);
-                else if constexpr (std::is_same_v<T, std::string>) w.Str(f, rec.*member);
-                else w.Int(f, rec.*member ? 1 : 0);
+                if constexpr (std::is_same_v<T, int32_t>)
+                    w.Int(f, rec.*member);
+                else if constexpr (std::is_same_v<T, double>)
+                    w.Float(f, rec.*member);
+                else if constexpr (std::is_same_v<T, std::string>)
+                    w.Str(f, rec.*member);
+                else
+                    w.Int(f, rec.*member ? 1 : 0);
             },
             kPodMap[i].member);
     }
@@ -315,12 +323,24 @@ struct DvColumn {
 
 // After the keys: NUMBER and DV, which are always read, then the rest.
 const DvColumn kDvMap[] = {
-    {"NUMBER", &tdvrec::number},   {"DV", &tdvrec::dv},         {"ET", &tdvrec::et},
-    {"U", &tdvrec::u},             {"PR", &tdvrec::pr},         {"W", &tdvrec::w},
-    {"P", &tdvrec::p},             {"H", &tdvrec::h},           {"B", &tdvrec::b},
-    {"D", &tdvrec::d},             {"HOARD", &tdvrec::hoard},   {"HOARDH", &tdvrec::hoardh},
-    {"HOARDM", &tdvrec::hoardm},   {"HOARDK", &tdvrec::hoardk}, {"USAGE", &tdvrec::usage},
-    {"USAGEK", &tdvrec::usagek},   {"DAMRANGE", &tdvrec::damrange}, {"DAMAGE", &tdvrec::damage},
+    {"NUMBER", &tdvrec::number},
+    {"DV", &tdvrec::dv},
+    {"ET", &tdvrec::et},
+    {"U", &tdvrec::u},
+    {"PR", &tdvrec::pr},
+    {"W", &tdvrec::w},
+    {"P", &tdvrec::p},
+    {"H", &tdvrec::h},
+    {"B", &tdvrec::b},
+    {"D", &tdvrec::d},
+    {"HOARD", &tdvrec::hoard},
+    {"HOARDH", &tdvrec::hoardh},
+    {"HOARDM", &tdvrec::hoardm},
+    {"HOARDK", &tdvrec::hoardk},
+    {"USAGE", &tdvrec::usage},
+    {"USAGEK", &tdvrec::usagek},
+    {"DAMRANGE", &tdvrec::damrange},
+    {"DAMAGE", &tdvrec::damage},
 };
 constexpr size_t kDvAlwaysRead = 2;
 
@@ -361,9 +381,12 @@ void tdvdbfile::ReadRow(tdvrec& rec) {
         std::visit(
             [&](auto member) {
                 using T = std::remove_cvref_t<decltype(rec.*member)>;
-                if constexpr (std::is_same_v<T, int32_t>) rec.*member = FieldInt(t, f);
-                else if constexpr (std::is_same_v<T, double>) rec.*member = FieldFloat(t, f);
-                else rec.*member = FieldStr(t, f);
+                if constexpr (std::is_same_v<T, int32_t>)
+                    rec.*member = FieldInt(t, f);
+                else if constexpr (std::is_same_v<T, double>)
+                    rec.*member = FieldFloat(t, f);
+                else
+                    rec.*member = FieldStr(t, f);
             },
             kDvMap[i].member);
     }
@@ -378,8 +401,10 @@ DbfStatus tdvdbfile::WriteRow(const tdvrec& rec) {
         std::visit(
             [&](auto member) {
                 using T = std::remove_cvref_t<decltype(rec.*member)>;
-                if constexpr (std::is_same_v<T, std::string>) w.Str(f, rec.*member);
-                else w.Float(f, static_cast<double>(rec.*member));
+                if constexpr (std::is_same_v<T, std::string>)
+                    w.Str(f, rec.*member);
+                else
+                    w.Float(f, static_cast<double>(rec.*member));
             },
             kDvMap[i].member);
     }

@@ -16,14 +16,13 @@ namespace qm {
 namespace {
 
 const tcolumn kPoimColumns[] = {
-    {"OTDEL", 'C', 8},      {"POD", 'C', 8},     {"nomke", 'N', 10, 0}, {"EKATTE", 'C', 5}, {"AREA", 'N', 10, 0},
-    {"VTK", 'N', 2, 0},     {"VTL", 'N', 2, 0},  {"VSK", 'N', 2, 0},    {"VSL", 'N', 2, 0},
+    {"OTDEL", 'C', 8},  {"POD", 'C', 8},    {"nomke", 'N', 10, 0}, {"EKATTE", 'C', 5}, {"AREA", 'N', 10, 0},
+    {"VTK", 'N', 2, 0}, {"VTL", 'N', 2, 0}, {"VSK", 'N', 2, 0},    {"VSL", 'N', 2, 0},
 };
 
 const tcolumn kPicColumns[] = {
-    {"PIC_ID", 'N', 10, 0}, {"OTDEL", 'C', 5},      {"POD", 'C', 8},
-    {"LAT", 'N', 9, 6},     {"LONG", 'N', 9, 6},    {"filename", 'C', 127},
-    {"comment", 'C', 127},  {"Pic_date", 'D'},      {"Pic_typ", 'N', 2, 0},
+    {"PIC_ID", 'N', 10, 0}, {"OTDEL", 'C', 5},     {"POD", 'C', 8},   {"LAT", 'N', 9, 6},     {"LONG", 'N', 9, 6},
+    {"filename", 'C', 127}, {"comment", 'C', 127}, {"Pic_date", 'D'}, {"Pic_typ", 'N', 2, 0},
 };
 
 // Day 0 of a date-time: 30.12.1899.
@@ -62,8 +61,7 @@ double TodayDateTime() {
 // ---- poim ---------------------------------------------------------------------------------------
 
 void tpoimrec::Init(std::string_view ekatteText, int64_t nomkeValue, float areaValue, std::string_view otdelText,
-                    std::string_view podText, int32_t vskValue, int32_t vslValue, int32_t vtkValue,
-                    int32_t vtlValue) {
+                    std::string_view podText, int32_t vskValue, int32_t vslValue, int32_t vtkValue, int32_t vtlValue) {
     ekatte = std::string(ekatteText);
     nomke = nomkeValue;
     area = areaValue;
@@ -238,7 +236,10 @@ void tpicdbfile::PutPic(tpicrec& rec) {
     }
     if (st.ok()) {
         trowwriter w(t);
-        w.Int(fId_, rec.pic_id).Int(fTyp_, rec.pic_typ).Str(fFile_, rec.filename).Set(fDate_, DateValueOf(rec.pic_date));
+        w.Int(fId_, rec.pic_id)
+            .Int(fTyp_, rec.pic_typ)
+            .Str(fFile_, rec.filename)
+            .Set(fDate_, DateValueOf(rec.pic_date));
         st = w.Float(fLat_, rec.lat).Float(fLong_, rec.lon).Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod).Post();
     }
     if (!st.ok()) DbReport(W1251("error  "), st.message());

@@ -53,9 +53,8 @@ void SetSaveDialogHook(SaveDialogHook hook) {
 }
 
 bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterpriseCode, bool silent) {
-    if (!silent &&
-        MessageBoxBg(W1251("Сигурни ли сте, че искате да извършите операцията  ?"), mtConfirmation, mbYesNo, 0) !=
-            mrYes)
+    if (!silent && MessageBoxBg(W1251("Сигурни ли сте, че искате да извършите операцията  ?"), mtConfirmation, mbYesNo,
+                                0) != mrYes)
         return false;
 
     const tfilenameparts parts = SplitFileName(mapFile);

@@ -12,7 +12,7 @@ namespace qm {
 struct tsavedialog {
     std::string filter = "WinZip|*.zip";
     std::string initialFolder;
-    std::string fileName;         // proposed name, without folder
+    std::string fileName; // proposed name, without folder
     std::string defaultExtension = ".zip";
     bool askBeforeOverwrite = true; // the dialog asks before an existing file is chosen
 };

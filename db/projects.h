@@ -26,7 +26,7 @@ struct tproject {
     std::string gs; // at most 2 characters
     int32_t god = 0;
     std::string firma;
-    std::string path; // relative to the data folder, upper case
+    std::string path;   // relative to the data folder, upper case
     int32_t status = 0; // 0 tested, 1 accepted, 2 working
     std::string testdate, apprin, zemdata;
     std::string gsime;
@@ -74,8 +74,8 @@ private:
     bool LocateProject(std::string_view gs, const std::string& upperPath);
     void ReadRow(tproject& rec);
     DbfStatus WriteRow(const tproject& rec);
-    int fProjid_ = -1, fGs_ = -1, fGod_ = -1, fFirma_ = -1, fPath_ = -1, fStatus_ = -1, fTestdate_ = -1,
-        fApprin_ = -1, fZemdata_ = -1, fGsime_ = -1, fCs_ = -1;
+    int fProjid_ = -1, fGs_ = -1, fGod_ = -1, fFirma_ = -1, fPath_ = -1, fStatus_ = -1, fTestdate_ = -1, fApprin_ = -1,
+        fZemdata_ = -1, fGsime_ = -1, fCs_ = -1;
 };
 
 class tcadlocdbfile : public tdbfile {

@@ -79,7 +79,7 @@ protected:
         const Species rows[] = {
             {"а", 1, 3, 2, 45, 7, 18, 22, 120.4, 37.6}, // the main species of the main storey
             {"а", 2, 11, 2, 60, 3, 20, 28, 30, 9},
-            {"а", 3, 11, 3, 0, 0, 8, 10, 0, 0}, // a lower storey without age and density
+            {"а", 3, 11, 3, 0, 0, 8, 10, 0, 0},  // a lower storey without age and density
             {"1", 1, 1, 2, 0, 6, 12, 14, 10, 3}, // the first storey-2 row has no age
             {"1", 2, 1, 2, 50, 0, 12, 14, 10, 3},
             {"1", 3, 1, 3, 0, 0, 5, 6, 0, 0},
@@ -223,10 +223,27 @@ TEST_F(DataModules, InformationRows) {
     EXPECT_EQ(dm.getinfodatapo("12", U("а")), 21);
     ASSERT_EQ(InfoValues.size(), 21u);
     EXPECT_EQ(Win1251ToUtf8(InfoValues[14].caption), "Възраст");
-    const std::vector<std::string> expected = {
-        "   12",  "       а", "    3.2", "",   "Насаждение", "Държавна публична", "Горска територия",
-        "Иглолистни високостъблени", "Велинград", "Иглолистен високостъблен", "Черен бор", "Основен", "5",
-        "Семенен", "45", "7", "18", "2", "22", "120", "38"};
+    const std::vector<std::string> expected = {"   12",
+                                               "       а",
+                                               "    3.2",
+                                               "",
+                                               "Насаждение",
+                                               "Държавна публична",
+                                               "Горска територия",
+                                               "Иглолистни високостъблени",
+                                               "Велинград",
+                                               "Иглолистен високостъблен",
+                                               "Черен бор",
+                                               "Основен",
+                                               "5",
+                                               "Семенен",
+                                               "45",
+                                               "7",
+                                               "18",
+                                               "2",
+                                               "22",
+                                               "120",
+                                               "38"};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(Win1251ToUtf8(InfoValues[i].value), expected[i]) << Win1251ToUtf8(InfoValues[i].caption);
 
@@ -242,8 +259,8 @@ TEST_F(DataModules, InformationRows) {
     EXPECT_TRUE(InfoValues[10].value.empty());
 
     EXPECT_EQ(dm.getinfodatao("12"), 7);
-    const std::vector<std::string> compartment = {"   12", "   25.4", "Белица", "4", "Горска територия", "II клас",
-                                                  "2"};
+    const std::vector<std::string> compartment = {"   12",   "   25.4", "Белица", "4", "Горска територия",
+                                                  "II клас", "2"};
     for (size_t i = 0; i < compartment.size(); ++i)
         EXPECT_EQ(Win1251ToUtf8(InfoValues[i].value), compartment[i]) << i;
     dm.getinfodatao("99");

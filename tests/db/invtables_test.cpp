@@ -27,9 +27,9 @@ TEST_F(InvTables, ProjectTablesAreCreatedFromTheirFieldListsAndReopen) {
         std::span<const tdefrec> fields;
     };
     const Expect expected[] = {
-        {"ABpo.DBF", 93, PoFieldList()},   {"ABdv.DBF", 20, DvFieldList()},  {"ABco.DBF", 8, CoFieldList()},
-        {"ABO.DBF", 10, OFieldList()},     {"ABtu.DBF", 7, TuFieldList()},   {"ABze.DBF", 3, ZeFieldList()},
-        {"ABsl.DBF", 6, SlFieldList()},    {"ABpoim.DBF", 9, PoimFieldList()}, {"ABpic.DBF", 9, PicFieldList()},
+        {"ABpo.DBF", 93, PoFieldList()}, {"ABdv.DBF", 20, DvFieldList()},    {"ABco.DBF", 8, CoFieldList()},
+        {"ABO.DBF", 10, OFieldList()},   {"ABtu.DBF", 7, TuFieldList()},     {"ABze.DBF", 3, ZeFieldList()},
+        {"ABsl.DBF", 6, SlFieldList()},  {"ABpoim.DBF", 9, PoimFieldList()}, {"ABpic.DBF", 9, PicFieldList()},
     };
     {
         tgs gs;
@@ -225,9 +225,19 @@ TEST_F(InvTables, FailedRowWriteIsShownAndNothingIsWritten) {
 
 TEST_F(InvTables, OutdatedStructuresAreRebuiltKeepingRows) {
     // dv whose D cannot hold 100, po with fewer than 93 columns.
-    WriteTable("ABdv.DBF", {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"NUMBER", 'N', 2, 0}, {"DV", 'N', 3, 0},
-                            {"ET", 'N', 2, 0},    {"U", 'N', 2, 0},    {"PR", 'N', 2, 0},     {"W", 'N', 3, 0},
-                            {"P", 'N', 3, 0},     {"H", 'N', 3, 0},    {"B", 'N', 2, 0},      {"D", 'N', 2, 0}},
+    WriteTable("ABdv.DBF",
+               {{"OTDEL", 'C', 5, 0},
+                {"POD", 'C', 8, 0},
+                {"NUMBER", 'N', 2, 0},
+                {"DV", 'N', 3, 0},
+                {"ET", 'N', 2, 0},
+                {"U", 'N', 2, 0},
+                {"PR", 'N', 2, 0},
+                {"W", 'N', 3, 0},
+                {"P", 'N', 3, 0},
+                {"H", 'N', 3, 0},
+                {"B", 'N', 2, 0},
+                {"D", 'N', 2, 0}},
                {{std::string("    1"), std::string("     1  "), 1.0, 21.0, 1.0, 5.0, 1.0, 60.0, 7.0, 20.0, 2.0, 28.0}});
     WriteTable("ABpo.DBF", {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"AREA", 'N', 8, 0}, {"XA", 'N', 6, 1}},
                {{std::string("    1"), std::string("     1  "), 15000.0, 1.5}});
@@ -345,8 +355,7 @@ TEST_F(InvTables, ProgramFolderLookups) {
                 {std::string("BC"), U("ДЛС Чепино"), std::string("10450"), U("Чепино"), 1.0}});
     WriteTable("NZEML.DBF", {{"EKNM", 'C', 5, 0}, {"IME", 'C', 20, 0}, {"SELO", 'C', 4, 0}},
                {{std::string("10450"), U("Велинград"), U(" гр.")}});
-    WriteTable("NRDG.DBF", {{"RDG", 'C', 1, 0}, {"IME", 'C', 30, 0}},
-               {{std::string("B"), U("РДГ Пазарджик")}});
+    WriteTable("NRDG.DBF", {{"RDG", 'C', 1, 0}, {"IME", 'C', 30, 0}}, {{std::string("B"), U("РДГ Пазарджик")}});
 
     const tgsinfo info = GetGsInfo("BC");
     EXPECT_EQ(info.ime, U("ДЛС Чепино"));

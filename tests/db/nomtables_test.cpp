@@ -57,12 +57,18 @@ TEST_F(SeededProgramFolder, ListsThatFormsAndReportsRead) {
     // The species and forest kinds that the statistical forms count by, and a few names
     // the windows show.
     const Case cases[] = {
-        {"NDV", "DV", "1", "NAME", "Бял бор"},       {"NDV", "DV", "11", "NAME", "Обикновен бук"},
-        {"NDV", "DV", "76", "NAME", "Дъб"},          {"NDV", "DV", "11", "DVTYP", "2"},
-        {"NDV", "DV", "8", "DVTYP", "1"},            {"NVG", "VG", "7", "NAME", "Тополови и бързорастящи"},
-        {"NETAJDV", "ETAJ", "2", "NAME", "Основен"}, {"NVT", "VT", "2", "NAME", "Горска територия"},
-        {"NGS", "GS", "JV", "IME", "ДГС Велинград"}, {"NRDG", "RDG", "J", "IME", "РДГ Пазарджик"},
-        {"NZEML", "EKNM", "10450", "IME", "Велинград"}, {"NPOVREDI", "CKOD", "А", "NAME", "Без повреди"},
+        {"NDV", "DV", "1", "NAME", "Бял бор"},
+        {"NDV", "DV", "11", "NAME", "Обикновен бук"},
+        {"NDV", "DV", "76", "NAME", "Дъб"},
+        {"NDV", "DV", "11", "DVTYP", "2"},
+        {"NDV", "DV", "8", "DVTYP", "1"},
+        {"NVG", "VG", "7", "NAME", "Тополови и бързорастящи"},
+        {"NETAJDV", "ETAJ", "2", "NAME", "Основен"},
+        {"NVT", "VT", "2", "NAME", "Горска територия"},
+        {"NGS", "GS", "JV", "IME", "ДГС Велинград"},
+        {"NRDG", "RDG", "J", "IME", "РДГ Пазарджик"},
+        {"NZEML", "EKNM", "10450", "IME", "Велинград"},
+        {"NPOVREDI", "CKOD", "А", "NAME", "Без повреди"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.keyValue);

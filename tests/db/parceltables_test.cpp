@@ -46,10 +46,10 @@ TEST_F(ParcelTables, PutParcelsMakesTheRowsEqualToTheList) {
         std::vector<std::string> expected;
     };
     const Step steps[] = {
-        {{3001, 2001, 1001}, {"1001", "2001", "3001"}}, // appended to an empty key (list order by nomke)
+        {{3001, 2001, 1001}, {"1001", "2001", "3001"}},               // appended to an empty key (list order by nomke)
         {{7001, 5001, 6001, 4001}, {"4001", "5001", "6001", "7001"}}, // overwritten in place, one appended
-        {{8001, 9001}, {"8001", "9001"}},                              // two of four kept, two deleted
-        {{}, {}},                                                      // all deleted
+        {{8001, 9001}, {"8001", "9001"}},                             // two of four kept, two deleted
+        {{}, {}},                                                     // all deleted
     };
     for (const Step& s : steps) {
         // The compartment given as it is typed: its key still matches the stored one.

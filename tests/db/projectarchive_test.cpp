@@ -56,7 +56,7 @@ TEST_F(ProjectArchive, BackupHoldsTheMapItsSettingsAndTheSevenTables) {
     EXPECT_EQ(asked[0].initialFolder, dir.Folder());
     EXPECT_EQ(asked[0].filter, "WinZip|*.zip");
 
-    const std::vector<std::string> expected = {"les.A",    "les.INI",  "ABo.DBF", "ABpo.DBF", "ABtu.DBF",
+    const std::vector<std::string> expected = {"les.A",    "les.INI",  "ABo.DBF",  "ABpo.DBF", "ABtu.DBF",
                                                "ABco.DBF", "ABdv.DBF", "ABze.DBF", "ABsl.DBF"};
     EXPECT_EQ(ZipEntryNames(answer), expected); // index files are kept in memory: none to store
     EXPECT_EQ(ZipEntryBytes(answer, "les.A"), "map");

@@ -144,12 +144,15 @@ TEST_F(DatabaseStart, EmptyProgramFolderGetsTheRegisterTables) {
 TEST_F(DatabaseStart, OutdatedRegisterTablesAreBroughtUpToDate) {
     // An older register without ZEMDATA, GSIME and CS, and a cadloc whose VISIBLE is a number;
     // a nomenclature table under another language driver.
-    WriteTable("projects.dbf",
-               {{"PROJID", 'N', 10, 0}, {"GS", 'C', 2, 0}, {"GOD", 'N', 4, 0}, {"PATH", 'C', 200, 0}},
+    WriteTable("projects.dbf", {{"PROJID", 'N', 10, 0}, {"GS", 'C', 2, 0}, {"GOD", 'N', 4, 0}, {"PATH", 'C', 200, 0}},
                {{5.0, std::string("AB"), 2020.0, std::string("LES.A")}});
     WriteTable("cadloc.dbf",
-               {{"PROJID", 'N', 10, 0}, {"NAME", 'C', 50, 0}, {"EKNM", 'C', 5, 0}, {"VISIBLE", 'N', 1, 0},
-                {"SOURCE", 'C', 50, 0}, {"DATEIN", 'D', 8, 0}},
+               {{"PROJID", 'N', 10, 0},
+                {"NAME", 'C', 50, 0},
+                {"EKNM", 'C', 5, 0},
+                {"VISIBLE", 'N', 1, 0},
+                {"SOURCE", 'C', 50, 0},
+                {"DATEIN", 'D', 8, 0}},
                {{5.0, std::string(""), std::string("10450"), 1.0, std::string("c.a"), DbfDate{2020, 1, 2}}});
     ASSERT_TRUE(DbfCreateTable(dir.path / "NKLAS.DBF", {{"KLAS", 'N', 4, 0}, {"NAME", 'C', 30, 0}}, 0x57).ok());
 

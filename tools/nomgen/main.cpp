@@ -91,7 +91,8 @@ DbfValue ParseValue(const std::string& text, const DbfFieldDef& def) {
     switch (def.type) {
     case 'C': {
         const std::string bytes = Utf8ToWin1251(text);
-        if (Win1251ToUtf8(bytes) != text) throw Failure(def.name + ": \"" + text + "\" has a character Windows-1251 lacks");
+        if (Win1251ToUtf8(bytes) != text)
+            throw Failure(def.name + ": \"" + text + "\" has a character Windows-1251 lacks");
         if (bytes.size() > static_cast<size_t>(def.width))
             throw Failure(def.name + ": \"" + text + "\" is longer than " + std::to_string(def.width) + " characters");
         return bytes;
@@ -176,8 +177,10 @@ int Run(int argc, char* argv[]) {
     std::vector<fs::path> sources;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc) out = argv[++i];
-        else sources.emplace_back(arg);
+        if (arg == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else
+            sources.emplace_back(arg);
     }
     if (out.empty() || sources.empty()) {
         std::cerr << "usage: qm_nomgen --out <folder> <source.txt>...\n";
