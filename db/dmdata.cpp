@@ -341,14 +341,15 @@ void ReadRecDV(trecdv& rec, tdataset& ds) {
     rec.OTDEL = TextOf(ds, "OTDEL");
     rec.POD = TextOf(ds, "POD");
     rec.DAMRANGE = TextOf(ds, "DAMRANGE");
-    int32_t trecdv::*const ints[] = {&trecdv::NUMBER, &trecdv::DV,     &trecdv::ET,     &trecdv::U,
-                                     &trecdv::PR,     &trecdv::W,      &trecdv::P,      &trecdv::H,
-                                     &trecdv::B,      &trecdv::D,      &trecdv::HOARD,  &trecdv::HOARDH,
-                                     &trecdv::HOARDM, &trecdv::HOARDK, &trecdv::USAGEK, &trecdv::DAMAGE};
-    const char* const names[] = {"NUMBER", "DV", "ET",    "U",      "PR",     "W",      "P",      "H",
-                                 "B",      "D",  "HOARD", "HOARDH", "HOARDM", "HOARDK", "USAGEK", "DAMAGE"};
-    for (size_t i = 0; i < std::size(ints); ++i)
-        rec.*ints[i] = IntOf(ds, names[i]);
+    const std::pair<const char*, int32_t trecdv::*> ints[] = {
+        {"NUMBER", &trecdv::NUMBER}, {"DV", &trecdv::DV},         {"ET", &trecdv::ET},
+        {"U", &trecdv::U},           {"PR", &trecdv::PR},         {"W", &trecdv::W},
+        {"P", &trecdv::P},           {"H", &trecdv::H},           {"B", &trecdv::B},
+        {"D", &trecdv::D},           {"HOARD", &trecdv::HOARD},   {"HOARDH", &trecdv::HOARDH},
+        {"HOARDM", &trecdv::HOARDM}, {"HOARDK", &trecdv::HOARDK}, {"USAGEK", &trecdv::USAGEK},
+        {"DAMAGE", &trecdv::DAMAGE}};
+    for (const auto& [name, member] : ints)
+        rec.*member = IntOf(ds, name);
     rec.USAGE = FloatOf(ds, "USAGE");
 }
 

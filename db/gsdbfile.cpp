@@ -70,4 +70,13 @@ bool tgsdbfile::RowHasKey(const std::string& otdelKey, const std::string& podKey
     return t.HasRecord() && SameKeyText(FieldStr(t, fOtdel_), otdelKey) && SameKeyText(FieldStr(t, fPod_), podKey);
 }
 
+bool tgsdbfile::FindNumberedRow(const std::string& otdelKey, const std::string& podKey, int32_t number) {
+    if (!FindKeyRow(otdelKey, podKey)) return false;
+    DbfTable& t = Table();
+    const int fNumber = BindField(t, "NUMBER");
+    for (; !t.Eof() && RowHasKey(otdelKey, podKey); t.Next())
+        if (FieldInt(t, fNumber) == number) return true;
+    return false;
+}
+
 } // namespace qm

@@ -40,6 +40,9 @@ protected:
     bool FindKeyRow(const std::string& otdelKey, const std::string& podKey);
     // Whether the current row has these keys (trailing blanks ignored).
     bool RowHasKey(const std::string& otdelKey, const std::string& podKey) const;
+    // Positions on the row of the keys whose column NUMBER holds the number, walking the
+    // key's rows from the first. False when there is none.
+    bool FindNumberedRow(const std::string& otdelKey, const std::string& podKey, int32_t number);
 
     // Column numbers of OTDEL and POD, bound by BindKeyFields.
     void BindKeyFields();
@@ -61,5 +64,12 @@ struct tcolumn {
     int decimals = 0;
 };
 std::vector<tdefrec> FieldListOf(std::span<const tcolumn> columns);
+
+// The field list of a constant array of columns, made on first use and kept for the run
+// (one list per array).
+template <const auto& Columns> std::span<const tdefrec> FieldListOnce() {
+    static const std::vector<tdefrec> list = FieldListOf(Columns);
+    return list;
+}
 
 } // namespace qm

@@ -74,40 +74,66 @@ const tcolumn kSlColumns[] = {
     {"NTL", 'N', 3, 0}, {"AREA", 'N', 9, 0}, {"XA", 'N', 6, 1},
 };
 
-template <size_t N> std::span<const tdefrec> ListOf(const tcolumn (&columns)[N]) {
-    // One list per table, made on first use and kept for the run.
-    static const std::vector<tdefrec> list = FieldListOf(columns);
-    return list;
-}
-
 const std::vector<std::string> kKeyTags = {"otdel+pod", "otdel", "pod"};
 
 std::string PodFromMap(std::string_view pod, bool fromDos) {
     return fromDos ? OemToAnsiStr(pod) : std::string(pod);
 }
 
+// A column into the record's field it maps to (a member of one of the record's types).
+template <class Rec, class Member> void ReadInto(const DbfTable& t, int f, Rec& rec, const Member& member) {
+    std::visit(
+        [&](auto m) {
+            using T = std::remove_cvref_t<decltype(rec.*m)>;
+            if constexpr (std::is_same_v<T, int32_t>)
+                rec.*m = FieldInt(t, f);
+            else if constexpr (std::is_same_v<T, double>)
+                rec.*m = FieldFloat(t, f);
+            else if constexpr (std::is_same_v<T, std::string>)
+                rec.*m = FieldStr(t, f);
+            else
+                rec.*m = FieldBool(t, f);
+        },
+        member);
+}
+
+// The record's field into its column (a truth as 1 or 0).
+template <class Rec, class Member> void WriteFrom(trowwriter& w, int f, const Rec& rec, const Member& member) {
+    std::visit(
+        [&](auto m) {
+            using T = std::remove_cvref_t<decltype(rec.*m)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                w.Str(f, rec.*m);
+            else if constexpr (std::is_same_v<T, bool>)
+                w.Int(f, rec.*m ? 1 : 0);
+            else
+                w.Float(f, static_cast<double>(rec.*m));
+        },
+        member);
+}
+
 } // namespace
 
 std::span<const tdefrec> PoFieldList() {
-    return ListOf(kPoColumns);
+    return FieldListOnce<kPoColumns>();
 }
 std::span<const tdefrec> DvFieldList() {
-    return ListOf(kDvColumns);
+    return FieldListOnce<kDvColumns>();
 }
 std::span<const tdefrec> CoFieldList() {
-    return ListOf(kCoColumns);
+    return FieldListOnce<kCoColumns>();
 }
 std::span<const tdefrec> OFieldList() {
-    return ListOf(kOColumns);
+    return FieldListOnce<kOColumns>();
 }
 std::span<const tdefrec> TuFieldList() {
-    return ListOf(kTuColumns);
+    return FieldListOnce<kTuColumns>();
 }
 std::span<const tdefrec> ZeFieldList() {
-    return ListOf(kZeColumns);
+    return FieldListOnce<kZeColumns>();
 }
 std::span<const tdefrec> SlFieldList() {
-    return ListOf(kSlColumns);
+    return FieldListOnce<kSlColumns>();
 }
 
 // ---- po ---------------------------------------------------------------------------------------
@@ -217,20 +243,7 @@ void tpodbfile::ReadRow(tpodrec& rec) {
     rec.otdel = FieldKey(t, fOtdel_, kOtdelKeyWidth);
     rec.pod = FieldKey(t, fPod_, kPodKeyWidth);
     for (size_t i = 0; i < kPodMapSize; ++i) {
-        const int f = fields_[i];
-        std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(rec.*member)>;
-                if constexpr (std::is_same_v<T, int32_t>)
-                    rec.*member = FieldInt(t, f);
-                else if constexpr (std::is_same_v<T, double>)
-                    rec.*member = FieldFloat(t, f);
-                else if constexpr (std::is_same_v<T, std::string>)
-                    rec.*member = FieldStr(t, f);
-                else
-                    rec.*member = FieldBool(t, f);
-            },
-            kPodMap[i].member);
+        ReadInto(t, fields_[i], rec, kPodMap[i].member);
     }
     rec.w1 = rec.w1b = FieldInt(t, fields_[kW1]);
     for (size_t i = 0; i < 9; ++i)
@@ -246,20 +259,7 @@ DbfStatus tpodbfile::WriteRow(const tpodrec& rec) {
     trowwriter w(Table());
     w.Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod);
     for (size_t i = 0; i < kPodMapSize; ++i) {
-        const int f = fields_[i];
-        std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(rec.*member)>;
-                if constexpr (std::is_same_v<T, int32_t>)
-                    w.Int(f, rec.*member);
-                else if constexpr (std::is_same_v<T, double>)
-                    w.Float(f, rec.*member);
-                else if constexpr (std::is_same_v<T, std::string>)
-                    w.Str(f, rec.*member);
-                else
-                    w.Int(f, rec.*member ? 1 : 0);
-            },
-            kPodMap[i].member);
+        WriteFrom(w, fields_[i], rec, kPodMap[i].member);
     }
     w.Int(fields_[kW1], rec.w1b);
     for (size_t i = 0; i < 9; ++i)
@@ -377,18 +377,7 @@ void tdvdbfile::ReadRow(tdvrec& rec) {
     rec.pod = FieldKey(t, fPod_, kPodKeyWidth);
     for (size_t i = 0; i < std::size(kDvMap); ++i) {
         if (i == kDvAlwaysRead && rec.dv <= 0) break;
-        const int f = fields_[i];
-        std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(rec.*member)>;
-                if constexpr (std::is_same_v<T, int32_t>)
-                    rec.*member = FieldInt(t, f);
-                else if constexpr (std::is_same_v<T, double>)
-                    rec.*member = FieldFloat(t, f);
-                else
-                    rec.*member = FieldStr(t, f);
-            },
-            kDvMap[i].member);
+        ReadInto(t, fields_[i], rec, kDvMap[i].member);
     }
 }
 
@@ -397,16 +386,7 @@ DbfStatus tdvdbfile::WriteRow(const tdvrec& rec) {
     trowwriter w(Table());
     w.Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod);
     for (size_t i = 0; i < std::size(kDvMap); ++i) {
-        const int f = fields_[i];
-        std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(rec.*member)>;
-                if constexpr (std::is_same_v<T, std::string>)
-                    w.Str(f, rec.*member);
-                else
-                    w.Float(f, static_cast<double>(rec.*member));
-            },
-            kDvMap[i].member);
+        WriteFrom(w, fields_[i], rec, kDvMap[i].member);
     }
     return w.Post();
 }
@@ -426,31 +406,14 @@ std::unique_ptr<tdvlist> tdvdbfile::GetList(std::string_view otdel, std::string_
 
 bool tdvdbfile::FindRow(std::string_view otdel, std::string_view pod, tdvrec& rec, int32_t number) {
     rec.Init(otdel, number, pod);
-    const std::string otdelKey = rec.otdel;
-    const std::string podKey = rec.pod;
-    if (!CheckOpen() || !FindKeyRow(otdelKey, podKey)) return false;
-    for (DbfTable& t = Table(); !t.Eof(); t.Next()) {
-        if (!RowHasKey(otdelKey, podKey)) break;
-        ReadRow(rec);
-        if (rec.number == number) return true;
-    }
-    rec.Init(otdel, number, pod);
-    return false;
+    if (!CheckOpen() || !FindNumberedRow(rec.otdel, rec.pod, number)) return false;
+    ReadRow(rec);
+    return true;
 }
 
 void tdvdbfile::PutRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number) {
     if (!CheckOpen()) return;
-    const std::string otdelKey = OtdelKey(otdel);
-    const std::string podKey = PodKey(pod);
-    bool found = false;
-    if (FindKeyRow(otdelKey, podKey)) {
-        for (DbfTable& t = Table(); !t.Eof() && RowHasKey(otdelKey, podKey); t.Next())
-            if (FieldInt(t, fields_[0]) == number) {
-                found = true;
-                break;
-            }
-    }
-    DbfStatus st = BeginRow(Table(), !found);
+    DbfStatus st = BeginRow(Table(), !FindNumberedRow(OtdelKey(otdel), PodKey(pod), number));
     if (st.ok()) st = WriteRow(rec);
     if (!st.ok()) DbReport(W1251("dv "), st.message() + rec.otdel + "/" + rec.pod + IntToStrZ(rec.number, 3));
 }
@@ -494,31 +457,14 @@ DbfStatus tcodbfile::WriteRow(const tcorec& rec) {
 
 bool tcodbfile::FindRow(std::string_view otdel, std::string_view pod, tcorec& rec, int32_t number) {
     rec.Clear(otdel, number, pod);
-    const std::string otdelKey = rec.otdel;
-    const std::string podKey = rec.pod;
-    if (!CheckOpen() || !FindKeyRow(otdelKey, podKey)) return false;
-    for (DbfTable& t = Table(); !t.Eof(); t.Next()) {
-        if (!RowHasKey(otdelKey, podKey)) break;
-        ReadRow(rec);
-        if (rec.number == number) return true;
-    }
-    rec.Clear(otdel, number, pod);
-    return false;
+    if (!CheckOpen() || !FindNumberedRow(rec.otdel, rec.pod, number)) return false;
+    ReadRow(rec);
+    return true;
 }
 
 void tcodbfile::PutRow(std::string_view otdel, std::string_view pod, const tcorec& rec, int32_t number) {
     if (!CheckOpen()) return;
-    const std::string otdelKey = OtdelKey(otdel);
-    const std::string podKey = PodKey(pod);
-    bool found = false;
-    if (FindKeyRow(otdelKey, podKey)) {
-        for (DbfTable& t = Table(); !t.Eof() && RowHasKey(otdelKey, podKey); t.Next())
-            if (FieldInt(t, fNumber_) == number) {
-                found = true;
-                break;
-            }
-    }
-    DbfStatus st = BeginRow(Table(), !found);
+    DbfStatus st = BeginRow(Table(), !FindNumberedRow(OtdelKey(otdel), PodKey(pod), number));
     if (st.ok()) st = WriteRow(rec);
     if (!st.ok()) DbReport(W1251("composite "), st.message());
 }

@@ -45,13 +45,11 @@ std::string Cut(std::string_view text, size_t n) {
 } // namespace
 
 std::span<const tdefrec> PoimFieldList() {
-    static const std::vector<tdefrec> list = FieldListOf(kPoimColumns);
-    return list;
+    return FieldListOnce<kPoimColumns>();
 }
 
 std::span<const tdefrec> PicFieldList() {
-    static const std::vector<tdefrec> list = FieldListOf(kPicColumns);
-    return list;
+    return FieldListOnce<kPicColumns>();
 }
 
 double TodayDateTime() {

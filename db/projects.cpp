@@ -32,13 +32,11 @@ std::string Cut(std::string text, size_t n) {
 } // namespace
 
 std::span<const tdefrec> ProjectsFieldList() {
-    static const std::vector<tdefrec> list = FieldListOf(kProjectsColumns);
-    return list;
+    return FieldListOnce<kProjectsColumns>();
 }
 
 std::span<const tdefrec> CadlocFieldList() {
-    static const std::vector<tdefrec> list = FieldListOf(kCadlocColumns);
-    return list;
+    return FieldListOnce<kCadlocColumns>();
 }
 
 void tproject::Init(int32_t id, std::string_view code, int32_t year, std::string_view firm, std::string_view mapPath) {

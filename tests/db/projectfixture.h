@@ -43,18 +43,10 @@ protected:
     // The map file of the project; its tables lie beside it.
     std::string MapPath() const { return dir.Folder() + "les.A"; }
 
-    // A table written directly, as another program or an older version left it.
+    // A table of the folder written directly (WriteDbfTable).
     void WriteTable(const std::string& name, const std::vector<DbfFieldDef>& defs,
                     const std::vector<std::vector<DbfValue>>& rows) {
-        ASSERT_TRUE(DbfCreateTable(dir.path / name, defs, kDbfBulgarianDriver).ok());
-        DbfTable t;
-        ASSERT_TRUE(t.Open(dir.path / name).ok());
-        for (const auto& row : rows) {
-            ASSERT_TRUE(t.Append().ok());
-            for (size_t i = 0; i < row.size(); ++i)
-                ASSERT_TRUE(t.SetValue(static_cast<int>(i), row[i]).ok());
-            ASSERT_TRUE(t.Post().ok());
-        }
+        WriteDbfTable(dir.path / name, defs, rows);
     }
 
     // Every live row of a table file, each column as its text.
