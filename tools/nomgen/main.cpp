@@ -186,11 +186,12 @@ int Run(int argc, char* argv[]) {
         std::cerr << "usage: qm_nomgen --out <folder> <source.txt>...\n";
         return 2;
     }
+    if (out.filename().empty()) out = out.parent_path(); // "share/quillmarsh/"
     SetDbfClock([] { return DbfDate{2024, 1, 1}; });
 
-    // Every table is read and written in a work folder first: a fault leaves the folder's
-    // tables as they were.
-    const fs::path work = out / ".nomgen";
+    // Every table is read and written in a work folder beside the output folder first: a
+    // fault leaves the folder's tables as they were, and nothing half-made lies in it.
+    const fs::path work = out.parent_path() / (out.filename().string() + ".nomgen");
     fs::remove_all(work);
     fs::create_directories(work);
     std::vector<fs::path> made;
