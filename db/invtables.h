@@ -159,7 +159,7 @@ public:
     // The number of the territory with the EKATTE code; a code not yet listed is appended
     // under the largest number + 1, so a number is never given twice, even after a row was
     // deleted. 0 when the table cannot be opened or the row cannot be written (LastError).
-    int32_t ZemlOfEknm(std::string_view eknm, std::string_view name);
+    int32_t ZemlOfEknm(std::string_view eknm, std::string_view name = {});
 
     void BindFields() override;
 
