@@ -4,6 +4,7 @@
 #include "platform/dbase/dbfrecord.h"
 #include "platform/dbase/dbftag.h"
 #include "platform/dbase/dbfvalue.h"
+#include "platform/sql/sqlquery.h"
 
 #include <sqlite3.h>
 
@@ -34,21 +35,31 @@ constexpr int kHigh = 1 << 10;
 constexpr int kHighInclusive = 1 << 11;
 constexpr int kPrivateTag = 1 << 12;
 
-// A tag the virtual table built over the file's rows for a join.
+// A tag the virtual table built over the file's rows for a join. Shared with the cursors
+// that scan it, so that it outlives a rebuild while they run.
 struct PrivateTag {
     std::string expression;
-    std::unique_ptr<DbfTag> tag;
+    std::shared_ptr<DbfTag> tag;
 };
 
 struct DbfVtab : sqlite3_vtab {
+    DbfModuleHost* host = nullptr;
     std::shared_ptr<DbfVtabTarget> target;
     std::vector<DbfField> fields; // as declared
     std::vector<PrivateTag> privateTags;
-    const DbfFile* privateFile = nullptr; // the file and version the private tags were built on
+    // The file and version the private tags were built on, and those whose columns were
+    // checked. Weak references: a file opened again is another file, even at the same
+    // address, and its version count starts again.
+    std::weak_ptr<DbfFile> privateFile;
     uint64_t privateVersion = 0;
-    const DbfFile* checkedFile = nullptr; // the file and version whose columns were checked
+    std::weak_ptr<DbfFile> checkedFile;
     uint64_t checkedVersion = 0;
 };
+
+// Whether the weak reference names this very file.
+bool Same(const std::weak_ptr<DbfFile>& seen, const std::shared_ptr<DbfFile>& file) {
+    return !seen.owner_before(file) && !file.owner_before(seen) && !seen.expired();
+}
 
 struct DbfCursor : sqlite3_vtab_cursor {
     std::shared_ptr<DbfFile> file;
@@ -56,6 +67,10 @@ struct DbfCursor : sqlite3_vtab_cursor {
     uint64_t version = 0;
 
     DbfTag* tag = nullptr; // null: record order
+    // A file tag is found again by name and expression after a write (the file may have
+    // replaced it); a private tag is held.
+    std::string tagName, tagExpression;
+    std::shared_ptr<DbfTag> ownTag;
     bool eof = true;
     uint32_t recno = 0;
     // Record order: the next record to look at and the end of the scan.
@@ -67,7 +82,7 @@ struct DbfCursor : sqlite3_vtab_cursor {
     bool eqScan = false;
     DbfSearchKey eqKey, lowKey, highKey;
     int flags = 0;
-    bool advanced = false; // after a resync: pos already stands on the next record
+    bool advanced = false; // after a resync: pos already stands on the next record to visit
 };
 
 DbfVtab* Vtab(sqlite3_vtab* v) {
@@ -78,20 +93,13 @@ DbfCursor* Cursor(sqlite3_vtab_cursor* c) {
     return static_cast<DbfCursor*>(c);
 }
 
-// Sets the virtual table's error message (Windows-1251 bytes, as our messages are).
-int SetError(sqlite3_vtab* v, const std::string& message, int rc = SQLITE_ERROR) {
+// Reports a failure: to the host with its code, and to SQLite as the virtual table's error
+// message (Windows-1251 bytes, as our messages are).
+int SetError(DbfVtab* v, const DbfStatus& status, int rc = SQLITE_ERROR) {
+    if (v->host) v->host->ReportError(status);
     sqlite3_free(v->zErrMsg);
-    v->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+    v->zErrMsg = sqlite3_mprintf("%s", status.message().c_str());
     return rc;
-}
-
-std::string QuotedName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
 }
 
 const char* DeclaredType(const DbfField& f) {
@@ -117,21 +125,56 @@ int AcquireFile(DbfVtab* vt, std::shared_ptr<DbfFile>& out) {
     std::shared_ptr<DbfFile> file = vt->target->file.lock();
     if (!file) {
         DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::Open(vt->target->path);
-        if (!opened.ok()) return SetError(vt, opened.status().message());
+        if (!opened.ok()) return SetError(vt, opened.status());
         file = opened.value();
         vt->target->file = file;
     }
-    if (file.get() != vt->checkedFile || file->Version() != vt->checkedVersion) {
+    if (!Same(vt->checkedFile, file) || file->Version() != vt->checkedVersion) {
         if (DbfLayoutFingerprint(file->Layout()) != vt->target->fingerprint)
             return SetError(
                 vt,
-                W1251("Таблица " + file->Label() + ": полетата се промениха, заявката трябва да се подготви отново"),
+                DbfError(kDbfErrState,
+                         "Таблица " + file->Label() + ": полетата се промениха, заявката трябва да се подготви отново"),
                 SQLITE_SCHEMA);
-        vt->checkedFile = file.get();
+        vt->checkedFile = file;
         vt->checkedVersion = file->Version();
     }
     out = std::move(file);
     return SQLITE_OK;
+}
+
+// A number column's value. Plain decimals ("  12.5", "-3") are read here directly: with at
+// most 15 digits the mantissa is exact and one division by a power of ten rounds as a full
+// decimal conversion does. Anything else goes through the engine's reader.
+DbfNumber DecodeNumber(std::string_view raw) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0, n = raw.size();
+    while (i < n && raw[i] == ' ')
+        ++i;
+    while (n > i && (raw[n - 1] == ' ' || raw[n - 1] == '\0'))
+        --n;
+    if (i == n) return {};
+    bool negative = false;
+    if (raw[i] == '-' || raw[i] == '+') negative = raw[i++] == '-';
+    int64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool dot = false;
+    for (size_t k = i; k < n; ++k) {
+        const char ch = raw[k];
+        if (ch >= '0' && ch <= '9') {
+            mantissa = mantissa * 10 + (ch - '0');
+            if (++digits > 15) return DecodeDbfNumber(raw);
+            if (dot) ++decimals;
+        } else if (ch == '.' && !dot) {
+            dot = true;
+        } else {
+            return DecodeDbfNumber(raw);
+        }
+    }
+    if (digits == 0) return DecodeDbfNumber(raw);
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    return {DbfRead::Ok, negative ? -v : v};
 }
 
 // ---- x-methods -------------------------------------------------------------------------
@@ -148,12 +191,13 @@ int DbfCreate(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3
     }
     auto vt = std::make_unique<DbfVtab>();
     std::memset(static_cast<sqlite3_vtab*>(vt.get()), 0, sizeof(sqlite3_vtab));
+    vt->host = host;
     vt->target = target;
     vt->fields = file->Layout().fields;
     std::string decl = "CREATE TABLE x(";
     for (size_t i = 0; i < vt->fields.size(); ++i) {
         if (i) decl += ", ";
-        decl += QuotedName(vt->fields[i].name) + " " + DeclaredType(vt->fields[i]);
+        decl += SqlQuoteName(vt->fields[i].name) + " " + DeclaredType(vt->fields[i]);
     }
     decl += ")";
     int rc = sqlite3_declare_vtab(db, decl.c_str());
@@ -351,7 +395,9 @@ void SettleTag(DbfCursor* c) {
         return;
     }
     c->recno = c->tag->Order()[c->pos];
-    c->eof = false;
+    // An equality scan ends at the first record with another key (the end is not searched
+    // for in advance: most lookups of a join find one or two records).
+    c->eof = c->eqScan && c->tag->CompareKey(c->rows, c->recno, c->eqKey) != 0;
 }
 
 // The range of a tag scan from the saved keys.
@@ -359,7 +405,7 @@ void ComputeRange(DbfCursor* c) {
     const DbfTag& t = *c->tag;
     if (c->eqScan) {
         c->pos = t.LowerBound(c->rows, c->eqKey);
-        c->end = t.UpperBound(c->rows, c->eqKey);
+        c->end = t.Order().size();
         return;
     }
     c->pos = 0;
@@ -371,29 +417,38 @@ void ComputeRange(DbfCursor* c) {
     if (c->end < c->pos) c->end = c->pos;
 }
 
-// After a write to the file through any handle: take the new rows and find our place.
+// After a write to the file through any handle: take the new rows and find the place of
+// the next record to visit (the cursor stays on its current record, which reads as NULL
+// when it was deleted). An equality scan visits its records in record-number order (equal
+// keys keep record order), so it goes on with the first matching record after the current
+// one, wherever that moved. A range scan goes on after the current record's place in the
+// tag.
 void Resync(DbfCursor* c) {
     if (c->version == c->file->Version()) return;
     c->version = c->file->Version();
     c->rows = c->file->Rows();
-    if (c->eof) return;
-    if (!c->tag) {
-        if (c->recno >= c->rows.count) c->eof = true;
-        return;
-    }
-    // A private tag is not kept up by the file: the scan ends with what it had read.
-    if (c->file->FindTag(c->tag->Name()) != c->tag) {
-        c->eof = true;
+    if (c->eof || !c->tag) return;
+    // A private tag is not kept up by the file, and a file tag may have been replaced: the
+    // scan ends with what it had read.
+    const DbfTag* now = c->ownTag ? nullptr : c->file->FindTag(c->tagName);
+    if (!now || now != c->tag || now->Expression() != c->tagExpression) {
+        c->pos = c->end = 0;
+        c->advanced = true;
         return;
     }
     const uint32_t current = c->recno;
+    const std::vector<uint32_t>& order = c->tag->Order();
     ComputeRange(c);
-    const size_t at = c->tag->PositionOf(c->rows, current);
-    const bool stillThere = at < c->tag->Order().size() && c->tag->Order()[at] == current;
-    c->pos = std::max(c->pos, at);
-    // When the record vanished, pos already stands on the one after it.
-    c->advanced = !stillThere;
-    SettleTag(c);
+    if (c->eqScan) {
+        while (c->pos < order.size() && order[c->pos] <= current &&
+               c->tag->CompareKey(c->rows, order[c->pos], c->eqKey) == 0)
+            ++c->pos;
+    } else {
+        const size_t at = c->tag->PositionOf(c->rows, current);
+        const bool stillThere = at < order.size() && order[at] == current;
+        c->pos = std::max(c->pos, stillThere ? at + 1 : at);
+    }
+    c->advanced = true;
 }
 
 // A search value from an argument: none when the argument cannot be a key of the part
@@ -438,19 +493,20 @@ bool KeyValue(sqlite3_value* v, const DbfField& f, DbfValue& out, bool& empty) {
     }
 }
 
-DbfTag* PrivateTagFor(DbfVtab* vt, const std::shared_ptr<DbfFile>& file, const std::string& expression) {
-    if (vt->privateFile != file.get() || vt->privateVersion != file->Version()) {
+std::shared_ptr<DbfTag> PrivateTagFor(DbfVtab* vt, const std::shared_ptr<DbfFile>& file,
+                                      const std::string& expression) {
+    if (!Same(vt->privateFile, file) || vt->privateVersion != file->Version()) {
         vt->privateTags.clear();
-        vt->privateFile = file.get();
+        vt->privateFile = file;
         vt->privateVersion = file->Version();
     }
     for (PrivateTag& p : vt->privateTags)
-        if (p.expression == expression) return p.tag.get();
+        if (p.expression == expression) return p.tag;
     DbfResult<std::unique_ptr<DbfTag>> made = DbfTag::Make("", expression, file->Layout(), file->Label());
     if (!made.ok()) return nullptr;
     made.value()->Build(file->Rows());
     vt->privateTags.push_back({expression, std::move(made.value())});
-    return vt->privateTags.back().tag.get();
+    return vt->privateTags.back().tag;
 }
 
 // xFilter: starts a scan under the plan xBestIndex chose, with the constraint values in
@@ -464,13 +520,18 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
     c->rows = c->file->Rows();
     c->version = c->file->Version();
     c->tag = nullptr;
+    c->ownTag.reset();
     c->advanced = false;
     c->naturalEnd = c->rows.count;
     c->flags = idxNum;
 
     DbfTag* tag = nullptr;
+    std::shared_ptr<DbfTag> own;
     if (idxNum != 0 && idxStr) {
-        tag = idxNum & kPrivateTag ? PrivateTagFor(vt, c->file, idxStr) : c->file->FindTag(idxStr);
+        if (idxNum & kPrivateTag)
+            tag = (own = PrivateTagFor(vt, c->file, idxStr)).get();
+        else
+            tag = c->file->FindTag(idxStr);
     }
     if (tag) {
         const std::vector<int> parts = tag->Fields();
@@ -513,6 +574,9 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
         }
         if (usable) {
             c->tag = tag;
+            c->ownTag = std::move(own);
+            c->tagName = tag->Name();
+            c->tagExpression = tag->Expression();
             ComputeRange(c);
             SettleTag(c);
             return SQLITE_OK;
@@ -527,7 +591,6 @@ int DbfNext(sqlite3_vtab_cursor* cur) {
     DbfCursor* c = Cursor(cur);
     if (c->eof) return SQLITE_OK;
     Resync(c);
-    if (c->eof) return SQLITE_OK;
     if (!c->tag) {
         SeekNatural(c, c->recno + 1);
         return SQLITE_OK;
@@ -567,7 +630,7 @@ int DbfColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
         break;
     }
     case DbfKind::Numeric: {
-        const DbfNumber n = DecodeDbfNumber(raw);
+        const DbfNumber n = DecodeNumber(raw);
         if (n.state != DbfRead::Ok)
             sqlite3_result_null(ctx);
         else if (f.decimals == 0 && n.value == std::trunc(n.value) && std::fabs(n.value) < 9.0e15)
@@ -632,13 +695,13 @@ int FillRecord(DbfVtab* vt, const DbfFile& file, int count, sqlite3_value** valu
         const DbfField& f = vt->fields[static_cast<size_t>(i)];
         DbfValue value;
         if (!ToDbfValue(values[i], value))
-            return SetError(
-                vt, W1251("Таблица " + file.Label() + ", поле " + f.name + ": стойност, която не може да се запише"));
+            return SetError(vt, DbfError(kDbfErrValue, "Таблица " + file.Label() + ", поле " + f.name +
+                                                           ": стойност, която не може да се запише"));
         // A number into a logical column: anything but 0 is true.
         if (f.kind == DbfKind::Logical)
             if (const double* d = std::get_if<double>(&value)) value = *d != 0;
         DbfStatus st = EncodeDbfValue(value, f, record, DbfConvert::Strict, file.Label());
-        if (!st.ok()) return SetError(vt, st.message());
+        if (!st.ok()) return SetError(vt, st);
     }
     return SQLITE_OK;
 }
@@ -651,32 +714,34 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
     int rc = AcquireFile(vt, file);
     if (rc != SQLITE_OK) return rc;
     if (!file->Writable())
-        return SetError(vt, W1251("Таблица " + file->Label() + " е само за четене"), SQLITE_READONLY);
+        return SetError(vt, DbfError(kDbfErrReadOnly, "Таблица " + file->Label() + " е само за четене"),
+                        SQLITE_READONLY);
 
     if (argc == 1) {
         const sqlite3_int64 recno = sqlite3_value_int64(argv[0]);
         if (recno < 0 || recno >= file->Count()) return SQLITE_OK;
         DbfStatus st = file->Delete(static_cast<uint32_t>(recno));
-        return st.ok() ? SQLITE_OK : SetError(vt, st.message());
+        return st.ok() ? SQLITE_OK : SetError(vt, st);
     }
 
     const DbfRows rows = file->Rows();
     std::vector<uint8_t> record(rows.length);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
-            return SetError(vt, W1251("Таблица " + file->Label() + ": номерът на запис се задава от таблицата"));
+            return SetError(
+                vt, DbfError(kDbfErrValue, "Таблица " + file->Label() + ": номерът на запис се задава от таблицата"));
         BlankDbfRecord(file->Layout(), record.data());
         rc = FillRecord(vt, *file, argc - 2, argv + 2, record.data());
         if (rc != SQLITE_OK) return rc;
         DbfResult<uint32_t> added = file->Append(record.data());
-        if (!added.ok()) return SetError(vt, added.status().message());
+        if (!added.ok()) return SetError(vt, added.status());
         *rowid = added.value();
         return SQLITE_OK;
     }
 
     const sqlite3_int64 recno = sqlite3_value_int64(argv[0]);
     if (sqlite3_value_int64(argv[1]) != recno)
-        return SetError(vt, W1251("Таблица " + file->Label() + ": номерът на запис не се променя"));
+        return SetError(vt, DbfError(kDbfErrValue, "Таблица " + file->Label() + ": номерът на запис не се променя"));
     if (recno < 0 || recno >= rows.count || rows.Deleted(static_cast<uint32_t>(recno))) return SQLITE_OK;
     std::memcpy(record.data(), rows.Record(static_cast<uint32_t>(recno)), rows.length);
     rc = FillRecord(vt, *file, argc - 2, argv + 2, record.data());
@@ -684,7 +749,7 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
     if (std::memcmp(record.data(), file->Rows().Record(static_cast<uint32_t>(recno)), rows.length) == 0)
         return SQLITE_OK;
     DbfStatus st = file->Update(static_cast<uint32_t>(recno), record.data());
-    return st.ok() ? SQLITE_OK : SetError(vt, st.message());
+    return st.ok() ? SQLITE_OK : SetError(vt, st);
 }
 
 sqlite3_module MakeModule() {

@@ -44,6 +44,10 @@ public:
     virtual ~DbfModuleHost() = default;
     // The target registered under the number given to CREATE VIRTUAL TABLE.
     virtual std::shared_ptr<DbfVtabTarget> TargetFor(int id) = 0;
+    // A failure of the engine while SQLite runs a statement (a value that does not fit its
+    // column, a read-only file), with its code and message, for the query to report as it
+    // is; SQLite itself only passes the message on.
+    virtual void ReportError(const DbfStatus& status) = 0;
 };
 
 // Registers the module; host must outlive the connection. Returns an SQLite result code.

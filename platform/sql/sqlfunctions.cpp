@@ -84,7 +84,7 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         const unsigned char* e = sqlite3_value_text(argv[2]);
         if (!e || sqlite3_value_bytes(argv[2]) != 1) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            sqlite3_result_error(ctx, W1251("ESCAPE трябва да е един знак").c_str(), -1);
             return;
         }
         escape = e[0];

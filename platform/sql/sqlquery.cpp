@@ -40,15 +40,17 @@ struct SqlQuery::Impl {
         return st;
     }
 
-    // The message of a failed step: the table module's own message when it gave one,
-    // else SQLite's.
+    // The failure of a step: the engine's own when the table module reported one, else
+    // SQLite's message.
     DbfStatus StepError(int rc) {
         const char* msg = sqlite3_errmsg(session->db);
         std::string text = msg ? msg : sqlite3_errstr(rc);
         sqlite3_reset(stmt);
         running = false;
-        const int code = rc == SQLITE_SCHEMA ? static_cast<int>(kDbfErrState) : static_cast<int>(kSqlErrEngine);
-        return Failed(DbfStatus(code, W1251("Грешка в SQL: ") + text));
+        DbfStatus engine = session->lastError;
+        session->lastError = {};
+        if (!engine.ok()) return Failed(engine);
+        return Failed(DbfStatus(kSqlErrEngine, W1251("Грешка в SQL: ") + text));
     }
 
     // A new run reads the tables as they are now, also after another program wrote them.
@@ -224,6 +226,7 @@ DbfResult<bool> SqlQuery::Next() {
         q.changes = 0;
         return false;
     }
+    q.session->lastError = {};
     const int rc = sqlite3_step(q.stmt);
     if (rc == SQLITE_ROW) {
         q.hasRow = true;
@@ -369,22 +372,22 @@ DbfResult<DbfValue> SqlScalar(const fs::path& folder, std::string_view sql) {
     return q.value().Value(0);
 }
 
-std::string SqlQuote(std::string_view text) {
-    std::string out = "'";
+// The text between two quote characters, each quote inside doubled.
+static std::string Enclosed(std::string_view text, char quote) {
+    std::string out(1, quote);
     for (char c : text) {
         out += c;
-        if (c == '\'') out += '\'';
+        if (c == quote) out += quote;
     }
-    return out + "'";
+    return out + quote;
+}
+
+std::string SqlQuote(std::string_view text) {
+    return Enclosed(text, '\'');
 }
 
 std::string SqlQuoteName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
+    return Enclosed(name, '"');
 }
 
 } // namespace qm

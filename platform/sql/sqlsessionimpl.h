@@ -21,6 +21,7 @@ struct SqlSession::Impl : sql::DbfModuleHost, sql::Catalog {
 
     // DbfModuleHost
     std::shared_ptr<sql::DbfVtabTarget> TargetFor(int id) override;
+    void ReportError(const DbfStatus& status) override { lastError = status; }
     // Catalog: opens the file, adds it to pins, and finds or makes its virtual table.
     DbfResult<sql::TableBinding> BindTable(const std::filesystem::path& file) override;
 
@@ -29,6 +30,8 @@ struct SqlSession::Impl : sql::DbfModuleHost, sql::Catalog {
 
     sqlite3* db = nullptr;
     DbfStatus openError;
+    // The engine's failure during the statement that runs now (see DbfModuleHost).
+    DbfStatus lastError;
 
     struct Entry {
         std::shared_ptr<sql::DbfVtabTarget> target;
