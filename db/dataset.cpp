@@ -3,6 +3,8 @@
 #include "db/datasetfilter.h"
 #include "db/dbreport.h"
 
+#include "platform/dbase/dbfformat.h"
+
 #include "core/codepage.h"
 
 #include <algorithm>
@@ -17,34 +19,6 @@ namespace {
 uint64_t NextOpenStamp() {
     static uint64_t stamp = 0;
     return ++stamp;
-}
-
-std::vector<std::string> SplitNames(std::string_view names) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= names.size()) {
-        size_t end = names.find(';', start);
-        if (end == std::string_view::npos) end = names.size();
-        std::string_view part = names.substr(start, end - start);
-        while (!part.empty() && part.front() == ' ')
-            part.remove_prefix(1);
-        while (!part.empty() && part.back() == ' ')
-            part.remove_suffix(1);
-        if (!part.empty()) out.emplace_back(part);
-        start = end + 1;
-    }
-    return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 bool SameKey(const std::vector<DbfValue>& a, const std::vector<DbfValue>& b) {
@@ -70,9 +44,25 @@ tdataset::PeekScope::~PeekScope() {
 
 // ---- life ------------------------------------------------------------------------------
 
-tdataset::tdataset(std::string name) : name_(std::move(name)) {}
+namespace {
+
+// Every live dataset, so that lookup fields can forget a dataset that goes away.
+std::vector<tdataset*>& LiveDataSets() {
+    static std::vector<tdataset*> live;
+    return live;
+}
+
+} // namespace
+
+tdataset::tdataset(std::string name) : name_(std::move(name)) {
+    LiveDataSets().push_back(this);
+}
 
 tdataset::~tdataset() {
+    std::erase(LiveDataSets(), this);
+    for (tdataset* ds : LiveDataSets())
+        for (auto& f : ds->fields_)
+            if (f->LookupDataSet == this) f->LookupDataSet = nullptr;
     if (master_) std::erase(master_->details_, this);
     for (tdataset* detail : details_) {
         detail->master_ = nullptr;
@@ -128,7 +118,7 @@ DbfStatus tdataset::Open() {
     TouchCache();
     ResolveDetailColumns();
     filterFields_.clear();
-    if (filter_) (void)BindFilter(*filter_, filterFields_);
+    if (filter_) (void)BindFilter(*filter_, filterFields_, false);
     Notify(tdatasetevent::ActiveChanged);
     return {};
 }
@@ -172,7 +162,7 @@ tfield& tdataset::Field(int index) const {
 
 tfield* tdataset::FindField(std::string_view name) const {
     for (const auto& f : fields_)
-        if (SameName(f->name_, name)) return f.get();
+        if (DbfSameName(f->name_, name)) return f.get();
     return nullptr;
 }
 
@@ -305,7 +295,7 @@ void tdataset::ComputeCalcValues(RowId row, std::vector<DbfValue>& values) {
     for (const auto& f : fields_) {
         if (f->kind_ != tfieldkind::Lookup || !f->LookupDataSet) continue;
         std::vector<DbfValue> key;
-        for (const std::string& name : SplitNames(f->KeyFields)) {
+        for (const std::string& name : SplitFieldNames(f->KeyFields)) {
             const tfield* k = FindField(name);
             key.push_back(k ? k->Value() : DbfValue{});
         }
@@ -507,8 +497,16 @@ void tdataset::SetCursor(int index, bool eof) {
 
 // ---- navigation ------------------------------------------------------------------------
 
+void tdataset::UpdateRecord() {
+    const std::vector<tdatasetobserver*> observers = observers_;
+    for (tdatasetobserver* o : observers)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+            o->DataSetEvent(*this, tdatasetevent::UpdateRecord, nullptr);
+}
+
 bool tdataset::LeaveEdit(bool atEnd) {
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return true;
+    UpdateRecord();
     if (!modified_) {
         Cancel();
         return true;
@@ -610,7 +608,7 @@ namespace {
 
 std::vector<const tfield*> FieldsOf(const tdataset& ds, std::string_view names, size_t count) {
     std::vector<const tfield*> fields;
-    for (const std::string& name : SplitNames(names))
+    for (const std::string& name : SplitFieldNames(names))
         fields.push_back(&ds.FieldByName(name));
     if (fields.size() != count)
         throw std::invalid_argument("dataset " + ds.Name() + ": " + std::to_string(fields.size()) + " fields, " +
@@ -699,6 +697,8 @@ DbfStatus tdataset::Append() {
 
 DbfStatus tdataset::Post() {
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
+    UpdateRecord();
+    if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
     const uint64_t before = SourceVersion();
     std::optional<RowId> replaced;
     if (state_ == tdatasetstate::Edit && cur_ >= 0 && static_cast<size_t>(cur_) < rows_.size())
@@ -743,14 +743,14 @@ DbfStatus tdataset::Delete() {
 
 // ---- filters ---------------------------------------------------------------------------
 
-DbfStatus tdataset::BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound) const {
+DbfStatus tdataset::BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const {
     bound.clear();
     for (const std::string& name : expr.FieldNames()) {
         const tfield* f = FindField(name);
-        if (!f && Active())
+        if (!f && strict)
             return DbfError(kDbfErrField,
                             Win1251ToUtf8(name_) + ": филтърът назовава непознато поле " + Win1251ToUtf8(name));
-        bound.push_back(f);
+        bound.push_back(f); // an unknown field reads as none
     }
     return {};
 }
@@ -762,7 +762,7 @@ DbfStatus tdataset::SetFilter(std::string_view expression) {
     if (!blank) {
         DbfResult<std::unique_ptr<tfilterexpr>> p = tfilterexpr::Parse(expression);
         if (!p.ok()) return DbfPrefixed(Win1251ToUtf8(name_) + ": ", p.status());
-        DbfStatus st = BindFilter(*p.value(), bound);
+        DbfStatus st = BindFilter(*p.value(), bound, Active());
         if (!st.ok()) return st;
         parsed = std::move(p.value());
     }
@@ -799,8 +799,8 @@ void tdataset::SetMaster(tdataset* master, std::string masterFields, std::string
         if (m == this) throw std::invalid_argument("dataset " + name_ + ": a master link would make a cycle");
     if (master_) std::erase(master_->details_, this);
     master_ = master;
-    masterFieldNames_ = master ? SplitNames(masterFields) : std::vector<std::string>();
-    detailFieldNames_ = detailFields.empty() ? masterFieldNames_ : SplitNames(detailFields);
+    masterFieldNames_ = master ? SplitFieldNames(masterFields) : std::vector<std::string>();
+    detailFieldNames_ = detailFields.empty() ? masterFieldNames_ : SplitFieldNames(detailFields);
     if (master_) master_->details_.push_back(this);
     keyApplied_ = false;
     keyRanged_ = false;

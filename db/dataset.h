@@ -18,10 +18,10 @@
 //
 // The cursor moves like a data set's: First sets Bof, Last sets Eof, Next at the last row
 // sets Eof and stays there, Prior at the first sets Bof; an empty dataset is Bof and Eof.
-// A move while a row is being edited posts the row first. When that post fails, the row
-// stays in edit, the cursor stays, the failure is shown through DbReport (db/dbreport.h)
-// and kept in LastError(), and Eof (for Next and Last) or Bof (for Prior and First) is set,
-// so that a loop "while not Eof" ends.
+// A move while a row is being edited posts the row first (an edit that changed nothing is
+// cancelled). When that post fails, the row stays in edit, the cursor stays, the failure is
+// shown through DbReport (db/dbreport.h) and kept in LastError(), and Eof (for Next, Last
+// and Append) or Bof (for the other moves) is set, so that a loop "while not Eof" ends.
 //
 // Texts are Windows-1251. Main thread only.
 #pragma once
@@ -57,6 +57,7 @@ enum class tdatasetevent : uint8_t {
     Scrolled,       // the current row moved
     RecordChanged,  // values of the current row changed (field: the one field, or none)
     StateChanged,   // browse, edit or insert
+    UpdateRecord,   // about to post: bound controls write what the user typed into the fields
     Destroying,     // the dataset is going away; forget it
 };
 
@@ -157,8 +158,9 @@ public:
     DbfStatus Edit();
     // Starts a new, blank row (posted at the end of the source).
     DbfStatus Append();
-    // Writes the buffer. The cursor then stands on the row posted (or, when the row is not
-    // visible, where it would stand).
+    // Writes the buffer, after the bound controls have put what the user typed into the
+    // fields (UpdateRecord, sent even while controls are disabled). The cursor then stands
+    // on the row posted (or, when the row is not visible, where it would stand).
     DbfStatus Post();
     // Drops the buffer.
     void Cancel();
@@ -298,6 +300,8 @@ private:
     const std::vector<DbfValue>& CalcValues(RowId row);
     void ComputeCalcValues(RowId row, std::vector<DbfValue>& values);
 
+    // Asks the bound controls to write what the user typed.
+    void UpdateRecord();
     void EnsureRows();
     // Works out the visible rows; keep names the row to stand on (or where it would stand).
     void Rebuild(std::optional<RowId> keep);
@@ -309,7 +313,8 @@ private:
     int IndexOfRow(RowId row) const;
     void AfterWrite(std::optional<RowId> written, std::optional<RowId> removed, uint64_t versionBefore);
     void ResolveDetailColumns();
-    DbfStatus BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound) const;
+    // strict: an unknown field name is an error; otherwise it reads as none.
+    DbfStatus BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const;
     // Calculated values of every dataset may change with any change anywhere (lookups,
     // handlers that read other datasets): one generation for all.
     static void TouchCache() { ++generation_; }

@@ -35,22 +35,7 @@ std::optional<double> TextAsNumber(std::string_view text) {
 }
 
 std::optional<bool> TextAsTruth(std::string_view text) {
-    text = TrimBlanks(text);
-    if (text.empty()) return std::nullopt;
-    switch (text.front()) {
-    case 'T':
-    case 't':
-    case 'Y':
-    case 'y':
-        return true;
-    case 'F':
-    case 'f':
-    case 'N':
-    case 'n':
-        return false;
-    default:
-        return std::nullopt;
-    }
+    return DecodeDbfLogical(TrimBlanks(text));
 }
 
 std::optional<DbfDate> TextAsDate(std::string_view text) {
@@ -136,6 +121,19 @@ std::optional<int> CompareDataValues(const DbfValue& a, const DbfValue& b) {
     t = std::get_if<bool>(&a);
     if (d && t) return CompareNumbers(*t ? 1 : 0, *d);
     return std::nullopt;
+}
+
+std::vector<std::string> SplitFieldNames(std::string_view names) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t end = names.find(';', start);
+        if (end == std::string_view::npos) end = names.size();
+        const std::string_view part = TrimBlanks(names.substr(start, end - start));
+        if (!part.empty()) out.emplace_back(part);
+        start = end + 1;
+    }
+    return out;
 }
 
 bool SameDataValues(const DbfValue& a, const DbfValue& b) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -156,5 +157,8 @@ private:
 std::optional<int> CompareDataValues(const DbfValue& a, const DbfValue& b);
 // Equality for searches and links: none equals none; otherwise CompareDataValues is 0.
 bool SameDataValues(const DbfValue& a, const DbfValue& b);
+
+// The names of a ';'-separated field list ("OTDEL;POD"), blanks around them removed.
+std::vector<std::string> SplitFieldNames(std::string_view names);
 
 } // namespace qm

@@ -2,6 +2,8 @@
 
 #include "db/datasetfield.h"
 
+#include "platform/dbase/dbfformat.h"
+
 #include "core/codepage.h"
 
 #include <charconv>
@@ -297,18 +299,8 @@ private:
     }
 
     size_t Slot(const std::string& name) {
-        for (size_t i = 0; i < names_.size(); ++i) {
-            const std::string& have = names_[i];
-            if (have.size() != name.size()) continue;
-            bool same = true;
-            for (size_t k = 0; k < name.size() && same; ++k) {
-                char a = have[k], b = name[k];
-                if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-                if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-                same = a == b;
-            }
-            if (same) return i;
-        }
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (DbfSameName(names_[i], name)) return i;
         names_.push_back(name);
         return names_.size() - 1;
     }

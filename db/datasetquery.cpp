@@ -51,7 +51,9 @@ TFieldType TypeOf(const SqlColumn& c) {
 
 tquery::tquery(std::string name) : tdataset(std::move(name)) {}
 
-tquery::~tquery() = default;
+tquery::~tquery() {
+    Close();
+}
 
 void tquery::SetSQL(std::string text) {
     if (text == sql_) return;

@@ -30,7 +30,9 @@ bool TagLeadsWith(const DbfTag& tag, const std::vector<int>& columns) {
 
 ttable::ttable(std::string name) : tdataset(std::move(name)) {}
 
-ttable::~ttable() = default;
+ttable::~ttable() {
+    Close(); // while the table is whole: observers hear it close
+}
 
 std::string ttable::TablePath() const {
     fs::path path = fs::path(databaseName_) / tableName_;
@@ -175,7 +177,9 @@ bool ttable::ApplyKeyRange(const std::vector<int>& columns, const std::vector<Db
 
 // ---- key searches ----------------------------------------------------------------------
 
-DbfResult<bool> ttable::FindKey(const std::vector<DbfValue>& key) {
+// The first visible row whose key on the active index is not below the key (npos when
+// there is none), after a pending edit is posted; whether that row has the key.
+DbfResult<ttable::KeyHit> ttable::SeekKey(const std::vector<DbfValue>& key) {
     if (!Active()) return DbfError(kDbfErrState, "Таблицата не е отворена");
     const DbfTag* tag = TagOf(table_, indexName_);
     if (!tag) return DbfError(kDbfErrIndex, "Таблица " + table_.Path().string() + ": няма активен индекс");
@@ -184,32 +188,30 @@ DbfResult<bool> ttable::FindKey(const std::vector<DbfValue>& key) {
     if (!LeaveEdit(false)) return LastError();
     const std::vector<RowId>& rows = VisibleRows();
     tag = TagOf(table_, indexName_); // a posted edit may have rebuilt the tags
-    if (!tag) return false;
+    if (!tag) return KeyHit{};
     const DbfRows data = table_.File()->Rows();
     auto it = std::lower_bound(rows.begin(), rows.end(), k.value(),
                                [&](RowId r, const DbfSearchKey& key) { return tag->CompareKey(data, r, key) < 0; });
-    if (it == rows.end() || tag->CompareKey(data, *it, k.value()) != 0) return false;
-    SetCursor(static_cast<int>(it - rows.begin()));
+    if (it == rows.end()) return KeyHit{};
+    return KeyHit{static_cast<size_t>(it - rows.begin()), tag->CompareKey(data, *it, k.value()) == 0};
+}
+
+DbfResult<bool> ttable::FindKey(const std::vector<DbfValue>& key) {
+    DbfResult<KeyHit> hit = SeekKey(key);
+    if (!hit.ok()) return hit.status();
+    if (!hit.value().exact) return false;
+    SetCursor(static_cast<int>(hit.value().index));
     return true;
 }
 
 DbfStatus ttable::FindNearest(const std::vector<DbfValue>& key) {
-    if (!Active()) return DbfError(kDbfErrState, "Таблицата не е отворена");
-    const DbfTag* tag = TagOf(table_, indexName_);
-    if (!tag) return DbfError(kDbfErrIndex, "Таблица " + table_.Path().string() + ": няма активен индекс");
-    DbfResult<DbfSearchKey> k = tag->MakeKey(key);
-    if (!k.ok()) return k.status();
-    if (!LeaveEdit(false)) return LastError();
-    const std::vector<RowId>& rows = VisibleRows();
-    tag = TagOf(table_, indexName_);
-    if (!tag || rows.empty()) return {};
-    const DbfRows data = table_.File()->Rows();
-    auto it = std::lower_bound(rows.begin(), rows.end(), k.value(),
-                               [&](RowId r, const DbfSearchKey& key) { return tag->CompareKey(data, r, key) < 0; });
-    if (it == rows.end())
-        SetCursor(static_cast<int>(rows.size()) - 1, true);
-    else
-        SetCursor(static_cast<int>(it - rows.begin()));
+    DbfResult<KeyHit> hit = SeekKey(key);
+    if (!hit.ok()) return hit.status();
+    const int count = RecordCount();
+    if (hit.value().index < static_cast<size_t>(count))
+        SetCursor(static_cast<int>(hit.value().index));
+    else if (count > 0)
+        SetCursor(count - 1, true);
     return {};
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/dbase/dbftable.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,11 @@ private:
         size_t begin = 0;
         size_t end = 0;
     };
+    struct KeyHit {
+        size_t index = SIZE_MAX; // among the visible rows; SIZE_MAX: past the last
+        bool exact = false;
+    };
+    DbfResult<KeyHit> SeekKey(const std::vector<DbfValue>& key);
     // The tag positions the range covers.
     Bounds RangeBounds() const;
     DbfStatus UseIndex(const std::string& name);

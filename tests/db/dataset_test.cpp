@@ -33,32 +33,7 @@ std::vector<std::string> Walk(tdataset& ds) {
 
 using Keys = std::vector<std::string>;
 
-class Dataset : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) {
-            reports.push_back(Win1251ToUtf8(prefix + text));
-        });
-        qm::test::MakeCompartments(dir.path);
-        qm::test::MakeSubCompartments(dir.path);
-        qm::test::MakeForestUnits(dir.path);
-    }
-    void TearDown() override { SetDbReportHook(nullptr); }
-
-    // A table of the test folder, opened.
-    void OpenTable(ttable& t, const std::string& name, const std::string& index = {}) {
-        t.SetDatabaseName(dir.Folder());
-        t.SetTableName(name);
-        ASSERT_TRUE(t.SetIndexName(index).ok());
-        DbfStatus st = t.Open();
-        ASSERT_TRUE(st.ok()) << Win1251ToUtf8(st.message());
-    }
-
-    qm::test::EngineReset engine;
-    qm::test::FixedClock clock;
-    TempDir dir;
-    std::vector<std::string> reports;
-};
+using Dataset = qm::test::DatasetTest;
 
 // ---- navigation and order ----------------------------------------------------------------
 
@@ -425,6 +400,19 @@ TEST_F(Dataset, CalculatedAndLookupFieldsAndDisplayTexts) {
 
     // Calculated fields are written only by the handler.
     EXPECT_EQ(area.SetAsFloat(1).code(), kDbfErrField);
+}
+
+TEST_F(Dataset, ALookupDataSetThatGoesAwayIsForgotten) {
+    ttable o("tOtdeli");
+    {
+        ttable tu("tTU");
+        OpenTable(tu, "ABTU.DBF", "TU");
+        o.AddLookupField("TEHNUNAME", ftString, 30, "TU", &tu, "TU", "NAME");
+        OpenTable(o, "ABO.DBF");
+        EXPECT_FALSE(o.FieldByName("TEHNUNAME").IsNull());
+    }
+    EXPECT_EQ(o.FieldByName("TEHNUNAME").LookupDataSet, nullptr);
+    EXPECT_TRUE(o.FieldByName("TEHNUNAME").IsNull());
 }
 
 TEST_F(Dataset, OnSetTextConvertsEnteredTexts) {

@@ -3,11 +3,17 @@
 // ("tu.dbf") of a project with the organisation code AB.
 #pragma once
 
+#include "db/datasettable.h"
+#include "db/dbreport.h"
+
 #include "platform/dbase/dbfformat.h"
 #include "platform/dbase/dbfops.h"
 #include "platform/dbase/dbftable.h"
 
 #include "core/codepage.h"
+#include "tests/support/dbf_test_support.h"
+#include "tests/support/enginereset.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -62,5 +68,34 @@ inline void MakeForestUnits(const std::filesystem::path& folder) {
     MakeDbf(folder / "ABTU.DBF", {{"TU", 'N', 3, 0}, {"NAME", 'C', 30, 0}},
             {{1.0, W1251("Горски участък Бор")}, {2.0, W1251("Горски участък Ела")}, {9.0, W1251("Резерват")}});
 }
+
+// A test with the three tables in its own folder, a fixed clock, and the failures the
+// database layer shows (UTF-8) collected in reports.
+class DatasetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDbReportHook([this](const std::string& prefix, const std::string& text) {
+            reports.push_back(Win1251ToUtf8(prefix + text));
+        });
+        MakeCompartments(dir.path);
+        MakeSubCompartments(dir.path);
+        MakeForestUnits(dir.path);
+    }
+    void TearDown() override { SetDbReportHook(nullptr); }
+
+    // Opens a table of the test folder on an index (none: record order).
+    void OpenTable(ttable& t, const std::string& name, const std::string& index = {}) {
+        t.SetDatabaseName(dir.Folder());
+        t.SetTableName(name);
+        ASSERT_TRUE(t.SetIndexName(index).ok());
+        DbfStatus st = t.Open();
+        ASSERT_TRUE(st.ok()) << name << ": " << Win1251ToUtf8(st.message());
+    }
+
+    EngineReset engine;
+    FixedClock clock;
+    TempDir dir;
+    std::vector<std::string> reports;
+};
 
 } // namespace qm::test
