@@ -225,15 +225,15 @@ int T_DMData::getinfodatapo(std::string_view otdel, std::string_view pod, bool f
     const std::string podKey = PodKey(TrimSpaces(fromMap ? OemToAnsiStr(pod) : std::string(pod)));
     if (!tpo.Active() || !tpo.Locate("OTDEL;POD", {otdelKey, podKey})) return 21;
 
-    InfoValues[0].value = otdelKey;
-    InfoValues[1].value = podKey;
-    InfoValues[2].value = DoubleToStrW2(FloatOf(tpo, "XA"), 7, 1);
-    InfoValues[4].value = NameOf(nom_.tNVP, "VP", ValueOf(tpo, "VP"));
-    InfoValues[5].value = NameOf(nom_.tNVS, "VS", ValueOf(tpo, "VS"));
-    InfoValues[6].value = NameOf(nom_.tNVT, "VT", ValueOf(tpo, "VT"));
-    InfoValues[7].value = NameOf(nom_.tNVG, "VG", ValueOf(tpo, "VG"));
-    InfoValues[8].value = NameOf(tZE, "ZEML", ValueOf(tpo, "ZEML"));
-    InfoValues[9].value = NameOf(nom_.tNKLAS, "KLAS", ValueOf(tpo, "KLAS"));
+    InfoValues()[0].value = otdelKey;
+    InfoValues()[1].value = podKey;
+    InfoValues()[2].value = DoubleToStrW2(FloatOf(tpo, "XA"), 7, 1);
+    InfoValues()[4].value = NameOf(nom_.tNVP, "VP", ValueOf(tpo, "VP"));
+    InfoValues()[5].value = NameOf(nom_.tNVS, "VS", ValueOf(tpo, "VS"));
+    InfoValues()[6].value = NameOf(nom_.tNVT, "VT", ValueOf(tpo, "VT"));
+    InfoValues()[7].value = NameOf(nom_.tNVG, "VG", ValueOf(tpo, "VG"));
+    InfoValues()[8].value = NameOf(tZE, "ZEML", ValueOf(tpo, "ZEML"));
+    InfoValues()[9].value = NameOf(nom_.tNKLAS, "KLAS", ValueOf(tpo, "KLAS"));
     if (IsBlankStr(otdel) || IsBlankStr(pod)) return 21;
 
     // The main species of the main storey: the first storey-2 row by number. The keys and
@@ -246,9 +246,9 @@ int T_DMData::getinfodatapo(std::string_view otdel, std::string_view pod, bool f
     if (qDV1.Open().ok() && Readable(qDV1)) {
         const char* const rows[] = {"dvname", "etname", "U", "prname", "W", "P", "H", "B", "D"};
         for (size_t i = 0; i < std::size(rows); ++i)
-            InfoValues[10 + i].value = DisplayOf(qDV1, rows[i]);
-        InfoValues[19].value = std::to_string(std::llround(FloatOf(qDV1, "HOARD")));
-        InfoValues[20].value = std::to_string(std::llround(FloatOf(qDV1, "HOARDH")));
+            InfoValues()[10 + i].value = DisplayOf(qDV1, rows[i]);
+        InfoValues()[19].value = std::to_string(std::llround(FloatOf(qDV1, "HOARD")));
+        InfoValues()[20].value = std::to_string(std::llround(FloatOf(qDV1, "HOARDH")));
     }
     qDV1.Close();
     qDV1.ClearParams();
@@ -261,13 +261,13 @@ int T_DMData::getinfodatao(std::string_view otdel, bool fromMap) {
     if (!tOtdeli.Active()) return 7;
     DbfResult<bool> found = tOtdeli.FindKey({key});
     if (!found.ok() || !found.value()) return 7;
-    InfoValues[0].value = key;
-    InfoValues[1].value = DoubleToStrW2(FloatOf(tOtdeli, "XA"), 7, 1);
-    InfoValues[2].value = NameOf(tTU, "TU", ValueOf(tOtdeli, "TU"));
-    InfoValues[3].value = std::to_string(IntOf(tOtdeli, "SL"));
-    InfoValues[4].value = NameOf(nom_.tNVT, "VT", ValueOf(tOtdeli, "VT"));
-    InfoValues[5].value = NameOf(nom_.tNPOP, "OP", ValueOf(tOtdeli, "PO"));
-    InfoValues[6].value = std::to_string(tOTPOD.RecordCount());
+    InfoValues()[0].value = key;
+    InfoValues()[1].value = DoubleToStrW2(FloatOf(tOtdeli, "XA"), 7, 1);
+    InfoValues()[2].value = NameOf(tTU, "TU", ValueOf(tOtdeli, "TU"));
+    InfoValues()[3].value = std::to_string(IntOf(tOtdeli, "SL"));
+    InfoValues()[4].value = NameOf(nom_.tNVT, "VT", ValueOf(tOtdeli, "VT"));
+    InfoValues()[5].value = NameOf(nom_.tNPOP, "OP", ValueOf(tOtdeli, "PO"));
+    InfoValues()[6].value = std::to_string(tOTPOD.RecordCount());
     return 7;
 }
 

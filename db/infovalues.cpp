@@ -2,12 +2,16 @@
 
 namespace qm {
 
-std::vector<tinfodat> InfoValues;
+std::vector<tinfodat>& InfoValues() {
+    static std::vector<tinfodat> values;
+    return values;
+}
 
 void ResetInfoValues(const std::vector<std::string>& captions) {
-    InfoValues.clear();
+    std::vector<tinfodat>& rows = InfoValues();
+    rows.clear();
     for (const std::string& caption : captions)
-        InfoValues.push_back({caption, {}});
+        rows.push_back({caption, {}});
 }
 
 } // namespace qm

@@ -1,6 +1,6 @@
-// The rows of the main window's information panel: (caption, value) pairs that the data
-// modules fill for the compartment, sub-compartment or parcel under the pointer, and the
-// panel shows. Texts are Windows-1251. Main thread only.
+// The rows of the main window's information panel: a caption and a value each, filled by
+// the data modules for the element the user points at (a sub-compartment, a compartment,
+// a parcel) and shown by the panel. Texts are Windows-1251. Main thread only.
 #pragma once
 
 #include <string>
@@ -13,10 +13,10 @@ struct tinfodat {
     std::string value;
 };
 
-// The panel's rows, replaced by each data module that fills them.
-extern std::vector<tinfodat> InfoValues;
+// The program's one list of rows.
+std::vector<tinfodat>& InfoValues();
 
-// InfoValues := one row per caption, each with an empty value.
+// InfoValues() := one row per caption, each with an empty value.
 void ResetInfoValues(const std::vector<std::string>& captions);
 
 } // namespace qm

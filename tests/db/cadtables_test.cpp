@@ -160,3 +160,23 @@ TEST_F(CadTables, TheRestrictionKindMustHoldFourDigits) {
     ASSERT_TRUE(og.Table().FindKey({12003400.0}).value());
     EXPECT_EQ(qm::test::NumberOf(og.Table(), "VIDOGR"), 999);
 }
+
+TEST_F(CadTables, AFailedRebuildKeepsTheTerritorysRows) {
+    // An old parcel table whose numbers are wider than the current column takes no copy.
+    auto oldKe = Defs(KeFields());
+    oldKe.resize(40);
+    oldKe[0].width = 12;
+    WriteTable("44149KE.DBF", oldKe, {{123456789012.0}, {12003400.0}});
+    const auto before = ReadFileBytes(dir.path / "44149KE.DBF");
+    tkedbfile ke;
+    ke.Init("44149", Folder());
+    EXPECT_EQ(reports.size(), 1u) << "the failure is shown";
+    auto after = ReadFileBytes(dir.path / "44149KE.DBF");
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(ke.CheckOpen());
+    EXPECT_EQ(ke.Table().LiveCount(), 2u);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, (std::vector<std::string>{"44149KE.DBF"})) << "no copy is left behind";
+}

@@ -221,8 +221,8 @@ TEST_F(DataModules, InformationRows) {
     T_DMData dm(*_dmNom, dir.Folder() + "proj/", "AB");
 
     EXPECT_EQ(dm.getinfodatapo("12", U("а")), 21);
-    ASSERT_EQ(InfoValues.size(), 21u);
-    EXPECT_EQ(Win1251ToUtf8(InfoValues[14].caption), "Възраст");
+    ASSERT_EQ(InfoValues().size(), 21u);
+    EXPECT_EQ(Win1251ToUtf8(InfoValues()[14].caption), "Възраст");
     const std::vector<std::string> expected = {"   12",
                                                "       а",
                                                "    3.2",
@@ -245,26 +245,26 @@ TEST_F(DataModules, InformationRows) {
                                                "120",
                                                "38"};
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(Win1251ToUtf8(InfoValues[i].value), expected[i]) << Win1251ToUtf8(InfoValues[i].caption);
+        EXPECT_EQ(Win1251ToUtf8(InfoValues()[i].value), expected[i]) << Win1251ToUtf8(InfoValues()[i].caption);
 
     // A text from a map (MIK) finds the same row; a missing one gives captions only.
     dm.getinfodatapo("12", AnsiToOemStr(U("а")), true);
-    EXPECT_EQ(Win1251ToUtf8(InfoValues[10].value), "Черен бор");
+    EXPECT_EQ(Win1251ToUtf8(InfoValues()[10].value), "Черен бор");
     dm.getinfodatapo("12", U("в"));
-    ASSERT_EQ(InfoValues.size(), 21u);
-    for (const tinfodat& row : InfoValues)
+    ASSERT_EQ(InfoValues().size(), 21u);
+    for (const tinfodat& row : InfoValues())
         EXPECT_TRUE(row.value.empty());
     // A quote in a key reaches no statement text.
     dm.getinfodatapo("12'", "1' or '1'='1");
-    EXPECT_TRUE(InfoValues[10].value.empty());
+    EXPECT_TRUE(InfoValues()[10].value.empty());
 
     EXPECT_EQ(dm.getinfodatao("12"), 7);
     const std::vector<std::string> compartment = {"   12",   "   25.4", "Белица", "4", "Горска територия",
                                                   "II клас", "2"};
     for (size_t i = 0; i < compartment.size(); ++i)
-        EXPECT_EQ(Win1251ToUtf8(InfoValues[i].value), compartment[i]) << i;
+        EXPECT_EQ(Win1251ToUtf8(InfoValues()[i].value), compartment[i]) << i;
     dm.getinfodatao("99");
-    EXPECT_TRUE(InfoValues[0].value.empty());
+    EXPECT_TRUE(InfoValues()[0].value.empty());
 }
 
 TEST_F(DataModules, TreeSpeciesDisplayTexts) {
