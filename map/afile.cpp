@@ -4,9 +4,11 @@
 #include "core/pointregistry.h"
 #include "core/textutil.h"
 #include "core/undo.h"
+#include "db/gs.h"
 #include "map/afilelinks.h"
 #include "map/contour.h"
 #include "map/drob.h"
+#include "map/gstables.h"
 #include "map/line.h"
 #include "map/mdichild.h"
 #include "map/nomenclature.h"
@@ -48,9 +50,12 @@ int totdelcollection::Compare(const void* key1, const void* key2) {
 
 tafile::tafile(TMDIChild* owner)
     : Owner(owner), BlockRefs(std::make_unique<tcollection>(0, 2)), Otdels(std::make_unique<totdelcollection>()),
-      Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()) {
+      Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()),
+      Gs(std::make_unique<tgs>()), GsTables(std::make_unique<tgstables>(*Gs)) {
     for (tphotochain& chain : PhotoChains)
         chain.Tree = new tphototree;
+    PodTable = GsTables.get();
+    PhotoTable = GsTables.get();
 }
 
 tafile::~tafile() {
@@ -59,6 +64,10 @@ tafile::~tafile() {
     BlockRefs.reset();
     BlockDefs.reset();
     Otdels.reset();
+    PodTable = nullptr;
+    PhotoTable = nullptr;
+    GsTables.reset();
+    Gs.reset();
     for (tlinechain& chain : LineChains) {
         while (chain.Head) {
             tline* line = chain.Head;
@@ -147,37 +156,6 @@ void tafile::ScaleOwnTextTypes(float scale) {
         t->OwnStyle->ScaledHeight = factor * t->OwnStyle->Height;
         t->OwnStyle->ScaledCharWidth = factor * t->OwnStyle->CharWidth;
     }
-}
-
-// --- Attached cadastral maps ---
-
-tafilec* tafile::FindCadFile(std::string_view name) {
-    return CadFiles ? CadFiles->Find(name) : nullptr;
-}
-
-bool tafile::ShowCadFile(std::string_view name, bool visible) {
-    tafilec* map = FindCadFile(name);
-    if (!map) return false;
-    const bool old = CadFiles->Visible(*map);
-    if (old == visible) return old;
-    CadFiles->SetVisible(*map, visible);
-    if (Owner) Owner->Redraw();
-    return old;
-}
-
-void tafile::RemoveCadFile(std::string_view name) {
-    tafilec* map = FindCadFile(name);
-    if (!map) return;
-    if (FoundCadFile == map) {
-        FoundCadFile = nullptr;
-        FoundInCad = 0;
-    }
-    CadFiles->Remove(*map);
-    if (Owner) Owner->Redraw();
-}
-
-std::unique_ptr<tcollection> tafile::CollectCadObjects(int32_t kind) {
-    return CadFiles ? CadFiles->CollectObjects(kind) : nullptr;
 }
 
 // --- Compartments ---

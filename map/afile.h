@@ -33,6 +33,8 @@ class tcadattachments;
 class tcontour;
 class tdrob;
 class tfeedback;
+class tgs;
+class tgstables;
 class tline;
 class tmaprasters;
 class tmapobject;
@@ -133,10 +135,14 @@ public:
     uint8_t FoundInCad = 0;
     uint8_t ProjectFlag = 0;
     int32_t ProjectId = 0;
-    // The project's tables behind the map (not owned); none until the project's tables are
-    // opened for the document.
+    // The forest-enterprise data set of the map: enterprise code "  " until the map file
+    // reader opens it with the real one. Owned.
+    std::unique_ptr<tgs> Gs;
+    // The project's tables behind the map as the map model reads them: Gs's tables unless a
+    // caller points them elsewhere (not owned).
     tpodtable* PodTable = nullptr;
     tphototable* PhotoTable = nullptr;
+    std::unique_ptr<tgstables> GsTables; // owned; reads through Gs
 
     // --- Name, extent, settings ---
 
@@ -155,7 +161,14 @@ public:
     // Type-0 texts carry their own style: their scaled sizes := base sizes x scale / 1000.
     void ScaleOwnTextTypes(float scale);
 
-    // --- Attached cadastral maps (none without CadFiles) ---
+    // --- Attached cadastral maps (map/afilecad.cpp; none without CadFiles) ---
+
+    // The map's key in the project register: its path relative to the data folder
+    // (Windows-1251, folders separated by "\\").
+    std::string ProjectPath() const;
+    // Attaches the cadastral maps the project register lists for the map's project (each
+    // visible or not as the register says, with its land territory selected).
+    void OpenCadFiles();
 
     tafilec* FindCadFile(std::string_view name);
     // Sets the visibility of the named map; repaints the window when it changed. Returns
