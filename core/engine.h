@@ -74,6 +74,10 @@ struct EngineContext {
     // share of it too. Declared after RecordStores, which it leaves when destroyed.
     std::shared_ptr<trecordstore> AvlNodes;
 
+    // Forest map file.
+    // Map-sheet zone of the map read last (0 none, 1..4 the 1970 zones 3, 5, 7, 9).
+    uint8_t SheetKind = 0;
+
     EngineContext();
 };
 

@@ -11,11 +11,13 @@
 
 #include "core/collection.h"
 #include "core/geometry.h"
+#include "map/block.h"
 #include "map/postree.h"
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -116,6 +118,14 @@ public:
     // Links the contour into the compartment's chain after every contour of an equal or
     // smaller name key.
     void InsertPodInOtdel(totdel* otdel, tcontour* contour);
+
+    // Blocks: the named definitions and the block references placed on the map (drawn
+    // last). Filled only by the forest map file reader.
+    std::unique_ptr<tblockdefs> BlockDefs = std::make_unique<tblockdefs>();
+    std::unique_ptr<tblockmembers> BlockRefs = std::make_unique<tblockmembers>();
+    // "BITMAP" values of the map file, kept as read while the document holds no rasters
+    // of its own, so that saving writes them back.
+    std::vector<std::string> BitmapLines;
 };
 
 } // namespace qm
