@@ -63,6 +63,8 @@ public:
     // Throws tmaptexterror on the current line.
     [[noreturn]] void Fail(const std::string& message) const;
     [[noreturn]] void FailEnd(const char* what) const;
+    // Throws tmaptexterror on a line read before (a field of a line read whole).
+    [[noreturn]] static void FailAt(int64_t line, const std::string& message) { throw tmaptexterror(line, message); }
 
 private:
     bool AtLineEnd() const { return pos_ >= data_.size() || data_[pos_] == '\r' || data_[pos_] == '\n'; }

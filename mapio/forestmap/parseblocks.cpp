@@ -151,11 +151,11 @@ void tparser::ReadMember(char kind, tblockmembers& members, bool shift) {
         const float start = text_.Single("начало на шарката");
         const int32_t hidden = text_.Int("скрита");
         const int32_t count = text_.Int("брой точки");
-        text_.SkipLine();
         if (side < -128 || side > 127) text_.Fail(W1251("дебелина извън -128..127"));
         // Each pair takes at least four bytes ("0 0 ").
         if (count < 0 || size_t(count) > (text_.Size() - text_.Pos()) / 4)
             text_.Fail(W1251("невъзможен брой точки ") + std::to_string(count));
+        text_.SkipLine();
         if (count == 0) {
             Warn(W1251("Линия без точки в блок е пропусната"));
             return;

@@ -149,6 +149,7 @@ void tparser::ReadVersionAndTitles() {
 
 void tparser::ReadParameters() {
     for (;;) {
+        const int64_t at = text_.Line();
         const std::string_view line = TrimBlanks(text_.ReadLine("PARAMETERS"));
         if (line == "ENDPARA") return;
         const size_t eq = line.find('=');
@@ -160,12 +161,12 @@ void tparser::ReadParameters() {
         auto real = [&](std::string_view token, const char* what) {
             double result = 0;
             if (!ParseMapReal(TrimBlanks(token), result))
-                text_.Fail(W1251(std::string("неправилна стойност на ") + what + ": \"") + ShowToken(token) + "\"");
+                tmaptext::FailAt(at, W1251(std::string("неправилна стойност на ") + what + ": \"") + ShowToken(token) + "\"");
             return result;
         };
         if (key == KeyScale) {
             const double scale = real(value.size() > 2 ? value.substr(2) : std::string_view(), "мащаба");
-            if (scale <= 0 || scale > 1e9) text_.Fail(W1251("неправилен мащаб"));
+            if (scale <= 0 || scale > 1e9) tmaptext::FailAt(at, W1251("неправилен мащаб"));
             map_.Scale = float(scale);
         } else if (key == KeySheet) {
             std::string_view rest = value;
@@ -202,7 +203,7 @@ void tparser::ReadParameters() {
             int32_t number = 0;
             const std::string_view token = TrimBlanks(value.substr(0, value.find(',')));
             if (!ParseMapInt(token, number))
-                text_.Fail(W1251("неправилна координатна система: \"") + ShowToken(token) + "\"");
+                tmaptext::FailAt(at, W1251("неправилна координатна система: \"") + ShowToken(token) + "\"");
             if (number < -1 || number > 10) {
                 Warn(W1251("Непозната координатна система ") + std::to_string(number) + W1251(" е заменена с -1"));
                 number = -1;
@@ -293,6 +294,7 @@ void tparser::ReadLines() {
         if (text_.LineEndsHere()) {
             text_.SkipLine();
         } else {
+            const int64_t at = text_.Line();
             std::string_view rest = text_.ReadLine("връзка на линия");
             if (rest.find('/') != std::string_view::npos) {
                 if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
@@ -312,7 +314,7 @@ void tparser::ReadLines() {
                     double v = 0;
                     if (i >= parts.size()) return 0.0;
                     if (!ParseMapReal(TrimBlanks(parts[i]), v))
-                        text_.Fail(W1251(std::string("неправилна връзка на линия (") + what + "): \"") +
+                        tmaptext::FailAt(at, W1251(std::string("неправилна връзка на линия (") + what + "): \"") +
                                    ShowToken(parts[i]) + "\"");
                     return v;
                 };
@@ -329,7 +331,8 @@ void tparser::ReadLines() {
                     link->X = -1; // no position: not shifted
                     link->Y = float(y);
                 } else {
-                    if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("връзка на линия извън допустимото"));
+                    if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30)
+                        tmaptext::FailAt(at, W1251("връзка на линия извън допустимото"));
                     link->X = X(x);
                     link->Y = Y(y);
                 }
@@ -337,7 +340,7 @@ void tparser::ReadLines() {
                 int32_t levels = 0;
                 const std::string_view token = TrimBlanks(rest);
                 if (!ParseMapInt(token, levels) || levels < 0 || levels > 65535)
-                    text_.Fail(W1251("неправилни нива на линия: \"") + ShowToken(token) + "\"");
+                    tmaptext::FailAt(at, W1251("неправилни нива на линия: \"") + ShowToken(token) + "\"");
                 line->Levels = uint16_t(levels == 0 ? 32767 : levels);
             }
         }
@@ -441,9 +444,9 @@ void tparser::ReadTexts() {
     const bool v555 = AtLeast("V5.55"), v556 = AtLeast("V5.56");
     for (;;) {
         const int32_t type = text_.Int("тип на текст");
+        if (type > MaxTextType) text_.Fail(W1251("тип на текст ") + std::to_string(type) + W1251(" извън 0..250"));
         text_.SkipLine();
         if (type < 0) return;
-        if (type > MaxTextType) text_.Fail(W1251("тип на текст ") + std::to_string(type) + W1251(" извън 0..250"));
         PumpMessages();
         for (;;) {
             Progress();
@@ -500,9 +503,9 @@ void tparser::ReadUzs() {
     const bool v552 = AtLeast("V5.52");
     for (;;) {
         const int32_t type = text_.Int("тип на знак");
+        if (type > MaxUzType) text_.Fail(W1251("тип на знак ") + std::to_string(type) + W1251(" извън 0..1510"));
         text_.SkipLine();
         if (type < 0) return;
-        if (type > MaxUzType) text_.Fail(W1251("тип на знак ") + std::to_string(type) + W1251(" извън 0..1510"));
         PumpMessages();
         for (;;) {
             Progress();
@@ -533,16 +536,16 @@ void tparser::ReadUzs() {
 void tparser::ReadDrobs() {
     for (;;) {
         const int32_t type = text_.Int("тип на дроб");
+        if (type > MaxDrobType) text_.Fail(W1251("тип на дроб ") + std::to_string(type) + W1251(" извън 0..10"));
         text_.SkipLine();
         if (type < 0) return;
-        if (type > MaxDrobType) text_.Fail(W1251("тип на дроб ") + std::to_string(type) + W1251(" извън 0..10"));
         PumpMessages();
         for (;;) {
             Progress();
             const double x = text_.Real("точка на дроб"), y = text_.Real("точка на дроб");
+            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на дроб извън допустимото"));
             text_.SkipLine();
             if (x == -1 && y == -1) break;
-            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на дроб извън допустимото"));
             tdrob* drob = nullptr;
             NewDrob(drob);
             map_.Drobs.push_back(drob);
