@@ -76,11 +76,20 @@ void DrawMembers(tblockmembers& members, bool& stop, trealcanvas& canvas, int de
         if (stop) return;
         tblockmember& m = *members.At(i);
         switch (m.Kind) {
-        case bkLine: m.Line->Draw(stop, canvas); break;
-        case bkText: m.Text->Draw(stop, canvas); break;
-        case bkUz: m.Uz->Draw(stop, canvas); break;
-        case bkRef: DrawRef(*m.Ref, stop, canvas, depth); break;
-        default: break;
+        case bkLine:
+            m.Line->Draw(stop, canvas);
+            break;
+        case bkText:
+            m.Text->Draw(stop, canvas);
+            break;
+        case bkUz:
+            m.Uz->Draw(stop, canvas);
+            break;
+        case bkRef:
+            DrawRef(*m.Ref, stop, canvas, depth);
+            break;
+        default:
+            break;
         }
     }
 }

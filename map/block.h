@@ -42,7 +42,7 @@ public:
     float Angle = 0;
     int32_t Columns = 1, Rows = 1;
     float ColSpacing = 1, RowSpacing = 1;
-    std::string Name;           // the definition's name, at most 8 characters
+    std::string Name;         // the definition's name, at most 8 characters
     tblockdef* Def = nullptr; // not owned; none until resolved
 };
 
@@ -78,9 +78,9 @@ class tblockdef : public tbaseobject {
 public:
     explicit tblockdef(std::string_view name);
 
-    std::string Name;      // at most 8 characters
-    float BX = 0, BY = 0;  // base point
-    float Width = 100;     // kept with the file, not used in drawing
+    std::string Name;     // at most 8 characters
+    float BX = 0, BY = 0; // base point
+    float Width = 100;    // kept with the file, not used in drawing
     float Height = 100;
     tblockmembers Members; // owned
 };

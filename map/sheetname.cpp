@@ -18,11 +18,21 @@ unsigned char At(std::string_view name, size_t i) {
 
 void SheetNameToOrigin(std::string_view name, double& x, double& y, uint8_t& zone) {
     switch (At(name, 2)) {
-    case '3': x = 8380000, y = 4480000, zone = 1; break;
-    case '5': x = 9380000, y = 4340000, zone = 2; break;
-    case '7': x = 9400000, y = 4460000, zone = 3; break;
-    case '9': x = 8360000, y = 4320000, zone = 4; break;
-    default: x = 8360000, y = 4320000, zone = 0; break;
+    case '3':
+        x = 8380000, y = 4480000, zone = 1;
+        break;
+    case '5':
+        x = 9380000, y = 4340000, zone = 2;
+        break;
+    case '7':
+        x = 9400000, y = 4460000, zone = 3;
+        break;
+    case '9':
+        x = 8360000, y = 4320000, zone = 4;
+        break;
+    default:
+        x = 8360000, y = 4320000, zone = 0;
+        break;
     }
     const unsigned char row = At(name, 4), column = At(name, 5);
     if (row >= '0' && row <= '9' && column >= '0' && column <= '9') {

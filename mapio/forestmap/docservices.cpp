@@ -72,11 +72,16 @@ int DetectCoordSystem(const tsinglerect& extent, double refX, double refY) {
     int zone = Zone1970OfPoint(extent.Left + refX, extent.Top + refY);
     if (zone == 0) zone = Zone1970OfPoint(extent.Right + refX, extent.Bottom + refY);
     switch (zone) {
-    case 3: return 0;
-    case 5: return 1;
-    case 7: return 2;
-    case 9: return 3;
-    default: return -1;
+    case 3:
+        return 0;
+    case 5:
+        return 1;
+    case 7:
+        return 2;
+    case 9:
+        return 3;
+    default:
+        return -1;
     }
 }
 

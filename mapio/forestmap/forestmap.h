@@ -35,10 +35,10 @@ struct tmapfileresult {
 };
 
 struct tmapreadoptions {
-    std::string FileName;  // for messages and, when the file names none, the enterprise code
-    bool Merge = false;    // add to the document's content instead of filling an empty one
+    std::string FileName; // for messages and, when the file names none, the enterprise code
+    bool Merge = false;   // add to the document's content instead of filling an empty one
     bool ReferenceGiven = false;
-    double RefX = 0, RefY = 0; // the reference point to read into, when given
+    double RefX = 0, RefY = 0;  // the reference point to read into, when given
     tfeedback* Gauge = nullptr; // progress 0..100; may be null
 };
 

@@ -8,13 +8,13 @@
 namespace qm::forestmap {
 
 // Parameter keys, MIK bytes, without their "=".
-inline constexpr std::string_view KeyScale = "\x8C\x80\x99\x80\x81";                       // МАЩАБ
+inline constexpr std::string_view KeyScale = "\x8C\x80\x99\x80\x81";                     // МАЩАБ
 inline constexpr std::string_view KeySheet = "\x8A\xA0\xB0\xB2\xA5\xAD\x8B\xA8\xB1\xB2"; // КартенЛист
 inline constexpr std::string_view KeyEnterprise =
-    "\x83\xAE\xB0\xB1\xAA\xAE.\xB1\xB2\xAE\xAF\xA0\xAD\xB1\xB2\xA2\xAE";  // Горско.стопанство
-inline constexpr std::string_view KeyZemFile = "ZEM \xB4\xA0\xA9\xAB";             // ZEM файл
-inline constexpr std::string_view KeyZemFirm = "ZEM \xB4\xA8\xB0\xAC\xA0";         // ZEM фирма
-inline constexpr std::string_view KeyZemDate = "ZEM \xA4\xA0\xB2\xA0";             // ZEM дата
+    "\x83\xAE\xB0\xB1\xAA\xAE.\xB1\xB2\xAE\xAF\xA0\xAD\xB1\xB2\xA2\xAE";   // Горско.стопанство
+inline constexpr std::string_view KeyZemFile = "ZEM \xB4\xA0\xA9\xAB";     // ZEM файл
+inline constexpr std::string_view KeyZemFirm = "ZEM \xB4\xA8\xB0\xAC\xA0"; // ZEM фирма
+inline constexpr std::string_view KeyZemDate = "ZEM \xA4\xA0\xB2\xA0";     // ZEM дата
 inline constexpr std::string_view KeyZemProgram = "ZEM \xAF\xB0\xAE\xA3\xB0\xA0\xAC\xA0"; // ZEM програма
 inline constexpr std::string_view KeyCoordSystem = "COORDSYSTEM";
 inline constexpr std::string_view KeyBitmap = "BITMAP";

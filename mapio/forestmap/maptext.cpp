@@ -104,8 +104,7 @@ double tmaptext::Real(const char* what) {
 
 float tmaptext::Single(const char* what) {
     const double value = Real(what);
-    if (std::fabs(value) > double(FLT_MAX) / 2)
-        Fail(W1251(std::string("числото (") + what + ") е извън допустимото"));
+    if (std::fabs(value) > double(FLT_MAX) / 2) Fail(W1251(std::string("числото (") + what + ") е извън допустимото"));
     return float(value);
 }
 

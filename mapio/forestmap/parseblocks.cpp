@@ -79,8 +79,8 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* what, std::string_view word) {
-        throw tmaptexterror(line_, W1251(std::string("неправилна стойност (") + what + "): \"") + ShowToken(word) +
-                                       "\"");
+        throw tmaptexterror(line_,
+                            W1251(std::string("неправилна стойност (") + what + "): \"") + ShowToken(word) + "\"");
     }
     std::string_view rest_;
     int64_t line_;
@@ -88,7 +88,8 @@ private:
 
 int32_t CheckedType(tmaptext& text, int32_t type, int32_t highest, const char* what) {
     if (type < 0 || type > highest)
-        text.Fail(W1251(std::string(what) + " ") + std::to_string(type) + W1251(" извън 0..") + std::to_string(highest));
+        text.Fail(W1251(std::string(what) + " ") + std::to_string(type) + W1251(" извън 0..") +
+                  std::to_string(highest));
     return type;
 }
 
@@ -234,7 +235,9 @@ void tparser::ReadMember(char kind, tblockmembers& members, bool shift) {
         members.Insert(new tblockmember(ref.release()));
         return;
     }
-    default: text_.SkipLine(); return;
+    default:
+        text_.SkipLine();
+        return;
     }
 }
 

@@ -24,7 +24,7 @@ class tuz;
 namespace forestmap {
 
 struct tparsedline {
-    tline* Line = nullptr; // owned until linked
+    tline* Line = nullptr;  // owned until linked
     size_t FirstVertex = 0; // index of its first x in tparsedmap::Vertices
     int32_t Count = 0;      // vertices
 };
@@ -73,7 +73,7 @@ struct tparsedmap {
     std::vector<ttext*> Texts; // file order; owned until linked
     std::vector<tuz*> Uzs;
     std::vector<tdrob*> Drobs;
-    std::unique_ptr<tblockdefs> Defs;    // block lines live in its registry
+    std::unique_ptr<tblockdefs> Defs; // block lines live in its registry
     std::unique_ptr<tblockmembers> Blocks;
 
     std::vector<std::string> Warnings;

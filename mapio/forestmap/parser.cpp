@@ -71,8 +71,10 @@ int64_t CountLines(std::string_view bytes) {
 }
 
 int64_t GaugeStep(int64_t lines) {
-    const int64_t step = lines <= 20000 ? lines / 10 : lines <= 50000 ? lines / 20 : lines <= 100000 ? lines / 50
-                                                                                                       : lines / 100;
+    const int64_t step = lines <= 20000    ? lines / 10
+                         : lines <= 50000  ? lines / 20
+                         : lines <= 100000 ? lines / 50
+                                           : lines / 100;
     return std::max<int64_t>(step, 1);
 }
 
@@ -161,7 +163,8 @@ void tparser::ReadParameters() {
         auto real = [&](std::string_view token, const char* what) {
             double result = 0;
             if (!ParseMapReal(TrimBlanks(token), result))
-                tmaptext::FailAt(at, W1251(std::string("неправилна стойност на ") + what + ": \"") + ShowToken(token) + "\"");
+                tmaptext::FailAt(at, W1251(std::string("неправилна стойност на ") + what + ": \"") + ShowToken(token) +
+                                         "\"");
             return result;
         };
         if (key == KeyScale) {
@@ -315,7 +318,7 @@ void tparser::ReadLines() {
                     if (i >= parts.size()) return 0.0;
                     if (!ParseMapReal(TrimBlanks(parts[i]), v))
                         tmaptext::FailAt(at, W1251(std::string("неправилна връзка на линия (") + what + "): \"") +
-                                   ShowToken(parts[i]) + "\"");
+                                                 ShowToken(parts[i]) + "\"");
                     return v;
                 };
                 const double x = number(2, "x"), y = number(3, "y");

@@ -208,7 +208,8 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
         AddBitmapLine(doc, bitmap, options.FileName);
     const tsinglerect lastBox = map.LastBox ? *map.LastBox : doc.LastBox;
     // A map file's name begins with its organisation code.
-    if (EnterpriseCodeOf(doc) == "  ") OpenEnterprise(doc, SplitFileName(options.FileName).name.substr(0, 2), options.FileName);
+    if (EnterpriseCodeOf(doc) == "  ")
+        OpenEnterprise(doc, SplitFileName(options.FileName).name.substr(0, 2), options.FileName);
 
     doc.OriginX = map.DocRefX;
     doc.OriginY = map.DocRefY;
@@ -257,8 +258,8 @@ tmapfileresult ReadForestMap(tafile& doc, std::string_view bytes, const tmapread
         result.Message = W1251("Грешна версия на файла ") + e.Version;
         return result;
     } catch (const tmaptexterror& e) {
-        result.Message = W1251("Файлът ") + shownName + W1251(" е повреден, ред ") + std::to_string(e.Line) + ": " +
-                         e.what();
+        result.Message =
+            W1251("Файлът ") + shownName + W1251(" е повреден, ред ") + std::to_string(e.Line) + ": " + e.what();
         return result;
     } catch (const std::bad_alloc&) {
         result.Message = W1251("Файлът ") + shownName + W1251(" е твърде голям");

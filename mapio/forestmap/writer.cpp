@@ -144,7 +144,8 @@ std::string twriter::OneLine(std::string_view text, std::string_view what) {
         result.push_back(' ');
         changed = true;
     }
-    if (changed) Warn(W1251("Нов ред в ") + std::string(what) + W1251(" е заменен с интервал: ") + OemToAnsiStr(result));
+    if (changed)
+        Warn(W1251("Нов ред в ") + std::string(what) + W1251(" е заменен с интервал: ") + OemToAnsiStr(result));
     return result;
 }
 
@@ -203,9 +204,10 @@ void twriter::Parameters() {
     Put(KeyEnterprise);
     Put('=');
     Line(OneLine(EnterpriseCodeOf(doc_), W1251("код на стопанството")));
-    const std::pair<std::string_view, const std::string*> zem[] = {
-        {KeyZemFile, &doc_.ZemFile}, {KeyZemFirm, &doc_.ZemFirm}, {KeyZemDate, &doc_.ZemDate},
-        {KeyZemProgram, &doc_.ZemProgram}};
+    const std::pair<std::string_view, const std::string*> zem[] = {{KeyZemFile, &doc_.ZemFile},
+                                                                   {KeyZemFirm, &doc_.ZemFirm},
+                                                                   {KeyZemDate, &doc_.ZemDate},
+                                                                   {KeyZemProgram, &doc_.ZemProgram}};
     for (const auto& [key, value] : zem) {
         Put(key);
         Put('=');
@@ -531,7 +533,8 @@ void twriter::Member(const tblockmember& member) {
         Eol();
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -87,8 +87,8 @@ TEST_F(BlockTest, ReferenceDrawsItsDefinitionOnEveryGridPosition) {
     bool stop = false;
     DrawBlockMembers(members, stop, canvas);
     // Columns outer, rows inner: (x, y), (x, y + 5), (x + 10, y), ...; y is up, device y down.
-    EXPECT_EQ(Moves(), (std::vector<std::string>{"MoveTo 100 800", "MoveTo 100 795", "MoveTo 110 800",
-                                                 "MoveTo 110 795", "MoveTo 120 800", "MoveTo 120 795"}));
+    EXPECT_EQ(Moves(), (std::vector<std::string>{"MoveTo 100 800", "MoveTo 100 795", "MoveTo 110 800", "MoveTo 110 795",
+                                                 "MoveTo 120 800", "MoveTo 120 795"}));
     EXPECT_EQ(canvas.ScaleX, 1.0f); // the transform is put back
     EXPECT_EQ(canvas.OffsetY, 1000.0f);
 }
