@@ -28,8 +28,8 @@ int n_lines = 0;
 // shared grid, plus texts and signs: about 50 MB of file.
 std::unique_ptr<tafile> MakeMap() {
     auto doc = std::make_unique<tafile>(nullptr);
-    doc->OriginX = 8500000;
-    doc->OriginY = 4600000;
+    doc->Origin.X = 8500000;
+    doc->Origin.Y = 4600000;
     tpointregistry& points = *doc->Points;
     auto side = [&](float x1, float y1, float x2, float y2) {
         tline* line = nullptr;

@@ -67,6 +67,16 @@ struct EngineContext {
     bool DrawStop = false;
     tscalerange NewObjectScaleRange = {0, 20}; // given to every new map object
 
+    // Forest map drawing: switches of the settings file and the label areas.
+    bool DrawFileBox = true;      // outline of each document's extent
+    bool PlotNomerB = true;       // sub-compartment labels
+    bool PlotOtdelNomerB = true;  // compartment labels
+    bool PlotAsDrob = true;       // sub-compartment labels as name over area
+    bool PlotOtdelAsDrob = true;  // compartment labels as number over area
+    bool ShowPhotos = true;       // photo points
+    float AreaDivisor = 10000.0f; // square metres to hectares in label areas
+    int32_t AreaDecimals = 1;
+
     // Record stores. Every live store, oldest first; a store enters in its constructor and
     // leaves in its destructor (the list does not own them).
     std::vector<trecordstore*> RecordStores;

@@ -1,10 +1,14 @@
 #include "map/afile.h"
 
+#include "core/inifile.h"
 #include "core/pointregistry.h"
+#include "core/textutil.h"
 #include "core/undo.h"
+#include "map/afilelinks.h"
 #include "map/contour.h"
 #include "map/drob.h"
 #include "map/line.h"
+#include "map/mdichild.h"
 #include "map/nomenclature.h"
 #include "map/otdel.h"
 #include "map/photo.h"
@@ -19,6 +23,10 @@ std::string RightKey10(std::string_view text) {
     std::string key(text.substr(0, 10));
     if (key.size() < 10) key.insert(0, 10 - key.size(), ' ');
     return key;
+}
+
+int CompareLineNumbers(const tline& a, const tline& b) {
+    return (a.Number > b.Number) - (a.Number < b.Number);
 }
 
 totdelcollection::totdelcollection() : tsortedcollection(2, 2) {
@@ -39,14 +47,17 @@ int totdelcollection::Compare(const void* key1, const void* key2) {
 }
 
 tafile::tafile(TMDIChild* owner)
-    : Owner(owner), Otdels(std::make_unique<totdelcollection>()), Undo(std::make_unique<tundohistory>(Nom().MaxUndo)),
-      Points(std::make_unique<tpointregistry>()) {
+    : Owner(owner), Otdels(std::make_unique<totdelcollection>()),
+      Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()) {
     for (tphotochain& chain : PhotoChains)
         chain.Tree = new tphototree;
 }
 
 tafile::~tafile() {
+    SaveSettings();
     DrawReady = 0;
+    BlockRefs.reset();
+    BlockDefs.reset();
     Otdels.reset();
     for (tlinechain& chain : LineChains) {
         while (chain.Head) {
@@ -74,9 +85,14 @@ tafile::~tafile() {
         freeChain(chain.Head);
         DisposePhotoTree(chain.Tree);
     }
-    Undo.reset();
     Points.reset();
+    Rasters.reset();
+    // Records that own elements free them here; none of them reaches the document.
+    Undo.reset();
+    CadFiles.reset();
 }
+
+// --- Name, extent, settings ---
 
 void tafile::SetFileName(const std::string& name) {
     std::error_code ec;
@@ -84,42 +100,100 @@ void tafile::SetFileName(const std::string& name) {
     FileName = ec ? name : full.lexically_normal().string();
 }
 
-void tafile::InsertLine(tline* line, uint8_t type) {
-    line->Type = type;
-    line->Next = LineChains[type].Head;
-    LineChains[type].Head = line;
-    if (!LineChains[type].Tail) LineChains[type].Tail = line;
-    Bounds.Union(line->Bounds);
-    Saved = 0;
+bool tafile::Named() const {
+    return !FileName.empty() && FileName != "noname";
 }
 
-void tafile::UnlinkLine(tline* line) {
-    if (!line) return;
-    tlinechain& chain = LineChains[line->Type];
-    tline* prev = nullptr;
-    for (tline* l = chain.Head; l; prev = l, l = l->Next) {
-        if (l != line) continue;
-        (prev ? prev->Next : chain.Head) = l->Next;
-        if (chain.Tail == l) chain.Tail = prev;
-        break;
-    }
-    line->Unlinked = 1;
-    Saved = 0;
+std::string tafile::SettingsFileName() const {
+    return std::filesystem::path(FileName).replace_extension(".ini").string();
 }
+
+void tafile::SaveSettings() {
+    // An unnamed document has no folder of its own: it writes nothing (never a stray
+    // "noname.ini" in whatever folder is current). Without a raster collection the map's
+    // "bitmaps" section was never read, so it is left as it stands.
+    if (!Named() || !Rasters) return;
+    MemIniFile ini = MemIniFile::Open(SettingsFileName());
+    Rasters->SaveIni(ini);
+    (void)ini.UpdateFile(); // a settings file that cannot be written does not stop the close
+}
+
+void tafile::RecalcBounds() {
+    Bounds = {1e30f, 1e30f, -1e30f, -1e30f};
+    auto widen = [this](float x, float y) {
+        Bounds.Left = std::min(Bounds.Left, x);
+        Bounds.Top = std::min(Bounds.Top, y);
+        Bounds.Right = std::max(Bounds.Right, x);
+        Bounds.Bottom = std::max(Bounds.Bottom, y);
+    };
+    for (ttext* head : TextChains)
+        for (ttext* t = head; t; t = t->Next)
+            widen(t->X, t->Y);
+    for (tuz* head : UzChains)
+        for (tuz* s = head; s; s = s->Next)
+            widen(s->X, s->Y);
+    for (const tlinechain& chain : LineChains)
+        for (tline* line = chain.Head; line; line = line->Next)
+            for (int32_t i = line->First; i <= line->Last; ++i) {
+                const tsinglepoint p = line->Vertex(i);
+                widen(p.x, p.y);
+            }
+}
+
+void tafile::ScaleOwnTextTypes(float scale) {
+    const float factor = scale / 1000;
+    for (ttext* t = TextChains[0]; t; t = t->Next) {
+        if (!t->OwnStyle) continue;
+        t->OwnStyle->ScaledHeight = factor * t->OwnStyle->Height;
+        t->OwnStyle->ScaledCharWidth = factor * t->OwnStyle->CharWidth;
+    }
+}
+
+// --- Attached cadastral maps ---
+
+tafilec* tafile::FindCadFile(std::string_view name) {
+    return CadFiles ? CadFiles->Find(name) : nullptr;
+}
+
+bool tafile::ShowCadFile(std::string_view name, bool visible) {
+    tafilec* map = FindCadFile(name);
+    if (!map) return false;
+    const bool old = CadFiles->Visible(*map);
+    if (old == visible) return old;
+    CadFiles->SetVisible(*map, visible);
+    if (Owner) Owner->Redraw();
+    return old;
+}
+
+void tafile::RemoveCadFile(std::string_view name) {
+    tafilec* map = FindCadFile(name);
+    if (!map) return;
+    if (FoundCadFile == map) {
+        FoundCadFile = nullptr;
+        FoundInCad = 0;
+    }
+    CadFiles->Remove(*map);
+    if (Owner) Owner->Redraw();
+}
+
+std::unique_ptr<tcollection> tafile::CollectCadObjects(int32_t kind) {
+    return CadFiles ? CadFiles->CollectObjects(kind) : nullptr;
+}
+
+// --- Compartments ---
 
 totdel* tafile::NewOtdel(std::string_view number) {
     auto* otdel = new totdel(number);
-    otdel->Owner = this;
-    if (Otdels->Insert(otdel) < 0) {
+    if (!AddOtdel(otdel)) {
         delete otdel;
         return nullptr;
     }
     return otdel;
 }
 
-void tafile::AddOtdel(totdel* otdel) {
+bool tafile::AddOtdel(totdel* otdel) {
     otdel->Owner = this;
-    Otdels->Insert(otdel);
+    return Otdels->Insert(otdel) >= 0;
 }
 
 void tafile::InsertPodInOtdel(totdel* otdel, tcontour* contour) {
@@ -137,6 +211,43 @@ void tafile::InsertPodInOtdel(totdel* otdel, tcontour* contour) {
         at = at->Next;
     contour->Next = at->Next;
     at->Next = contour;
+}
+
+bool tafile::FindOtdel(std::string_view number, totdel*& otdel) {
+    const std::string_view key = number.substr(0, 10);
+    for (int32_t i = 0; i < Otdels->Count(); ++i) {
+        if (Otdels->At(i)->Number != key) continue;
+        otdel = CurOtdel = Otdels->At(i);
+        return true;
+    }
+    return false;
+}
+
+totdel* tafile::OtdelOfPod(const tcontour* contour) const {
+    for (int32_t i = 0; i < Otdels->Count(); ++i)
+        for (const tcontour* c = Otdels->At(i)->Pods; c; c = c->Next)
+            if (c == contour) return Otdels->At(i);
+    return nullptr;
+}
+
+bool tafile::UnlinkPod(tcontour* contour, bool backRefs) {
+    totdel* otdel = OtdelOfPod(contour);
+    if (!otdel) return false;
+    tcontour** link = &otdel->Pods;
+    while (*link != contour)
+        link = &(*link)->Next;
+    *link = contour->Next;
+    contour->Next = nullptr;
+    if (backRefs)
+        for (tlineref* ref = contour->Lines; ref; ref = ref->Next)
+            ref->Line->RemoveContour(contour);
+    return true;
+}
+
+void tafile::DeleteOtdel(std::string_view number) {
+    totdel* otdel = nullptr;
+    if (!FindOtdel(TrimSpaces(number), otdel)) return;
+    RemoveElement(otdel);
 }
 
 } // namespace qm

@@ -1,12 +1,17 @@
-// `tafile`: one forest map document in memory. It owns every element of the map, chained
-// by kind and type, the compartments with their sub-compartment contours, the vertex store
-// of its lines and its undo history.
+// `tafile`: one forest map document in memory, the document a map window opens, draws,
+// edits, checks and saves. It owns every element of the map, chained by kind and type,
+// the compartments with their sub-compartment contours, the vertex store of its lines,
+// its undo history, its block definitions and references, its rasters and the cadastral
+// maps attached to it (map/afilelinks.h).
+//
+// Ownership: every element reachable from a chain, every compartment (and through it its
+// contours) and every collection below marked owned. CurOtdel, CurPod, the Found... fields
+// and FoundCadFile never own. An element taken out of its chain belongs to whoever took it
+// out (an undo record, a caller that links it again, or a destructor).
 //
 // Coordinates: every stored coordinate is a single holding the offset from Origin (two
-// doubles); world = stored + Origin. x grows to the east, y to the north.
-//
-// This is the part of the document that the elements use: fields, construction and
-// destruction, the line chains and the compartment chain of contours. Main thread only.
+// doubles); world = stored + Origin. x grows to the east, y to the north. Texts, numbers
+// and names are MIK bytes. Main thread only.
 #pragma once
 
 #include "core/collection.h"
@@ -17,22 +22,31 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
 
 class TMDIChild;
+class tafilec;
+class tcadattachments;
 class tcontour;
 class tdrob;
+class tfeedback;
 class tline;
+class tmaprasters;
+class tmapobject;
 class totdel;
 class tphoto;
-class tpointregistry;
-class ttext;
+class tphototable;
 class tpodtable;
+class tpointregistry;
+class trealcanvas;
+class ttext;
+class tundogroup;
 class tundohistory;
 class tuz;
-class tmapobject;
+struct tdevicerect;
 
 // The compartments of a document, ordered by their number right-aligned in 10 characters
 // and compared as bytes; equal keys are refused. Owns its compartments.
@@ -49,6 +63,9 @@ public:
 // right-aligned in 10 with blanks.
 std::string RightKey10(std::string_view text);
 
+// Order of two lines by their Number (the line's number in the map file), ascending.
+int CompareLineNumbers(const tline& a, const tline& b);
+
 class tafile : public tbaseobject {
 public:
     struct tlinechain {
@@ -63,19 +80,30 @@ public:
         float x = 0;
         float y = 0;
     };
+    struct tdoublepoint {
+        double X = 0;
+        double Y = 0;
+    };
 
+    // An empty document of the window (none in tests): name "noname", bounds and corners
+    // of a 5000 x 5000 square at the origin, coordinate system -1, saved.
     explicit tafile(TMDIChild* owner);
+    // Writes the map's settings file (named documents only), then frees everything.
     ~tafile() override;
     tafile(const tafile&) = delete;
     tafile& operator=(const tafile&) = delete;
 
     TMDIChild* Owner = nullptr;
-    std::string FileName = "noname";
+    std::string FileName = "noname"; // file-system path (UTF-8), expanded by SetFileName
     tsinglerect Bounds{0, 0, 5000, 5000};
-    double OriginX = 0, OriginY = 0;
+    tdoublepoint Origin;
     std::array<tpoint2, 4> Corners{{{0, 0}, {5000, 5000}, {0, 5000}, {5000, 0}}};
-    std::array<std::string, 4> Titles;
+    std::array<std::string, 4> Titles; // at most 80 characters each
     std::string ZemFile, ZemFirm, ZemDate, ZemProgram;
+    // Blocks: the named definitions and the block references placed on the map (drawn
+    // last). Filled only by the forest map file reader.
+    std::unique_ptr<tblockdefs> BlockDefs = std::make_unique<tblockdefs>();
+    std::unique_ptr<tblockmembers> BlockRefs = std::make_unique<tblockmembers>();
     std::array<tlinechain, 256> LineChains{};
     std::array<ttext*, 251> TextChains{};
     std::array<tuz*, 1511> UzChains{};
@@ -87,7 +115,7 @@ public:
     std::unique_ptr<tundohistory> Undo;
     std::unique_ptr<tpointregistry> Points;
     uint8_t Saved = 1;
-    uint8_t SheetKind = 0;
+    uint8_t SheetKind = 0; // 0..4: "K-0", "K-3", "K-5", "K-7", "K-9"
     uint8_t DrawReady = 1;
     tmapobject* FoundElement = nullptr;
     tline* FoundLine = nullptr;
@@ -95,34 +123,182 @@ public:
     tphoto* FoundPhoto = nullptr;
     tdrob* FoundDrob = nullptr;
     ttext* FoundText = nullptr;
+    std::unique_ptr<tmaprasters> Rasters; // none when the map has no rasters
     tsinglerect LastBox{0, 0, 5000, 5000};
     int32_t CoordSystem = -1;
+    std::unique_ptr<tcadattachments> CadFiles; // none when no cadastral map is attached
+    tafilec* FoundCadFile = nullptr;
     uint8_t FoundInCad = 0;
     uint8_t ProjectFlag = 0;
     int32_t ProjectId = 0;
-    // The sub-compartment table of the map's inventory (not owned); none until the
-    // project's tables are opened for the document.
+    // The project's tables behind the map (not owned); none until the project's tables are
+    // opened for the document.
     tpodtable* PodTable = nullptr;
+    tphototable* PhotoTable = nullptr;
+
+    // --- Name, extent, settings ---
 
     // FileName := the absolute path of name.
     void SetFileName(const std::string& name);
+    // Whether the document has been given a file name.
+    bool Named() const;
+    // The settings file beside the map: FileName with the extension ".ini".
+    std::string SettingsFileName() const;
+    // Rewrites the rasters' section of the settings file. Nothing for a document that was
+    // never named; a write that fails is left (the map itself is not touched).
+    void SaveSettings();
+    // Bounds := the union of every text and sign position and every line vertex; inverted
+    // (1e30, 1e30, -1e30, -1e30) without any.
+    void RecalcBounds();
+    // Type-0 texts carry their own style: their scaled sizes := base sizes x scale / 1000.
+    void ScaleOwnTextTypes(float scale);
+
+    // --- Attached cadastral maps (none without CadFiles) ---
+
+    tafilec* FindCadFile(std::string_view name);
+    // Sets the visibility of the named map; repaints the window when it changed. Returns
+    // the old visibility, false when no map has that name.
+    bool ShowCadFile(std::string_view name, bool visible);
+    // Frees the named map (nothing when absent) and repaints the window.
+    void RemoveCadFile(std::string_view name);
+    // A new list of the contours of the kind from every attached map; none without any.
+    std::unique_ptr<tcollection> CollectCadObjects(int32_t kind);
+
+    // --- Element chains (each returns whether the element is linked afterwards) ---
 
     // The line takes the type and goes to the head of its chain; Bounds grows over it.
-    void InsertLine(tline* line, uint8_t type);
+    bool InsertLine(tline* line, uint8_t type);
     // Takes the line out of its chain (when there); it is marked unlinked either way.
     void UnlinkLine(tline* line);
+    // Refused for a type above 250. A text of a type other than 0 takes that type's style.
+    bool InsertText(ttext* text, uint8_t type);
+    void UnlinkText(ttext* text);
+    // Refused outside 0..1510 and for a sign within 0.5 in x and y of one of that type.
+    bool InsertUz(tuz* sign, int32_t type);
+    void UnlinkUz(tuz* sign);
+    // Refused above 10 and for a label of equal texts within 0.5 in x and y of one of that type.
+    bool InsertDrob(tdrob* fraction, int32_t type);
+    void UnlinkDrob(tdrob* fraction);
+    // Refused outside 0..10 and within 0.1 in x and y of a point of that kind.
+    bool InsertPhoto(tphoto* photo, int32_t kind);
+    void UnlinkPhoto(tphoto* photo);
+    // The last photo point (kinds 0..10) that carries the photo number.
+    bool FindPhoto(int32_t photoId, tphoto*& photo);
+    // Whether the chain of that type would take the element (type range and duplicates),
+    // the element itself not counting as a duplicate.
+    bool UzAccepted(const tuz& sign, int32_t type) const;
+    bool DrobAccepted(const tdrob& fraction, int32_t type) const;
+    // Links an element of any kind where it belongs: signs, texts, lines and fraction
+    // labels under their own type, a contour into its own compartment (which must be one
+    // of the document's) with its lines' back-references, a compartment into Otdels with
+    // its contours' back-references.
+    bool InsertElement(tmapobject* element);
+    // Unlinks an element of any kind; returns whether it was linked. A contour and a
+    // compartment (with its contours) leave their lines' contour lists, so that whoever
+    // owns them afterwards may free them; current and found fields that point into what
+    // was taken out are cleared.
+    bool RemoveElement(tmapobject* element);
+    // Whether the element is linked in the document (in its chain, or for a contour in one
+    // of the document's compartments).
+    bool Holds(const tmapobject* element) const;
+    // The number of lines in the 256 line chains.
+    int32_t LineCount() const;
+    // Clears every current and found field that points to element or, for a compartment,
+    // into it.
+    void ForgetElement(const tmapobject* element);
+
+    // --- Selection ---
+
+    bool AnySelected() const;
+    void SetSelection(bool value);
+    void InvertSelection();
+    void SelectAll() { SetSelection(true); }
+    void DeselectAll() { SetSelection(false); }
+    // Every selected sub-compartment contour selects its lines and the lines, signs and
+    // texts inside it or on its border.
+    void RecalcAll();
+
+    // --- Bulk edits (group: the caller's undo group, or none to file one in Undo) ---
+
+    void ChangeLineType(uint8_t from, uint8_t to, tundogroup* group);
+    void ChangeTextType(uint8_t from, uint8_t to, tundogroup* group);
+    void ChangeUzType(int32_t from, int32_t to, tundogroup* group);
+    void DeleteFreeLinesOfType(uint8_t type, tundogroup* group);
+    void DeleteTextsOfType(uint8_t type, tundogroup* group);
+    void DeleteUzOfType(int32_t type, tundogroup* group);
+    // Deletes the selected compartments, sub-compartment contours, free lines, signs and
+    // texts as one undo step.
+    void DeleteSelected();
+    // Deletes everything inside the rectangle (deleteInside) or outside it, lines being cut
+    // at its edges first. Cannot be undone: the undo history is cleared.
+    void ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* progress);
+    // Rebuilds the photo points from the project's photo table.
+    void LoadPhotos();
+    // A WGS84 point (degrees) in the document's stored coordinates; false, with (0, 0),
+    // when the document's coordinate system has no conversion.
+    bool GeoToMap(float& x, float& y, double longitude, double latitude) const;
+
+    // --- Drawing (map/afiledraw.cpp); stop: the caller's cancel flag ---
+
+    void Draw(bool& stop, trealcanvas& canvas);
+    void DrawSelection(bool& stop, trealcanvas& canvas);
+    void DrawLinesOfType(bool& stop, trealcanvas& canvas, uint8_t type);
+    void DrawNumbers(bool& stop, trealcanvas& canvas);
+    void DrawTexts(bool& stop, trealcanvas& canvas);
+    void DrawUz(bool& stop, trealcanvas& canvas);
+    void DrawDrobs(bool& stop, trealcanvas& canvas);
+    void DrawPhotos(bool& stop, trealcanvas& canvas);
+    void DrawPoints(bool& stop, trealcanvas& canvas);
+    void DrawBlockRefs(bool& stop, trealcanvas& canvas);
+    // The compartment fitted into a device rectangle at the current map scale, for a
+    // printed sketch; rx, ry: device units per inch.
+    void DrawOtdelSketch(bool& stop, trealcanvas& canvas, const tdevicerect& rect, std::string_view otdelNo, double rx,
+                         double ry, bool fill);
+    // The paper size (centimetres) of the compartment's sketch; both 0 when a
+    // sub-compartment name is given or the compartment is absent.
+    void OtdelSketchSize(std::string_view otdelNo, std::string_view podName, double factor, double& width,
+                         double& height);
+
+    // --- Nearest-element searches (map/afilesearch.cpp); x, y stored coordinates ---
+
+    bool NearestLine(trealcanvas& canvas, float& footX, float& footY, int32_t& segment, float& distance, tline*& line,
+                     float x, float y);
+    bool NearestLineIn(trealcanvas& canvas, float& footX, float& footY, int32_t& segment, float& distance, tline*& line,
+                       float x, float y);
+    bool NearestUz(tuz*& sign, float x, float y);
+    bool NearestPhoto(tphoto*& photo, float x, float y);
+    bool TextAt(ttext*& text, float x, float y);
+    bool DrobAt(tdrob*& fraction, float x, float y);
+    bool NearestOtdel(totdel*& otdel, float x, float y);
+    bool NearestPod(tcontour*& contour, totdel*& otdel, float x, float y);
+    bool PodAt(trealcanvas& canvas, tcontour*& contour, totdel*& otdel, float x, float y);
+    bool NearestPodNames(std::string& otdelNo, std::string& podName, float x, float y);
+    bool NearestElement(trealcanvas& canvas, float& distance, float x, float y);
+
+    // --- Compartments: the chain operations the element chains rely on ---
 
     // A new compartment of that number, unless one with an equal key is held.
     totdel* NewOtdel(std::string_view number);
-    void AddOtdel(totdel* otdel);
+    // Inserts the compartment into Otdels; false (the caller keeps it) for an equal key.
+    bool AddOtdel(totdel* otdel);
     // Links the contour into the compartment's chain after every contour of an equal or
     // smaller name key.
     void InsertPodInOtdel(totdel* otdel, tcontour* contour);
+    // The first compartment whose Number equals the first 10 characters of number; it
+    // becomes CurOtdel.
+    bool FindOtdel(std::string_view number, totdel*& otdel);
+    // The position of this very compartment in Otdels; -1 when the document does not hold it.
+    int32_t OtdelIndex(const totdel* otdel) const;
+    // The compartment whose chain holds the contour; none when no compartment does.
+    totdel* OtdelOfPod(const tcontour* contour) const;
+    // Takes the contour out of its compartment's chain, and with backRefs out of its
+    // lines' contour lists; false when no compartment holds it.
+    bool UnlinkPod(tcontour* contour, bool backRefs);
+    // Takes the compartment of the trimmed number out of Otdels as RemoveElement does (not
+    // freed; its contours leave their lines' contour lists); it is no longer current.
+    void DeleteOtdel(std::string_view number);
 
-    // Blocks: the named definitions and the block references placed on the map (drawn
-    // last). Filled only by the forest map file reader.
-    std::unique_ptr<tblockdefs> BlockDefs = std::make_unique<tblockdefs>();
-    std::unique_ptr<tblockmembers> BlockRefs = std::make_unique<tblockmembers>();
+    // Forest map file
     // "BITMAP" values of the map file, kept as read while the document holds no rasters
     // of its own, so that saving writes them back.
     std::vector<std::string> BitmapLines;

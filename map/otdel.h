@@ -25,10 +25,12 @@ public:
     tafile* Owner = nullptr;  // the document, set when the compartment is added to one
     tcontour* Pods = nullptr; // owned chain through tcontour::Next
 
-    // The compartment label belongs to the document drawing, which comes with the map
-    // window's paint; a compartment alone draws nothing.
-    void Draw(bool& stop, trealcanvas& canvas) override {}
-    void DrawColor(bool& stop, trealcanvas& canvas, uint32_t colour) override {}
+    // The compartment label (map/afiledraw.cpp): in the colour of text type 3, or in the
+    // colour given.
+    void Draw(bool& stop, trealcanvas& canvas) override;
+    void DrawColor(bool& stop, trealcanvas& canvas, uint32_t colour) override;
+    // Each contour's highlight, in chain order.
+    void DrawHighlight(bool& stop, trealcanvas& canvas) override;
     void SetPos(float x, float y) override {
         X = x;
         Y = y;
@@ -41,6 +43,11 @@ public:
     void CalcBounds() override;
     bool CanRotate() const override { return false; }
     void GetName(std::string& text) const override;
+
+    // Area := the inventory areas of its sub-compartments, each name counted once (its
+    // first part), names holding "*" left out; nothing when Area is not 0. An inventory
+    // area still 0 is read from the document's sub-compartment table and kept.
+    void SumArea();
 };
 
 } // namespace qm

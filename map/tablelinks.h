@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -30,6 +32,16 @@ public:
     virtual void SetPlost(std::string_view number, double area) = 0;
 };
 
+// What a sub-compartment label shows of the inventory row (Windows-1251 texts).
+struct tpodlabelinfo {
+    std::string TerritoryKind;                            // short name of the territory kind
+    std::string OwnershipKind;                            // short name of the ownership kind
+    std::string ForestKind;                               // name of the forest kind
+    std::string PodKind;                                  // short name of the sub-compartment kind
+    std::vector<std::pair<std::string, int32_t>> Storey1; // first storey: species short name, share
+    std::vector<std::string> Storey2;                     // second storey: species short names
+};
+
 class tpodtable {
 public:
     virtual ~tpodtable() = default;
@@ -38,6 +50,25 @@ public:
     virtual void StorePodArea(std::string_view otdelNo, std::string_view podName, double area) = 0;
     // The project area ("LAREA", hectares) of the sub-compartment; false when it has no row.
     virtual bool ProjectArea(std::string_view otdelNo, std::string_view podName, double& hectares) = 0;
+    // What the label shows of the sub-compartment's row; false when it has no row.
+    virtual bool LabelInfo(std::string_view /*otdelNo*/, std::string_view /*podName*/, tpodlabelinfo& /*info*/) {
+        return false;
+    }
+};
+
+// A row of the project's photo table.
+struct tphotorow {
+    int32_t PhotoId = 0;
+    int32_t Kind = 0;
+    double Longitude = 0; // WGS84 degrees
+    double Latitude = 0;
+};
+
+class tphototable {
+public:
+    virtual ~tphototable() = default;
+    // Every row from the first; false when the table cannot be opened.
+    virtual bool ReadRows(std::vector<tphotorow>& rows) = 0;
 };
 
 } // namespace qm

@@ -31,20 +31,11 @@ std::vector<std::string> CadFileLinesOf(const tafile& doc) {
 }
 
 void ScaleOwnTexts(tafile& doc, float scale) {
-    const float factor = scale / 1000;
-    for (ttext* text = doc.TextChains[0]; text; text = text->Next)
-        if (text->OwnStyle) {
-            text->OwnStyle->ScaledHeight = factor * text->OwnStyle->Height;
-            text->OwnStyle->ScaledCharWidth = factor * text->OwnStyle->CharWidth;
-        }
+    doc.ScaleOwnTextTypes(scale);
 }
 
 bool LinkText(tafile& doc, ttext* text) {
-    if (text->Type >= TextTypeCount) return false;
-    if (text->Type != 0) text->StyleRec = &Nom().TextTypes[text->Type];
-    text->Next = doc.TextChains[text->Type];
-    doc.TextChains[text->Type] = text;
-    return true;
+    return doc.InsertText(text, text->Type);
 }
 
 bool LinkUz(tafile& doc, tuz* sign) {
@@ -62,10 +53,9 @@ bool LinkDrob(tafile& doc, tdrob* drob) {
 }
 
 totdel* FindOrNewOtdel(tafile& doc, std::string_view number) {
-    const std::string key(number.substr(0, 10));
-    int32_t index = 0;
-    if (doc.Otdels->Search(&key, index)) return doc.Otdels->At(index);
-    return doc.NewOtdel(key);
+    totdel* otdel = nullptr;
+    if (doc.FindOtdel(number, otdel)) return otdel;
+    return doc.NewOtdel(number.substr(0, 10));
 }
 
 int DetectCoordSystem(const tsinglerect& extent, double refX, double refY) {

@@ -36,9 +36,9 @@ std::vector<std::string> CadFileLinesOf(const tafile& doc);
 // The drawing sizes of the document's own-style texts for the scale.
 void ScaleOwnTexts(tafile& doc, float scale);
 
-// Link an element at the head of the chain of its type. Signs and fraction labels that
-// coincide with one of their chain within 0.5 are refused (false: the caller still owns
-// the element).
+// Link an element at the head of the chain of its type (false: refused, the caller still
+// owns it). Signs and fraction labels are linked without the document's coincidence test:
+// the reader has tested them against the chain and the file already, in one pass.
 bool LinkText(tafile& doc, ttext* text);
 bool LinkUz(tafile& doc, tuz* sign);
 bool LinkDrob(tafile& doc, tdrob* drob);

@@ -211,8 +211,8 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     if (EnterpriseCodeOf(doc) == "  ")
         OpenEnterprise(doc, SplitFileName(options.FileName).name.substr(0, 2), options.FileName);
 
-    doc.OriginX = map.DocRefX;
-    doc.OriginY = map.DocRefY;
+    doc.Origin.X = map.DocRefX;
+    doc.Origin.Y = map.DocRefY;
     if (options.Merge) {
         doc.Bounds.Union(map.Extent);
     } else {
@@ -232,7 +232,7 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     doc.CurPod = doc.CurOtdel ? doc.CurOtdel->Pods : nullptr;
     if (!options.Merge) {
         doc.Saved = 1;
-        if (doc.CoordSystem == -1) doc.CoordSystem = DetectCoordSystem(doc.Bounds, doc.OriginX, doc.OriginY);
+        if (doc.CoordSystem == -1) doc.CoordSystem = DetectCoordSystem(doc.Bounds, doc.Origin.X, doc.Origin.Y);
     }
     doc.DrawReady = 1;
     doc.LastBox = lastBox;

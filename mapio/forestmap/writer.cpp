@@ -197,9 +197,9 @@ void twriter::Parameters() {
     Put('=');
     Put(SheetZoneNames[doc_.SheetKind < SheetZoneNames.size() ? doc_.SheetKind : 0]);
     Put(' ');
-    Fixed(doc_.OriginX, 2, 10);
+    Fixed(doc_.Origin.X, 2, 10);
     Put(' ');
-    Fixed(doc_.OriginY, 2, 10);
+    Fixed(doc_.Origin.Y, 2, 10);
     Eol();
     Put(KeyEnterprise);
     Put('=');

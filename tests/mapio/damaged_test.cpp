@@ -110,8 +110,8 @@ TEST_F(DamagedMapTest, RefusedMergeLeavesTheDocumentAsItWas) {
     const std::string before = WriteForestMap(doc);
     options.Merge = true;
     options.ReferenceGiven = true;
-    options.RefX = doc.OriginX;
-    options.RefY = doc.OriginY;
+    options.RefX = doc.Origin.X;
+    options.RefY = doc.Origin.Y;
     EXPECT_FALSE(ReadForestMap(doc, golden.substr(0, golden.size() - 200), options).Ok);
     EXPECT_EQ(WriteForestMap(doc), before);
 }

@@ -95,8 +95,8 @@ TEST_F(ForestMapTest, GoldenFileReadsAndWritesBackByteForByte) {
     // What the document holds.
     EXPECT_EQ(doc.Titles[0], Mik("Горско стопанство Лесна"));
     EXPECT_EQ(doc.Titles[1], "K-3-12-B-a-4");
-    EXPECT_EQ(doc.OriginX, 8420000.0);
-    EXPECT_EQ(doc.OriginY, 4800000.0);
+    EXPECT_EQ(doc.Origin.X, 8420000.0);
+    EXPECT_EQ(doc.Origin.Y, 4800000.0);
     EXPECT_EQ(doc.SheetKind, 1);
     EXPECT_EQ(Engine().SheetKind, 1);
     EXPECT_EQ(doc.CoordSystem, 0);
@@ -185,8 +185,8 @@ TEST_F(ForestMapTest, VersionOneFileTakesItsReferencePointFromTheSheetName) {
     EXPECT_EQ(doc.Titles[0], Mik("Старата карта"));
     // K-5-21-A: zone K-5, row 2, column 1, quarter А; the stored extent corner lies there.
     EXPECT_EQ(doc.SheetKind, 2);
-    EXPECT_EQ(doc.OriginX, 9380000.0);
-    EXPECT_EQ(doc.OriginY, 4340000.0 + 7 * 40000 + 20000);
+    EXPECT_EQ(doc.Origin.X, 9380000.0);
+    EXPECT_EQ(doc.Origin.Y, 4340000.0 + 7 * 40000 + 20000);
     EXPECT_EQ(doc.Corners[1].y, 100.0f); // corners from the extent
     const tline* line = doc.LineChains[2].Head;
     ASSERT_NE(line, nullptr);
@@ -204,7 +204,7 @@ TEST_F(ForestMapTest, VersionOneFileTakesItsReferencePointFromTheSheetName) {
     EXPECT_EQ(written.substr(0, 16), "VOKAGRAPH V5.60 ");
     tafile again(nullptr);
     ASSERT_TRUE(Read(again, written).Ok);
-    EXPECT_EQ(again.OriginY, doc.OriginY);
+    EXPECT_EQ(again.Origin.Y, doc.Origin.Y);
     EXPECT_EQ(WriteForestMap(again), written);
 }
 
@@ -237,7 +237,7 @@ TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
     // A document at (0, 0) given explicitly: everything moves by the file's reference point.
     tafile doc(nullptr);
     ASSERT_TRUE(Read(doc, golden, true, true, 8420000 - 1000, 4800000 + 500).Ok);
-    EXPECT_EQ(doc.OriginX, 8419000.0);
+    EXPECT_EQ(doc.Origin.X, 8419000.0);
     const tline* square = doc.LineChains[2].Head;
     EXPECT_FLOAT_EQ(square->FirstPoint().x, 1000);
     EXPECT_FLOAT_EQ(square->FirstPoint().y, -500);
@@ -248,7 +248,7 @@ TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
 
     tafile zero(nullptr);
     ASSERT_TRUE(Read(zero, golden, true, true, 0, 0).Ok);
-    EXPECT_EQ(zero.OriginX, 0.0);
+    EXPECT_EQ(zero.Origin.X, 0.0);
     EXPECT_FLOAT_EQ(zero.LineChains[2].Head->FirstPoint().x, 8420000.0f);
 }
 
@@ -257,7 +257,7 @@ TEST_F(ForestMapTest, MergeAddsToExistingCompartmentsAndDropsCoincidingSigns) {
     tafile doc(nullptr);
     ASSERT_TRUE(Read(doc, golden).Ok);
     doc.Titles[0] = "mine";
-    ASSERT_TRUE(Read(doc, golden, true, true, doc.OriginX, doc.OriginY).Ok);
+    ASSERT_TRUE(Read(doc, golden, true, true, doc.Origin.X, doc.Origin.Y).Ok);
     EXPECT_EQ(doc.Titles[0], "mine");
     ASSERT_EQ(doc.Otdels->Count(), 2);
     EXPECT_EQ(ChainLength(doc.Otdels->At(0)->Pods), 2);
@@ -425,7 +425,7 @@ TEST_F(ForestMapTest, AddFileLeavesTheDocumentUnsaved) {
     tafile doc(nullptr);
     ASSERT_TRUE(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false));
     EXPECT_EQ(doc.Saved, 1);
-    ASSERT_TRUE(AddFile(doc, file.string(), nullptr, doc.OriginX, doc.OriginY));
+    ASSERT_TRUE(AddFile(doc, file.string(), nullptr, doc.Origin.X, doc.Origin.Y));
     EXPECT_EQ(doc.Saved, 0);
     EXPECT_EQ(ChainLength(doc.LineChains[2].Head), 2);
 }
