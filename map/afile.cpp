@@ -47,8 +47,8 @@ int totdelcollection::Compare(const void* key1, const void* key2) {
 }
 
 tafile::tafile(TMDIChild* owner)
-    : Owner(owner), Otdels(std::make_unique<totdelcollection>()),
-      Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()) {
+    : Owner(owner), Otdels(std::make_unique<totdelcollection>()), Undo(std::make_unique<tundohistory>(Nom().MaxUndo)),
+      Points(std::make_unique<tpointregistry>()) {
     for (tphotochain& chain : PhotoChains)
         chain.Tree = new tphototree;
 }

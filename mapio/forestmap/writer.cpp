@@ -375,7 +375,7 @@ void twriter::TextFields(const ttext& text) {
     if (text.Type != 0) return;
     const ttextstyle& style = text.OwnStyle ? *text.OwnStyle : *text.StyleRec;
     Put(' ');
-    Int(style.StyleColor);
+    Int(static_cast<int32_t>(style.StyleColor)); // read back as the same 32 bits
     Put(' ');
     Fixed(style.Height, 2);
     Put(' ');

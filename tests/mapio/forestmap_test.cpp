@@ -278,12 +278,14 @@ TEST_F(ForestMapTest, TextOfTypeZeroKeepsItsOwnPen) {
     NewText(text, 0);
     text->Text = "x";
     text->OwnStyle->StylePen = 9;
+    text->OwnStyle->StyleColor = 0xFFFFFFFF; // every 32 bits of a colour come back
     Nom().TextTypes[0].StylePen = 3;
     text->Next = doc.TextChains[0];
     doc.TextChains[0] = text;
     tafile again(nullptr);
     ASSERT_TRUE(Read(again, WriteForestMap(doc)).Ok);
     EXPECT_EQ(again.TextChains[0]->OwnStyle->StylePen, 9);
+    EXPECT_EQ(again.TextChains[0]->OwnStyle->StyleColor, 0xFFFFFFFFu);
 }
 
 // Values the format cannot hold as they are: the file stays readable and keeps the rest.
