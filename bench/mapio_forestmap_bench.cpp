@@ -24,7 +24,7 @@ using namespace qm;
 
 int n_lines = 0;
 
-// 2000 compartments of 10 sub-compartments, each a square of 4 lines of 12 vertices on a
+// 4400 compartments of 10 sub-compartments, each a square of 4 lines of 12 vertices on a
 // shared grid, plus texts and signs: about 50 MB of file.
 std::unique_ptr<tafile> MakeMap() {
     auto doc = std::make_unique<tafile>(nullptr);
@@ -44,7 +44,7 @@ std::unique_ptr<tafile> MakeMap() {
         doc->InsertLine(line, uint8_t(2 + (n_lines++ % 3)));
         return line;
     };
-    for (int o = 0; o < 2000; ++o) {
+    for (int o = 0; o < 4400; ++o) {
         totdel* otdel = doc->NewOtdel(std::to_string(o + 1));
         for (int p = 0; p < 10; ++p) {
             const float x = float((o % 50) * 1000 + p * 100), y = float((o / 50) * 1000);
