@@ -97,6 +97,10 @@ struct EngineContext {
     bool ShowAllParcelOwners = false;
     bool ShowAllBuildingOwners = false;
 
+    // Forest map file.
+    // Map-sheet zone of the map read last (0 none, 1..4 the 1970 zones 3, 5, 7, 9).
+    uint8_t SheetKind = 0;
+
     EngineContext();
 };
 

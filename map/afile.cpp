@@ -49,7 +49,7 @@ int totdelcollection::Compare(const void* key1, const void* key2) {
 }
 
 tafile::tafile(TMDIChild* owner)
-    : Owner(owner), BlockRefs(std::make_unique<tcollection>(0, 2)), Otdels(std::make_unique<totdelcollection>()),
+    : Owner(owner), Otdels(std::make_unique<totdelcollection>()),
       Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()),
       Gs(std::make_unique<tgs>()), GsTables(std::make_unique<tgstables>(*Gs)) {
     for (tphotochain& chain : PhotoChains)

@@ -16,6 +16,7 @@
 
 #include "core/collection.h"
 #include "core/geometry.h"
+#include "map/block.h"
 #include "map/postree.h"
 #include "map/ramka.h"
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -103,10 +105,10 @@ public:
     std::array<tpoint2, 4> Corners{{{0, 0}, {5000, 5000}, {0, 5000}, {5000, 0}}};
     std::array<std::string, 4> Titles; // at most 80 characters each
     std::string ZemFile, ZemFirm, ZemDate, ZemProgram;
-    // Block definitions (a sorted collection made by the block code when the map has
-    // blocks) and block references (map objects drawn last). Owned.
-    std::unique_ptr<tcollection> BlockDefs;
-    std::unique_ptr<tcollection> BlockRefs;
+    // Blocks: the named definitions and the block references placed on the map (drawn
+    // last). Filled only by the forest map file reader.
+    std::unique_ptr<tblockdefs> BlockDefs = std::make_unique<tblockdefs>();
+    std::unique_ptr<tblockmembers> BlockRefs = std::make_unique<tblockmembers>();
     std::array<tlinechain, 256> LineChains{};
     std::array<ttext*, 251> TextChains{};
     std::array<tuz*, 1511> UzChains{};
@@ -378,6 +380,11 @@ public:
     // 2: one continuous line), filed in Undo as one group, which is returned; none when
     // nothing was made.
     tundogroup* MakeGreben(const tline& line, const tgrebenparams& p);
+
+    // Forest map file
+    // "BITMAP" values of the map file, kept as read while the document holds no rasters
+    // of its own, so that saving writes them back.
+    std::vector<std::string> BitmapLines;
 };
 
 } // namespace qm

@@ -187,11 +187,7 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
 }
 
 void tafile::DrawBlockRefs(bool& stop, trealcanvas& canvas) {
-    if (!BlockRefs) return;
-    for (tbaseobject* item : BlockRefs->Items()) {
-        if (stop) return;
-        if (auto* member = dynamic_cast<tmapobject*>(item)) member->Draw(stop, canvas);
-    }
+    if (BlockRefs) DrawBlockMembers(*BlockRefs, stop, canvas);
 }
 
 // --- Compartment sketches ---

@@ -1,0 +1,60 @@
+// What the forest map file asks of its document beyond the fields it fills: the
+// forest-enterprise data set, rasters and attached maps named in the parameter block,
+// linking elements into their chains, the coordinate-system zone of an extent, and the
+// work done after loading and saving. Kept in one place so that the reader and writer
+// read as the format does.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class tafile;
+class tdrob;
+class ttext;
+class totdel;
+class tuz;
+struct tsinglerect;
+
+namespace forestmap {
+
+// The organisation code of the document's data set; two blanks when none is set.
+std::string EnterpriseCodeOf(const tafile& doc);
+// Opens the document's data set with the code for the map file.
+void OpenEnterprise(tafile& doc, std::string_view code, const std::string& mapFileName);
+
+// "BITMAP" values of the document's rasters, in order.
+std::vector<std::string> BitmapLinesOf(const tafile& doc);
+// A raster from a "BITMAP" value, relative to the map file's folder.
+void AddBitmapLine(tafile& doc, std::string_view value, const std::string& mapFileName);
+// "file" values (path relative to the data folder, a blank, 1 visible or 0) of the
+// attached cadastral maps.
+std::vector<std::string> CadFileLinesOf(const tafile& doc);
+
+// The drawing sizes of the document's own-style texts for the scale.
+void ScaleOwnTexts(tafile& doc, float scale);
+
+// Link an element at the head of the chain of its type (false: refused, the caller still
+// owns it). Signs and fraction labels are linked without the document's coincidence test:
+// the reader has tested them against the chain and the file already, in one pass.
+bool LinkText(tafile& doc, ttext* text);
+bool LinkUz(tafile& doc, tuz* sign);
+bool LinkDrob(tafile& doc, tdrob* drob);
+
+// The compartment with that number (first 10 characters), made when missing.
+totdel* FindOrNewOtdel(tafile& doc, std::string_view number);
+
+// The coordinate-system number of a map from its extent and reference point (the 1970
+// system of the zone it lies in), or -1.
+int DetectCoordSystem(const tsinglerect& extent, double refX, double refY);
+
+// After a read: areas, rasters of the map's settings file, attached cadastral maps, lists
+// of inner sub-compartments; photo points only after a complete read.
+void AfterLoad(tafile& doc);
+// After a save: areas, written back to the tables when the document had been changed.
+void AfterSave(tafile& doc, bool wasChanged);
+
+} // namespace forestmap
+} // namespace qm

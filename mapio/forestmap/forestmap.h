@@ -1,0 +1,76 @@
+// The forest map file: the line-oriented text file (".A") in which a forest map document
+// (`tafile`) is kept. The writer always writes version V5.60; the reader takes every
+// version from V1.00 to V5.60 and refuses newer ones.
+//
+// Reading works in two steps: the whole file is parsed and checked into a scratch form
+// first, and only a file that parsed completely is put into the document. A damaged file
+// (a number that is none, an impossible type or count, a section cut off by the end of the
+// file) is refused with a message naming the file and the line, and the document is left
+// as it was, also when merging.
+//
+// Saving writes the bytes to a temporary file in the target's folder, checks every write
+// and the close, keeps the previous file as ".BAK" and renames the new one into place;
+// on failure the old file and the document's saved state stay as they were.
+//
+// Texts of the file are MIK bytes; messages and warnings are Windows-1251. File names
+// are paths in UTF-8. Main thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class tafile;
+class tfeedback;
+
+// The version this program writes.
+inline constexpr std::string_view ForestMapVersion = "V5.60";
+
+struct tmapfileresult {
+    bool Ok = false;
+    std::string Message;               // why it failed; empty on success
+    std::vector<std::string> Warnings; // what was left out or changed, one text each
+};
+
+struct tmapreadoptions {
+    std::string FileName; // for messages and, when the file names none, the enterprise code
+    bool Merge = false;   // add to the document's content instead of filling an empty one
+    bool ReferenceGiven = false;
+    double RefX = 0, RefY = 0;  // the reference point to read into, when given
+    tfeedback* Gauge = nullptr; // progress 0..100; may be null
+};
+
+// --- Bytes ---------------------------------------------------------------------------
+
+// The file of the document, dated Engine().Today(). Numbers every line written 1, 2, ...
+// (tline::Number; lines not written get 0). Elements the format cannot hold unambiguously
+// are left out or mended and each is named in warnings (see the .cpp).
+[[nodiscard]] std::string WriteForestMap(tafile& doc, std::vector<std::string>* warnings = nullptr);
+
+// Reads the bytes into the document. On failure nothing of the file is put into the
+// document, except that a plain read of a newer version still takes the file name.
+[[nodiscard]] tmapfileresult ReadForestMap(tafile& doc, std::string_view bytes, const tmapreadoptions& options);
+
+// --- Files ---------------------------------------------------------------------------
+
+// Saves the document under the name (see above). On success the document is saved and
+// named after the file, and its areas are recomputed; the ".BAK" beside it holds the
+// previous file when there was one.
+[[nodiscard]] tmapfileresult SaveToFile(tafile& doc, const std::string& fileName);
+
+// Reads a file into the document. A missing file gives false without a message; a
+// refused file shows its message (ShowMsgOk) and gives false. Unless merging the document
+// takes the file name and ends saved.
+bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY, bool merge,
+                  bool referenceGiven);
+// The same with the result kept for the caller (nothing shown).
+[[nodiscard]] tmapfileresult LoadForestMap(tafile& doc, const std::string& fileName, const tmapreadoptions& options);
+
+// Merges a file into the document at the given reference point (callers pass the
+// document's own): LoadFromFile in merge mode; the document ends unsaved when anything
+// was read.
+bool AddFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY);
+
+} // namespace qm

@@ -1,0 +1,119 @@
+// Saving and opening forest map files on disk: the backup ".BAK", the safe replacement of
+// the file, and the messages of a refused file.
+#include "mapio/forestmap/forestmap.h"
+
+#include "core/codepage.h"
+#include "core/filehelpers.h"
+#include "core/messagedialogs.h"
+#include "core/replacefile.h"
+#include "map/afile.h"
+#include "mapio/forestmap/docservices.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace qm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Larger files are refused before they are read into memory.
+constexpr uintmax_t MaxMapFileBytes = uintmax_t(1) << 30;
+
+std::string Shown(const std::string& fileName) {
+    return Utf8ToWin1251(fileName);
+}
+
+// The name with its extension changed to ".BAK".
+fs::path BackupName(const std::string& fileName) {
+    fs::path backup(fileName);
+    backup.replace_extension(".BAK");
+    return backup;
+}
+
+} // namespace
+
+tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
+    tmapfileresult result;
+    const std::string bytes = WriteForestMap(doc, &result.Warnings);
+
+    // The previous file is kept under a temporary name until the new one is in place.
+    std::error_code ec;
+    const fs::path target(fileName), backup = BackupName(fileName);
+    fs::path keep;
+    if (fs::exists(target, ec) && backup != target) {
+        keep = backup;
+        keep += "~";
+        fs::remove(keep, ec);
+        fs::create_hard_link(target, keep, ec);
+        if (ec) fs::copy_file(target, keep, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
+            keep.clear();
+        }
+    }
+    std::string error;
+    if (!WriteFileReplacing(fileName, bytes, &error)) {
+        if (!keep.empty()) fs::remove(keep, ec);
+        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + error;
+        return result;
+    }
+    if (!keep.empty()) {
+        fs::rename(keep, backup, ec);
+        if (ec) {
+            fs::remove(keep, ec);
+            result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
+        }
+    }
+    const bool wasChanged = doc.Saved == 0;
+    doc.SetFileName(fileName);
+    forestmap::AfterSave(doc, wasChanged);
+    doc.Saved = 1;
+    result.Ok = true;
+    return result;
+}
+
+tmapfileresult LoadForestMap(tafile& doc, const std::string& fileName, const tmapreadoptions& options) {
+    tmapfileresult result;
+    const std::optional<std::string> found = FindFileNoCase(fileName);
+    if (!found) return result; // a missing file: false without a message
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(*found, ec);
+    if (ec || size > MaxMapFileBytes) {
+        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" не може да бъде прочетен");
+        return result;
+    }
+    std::string bytes(size, '\0');
+    std::ifstream in(*found, std::ios::binary);
+    if (!in || !in.read(bytes.data(), std::streamsize(size))) {
+        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" не може да бъде прочетен");
+        return result;
+    }
+    tmapreadoptions read = options;
+    read.FileName = *found;
+    return ReadForestMap(doc, bytes, read);
+}
+
+bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY, bool merge,
+                  bool referenceGiven) {
+    tmapreadoptions options;
+    options.FileName = fileName;
+    options.Merge = merge;
+    options.ReferenceGiven = referenceGiven;
+    options.RefX = refX;
+    options.RefY = refY;
+    options.Gauge = gauge;
+    const tmapfileresult result = LoadForestMap(doc, fileName, options);
+    if (!result.Ok && !result.Message.empty()) ShowMsgOk(result.Message);
+    return result.Ok;
+}
+
+bool AddFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY) {
+    if (!LoadFromFile(doc, fileName, gauge, refX, refY, true, true)) return false;
+    doc.Saved = 0;
+    return true;
+}
+
+} // namespace qm

@@ -1,0 +1,82 @@
+// Position corrections of forest map files up to V5.57, whose label points and text and
+// sign positions were taken with other anchors: compartment and sub-compartment labels,
+// texts placed at their lower left corner, 23 sign types and fraction labels move to where
+// the present drawing puts the same picture.
+#include "core/strokefont.h"
+#include "map/contour.h"
+#include "map/drob.h"
+#include "map/nomenclature.h"
+#include "map/text.h"
+#include "map/uz.h"
+#include "mapio/forestmap/parsedmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm::forestmap {
+
+namespace {
+
+// The text-anchor factors along and across the text.
+constexpr double AnchorKx = -0.5;
+constexpr double AnchorKy = -0.5;
+
+struct tsignoffset {
+    uint16_t type;
+    float dx, dy;
+};
+constexpr tsignoffset SignOffsets[] = {{13, 0, -3},    {28, 0, -8},     {31, 0, -4},     {42, 0, -10},  {61, 0, -11},
+                                       {62, -8, 0},    {64, 0, -10},    {75, 0, -3},     {77, 0, -3},   {79, 0, -4},
+                                       {93, 0, -9},    {102, -2, -4},   {104, 0, -5},    {108, 0, -8},  {112, 1, -3},
+                                       {117, 0, -10},  {123, -13, -12}, {124, -27, -24}, {125, -5, -5}, {126, 0, -15},
+                                       {127, -13, -5}, {129, 0, -16},   {150, -3, 0}};
+
+// Estimated width of a label text in a text type: stroked width x width x 0.9 - width / 4.
+double LabelWidth(std::string_view text, uint8_t textType) {
+    const ttextstyle& style = TextStyleOf(textType);
+    const double width = style.ScaledCharWidth;
+    return StrokeTextWidth(TextFontOf(style), text) * width * 0.9 - width / 4;
+}
+
+double FractionShift(uint8_t drobType, std::string_view upper, std::string_view lower) {
+    const tdrobtype& type = Nom().DrobTypes[drobType < DrobTypeCount ? drobType : 0];
+    return std::max(LabelWidth(upper, type.NumTextType), LabelWidth(lower, type.DenTextType)) / 2;
+}
+
+bool KeepsTextAnchor(int type) {
+    return type == 1 || (type >= 62 && type <= 66) || (type >= 74 && type <= 77);
+}
+
+} // namespace
+
+void ConvertOldPositions(tparsedmap& map) {
+    for (tparsedotdel& otdel : map.Otdels) {
+        otdel.X += float(FractionShift(2, otdel.Number, "100.0"));
+        for (tparsedpod& pod : otdel.Pods)
+            pod.Pod->LabelX += float(FractionShift(1, pod.Pod->Name, "10.0"));
+    }
+    for (ttext* text : map.Texts) {
+        if (text->Style != 0 || KeepsTextAnchor(text->Type)) continue;
+        const ttextstyle& style = *text->StyleRec;
+        const double width = style.ScaledCharWidth, height = style.ScaledHeight;
+        const double a = text->Angle;
+        const double dx =
+            (0.2 * width + (text->Spacing + 1) * width * (StrokeTextWidth(TextFontOf(style), text->Text) - 0.4)) *
+            AnchorKx;
+        const double dy = AnchorKy * height;
+        text->X -= float(std::cos(a) * dx - std::sin(a) * dy);
+        text->Y -= float(std::sin(a) * dx + std::cos(a) * dy);
+        text->Style = 7;
+    }
+    for (tuz* sign : map.Uzs)
+        for (const tsignoffset& offset : SignOffsets)
+            if (offset.type == sign->Type) {
+                const double a = sign->Angle;
+                sign->X -= float(offset.dx * std::cos(a) - offset.dy * std::sin(a));
+                sign->Y -= float(offset.dx * std::sin(a) + offset.dy * std::cos(a));
+            }
+    for (tdrob* drob : map.Drobs)
+        drob->X += float(FractionShift(drob->Type, drob->Numerator, drob->Denominator));
+}
+
+} // namespace qm::forestmap

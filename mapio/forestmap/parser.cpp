@@ -1,0 +1,564 @@
+// Parsing the forest map file, versions V1.00 to V5.60: header and titles, parameter
+// block, extent and corners, lines, compartments, texts, signs and fraction labels. The
+// block sections are in parseblocks.cpp.
+//
+// Every section a version has must end with its terminator: a file that ends inside one
+// is refused as cut off, like a token that is no number or a type outside its table.
+#include "mapio/forestmap/parser.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/eventpump.h"
+#include "core/feedback.h"
+#include "core/textutil.h"
+#include "map/contour.h"
+#include "map/drob.h"
+#include "map/line.h"
+#include "map/nomenclature.h"
+#include "map/podlinks.h"
+#include "map/sheetname.h"
+#include "map/text.h"
+#include "map/uz.h"
+#include "mapio/forestmap/forestmap.h"
+#include "mapio/forestmap/mapformat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+namespace qm::forestmap {
+
+namespace {
+
+constexpr double DegToRad = std::numbers::pi / 180.0;
+
+std::string Cut(std::string_view text, size_t n) {
+    return std::string(text.substr(0, n));
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The first blank-separated token of text, and text moved past it.
+std::string_view NextWord(std::string_view& text) {
+    text = TrimBlanks(text);
+    const size_t end = text.find_first_of(" \t");
+    const std::string_view word = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end);
+    return word;
+}
+
+} // namespace
+
+int64_t CountLines(std::string_view bytes) {
+    int64_t n = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ++n;
+        } else if (bytes[i] == '\r') {
+            ++n;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        }
+    }
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') ++n;
+    return n;
+}
+
+int64_t GaugeStep(int64_t lines) {
+    const int64_t step = lines <= 20000    ? lines / 10
+                         : lines <= 50000  ? lines / 20
+                         : lines <= 100000 ? lines / 50
+                                           : lines / 100;
+    return std::max<int64_t>(step, 1);
+}
+
+tparsedmap::tparsedmap() : Defs(std::make_unique<tblockdefs>()), Blocks(std::make_unique<tblockmembers>()) {}
+
+tparsedmap::~tparsedmap() {
+    for (tparsedline& line : Lines)
+        DisposeLine(line.Line);
+    for (tparsedotdel& otdel : Otdels)
+        for (tparsedpod& pod : otdel.Pods)
+            delete pod.Pod;
+    for (ttext*& text : Texts)
+        DisposeText(text);
+    for (tuz* sign : Uzs)
+        delete sign;
+    for (tdrob*& drob : Drobs)
+        DisposeDrob(drob);
+    Blocks.reset(); // block lines before the registry of the definitions
+    Defs.reset();
+}
+
+tparser::tparser(std::string_view bytes, tparsedmap& map, const tparseoptions& options)
+    : text_(bytes), map_(map), options_(options) {
+    if (options_.Gauge) {
+        totalLines_ = CountLines(bytes);
+        gaugeStep_ = GaugeStep(totalLines_);
+        nextGauge_ = gaugeStep_;
+        options_.Gauge->Reset(100);
+    }
+}
+
+void tparser::Progress() {
+    if (!options_.Gauge || text_.Line() < nextGauge_) return;
+    nextGauge_ = text_.Line() + gaugeStep_;
+    options_.Gauge->SetPos(int32_t(std::min<int64_t>(100, text_.Line() * 100 / std::max<int64_t>(totalLines_, 1))));
+}
+
+void tparser::Parse() {
+    ReadVersionAndTitles();
+    if (AtLeast("V5.58")) ReadParameters();
+    ReadExtentAndReference();
+    ReadLines();
+    ReadOtdels();
+    if (AtLeast("V5.00")) ReadTexts();
+    if (AtLeast("V5.50")) ReadUzs();
+    if (AtLeast("V5.53")) ReadDrobs();
+    if (AtLeast("V5.57")) ReadBlocks();
+    if (options_.Gauge) options_.Gauge->SetPos(100);
+}
+
+void tparser::ReadVersionAndTitles() {
+    const std::string_view first = text_.ReadLine("заглавие");
+    const std::string_view head = first.substr(0, 80);
+    size_t v = std::string_view::npos;
+    for (size_t i = 0; i + 1 < head.size(); ++i)
+        if (head[i] == 'V' && head[i + 1] >= '0' && head[i + 1] <= '9') {
+            v = i;
+            break;
+        }
+    if (v == std::string_view::npos) {
+        map_.Version = "V1.00";
+        map_.Titles[0] = Cut(head, 80);
+    } else {
+        map_.Version = Cut(head.substr(v), 5);
+        if (map_.Version > ForestMapVersion) throw tmapversionerror(map_.Version);
+        if (map_.Version < "V5.51")
+            map_.Titles[0] = Cut(head.substr(0, v > 0 ? v - 1 : 0), 80);
+        else
+            map_.Titles[0] = Cut(text_.ReadLine("заглавие"), 80);
+    }
+    for (int i : {2, 3, 1})
+        map_.Titles[i] = Cut(text_.ReadLine("заглавие"), 80);
+}
+
+void tparser::ReadParameters() {
+    for (;;) {
+        const int64_t at = text_.Line();
+        const std::string_view line = TrimBlanks(text_.ReadLine("PARAMETERS"));
+        if (line == "ENDPARA") return;
+        const size_t eq = line.find('=');
+        const std::string_view key = line.substr(0, eq);
+        if (eq == std::string_view::npos) continue;
+        std::string_view value = line.substr(eq + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        auto real = [&](std::string_view token, const char* what) {
+            double result = 0;
+            if (!ParseMapReal(TrimBlanks(token), result))
+                tmaptext::FailAt(at, W1251(std::string("неправилна стойност на ") + what + ": \"") + ShowToken(token) +
+                                         "\"");
+            return result;
+        };
+        if (key == KeyScale) {
+            const double scale = real(value.size() > 2 ? value.substr(2) : std::string_view(), "мащаба");
+            if (scale <= 0 || scale > 1e9) tmaptext::FailAt(at, W1251("неправилен мащаб"));
+            map_.Scale = float(scale);
+        } else if (key == KeySheet) {
+            std::string_view rest = value;
+            const std::string_view zone = NextWord(rest);
+            for (size_t i = 0; i < SheetZoneNames.size(); ++i)
+                if (zone == TrimBlanks(SheetZoneNames[i])) map_.SheetKind = map_.ProgramSheetKind = uint8_t(i);
+            map_.FileRefX = real(NextWord(rest), "отправната точка");
+            map_.FileRefY = real(NextWord(rest), "отправната точка");
+            map_.HasReference = true;
+        } else if (key == KeyEnterprise) {
+            std::string_view rest = value;
+            const std::string_view code = NextWord(rest);
+            if (!code.empty()) map_.EnterpriseCode = std::string(code);
+        } else if (key == KeyZemFile) {
+            map_.Zem[0] = std::string(value);
+        } else if (key == KeyZemFirm) {
+            map_.Zem[1] = std::string(value);
+        } else if (key == KeyZemDate) {
+            map_.Zem[2] = std::string(value);
+        } else if (key == KeyZemProgram) {
+            map_.Zem[3] = std::string(value);
+        } else if (key == KeyBitmap) {
+            map_.Bitmaps.emplace_back(value);
+        } else if (key == KeyLastBox) {
+            std::array<float, 4> v{};
+            std::string_view rest = value;
+            for (float& f : v) {
+                const size_t comma = rest.find(',');
+                f = float(real(rest.substr(0, comma), "LASTBOX"));
+                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            }
+            map_.LastBox = tsinglerect{v[0], v[1], v[2], v[3]};
+        } else if (key == KeyCoordSystem) {
+            int32_t number = 0;
+            const std::string_view token = TrimBlanks(value.substr(0, value.find(',')));
+            if (!ParseMapInt(token, number))
+                tmaptext::FailAt(at, W1251("неправилна координатна система: \"") + ShowToken(token) + "\"");
+            if (number < -1 || number > 10) {
+                Warn(W1251("Непозната координатна система ") + std::to_string(number) + W1251(" е заменена с -1"));
+                number = -1;
+            }
+            map_.CoordSystem = number;
+        }
+    }
+}
+
+void tparser::ReadExtentAndReference() {
+    const float xmin = text_.Single("обхват"), ymin = text_.Single("обхват");
+    const float xmax = text_.Single("обхват"), ymax = text_.Single("обхват");
+    text_.SkipLine();
+    map_.Extent = {xmin, ymin, xmax, ymax};
+    if (!map_.HasReference) {
+        // The sheet corner from the sheet name in title 2; a stored xmin, ymin lies there.
+        double x = 0, y = 0;
+        uint8_t zone = 0;
+        SheetNameToOrigin(map_.Titles[1], x, y, zone);
+        map_.SheetKind = zone;
+        map_.FileRefX = x - xmin;
+        map_.FileRefY = y - ymin;
+    }
+    if (options_.ReferenceGiven) {
+        map_.DocRefX = options_.RefX;
+        map_.DocRefY = options_.RefY;
+        map_.ShiftX = map_.FileRefX - options_.RefX;
+        map_.ShiftY = map_.FileRefY - options_.RefY;
+    } else {
+        map_.DocRefX = map_.FileRefX;
+        map_.DocRefY = map_.FileRefY;
+    }
+    if (AtLeast("V3.01")) {
+        for (tsinglepoint& corner : map_.Corners) {
+            corner.x = text_.Single("ъгъл");
+            corner.y = text_.Single("ъгъл");
+        }
+        text_.SkipLine();
+    } else {
+        map_.Corners = {{{xmin, ymin}, {xmin, ymax}, {xmax, ymax}, {xmax, ymin}}};
+    }
+    map_.Extent = {X(xmin), Y(ymin), X(xmax), Y(ymax)};
+    for (tsinglepoint& corner : map_.Corners)
+        corner = {X(corner.x), Y(corner.y)};
+}
+
+void tparser::ReadLines() {
+    const bool v210 = AtLeast("V2.10"), v300 = AtLeast("V3.00"), v560 = AtLeast("V5.60");
+    for (;;) {
+        Progress();
+        const double value = text_.Real("стойност на линия");
+        const int32_t number = text_.Int("номер на линия");
+        const int32_t type = text_.Int("тип на линия");
+        const int32_t doubleRoad = text_.Int("двоен път");
+        if (value < 0) {
+            text_.SkipLine();
+            return;
+        }
+        if (type < 0 || type > MaxLineType)
+            text_.Fail(W1251("тип на линия ") + std::to_string(type) + W1251(" извън 0..255"));
+        if (number == INT32_MIN) text_.Fail(W1251("неправилен номер на линия"));
+        tline* line = nullptr;
+        NewLine(line, nullptr);
+        tparsedline parsed{line, map_.Vertices.size(), 0};
+        map_.Lines.push_back(parsed); // owned by the map from here on
+        line->Value = float(value);
+        line->Number = std::abs(number);
+        line->Type = uint8_t(type);
+        line->DoubleRoad = doubleRoad == 1 ? 1 : 0;
+        if (v300) {
+            const int32_t side = text_.Int("дебелина");
+            if (side < -128 || side > 127) text_.Fail(W1251("дебелина извън -128..127"));
+            line->Side = int8_t(side);
+            line->PatternStart = text_.Single("начало на шарката");
+            line->Visible = text_.Int("скрита") == 1 ? 0 : 1;
+        } else if (!v210) {
+            line->Side = 1;
+            line->DoubleRoad = 0;
+        }
+        if (v560) {
+            const int32_t levels = text_.Int("нива");
+            const int32_t low = text_.Int("мащаб от"), high = text_.Int("мащаб до");
+            if (levels < 0 || levels > 65535 || low < 0 || low > 255 || high < 0 || high > 255)
+                text_.Fail(W1251("нива или мащаби на линия извън допустимото"));
+            line->Levels = uint16_t(levels);
+            line->ScaleRange = {uint8_t(low), uint8_t(high)};
+        }
+        if (text_.LineEndsHere()) {
+            text_.SkipLine();
+        } else {
+            const int64_t at = text_.Line();
+            std::string_view rest = text_.ReadLine("връзка на линия");
+            if (rest.find('/') != std::string_view::npos) {
+                if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+                std::vector<std::string_view> parts;
+                for (size_t start = 0;;) {
+                    const size_t slash = rest.find('/', start);
+                    parts.push_back(rest.substr(start, slash - start));
+                    if (slash == std::string_view::npos) break;
+                    start = slash + 1;
+                }
+                tlinelink* link = nullptr;
+                NewLineLink(link);
+                line->PodLink = link;
+                link->OtdelNo = Cut(parts[0], 10);
+                link->PodName = Cut(parts[1], 10);
+                auto number = [&](size_t i, const char* what) {
+                    double v = 0;
+                    if (i >= parts.size()) return 0.0;
+                    if (!ParseMapReal(TrimBlanks(parts[i]), v))
+                        tmaptext::FailAt(at, W1251(std::string("неправилна връзка на линия (") + what + "): \"") +
+                                                 ShowToken(parts[i]) + "\"");
+                    return v;
+                };
+                const double x = number(2, "x"), y = number(3, "y");
+                if (parts.size() >= 5) {
+                    link->Show = number(4, "флаг") == 1 ? 1 : 0;
+                } else if (parts.size() == 4) {
+                    link->Show = x == -1 ? 1 : 0;
+                }
+                if (parts.size() < 4) {
+                    link->X = 0;
+                    link->Y = 0;
+                } else if (x == -1) {
+                    link->X = -1; // no position: not shifted
+                    link->Y = float(y);
+                } else {
+                    if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30)
+                        tmaptext::FailAt(at, W1251("връзка на линия извън допустимото"));
+                    link->X = X(x);
+                    link->Y = Y(y);
+                }
+            } else {
+                int32_t levels = 0;
+                const std::string_view token = TrimBlanks(rest);
+                if (!ParseMapInt(token, levels) || levels < 0 || levels > 65535)
+                    tmaptext::FailAt(at, W1251("неправилни нива на линия: \"") + ShowToken(token) + "\"");
+                line->Levels = uint16_t(levels == 0 ? 32767 : levels);
+            }
+        }
+        // Vertices up to (-1, -1); a pair equal to the one before is not kept.
+        int32_t count = 0;
+        float lastX = 0, lastY = 0;
+        for (int32_t pair = 1;; ++pair) {
+            const double x = text_.Real("точка на линия"), y = text_.Real("точка на линия");
+            if (x == -1 && y == -1) {
+                text_.SkipLine();
+                break;
+            }
+            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на линия извън допустимото"));
+            const float sx = X(x), sy = Y(y);
+            if (count == 0 || sx != lastX || sy != lastY) {
+                map_.Vertices.push_back(sx);
+                map_.Vertices.push_back(sy);
+                ++count;
+                lastX = sx;
+                lastY = sy;
+            }
+            if (pair % 5 == 0) text_.SkipLine();
+        }
+        tparsedline& stored = map_.Lines.back();
+        stored.Count = count;
+        if (count == 0) {
+            Warn(W1251("Линия ") + std::to_string(line->Number) + W1251(" без точки е пропусната"));
+            DisposeLine(stored.Line);
+            map_.Lines.pop_back();
+            continue;
+        }
+        lineNumbers_.emplace(line->Number, int32_t(map_.Lines.size()));
+    }
+}
+
+void tparser::ReadOtdels() {
+    for (;;) {
+        Progress();
+        const std::string number(text_.ReadAtMost(10, "номер на отдел"));
+        if (number == "$$$") {
+            text_.SkipLine();
+            return;
+        }
+        tparsedotdel& otdel = map_.Otdels.emplace_back();
+        otdel.Number = number;
+        otdel.X = X(text_.Single("точка на отдел"));
+        otdel.Y = Y(text_.Single("точка на отдел"));
+        text_.SkipLine();
+        for (;;) {
+            const std::string name(text_.ReadAtMost(10, "номер на подотдел"));
+            if (name == "$$") {
+                text_.SkipLine();
+                break;
+            }
+            PumpMessages();
+            Progress();
+            ReadPod(otdel, name);
+        }
+    }
+}
+
+void tparser::ReadPod(tparsedotdel& otdel, std::string_view name) {
+    tcontour* pod = nullptr;
+    NewPodContour(pod);
+    tparsedpod& parsed = otdel.Pods.emplace_back();
+    parsed.Pod = pod; // owned by the map from here on
+    pod->Name = std::string(name);
+    pod->OtdelNo = otdel.Number;
+    pod->LabelX = X(text_.Single("точка на подотдел"));
+    pod->LabelY = Y(text_.Single("точка на подотдел"));
+    pod->Linear = text_.Int("линеен обект") == 1 ? 1 : 0;
+    if (AtLeast("V5.54")) pod->ShowArea = text_.Int("площ в надписа") == 1 ? 1 : 0;
+    if (text_.LineEndsHere()) {
+        text_.SkipLine();
+    } else {
+        std::string_view rest = text_.ReadLine("обхващащ подотдел");
+        if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        size_t split = rest.find('/');
+        if (split == std::string_view::npos) split = rest.find(' ');
+        NewPodLink(pod->CutLink);
+        pod->CutLink->OtdelNo = Cut(rest.substr(0, split), 10);
+        pod->CutLink->PodName = split == std::string_view::npos ? std::string() : Cut(rest.substr(split + 1), 10);
+    }
+    for (int32_t read = 1;; ++read) {
+        const int32_t ref = text_.Int("страна на подотдел");
+        if (ref == 0) {
+            text_.SkipLine();
+            break;
+        }
+        const auto found = lineNumbers_.find(ref == INT32_MIN ? -1 : std::abs(ref));
+        if (found == lineNumbers_.end()) {
+            Warn(W1251("Липсва страна ") + std::to_string(ref) + W1251(" в ") + OemToAnsiStr(name));
+        } else {
+            parsed.Refs.push_back(ref > 0 ? found->second : -found->second);
+        }
+        if (read % 10 == 0) text_.SkipLine();
+    }
+}
+
+void tparser::ReadTexts() {
+    const bool v555 = AtLeast("V5.55"), v556 = AtLeast("V5.56");
+    for (;;) {
+        const int32_t type = text_.Int("тип на текст");
+        if (type > MaxTextType) text_.Fail(W1251("тип на текст ") + std::to_string(type) + W1251(" извън 0..250"));
+        text_.SkipLine();
+        if (type < 0) return;
+        PumpMessages();
+        for (;;) {
+            Progress();
+            const double x = text_.Real("точка на текст"), y = text_.Real("точка на текст");
+            if (x == -1 && y == -1) {
+                text_.SkipLine();
+                break;
+            }
+            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на текст извън допустимото"));
+            ttext* text = nullptr;
+            NewText(text, uint8_t(type));
+            map_.Texts.push_back(text);
+            text->X = X(x);
+            text->Y = Y(y);
+            const double angle = text_.Real("ъгъл на текст");
+            text->Spacing = text_.Single("разредка");
+            if (v556) {
+                const int32_t placement = text_.Int("разположение");
+                text->Style = placement >= 0 && placement <= 8 ? uint8_t(placement) : 0;
+            } else {
+                text->Style = 0;
+            }
+            if (type == 0) ReadOwnStyle(*text, v555);
+            text_.SkipLine();
+            text->Text = std::string(text_.ReadLine("текст"));
+            text->Angle = float(angle * DegToRad);
+        }
+    }
+}
+
+void tparser::ReadOwnStyle(ttext& text, bool penAndFont) {
+    ttextstyle& style = *text.OwnStyle;
+    const int32_t colour = text_.Int("цвят");
+    style.Height = text_.Single("височина");
+    style.CharWidth = text_.Single("ширина");
+    style.Slant = float(text_.Real("наклон") * DegToRad);
+    style.StyleAngle = float(text_.Real("завъртане") * DegToRad);
+    if (penAndFont) {
+        const int32_t pen = text_.Int("писец"), font = text_.Int("шрифт");
+        if (pen < 0 || pen > 255 || font < 0 || font > 255) text_.Fail(W1251("писец или шрифт извън 0..255"));
+        style.StylePen = uint8_t(pen);
+        style.FontNo = uint8_t(font);
+    } else {
+        style.StylePen = 1;
+        style.FontNo = 1;
+    }
+    const float scale = Engine().CurrentScale / 1000;
+    style.ScaledHeight = style.Height * scale;
+    style.ScaledCharWidth = style.CharWidth * scale;
+    style.StyleColor = ColorFromIndex(uint32_t(colour));
+}
+
+void tparser::ReadUzs() {
+    const bool v552 = AtLeast("V5.52");
+    for (;;) {
+        const int32_t type = text_.Int("тип на знак");
+        if (type > MaxUzType) text_.Fail(W1251("тип на знак ") + std::to_string(type) + W1251(" извън 0..1510"));
+        text_.SkipLine();
+        if (type < 0) return;
+        PumpMessages();
+        for (;;) {
+            Progress();
+            const double x = text_.Real("точка на знак"), y = text_.Real("точка на знак");
+            if (x == -1 && y == -1) {
+                text_.SkipLine();
+                break;
+            }
+            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на знак извън допустимото"));
+            float angle = 0, scale = 1;
+            if (v552) angle = text_.Single("ъгъл на знак");
+            if (!text_.LineEndsHere()) {
+                text_.Single("мащаб на знак");
+                scale = text_.Single("мащаб на знак");
+            }
+            text_.SkipLine();
+            tuz* sign = nullptr;
+            NewUz(sign, uint16_t(type));
+            map_.Uzs.push_back(sign);
+            sign->X = X(x);
+            sign->Y = Y(y);
+            sign->Angle = angle;
+            sign->Scale = scale;
+        }
+    }
+}
+
+void tparser::ReadDrobs() {
+    for (;;) {
+        const int32_t type = text_.Int("тип на дроб");
+        if (type > MaxDrobType) text_.Fail(W1251("тип на дроб ") + std::to_string(type) + W1251(" извън 0..10"));
+        text_.SkipLine();
+        if (type < 0) return;
+        PumpMessages();
+        for (;;) {
+            Progress();
+            const double x = text_.Real("точка на дроб"), y = text_.Real("точка на дроб");
+            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на дроб извън допустимото"));
+            text_.SkipLine();
+            if (x == -1 && y == -1) break;
+            tdrob* drob = nullptr;
+            NewDrob(drob);
+            map_.Drobs.push_back(drob);
+            drob->Type = uint8_t(type);
+            drob->X = X(x);
+            drob->Y = Y(y);
+            drob->Numerator = std::string(text_.ReadLine("числител"));
+            drob->Denominator = std::string(text_.ReadLine("знаменател"));
+        }
+    }
+}
+
+} // namespace qm::forestmap

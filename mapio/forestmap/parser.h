@@ -1,0 +1,74 @@
+// Parsing a forest map file into its scratch form. Throws tmaptexterror on a damaged file
+// and tmapversionerror on a newer version; the scratch form then frees what it holds.
+#pragma once
+
+#include "mapio/forestmap/maptext.h"
+#include "mapio/forestmap/parsedmap.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace qm {
+
+class tfeedback;
+class ttext;
+
+namespace forestmap {
+
+class tmapversionerror : public std::runtime_error {
+public:
+    explicit tmapversionerror(const std::string& version) : std::runtime_error(version), Version(version) {}
+    std::string Version;
+};
+
+struct tparseoptions {
+    bool ReferenceGiven = false;
+    double RefX = 0, RefY = 0;
+    tfeedback* Gauge = nullptr;
+};
+
+class tparser {
+public:
+    tparser(std::string_view bytes, tparsedmap& map, const tparseoptions& options);
+    void Parse();
+
+    // Pieces, used by the parser itself and by the block reader.
+    tmaptext& Text() { return text_; }
+    bool AtLeast(std::string_view version) const { return map_.Version >= version; }
+    void Warn(std::string text) { map_.Warnings.push_back(std::move(text)); }
+    void Progress();
+    float X(double x) const { return float(x + map_.ShiftX); }
+    float Y(double y) const { return float(y + map_.ShiftY); }
+
+private:
+    void ReadVersionAndTitles();
+    void ReadParameters();
+    void ReadExtentAndReference();
+    void ReadLines();
+    void ReadOtdels();
+    void ReadPod(tparsedotdel& otdel, std::string_view name);
+    void ReadTexts();
+    void ReadOwnStyle(ttext& text, bool penAndFont);
+    void ReadUzs();
+    void ReadDrobs();
+    void ReadBlocks();
+    void ReadMembers(tblockmembers& members, bool shift);
+    void ReadMember(char kind, tblockmembers& members, bool shift);
+
+    tmaptext text_;
+    tparsedmap& map_;
+    tparseoptions options_;
+    std::unordered_map<int32_t, int32_t> lineNumbers_; // number -> index + 1 in Lines; the first wins
+    int64_t totalLines_ = 0;
+    int64_t gaugeStep_ = 1;
+    int64_t nextGauge_ = 0;
+};
+
+// The number of lines of the bytes (a last line without its end counts).
+int64_t CountLines(std::string_view bytes);
+// The gauge step for a file of n lines: n div 10 up to 20 000 lines, div 20 up to 50 000,
+// div 50 up to 100 000, div 100 above; at least 1.
+int64_t GaugeStep(int64_t lines);
+
+} // namespace forestmap
+} // namespace qm

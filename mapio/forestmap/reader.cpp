@@ -1,0 +1,276 @@
+// Reading the forest map file into a document: the file is parsed whole into its scratch
+// form, and only then put into the document, so a refused file changes nothing.
+//
+// Putting a file into a document keeps the order of the file: lines are appended to their
+// chains, and texts, signs and fraction labels are linked so that each chain lists them
+// as the file does (a file read and written again comes back byte for byte). When merging,
+// the document keeps its title lines and sheet corners, its extent grows over the file's,
+// and only the file's own elements get the position corrections of old versions.
+#include "mapio/forestmap/forestmap.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/filehelpers.h"
+#include "core/pointregistry.h"
+#include "map/afile.h"
+#include "map/contour.h"
+#include "map/drob.h"
+#include "map/line.h"
+#include "map/otdel.h"
+#include "map/text.h"
+#include "map/uz.h"
+#include "mapio/forestmap/docservices.h"
+#include "mapio/forestmap/parser.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace qm {
+
+namespace {
+
+using namespace forestmap;
+
+// Elements of one type within 0.5 of each other in x and in y count as one: a grid of
+// cells one unit wide finds the candidates.
+template <class T> class tcoincidence {
+public:
+    // Whether an element like e was seen; if not, e is remembered.
+    template <class Same> bool Seen(const T* e, int type, Same&& same) {
+        const int64_t cx = int64_t(std::floor(e->X)), cy = int64_t(std::floor(e->Y));
+        for (int64_t ix = cx - 1; ix <= cx + 1; ++ix)
+            for (int64_t iy = cy - 1; iy <= cy + 1; ++iy) {
+                const auto found = cells_.find(Key(type, ix, iy));
+                if (found == cells_.end()) continue;
+                for (const T* other : found->second)
+                    if (std::fabs(other->X - e->X) <= 0.5f && std::fabs(other->Y - e->Y) <= 0.5f && same(*other, *e))
+                        return true;
+            }
+        cells_[Key(type, cx, cy)].push_back(e);
+        return false;
+    }
+
+private:
+    static uint64_t Key(int type, int64_t x, int64_t y) {
+        return (uint64_t(type) << 52) ^ (uint64_t(x & 0x3FFFFFF) << 26) ^ uint64_t(y & 0x3FFFFFF);
+    }
+    std::unordered_map<uint64_t, std::vector<const T*>> cells_;
+};
+
+// Moves a block line into another registry.
+void Rehome(tline& line, tpointregistry& to) {
+    const int32_t first = line.First, last = line.Last;
+    tpointregistry& from = *line.Registry;
+    for (int32_t n = first; n <= last; ++n) {
+        const tsinglepoint p = from.GetPoint(n);
+        const int32_t m = to.AddPoint(p.x, p.y);
+        if (n == first) line.First = m;
+        line.Last = m;
+    }
+    line.Registry = &to;
+}
+
+void RehomeMembers(tblockmembers& members, tpointregistry& to) {
+    for (int32_t i = 0; i < members.Count(); ++i) {
+        tblockmember& m = *members.At(i);
+        if (m.Kind == bkLine) Rehome(*m.Line, to);
+        if (m.Kind == bkRef) m.Ref->Def = nullptr;
+    }
+}
+
+void PutLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines) {
+    if (!map.Lines.empty()) {
+        // Lines already in the document cannot be reached by the file's references.
+        for (tafile::tlinechain& chain : doc.LineChains)
+            for (tline* line = chain.Head; line; line = line->Next)
+                line->Number = -1;
+    }
+    std::array<tline*, 256> tails{};
+    std::array<bool, 256> tailKnown{};
+    tpointregistry& points = *doc.Points;
+    lines.reserve(map.Lines.size());
+    for (tparsedline& parsed : map.Lines) {
+        tline* line = parsed.Line;
+        parsed.Line = nullptr;
+        lines.push_back(line);
+        line->Registry = &points;
+        for (int32_t i = 0; i < parsed.Count; ++i) {
+            const size_t at = parsed.FirstVertex + size_t(i) * 2;
+            const int32_t n = points.AddPoint(map.Vertices[at], map.Vertices[at + 1]);
+            if (i == 0) line->First = n;
+            line->Last = n;
+        }
+        line->CalcBounds();
+        tafile::tlinechain& chain = doc.LineChains[line->Type];
+        if (!tailKnown[line->Type]) {
+            tline* tail = chain.Head;
+            while (tail && tail->Next)
+                tail = tail->Next;
+            tails[line->Type] = tail;
+            tailKnown[line->Type] = true;
+        }
+        line->Next = nullptr;
+        (tails[line->Type] ? tails[line->Type]->Next : chain.Head) = line;
+        tails[line->Type] = line;
+        chain.Tail = line;
+    }
+}
+
+void PutOtdels(tafile& doc, tparsedmap& map, const std::vector<tline*>& lines) {
+    for (tparsedotdel& parsed : map.Otdels) {
+        totdel* otdel = FindOrNewOtdel(doc, parsed.Number);
+        otdel->X = parsed.X;
+        otdel->Y = parsed.Y;
+        for (tparsedpod& pod : parsed.Pods) {
+            tcontour* contour = pod.Pod;
+            pod.Pod = nullptr;
+            for (int32_t ref : pod.Refs)
+                contour->AddLine(lines[size_t(std::abs(ref)) - 1], ref > 0);
+            if (!contour->Lines) {
+                map.Warnings.push_back(W1251("Подотдел ") + OemToAnsiStr(parsed.Number) + "/" +
+                                       OemToAnsiStr(contour->Name) + W1251(" без страни е пропуснат"));
+                delete contour;
+                continue;
+            }
+            doc.InsertPodInOtdel(otdel, contour);
+            contour->CalcArea();
+        }
+    }
+}
+
+void PutElements(tafile& doc, tparsedmap& map) {
+    // Texts: linked last to first, so that each chain lists them in file order.
+    for (auto it = map.Texts.rbegin(); it != map.Texts.rend(); ++it) {
+        if (!LinkText(doc, *it)) DisposeText(*it);
+        *it = nullptr;
+    }
+    tcoincidence<tuz> signs;
+    for (int type = 0; type < int(doc.UzChains.size()); ++type)
+        for (const tuz* sign = doc.UzChains[type]; sign; sign = sign->Next)
+            signs.Seen(sign, type, [](const tuz&, const tuz&) { return false; });
+    std::vector<bool> keep(map.Uzs.size());
+    for (size_t i = 0; i < map.Uzs.size(); ++i)
+        keep[i] = !signs.Seen(map.Uzs[i], map.Uzs[i]->Type, [](const tuz&, const tuz&) { return true; });
+    for (size_t i = map.Uzs.size(); i-- > 0;) {
+        if (!keep[i] || !LinkUz(doc, map.Uzs[i])) delete map.Uzs[i];
+        map.Uzs[i] = nullptr;
+    }
+    tcoincidence<tdrob> drobs;
+    auto sameTexts = [](const tdrob& a, const tdrob& b) {
+        return a.Numerator == b.Numerator && a.Denominator == b.Denominator;
+    };
+    for (int type = 0; type < int(doc.DrobChains.size()); ++type)
+        for (const tdrob* drob = doc.DrobChains[type]; drob; drob = drob->Next)
+            drobs.Seen(drob, type, [](const tdrob&, const tdrob&) { return false; });
+    keep.assign(map.Drobs.size(), false);
+    for (size_t i = 0; i < map.Drobs.size(); ++i)
+        keep[i] = !drobs.Seen(map.Drobs[i], map.Drobs[i]->Type, sameTexts);
+    for (size_t i = map.Drobs.size(); i-- > 0;) {
+        if (!keep[i] || !LinkDrob(doc, map.Drobs[i])) DisposeDrob(map.Drobs[i]);
+        map.Drobs[i] = nullptr;
+    }
+}
+
+void PutBlocks(tafile& doc, tparsedmap& map) {
+    tblockdefs& defs = *doc.BlockDefs;
+    tpointregistry& points = *defs.Points;
+    while (map.Defs->Count() > 0) {
+        tblockdef* def = map.Defs->At(0);
+        map.Defs->AtDelete(0);
+        RehomeMembers(def->Members, points);
+        if (defs.Insert(def) < 0) {
+            map.Warnings.push_back(W1251("Блок ") + OemToAnsiStr(def->Name) + W1251(" вече е определен"));
+            delete def;
+        }
+    }
+    RehomeMembers(*map.Blocks, points);
+    while (map.Blocks->Count() > 0) {
+        tbaseobject* member = map.Blocks->At(0);
+        map.Blocks->AtDelete(0);
+        doc.BlockRefs->Insert(member);
+    }
+    ResolveBlockRefs(defs);
+    ResolveMemberRefs(*doc.BlockRefs, defs);
+}
+
+void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& options) {
+    doc.DrawReady = 0;
+    // Parameter block.
+    if (map.Scale && *map.Scale != Engine().CurrentScale) ScaleOwnTexts(doc, *map.Scale);
+    if (map.SheetKind) doc.SheetKind = *map.SheetKind;
+    if (map.ProgramSheetKind) Engine().SheetKind = *map.ProgramSheetKind;
+    if (map.EnterpriseCode) OpenEnterprise(doc, *map.EnterpriseCode, options.FileName);
+    std::string* zem[] = {&doc.ZemFile, &doc.ZemFirm, &doc.ZemDate, &doc.ZemProgram};
+    for (size_t i = 0; i < 4; ++i)
+        if (map.Zem[i]) *zem[i] = *map.Zem[i];
+    if (map.CoordSystem) doc.CoordSystem = *map.CoordSystem;
+    for (const std::string& bitmap : map.Bitmaps)
+        AddBitmapLine(doc, bitmap, options.FileName);
+    const tsinglerect lastBox = map.LastBox ? *map.LastBox : doc.LastBox;
+    // A map file's name begins with its organisation code.
+    if (EnterpriseCodeOf(doc) == "  ")
+        OpenEnterprise(doc, SplitFileName(options.FileName).name.substr(0, 2), options.FileName);
+
+    doc.Origin.X = map.DocRefX;
+    doc.Origin.Y = map.DocRefY;
+    if (options.Merge) {
+        doc.Bounds.Union(map.Extent);
+    } else {
+        doc.Bounds = map.Extent;
+        for (size_t i = 0; i < 4; ++i)
+            doc.Corners[i] = {map.Corners[i].x, map.Corners[i].y};
+        doc.Titles = map.Titles;
+    }
+
+    std::vector<tline*> lines;
+    PutLines(doc, map, lines);
+    PutOtdels(doc, map, lines);
+    PutElements(doc, map);
+    PutBlocks(doc, map);
+
+    doc.CurOtdel = doc.Otdels->Count() > 0 ? doc.Otdels->At(0) : nullptr;
+    doc.CurPod = doc.CurOtdel ? doc.CurOtdel->Pods : nullptr;
+    if (!options.Merge) {
+        doc.Saved = 1;
+        if (doc.CoordSystem == -1) doc.CoordSystem = DetectCoordSystem(doc.Bounds, doc.Origin.X, doc.Origin.Y);
+    }
+    doc.DrawReady = 1;
+    doc.LastBox = lastBox;
+    AfterLoad(doc);
+}
+
+} // namespace
+
+tmapfileresult ReadForestMap(tafile& doc, std::string_view bytes, const tmapreadoptions& options) {
+    tmapfileresult result;
+    tparsedmap map;
+    tparseoptions parse;
+    parse.ReferenceGiven = options.ReferenceGiven;
+    parse.RefX = options.RefX;
+    parse.RefY = options.RefY;
+    parse.Gauge = options.Gauge;
+    const std::string shownName = Utf8ToWin1251(options.FileName);
+    try {
+        tparser parser(bytes, map, parse);
+        parser.Parse();
+    } catch (const tmapversionerror& e) {
+        if (!options.Merge) doc.SetFileName(options.FileName);
+        result.Message = W1251("Грешна версия на файла ") + e.Version;
+        return result;
+    } catch (const tmaptexterror& e) {
+        result.Message =
+            W1251("Файлът ") + shownName + W1251(" е повреден, ред ") + std::to_string(e.Line) + ": " + e.what();
+        return result;
+    } catch (const std::bad_alloc&) {
+        result.Message = W1251("Файлът ") + shownName + W1251(" е твърде голям");
+        return result;
+    }
+    if (map.Version <= "V5.57") ConvertOldPositions(map);
+    if (!options.Merge) doc.SetFileName(options.FileName);
+    PutIntoDocument(doc, map, options);
+    result.Ok = true;
+    result.Warnings = std::move(map.Warnings);
+    return result;
+}
+
+} // namespace qm

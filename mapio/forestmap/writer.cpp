@@ -1,0 +1,602 @@
+// Writing the forest map file, version V5.60.
+//
+// The format cannot carry some values unambiguously; the writer mends them and names each
+// in the warnings instead of writing a file that cannot be read back:
+// - a line without vertices is left out (its header would be followed by the terminator);
+//   contour references to lines that were not written are left out;
+// - a compartment number "$$$" or a sub-compartment name "$$" (the section terminators)
+//   gets a leading blank, which leaves its key (right-aligned in 10) unchanged;
+// - line breaks inside titles, names and texts become blanks, and "/" inside the names of
+//   a link becomes "-";
+// - a block name loses its blanks (they become "_");
+// - a position that would be written as (-1.00, -1.00), the end mark of its list, is
+//   written with x = -1.01.
+#include "mapio/forestmap/forestmap.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/pointregistry.h"
+#include "core/textutil.h"
+#include "map/afile.h"
+#include "map/block.h"
+#include "map/contour.h"
+#include "map/drob.h"
+#include "map/line.h"
+#include "map/nomenclature.h"
+#include "map/otdel.h"
+#include "map/text.h"
+#include "map/uz.h"
+#include "mapio/forestmap/docservices.h"
+#include "mapio/forestmap/mapformat.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+namespace qm {
+
+namespace {
+
+using namespace forestmap;
+
+constexpr double RadToDeg = 180.0 / std::numbers::pi;
+
+class twriter {
+public:
+    twriter(tafile& doc, std::vector<std::string>* warnings) : doc_(doc), warnings_(warnings) {}
+
+    std::string Write();
+
+private:
+    // --- Output primitives ---
+    void Put(std::string_view text) { out_.append(text); }
+    void Put(char c) { out_.push_back(c); }
+    void Eol() { out_.append("\r\n"); }
+    void Line(std::string_view text) {
+        Put(text);
+        Eol();
+    }
+    void Int(int64_t value, int width = 0);
+    // Fixed point with exactly decimals digits (none and no point for 0), right-aligned.
+    void Fixed(double value, int decimals, int width = 0);
+    // x y written F(2) each with the separator after each; mends (-1, -1).
+    void Pair(float x, float y, std::string_view after);
+
+    void Warn(const std::string& text) {
+        if (warnings_) warnings_->push_back(text);
+    }
+    // Line breaks become blanks (a warning naming what when any).
+    std::string OneLine(std::string_view text, std::string_view what);
+    // A name of at most n characters on a line of its own.
+    std::string Name10(std::string_view text, std::string_view what);
+    // A block name without blanks or line breaks, at most 8 characters.
+    std::string SafeBlockName(std::string_view name);
+
+    void Header();
+    void Parameters();
+    void Lines();
+    void LineRecord(tline& line, int32_t number);
+    void Otdels();
+    void Texts();
+    void TextFields(const ttext& text);
+    void Uzs();
+    void Drobs();
+    void BlockDefs();
+    void Members(const tblockmembers& members);
+    void Member(const tblockmember& member);
+
+    tafile& doc_;
+    std::vector<std::string>* warnings_;
+    std::string out_;
+    int32_t written_ = 0; // lines written
+};
+
+void twriter::Int(int64_t value, int width) {
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto length = static_cast<int>(end - buffer);
+    if (length < width) out_.append(static_cast<size_t>(width - length), ' ');
+    out_.append(buffer, end);
+}
+
+void twriter::Fixed(double value, int decimals, int width) {
+    if (!std::isfinite(value)) value = 0;
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    char* begin = buffer;
+    if (*begin == '-') {
+        // A value that shows only zeros carries no sign.
+        bool zero = true;
+        for (const char* p = begin + 1; p < end; ++p)
+            if (*p >= '1' && *p <= '9') zero = false;
+        if (zero) ++begin;
+    }
+    const auto length = static_cast<int>(end - begin);
+    if (length < width) out_.append(static_cast<size_t>(width - length), ' ');
+    out_.append(begin, end);
+}
+
+void twriter::Pair(float x, float y, std::string_view after) {
+    // Both written as -1.00 would read as the end of the list.
+    if (std::fabs(double(x) + 1) < 0.005 && std::fabs(double(y) + 1) < 0.005) {
+        Warn(W1251("Точка (-1, -1) е записана като (-1.01, -1)"));
+        x = -1.01f;
+    }
+    Fixed(x, 2);
+    Put(after);
+    Fixed(y, 2);
+    Put(after);
+}
+
+std::string twriter::OneLine(std::string_view text, std::string_view what) {
+    std::string result;
+    result.reserve(text.size());
+    bool changed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            result.push_back(c);
+            continue;
+        }
+        // CR LF and LF CR are one break.
+        if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != c) ++i;
+        result.push_back(' ');
+        changed = true;
+    }
+    if (changed)
+        Warn(W1251("Нов ред в ") + std::string(what) + W1251(" е заменен с интервал: ") + OemToAnsiStr(result));
+    return result;
+}
+
+std::string twriter::Name10(std::string_view text, std::string_view what) {
+    return OneLine(text.substr(0, 10), what);
+}
+
+std::string twriter::SafeBlockName(std::string_view name) {
+    std::string result(name.substr(0, BlockNameLength));
+    bool changed = false;
+    for (char& c : result)
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            c = '_';
+            changed = true;
+        }
+    if (changed) Warn(W1251("Име на блок с интервал е записано като ") + OemToAnsiStr(result));
+    return result;
+}
+
+void twriter::Header() {
+    const std::chrono::year_month_day today = Engine().Today ? Engine().Today() : std::chrono::year_month_day{};
+    Put("VOKAGRAPH ");
+    Put(ForestMapVersion);
+    Put(' ');
+    auto two = [&](unsigned v) {
+        Put(char('0' + v / 10 % 10));
+        Put(char('0' + v % 10));
+    };
+    two(unsigned(today.day()));
+    Put('.');
+    two(unsigned(today.month()));
+    Put('.');
+    const int year = int(today.year());
+    if (year >= 0 && year < 1000) Put(std::string(year < 10 ? 3 : year < 100 ? 2 : 1, '0'));
+    Int(year);
+    Line(" \xE3."); // " г." in Windows-1251
+    // Titles 1, 3, 4, 2.
+    for (int i : {0, 2, 3, 1})
+        Line(OneLine(std::string_view(doc_.Titles[i]).substr(0, 80), W1251("заглавие")));
+}
+
+void twriter::Parameters() {
+    Line("PARAMETERS");
+    Put(KeyScale);
+    Put("=1:");
+    Fixed(Engine().CurrentScale, 0);
+    Eol();
+    Put(KeySheet);
+    Put('=');
+    Put(SheetZoneNames[doc_.SheetKind < SheetZoneNames.size() ? doc_.SheetKind : 0]);
+    Put(' ');
+    Fixed(doc_.Origin.X, 2, 10);
+    Put(' ');
+    Fixed(doc_.Origin.Y, 2, 10);
+    Eol();
+    Put(KeyEnterprise);
+    Put('=');
+    Line(OneLine(EnterpriseCodeOf(doc_), W1251("код на стопанството")));
+    const std::pair<std::string_view, const std::string*> zem[] = {{KeyZemFile, &doc_.ZemFile},
+                                                                   {KeyZemFirm, &doc_.ZemFirm},
+                                                                   {KeyZemDate, &doc_.ZemDate},
+                                                                   {KeyZemProgram, &doc_.ZemProgram}};
+    for (const auto& [key, value] : zem) {
+        Put(key);
+        Put('=');
+        Line(OneLine(*value, "ZEM"));
+    }
+    Put(KeyCoordSystem);
+    Put('=');
+    Int(doc_.CoordSystem);
+    Eol();
+    for (const std::string& line : BitmapLinesOf(doc_)) {
+        Put(KeyBitmap);
+        Put('=');
+        Line(OneLine(line, "BITMAP"));
+    }
+    Put(KeyLastBox);
+    Put('=');
+    const tsinglerect& box = doc_.LastBox;
+    Fixed(box.Left, 2, 10);
+    Put(',');
+    Fixed(box.Top, 2, 10);
+    Put(',');
+    Fixed(box.Right, 2, 10);
+    Put(',');
+    Fixed(box.Bottom, 2, 10);
+    Eol();
+    int index = 0;
+    for (const std::string& line : CadFileLinesOf(doc_)) {
+        Put("file");
+        Int(index++);
+        Put('=');
+        Line(OneLine(line, "file"));
+    }
+    Line("ENDPARA");
+}
+
+void twriter::LineRecord(tline& line, int32_t number) {
+    Fixed(std::fabs(line.Value), 1, 5);
+    Put(' ');
+    Int(number);
+    Put(' ');
+    Int(line.Type, 3);
+    Put(' ');
+    Int(line.DoubleRoad ? 1 : 0);
+    Put(' ');
+    Int(line.Side);
+    Put(' ');
+    Fixed(line.PatternStart, 2);
+    Put(line.Visible ? " 0" : " 1");
+    Put(' ');
+    Int(line.Levels);
+    Put(' ');
+    Int(line.ScaleRange.Low);
+    Put(' ');
+    Int(line.ScaleRange.High);
+    if (const tlinelink* link = line.PodLink) {
+        auto part = [&](const std::string& text) {
+            std::string value = Name10(text, W1251("връзка на линия"));
+            for (char& c : value)
+                if (c == '/') c = '-';
+            return value;
+        };
+        Put(' ');
+        Put(part(link->OtdelNo));
+        Put('/');
+        Put(part(link->PodName));
+        Put('/');
+        Fixed(link->X, 2, 2);
+        Put('/');
+        Fixed(link->Y, 2, 2);
+        Put('/');
+        Int(link->Show ? 1 : 0);
+    }
+    Eol();
+    int32_t count = 0;
+    for (int32_t n = line.First; n <= line.Last; ++n) {
+        const tsinglepoint p = line.Vertex(n);
+        Pair(p.x, p.y, " ");
+        if (++count % 5 == 0) Eol();
+    }
+    Line("-1 -1");
+}
+
+void twriter::Lines() {
+    // Every line a contour names starts unwritten, so that a reference to a line outside
+    // the chains cannot reach another line by an old number.
+    for (int32_t i = 0; i < doc_.Otdels->Count(); ++i)
+        for (tcontour* pod = doc_.Otdels->At(i)->Pods; pod; pod = pod->Next)
+            for (tlineref* ref = pod->Lines; ref; ref = ref->Next)
+                if (ref->Line) ref->Line->Number = 0;
+    for (int type = 0; type <= MaxLineType; ++type)
+        for (tline* line = doc_.LineChains[type].Head; line; line = line->Next) {
+            if (line->PointCount() == 0) {
+                line->Number = 0;
+                Warn(W1251("Линия без точки (тип ") + std::to_string(type) + W1251(") не е записана"));
+                continue;
+            }
+            line->Number = ++written_;
+            LineRecord(*line, line->Number);
+        }
+    Line(LinesEnd);
+}
+
+void twriter::Otdels() {
+    for (int32_t i = 0; i < doc_.Otdels->Count(); ++i) {
+        const totdel& otdel = *doc_.Otdels->At(i);
+        std::string number = Name10(otdel.Number, W1251("номер на отдел"));
+        if (number == "$$$") {
+            Warn(W1251("Отдел с номер $$$ е записан като \" $$$\""));
+            number.insert(0, 1, ' ');
+        }
+        Line(number);
+        Fixed(otdel.X, 0);
+        Put(' ');
+        Fixed(otdel.Y, 0);
+        Eol();
+        for (const tcontour* pod = otdel.Pods; pod; pod = pod->Next) {
+            std::string name = Name10(pod->Name, W1251("номер на подотдел"));
+            if (name == "$$") {
+                Warn(W1251("Подотдел с номер $$ е записан като \" $$\""));
+                name.insert(0, 1, ' ');
+            }
+            Line(name);
+            Fixed(pod->LabelX, 0);
+            Put(' ');
+            Fixed(pod->LabelY, 0);
+            Put(' ');
+            Int(pod->Linear ? 1 : 0);
+            Put(' ');
+            Int(pod->ShowArea ? 1 : 0);
+            if (pod->CutLink) {
+                std::string otdelNo = Name10(pod->CutLink->OtdelNo, W1251("връзка на подотдел"));
+                for (char& c : otdelNo)
+                    if (c == '/') c = '-';
+                Put(' ');
+                Put(otdelNo);
+                Put('/');
+                Put(Name10(pod->CutLink->PodName, W1251("връзка на подотдел")));
+            }
+            Eol();
+            int32_t refs = 0;
+            for (const tlineref* ref = pod->Lines; ref; ref = ref->Next) {
+                const int32_t number = ref->Line ? ref->Line->Number : 0;
+                if (number <= 0 || number > written_) {
+                    Warn(W1251("Липсва страна в ") + OemToAnsiStr(pod->Name));
+                    continue;
+                }
+                if (refs > 0) Put(refs % 10 == 0 ? "\r\n" : " ");
+                Int(ref->Forward ? number : -number);
+                ++refs;
+            }
+            if (refs > 0) Put(refs % 10 == 0 ? "\r\n" : " ");
+            Line("0");
+        }
+        Line("$$");
+    }
+    Line("$$$");
+}
+
+void twriter::TextFields(const ttext& text) {
+    Fixed(double(text.Angle) * RadToDeg, 2);
+    Put(' ');
+    Fixed(text.Spacing, 3);
+    Put(' ');
+    Int(text.Style);
+    if (text.Type != 0) return;
+    const ttextstyle& style = text.OwnStyle ? *text.OwnStyle : *text.StyleRec;
+    Put(' ');
+    Int(static_cast<int32_t>(style.StyleColor)); // read back as the same 32 bits
+    Put(' ');
+    Fixed(style.Height, 2);
+    Put(' ');
+    Fixed(style.CharWidth, 2);
+    Put(' ');
+    Fixed(double(style.Slant) * RadToDeg, 2);
+    Put(' ');
+    Fixed(double(style.StyleAngle) * RadToDeg, 2);
+    Put(' ');
+    Int(style.StylePen); // the text's own pen
+    Put(' ');
+    Int(style.FontNo);
+}
+
+std::string TypeHeaderName(const tnomtype& type) {
+    return AnsiToOemStr(type.Name);
+}
+
+void twriter::Texts() {
+    for (int type = 0; type <= MaxTextType; ++type) {
+        if (!doc_.TextChains[type]) continue;
+        Int(type, 3);
+        Put(' ');
+        Line(OneLine(TypeHeaderName(Nom().TextTypes[type]), W1251("име на тип")));
+        for (const ttext* text = doc_.TextChains[type]; text; text = text->Next) {
+            Pair(text->X, text->Y, " ");
+            TextFields(*text);
+            Eol();
+            Line(OneLine(text->Text, W1251("текст")));
+        }
+        Line(TextTypeEnd);
+    }
+    Line("-1");
+}
+
+void twriter::Uzs() {
+    for (int type = 0; type <= MaxUzType; ++type) {
+        if (!doc_.UzChains[type]) continue;
+        Int(type, 3);
+        Put(' ');
+        Line(OneLine(TypeHeaderName(Nom().UzTypes[type]), W1251("име на тип")));
+        for (const tuz* sign = doc_.UzChains[type]; sign; sign = sign->Next) {
+            Pair(sign->X, sign->Y, " ");
+            Fixed(sign->Angle, 4);
+            if (sign->Scale != 1.0f) {
+                Put(' ');
+                Fixed(sign->Scale, 3);
+                Put(' ');
+                Fixed(sign->Scale, 3);
+            }
+            Eol();
+        }
+        Line(PairEnd);
+    }
+    Line("-1");
+}
+
+void twriter::Drobs() {
+    for (int type = 0; type <= MaxDrobType; ++type) {
+        if (!doc_.DrobChains[type]) continue;
+        Int(type, 3);
+        Put(' ');
+        Line(OneLine(TypeHeaderName(Nom().DrobTypes[type]), W1251("име на тип")));
+        for (const tdrob* drob = doc_.DrobChains[type]; drob; drob = drob->Next) {
+            Pair(drob->X, drob->Y, " ");
+            out_.pop_back(); // no blank after y
+            Eol();
+            Line(OneLine(drob->Numerator, W1251("дроб")));
+            Line(OneLine(drob->Denominator, W1251("дроб")));
+        }
+        Line(PairEnd);
+    }
+    Line("-1");
+}
+
+void twriter::Member(const tblockmember& member) {
+    switch (member.Kind) {
+    case bkLine: {
+        const tline& line = *member.Line;
+        if (line.PointCount() == 0) {
+            Warn(W1251("Линия без точки в блок не е записана"));
+            return;
+        }
+        Put("L ");
+        Int(line.Type, 3);
+        Put(' ');
+        Fixed(std::fabs(line.Value), 1, 5);
+        Put(' ');
+        Int(line.Number);
+        Put(' ');
+        Int(line.DoubleRoad ? 1 : 0);
+        Put(' ');
+        Int(line.Side);
+        Put(' ');
+        Fixed(line.PatternStart, 2);
+        Put(line.Visible ? " 0" : " 1");
+        Put(' ');
+        Int(line.PointCount());
+        Eol();
+        int32_t count = 0;
+        for (int32_t n = line.First; n <= line.Last; ++n) {
+            const tsinglepoint p = line.Vertex(n);
+            Put("  ");
+            Fixed(p.x, 2);
+            Put(' ');
+            Fixed(p.y, 2);
+            if (++count % 5 == 0) Eol();
+        }
+        Eol();
+        return;
+    }
+    case bkText: {
+        const ttext& text = *member.Text;
+        Put("T ");
+        Int(text.Type, 3);
+        Put(' ');
+        Fixed(text.X, 2);
+        Put(' ');
+        Fixed(text.Y, 2);
+        Put(' ');
+        TextFields(text);
+        Put(' ');
+        Line(QuoteStr(OneLine(text.Text, W1251("текст в блок"))));
+        return;
+    }
+    case bkUz: {
+        const tuz& sign = *member.Uz;
+        Put("Z ");
+        Int(sign.Type, 3);
+        Put(' ');
+        Fixed(sign.X, 2);
+        Put(' ');
+        Fixed(sign.Y, 2);
+        Put(' ');
+        Fixed(sign.Angle, 4);
+        Eol();
+        return;
+    }
+    case bkRef: {
+        const tblockref& ref = *member.Ref;
+        Put("B ");
+        Put(QuoteStr(SafeBlockName(ref.Name)));
+        for (float v : {ref.X, ref.Y, ref.ScaleX, ref.ScaleY, ref.Angle}) {
+            Put(' ');
+            Fixed(v, 2);
+        }
+        Put(' ');
+        Int(ref.Columns);
+        Put(' ');
+        Int(ref.Rows);
+        Put(' ');
+        Fixed(ref.ColSpacing, 3);
+        Put(' ');
+        Fixed(ref.RowSpacing, 3);
+        Eol();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void twriter::Members(const tblockmembers& members) {
+    Line("0 BeginBlocks");
+    for (int32_t i = 0; i < members.Count(); ++i)
+        Member(*members.At(i));
+    Line("0 EndBlocks");
+}
+
+void twriter::BlockDefs() {
+    Line("0 BeginDefs");
+    const tblockdefs& defs = *doc_.BlockDefs;
+    for (int32_t i = 0; i < defs.Count(); ++i) {
+        const tblockdef& def = *defs.At(i);
+        Put("D ");
+        Put(QuoteStr(SafeBlockName(def.Name)));
+        for (float v : {def.BX, def.BY, def.Width, def.Height}) {
+            Put(' ');
+            Fixed(v, 2);
+        }
+        Eol();
+        Members(def.Members);
+    }
+    Line("0 EndDefs");
+}
+
+std::string twriter::Write() {
+    out_.reserve(1 << 16);
+    Header();
+    Parameters();
+    Fixed(doc_.Bounds.Left, 0);
+    Put(' ');
+    Fixed(doc_.Bounds.Top, 0);
+    Put(' ');
+    Fixed(doc_.Bounds.Right, 0);
+    Put(' ');
+    Fixed(doc_.Bounds.Bottom, 0);
+    Eol();
+    for (const tafile::tpoint2& corner : doc_.Corners) {
+        Fixed(corner.x, 2);
+        Put(' ');
+        Fixed(corner.y, 2);
+        Put(' ');
+    }
+    Eol();
+    Lines();
+    Otdels();
+    Texts();
+    Uzs();
+    Drobs();
+    BlockDefs();
+    Members(*doc_.BlockRefs);
+    Line(OneLine(std::string_view(doc_.Titles[0]).substr(0, 80), W1251("заглавие")));
+    return std::move(out_);
+}
+
+} // namespace
+
+std::string WriteForestMap(tafile& doc, std::vector<std::string>* warnings) {
+    twriter writer(doc, warnings);
+    return writer.Write();
+}
+
+} // namespace qm

@@ -1,0 +1,164 @@
+// Damaged forest map files are refused with a message naming the file and the line, and
+// leave the document as it was; the fuzz target replays the fixtures and a few thousand
+// deterministic mutations of them without a fault.
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "map/afile.h"
+#include "map/line.h"
+#include "map/nomenclature.h"
+#include "mapio/forestmap/forestmap.h"
+#include "tests/mapio/fuzz/forestmap_fuzz.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const char* name) {
+    std::ifstream in(fs::path(QM_TEST_FIXTURES) / "forestmap" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Replace(std::string text, std::string_view from, std::string_view to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        ADD_FAILURE() << "no " << from;
+    else
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class DamagedMapTest : public ::testing::Test {
+protected:
+    DamagedMapTest() {
+        ResetEngine();
+        ResetNomenclature();
+    }
+    ~DamagedMapTest() override {
+        ResetEngine();
+        ResetNomenclature();
+    }
+};
+
+struct tdamage {
+    const char* name;
+    std::string bytes;
+    const char* message; // UTF-8 part of the message
+    int line;            // line named in the message; 0: the version message
+};
+
+TEST_F(DamagedMapTest, RefusedWithTheFileTheLineAndTheFault) {
+    const std::string golden = Fixture("golden560.A");
+    const size_t blocks = golden.find("0 BeginDefs");
+    const std::vector<tdamage> cases = {
+        {"empty", "", "неочакван край на файла (заглавие)", 1},
+        {"only titles", golden.substr(0, golden.find("PARAMETERS")), "неочакван край на файла (PARAMETERS)", 6},
+        {"cut in the parameters", golden.substr(0, golden.find("LASTBOX")), "неочакван край на файла (PARAMETERS)", 16},
+        {"cut in the lines", golden.substr(0, golden.find("-1 1 1 3 0")), "неочакван край на файла (стойност на линия)",
+         28},
+        {"cut in the blocks", golden.substr(0, blocks + 40), "неочакван край на файла (елементи на блок)", 65},
+        {"cadastral header", "PRYX V6.23 \r\n\x01\x02", "", 0},
+        {"comma for point", Replace(golden, " 12.5 2 ", " 12,5 2 "),
+         "очаква се число (стойност на линия), а не \"12,5\"", 23},
+        {"line type", Replace(golden, "  0.0 3  12", "  0.0 3 300"), "тип на линия 300 извън 0..255", 25},
+        {"not a number", Replace(golden, "11.00 12.00 -1 -1", "11.00 nan -1 -1"),
+         "очаква се число (точка на линия), а не \"nan\"", 27},
+        {"huge coordinate", Replace(golden, "11.00 12.00 -1 -1", "11.00 1e300 -1 -1"),
+         "точка на линия извън допустимото", 27},
+        {"text type", Replace(golden, "  5    5", "251    5"), "тип на текст 251 извън 0..250", 46},
+        {"sign type", Replace(golden, "  7    7", "1511    7"), "тип на знак 1511 извън 0..1510", 53},
+        {"link flag", Replace(golden, "60.00/1", "60.00/x"), "неправилна връзка на линия (флаг): \"x\"", 23},
+        {"vertex count", Replace(golden, "0.00 1 5\r\n", "0.00 1 99999999\r\n"), "невъзможен брой точки 99999999", 70},
+        {"block grid", Replace(golden, "0.00 3 2 10.000", "0.00 3 2000000 10.000"),
+         "невъзможна мрежа на блок 3 x 2000000", 79},
+        {"sheet reference", Replace(golden, "8420000.00 4800000.00", "8420000.00 north"),
+         "неправилна стойност на отправната точка: \"north\"", 8},
+        {"integer expected", Replace(golden, "\r\n1 0\r\n$$", "\r\n1.5 0\r\n$$"),
+         "очаква се цяло число (страна на подотдел), а не \"1.5\"", 33},
+    };
+    for (const tdamage& c : cases) {
+        SCOPED_TRACE(c.name);
+        tafile doc(nullptr);
+        tmapreadoptions options;
+        options.FileName = "/maps/LS0001.A";
+        const tmapfileresult result = ReadForestMap(doc, c.bytes, options);
+        EXPECT_FALSE(result.Ok);
+        if (c.line == 0) {
+            EXPECT_EQ(result.Message, W1251("Грешна версия на файла V6.23"));
+        } else {
+            EXPECT_EQ(result.Message, W1251("Файлът /maps/LS0001.A е повреден, ред ") + std::to_string(c.line) + ": " +
+                                          W1251(c.message));
+        }
+        EXPECT_EQ(doc.Otdels->Count(), 0);
+        EXPECT_EQ(doc.LineChains[2].Head, nullptr);
+        EXPECT_EQ(doc.BlockDefs->Count(), 0);
+    }
+}
+
+TEST_F(DamagedMapTest, RefusedMergeLeavesTheDocumentAsItWas) {
+    const std::string golden = Fixture("golden560.A");
+    tafile doc(nullptr);
+    tmapreadoptions options;
+    options.FileName = "LS0001.A";
+    ASSERT_TRUE(ReadForestMap(doc, golden, options).Ok);
+    const std::string before = WriteForestMap(doc);
+    options.Merge = true;
+    options.ReferenceGiven = true;
+    options.RefX = doc.Origin.X;
+    options.RefY = doc.Origin.Y;
+    EXPECT_FALSE(ReadForestMap(doc, golden.substr(0, golden.size() - 200), options).Ok);
+    EXPECT_EQ(WriteForestMap(doc), before);
+}
+
+TEST_F(DamagedMapTest, FuzzTargetReplaysFixturesAndMutations) {
+    std::vector<std::string> seeds = {Fixture("golden560.A"), Fixture("old100.A"), Fixture("old550.A")};
+    for (const std::string& seed : seeds)
+        test::FuzzForestMapReader(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+    // Mutations: bytes changed, inserted and removed, lines cut off or doubled, tokens
+    // swapped for others that matter to the reader.
+    const char* tokens[] = {"-1",    "0",    "$$", "$$$",         "-1 -1", "\r\n",
+                            " ",     "1e38", "-0", "0 EndBlocks", "B",     "L 1 1 1 1 1 1 1 3",
+                            "99999", "\"",   "/"};
+    std::mt19937 random(20081124);
+    int taken = 0;
+    for (int run = 0; run < 3000; ++run) {
+        std::string bytes = seeds[run % seeds.size()];
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !bytes.empty(); ++e) {
+            const size_t at = random() % bytes.size();
+            switch (random() % 5) {
+            case 0:
+                bytes[at] = char(random() % 256);
+                break;
+            case 1:
+                bytes.insert(at, tokens[random() % std::size(tokens)]);
+                break;
+            case 2:
+                bytes.erase(at, 1 + random() % 16);
+                break;
+            case 3:
+                bytes.resize(at);
+                break;
+            default: {
+                const size_t end = bytes.find('\n', at);
+                if (end != std::string::npos) bytes.insert(at, bytes.substr(at, end - at + 1));
+            }
+            }
+        }
+        tafile doc(nullptr);
+        tmapreadoptions options;
+        options.FileName = "fuzz.A";
+        if (ReadForestMap(doc, bytes, options).Ok) ++taken;
+        test::FuzzForestMapReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    EXPECT_GT(taken, 0);
+}
+
+} // namespace
+} // namespace qm

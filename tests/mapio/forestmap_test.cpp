@@ -1,0 +1,436 @@
+// The forest map file: golden files written by hand from the format, read and written back
+// byte for byte; older versions; merging; what the writer mends; saving safely.
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/pointregistry.h"
+#include "map/afile.h"
+#include "map/contour.h"
+#include "map/drob.h"
+#include "map/line.h"
+#include "map/nomenclature.h"
+#include "map/otdel.h"
+#include "map/text.h"
+#include "map/uz.h"
+#include "mapio/forestmap/forestmap.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+fs::path Fixture(const char* name) {
+    return fs::path(QM_TEST_FIXTURES) / "forestmap" / name;
+}
+
+std::string Mik(std::string_view utf8) {
+    return Utf8ToMik(utf8);
+}
+
+class ForestMapTest : public ::testing::Test {
+protected:
+    ForestMapTest() {
+        ResetEngine();
+        ResetNomenclature();
+        Engine().Today = [] { return year_month_day{year{2008}, month{11}, day{24}}; };
+        folder_ = fs::temp_directory_path() / ("qm_forestmap_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    ~ForestMapTest() override {
+        fs::remove_all(folder_);
+        ResetEngine();
+        ResetNomenclature();
+    }
+
+    tmapfileresult Read(tafile& doc, std::string_view bytes, bool merge = false, bool given = false, double x = 0,
+                        double y = 0) {
+        tmapreadoptions options;
+        options.FileName = (folder_ / "LS0001.A").string();
+        options.Merge = merge;
+        options.ReferenceGiven = given;
+        options.RefX = x;
+        options.RefY = y;
+        return ReadForestMap(doc, bytes, options);
+    }
+
+    fs::path folder_;
+};
+
+template <class T> int ChainLength(T* head) {
+    int n = 0;
+    for (; head; head = head->Next)
+        ++n;
+    return n;
+}
+
+TEST_F(ForestMapTest, GoldenFileReadsAndWritesBackByteForByte) {
+    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    ASSERT_FALSE(golden.empty());
+    tafile doc(nullptr);
+    const tmapfileresult result = Read(doc, golden);
+    ASSERT_TRUE(result.Ok) << result.Message;
+    EXPECT_TRUE(result.Warnings.empty());
+    EXPECT_EQ(WriteForestMap(doc), golden);
+
+    // What the document holds.
+    EXPECT_EQ(doc.Titles[0], Mik("Горско стопанство Лесна"));
+    EXPECT_EQ(doc.Titles[1], "K-3-12-B-a-4");
+    EXPECT_EQ(doc.Origin.X, 8420000.0);
+    EXPECT_EQ(doc.Origin.Y, 4800000.0);
+    EXPECT_EQ(doc.SheetKind, 1);
+    EXPECT_EQ(Engine().SheetKind, 1);
+    EXPECT_EQ(doc.CoordSystem, 0);
+    EXPECT_EQ(doc.Saved, 1);
+    EXPECT_EQ(doc.DrawReady, 1);
+    EXPECT_EQ(doc.BitmapLines, std::vector<std::string>{"orto.tif,1"});
+    EXPECT_EQ(doc.LastBox.Right, 5000.0f);
+
+    const tline* square = doc.LineChains[2].Head;
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->PointCount(), 5);
+    EXPECT_EQ(square->Number, 1);
+    const tline* road = doc.LineChains[5].Head;
+    ASSERT_NE(road, nullptr);
+    EXPECT_FLOAT_EQ(road->Value, 12.5f);
+    EXPECT_EQ(road->DoubleRoad, 1);
+    EXPECT_EQ(road->Side, -1);
+    EXPECT_FLOAT_EQ(road->PatternStart, 3.25f);
+    EXPECT_EQ(road->Visible, 0);
+    EXPECT_EQ(road->Levels, 7);
+    EXPECT_EQ(road->ScaleRange.Low, 2);
+    EXPECT_EQ(road->ScaleRange.High, 15);
+    ASSERT_NE(road->PodLink, nullptr);
+    EXPECT_EQ(road->PodLink->OtdelNo, "12");
+    EXPECT_EQ(road->PodLink->PodName, Mik("б"));
+    EXPECT_FLOAT_EQ(road->PodLink->X, 50);
+    EXPECT_EQ(road->PodLink->Show, 1);
+    EXPECT_EQ(doc.LineChains[12].Head->PointCount(), 6);
+
+    ASSERT_EQ(doc.Otdels->Count(), 2);
+    const tcontour* a = doc.Otdels->At(0)->Pods;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Name, Mik("а"));
+    EXPECT_NEAR(a->Area, 10000, 0.01);
+    EXPECT_EQ(doc.CurOtdel, doc.Otdels->At(0));
+    EXPECT_EQ(doc.CurPod, a);
+    const tcontour* b = doc.Otdels->At(1)->Pods;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Linear, 1);
+    EXPECT_EQ(b->ShowArea, 0);
+    ASSERT_NE(b->CutLink, nullptr);
+    EXPECT_EQ(b->CutLink->OtdelNo, "1");
+    EXPECT_EQ(b->CutLink->PodName, Mik("а"));
+    ASSERT_NE(b->Lines, nullptr);
+    EXPECT_EQ(b->Lines->Forward, 0);
+
+    const ttext* own = doc.TextChains[0];
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->Text, Mik("Лесничейство"));
+    EXPECT_NEAR(own->Angle, std::numbers::pi / 4, 1e-6);
+    EXPECT_EQ(own->Style, 3);
+    ASSERT_TRUE(own->OwnStyle);
+    EXPECT_EQ(own->OwnStyle->StylePen, 4);
+    EXPECT_EQ(own->OwnStyle->FontNo, 2);
+    EXPECT_FLOAT_EQ(own->OwnStyle->ScaledHeight, 25.0f); // 2.5 mm at 1:10000
+    EXPECT_EQ(ChainLength(doc.TextChains[5]), 2);
+    EXPECT_EQ(doc.TextChains[5]->Text, Mik("Връх")); // file order kept
+
+    const tuz* sign = doc.UzChains[7];
+    ASSERT_EQ(ChainLength(sign), 2);
+    EXPECT_FLOAT_EQ(sign->Scale, 1.0f);
+    EXPECT_FLOAT_EQ(sign->Next->Scale, 2.5f);
+    ASSERT_NE(doc.DrobChains[1], nullptr);
+    EXPECT_EQ(doc.DrobChains[1]->Denominator, "3.5");
+
+    ASSERT_EQ(doc.BlockDefs->Count(), 2);
+    tblockdef* house = doc.BlockDefs->Find(Mik("КЪЩА"));
+    ASSERT_NE(house, nullptr);
+    ASSERT_EQ(house->Members.Count(), 4);
+    EXPECT_EQ(house->Members.At(0)->Line->Visible, 0); // the hidden flag of a block line is kept
+    EXPECT_EQ(house->Members.At(1)->Text->Text, Mik("а \"б\""));
+    EXPECT_EQ(house->Members.At(3)->Ref->Def, doc.BlockDefs->Find(Mik("ДВОР")));
+    ASSERT_EQ(doc.BlockRefs->Count(), 1);
+    const tblockref& ref = *doc.BlockRefs->At(0)->Ref;
+    EXPECT_EQ(ref.Def, house);
+    EXPECT_EQ(ref.Columns, 3);
+    EXPECT_EQ(ref.Rows, 2);
+    // Block vertices are not in the document's registry.
+    EXPECT_EQ(house->Members.At(0)->Line->Registry, doc.BlockDefs->Points.get());
+}
+
+TEST_F(ForestMapTest, VersionOneFileTakesItsReferencePointFromTheSheetName) {
+    tafile doc(nullptr);
+    const tmapfileresult result = Read(doc, ReadBytes(Fixture("old100.A")));
+    ASSERT_TRUE(result.Ok) << result.Message;
+    EXPECT_EQ(doc.Titles[0], Mik("Старата карта"));
+    // K-5-21-A: zone K-5, row 2, column 1, quarter А; the stored extent corner lies there.
+    EXPECT_EQ(doc.SheetKind, 2);
+    EXPECT_EQ(doc.Origin.X, 9380000.0);
+    EXPECT_EQ(doc.Origin.Y, 4340000.0 + 7 * 40000 + 20000);
+    EXPECT_EQ(doc.Corners[1].y, 100.0f); // corners from the extent
+    const tline* line = doc.LineChains[2].Head;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Side, 1);
+    EXPECT_EQ(line->DoubleRoad, 0);
+    ASSERT_EQ(doc.Otdels->Count(), 1);
+    const tcontour* pod = doc.Otdels->At(0)->Pods;
+    ASSERT_NE(pod, nullptr);
+    EXPECT_EQ(pod->ShowArea, 1);
+    EXPECT_NEAR(pod->Area, 20000, 0.01);
+    EXPECT_EQ(doc.CoordSystem, 1); // detected from the zone of the extent: K5
+
+    // Written as V5.60 and read again: the same content.
+    const std::string written = WriteForestMap(doc);
+    EXPECT_EQ(written.substr(0, 16), "VOKAGRAPH V5.60 ");
+    tafile again(nullptr);
+    ASSERT_TRUE(Read(again, written).Ok);
+    EXPECT_EQ(again.Origin.Y, doc.Origin.Y);
+    EXPECT_EQ(WriteForestMap(again), written);
+}
+
+TEST_F(ForestMapTest, VersionFiveFiftyReadsOldTextsAndSigns) {
+    tafile doc(nullptr);
+    const tmapfileresult result = Read(doc, ReadBytes(Fixture("old550.A")));
+    ASSERT_TRUE(result.Ok) << result.Message;
+    EXPECT_EQ(doc.Titles[0], Mik("Карта"));
+    const ttext* text = doc.TextChains[0];
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Style, 7); // placement 0 converted to the centre
+    EXPECT_EQ(text->OwnStyle->StylePen, 1);
+    EXPECT_EQ(text->OwnStyle->StyleColor, ColorFromIndex(3));
+    EXPECT_EQ(ChainLength(doc.UzChains[7]), 1); // two signs within 0.5 are one
+    EXPECT_EQ(doc.UzChains[7]->Angle, 0.0f);
+    EXPECT_EQ(doc.LineChains[2].Head->Levels, 32767);
+}
+
+TEST_F(ForestMapTest, NewerVersionIsRefusedAndOnlyTheNameIsTaken) {
+    tafile doc(nullptr);
+    const tmapfileresult result = Read(doc, "VOKAGRAPH V5.61 01.01.2020 \xE3.\r\nx\r\n");
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, W1251("Грешна версия на файла V5.61"));
+    EXPECT_EQ(fs::path(doc.FileName).filename(), "LS0001.A");
+    EXPECT_EQ(doc.Otdels->Count(), 0);
+}
+
+TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
+    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    // A document at (0, 0) given explicitly: everything moves by the file's reference point.
+    tafile doc(nullptr);
+    ASSERT_TRUE(Read(doc, golden, true, true, 8420000 - 1000, 4800000 + 500).Ok);
+    EXPECT_EQ(doc.Origin.X, 8419000.0);
+    const tline* square = doc.LineChains[2].Head;
+    EXPECT_FLOAT_EQ(square->FirstPoint().x, 1000);
+    EXPECT_FLOAT_EQ(square->FirstPoint().y, -500);
+    EXPECT_FLOAT_EQ(doc.DrobChains[1]->X, 1700);
+    EXPECT_FLOAT_EQ(doc.BlockRefs->At(0)->Ref->X, 2000);
+    // A block definition's own coordinates are not shifted.
+    EXPECT_FLOAT_EQ(doc.BlockDefs->Find(Mik("КЪЩА"))->Members.At(2)->Uz->X, 5);
+
+    tafile zero(nullptr);
+    ASSERT_TRUE(Read(zero, golden, true, true, 0, 0).Ok);
+    EXPECT_EQ(zero.Origin.X, 0.0);
+    EXPECT_FLOAT_EQ(zero.LineChains[2].Head->FirstPoint().x, 8420000.0f);
+}
+
+TEST_F(ForestMapTest, MergeAddsToExistingCompartmentsAndDropsCoincidingSigns) {
+    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    tafile doc(nullptr);
+    ASSERT_TRUE(Read(doc, golden).Ok);
+    doc.Titles[0] = "mine";
+    ASSERT_TRUE(Read(doc, golden, true, true, doc.Origin.X, doc.Origin.Y).Ok);
+    EXPECT_EQ(doc.Titles[0], "mine");
+    ASSERT_EQ(doc.Otdels->Count(), 2);
+    EXPECT_EQ(ChainLength(doc.Otdels->At(0)->Pods), 2);
+    EXPECT_EQ(ChainLength(doc.LineChains[2].Head), 2);
+    EXPECT_EQ(ChainLength(doc.UzChains[7]), 2);   // the same signs again are dropped
+    EXPECT_EQ(ChainLength(doc.DrobChains[1]), 1); // the same label again is dropped
+    EXPECT_EQ(ChainLength(doc.TextChains[5]), 4);
+    EXPECT_EQ(doc.BlockDefs->Count(), 2);
+    EXPECT_EQ(doc.BlockRefs->Count(), 2);
+    // Each contour refers to its own file's lines.
+    const tcontour* first = doc.Otdels->At(0)->Pods;
+    EXPECT_NE(first->Lines->Line, first->Next->Lines->Line);
+}
+
+TEST_F(ForestMapTest, TextOfTypeZeroKeepsItsOwnPen) {
+    tafile doc(nullptr);
+    ttext* text = nullptr;
+    NewText(text, 0);
+    text->Text = "x";
+    text->OwnStyle->StylePen = 9;
+    text->OwnStyle->StyleColor = 0xFFFFFFFF; // every 32 bits of a colour come back
+    Nom().TextTypes[0].StylePen = 3;
+    text->Next = doc.TextChains[0];
+    doc.TextChains[0] = text;
+    tafile again(nullptr);
+    ASSERT_TRUE(Read(again, WriteForestMap(doc)).Ok);
+    EXPECT_EQ(again.TextChains[0]->OwnStyle->StylePen, 9);
+    EXPECT_EQ(again.TextChains[0]->OwnStyle->StyleColor, 0xFFFFFFFFu);
+}
+
+// Values the format cannot hold as they are: the file stays readable and keeps the rest.
+TEST_F(ForestMapTest, WriterMendsWhatTheFormatCannotHold) {
+    tafile doc(nullptr);
+    tline* empty = nullptr;
+    NewLine(empty, doc.Points.get());
+    empty->Last = -1;
+    doc.InsertLine(empty, 3);
+    tline* line = nullptr;
+    NewTwoPointLine(line, doc.Points.get(), 4, -1, -1, 10, 10); // a vertex at (-1, -1)
+    doc.InsertLine(line, 4);
+    totdel* otdel = doc.NewOtdel("$$$");
+    tcontour* pod = nullptr;
+    NewPodContour(pod);
+    pod->Name = "$$";
+    pod->AddLine(line, true);
+    pod->AddLine(empty, true); // a reference to a line that is not written
+    doc.InsertPodInOtdel(otdel, pod);
+    ttext* text = nullptr;
+    NewText(text, 5);
+    text->Text = "first\r\nsecond";
+    text->Next = doc.TextChains[5];
+    doc.TextChains[5] = text;
+    tblockdef* def = new tblockdef("a b");
+    ASSERT_GE(doc.BlockDefs->Insert(def), 0);
+    auto* ref = new tblockref;
+    ref->Name = "a b";
+    doc.BlockRefs->Insert(new tblockmember(ref));
+
+    std::vector<std::string> warnings;
+    const std::string written = WriteForestMap(doc, &warnings);
+    EXPECT_GE(warnings.size(), 5u);
+    EXPECT_EQ(empty->Number, 0);
+    tafile again(nullptr);
+    const tmapfileresult result = Read(again, written);
+    ASSERT_TRUE(result.Ok) << result.Message;
+    ASSERT_EQ(again.Otdels->Count(), 1);
+    EXPECT_EQ(again.Otdels->At(0)->Number, " $$$");
+    ASSERT_NE(again.Otdels->At(0)->Pods, nullptr);
+    EXPECT_EQ(again.Otdels->At(0)->Pods->Name, " $$");
+    EXPECT_EQ(again.Otdels->At(0)->Pods->LineRefCount(), 1);
+    EXPECT_EQ(again.LineChains[3].Head, nullptr);
+    ASSERT_NE(again.LineChains[4].Head, nullptr);
+    EXPECT_FLOAT_EQ(again.LineChains[4].Head->FirstPoint().x, -1.01f);
+    EXPECT_EQ(again.TextChains[5]->Text, "first second");
+    ASSERT_EQ(again.BlockDefs->Count(), 1);
+    EXPECT_EQ(again.BlockDefs->At(0)->Name, "a_b");
+    EXPECT_EQ(again.BlockRefs->At(0)->Ref->Def, again.BlockDefs->At(0));
+}
+
+// Line breaks of the record layout: five vertices put the terminator on a line of its own,
+// four keep it on the last vertex line; ten references put the 0 on its own line.
+TEST_F(ForestMapTest, RecordsBreakWhereTheFormatSays) {
+    tafile doc(nullptr);
+    auto addLine = [&](int points, float y) {
+        tline* line = nullptr;
+        NewLine(line, doc.Points.get());
+        line->First = doc.Points->Count();
+        for (int i = 0; i < points; ++i)
+            doc.Points->AddPoint(float(i), y);
+        line->Last = doc.Points->Count() - 1;
+        line->CalcBounds();
+        doc.InsertLine(line, 1);
+        return line;
+    };
+    tline* four = addLine(4, 0);
+    addLine(5, 1);
+    totdel* otdel = doc.NewOtdel("7");
+    tcontour* pod = nullptr;
+    NewPodContour(pod);
+    pod->Name = "1";
+    for (int i = 0; i < 10; ++i)
+        pod->AddLine(four, i % 2 == 0);
+    doc.InsertPodInOtdel(otdel, pod);
+    const std::string written = WriteForestMap(doc);
+    EXPECT_NE(written.find("\r\n0.00 1.00 1.00 1.00 2.00 1.00 3.00 1.00 4.00 1.00 \r\n-1 -1\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\r\n0.00 0.00 1.00 0.00 2.00 0.00 3.00 0.00 -1 -1\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\r\n2 -2 2 -2 2 -2 2 -2 2 -2\r\n0\r\n$$\r\n"), std::string::npos);
+    tafile again(nullptr);
+    ASSERT_TRUE(Read(again, written).Ok);
+    EXPECT_EQ(WriteForestMap(again), written);
+}
+
+TEST_F(ForestMapTest, SaveKeepsTheBackupAndNamesTheDocument) {
+    tafile doc(nullptr);
+    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).Ok);
+    const fs::path file = folder_ / "LS0002.A";
+    doc.Saved = 0;
+    tmapfileresult saved = SaveToFile(doc, file.string());
+    ASSERT_TRUE(saved.Ok) << saved.Message;
+    EXPECT_FALSE(fs::exists(folder_ / "LS0002.BAK"));
+    EXPECT_EQ(doc.Saved, 1);
+    EXPECT_EQ(fs::path(doc.FileName), fs::absolute(file));
+    const std::string first = ReadBytes(file);
+
+    doc.Titles[0] = "second";
+    ASSERT_TRUE(SaveToFile(doc, file.string()).Ok);
+    EXPECT_EQ(ReadBytes(folder_ / "LS0002.BAK"), first);
+    EXPECT_NE(ReadBytes(file), first);
+
+    tafile loaded(nullptr);
+    EXPECT_TRUE(LoadFromFile(loaded, file.string(), nullptr, 0, 0, false, false));
+    EXPECT_EQ(loaded.Titles[0], "second");
+    EXPECT_FALSE(LoadFromFile(loaded, (folder_ / "missing.A").string(), nullptr, 0, 0, false, false));
+}
+
+TEST_F(ForestMapTest, FailedSaveReportsAndKeepsTheOldFileAndTheUnsavedState) {
+    tafile doc(nullptr);
+    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).Ok);
+    // The target is a folder: the new file cannot be renamed over it.
+    const fs::path file = folder_ / "LS0003.A";
+    fs::create_directories(file);
+    WriteBytes(file / "inside", "old");
+    doc.Saved = 0;
+    const std::string name = doc.FileName;
+    const tmapfileresult result = SaveToFile(doc, file.string());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(result.Message.empty());
+    EXPECT_EQ(doc.Saved, 0);
+    EXPECT_EQ(doc.FileName, name);
+    EXPECT_EQ(ReadBytes(file / "inside"), "old");
+    for (const auto& entry : fs::directory_iterator(folder_)) // no temporary file left behind
+        EXPECT_EQ(entry.path().filename(), "LS0003.A");
+}
+
+TEST_F(ForestMapTest, FailedSaveIntoAMissingFolderKeepsTheDocumentUnsaved) {
+    tafile doc(nullptr);
+    doc.Saved = 0;
+    const tmapfileresult result = SaveToFile(doc, (folder_ / "no" / "such" / "X.A").string());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(doc.Saved, 0);
+    EXPECT_EQ(doc.FileName, "noname");
+}
+
+TEST_F(ForestMapTest, AddFileLeavesTheDocumentUnsaved) {
+    const fs::path file = folder_ / "LS0004.A";
+    fs::copy_file(Fixture("golden560.A"), file);
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false));
+    EXPECT_EQ(doc.Saved, 1);
+    ASSERT_TRUE(AddFile(doc, file.string(), nullptr, doc.Origin.X, doc.Origin.Y));
+    EXPECT_EQ(doc.Saved, 0);
+    EXPECT_EQ(ChainLength(doc.LineChains[2].Head), 2);
+}
+
+} // namespace
+} // namespace qm
