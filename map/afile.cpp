@@ -49,9 +49,9 @@ int totdelcollection::Compare(const void* key1, const void* key2) {
 }
 
 tafile::tafile(TMDIChild* owner)
-    : Owner(owner), Otdels(std::make_unique<totdelcollection>()),
-      Undo(std::make_unique<tundohistory>(Nom().MaxUndo)), Points(std::make_unique<tpointregistry>()),
-      Gs(std::make_unique<tgs>()), GsTables(std::make_unique<tgstables>(*Gs)) {
+    : Owner(owner), Otdels(std::make_unique<totdelcollection>()), Undo(std::make_unique<tundohistory>(Nom().MaxUndo)),
+      Points(std::make_unique<tpointregistry>()), Gs(std::make_unique<tgs>()),
+      GsTables(std::make_unique<tgstables>(*Gs)) {
     for (tphotochain& chain : PhotoChains)
         chain.Tree = new tphototree;
     PodTable = GsTables.get();
