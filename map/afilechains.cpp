@@ -34,8 +34,20 @@ template <class T> bool InChain(const T* head, const T* element) {
     return false;
 }
 
-bool Near(float a, float b, float tolerance) {
-    return std::fabs(a - b) < tolerance;
+// Whether another element of the chain stands within tolerance of element in x and in y
+// and is the same as it by same (the element itself does not count).
+template <class T, class Same> bool DuplicateIn(const T* head, const T& element, float tolerance, Same same) {
+    for (const T* e = head; e; e = e->Next)
+        if (e != &element && std::fabs(e->X - element.X) < tolerance && std::fabs(e->Y - element.Y) < tolerance &&
+            same(*e))
+            return true;
+    return false;
+}
+
+// Links element at the head of the chain.
+template <class T> void LinkAtHead(T*& head, T* element) {
+    element->Next = head;
+    head = element;
 }
 
 } // namespace
@@ -80,8 +92,7 @@ int32_t tafile::LineCount() const {
 
 bool tafile::InsertText(ttext* text, uint8_t type) {
     if (type >= TextTypeCount) return false;
-    text->Next = TextChains[type];
-    TextChains[type] = text;
+    LinkAtHead(TextChains[type], text);
     text->Type = type;
     if (type != 0) text->StyleRec = &Nom().TextTypes[type];
     return true;
@@ -95,16 +106,12 @@ void tafile::UnlinkText(ttext* text) {
 // --- Signs ---
 
 bool tafile::UzAccepted(const tuz& sign, int32_t type) const {
-    if (type < 0 || type >= UzTypeCount) return false;
-    for (const tuz* s = UzChains[type]; s; s = s->Next)
-        if (s != &sign && Near(s->X, sign.X, 0.5f) && Near(s->Y, sign.Y, 0.5f)) return false;
-    return true;
+    return type >= 0 && type < UzTypeCount && !DuplicateIn(UzChains[type], sign, 0.5f, [](const tuz&) { return true; });
 }
 
 bool tafile::InsertUz(tuz* sign, int32_t type) {
     if (!UzAccepted(*sign, type)) return false;
-    sign->Next = UzChains[type];
-    UzChains[type] = sign;
+    LinkAtHead(UzChains[type], sign);
     sign->Type = static_cast<uint16_t>(type);
     return true;
 }
@@ -117,18 +124,14 @@ void tafile::UnlinkUz(tuz* sign) {
 // --- Fraction labels ---
 
 bool tafile::DrobAccepted(const tdrob& fraction, int32_t type) const {
-    if (type < 0 || type >= DrobTypeCount) return false;
-    for (const tdrob* d = DrobChains[type]; d; d = d->Next)
-        if (d != &fraction && d->Numerator == fraction.Numerator && d->Denominator == fraction.Denominator &&
-            Near(d->X, fraction.X, 0.5f) && Near(d->Y, fraction.Y, 0.5f))
-            return false;
-    return true;
+    return type >= 0 && type < DrobTypeCount && !DuplicateIn(DrobChains[type], fraction, 0.5f, [&](const tdrob& d) {
+               return d.Numerator == fraction.Numerator && d.Denominator == fraction.Denominator;
+           });
 }
 
 bool tafile::InsertDrob(tdrob* fraction, int32_t type) {
     if (!DrobAccepted(*fraction, type)) return false;
-    fraction->Next = DrobChains[type];
-    DrobChains[type] = fraction;
+    LinkAtHead(DrobChains[type], fraction);
     fraction->Type = static_cast<uint8_t>(type);
     return true;
 }
@@ -143,10 +146,8 @@ void tafile::UnlinkDrob(tdrob* fraction) {
 bool tafile::InsertPhoto(tphoto* photo, int32_t kind) {
     if (kind < 0 || kind >= PhotoTypeCount) return false;
     tphotochain& chain = PhotoChains[kind];
-    for (const tphoto* p = chain.Head; p; p = p->Next)
-        if (p != photo && Near(p->X, photo->X, 0.1f) && Near(p->Y, photo->Y, 0.1f)) return false;
-    photo->Next = chain.Head;
-    chain.Head = photo;
+    if (DuplicateIn(chain.Head, *photo, 0.1f, [](const tphoto&) { return true; })) return false;
+    LinkAtHead(chain.Head, photo);
     photo->Kind = kind;
     chain.Tree->Add(photo);
     return true;

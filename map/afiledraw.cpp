@@ -132,30 +132,31 @@ void tafile::DrawNumbers(bool& stop, trealcanvas& canvas) {
     }
 }
 
-void tafile::DrawTexts(bool& stop, trealcanvas& canvas) {
-    if (canvas.CheckInter() || !Nom().PlotTextSB) return;
+namespace {
+
+// Every element of the chains in type order: on a plotter canvas with its pen (when pens is
+// set), otherwise by its own Draw.
+template <class T, size_t N>
+void DrawChains(const std::array<T*, N>& heads, bool pens, bool& stop, trealcanvas& canvas) {
     tdrawpoll poll(stop, canvas);
-    for (ttext* head : TextChains)
-        for (ttext* t = head; t; t = t->Next) {
+    for (T* head : heads)
+        for (T* e = head; e; e = e->Next) {
             if (poll.Stopped()) return;
-            if (canvas.Plotter)
-                t->DrawPen(canvas);
+            if (pens && canvas.Plotter)
+                e->DrawPen(canvas);
             else
-                t->Draw(stop, canvas);
+                e->Draw(stop, canvas);
         }
 }
 
+} // namespace
+
+void tafile::DrawTexts(bool& stop, trealcanvas& canvas) {
+    if (!canvas.CheckInter() && Nom().PlotTextSB) DrawChains(TextChains, true, stop, canvas);
+}
+
 void tafile::DrawUz(bool& stop, trealcanvas& canvas) {
-    if (canvas.CheckInter() || !Nom().PlotUzSB) return;
-    tdrawpoll poll(stop, canvas);
-    for (tuz* head : UzChains)
-        for (tuz* s = head; s; s = s->Next) {
-            if (poll.Stopped()) return;
-            if (canvas.Plotter)
-                s->DrawPen(canvas);
-            else
-                s->Draw(stop, canvas);
-        }
+    if (!canvas.CheckInter() && Nom().PlotUzSB) DrawChains(UzChains, true, stop, canvas);
 }
 
 void tafile::DrawDrobs(bool& stop, trealcanvas& canvas) {

@@ -92,7 +92,30 @@ void tundoitem::TakeOut() {
     Doc->ForgetElement(Element);
 }
 
+void tundoitem::LinkBack(bool ownDraw) {
+    InDoc = Doc->InsertElement(Element);
+    if (!InDoc) return;
+    if (ownDraw)
+        DrawOwn();
+    else
+        DrawTyped();
+}
+
+void tundoitem::Unlink() {
+    Doc->RemoveElement(Element);
+    Erase();
+    TakeOut();
+}
+
 namespace {
+
+// Sets the element's position to (x, y) and leaves its old position there.
+template <class T, class P> void SwapPosition(T& element, P& x, P& y) {
+    const P oldX = element.X, oldY = element.Y;
+    element.SetPos(static_cast<float>(x), static_cast<float>(y));
+    x = oldX;
+    y = oldY;
+}
 
 // Moves a linked element to the chain of the record's type when that chain takes it; the
 // record then keeps the element's old type. A chain that refuses it, or an element the
@@ -118,15 +141,11 @@ void Retype(tafile& doc, T& element, int32_t& keptType, Accepts accepts, Unlink 
 tundouzadd::tundouzadd(tafile* doc, tuz* sign) : tundoitem(doc, sign) {}
 
 void tundouzadd::Redo() {
-    auto* sign = static_cast<tuz*>(Element);
-    InDoc = Doc->InsertUz(sign, sign->Type);
-    if (InDoc) DrawTyped();
+    LinkBack(false);
 }
 
 void tundouzadd::Undo() {
-    Doc->UnlinkUz(static_cast<tuz*>(Element));
-    Erase();
-    TakeOut();
+    Unlink();
 }
 
 tundouzdel::tundouzdel(tafile* doc, tuz* sign) : tundoitem(doc, sign) {
@@ -134,15 +153,11 @@ tundouzdel::tundouzdel(tafile* doc, tuz* sign) : tundoitem(doc, sign) {
 }
 
 void tundouzdel::Redo() {
-    Doc->UnlinkUz(static_cast<tuz*>(Element));
-    Erase();
-    TakeOut();
+    Unlink();
 }
 
 void tundouzdel::Undo() {
-    auto* sign = static_cast<tuz*>(Element);
-    InDoc = Doc->InsertUz(sign, sign->Type);
-    if (InDoc) DrawOwn();
+    LinkBack(true);
 }
 
 tundouzmove::tundouzmove(tafile* doc, tuz* sign, double x, double y) : tundoitem(doc, sign), X(x), Y(y) {}
@@ -150,10 +165,7 @@ tundouzmove::tundouzmove(tafile* doc, tuz* sign, double x, double y) : tundoitem
 void tundouzmove::Redo() {
     auto* sign = static_cast<tuz*>(Element);
     Erase();
-    const double oldX = sign->X, oldY = sign->Y;
-    sign->SetPos(static_cast<float>(X), static_cast<float>(Y));
-    X = oldX;
-    Y = oldY;
+    SwapPosition(*sign, X, Y);
     DrawTyped();
 }
 
@@ -174,10 +186,7 @@ void tundouzedit::Redo() {
     Erase();
     // Position and rotation first, so that the duplicate test of the restored type's chain
     // sees where the sign will stand.
-    const double oldX = sign->X, oldY = sign->Y;
-    sign->SetPos(static_cast<float>(X), static_cast<float>(Y));
-    X = oldX;
-    Y = oldY;
+    SwapPosition(*sign, X, Y);
     std::swap(sign->Angle, Angle);
     Retype(
         *Doc, *sign, Type, [&](int32_t type) { return Doc->UzAccepted(*sign, type); }, [&] { Doc->UnlinkUz(sign); },
@@ -191,15 +200,11 @@ void tundouzedit::Redo() {
 tundotextadd::tundotextadd(tafile* doc, ttext* text) : tundoitem(doc, text) {}
 
 void tundotextadd::Redo() {
-    auto* text = static_cast<ttext*>(Element);
-    InDoc = Doc->InsertText(text, text->Type);
-    if (InDoc) DrawTyped();
+    LinkBack(false);
 }
 
 void tundotextadd::Undo() {
-    Doc->UnlinkText(static_cast<ttext*>(Element));
-    Erase();
-    TakeOut();
+    Unlink();
 }
 
 tundotextmove::tundotextmove(tafile* doc, ttext* text, float x, float y) : tundoitem(doc, text), X(x), Y(y) {}
@@ -207,10 +212,7 @@ tundotextmove::tundotextmove(tafile* doc, ttext* text, float x, float y) : tundo
 void tundotextmove::Redo() {
     auto* text = static_cast<ttext*>(Element);
     Erase();
-    const float oldX = text->X, oldY = text->Y;
-    text->SetPos(X, Y);
-    X = oldX;
-    Y = oldY;
+    SwapPosition(*text, X, Y);
     text->CalcBounds();
     DrawTyped();
 }
@@ -237,10 +239,7 @@ void tundotextedit::Redo() {
     std::swap(text->Text, Text);
     std::swap(text->Spacing, Spacing);
     std::swap(text->StyleRec, StyleRec);
-    const double oldX = text->X, oldY = text->Y;
-    text->SetPos(static_cast<float>(X), static_cast<float>(Y));
-    X = oldX;
-    Y = oldY;
+    SwapPosition(*text, X, Y);
     std::swap(text->Angle, Angle);
     std::swap(text->Style, Style);
     Retype(
@@ -255,15 +254,11 @@ void tundotextedit::Redo() {
 tundolineadd::tundolineadd(tafile* doc, tline* line) : tundoitem(doc, line) {}
 
 void tundolineadd::Redo() {
-    auto* line = static_cast<tline*>(Element);
-    InDoc = Doc->InsertLine(line, line->Type);
-    if (InDoc) DrawTyped();
+    LinkBack(false);
 }
 
 void tundolineadd::Undo() {
-    Doc->UnlinkLine(static_cast<tline*>(Element));
-    Erase();
-    TakeOut();
+    Unlink();
 }
 
 tundolinerange::tundolinerange(tafile* doc, tline* line, int32_t first, int32_t last)
@@ -326,15 +321,11 @@ void tundovertex::Redo() {
 tundodrobadd::tundodrobadd(tafile* doc, tdrob* fraction) : tundoitem(doc, fraction) {}
 
 void tundodrobadd::Redo() {
-    auto* fraction = static_cast<tdrob*>(Element);
-    InDoc = Doc->InsertDrob(fraction, fraction->Type);
-    if (InDoc) DrawTyped();
+    LinkBack(false);
 }
 
 void tundodrobadd::Undo() {
-    Doc->UnlinkDrob(static_cast<tdrob*>(Element));
-    Erase();
-    TakeOut();
+    Unlink();
 }
 
 tundodrobmove::tundodrobmove(tafile* doc, tdrob* fraction, float x, float y) : tundoitem(doc, fraction), X(x), Y(y) {}
@@ -342,10 +333,7 @@ tundodrobmove::tundodrobmove(tafile* doc, tdrob* fraction, float x, float y) : t
 void tundodrobmove::Redo() {
     auto* fraction = static_cast<tdrob*>(Element);
     Erase();
-    const float oldX = fraction->X, oldY = fraction->Y;
-    fraction->SetPos(X, Y);
-    X = oldX;
-    Y = oldY;
+    SwapPosition(*fraction, X, Y);
     fraction->CalcBounds();
     DrawTyped();
 }
@@ -359,10 +347,7 @@ void tundodrobedit::Redo() {
     Erase();
     std::swap(fraction->Numerator, Numerator);
     std::swap(fraction->Denominator, Denominator);
-    const double oldX = fraction->X, oldY = fraction->Y;
-    fraction->SetPos(static_cast<float>(X), static_cast<float>(Y));
-    X = oldX;
-    Y = oldY;
+    SwapPosition(*fraction, X, Y);
     Retype(
         *Doc, *fraction, Type, [&](int32_t type) { return Doc->DrobAccepted(*fraction, type); },
         [&] { Doc->UnlinkDrob(fraction); }, [&](int32_t type) { Doc->InsertDrob(fraction, type); });
@@ -377,14 +362,11 @@ tundodelete::tundodelete(tafile* doc, tmapobject* element) : tundoitem(doc, elem
 }
 
 void tundodelete::Redo() {
-    Doc->RemoveElement(Element);
-    Erase();
-    TakeOut();
+    Unlink();
 }
 
 void tundodelete::Undo() {
-    InDoc = Doc->InsertElement(Element);
-    if (InDoc) DrawOwn();
+    LinkBack(true);
 }
 
 tundoobjmove::tundoobjmove(tafile* doc, tmapobject* element, float x, float y) : tundoitem(doc, element), X(x), Y(y) {}

@@ -56,6 +56,11 @@ protected:
     void DrawOwn();
     // After the element left the document: the record owns it and the document forgets it.
     void TakeOut();
+    // Links the element back where it belongs (InDoc tells whether its chain took it) and
+    // draws it in its type's colour, or by its own Draw.
+    void LinkBack(bool ownDraw);
+    // Takes the element out of the document, erases it, and the record owns it.
+    void Unlink();
 };
 
 // --- Signs ---
