@@ -121,10 +121,20 @@ class tpodsmap : public tordinalmap {
 public:
     tpodsmap() : tordinalmap(W1251("Подотдели"), 8) {
         AddClass("", 0x00FFFF, 0);
-        static constexpr std::array<std::pair<const char*, uint32_t>, 14> first = {
-            {{"а", 0x00FFFF}, {"б", 0x000080}, {"в", 0x008000}, {"г", 0x008080}, {"д", 0x800000},
-             {"е", 0x800080}, {"ж", 0x808000}, {"з", 0x808080}, {"и", 0xC0C0C0}, {"й", 0x0000FF},
-             {"к", 0x00FF00}, {"л", 0xFF0000}, {"м", 0xFF00FF}, {"н", 0xFFFF00}}};
+        static constexpr std::array<std::pair<const char*, uint32_t>, 14> first = {{{"а", 0x00FFFF},
+                                                                                    {"б", 0x000080},
+                                                                                    {"в", 0x008000},
+                                                                                    {"г", 0x008080},
+                                                                                    {"д", 0x800000},
+                                                                                    {"е", 0x800080},
+                                                                                    {"ж", 0x808000},
+                                                                                    {"з", 0x808080},
+                                                                                    {"и", 0xC0C0C0},
+                                                                                    {"й", 0x0000FF},
+                                                                                    {"к", 0x00FF00},
+                                                                                    {"л", 0xFF0000},
+                                                                                    {"м", 0xFF00FF},
+                                                                                    {"н", 0xFFFF00}}};
         int32_t percent = 100;
         for (const auto& [name, colour] : first) {
             AddClass(name, colour, percent);
@@ -261,24 +271,42 @@ bool tordinalmap::LoadNames() {
 
 std::unique_ptr<tordinalmap> MakeOrdinalMap(int32_t number) {
     switch (number) {
-    case 1: return std::make_unique<tpodcolumnmap>("вид гори", 1, "vg", "vg");
-    case 2: return std::make_unique<tfirmap>();
-    case 3: return std::make_unique<tpodcolumnmap>("вид подотдел", 3, "vp", "vp");
-    case 4: return std::make_unique<tsechmap>();
-    case 5: return std::make_unique<tmanagementsheetmap>();
-    case 7: return std::make_unique<totdelsmap>();
-    case 8: return std::make_unique<tpodsmap>();
-    case 9: return std::make_unique<tpodcolumnmap>("тип месторастене", 9, "tm", "mestoraste");
-    case 20: return std::make_unique<totdelcolumnmap>("технически участък", 20, "tu");
-    case 21: return std::make_unique<tpodcolumnmap>("почва", 21, "pt", "POCHVA");
-    case 22: return std::make_unique<tpodcolumnmap>("тип основна скала", 22, "os", "osnskala");
-    case 23: return std::make_unique<tzemlmap>();
-    case 24: return std::make_unique<tpodcolumnmap>("предназначение", 24, "nzn", "pred1");
-    case 25: return std::make_unique<tterritorymap>();
-    case 27: return std::make_unique<townershipmap>();
-    case 31: return std::make_unique<tnaturamap>();
-    case 32: return std::make_unique<tmestoobmap>();
-    default: return nullptr;
+    case 1:
+        return std::make_unique<tpodcolumnmap>("вид гори", 1, "vg", "vg");
+    case 2:
+        return std::make_unique<tfirmap>();
+    case 3:
+        return std::make_unique<tpodcolumnmap>("вид подотдел", 3, "vp", "vp");
+    case 4:
+        return std::make_unique<tsechmap>();
+    case 5:
+        return std::make_unique<tmanagementsheetmap>();
+    case 7:
+        return std::make_unique<totdelsmap>();
+    case 8:
+        return std::make_unique<tpodsmap>();
+    case 9:
+        return std::make_unique<tpodcolumnmap>("тип месторастене", 9, "tm", "mestoraste");
+    case 20:
+        return std::make_unique<totdelcolumnmap>("технически участък", 20, "tu");
+    case 21:
+        return std::make_unique<tpodcolumnmap>("почва", 21, "pt", "POCHVA");
+    case 22:
+        return std::make_unique<tpodcolumnmap>("тип основна скала", 22, "os", "osnskala");
+    case 23:
+        return std::make_unique<tzemlmap>();
+    case 24:
+        return std::make_unique<tpodcolumnmap>("предназначение", 24, "nzn", "pred1");
+    case 25:
+        return std::make_unique<tterritorymap>();
+    case 27:
+        return std::make_unique<townershipmap>();
+    case 31:
+        return std::make_unique<tnaturamap>();
+    case 32:
+        return std::make_unique<tmestoobmap>();
+    default:
+        return nullptr;
     }
 }
 
@@ -370,9 +398,9 @@ tstockmap::tstockmap(std::string caption, int32_t number) : tordinalmap(std::mov
 }
 
 int32_t tstockmap::Classify(tcontour& contour) {
-    tpodtable* table = CurDoc ? CurDoc->PodTable
-                              : contour.Owner && contour.Owner->Owner ? contour.Owner->Owner->PodTable
-                                                                       : nullptr;
+    tpodtable* table = CurDoc                                  ? CurDoc->PodTable
+                       : contour.Owner && contour.Owner->Owner ? contour.Owner->Owner->PodTable
+                                                               : nullptr;
     double stock = 0;
     if (!table || !table->PodStock(contour.OtdelNo, contour.Name, stock)) return 0;
     return static_cast<int32_t>(std::nearbyint(stock));

@@ -200,8 +200,9 @@ void tordinalmap::WriteNom(std::string& text) const {
         const tordinalclass& c = *Classes[i];
         text += IntToStrW(i, 3) + " " + IntToStrW(static_cast<int32_t>(c.Color), 8) + " " +
                 IntToStrW(static_cast<int32_t>(c.PlotColor), 8) + " " + IntToStrW(c.Pen, 5) + " " +
-                IntToStrW(c.FillKind, 4) + " " + SingleToStrW(c.Spacing, 7, 2) + " " + SingleToStrW(c.HatchAngle, 7, 2) +
-                " " + SingleToStrW(c.Width, 6, 2) + " " + TrimSpaces(c.Name) + Tail(c) + Eol;
+                IntToStrW(c.FillKind, 4) + " " + SingleToStrW(c.Spacing, 7, 2) + " " +
+                SingleToStrW(c.HatchAngle, 7, 2) + " " + SingleToStrW(c.Width, 6, 2) + " " + TrimSpaces(c.Name) +
+                Tail(c) + Eol;
     }
     text += std::string(" 0") + Eol;
 }
@@ -314,8 +315,10 @@ void ReadOrdinalMaps(tordinalmaplist& list, const MemIniFile& ini) {
         } else {
             const std::string type = ini.ReadString(section, "type", "ordinalmap");
             std::unique_ptr<tordinalmap> made;
-            if (type == W1251("вид собственост")) made = MakeOrdinalMap(27);
-            else if (type == W1251("вид територия")) made = MakeOrdinalMap(25);
+            if (type == W1251("вид собственост"))
+                made = MakeOrdinalMap(27);
+            else if (type == W1251("вид територия"))
+                made = MakeOrdinalMap(25);
             if (!made) continue;
             map = made.release();
         }

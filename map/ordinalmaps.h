@@ -58,16 +58,16 @@ public:
     tordinalmap(std::string caption, int32_t number, std::string code = {});
     ~tordinalmap() override;
 
-    std::string Name;  // caption, and the name of the map's section in the settings file
-    std::string Type;  // key "type"
-    uint8_t Mode = 4;  // key "mode"; kept for the settings dialog
+    std::string Name; // caption, and the name of the map's section in the settings file
+    std::string Type; // key "type"
+    uint8_t Mode = 4; // key "mode"; kept for the settings dialog
     bool Active = false;
-    tafile* CurDoc = nullptr;   // the document being drawn
-    totdel* CurOtdel = nullptr; // the compartment being drawn
-    int32_t Number = 0;         // sort key of the list and number in the nomenclature file
-    bool All = true;            // key "all"; kept for the settings dialog
+    tafile* CurDoc = nullptr;                            // the document being drawn
+    totdel* CurOtdel = nullptr;                          // the compartment being drawn
+    int32_t Number = 0;                                  // sort key of the list and number in the nomenclature file
+    bool All = true;                                     // key "all"; kept for the settings dialog
     std::vector<std::unique_ptr<tordinalclass>> Classes; // index = class number; 0 is never painted
-    std::string Code; // code of the kind's rows in the class-name table "names"
+    std::string Code;                                    // code of the kind's rows in the class-name table "names"
 
     // Paints the contour with its class.
     virtual void Draw(bool& stop, trealcanvas& canvas, tcontour& contour);

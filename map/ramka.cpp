@@ -21,12 +21,24 @@
 namespace qm {
 
 const std::array<ttitlerow, 18> TitleRowLayout = {{
-    {0, 66, 0, 1, 1, false},    {0, 66, 0, 1, 1, false},    {0, 66, 0, 1, 1, false},
-    {1, 1, 0.5f, 1, 1, false},  {1, 1, 0.5f, 1, 1, false},  {1, 1, 0.5f, 1, 1, false},
-    {2, 63, 1, 1, 1, false},    {2, 63, 1, 1, 1, false},    {2, 63, 1, 1, 1, false},
-    {0, 64, 0, 0, -1, false},   {0, 64, 0, 0, -1, false},   {0, 64, 0, 0, -1, false},
-    {1, 62, 0.5f, 0, -1, true}, {1, 65, 0.5f, 0, -1, true}, {1, 65, 0.5f, 0, -1, true},
-    {2, 63, 1, 0, -1, false},   {2, 63, 1, 0, -1, false},   {2, 63, 1, 0, -1, false},
+    {0, 66, 0, 1, 1, false},
+    {0, 66, 0, 1, 1, false},
+    {0, 66, 0, 1, 1, false},
+    {1, 1, 0.5f, 1, 1, false},
+    {1, 1, 0.5f, 1, 1, false},
+    {1, 1, 0.5f, 1, 1, false},
+    {2, 63, 1, 1, 1, false},
+    {2, 63, 1, 1, 1, false},
+    {2, 63, 1, 1, 1, false},
+    {0, 64, 0, 0, -1, false},
+    {0, 64, 0, 0, -1, false},
+    {0, 64, 0, 0, -1, false},
+    {1, 62, 0.5f, 0, -1, true},
+    {1, 65, 0.5f, 0, -1, true},
+    {1, 65, 0.5f, 0, -1, true},
+    {2, 63, 1, 0, -1, false},
+    {2, 63, 1, 0, -1, false},
+    {2, 63, 1, 0, -1, false},
 }};
 
 const std::array<std::string, 4>& FrameTypeNames() {
@@ -196,8 +208,8 @@ void tramka::Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool docum
         return;
     }
     texts[12] = "1:" + std::to_string(static_cast<int64_t>(std::nearbyint(scale)));
-    texts[13] = Utf8ToMik("1 см от картата отговаря на ") + std::to_string(static_cast<int64_t>(std::nearbyint(10 * k))) +
-                Utf8ToMik(" м от местността");
+    texts[13] = Utf8ToMik("1 см от картата отговаря на ") +
+                std::to_string(static_cast<int64_t>(std::nearbyint(10 * k))) + Utf8ToMik(" м от местността");
     const float w = r - l, h = b - t;
     for (size_t i = 0; i < TitleRowLayout.size(); ++i) {
         const ttitlerow& row = TitleRowLayout[i];
@@ -293,16 +305,12 @@ tnadpis::tnadpis(int32_t kind) : kind(kind) {
         int32_t type;
         float gap;
     };
-    static constexpr trow kind1[] = {{"КАРТА", 74, 31},
-                                     {"НА ПРОЕКТИРАНИТЕ СЕЧИ", 76, 11},
-                                     {"ГОРСКОСТОПАНСКИ УЧАСТЪК", 76, 11},
-                                     {"\"\"", 75, 14},
-                                     {"ДЪРЖАВНО ЛЕСНИЧЕЙСТВО", 76, 11},
-                                     {"\"\"", 74, 16},
-                                     {".", 76, 11},
-                                     {"ПЛОЩ      ,  ХА", 77, 10}};
-    static constexpr trow kind2[] = {{"КАРТА", 74, 31}, {"НА", 76, 11},  {"ДЪРЖАВНО ЛЕСНИЧЕЙСТВО", 76, 11},
-                                     {"\"\"", 74, 16},  {".", 76, 11},   {"ПЛОЩ      ,  ХА", 77, 11}};
+    static constexpr trow kind1[] = {
+        {"КАРТА", 74, 31}, {"НА ПРОЕКТИРАНИТЕ СЕЧИ", 76, 11}, {"ГОРСКОСТОПАНСКИ УЧАСТЪК", 76, 11},
+        {"\"\"", 75, 14},  {"ДЪРЖАВНО ЛЕСНИЧЕЙСТВО", 76, 11}, {"\"\"", 74, 16},
+        {".", 76, 11},     {"ПЛОЩ      ,  ХА", 77, 10}};
+    static constexpr trow kind2[] = {{"КАРТА", 74, 31}, {"НА", 76, 11}, {"ДЪРЖАВНО ЛЕСНИЧЕЙСТВО", 76, 11},
+                                     {"\"\"", 74, 16},  {".", 76, 11},  {"ПЛОЩ      ,  ХА", 77, 11}};
     auto fill = [&](const auto& rows) {
         count = 0;
         for (const trow& row : rows)

@@ -1,11 +1,11 @@
 // Contour geometry of a document and the generated lines: extents, the 1970 zone of a
 // map, the comb, grid crosses and the sheet grid.
+#include "core/undo.h"
+#include "geo/coordtrans.h"
 #include "map/checkgeom.h"
 #include "map/contourgeom.h"
 #include "map/greben.h"
 #include "map/gridlines.h"
-#include "core/undo.h"
-#include "geo/coordtrans.h"
 #include "map/text.h"
 #include "tests/core/callcanvas.h"
 #include "tests/map/docfixture.h"
@@ -106,7 +106,7 @@ TEST_F(Geometry, CombPiecesByKind) {
     p.A1 = p.A2 = 90;
     const std::vector<tgrebentick> ticks = GrebenTicks(*straight, p);
     EXPECT_EQ(GrebenPieces(ticks, 0).size(), 5u);
-    EXPECT_EQ(GrebenPieces(ticks, 1).size(), 7u);  // + the tips of ticks 1-2 and 3-4 joined
+    EXPECT_EQ(GrebenPieces(ticks, 1).size(), 7u); // + the tips of ticks 1-2 and 3-4 joined
     const std::vector<tgrebenpiece> teeth = GrebenPieces(ticks, 2);
     ASSERT_EQ(teeth.size(), 9u); // + the bases of ticks 2-3 and 4-5
     for (size_t i = 1; i < teeth.size(); ++i) {

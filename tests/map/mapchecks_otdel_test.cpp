@@ -2,8 +2,8 @@
 #include "core/codepage.h"
 #include "map/contourgeom.h"
 #include "map/mdichild.h"
-#include "tests/core/callcanvas.h"
 #include "map/otdel.h"
+#include "tests/core/callcanvas.h"
 #include "tests/map/docfixture.h"
 
 #include <gtest/gtest.h>
