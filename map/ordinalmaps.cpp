@@ -243,6 +243,7 @@ tordinalmaplist& LesoMaps() {
 
 void BuildOrdinalMaps() {
     tordinalmaplist& list = LesoMaps();
+    list.FreeAll(); // a second start-up builds the list afresh
     for (int32_t number : {1, 2, 3, 4, 5, 7, 8, 9, 20, 21, 22, 23, 24, 25, 27, 31, 32})
         list.Insert(MakeOrdinalMap(number).release());
     Nom().ThematicNomWriter = [](std::string& text) {

@@ -156,8 +156,8 @@ public:
 
 // The program's list (empty until BuildOrdinalMaps).
 tordinalmaplist& LesoMaps();
-// Start-up: the seventeen built-in maps in number order, and the nomenclature file's writer
-// of their blocks.
+// Start-up (called by the nomenclature's start-up): the seventeen built-in maps in number
+// order, replacing any the list held, and the nomenclature file's writer of their blocks.
 void BuildOrdinalMaps();
 // Frees every map of the program's list (tests and shut-down).
 void FreeOrdinalMaps();
