@@ -1,20 +1,29 @@
 #include "map/cadid.h"
 
-#include "core/numtext.h"
 #include "map/contour.h"
+#include "map/contourgroup.h"
+#include "map/nomenclature.h"
 
 namespace qm {
-
-int64_t CadNumberOf(std::string_view text) {
-    return StrToInt64Trim(text);
-}
 
 int64_t ContourCadNumber(const tcontour& contour) {
     return CadNumberOf(contour.Name);
 }
 
+int64_t ContourRajon(const tcontour& contour) {
+    return CadIdRajon(ContourCadNumber(contour));
+}
+
+int64_t ContourSgrada(const tcontour& contour) {
+    return CadIdSgrada(ContourCadNumber(contour));
+}
+
 bool IsRajon(const tcontour& contour) {
     return contour.Kind == 1 && ContourCadNumber(contour) % 1000000 == 0;
+}
+
+bool IsRajon5(const tcontour& contour) {
+    return contour.Kind == 5 && ContourCadNumber(contour) % 1000000 == 0;
 }
 
 bool IsImot(const tcontour& contour) {
@@ -30,22 +39,22 @@ bool IsSamObekt(const tcontour& contour) {
     return contour.Kind == 1 && ContourCadNumber(contour) % 100 != 0 && contour.ObjectNo != 0;
 }
 
-bool IsSgradaNumber(std::string_view text) {
-    return CadNumberOf(text) % 100 != 0;
+bool IsUpi(const tcontour& contour) {
+    return contour.Kind == 2 && ContourCadNumber(contour) % 100 != 0;
 }
 
-// R with no leading blanks, then the parcel and the building without leading zeros.
-std::string FormatCadId(int32_t objectNo, bool forced, int64_t n) {
-    const int64_t r = n / 1000000, p = n % 1000000 / 100, b = n % 100;
-    const std::string rs = std::to_string(r), ps = std::to_string(p), bs = std::to_string(b);
-    if (objectNo >= 1) return rs + "." + ps + "." + bs + "." + std::to_string(objectNo);
-    if (b != 0) return rs + "." + ps + "." + bs;
-    if (r != 0 || forced) return rs + "." + ps;
-    return ps;
+bool IsKvartal(const tcontour& contour) {
+    return contour.Kind == 2 && ContourCadNumber(contour) % 100 == 0;
 }
 
-std::string FormatCadIdStr(std::string_view text, int32_t objectNo, bool forced) {
-    return FormatCadId(objectNo, forced, CadNumberOf(text));
+bool SgradaHasSamObekti(tcontour& contour) {
+    if (!IsSgrada(contour)) return false;
+    const tcontour* next = NextInGroup(contour);
+    return next && next->Name == contour.Name && next->ObjectNo != 0;
+}
+
+std::string ShortCadNumber(std::string_view text) {
+    return ShortCadNumber(text, Nom().CadLabelLength);
 }
 
 } // namespace qm

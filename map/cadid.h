@@ -1,7 +1,10 @@
-// Cadastral identifiers of contours: N = R x 1,000,000 + P x 100 + B (district, parcel
-// 0..9,999, building 0..99), held by a contour as its number text, with the separate-object
-// number O beside it, and the predicates that tell the kinds of cadastral contours apart.
+// The kinds of cadastral contours, told apart by their group number (tcontour::Kind, 1..6)
+// and their identifier N = R x 1,000,000 + P x 100 + B (the contour's number text) with
+// the separate-object number O beside it (tcontour::ObjectNo). The text forms of the
+// identifier are in map/cadident.h.
 #pragma once
+
+#include "map/cadident.h"
 
 #include <cstdint>
 #include <string>
@@ -11,21 +14,22 @@ namespace qm {
 
 class tcontour;
 
-// The number text read with trimming as a 64-bit integer; 0 when unreadable.
-int64_t CadNumberOf(std::string_view text);
+// The contour's number text read as a 64-bit integer; 0 when unreadable.
 int64_t ContourCadNumber(const tcontour& contour);
-inline int64_t CadIdRajon(int64_t n) {
-    return n / 1000000;
-}
+int64_t ContourRajon(const tcontour& contour);  // R
+int64_t ContourSgrada(const tcontour& contour); // B
 
-bool IsRajon(const tcontour& contour);    // group 1, a district
+bool IsRajon(const tcontour& contour);    // group 1, N mod 1,000,000 = 0: a district
+bool IsRajon5(const tcontour& contour);   // group 5, a district of the old cadastre
 bool IsImot(const tcontour& contour);     // group 1, a parcel
-bool IsSgrada(const tcontour& contour);   // group 1, a building
-bool IsSamObekt(const tcontour& contour); // group 1, a separate object in a building
-bool IsSgradaNumber(std::string_view text);
+bool IsSgrada(const tcontour& contour);   // group 1, a building (O = 0)
+bool IsSamObekt(const tcontour& contour); // group 1, a separate object in a building (O != 0)
+bool IsUpi(const tcontour& contour);      // group 2, N mod 100 != 0: a regulated plot
+bool IsKvartal(const tcontour& contour);  // group 2, N mod 100 = 0: an urban block
+// A building whose next contour in its group has the same number text and an object number.
+bool SgradaHasSamObekti(tcontour& contour);
 
-// "R.P.B.O", "R.P.B", "R.P" or "P" (see the .cpp).
-std::string FormatCadId(int32_t objectNo, bool forced, int64_t n);
-std::string FormatCadIdStr(std::string_view text, int32_t objectNo, bool forced);
+// ShortCadNumber with the label length of the settings (CadLabelLength).
+std::string ShortCadNumber(std::string_view text);
 
 } // namespace qm

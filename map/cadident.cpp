@@ -37,6 +37,23 @@ int64_t CadIdSgrada(int64_t n) {
     return n % 100;
 }
 
+int64_t CadNumberOf(std::string_view text) {
+    return StrToInt64Trim(text);
+}
+
+bool IsImotNumber(std::string_view text) {
+    const int64_t n = CadNumberOf(text);
+    return n % 100 == 0 && n % 1000000 != 0;
+}
+
+bool IsSgradaNumber(std::string_view text) {
+    return IsSgradaNumber64(CadNumberOf(text));
+}
+
+bool IsSgradaNumber64(int64_t n) {
+    return n % 100 != 0;
+}
+
 int64_t ParseCadId(std::string_view text, int32_t& objectNumber) {
     int64_t parts[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
@@ -65,6 +82,28 @@ std::string FormatCadIdStr(std::string_view number, int32_t objectNumber, bool f
     return FormatCadId(objectNumber, forced, StrToInt64Trim(number));
 }
 
+std::string CadNumberKey(int64_t rajon, int64_t imot, int64_t sgrada) {
+    auto padded = [](int64_t v, int width, char fill) {
+        std::string text = Num(v);
+        if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), fill);
+        return text;
+    };
+    if (rajon > 0) return padded(rajon, 4, ' ') + padded(imot, 4, '0') + padded(sgrada, 2, '0');
+    if (imot > 0) return padded(imot, 8, ' ') + padded(sgrada, 2, '0');
+    return padded(sgrada, 10, ' ');
+}
+
+std::string ShortCadNumber(std::string_view text, int labelLength) {
+    if (labelLength < 0 || text.size() <= static_cast<size_t>(labelLength)) return std::string(text);
+    return Num(StrToInt64Trim(text.substr(text.size() - labelLength)));
+}
+
+std::string FormatArea(double squareMetres) {
+    if (squareMetres >= 1000) return Fixed(squareMetres / 1000, 3) + W1251(" дка.");
+    if (squareMetres > 0) return Fixed(squareMetres, 0) + W1251(" кв.м.");
+    return std::string(8, ' ');
+}
+
 void FormatIdealPart(int32_t a, std::string& unitText, int decimals, std::string& valueText, double x) {
     unitText.clear();
     valueText.clear();
@@ -90,6 +129,22 @@ void FormatIdealPart(int32_t a, std::string& unitText, int decimals, std::string
             unitText = W1251(" кв.м. ид. ч.");
         }
     }
+}
+
+std::string KonstrAbbr(int32_t code) {
+    if (code == 1) return W1251("П");
+    if (code == 2) return W1251("пМ");
+    if (code == 3 || code == 4) return W1251("М");
+    if (code >= 5 && code <= 17) return W1251("Мсб");
+    return {};
+}
+
+std::string FuncpAbbr(int32_t code) {
+    if (code >= 100 && code <= 199) return W1251("Ж");
+    if (code >= 200 && code <= 299) return W1251("О");
+    if ((code >= 300 && code <= 729) || (code >= 740 && code <= 798)) return W1251("С");
+    if (code >= 730 && code <= 738) return W1251("Г");
+    return {};
 }
 
 } // namespace qm

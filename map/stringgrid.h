@@ -13,6 +13,9 @@ class tstringgrid {
 public:
     virtual ~tstringgrid() = default;
     virtual void SetRowCount(int32_t rows) = 0;
+    // Grids that fix their columns or row height themselves may ignore these.
+    virtual void SetColCount(int32_t cols) {}
+    virtual void SetDefaultRowHeight(int32_t height) {}
     virtual void SetColWidth(int32_t col, int32_t width) = 0;
     virtual std::string Cell(int32_t col, int32_t row) const = 0;
     virtual void SetCell(int32_t col, int32_t row, std::string_view text) = 0;
@@ -20,6 +23,8 @@ public:
     virtual void SetRowObject(int32_t row, int32_t value) = 0;
     // The width of a text in the grid's font, in the grid's units.
     virtual int32_t TextWidth(std::string_view text) const = 0;
+    // The height of a text in the grid's font; 0 when the grid does not measure.
+    virtual int32_t TextHeight(std::string_view text) const { return 0; }
 };
 
 } // namespace qm

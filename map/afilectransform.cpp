@@ -1,0 +1,101 @@
+// The transformation of a whole cadastral document into another coordinate system: every
+// stored coordinate is made absolute, converted through the record of the pair and made
+// relative to the new reference point again; the survey-point trees are filed anew,
+// since their order by x may change.
+#include "map/afilec.h"
+
+#include "core/pointregistry.h"
+#include "geo/coordtrans.h"
+#include "map/cadgroup.h"
+#include "map/contour.h"
+#include "map/line.h"
+#include "map/pnt.h"
+#include "map/text.h"
+#include "map/uz.h"
+#include "map/zeml.h"
+
+#include <bit>
+#include <cmath>
+
+namespace qm {
+
+void tafilec::ChangeCoordSystem(int from, int to, bool roundOrigin, double originX, double originY) {
+    if (from == to || from < CoordSysUndefined || from > 10 || to < CoordSysUndefined || to > 10) return;
+    TransformCoords(ProjectionTable().Record(from, to), roundOrigin, originX, originY);
+}
+
+void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, double originX, double originY) {
+    double newX = originX, newY = originY;
+    if (roundOrigin) {
+        // The record's origins differ by the shift of the target system; the reference
+        // point moves by that shift rounded to whole 100 km.
+        newY = OriginY + std::nearbyint(static_cast<double>(record.e3() - record.e1()) / 100000) * 100000;
+        newX = OriginX + std::nearbyint(static_cast<double>(record.e4() - record.e2()) / 100000) * 100000;
+    }
+    // Stored (x, y) to the new system's stored coordinates; a point the record cannot
+    // convert keeps its absolute position.
+    auto convert = [&](double& x, double& y) {
+        const double easting = x + OriginX, northing = y + OriginY;
+        double outNorthing = northing, outEasting = easting;
+        if (!record.Transform(northing, easting, outNorthing, outEasting)) {
+            outNorthing = northing;
+            outEasting = easting;
+        }
+        x = outEasting - newX;
+        y = outNorthing - newY;
+    };
+    auto convertFloat = [&](float& x, float& y) {
+        double dx = x, dy = y;
+        convert(dx, dy);
+        x = static_cast<float>(dx);
+        y = static_cast<float>(dy);
+    };
+
+    Points->ForEachUnique([&](tpointrec& point, bool&) {
+        convertFloat(point.x, point.y);
+        return true;
+    });
+    for (tline* head : LineChains)
+        for (tline* line = head; line; line = line->Next)
+            line->CalcBounds();
+    ForEachGroup([&](tzeml&, tcadgroup& group) {
+        float gx = std::bit_cast<float>(group.Word1), gy = std::bit_cast<float>(group.Word2);
+        convertFloat(gx, gy);
+        group.Word1 = std::bit_cast<int32_t>(gx);
+        group.Word2 = std::bit_cast<int32_t>(gy);
+        for (int32_t i = 0; i < group.Members->Count(); ++i) {
+            tcontour& c = *group.Members->Member(i);
+            convertFloat(c.LabelX, c.LabelY);
+            if (c.Label2X != 0 || c.Label2Y != 0) convertFloat(c.Label2X, c.Label2Y);
+            if (c.Label3X != 0 || c.Label3Y != 0) convertFloat(c.Label3X, c.Label3Y);
+            c.CalcBounds();
+        }
+    });
+    for (ttext* head : TextChains)
+        for (ttext* text = head; text; text = text->Next) {
+            convertFloat(text->X, text->Y);
+            text->CalcBounds();
+        }
+    for (tuzchain& chain : UzChains)
+        for (tuz* sign = chain.Head; sign; sign = sign->Next) {
+            float x = sign->X, y = sign->Y;
+            convertFloat(x, y);
+            sign->SetPos(x, y);
+            sign->CalcBounds();
+        }
+    for (tpntkind& kind : *PntKinds) {
+        for (tpnt* point = kind.Head; point; point = point->Next) {
+            convert(point->X, point->Y);
+            point->CalcBounds();
+        }
+        if (kind.Tree) kind.Tree->RebuildOrder();
+    }
+    for (size_t i = 0; i < CornerX.size(); ++i)
+        convertFloat(CornerX[i], CornerY[i]);
+    OriginX = newX;
+    OriginY = newY;
+    RecalcBounds(nullptr, 0);
+    BoundsValid = 0;
+}
+
+} // namespace qm
