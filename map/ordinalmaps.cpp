@@ -9,6 +9,7 @@
 #include "core/realcanvas.h"
 #include "core/textutil.h"
 #include "map/afile.h"
+#include "map/cadmaps.h"
 #include "map/contour.h"
 #include "map/contourgeom.h"
 #include "map/otdel.h"
@@ -285,6 +286,7 @@ void DrawOrdinalMaps(tordinalmaplist& list, bool& stop, trealcanvas& canvas, taf
 }
 
 bool AnyOrdinalMapActive() {
+    if (AnyCadMapActive()) return true;
     for (int32_t i = 0; i < LesoMaps().Count(); ++i)
         if (LesoMaps().Map(i)->Active) return true;
     return false;

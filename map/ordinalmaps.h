@@ -164,7 +164,7 @@ void FreeOrdinalMaps();
 
 // Paints the document's sub-compartments by every active map of the list.
 void DrawOrdinalMaps(tordinalmaplist& list, bool& stop, trealcanvas& canvas, tafile& document);
-// Whether a map of the program's list is active.
+// Whether a cadastral thematic map, or a map of the program's list, is active.
 bool AnyOrdinalMapActive();
 
 // The settings of every map in the ini file (section "maps" with the active flags, then one
