@@ -8,6 +8,7 @@
 #include "map/gslinks.h"
 #include "map/ordinalmaps.h"
 #include "tests/map/docfixture.h"
+#include "tests/support/errtablerows.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -136,13 +137,9 @@ TEST_F(ProjectTables, ChecksLeaveMapOnlySubCompartmentsOutOfTheTables) {
 
     Terrdbfile errors;
     errors.Init(doc.FileName);
-    ASSERT_TRUE(errors.CheckOpen());
     std::vector<int32_t> codes;
-    for (errors.Table().First(); errors.Table().HasRecord() && !errors.Table().Eof(); errors.Table().Next()) {
-        terrrec rec;
-        errors.ReadRec(rec);
+    for (const terrrec& rec : test::ErrorRows(errors))
         codes.push_back(rec.code);
-    }
     std::sort(codes.begin(), codes.end());
     // 222 for 1/2 and 5/1 (no project area), 227 for 9, 228 for 1/3.
     EXPECT_EQ(codes, (std::vector<int32_t>{222, 222, 227, 228}));
