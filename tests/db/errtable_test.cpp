@@ -86,11 +86,9 @@ protected:
         SetDbReportHook({});
     }
     static std::vector<terrrec> Rows(Terrdbfile& table) { return test::ErrorRows(table); }
-    return rows;
-}
 
-test::TempDir dir;
-std::vector<std::string> reports;
+    test::TempDir dir;
+    std::vector<std::string> reports;
 };
 
 TEST_F(ErrTable, NamedAfterTheMapAndRoundTripsRecords) {
