@@ -345,8 +345,8 @@ public:
     // Makes the compartment, and the sub-compartment when a name is given, current (looking
     // them up only when the current ones differ) and has the window show it.
     void GotoOtdelPod(std::string_view otdelNo, std::string_view podName, bool force);
-    // Adds every cut-out contour to the inner contours of the sub-compartment its cut-out
-    // link names (once). The cadastral thematic fills call it when one of them is active.
+    // While a cadastral thematic map is active, adds every cut-out contour to the inner
+    // contours of the sub-compartment its cut-out link names (once).
     void LinkInnerPods();
     // Map and net areas of every contour (cut-outs and linear objects taken off); with write
     // on and an enterprise code, changed areas and split origins go to the inventory.

@@ -7,6 +7,7 @@
 #include "core/collection.h"
 #include "core/eventpump.h"
 #include "core/textutil.h"
+#include "map/cadmaps.h"
 #include "map/contour.h"
 #include "map/contourgeom.h"
 #include "map/line.h"
@@ -168,6 +169,8 @@ void tafile::GotoOtdelPod(std::string_view otdelNo, std::string_view podName, bo
 }
 
 void tafile::LinkInnerPods() {
+    // Only the cadastral fills paint a sub-compartment with its holes left out.
+    if (!AnyCadMapActive()) return;
     for (tbaseobject* item : Otdels->Items()) {
         for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next) {
             if (!c->CutLink) continue;

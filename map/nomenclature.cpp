@@ -1,5 +1,7 @@
 #include "map/nomenclature.h"
 
+#include "map/ordinalmaps.h"
+
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/inifile.h"
@@ -272,6 +274,7 @@ std::string InitNomenclatureUnit() {
     if (engine.ProgramFolder.empty()) engine.ProgramFolder = FolderString(ResolveProgramFolder(SystemEnv()));
     nom.CurNom = engine.ProgramFolder + DefaultNomFileName;
     InitNomDefaults(nom);
+    BuildOrdinalMaps();
     const tnomreadresult result = LoadDefaultNomenclature();
     nom.CustomColors.clear();
     return result.Message;

@@ -9,6 +9,7 @@
 #include "core/realcanvas.h"
 #include "core/textutil.h"
 #include "map/afile.h"
+#include "map/cadmaps.h"
 #include "map/contour.h"
 #include "map/contourgeom.h"
 #include "map/otdel.h"
@@ -55,6 +56,11 @@ void tordinalclass::FromString(std::string_view text) {
     if (values.size() > 5) Width = ValSingleTrim(get(5));
     if (values.size() > 6) Percent = ValIntTrim(get(6));
     if (values.size() > 7) Shown = ValIntTrim(get(7)) == 1 ? 1 : 0;
+}
+
+std::string tordinalclass::NomTail() const {
+    return "\t" + std::to_string(FillFlag) + " " + std::to_string(FillStyleByte) + " " + std::to_string(Percent) + " " +
+           std::to_string(Shown);
 }
 
 tmaprangeclass::tmaprangeclass(std::string name, uint32_t colour, int32_t from, int32_t to)
@@ -187,11 +193,6 @@ namespace {
 
 constexpr const char* Eol = "\r\n";
 
-std::string Tail(const tordinalclass& c) {
-    return "\t" + std::to_string(c.FillFlag) + " " + std::to_string(c.FillStyleByte) + " " + std::to_string(c.Percent) +
-           " " + std::to_string(c.Shown);
-}
-
 } // namespace
 
 void tordinalmap::WriteNom(std::string& text) const {
@@ -202,7 +203,7 @@ void tordinalmap::WriteNom(std::string& text) const {
                 IntToStrW(static_cast<int32_t>(c.PlotColor), 8) + " " + IntToStrW(c.Pen, 5) + " " +
                 IntToStrW(c.FillKind, 4) + " " + SingleToStrW(c.Spacing, 7, 2) + " " +
                 SingleToStrW(c.HatchAngle, 7, 2) + " " + SingleToStrW(c.Width, 6, 2) + " " + TrimSpaces(c.Name) +
-                Tail(c) + Eol;
+                c.NomTail() + Eol;
     }
     text += std::string(" 0") + Eol;
 }
@@ -243,6 +244,7 @@ tordinalmaplist& LesoMaps() {
 
 void BuildOrdinalMaps() {
     tordinalmaplist& list = LesoMaps();
+    list.FreeAll(); // a second start-up builds the list afresh
     for (int32_t number : {1, 2, 3, 4, 5, 7, 8, 9, 20, 21, 22, 23, 24, 25, 27, 31, 32})
         list.Insert(MakeOrdinalMap(number).release());
     Nom().ThematicNomWriter = [](std::string& text) {
@@ -284,6 +286,7 @@ void DrawOrdinalMaps(tordinalmaplist& list, bool& stop, trealcanvas& canvas, taf
 }
 
 bool AnyOrdinalMapActive() {
+    if (AnyCadMapActive()) return true;
     for (int32_t i = 0; i < LesoMaps().Count(); ++i)
         if (LesoMaps().Map(i)->Active) return true;
     return false;

@@ -41,6 +41,9 @@ public:
     virtual std::string ToString() const;
     // The first seven values in that order; an eighth sets Shown to (value = 1).
     virtual void FromString(std::string_view text);
+    // The end of the class's line in the nomenclature file: a tab, then FillFlag,
+    // FillStyleByte, Percent and Shown separated by blanks.
+    std::string NomTail() const;
 };
 
 // A class holding an inclusive range of values.
@@ -153,15 +156,15 @@ public:
 
 // The program's list (empty until BuildOrdinalMaps).
 tordinalmaplist& LesoMaps();
-// Start-up: the seventeen built-in maps in number order, and the nomenclature file's writer
-// of their blocks.
+// Start-up (called by the nomenclature's start-up): the seventeen built-in maps in number
+// order, replacing any the list held, and the nomenclature file's writer of their blocks.
 void BuildOrdinalMaps();
 // Frees every map of the program's list (tests and shut-down).
 void FreeOrdinalMaps();
 
 // Paints the document's sub-compartments by every active map of the list.
 void DrawOrdinalMaps(tordinalmaplist& list, bool& stop, trealcanvas& canvas, tafile& document);
-// Whether a map of the program's list is active.
+// Whether a cadastral thematic map, or a map of the program's list, is active.
 bool AnyOrdinalMapActive();
 
 // The settings of every map in the ini file (section "maps" with the active flags, then one

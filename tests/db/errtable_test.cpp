@@ -5,6 +5,7 @@
 #include "db/zemfields.h"
 
 #include "core/codepage.h"
+#include "tests/support/errtablerows.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -84,15 +85,7 @@ protected:
         FreeDbfCache();
         SetDbReportHook({});
     }
-    std::vector<terrrec> Rows(Terrdbfile& table) {
-        std::vector<terrrec> rows;
-        if (!table.CheckOpen()) return rows;
-        for (table.Table().First(); table.Table().HasRecord() && !table.Table().Eof(); table.Table().Next()) {
-            rows.emplace_back();
-            table.ReadRec(rows.back());
-        }
-        return rows;
-    }
+    static std::vector<terrrec> Rows(Terrdbfile& table) { return test::ErrorRows(table); }
 
     test::TempDir dir;
     std::vector<std::string> reports;

@@ -7,6 +7,7 @@
 #include "map/checkgeom.h"
 #include "map/contourgroup.h"
 #include "tests/map/docfixture.h"
+#include "tests/support/errtablerows.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,7 @@ protected:
         doc.CheckMap(nullptr);
         Terrdbfile table;
         table.Init(doc.FileName);
-        std::vector<terrrec> rows;
-        if (!table.CheckOpen()) return rows;
-        for (table.Table().First(); table.Table().HasRecord() && !table.Table().Eof(); table.Table().Next()) {
-            rows.emplace_back();
-            table.ReadRec(rows.back());
-        }
-        return rows;
+        return test::ErrorRows(table);
     }
     static std::vector<terrrec> Code(const std::vector<terrrec>& rows, int32_t code) {
         std::vector<terrrec> out;

@@ -1,5 +1,6 @@
 // Compartments of a document: chain order, lookups, renaming, removal and the areas.
 #include "core/codepage.h"
+#include "map/cadmaps.h"
 #include "map/contourgeom.h"
 #include "map/mdichild.h"
 #include "map/otdel.h"
@@ -197,8 +198,13 @@ TEST_F(Compartments, CutOutGoesToThePartThatHoldsIt) {
     EXPECT_FLOAT_EQ(part1->Area, 10000);
     EXPECT_FLOAT_EQ(part2->Area, 9900);
 
+    doc.LinkInnerPods(); // no cadastral thematic map active: nothing to link for
+    EXPECT_FALSE(part1->InnerContours);
+    InitCadMaps();
+    CadMaps().Item(0)->Active = 1;
     doc.LinkInnerPods();
     doc.LinkInnerPods();
+    CadMaps().FreeAll();
     ASSERT_TRUE(part1->InnerContours);
     EXPECT_EQ(part1->InnerContours->Count(), 1); // the link names the first part; added once
 }
