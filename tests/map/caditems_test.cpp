@@ -116,6 +116,19 @@ TEST_F(CadSheet, ALinkedMapIsReadAgainOnlyWhenItsFileChangedLater) {
     EXPECT_FALSE(item.Linked);
 }
 
+TEST_F(CadSheet, DocumentsAreOpenedByTheirExtension) {
+    Build(false);
+    const tcadreadresult wrong = doc->OpenByExt("map.xyz", nullptr, 1);
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_EQ(wrong.message, W1251("Грешен файл .XYZ"));
+    EXPECT_EQ(doc->Ready, 1);
+    EXPECT_TRUE(doc->OpenByExt("drawing.dxf", nullptr, 1).ok) << "reads nothing";
+    const tcadreadresult binary = doc->OpenByExt("map.bak", nullptr, 1);
+    EXPECT_FALSE(binary.ok) << "the binary reader comes with the map files";
+    EXPECT_EQ(doc->Loaded, 1);
+    EXPECT_EQ(doc->Ready, 1);
+}
+
 TEST_F(CadSheet, AttachedDocumentsAreHeldOnceAndReadOnFirstUse) {
     tafilecs set;
     auto a = std::make_unique<tafilec>(&window, tsinglerect{0, 0, 1000, 1000});
