@@ -7,6 +7,7 @@
 #include "core/runerror.h"
 #include "core/stateitem.h"
 #include "core/strokefont.h"
+#include "db/dmnom.h"
 #include "geo/coordtrans.h"
 #include "map/nomenclature.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     qm::InitCodePages();
     qm::Engine().ProgramFolder = folders.programFolder.toStdString();
     qm::Engine().DataFolder = folders.dataFolder.toStdString();
+    const qm::DatabaseSession database(qm::Engine().ProgramFolder);
 
     // The stroked fonts: without them no map can be drawn, so a missing or damaged font file
     // ends the program.

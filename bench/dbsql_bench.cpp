@@ -69,9 +69,9 @@ public:
         if (sqlite3_open(":memory:", &indexed_.db) != SQLITE_OK) Fail("sqlite");
         if (sqlite3_open(":memory:", &plain_.db) != SQLITE_OK) Fail("sqlite");
 
-        const std::vector<DbfFieldDef> po = {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"XA", 'N', 6, 1},
-                                             {"LAREA", 'N', 8, 1}, {"VG", 'N', 2, 0},  {"VP", 'N', 2, 0},
-                                             {"VS", 'N', 2, 0},    {"VT", 'N', 2, 0},  {"ZEML", 'N', 2, 0},
+        const std::vector<DbfFieldDef> po = {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0},  {"XA", 'N', 6, 1},
+                                             {"LAREA", 'N', 8, 1}, {"VG", 'N', 2, 0},   {"VP", 'N', 2, 0},
+                                             {"VS", 'N', 2, 0},    {"VT", 'N', 2, 0},   {"ZEML", 'N', 2, 0},
                                              {"TU", 'N', 3, 0},    {"NAME", 'C', 30, 0}};
         const std::vector<DbfFieldDef> dv = {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"NUMBER", 'N', 3, 0},
                                              {"DV", 'N', 3, 0},    {"ET", 'N', 1, 0},  {"U", 'N', 2, 0},

@@ -56,6 +56,10 @@ struct EngineContext {
     // Code of the last failed text-file operation, read and cleared by CheckIOResult.
     int32_t PendingIOResult = 0;
 
+    // The project database: the date format of the cadastre windows, "dd" + DateSeparator +
+    // "mm" + DateSeparator + "yyyy", set by the database start-up.
+    std::string DateFormatText;
+
     // Today's date on the user's clock (local time); tests put in a fixed date.
     std::function<std::chrono::year_month_day()> Today;
     // Visibility by map scale.

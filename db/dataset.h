@@ -18,10 +18,10 @@
 //
 // The cursor moves like a data set's: First sets Bof, Last sets Eof, Next at the last row
 // sets Eof and stays there, Prior at the first sets Bof; an empty dataset is Bof and Eof.
-// A move while a row is being edited posts the row first. When that post fails, the row
-// stays in edit, the cursor stays, the failure is shown through DbReport (db/dbreport.h)
-// and kept in LastError(), and Eof (for Next and Last) or Bof (for Prior and First) is set,
-// so that a loop "while not Eof" ends.
+// A move while a row is being edited posts the row first (an edit that changed nothing is
+// cancelled). When that post fails, the row stays in edit, the cursor stays, the failure is
+// shown through DbReport (db/dbreport.h) and kept in LastError(), and Eof (for Next, Last
+// and Append) or Bof (for the other moves) is set, so that a loop "while not Eof" ends.
 //
 // Texts are Windows-1251. Main thread only.
 #pragma once

@@ -23,14 +23,14 @@ public:
     terrrec(int32_t code, std::string_view otdel, std::string_view pod, int32_t line, int32_t table, int32_t ipara,
             double rpara, int32_t nom, std::string_view otdel1, std::string_view pod1);
 
-    int32_t code = 0;  // under 100 the file header, 100..199 the graphics, 200 and above the tables
-    std::string otdel; // compartment, at most 5 characters
-    std::string pod;   // sub-compartment, at most 8 characters
-    int32_t line = 0;  // line of the input file
-    int32_t table = 0; // exchange-file table: 1 IMOTI .. 6 COMPOSITE, 7 CONTROL
-    int32_t ipara = 0; // integer parameter (contour number, type code, version x 100, ...)
-    double rpara = 0;  // real parameter (an area)
-    int32_t nom = 0;   // field number within the exchange-file table, from 1
+    int32_t code = 0;   // under 100 the file header, 100..199 the graphics, 200 and above the tables
+    std::string otdel;  // compartment, at most 5 characters
+    std::string pod;    // sub-compartment, at most 8 characters
+    int32_t line = 0;   // line of the input file
+    int32_t table = 0;  // exchange-file table: 1 IMOTI .. 6 COMPOSITE, 7 CONTROL
+    int32_t ipara = 0;  // integer parameter (contour number, type code, version x 100, ...)
+    double rpara = 0;   // real parameter (an area)
+    int32_t nom = 0;    // field number within the exchange-file table, from 1
     std::string otdel1; // the other party of an intersection or a split, at most 5
     std::string pod1;   // at most 8; code 110 carries the control-block area text here
 

@@ -7,4 +7,11 @@ std::vector<tinfodat>& InfoValues() {
     return values;
 }
 
+void ResetInfoValues(const std::vector<std::string>& captions) {
+    std::vector<tinfodat>& rows = InfoValues();
+    rows.clear();
+    for (const std::string& caption : captions)
+        rows.push_back({caption, {}});
+}
+
 } // namespace qm

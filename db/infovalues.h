@@ -16,4 +16,7 @@ struct tinfodat {
 // The program's one list of rows.
 std::vector<tinfodat>& InfoValues();
 
+// InfoValues() := one row per caption, each with an empty value.
+void ResetInfoValues(const std::vector<std::string>& captions);
+
 } // namespace qm

@@ -16,16 +16,16 @@ struct tzemfield {
     const char* longName;
 };
 
-constexpr tzemfield Imoti[] = {{"IDENT", ""},  {"IDENTM", ""}, {"IDENTI", ""},  {"IDENTN", ""},
-                               {"VIDT", ""},   {"NTP", ""},    {"VIDS", ""},    {"NULIC", ""},
+constexpr tzemfield Imoti[] = {{"IDENT", ""},   {"IDENTM", ""}, {"IDENTI", ""}, {"IDENTN", ""},
+                               {"VIDT", ""},    {"NTP", ""},    {"VIDS", ""},   {"NULIC", ""},
                                {"ADDRNUM", ""}, {"NOMER1", ""}, {"DOCAREA", ""}};
 
 constexpr tzemfield Sections[] = {{"DL", ""}, {"COD", ""}, {"NAME", ""}};
 
-constexpr tzemfield Podotdeli[] = {{"IDENT", ""},   {"DL", ""},     {"OTDEL", ""},   {"PODOTDEL", ""},
-                                   {"VT", ""},      {"VIDGORA", ""}, {"VIDPOD", ""},  {"PROIZHOD", ""},
-                                   {"PREDNA", ""},  {"DVID", ""},   {"WASR", ""},    {"WISO", ""},
-                                   {"DIAM", ""},    {"ZAPAS", ""},  {"DOCAREA", ""}};
+constexpr tzemfield Podotdeli[] = {{"IDENT", ""},  {"DL", ""},      {"OTDEL", ""},  {"PODOTDEL", ""},
+                                   {"VT", ""},     {"VIDGORA", ""}, {"VIDPOD", ""}, {"PROIZHOD", ""},
+                                   {"PREDNA", ""}, {"DVID", ""},    {"WASR", ""},   {"WISO", ""},
+                                   {"DIAM", ""},   {"ZAPAS", ""},   {"DOCAREA", ""}};
 
 constexpr tzemfield Podotdeli1[] = {
     {"DL", "държавно лесничейство"},

@@ -17,6 +17,7 @@
 #include "core/collection.h"
 #include "core/geometry.h"
 #include "map/postree.h"
+#include "map/ramka.h"
 
 #include <array>
 #include <memory>
@@ -46,6 +47,7 @@ class tundogroup;
 class tundohistory;
 class tuz;
 struct tdevicerect;
+struct tgrebenparams;
 
 // The compartments of a document, ordered by their number right-aligned in 10 characters
 // and compared as bytes; equal keys are refused. Owns its compartments.
@@ -114,6 +116,7 @@ public:
     std::unique_ptr<tundohistory> Undo;
     std::unique_ptr<tpointregistry> Points;
     uint8_t Saved = 1;
+    tnadpis Nadpis{1};     // the map's title block, drawn near the end of a paint when PlotLabel is on
     uint8_t SheetKind = 0; // 0..4: "K-0", "K-3", "K-5", "K-7", "K-9"
     uint8_t DrawReady = 1;
     tmapobject* FoundElement = nullptr;
@@ -189,11 +192,13 @@ public:
     bool DrobAccepted(const tdrob& fraction, int32_t type) const;
     // Links an element of any kind where it belongs: signs, texts, lines and fraction
     // labels under their own type, a contour into its own compartment (which must be one
-    // of the document's) with its lines' back-references, a compartment into Otdels.
+    // of the document's) with its lines' back-references, a compartment into Otdels with
+    // its contours' back-references.
     bool InsertElement(tmapobject* element);
-    // Unlinks an element of any kind; returns whether it was linked. A compartment is
-    // taken out with its contours; current and found fields that point into what was
-    // taken out are cleared.
+    // Unlinks an element of any kind; returns whether it was linked. A contour and a
+    // compartment (with its contours) leave their lines' contour lists, so that whoever
+    // owns them afterwards may free them; current and found fields that point into what
+    // was taken out are cleared.
     bool RemoveElement(tmapobject* element);
     // Whether the element is linked in the document (in its chain, or for a contour in one
     // of the document's compartments).
@@ -355,6 +360,11 @@ public:
     // The contour's running number over the compartments in order, from 1 (the number the
     // exchange files give it); 0 when the document does not hold it.
     int32_t ContourNumber(const tcontour* contour) const;
+
+    // Generated lines (map/greben.cpp): the comb along the line as lines of p.LineType (kind
+    // 2: one continuous line), filed in Undo as one group, which is returned; none when
+    // nothing was made.
+    tundogroup* MakeGreben(const tline& line, const tgrebenparams& p);
 };
 
 } // namespace qm

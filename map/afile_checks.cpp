@@ -314,8 +314,9 @@ void tafile::CheckPodIntersections(tfeedback* progress, Terrdbfile& errors) {
                 if (inHoleOf(*c, *d) || inHoleOf(*d, *c)) return;
                 candidates.push_back(d);
             });
-            std::stable_sort(candidates.begin(), candidates.end(),
-                             [](const tcontour* a, const tcontour* b) { return RightKey10(a->Name) < RightKey10(b->Name); });
+            std::stable_sort(candidates.begin(), candidates.end(), [](const tcontour* a, const tcontour* b) {
+                return RightKey10(a->Name) < RightKey10(b->Name);
+            });
             const std::string otdelKey = RightKey10(c->OtdelNo), nameKey = RightKey10(c->Name);
             for (tcontour* d : candidates) {
                 const std::string dOtdel = RightKey10(d->OtdelNo);

@@ -157,7 +157,7 @@ void tafile::DeleteSelected() {
     for (int32_t i = 0; i < Otdels->Count();) {
         totdel* otdel = Otdels->At(i);
         if (otdel->Selected) {
-            Otdels->AtDelete(i);
+            RemoveElement(otdel);
             take(otdel);
             continue;
         }

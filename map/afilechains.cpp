@@ -192,7 +192,12 @@ bool tafile::InsertElement(tmapobject* element) {
         ContourRelinkLines(*contour);
         return true;
     }
-    if (auto* otdel = dynamic_cast<totdel*>(element)) return AddOtdel(otdel);
+    if (auto* otdel = dynamic_cast<totdel*>(element)) {
+        if (!AddOtdel(otdel)) return false;
+        for (tcontour* c = otdel->Pods; c; c = c->Next)
+            ContourRelinkLines(*c);
+        return true;
+    }
     return false;
 }
 
@@ -226,9 +231,16 @@ bool tafile::RemoveElement(tmapobject* element) {
         removed = UnlinkPod(contour, true);
     } else if (auto* otdel = dynamic_cast<totdel*>(element)) {
         // This very compartment, whatever blanks its number holds.
+        // Its contours leave their lines' contour lists: the lines must not name contours
+        // that may be freed with the compartment.
         const int32_t index = OtdelIndex(otdel);
-        if (index >= 0) Otdels->AtDelete(index);
         removed = index >= 0;
+        if (removed) {
+            Otdels->AtDelete(index);
+            for (tcontour* c = otdel->Pods; c; c = c->Next)
+                for (tlineref* ref = c->Lines; ref; ref = ref->Next)
+                    ref->Line->RemoveContour(c);
+        }
     } else {
         return false; // photo points and other kinds are not removed this way
     }

@@ -1,10 +1,10 @@
-// Painting a forest map document on a world canvas, layer by layer: rasters, the attached
-// cadastral maps, the selection, the extent, the lines type by type, the compartment and
-// sub-compartment labels, texts, signs, fraction labels, photo points, vertex dots and the
-// block references. Every layer returns when the caller's stop flag is set; element loops
-// also stop when the canvas's interrupt flag is raised, and ask the canvas's interrupt test
-// (which may run a window's event pump or a render job's cancel test) every few hundred
-// elements, so a paint can run as a cancellable job into an image.
+// Painting a forest map document on a world canvas, layer by layer: rasters, the thematic
+// fills and the attached cadastral maps, the selection, the extent, the lines type by type,
+// the compartment and sub-compartment labels, texts, signs, fraction labels, photo points,
+// vertex dots, the title block and the block references. Every layer returns when the caller's stop flag is set;
+// element loops also stop when the canvas's interrupt flag is raised, and ask the canvas's interrupt test (which may
+// run a window's event pump or a render job's cancel test) every few hundred elements, so a paint can run as a
+// cancellable job into an image.
 #include "map/afile.h"
 
 #include "core/codepage.h"
@@ -19,6 +19,7 @@
 #include "map/drob.h"
 #include "map/line.h"
 #include "map/nomenclature.h"
+#include "map/ordinalmaps.h"
 #include "map/otdel.h"
 #include "map/photo.h"
 #include "map/podlabel.h"
@@ -56,6 +57,7 @@ void tafile::Draw(bool& stop, trealcanvas& canvas) {
     engine.CurrentScaleIndex = engine.MasScr ? ScaleIndex(engine.CurrentScale) : 1;
     if (nom.RasterIsVisible && Rasters) Rasters->Draw(stop, canvas);
     if (nom.CadastreIsVisible && CadFiles) CadFiles->DrawOrdinalMaps(stop, canvas);
+    if (nom.LesoIsVisible) DrawOrdinalMaps(LesoMaps(), stop, canvas, *this);
     if (nom.CadastreIsVisible && CadFiles) CadFiles->Draw(stop, canvas);
     if (!nom.LesoIsVisible) return;
     DrawSelection(stop, canvas);
@@ -77,6 +79,7 @@ void tafile::Draw(bool& stop, trealcanvas& canvas) {
     DrawDrobs(stop, canvas);
     DrawPhotos(stop, canvas);
     if (nom.PlotPoints) DrawPoints(stop, canvas);
+    if (nom.PlotLabel && !stop) Nadpis.DrawColor(stop, canvas, 255);
     DrawBlockRefs(stop, canvas);
 }
 
@@ -177,9 +180,9 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     const uint32_t colour = Nom().RedColor;
     tdrawpoll poll(stop, canvas);
     Points->VisitInRect(stop, canvas.WorldRect, [&](const tpointrec& point, int32_t, bool& done) {
-        if (point.x < canvas.WorldRect.Left || point.x > canvas.WorldRect.Right) return;
-        DrawVertexDot(canvas, colour, point.x, point.y);
         done = poll.Stopped();
+        if (!done && point.x >= canvas.WorldRect.Left && point.x <= canvas.WorldRect.Right)
+            DrawVertexDot(canvas, colour, point.x, point.y);
     });
 }
 

@@ -1,8 +1,8 @@
 #include "map/contourgeom.h"
 
+#include "core/mapobject.h"
 #include "core/pointarray.h"
 #include "core/pointregistry.h"
-#include "core/mapobject.h"
 #include "core/realcanvas.h"
 #include "geo/coordsys.h"
 #include "map/contour.h"

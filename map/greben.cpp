@@ -1,8 +1,12 @@
 #include "map/greben.h"
 
+#include "core/undo.h"
+#include "map/afile.h"
+#include "map/gridsinks.h"
 #include "map/line.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace qm {
@@ -60,6 +64,28 @@ std::vector<tgrebenpiece> GrebenPieces(const std::vector<tgrebentick>& ticks, in
         }
     }
     return pieces;
+}
+
+tundogroup* tafile::MakeGreben(const tline& line, const tgrebenparams& p) {
+    if (!p.Create) return nullptr;
+    const std::vector<tgrebenpiece> pieces = GrebenPieces(GrebenTicks(line, p), p.Kind);
+    auto group = std::make_unique<tundogroup>(200);
+    if (p.Kind == 2) {
+        // One line through the end of every piece after the first piece's start.
+        std::vector<tsinglepoint> points;
+        for (const tgrebenpiece& piece : pieces) {
+            if (points.empty()) points.push_back(piece.From);
+            points.push_back(piece.To);
+        }
+        AddDocLine(*this, p.LineType, points, group.get());
+    } else {
+        for (const tgrebenpiece& piece : pieces)
+            AddDocLine(*this, p.LineType, {piece.From, piece.To}, group.get());
+    }
+    if (group->Members().Count() == 0) return nullptr;
+    tundogroup* filed = group.release();
+    Undo->Add(filed);
+    return filed;
 }
 
 } // namespace qm

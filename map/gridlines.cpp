@@ -14,7 +14,6 @@ namespace qm {
 
 namespace {
 
-
 bool Stopped(bool& cancel, trealcanvas* canvas) {
     return cancel || (canvas && canvas->CheckInter());
 }
@@ -63,7 +62,6 @@ void GridCrosses(bool& cancel, trealcanvas* canvas, const tsinglerect& box, doub
         eastwards = !eastwards;
     }
 }
-
 
 uint8_t GraticuleLineType(double c) {
     if (NearWhole(c * 60)) return 10;
@@ -153,5 +151,31 @@ void GeoGraticule(bool& cancel, trealcanvas& canvas, int32_t coordSystem, double
     }
 }
 
+void DrawGridCrosses(bool& cancel, trealcanvas& canvas, uint32_t colour, double x0, double y0, float scale,
+                     tafile* document) {
+    if (!Nom().PlotNet) return;
+    const double s = scale * 0.1;
+    if (!document) {
+        if (10.0 / canvas.ScaleX > s) return;
+        tcanvasgridsink sink(cancel, canvas, colour, false);
+        GridCrosses(cancel, &canvas, canvas.WorldRect, x0, y0, scale, sink);
+        return;
+    }
+    tdocgridsink sink(*document, 2);
+    GridCrosses(cancel, &canvas, document->Bounds, x0, y0, scale, sink);
+    sink.FileUndo();
+}
+
+void DrawGeoGraticule(bool& cancel, trealcanvas& canvas, uint32_t colour, int32_t coordSystem, double x0, double y0,
+                      double sx, double sy, tgraticulecache& cache, tafile* document) {
+    if (!document) {
+        tcanvasgridsink sink(cancel, canvas, colour, true);
+        GeoGraticule(cancel, canvas, coordSystem, x0, y0, sx, sy, cache, 1000, sink);
+        return;
+    }
+    tdocgridsink sink(*document, 2);
+    GeoGraticule(cancel, canvas, coordSystem, x0, y0, sx, sy, cache, 0, sink);
+    sink.FileUndo();
+}
 
 } // namespace qm

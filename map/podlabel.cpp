@@ -81,8 +81,8 @@ void DrawLineLinkLabel(trealcanvas& canvas, tline& line, std::optional<uint32_t>
     const double size = Nom().LabelSignSize * 2 / 3;
     DrawStrokeText(canvas, "+", c, middle.x, middle.y, size * 0.5, size * 0.5, 0.1, 1);
     if (link.Show)
-        DrawStrokeText(canvas, "+" + link.OtdelNo + "/" + link.PodName, c, link.X, link.Y, size * 0.75, size * 0.75,
-                       0.1, 1);
+        DrawStrokeText(canvas, std::string("+").append(link.OtdelNo).append("/").append(link.PodName), c, link.X,
+                       link.Y, size * 0.75, size * 0.75, 0.1, 1);
     canvas.SetPenWidth(oldWidth);
 }
 
@@ -114,11 +114,11 @@ std::string PodInventoryText(const tcontour& contour, const tpodlabelinfo* info)
             break;
         case 4:
             for (const auto& [species, share] : info->Storey1)
-                part += (part.empty() ? "" : ";") + species + std::to_string(share);
+                part.append(part.empty() ? "" : ";").append(species).append(std::to_string(share));
             break;
         default:
             for (const std::string& species : info->Storey2)
-                part += (part.empty() ? "" : ",") + species;
+                part.append(part.empty() ? "" : ",").append(species);
             break;
         }
         if (part.empty()) continue;
@@ -160,7 +160,8 @@ void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t c
     const float right = contour.LabelX + DrobSize(fraction).w / 2;
     if (nom.ShowPodLinks && contour.CutLink) {
         const double size = nom.LabelSignSize * 2 / 3;
-        const std::string text = " " + contour.CutLink->OtdelNo + "/" + contour.CutLink->PodName;
+        const std::string text =
+            std::string(" ").append(contour.CutLink->OtdelNo).append("/").append(contour.CutLink->PodName);
         DrawStrokeText(canvas, text, colour, right, contour.LabelY, size, size, 0.1, 1);
     }
     const std::string inventory = PodInventoryText(contour, nullptr);
@@ -177,7 +178,7 @@ void DrawOtdelLabel(bool& stop, trealcanvas& canvas, totdel& otdel, uint32_t col
     fraction.X = otdel.X;
     fraction.Y = otdel.Y;
     fraction.Numerator = otdel.Number;
-    fraction.Denominator = (otdel.Area == 0 ? "0" : "") + LabelAreaText(otdel.Area);
+    fraction.Denominator = std::string(otdel.Area == 0 ? "0" : "").append(LabelAreaText(otdel.Area));
     if (engine.PlotOtdelAsDrob && InRange(vkOtdelAreas))
         DrawDrob(stop, canvas, fraction, colour);
     else

@@ -82,8 +82,7 @@ public:
     virtual bool ReadPodKeys(std::vector<std::pair<std::string, std::string>>& rows) { return false; }
     // A numeric column of the sub-compartment's row as a whole number ("T"/"F" columns as 1
     // and 0); false without a row or column.
-    virtual bool PodInt(std::string_view otdelNo, std::string_view podName, std::string_view column,
-                        int32_t& value) {
+    virtual bool PodInt(std::string_view otdelNo, std::string_view podName, std::string_view column, int32_t& value) {
         return false;
     }
     // The same for the row of the compartment in the compartment table.

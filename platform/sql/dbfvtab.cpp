@@ -4,6 +4,7 @@
 #include "platform/dbase/dbfrecord.h"
 #include "platform/dbase/dbftag.h"
 #include "platform/dbase/dbfvalue.h"
+#include "platform/sql/sqlquery.h"
 
 #include <sqlite3.h>
 
@@ -34,10 +35,11 @@ constexpr int kHigh = 1 << 10;
 constexpr int kHighInclusive = 1 << 11;
 constexpr int kPrivateTag = 1 << 12;
 
-// A tag the virtual table built over the file's rows for a join.
+// A tag the virtual table built over the file's rows for a join. Shared with the cursors
+// that scan it, so that it outlives a rebuild while they run.
 struct PrivateTag {
     std::string expression;
-    std::unique_ptr<DbfTag> tag;
+    std::shared_ptr<DbfTag> tag;
 };
 
 struct DbfVtab : sqlite3_vtab {
@@ -45,11 +47,19 @@ struct DbfVtab : sqlite3_vtab {
     std::shared_ptr<DbfVtabTarget> target;
     std::vector<DbfField> fields; // as declared
     std::vector<PrivateTag> privateTags;
-    const DbfFile* privateFile = nullptr; // the file and version the private tags were built on
+    // The file and version the private tags were built on, and those whose columns were
+    // checked. Weak references: a file opened again is another file, even at the same
+    // address, and its version count starts again.
+    std::weak_ptr<DbfFile> privateFile;
     uint64_t privateVersion = 0;
-    const DbfFile* checkedFile = nullptr; // the file and version whose columns were checked
+    std::weak_ptr<DbfFile> checkedFile;
     uint64_t checkedVersion = 0;
 };
+
+// Whether the weak reference names this very file.
+bool Same(const std::weak_ptr<DbfFile>& seen, const std::shared_ptr<DbfFile>& file) {
+    return !seen.owner_before(file) && !file.owner_before(seen) && !seen.expired();
+}
 
 struct DbfCursor : sqlite3_vtab_cursor {
     std::shared_ptr<DbfFile> file;
@@ -57,6 +67,10 @@ struct DbfCursor : sqlite3_vtab_cursor {
     uint64_t version = 0;
 
     DbfTag* tag = nullptr; // null: record order
+    // A file tag is found again by name and expression after a write (the file may have
+    // replaced it); a private tag is held.
+    std::string tagName, tagExpression;
+    std::shared_ptr<DbfTag> ownTag;
     bool eof = true;
     uint32_t recno = 0;
     // Record order: the next record to look at and the end of the scan.
@@ -88,15 +102,6 @@ int SetError(DbfVtab* v, const DbfStatus& status, int rc = SQLITE_ERROR) {
     return rc;
 }
 
-std::string QuotedName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
-}
-
 const char* DeclaredType(const DbfField& f) {
     switch (f.kind) {
     case DbfKind::Character:
@@ -124,14 +129,14 @@ int AcquireFile(DbfVtab* vt, std::shared_ptr<DbfFile>& out) {
         file = opened.value();
         vt->target->file = file;
     }
-    if (file.get() != vt->checkedFile || file->Version() != vt->checkedVersion) {
+    if (!Same(vt->checkedFile, file) || file->Version() != vt->checkedVersion) {
         if (DbfLayoutFingerprint(file->Layout()) != vt->target->fingerprint)
             return SetError(
                 vt,
                 DbfError(kDbfErrState,
                          "Таблица " + file->Label() + ": полетата се промениха, заявката трябва да се подготви отново"),
                 SQLITE_SCHEMA);
-        vt->checkedFile = file.get();
+        vt->checkedFile = file;
         vt->checkedVersion = file->Version();
     }
     out = std::move(file);
@@ -192,7 +197,7 @@ int DbfCreate(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3
     std::string decl = "CREATE TABLE x(";
     for (size_t i = 0; i < vt->fields.size(); ++i) {
         if (i) decl += ", ";
-        decl += QuotedName(vt->fields[i].name) + " " + DeclaredType(vt->fields[i]);
+        decl += SqlQuoteName(vt->fields[i].name) + " " + DeclaredType(vt->fields[i]);
     }
     decl += ")";
     int rc = sqlite3_declare_vtab(db, decl.c_str());
@@ -423,8 +428,10 @@ void Resync(DbfCursor* c) {
     c->version = c->file->Version();
     c->rows = c->file->Rows();
     if (c->eof || !c->tag) return;
-    // A private tag is not kept up by the file: the scan ends with what it had read.
-    if (c->file->FindTag(c->tag->Name()) != c->tag) {
+    // A private tag is not kept up by the file, and a file tag may have been replaced: the
+    // scan ends with what it had read.
+    const DbfTag* now = c->ownTag ? nullptr : c->file->FindTag(c->tagName);
+    if (!now || now != c->tag || now->Expression() != c->tagExpression) {
         c->pos = c->end = 0;
         c->advanced = true;
         return;
@@ -486,19 +493,20 @@ bool KeyValue(sqlite3_value* v, const DbfField& f, DbfValue& out, bool& empty) {
     }
 }
 
-DbfTag* PrivateTagFor(DbfVtab* vt, const std::shared_ptr<DbfFile>& file, const std::string& expression) {
-    if (vt->privateFile != file.get() || vt->privateVersion != file->Version()) {
+std::shared_ptr<DbfTag> PrivateTagFor(DbfVtab* vt, const std::shared_ptr<DbfFile>& file,
+                                      const std::string& expression) {
+    if (!Same(vt->privateFile, file) || vt->privateVersion != file->Version()) {
         vt->privateTags.clear();
-        vt->privateFile = file.get();
+        vt->privateFile = file;
         vt->privateVersion = file->Version();
     }
     for (PrivateTag& p : vt->privateTags)
-        if (p.expression == expression) return p.tag.get();
+        if (p.expression == expression) return p.tag;
     DbfResult<std::unique_ptr<DbfTag>> made = DbfTag::Make("", expression, file->Layout(), file->Label());
     if (!made.ok()) return nullptr;
     made.value()->Build(file->Rows());
     vt->privateTags.push_back({expression, std::move(made.value())});
-    return vt->privateTags.back().tag.get();
+    return vt->privateTags.back().tag;
 }
 
 // xFilter: starts a scan under the plan xBestIndex chose, with the constraint values in
@@ -512,13 +520,18 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
     c->rows = c->file->Rows();
     c->version = c->file->Version();
     c->tag = nullptr;
+    c->ownTag.reset();
     c->advanced = false;
     c->naturalEnd = c->rows.count;
     c->flags = idxNum;
 
     DbfTag* tag = nullptr;
+    std::shared_ptr<DbfTag> own;
     if (idxNum != 0 && idxStr) {
-        tag = idxNum & kPrivateTag ? PrivateTagFor(vt, c->file, idxStr) : c->file->FindTag(idxStr);
+        if (idxNum & kPrivateTag)
+            tag = (own = PrivateTagFor(vt, c->file, idxStr)).get();
+        else
+            tag = c->file->FindTag(idxStr);
     }
     if (tag) {
         const std::vector<int> parts = tag->Fields();
@@ -561,6 +574,9 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
         }
         if (usable) {
             c->tag = tag;
+            c->ownTag = std::move(own);
+            c->tagName = tag->Name();
+            c->tagExpression = tag->Expression();
             ComputeRange(c);
             SettleTag(c);
             return SQLITE_OK;

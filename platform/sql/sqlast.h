@@ -51,7 +51,7 @@ struct TableRef {
     std::string name;  // as written, quotes removed ("ABpo.dbf", "/maps/x.sql", "nntp")
     std::string alias; // empty when none is given
     std::unique_ptr<Select> sub;
-    enum class Join : unsigned char { First, Comma, Inner, Left, Right, Full } join = Join::First;
+    enum class Join : unsigned char { First, Comma, Inner, Left } join = Join::First;
     ExprPtr on; // the join's condition
 };
 

@@ -283,12 +283,6 @@ private:
             if (AcceptWord("LEFT")) {
                 ref.join = TableRef::Join::Left;
                 AcceptWord("OUTER");
-            } else if (AcceptWord("RIGHT")) {
-                ref.join = TableRef::Join::Right;
-                AcceptWord("OUTER");
-            } else if (AcceptWord("FULL")) {
-                ref.join = TableRef::Join::Full;
-                AcceptWord("OUTER");
             } else if (AcceptWord("INNER")) {
                 ref.join = TableRef::Join::Inner;
             } else if (IsWord("JOIN")) {
@@ -330,10 +324,9 @@ private:
 
     // ---- expressions -------------------------------------------------------------------
 
-    ExprPtr Make(Expr::Kind kind, size_t startToken) {
+    static ExprPtr Make(Expr::Kind kind) {
         auto e = std::make_unique<Expr>();
         e->kind = kind;
-        (void)startToken;
         return e;
     }
 
@@ -347,7 +340,7 @@ private:
     }
 
     ExprPtr Binary(std::string op, ExprPtr a, ExprPtr b, size_t start) {
-        auto e = Make(Expr::Kind::Binary, start);
+        auto e = Make(Expr::Kind::Binary);
         e->op = std::move(op);
         e->args.push_back(std::move(a));
         e->args.push_back(std::move(b));
@@ -396,7 +389,7 @@ private:
             ExprPtr inner = ParseNot();
             --depth_;
             if (!inner) return nullptr;
-            auto e = Make(Expr::Kind::Unary, start);
+            auto e = Make(Expr::Kind::Unary);
             e->op = "NOT";
             e->args.push_back(std::move(inner));
             return Finish(std::move(e), start);
@@ -418,7 +411,7 @@ private:
             return Binary(std::move(op), std::move(left), std::move(right), start);
         }
         if (AcceptWord("IS")) {
-            auto e = Make(Expr::Kind::IsNull, start);
+            auto e = Make(Expr::Kind::IsNull);
             e->negated = AcceptWord("NOT");
             if (!ExpectWord("NULL")) return nullptr;
             e->args.push_back(std::move(left));
@@ -430,7 +423,7 @@ private:
             Advance();
         }
         if (AcceptWord("LIKE")) {
-            auto e = Make(Expr::Kind::Like, start);
+            auto e = Make(Expr::Kind::Like);
             e->negated = negated;
             e->args.push_back(std::move(left));
             ExprPtr pattern = ParseAdditive();
@@ -444,7 +437,7 @@ private:
             return Finish(std::move(e), start);
         }
         if (AcceptWord("IN")) {
-            auto e = Make(Expr::Kind::In, start);
+            auto e = Make(Expr::Kind::In);
             e->negated = negated;
             e->args.push_back(std::move(left));
             if (!ExpectSymbol("(")) return nullptr;
@@ -462,7 +455,7 @@ private:
             return Finish(std::move(e), start);
         }
         if (AcceptWord("BETWEEN")) {
-            auto e = Make(Expr::Kind::Between, start);
+            auto e = Make(Expr::Kind::Between);
             e->negated = negated;
             e->args.push_back(std::move(left));
             ExprPtr low = ParseAdditive();
@@ -529,7 +522,7 @@ private:
             ExprPtr inner = ParseUnary();
             --depth_;
             if (!inner) return nullptr;
-            auto e = Make(Expr::Kind::Unary, start);
+            auto e = Make(Expr::Kind::Unary);
             e->op = std::move(op);
             e->args.push_back(std::move(inner));
             return Finish(std::move(e), start);
@@ -538,24 +531,23 @@ private:
     }
 
     ExprPtr ParsePrimary() {
-        const size_t start = pos_;
         const Token t = Peek();
         switch (t.kind) {
         case TokenKind::Number: {
-            auto e = Make(Expr::Kind::Number, start);
+            auto e = Make(Expr::Kind::Number);
             e->text = t.text;
             Advance();
             return e;
         }
         case TokenKind::String:
         case TokenKind::QuotedString: {
-            auto e = Make(Expr::Kind::String, start);
+            auto e = Make(Expr::Kind::String);
             e->text = t.text;
             Advance();
             return e;
         }
         case TokenKind::Param: {
-            auto e = Make(Expr::Kind::Param, start);
+            auto e = Make(Expr::Kind::Param);
             e->text = t.text;
             Advance();
             return e;
@@ -564,7 +556,7 @@ private:
             if (t.text == "(") {
                 Advance();
                 if (IsWord("SELECT")) {
-                    auto e = Make(Expr::Kind::Subquery, start);
+                    auto e = Make(Expr::Kind::Subquery);
                     e->sub = std::make_unique<Select>();
                     if (!ParseSelect(*e->sub) || !ExpectSymbol(")")) return nullptr;
                     return e;
@@ -584,14 +576,13 @@ private:
     }
 
     ExprPtr ParseNamed() {
-        const size_t start = pos_;
         const Token t = Peek();
         if (SameName(t.text, "NULL")) {
             Advance();
-            return Make(Expr::Kind::Null, start);
+            return Make(Expr::Kind::Null);
         }
         if (SameName(t.text, "TRUE") || SameName(t.text, "FALSE")) {
-            auto e = Make(Expr::Kind::Bool, start);
+            auto e = Make(Expr::Kind::Bool);
             e->text = SameName(t.text, "TRUE") ? "1" : "0";
             Advance();
             return e;
@@ -599,7 +590,7 @@ private:
         if (SameName(t.text, "CAST") && IsSymbol("(", 1)) {
             Advance();
             Advance();
-            auto e = Make(Expr::Kind::Cast, start);
+            auto e = Make(Expr::Kind::Cast);
             ExprPtr inner = ParseExpr();
             if (!inner || !ExpectWord("AS")) return nullptr;
             e->args.push_back(std::move(inner));
@@ -618,7 +609,7 @@ private:
             return e;
         }
         if (IsSymbol("(", 1)) {
-            auto e = Make(Expr::Kind::Function, start);
+            auto e = Make(Expr::Kind::Function);
             e->text = AsciiUpper(t.text);
             Advance();
             Advance();
@@ -639,7 +630,7 @@ private:
             Fail("израз");
             return nullptr;
         }
-        auto e = Make(Expr::Kind::Column, start);
+        auto e = Make(Expr::Kind::Column);
         e->text = t.text;
         Advance();
         if (IsSymbol(".") && (Peek(1).kind == TokenKind::Name || Peek(1).kind == TokenKind::QuotedString)) {

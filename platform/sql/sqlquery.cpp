@@ -372,22 +372,22 @@ DbfResult<DbfValue> SqlScalar(const fs::path& folder, std::string_view sql) {
     return q.value().Value(0);
 }
 
-std::string SqlQuote(std::string_view text) {
-    std::string out = "'";
+// The text between two quote characters, each quote inside doubled.
+static std::string Enclosed(std::string_view text, char quote) {
+    std::string out(1, quote);
     for (char c : text) {
         out += c;
-        if (c == '\'') out += '\'';
+        if (c == quote) out += quote;
     }
-    return out + "'";
+    return out + quote;
+}
+
+std::string SqlQuote(std::string_view text) {
+    return Enclosed(text, '\'');
 }
 
 std::string SqlQuoteName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
+    return Enclosed(name, '"');
 }
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "platform/sql/sqlfunctions.h"
+#include "platform/sql/sqlquery.h"
 #include "platform/sql/sqlsessionimpl.h"
 
 #include <sqlite3.h>
@@ -27,21 +28,12 @@ sql::ColumnType TypeOf(const DbfField& f) {
     }
 }
 
-std::string Quoted(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 SqlSession::Impl::Impl() {
     // Main thread only: the connection needs no locking of its own.
-    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         // "..." is always a name in the SQL we generate; never let SQLite read it as text.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -64,7 +56,7 @@ std::shared_ptr<sql::DbfVtabTarget> SqlSession::Impl::TargetFor(int id) {
 
 void SqlSession::Impl::DropStale() {
     for (auto it = stale.begin(); it != stale.end();) {
-        const std::string sql = "DROP TABLE temp." + Quoted(*it);
+        const std::string sql = "DROP TABLE temp." + SqlQuoteName(*it);
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
             it = stale.erase(it);
         else
@@ -104,7 +96,7 @@ DbfResult<sql::TableBinding> SqlSession::Impl::BindTable(const fs::path& file) {
 
     creating[id] = entry.target;
     const std::string sql =
-        "CREATE VIRTUAL TABLE temp." + Quoted(entry.sqliteName) + " USING qmdbf(" + std::to_string(id) + ")";
+        "CREATE VIRTUAL TABLE temp." + SqlQuoteName(entry.sqliteName) + " USING qmdbf(" + std::to_string(id) + ")";
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     creating.erase(id);

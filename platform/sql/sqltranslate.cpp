@@ -22,19 +22,6 @@ constexpr int kMaxViewDepth = 16;
 constexpr std::uintmax_t kMaxViewBytes = 1 << 20;
 constexpr int kMaxOutputName = 10;
 
-std::string Quoted(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
-}
-
-std::string Literal(std::string_view text) {
-    return SqlQuote(text);
-}
-
 // A name of the statement for a message (statements are Windows-1251, messages are
 // composed in UTF-8).
 std::string Shown(std::string_view name) {
@@ -183,13 +170,13 @@ private:
             if (ref.sub ? !EmitSelect(*ref.sub, nullptr, sub) : !EmitView(ref.name, sub)) return false;
             for (size_t i = 0; i < sub.columns.size(); ++i)
                 source.columns.push_back({sub.columns[i].name, sub.types[i]});
-            sql = "(" + sub.sql + ") AS " + Quoted(source.internal);
+            sql = "(" + sub.sql + ") AS " + SqlQuoteName(source.internal);
             return true;
         }
         TableBinding binding;
         if (!BindFile(ref.name, binding)) return false;
         source.columns = std::move(binding.columns);
-        sql = Quoted(binding.sqliteName) + " AS " + Quoted(source.internal);
+        sql = SqlQuoteName(binding.sqliteName) + " AS " + SqlQuoteName(source.internal);
         return true;
     }
 
@@ -211,7 +198,7 @@ private:
                         return Fail(kSqlErrName, "Непознато поле " + Shown(e.qualifier + "." + e.text));
                     continue;
                 }
-                out.sql = Quoted(s.internal) + "." + Quoted(c->name);
+                out.sql = SqlQuoteName(s.internal) + "." + SqlQuoteName(c->name);
                 out.type = c->type;
                 out.plainColumn = true;
                 out.columnName = c->name;
@@ -375,7 +362,7 @@ private:
             return true;
         }
         case Expr::Kind::String:
-            out.sql = Literal(e.text);
+            out.sql = SqlQuote(e.text);
             out.type = {'C', static_cast<int>(std::clamp<size_t>(e.text.size(), 1, kDbfMaxCharWidth)), 0};
             return true;
         case Expr::Kind::Null:
@@ -555,7 +542,7 @@ private:
                    std::string& list) {
         const std::string unique = UniqueName(name, out.columns);
         if (!list.empty()) list += ", ";
-        list += sql + " AS " + Quoted(unique);
+        list += sql + " AS " + SqlQuoteName(unique);
         out.columns.push_back(Describe(unique, type));
         out.types.push_back(type);
     }
@@ -585,12 +572,6 @@ private:
             case TableRef::Join::Left:
                 from += " LEFT JOIN " + sql;
                 break;
-            case TableRef::Join::Right:
-                from += " RIGHT JOIN " + sql;
-                break;
-            case TableRef::Join::Full:
-                from += " FULL JOIN " + sql;
-                break;
             }
             if (ref.on) {
                 Emitted on;
@@ -607,7 +588,7 @@ private:
                     if (!item.starOf.empty() && !SameName(s.alias, item.starOf)) continue;
                     matched = true;
                     for (const SourceColumn& c : s.columns)
-                        AddOutput(out, Quoted(s.internal) + "." + Quoted(c.name), c.name, c.type, list);
+                        AddOutput(out, SqlQuoteName(s.internal) + "." + SqlQuoteName(c.name), c.name, c.type, list);
                 }
                 if (!matched) return Fail(kSqlErrName, "Непозната таблица " + Shown(item.starOf));
                 continue;
@@ -665,7 +646,7 @@ private:
         };
         if (resultsFirst) {
             if (const SqlColumn* c = resultColumn()) {
-                term = Quoted(c->name);
+                term = SqlQuoteName(c->name);
                 return true;
             }
             if (e.kind == Expr::Kind::Number && e.text.find_first_not_of("0123456789") == std::string::npos) {
@@ -681,7 +662,7 @@ private:
                 inTables = inTables || FindColumn(s, e.text);
             const SqlColumn* c = resultColumn();
             if (!inTables && c) {
-                term = Quoted(c->name);
+                term = SqlQuoteName(c->name);
                 return true;
             }
         }
@@ -739,8 +720,8 @@ private:
             return Fail(kSqlErrSyntax, "Грешка в SQL: INSERT задава " + std::to_string(targets.size()) + " полета и " +
                                            std::to_string(count) + " стойности");
         for (const SourceColumn* c : targets)
-            columns += (columns.empty() ? "" : ", ") + Quoted(c->name);
-        sql = "INSERT INTO " + Quoted(binding.sqliteName) + " (" + columns + ") " + source;
+            columns += (columns.empty() ? "" : ", ") + SqlQuoteName(c->name);
+        sql = "INSERT INTO " + SqlQuoteName(binding.sqliteName) + " (" + columns + ") " + source;
         return true;
     }
 
@@ -760,11 +741,11 @@ private:
                 if (!c) return Fail(kSqlErrName, "Непознато поле " + Shown(st.columns[i]));
                 Emitted v;
                 if (!Emit(*st.values[i], &scope, v)) return false;
-                sets += (sets.empty() ? "" : ", ") + Quoted(c->name) + " = " + v.sql;
+                sets += (sets.empty() ? "" : ", ") + SqlQuoteName(c->name) + " = " + v.sql;
             }
-            sql = "UPDATE " + Quoted(binding.sqliteName) + " SET " + sets;
+            sql = "UPDATE " + SqlQuoteName(binding.sqliteName) + " SET " + sets;
         } else {
-            sql = "DELETE FROM " + Quoted(binding.sqliteName);
+            sql = "DELETE FROM " + SqlQuoteName(binding.sqliteName);
         }
         if (st.where) {
             Emitted w;

@@ -3,7 +3,7 @@
 //
 //   select otdel,pod,max(p) from 'ABdv.dbf' group by otdel,pod
 //   -> SELECT "s0"."OTDEL" AS "OTDEL", "s0"."POD" AS "POD",
-//             CAST(max("s0"."P") AS NUMERIC) AS "MAX_OF_P" FROM "qm_t1" AS "s0"
+//             CAST(MAX("s0"."P") AS NUMERIC) AS "MAX_OF_P" FROM "qm_t1" AS "s0"
 //      GROUP BY "s0"."OTDEL", "s0"."POD"
 //
 // What the dialect means and SQLite does not, the translation spells out:

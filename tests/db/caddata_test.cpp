@@ -1,8 +1,6 @@
 #include "db/caddata.h"
 #include "db/cadtables.h"
 
-#include "platform/sql/sqlquery.h"
-
 #include "tests/db/cadtest_support.h"
 
 #include <filesystem>
@@ -264,15 +262,47 @@ TEST_F(CadData, PersonsAndStreetCodesAreRemovedOnlyForValidCodes) {
     EXPECT_FALSE(m.DeletePersonRights(Folder(), "44149'x", "100").ok());
     EXPECT_EQ(qm::test::ReadFileBytes(dir.path / "44149ot.DBF"), before);
 
-    if (!SqlQuery::Prepare(Folder(), "select EGN from '44149ot.dbf'").ok())
-        GTEST_SKIP() << "the local SQL engine does not run statements yet";
     ASSERT_TRUE(m.DeletePersonRights(Folder(), "44149", "100").ok()) << "no shares table: nothing to do there";
     ASSERT_TRUE(m.tOtnSobst.Refresh().ok());
     EXPECT_EQ(Texts(m.tOtnSobst, "EGN"), (std::vector<std::string>{"200"}));
+
+    // With the shares of separate objects, and a person naming "200" as second person.
+    WriteTable("44149SS.DBF", {{"EGN", 'C', 13, 0}, {"NOMKE", 'N', 10, 0}},
+               {{std::string("200"), 12003401.0}, {std::string("300"), 12003401.0}});
+    ASSERT_TRUE(m.tFizIUridLica.Locate("EGN", {std::string("100")}));
+    ASSERT_TRUE(m.tFizIUridLica.Edit().ok());
+    ASSERT_TRUE(m.tFizIUridLica.FieldByName("EGN1").SetText("200").ok());
+    ASSERT_TRUE(m.tFizIUridLica.Post().ok());
+    ASSERT_TRUE(m.DeletePersonRights(Folder(), "44149", "200").ok());
+    ASSERT_TRUE(m.tOtnSobst.Refresh().ok());
+    EXPECT_TRUE(m.tOtnSobst.IsEmpty());
+    ASSERT_TRUE(m.tFizIUridLica.Locate("EGN", {std::string("100")}));
+    EXPECT_EQ(m.tFizIUridLica.FieldByName("EGN1").AsString(), "");
+    DbfTable ss;
+    ASSERT_TRUE(ss.Open(dir.path / "44149SS.DBF").ok());
+    EXPECT_EQ(ss.LiveCount(), 1u);
+
     ASSERT_TRUE(m.ClearStreetCode(Folder(), "44149", "00012").ok());
     ASSERT_TRUE(m.tNomKE.Refresh().ok());
     m.tNomKE.First();
     EXPECT_EQ(m.tNomKE.FieldByName("NOMUL").AsString(), "");
+    ASSERT_TRUE(m.tFizIUridLica.Refresh().ok());
+    EXPECT_EQ(Texts(m.tFizIUridLica, "NOMUL"), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(CadData, QueriesSetByTheWindowsGetTheirFields) {
+    T_dmCadData& m = *module;
+    m.qIMSGR.SetSQL("select NOMKE, NOM, NOMUL, REG from '44149KE.DBF' where NOMKE=:n");
+    m.qIMSGR.SetParam("n", 12003401.0);
+    ASSERT_TRUE(m.qIMSGR.Open().ok());
+    EXPECT_EQ(Texts(m.qIMSGR, "nomsgr"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Texts(m.qIMSGR, "fulladdress"), (std::vector<std::string>{W1251("ул.\"Витоша\" No 5")}));
+    EXPECT_EQ(Texts(m.qIMSGR, "REG"), (std::vector<std::string>{W1251("В")}));
+    EXPECT_EQ(m.qIMSGR.FieldByName("nomsgr").DisplayLabel(), W1251("№ на сграда"));
+    // A query a window has set is refreshed with the tables; the others are left alone.
+    EXPECT_TRUE(m.Refreshtables().ok());
+    EXPECT_TRUE(m.qIMSGR.Active());
+    EXPECT_FALSE(m.qIMLES.Active());
 }
 
 TEST(CadDataNames, RandomSqlNamesAndPadding) {

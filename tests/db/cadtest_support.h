@@ -11,6 +11,7 @@
 
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "tests/support/dataset_fixtures.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
 
@@ -43,15 +44,7 @@ protected:
     // A table file written directly, with rows given column by column.
     void WriteTable(const std::string& name, const std::vector<DbfFieldDef>& defs,
                     const std::vector<std::vector<DbfValue>>& rows) {
-        ASSERT_TRUE(DbfCreateTable(dir.path / name, defs, kDbfBulgarianDriver).ok());
-        DbfTable t;
-        ASSERT_TRUE(t.Open(dir.path / name).ok());
-        for (const auto& row : rows) {
-            ASSERT_TRUE(t.Append().ok());
-            for (size_t i = 0; i < row.size(); ++i)
-                ASSERT_TRUE(t.SetValue(static_cast<int>(i), row[i]).ok());
-            ASSERT_TRUE(t.Post().ok());
-        }
+        MakeDbf(dir.path / name, defs, rows);
     }
     // The definitions of a field list, as the engine writes them.
     static std::vector<DbfFieldDef> Defs(std::span<const tdefrec> fields) {

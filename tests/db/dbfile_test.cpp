@@ -67,15 +67,7 @@ protected:
     // A table file written directly, with rows, as an older program left it.
     void WriteTable(const std::string& name, const std::vector<DbfFieldDef>& defs,
                     const std::vector<std::vector<DbfValue>>& rows, uint8_t driver = kDbfBulgarianDriver) {
-        ASSERT_TRUE(DbfCreateTable(dir.path / name, defs, driver).ok());
-        DbfTable t;
-        ASSERT_TRUE(t.Open(dir.path / name).ok());
-        for (const auto& row : rows) {
-            ASSERT_TRUE(t.Append().ok());
-            for (size_t i = 0; i < row.size(); ++i)
-                ASSERT_TRUE(t.SetValue(static_cast<int>(i), row[i]).ok());
-            ASSERT_TRUE(t.Post().ok());
-        }
+        qm::test::WriteDbfTable(dir.path / name, defs, rows, driver);
     }
 
     TempDir dir;

@@ -77,7 +77,8 @@ class ErrTable : public ::testing::Test {
 protected:
     void SetUp() override {
         MakeDbfCache();
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
+        SetDbReportHook(
+            [this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
     }
     void TearDown() override {
         FreeDbfCache();

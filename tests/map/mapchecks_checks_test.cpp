@@ -1,9 +1,9 @@
 // The checks of a map against itself and its inventory, written into the map's error table.
 #include "core/codepage.h"
 #include "core/textutil.h"
-#include "db/keys.h"
 #include "db/dbfcache.h"
 #include "db/errtable.h"
+#include "db/keys.h"
 #include "map/checkgeom.h"
 #include "map/contourgroup.h"
 #include "tests/map/docfixture.h"
@@ -67,9 +67,9 @@ TEST_F(Checks, ErrorTableNamedAfterTheMap) {
 
 TEST_F(Checks, CutOutsHeldByTheirSubCompartment) {
     Rect("1", "1", 0, 0, 100, 100);
-    CutFrom(Rect("1", "2", 10, 10, 20, 20), "1", "1");   // inside: fine
-    CutFrom(Rect("1", "3", 300, 0, 310, 10), "1", "1");  // outside: 117
-    CutFrom(Rect("1", "4", 400, 0, 410, 10), "2", "1");  // no such sub-compartment: 118
+    CutFrom(Rect("1", "2", 10, 10, 20, 20), "1", "1");  // inside: fine
+    CutFrom(Rect("1", "3", 300, 0, 310, 10), "1", "1"); // outside: 117
+    CutFrom(Rect("1", "4", 400, 0, 410, 10), "2", "1"); // no such sub-compartment: 118
     for (const auto& [otdel, pod] : {std::pair{"1", "1"}, {"1", "2"}, {"1", "3"}, {"1", "4"}})
         inventory.Row(otdel, pod);
     const std::vector<terrrec> rows = Run();

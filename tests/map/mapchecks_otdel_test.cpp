@@ -1,7 +1,9 @@
 // Compartments of a document: chain order, lookups, renaming, removal and the areas.
 #include "core/codepage.h"
 #include "map/contourgeom.h"
+#include "map/mdichild.h"
 #include "map/otdel.h"
+#include "tests/core/callcanvas.h"
 #include "tests/map/docfixture.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +201,54 @@ TEST_F(Compartments, CutOutGoesToThePartThatHoldsIt) {
     doc.LinkInnerPods();
     ASSERT_TRUE(part1->InnerContours);
     EXPECT_EQ(part1->InnerContours->Count(), 1); // the link names the first part; added once
+}
+
+} // namespace
+
+namespace {
+
+// A window that records the map model's requests.
+class trecordingwindow : public TMDIChild {
+public:
+    qm::testing::tcallcanvas Canvas;
+    int Redraws = 0;
+    std::vector<std::string> Shown;
+
+    trealcanvas& WorldCanvas() override { return Canvas; }
+    tcanvasdevice* BackBuffer() override { return nullptr; }
+    uint32_t FormColor() const override { return 0xFFFFFF; }
+    void Redraw() override { ++Redraws; }
+    void ShowOtdelPod(std::string_view otdel, std::string_view pod, bool force) override {
+        Shown.push_back(std::string(otdel) + "/" + std::string(pod) + (force ? "!" : ""));
+    }
+    void ShowCurCadContour(bool) override {}
+};
+
+class WindowedCompartments : public Compartments {
+protected:
+    WindowedCompartments() { doc.Owner = &window; }
+    ~WindowedCompartments() override { doc.Owner = nullptr; }
+    trecordingwindow window;
+};
+
+TEST_F(WindowedCompartments, GotoMakesCurrentAndShows) {
+    tcontour* pod = Square("3", "2", 0, 0, 10);
+    doc.CurOtdel = nullptr;
+    doc.GotoOtdelPod(" 3", "2 ", true);
+    EXPECT_EQ(doc.CurPod, pod);
+    EXPECT_EQ(doc.CurOtdel, Otdel("3"));
+    doc.GotoOtdelPod("3", "", false);
+    doc.GotoOtdelPod("3", "9", false); // no such sub-compartment: nothing shown
+    EXPECT_EQ(doc.CurPod, nullptr);
+    EXPECT_EQ(window.Shown, (std::vector<std::string>{"3/2!", "3/"}));
+}
+
+TEST_F(WindowedCompartments, RenamesRepaintTheWindow) {
+    Square("3", "2", 0, 0, 10);
+    ASSERT_TRUE(doc.RenameOtdel("3", "4"));
+    ASSERT_TRUE(doc.RenamePod("4", "2", "5", "4"));
+    EXPECT_FALSE(doc.RenamePod("4", "2", "6", "4"));
+    EXPECT_EQ(window.Redraws, 2);
 }
 
 } // namespace

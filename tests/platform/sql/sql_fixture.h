@@ -306,6 +306,19 @@ struct SqlFixture {
         std::filesystem::copy(master, dir.path, std::filesystem::copy_options::recursive);
     }
 
+    // The text with "{proj}", "{prog}", "{cad}" and "{tmp}" (a folder for query files)
+    // replaced by the folders.
+    std::string Expand(std::string text) const {
+        const std::pair<std::string, std::string> subst[] = {{"{proj}", proj.string()},
+                                                             {"{prog}", prog.string()},
+                                                             {"{cad}", cad.string()},
+                                                             {"{tmp}", (dir.path / "tmp").string()}};
+        for (const auto& [from, to] : subst)
+            for (size_t at; (at = text.find(from)) != std::string::npos;)
+                text.replace(at, from.size(), to);
+        return text;
+    }
+
     static std::filesystem::path MakeMaster() {
         struct Master {
             std::filesystem::path path =

@@ -167,29 +167,21 @@ const ChangeCase kChanges[] = {
       {"SELECT sum(hoard) suma from \"dvpoall.dbf\" where  (vg=6) or (dv in (27,29,74,120,154,108)) ", {"5"}}}},
 };
 
-std::string Expand(std::string text, const SqlFixture& fx) {
-    const std::pair<std::string, std::string> subst[] = {{"{prog}", fx.prog.string()}, {"{proj}", fx.proj.string()}};
-    for (const auto& [from, to] : subst)
-        for (size_t at; (at = text.find(from)) != std::string::npos;)
-            text.replace(at, from.size(), to);
-    return text;
-}
-
 class ChangeStatements : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangeStatements, ChangeTheRowsTheyName) {
     const ChangeCase& c = GetParam();
     SqlFixture fx;
     {
-        std::ofstream(fx.prog / "sql1.sql", std::ios::binary) << W1251(Expand(kSpeciesView, fx)) << "\r\n";
-        std::ofstream(fx.prog / "sql2.sql", std::ios::binary) << W1251(Expand(kJoinView, fx)) << "\r\n";
+        std::ofstream(fx.prog / "sql1.sql", std::ios::binary) << W1251(fx.Expand(kSpeciesView)) << "\r\n";
+        std::ofstream(fx.prog / "sql2.sql", std::ios::binary) << W1251(fx.Expand(kJoinView)) << "\r\n";
     }
     SqlSession session;
     const std::filesystem::path folder = std::string(c.folder) == "cad" ? fx.cad : fx.proj;
     for (const Step& s : c.steps)
-        EXPECT_EQ(Exec(session, folder, Expand(s.sql, fx)), s.changed) << s.sql;
+        EXPECT_EQ(Exec(session, folder, fx.Expand(s.sql)), s.changed) << s.sql;
     for (const Check& k : c.checks)
-        EXPECT_EQ(Rows(session, folder, Expand(k.sql, fx)), k.rows) << k.sql;
+        EXPECT_EQ(Rows(session, folder, fx.Expand(k.sql)), k.rows) << k.sql;
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, ChangeStatements, ::testing::ValuesIn(kChanges),
@@ -199,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, ChangeStatements, ::testing::ValuesIn(kChanges),
 TEST(CreateTable, MakesADbaseFileWithTheDialectsTypes) {
     SqlFixture fx;
     SqlSession session;
-    EXPECT_EQ(Exec(session, fx.proj, Expand(kDvPoAll, fx)), 0);
+    EXPECT_EQ(Exec(session, fx.proj, fx.Expand(kDvPoAll)), 0);
     DbfTable t;
     ASSERT_TRUE(t.Open(fx.proj / "dvpoall.dbf").ok());
     std::string layout;

@@ -79,14 +79,6 @@ const ErrorCase kErrors[] = {
      kDbfErrField},
 };
 
-std::string Expand(std::string text, const SqlFixture& fx) {
-    const std::pair<std::string, std::string> subst[] = {{"{prog}", fx.prog.string()}, {"{proj}", fx.proj.string()}};
-    for (const auto& [from, to] : subst)
-        for (size_t at; (at = text.find(from)) != std::string::npos;)
-            text.replace(at, from.size(), to);
-    return text;
-}
-
 // The code and message a statement fails with, at Prepare or when it runs.
 DbfStatus Failure(SqlSession& session, const std::filesystem::path& folder, const std::string& utf8Sql) {
     DbfResult<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
@@ -108,8 +100,8 @@ TEST_P(Errors, NameTheFault) {
     std::ofstream(fx.prog / "self.sql") << "select * from '" << (fx.prog / "self.sql").string() << "'";
     std::ofstream(fx.prog / "bad.sql") << "select from";
     SqlSession session;
-    const DbfStatus st = Failure(session, fx.proj, Expand(c.sql, fx));
-    EXPECT_EQ(Win1251ToUtf8(st.message()), Expand(c.message, fx));
+    const DbfStatus st = Failure(session, fx.proj, fx.Expand(c.sql));
+    EXPECT_EQ(Win1251ToUtf8(st.message()), fx.Expand(c.message));
     EXPECT_EQ(st.code(), c.code);
 }
 
@@ -133,6 +125,34 @@ TEST(Errors, ReadOnlyTable) {
     const DbfStatus st = Failure(session, fx.proj, "delete from 'ABo.dbf'");
     EXPECT_EQ(st.code(), kDbfErrReadOnly);
     EXPECT_EQ(Win1251ToUtf8(st.message()), "Таблица " + (fx.proj / "ABo.dbf").string() + " е само за четене");
+}
+
+// Every beginning of a statement is read without harm: it prepares, or fails with a
+// message.
+TEST(Errors, EveryPrefixOfAStatementIsReadSafely) {
+    SqlFixture fx;
+    SqlSession session;
+    const std::string statements[] = {
+        "select tpo.vp,tpo.vg,tpo.larea,tdv.*  from 'ABpo.dbf' tpo left join 'ABdv.dbf' tdv on tpo.otdel=tdv.otdel "
+        "and tpo.pod=tdv.pod where (tpo.otdel not like '%*%') and (tpo.pod not like '%*%') order by 1 desc",
+        "select Otdel,Sum(LAREA) as suma,COUNT(POD) broj from 'ABpo.dbf' where vt in (1, 2) and not xa between 1 and "
+        "2 group by OTDEL having count(*) > 1",
+        "UPDATE 'ABdv.dbf' SET NUMBER=NUMBER+1, DAMRANGE=\"x\" where OTDEL='    1' AND (W=0 OR W IS NULL)",
+        "INSERT INTO 'ABco.dbf' (OTDEL,POD,NUMBER,DV,U,B,AR,SHEMAL) VALUES ('    1','     1  ',2,11,5,2,-1.5,'2x2')",
+        "CREATE TABLE \"x.dbf\" (OTDEL CHAR(5),XA NUMERIC(6,1),vg SMALLINT, D DATE, L BOOLEAN)",
+        "select cast(nomke/1000 as integer), upper(ntp) from \"ABpo.dbf\" t where t.otdel=:a or t.pod=? -- x",
+    };
+    int prepared = 0;
+    for (const std::string& sql : statements) {
+        for (size_t n = 0; n <= sql.size(); ++n) {
+            DbfResult<SqlQuery> q = SqlQuery::Prepare(session, fx.proj, sql.substr(0, n));
+            if (q.ok())
+                ++prepared;
+            else
+                EXPECT_FALSE(q.status().message().empty()) << sql.substr(0, n);
+        }
+    }
+    EXPECT_GT(prepared, 10);
 }
 
 // A statement that fails on a row leaves the rows it changed before as they are (the

@@ -94,6 +94,35 @@ TEST(SharedFiles, ARunningScanFollowsWritesOfOtherHandles) {
     }
 }
 
+// A scan through a tag that is replaced, or through a join tag that is built again, while it
+// runs ends with what it had read.
+TEST(SharedFiles, TagsReplacedWhileAScanRuns) {
+    SqlFixture fx;
+    SqlSession session;
+    DbfTable dv;
+    ASSERT_TRUE(dv.Open(fx.proj / "ABdv.dbf").ok());
+    ASSERT_TRUE(dv.AddIndex("OTDEL", "OTDEL").ok());
+    DbfResult<SqlQuery> q = Prepare(session, fx.proj, "select number from 'ABdv.dbf' where otdel='    1'");
+    ASSERT_TRUE(q.ok());
+    ASSERT_TRUE(q.value().Next().value());
+    ASSERT_TRUE(dv.AddIndex("OTDEL", "OTDEL+POD").ok());
+    EXPECT_EQ(Exec(session, fx.proj, "update 'ABdv.dbf' set w=1 where number=3"), 1);
+    while (q.value().Next().value()) {
+    }
+
+    const std::string join = "select tpo.otdel, tco.number from 'ABpo.dbf' tpo left join 'ABco.dbf' tco on "
+                             "tco.otdel=tpo.otdel and tco.pod=tpo.pod";
+    DbfResult<SqlQuery> a = Prepare(session, fx.proj, join);
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(a.value().Next().value());
+    EXPECT_EQ(Exec(session, fx.proj, "update 'ABco.dbf' set u=1"), 1);
+    EXPECT_EQ(Rows(session, fx.proj, join).size(), 5u);
+    int rest = 0;
+    while (a.value().Next().value())
+        ++rest;
+    EXPECT_EQ(rest, 4);
+}
+
 // The correction of ages walks a query and updates the table it reads, row by row.
 TEST(SharedFiles, UpdatesWhileASelectIsOpenOnTheSameTable) {
     SqlFixture fx;
@@ -116,6 +145,11 @@ TEST(SharedFiles, UpdatesWhileASelectIsOpenOnTheSameTable) {
     }
     EXPECT_EQ(rows, 4);
     EXPECT_EQ(changed, 1);
+    // Another table bound while the query is open, and the query read again.
+    q.value().Reset();
+    ASSERT_TRUE(q.value().Next().value());
+    EXPECT_EQ(Rows(session, fx.proj, "select count(*) from 'ABo.dbf'"), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(q.value().Execute().value(), 4);
     EXPECT_EQ(Rows(session, fx.proj, "select w from 'ABdv.dbf' where otdel='    1' and number=2"),
               (std::vector<std::string>{"45"}));
 }

@@ -32,15 +32,6 @@ void PrintTo(const SelectCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string Expand(std::string text, const SqlFixture& fx) {
-    const std::pair<std::string, std::string> subst[] = {{"{prog}", fx.prog.string()},
-                                                         {"{tmp}", (fx.dir.path / "tmp").string()}};
-    for (const auto& [from, to] : subst)
-        for (size_t at; (at = text.find(from)) != std::string::npos;)
-            text.replace(at, from.size(), to);
-    return text;
-}
-
 std::filesystem::path FolderOf(const SqlFixture& fx, std::string_view f) {
     return f == "prog" ? fx.prog : f == "cad" ? fx.cad : fx.proj;
 }
@@ -48,8 +39,8 @@ std::filesystem::path FolderOf(const SqlFixture& fx, std::string_view f) {
 void WriteQueryFiles(const SqlFixture& fx, const std::vector<QueryFile>& files) {
     std::filesystem::create_directories(fx.dir.path / "tmp");
     for (const QueryFile& f : files) {
-        std::ofstream out(std::filesystem::path(Expand(f.name, fx)), std::ios::binary);
-        out << W1251(Expand(f.sql, fx)) << "\r\n";
+        std::ofstream out(std::filesystem::path(fx.Expand(f.name)), std::ios::binary);
+        out << W1251(fx.Expand(f.sql)) << "\r\n";
     }
 }
 
@@ -317,7 +308,7 @@ TEST_P(SelectStatements, GiveTheirRows) {
     WriteQueryFiles(fx, c.files);
     SqlSession session;
     const std::filesystem::path folder = FolderOf(fx, c.folder);
-    const std::string sql = Expand(c.sql, fx);
+    const std::string sql = fx.Expand(c.sql);
     std::vector<std::string> rows = Rows(session, folder, sql, c.show);
     std::vector<std::string> expected = c.rows;
     if (!c.ordered) {

@@ -1,0 +1,7 @@
+add_executable(core_codepage_bench core_codepage_bench.cpp)
+target_link_libraries(core_codepage_bench PRIVATE qm_core benchmark::benchmark)
+qm_warnings(core_codepage_bench)
+
+add_executable(core_registry_bench core_registry_bench.cpp)
+target_link_libraries(core_registry_bench PRIVATE qm_core benchmark::benchmark)
+qm_warnings(core_registry_bench)

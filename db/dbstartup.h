@@ -1,0 +1,34 @@
+// The database start-up that runs once before any window opens: the register tables
+// "projects.dbf" and "cadloc.dbf" are created in the program folder when missing and
+// brought to their current structure, the open-table cache is made, every table of the
+// program folder is opened once so that it carries the Bulgarian language driver and its
+// index tags, and the two register table objects of the program are made.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace qm {
+
+// One table of the program folder: its name without extension and up to three index
+// expressions (each also the tag's name; an empty one adds no tag).
+struct tprogramtabledef {
+    const char* name;
+    std::array<const char*, 3> tags;
+};
+
+// The 100 entries, in order. Names that occur twice are visited twice; the second visit of
+// "projects" adds the tag GSIME.
+std::span<const tprogramtabledef> ProgramTableDefs();
+
+// Runs the start-up on the program folder (a file-system path with a trailing '/'), which
+// becomes Engine().ProgramFolder; sets Engine().DateFormatText. A table that cannot be
+// opened stays closed and is skipped; the register tables are made whatever happens.
+void DatabaseStartup(const std::string& programFolder);
+
+// Undoes the start-up: frees the register table objects, the lookup tables and the
+// open-table cache (closing every table it holds).
+void DatabaseShutdown();
+
+} // namespace qm
