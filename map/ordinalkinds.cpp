@@ -345,18 +345,13 @@ std::string PackedColours(const tordinalclass& c) {
            SingleToStrW(c.HatchAngle, 7, 2) + SingleToStrW(c.Width, 6, 2);
 }
 
-std::string TailOf(const tordinalclass& c) {
-    return "\t" + std::to_string(c.FillFlag) + " " + std::to_string(c.FillStyleByte) + " " + std::to_string(c.Percent) +
-           " " + std::to_string(c.Shown);
-}
-
 } // namespace
 
 void tfieldmap::WriteNom(std::string& text) const {
     text += IntToStrW(Number, 2) + " " + FieldName + " " + Name + "\r\n";
     for (int32_t i = 1; i < ClassCount(); ++i) {
         const tordinalclass& c = *Classes[i];
-        text += IntToStrW(i, 3) + " " + PackedColours(c) + " " + TrimSpaces(c.Name) + TailOf(c) + "\r\n";
+        text += IntToStrW(i, 3) + " " + PackedColours(c) + " " + TrimSpaces(c.Name) + c.NomTail() + "\r\n";
     }
     text += " 0\r\n";
 }
@@ -387,7 +382,7 @@ void tspeciesmap::WriteNom(std::string& text) const {
             text += IntToStrW(i, 3) + IntToStrW(static_cast<int32_t>(c.Color), 8) + " " +
                     IntToStrW(static_cast<int32_t>(c.PlotColor), 8) + IntToStrW(c.Pen, 5) + IntToStrW(c.FillKind, 4) +
                     SingleToStrW(c.Spacing, 7, 2) + SingleToStrW(c.HatchAngle, 7, 2) + SingleToStrW(c.Width, 6, 2) +
-                    "  " + IntToStrW(c.From, 3) + " " + IntToStrW(c.To, 3) + " " + c.Name + TailOf(c) + "\r\n";
+                    "  " + IntToStrW(c.From, 3) + " " + IntToStrW(c.To, 3) + " " + c.Name + c.NomTail() + "\r\n";
         }
     }
     text += " 0\r\n";

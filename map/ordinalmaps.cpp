@@ -57,6 +57,11 @@ void tordinalclass::FromString(std::string_view text) {
     if (values.size() > 7) Shown = ValIntTrim(get(7)) == 1 ? 1 : 0;
 }
 
+std::string tordinalclass::NomTail() const {
+    return "\t" + std::to_string(FillFlag) + " " + std::to_string(FillStyleByte) + " " + std::to_string(Percent) + " " +
+           std::to_string(Shown);
+}
+
 tmaprangeclass::tmaprangeclass(std::string name, uint32_t colour, int32_t from, int32_t to)
     : tordinalclass(std::move(name), colour, 0, 2, 10.0f, 0, 100), From(from), To(to) {}
 
@@ -187,11 +192,6 @@ namespace {
 
 constexpr const char* Eol = "\r\n";
 
-std::string Tail(const tordinalclass& c) {
-    return "\t" + std::to_string(c.FillFlag) + " " + std::to_string(c.FillStyleByte) + " " + std::to_string(c.Percent) +
-           " " + std::to_string(c.Shown);
-}
-
 } // namespace
 
 void tordinalmap::WriteNom(std::string& text) const {
@@ -202,7 +202,7 @@ void tordinalmap::WriteNom(std::string& text) const {
                 IntToStrW(static_cast<int32_t>(c.PlotColor), 8) + " " + IntToStrW(c.Pen, 5) + " " +
                 IntToStrW(c.FillKind, 4) + " " + SingleToStrW(c.Spacing, 7, 2) + " " +
                 SingleToStrW(c.HatchAngle, 7, 2) + " " + SingleToStrW(c.Width, 6, 2) + " " + TrimSpaces(c.Name) +
-                Tail(c) + Eol;
+                c.NomTail() + Eol;
     }
     text += std::string(" 0") + Eol;
 }

@@ -41,6 +41,9 @@ public:
     virtual std::string ToString() const;
     // The first seven values in that order; an eighth sets Shown to (value = 1).
     virtual void FromString(std::string_view text);
+    // The end of the class's line in the nomenclature file: a tab, then FillFlag,
+    // FillStyleByte, Percent and Shown separated by blanks.
+    std::string NomTail() const;
 };
 
 // A class holding an inclusive range of values.
