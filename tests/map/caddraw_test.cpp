@@ -2,6 +2,7 @@
 
 #include "db/cadimot.h"
 #include "db/cadperson.h"
+#include "map/ramka.h"
 
 #include <algorithm>
 #include <sstream>
@@ -192,7 +193,7 @@ TEST_F(CadDrawing, OwnersStandUnderTheParcelLabelInHalfSizedLetters) {
 
 TEST_F(CadDrawing, ALabelOutsideTheFrameMovesToTheVisiblePartOfItsParcel) {
     Build();
-    doc->FrameBox = {0, 0, 280, 1000};
+    doc->Frame->box = {0, 0, 280, 1000};
     parcel1->LabelX = 290; // outside the frame; the parcel reaches into it up to x = 280
     parcel1->LabelY = 250;
     doc->Draw(stop, *canvas, false);

@@ -2,6 +2,7 @@
 
 #include "map/afilecs.h"
 #include "map/caditems.h"
+#include "map/ramka.h"
 
 #include <chrono>
 #include <filesystem>
@@ -74,7 +75,7 @@ TEST_F(CadSheet, ABadCountKindOrLengthFailsTheReadWithAMessage) {
 
 TEST_F(CadSheet, ItemsArePlacedAgainstTheFrame) {
     Build(false);
-    doc->FrameBox = {0, 0, 1000, 800};
+    doc->Frame->box = {0, 0, 1000, 800};
     tcaditem item(doc.get(), 0);
     pointtest::ExpectRect(item.Placement(), 900, 0, 1000, 100);
     item.AtFrameLeft = 1;
