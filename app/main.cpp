@@ -9,6 +9,7 @@
 #include "core/strokefont.h"
 #include "db/dmnom.h"
 #include "geo/coordtrans.h"
+#include "map/cadmaps.h"
 #include "map/nomenclature.h"
 
 #include <QApplication>
@@ -49,6 +50,10 @@ int main(int argc, char* argv[]) {
         qm::InitCoordSystems(std::filesystem::path(folders.programFolder.toStdString()) / qm::CoordTransFileName);
     for (const std::string& line : coords.problems)
         problems << QString::fromStdString(qm::Win1251ToUtf8(line));
+
+    // The cadastral thematic maps with their built-in classes; the main window reads their
+    // settings from "maps.ini".
+    qm::InitCadMaps();
 
     // The nomenclature of types, read from the program folder at 1:10000; without a readable
     // file the built-in defaults stand.

@@ -19,6 +19,7 @@
 #include "map/mdichild.h"
 #include "map/nomenclature.h"
 #include "map/pnt.h"
+#include "map/ramka.h"
 #include "map/stringgrid.h"
 #include "map/text.h"
 #include "map/uz.h"
@@ -54,6 +55,7 @@ tafilec::tafilec(TMDIChild* owner, const tsinglerect& extent)
     Zemls = std::make_unique<tzemlcollection>();
     Ready = 1;
     Items = std::make_unique<tcaditems>(this);
+    Frame = std::make_unique<tramka>();
     Date = std::chrono::system_clock::now();
 }
 
@@ -106,6 +108,7 @@ tafilec::~tafilec() {
     }
     PntKinds.reset();
     Items.reset();
+    Frame.reset();
 }
 
 // --- Land territories ---

@@ -38,6 +38,7 @@ class tline;
 class tmapobject;
 class tpnt;
 class tpnttree;
+class tramka;
 class trealcanvas;
 class tstringgrid;
 class ttext;
@@ -98,9 +99,10 @@ public:
     std::array<std::string, 4> HeaderTexts;
     std::unique_ptr<tundohistory> Undo;
     std::unique_ptr<tzemlcollection> Zemls;
-    // The box of the map frame (left, top, right, bottom; world y grows upwards); the
-    // file reader sets it to the document's extent.
-    tsinglerect FrameBox{0, 0, 0, 0};
+    // The map frame and title block; its box (world y growing upwards) places the sheet
+    // items and the labels of contours cut by it. The file reader sets the box to the
+    // document's extent.
+    std::unique_ptr<tramka> Frame;
     tzeml* CurZeml = nullptr;
     // Search state: the last contour found by number (FindContourCached), the contour last
     // picked in the map window, and the group number of the contour a point search found.

@@ -5,6 +5,7 @@
 #include "map/cadid.h"
 #include "map/contourops.h"
 #include "map/nomenclature.h"
+#include "map/ramka.h"
 #include "map/tablelinks.h"
 
 #include <bit>
@@ -97,8 +98,9 @@ tcadgroup::tcadgroup(std::string_view name, tafilec* document, tparceltable* tab
 
 const tsinglerect* tcadgroup::FrameRect() const {
     const tafilec* doc = Document();
-    if (!doc || doc->FrameBox.Right <= doc->FrameBox.Left || doc->FrameBox.Bottom <= doc->FrameBox.Top) return nullptr;
-    return &doc->FrameBox;
+    if (!doc || !doc->Frame) return nullptr;
+    const tsinglerect& box = doc->Frame->box;
+    return box.Right > box.Left && box.Bottom > box.Top ? &box : nullptr;
 }
 
 void tcadgroup::LabelBox(tcontour&, tsinglerect& box) {

@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/realcanvas.h"
 #include "map/afilec.h"
+#include "map/ramka.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +37,7 @@ tcaditem::tcaditem(tafilec* document, int32_t value) : Value(value), Document(do
 
 tsinglerect tcaditem::Placement() {
     const float w = ContentWidth() * XScale, h = ContentHeight() * YScale;
-    const tsinglerect frame = Document ? Document->FrameBox : tsinglerect{0, 0, 0, 0};
+    const tsinglerect frame = Document && Document->Frame ? Document->Frame->box : tsinglerect{0, 0, 0, 0};
     const float left = std::min(frame.Left, frame.Right), right = std::max(frame.Left, frame.Right);
     const float lower = std::min(frame.Top, frame.Bottom), upper = std::max(frame.Top, frame.Bottom);
     const float x = AtFrameLeft ? left : AtFrameRight ? right - w : X;

@@ -1,6 +1,6 @@
 // The items placed on a cadastral sheet: plain boxes (kind 0) and boxes that show another
 // cadastral map file reduced into them (kind 1). An item is placed against the map frame of
-// its document (tafilec::FrameBox) or at its own position, drawn framed, and its content is
+// its document (the box of tafilec::Frame) or at its own position, drawn framed, and its content is
 // drawn on a second canvas that maps the content's extent onto the item's box.
 //
 // The item list is stored inside the cadastral map file: an int32 count, then per item its

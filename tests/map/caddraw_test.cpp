@@ -1,6 +1,8 @@
 #include "cadfixture.h"
 
 #include "db/cadimot.h"
+#include "db/cadperson.h"
+#include "map/ramka.h"
 
 #include <algorithm>
 #include <sstream>
@@ -166,9 +168,32 @@ TEST_F(CadDrawing, ParcelLabelsFollowTheNumberModeAreaAndKindOfParcel) {
     EXPECT_EQ(ColourRuns(Take()), std::vector<uint32_t>{1050});
 }
 
+TEST_F(CadDrawing, OwnersStandUnderTheParcelLabelInHalfSizedLetters) {
+    Build();
+    const std::string egn = "7501011234";
+    tsobs right;
+    right.Init("", ' ', Parcel1);
+    right.egn = egn;
+    right.nomdok = "12";
+    right.datdok = "01.02.2003";
+    ASSERT_TRUE(doc->CurZeml->Tables.ot->PutSobs(right, false).ok());
+    tperson person;
+    InitPersonRec(egn, person);
+    person.ime = W1251("Иван");
+    ASSERT_TRUE(doc->CurZeml->Tables.so->PutPerson(egn, person).ok());
+    Nom().ShowImotOwners = 1;
+    // The test font draws the characters 32..127 as one stroke each, Cyrillic not at all:
+    // "345", then ", " " " and the 10 digits of the owner line, then " 12/01.02.2003 .".
+    EXPECT_EQ(ParcelLabelStrokes(), 3 + 13 + 16);
+    EXPECT_FLOAT_EQ(Nom().TextTypes[101].ScaledHeight, 4) << "the type's size comes back";
+    EXPECT_FLOAT_EQ(Nom().TextTypes[101].ScaledCharWidth, 2);
+    Nom().ShowImotOwners = 0;
+    EXPECT_EQ(ParcelLabelStrokes(), 3);
+}
+
 TEST_F(CadDrawing, ALabelOutsideTheFrameMovesToTheVisiblePartOfItsParcel) {
     Build();
-    doc->FrameBox = {0, 0, 280, 1000};
+    doc->Frame->box = {0, 0, 280, 1000};
     parcel1->LabelX = 290; // outside the frame; the parcel reaches into it up to x = 280
     parcel1->LabelY = 250;
     doc->Draw(stop, *canvas, false);

@@ -2,6 +2,7 @@
 
 #include "map/afilecs.h"
 #include "map/caditems.h"
+#include "map/ramka.h"
 
 #include <chrono>
 #include <filesystem>
@@ -74,7 +75,7 @@ TEST_F(CadSheet, ABadCountKindOrLengthFailsTheReadWithAMessage) {
 
 TEST_F(CadSheet, ItemsArePlacedAgainstTheFrame) {
     Build(false);
-    doc->FrameBox = {0, 0, 1000, 800};
+    doc->Frame->box = {0, 0, 1000, 800};
     tcaditem item(doc.get(), 0);
     pointtest::ExpectRect(item.Placement(), 900, 0, 1000, 100);
     item.AtFrameLeft = 1;
@@ -114,6 +115,19 @@ TEST_F(CadSheet, ALinkedMapIsReadAgainOnlyWhenItsFileChangedLater) {
     EXPECT_EQ(item.Linked->HeaderValue, 1) << "15 seconds later: read again";
     item.FreeContent();
     EXPECT_FALSE(item.Linked);
+}
+
+TEST_F(CadSheet, DocumentsAreOpenedByTheirExtension) {
+    Build(false);
+    const tcadreadresult wrong = doc->OpenByExt("map.xyz", nullptr, 1);
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_EQ(wrong.message, W1251("Грешен файл .XYZ"));
+    EXPECT_EQ(doc->Ready, 1);
+    EXPECT_TRUE(doc->OpenByExt("drawing.dxf", nullptr, 1).ok) << "reads nothing";
+    const tcadreadresult binary = doc->OpenByExt("map.bak", nullptr, 1);
+    EXPECT_FALSE(binary.ok) << "the binary reader comes with the map files";
+    EXPECT_EQ(doc->Loaded, 1);
+    EXPECT_EQ(doc->Ready, 1);
 }
 
 TEST_F(CadSheet, AttachedDocumentsAreHeldOnceAndReadOnFirstUse) {
