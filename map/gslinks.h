@@ -30,7 +30,7 @@ public:
     bool PodStock(std::string_view otdelNo, std::string_view podName, double& stock) override;
     bool ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) override;
 
-private:
+protected:
     tgs& gs_;
 };
 

@@ -8,17 +8,6 @@
 
 namespace qm {
 
-void tgstables::StorePodArea(std::string_view otdelNo, std::string_view podName, double area) {
-    if (gs_.po) (void)gs_.po->SetArea(otdelNo, podName, area); // the table reports its own failures
-}
-
-bool tgstables::ProjectArea(std::string_view otdelNo, std::string_view podName, double& hectares) {
-    tpodrec rec;
-    if (!gs_.GetPod(otdelNo, podName, true, rec)) return false;
-    hectares = rec.larea;
-    return true;
-}
-
 bool tgstables::LabelInfo(std::string_view otdelNo, std::string_view podName, tpodlabelinfo& info) {
     tpodrec rec;
     if (!gs_.GetPod(otdelNo, podName, true, rec)) return false;
@@ -40,10 +29,6 @@ bool tgstables::LabelInfo(std::string_view otdelNo, std::string_view podName, tp
         if (row.et == 3) info.Storey2.push_back(shortName);
     }
     return true;
-}
-
-bool tgstables::HasEnterprise() {
-    return !TrimSpaces(gs_.code).empty();
 }
 
 bool tgstables::ReadRows(std::vector<tphotorow>& rows) {

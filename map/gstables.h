@@ -7,28 +7,25 @@
 // back are Windows-1251. Main thread only.
 #pragma once
 
+#include "map/gslinks.h"
 #include "map/tablelinks.h"
 
 namespace qm {
 
 class tgs;
 
-class tgstables : public tpodtable, public tphototable {
+// The sub-compartment side comes whole from tgspodtable; this adds the label lines and
+// the photo rows.
+class tgstables : public tgspodtable, public tphototable {
 public:
-    explicit tgstables(tgs& gs) : gs_(gs) {}
+    explicit tgstables(tgs& gs) : tgspodtable(gs) {}
 
-    void StorePodArea(std::string_view otdelNo, std::string_view podName, double area) override;
-    bool ProjectArea(std::string_view otdelNo, std::string_view podName, double& hectares) override;
     // The short names of the territory, ownership and sub-compartment kinds, the name of the
     // forest kind, and the tree species of the first storey (with their shares) and of the
     // second.
     bool LabelInfo(std::string_view otdelNo, std::string_view podName, tpodlabelinfo& info) override;
-    bool HasEnterprise() override;
     // The photo table's rows in table order: number, kind and WGS84 position.
     bool ReadRows(std::vector<tphotorow>& rows) override;
-
-private:
-    tgs& gs_;
 };
 
 } // namespace qm
