@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -169,8 +170,17 @@ public:
     // (Windows-1251, folders separated by "\\").
     std::string ProjectPath() const;
     // Attaches the cadastral maps the project register lists for the map's project (each
-    // visible or not as the register says, with its land territory selected).
+    // visible or not as the register says, with its land territory selected). A map already
+    // attached takes the register's visibility and territory.
     void OpenCadFiles();
+    // Attaches the cadastral map of the path relative to the data folder (Windows-1251,
+    // either separator) without reading it; a map of that file already attached keeps its
+    // place and takes the visibility. The attached map; none when CadFiles holds maps of
+    // another kind.
+    tafilec* AttachCadFile(std::string_view path, bool visible);
+    // The attached maps as the map file lists them, in the order held: each one's path
+    // relative to the data folder (as ProjectPath) and its visibility.
+    std::vector<std::pair<std::string, bool>> CadFileList() const;
 
     tafilec* FindCadFile(std::string_view name);
     // Sets the visibility of the named map; repaints the window when it changed. Returns
@@ -348,6 +358,8 @@ public:
     // While a cadastral thematic map is active, adds every cut-out contour to the inner
     // contours of the sub-compartment its cut-out link names (once).
     void LinkInnerPods();
+    // Every contour gets an empty list of inner contours, then LinkInnerPods fills them.
+    void RebuildInnerPods();
     // Map and net areas of every contour (cut-outs and linear objects taken off); with write
     // on and an enterprise code, changed areas and split origins go to the inventory.
     void CalcAreas(bool write);

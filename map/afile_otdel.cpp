@@ -182,6 +182,15 @@ void tafile::LinkInnerPods() {
     }
 }
 
+void tafile::RebuildInnerPods() {
+    for (tbaseobject* item : Otdels->Items())
+        for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next) {
+            if (!c->InnerContours) c->InnerContours = new tnofreecollection(2, 2);
+            c->InnerContours->DeleteAll();
+        }
+    LinkInnerPods();
+}
+
 void tafile::CalcAreas(bool write) {
     // 1. Map areas; the net area starts as the map area.
     for (tbaseobject* item : Otdels->Items())
