@@ -1,9 +1,9 @@
 #include "mapio/forestmap/docservices.h"
 
-#include "core/collection.h"
-#include "geo/coordsys.h"
+#include "core/codepage.h"
+#include "db/gs.h"
 #include "map/afile.h"
-#include "map/contour.h"
+#include "map/contourgeom.h"
 #include "map/drob.h"
 #include "map/nomenclature.h"
 #include "map/otdel.h"
@@ -13,10 +13,15 @@
 namespace qm::forestmap {
 
 std::string EnterpriseCodeOf(const tafile& doc) {
-    return "  ";
+    return doc.Gs->code;
 }
 
-void OpenEnterprise(tafile& doc, std::string_view code, const std::string& mapFileName) {}
+void OpenEnterprise(tafile& doc, std::string_view code, bool tables) {
+    if (tables && doc.Named())
+        doc.Gs->Open(code, doc.FileName);
+    else
+        doc.Gs->Init(AnsiUpperCase(code));
+}
 
 std::vector<std::string> BitmapLinesOf(const tafile& doc) {
     return doc.BitmapLines;
@@ -27,7 +32,14 @@ void AddBitmapLine(tafile& doc, std::string_view value, const std::string& mapFi
 }
 
 std::vector<std::string> CadFileLinesOf(const tafile& doc) {
-    return {};
+    std::vector<std::string> lines;
+    for (const auto& [path, visible] : doc.CadFileList())
+        lines.push_back(path + (visible ? " 1" : " 0"));
+    return lines;
+}
+
+void AttachCadFile(tafile& doc, std::string_view path, bool visible) {
+    (void)doc.AttachCadFile(path, visible);
 }
 
 void ScaleOwnTexts(tafile& doc, float scale) {
@@ -59,9 +71,7 @@ totdel* FindOrNewOtdel(tafile& doc, std::string_view number) {
 }
 
 int DetectCoordSystem(const tsinglerect& extent, double refX, double refY) {
-    int zone = Zone1970OfPoint(extent.Left + refX, extent.Top + refY);
-    if (zone == 0) zone = Zone1970OfPoint(extent.Right + refX, extent.Bottom + refY);
-    switch (zone) {
+    switch (DetectRectCoordSystem(extent, refX, refY)) {
     case 3:
         return 0;
     case 5:
@@ -76,18 +86,14 @@ int DetectCoordSystem(const tsinglerect& extent, double refX, double refY) {
 }
 
 void AfterLoad(tafile& doc) {
-    // Lists of inner sub-compartments made anew (empty).
-    for (int32_t i = 0; i < doc.Otdels->Count(); ++i)
-        for (tcontour* pod = doc.Otdels->At(i)->Pods; pod; pod = pod->Next) {
-            if (!pod->InnerContours) pod->InnerContours = new tnofreecollection(0, 2);
-            pod->InnerContours->DeleteAll();
-        }
+    doc.CalcAreas(false);
+    doc.OpenCadFiles();
+    doc.RebuildInnerPods();
+    doc.LoadPhotos();
 }
 
 void AfterSave(tafile& doc, bool wasChanged) {
-    for (int32_t i = 0; i < doc.Otdels->Count(); ++i)
-        for (tcontour* pod = doc.Otdels->At(i)->Pods; pod; pod = pod->Next)
-            pod->CalcArea();
+    doc.CalcAreas(wasChanged);
 }
 
 } // namespace qm::forestmap

@@ -22,8 +22,10 @@ namespace forestmap {
 
 // The organisation code of the document's data set; two blanks when none is set.
 std::string EnterpriseCodeOf(const tafile& doc);
-// Opens the document's data set with the code for the map file.
-void OpenEnterprise(tafile& doc, std::string_view code, const std::string& mapFileName);
+// Gives the document's data set the code; with tables, a named document's data set opens
+// the project's tables beside its map file (each made when missing), otherwise it only
+// takes the code.
+void OpenEnterprise(tafile& doc, std::string_view code, bool tables);
 
 // "BITMAP" values of the document's rasters, in order.
 std::vector<std::string> BitmapLinesOf(const tafile& doc);
@@ -32,6 +34,8 @@ void AddBitmapLine(tafile& doc, std::string_view value, const std::string& mapFi
 // "file" values (path relative to the data folder, a blank, 1 visible or 0) of the
 // attached cadastral maps.
 std::vector<std::string> CadFileLinesOf(const tafile& doc);
+// Attaches the cadastral map of a "file" value's path, without reading it.
+void AttachCadFile(tafile& doc, std::string_view path, bool visible);
 
 // The drawing sizes of the document's own-style texts for the scale.
 void ScaleOwnTexts(tafile& doc, float scale);
@@ -50,10 +54,10 @@ totdel* FindOrNewOtdel(tafile& doc, std::string_view number);
 // system of the zone it lies in), or -1.
 int DetectCoordSystem(const tsinglerect& extent, double refX, double refY);
 
-// After a read: areas, rasters of the map's settings file, attached cadastral maps, lists
-// of inner sub-compartments; photo points only after a complete read.
+// After a read: areas (not written to the tables), the cadastral maps the project register
+// attaches, the lists of inner sub-compartments, and the photo points of the photo table.
 void AfterLoad(tafile& doc);
-// After a save: areas, written back to the tables when the document had been changed.
+// After a save: areas, written to the tables when the document had been changed.
 void AfterSave(tafile& doc, bool wasChanged);
 
 } // namespace forestmap

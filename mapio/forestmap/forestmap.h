@@ -40,6 +40,10 @@ struct tmapreadoptions {
     bool ReferenceGiven = false;
     double RefX = 0, RefY = 0;  // the reference point to read into, when given
     tfeedback* Gauge = nullptr; // progress 0..100; may be null
+    // Whether the document's forest-enterprise data set opens the project's tables beside
+    // the document's map file (LoadForestMap does); otherwise it only takes the code, so
+    // that bytes read from memory make no files.
+    bool OpenTables = false;
 };
 
 // --- Bytes ---------------------------------------------------------------------------

@@ -93,6 +93,7 @@ tmapfileresult LoadForestMap(tafile& doc, const std::string& fileName, const tma
     }
     tmapreadoptions read = options;
     read.FileName = *found;
+    read.OpenTables = true;
     return ReadForestMap(doc, bytes, read);
 }
 

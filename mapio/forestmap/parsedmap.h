@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -60,6 +61,7 @@ struct tparsedmap {
     std::array<std::optional<std::string>, 4> Zem; // file, firm, date, program
     std::optional<int32_t> CoordSystem;
     std::vector<std::string> Bitmaps;
+    std::vector<std::pair<std::string, bool>> CadFiles; // path relative to the data folder, visible
     std::optional<tsinglerect> LastBox;
 
     tsinglerect Extent{0, 0, 0, 0};

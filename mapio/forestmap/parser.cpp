@@ -54,6 +54,38 @@ std::string_view NextWord(std::string_view& text) {
     return word;
 }
 
+// "file" followed by the attached map's position (digits).
+bool IsCadFileKey(std::string_view key) {
+    if (key.size() <= 4 || key.substr(0, 4) != "file") return false;
+    for (const char c : key.substr(4))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Letters and digits of any code page: nothing that separates folders or files.
+bool IsEnterpriseCode(std::string_view code) {
+    for (const char c : code) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool latinOrDigit = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        if (b < 0x80 && !latinOrDigit) return false;
+    }
+    return true;
+}
+
+// A path that stays inside the data folder: relative, without a drive, a ".." folder or
+// control characters.
+bool IsDataRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == ':') return false;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 int64_t CountLines(std::string_view bytes) {
@@ -182,7 +214,14 @@ void tparser::ReadParameters() {
         } else if (key == KeyEnterprise) {
             std::string_view rest = value;
             const std::string_view code = NextWord(rest);
-            if (!code.empty()) map_.EnterpriseCode = std::string(code);
+            // The code names the project's table files: one that could name another
+            // folder is not taken.
+            if (!code.empty() && !IsEnterpriseCode(code))
+                Warn(W1251("Неправилен код на стопанството \"") + ShowToken(code) + W1251("\" е пропуснат"));
+            else if (!code.empty())
+                map_.EnterpriseCode = std::string(code);
+        } else if (IsCadFileKey(key)) {
+            ReadCadFile(value);
         } else if (key == KeyZemFile) {
             map_.Zem[0] = std::string(value);
         } else if (key == KeyZemFirm) {
@@ -214,6 +253,28 @@ void tparser::ReadParameters() {
             map_.CoordSystem = number;
         }
     }
+}
+
+void tparser::ReadCadFile(std::string_view value) {
+    // The path, a blank and 1 (shown) or 0; a value without the flag is a path alone.
+    value = TrimBlanks(value);
+    bool visible = true;
+    const size_t blank = value.find_last_of(" \t");
+    if (blank != std::string_view::npos) {
+        const std::string_view flag = value.substr(blank + 1);
+        if (flag == "0" || flag == "1") {
+            visible = flag == "1";
+            value = TrimBlanks(value.substr(0, blank));
+        }
+    }
+    if (value.empty()) return;
+    // The attached map's settings are written beside it: a path out of the data folder is
+    // not taken.
+    if (!IsDataRelativePath(value)) {
+        Warn(W1251("Неправилен път на кадастрална карта \"") + ShowToken(value) + W1251("\" е пропуснат"));
+        return;
+    }
+    map_.CadFiles.emplace_back(std::string(value), visible);
 }
 
 void tparser::ReadExtentAndReference() {

@@ -43,6 +43,7 @@ public:
 private:
     void ReadVersionAndTitles();
     void ReadParameters();
+    void ReadCadFile(std::string_view value);
     void ReadExtentAndReference();
     void ReadLines();
     void ReadOtdels();

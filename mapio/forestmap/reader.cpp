@@ -199,17 +199,21 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     if (map.Scale && *map.Scale != Engine().CurrentScale) ScaleOwnTexts(doc, *map.Scale);
     if (map.SheetKind) doc.SheetKind = *map.SheetKind;
     if (map.ProgramSheetKind) Engine().SheetKind = *map.ProgramSheetKind;
-    if (map.EnterpriseCode) OpenEnterprise(doc, *map.EnterpriseCode, options.FileName);
+    if (map.EnterpriseCode) OpenEnterprise(doc, *map.EnterpriseCode, options.OpenTables);
     std::string* zem[] = {&doc.ZemFile, &doc.ZemFirm, &doc.ZemDate, &doc.ZemProgram};
     for (size_t i = 0; i < 4; ++i)
         if (map.Zem[i]) *zem[i] = *map.Zem[i];
     if (map.CoordSystem) doc.CoordSystem = *map.CoordSystem;
     for (const std::string& bitmap : map.Bitmaps)
         AddBitmapLine(doc, bitmap, options.FileName);
+    for (const auto& [path, visible] : map.CadFiles)
+        AttachCadFile(doc, path, visible);
     const tsinglerect lastBox = map.LastBox ? *map.LastBox : doc.LastBox;
     // A map file's name begins with its organisation code.
-    if (EnterpriseCodeOf(doc) == "  ")
-        OpenEnterprise(doc, SplitFileName(options.FileName).name.substr(0, 2), options.FileName);
+    if (EnterpriseCodeOf(doc) == "  ") {
+        const std::string code = SplitFileName(options.FileName).name.substr(0, 2);
+        if (!code.empty()) OpenEnterprise(doc, code, options.OpenTables);
+    }
 
     doc.Origin.X = map.DocRefX;
     doc.Origin.Y = map.DocRefY;
@@ -228,8 +232,6 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     PutElements(doc, map);
     PutBlocks(doc, map);
 
-    doc.CurOtdel = doc.Otdels->Count() > 0 ? doc.Otdels->At(0) : nullptr;
-    doc.CurPod = doc.CurOtdel ? doc.CurOtdel->Pods : nullptr;
     if (!options.Merge) {
         doc.Saved = 1;
         if (doc.CoordSystem == -1) doc.CoordSystem = DetectCoordSystem(doc.Bounds, doc.Origin.X, doc.Origin.Y);
@@ -237,6 +239,11 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     doc.DrawReady = 1;
     doc.LastBox = lastBox;
     AfterLoad(doc);
+    // The work after loading looks sub-compartments up, which moves the current
+    // compartment: the first compartment and its first sub-compartment are made current
+    // last, so that the two agree.
+    doc.CurOtdel = doc.Otdels->Count() > 0 ? doc.Otdels->At(0) : nullptr;
+    doc.CurPod = doc.CurOtdel ? doc.CurOtdel->Pods : nullptr;
 }
 
 } // namespace

@@ -161,6 +161,7 @@ TEST_F(BlockTest, RealMapFileOpensDrawsAndSavesBack) {
     fs::create_directories(folder);
     const fs::path file = folder / "LS9001.A";
     fs::copy_file(source, file);
+    Engine().DataFolder = folder.string() + "/"; // the attached cadastral maps are named relative to it
 
     tafile doc(nullptr);
     ASSERT_TRUE(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false));
@@ -169,7 +170,7 @@ TEST_F(BlockTest, RealMapFileOpensDrawsAndSavesBack) {
     for (int32_t i = 0; i < doc.Otdels->Count(); ++i)
         for (tcontour* pod = doc.Otdels->At(i)->Pods; pod; pod = pod->Next) {
             ++pods;
-            EXPECT_GT(pod->Area, 0) << pod->Name;
+            EXPECT_GT(pod->GrossArea, 0) << pod->Name;
         }
     EXPECT_EQ(pods, 6);
     EXPECT_NEAR(doc.Otdels->At(0)->Pods->Area, 500000, 0.5); // 101/а: 500 x 1000

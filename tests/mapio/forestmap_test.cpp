@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/pointregistry.h"
+#include "db/gs.h"
 #include "map/afile.h"
 #include "map/contour.h"
 #include "map/drob.h"
@@ -130,11 +131,12 @@ TEST_F(ForestMapTest, GoldenFileReadsAndWritesBackByteForByte) {
     const tcontour* a = doc.Otdels->At(0)->Pods;
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Name, Mik("а"));
-    EXPECT_NEAR(a->Area, 10000, 0.01);
     EXPECT_EQ(doc.CurOtdel, doc.Otdels->At(0));
     EXPECT_EQ(doc.CurPod, a);
     const tcontour* b = doc.Otdels->At(1)->Pods;
     ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(a->GrossArea, 10000, 0.01);
+    EXPECT_NEAR(a->Area, 10000 - b->GrossArea, 0.01); // the cut-out 12/б is taken off
     EXPECT_EQ(b->Linear, 1);
     EXPECT_EQ(b->ShowArea, 0);
     ASSERT_NE(b->CutLink, nullptr);
@@ -230,6 +232,59 @@ TEST_F(ForestMapTest, NewerVersionIsRefusedAndOnlyTheNameIsTaken) {
     EXPECT_EQ(result.Message, W1251("Грешна версия на файла V5.61"));
     EXPECT_EQ(fs::path(doc.FileName).filename(), "LS0001.A");
     EXPECT_EQ(doc.Otdels->Count(), 0);
+}
+
+// The enterprise code is the file's own, else the first two letters of the file name; a
+// code that could name another folder is not taken. Bytes read from memory make no table.
+TEST_F(ForestMapTest, TheEnterpriseCodeComesFromTheFileOrItsName) {
+    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    const std::string key = Mik("Горско.стопанство=");
+    const size_t at = golden.find(key + "LS\r\n");
+    ASSERT_NE(at, std::string::npos);
+    struct tcase {
+        const char* value;
+        const char* file;
+        const char* code;
+        bool warned;
+    };
+    for (const tcase& c : {tcase{"LS", "XY0001.A", "LS", false}, tcase{"ls", "XY0001.A", "LS", false},
+                           tcase{"  ", "ab0001.A", "AB", false}, tcase{"../x", "CD0001.A", "CD", true},
+                           tcase{"a/b", "EF0001.A", "EF", true}}) {
+        std::string bytes = golden;
+        bytes.replace(at + key.size(), 2, c.value);
+        tmapreadoptions options;
+        options.FileName = (folder_ / c.file).string();
+        tafile doc(nullptr);
+        const tmapfileresult result = ReadForestMap(doc, bytes, options);
+        ASSERT_TRUE(result.Ok) << c.value;
+        EXPECT_EQ(doc.Gs->code, c.code) << c.value;
+        EXPECT_EQ(result.Warnings.size(), c.warned ? 1u : 0u) << c.value;
+        EXPECT_EQ(doc.Gs->po, nullptr);
+    }
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// "file" lines: a path relative to the data folder and 1 (shown) or 0; a path without the
+// flag is shown; a path out of the data folder is refused with a warning. The maps are
+// attached in the order of their full names and written so.
+TEST_F(ForestMapTest, AttachedCadastralMapsAreListedInTheParameterBlock) {
+    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    const size_t at = golden.find("ENDPARA\r\n");
+    ASSERT_NE(at, std::string::npos);
+    std::string bytes = golden;
+    bytes.insert(at, "file0=cad\\b.A 0\r\nfile1=cad/a.A 1\r\nfile2=my maps\\c.A\r\nfile3= \r\nfiles=x.A 1\r\n"
+                     "file4=cad\\..\\..\\x.A 1\r\nfile5=/etc/y.A 1\r\nfile6=C:\\z.A 1\r\n");
+    Engine().DataFolder = folder_.string() + "/";
+    tafile doc(nullptr);
+    const tmapfileresult result = Read(doc, bytes);
+    ASSERT_TRUE(result.Ok);
+    EXPECT_EQ(result.Warnings.size(), 3u);
+    EXPECT_EQ(doc.CadFileList(), (std::vector<std::pair<std::string, bool>>{
+                                     {"cad\\a.A", true}, {"cad\\b.A", false}, {"my maps\\c.A", true}}));
+    ASSERT_NE(doc.FindCadFile(folder_.string() + "/cad/b.A"), nullptr);
+    const std::string written = WriteForestMap(doc);
+    EXPECT_NE(written.find("file0=cad\\a.A 1\r\nfile1=cad\\b.A 0\r\nfile2=my maps\\c.A 1\r\nENDPARA\r\n"),
+              std::string::npos);
 }
 
 TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
@@ -361,6 +416,7 @@ TEST_F(ForestMapTest, RecordsBreakWhereTheFormatSays) {
     for (int i = 0; i < 10; ++i)
         pod->AddLine(four, i % 2 == 0);
     doc.InsertPodInOtdel(otdel, pod);
+    doc.Gs->Init("LS"); // the enterprise the file name gives when the file is read back
     const std::string written = WriteForestMap(doc);
     EXPECT_NE(written.find("\r\n0.00 1.00 1.00 1.00 2.00 1.00 3.00 1.00 4.00 1.00 \r\n-1 -1\r\n"), std::string::npos);
     EXPECT_NE(written.find("\r\n0.00 0.00 1.00 0.00 2.00 0.00 3.00 0.00 -1 -1\r\n"), std::string::npos);

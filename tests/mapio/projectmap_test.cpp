@@ -1,0 +1,169 @@
+// A forest map file in its project folder: the enterprise's tables beside the map, the
+// cadastral maps the file and the project register attach, and the work done after
+// loading and saving (areas, inner sub-compartments, photo points).
+#include "db/gs.h"
+#include "db/projects.h"
+#include "map/afile.h"
+#include "map/afilec.h"
+#include "map/afilecs.h"
+#include "map/cadmaps.h"
+#include "map/contour.h"
+#include "map/nomenclature.h"
+#include "map/otdel.h"
+#include "map/photo.h"
+#include "map/tablelinks.h"
+#include "mapio/forestmap/forestmap.h"
+#include "tests/db/projectfixture.h"
+
+#include <filesystem>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectMap : public test::ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        ResetNomenclature();
+        Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2008} / 11 / 24}; };
+        original = test::ReadBytes(fs::path(QM_TEST_FIXTURES) / "forestmap" / "real560.A");
+        test::WriteBytes(MapFile(), original);
+        fs::create_directories(dir.path / "cad");
+    }
+    void TearDown() override {
+        FreeProjectTables();
+        ResetNomenclature();
+        ProjectFixture::TearDown();
+    }
+
+    // The map of enterprise LS; its tables lie beside it.
+    fs::path MapFile() const { return dir.path / "LS9001.A"; }
+    tafilecs& Attached(tafile& doc) { return dynamic_cast<tafilecs&>(*doc.CadFiles); }
+    static std::string Mik(const char* utf8) { return Utf8ToMik(utf8); }
+
+    std::string original;
+};
+
+TEST_F(ProjectMap, TheEnterpriseTablesBesideTheMapServeTheDocument) {
+    // A map in UTM zone 35, so that the photo table's WGS84 positions convert without the
+    // stored conversion records.
+    const size_t at = original.find("COORDSYSTEM=3");
+    ASSERT_NE(at, std::string::npos);
+    original[at + 12] = '9';
+    test::WriteBytes(MapFile(), original);
+    int32_t photoId = 0;
+    {
+        tgs gs; // the project as the inventory forms left it
+        gs.Open("LS", MapFile().string());
+        tpodrec pod;
+        gs.po->FindPod("101", Mik("а"), true, pod);
+        pod.larea = 49.5;
+        gs.po->PutPod("101", Mik("а"), true, pod);
+        tpicrec photo;
+        photo.Init(0, "a.jpg", "", "101", "1", 42.5, 27.0, 3);
+        gs.PutPic(photo);
+        photoId = photo.pic_id;
+    }
+
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    EXPECT_EQ(doc.Gs->code, "LS");
+    ASSERT_NE(doc.Gs->po, nullptr);
+    double hectares = 0;
+    ASSERT_TRUE(doc.PodTable->ProjectArea("101", Mik("а"), hectares));
+    EXPECT_EQ(hectares, 49.5);
+    // Loading computes the areas without writing them.
+    EXPECT_NEAR(doc.Otdels->At(0)->Pods->Area, 500000, 0.5);
+    EXPECT_EQ(doc.Gs->po->GetArea("101", Mik("а")), 0);
+    // The photo table's row became a photo point.
+    tphoto* point = nullptr;
+    EXPECT_TRUE(doc.FindPhoto(photoId, point));
+
+    // Saving a changed map writes the areas; the file comes back byte for byte.
+    doc.Saved = 0;
+    const tmapfileresult saved = SaveToFile(doc, MapFile().string());
+    ASSERT_TRUE(saved.Ok) << saved.Message;
+    EXPECT_EQ(test::ReadBytes(MapFile()), original);
+    EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 500000, 1);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ProjectMap, TheListedCadastralMapsAreAttachedAndWrittenBack) {
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    ASSERT_NE(doc.CadFiles, nullptr);
+    ASSERT_EQ(Attached(doc).Count(), 2);
+    tafilec* shown = doc.FindCadFile(dir.Folder() + "cad/K10450.A");
+    tafilec* hidden = doc.FindCadFile(dir.Folder() + "cad/K56784.A");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(shown->Visible);
+    EXPECT_FALSE(hidden->Visible);
+    EXPECT_EQ(shown->Forest, &doc);
+
+    // A cadastral map that cannot be read is reported and leaves the forest map whole.
+    const tcadreadresult read = shown->OpenByExt(shown->FileName, nullptr, 1);
+    EXPECT_FALSE(read.ok);
+    EXPECT_FALSE(read.message.empty());
+    tafilecs::LoadOnFirstUse(*hidden);
+    EXPECT_TRUE(hidden->Loaded);
+    EXPECT_EQ(doc.Otdels->Count(), 2);
+
+    const fs::path copy = dir.path / "LS9002.A";
+    ASSERT_TRUE(SaveToFile(doc, copy.string()).Ok);
+    EXPECT_EQ(test::ReadBytes(copy), original);
+}
+
+TEST_F(ProjectMap, TheRegisterAddsItsMapsAndDecidesTheirTerritoryAndVisibility) {
+    MakeProjectTables(dir.Folder());
+    tproject project;
+    project.Init(0, "LS", 2008, "", "LS9001.A");
+    ProjectsTable->PutProject("LS", "LS9001.A", project);
+    for (const char* ekatte : {"10450", "99999"}) {
+        tcadloc row;
+        row.Init(project.projid, ekatte, std::string("cad\\K") + ekatte + ".A");
+        row.visible = false;
+        CadlocTable->PutCadloc(project.projid, ekatte, row);
+    }
+
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    ASSERT_EQ(Attached(doc).Count(), 3);
+    tafilec* listed = doc.FindCadFile(dir.Folder() + "cad/K10450.A");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_FALSE(listed->Visible); // the register's flag
+    ASSERT_NE(listed->CurZeml, nullptr);
+    tafilec* added = doc.FindCadFile(dir.Folder() + "cad/K99999.A");
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added->CurZeml, nullptr);
+
+    const fs::path copy = dir.path / "LS9002.A";
+    ASSERT_TRUE(SaveToFile(doc, copy.string()).Ok);
+    const std::string written = test::ReadBytes(copy);
+    for (const char* line : {"file0=cad\\K10450.A 0\r\n", "file1=cad\\K56784.A 0\r\n", "file2=cad\\K99999.A 0\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+}
+
+TEST_F(ProjectMap, CutOutSubCompartmentsAreListedInTheirEnclosingOneWhileACadastralFillIsActive) {
+    tafile plain(nullptr);
+    ASSERT_TRUE(LoadFromFile(plain, MapFile().string(), nullptr, 0, 0, false, false));
+    tcontour* enclosing = plain.Otdels->At(1)->Pods; // 102/а
+    ASSERT_NE(enclosing->InnerContours, nullptr);
+    EXPECT_EQ(enclosing->InnerContours->Count(), 0);
+
+    InitCadMaps();
+    CadMaps().Item(0)->Active = 1;
+    tafile filled(nullptr);
+    const bool loaded = LoadFromFile(filled, MapFile().string(), nullptr, 0, 0, false, false);
+    CadMaps().FreeAll();
+    ASSERT_TRUE(loaded);
+    enclosing = filled.Otdels->At(1)->Pods;
+    ASSERT_NE(enclosing->InnerContours, nullptr);
+    ASSERT_EQ(enclosing->InnerContours->Count(), 1);
+    EXPECT_EQ(static_cast<tcontour*>(enclosing->InnerContours->At(0))->Name, Mik("б"));
+}
+
+} // namespace
+} // namespace qm
