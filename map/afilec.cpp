@@ -64,7 +64,7 @@ tafilec::~tafilec() {
     Ready = 0;
     // The map's settings: the plan kinds of every territory. Errors are of no consequence
     // to the closing document.
-    if (!FileName.empty()) {
+    if (!FileName.empty() && SettingsKnown) {
         try {
             const tfilenameparts parts = SplitFileName(FileName);
             const std::string ini = parts.folder + parts.name + ".ini";

@@ -121,6 +121,10 @@ public:
     tafile* Forest = nullptr; // the forest document it is attached to, if any
     uint8_t Visible = 1;
     uint8_t Loaded = 0;
+    // Whether the territories' plan kinds in memory are the map's own (read from its file or
+    // made in this run). A map attached by name and never read holds only defaults, and
+    // writing those into its ".ini" on closing would overwrite the user's saved ones.
+    bool SettingsKnown = true;
 
     // --- Land territories ---
     // Makes the territory of the EKATTE code current, making it when the document has none.

@@ -52,6 +52,7 @@ tafilec* tafile::AttachCadFile(std::string_view path, bool visible) {
     } else {
         auto map = std::make_unique<tafilec>(Owner, tsinglerect{0, 0, 1000, 1000});
         map->FileName = name;
+        map->SettingsKnown = false; // until its file is read
         if (!set->Insert(map.get())) return nullptr;
         attached = map.release();
         attached->Forest = this;

@@ -91,6 +91,16 @@ TEST_F(ProjectMap, TheEnterpriseTablesBesideTheMapServeTheDocument) {
 }
 
 TEST_F(ProjectMap, TheListedCadastralMapsAreAttachedAndWrittenBack) {
+    // The user's settings of an attached map survive a run in which the map was never read.
+    fs::create_directories(dir.path / "cad");
+    const std::string userIni = "[10450]\nkadplan=2\nregplan=1\n";
+    { std::ofstream(dir.path / "cad" / "K10450.ini", std::ios::binary) << userIni; }
+    {
+        tafile closing(nullptr);
+        ASSERT_TRUE(LoadFromFile(closing, MapFile().string(), nullptr, 0, 0, false, false));
+    }
+    EXPECT_EQ(test::ReadBytes(dir.path / "cad" / "K10450.ini"), userIni);
+
     tafile doc(nullptr);
     ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
     ASSERT_NE(doc.CadFiles, nullptr);
