@@ -457,10 +457,4 @@ void tafilec::RecalcBounds(tfeedback*, int) {
     BoundsValid = 1;
 }
 
-int Zone1970OfRect(const tsinglerect& extent, double originX, double originY) {
-    const int zone = Zone1970OfPoint(extent.Left + originX, extent.Top + originY);
-    if (zone != 0) return zone;
-    return Zone1970OfPoint(extent.Right + originX, extent.Bottom + originY);
-}
-
 } // namespace qm

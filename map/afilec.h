@@ -198,10 +198,6 @@ public:
 // characters or on another layer than the current one.
 bool TextBoxContains(const ttext& text, float x, float y);
 
-// The zone of the 1970 system of the extent's first corner (left, top) with the reference
-// point added, else of the opposite corner; 0 when neither lies in a zone.
-int Zone1970OfRect(const tsinglerect& extent, double originX, double originY);
-
 // What the cadastral documents ask of the map windows. The window layer sets the routines
 // at start-up; without them nothing is shown.
 struct tcadwindowlinks {

@@ -2,6 +2,7 @@
 
 #include "geo/coordsys.h"
 #include "geo/coordtrans.h"
+#include "map/contourgeom.h"
 
 #include <cmath>
 #include <random>
@@ -73,7 +74,8 @@ TEST(CadZone, TheZoneOfAnExtentIsThatOfItsFirstCornerOrElseTheOpposite) {
     };
     for (const row& r : {row{8100000, 4700000, 3}, row{8560000, 4700000, 3}, row{9100000, 4700000, 7},
                          row{9100000, 4600000, 5}, row{0, 0, 0}}) {
-        EXPECT_EQ(Zone1970OfRect({0, 0, 100, 100}, r.originX, r.originY), r.zone) << r.originX << " " << r.originY;
+        EXPECT_EQ(DetectRectCoordSystem({0, 0, 100, 100}, r.originX, r.originY), r.zone)
+            << r.originX << " " << r.originY;
     }
 }
 
