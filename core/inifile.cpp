@@ -53,7 +53,8 @@ bool ParseInteger(std::string_view text, int64_t& value) {
         text.remove_prefix(2);
     }
     if (text.empty() || text.size() > 16) return false;
-    int64_t result = 0;
+    // Sixteen hexadecimal digits may pass 63 bits: the sum is made unsigned and checked.
+    uint64_t result = 0;
     for (char c : text) {
         int digit;
         if (c >= '0' && c <= '9')
@@ -64,9 +65,10 @@ bool ParseInteger(std::string_view text, int64_t& value) {
             digit = c - 'A' + 10;
         else
             return false;
-        result = result * base + digit;
+        result = result * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }
-    value = negative ? -result : result;
+    if (result > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    value = negative ? -static_cast<int64_t>(result) : static_cast<int64_t>(result);
     return true;
 }
 

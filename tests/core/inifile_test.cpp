@@ -56,7 +56,8 @@ TEST(MemIniFile, ReadsAwkwardFiles) {
 TEST(MemIniFile, TypedReadersFallBackToTheDefault) {
     MemIniFile ini;
     ini.SetText("[n]\ndec=-42\nhex=$FF0000\nhex2=0x10\nbig=99999999999\nword=abc\nneg=$FFFFFFFF\n"
-                "b1=1\nb0=0\nbword=True\nf1=5.25\nf2=5,25\nf3=1e3\nf4=nan\nf5=12abc\n");
+                "b1=1\nb0=0\nbword=True\nf1=5.25\nf2=5,25\nf3=1e3\nf4=nan\nf5=12abc\n"
+                "hex64=$FFFFFFFFFFFFFFFF\nhex64b=0x8000000000000000\n");
     EXPECT_EQ(ini.ReadInteger("n", "dec", 7), -42);
     EXPECT_EQ(ini.ReadInteger("n", "hex", 7), 0xFF0000);
     EXPECT_EQ(ini.ReadInteger("n", "hex2", 7), 16);
@@ -64,6 +65,10 @@ TEST(MemIniFile, TypedReadersFallBackToTheDefault) {
     EXPECT_EQ(ini.ReadInteger("n", "big", 7), 7);
     EXPECT_EQ(ini.ReadInteger("n", "word", 7), 7);
     EXPECT_EQ(ini.ReadInteger("n", "missing", 7), 7);
+    // Sixteen hexadecimal digits pass 63 bits: no number of the file, not a wrapped one.
+    EXPECT_EQ(ini.ReadInteger("n", "hex64", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("n", "hex64b", 7), 7);
+    EXPECT_FALSE(ini.ReadBool("n", "hex64", false));
     EXPECT_TRUE(ini.ReadBool("n", "b1", false));
     EXPECT_FALSE(ini.ReadBool("n", "b0", true));
     EXPECT_TRUE(ini.ReadBool("n", "bword", true));
