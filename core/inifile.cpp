@@ -91,6 +91,7 @@ MemIniFile MemIniFile::Open(const std::string& fileName, IniResult* error) {
     const std::filesystem::path path(fileName);
     if (!std::filesystem::exists(path, ec)) return ini;
     auto fail = [&](std::string_view why) {
+        ini.unread_ = true;
         if (error)
             *error = IniResult::Failure(W1251("Файлът ") + fileName + W1251(" не може да бъде прочетен: ") +
                                         std::string(why));
@@ -161,6 +162,9 @@ std::string MemIniFile::GetText() const {
 }
 
 IniResult MemIniFile::UpdateFile() const {
+    if (unread_)
+        return IniResult::Failure(W1251("Файлът ") + fileName_ +
+                                  W1251(" не беше прочетен и не се презаписва, за да не се загуби съдържанието му"));
     std::string why;
     if (WriteFileReplacing(fileName_, GetText(), &why)) return IniResult::Success();
     return IniResult::Failure(W1251("Файлът ") + fileName_ + W1251(" не може да бъде записан: ") + why);
@@ -303,6 +307,7 @@ void MemIniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 void MemIniFile::Clear() {
+    unread_ = false;
     preamble_.clear();
     sections_.clear();
 }

@@ -41,7 +41,9 @@ public:
     // Opens the file: reads it when it exists. A missing file is not an error (every read
     // answers its default and UpdateFile creates the file); a file that exists but cannot
     // be read, or is larger than MaxFileSize, leaves the object empty and gives the failure
-    // in *error when error is given.
+    // in *error when error is given. Such an object never writes over the file it could not
+    // read (UpdateFile fails), so the file's other sections are not lost; SetText or Clear
+    // make the contents the caller's own again.
     static MemIniFile Open(const std::string& fileName, IniResult* error = nullptr);
 
     // Replaces the contents by the lines of text (any of CR LF, LF, CR ends a line).
@@ -51,7 +53,10 @@ public:
     std::string GetText() const;
 
     const std::string& FileName() const { return fileName_; }
-    void Rename(std::string fileName) { fileName_ = std::move(fileName); }
+    void Rename(std::string fileName) {
+        if (fileName != fileName_) unread_ = false;
+        fileName_ = std::move(fileName);
+    }
 
     // Writes the whole file: into a temporary file in the same folder, which is then
     // renamed over the file. A failure leaves the old file as it was.
@@ -110,6 +115,7 @@ private:
     const Line* FindKey(std::string_view section, std::string_view key) const;
 
     std::string fileName_;
+    bool unread_ = false;               // the file exists but could not be read
     std::vector<std::string> preamble_; // lines before the first section, kept
     std::vector<Section> sections_;
 };

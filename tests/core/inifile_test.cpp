@@ -164,5 +164,27 @@ TEST(MemIniFile, UnreadableFileIsReportedAndLeftEmpty) {
     EXPECT_TRUE(ini.ReadSections().empty());
 }
 
+TEST(MemIniFile, FileThatCouldNotBeReadIsNotOverwritten) {
+    TempDir dir;
+    // A settings file over the size limit (sparse, so the test writes almost nothing).
+    const std::filesystem::path name = dir.path / "maps.ini";
+    WriteBytes(name, "[keep]\nk=1\n");
+    std::filesystem::resize_file(name, MemIniFile::MaxFileSize + 1);
+    IniResult opened;
+    MemIniFile ini = MemIniFile::Open(name.string(), &opened);
+    ASSERT_FALSE(opened.ok);
+    ini.WriteString("new", "k", "2");
+    const IniResult saved = ini.UpdateFile();
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.message.find("maps.ini"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(name), MemIniFile::MaxFileSize + 1);
+    EXPECT_EQ(ReadBytes(name).substr(0, 11), "[keep]\nk=1\n");
+
+    // Contents the caller sets whole are its own to write.
+    ini.SetText("[new]\nk=2\n");
+    EXPECT_TRUE(ini.UpdateFile().ok);
+    EXPECT_EQ(ReadBytes(name), "[new]\r\nk=2\r\n\r\n");
+}
+
 } // namespace
 } // namespace qm
