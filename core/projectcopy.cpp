@@ -11,11 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsProjectFile(const fs::path& name) {
-    const std::string ext = AnsiUpperCase(name.extension().string());
-    return ext == ".DBF" || ext == ".MDX" || ext == ".INI" || ext == ".A";
-}
-
 bool CopyReplacing(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     fs::path temp = target;
@@ -30,6 +25,11 @@ bool CopyReplacing(const fs::path& source, const fs::path& target) {
 
 } // namespace
 
+bool IsProjectFileName(const std::string& fileName) {
+    const std::string ext = AnsiUpperCase(fs::path(fileName).extension().string());
+    return ext == ".DBF" || ext == ".MDX" || ext == ".INI" || ext == ".A";
+}
+
 CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::string& targetFolder) {
     CopyProjectResult result;
     std::error_code walk;
@@ -42,7 +42,7 @@ CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::s
     for (; it != fs::directory_iterator(); it.increment(walk)) {
         const fs::directory_entry& entry = *it;
         std::error_code ec;
-        if (entry.is_directory(ec) || !IsProjectFile(entry.path().filename())) continue;
+        if (entry.is_directory(ec) || !IsProjectFileName(entry.path().filename().string())) continue;
         const std::string name = entry.path().filename().string();
         const fs::path target = fs::path(targetFolder) / name;
         if (!CopyReplacing(entry.path(), target)) result.failed.push_back(name);

@@ -12,6 +12,10 @@ struct [[nodiscard]] CopyProjectResult {
     std::string message;             // Windows-1251; lists them when ok is false
 };
 
+// Whether a file name has one of the extensions of a project's files, in any case: ".DBF",
+// ".MDX", ".INI" or ".A".
+bool IsProjectFileName(const std::string& fileName);
+
 // Copies every file of the source folder whose extension, in any case, is ".DBF", ".MDX",
 // ".INI" or ".A" into the target folder (both end with '/'), replacing a file of that name;
 // folders are not copied. A copy is written beside its target and renamed into place, so a

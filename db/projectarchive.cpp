@@ -37,12 +37,16 @@ bool Fail(const std::string& utf8) {
     return false;
 }
 
-// Deletes the work folder's files but the archives, then the folder when it is empty.
+// Deletes the copies of project files from the work folder, then the folder when it is
+// empty; the archives stay. The folder is named only by the date, so it may be one the user
+// keeps other files in (photographs of the day): those are never the backup's to delete.
 void CleanWorkFolder(const fs::path& work) {
     std::error_code ec;
     if (!fs::is_directory(work, ec)) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(work, ec))
-        if (entry.is_regular_file(ec) && entry.path().extension() != ".zip") fs::remove(entry.path(), ec);
+        if (entry.is_regular_file(ec) && entry.path().extension() != ".zip" &&
+            IsProjectFileName(entry.path().filename().string()))
+            fs::remove(entry.path(), ec);
     if (fs::is_empty(work, ec)) fs::remove(work, ec);
 }
 

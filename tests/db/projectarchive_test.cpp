@@ -69,6 +69,24 @@ TEST_F(ProjectArchive, BackupHoldsTheMapItsSettingsAndTheSevenTables) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "backup"), {}), 1);
 }
 
+TEST_F(ProjectArchive, WorkFolderOfTheUserKeepsItsOwnFiles) {
+    // A folder named by the day exists already and holds files the backup did not put there.
+    const auto work = dir.path / "05-03-2024";
+    std::filesystem::create_directory(work);
+    WriteBytes(work / "IMG_0001.JPG", "photo");
+    WriteBytes(work / "notes.txt", "field notes");
+    answer = (dir.path / "copy.zip").string();
+    ASSERT_TRUE(ArchiveProjectZip(MapPath(), "AB", true));
+
+    EXPECT_EQ(ReadBytes(work / "IMG_0001.JPG"), "photo");
+    EXPECT_EQ(ReadBytes(work / "notes.txt"), "field notes");
+    EXPECT_TRUE(std::filesystem::exists(work / "les-05-03-2024~.zip"));
+    // The copies of the project's files are gone again.
+    EXPECT_FALSE(std::filesystem::exists(work / "les.a"));
+    EXPECT_FALSE(std::filesystem::exists(work / "ABo.DBF"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 3);
+}
+
 TEST_F(ProjectArchive, NoAnswerNoArchive) {
     struct Case {
         int32_t confirm;
