@@ -145,6 +145,8 @@ DbfStatus DbfFile::Load() {
     image.resize(done);
     DbfResult<DbfLayout> layout = ParseDbfHeader(image, image.size(), label_);
     if (!layout.ok()) return layout.status();
+    if (layout.value().fields != layout_.fields || layout.value().recordLength != layout_.recordLength)
+        ++structureVersion_;
     layout_ = std::move(layout.value());
     image.resize(layout_.headerLength + static_cast<size_t>(layout_.recordCount) * layout_.recordLength);
     image_ = std::move(image);
@@ -241,6 +243,11 @@ DbfResult<DbfTag*> DbfFile::AddTag(std::string name, std::string expression) {
 
 // ---- writes ----------------------------------------------------------------------------
 
+DbfStatus DbfFile::StructureChanged() const {
+    return DbfError(kDbfErrState, "Таблица " + label_ +
+                                      ": структурата на таблицата е променена от друга програма; записът не е записан");
+}
+
 DbfStatus DbfFile::WriteAt(uint64_t offset, const void* data, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     size_t done = 0;
@@ -256,8 +263,10 @@ DbfStatus DbfFile::WriteAt(uint64_t offset, const void* data, size_t size) {
 DbfStatus DbfFile::PrepareWrite() {
     if (fd_ < 0 || !writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
     if (!layout_.writable) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " има полета, които не се записват");
+    const uint64_t structure = structureVersion_;
     DbfStatus st = RefreshIfChanged();
     if (!st.ok()) return st;
+    if (structureVersion_ != structure) return StructureChanged();
     if (layout_.productionIndex != 0) {
         const uint8_t zero = 0;
         st = WriteAt(28, &zero, 1);

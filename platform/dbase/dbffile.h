@@ -59,6 +59,13 @@ public:
     bool Writable() const { return fd_ >= 0 && writable_ && layout_.writable; }
     // Changes on every write and reload; handles compare it to find their place again.
     uint64_t Version() const { return version_; }
+    // Changes when a reload finds other columns or another record length (the file was
+    // rebuilt by another program): a record made for the old layout must not be written.
+    // Append and Update refuse a record when their own check of the file brings such a
+    // change; a handle that holds a record across other calls compares this itself.
+    uint64_t StructureVersion() const { return structureVersion_; }
+    // The refusal of a record made for a layout the file no longer has.
+    DbfStatus StructureChanged() const;
 
     DbfTag* FindTag(std::string_view name) const;
     // Builds a tag over the rows; a tag of the same name is replaced.
@@ -100,6 +107,7 @@ private:
     uint32_t liveCount_ = 0;
     std::vector<std::unique_ptr<DbfTag>> tags_;
     uint64_t version_ = 0;
+    uint64_t structureVersion_ = 0;
     bool dateWritten_ = false;
 
     // What the file looked like after our last read or write.

@@ -54,6 +54,8 @@ struct DbfField {
     uint16_t width = 0;
     uint8_t decimals = 0;
     uint32_t offset = 0; // from the start of the record (the flag byte is at 0)
+
+    bool operator==(const DbfField&) const = default;
 };
 
 struct DbfLayout {

@@ -489,7 +489,8 @@ DbfResult<bool> DbfTable::Locate(const std::vector<int>& fields, const std::vect
 
 const uint8_t* DbfTable::CurrentRecord() const {
     if (!file_) return nullptr;
-    if (state_ == DbfState::Edit || state_ == DbfState::Insert) return buffer_.data();
+    if (state_ == DbfState::Edit || state_ == DbfState::Insert)
+        return file_->StructureVersion() == bufferStructure_ ? buffer_.data() : nullptr;
     return HasRecord() ? file_->Rows().Record(recno_) : nullptr;
 }
 
@@ -572,6 +573,7 @@ DbfStatus DbfTable::Edit() {
     if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
     const uint8_t* rec = file_->Rows().Record(recno_);
     buffer_.assign(rec, rec + file_->Layout().recordLength);
+    bufferStructure_ = file_->StructureVersion();
     state_ = DbfState::Edit;
     return {};
 }
@@ -581,6 +583,7 @@ DbfStatus DbfTable::Append() {
     if (!st.ok()) return st;
     buffer_.assign(file_->Layout().recordLength, ' ');
     BlankDbfRecord(file_->Layout(), buffer_.data());
+    bufferStructure_ = file_->StructureVersion();
     state_ = DbfState::Insert;
     return {};
 }
@@ -588,11 +591,17 @@ DbfStatus DbfTable::Append() {
 DbfStatus DbfTable::SetValue(int field, const DbfValue& value) {
     if (!file_ || (state_ != DbfState::Edit && state_ != DbfState::Insert))
         return DbfError(kDbfErrState, "Стойност на поле извън редакция");
+    if (file_->StructureVersion() != bufferStructure_) return file_->StructureChanged();
     return EncodeDbfValue(value, Field(field), buffer_.data(), DbfConvert::Strict, file_->Label());
 }
 
 DbfStatus DbfTable::Post() {
     if (state_ != DbfState::Edit && state_ != DbfState::Insert) return {};
+    // Another program may have rebuilt the table since the buffer was made: its bytes then
+    // fit columns the file no longer has (and may be shorter than its records).
+    DbfStatus fresh = file_->RefreshIfChanged();
+    if (!fresh.ok()) return fresh;
+    if (file_->StructureVersion() != bufferStructure_) return file_->StructureChanged();
     buffer_[0] = ' ';
     if (state_ == DbfState::Edit) {
         DbfStatus st = file_->Update(recno_, buffer_.data());

@@ -174,6 +174,7 @@ private:
     size_t rangeBegin_ = 0, rangeEnd_ = 0;
 
     std::vector<uint8_t> buffer_;
+    uint64_t bufferStructure_ = 0; // the file's structure version the edit buffer was made for
 };
 
 } // namespace qm

@@ -415,6 +415,51 @@ TEST(DbfTable, ChangesByAnotherProgramAreReadOnTheNextScan) {
     EXPECT_EQ(t.ActiveTag()->Order().size(), 2u);
 }
 
+TEST(DbfTable, EditIsNotPostedIntoATableRebuiltMeanwhile) {
+    TempDir dir;
+    // The rebuilt table: another program added a wide column and renamed its file into place.
+    auto rebuild = [&](const std::filesystem::path& path) {
+        DbfTable other;
+        Make(other, dir.path / "new.dbf", {{"A", 'C', 2, 0}, {"B", 'C', 40, 0}}, {{std::string("k"), S("пази")}});
+        other.Close();
+        std::filesystem::rename(dir.path / "new.dbf", path);
+    };
+    auto rowOf = [&](const std::filesystem::path& path) {
+        DbfTable check;
+        EXPECT_TRUE(check.Open(path).ok());
+        return std::vector<std::string>{check.GetString(0), Win1251ToUtf8(check.Text(1))};
+    };
+    const std::vector<std::string> kept = {"k", "пази"};
+
+    // Found when the post looks at the file.
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
+    ASSERT_TRUE(t.Edit().ok());
+    ASSERT_TRUE(t.SetValue(0, std::string("y")).ok());
+    rebuild(dir.path / "t.dbf");
+    DbfStatus st = t.Post();
+    EXPECT_EQ(st.code(), kDbfErrState) << Win1251ToUtf8(st.message());
+    EXPECT_EQ(t.State(), DbfState::Edit);
+    EXPECT_EQ(rowOf(dir.path / "t.dbf"), kept);
+
+    // Found by another handle on the same file first: the buffer is neither read, written
+    // nor posted.
+    DbfTable u, reader;
+    Make(u, dir.path / "u.dbf", {{"A", 'C', 2, 0}}, {{std::string("x")}});
+    ASSERT_TRUE(reader.Open(dir.path / "u.dbf").ok());
+    ASSERT_TRUE(u.Append().ok());
+    rebuild(dir.path / "u.dbf");
+    reader.First(); // reads the rebuilt file
+    EXPECT_EQ(u.FieldCount(), 2);
+    EXPECT_EQ(u.Raw(1), "");
+    EXPECT_EQ(u.SetValue(1, std::string("zz")).code(), kDbfErrState);
+    EXPECT_EQ(u.Post().code(), kDbfErrState);
+    EXPECT_EQ(rowOf(dir.path / "u.dbf"), kept);
+    u.Cancel();
+    EXPECT_TRUE(u.Append().ok());
+    EXPECT_TRUE(u.SetValue(1, std::string("zz")).ok()) << "a new buffer fits the new layout";
+}
+
 TEST(DbfTable, ManyRowsAtOnceKeepTheTagsInOrder) {
     TempDir dir;
     DbfTable source;
