@@ -199,6 +199,15 @@ void tparser::ReadParameters() {
                                          "\"");
             return result;
         };
+        // A coordinate of the parameter block: every coordinate of the file is moved by the
+        // reference point and kept as a single, so both stay far inside a single's range.
+        auto coordinate = [&](std::string_view token, const char* what) {
+            const double result = real(token, what);
+            if (std::fabs(result) > 1e30)
+                tmaptext::FailAt(at, W1251(std::string("неправилна стойност на ") + what + ": \"") + ShowToken(token) +
+                                         "\"");
+            return result;
+        };
         if (key == KeyScale) {
             const double scale = real(value.size() > 2 ? value.substr(2) : std::string_view(), "мащаба");
             if (scale <= 0 || scale > 1e9) tmaptext::FailAt(at, W1251("неправилен мащаб"));
@@ -208,8 +217,8 @@ void tparser::ReadParameters() {
             const std::string_view zone = NextWord(rest);
             for (size_t i = 0; i < SheetZoneNames.size(); ++i)
                 if (zone == TrimBlanks(SheetZoneNames[i])) map_.SheetKind = map_.ProgramSheetKind = uint8_t(i);
-            map_.FileRefX = real(NextWord(rest), "отправната точка");
-            map_.FileRefY = real(NextWord(rest), "отправната точка");
+            map_.FileRefX = coordinate(NextWord(rest), "отправната точка");
+            map_.FileRefY = coordinate(NextWord(rest), "отправната точка");
             map_.HasReference = true;
         } else if (key == KeyEnterprise) {
             std::string_view rest = value;
@@ -237,7 +246,7 @@ void tparser::ReadParameters() {
             std::string_view rest = value;
             for (float& f : v) {
                 const size_t comma = rest.find(',');
-                f = float(real(rest.substr(0, comma), "LASTBOX"));
+                f = float(coordinate(rest.substr(0, comma), "LASTBOX"));
                 rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
             }
             map_.LastBox = tsinglerect{v[0], v[1], v[2], v[3]};

@@ -22,6 +22,7 @@
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -37,7 +38,7 @@ template <class T> class tcoincidence {
 public:
     // Whether an element like e was seen; if not, e is remembered.
     template <class Same> bool Seen(const T* e, int type, Same&& same) {
-        const int64_t cx = int64_t(std::floor(e->X)), cy = int64_t(std::floor(e->Y));
+        const int64_t cx = Cell(e->X), cy = Cell(e->Y);
         for (int64_t ix = cx - 1; ix <= cx + 1; ++ix)
             for (int64_t iy = cy - 1; iy <= cy + 1; ++iy) {
                 const auto found = cells_.find(Key(type, ix, iy));
@@ -51,6 +52,12 @@ public:
     }
 
 private:
+    // Coordinates beyond 2^52 (far outside any map) share the outermost cells; they are
+    // still compared by their distance.
+    static int64_t Cell(float v) {
+        constexpr double Limit = 4503599627370496.0;
+        return int64_t(std::clamp(std::floor(double(v)), -Limit, Limit));
+    }
     static uint64_t Key(int type, int64_t x, int64_t y) {
         return (uint64_t(type) << 52) ^ (uint64_t(x & 0x3FFFFFF) << 26) ^ uint64_t(y & 0x3FFFFFF);
     }

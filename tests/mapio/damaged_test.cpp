@@ -79,6 +79,10 @@ TEST_F(DamagedMapTest, RefusedWithTheFileTheLineAndTheFault) {
          "невъзможна мрежа на блок 3 x 2000000", 79},
         {"sheet reference", Replace(golden, "8420000.00 4800000.00", "8420000.00 north"),
          "неправилна стойност на отправната точка: \"north\"", 8},
+        {"reference out of range", Replace(golden, "8420000.00 4800000.00", "1e300 4800000.00"),
+         "неправилна стойност на отправната точка: \"1e300\"", 8},
+        {"last box out of range", Replace(golden, "5000.00,   4000.00", "5000.00,   1e39"),
+         "неправилна стойност на LASTBOX: \"   1e39\"", 16},
         {"integer expected", Replace(golden, "\r\n1 0\r\n$$", "\r\n1.5 0\r\n$$"),
          "очаква се цяло число (страна на подотдел), а не \"1.5\"", 33},
     };
