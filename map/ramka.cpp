@@ -236,7 +236,9 @@ std::string Fixed2(float v) {
     return SingleToStrW(v, 1, 2);
 }
 
-// The comma-separated fields of a value; a field that is not a number keeps its value.
+// The comma-separated fields of a value; a field that is not a number keeps its value, and
+// so does one that no frame can have (infinite, not a number, or beyond 1e30, where it would
+// not fit a single or the whole-number texts of the drawing).
 void ReadNumbers(const std::string& text, std::initializer_list<float*> targets) {
     std::string rest = text;
     for (float* target : targets) {
@@ -244,7 +246,7 @@ void ReadNumbers(const std::string& text, std::initializer_list<float*> targets)
         const std::string field = TrimSpaces(CutFieldAtChar(rest, ','));
         double value = 0;
         const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (ec == std::errc() && end == field.data() + field.size() && !field.empty())
+        if (ec == std::errc() && end == field.data() + field.size() && !field.empty() && std::fabs(value) <= 1e30)
             *target = static_cast<float>(value);
     }
 }
@@ -277,7 +279,7 @@ void tramka::LoadIni(const std::string& fileName) {
     const MemIniFile ini = MemIniFile::Open(fileName);
     float readScale = static_cast<float>(scale);
     ReadNumbers(ini.ReadString(Section, W1251("мащаб"), {}), {&readScale});
-    if (readScale > 0) scale = std::nearbyint(readScale);
+    if (readScale > 0 && readScale <= 1e9f) scale = std::nearbyint(readScale);
     ReadInt(ini, "type", type);
     ReadNumbers(ini.ReadString(Section, "box", {}), {&box.Left, &box.Top, &box.Right, &box.Bottom});
     if (scale > 0) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace qm;
 
 namespace {
@@ -190,6 +192,30 @@ TEST_F(Frames, IniWithOnlyTheBoxKeepsTheRest) {
     tramka other;
     other.LoadIni(dir.Folder() + "none.ini");
     EXPECT_TRUE(other.box.Equals({1000, 1000, 6000, 6000}));
+}
+
+TEST_F(Frames, IniNumbersNoFrameCanHaveKeepTheFrameAsItWas) {
+    test::TempDir dir;
+    const std::string file = dir.Folder() + "ramka.ini";
+    struct tcase {
+        const char* scale;
+        const char* box;
+    };
+    for (const tcase& c : {tcase{"inf", "nan,inf,-inf,1e39"}, tcase{"1e300", "1e300,-1e300,1e31,-1e31"},
+                           tcase{"nan", "infinity,0x10,,"}}) {
+        SCOPED_TRACE(c.scale);
+        MemIniFile ini(file);
+        ini.WriteString("ramka", W1251("мащаб"), c.scale);
+        ini.WriteString("ramka", "box", c.box);
+        ASSERT_TRUE(ini.UpdateFile().ok);
+        tramka frame;
+        const double scale = frame.scale;
+        const tsinglerect box = frame.box;
+        frame.LoadIni(file);
+        EXPECT_DOUBLE_EQ(frame.scale, scale);
+        EXPECT_TRUE(frame.box.Equals(box));
+        EXPECT_TRUE(std::isfinite(frame.widthcm) && std::isfinite(frame.heightcm));
+    }
 }
 
 TEST_F(Frames, CopyKeepsEverythingButTheTarget) {
