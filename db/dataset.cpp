@@ -328,10 +328,21 @@ DbfStatus tdataset::WriteField(tfield& field, const DbfValue& value) {
 // ---- the visible rows ------------------------------------------------------------------
 
 void tdataset::EnsureRows() {
-    if (!Active() || rebuilding_) return;
+    if (!Active() || rebuilding_ || followingMaster_) return;
     if (rowsValid_ && builtVersion_ == SourceVersion()) {
         if (!master_) return;
         if (keyApplied_ && SameKey(MasterKey(), appliedKey_)) return;
+    }
+    // The master moved while a row of this detail is being edited: the row is posted (an
+    // unchanged one dropped) first, as before any move; it belongs to the master row it was
+    // edited under, and the cursor must not stand on it among the new master's rows.
+    if (master_ && keyApplied_ && (state_ == tdatasetstate::Edit || state_ == tdatasetstate::Insert) &&
+        !SameKey(MasterKey(), appliedKey_)) {
+        followingMaster_ = true;
+        (void)LeaveEdit(false);
+        followingMaster_ = false;
+        if (rowsValid_ && builtVersion_ == SourceVersion() && keyApplied_ && SameKey(MasterKey(), appliedKey_))
+            return;
     }
     std::optional<RowId> keep;
     if (keepRowOnRebuild_ && cur_ >= 0 && static_cast<size_t>(cur_) < rows_.size())

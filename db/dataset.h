@@ -197,8 +197,9 @@ public:
     // Shows only the rows whose detailFields (';'-separated; by default the master field
     // names) equal masterFields of the master's current row, and follows the master. A
     // detail without a current master row, or whose master key has a none part, is empty.
-    // A table uses its active index when its leading columns are the detail fields. A null
-    // master removes the link.
+    // A table uses its active index when its leading columns are the detail fields. A row
+    // being edited when the master moves is posted (or, unchanged, dropped) before the detail
+    // follows. A null master removes the link.
     void SetMaster(tdataset* master, std::string masterFields, std::string detailFields = {});
     tdataset* Master() const { return master_; }
 
@@ -332,6 +333,7 @@ private:
     std::vector<RowId> rows_;
     bool rowsValid_ = false;
     bool rebuilding_ = false;
+    bool followingMaster_ = false; // posting the row in edit before following the master
     bool keepRowOnRebuild_ = true;
     uint64_t builtVersion_ = 0;
     int cur_ = -1;
