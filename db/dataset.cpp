@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace qm {
 
@@ -327,10 +328,21 @@ DbfStatus tdataset::WriteField(tfield& field, const DbfValue& value) {
 // ---- the visible rows ------------------------------------------------------------------
 
 void tdataset::EnsureRows() {
-    if (!Active() || rebuilding_) return;
+    if (!Active() || rebuilding_ || followingMaster_) return;
     if (rowsValid_ && builtVersion_ == SourceVersion()) {
         if (!master_) return;
         if (keyApplied_ && SameKey(MasterKey(), appliedKey_)) return;
+    }
+    // The master moved while a row of this detail is being edited: the row is posted (an
+    // unchanged one dropped) first, as before any move; it belongs to the master row it was
+    // edited under, and the cursor must not stand on it among the new master's rows.
+    if (master_ && keyApplied_ && (state_ == tdatasetstate::Edit || state_ == tdatasetstate::Insert) &&
+        !SameKey(MasterKey(), appliedKey_)) {
+        followingMaster_ = true;
+        (void)LeaveEdit(false);
+        followingMaster_ = false;
+        if (rowsValid_ && builtVersion_ == SourceVersion() && keyApplied_ && SameKey(MasterKey(), appliedKey_))
+            return;
     }
     std::optional<RowId> keep;
     if (keepRowOnRebuild_ && cur_ >= 0 && static_cast<size_t>(cur_) < rows_.size())
@@ -497,21 +509,28 @@ void tdataset::SetCursor(int index, bool eof) {
 
 // ---- navigation ------------------------------------------------------------------------
 
-void tdataset::UpdateRecord() {
+DbfStatus tdataset::UpdateRecord() {
+    updateRefused_ = {};
     const std::vector<tdatasetobserver*> observers = observers_;
     for (tdatasetobserver* o : observers)
         if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
             o->DataSetEvent(*this, tdatasetevent::UpdateRecord, nullptr);
+    return std::exchange(updateRefused_, DbfStatus{});
+}
+
+void tdataset::RefuseUpdate(DbfStatus status) {
+    if (updateRefused_.ok()) updateRefused_ = std::move(status);
 }
 
 bool tdataset::LeaveEdit(bool atEnd) {
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return true;
-    UpdateRecord();
-    if (!modified_) {
+    // A text the user typed and a field refused is neither dropped nor left out of a post.
+    const DbfStatus refused = UpdateRecord();
+    if (refused.ok() && !modified_) {
         Cancel();
         return true;
     }
-    DbfStatus st = Post();
+    DbfStatus st = refused.ok() ? Post() : refused;
     if (st.ok()) return true;
     lastError_ = st;
     DbReport(Utf8ToWin1251("Грешка " + Win1251ToUtf8(name_) + ": "), st.message());
@@ -697,7 +716,8 @@ DbfStatus tdataset::Append() {
 
 DbfStatus tdataset::Post() {
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
-    UpdateRecord();
+    DbfStatus refused = UpdateRecord();
+    if (!refused.ok()) return refused;
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
     const uint64_t before = SourceVersion();
     std::optional<RowId> replaced;

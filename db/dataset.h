@@ -160,8 +160,13 @@ public:
     DbfStatus Append();
     // Writes the buffer, after the bound controls have put what the user typed into the
     // fields (UpdateRecord, sent even while controls are disabled). The cursor then stands
-    // on the row posted (or, when the row is not visible, where it would stand).
+    // on the row posted (or, when the row is not visible, where it would stand). When a
+    // control could not put its text into its field, nothing is written and the row stays
+    // in edit.
     DbfStatus Post();
+    // For bound controls during UpdateRecord: what the user typed cannot go into its field.
+    // The post under way fails with this status (the first one given).
+    void RefuseUpdate(DbfStatus status);
     // Drops the buffer.
     void Cancel();
     // Deletes the current row (cancels a new one) and moves to the next row, or to the
@@ -192,8 +197,9 @@ public:
     // Shows only the rows whose detailFields (';'-separated; by default the master field
     // names) equal masterFields of the master's current row, and follows the master. A
     // detail without a current master row, or whose master key has a none part, is empty.
-    // A table uses its active index when its leading columns are the detail fields. A null
-    // master removes the link.
+    // A table uses its active index when its leading columns are the detail fields. A row
+    // being edited when the master moves is posted (or, unchanged, dropped) before the detail
+    // follows. A null master removes the link.
     void SetMaster(tdataset* master, std::string masterFields, std::string detailFields = {});
     tdataset* Master() const { return master_; }
 
@@ -300,8 +306,8 @@ private:
     const std::vector<DbfValue>& CalcValues(RowId row);
     void ComputeCalcValues(RowId row, std::vector<DbfValue>& values);
 
-    // Asks the bound controls to write what the user typed.
-    void UpdateRecord();
+    // Asks the bound controls to write what the user typed; the refusal of one of them.
+    DbfStatus UpdateRecord();
     void EnsureRows();
     // Works out the visible rows; keep names the row to stand on (or where it would stand).
     void Rebuild(std::optional<RowId> keep);
@@ -327,6 +333,7 @@ private:
     std::vector<RowId> rows_;
     bool rowsValid_ = false;
     bool rebuilding_ = false;
+    bool followingMaster_ = false; // posting the row in edit before following the master
     bool keepRowOnRebuild_ = true;
     uint64_t builtVersion_ = 0;
     int cur_ = -1;
@@ -337,6 +344,7 @@ private:
     // Editing.
     bool modified_ = false;
     DbfStatus lastError_;
+    DbfStatus updateRefused_;
 
     // Reads: the row peeked at, the calculated values being filled, and those of rows
     // already read (until the next change).

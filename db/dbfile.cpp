@@ -60,7 +60,9 @@ DbfFieldDef DbfFieldOf(const tdefrec& def) {
 }
 
 void CreateDbfTable(const std::string& folder, const std::string& tableName, std::span<const tdefrec> fields) {
-    fs::path path = fs::path(tableName).is_absolute() ? fs::path(tableName) : fs::path(folder) / tableName;
+    // A table name that holds a folder (absolute, or relative to the working folder like the
+    // name the table is opened by) is used as it is; a bare name lies in the folder.
+    fs::path path = fs::path(tableName).has_parent_path() ? fs::path(tableName) : fs::path(folder) / tableName;
     if (!path.has_extension()) path += ".DBF";
     std::vector<DbfFieldDef> defs;
     defs.reserve(fields.size());

@@ -59,7 +59,7 @@ TFieldType FieldTypeOf(const DbfField& field);
 DbfFieldDef DbfFieldOf(const tdefrec& def);
 
 // Creates an empty table with the Bulgarian language driver from the definitions. The
-// table name may hold the folder (an absolute name is used as it is); without an
+// table name may hold the folder (a name with a folder is used as it is); without an
 // extension the file gets ".DBF". A failure is shown through DbReport and not returned.
 void CreateDbfTable(const std::string& folder, const std::string& tableName, std::span<const tdefrec> fields);
 

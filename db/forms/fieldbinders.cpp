@@ -79,21 +79,29 @@ DataEditBinder::DataEditBinder(QLineEdit* edit, tdataset* dataSet, std::string f
     Refresh();
 }
 
-bool DataEditBinder::Commit() {
-    if (!typed_) return true;
+DbfStatus DataEditBinder::Store() {
+    if (!typed_) return {};
     tfield* f = Field();
-    if (!f) {
+    typed_ = false; // before SetText: its RecordChanged shows the stored text
+    if (!f) return {}; // no field to take it
+    DbfStatus st = f->SetText(ToAnsi(edit_->text()));
+    if (!st.ok()) typed_ = true;
+    return st;
+}
+
+bool DataEditBinder::Commit() {
+    if (typed_ && !Field()) {
         typed_ = false;
         return false;
     }
-    typed_ = false; // before SetText: its RecordChanged shows the stored text
-    DbfStatus st = f->SetText(ToAnsi(edit_->text()));
-    if (!st.ok()) {
-        typed_ = true;
-        Report(st);
-        return false;
-    }
-    return true;
+    DbfStatus st = Store();
+    if (!st.ok()) Report(st);
+    return st.ok();
+}
+
+void DataEditBinder::Flush() {
+    DbfStatus st = Store();
+    if (!st.ok() && DataSet()) DataSet()->RefuseUpdate(std::move(st));
 }
 
 void DataEditBinder::Refresh() {

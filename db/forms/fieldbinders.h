@@ -3,7 +3,7 @@
 // user changes the control, the dataset is put into edit and the field set (what was typed
 // into an edit box goes into the field when the box is left, on Enter, or when the row is
 // posted). A value the field refuses is shown through DbReport (db/dbreport.h) and the
-// typed text stays.
+// typed text stays; when the row is about to be posted, the refusal stops the post.
 //
 // A lookup combo shows the rows of a list dataset (its list fields side by side, one of
 // them in the box) and stands for the key field of the chosen row; bound to a field, it
@@ -60,14 +60,18 @@ class DataEditBinder : public DataFieldLink {
     Q_OBJECT
 public:
     DataEditBinder(QLineEdit* edit, tdataset* dataSet, std::string fieldName);
-    // Writes the typed text into the field now; false when the field refused it.
+    // Writes the typed text into the field now; false (reported) when the field refused it.
     bool Commit();
 
 protected:
     void Refresh() override;
-    void Flush() override { (void)Commit(); }
+    // A refused text stops the post: the row stays in edit with the text in the box.
+    void Flush() override;
 
 private:
+    // Writes the typed text into the field; the field's refusal.
+    DbfStatus Store();
+
     QLineEdit* edit_;
     bool typed_ = false;
 };

@@ -481,6 +481,33 @@ TEST_F(Dataset, DetailFollowsTheMasterWithAndWithoutAnIndex) {
     EXPECT_EQ(ranged.RecordCount(), 6);
 }
 
+// A detail row being edited when the master moves is posted first (an unchanged one is
+// dropped), as before any move; the detail then shows the rows of the new master.
+TEST_F(Dataset, ADetailRowInEditIsPostedWhenTheMasterMoves) {
+    ttable o("tOtdeli");
+    OpenTable(o, "ABO.DBF", "OTDEL");
+    ttable d("tOTPOD");
+    ASSERT_TRUE(d.SetIndexName("OTDEL").ok());
+    d.SetMaster(&o, "OTDEL");
+    OpenTable(d, "ABPO.DBF", "OTDEL");
+    o.First();
+    ASSERT_EQ(Key(d), "2/а");
+    ASSERT_TRUE(d.Edit().ok());
+    ASSERT_TRUE(d.FieldByName("XA").SetValue(77.0).ok());
+    o.Last();
+    EXPECT_EQ(Win1251ToUtf8(d.DisplayTextAt(0, d.FieldByName("POD"))), "       б");
+    EXPECT_EQ(d.State(), tdatasetstate::Browse);
+    EXPECT_EQ(Walk(d), (Keys{"12/б", "12/а"}));
+    ASSERT_TRUE(d.Append().ok());
+    o.First();
+    EXPECT_EQ(d.RecordCount(), 2); // the detail follows when it is read, as a grid reads it
+    EXPECT_EQ(d.State(), tdatasetstate::Browse);
+    EXPECT_EQ(Walk(d), (Keys{"2/а", "2/б"}));
+    d.First();
+    EXPECT_DOUBLE_EQ(d.FieldByName("XA").AsFloat(), 77);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(Dataset, MasterKeyOfSeveralFieldsAndReopening) {
     ttable po("tpo");
     OpenTable(po, "ABPO.DBF", "OTDEL+POD");

@@ -335,6 +335,23 @@ TEST_F(DbFile, EmptyDeleteFilesAndKeys) {
     EXPECT_FALSE(DbfCache->Holds(&t));
 }
 
+// A program or project folder given relative to the working folder: the table name then
+// holds that folder already, and the table is made where it is looked for.
+TEST_F(DbFile, ATableOfARelativeFolderIsCreatedWhereItIsOpened) {
+    std::filesystem::create_directories(dir.path / "sub");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    {
+        ttesttable t;
+        t.Make("sub/ABpo");
+        EXPECT_TRUE(t.Opened());
+        EXPECT_EQ(t.creates, 1);
+    }
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "sub" / "ABpo.DBF"));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
 TEST_F(DbFile, CreateDbfTableMakesTheColumnsOfItsDefinitions) {
     const tdefrec defs[] = {{"PROJID", ftFloat, 0, 10},
                             {"GS", ftString, 2, 0},

@@ -164,6 +164,43 @@ TEST_F(DataSetForms, EditBoxesWriteWhatWasTypedWhenTheRowIsPosted) {
     EXPECT_EQ(roEdit.text(), "   12");
 }
 
+// A typed text that the field refuses when the row is about to be posted stops the post:
+// the row stays in edit with nothing written, the cursor stays, the text stays in the box.
+TEST_F(DataSetForms, ARefusedTextStopsThePostOfItsRow) {
+    QLineEdit xa, tu;
+    new DataEditBinder(&xa, &otdeli, "XA");
+    new DataEditBinder(&tu, &otdeli, "TU");
+    ASSERT_EQ(xa.text(), "12");
+    tu.selectAll();
+    QTest::keyClicks(&tu, "5");
+    xa.selectAll();
+    QTest::keyClicks(&xa, "abc");
+    otdeli.Next();
+    EXPECT_EQ(otdeli.State(), tdatasetstate::Edit);
+    EXPECT_EQ(otdeli.RecNo(), 0);
+    EXPECT_EQ(xa.text(), "abc");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("не е число"), std::string::npos) << reports[0];
+    EXPECT_FALSE(otdeli.Post().ok());
+    EXPECT_EQ(otdeli.State(), tdatasetstate::Edit);
+
+    // Corrected, the row posts with both values.
+    xa.selectAll();
+    QTest::keyClicks(&xa, "7");
+    ASSERT_TRUE(otdeli.Post().ok());
+    EXPECT_DOUBLE_EQ(otdeli.FieldByName("XA").AsFloat(), 7);
+    EXPECT_EQ(otdeli.FieldByName("TU").AsInteger(), 5);
+
+    // A refused text in a row that nothing else changed is not dropped either.
+    xa.selectAll();
+    QTest::keyClicks(&xa, "x");
+    otdeli.Next();
+    EXPECT_EQ(otdeli.State(), tdatasetstate::Edit);
+    EXPECT_EQ(xa.text(), "x");
+    otdeli.Cancel();
+    EXPECT_EQ(xa.text(), "7");
+}
+
 TEST_F(DataSetForms, LookupComboShowsTheNameAndWritesTheKey) {
     QComboBox combo;
     DataLookupCombo lookup(&combo, &tu, "TU", "TU;NAME", 1);
