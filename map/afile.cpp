@@ -216,9 +216,11 @@ bool tafile::UnlinkPod(tcontour* contour, bool backRefs) {
         link = &(*link)->Next;
     *link = contour->Next;
     contour->Next = nullptr;
-    if (backRefs)
+    if (backRefs) {
         for (tlineref* ref = contour->Lines; ref; ref = ref->Next)
             ref->Line->RemoveContour(contour);
+        DropInnerRefs(contour);
+    }
     return true;
 }
 

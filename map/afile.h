@@ -360,6 +360,14 @@ public:
     void LinkInnerPods();
     // Every contour gets an empty list of inner contours, then LinkInnerPods fills them.
     void RebuildInnerPods();
+    // A contour leaving the document: it is taken out of the inner-contour lists of the
+    // contours the document holds, which must not keep it once it may be freed.
+    void DropInnerRefs(const tcontour* contour);
+    // Contours back in the document (the one given, and with chain the contours after it in
+    // its chain): their inner-contour lists keep only contours the document holds (one
+    // freed while they were out must not stay there), then LinkInnerPods links the cut-outs
+    // again; CurOtdel stays as it was.
+    void RelinkInnerPods(tcontour* contour, bool chain);
     // Map and net areas of every contour (cut-outs and linear objects taken off); with write
     // on and an enterprise code, changed areas and split origins go to the inventory.
     void CalcAreas(bool write);

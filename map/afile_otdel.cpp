@@ -94,9 +94,11 @@ std::unique_ptr<totdel> tafile::DeleteOtdel(std::string_view number) {
     // Nothing of the document may keep pointing into the compartment once it is gone, and
     // its boundary lines no longer bound its contours.
     ForgetElement(otdel);
-    for (tcontour* c = otdel->Pods; c; c = c->Next)
+    for (tcontour* c = otdel->Pods; c; c = c->Next) {
         for (const tlineref* ref = c->Lines; ref; ref = ref->Next)
             ref->Line->RemoveContour(c);
+        DropInnerRefs(c);
+    }
     Saved = 0;
     return std::unique_ptr<totdel>(otdel);
 }
@@ -108,6 +110,7 @@ bool tafile::RestoreOtdel(std::unique_ptr<totdel>& otdel) {
     totdel* held = otdel.release();
     for (tcontour* c = held->Pods; c; c = c->Next)
         ContourRelinkLines(*c);
+    RelinkInnerPods(held->Pods, true);
     Saved = 0;
     return true;
 }
@@ -189,6 +192,30 @@ void tafile::RebuildInnerPods() {
             c->InnerContours->DeleteAll();
         }
     LinkInnerPods();
+}
+
+void tafile::DropInnerRefs(const tcontour* contour) {
+    for (tbaseobject* item : Otdels->Items())
+        for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next)
+            if (c->InnerContours) c->InnerContours->Delete(const_cast<tcontour*>(contour));
+}
+
+void tafile::RelinkInnerPods(tcontour* contour, bool chain) {
+    // Compared as addresses only: an entry may name a contour that no longer exists.
+    auto held = [this](const tbaseobject* entry) {
+        for (tbaseobject* item : Otdels->Items())
+            for (const tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next)
+                if (static_cast<const tbaseobject*>(c) == entry) return true;
+        return false;
+    };
+    for (tcontour* c = contour; c; c = chain ? c->Next : nullptr) {
+        if (!c->InnerContours) continue;
+        for (int32_t i = c->InnerContours->Count() - 1; i >= 0; --i)
+            if (!held(c->InnerContours->At(i))) c->InnerContours->AtDelete(i);
+    }
+    totdel* current = CurOtdel;
+    LinkInnerPods();
+    CurOtdel = current;
 }
 
 void tafile::CalcAreas(bool write) {

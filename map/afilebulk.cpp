@@ -196,17 +196,6 @@ void tafile::DeleteSelected() {
 
 // --- Clipping ---
 
-namespace {
-
-// Takes the contour out of every inner-contour list of the document's contours.
-void DropInnerRefs(tafile& doc, const tcontour* contour) {
-    for (int32_t i = 0; i < doc.Otdels->Count(); ++i)
-        for (tcontour* c = doc.Otdels->At(i)->Pods; c; c = c->Next)
-            if (c->InnerContours) c->InnerContours->Delete(const_cast<tcontour*>(contour));
-}
-
-} // namespace
-
 void tafile::ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* progress) {
     // Elements leave for good and nothing of this can be undone: the records of earlier
     // edits would refer to elements that are gone.
@@ -249,7 +238,6 @@ void tafile::ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* p
                         line->RemoveContour(contour);
                         continue;
                     }
-                    DropInnerRefs(*this, contour);
                     ForgetElement(contour);
                     delete contour;
                 }

@@ -191,12 +191,14 @@ bool tafile::InsertElement(tmapobject* element) {
         if (!otdel || OtdelIndex(otdel) < 0) return false;
         InsertPodInOtdel(otdel, contour);
         ContourRelinkLines(*contour);
+        RelinkInnerPods(contour, false);
         return true;
     }
     if (auto* otdel = dynamic_cast<totdel*>(element)) {
         if (!AddOtdel(otdel)) return false;
         for (tcontour* c = otdel->Pods; c; c = c->Next)
             ContourRelinkLines(*c);
+        RelinkInnerPods(otdel->Pods, true);
         return true;
     }
     return false;
@@ -238,9 +240,11 @@ bool tafile::RemoveElement(tmapobject* element) {
         removed = index >= 0;
         if (removed) {
             Otdels->AtDelete(index);
-            for (tcontour* c = otdel->Pods; c; c = c->Next)
+            for (tcontour* c = otdel->Pods; c; c = c->Next) {
                 for (tlineref* ref = c->Lines; ref; ref = ref->Next)
                     ref->Line->RemoveContour(c);
+                DropInnerRefs(c);
+            }
         }
     } else {
         return false; // photo points and other kinds are not removed this way

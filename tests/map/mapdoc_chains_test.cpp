@@ -1,6 +1,7 @@
 // Element chains of a forest map document: what each chain takes, the selection, the bulk
 // retypes and deletions with their undo groups, and clipping at a rectangle.
 #include "core/feedback.h"
+#include "map/cadmaps.h"
 #include "mapdocfixture.h"
 #include "mapdump.h"
 
@@ -215,6 +216,59 @@ TEST_F(MapChains, ClippingCutsLinesAndDeletesOneSide) {
             EXPECT_EQ(ChainLength(doc->DrobChains[3]), 1);
         }
     }
+}
+
+TEST_F(MapChains, AContourThatLeavesTheDocumentIsNoOnesHole) {
+    // Sub-compartment 1/1 with the cut-out 2/1 inside it, listed as its hole as the
+    // cadastral fills list them.
+    InitCadMaps();
+    CadMaps().Item(0)->Active = 1;
+    auto rings = [](tcontour& contour) {
+        tcollection* list = nullptr;
+        if (!contour.GetPolygons(list)) return 0;
+        const int n = list->Count();
+        delete list;
+        return n;
+    };
+    auto build = [&](tcontour*& outer, tcontour*& hole) {
+        doc = std::make_unique<tafile>(nullptr);
+        outer = AddSquarePod("1", "1", 0, 0, 100);
+        hole = AddSquarePod("2", "1", 40, 40, 20);
+        NewPodLink(hole->CutLink);
+        hole->CutLink->OtdelNo = "1";
+        hole->CutLink->PodName = "1";
+        doc->RebuildInnerPods();
+        ASSERT_EQ(rings(*outer), 2);
+    };
+    tcontour *outer = nullptr, *hole = nullptr;
+
+    // Deleted with the selection, brought back by undo, deleted again and freed with the
+    // history (as clipping clears it).
+    build(outer, hole);
+    hole->Selected = 1;
+    doc->DeleteSelected();
+    EXPECT_EQ(rings(*outer), 1);
+    doc->Undo->Undo();
+    EXPECT_EQ(rings(*outer), 2);
+    doc->Undo->Redo();
+    doc->Undo->Clear();
+    EXPECT_EQ(rings(*outer), 1);
+
+    // Its compartment taken out and freed by the caller.
+    build(outer, hole);
+    doc->DeleteOtdel("2").reset();
+    EXPECT_EQ(rings(*outer), 1);
+
+    // The enclosing one deleted while its hole's compartment goes for good: back from the
+    // undo history it lists no freed hole.
+    build(outer, hole);
+    outer->Selected = 1;
+    doc->DeleteSelected();
+    doc->DeleteOtdel("2").reset();
+    doc->Undo->Undo();
+    ASSERT_TRUE(doc->Holds(outer));
+    EXPECT_EQ(rings(*outer), 1);
+    CadMaps().FreeAll();
 }
 
 TEST_F(MapChains, ContoursGoOnlyIntoCompartmentsOfTheDocument) {
