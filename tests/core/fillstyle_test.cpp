@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +82,15 @@ TEST(FillStyle, ClipLineToRectInSinglePrecision) {
     x1 = 5, y1 = 5, x2 = 6, y2 = 6;
     EXPECT_TRUE(ClipLineToRect(r, x1, y1, x2, y2));
     EXPECT_EQ(x1, 5);
+    // Ends near the single range, whose clip products overflow a single: nothing, or a part
+    // inside the rect.
+    x1 = -3e38f, y1 = -3e38f, x2 = 3e38f, y2 = 3e38f;
+    if (ClipLineToRect(r, x1, y1, x2, y2)) {
+        for (float v : {x1, y1, x2, y2})
+            EXPECT_TRUE(v >= 0 && v <= 10) << v;
+    }
+    x1 = std::numeric_limits<float>::quiet_NaN(), y1 = 5, x2 = 5, y2 = 5;
+    EXPECT_FALSE(ClipLineToRect(r, x1, y1, x2, y2));
 }
 
 TEST(FillStyle, HatchLinesLieOnMultiplesOfTheSpacing) {
