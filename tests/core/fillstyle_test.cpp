@@ -145,6 +145,29 @@ TEST(FillStyle, HatchingAJaggedOutlineStaysInside) {
     }
 }
 
+// A spacing far below anything a device can show (a damaged style) neither hangs nor
+// floods the canvas: the pass draws a bounded number of lines, still on multiples of the
+// spacing and inside the area.
+TEST(FillStyle, HatchingWithATinySpacingStaysBounded) {
+    ResetEngine();
+    Engine().CurrentScale = 1000;
+    const tpointarray square = Ring({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const std::vector<tworldline> lines = Hatch(square, 0, 1e-4); // a line every 0.1 mm
+    EXPECT_GT(lines.size(), 1000u);
+    EXPECT_LE(lines.size(), 100001u);
+    for (const tworldline& l : lines) {
+        const double k = l.y1 / 1e-4;
+        ASSERT_NEAR(k, std::round(k), 1e-3) << l.y1;
+        ASSERT_TRUE(l.y1 >= 0 && l.y1 <= 100) << l.y1;
+    }
+
+    // Far from the origin the line numbers pass the whole numbers a double can count.
+    const float o = 1e7f;
+    const tpointarray far = Ring({{o, o}, {o + 10, o}, {o + 10, o + 10}, {o, o + 10}});
+    const std::vector<tworldline> farLines = Hatch(far, 30, 1e-9, {o - 100, o - 100, o + 100, o + 100});
+    EXPECT_LE(farLines.size(), 100001u);
+}
+
 TEST(FillStyle, HatchingStopsWhenInterrupted) {
     ResetEngine();
     Engine().CurrentScale = 1000;
