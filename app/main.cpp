@@ -34,34 +34,36 @@ int main(int argc, char* argv[]) {
     qm::InitCodePages();
     qm::Engine().ProgramFolder = folders.programFolder.toStdString();
     qm::Engine().DataFolder = folders.dataFolder.toStdString();
-    const qm::DatabaseSession database(qm::Engine().ProgramFolder);
 
-    // The stroked fonts: without them no map can be drawn, so a missing or damaged font file
-    // ends the program.
-    if (const qm::tfontresult fonts = qm::LoadStrokeFonts(); !fonts.ok) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quillmarsh"),
-                              QString::fromStdString(qm::Win1251ToUtf8(fonts.message)));
-        return 1;
-    }
+    // From here on every way out with a non-zero code, an orderly stop as well as an error,
+    // is shown and appended with its date to "Pryx.err", and the process still ends with it.
+    return qm::RunWithErrorLog([&]() -> int32_t {
+        const qm::DatabaseSession database(qm::Engine().ProgramFolder);
 
-    // The coordinate systems and their conversion records, before any map is opened.
-    QStringList problems = folders.problems;
-    const qm::CoordInitReport coords =
-        qm::InitCoordSystems(std::filesystem::path(folders.programFolder.toStdString()) / qm::CoordTransFileName);
-    for (const std::string& line : coords.problems)
-        problems << QString::fromStdString(qm::Win1251ToUtf8(line));
+        // The stroked fonts: without them no map can be drawn, so a missing or damaged font
+        // file ends the program.
+        if (const qm::tfontresult fonts = qm::LoadStrokeFonts(); !fonts.ok) {
+            QMessageBox::critical(nullptr, QStringLiteral("Quillmarsh"),
+                                  QString::fromStdString(qm::Win1251ToUtf8(fonts.message)));
+            return 1;
+        }
 
-    // The cadastral thematic maps with their built-in classes; the main window reads their
-    // settings from "maps.ini".
-    qm::InitCadMaps();
+        // The coordinate systems and their conversion records, before any map is opened.
+        QStringList problems = folders.problems;
+        const qm::CoordInitReport coords =
+            qm::InitCoordSystems(std::filesystem::path(folders.programFolder.toStdString()) / qm::CoordTransFileName);
+        for (const std::string& line : coords.problems)
+            problems << QString::fromStdString(qm::Win1251ToUtf8(line));
 
-    // The nomenclature of types, read from the program folder at 1:10000; without a readable
-    // file the built-in defaults stand.
-    if (const std::string nomProblem = qm::InitNomenclatureUnit(); !nomProblem.empty())
-        problems << QString::fromStdString(qm::Win1251ToUtf8(nomProblem));
+        // The cadastral thematic maps with their built-in classes; the main window reads their
+        // settings from "maps.ini".
+        qm::InitCadMaps();
 
-    // A fatal error is shown, logged in "Pryx.err" and still ends the process with its code.
-    return qm::RunWithErrorLog([&] {
+        // The nomenclature of types, read from the program folder at 1:10000; without a readable
+        // file the built-in defaults stand.
+        if (const std::string nomProblem = qm::InitNomenclatureUnit(); !nomProblem.empty())
+            problems << QString::fromStdString(qm::Win1251ToUtf8(nomProblem));
+
         qm::TMainForm mainForm;
         mainForm.setStartFile(startFile);
         mainForm.show();

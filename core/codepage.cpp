@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <vector>
 
 namespace qm {
 
@@ -106,11 +107,10 @@ std::string Dos866ToMik(std::string_view text) {
 
 namespace {
 
-// Scans one line of a text whose code page is being guessed: 1 on a byte that only
-// Windows-1251 uses, 2 once bytes of both DOS ranges (0x80..0xBF, 0xE0..0xEF) have been
-// seen in this or an earlier line, else 0 (read on).
-int ScanLine(std::string_view line, bool& seenLow, bool& seenHigh) {
-    for (char c : line) {
+// Scans bytes of one line of a text whose code page is being guessed: 1 on a byte that
+// only Windows-1251 uses, else 0; notes the DOS ranges (0x80..0xBF, 0xE0..0xEF) seen.
+int ScanBytes(std::string_view bytes, bool& seenLow, bool& seenHigh) {
+    for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) continue;
         if (b <= 0xBF)
@@ -120,32 +120,49 @@ int ScanLine(std::string_view line, bool& seenLow, bool& seenHigh) {
         else if (b != 0xD5 && b != 0xFC)
             return 1;
     }
-    return seenLow && seenHigh ? 2 : 0;
+    return 0;
 }
+
+// Line by line: 1 as soon as a Windows-1251 byte turns up, 2 at the end of the first line
+// by which bytes of both DOS ranges have been seen. Blocks may cut lines anywhere.
+class CodePageGuess {
+public:
+    // The answer once the block decides it, else 0.
+    int Feed(std::string_view block) {
+        while (!block.empty()) {
+            const size_t end = block.find('\n');
+            if (ScanBytes(block.substr(0, end), seenLow_, seenHigh_)) return 1;
+            if (end == std::string_view::npos) break;
+            if (seenLow_ && seenHigh_) return 2;
+            block.remove_prefix(end + 1);
+        }
+        return 0;
+    }
+    // The answer at the end of the text (its last line may lack a line end).
+    int Finish() const { return seenLow_ && seenHigh_ ? 2 : 0; }
+
+private:
+    bool seenLow_ = false;
+    bool seenHigh_ = false;
+};
 
 } // namespace
 
 int DetectTextCodePageOf(std::string_view bytes) {
-    bool seenLow = false;
-    bool seenHigh = false;
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        if (const int answer = ScanLine(bytes.substr(0, end), seenLow, seenHigh)) return answer;
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    }
-    return 0;
+    CodePageGuess guess;
+    if (const int answer = guess.Feed(bytes)) return answer;
+    return guess.Finish();
 }
 
 int DetectTextCodePage(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return 0;
-    // Line by line, stopping at the line that decides.
-    bool seenLow = false;
-    bool seenHigh = false;
-    std::string line;
-    while (std::getline(in, line))
-        if (const int answer = ScanLine(line, seenLow, seenHigh)) return answer;
-    return 0;
+    // In blocks, so that a file without line ends is never held whole.
+    CodePageGuess guess;
+    std::vector<char> block(64 * 1024);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        if (const int answer = guess.Feed({block.data(), static_cast<size_t>(in.gcount())})) return answer;
+    return guess.Finish();
 }
 
 char32_t Win1251ToUnicode(unsigned char byte) {

@@ -3,6 +3,7 @@
 // core.
 #pragma once
 
+#include <cmath>
 #include <utility>
 
 namespace qm::detail {
@@ -10,8 +11,11 @@ namespace qm::detail {
 // Outcodes: 1 above Bottom, else 2 below Top; plus 4 right of Right, else 8 left of Left.
 // An end outside is moved onto the edge of its lowest code bit; the moving end is always
 // made the first, so the ends may come back exchanged. False when nothing is visible or
-// no decision is reached within maxSteps moves.
+// no decision is reached within maxSteps moves. An end that is not a finite number, or a
+// move whose products overflow T (ends far beyond any map), also counts as invisible:
+// outcodes of such values would pass a segment as visible that has no place to be drawn.
 template <typename T> bool CohenSutherland(T left, T top, T right, T bottom, T& x1, T& y1, T& x2, T& y2, int maxSteps) {
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
     auto code = [&](T x, T y) {
         int c = 0;
         if (y > bottom)
@@ -48,6 +52,7 @@ template <typename T> bool CohenSutherland(T left, T top, T right, T bottom, T& 
             y1 += (y2 - y1) * (left - x1) / (x2 - x1);
             x1 = left;
         }
+        if (!std::isfinite(x1) || !std::isfinite(y1)) return false;
         c1 = code(x1, y1);
     }
 }

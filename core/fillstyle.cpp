@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -43,6 +44,9 @@ bool ClipLineToRect(const tsinglerect& rect, float& x1, float& y1, float& x2, fl
 }
 
 namespace {
+
+// The most hatch lines one pass draws.
+constexpr double kMaxHatchLines = 100000;
 
 struct tcrossing {
     double along; // position along the hatch line
@@ -96,10 +100,18 @@ void HatchRings(std::span<const tpointarray* const> rings, trealcanvas& canvas, 
     if (!(step > 0) || !(pmin <= pmax)) return;
     const double low = std::max(pmin, vmin);
     const double high = std::min(pmax, vmax);
+    // Line k lies at k * step. More lines than any device has units across cannot be told
+    // apart: a spacing that would need more (a damaged style, an extreme zoom) draws every
+    // stride-th line, still on multiples of the step, so a pass stays bounded.
+    const double first = std::ceil(low / step);
+    const double last = std::floor(high / step);
+    if (!(first <= last)) return;
+    const double stride = std::max(1.0, std::ceil((last - first + 1) / kMaxHatchLines));
+    const auto lineCount = static_cast<int64_t>((last - first) / stride) + 1;
 
     std::vector<tcrossing> crossings;
-    for (double k = std::ceil(low / step);; ++k) {
-        const double v = k * step;
+    for (int64_t line = 0; line < lineCount; ++line) {
+        const double v = (first + double(line) * stride) * step;
         if (!(v <= high)) break;
         crossings.clear();
         for (size_t r = 0; r < rings.size(); ++r) {

@@ -64,6 +64,7 @@ void DrawFilledRings(const tcollection& rings, trealcanvas& canvas, const tfills
 // of the crossings): lines at the given angle (degrees), spacing millimetres apart on the
 // map, in colour. Only the part of the rings inside the canvas's world rect is hatched;
 // the lines lie on multiples of the spacing, so the pattern does not move with the view.
+// A pass draws at most 100000 lines: when more would be visible, every n-th line is drawn.
 // Stops when the canvas's CheckInter answers true.
 void HatchRings(std::span<const tpointarray* const> rings, trealcanvas& canvas, uint32_t colour, double angle,
                 double spacing);

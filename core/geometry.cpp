@@ -77,7 +77,8 @@ bool tsinglerect::Equals(const tsinglerect& o) const {
 }
 
 bool tsinglerect::Overlaps(const tsinglerect& o) const {
-    return !(Left > o.Right || Right < o.Left || Top > o.Bottom || Bottom < o.Top);
+    // Written so that a side that is no number overlaps nothing.
+    return Left <= o.Right && Right >= o.Left && Top <= o.Bottom && Bottom >= o.Top;
 }
 
 bool tsinglerect::ContainsRect(const tsinglerect& in) const {

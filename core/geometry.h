@@ -40,6 +40,7 @@ struct tsinglerect {
     bool Equals(const tsinglerect& other) const;
     bool Empty() const { return Left > Right || Top > Bottom; }
     bool IsPoint() const { return Left == Right && Top == Bottom; }
+    // Shares at least a boundary point; false when a side of either is not a number.
     bool Overlaps(const tsinglerect& other) const;
     bool ContainsRect(const tsinglerect& inner) const;
 };

@@ -1,6 +1,7 @@
 #include "core/pointregistry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm {
 
@@ -8,12 +9,21 @@ namespace {
 
 constexpr uint16_t PointPageSize = 0x7F00;
 
+// Exact comparison of two coordinates. A coordinate that is not a number (a damaged file,
+// a failed conversion) sorts after every number and equals only another such coordinate:
+// the order stays total, so such a point can never be merged with a real one nor break
+// the index.
+int CompareCoordinates(float a, float b) {
+    if (a < b) return -1;
+    if (a > b) return 1;
+    if (a == b) return 0;
+    const bool aNaN = std::isnan(a);
+    return aNaN == std::isnan(b) ? 0 : aNaN ? 1 : -1;
+}
+
 int ComparePositions(float ax, float ay, float bx, float by) {
-    if (ax < bx) return -1;
-    if (ax > bx) return 1;
-    if (ay < by) return -1;
-    if (ay > by) return 1;
-    return 0;
+    const int c = CompareCoordinates(ax, bx);
+    return c != 0 ? c : CompareCoordinates(ay, by);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // "points" store; an index orders the points of their own by x, then y. A point added at
 // exactly the position of an indexed point is linked to it instead of being indexed, so
 // every element ending there shares one vertex: moving it moves them all, and reading any
-// linked record yields the shared position. Equality is exact (float ==). Records are only
+// linked record yields the shared position. Equality is exact (float ==; a coordinate that
+// is not a number sorts after every number and equals only another one). Records are only
 // appended; merges are permanent. Main thread only; the const operations only read, so a
 // drawing worker may read while nothing writes.
 //
@@ -141,7 +142,9 @@ void tpointregistry::VisitInRect(const StopFlag& callerStop, const tsinglerect& 
         visit(point, node.item, stop);
         if (stop) return;
         if (node.right >= 0 && point.x <= rect.Right) pending.push_back(node.right);
-        if (node.left >= 0 && point.x >= rect.Left) pending.push_back(node.left);
+        // A node whose x is not a number sorts after every number: its left subtree may
+        // still hold points of the strip.
+        if (node.left >= 0 && !(point.x < rect.Left)) pending.push_back(node.left);
     }
 }
 

@@ -70,11 +70,19 @@ SeedReport SeedProgramFolder(const fs::path& seed, const fs::path& programFolder
             continue;
         }
         if (fs::exists(target, ec)) continue;
-        fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec);
-        if (ec)
+        // Through a temporary file renamed into place: a copy cut short (a full disk) must
+        // not stay behind, since the next start would keep it as the user's own file.
+        fs::path partial = target;
+        partial += ".seeding";
+        fs::copy_file(it->path(), partial, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(partial, target, ec);
+        if (ec) {
             report.errors.push_back("cannot copy " + relative.string() + ": " + ec.message());
-        else
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+        } else {
             report.copied.push_back(relative);
+        }
     }
     return report;
 }

@@ -37,7 +37,8 @@ struct SeedReport {
 
 // Creates the program folder (and its data folder) when missing and copies every file of
 // the seed that the program folder lacks. Files already there are the user's and are
-// never overwritten. A missing seed only creates the folders.
+// never overwritten. A file whose copy fails is reported and left out whole (copied next
+// time). A missing seed only creates the folders.
 SeedReport SeedProgramFolder(const std::filesystem::path& seed, const std::filesystem::path& programFolder);
 
 // A folder path as the engine keeps it: generic form with a trailing '/'.

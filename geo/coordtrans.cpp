@@ -3,6 +3,7 @@
 #include "geo/coordtransdata.h"
 #include "geo/ellipsoid.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace qm {
@@ -282,7 +283,8 @@ bool GeoThroughUtm(const CoordTransTable& table, int system, int utm, int zone, 
                    GeoPoint& result) {
     double n = northing, e = easting;
     if (system != utm && !table.Record(system, utm).Transform(northing, easting, n, e)) return false;
-    if (e < 0 || e > 1000000) return false;
+    // Written so that an easting or northing that is no number (a damaged map) fails too.
+    if (!(e >= 0 && e <= 1000000) || !std::isfinite(n)) return false;
     result = UtmToGeo(Ellipsoids()[EllWgs84], zone, e, n, 0.9996L);
     return true;
 }

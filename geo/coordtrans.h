@@ -120,7 +120,8 @@ const tcoordtrans& CoordTransform(int source, int target);
 // between 22 E and 24 E is computed once more through zone 34, the first result standing when
 // that second pass cannot be made. Writes the
 // results and returns true on success; returns false and writes nothing when the system has no
-// conversion to the UTM zone or the UTM easting falls outside 0..1 000 000. Points of the 1950
+// conversion to the UTM zone, the UTM easting falls outside 0..1 000 000 or the UTM point is not
+// a finite number. Points of the 1950
 // and 1930 systems and of the undefined system give false (they have no record to UTM 35).
 [[nodiscard]] bool CoordSysToGeo(const CoordTransTable& table, int system, double easting, double northing,
                                  double& latitude, double& longitude);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace qm {
 
@@ -40,6 +41,8 @@ std::string FixedText(float value, int decimals) {
 
 std::string FormatDms(int decimals, double radians) {
     decimals = std::clamp(decimals, 0, 9);
+    // No angle at all (a damaged point) is written as 0.
+    if (!std::isfinite(radians)) radians = 0;
     long double deg = radians * 180.0L / Pi;
     const bool negative = deg < 0;
     if (negative) deg = -deg;
@@ -64,7 +67,10 @@ std::string FormatDms(int decimals, double radians) {
     const size_t secWidth = decimals > 0 ? static_cast<size_t>(decimals) + 3 : 2;
     if (sec.size() < secWidth) sec.insert(0, secWidth - sec.size(), '0');
 
-    std::string degText = std::to_string(static_cast<long long>(d));
+    // The whole degrees as digits, however many: no integer type holds every finite angle.
+    char digits[400]; // a double angle has at most 311 digits of degrees
+    std::snprintf(digits, sizeof digits, "%.0Lf", d);
+    std::string degText = digits;
     if (negative) degText.insert(0, 1, '-');
     if (degText.size() < 2) degText.insert(0, 2 - degText.size(), ' ');
     std::string minText = std::to_string(static_cast<int>(mi));

@@ -103,7 +103,11 @@ long double ZoneFalseEasting(int mode, int zoneNumber) {
 int UtmZoneOfLongitude(double longitude) {
     // floor, so that western longitudes fall into their own zone; the same as the integer part of
     // longitude / 6 for every eastern longitude.
-    return static_cast<int>(std::floor(longitude / 6.0)) + 31;
+    const double zone = std::floor(longitude / 6.0) + 31;
+    // A longitude that is no number or lies far outside the globe (a damaged table row) has
+    // no zone; converting it to int would be undefined.
+    if (!(std::fabs(zone) <= 1e6)) return 0;
+    return static_cast<int>(zone);
 }
 
 GeoPoint GridToGeo(const Tellipsoid& ell, int mode, double centralMeridian, int zoneWidth, int zoneNumber,

@@ -83,7 +83,8 @@ struct UtmPoint {
 // Geographic to UTM in the zone of the longitude (callers pass k0 = 0.9996).
 UtmPoint GeoToUtm(const Tellipsoid& ell, double longitude, double latitude, long double k0);
 
-// UTM zone of a longitude in degrees (zone 34 holds 18..24 E, 35 holds 24..30 E).
+// UTM zone of a longitude in degrees (zone 34 holds 18..24 E, 35 holds 24..30 E); 0 for a
+// longitude that is no number or lies millions of degrees out.
 int UtmZoneOfLongitude(double longitude);
 
 } // namespace qm

@@ -40,12 +40,15 @@ TEST(CodePage, DetectsTheCodePageOfBytesAndFiles) {
         {"\x90\xE5\n\xF0\n", 2},           // decided on line 1; reading stops there
         {"\x90\n\xE5\xF0\n", 1},           // the deciding line holds a Windows-1251 byte
         {"\x90\n\xE5", 2},                 // last line without a line end
+        // Lines far longer than the file is read at a time: the line is still the unit.
+        {"\x90" + std::string(200000, 'a') + "\xE5" + std::string(100000, 'b') + "\xF0\n", 1},
+        {"\x90" + std::string(200000, 'a') + "\xE5" + std::string(100000, 'b') + "\n\xF0\n", 2},
     };
     const auto path = std::filesystem::temp_directory_path() / "qm-codepage-detect.txt";
     for (const Case& c : cases) {
-        EXPECT_EQ(DetectTextCodePageOf(c.bytes), c.expected) << c.bytes;
+        EXPECT_EQ(DetectTextCodePageOf(c.bytes), c.expected) << c.bytes.substr(0, 20);
         std::ofstream(path, std::ios::binary) << c.bytes;
-        EXPECT_EQ(DetectTextCodePage(path.string()), c.expected) << c.bytes;
+        EXPECT_EQ(DetectTextCodePage(path.string()), c.expected) << c.bytes.substr(0, 20);
     }
     std::filesystem::remove(path);
     EXPECT_EQ(DetectTextCodePage("/nonexistent/file.txt"), 0);

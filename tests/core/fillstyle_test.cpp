@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +82,15 @@ TEST(FillStyle, ClipLineToRectInSinglePrecision) {
     x1 = 5, y1 = 5, x2 = 6, y2 = 6;
     EXPECT_TRUE(ClipLineToRect(r, x1, y1, x2, y2));
     EXPECT_EQ(x1, 5);
+    // Ends near the single range, whose clip products overflow a single: nothing, or a part
+    // inside the rect.
+    x1 = -3e38f, y1 = -3e38f, x2 = 3e38f, y2 = 3e38f;
+    if (ClipLineToRect(r, x1, y1, x2, y2)) {
+        for (float v : {x1, y1, x2, y2})
+            EXPECT_TRUE(v >= 0 && v <= 10) << v;
+    }
+    x1 = std::numeric_limits<float>::quiet_NaN(), y1 = 5, x2 = 5, y2 = 5;
+    EXPECT_FALSE(ClipLineToRect(r, x1, y1, x2, y2));
 }
 
 TEST(FillStyle, HatchLinesLieOnMultiplesOfTheSpacing) {
@@ -133,6 +143,29 @@ TEST(FillStyle, HatchingAJaggedOutlineStaysInside) {
         const double middle = (l.x1 + l.x2) / 2;
         EXPECT_LT(std::fmod(middle, 20.0), 10) << "a stroke between the teeth at " << middle;
     }
+}
+
+// A spacing far below anything a device can show (a damaged style) neither hangs nor
+// floods the canvas: the pass draws a bounded number of lines, still on multiples of the
+// spacing and inside the area.
+TEST(FillStyle, HatchingWithATinySpacingStaysBounded) {
+    ResetEngine();
+    Engine().CurrentScale = 1000;
+    const tpointarray square = Ring({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const std::vector<tworldline> lines = Hatch(square, 0, 1e-4); // a line every 0.1 mm
+    EXPECT_GT(lines.size(), 1000u);
+    EXPECT_LE(lines.size(), 100001u);
+    for (const tworldline& l : lines) {
+        const double k = l.y1 / 1e-4;
+        ASSERT_NEAR(k, std::round(k), 1e-3) << l.y1;
+        ASSERT_TRUE(l.y1 >= 0 && l.y1 <= 100) << l.y1;
+    }
+
+    // Far from the origin the line numbers pass the whole numbers a double can count.
+    const float o = 1e7f;
+    const tpointarray far = Ring({{o, o}, {o + 10, o}, {o + 10, o + 10}, {o, o + 10}});
+    const std::vector<tworldline> farLines = Hatch(far, 30, 1e-9, {o - 100, o - 100, o + 100, o + 100});
+    EXPECT_LE(farLines.size(), 100001u);
 }
 
 TEST(FillStyle, HatchingStopsWhenInterrupted) {

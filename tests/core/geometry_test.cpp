@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 using namespace qm;
@@ -36,6 +37,11 @@ TEST(Geometry, RectangleIntersectUnionOverlap) {
 
     EXPECT_TRUE(tsinglerect({0, 0, 1, 1}).Overlaps({1, 1, 2, 2}));
     EXPECT_FALSE(tsinglerect({0, 0, 1, 1}).Overlaps({1.5f, 1, 2, 2}));
+    // Bounds that are no number (an element of a damaged map) overlap nothing, so such an
+    // element is neither drawn in every view nor picked by every selection.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(tsinglerect({nan, nan, nan, nan}).Overlaps({0, 0, 1, 1}));
+    EXPECT_FALSE(tsinglerect({0, 0, 1, 1}).Overlaps({nan, 0, 1, 1}));
     EXPECT_TRUE(tsinglerect({0, 0, 1, 1}).Contains(1, 0));
     EXPECT_TRUE(tsinglerect({0, 0, 4, 4}).ContainsRect({0, 1, 4, 2}));
     EXPECT_TRUE(tsinglerect({2, 2, 2, 2}).IsPoint());

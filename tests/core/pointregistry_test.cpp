@@ -38,7 +38,10 @@ void ExpectIndexSound(const tpointregistry& r) {
     for (size_t i = 1; i < inOrder.size(); ++i) {
         const tpointrec& a = r.Rec(inOrder[i - 1]);
         const tpointrec& b = r.Rec(inOrder[i]);
-        EXPECT_TRUE(a.x < b.x || (a.x == b.x && a.y < b.y)) << "at " << i;
+        // A coordinate that is not a number sorts after every number.
+        const auto before = [](float u, float v) { return std::isnan(u) ? false : std::isnan(v) || u < v; };
+        const auto same = [](float u, float v) { return u == v || (std::isnan(u) && std::isnan(v)); };
+        EXPECT_TRUE(before(a.x, b.x) || (same(a.x, b.x) && before(a.y, b.y))) << "at " << i;
     }
 }
 
@@ -218,6 +221,39 @@ TEST(PointRegistry, ForEachUniqueRewritesAndReindexes) {
     });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(P(r, 0), (tsinglepoint{7, 7}));
+}
+
+// A position that is not a number (a damaged file, a failed conversion) is a point of its
+// own: it never swallows a real point, and the index stays ordered around it.
+TEST(PointRegistry, NotANumberNeverMergesWithARealPoint) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    tpointregistry r;
+    r.AddPoint(5, 5);
+    const int32_t bad = r.AddPoint(nan, 5);
+    EXPECT_EQ(r.Rec(bad).link, -1);
+    const int32_t after = r.AddPoint(3, 3);
+    EXPECT_EQ(r.Rec(after).link, -1);
+    EXPECT_EQ(P(r, after), (tsinglepoint{3, 3}));
+    r.AddPoint(1, nan);
+    r.MovePoint(after, 5, 5); // still merges with the real point
+    EXPECT_EQ(r.OwnPoint(after), 0);
+
+    // A pass that yields no number for many points rebuilds a sound index.
+    for (int i = 0; i < 200; ++i)
+        r.AddPoint(static_cast<float>(i), static_cast<float>(i % 7));
+    r.ForEachUnique([&](tpointrec& p, bool&) {
+        if (static_cast<int>(p.x) % 3 == 0) p.x = nan;
+        return true;
+    });
+    const int32_t fresh = r.AddPoint(1000, 1000);
+    EXPECT_EQ(r.Rec(fresh).link, -1);
+    float distance = 1e30f, x = 0, y = 0;
+    int32_t n = -1;
+    EXPECT_TRUE(r.FindNearest(999, 999, distance, n, x, y));
+    EXPECT_EQ(n, fresh);
+    ExpectIndexSound(r);
+    ExpectStripCovered(r, {0, 0, 1000, 0});
+    ExpectStripCovered(r, {50, 0, 60, 0});
 }
 
 TEST(PointRegistry, TrivialRoutines) {

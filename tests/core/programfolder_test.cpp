@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <map>
 
@@ -75,6 +78,38 @@ TEST(ProgramFolder, SeedCopiesMissingFilesAndKeepsTheUsers) {
 
     // A second start copies nothing.
     EXPECT_TRUE(qm::SeedProgramFolder(seed, program).copied.empty());
+}
+
+// A copy that fails part way (here: the file-size limit of the process, as a full disk
+// would) leaves no cut file behind, which a later start would keep as the user's own;
+// the next start copies the file whole.
+TEST(ProgramFolder, AFailedCopyLeavesNoPartialFile) {
+    TempDir tmp;
+    const fs::path seed = tmp.path / "share";
+    const fs::path program = tmp.path / "home";
+    WriteFile(seed / "small.txt", "ok");
+    WriteFile(seed / "fon1.chr", std::string(64 * 1024, 'f'));
+
+    qm::SeedReport report;
+    {
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        report = qm::SeedProgramFolder(seed, program);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(ReadFile(program / "small.txt"), "ok");
+    EXPECT_FALSE(fs::exists(program / "fon1.chr"));
+    for (const auto& entry : fs::directory_iterator(program))
+        EXPECT_TRUE(entry.path().filename() == "small.txt" || entry.path().filename() == "data") << entry.path();
+
+    EXPECT_TRUE(qm::SeedProgramFolder(seed, program).ok());
+    EXPECT_EQ(ReadFile(program / "fon1.chr"), std::string(64 * 1024, 'f'));
 }
 
 TEST(ProgramFolder, MissingSeedOnlyCreatesFolders) {

@@ -105,6 +105,27 @@ TEST(RealCanvas, ClipLineKeepsTheVisiblePart) {
     }
 }
 
+// Ends that are no number or no finite number are never drawn; ends far beyond the
+// double range of the products still clip to the right segment.
+TEST(RealCanvas, ClipLineCopesWithHugeAndMissingValues) {
+    trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double ends[][4] = {{nan, 50, 50, 50}, {50, 50, 50, nan}, {nan, nan, nan, nan}, {-inf, 50, 50, 50}};
+    for (const auto& e : ends) {
+        double x1 = e[0], y1 = e[1], x2 = e[2], y2 = e[3];
+        EXPECT_FALSE(c.ClipLine(x1, y1, x2, y2)) << e[0] << "," << e[1] << " " << e[2] << "," << e[3];
+    }
+    // Ends so far out that the clip products overflow: nothing, or a part inside the rect.
+    const double far[][4] = {{-1e300, -1e300, 1e300, 1e300}, {-1e200, 1e200, 1e200, -1e200}, {-1e160, 50, 1e160, 60}};
+    for (const auto& e : far) {
+        double x1 = e[0], y1 = e[1], x2 = e[2], y2 = e[3];
+        if (!c.ClipLine(x1, y1, x2, y2)) continue;
+        for (double v : {x1, y1, x2, y2})
+            EXPECT_TRUE(v >= 0 && v <= 100) << v;
+    }
+}
+
 TEST(RealCanvas, ZoomByFactorScalesAboutTheCentre) {
     trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
     c.ZoomByFactor(1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using namespace qm;
@@ -346,9 +347,16 @@ TEST(CoordSysToGeo, UtmPointsAndSystemsWithoutARecord) {
         EXPECT_EQ(lat, -7);
         EXPECT_EQ(lon, -7);
     }
-    // An implausible UTM easting writes nothing either.
+    // An implausible UTM easting writes nothing either, nor does a point that is no number
+    // (a damaged map), in its own system or after a conversion.
     EXPECT_FALSE(CoordSysToGeo(*table, 9, 1200000, 4700000, lat, lon));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int system : {9, 8, 0}) {
+        EXPECT_FALSE(CoordSysToGeo(*table, system, nan, 4700000, lat, lon)) << system;
+        EXPECT_FALSE(CoordSysToGeo(*table, system, 500000, nan, lat, lon)) << system;
+    }
     EXPECT_EQ(lat, -7);
+    EXPECT_EQ(lon, -7);
 }
 
 // A 1970 point comes out through UTM 35 first and, west of 24 E, once more through UTM 34. Each

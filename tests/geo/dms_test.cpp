@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
+#include <string>
 
 using namespace qm;
 
@@ -43,6 +45,18 @@ TEST(Dms, FormatWritesDegreesMinutesSeconds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDms(c.decimals, Rad(c.degrees)), c.expected) << c.degrees << " with " << c.decimals;
+}
+
+// An angle that is no number or lies beyond any integer type (a damaged point) still gives a
+// well-formed text.
+TEST(Dms, FormatCopesWithValuesThatAreNoAngle) {
+    EXPECT_EQ(FormatDms(2, std::numeric_limits<double>::quiet_NaN()), FormatDms(2, 0));
+    EXPECT_EQ(FormatDms(2, std::numeric_limits<double>::infinity()), FormatDms(2, 0));
+    const std::string huge = FormatDms(0, Rad(-1e30));
+    const size_t degreeSign = huge.find('\xB0');
+    ASSERT_GE(degreeSign, 31u) << huge; // "-" and 30 or 31 digits
+    EXPECT_EQ(huge.find_first_not_of("0123456789", 1), degreeSign) << huge;
+    EXPECT_EQ(huge.substr(0, 1) + huge.substr(degreeSign + 1), "-00'00\"") << huge;
 }
 
 TEST(Dms, ReadsWhatItWrites) {

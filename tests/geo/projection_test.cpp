@@ -60,6 +60,10 @@ TEST(Projection, UtmExamples) {
     // Western longitudes fall into their own zone too.
     EXPECT_EQ(GeoToUtm(Wgs84(), -3.0, 40.0, 0.9996).zone, 30);
 
+    // A longitude that is no number or far beyond any zone (a damaged table row) has no zone.
+    for (double lon : {std::nan(""), 1e300, -1e20, HUGE_VAL})
+        EXPECT_EQ(UtmZoneOfLongitude(lon), 0) << lon;
+
     const UtmPoint p = GeoToUtm(Wgs84(), 24.5, 42.5, 0.9996);
     EXPECT_EQ(p.zone, 35);
     EXPECT_NEAR(p.northing, 4708321.8, 0.1);
