@@ -569,6 +569,10 @@ DbfStatus DbfTable::Edit() {
     if (state_ == DbfState::Edit) return {};
     DbfStatus st = NeedBrowse("редакция");
     if (!st.ok()) return st;
+    // The buffer starts from the row as it is on disk: one held since another program
+    // wrote the row would put its old columns back over that program's change.
+    st = file_->RefreshIfChanged();
+    if (!st.ok()) return st;
     Sync();
     if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
     const uint8_t* rec = file_->Rows().Record(recno_);

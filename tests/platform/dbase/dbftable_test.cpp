@@ -415,6 +415,26 @@ TEST(DbfTable, ChangesByAnotherProgramAreReadOnTheNextScan) {
     EXPECT_EQ(t.ActiveTag()->Order().size(), 2u);
 }
 
+TEST(DbfTable, AnEditStartsFromTheRowAsAnotherProgramLeftIt) {
+    TempDir dir;
+    const std::vector<DbfFieldDef> defs = {{"A", 'C', 2, 0}, {"B", 'C', 2, 0}};
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", defs, {{std::string("x"), std::string("1")}});
+    // Another program changes the second column (its new file renamed into place).
+    {
+        DbfTable other;
+        Make(other, dir.path / "new.dbf", defs, {{std::string("x"), std::string("2")}});
+    }
+    std::filesystem::rename(dir.path / "new.dbf", dir.path / "t.dbf");
+    ASSERT_TRUE(t.Edit().ok());
+    EXPECT_EQ(t.GetString(1), "2");
+    ASSERT_TRUE(t.SetValue(0, std::string("y")).ok());
+    ASSERT_TRUE(t.Post().ok());
+    const std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
+    ASSERT_EQ(bytes.size(), 32u + 64u + 1u + 5u + 1u);
+    EXPECT_EQ(std::string(bytes.begin() + 97, bytes.begin() + 102), " y 2 ") << "the other program's change is kept";
+}
+
 TEST(DbfTable, EditIsNotPostedIntoATableRebuiltMeanwhile) {
     TempDir dir;
     // The rebuilt table: another program added a wide column and renamed its file into place.
