@@ -65,6 +65,7 @@ struct DbfCursor : sqlite3_vtab_cursor {
     std::shared_ptr<DbfFile> file;
     DbfRows rows;
     uint64_t version = 0;
+    uint64_t structure = 0; // the file's structure version the scan started on
 
     DbfTag* tag = nullptr; // null: record order
     // A file tag is found again by name and expression after a write (the file may have
@@ -117,6 +118,11 @@ const char* DeclaredType(const DbfField& f) {
     }
 }
 
+DbfStatus ColumnsChanged(const DbfFile& file) {
+    return DbfError(kDbfErrState,
+                    "Таблица " + file.Label() + ": полетата се промениха, заявката трябва да се подготви отново");
+}
+
 // The file behind a virtual table: the session's current one, or the file opened again.
 // Checks that its columns are still those the table was declared with (once per file
 // version: this runs for every lookup of a join). Changes made by other programs are
@@ -131,11 +137,7 @@ int AcquireFile(DbfVtab* vt, std::shared_ptr<DbfFile>& out) {
     }
     if (!Same(vt->checkedFile, file) || file->Version() != vt->checkedVersion) {
         if (DbfLayoutFingerprint(file->Layout()) != vt->target->fingerprint)
-            return SetError(
-                vt,
-                DbfError(kDbfErrState,
-                         "Таблица " + file->Label() + ": полетата се промениха, заявката трябва да се подготви отново"),
-                SQLITE_SCHEMA);
+            return SetError(vt, ColumnsChanged(*file), SQLITE_SCHEMA);
         vt->checkedFile = file;
         vt->checkedVersion = file->Version();
     }
@@ -239,6 +241,9 @@ bool CollationFits(sqlite3_index_info* info, int i, DbfKind kind) {
 int DbfBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
     DbfVtab* vt = Vtab(v);
     std::shared_ptr<DbfFile> file = vt->target->file.lock();
+    // A file read again with other columns has tags over columns this table never declared
+    // (the scan then stops in xFilter).
+    if (file && DbfLayoutFingerprint(file->Layout()) != vt->target->fingerprint) file = nullptr;
     const double rows = file ? std::max<double>(file->LiveCount(), 1) : 1000.0;
     const double search = std::log2(rows + 1) + 1;
 
@@ -422,19 +427,24 @@ void ComputeRange(DbfCursor* c) {
 // when it was deleted). An equality scan visits its records in record-number order (equal
 // keys keep record order), so it goes on with the first matching record after the current
 // one, wherever that moved. A range scan goes on after the current record's place in the
-// tag.
-void Resync(DbfCursor* c) {
-    if (c->version == c->file->Version()) return;
+// tag. False when the file was read again with other columns: the declared ones would read
+// its rows at the wrong places, so the scan stops.
+bool Resync(DbfCursor* c) {
+    if (c->version == c->file->Version()) return true;
+    if (c->file->StructureVersion() != c->structure) {
+        c->eof = true;
+        return false;
+    }
     c->version = c->file->Version();
     c->rows = c->file->Rows();
-    if (c->eof || !c->tag) return;
+    if (c->eof || !c->tag) return true;
     // A private tag is not kept up by the file, and a file tag may have been replaced: the
     // scan ends with what it had read.
     const DbfTag* now = c->ownTag ? nullptr : c->file->FindTag(c->tagName);
     if (!now || now != c->tag || now->Expression() != c->tagExpression) {
         c->pos = c->end = 0;
         c->advanced = true;
-        return;
+        return true;
     }
     const uint32_t current = c->recno;
     const std::vector<uint32_t>& order = c->tag->Order();
@@ -449,6 +459,7 @@ void Resync(DbfCursor* c) {
         c->pos = std::max(c->pos, stillThere ? at + 1 : at);
     }
     c->advanced = true;
+    return true;
 }
 
 // A search value from an argument: none when the argument cannot be a key of the part
@@ -519,6 +530,7 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
     if (rc != SQLITE_OK) return rc;
     c->rows = c->file->Rows();
     c->version = c->file->Version();
+    c->structure = c->file->StructureVersion();
     c->tag = nullptr;
     c->ownTag.reset();
     c->advanced = false;
@@ -590,7 +602,7 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
 int DbfNext(sqlite3_vtab_cursor* cur) {
     DbfCursor* c = Cursor(cur);
     if (c->eof) return SQLITE_OK;
-    Resync(c);
+    if (!Resync(c)) return SetError(Vtab(cur->pVtab), ColumnsChanged(*c->file));
     if (!c->tag) {
         SeekNatural(c, c->recno + 1);
         return SQLITE_OK;
@@ -612,8 +624,8 @@ int DbfColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
     // An UPDATE asks for the columns it does not change only to pass them back; leaving
     // them unset keeps their bytes as they are.
     if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;
-    Resync(c);
     DbfVtab* vt = Vtab(cur->pVtab);
+    if (!Resync(c)) return SetError(vt, ColumnsChanged(*c->file));
     if (c->eof || !IsLive(c, c->recno) || column < 0 || column >= static_cast<int>(vt->fields.size())) {
         sqlite3_result_null(ctx);
         return SQLITE_OK;

@@ -123,6 +123,35 @@ TEST(SharedFiles, TagsReplacedWhileAScanRuns) {
     EXPECT_EQ(rest, 4);
 }
 
+// A scan under way when another program rebuilds its table with other columns stops with a
+// message: the old columns would read the new rows at the wrong places (and past their end).
+TEST(SharedFiles, ATableRebuiltWhileAScanRunsStopsTheScan) {
+    for (const char* sql : {"select name from 'ndv.dbf'", "select name from 'ndv.dbf' where dv >= 11"}) {
+        SqlFixture fx;
+        SqlSession session;
+        DbfTable reader;
+        ASSERT_TRUE(reader.Open(fx.prog / "ndv.dbf").ok());
+        ASSERT_TRUE(reader.AddIndex("DV", "DV").ok());
+        DbfResult<SqlQuery> q = Prepare(session, fx.prog, sql);
+        ASSERT_TRUE(q.ok()) << sql;
+        ASSERT_TRUE(q.value().Next().value());
+        // The tag's column now comes after every column the query knows.
+        WriteDbfTable(fx.prog / "new.dbf", {{"A", 'C', 1, 0}, {"B", 'C', 1, 0}, {"C", 'C', 1, 0}, {"DV", 'N', 3, 0}},
+                      std::vector<Row>(6, Row{"a", "b", "c", 11.0}));
+        std::filesystem::rename(fx.prog / "new.dbf", fx.prog / "ndv.dbf");
+        reader.First(); // reads the rebuilt file
+        DbfResult<bool> next = q.value().Next();
+        ASSERT_FALSE(next.ok()) << sql;
+        EXPECT_NE(Win1251ToUtf8(next.status().message()).find("полетата се промениха"), std::string::npos);
+        // Run again after another table was bound (SQLite plans the statement anew).
+        q.value().Reset();
+        EXPECT_EQ(Rows(session, fx.prog, "select count(*) from 'nzeml.dbf'"), (std::vector<std::string>{"3"}));
+        next = q.value().Next();
+        ASSERT_FALSE(next.ok()) << sql;
+        EXPECT_NE(Win1251ToUtf8(next.status().message()).find("полетата се промениха"), std::string::npos);
+    }
+}
+
 // The correction of ages walks a query and updates the table it reads, row by row.
 TEST(SharedFiles, UpdatesWhileASelectIsOpenOnTheSameTable) {
     SqlFixture fx;
