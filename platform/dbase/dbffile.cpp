@@ -151,6 +151,7 @@ DbfStatus DbfFile::Load() {
     image.resize(layout_.headerLength + static_cast<size_t>(layout_.recordCount) * layout_.recordLength);
     image_ = std::move(image);
     dateWritten_ = false;
+    ++loads_;
     RememberDiskState();
     RebuildTags();
     return {};

@@ -66,6 +66,9 @@ public:
     uint64_t StructureVersion() const { return structureVersion_; }
     // The refusal of a record made for a layout the file no longer has.
     DbfStatus StructureChanged() const;
+    // Changes each time the file is read from disk: when it opens, and when another
+    // program's change is read.
+    uint64_t LoadCount() const { return loads_; }
 
     DbfTag* FindTag(std::string_view name) const;
     // Builds a tag over the rows; a tag of the same name is replaced.
@@ -108,6 +111,7 @@ private:
     std::vector<std::unique_ptr<DbfTag>> tags_;
     uint64_t version_ = 0;
     uint64_t structureVersion_ = 0;
+    uint64_t loads_ = 0;
     bool dateWritten_ = false;
 
     // What the file looked like after our last read or write.

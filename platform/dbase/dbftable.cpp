@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -578,6 +579,8 @@ DbfStatus DbfTable::Edit() {
     const uint8_t* rec = file_->Rows().Record(recno_);
     buffer_.assign(rec, rec + file_->Layout().recordLength);
     bufferStructure_ = file_->StructureVersion();
+    original_ = buffer_;
+    originalLoads_ = file_->LoadCount();
     state_ = DbfState::Edit;
     return {};
 }
@@ -608,6 +611,14 @@ DbfStatus DbfTable::Post() {
     if (file_->StructureVersion() != bufferStructure_) return file_->StructureChanged();
     buffer_[0] = ' ';
     if (state_ == DbfState::Edit) {
+        // Nothing locks a row against other programs: one that wrote this row while it was
+        // being edited keeps its change, and the edit has to start again from it.
+        const DbfRows rows = file_->Rows();
+        if (file_->LoadCount() != originalLoads_ && recno_ < rows.count &&
+            std::memcmp(rows.Record(recno_), original_.data(), rows.length) != 0)
+            return DbfError(kDbfErrState, "Таблица " + file_->Label() +
+                                              ": записът е променен от друга програма по време на редакцията; "
+                                              "промените не са записани");
         DbfStatus st = file_->Update(recno_, buffer_.data());
         if (!st.ok()) return st;
         state_ = DbfState::Browse;

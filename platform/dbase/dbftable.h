@@ -175,6 +175,10 @@ private:
 
     std::vector<uint8_t> buffer_;
     uint64_t bufferStructure_ = 0; // the file's structure version the edit buffer was made for
+    // The row as Edit found it, and the file's load count then: a post checks that no other
+    // program changed the row meanwhile.
+    std::vector<uint8_t> original_;
+    uint64_t originalLoads_ = 0;
 };
 
 } // namespace qm

@@ -435,6 +435,47 @@ TEST(DbfTable, AnEditStartsFromTheRowAsAnotherProgramLeftIt) {
     EXPECT_EQ(std::string(bytes.begin() + 97, bytes.begin() + 102), " y 2 ") << "the other program's change is kept";
 }
 
+TEST(DbfTable, AnEditIsNotPostedOverARowAnotherProgramChangedMeanwhile) {
+    TempDir dir;
+    const std::vector<DbfFieldDef> defs = {{"A", 'C', 2, 0}, {"B", 'C', 2, 0}};
+    // Another program writes the rows (its new file renamed into place).
+    auto other = [&](const std::vector<Row>& rows) {
+        {
+            DbfTable o;
+            Make(o, dir.path / "new.dbf", defs, rows);
+        }
+        std::filesystem::rename(dir.path / "new.dbf", dir.path / "t.dbf");
+    };
+    auto records = [&] {
+        const std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
+        return std::string(bytes.begin() + 97, bytes.end() - 1);
+    };
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", defs, {{std::string("x"), std::string("1")}, {std::string("z"), std::string("1")}});
+    t.First();
+
+    // A change to another row does not stand in the way.
+    ASSERT_TRUE(t.Edit().ok());
+    ASSERT_TRUE(t.SetValue(0, std::string("y")).ok());
+    other({{std::string("x"), std::string("1")}, {std::string("z"), std::string("2")}});
+    ASSERT_TRUE(t.Post().ok());
+    EXPECT_EQ(records(), " y 1  z 2 ");
+
+    // A change to the row being edited is kept; the edit is refused until it starts again.
+    ASSERT_TRUE(t.Edit().ok());
+    ASSERT_TRUE(t.SetValue(1, std::string("3")).ok());
+    other({{std::string("q"), std::string("1")}, {std::string("z"), std::string("2")}});
+    DbfStatus st = t.Post();
+    EXPECT_EQ(st.code(), kDbfErrState) << Win1251ToUtf8(st.message());
+    EXPECT_EQ(t.State(), DbfState::Edit);
+    EXPECT_EQ(records(), " q 1  z 2 ");
+    t.Cancel();
+    ASSERT_TRUE(t.Edit().ok());
+    ASSERT_TRUE(t.SetValue(1, std::string("3")).ok());
+    ASSERT_TRUE(t.Post().ok());
+    EXPECT_EQ(records(), " q 3  z 2 ");
+}
+
 TEST(DbfTable, EditIsNotPostedIntoATableRebuiltMeanwhile) {
     TempDir dir;
     // The rebuilt table: another program added a wide column and renamed its file into place.
