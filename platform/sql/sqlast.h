@@ -42,6 +42,7 @@ struct Expr {
     int castWidth = 0;
     int castDecimals = 0;
     std::string source; // the expression's text as written (names unnamed results)
+    int height = 1;     // levels of the tree from this node down to its deepest leaf
 };
 
 using ExprPtr = std::unique_ptr<Expr>;

@@ -4,6 +4,7 @@
 #include "platform/sql/sqllexer.h"
 #include "platform/sql/sqlquery.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace qm::sql {
@@ -18,6 +19,10 @@ constexpr std::string_view kClauseWords[] = {"WHERE", "GROUP", "ORDER", "HAVING"
 // Nesting limit of expressions and subqueries, so that a hostile text cannot exhaust the
 // stack.
 constexpr int kMaxDepth = 200;
+// Height limit of an expression's tree. A chain of one operator ("a OR b OR ...") is read
+// without nesting but makes a tree one level taller per operator, which the translation
+// and the tree's release walk recursively; SQLite refuses taller expressions anyway.
+constexpr int kMaxHeight = 1000;
 
 class Parser {
 public:
@@ -330,9 +335,16 @@ private:
         return e;
     }
 
-    // Sets the expression's source text from its first token to the last one read.
+    // Sets the expression's source text from its first token to the last one read, and its
+    // height; an expression taller than the limit fails.
     ExprPtr Finish(ExprPtr e, size_t startToken) {
         if (!e) return e;
+        for (const ExprPtr& a : e->args)
+            e->height = std::max(e->height, a->height + 1);
+        if (e->height > kMaxHeight) {
+            Fail("по-малко вложени изрази");
+            return nullptr;
+        }
         const size_t from = tokens_[startToken].offset;
         const size_t last = pos_ > startToken ? pos_ - 1 : startToken;
         e->source = std::string(sql_.substr(from, tokens_[last].end - from));

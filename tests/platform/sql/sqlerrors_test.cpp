@@ -114,6 +114,15 @@ TEST(Errors, NestingIsLimited) {
     const std::string deep = "select * from 'ABpo.dbf' where " + std::string(300, '(') + "1" + std::string(300, ')');
     EXPECT_EQ(Win1251ToUtf8(Failure(session, fx.proj, deep).message()),
               "Грешка в SQL: очаква се по-малко вложени изрази, а е намерено \"(\" (знак 231)");
+    // A chain of one operator nests one level per operator.
+    for (const char* op : {" or xa=", "+", "||"}) {
+        std::string chain = "select * from 'ABpo.dbf' where xa=1";
+        for (int i = 0; i < 5000; ++i)
+            chain += std::string(op) + "1";
+        const DbfStatus st = Failure(session, fx.proj, chain);
+        EXPECT_EQ(st.code(), kSqlErrSyntax) << op;
+        EXPECT_NE(Win1251ToUtf8(st.message()).find("по-малко вложени изрази"), std::string::npos) << op;
+    }
 }
 
 TEST(Errors, ReadOnlyTable) {
