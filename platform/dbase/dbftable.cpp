@@ -613,9 +613,7 @@ DbfStatus DbfTable::Post() {
     if (state_ == DbfState::Edit) {
         // Nothing locks a row against other programs: one that wrote this row while it was
         // being edited keeps its change, and the edit has to start again from it.
-        const DbfRows rows = file_->Rows();
-        if (file_->LoadCount() != originalLoads_ && recno_ < rows.count &&
-            std::memcmp(rows.Record(recno_), original_.data(), rows.length) != 0)
+        if (ChangedByOther(original_, originalLoads_))
             return DbfError(kDbfErrState, "Таблица " + file_->Label() +
                                               ": записът е променен от друга програма по време на редакцията; "
                                               "промените не са записани");
@@ -634,6 +632,13 @@ DbfStatus DbfTable::Post() {
     hasRecord_ = true;
     eof_ = bof_ = false;
     return {};
+}
+
+bool DbfTable::ChangedByOther(const std::vector<uint8_t>& seen, uint64_t loads) const {
+    if (file_->LoadCount() == loads) return false;
+    const DbfRows rows = file_->Rows();
+    return recno_ >= rows.count || rows.length != seen.size() ||
+           std::memcmp(rows.Record(recno_), seen.data(), seen.size()) != 0;
 }
 
 bool DbfTable::LeaveEdit() {
@@ -655,6 +660,18 @@ DbfStatus DbfTable::Delete() {
     if (!st.ok()) return st;
     Sync();
     if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
+    // The row goes only if it is still the one this handle shows: another program may have
+    // changed it, or packed the table so that its number names another row now.
+    const DbfRows shown = file_->Rows();
+    const std::vector<uint8_t> seen(shown.Record(recno_), shown.Record(recno_) + shown.length);
+    const uint64_t loads = file_->LoadCount();
+    st = file_->RefreshIfChanged();
+    if (!st.ok()) return st;
+    if (ChangedByOther(seen, loads)) {
+        Sync();
+        return DbfError(kDbfErrState, "Таблица " + file_->Label() +
+                                          ": записът е променен от друга програма; не е изтрит");
+    }
     st = file_->Delete(recno_);
     if (!st.ok()) return st;
     Sync(); // the deleted row now stands where the next one begins

@@ -153,6 +153,9 @@ private:
     // Posts a pending edit and finds our place; with needTag, fails without an active tag.
     DbfStatus ReadyToSearch(bool needTag);
     bool Matches(uint32_t recno, const std::vector<int>& fields, const std::vector<DbfValue>& values) const;
+    // Whether a change of another program, read after the file's load count was loads, left
+    // other bytes (or no record) where the current row had the bytes seen.
+    bool ChangedByOther(const std::vector<uint8_t>& seen, uint64_t loads) const;
 
     std::shared_ptr<DbfFile> file_;
     bool readOnly_ = false;

@@ -476,6 +476,29 @@ TEST(DbfTable, AnEditIsNotPostedOverARowAnotherProgramChangedMeanwhile) {
     EXPECT_EQ(records(), " q 3  z 2 ");
 }
 
+TEST(DbfTable, DeleteRefusesARowThatAnotherProgramMovedOrChanged) {
+    TempDir dir;
+    const std::vector<DbfFieldDef> defs = {{"A", 'C', 1, 0}};
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", defs, {{std::string("a")}, {std::string("b")}, {std::string("c")}});
+    ASSERT_TRUE(t.GoTo(1));
+    // Another program packs the table without "b": "c" is now the second record.
+    {
+        DbfTable o;
+        Make(o, dir.path / "new.dbf", defs, {{std::string("a")}, {std::string("c")}});
+    }
+    std::filesystem::rename(dir.path / "new.dbf", dir.path / "t.dbf");
+    DbfStatus st = t.Delete();
+    EXPECT_EQ(st.code(), kDbfErrState) << Win1251ToUtf8(st.message());
+    std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
+    EXPECT_EQ(std::string(bytes.begin() + 65, bytes.end() - 1), " a c");
+    // Once the handle shows the row as it is, it is deleted.
+    ASSERT_TRUE(t.GoTo(1));
+    ASSERT_TRUE(t.Delete().ok());
+    bytes = ReadFileBytes(dir.path / "t.dbf");
+    EXPECT_EQ(std::string(bytes.begin() + 65, bytes.end() - 1), " a*c");
+}
+
 TEST(DbfTable, EditIsNotPostedIntoATableRebuiltMeanwhile) {
     TempDir dir;
     // The rebuilt table: another program added a wide column and renamed its file into place.
