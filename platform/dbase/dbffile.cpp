@@ -268,6 +268,12 @@ DbfStatus DbfFile::PrepareWrite() {
     DbfStatus st = RefreshIfChanged();
     if (!st.ok()) return st;
     if (structureVersion_ != structure) return StructureChanged();
+    // A file that another program removed (or renamed away) still takes writes through our
+    // descriptor, but nothing can open them again.
+    struct stat onDisk {};
+    if (!path_.empty() && ::stat(path_.c_str(), &onDisk) != 0 && errno == ENOENT)
+        return DbfError(kDbfErrIo, "Таблица " + label_ +
+                                       ": файлът е изтрит или преместен от друга програма; промяната не е записана");
     if (layout_.productionIndex != 0) {
         const uint8_t zero = 0;
         st = WriteAt(28, &zero, 1);

@@ -476,6 +476,20 @@ TEST(DbfTable, AnEditIsNotPostedOverARowAnotherProgramChangedMeanwhile) {
     EXPECT_EQ(records(), " q 3  z 2 ");
 }
 
+TEST(DbfTable, WritesToATableAnotherProgramRemovedFail) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 1, 0}}, {{std::string("a")}});
+    std::filesystem::remove(dir.path / "t.dbf");
+    ASSERT_TRUE(t.Append().ok());
+    ASSERT_TRUE(t.SetValue(0, std::string("b")).ok());
+    EXPECT_EQ(t.Post().code(), kDbfErrIo) << "the row would go into a file nobody can open again";
+    t.Cancel();
+    t.First();
+    EXPECT_EQ(t.Delete().code(), kDbfErrIo);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "t.dbf"));
+}
+
 TEST(DbfTable, DeleteRefusesARowThatAnotherProgramMovedOrChanged) {
     TempDir dir;
     const std::vector<DbfFieldDef> defs = {{"A", 'C', 1, 0}};
