@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,14 @@ DbfStatus DbfFile::Reload() {
         ::close(fd_);
         fd_ = fd;
         DbfStatus loaded = Load();
+        if (!loaded.ok()) {
+            // The new file cannot be read yet (another program may still be writing it). It
+            // is the file held now: keep it under its own identity, never the replaced one's
+            // (the system gives that number to the next new file), and read it at the next
+            // look, since the rows held are still the old file's.
+            RememberDiskState();
+            size_ = std::numeric_limits<uint64_t>::max();
+        }
         // Take the new file's entry unless another DbfFile holds it already.
         auto it = Registry().find({device_, inode_});
         if (it == Registry().end() || it->second.expired()) Register();

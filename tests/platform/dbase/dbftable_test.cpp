@@ -476,6 +476,25 @@ TEST(DbfTable, AnEditIsNotPostedOverARowAnotherProgramChangedMeanwhile) {
     EXPECT_EQ(records(), " q 3  z 2 ");
 }
 
+TEST(DbfTable, AFileReplacedWhileStillBeingWrittenStaysShared) {
+    TempDir dir;
+    DbfTable t;
+    Make(t, dir.path / "t.dbf", {{"A", 'C', 1, 0}}, {{std::string("a")}});
+    const std::vector<uint8_t> good = ReadFileBytes(dir.path / "t.dbf");
+    // Another program writes a new file in its place: first the header of rows that are
+    // not there yet, then the whole table.
+    std::vector<uint8_t> partial = good;
+    partial[4] = 5;
+    WriteFileBytes(dir.path / "new.dbf", partial);
+    std::filesystem::rename(dir.path / "new.dbf", dir.path / "t.dbf");
+    t.First(); // cannot read the new file yet
+    WriteFileBytes(dir.path / "t.dbf", good);
+    DbfTable u;
+    ASSERT_TRUE(u.Open(dir.path / "t.dbf").ok());
+    EXPECT_EQ(u.File(), t.File()) << "both handles on one file share its rows";
+    EXPECT_EQ(t.LiveCount(), 1u);
+}
+
 TEST(DbfTable, WritesToATableAnotherProgramRemovedFail) {
     TempDir dir;
     DbfTable t;
