@@ -669,8 +669,8 @@ DbfStatus DbfTable::Delete() {
     if (!st.ok()) return st;
     if (ChangedByOther(seen, loads)) {
         Sync();
-        return DbfError(kDbfErrState, "Таблица " + file_->Label() +
-                                          ": записът е променен от друга програма; не е изтрит");
+        return DbfError(kDbfErrState,
+                        "Таблица " + file_->Label() + ": записът е променен от друга програма; не е изтрит");
     }
     st = file_->Delete(recno_);
     if (!st.ok()) return st;
