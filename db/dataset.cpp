@@ -689,6 +689,7 @@ DbfStatus tdataset::Edit() {
     if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(name_) + ": няма текущ запис");
     DbfStatus st = DoEdit(*row);
     if (!st.ok()) return st;
+    editRow_ = *row;
     state_ = tdatasetstate::Edit;
     modified_ = false;
     TouchCache();
@@ -720,9 +721,8 @@ DbfStatus tdataset::Post() {
     if (!refused.ok()) return refused;
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
     const uint64_t before = SourceVersion();
-    std::optional<RowId> replaced;
-    if (state_ == tdatasetstate::Edit && cur_ >= 0 && static_cast<size_t>(cur_) < rows_.size())
-        replaced = rows_[static_cast<size_t>(cur_)];
+    // The row edited, wherever the cursor stands now.
+    const std::optional<RowId> replaced = state_ == tdatasetstate::Edit ? editRow_ : std::nullopt;
     DbfResult<RowId> posted = DoPost();
     if (!posted.ok()) return posted.status();
     state_ = tdatasetstate::Browse;
@@ -910,7 +910,7 @@ DbfValue tdataset::ValueAt(int recNo, const tfield& field) {
     if (!Active()) return DbfValue{};
     EnsureRows();
     if (recNo < 0 || static_cast<size_t>(recNo) >= rows_.size()) return DbfValue{};
-    if (recNo == cur_ && state_ == tdatasetstate::Edit) return field.Value();
+    if (state_ == tdatasetstate::Edit && rows_[static_cast<size_t>(recNo)] == editRow_) return field.Value();
     PeekScope peek(*this, rows_[static_cast<size_t>(recNo)]);
     return field.Value();
 }
@@ -919,7 +919,7 @@ std::string tdataset::DisplayTextAt(int recNo, const tfield& field) {
     if (!Active()) return {};
     EnsureRows();
     if (recNo < 0 || static_cast<size_t>(recNo) >= rows_.size()) return {};
-    if (recNo == cur_ && state_ == tdatasetstate::Edit) return field.DisplayText();
+    if (state_ == tdatasetstate::Edit && rows_[static_cast<size_t>(recNo)] == editRow_) return field.DisplayText();
     PeekScope peek(*this, rows_[static_cast<size_t>(recNo)]);
     return field.DisplayText();
 }

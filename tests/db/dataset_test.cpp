@@ -579,3 +579,30 @@ TEST_F(Dataset, ObserversHearMovesAndChangesUnlessControlsAreDisabled) {
 }
 
 } // namespace
+
+TEST_F(Dataset, PostOfARowThatAnotherHandleMovedOutOfViewKeepsTheOtherRows) {
+    // Rows with STATUS 2 (record order): 12/а, 2/б. The first one is edited here while
+    // another handle gives it another STATUS, so it leaves the filter before the post.
+    ttable po("tpo");
+    OpenTable(po, "ABPO.DBF", "OTDEL+POD");
+    ASSERT_TRUE(po.SetFilter("STATUS=2").ok());
+    po.SetFiltered(true);
+    ASSERT_EQ(Walk(po), (Keys{"2/б", "12/а"}));
+    po.Last();
+    ASSERT_EQ(Key(po), "12/а");
+    ASSERT_TRUE(po.Edit().ok());
+    ASSERT_TRUE(po.FieldByName("VT").SetAsInteger(7).ok());
+    DbfTable raw;
+    ASSERT_TRUE(raw.Open(dir.path / "ABPO.DBF").ok());
+    ASSERT_TRUE(raw.GoTo(2));
+    ASSERT_TRUE(raw.Edit().ok());
+    ASSERT_TRUE(raw.SetValue(3, 1.0).ok());
+    ASSERT_TRUE(raw.Post().ok());
+    // A grid repaints: the rows are worked out again, and the row left in view shows its
+    // own values, not those being edited.
+    EXPECT_EQ(po.RecordCount(), 1);
+    EXPECT_EQ(po.DisplayTextAt(0, po.FieldByName("VT")), "9");
+    ASSERT_TRUE(po.Post().ok());
+    // The post wrote the whole edited row (STATUS 2 again): both rows show.
+    EXPECT_EQ(Walk(po), (Keys{"2/б", "12/а"}));
+}
