@@ -341,8 +341,7 @@ void tdataset::EnsureRows() {
         followingMaster_ = true;
         (void)LeaveEdit(false);
         followingMaster_ = false;
-        if (rowsValid_ && builtVersion_ == SourceVersion() && keyApplied_ && SameKey(MasterKey(), appliedKey_))
-            return;
+        if (rowsValid_ && builtVersion_ == SourceVersion() && keyApplied_ && SameKey(MasterKey(), appliedKey_)) return;
     }
     std::optional<RowId> keep;
     if (keepRowOnRebuild_ && cur_ >= 0 && static_cast<size_t>(cur_) < rows_.size())

@@ -606,3 +606,37 @@ TEST_F(Dataset, PostOfARowThatAnotherHandleMovedOutOfViewKeepsTheOtherRows) {
     // The post wrote the whole edited row (STATUS 2 again): both rows show.
     EXPECT_EQ(Walk(po), (Keys{"2/б", "12/а"}));
 }
+
+TEST_F(Dataset, FieldsFollowTheirColumnsWhenAnotherProgramRebuildsTheTable) {
+    ttable po("tpo");
+    OpenTable(po, "ABPO.DBF", "OTDEL+POD");
+    ASSERT_TRUE(po.Locate("OTDEL;POD", {std::string("    7"), W1251("       в")}));
+    // Another program puts a new column first, moves VT before XA and its file into place;
+    // POD is gone.
+    const DbfValue none;
+    qm::test::MakeDbf(dir.path / "NEW.DBF",
+                      {{"NOTE", 'C', 10, 0},
+                       {"OTDEL", 'C', 5, 0},
+                       {"VT", 'N', 3, 0},
+                       {"XA", 'N', 7, 1},
+                       {"STATUS", 'N', 2, 0},
+                       {"TESTDATE", 'D', 8, 0}},
+                      {{std::string("x"), std::string("    7"), 3.0, 0.5, none, none}});
+    std::filesystem::rename(dir.path / "NEW.DBF", dir.path / "ABPO.DBF");
+    ASSERT_TRUE(po.Refresh().ok());
+    ASSERT_EQ(po.RecordCount(), 1);
+    EXPECT_EQ(po.FieldByName("XA").AsFloat(), 0.5);
+    EXPECT_TRUE(po.FieldByName("POD").IsNull());
+    ASSERT_TRUE(po.Edit().ok());
+    ASSERT_TRUE(po.FieldByName("VT").SetAsInteger(4).ok());
+    EXPECT_FALSE(po.FieldByName("POD").SetAsString("a").ok()); // no such column now
+    ASSERT_TRUE(po.Post().ok());
+    DbfTable check;
+    ASSERT_TRUE(check.Open(dir.path / "ABPO.DBF").ok());
+    ASSERT_TRUE(check.GoTo(0));
+    EXPECT_EQ(check.GetString(0), "x");
+    EXPECT_EQ(check.GetString(1), "    7");
+    EXPECT_EQ(check.GetNumber(2).value, 4.0);
+    EXPECT_EQ(check.GetNumber(3).value, 0.5);
+    EXPECT_EQ(check.GetNumber(4).state, DbfRead::Null);
+}
