@@ -65,9 +65,14 @@ tdataset::~tdataset() {
         for (auto& f : ds->fields_)
             if (f->LookupDataSet == this) f->LookupDataSet = nullptr;
     if (master_) std::erase(master_->details_, this);
+    // The details lose their master: the range of its key ends with it.
     for (tdataset* detail : details_) {
         detail->master_ = nullptr;
-        detail->rowsValid_ = false;
+        detail->keyApplied_ = false;
+        detail->keyRanged_ = false;
+        detail->appliedKey_.clear();
+        if (detail->Active()) (void)detail->ApplyKeyRange({}, {});
+        detail->InvalidateRows(false);
     }
     const std::vector<tdatasetobserver*> observers = observers_;
     for (tdatasetobserver* o : observers)

@@ -640,3 +640,22 @@ TEST_F(Dataset, FieldsFollowTheirColumnsWhenAnotherProgramRebuildsTheTable) {
     EXPECT_EQ(check.GetNumber(3).value, 0.5);
     EXPECT_EQ(check.GetNumber(4).state, DbfRead::Null);
 }
+
+TEST_F(Dataset, ADetailWhoseMasterGoesAwayShowsEveryRow) {
+    ttable ranged("tOTPOD");
+    ASSERT_TRUE(ranged.SetIndexName("OTDEL").ok());
+    ttable scanned("tscan");
+    {
+        ttable o("tOtdeli");
+        OpenTable(o, "ABO.DBF", "OTDEL");
+        ranged.SetMaster(&o, "OTDEL");
+        OpenTable(ranged, "ABPO.DBF", "OTDEL");
+        scanned.SetMaster(&o, "OTDEL");
+        OpenTable(scanned, "ABPO.DBF");
+        ASSERT_EQ(ranged.RecordCount(), 2);
+        ASSERT_EQ(scanned.RecordCount(), 2);
+    }
+    EXPECT_EQ(ranged.Master(), nullptr);
+    EXPECT_EQ(ranged.RecordCount(), 5);
+    EXPECT_EQ(scanned.RecordCount(), 5);
+}
