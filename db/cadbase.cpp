@@ -21,7 +21,12 @@ void tcaddbfile::Init(const std::string& ekatte, const std::vector<std::string>&
     // The codes are known before the table opens (the structure checks may name them).
     ekatte_ = ekatte.substr(0, 8);
     code_ = code.substr(0, 3);
-    tdbfile::Init(dir + ekatte + code, tags);
+    // The code comes from map files and tables: a separator or dot in it must neither lead
+    // the file out of the territory's folder nor pass for an extension.
+    std::string name = ekatte + code;
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '.') c = '_';
+    tdbfile::Init(dir + name, tags);
 }
 
 int tcaddbfile::Col(std::string_view name) const {
