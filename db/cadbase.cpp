@@ -21,12 +21,14 @@ void tcaddbfile::Init(const std::string& ekatte, const std::vector<std::string>&
     // The codes are known before the table opens (the structure checks may name them).
     ekatte_ = ekatte.substr(0, 8);
     code_ = code.substr(0, 3);
-    // The code comes from map files and tables: a separator or dot in it must neither lead
-    // the file out of the territory's folder nor pass for an extension.
-    std::string name = ekatte + code;
-    for (char& c : name)
+    tdbfile::Init(dir + TerritoryFileCode(ekatte) + code, tags);
+}
+
+std::string TerritoryFileCode(std::string_view ekatte) {
+    std::string code(ekatte);
+    for (char& c : code)
         if (c == '/' || c == '\\' || c == '.') c = '_';
-    tdbfile::Init(dir + name, tags);
+    return code;
 }
 
 int tcaddbfile::Col(std::string_view name) const {

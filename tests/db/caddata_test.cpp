@@ -100,6 +100,12 @@ TEST_F(CadData, SetDirEknmPointsEveryTableAtTheTerritory) {
     EXPECT_EQ(reports.size(), 40u);
     EXPECT_NE(reports.front().find("Грешка tNomKE 68850KE.DBF......."), std::string::npos) << reports.front();
 
+    // A code from a damaged map never points a table out of the folder.
+    std::filesystem::create_directories(dir.path / "sub");
+    m.SetDirEknm(Folder() + "sub/", "../44");
+    EXPECT_EQ(m.tNomKE.TableName(), "___44KE.DBF");
+    EXPECT_FALSE(m.tNomKE.Active());
+
     m.CloseTables();
     EXPECT_EQ(m.Ekatte(), "");
 }
