@@ -300,6 +300,13 @@ void tdataset::ComputeCalcValues(RowId row, std::vector<DbfValue>& values) {
     calcRow_ = row;
     for (const auto& f : fields_) {
         if (f->kind_ != tfieldkind::Lookup || !f->LookupDataSet) continue;
+        // A list that is not open (its file may be missing) or lacks the columns named
+        // gives none, as a key without a row does.
+        const tdataset& list = *f->LookupDataSet;
+        bool usable = list.Active() && list.FindField(f->LookupResultField);
+        for (const std::string& name : SplitFieldNames(f->LookupKeyFields))
+            usable = usable && list.FindField(name);
+        if (!usable) continue;
         std::vector<DbfValue> key;
         for (const std::string& name : SplitFieldNames(f->KeyFields)) {
             const tfield* k = FindField(name);

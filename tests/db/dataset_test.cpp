@@ -415,6 +415,24 @@ TEST_F(Dataset, ALookupDataSetThatGoesAwayIsForgotten) {
     EXPECT_TRUE(o.FieldByName("TEHNUNAME").IsNull());
 }
 
+// A code list that could not be opened (its file is missing) or lacks the columns named
+// gives no name; reading the rows goes on.
+TEST_F(Dataset, LookupFieldsOfAListThatIsMissingOrLacksTheColumnsReadAsNone) {
+    ttable missing("tNVG");
+    missing.SetDatabaseName(dir.Folder());
+    missing.SetTableName("NVG.DBF");
+    ASSERT_FALSE(missing.Open().ok());
+    ttable tu("tTU");
+    OpenTable(tu, "ABTU.DBF", "TU");
+    ttable o("tOtdeli");
+    o.AddLookupField("VGNAME", ftString, 30, "TU", &missing, "VG", "NAME");
+    o.AddLookupField("OLDNAME", ftString, 30, "TU", &tu, "TU", "IME");
+    OpenTable(o, "ABO.DBF");
+    EXPECT_TRUE(o.FieldByName("VGNAME").IsNull());
+    EXPECT_TRUE(o.FieldByName("OLDNAME").IsNull());
+    EXPECT_EQ(o.DisplayTextAt(1, o.FieldByName("VGNAME")), "");
+}
+
 TEST_F(Dataset, OnSetTextConvertsEnteredTexts) {
     ttable po("tpo");
     tfield& xa = po.AddDataField("XA");
