@@ -21,7 +21,14 @@ void tcaddbfile::Init(const std::string& ekatte, const std::vector<std::string>&
     // The codes are known before the table opens (the structure checks may name them).
     ekatte_ = ekatte.substr(0, 8);
     code_ = code.substr(0, 3);
-    tdbfile::Init(dir + ekatte + code, tags);
+    tdbfile::Init(dir + TerritoryFileCode(ekatte) + code, tags);
+}
+
+std::string TerritoryFileCode(std::string_view ekatte) {
+    std::string code(ekatte);
+    for (char& c : code)
+        if (c == '/' || c == '\\' || c == '.') c = '_';
+    return code;
 }
 
 int tcaddbfile::Col(std::string_view name) const {

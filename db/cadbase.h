@@ -73,6 +73,11 @@ private:
     std::string code_;
 };
 
+// The territory code as it begins a table file name: a separator or dot (the code comes
+// from map files and tables) becomes "_", so the file stays in the territory's folder and
+// the code never passes for an extension.
+std::string TerritoryFileCode(std::string_view ekatte);
+
 // ---- reading and writing the columns of the current row ----------------------------------
 
 // Reads the current row's columns by index. A column index of -1 (a column the table

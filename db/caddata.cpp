@@ -160,9 +160,10 @@ void T_dmCadData::SetDirEknm(const std::string& folder, const std::string& ekatt
     ekatte_ = ekatte;
     for (tdataset* ds : components_)
         ds->Close();
+    const std::string fileCode = TerritoryFileCode(ekatte);
     for (const ttableentry& e : tables_) {
         e.table->SetDatabaseName(folder);
-        e.table->SetTableName(ekatte + e.code + ".DBF");
+        e.table->SetTableName(fileCode + e.code + ".DBF");
     }
     for (tquery* q : queries_)
         q->SetDatabaseName(folder);

@@ -34,6 +34,21 @@ int64_t Big(const tdataset& ds, const char* name) {
     return f ? f->AsLargeInt() : 0;
 }
 
+double Float(const tdataset& ds, const char* name) {
+    const tfield* f = ds.FindField(name);
+    return f ? f->AsFloat() : 0;
+}
+
+bool Truth(const tdataset& ds, const char* name) {
+    const tfield* f = ds.FindField(name);
+    return f && f->AsBoolean();
+}
+
+std::string Shown(const tdataset& ds, const char* name) {
+    const tfield* f = ds.FindField(name);
+    return f ? f->DisplayText() : std::string();
+}
+
 void Put(tdataset& ds, const char* name, const DbfValue& value) {
     if (tfield* f = ds.FindField(name)) (void)f->SetValue(value);
 }
@@ -248,9 +263,7 @@ void tsetup::Streets() {
     Look(np, "izdname", "IZD", m.tNomIz, "COD", "IME");
     Dates(np, {"ZAPD"});
     Calc(np, "nomdat");
-    np.OnCalcFields = [](tdataset& ds) {
-        Put(ds, "nomdat", Str(ds, "ZAPN") + "/" + ds.FieldByName("ZAPD").DisplayText());
-    };
+    np.OnCalcFields = [](tdataset& ds) { Put(ds, "nomdat", Str(ds, "ZAPN") + "/" + Shown(ds, "ZAPD")); };
     Caption(np, "PLAN", "Номер");
     Caption(np, "NAME", "Име");
     Caption(np, "ZAPN", "Номер на заповед");
@@ -312,7 +325,9 @@ void tsetup::Parcels() {
     Calc(sk, "IMOTOLD", ftFloat, 12);
     Calc(sk, "CADIDOLD");
     sk.OnCalcFields = [](tdataset& ds) {
-        DbfResult<DbfValue> v = ds.FieldByName("NOMKE").GetValue();
+        const tfield* nomke = ds.FindField("NOMKE");
+        if (!nomke) return;
+        DbfResult<DbfValue> v = nomke->GetValue();
         if (!v.ok()) {
             DbReport(W1251("Грешка "), v.status().message());
             return;
@@ -487,7 +502,7 @@ void tsetup::Persons() {
             joined += W1251(parts[i].first) + v + (i + 1 < std::size(parts) ? ", " : "");
         }
         Put(ds, "aktiznomdatetom", joined);
-        const bool heirs = ds.FieldByName("NASLE").AsBoolean();
+        const bool heirs = Truth(ds, "NASLE");
         Put(ds, "persname1", heirs ? W1251("н-ци на ") + Str(ds, "IME") : Str(ds, "IME"));
     };
     Field(so, "NASLE").OnGetText = [](const tfield& f, std::string& text, bool) {
@@ -549,7 +564,7 @@ void tsetup::Rights() {
         ds.OnCalcFields = [idp1, idp2](tdataset& d) {
             if (Str(d, "EGN").empty()) return;
             std::string unit, value;
-            FormatIdealPart(static_cast<int32_t>(Big(d, idp1)), unit, 2, value, d.FieldByName(idp2).AsFloat());
+            FormatIdealPart(static_cast<int32_t>(Big(d, idp1)), unit, 2, value, Float(d, idp2));
             Put(d, "IDPTEXT", value + " " + unit);
         };
         tfield& ptype = Field(ds, "PTYPE");
@@ -564,7 +579,7 @@ void tsetup::Rights() {
     own.OnCalcFields = [](tdataset& d) {
         if (Str(d, "EGN").empty()) return;
         std::string unit, value;
-        FormatIdealPart(static_cast<int32_t>(Big(d, "IDP1")), unit, 2, value, d.FieldByName("IDP2").AsFloat());
+        FormatIdealPart(static_cast<int32_t>(Big(d, "IDP1")), unit, 2, value, Float(d, "IDP2"));
         Put(d, "IDPTEXT", value + " " + unit);
     };
     Dates(own, {"DATDOK"});
@@ -782,7 +797,8 @@ void tsetup::Histories() {
         DbfResult<bool> found = rights.FindKey({static_cast<double>(key)});
         if (found.ok() && found.value()) {
             for (; !rights.Eof() && Big(rights, "NOMKE") == key; rights.Next()) {
-                const std::optional<DbfDate> date = rights.FieldByName("DATDOK").AsDate();
+                const tfield* datdok = rights.FindField("DATDOK");
+                const std::optional<DbfDate> date = datdok ? datdok->AsDate() : std::nullopt;
                 text += " " + W1251("ЕГН:") + Str(rights, "EGN") + W1251(" ИМЕ:") + Str(rights, "IME") +
                         W1251(" Номер на док: ") + Str(rights, "NOMDOK") + W1251(" Дата на док: ") +
                         (date ? ShownDate(*date) : std::string());

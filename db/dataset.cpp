@@ -65,9 +65,14 @@ tdataset::~tdataset() {
         for (auto& f : ds->fields_)
             if (f->LookupDataSet == this) f->LookupDataSet = nullptr;
     if (master_) std::erase(master_->details_, this);
+    // The details lose their master: the range of its key ends with it.
     for (tdataset* detail : details_) {
         detail->master_ = nullptr;
-        detail->rowsValid_ = false;
+        detail->keyApplied_ = false;
+        detail->keyRanged_ = false;
+        detail->appliedKey_.clear();
+        if (detail->Active()) (void)detail->ApplyKeyRange({}, {});
+        detail->InvalidateRows(false);
     }
     const std::vector<tdatasetobserver*> observers = observers_;
     for (tdatasetobserver* o : observers)
@@ -295,6 +300,13 @@ void tdataset::ComputeCalcValues(RowId row, std::vector<DbfValue>& values) {
     calcRow_ = row;
     for (const auto& f : fields_) {
         if (f->kind_ != tfieldkind::Lookup || !f->LookupDataSet) continue;
+        // A list that is not open (its file may be missing) or lacks the columns named
+        // gives none, as a key without a row does.
+        const tdataset& list = *f->LookupDataSet;
+        bool usable = list.Active() && list.FindField(f->LookupResultField);
+        for (const std::string& name : SplitFieldNames(f->LookupKeyFields))
+            usable = usable && list.FindField(name);
+        if (!usable) continue;
         std::vector<DbfValue> key;
         for (const std::string& name : SplitFieldNames(f->KeyFields)) {
             const tfield* k = FindField(name);
@@ -341,8 +353,7 @@ void tdataset::EnsureRows() {
         followingMaster_ = true;
         (void)LeaveEdit(false);
         followingMaster_ = false;
-        if (rowsValid_ && builtVersion_ == SourceVersion() && keyApplied_ && SameKey(MasterKey(), appliedKey_))
-            return;
+        if (rowsValid_ && builtVersion_ == SourceVersion() && keyApplied_ && SameKey(MasterKey(), appliedKey_)) return;
     }
     std::optional<RowId> keep;
     if (keepRowOnRebuild_ && cur_ >= 0 && static_cast<size_t>(cur_) < rows_.size())
@@ -689,6 +700,7 @@ DbfStatus tdataset::Edit() {
     if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(name_) + ": няма текущ запис");
     DbfStatus st = DoEdit(*row);
     if (!st.ok()) return st;
+    editRow_ = *row;
     state_ = tdatasetstate::Edit;
     modified_ = false;
     TouchCache();
@@ -720,9 +732,8 @@ DbfStatus tdataset::Post() {
     if (!refused.ok()) return refused;
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
     const uint64_t before = SourceVersion();
-    std::optional<RowId> replaced;
-    if (state_ == tdatasetstate::Edit && cur_ >= 0 && static_cast<size_t>(cur_) < rows_.size())
-        replaced = rows_[static_cast<size_t>(cur_)];
+    // The row edited, wherever the cursor stands now.
+    const std::optional<RowId> replaced = state_ == tdatasetstate::Edit ? editRow_ : std::nullopt;
     DbfResult<RowId> posted = DoPost();
     if (!posted.ok()) return posted.status();
     state_ = tdatasetstate::Browse;
@@ -910,7 +921,7 @@ DbfValue tdataset::ValueAt(int recNo, const tfield& field) {
     if (!Active()) return DbfValue{};
     EnsureRows();
     if (recNo < 0 || static_cast<size_t>(recNo) >= rows_.size()) return DbfValue{};
-    if (recNo == cur_ && state_ == tdatasetstate::Edit) return field.Value();
+    if (state_ == tdatasetstate::Edit && rows_[static_cast<size_t>(recNo)] == editRow_) return field.Value();
     PeekScope peek(*this, rows_[static_cast<size_t>(recNo)]);
     return field.Value();
 }
@@ -919,7 +930,7 @@ std::string tdataset::DisplayTextAt(int recNo, const tfield& field) {
     if (!Active()) return {};
     EnsureRows();
     if (recNo < 0 || static_cast<size_t>(recNo) >= rows_.size()) return {};
-    if (recNo == cur_ && state_ == tdatasetstate::Edit) return field.DisplayText();
+    if (state_ == tdatasetstate::Edit && rows_[static_cast<size_t>(recNo)] == editRow_) return field.DisplayText();
     PeekScope peek(*this, rows_[static_cast<size_t>(recNo)]);
     return field.DisplayText();
 }

@@ -341,7 +341,9 @@ private:
     bool eof_ = true;
     uint64_t openStamp_ = 0; // changes on every opening: bookmarks of an earlier opening are void
 
-    // Editing.
+    // Editing: the row being edited (its place among the visible rows may change while it
+    // is edited, when another handle changes the rows).
+    std::optional<RowId> editRow_;
     bool modified_ = false;
     DbfStatus lastError_;
     DbfStatus updateRefused_;

@@ -60,10 +60,15 @@ DbfStatus ttable::DoOpen(std::vector<ColumnInfo>& columns) {
             return st;
         }
     }
+    openedColumns_.clear();
+    fileColumns_.clear();
     for (int i = 0; i < table_.FieldCount(); ++i) {
         const DbfField& f = table_.Field(i);
         columns.push_back({f.name, FieldTypeOf(f), f.width, f.decimals});
+        openedColumns_.push_back(f.name);
+        fileColumns_.push_back(i);
     }
+    mappedStructure_ = table_.File()->StructureVersion();
     return {};
 }
 
@@ -71,6 +76,18 @@ void ttable::DoClose() {
     table_.Close();
     keyRange_ = false;
     key_.clear();
+    openedColumns_.clear();
+    fileColumns_.clear();
+}
+
+int ttable::FileColumn(int column) const {
+    if (!table_.File() || column < 0 || static_cast<size_t>(column) >= openedColumns_.size()) return -1;
+    if (table_.File()->StructureVersion() != mappedStructure_) {
+        for (size_t i = 0; i < openedColumns_.size(); ++i)
+            fileColumns_[i] = table_.FieldIndex(openedColumns_[i]);
+        mappedStructure_ = table_.File()->StructureVersion();
+    }
+    return fileColumns_[static_cast<size_t>(column)];
 }
 
 DbfStatus ttable::DoRefresh() {
@@ -169,7 +186,10 @@ bool ttable::ApplyKeyRange(const std::vector<int>& columns, const std::vector<Db
     key_.clear();
     if (key.empty()) return true;
     const DbfTag* tag = TagOf(table_, indexName_);
-    if (!tag || !TagLeadsWith(*tag, columns) || !tag->MakeKey(key).ok()) return false;
+    std::vector<int> inFile;
+    for (int c : columns)
+        inFile.push_back(FileColumn(c));
+    if (!tag || !TagLeadsWith(*tag, inFile) || !tag->MakeKey(key).ok()) return false;
     keyRange_ = true;
     key_ = key;
     return true;
@@ -256,7 +276,8 @@ bool ttable::RowBefore(RowId a, RowId b) const {
 }
 
 DbfResult<DbfValue> ttable::ReadColumn(RowId row, int column) const {
-    if (!table_.File() || column < 0 || column >= table_.FieldCount()) return DbfValue{};
+    column = FileColumn(column);
+    if (column < 0 || column >= table_.FieldCount()) return DbfValue{};
     const DbfField& f = table_.Field(column);
     if (row == kEditRow) {
         const uint8_t* rec = table_.CurrentRecord();
@@ -269,7 +290,8 @@ DbfResult<DbfValue> ttable::ReadColumn(RowId row, int column) const {
 }
 
 std::string ttable::RawColumnText(RowId row, int column) const {
-    if (!table_.File() || column < 0 || column >= table_.FieldCount()) return {};
+    column = FileColumn(column);
+    if (column < 0 || column >= table_.FieldCount()) return {};
     const DbfField& f = table_.Field(column);
     const uint8_t* rec = nullptr;
     if (row == kEditRow) {
@@ -301,7 +323,9 @@ DbfStatus ttable::DoAppend() {
 }
 
 DbfStatus ttable::DoSetColumn(int column, const DbfValue& value) {
-    return table_.SetValue(column, value);
+    const int inFile = FileColumn(column);
+    if (inFile < 0) return DbfError(kDbfErrField, "Таблица " + table_.Path().string() + ": колоната вече я няма");
+    return table_.SetValue(inFile, value);
 }
 
 DbfResult<tdataset::RowId> ttable::DoPost() {

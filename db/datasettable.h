@@ -98,12 +98,20 @@ private:
     // The tag positions the range covers.
     Bounds RangeBounds() const;
     DbfStatus UseIndex(const std::string& name);
+    // The file's column of a column as the table was opened (found again by its name after
+    // another program rebuilt the file); -1 when the file has no such column now.
+    int FileColumn(int column) const;
 
     DbfTable table_;
     std::string databaseName_;
     std::string tableName_;
     std::string indexName_;
     bool readOnly_ = false;
+
+    // The columns as opened (the fields are bound to them) and where they are in the file.
+    std::vector<std::string> openedColumns_;
+    mutable std::vector<int> fileColumns_;
+    mutable uint64_t mappedStructure_ = 0;
 
     // The range: the user's, or the master key's (which wins).
     bool userRange_ = false;

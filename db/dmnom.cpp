@@ -140,10 +140,21 @@ bool SameAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A column the handlers read; a list without it (an older file) reads as empty.
+std::string TextOfColumn(const tdataset& ds, const char* name) {
+    const tfield* f = ds.FindField(name);
+    return f ? f->AsString() : std::string();
+}
+
+bool TruthOfColumn(const tdataset& ds, const char* name) {
+    const tfield* f = ds.FindField(name);
+    return f && f->AsBoolean();
+}
+
 // The settlement kind and its name: "гр." + " " + "Велинград".
 void SettlementName(tdataset& ds) {
     tfield* name = ds.FindField("zemime");
-    if (name) (void)name->SetValue(ds.FieldByName("SELO").AsString() + " " + ds.FieldByName("IME").AsString());
+    if (name) (void)name->SetValue(TextOfColumn(ds, "SELO") + " " + TextOfColumn(ds, "IME"));
 }
 
 } // namespace
@@ -247,9 +258,9 @@ void T_dmNom::SetUpFields() {
     };
 
     // The Natura 2000 zones: habitat zones and bird zones of one table.
-    tNN2kH.SetOnFilterRecord([](tdataset& ds) { return ds.FieldByName("HAB").AsBoolean(); });
+    tNN2kH.SetOnFilterRecord([](tdataset& ds) { return TruthOfColumn(ds, "HAB"); });
     tNN2kH.SetFiltered(true);
-    tNN2kB.SetOnFilterRecord([](tdataset& ds) { return ds.FieldByName("BIRD").AsBoolean(); });
+    tNN2kB.SetOnFilterRecord([](tdataset& ds) { return TruthOfColumn(ds, "BIRD"); });
     tNN2kB.SetFiltered(true);
 }
 

@@ -222,6 +222,8 @@ void tpicdbfile::PutPic(tpicrec& rec) {
     rec.filename = AnsiUpperCase(rec.filename);
     DbfTable& t = Table();
     BindFields();
+    // The name as its column keeps it: a longer one is stored cut to the width.
+    if (fFile_ >= 0 && rec.filename.size() > t.Field(fFile_).width) rec.filename.resize(t.Field(fFile_).width);
     DbfResult<bool> found = t.Locate({fFile_}, {rec.filename});
     const bool exists = found.ok() && found.value() && fFile_ >= 0;
     DbfStatus st;

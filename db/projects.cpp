@@ -89,7 +89,11 @@ void tprojectsdbfile::BindFields() {
 bool tprojectsdbfile::LocateProject(std::string_view gs, const std::string& upperPath) {
     BindFields();
     if (fGs_ < 0 || fPath_ < 0) return false;
-    DbfResult<bool> found = Table().Locate({fGs_, fPath_}, {std::string(gs), upperPath});
+    // The texts as their columns keep them: a longer path is stored cut to the width.
+    auto stored = [&](std::string_view text, int field) {
+        return std::string(text.substr(0, Table().Field(field).width));
+    };
+    DbfResult<bool> found = Table().Locate({fGs_, fPath_}, {stored(gs, fGs_), stored(upperPath, fPath_)});
     if (!found.ok()) SetError(found.status());
     return found.ok() && found.value();
 }

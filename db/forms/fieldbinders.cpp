@@ -82,7 +82,7 @@ DataEditBinder::DataEditBinder(QLineEdit* edit, tdataset* dataSet, std::string f
 DbfStatus DataEditBinder::Store() {
     if (!typed_) return {};
     tfield* f = Field();
-    typed_ = false; // before SetText: its RecordChanged shows the stored text
+    typed_ = false;    // before SetText: its RecordChanged shows the stored text
     if (!f) return {}; // no field to take it
     DbfStatus st = f->SetText(ToAnsi(edit_->text()));
     if (!st.ok()) typed_ = true;

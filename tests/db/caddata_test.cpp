@@ -100,6 +100,12 @@ TEST_F(CadData, SetDirEknmPointsEveryTableAtTheTerritory) {
     EXPECT_EQ(reports.size(), 40u);
     EXPECT_NE(reports.front().find("Грешка tNomKE 68850KE.DBF......."), std::string::npos) << reports.front();
 
+    // A code from a damaged map never points a table out of the folder.
+    std::filesystem::create_directories(dir.path / "sub");
+    m.SetDirEknm(Folder() + "sub/", "../44");
+    EXPECT_EQ(m.tNomKE.TableName(), "___44KE.DBF");
+    EXPECT_FALSE(m.tNomKE.Active());
+
     m.CloseTables();
     EXPECT_EQ(m.Ekatte(), "");
 }
@@ -143,6 +149,18 @@ TEST_F(CadData, ViewsShowTheirOwnRows) {
     EXPECT_EQ(Texts(m.thisnew, "IMOT2"), (std::vector<std::string>{"12.35"}));
     EXPECT_EQ(Texts(m.thisnew, "cadid2"), (std::vector<std::string>{"12.35"}));
     EXPECT_EQ(Texts(m.thisnew, "TYP"), (std::vector<std::string>{W1251("обединение")}));
+}
+
+// A table of an older program without a column that a calculated field reads: the field
+// shows what there is, nothing is thrown.
+TEST_F(CadData, CalculatedFieldsOfATableWithoutTheirColumns) {
+    std::filesystem::create_directories(dir.path / "old");
+    WriteTable("old/44149ot.DBF", {{"NOMKE", 'N', 12, 0}, {"EGN", 'C', 13, 0}, {"IDP1", 'N', 5, 0}},
+               {{12003400.0, std::string("100"), 1.0}});
+    std::unique_ptr<T_dmCadData> old = T_dmCadData::CreateForTerritory(Folder() + "old/", "44149");
+    ASSERT_TRUE(old->tOtnSobst.Active());
+    ASSERT_EQ(old->tOtnSobst.RecordCount(), 1);
+    EXPECT_NO_THROW((void)old->tOtnSobst.FieldByName("IDPTEXT").AsString());
 }
 
 // Each field's shown text of the first parcel, and the value an entered text stores.

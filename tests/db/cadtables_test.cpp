@@ -63,6 +63,11 @@ TEST_F(CadTables, FileNamesComeFromTheFolderPartAndTheWholeCode) {
     EXPECT_EQ(iz.Code(), "IZ");
     EXPECT_TRUE(std::filesystem::exists(dir.path / "123456789IZ.DBF"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "sub" / "123456789IZ.DBF"));
+    // A code read from a damaged map never leads the table out of the territory's folder.
+    tmedbfile me;
+    me.Init("../ab", Folder() + "sub/");
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "sub" / "___abme.DBF"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "abme.DBF"));
     // An existing file of another case is the table.
     WriteTable("44149KE.dbf", Defs(KeFields()), {{1200.0}});
     tkedbfile ke;

@@ -11,6 +11,7 @@
 #include "core/messagedialogs.h"
 #include "core/programfolder.h"
 #include "tests/db/projectfixture.h"
+#include "tests/support/dataset_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,22 @@ TEST_F(DataModules, MissingListsAreReportedUnderTheirOwnNames) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].rfind("Грешка tNVT ", 0), 0u) << messages[0];
     EXPECT_EQ(messages[1].rfind("Грешка qNVT ", 0), 0u) << messages[1];
+}
+
+TEST_F(DataModules, ListsWithoutTheColumnsTheirHandlersReadShowNothingInstead) {
+    // Older lists: the zone table without its habitat and bird flags, the settlements
+    // without their kind.
+    std::filesystem::remove(dir.path / "NN2K.DBF");
+    std::filesystem::remove(dir.path / "NZEML.DBF");
+    qm::test::MakeDbf(dir.path / "NN2K.DBF", {{"COD", 'C', 10, 0}, {"IME", 'C', 50, 0}},
+                      {{std::string("BG001"), U("Рила")}});
+    qm::test::MakeDbf(dir.path / "NZEML.DBF", {{"EKNM", 'C', 5, 0}, {"IME", 'C', 30, 0}},
+                      {{std::string("10450"), U("Велинград")}});
+    StartDatabase(dir.Folder());
+    EXPECT_EQ(_dmNom->tNN2kH.RecordCount(), 0);
+    EXPECT_EQ(_dmNom->tNN2kB.RecordCount(), 0);
+    ASSERT_EQ(_dmNom->tNZEML.RecordCount(), 1);
+    EXPECT_EQ(Win1251ToUtf8(_dmNom->tNZEML.FieldByName("zemime").AsString()), " Велинград");
 }
 
 TEST_F(DataModules, NomenclatureDisplayTexts) {

@@ -415,6 +415,24 @@ TEST_F(Dataset, ALookupDataSetThatGoesAwayIsForgotten) {
     EXPECT_TRUE(o.FieldByName("TEHNUNAME").IsNull());
 }
 
+// A code list that could not be opened (its file is missing) or lacks the columns named
+// gives no name; reading the rows goes on.
+TEST_F(Dataset, LookupFieldsOfAListThatIsMissingOrLacksTheColumnsReadAsNone) {
+    ttable missing("tNVG");
+    missing.SetDatabaseName(dir.Folder());
+    missing.SetTableName("NVG.DBF");
+    ASSERT_FALSE(missing.Open().ok());
+    ttable tu("tTU");
+    OpenTable(tu, "ABTU.DBF", "TU");
+    ttable o("tOtdeli");
+    o.AddLookupField("VGNAME", ftString, 30, "TU", &missing, "VG", "NAME");
+    o.AddLookupField("OLDNAME", ftString, 30, "TU", &tu, "TU", "IME");
+    OpenTable(o, "ABO.DBF");
+    EXPECT_TRUE(o.FieldByName("VGNAME").IsNull());
+    EXPECT_TRUE(o.FieldByName("OLDNAME").IsNull());
+    EXPECT_EQ(o.DisplayTextAt(1, o.FieldByName("VGNAME")), "");
+}
+
 TEST_F(Dataset, OnSetTextConvertsEnteredTexts) {
     ttable po("tpo");
     tfield& xa = po.AddDataField("XA");
@@ -579,3 +597,83 @@ TEST_F(Dataset, ObserversHearMovesAndChangesUnlessControlsAreDisabled) {
 }
 
 } // namespace
+
+TEST_F(Dataset, PostOfARowThatAnotherHandleMovedOutOfViewKeepsTheOtherRows) {
+    // Rows with STATUS 2 (record order): 12/а, 2/б. The first one is edited here while
+    // another handle gives it another STATUS, so it leaves the filter before the post.
+    ttable po("tpo");
+    OpenTable(po, "ABPO.DBF", "OTDEL+POD");
+    ASSERT_TRUE(po.SetFilter("STATUS=2").ok());
+    po.SetFiltered(true);
+    ASSERT_EQ(Walk(po), (Keys{"2/б", "12/а"}));
+    po.Last();
+    ASSERT_EQ(Key(po), "12/а");
+    ASSERT_TRUE(po.Edit().ok());
+    ASSERT_TRUE(po.FieldByName("VT").SetAsInteger(7).ok());
+    DbfTable raw;
+    ASSERT_TRUE(raw.Open(dir.path / "ABPO.DBF").ok());
+    ASSERT_TRUE(raw.GoTo(2));
+    ASSERT_TRUE(raw.Edit().ok());
+    ASSERT_TRUE(raw.SetValue(3, 1.0).ok());
+    ASSERT_TRUE(raw.Post().ok());
+    // A grid repaints: the rows are worked out again, and the row left in view shows its
+    // own values, not those being edited.
+    EXPECT_EQ(po.RecordCount(), 1);
+    EXPECT_EQ(po.DisplayTextAt(0, po.FieldByName("VT")), "9");
+    ASSERT_TRUE(po.Post().ok());
+    // The post wrote the whole edited row (STATUS 2 again): both rows show.
+    EXPECT_EQ(Walk(po), (Keys{"2/б", "12/а"}));
+}
+
+TEST_F(Dataset, FieldsFollowTheirColumnsWhenAnotherProgramRebuildsTheTable) {
+    ttable po("tpo");
+    OpenTable(po, "ABPO.DBF", "OTDEL+POD");
+    ASSERT_TRUE(po.Locate("OTDEL;POD", {std::string("    7"), W1251("       в")}));
+    // Another program puts a new column first, moves VT before XA and its file into place;
+    // POD is gone.
+    const DbfValue none;
+    qm::test::MakeDbf(dir.path / "NEW.DBF",
+                      {{"NOTE", 'C', 10, 0},
+                       {"OTDEL", 'C', 5, 0},
+                       {"VT", 'N', 3, 0},
+                       {"XA", 'N', 7, 1},
+                       {"STATUS", 'N', 2, 0},
+                       {"TESTDATE", 'D', 8, 0}},
+                      {{std::string("x"), std::string("    7"), 3.0, 0.5, none, none}});
+    std::filesystem::rename(dir.path / "NEW.DBF", dir.path / "ABPO.DBF");
+    ASSERT_TRUE(po.Refresh().ok());
+    ASSERT_EQ(po.RecordCount(), 1);
+    EXPECT_EQ(po.FieldByName("XA").AsFloat(), 0.5);
+    EXPECT_TRUE(po.FieldByName("POD").IsNull());
+    ASSERT_TRUE(po.Edit().ok());
+    ASSERT_TRUE(po.FieldByName("VT").SetAsInteger(4).ok());
+    EXPECT_FALSE(po.FieldByName("POD").SetAsString("a").ok()); // no such column now
+    ASSERT_TRUE(po.Post().ok());
+    DbfTable check;
+    ASSERT_TRUE(check.Open(dir.path / "ABPO.DBF").ok());
+    ASSERT_TRUE(check.GoTo(0));
+    EXPECT_EQ(check.GetString(0), "x");
+    EXPECT_EQ(check.GetString(1), "    7");
+    EXPECT_EQ(check.GetNumber(2).value, 4.0);
+    EXPECT_EQ(check.GetNumber(3).value, 0.5);
+    EXPECT_EQ(check.GetNumber(4).state, DbfRead::Null);
+}
+
+TEST_F(Dataset, ADetailWhoseMasterGoesAwayShowsEveryRow) {
+    ttable ranged("tOTPOD");
+    ASSERT_TRUE(ranged.SetIndexName("OTDEL").ok());
+    ttable scanned("tscan");
+    {
+        ttable o("tOtdeli");
+        OpenTable(o, "ABO.DBF", "OTDEL");
+        ranged.SetMaster(&o, "OTDEL");
+        OpenTable(ranged, "ABPO.DBF", "OTDEL");
+        scanned.SetMaster(&o, "OTDEL");
+        OpenTable(scanned, "ABPO.DBF");
+        ASSERT_EQ(ranged.RecordCount(), 2);
+        ASSERT_EQ(scanned.RecordCount(), 2);
+    }
+    EXPECT_EQ(ranged.Master(), nullptr);
+    EXPECT_EQ(ranged.RecordCount(), 5);
+    EXPECT_EQ(scanned.RecordCount(), 5);
+}

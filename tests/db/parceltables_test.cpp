@@ -92,6 +92,17 @@ TEST_F(ParcelTables, PhotosKeepTheirNumbersAndGetNewOnes) {
     EXPECT_EQ(pic.MaxPicId(), 2);
     EXPECT_EQ(Rows("ABpic.DBF").size(), 2u);
 
+    // A name longer than its column is kept cut and keeps its row too.
+    const std::string longName = std::string(140, 'p') + ".jpg";
+    tpicrec d;
+    d.Init(0, longName, "", "1", "2", 42.4, 23.8, 3);
+    pic.PutPic(d);
+    EXPECT_EQ(d.pic_id, 3);
+    d.Init(0, longName, "", "1", "2", 42.4, 23.8, 5);
+    pic.PutPic(d);
+    EXPECT_EQ(d.pic_id, 3);
+    EXPECT_EQ(Rows("ABpic.DBF").size(), 3u);
+
     tpicrec found;
     ASSERT_TRUE(pic.FindPic(2, found));
     EXPECT_EQ(found.pic_typ, 4);

@@ -70,6 +70,17 @@ TEST_F(ProjectRegister, ProjectsGetNewIdsAndKeepThem) {
     EXPECT_EQ(back.status, 2);
     EXPECT_EQ(back.cs, -1);
     EXPECT_TRUE(reports.empty());
+
+    // A path longer than its column is kept cut, and still finds its project.
+    const std::string deep = std::string(230, 'd') + "/les.a";
+    tproject far;
+    far.Init(0, "EF", 2024, "", deep);
+    ProjectsTable->PutProject("EF", deep, far);
+    EXPECT_EQ(far.projid, 3);
+    ProjectsTable->PutProject("EF", deep, far);
+    EXPECT_EQ(far.projid, 3);
+    EXPECT_TRUE(ProjectsTable->FindProject("EF", deep, back));
+    EXPECT_EQ(Rows("projects.dbf").size(), 3u);
 }
 
 TEST_F(ProjectRegister, TerritoriesOfAProject) {
