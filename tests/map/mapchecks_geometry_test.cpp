@@ -214,6 +214,21 @@ TEST_F(Geometry, CombMadeIntoLinesWithOneUndoStep) {
     EXPECT_EQ(doc.MakeGreben(*straight, p), nullptr);
 }
 
+// Distances far below anything a map can show (a slip of the decimal point) neither hang
+// nor flood the document: a comb that would need more ticks than any map holds is not made.
+TEST_F(Geometry, CombOfTinyDistancesIsNotMade) {
+    tline* straight = Line({{0, 0}, {10, 0}}, 2);
+    tgrebenparams p;
+    p.H1 = p.H2 = 1;
+    p.LineType = 40;
+    for (const float d : {1e-20f, 1e-5f}) {
+        p.D1 = p.D2 = d;
+        EXPECT_TRUE(GrebenTicks(*straight, p).empty()) << d;
+        EXPECT_EQ(doc.MakeGreben(*straight, p), nullptr) << d;
+    }
+    EXPECT_EQ(LinesOfType(doc, 40), 0);
+}
+
 TEST_F(Geometry, GridCrossesMadeIntoLines) {
     doc.Bounds = {0, 0, 1500, 900};
     bool cancel = false;
