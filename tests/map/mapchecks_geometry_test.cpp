@@ -62,6 +62,18 @@ TEST_F(Geometry, DistancesAndOverlapEstimate) {
     EXPECT_EQ(area, 0);
 }
 
+// A damaged vertex far out stretches the bounds of both contours: the estimate still ends
+// soon, with the area the two share near the origin.
+TEST_F(Geometry, OverlapEstimateOfContoursWithAFarVertexEnds) {
+    tcontour* a = Pod("1", "1", {Line({{0, 0}, {100, 0}, {1e15f, 50}, {100, 100}, {0, 100}, {0, 0}})});
+    tcontour* b = Pod("1", "2", {Line({{50, 0}, {150, 0}, {1e15f, 60}, {150, 100}, {50, 100}, {50, 0}})});
+    doc.CalcAreas(false);
+    double area = 0;
+    PodOverlapArea(*a, *b, area, 10);
+    EXPECT_GT(area, 0);
+    EXPECT_LE(area, std::min(a->GrossArea, b->GrossArea));
+}
+
 TEST(Zone1970, OfAMapRectangle) {
     // Left/top corner in no zone; the right/bottom one in K9.
     EXPECT_EQ(DetectRectCoordSystem({8560000, 4600000, 0, 0}, 0, 0), 0);
