@@ -252,6 +252,15 @@ TEST_F(Geometry, GridCrossesMadeIntoLines) {
     Nom().PlotNet = false;
     DrawGridCrosses(cancel, canvas, 255, 0, 0, 10000, &doc);
     EXPECT_EQ(LinesOfType(doc, 7), 0);
+
+    // An extent stretched by a damaged element far out would take crosses without end:
+    // none are made.
+    Nom().PlotNet = true;
+    doc.Bounds = {0, 0, 1e12f, 1e12f};
+    const int32_t steps = doc.Undo->Count();
+    DrawGridCrosses(cancel, canvas, 255, 0, 0, 10000, &doc);
+    EXPECT_EQ(LinesOfType(doc, 7), 0);
+    EXPECT_EQ(doc.Undo->Count(), steps);
 }
 
 TEST_F(Geometry, SheetGridRowsColumnsAndNames) {
