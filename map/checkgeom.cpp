@@ -43,18 +43,38 @@ float ContourDistance(const tcontour& a, const tcontour& b, float tolerance) {
     return best;
 }
 
+namespace {
+
+// The most grid points of one overlap estimate.
+constexpr double MaxOverlapCells = 1e6;
+
+} // namespace
+
 void PodOverlapArea(const tcontour& a, const tcontour& b, double& area, float step) {
     tsinglerect r = a.Bounds;
     r.Intersect(b.Bounds);
     area = 0;
     if (r.Empty() || !(step > 0)) return;
     const double width = double(r.Right) - r.Left, height = double(r.Bottom) - r.Top;
-    const double hx = std::min(width, double(step)) / 2, hy = std::min(height, double(step)) / 2;
+    // Bounds stretched far by a damaged vertex would need a grid without end: the steps
+    // grow along the longer side until the grid has at most MaxOverlapCells points.
+    double stepX = step, stepY = step;
+    while (std::ceil(width / stepX) * std::ceil(height / stepY) > MaxOverlapCells) {
+        if (width / stepX >= height / stepY)
+            stepX *= 2;
+        else
+            stepY *= 2;
+    }
+    const double hx = std::min(width, stepX) / 2, hy = std::min(height, stepY) / 2;
     int64_t count = 0;
     bool tested = false, lastInside = false;
     double lastX = 0, lastY = 0, clearance = 0;
-    for (double x = r.Left + hx; x < r.Right; x += step) {
-        for (double y = r.Top + hy; y < r.Bottom; y += step) {
+    for (int64_t i = 0;; ++i) {
+        const double x = r.Left + hx + double(i) * stepX;
+        if (!(x < r.Right)) break;
+        for (int64_t j = 0;; ++j) {
+            const double y = r.Top + hy + double(j) * stepY;
+            if (!(y < r.Bottom)) break;
             if (!tested || std::hypot(x - lastX, y - lastY) >= clearance) {
                 const float fx = float(x), fy = float(y);
                 lastInside = ContourLocatePoint(&a, fx, fy) == 0 && ContourLocatePoint(&b, fx, fy) == 0;
@@ -67,7 +87,7 @@ void PodOverlapArea(const tcontour& a, const tcontour& b, double& area, float st
             if (lastInside) ++count;
         }
     }
-    area = std::min({double(count) * step * step, double(a.GrossArea), double(b.GrossArea), width * height});
+    area = std::min({double(count) * stepX * stepY, double(a.GrossArea), double(b.GrossArea), width * height});
 }
 
 void BuildContourTree(tafile& document, tcontourtree& tree) {

@@ -21,7 +21,8 @@ float ContourDistance(const tcontour& a, const tcontour& b, float tolerance);
 // An estimate of the area a and b share: the grid points, step apart over the overlap of
 // their bounds, that lie strictly inside both, a point near the last one tested in full
 // (closer than that one's distance from either boundary) taking its result; at most the
-// smaller map area and the overlap of the bounds.
+// smaller map area and the overlap of the bounds. A grid of more than 1000000 points (bounds
+// stretched by a far vertex) is made coarser along its longer side.
 void PodOverlapArea(const tcontour& a, const tcontour& b, double& area, float step);
 // Recomputes every contour's shape and puts every area contour (no linear objects) of the
 // document into the tree, ordered by the Left, then the Top of its bounds.

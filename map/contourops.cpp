@@ -26,18 +26,21 @@ void FindLabelPoint(const tcontour& contour, float& x, float& y) {
     ContourBounds(contour, box);
     const float w = box.Right - box.Left, h = box.Bottom - box.Top;
     if (!(w > 0) || !(h > 0)) return;
-    auto scan = [&](float dx, float dy, float x0, float y0) {
-        for (float px = x0; px <= box.Right; px += dx) {
-            for (float py = y0; py <= box.Bottom; py += dy) {
-                x = px;
-                y = py;
-                if (ContourLocatePoint(&contour, px, py) == 0) return true;
+    // The grid points are counted, not summed: far from the origin a step of a narrow
+    // contour may be too small to move a single on, and a sum would never reach the end.
+    auto scan = [&](int steps, double x0, double y0) {
+        const double dx = double(w) / steps, dy = double(h) / steps;
+        for (int i = 0; i <= steps && x0 + i * dx <= box.Right; ++i) {
+            for (int j = 0; j <= steps && y0 + j * dy <= box.Bottom; ++j) {
+                x = float(x0 + i * dx);
+                y = float(y0 + j * dy);
+                if (ContourLocatePoint(&contour, x, y) == 0) return true;
             }
         }
         return false;
     };
-    if (scan(w / 10, h / 10, box.Left, box.Top)) return;
-    scan(w / 100, h / 100, box.Left + w / 200, box.Top + h / 200);
+    if (scan(10, box.Left, box.Top)) return;
+    scan(100, box.Left + w / 200.0, box.Top + h / 200.0);
 }
 
 void ContourCentroid(const tcontour& contour, float& x, float& y) {

@@ -24,6 +24,11 @@ double Length(tsinglepoint a, tsinglepoint b) {
     return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
 }
 
+// The most ticks a comb may have; distances that would need more (a slip of the decimal
+// point) make no comb instead of filling the memory, or never ending when a distance is
+// too small to move on from the distance already run.
+constexpr size_t kMaxGrebenTicks = 100000;
+
 } // namespace
 
 std::vector<tgrebentick> GrebenTicks(const tline& line, const tgrebenparams& p) {
@@ -38,6 +43,7 @@ std::vector<tgrebentick> GrebenTicks(const tline& line, const tgrebenparams& p) 
         if (length == 0) continue;
         const double ux = (double(b.x) - a.x) / length, uy = (double(b.y) - a.y) / length;
         while (next <= length) {
+            if (ticks.size() >= kMaxGrebenTicks) return {};
             const bool odd = ticks.size() % 2 == 0;
             const tsinglepoint base{static_cast<float>(a.x + ux * next), static_cast<float>(a.y + uy * next)};
             ticks.push_back({base, TickTip(base, ux, uy, odd ? p.H1 : p.H2, odd ? p.A1 : p.A2)});

@@ -38,6 +38,7 @@ struct tgrebenpiece {
 // The ticks along the line's vertices: one at its first point, then d1 further, then
 // alternately d2 and d1 (the distance left over carries across vertices; segments of no
 // length are passed over). Odd ticks (1, 3, ...) use h1 and a1, even ones h2 and a2.
+// None when the distances would need more than 100000 ticks.
 std::vector<tgrebentick> GrebenTicks(const tline& line, const tgrebenparams& p);
 
 // The pieces the comb is drawn with, in the order they are made: every tick (odd ones from

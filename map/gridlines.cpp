@@ -18,6 +18,9 @@ bool Stopped(bool& cancel, trealcanvas* canvas) {
     return cancel || (canvas && canvas->CheckInter());
 }
 
+// The most crosses one walk makes.
+constexpr double MaxGridCrosses = 1e6;
+
 bool NearWhole(double v) {
     return std::fabs(v - std::round(v)) <= 0.01;
 }
@@ -39,6 +42,10 @@ void GridCrosses(bool& cancel, trealcanvas* canvas, const tsinglerect& box, doub
     const double s = scale * 0.1;
     const double r = scale * 0.0015;
     if (!(s > 0)) return;
+    // A box that would take more crosses than any map has (an extent stretched by a
+    // damaged element far out) gets none rather than crosses without end.
+    const double rows = (double(box.Bottom) - box.Top) / s + 2, columns = (double(box.Right) - box.Left) / s + 2;
+    if (!(rows * columns <= MaxGridCrosses)) return;
     bool eastwards = true;
     for (double y = std::trunc((box.Top + y0) / s) * s - y0; y <= box.Bottom; y += s) {
         auto cross = [&](double x) {

@@ -36,6 +36,7 @@ void DrawGridCrosses(bool& cancel, trealcanvas& canvas, uint32_t colour, double 
                      tafile* document);
 // The same walk handing each cross as two two-point polylines of line type 7 to the sink
 // over the box (stored coordinates); stops on the cancel flag or the canvas interrupt.
+// Nothing for a box that would take more than 1000000 crosses.
 void GridCrosses(bool& cancel, trealcanvas* canvas, const tsinglerect& box, double x0, double y0, float scale,
                  tgridsink& sink);
 

@@ -16,6 +16,7 @@
 #include "map/nomenclature.h"
 #include "map/podlabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -54,6 +55,9 @@ void ColorStroke(trealcanvas& canvas, uint32_t colour, tvec a, tvec b) {
     DrawColorLine(canvas, colour, a.x, a.y, b.x, b.y);
 }
 
+// The most pieces of a pattern along one line, or in one cycle.
+constexpr double MaxPieces = 1e6;
+
 // A repeating pattern: a long piece L, then N + 1 short pieces S, the walk starting with a
 // first piece F in the long state. The walker reports the end of every piece; a short
 // piece that ends with its counter above 0 carries an ornament.
@@ -64,10 +68,15 @@ public:
     tpatternwalker(double longPiece, double shortPiece, int n, double first)
         : l_(longPiece), s_(shortPiece), n_(n), piece_(first), counter_(n) {}
 
-    // A pattern whose pieces are all positive; anything else would never advance (the
-    // painters then draw the line plain).
-    static bool Valid(double longPiece, double shortPiece, int n) {
-        return longPiece > 0 && shortPiece > 0 && longPiece + (double(n) + 1) * shortPiece > 0;
+    // A pattern whose pieces are all positive and that returns to its long piece; anything
+    // else would never advance (the painters then draw the line plain). Pieces so small, or
+    // so many, that the line or one cycle would take more than MaxPieces of them (a damaged
+    // nomenclature) count as no pattern either, so a walk always ends soon.
+    static bool Valid(const tline& line, double longPiece, double shortPiece, int n) {
+        if (!(longPiece > 0) || !(shortPiece > 0) || n < 0) return false;
+        const double smallest = std::min(longPiece, shortPiece);
+        return (longPiece + (double(n) + 1) * shortPiece) / smallest <= MaxPieces &&
+               line.Length() / smallest <= MaxPieces;
     }
 
     int State() const { return state_; }
@@ -159,7 +168,7 @@ void DrawPolyline(trealcanvas& canvas, const tline& line, uint32_t colour) {
 
 void DrawDashed(trealcanvas& canvas, const tline& line, uint32_t colour, double dash, double gap) {
     if (!InView(canvas, line)) return;
-    if (!tpatternwalker::Valid(dash, gap, 0)) return DrawPolyline(canvas, line, colour);
+    if (!tpatternwalker::Valid(line, dash, gap, 0)) return DrawPolyline(canvas, line, colour);
     canvas.SetPenColor(colour);
     tpatternwalker walker(dash, gap, 0, dash);
     walker.Phase(line.PatternStart, dash + gap);
@@ -182,7 +191,7 @@ void DrawDashed(trealcanvas& canvas, const tline& line, uint32_t colour, double 
 
 void DrawDashDots(trealcanvas& canvas, const tline& line, uint32_t colour, int n, double longPiece, double shortPiece) {
     if (!InView(canvas, line)) return;
-    if (!tpatternwalker::Valid(longPiece, shortPiece, n)) return DrawPolyline(canvas, line, colour);
+    if (!tpatternwalker::Valid(line, longPiece, shortPiece, n)) return DrawPolyline(canvas, line, colour);
     canvas.SetPenColor(colour);
     tpatternwalker walker(longPiece, shortPiece, n, longPiece);
     walker.Phase(line.PatternStart, longPiece + (n + 1.0) * shortPiece);
@@ -209,7 +218,7 @@ void CrossTick(trealcanvas& canvas, tvec t, tvec u, double c) {
 void DrawDashEndTicks(trealcanvas& canvas, const tline& line, uint32_t colour, int n, double longPiece,
                       double shortPiece, double tick) {
     if (!InView(canvas, line)) return;
-    if (!tpatternwalker::Valid(longPiece, shortPiece, n)) return;
+    if (!tpatternwalker::Valid(line, longPiece, shortPiece, n)) return;
     canvas.SetPenColor(colour);
     tpatternwalker walker(longPiece, shortPiece, n, longPiece);
     walker.Phase(line.PatternStart, longPiece + (n + 1.0) * shortPiece);
@@ -255,7 +264,7 @@ enum class tornament { Tick, TickCircle, Dot, Arc };
 void DrawGroups(trealcanvas& canvas, const tline& line, uint32_t colour, bool& stop, int n, double longPiece,
                 double shortPiece, double size, double first, tornament kind, double radius = 0) {
     if (!InView(canvas, line)) return;
-    if (!tpatternwalker::Valid(longPiece, shortPiece, n)) return;
+    if (!tpatternwalker::Valid(line, longPiece, shortPiece, n)) return;
     canvas.SetPenColor(colour);
     tpatternwalker walker(longPiece, shortPiece, n, first);
     walker.Phase(line.PatternStart, longPiece + (n + 1.0) * shortPiece);
@@ -287,7 +296,7 @@ void DrawGroups(trealcanvas& canvas, const tline& line, uint32_t colour, bool& s
 }
 
 void DrawSideTicks(trealcanvas& canvas, const tline& line, uint32_t colour, double a, double b, double c) {
-    if (!tpatternwalker::Valid(a, a, 0)) return;
+    if (!tpatternwalker::Valid(line, a, a, 0)) return;
     canvas.SetPenColor(colour);
     tpatternwalker walker(a, a, 0, a);
     walker.Phase(line.PatternStart, 2 * a);
@@ -321,7 +330,7 @@ void DrawAlternateTicks(trealcanvas& canvas, const tline& line, uint32_t colour,
     canvas.SetPenColor(colour);
     tvec prevLeft = p0 + b * Left(u), prevRight = p0 + b * Right(u);
     Stroke(canvas, prevRight, prevLeft);
-    if (!tpatternwalker::Valid(a, a, 0)) return;
+    if (!tpatternwalker::Valid(line, a, a, 0)) return;
     tpatternwalker walker(a, a, 0, a);
     walker.Phase(line.PatternStart, 2 * a);
     bool joinLeft = true, stop = false;
@@ -342,7 +351,7 @@ void DrawAlternateTicks(trealcanvas& canvas, const tline& line, uint32_t colour,
 }
 
 void DrawSideDots(trealcanvas& canvas, const tline& line, uint32_t colour, double a, double c) {
-    if (!tpatternwalker::Valid(a, a, 0)) return;
+    if (!tpatternwalker::Valid(line, a, a, 0)) return;
     canvas.SetPenColor(colour);
     tpatternwalker walker(a, a, 0, a);
     walker.Phase(line.PatternStart, 2 * a);
@@ -358,7 +367,7 @@ void DrawSideDots(trealcanvas& canvas, const tline& line, uint32_t colour, doubl
 }
 
 void DrawChevrons(trealcanvas& canvas, const tline& line, int n, double a, double d, double b, double c) {
-    if (!tpatternwalker::Valid(a, d, 0)) return;
+    if (!tpatternwalker::Valid(line, a, d, 0)) return;
     tpatternwalker walker(a, d, 0, a);
     walker.Phase(line.PatternStart, a + d);
     bool stop = false;
@@ -376,7 +385,7 @@ void DrawChevrons(trealcanvas& canvas, const tline& line, int n, double a, doubl
 }
 
 void DrawBarbs(trealcanvas& canvas, const tline& line, uint32_t colour, double a, double b, double c) {
-    if (!tpatternwalker::Valid(a, a, 0)) return;
+    if (!tpatternwalker::Valid(line, a, a, 0)) return;
     const double length = line.Length();
     double first = a / 2, phase = line.PatternStart;
     if (length < 2 * a && length > b && length > c) {
@@ -487,7 +496,7 @@ void DrawBoxes(trealcanvas& canvas, const tline& line, uint32_t colour, double a
         const tvec u{(q.x - p.x) / len, (q.y - p.y) / len};
         Box(canvas, colour, p, u, c, c);
         Box(canvas, colour, p, u, c / 2, c / 2);
-        if (a > 0 && b >= 0) {
+        if (a > 0 && b >= 0 && len / a <= MaxPieces) {
             double pos = 0, next = (a + b) / 2 + a;
             while (len - pos - b > next) {
                 pos += next;
@@ -511,7 +520,7 @@ void DrawRoad(trealcanvas& canvas, const tline& line, uint32_t colour, double a,
     if (line.PointCount() < 2) return;
     const double w = line.Value > 0 ? line.Value : c;
     canvas.SetPenColor(colour != 0 ? 11 : 0);
-    if (!tpatternwalker::Valid(a, b, 0)) {
+    if (!tpatternwalker::Valid(line, a, b, 0)) {
         // Without a usable pattern the road is drawn whole: both sides from end to end.
         tvec prev{};
         bool first = true;
@@ -592,9 +601,10 @@ void tline::Paint(bool& stop, trealcanvas& canvas, uint32_t colour) {
     const int n = type.Points, m = type.Cross;
     const auto plain = [&] { DrawPolyline(canvas, *this, colour); };
     // A pattern with a piece or a cycle that is not positive would never advance along the
-    // line (the sizes of a new line type are 0): such a line is drawn plain.
-    const auto valid = [](double longPiece, double shortPiece, int count) {
-        return tpatternwalker::Valid(longPiece, shortPiece, count);
+    // line (the sizes of a new line type are 0), and one of far too many pieces would take
+    // for ever: such a line is drawn plain.
+    const auto valid = [this](double longPiece, double shortPiece, int count) {
+        return tpatternwalker::Valid(*this, longPiece, shortPiece, count);
     };
     const auto plainAndLabel = [&] {
         plain();

@@ -8,6 +8,8 @@
 #include "core/replacefile.h"
 #include "map/nomfilerow.h"
 
+#include <algorithm>
+#include <cassert>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -203,6 +205,23 @@ treadfile ReadWholeFile(const std::string& path, std::string& bytes, std::string
     return treadfile::ok;
 }
 
+// The entries of from copied into the entries to already has: texts of open maps point at
+// the records of their types, which must stay where they are.
+void TakeTablesInPlace(tnomtables& to, const tnomtables& from) {
+    auto take = [](auto& target, const auto& source) {
+        assert(target.size() == source.size());
+        std::copy(source.begin(), source.end(), target.begin());
+    };
+    take(to.LineTypes, from.LineTypes);
+    take(to.TextTypes, from.TextTypes);
+    take(to.UzTypes, from.UzTypes);
+    take(to.DrobTypes, from.DrobTypes);
+    take(to.FillTypes, from.FillTypes);
+    take(to.PntTypes, from.PntTypes);
+    take(to.PhotoTypes, from.PhotoTypes);
+    take(to.PenTable, from.PenTable);
+}
+
 } // namespace
 
 tnomreadresult ReadNomenclature(const std::string& fileName) {
@@ -238,7 +257,7 @@ tnomreadresult ReadNomenclature(const std::string& fileName) {
         result.Message = parsed.Message;
         return result;
     }
-    static_cast<tnomtables&>(nom) = std::move(tables);
+    TakeTablesInPlace(nom, tables);
     result.Read = true;
     SetNomenclatureScale(Engine().CurrentScale);
     return result;

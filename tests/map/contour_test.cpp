@@ -158,6 +158,12 @@ TEST_F(Contours, LabelPointsLieInside) {
     FindLabelPoint(*c, x, y); // the first inside point of the 10 x 10 grid, x outer
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, 1);
+    // A sliver far from the origin, narrower than a grid step can move a single there: the
+    // search still ends, inside.
+    tcontour* sliver = Ring(Square(50000, 0, 50000.0078125f, 10));
+    x = y = 0;
+    FindLabelPoint(*sliver, x, y);
+    EXPECT_EQ(ContourLocatePoint(sliver, x, y), 0) << x << "," << y;
 
     float cx, cy;
     ContourCentroid(*Ring(Square(0, 0, 10, 10)), cx, cy);

@@ -118,6 +118,24 @@ TEST_F(LinePaint, EveryStyleCodeDrawsWithItsSizesAndWithZeroSizes) {
     }
 }
 
+// Sizes or counts no style has (a damaged nomenclature, a far pattern start from a damaged
+// map) never keep a painter walking for ever: every style ends with a bounded drawing.
+TEST_F(LinePaint, DamagedSizesEndWithABoundedDrawing) {
+    const tsizes damaged[] = {{1e-20f, 1e-20f, 1e-20f, 1e-20f, 2, 1},
+                              {4, 2, 1, 3, -1, 1},
+                              {4, 2, 1, 3, 2147483647, 1},
+                              {4, 1e-3f, 1, 3, 2, 100000000}};
+    for (const tsizes& sizes : damaged) {
+        for (int kind = 0; kind <= 26; ++kind) {
+            Style(uint8_t(kind), sizes);
+            tline* line = Line({{0, 0}, {100, 0}, {100, 50}}, Type);
+            line->PatternStart = 1e30f;
+            const auto canvas = Paint(*line);
+            EXPECT_LT(canvas.Calls.size(), 10000u) << "style " << kind << " n " << sizes.n;
+        }
+    }
+}
+
 TEST_F(LinePaint, EveryStyleReachesTheRecordingDevice) {
     trecordingdevice device;
     trealcanvas canvas(&device, {0, 0, 400, 400}, {-10, -10, 110, 110});

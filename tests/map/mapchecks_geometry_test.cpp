@@ -62,6 +62,18 @@ TEST_F(Geometry, DistancesAndOverlapEstimate) {
     EXPECT_EQ(area, 0);
 }
 
+// A damaged vertex far out stretches the bounds of both contours: the estimate still ends
+// soon, with the area the two share near the origin.
+TEST_F(Geometry, OverlapEstimateOfContoursWithAFarVertexEnds) {
+    tcontour* a = Pod("1", "1", {Line({{0, 0}, {100, 0}, {1e15f, 50}, {100, 100}, {0, 100}, {0, 0}})});
+    tcontour* b = Pod("1", "2", {Line({{50, 0}, {150, 0}, {1e15f, 60}, {150, 100}, {50, 100}, {50, 0}})});
+    doc.CalcAreas(false);
+    double area = 0;
+    PodOverlapArea(*a, *b, area, 10);
+    EXPECT_GT(area, 0);
+    EXPECT_LE(area, std::min(a->GrossArea, b->GrossArea));
+}
+
 TEST(Zone1970, OfAMapRectangle) {
     // Left/top corner in no zone; the right/bottom one in K9.
     EXPECT_EQ(DetectRectCoordSystem({8560000, 4600000, 0, 0}, 0, 0), 0);
@@ -214,6 +226,21 @@ TEST_F(Geometry, CombMadeIntoLinesWithOneUndoStep) {
     EXPECT_EQ(doc.MakeGreben(*straight, p), nullptr);
 }
 
+// Distances far below anything a map can show (a slip of the decimal point) neither hang
+// nor flood the document: a comb that would need more ticks than any map holds is not made.
+TEST_F(Geometry, CombOfTinyDistancesIsNotMade) {
+    tline* straight = Line({{0, 0}, {10, 0}}, 2);
+    tgrebenparams p;
+    p.H1 = p.H2 = 1;
+    p.LineType = 40;
+    for (const float d : {1e-20f, 1e-5f}) {
+        p.D1 = p.D2 = d;
+        EXPECT_TRUE(GrebenTicks(*straight, p).empty()) << d;
+        EXPECT_EQ(doc.MakeGreben(*straight, p), nullptr) << d;
+    }
+    EXPECT_EQ(LinesOfType(doc, 40), 0);
+}
+
 TEST_F(Geometry, GridCrossesMadeIntoLines) {
     doc.Bounds = {0, 0, 1500, 900};
     bool cancel = false;
@@ -225,6 +252,15 @@ TEST_F(Geometry, GridCrossesMadeIntoLines) {
     Nom().PlotNet = false;
     DrawGridCrosses(cancel, canvas, 255, 0, 0, 10000, &doc);
     EXPECT_EQ(LinesOfType(doc, 7), 0);
+
+    // An extent stretched by a damaged element far out would take crosses without end:
+    // none are made.
+    Nom().PlotNet = true;
+    doc.Bounds = {0, 0, 1e12f, 1e12f};
+    const int32_t steps = doc.Undo->Count();
+    DrawGridCrosses(cancel, canvas, 255, 0, 0, 10000, &doc);
+    EXPECT_EQ(LinesOfType(doc, 7), 0);
+    EXPECT_EQ(doc.Undo->Count(), steps);
 }
 
 TEST_F(Geometry, SheetGridRowsColumnsAndNames) {

@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/strokefont.h"
 #include "map/nomenclature.h"
+#include "map/text.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,19 @@ TEST_F(NomFileTest, WhichFileIsRead) {
     EXPECT_FLOAT_EQ(Engine().CurrentScale, 10000.0f);
     EXPECT_EQ(Nom().CurNom, folder_.string() + "/Quillmarsh.nom");
     EXPECT_EQ(Nom().UzTypes[1].Kind, '!');
+}
+
+// Texts of an open map point at their type's style record; a reading of another file (the
+// reload of the nomenclature, a map naming its own) changes the records they point at and
+// never frees them under the texts.
+TEST_F(NomFileTest, TextsKeepTheirTypesStyleAcrossAReading) {
+    ttext text(5);
+    ASSERT_EQ(text.StyleRec, &Nom().TextTypes[5]);
+    ASSERT_TRUE(ReadNomenclature(Fixture("v300.nom")).Read);
+    EXPECT_EQ(text.StyleRec, &Nom().TextTypes[5]);
+    ASSERT_TRUE(ReadNomenclature(Fixture("v201.nom")).Read);
+    EXPECT_EQ(text.StyleRec, &Nom().TextTypes[5]);
+    EXPECT_EQ(text.StyleRec->Height, Nom().TextTypes[5].Height);
 }
 
 TEST_F(NomFileTest, PensThematicBlocksAndRunTogetherFields) {
