@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -70,9 +71,26 @@ bool tpnttree::Add(tpnt* point) {
 void tpnttree::Remove(tpnt* point) {
     if (point->Tree != this) return;
     tbaseobject* held = nullptr;
-    if (Delete(point, held) && held != point) {
+    const bool found = Delete(point, held);
+    if (found && held != point) {
         // The tolerance found a neighbour equal to this point: put it back.
         Insert(held);
+    }
+    if (!found || held != point) {
+        // The tolerance makes the order not transitive within a cluster of points a
+        // centimetre or two apart, so the ordered search can miss a point the tree holds.
+        // The tree must never keep a point that may be freed: it is filed again without it.
+        std::vector<tpnt*> others;
+        std::function<void(const tptrnode*)> collect = [&](const tptrnode* node) {
+            if (!node) return;
+            collect(node->left);
+            if (node->item != point) others.push_back(static_cast<tpnt*>(node->item));
+            collect(node->right);
+        };
+        collect(Root());
+        Done();
+        for (tpnt* other : others)
+            Add(other);
     }
     point->Tree = nullptr;
 }
