@@ -143,7 +143,11 @@ TEST_F(CadSearch, ContoursAreFoundByNumberShownAndListed) {
 TEST_F(CadSearch, RowsOfADataSetSelectTheirParcels) {
     Build();
     MakeDbf(dir.path / "FOUND.DBF", {{"ID", 'C', 20, 0}},
-            {{std::string("12.345")}, {std::string("12034600")}, {std::string("99.1")}, {std::string("12.345.1")}});
+            {{std::string("12.345")},
+             {std::string("12034600")},
+             {std::string("99.1")},
+             {std::string("12.345.1")},
+             {std::string("1e300")}});
     ttable rows("found");
     rows.SetDatabaseName(dir.Folder());
     rows.SetTableName("FOUND");
