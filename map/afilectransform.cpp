@@ -19,9 +19,15 @@
 
 namespace qm {
 
-void tafilec::ChangeCoordSystem(int from, int to, bool roundOrigin, double originX, double originY) {
-    if (from == to || from < CoordSysUndefined || from > 10 || to < CoordSysUndefined || to > 10) return;
-    TransformCoords(ProjectionTable().Record(from, to), roundOrigin, originX, originY);
+bool tafilec::ChangeCoordSystem(int from, int to, bool roundOrigin, double originX, double originY) {
+    if (!ValidCoordSys(from) || !ValidCoordSys(to)) return false;
+    if (from == to) return true;
+    // Without a conversion every point would keep its place while the caller gives the map
+    // the new system's number.
+    const tcoordtrans& record = ProjectionTable().Record(from, to);
+    if (!record.Defined()) return false;
+    TransformCoords(record, roundOrigin, originX, originY);
+    return true;
 }
 
 void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, double originX, double originY) {

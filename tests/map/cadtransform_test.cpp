@@ -63,8 +63,16 @@ TEST_F(CadTransform, ARoundedOriginMovesByWhole100Kilometres) {
     EXPECT_DOUBLE_EQ(doc->OriginX, 0);
     EXPECT_DOUBLE_EQ(point2->Y, 50300);
     // The same system on both sides changes nothing.
-    doc->ChangeCoordSystem(3, 3, true, 0, 0);
+    EXPECT_TRUE(doc->ChangeCoordSystem(3, 3, true, 0, 0));
     EXPECT_DOUBLE_EQ(point2->Y, 50300);
+    // A pair without any conversion (1930 zone 8 to the Sofia system) is refused and the
+    // map stays as it was, so that it is never given the new system's number unconverted;
+    // so are numbers outside the table.
+    for (auto [from, to] : {std::pair{6, 10}, std::pair{3, 11}, std::pair{-2, 3}}) {
+        EXPECT_FALSE(doc->ChangeCoordSystem(from, to, false, 1000, 1000)) << from << " " << to;
+        EXPECT_DOUBLE_EQ(doc->OriginY, 200000);
+        EXPECT_DOUBLE_EQ(point2->Y, 50300);
+    }
 }
 
 TEST(CadZone, TheZoneOfAnExtentIsThatOfItsFirstCornerOrElseTheOpposite) {
