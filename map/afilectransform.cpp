@@ -16,6 +16,7 @@
 
 #include <bit>
 #include <cmath>
+#include <vector>
 
 namespace qm {
 
@@ -82,13 +83,25 @@ void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, doubl
             convertFloat(text->X, text->Y);
             text->CalcBounds();
         }
-    for (tuzchain& chain : UzChains)
+    // The signs of a type leave their tree together and are filed again once all have
+    // moved: moved one by one, a sign landing where a neighbour still stood (crosses of a
+    // kilometre grid under a shift by whole kilometres) would leave the tree for good.
+    std::vector<tuz*> filed;
+    for (tuzchain& chain : UzChains) {
+        filed.clear();
         for (tuz* sign = chain.Head; sign; sign = sign->Next) {
+            if (sign->Tree == chain.Tree) {
+                chain.Tree->Remove(sign);
+                filed.push_back(sign);
+            }
             float x = sign->X, y = sign->Y;
             convertFloat(x, y);
             sign->SetPos(x, y);
             sign->CalcBounds();
         }
+        for (tuz* sign : filed)
+            chain.Tree->Add(sign);
+    }
     for (tpntkind& kind : *PntKinds) {
         for (tpnt* point = kind.Head; point; point = point->Next) {
             convert(point->X, point->Y);

@@ -75,6 +75,30 @@ TEST_F(CadTransform, ARoundedOriginMovesByWhole100Kilometres) {
     }
 }
 
+TEST_F(CadTransform, SignsOnAGridKeepTheirPlacesInTheTreeWhenMovedOntoEachOther) {
+    Build(false);
+    // Kilometre crosses one grid step apart; the transformation moves each onto the place
+    // its neighbour held before.
+    std::vector<tuz*> crosses;
+    for (float y : {140.0f, 120.0f, 100.0f}) {
+        tuz* s = nullptr;
+        NewUzAt(s, SignType, 800, y, 0);
+        ASSERT_TRUE(doc->InsertUz(s, SignType));
+        crosses.push_back(s);
+    }
+    tcoordtrans shift;
+    shift.Init(CoordSystem(0), CoordSystem(1));
+    shift.kind = tcoordtrans::KindPolynomial;
+    shift.X0 = 20;
+    doc->TransformCoords(shift, false, 0, 0);
+    for (tuz* s : crosses) {
+        EXPECT_EQ(s->Tree, doc->UzChains[SignType].Tree) << s->Y;
+        EXPECT_FLOAT_EQ(s->X, 800);
+    }
+    EXPECT_FLOAT_EQ(crosses[2]->Y, 120);
+    EXPECT_EQ(sign->Tree, doc->UzChains[SignType].Tree);
+}
+
 TEST(CadZone, TheZoneOfAnExtentIsThatOfItsFirstCornerOrElseTheOpposite) {
     struct row {
         double originX, originY;
