@@ -138,7 +138,16 @@ void tpnt::SetHeight(float height) {
 }
 
 void tpnt::SetAngle(float angle) {
-    LabelAngle = static_cast<uint8_t>(std::nearbyint(angle / std::numbers::pi * 100));
+    // The byte holds a direction, so it is taken within one turn (200 units): a label turned
+    // below the point (a negative angle) or past a full turn keeps its direction instead of
+    // wrapping round to another one.
+    if (!std::isfinite(angle)) {
+        LabelAngle = 0;
+        return;
+    }
+    double units = std::fmod(std::nearbyint(angle / std::numbers::pi * 100), 200.0);
+    if (units < 0) units += 200;
+    LabelAngle = static_cast<uint8_t>(units);
 }
 
 void tpnt::GetPos(float& x, float& y) const {

@@ -169,6 +169,14 @@ TEST_F(SurveyPoint, AnglesCountInHundredthsOfAHalfTurn) {
     auto p = Point(6, 0, 0);
     p->SetAngle(float(std::numbers::pi));
     EXPECT_EQ(p->LabelAngle, 100);
+    // Directions below 0 or beyond a full turn (a label turned downwards gives -pi/2) are
+    // kept as the same direction within one turn; no direction at all is none.
+    const float pi = float(std::numbers::pi);
+    for (auto [angle, stored] : {std::pair{-pi / 2, 150}, std::pair{3 * pi, 100}, std::pair{-2 * pi, 0},
+                                 std::pair{2.5f * pi, 50}, std::pair{std::nanf(""), 0}}) {
+        p->SetAngle(angle);
+        EXPECT_EQ(p->LabelAngle, stored) << angle;
+    }
     p->LabelAngle = 50;
     float angle = 0;
     p->GetAngle(angle);
