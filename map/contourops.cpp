@@ -26,9 +26,16 @@ void FindLabelPoint(const tcontour& contour, float& x, float& y) {
     ContourBounds(contour, box);
     const float w = box.Right - box.Left, h = box.Bottom - box.Top;
     if (!(w > 0) || !(h > 0)) return;
-    auto scan = [&](float dx, float dy, float x0, float y0) {
-        for (float px = x0; px <= box.Right; px += dx) {
-            for (float py = y0; py <= box.Bottom; py += dy) {
+    // The grid points are counted, not stepped to: far from the reference point a step of
+    // a small contour is below the spacing of singles, and adding it would never get on.
+    auto scan = [&](int steps, float x0, float y0) {
+        const float dx = w / float(steps), dy = h / float(steps);
+        for (int i = 0; i <= steps; ++i) {
+            const float px = x0 + float(i) * dx;
+            if (!(px <= box.Right)) break;
+            for (int j = 0; j <= steps; ++j) {
+                const float py = y0 + float(j) * dy;
+                if (!(py <= box.Bottom)) break;
                 x = px;
                 y = py;
                 if (ContourLocatePoint(&contour, px, py) == 0) return true;
@@ -36,8 +43,8 @@ void FindLabelPoint(const tcontour& contour, float& x, float& y) {
         }
         return false;
     };
-    if (scan(w / 10, h / 10, box.Left, box.Top)) return;
-    scan(w / 100, h / 100, box.Left + w / 200, box.Top + h / 200);
+    if (scan(10, box.Left, box.Top)) return;
+    scan(100, box.Left + w / 200, box.Top + h / 200);
 }
 
 void ContourCentroid(const tcontour& contour, float& x, float& y) {
