@@ -250,6 +250,8 @@ bool IsStoredCoordPair(int source, int target) {
 
 CoordTransData ParseCoordTransData(std::string_view text, const std::string& fileName) {
     Parser parser(fileName);
+    // An editor may have put the UTF-8 byte-order mark before the first line.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int lineNo = 0;
     while (!text.empty()) {
         const size_t eol = text.find('\n');

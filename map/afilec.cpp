@@ -67,7 +67,9 @@ tafilec::~tafilec() {
     if (!FileName.empty() && SettingsKnown) {
         try {
             const tfilenameparts parts = SplitFileName(FileName);
-            const std::string ini = parts.folder + parts.name + ".ini";
+            // The map's own settings file, whatever the case of its name ("CAD.INI").
+            const std::string named = parts.folder + parts.name + ".ini";
+            const std::string ini = FindFileNoCase(named).value_or(named);
             if (!(FileExistsFind(ini) && FileLockedOrReadOnly(ini))) {
                 MemIniFile file = MemIniFile::Open(ini);
                 Zemls->WritePlanKinds(file);

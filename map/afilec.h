@@ -179,7 +179,10 @@ public:
     void DrawPen(bool& stop, trealcanvas& canvas, bool withItems);
 
     // --- Coordinate systems (map/afilectransform.cpp) ---
-    void ChangeCoordSystem(int from, int to, bool roundOrigin, double originX, double originY);
+    // Converts the map from system `from` into system `to` (-1..10) through the record of
+    // the pair. False, with the map left as it was, when a number is out of range or the
+    // pair has no conversion; true (nothing to do) for the same system on both sides.
+    [[nodiscard]] bool ChangeCoordSystem(int from, int to, bool roundOrigin, double originX, double originY);
     void TransformCoords(const tcoordtrans& record, bool roundOrigin, double originX, double originY);
 
     // --- Contour tables and showing a contour ---

@@ -113,8 +113,13 @@ void tafilecs::SetVisible(tafilec& map, bool visible) {
 }
 
 void tafilecs::Remove(tafilec& map) {
-    const int32_t index = Docs.IndexOf(&map);
-    if (index >= 0) Docs.AtFree(index);
+    // Found as this very document: a map renamed while attached (the suffix of a new
+    // coordinate system) is no longer where its name would sort.
+    for (int32_t i = 0; i < Docs.Count(); ++i)
+        if (Docs.Item(i) == &map) {
+            Docs.AtFree(i);
+            return;
+        }
 }
 
 namespace {

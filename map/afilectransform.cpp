@@ -16,12 +16,19 @@
 
 #include <bit>
 #include <cmath>
+#include <vector>
 
 namespace qm {
 
-void tafilec::ChangeCoordSystem(int from, int to, bool roundOrigin, double originX, double originY) {
-    if (from == to || from < CoordSysUndefined || from > 10 || to < CoordSysUndefined || to > 10) return;
-    TransformCoords(ProjectionTable().Record(from, to), roundOrigin, originX, originY);
+bool tafilec::ChangeCoordSystem(int from, int to, bool roundOrigin, double originX, double originY) {
+    if (!ValidCoordSys(from) || !ValidCoordSys(to)) return false;
+    if (from == to) return true;
+    // Without a conversion every point would keep its place while the caller gives the map
+    // the new system's number.
+    const tcoordtrans& record = ProjectionTable().Record(from, to);
+    if (!record.Defined()) return false;
+    TransformCoords(record, roundOrigin, originX, originY);
+    return true;
 }
 
 void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, double originX, double originY) {
@@ -76,13 +83,25 @@ void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, doubl
             convertFloat(text->X, text->Y);
             text->CalcBounds();
         }
-    for (tuzchain& chain : UzChains)
+    // The signs of a type leave their tree together and are filed again once all have
+    // moved: moved one by one, a sign landing where a neighbour still stood (crosses of a
+    // kilometre grid under a shift by whole kilometres) would leave the tree for good.
+    std::vector<tuz*> filed;
+    for (tuzchain& chain : UzChains) {
+        filed.clear();
         for (tuz* sign = chain.Head; sign; sign = sign->Next) {
+            if (sign->Tree == chain.Tree) {
+                chain.Tree->Remove(sign);
+                filed.push_back(sign);
+            }
             float x = sign->X, y = sign->Y;
             convertFloat(x, y);
             sign->SetPos(x, y);
             sign->CalcBounds();
         }
+        for (tuz* sign : filed)
+            chain.Tree->Add(sign);
+    }
     for (tpntkind& kind : *PntKinds) {
         for (tpnt* point = kind.Head; point; point = point->Next) {
             convert(point->X, point->Y);

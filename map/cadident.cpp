@@ -63,7 +63,13 @@ int64_t ParseCadId(std::string_view text, int32_t& objectNumber) {
         text.remove_prefix(dot + 1);
     }
     objectNumber = static_cast<int32_t>(parts[3]);
-    return (parts[0] * 10000 + parts[1]) * 100 + parts[2];
+    // A number too large for the identifier is no identifier: it counts 0 like an
+    // unreadable text, rather than wrapping round to the number of another object.
+    int64_t n = 0;
+    if (__builtin_mul_overflow(parts[0], int64_t{10000}, &n) || __builtin_add_overflow(n, parts[1], &n) ||
+        __builtin_mul_overflow(n, int64_t{100}, &n) || __builtin_add_overflow(n, parts[2], &n))
+        return 0;
+    return n;
 }
 
 std::string FormatCadIdParts(int64_t rajon, int64_t imot, int64_t sgrada, int32_t objectNumber) {

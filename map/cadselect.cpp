@@ -63,9 +63,13 @@ void MarkCadObjectsFromDataSet(tafilec& document, tdataset& data, int32_t mode, 
         const std::string text = TrimSpaces(ColumnText(data, 0));
         int32_t objectNo = 0;
         int64_t number;
-        if (text.find('.') == std::string::npos)
-            number = static_cast<int64_t>(std::nearbyint(ValRealTrim(text)));
-        else
+        if (text.find('.') == std::string::npos) {
+            // A value beyond any identifier (a damaged row) names no contour; converting
+            // it to an integer would be undefined.
+            const double value = std::nearbyint(ValRealTrim(text));
+            if (!(std::fabs(value) < 9.2e18)) return;
+            number = static_cast<int64_t>(value);
+        } else
             number = ParseCadId(text, objectNo);
         if (!document.FindContourCached(1, std::to_string(number), objectNo)) return;
         tcontour* c = document.FoundContour;

@@ -43,6 +43,8 @@ tcontour* tcontourgroup::First() const {
 }
 
 bool tcontourgroup::FindByNumber(std::string_view number, int32_t objectNo, tcontour*& contour) const {
+    // No contour holds an object number beyond its 16 bits; cut short, it would name another.
+    if (objectNo < INT16_MIN || objectNo > INT16_MAX) return false;
     tcontour probe;
     probe.Name = PadLeftSpaces(TrimSpaces(number), 10);
     probe.ObjectNo = static_cast<int16_t>(objectNo);

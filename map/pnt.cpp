@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -70,9 +71,26 @@ bool tpnttree::Add(tpnt* point) {
 void tpnttree::Remove(tpnt* point) {
     if (point->Tree != this) return;
     tbaseobject* held = nullptr;
-    if (Delete(point, held) && held != point) {
+    const bool found = Delete(point, held);
+    if (found && held != point) {
         // The tolerance found a neighbour equal to this point: put it back.
         Insert(held);
+    }
+    if (!found || held != point) {
+        // The tolerance makes the order not transitive within a cluster of points a
+        // centimetre or two apart, so the ordered search can miss a point the tree holds.
+        // The tree must never keep a point that may be freed: it is filed again without it.
+        std::vector<tpnt*> others;
+        std::function<void(const tptrnode*)> collect = [&](const tptrnode* node) {
+            if (!node) return;
+            collect(node->left);
+            if (node->item != point) others.push_back(static_cast<tpnt*>(node->item));
+            collect(node->right);
+        };
+        collect(Root());
+        Done();
+        for (tpnt* other : others)
+            Add(other);
     }
     point->Tree = nullptr;
 }
@@ -120,7 +138,16 @@ void tpnt::SetHeight(float height) {
 }
 
 void tpnt::SetAngle(float angle) {
-    LabelAngle = static_cast<uint8_t>(std::nearbyint(angle / std::numbers::pi * 100));
+    // The byte holds a direction, so it is taken within one turn (200 units): a label turned
+    // below the point (a negative angle) or past a full turn keeps its direction instead of
+    // wrapping round to another one.
+    if (!std::isfinite(angle)) {
+        LabelAngle = 0;
+        return;
+    }
+    double units = std::fmod(std::nearbyint(angle / std::numbers::pi * 100), 200.0);
+    if (units < 0) units += 200;
+    LabelAngle = static_cast<uint8_t>(units);
 }
 
 void tpnt::GetPos(float& x, float& y) const {

@@ -34,6 +34,12 @@ TEST(CadIdent, NumbersAndTheirTexts) {
     int32_t o = -1;
     EXPECT_EQ(ParseCadId("345", o), 345 * 1000000LL) << "a text without dots is a district";
     EXPECT_EQ(o, 0);
+    // A district too large for the identifier reads as an unreadable text does.
+    for (const char* text : {"922337203685478.0", "99999999999999999.1.2", "-922337203685478"}) {
+        o = -1;
+        EXPECT_EQ(ParseCadId(text, o), 0) << text;
+    }
+    EXPECT_EQ(ParseCadId("9223372036854.7758.7", o), 9223372036854775807LL) << "the largest that fits";
     EXPECT_EQ(FormatCadIdParts(12, 345, 0, 0), "12.345");
     EXPECT_EQ(FormatCadIdStr("abc", 0, false), "0");
 }

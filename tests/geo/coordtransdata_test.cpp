@@ -44,6 +44,11 @@ TEST(CoordTransData, ReadsARecord) {
     EXPECT_EQ(static_cast<double>(r.forwardNorthing[6]), 0);
     EXPECT_EQ(static_cast<double>(r.forwardEasting[2]), static_cast<double>(0.999285135L));
 
+    // Saved by an editor that puts the UTF-8 mark at the start, the file reads the same.
+    const CoordTransData marked = ParseCoordTransData(std::string("\xEF\xBB\xBF") + goodRecord, "coordtrans.txt");
+    EXPECT_TRUE(marked.problems.empty()) << Utf8(marked.problems.front());
+    EXPECT_EQ(marked.records.size(), 1u);
+
     // Defaults: 15 terms, origins 0, the window that admits every point.
     const CoordTransData defaults = ParseCoordTransData("record 8 10\n"
                                                         "forward_northing 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n"

@@ -202,6 +202,19 @@ TEST_F(CadDrawing, ALabelOutsideTheFrameMovesToTheVisiblePartOfItsParcel) {
     EXPECT_EQ(*std::min_element(xs.begin(), xs.end()), 190) << "the centre of (100..280) x (100..300)";
 }
 
+TEST_F(CadDrawing, TheFloorLabelPointOfATinyBuildingFarFromTheOriginIsFound) {
+    Build(false);
+    // A triangle of 10 cm, 300 km from the reference point: the search grid's steps are
+    // smaller than the spacing of singles there, and the building's lower middle lies
+    // outside it.
+    const float x = 300000, y = 300000, d = 0.1f;
+    tline* edge = AddLine(ParcelLine, {{x, y}, {x + d, y + d}, {x, y + d}, {x, y}});
+    tcontour* shed = AddContour(1, Building1 + 1, x, y, {{edge, true}});
+    ComputeSecondLabelPoint(*shed);
+    EXPECT_NEAR(shed->Label2X, x, 0.2);
+    EXPECT_NEAR(shed->Label2Y, y, 0.2);
+}
+
 TEST_F(CadDrawing, RegistryPointsShowTheirNumbers) {
     Build();
     Nom().ShowRegistryPoints = 1;

@@ -167,6 +167,17 @@ TEST_F(CadSheet, AttachedDocumentsAreHeldOnceAndReadOnFirstUse) {
     EXPECT_EQ(found, s);
     set.Remove(*other);
     EXPECT_EQ(set.Count(), 1);
+
+    // A map renamed while attached (a transformation gives it the suffix of its new
+    // coordinate system) is still the one removed, and the only one.
+    auto z = std::make_unique<tafilec>(&window, tsinglerect{0, 0, 1000, 1000});
+    z->FileName = (dir.path / "zz.A").string();
+    ASSERT_TRUE(set.Insert(z.get()));
+    tafilec* renamed = z.release();
+    renamed->FileName = (dir.path / "aa_UTM35.A").string();
+    set.Remove(*renamed);
+    EXPECT_EQ(set.Count(), 1);
+    EXPECT_EQ(set.Item(0), first);
 }
 
 } // namespace

@@ -136,10 +136,47 @@ TEST_F(SurveyPoint, APointIsFiledAgainAroundEveryMoveAndHeightChange) {
     EXPECT_FALSE(tree.Search(probe.get(), found));
 }
 
+TEST_F(SurveyPoint, APointTakenOutOfAClusterLeavesNoTraceInTheTree) {
+    // Within the centimetre the numbers decide, farther apart the x: a is after c by number,
+    // b after a by x, yet b before c by number. After a leaves, c stands above b, and the
+    // ordered search for b goes the wrong way.
+    tpnttree tree;
+    auto a = Point(6, 0.006, 0, "8");
+    auto b = Point(6, 0.018, 0, "0");
+    auto c = Point(6, 0.012, 0, "6");
+    for (tpnt* p : {a.get(), b.get(), c.get()})
+        ASSERT_TRUE(tree.Add(p));
+    auto filed = [&] {
+        std::vector<tpnt*> out;
+        std::function<void(const tptrnode*)> walk = [&](const tptrnode* n) {
+            if (!n) return;
+            walk(n->left);
+            out.push_back(static_cast<tpnt*>(n->item));
+            walk(n->right);
+        };
+        walk(tree.Root());
+        return out;
+    };
+    a.reset();
+    EXPECT_EQ(filed(), (std::vector<tpnt*>{c.get(), b.get()}));
+    // Destroying b must take it out: the tree may not keep a freed point.
+    b.reset();
+    EXPECT_EQ(filed(), std::vector<tpnt*>{c.get()});
+    EXPECT_EQ(c->Tree, &tree);
+}
+
 TEST_F(SurveyPoint, AnglesCountInHundredthsOfAHalfTurn) {
     auto p = Point(6, 0, 0);
     p->SetAngle(float(std::numbers::pi));
     EXPECT_EQ(p->LabelAngle, 100);
+    // Directions below 0 or beyond a full turn (a label turned downwards gives -pi/2) are
+    // kept as the same direction within one turn; no direction at all is none.
+    const float pi = float(std::numbers::pi);
+    for (auto [angle, stored] : {std::pair{-pi / 2, 150}, std::pair{3 * pi, 100}, std::pair{-2 * pi, 0},
+                                 std::pair{2.5f * pi, 50}, std::pair{std::nanf(""), 0}}) {
+        p->SetAngle(angle);
+        EXPECT_EQ(p->LabelAngle, stored) << angle;
+    }
     p->LabelAngle = 50;
     float angle = 0;
     p->GetAngle(angle);

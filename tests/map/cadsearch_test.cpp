@@ -121,6 +121,7 @@ TEST_F(CadSearch, ContoursAreFoundByNumberShownAndListed) {
     ASSERT_TRUE(doc->FindContourCached(1, "12034600", 0));
     EXPECT_EQ(doc->FoundContour, parcel2);
     EXPECT_FALSE(doc->FindContourCached(1, "12034600", 2)) << "no separate object 2";
+    EXPECT_FALSE(doc->FindContourCached(1, "12034600", 65536)) << "no object number beyond what a contour holds";
     EXPECT_EQ(doc->FoundContour, nullptr);
     EXPECT_TRUE(doc->ShowContour(1, true, 0, Parcel1));
     EXPECT_FALSE(doc->ShowContour(1, true, 0, 99000000));
@@ -143,7 +144,11 @@ TEST_F(CadSearch, ContoursAreFoundByNumberShownAndListed) {
 TEST_F(CadSearch, RowsOfADataSetSelectTheirParcels) {
     Build();
     MakeDbf(dir.path / "FOUND.DBF", {{"ID", 'C', 20, 0}},
-            {{std::string("12.345")}, {std::string("12034600")}, {std::string("99.1")}, {std::string("12.345.1")}});
+            {{std::string("12.345")},
+             {std::string("12034600")},
+             {std::string("99.1")},
+             {std::string("12.345.1")},
+             {std::string("1e300")}});
     ttable rows("found");
     rows.SetDatabaseName(dir.Folder());
     rows.SetTableName("FOUND");

@@ -63,8 +63,40 @@ TEST_F(CadTransform, ARoundedOriginMovesByWhole100Kilometres) {
     EXPECT_DOUBLE_EQ(doc->OriginX, 0);
     EXPECT_DOUBLE_EQ(point2->Y, 50300);
     // The same system on both sides changes nothing.
-    doc->ChangeCoordSystem(3, 3, true, 0, 0);
+    EXPECT_TRUE(doc->ChangeCoordSystem(3, 3, true, 0, 0));
     EXPECT_DOUBLE_EQ(point2->Y, 50300);
+    // A pair without any conversion (1930 zone 8 to the Sofia system) is refused and the
+    // map stays as it was, so that it is never given the new system's number unconverted;
+    // so are numbers outside the table.
+    for (auto [from, to] : {std::pair{6, 10}, std::pair{3, 11}, std::pair{-2, 3}}) {
+        EXPECT_FALSE(doc->ChangeCoordSystem(from, to, false, 1000, 1000)) << from << " " << to;
+        EXPECT_DOUBLE_EQ(doc->OriginY, 200000);
+        EXPECT_DOUBLE_EQ(point2->Y, 50300);
+    }
+}
+
+TEST_F(CadTransform, SignsOnAGridKeepTheirPlacesInTheTreeWhenMovedOntoEachOther) {
+    Build(false);
+    // Kilometre crosses one grid step apart; the transformation moves each onto the place
+    // its neighbour held before.
+    std::vector<tuz*> crosses;
+    for (float y : {140.0f, 120.0f, 100.0f}) {
+        tuz* s = nullptr;
+        NewUzAt(s, SignType, 800, y, 0);
+        ASSERT_TRUE(doc->InsertUz(s, SignType));
+        crosses.push_back(s);
+    }
+    tcoordtrans shift;
+    shift.Init(CoordSystem(0), CoordSystem(1));
+    shift.kind = tcoordtrans::KindPolynomial;
+    shift.X0 = 20;
+    doc->TransformCoords(shift, false, 0, 0);
+    for (tuz* s : crosses) {
+        EXPECT_EQ(s->Tree, doc->UzChains[SignType].Tree) << s->Y;
+        EXPECT_FLOAT_EQ(s->X, 800);
+    }
+    EXPECT_FLOAT_EQ(crosses[2]->Y, 120);
+    EXPECT_EQ(sign->Tree, doc->UzChains[SignType].Tree);
 }
 
 TEST(CadZone, TheZoneOfAnExtentIsThatOfItsFirstCornerOrElseTheOpposite) {

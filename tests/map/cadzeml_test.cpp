@@ -82,6 +82,19 @@ TEST_F(CadTerritory, TheMapSettingsKeepThePlanKindsUnlessTheFileIsReadOnly) {
     Build();
     doc.reset();
     EXPECT_EQ(ReadBytes(ini), "[44149]\r\nkadplan=9\r\n");
+
+    // A settings file named in capitals, as maps brought from other systems have it, is
+    // the map's own: it is updated, and never joined by a second file in small letters.
+    std::filesystem::remove(ini);
+    const std::filesystem::path upper = dir.path / "CAD.INI";
+    WriteBytes(upper, "[44149]\r\nkadplan=9\r\n[other]\r\nkey=1\r\n");
+    Build();
+    doc->CurZeml->KadPlan = 4;
+    doc.reset();
+    EXPECT_FALSE(std::filesystem::exists(ini));
+    const MemIniFile kept = MemIniFile::Open(upper.string());
+    EXPECT_EQ(kept.ReadInteger("44149", "kadplan", 0), 4);
+    EXPECT_EQ(kept.ReadInteger("other", "key", 0), 1);
 }
 
 TEST_F(CadTerritory, ADocumentWithoutAFolderHasNoTablesAndEveryUserCopes) {
