@@ -57,7 +57,7 @@ tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
     std::string error;
     if (!WriteFileReplacing(fileName, bytes, &error)) {
         if (!keep.empty()) fs::remove(keep, ec);
-        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + error;
+        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + Shown(error);
         return result;
     }
     if (!keep.empty()) {

@@ -471,8 +471,12 @@ TEST_F(ForestMapTest, FailedSaveReportsAndKeepsTheOldFileAndTheUnsavedState) {
 TEST_F(ForestMapTest, FailedSaveIntoAMissingFolderKeepsTheDocumentUnsaved) {
     tafile doc(nullptr);
     doc.Saved = 0;
-    const tmapfileresult result = SaveToFile(doc, (folder_ / "no" / "such" / "X.A").string());
+    const tmapfileresult result = SaveToFile(doc, (folder_ / "Карти" / "Няма" / "X.A").string());
     EXPECT_FALSE(result.Ok);
+    // The message is Windows-1251 throughout, the reason with the path included.
+    EXPECT_EQ(result.Message.find("Карти"), std::string::npos);
+    EXPECT_NE(result.Message.find(W1251("Карти/Няма/X.A: ")), std::string::npos);
+    EXPECT_NE(result.Message.rfind(W1251("Карти/Няма/X.A")), result.Message.find(W1251("Карти/Няма/X.A")));
     EXPECT_EQ(doc.Saved, 0);
     EXPECT_EQ(doc.FileName, "noname");
 }
