@@ -9,6 +9,7 @@
 #include "map/afile.h"
 #include "mapio/forestmap/docservices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -111,8 +112,25 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     return result.Ok;
 }
 
+namespace {
+
+// Whether the document holds no element yet.
+bool HoldsNothing(const tafile& doc) {
+    const auto none = [](const auto& chains) {
+        return std::all_of(chains.begin(), chains.end(), [](const auto* head) { return head == nullptr; });
+    };
+    return doc.LineCount() == 0 && doc.Otdels->Count() == 0 && none(doc.TextChains) && none(doc.UzChains) &&
+           none(doc.DrobChains) && doc.BlockDefs->Count() == 0 && doc.BlockRefs->Count() == 0;
+}
+
+} // namespace
+
 bool AddFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY) {
-    if (!LoadFromFile(doc, fileName, gauge, refX, refY, true, true)) return false;
+    // A document at (0, 0) that holds nothing has no reference point yet: it takes the
+    // file's, and nothing is moved. Shifted by a whole reference point, coordinates would
+    // be kept as singles of millions of metres and lose their fractions.
+    const bool given = refX != 0 || refY != 0 || !HoldsNothing(doc);
+    if (!LoadFromFile(doc, fileName, gauge, refX, refY, true, given)) return false;
     doc.Saved = 0;
     return true;
 }

@@ -492,5 +492,24 @@ TEST_F(ForestMapTest, AddFileLeavesTheDocumentUnsaved) {
     EXPECT_EQ(ChainLength(doc.LineChains[2].Head), 2);
 }
 
+// A new document has no reference point yet: it takes the file's, so that coordinates stay
+// small offsets kept exactly as singles. One that holds elements keeps its own.
+TEST_F(ForestMapTest, AddFileIntoANewDocumentTakesTheFilesReferencePoint) {
+    const fs::path file = folder_ / "LS0005.A";
+    fs::copy_file(Fixture("golden560.A"), file);
+    tafile fresh(nullptr);
+    ASSERT_TRUE(AddFile(fresh, file.string(), nullptr, fresh.Origin.X, fresh.Origin.Y));
+    EXPECT_EQ(fresh.Origin.X, 8420000.0);
+    EXPECT_EQ(fresh.Origin.Y, 4800000.0);
+    EXPECT_EQ(fresh.LineChains[2].Head->Vertex(fresh.LineChains[2].Head->First + 1).x, 100.0f);
+    EXPECT_EQ(fresh.Saved, 0);
+
+    tafile held(nullptr);
+    ASSERT_TRUE(Read(held, ReadBytes(file), true, true, 0, 0).Ok);
+    ASSERT_TRUE(AddFile(held, file.string(), nullptr, held.Origin.X, held.Origin.Y));
+    EXPECT_EQ(held.Origin.X, 0.0);
+    EXPECT_EQ(held.LineChains[2].Head->Next->FirstPoint().x, 8420000.0f);
+}
+
 } // namespace
 } // namespace qm
