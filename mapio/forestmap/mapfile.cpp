@@ -38,6 +38,16 @@ fs::path BackupName(const std::string& fileName) {
 
 tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
     tmapfileresult result;
+    // A file without any write permission was made read-only on purpose; the new file's
+    // rename would replace it all the same.
+    std::error_code status;
+    const fs::file_status existing = fs::status(fileName, status);
+    if (!status && fs::is_regular_file(existing) &&
+        (existing.permissions() & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
+            fs::perms::none) {
+        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" е само за четене и не е презаписан");
+        return result;
+    }
     const std::string bytes = WriteForestMap(doc, &result.Warnings);
 
     // The previous file is kept under a temporary name until the new one is in place.

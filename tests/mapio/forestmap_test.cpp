@@ -468,6 +468,24 @@ TEST_F(ForestMapTest, FailedSaveReportsAndKeepsTheOldFileAndTheUnsavedState) {
         EXPECT_EQ(entry.path().filename(), "LS0003.A");
 }
 
+// A map file made read-only is the user's wish that it stays as it is: saving over it is
+// refused, as the rename of a new file would replace it silently.
+TEST_F(ForestMapTest, SaveOverAReadOnlyFileIsRefused) {
+    const fs::path file = folder_ / "LS0006.A";
+    fs::copy_file(Fixture("golden560.A"), file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false));
+    doc.Titles[0] = "changed";
+    doc.Saved = 0;
+    const tmapfileresult result = SaveToFile(doc, file.string());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_NE(result.Message.find(W1251("само за четене")), std::string::npos);
+    EXPECT_EQ(doc.Saved, 0);
+    EXPECT_EQ(ReadBytes(file), ReadBytes(Fixture("golden560.A")));
+    EXPECT_FALSE(fs::exists(folder_ / "LS0006.BAK"));
+}
+
 TEST_F(ForestMapTest, FailedSaveIntoAMissingFolderKeepsTheDocumentUnsaved) {
     tafile doc(nullptr);
     doc.Saved = 0;
