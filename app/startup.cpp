@@ -4,15 +4,23 @@
 
 #include <QFileInfo>
 
+#include <system_error>
+
 namespace qm {
 
 StartupFolders PrepareFolders(const QString& executableDir) {
     StartupFolders result;
-    const std::filesystem::path program = ResolveProgramFolder(SystemEnv());
+    std::filesystem::path program = ResolveProgramFolder(SystemEnv());
     if (program.empty()) {
         result.problems << QStringLiteral("Не е зададена папка на програмата (QUILLMARSH_HOME или HOME).");
         return result;
     }
+    // The program folder becomes the working folder, and the paths kept in map files are
+    // taken relative to the data folder: both must name the folder the user meant, wherever
+    // the program was started.
+    std::error_code ec;
+    if (const std::filesystem::path absolute = std::filesystem::absolute(program, ec); !ec)
+        program = absolute.lexically_normal();
     const SeedReport report = SeedProgramFolder(FindSeedFolder(executableDir.toStdString()), program);
     for (const std::string& line : report.errors)
         result.problems << QString::fromStdString(line);

@@ -93,8 +93,8 @@ MemIniFile MemIniFile::Open(const std::string& fileName, IniResult* error) {
     auto fail = [&](std::string_view why) {
         ini.unread_ = true;
         if (error)
-            *error = IniResult::Failure(W1251("Файлът ") + fileName + W1251(" не може да бъде прочетен: ") +
-                                        std::string(why));
+            *error = IniResult::Failure(W1251("Файлът ") + Utf8ToWin1251(fileName) +
+                                        W1251(" не може да бъде прочетен: ") + std::string(why));
         return ini;
     };
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -163,11 +163,13 @@ std::string MemIniFile::GetText() const {
 
 IniResult MemIniFile::UpdateFile() const {
     if (unread_)
-        return IniResult::Failure(W1251("Файлът ") + fileName_ +
+        return IniResult::Failure(W1251("Файлът ") + Utf8ToWin1251(fileName_) +
                                   W1251(" не беше прочетен и не се презаписва, за да не се загуби съдържанието му"));
     std::string why;
     if (WriteFileReplacing(fileName_, GetText(), &why)) return IniResult::Success();
-    return IniResult::Failure(W1251("Файлът ") + fileName_ + W1251(" не може да бъде записан: ") + why);
+    // File names are UTF-8, and so is the reason, which names the file.
+    return IniResult::Failure(W1251("Файлът ") + Utf8ToWin1251(fileName_) + W1251(" не може да бъде записан: ") +
+                              Utf8ToWin1251(why));
 }
 
 const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {

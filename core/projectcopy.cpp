@@ -36,7 +36,7 @@ CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::s
     fs::directory_iterator it(sourceFolder, walk);
     if (walk) {
         result.ok = false;
-        result.message = W1251("Папката ") + sourceFolder + W1251(" не може да бъде прочетена.");
+        result.message = W1251("Папката ") + Utf8ToWin1251(sourceFolder) + W1251(" не може да бъде прочетена.");
         return result;
     }
     for (; it != fs::directory_iterator(); it.increment(walk)) {
@@ -54,7 +54,7 @@ CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::s
         result.ok = false;
         result.message = W1251("Не бяха копирани файловете:");
         for (const std::string& name : result.failed)
-            result.message += " " + name;
+            result.message += " " + Utf8ToWin1251(name); // file names are UTF-8
     }
     return result;
 }

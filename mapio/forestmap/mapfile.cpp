@@ -9,6 +9,7 @@
 #include "map/afile.h"
 #include "mapio/forestmap/docservices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -37,6 +38,16 @@ fs::path BackupName(const std::string& fileName) {
 
 tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
     tmapfileresult result;
+    // A file without any write permission was made read-only on purpose; the new file's
+    // rename would replace it all the same.
+    std::error_code status;
+    const fs::file_status existing = fs::status(fileName, status);
+    if (!status && fs::is_regular_file(existing) &&
+        (existing.permissions() & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
+            fs::perms::none) {
+        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" е само за четене и не е презаписан");
+        return result;
+    }
     const std::string bytes = WriteForestMap(doc, &result.Warnings);
 
     // The previous file is kept under a temporary name until the new one is in place.
@@ -57,7 +68,7 @@ tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
     std::string error;
     if (!WriteFileReplacing(fileName, bytes, &error)) {
         if (!keep.empty()) fs::remove(keep, ec);
-        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + error;
+        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + Shown(error);
         return result;
     }
     if (!keep.empty()) {
@@ -111,8 +122,25 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     return result.Ok;
 }
 
+namespace {
+
+// Whether the document holds no element yet.
+bool HoldsNothing(const tafile& doc) {
+    const auto none = [](const auto& chains) {
+        return std::all_of(chains.begin(), chains.end(), [](const auto* head) { return head == nullptr; });
+    };
+    return doc.LineCount() == 0 && doc.Otdels->Count() == 0 && none(doc.TextChains) && none(doc.UzChains) &&
+           none(doc.DrobChains) && doc.BlockDefs->Count() == 0 && doc.BlockRefs->Count() == 0;
+}
+
+} // namespace
+
 bool AddFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY) {
-    if (!LoadFromFile(doc, fileName, gauge, refX, refY, true, true)) return false;
+    // A document at (0, 0) that holds nothing has no reference point yet: it takes the
+    // file's, and nothing is moved. Shifted by a whole reference point, coordinates would
+    // be kept as singles of millions of metres and lose their fractions.
+    const bool given = refX != 0 || refY != 0 || !HoldsNothing(doc);
+    if (!LoadFromFile(doc, fileName, gauge, refX, refY, true, given)) return false;
     doc.Saved = 0;
     return true;
 }

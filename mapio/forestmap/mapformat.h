@@ -34,6 +34,10 @@ inline constexpr int MaxTextType = 250;
 inline constexpr int MaxUzType = 1510;
 inline constexpr int MaxDrobType = 10;
 
+// The largest coordinate the file holds: the single nearest to 1e30, so that a value kept
+// as a single is written as a number that reads back.
+inline constexpr double MaxCoordinate = double(1e30f);
+
 // Versions are five characters ("V5.60") compared as strings.
 inline bool VersionAtLeast(std::string_view version, std::string_view than) {
     return version >= than;

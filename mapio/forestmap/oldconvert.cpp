@@ -9,6 +9,7 @@
 #include "map/text.h"
 #include "map/uz.h"
 #include "mapio/forestmap/parsedmap.h"
+#include "mapio/forestmap/parser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,13 +48,22 @@ bool KeepsTextAnchor(int type) {
     return type == 1 || (type >= 62 && type <= 66) || (type >= 74 && type <= 77);
 }
 
+// Moves a position, unless the move (from a damaged size, spacing or angle) would take it
+// beyond what the file holds: it then stays where it was read.
+void Move(float& x, float& y, float dx, float dy) {
+    const float nx = x + dx, ny = y + dy;
+    if (BeyondMap(nx) || BeyondMap(ny)) return;
+    x = nx;
+    y = ny;
+}
+
 } // namespace
 
 void ConvertOldPositions(tparsedmap& map) {
     for (tparsedotdel& otdel : map.Otdels) {
-        otdel.X += float(FractionShift(2, otdel.Number, "100.0"));
+        Move(otdel.X, otdel.Y, float(FractionShift(2, otdel.Number, "100.0")), 0);
         for (tparsedpod& pod : otdel.Pods)
-            pod.Pod->LabelX += float(FractionShift(1, pod.Pod->Name, "10.0"));
+            Move(pod.Pod->LabelX, pod.Pod->LabelY, float(FractionShift(1, pod.Pod->Name, "10.0")), 0);
     }
     for (ttext* text : map.Texts) {
         if (text->Style != 0 || KeepsTextAnchor(text->Type)) continue;
@@ -64,19 +74,19 @@ void ConvertOldPositions(tparsedmap& map) {
             (0.2 * width + (text->Spacing + 1) * width * (StrokeTextWidth(TextFontOf(style), text->Text) - 0.4)) *
             AnchorKx;
         const double dy = AnchorKy * height;
-        text->X -= float(std::cos(a) * dx - std::sin(a) * dy);
-        text->Y -= float(std::sin(a) * dx + std::cos(a) * dy);
+        Move(text->X, text->Y, -float(std::cos(a) * dx - std::sin(a) * dy),
+             -float(std::sin(a) * dx + std::cos(a) * dy));
         text->Style = 7;
     }
     for (tuz* sign : map.Uzs)
         for (const tsignoffset& offset : SignOffsets)
             if (offset.type == sign->Type) {
                 const double a = sign->Angle;
-                sign->X -= float(offset.dx * std::cos(a) - offset.dy * std::sin(a));
-                sign->Y -= float(offset.dx * std::sin(a) + offset.dy * std::cos(a));
+                Move(sign->X, sign->Y, -float(offset.dx * std::cos(a) - offset.dy * std::sin(a)),
+                     -float(offset.dx * std::sin(a) + offset.dy * std::cos(a)));
             }
     for (tdrob* drob : map.Drobs)
-        drob->X += float(FractionShift(drob->Type, drob->Numerator, drob->Denominator));
+        Move(drob->X, drob->Y, float(FractionShift(drob->Type, drob->Numerator, drob->Denominator)), 0);
 }
 
 } // namespace qm::forestmap

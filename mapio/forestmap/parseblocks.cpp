@@ -64,10 +64,11 @@ std::string TakeName(std::string_view& text) {
 class tfields {
 public:
     tfields(std::string_view rest, int64_t line) : rest_(rest), line_(line) {}
-    double Real(const char* what) {
+    // A value kept as a single, moved by shift.
+    double Real(const char* what, double shift = 0) {
         const std::string_view word = Word(rest_);
         double value = 0;
-        if (!ParseMapReal(word, value) || std::fabs(value) > 1e30) Fail(what, word);
+        if (!ParseMapReal(word, value) || BeyondMap(value, shift)) Fail(what, word);
         return value;
     }
     int32_t Int(const char* what) {
@@ -174,7 +175,7 @@ void tparser::ReadMember(char kind, tblockmembers& members, bool shift) {
         line->Visible = hidden == 1 ? 0 : 1; // the hidden flag is kept
         for (int32_t i = 0; i < count; ++i) {
             const double x = text_.Real("точка на линия"), y = text_.Real("точка на линия");
-            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на линия извън допустимото"));
+            if (BeyondMap(x, dx) || BeyondMap(y, dy)) text_.Fail(W1251("точка на линия извън допустимото"));
             const int32_t n = registry.AddPoint(float(x + dx), float(y + dy));
             if (i == 0) line->First = n;
             line->Last = n;
@@ -186,7 +187,7 @@ void tparser::ReadMember(char kind, tblockmembers& members, bool shift) {
     case 'T': {
         const int32_t type = CheckedType(text_, text_.Int("тип на текст"), MaxTextType, "тип на текст");
         const double x = text_.Real("точка на текст"), y = text_.Real("точка на текст");
-        if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на текст извън допустимото"));
+        if (BeyondMap(x, dx) || BeyondMap(y, dy)) text_.Fail(W1251("точка на текст извън допустимото"));
         ttext* text = nullptr;
         NewText(text, uint8_t(type));
         members.Insert(new tblockmember(text));
@@ -203,7 +204,7 @@ void tparser::ReadMember(char kind, tblockmembers& members, bool shift) {
     case 'Z': {
         const int32_t type = CheckedType(text_, text_.Int("тип на знак"), MaxUzType, "тип на знак");
         const double x = text_.Real("точка на знак"), y = text_.Real("точка на знак");
-        if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на знак извън допустимото"));
+        if (BeyondMap(x, dx) || BeyondMap(y, dy)) text_.Fail(W1251("точка на знак извън допустимото"));
         const float angle = text_.Single("ъгъл на знак");
         text_.SkipLine();
         tuz* sign = nullptr;
@@ -220,8 +221,8 @@ void tparser::ReadMember(char kind, tblockmembers& members, bool shift) {
         auto ref = std::make_unique<tblockref>();
         ref->Name = TakeName(rest);
         tfields fields(rest, line);
-        ref->X = float(fields.Real("x") + dx);
-        ref->Y = float(fields.Real("y") + dy);
+        ref->X = float(fields.Real("x", dx) + dx);
+        ref->Y = float(fields.Real("y", dy) + dy);
         ref->ScaleX = float(fields.Real("мащаб x"));
         ref->ScaleY = float(fields.Real("мащаб y"));
         ref->Angle = float(fields.Real("ъгъл"));

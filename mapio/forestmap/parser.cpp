@@ -203,7 +203,7 @@ void tparser::ReadParameters() {
         // reference point and kept as a single, so both stay far inside a single's range.
         auto coordinate = [&](std::string_view token, const char* what) {
             const double result = real(token, what);
-            if (std::fabs(result) > 1e30)
+            if (BeyondMap(result))
                 tmaptext::FailAt(at, W1251(std::string("неправилна стойност на ") + what + ": \"") + ShowToken(token) +
                                          "\"");
             return result;
@@ -289,7 +289,6 @@ void tparser::ReadCadFile(std::string_view value) {
 void tparser::ReadExtentAndReference() {
     const float xmin = text_.Single("обхват"), ymin = text_.Single("обхват");
     const float xmax = text_.Single("обхват"), ymax = text_.Single("обхват");
-    text_.SkipLine();
     map_.Extent = {xmin, ymin, xmax, ymax};
     if (!map_.HasReference) {
         // The sheet corner from the sheet name in title 2; a stored xmin, ymin lies there.
@@ -299,7 +298,11 @@ void tparser::ReadExtentAndReference() {
         map_.SheetKind = zone;
         map_.FileRefX = x - xmin;
         map_.FileRefY = y - ymin;
+        // The reference point is written with the document and must read back.
+        if (BeyondMap(map_.FileRefX) || BeyondMap(map_.FileRefY))
+            text_.Fail(W1251("отправната точка от обхвата е извън допустимото"));
     }
+    text_.SkipLine();
     if (options_.ReferenceGiven) {
         map_.DocRefX = options_.RefX;
         map_.DocRefY = options_.RefY;
@@ -401,10 +404,11 @@ void tparser::ReadLines() {
                     link->X = 0;
                     link->Y = 0;
                 } else if (x == -1) {
+                    if (BeyondMap(y)) tmaptext::FailAt(at, W1251("връзка на линия извън допустимото"));
                     link->X = -1; // no position: not shifted
                     link->Y = float(y);
                 } else {
-                    if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30)
+                    if (BeyondMap(x, map_.ShiftX) || BeyondMap(y, map_.ShiftY))
                         tmaptext::FailAt(at, W1251("връзка на линия извън допустимото"));
                     link->X = X(x);
                     link->Y = Y(y);
@@ -426,7 +430,8 @@ void tparser::ReadLines() {
                 text_.SkipLine();
                 break;
             }
-            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на линия извън допустимото"));
+            if (BeyondMap(x, map_.ShiftX) || BeyondMap(y, map_.ShiftY))
+                text_.Fail(W1251("точка на линия извън допустимото"));
             const float sx = X(x), sy = Y(y);
             if (count == 0 || sx != lastX || sy != lastY) {
                 map_.Vertices.push_back(sx);
@@ -528,7 +533,8 @@ void tparser::ReadTexts() {
                 text_.SkipLine();
                 break;
             }
-            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на текст извън допустимото"));
+            if (BeyondMap(x, map_.ShiftX) || BeyondMap(y, map_.ShiftY))
+                text_.Fail(W1251("точка на текст извън допустимото"));
             ttext* text = nullptr;
             NewText(text, uint8_t(type));
             map_.Texts.push_back(text);
@@ -587,7 +593,8 @@ void tparser::ReadUzs() {
                 text_.SkipLine();
                 break;
             }
-            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на знак извън допустимото"));
+            if (BeyondMap(x, map_.ShiftX) || BeyondMap(y, map_.ShiftY))
+                text_.Fail(W1251("точка на знак извън допустимото"));
             float angle = 0, scale = 1;
             if (v552) angle = text_.Single("ъгъл на знак");
             if (!text_.LineEndsHere()) {
@@ -616,7 +623,8 @@ void tparser::ReadDrobs() {
         for (;;) {
             Progress();
             const double x = text_.Real("точка на дроб"), y = text_.Real("точка на дроб");
-            if (std::fabs(x) > 1e30 || std::fabs(y) > 1e30) text_.Fail(W1251("точка на дроб извън допустимото"));
+            if (BeyondMap(x, map_.ShiftX) || BeyondMap(y, map_.ShiftY))
+                text_.Fail(W1251("точка на дроб извън допустимото"));
             text_.SkipLine();
             if (x == -1 && y == -1) break;
             tdrob* drob = nullptr;

@@ -2,9 +2,11 @@
 // and tmapversionerror on a newer version; the scratch form then frees what it holds.
 #pragma once
 
+#include "mapio/forestmap/mapformat.h"
 #include "mapio/forestmap/maptext.h"
 #include "mapio/forestmap/parsedmap.h"
 
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -64,6 +66,12 @@ private:
     int64_t gaugeStep_ = 1;
     int64_t nextGauge_ = 0;
 };
+
+// Whether a coordinate read as v, or kept as the single v + shift, lies beyond MaxCoordinate:
+// a document must never hold a position its saved file cannot carry back.
+inline bool BeyondMap(double v, double shift = 0) {
+    return !(std::fabs(v) <= MaxCoordinate && std::fabs(double(float(v + shift))) <= MaxCoordinate);
+}
 
 // The number of lines of the bytes (a last line without its end counts).
 int64_t CountLines(std::string_view bytes);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QMdiArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -20,4 +21,22 @@ TEST(MainForm, StartFileIsTheOnlyArgumentMadeAbsolute) {
     EXPECT_TRUE(qm::StartFileFromArguments({"quillmarsh"}).isEmpty());
     EXPECT_EQ(qm::StartFileFromArguments({"quillmarsh", "/maps/a.A"}), QStringLiteral("/maps/a.A"));
     EXPECT_EQ(qm::StartFileFromArguments({"quillmarsh", "b.A"}), QDir::current().absoluteFilePath("b.A"));
+}
+
+// The working folder becomes the program folder at start-up: a program folder named
+// relative to where the program was started must name the same folder afterwards.
+TEST(MainForm, ProgramAndDataFoldersAreAbsolute) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString startedIn = QDir::currentPath();
+    const QByteArray home = qgetenv("QUILLMARSH_HOME");
+    ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    const std::string expected = QDir::currentPath().toStdString() + "/portable/";
+    qputenv("QUILLMARSH_HOME", "portable");
+    const qm::StartupFolders folders = qm::PrepareFolders(temp.path() + "/bin");
+    qputenv("QUILLMARSH_HOME", home);
+    QDir::setCurrent(startedIn);
+    EXPECT_EQ(folders.programFolder.toStdString(), expected);
+    EXPECT_EQ(folders.dataFolder.toStdString(), expected + "data/");
+    EXPECT_TRUE(QDir(QString::fromStdString(expected + "data")).exists());
 }

@@ -164,6 +164,21 @@ TEST(MemIniFile, UnreadableFileIsReportedAndLeftEmpty) {
     EXPECT_TRUE(ini.ReadSections().empty());
 }
 
+// Paths are UTF-8, messages Windows-1251: a Cyrillic folder must read in the message.
+TEST(MemIniFile, MessagesNameACyrillicFolderReadably) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.path / "Карти";
+    std::filesystem::create_directories(folder / "ramka.ini"); // a folder: no file that can be read
+    IniResult opened;
+    MemIniFile ini = MemIniFile::Open((folder / "ramka.ini").string(), &opened);
+    EXPECT_NE(opened.message.find(W1251("Карти/ramka.ini")), std::string::npos);
+    EXPECT_NE(ini.UpdateFile().message.find(W1251("Карти/ramka.ini")), std::string::npos);
+    const IniResult saved = MemIniFile((folder / "Няма" / "maps.ini").string()).UpdateFile();
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.message.find("Карти"), std::string::npos);
+    EXPECT_NE(saved.message.find(W1251("Няма/maps.ini")), std::string::npos);
+}
+
 TEST(MemIniFile, FileThatCouldNotBeReadIsNotOverwritten) {
     TempDir dir;
     // A settings file over the size limit (sparse, so the test writes almost nothing).

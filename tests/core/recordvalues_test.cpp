@@ -183,6 +183,14 @@ TEST(CopyProjectFiles, CopiesProjectFilesAndNamesTheFailures) {
     EXPECT_NE(result.message.find("MAP.A"), std::string::npos);
 
     EXPECT_FALSE(CopyProjectFiles((dir.path / "none").string() + "/", target.string() + "/").ok);
+
+    // Names are UTF-8, the message Windows-1251: a Cyrillic folder or file reads in it.
+    test::WriteBytes(source / "Карта.A", "x");
+    std::filesystem::create_directories(dir.path / "BAD" / "Карта.A" / "inside");
+    result = CopyProjectFiles(source.string() + "/", (dir.path / "BAD").string() + "/");
+    EXPECT_NE(result.message.find(W1251(" Карта.A")), std::string::npos);
+    result = CopyProjectFiles((dir.path / "Няма").string() + "/", target.string() + "/");
+    EXPECT_NE(result.message.find(W1251("Няма/")), std::string::npos);
 }
 
 } // namespace

@@ -120,6 +120,45 @@ TEST_F(DamagedMapTest, RefusedMergeLeavesTheDocumentAsItWas) {
     EXPECT_EQ(WriteForestMap(doc), before);
 }
 
+// A file with far-out values is refused or taken so that its saved form opens again: a
+// value read as 1e30 is kept as the single above it, and one moved by the reference
+// point or taken from the sheet corner may pass the limit only once it is kept.
+TEST_F(DamagedMapTest, AcceptedFarOutValuesAreSavedSoThatTheyReadBack) {
+    const std::string golden = Fixture("golden560.A");
+    const std::string old = Fixture("old100.A");
+    const std::string old550 = Fixture("old550.A");
+    struct tcase {
+        const char* name;
+        std::string bytes;
+        bool taken;
+        double refX = 0; // a reference point given when not 0
+    };
+    const std::vector<tcase> cases = {
+        {"vertex at 1e30", Replace(golden, "11.00 12.00 -1 -1", "11.00 1e30 -1 -1"), true},
+        {"sign at -1e30", Replace(golden, "500.00 600.00 0.0000", "-1e30 600.00 0.0000"), true},
+        {"block vertex at 1e30", Replace(golden, "0.00 1 5\r\n", "0.00 1 5\r\n 1e30 0 "), true},
+        {"last box at 1e30", Replace(golden, "5000.00,   4000.00", "5000.00,   1e30"), true},
+        {"old text of a far height", Replace(old550, " 3 2.00 2.00 90.00", " 3 2e30 2.00 90.00"), true},
+        {"reference from a far extent", Replace(old, "\r\n0 0 200 100", "\r\n1e35 0 200 100"), false},
+        {"vertex moved by the reference", Replace(golden, "11.00 12.00 -1 -1", "9e29 12.00 -1 -1"), false, -5e29},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tmapreadoptions options;
+        options.FileName = "LS0001.A";
+        options.ReferenceGiven = c.refX != 0;
+        options.RefX = c.refX;
+        tafile doc(nullptr);
+        ASSERT_EQ(ReadForestMap(doc, c.bytes, options).Ok, c.taken);
+        if (!c.taken) continue;
+        const std::string written = WriteForestMap(doc);
+        tafile again(nullptr);
+        const tmapfileresult reread = ReadForestMap(again, written, options);
+        EXPECT_TRUE(reread.Ok) << Win1251ToUtf8(reread.Message);
+        EXPECT_EQ(WriteForestMap(again), written);
+    }
+}
+
 TEST_F(DamagedMapTest, FuzzTargetReplaysFixturesAndMutations) {
     std::vector<std::string> seeds = {Fixture("golden560.A"), Fixture("old100.A"), Fixture("old550.A")};
     for (const std::string& seed : seeds)

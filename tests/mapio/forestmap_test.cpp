@@ -468,11 +468,33 @@ TEST_F(ForestMapTest, FailedSaveReportsAndKeepsTheOldFileAndTheUnsavedState) {
         EXPECT_EQ(entry.path().filename(), "LS0003.A");
 }
 
+// A map file made read-only is the user's wish that it stays as it is: saving over it is
+// refused, as the rename of a new file would replace it silently.
+TEST_F(ForestMapTest, SaveOverAReadOnlyFileIsRefused) {
+    const fs::path file = folder_ / "LS0006.A";
+    fs::copy_file(Fixture("golden560.A"), file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false));
+    doc.Titles[0] = "changed";
+    doc.Saved = 0;
+    const tmapfileresult result = SaveToFile(doc, file.string());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_NE(result.Message.find(W1251("само за четене")), std::string::npos);
+    EXPECT_EQ(doc.Saved, 0);
+    EXPECT_EQ(ReadBytes(file), ReadBytes(Fixture("golden560.A")));
+    EXPECT_FALSE(fs::exists(folder_ / "LS0006.BAK"));
+}
+
 TEST_F(ForestMapTest, FailedSaveIntoAMissingFolderKeepsTheDocumentUnsaved) {
     tafile doc(nullptr);
     doc.Saved = 0;
-    const tmapfileresult result = SaveToFile(doc, (folder_ / "no" / "such" / "X.A").string());
+    const tmapfileresult result = SaveToFile(doc, (folder_ / "Карти" / "Няма" / "X.A").string());
     EXPECT_FALSE(result.Ok);
+    // The message is Windows-1251 throughout, the reason with the path included.
+    EXPECT_EQ(result.Message.find("Карти"), std::string::npos);
+    EXPECT_NE(result.Message.find(W1251("Карти/Няма/X.A: ")), std::string::npos);
+    EXPECT_NE(result.Message.rfind(W1251("Карти/Няма/X.A")), result.Message.find(W1251("Карти/Няма/X.A")));
     EXPECT_EQ(doc.Saved, 0);
     EXPECT_EQ(doc.FileName, "noname");
 }
@@ -486,6 +508,25 @@ TEST_F(ForestMapTest, AddFileLeavesTheDocumentUnsaved) {
     ASSERT_TRUE(AddFile(doc, file.string(), nullptr, doc.Origin.X, doc.Origin.Y));
     EXPECT_EQ(doc.Saved, 0);
     EXPECT_EQ(ChainLength(doc.LineChains[2].Head), 2);
+}
+
+// A new document has no reference point yet: it takes the file's, so that coordinates stay
+// small offsets kept exactly as singles. One that holds elements keeps its own.
+TEST_F(ForestMapTest, AddFileIntoANewDocumentTakesTheFilesReferencePoint) {
+    const fs::path file = folder_ / "LS0005.A";
+    fs::copy_file(Fixture("golden560.A"), file);
+    tafile fresh(nullptr);
+    ASSERT_TRUE(AddFile(fresh, file.string(), nullptr, fresh.Origin.X, fresh.Origin.Y));
+    EXPECT_EQ(fresh.Origin.X, 8420000.0);
+    EXPECT_EQ(fresh.Origin.Y, 4800000.0);
+    EXPECT_EQ(fresh.LineChains[2].Head->Vertex(fresh.LineChains[2].Head->First + 1).x, 100.0f);
+    EXPECT_EQ(fresh.Saved, 0);
+
+    tafile held(nullptr);
+    ASSERT_TRUE(Read(held, ReadBytes(file), true, true, 0, 0).Ok);
+    ASSERT_TRUE(AddFile(held, file.string(), nullptr, held.Origin.X, held.Origin.Y));
+    EXPECT_EQ(held.Origin.X, 0.0);
+    EXPECT_EQ(held.LineChains[2].Head->Next->FirstPoint().x, 8420000.0f);
 }
 
 } // namespace
