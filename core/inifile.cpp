@@ -111,6 +111,9 @@ MemIniFile MemIniFile::Open(const std::string& fileName, IniResult* error) {
 
 void MemIniFile::SetText(std::string_view text) {
     Clear();
+    // A file last saved by an editor that marks UTF-8 starts with a byte-order mark; it
+    // would otherwise hide the first section's heading.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Section* current = nullptr;
     while (!text.empty()) {
         std::size_t end = text.find_first_of("\r\n");

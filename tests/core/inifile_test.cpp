@@ -45,6 +45,7 @@ TEST(MemIniFile, ReadsAwkwardFiles) {
         {"blanks around section name", "[  a b ]\nk=1\n", "A B", "k", "1"},
         {"Cyrillic section", W1251("[Скица]\nk=1\n"), W1251("скица"), "K", "1"},
         {"Ё and ё match", W1251("[a]\nЁлха=1\n"), "a", W1251("ёлха"), "1"},
+        {"byte-order mark before the first section", "\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "1"},
     };
     for (const ReadCase& c : cases) {
         MemIniFile ini;
