@@ -32,7 +32,11 @@ char KeyByte(const QKeyEvent& event) {
         break;
     }
     const std::string bytes = ToAnsi(event.text());
-    return bytes.size() == 1 ? bytes[0] : 0;
+    if (bytes.size() != 1) return 0;
+    // Editing keys that carry a control character as their text (Delete gives "\x7f") type
+    // nothing: they reach the field untouched.
+    const auto byte = static_cast<unsigned char>(bytes[0]);
+    return byte < 0x20 || byte == 0x7F ? 0 : bytes[0];
 }
 
 QString FieldText(const QWidget* field) {

@@ -51,6 +51,23 @@ TEST_F(FieldFilters, DigitsFieldRejectsOthersAndEnterMovesOn) {
     EXPECT_EQ(second->text(), QString());
 }
 
+TEST_F(FieldFilters, EditingKeysPassEveryFilter) {
+    for (const KeyFilterKind kind : {KeyFilterKind::Digits, KeyFilterKind::Date, KeyFilterKind::Decimal}) {
+        auto* field = new QLineEdit(QStringLiteral("123"), &form);
+        InstallKeyFilter(field, kind);
+        field->setCursorPosition(0);
+        // The window system gives the Delete key the text "\x7f".
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(field, &del);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Left);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), QStringLiteral("3"));
+    }
+    EXPECT_EQ(dialogs.beeps, 0);
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
 TEST_F(FieldFilters, DecimalFieldTakesOneSeparator) {
     InstallKeyFilter(first, KeyFilterKind::Decimal);
     QTest::keyClicks(first, "12,5,");
