@@ -11,26 +11,19 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// Whole part and fraction of a non-negative value; the whole part as a 64-bit integer.
-struct Split {
-    int64_t whole;
-    double fraction;
-};
-
-Split SplitValue(double a) {
-    const double whole = std::trunc(a);
-    return {whole < 9.2e18 ? static_cast<int64_t>(whole) : INT64_MAX, a - whole};
-}
-
-// "-" when negative, then whole units + unit, two-digit hundredths of the fraction as the
-// first subunit and two-digit hundredths of that as the second, each truncated.
+// "-" when negative, then whole units + unit, the first subunit (1/firstScale of the unit)
+// and the second (1/firstScale of the first) with two digits each, all truncated. The
+// truncation allows a millionth of the second subunit for the rounding of the radian value,
+// so that an angle of exactly 30 degrees reads 30 degrees and not 29 degrees 59'59".
 std::string AngleText(double a, int firstScale, const char* unit, const char* first, const char* second) {
     if (!std::isfinite(a)) a = 0;
     std::string text = a < 0 ? "-" : "";
-    const Split s = SplitValue(std::fabs(a));
-    const int64_t firstPart = static_cast<int64_t>(s.fraction * firstScale);
-    const int64_t secondPart = static_cast<int64_t>(s.fraction * firstScale * firstScale) % firstScale;
-    text += std::to_string(s.whole) + unit + IntToStrZ(static_cast<int32_t>(firstPart), 2) + first +
+    const int64_t perUnit = int64_t{firstScale} * firstScale;
+    const double units = std::floor(std::fabs(a) * static_cast<double>(perUnit) + 1e-6);
+    const int64_t total = units < 9.2e18 ? static_cast<int64_t>(units) : INT64_MAX;
+    const int64_t firstPart = total / firstScale % firstScale;
+    const int64_t secondPart = total % firstScale;
+    text += std::to_string(total / perUnit) + unit + IntToStrZ(static_cast<int32_t>(firstPart), 2) + first +
             IntToStrZ(static_cast<int32_t>(secondPart), 2) + second;
     return text;
 }

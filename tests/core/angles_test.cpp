@@ -50,6 +50,18 @@ TEST(Angles, AngleTextsTruncate) {
         EXPECT_EQ(c.got, c.expected);
 }
 
+// An angle given in whole degrees or in tenths of a grad reads back as given, although its
+// value in radians is not exact.
+TEST(Angles, AngleTextsOfRoundValuesReadBackWhole) {
+    for (int degrees = 0; degrees < 360; ++degrees)
+        EXPECT_EQ(RadToDmsText(degrees * pi / 180), std::to_string(degrees) + "\xB0" + "00'00\"");
+    for (int tenths = 0; tenths < 4000; ++tenths) {
+        const std::string expected = std::to_string(tenths / 10) + "g" + std::to_string(tenths % 10) + "0c00cc";
+        EXPECT_EQ(RadToGradText(-(tenths / 10.0) * pi / 200), expected);
+    }
+    EXPECT_EQ(RadToBearingGradText(pi / 2 - 1.2 * pi / 200), "1g20c00cc");
+}
+
 TEST(Angles, VectorDirections) {
     EXPECT_FLOAT_EQ(VectorAngleSingle(0.0005f, -3), 3 * fpi / 2);
     EXPECT_FLOAT_EQ(VectorAngleSingle(-1, 0), fpi);
