@@ -100,6 +100,8 @@ const SelectCase kSelects[] = {
      false,
      "",
      "ZEML|VS|SUM_OF_LAR"},
+    // The report tables are filled a group at a time: groups come in the order of their keys.
+    {"GroupsComeInKeyOrder", "proj", "select dv,count(*) from 'ABdv.dbf' group by dv", {"1|2", "11|2", "21|1", "76|1"}},
     // Form ОГФ 1: nested query files, a left join to a grouped view, a later statement
     // naming an unnamed aggregate of the view.
     {"ViewOfView",
@@ -222,10 +224,10 @@ const SelectCase kSelects[] = {
      "cad",
      "SELECT tIM.*, tSGR.* FROM \"68850ke.dbf\" tIM,\"68850sg.dbf\" tSGR WHERE tIM.NOMKE = TSGR.NOMKE and "
      "(tIM.NOMKE>1000200 and tIM.NOMKE<=1000299 and tIM.DATATYPE=\"\")",
-     {"68850|1000201|NULL|NULL|NULL|120|3|NULL|0|1000201|A"},
+     {"68850|1000201|NULL|NULL|NULL|120|3|NULL|0|NULL|NULL|NULL|NULL|1000201|A"},
      true,
      "",
-     "EKATTE|NOMKE|NTP|NOMUL|NOM|PLOST|IMTYPE|DATATYPE|KAT|NOMKE_1|BLOK"},
+     "EKATTE|NOMKE|NTP|NOMUL|NOM|PLOST|IMTYPE|DATATYPE|KAT|VT|VS|WAST|MES|NOMKE_1|BLOK"},
     // Code-list browser.
     {"UpperLikeAndDate",
      "cad",
@@ -261,6 +263,16 @@ const SelectCase kSelects[] = {
      "cad",
      "select * from '68850ke.dbf' where (imtype='2') and (ntp like '21%')\n and  (KAT=3)\n and  (NOMKE>=1000000)\n "
      "and  (NOMKE<=1999999)\n and datatype=''\n order by NOMKE",
+     {"1000100"},
+     true,
+     "NOMKE"},
+    // Every criterion of the parcel search: codes quoted beside numeric and character
+    // columns, the ownership kind right-aligned in two characters.
+    {"ParcelSearchEveryCriterion",
+     "cad",
+     "select * from '68850ke.dbf' where (imtype='2') and (ntp like '2%')\n and  (KAT=3)\n and  (vt = '2')\n and  "
+     "(vs = ' 1')\n and  (WAST = '1')\n and  (MES = '12')\n and  (NOMUL='   12')\n and  (NOM like '5%')\n and  "
+     "(NOMKE=1000100)\n and datatype=''\n order by NOMKE",
      {"1000100"},
      true,
      "NOMKE"},
