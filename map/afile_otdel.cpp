@@ -231,11 +231,20 @@ void tafile::CalcAreas(bool write) {
             tcontour* outer = nullptr;
             if (!FindPod(c->CutLink->OtdelNo, c->CutLink->PodName, outer)) continue;
             const bool morePartsFollow = outer->Next && outer->Next->Name == outer->Name;
-            if (c == outer || ContourInsideContour(*c, *outer) || !morePartsFollow) {
+            if (c == outer || !morePartsFollow) {
+                outer->Area -= c->GrossArea;
+                continue;
+            }
+            // The containment tests need current bounds and inner points, which the contours
+            // of a map just read or edited need not have yet.
+            c->CalcBounds();
+            outer->CalcBounds();
+            if (ContourInsideContour(*c, *outer)) {
                 outer->Area -= c->GrossArea;
                 continue;
             }
             for (tcontour* part = outer->Next; part && part->Name == outer->Name; part = part->Next) {
+                part->CalcBounds();
                 if (!ContourInsideContour(*c, *part)) continue;
                 part->Area -= c->GrossArea;
                 break;

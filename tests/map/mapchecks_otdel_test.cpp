@@ -209,6 +209,26 @@ TEST_F(Compartments, CutOutGoesToThePartThatHoldsIt) {
     EXPECT_EQ(part1->InnerContours->Count(), 1); // the link names the first part; added once
 }
 
+TEST_F(Compartments, CutOutsAreTakenOffBeforeAnyShapeIsComputed) {
+    // Contours as a map file leaves them: areas computed, bounds and inner points not yet.
+    tcontour* part1 = Square("1", "1", 0, 0, 100);
+    tcontour* part2 = Square("1", "1", 200, 0, 100);
+    tcontour* cuts[] = {Square("1", "2", 10, 10, 10), Square("1", "3", 210, 10, 20)};
+    for (tcontour* cut : cuts) {
+        NewPodLink(cut->CutLink);
+        cut->CutLink->OtdelNo = "1";
+        cut->CutLink->PodName = "1";
+    }
+    for (tcontour* c : {part1, part2, cuts[0], cuts[1]}) {
+        c->Bounds = {};
+        c->InnerX = c->InnerY = 0;
+        c->BoundsDirty = 1;
+    }
+    doc.CalcAreas(false);
+    EXPECT_FLOAT_EQ(part1->Area, 10000 - 100);
+    EXPECT_FLOAT_EQ(part2->Area, 10000 - 400);
+}
+
 } // namespace
 
 namespace {
