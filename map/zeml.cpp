@@ -163,10 +163,15 @@ void tzeml::TestTables(tfeedback* progress) {
         progress->SetCaption(W1251("Пакетиране"));
         progress->SetCaption(W1251("Индексиране"));
     }
-    for (tcaddbfile* t : Tables.All()) {
-        if (!t) continue;
-        t->TestAndRepair(progress);
-        if (t == Tables.sg.get()) Tables.sg->FixLegal(progress);
+    // In the order of the territory's fields, which is not the order the tables are made in.
+    const tcadtables& t = Tables;
+    const std::initializer_list<tcaddbfile*> order{
+        t.nu.get(), t.nk.get(), t.np.get(), t.sg.get(), t.so.get(), t.ot.get(), t.pm.get(), t.ke.get(), t.le.get(),
+        t.rg.get(), t.pk.get(), t.sk.get(), t.me.get(), t.iz.get(), t.gi.get(), t.im.get(), t.hi.get(), t.og.get()};
+    for (tcaddbfile* table : order) {
+        if (!table) continue;
+        table->TestAndRepair(progress);
+        if (table == t.sg.get()) t.sg->FixLegal(progress);
     }
 }
 

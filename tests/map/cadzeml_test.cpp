@@ -1,5 +1,6 @@
 #include "cadfixture.h"
 
+#include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/inifile.h"
 #include "db/cadimot.h"
@@ -95,6 +96,31 @@ TEST_F(CadTerritory, TheMapSettingsKeepThePlanKindsUnlessTheFileIsReadOnly) {
     const MemIniFile kept = MemIniFile::Open(upper.string());
     EXPECT_EQ(kept.ReadInteger("44149", "kadplan", 0), 4);
     EXPECT_EQ(kept.ReadInteger("other", "key", 0), 1);
+}
+
+// The progress captions of the table test, one per pass over a table.
+class tcaptionlog : public tfeedback {
+public:
+    std::vector<std::string> captions;
+    void SetCaption(std::string_view text) override { captions.emplace_back(text); }
+};
+
+TEST_F(CadTerritory, TablesAreTestedInTheOrderOfTheTerritoryFields) {
+    Build();
+    tzeml& zeml = *doc->CurZeml;
+    tcaptionlog log;
+    zeml.TestTables(&log);
+    const tcadtables& t = zeml.Tables;
+    std::vector<std::string> expected{W1251("Пакетиране"), W1251("Индексиране")};
+    // The building table is tested twice: its fields, then its legal status.
+    const std::initializer_list<tcaddbfile*> order{t.nu.get(), t.nk.get(), t.np.get(), t.sg.get(), t.sg.get(),
+                                                   t.so.get(), t.ot.get(), t.pm.get(), t.ke.get(), t.le.get(),
+                                                   t.rg.get(), t.pk.get(), t.sk.get(), t.me.get(), t.iz.get(),
+                                                   t.gi.get(), t.im.get(), t.hi.get(), t.og.get()};
+    for (tcaddbfile* table : order)
+        expected.push_back(W1251("Тест ") + Utf8ToWin1251(table->BareName()) + " " +
+                           std::to_string(table->RecordCount()) + W1251(" записа."));
+    EXPECT_EQ(log.captions, expected);
 }
 
 TEST_F(CadTerritory, ADocumentWithoutAFolderHasNoTablesAndEveryUserCopes) {
