@@ -96,7 +96,8 @@ public:
             const tblockdef* target = TargetIn(*top.def, *m.Ref);
             const auto known = target ? done_.find(target) : done_.end();
             if (!target || onPath.count(target) || known != done_.end()) {
-                if (known != done_.end()) top.sum = CappedSum(top.sum, CappedProduct(GridCopies(*m.Ref), known->second));
+                if (known != done_.end())
+                    top.sum = CappedSum(top.sum, CappedProduct(GridCopies(*m.Ref), known->second));
                 ++top.next;
                 continue;
             }
