@@ -130,6 +130,14 @@ TEST_F(DamagedMapTest, RefusedMergeLeavesTheDocumentAsItWas) {
     options.RefY = doc.Origin.Y;
     EXPECT_FALSE(ReadForestMap(doc, golden.substr(0, golden.size() - 200), options).Ok);
     EXPECT_EQ(WriteForestMap(doc), before);
+    // The file places the document's own definition (it defines none of that name) on a
+    // grid too large for it.
+    const std::string placed =
+        Replace(Replace(golden, "D \"\x8A\x9A\x99\x80\"", "D \"OTHER\""), "0.00 3 2 10.000", "0.00 1000 1000 10.000");
+    const tmapfileresult refused = ReadForestMap(doc, placed, options);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_NE(refused.Message.find(W1251("изисква повече от 1000000 рисувания")), std::string::npos);
+    EXPECT_EQ(WriteForestMap(doc), before);
 }
 
 // A file with far-out values is refused or taken so that its saved form opens again: a
