@@ -227,7 +227,7 @@ void tparser::CheckBlockDraws() {
     int64_t onMap = 0;
     for (const trefline& at : refLines_) {
         const tblockref& ref = *at.Ref;
-        const tblockdef* target = at.OnMap ? draws.Target(ref) : ref.Def;
+        const tblockdef* target = draws.Target(ref);
         const int64_t count = target ? CappedProduct(GridCopies(ref), draws.Of(target)) : 0;
         if (count > MaxBlockDraws)
             throw tmaptexterror(at.Line, W1251("препратката към блок ") + OemToAnsiStr(ref.Name) + " (" +
