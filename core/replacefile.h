@@ -7,7 +7,12 @@
 
 namespace qm {
 
-// Writes bytes as the file's new contents. An existing file keeps its permissions; a new
+// The file a name stands for: the name itself, or, when it is a symbolic link, the file
+// the link (and any link it names in turn) points to, even when that does not exist yet.
+std::string LinkedFileName(const std::string& fileName);
+
+// Writes bytes as the file's new contents; through a symbolic link, the contents of the
+// file it points to (the link stays). An existing file keeps its permissions; a new
 // one is made readable by everyone and writable by its owner. On failure the old file is
 // left as it was, the temporary file is removed and the result is false with *error set
 // to a readable English reason (the caller words the message).

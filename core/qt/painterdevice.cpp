@@ -59,8 +59,9 @@ QBrush tpainterdevice::ToQBrush(const tdevicebrush& brush) {
                 image.setPixelColor(x, y, ToQColor(b.pixels[size_t(y) * size_t(b.width) + size_t(x)]));
         return QBrush(image);
     }
+    // The forward diagonal runs down to the right ("\\"), which is Qt's FDiagPattern.
     static constexpr Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
-                                                Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
+                                                Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
     const Qt::BrushStyle style = brush.style < std::size(styles) ? styles[brush.style] : Qt::SolidPattern;
     return QBrush(ToQColor(brush.colour), style);

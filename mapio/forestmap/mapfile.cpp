@@ -58,7 +58,8 @@ tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
         keep = backup;
         keep += "~";
         fs::remove(keep, ec);
-        fs::create_hard_link(target, keep, ec);
+        // A hard link to the file itself, not to a symbolic link that names it.
+        fs::create_hard_link(LinkedFileName(fileName), keep, ec);
         if (ec) fs::copy_file(target, keep, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));

@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace qm::forestmap {
 
@@ -26,6 +28,90 @@ namespace {
 constexpr double DegToRad = std::numbers::pi / 180.0;
 // Most copies of a reference along either side of its grid.
 constexpr int32_t MaxGridCopies = 10000;
+// Most elements that one reference, and all references of the map together, may have
+// drawn: the copies of a grid times what the definition draws, nested references counted
+// alike. A file asking for more would keep every paint of the map busy for minutes.
+constexpr int64_t MaxBlockDraws = 1000000;
+
+// a + b and a * b, both held at MaxBlockDraws + 1 once they pass it.
+int64_t CappedSum(int64_t a, int64_t b) {
+    return std::min(a + b, MaxBlockDraws + 1);
+}
+int64_t CappedProduct(int64_t a, int64_t b) {
+    return a != 0 && b > (MaxBlockDraws + 1) / a ? MaxBlockDraws + 1 : std::min(a * b, MaxBlockDraws + 1);
+}
+int64_t GridCopies(const tblockref& ref) {
+    return int64_t(std::max(ref.Columns, 0)) * std::max(ref.Rows, 0);
+}
+
+// How many elements drawing a definition draws. References of the file are resolved among
+// the file's definitions, except that a name the document already defines means the
+// document's definition (the file's is then dropped); references inside the document's
+// definitions keep their own.
+class tblockdraws {
+public:
+    tblockdraws(const std::unordered_set<const tblockdef*>& fromFile, tblockdefs* existing)
+        : fromFile_(fromFile), existing_(existing) {}
+
+    const tblockdef* Target(const tblockref& ref) const {
+        tblockdef* known = existing_ ? existing_->Find(ref.Name) : nullptr;
+        return known ? known : ref.Def;
+    }
+    const tblockdef* TargetIn(const tblockdef& def, const tblockref& ref) const {
+        return fromFile_.count(&def) ? Target(ref) : ref.Def;
+    }
+
+    // Post-order walk along the references, kept on a stack of its own: a file may chain
+    // many definitions. A definition met again on the current path (a loop, which drawing
+    // cuts) counts nothing there.
+    int64_t Of(const tblockdef* def) {
+        if (const auto it = done_.find(def); it != done_.end()) return it->second;
+        struct tframe {
+            const tblockdef* def;
+            int32_t next;
+            int64_t sum;
+        };
+        std::vector<tframe> path{{def, 0, 0}};
+        std::unordered_set<const tblockdef*> onPath{def};
+        while (!path.empty()) {
+            tframe& top = path.back();
+            if (top.next >= top.def->Members.Count()) {
+                const int64_t sum = top.sum;
+                done_[top.def] = sum;
+                onPath.erase(top.def);
+                path.pop_back();
+                if (!path.empty()) {
+                    tframe& parent = path.back();
+                    const tblockref& ref = *parent.def->Members.At(parent.next++)->Ref;
+                    parent.sum = CappedSum(parent.sum, CappedProduct(GridCopies(ref), sum));
+                }
+                continue;
+            }
+            const tblockmember& m = *top.def->Members.At(top.next);
+            if (m.Kind != bkRef) {
+                top.sum = CappedSum(top.sum, 1);
+                ++top.next;
+                continue;
+            }
+            const tblockdef* target = TargetIn(*top.def, *m.Ref);
+            const auto known = target ? done_.find(target) : done_.end();
+            if (!target || onPath.count(target) || known != done_.end()) {
+                if (known != done_.end())
+                    top.sum = CappedSum(top.sum, CappedProduct(GridCopies(*m.Ref), known->second));
+                ++top.next;
+                continue;
+            }
+            onPath.insert(target);
+            path.push_back({target, 0, 0}); // top is not used after this
+        }
+        return done_[def];
+    }
+
+private:
+    const std::unordered_set<const tblockdef*>& fromFile_;
+    tblockdefs* existing_;
+    std::unordered_map<const tblockdef*, int64_t> done_;
+};
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -126,6 +212,35 @@ void tparser::ReadBlocks() {
     }
     PumpMessages();
     ReadMembers(*map_.Blocks, true);
+    CheckBlockDraws();
+}
+
+void tparser::CheckBlockDraws() {
+    // Resolved here only to count; the references are resolved again once they are in the
+    // document.
+    ResolveBlockRefs(*map_.Defs);
+    ResolveMemberRefs(*map_.Blocks, *map_.Defs);
+    std::unordered_set<const tblockdef*> fromFile;
+    for (int32_t i = 0; i < map_.Defs->Count(); ++i)
+        fromFile.insert(map_.Defs->At(i));
+    tblockdraws draws(fromFile, options_.ExistingDefs);
+    int64_t onMap = 0;
+    for (const trefline& at : refLines_) {
+        const tblockref& ref = *at.Ref;
+        const tblockdef* target = draws.Target(ref);
+        const int64_t count = target ? CappedProduct(GridCopies(ref), draws.Of(target)) : 0;
+        if (count > MaxBlockDraws)
+            throw tmaptexterror(at.Line, W1251("препратката към блок ") + OemToAnsiStr(ref.Name) + " (" +
+                                             std::to_string(ref.Columns) + " x " + std::to_string(ref.Rows) +
+                                             W1251(") изисква повече от ") + std::to_string(MaxBlockDraws) +
+                                             W1251(" рисувания"));
+        if (at.OnMap) onMap = CappedSum(onMap, count);
+        if (onMap > MaxBlockDraws)
+            throw tmaptexterror(at.Line, W1251("препратките към блокове изискват общо повече от ") +
+                                             std::to_string(MaxBlockDraws) + W1251(" рисувания"));
+    }
+    for (const trefline& at : refLines_)
+        at.Ref->Def = nullptr;
 }
 
 void tparser::ReadMembers(tblockmembers& members, bool shift) {
@@ -233,6 +348,7 @@ void tparser::ReadMember(char kind, tblockmembers& members, bool shift) {
         if (ref->Columns < 0 || ref->Columns > MaxGridCopies || ref->Rows < 0 || ref->Rows > MaxGridCopies)
             throw tmaptexterror(line, W1251("невъзможна мрежа на блок ") + std::to_string(ref->Columns) + " x " +
                                           std::to_string(ref->Rows));
+        refLines_.push_back({ref.get(), line, shift});
         members.Insert(new tblockmember(ref.release()));
         return;
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace qm {
 
@@ -27,6 +28,9 @@ struct tparseoptions {
     bool ReferenceGiven = false;
     double RefX = 0, RefY = 0;
     tfeedback* Gauge = nullptr;
+    // Definitions the document already has (a merge): references of the file to their
+    // names are counted with them.
+    tblockdefs* ExistingDefs = nullptr;
 };
 
 class tparser {
@@ -57,11 +61,18 @@ private:
     void ReadBlocks();
     void ReadMembers(tblockmembers& members, bool shift);
     void ReadMember(char kind, tblockmembers& members, bool shift);
+    void CheckBlockDraws();
 
     tmaptext text_;
     tparsedmap& map_;
     tparseoptions options_;
     std::unordered_map<int32_t, int32_t> lineNumbers_; // number -> index + 1 in Lines; the first wins
+    struct trefline {
+        tblockref* Ref;
+        int64_t Line;
+        bool OnMap; // in the document's list, not in a definition
+    };
+    std::vector<trefline> refLines_; // block references in file order
     int64_t totalLines_ = 0;
     int64_t gaugeStep_ = 1;
     int64_t nextGauge_ = 0;

@@ -263,6 +263,7 @@ tmapfileresult ReadForestMap(tafile& doc, std::string_view bytes, const tmapread
     parse.RefX = options.RefX;
     parse.RefY = options.RefY;
     parse.Gauge = options.Gauge;
+    parse.ExistingDefs = options.Merge ? doc.BlockDefs.get() : nullptr;
     const std::string shownName = Utf8ToWin1251(options.FileName);
     try {
         tparser parser(bytes, map, parse);

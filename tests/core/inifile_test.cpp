@@ -134,6 +134,23 @@ TEST(MemIniFile, UpdateFileReplacesTheFileWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
+// A settings file kept elsewhere and reached through a symbolic link is saved through
+// the link: the link stays a link and the file it names gets the new contents.
+TEST(MemIniFile, UpdateFileWritesThroughASymbolicLink) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "real");
+    const std::filesystem::path real = dir.path / "real" / "quillmarsh.ini";
+    const std::filesystem::path link = dir.path / "quillmarsh.ini";
+    WriteBytes(real.string(), "[SYSTEM]\r\nMaxUndo=5\r\n");
+    std::filesystem::create_symlink("real/quillmarsh.ini", link);
+    MemIniFile ini = MemIniFile::Open(link.string());
+    ini.WriteInteger("SYSTEM", "MaxUndo", 6);
+    ASSERT_TRUE(ini.UpdateFile().ok);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real.string()), "[SYSTEM]\r\nMaxUndo=6\r\n\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "real"), {}), 1);
+}
+
 TEST(MemIniFile, FailedSaveLeavesWhatWasThereAndSaysWhy) {
     TempDir dir;
     MemIniFile ini((dir.path / "missing" / "maps.ini").string());

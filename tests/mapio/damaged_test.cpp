@@ -77,6 +77,18 @@ TEST_F(DamagedMapTest, RefusedWithTheFileTheLineAndTheFault) {
         {"vertex count", Replace(golden, "0.00 1 5\r\n", "0.00 1 99999999\r\n"), "невъзможен брой точки 99999999", 70},
         {"block grid", Replace(golden, "0.00 3 2 10.000", "0.00 3 2000000 10.000"),
          "невъзможна мрежа на блок 3 x 2000000", 79},
+        {"block draws", Replace(golden, "0.00 3 2 10.000", "0.00 1000 1000 10.000"),
+         "препратката към блок КЪЩА (1000 x 1000) изисква повече от 1000000 рисувания", 79},
+        {"nested block draws",
+         Replace(Replace(Replace(golden, "0 BeginBlocks\r\n0 EndBlocks",
+                                 "0 BeginBlocks\r\nZ   7 1.00 1.00 0.0000\r\nZ   7 2.00 2.00 0.0000\r\n0 EndBlocks"),
+                         "0.00 1 1 1.000", "0.00 1000 1 1.000"),
+                 "0.00 3 2 10.000", "0.00 1000 1 10.000"),
+         "препратката към блок КЪЩА (1000 x 1) изисква повече от 1000000 рисувания", 81},
+        {"block draws of the map together",
+         Replace(golden, "0.00 3 2 10.000 5.000\r\n",
+                 "0.00 500 500 10.000 5.000\r\nB \"\x8A\x9A\x99\x80\" 0 0 1 1 0 500 500 1 1\r\n"),
+         "препратките към блокове изискват общо повече от 1000000 рисувания", 80},
         {"sheet reference", Replace(golden, "8420000.00 4800000.00", "8420000.00 north"),
          "неправилна стойност на отправната точка: \"north\"", 8},
         {"reference out of range", Replace(golden, "8420000.00 4800000.00", "1e300 4800000.00"),
@@ -117,6 +129,14 @@ TEST_F(DamagedMapTest, RefusedMergeLeavesTheDocumentAsItWas) {
     options.RefX = doc.Origin.X;
     options.RefY = doc.Origin.Y;
     EXPECT_FALSE(ReadForestMap(doc, golden.substr(0, golden.size() - 200), options).Ok);
+    EXPECT_EQ(WriteForestMap(doc), before);
+    // The file places the document's own definition (it defines none of that name) on a
+    // grid too large for it.
+    const std::string placed =
+        Replace(Replace(golden, "D \"\x8A\x9A\x99\x80\"", "D \"OTHER\""), "0.00 3 2 10.000", "0.00 1000 1000 10.000");
+    const tmapfileresult refused = ReadForestMap(doc, placed, options);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_NE(refused.Message.find(W1251("изисква повече от 1000000 рисувания")), std::string::npos);
     EXPECT_EQ(WriteForestMap(doc), before);
 }
 

@@ -449,6 +449,25 @@ TEST_F(ForestMapTest, SaveKeepsTheBackupAndNamesTheDocument) {
     EXPECT_FALSE(LoadFromFile(loaded, (folder_ / "missing.A").string(), nullptr, 0, 0, false, false));
 }
 
+// A map opened through a symbolic link is saved into the file the link names; the
+// ".BAK" is made beside the name that was opened and holds the previous contents.
+TEST_F(ForestMapTest, SaveThroughASymbolicLinkKeepsTheLinkAndUpdatesItsTarget) {
+    fs::create_directories(folder_ / "maps");
+    const fs::path real = folder_ / "maps" / "LS0007.A", link = folder_ / "LS0007.A";
+    fs::copy_file(Fixture("golden560.A"), real);
+    fs::create_symlink(real, link);
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, link.string(), nullptr, 0, 0, false, false));
+    doc.Titles[0] = "changed";
+    ASSERT_TRUE(SaveToFile(doc, link.string()).Ok);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(ReadBytes(real), ReadBytes(Fixture("golden560.A")));
+    EXPECT_FALSE(fs::is_symlink(folder_ / "LS0007.BAK"));
+    EXPECT_EQ(ReadBytes(folder_ / "LS0007.BAK"), ReadBytes(Fixture("golden560.A")));
+    EXPECT_FALSE(fs::exists(folder_ / "maps" / "LS0007.BAK"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "maps"), {}), 1);
+}
+
 TEST_F(ForestMapTest, FailedSaveReportsAndKeepsTheOldFileAndTheUnsavedState) {
     tafile doc(nullptr);
     ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).Ok);

@@ -136,6 +136,33 @@ TEST(PainterDevice, RingsWithAHoleFillAroundTheHole) {
     EXPECT_EQ(PixelAt(image, 5, 5), 0xFFFFFFu);
 }
 
+// The diagonal hatch brushes of a solid fill: the forward one runs down to the right on
+// the device ("\\"), the backward one up to the right ("/").
+TEST(PainterDevice, DiagonalBrushesRunTheirOwnWay) {
+    ResetEngine();
+    for (auto [style, down] : {std::pair{bsFDiagonal, 1}, {bsBDiagonal, -1}}) {
+        QImage image = WhiteImage(40, 40);
+        {
+            QPainter painter(&image);
+            tpainterdevice device(painter);
+            trealcanvas canvas(&device, {0, 0, 40, 40}, {0, 0, 40, 40});
+            tpointarray square(8);
+            for (auto [x, y] : {std::pair{0, 0}, {40, 0}, {40, 40}, {0, 40}})
+                square.Append(float(x), float(y));
+            square.Close();
+            tfillstyle fill;
+            fill.BrushStyle = style;
+            square.DrawFilled(canvas, fill);
+        }
+        int x = 20;
+        while (x < 30 && PixelAt(image, x, 20) == 0xFFFFFFu)
+            ++x;
+        ASSERT_LT(x, 30) << "style " << int(style);
+        EXPECT_EQ(PixelAt(image, x + 1, 20 + down), 0u) << "style " << int(style);
+        EXPECT_EQ(PixelAt(image, x + 1, 20 - down), 0xFFFFFFu) << "style " << int(style);
+    }
+}
+
 TEST(PainterDevice, DrawsOnAPdfPage) {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.pdf");
