@@ -236,7 +236,7 @@ private:
 
 void tsetup::Streets() {
     tdataset& ul = m.tNomUl;
-    Nom(ul, "zemlname", "EKNM", &tcadnomenclature::settlements);
+    Nom(ul, "zemlname", "EKNM", &tcadnomenclature::settlements, "zemime");
     Calc(ul, "ulime");
     Calc(ul, "ulime1");
     ul.OnCalcFields = [](tdataset& ds) {

@@ -32,7 +32,7 @@ std::vector<tdefrec> FieldListOf(std::span<const tcolumn> columns) {
 }
 
 std::string tgsdbfile::TableFileName(std::string_view prefix, std::string_view tableCode, const std::string& path) {
-    return SplitFileName(path).folder + std::string(prefix.substr(0, 2)) + std::string(tableCode.substr(0, 3));
+    return SplitFileName(path).folder + std::string(prefix.substr(0, 2)) + std::string(tableCode);
 }
 
 void tgsdbfile::Init(std::string_view prefix, std::string_view tableCode, const std::string& path,
@@ -40,7 +40,7 @@ void tgsdbfile::Init(std::string_view prefix, std::string_view tableCode, const 
     prefix_ = std::string(prefix.substr(0, 2));
     tableCode_ = std::string(tableCode.substr(0, 3));
     // The file keeps the whole code ("poim"); only the stored code is cut.
-    tdbfile::Init(SplitFileName(path).folder + prefix_ + std::string(tableCode), tags);
+    tdbfile::Init(TableFileName(prefix, tableCode, path), tags);
 }
 
 bool tgsdbfile::CreateFile() {

@@ -249,6 +249,12 @@ TEST_F(CadData, InformationPanelRowsOfAParcel) {
                {{std::string("44149"), W1251("с."), W1251("Кория")}});
     WriteTable("nntp.dbf", {{"NTP", 'C', 4, 0}, {"NAME", 'C', 20, 0}}, {{std::string("3110"), W1251("Нива")}});
     ttable settlements("tNZEML"), uses("tNntp");
+    // The settlement kind and name, as the nomenclature module computes them.
+    settlements.AddCalculatedField("zemime", ftString, 35);
+    settlements.OnCalcFields = [](tdataset& ds) {
+        (void)ds.FieldByName("zemime").SetValue(ds.FieldByName("SELO").AsString() + " " +
+                                                ds.FieldByName("IME").AsString());
+    };
     for (ttable* t : {&settlements, &uses}) {
         t->SetDatabaseName(Folder());
         t->SetTableName(t == &uses ? "nntp.dbf" : "nzeml.dbf");
@@ -265,6 +271,10 @@ TEST_F(CadData, InformationPanelRowsOfAParcel) {
     // Lookup fields show the names too.
     m.tImParc.First();
     EXPECT_EQ(m.tImParc.FieldByName("NTPNAME").DisplayText(), W1251("Нива"));
+    // A street shows its settlement with the settlement's kind.
+    m.tNomUl.First();
+    EXPECT_EQ(m.tNomUl.FieldByName("zemlname").DisplayText(), W1251("с. Кория"));
+    EXPECT_EQ(m.tNomUl.FieldByName("ulime1").DisplayText(), W1251("ул.\"Витоша\", с. Кория"));
 }
 
 TEST_F(CadData, PersonsAndStreetCodesAreRemovedOnlyForValidCodes) {

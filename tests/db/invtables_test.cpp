@@ -79,6 +79,17 @@ TEST_F(InvTables, ProjectTablesAreCreatedFromTheirFieldListsAndReopen) {
     EXPECT_FALSE(again.AllEmpty());
 }
 
+TEST_F(InvTables, TableFileNameIsTheFileTheTableObjectOpens) {
+    tgs gs;
+    gs.Open("AB", MapPath());
+    const std::pair<const tgsdbfile*, const char*> tables[] = {
+        {gs.po.get(), "po"}, {gs.O.get(), "O"}, {gs.poim.get(), "poim"}, {gs.pic.get(), "pic"}};
+    for (const auto& [table, code] : tables) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(tgsdbfile::TableFileName("AB", code, MapPath()), table->Folder() + table->BareName());
+    }
+}
+
 TEST_F(InvTables, MissingSubCompartmentGivesClearedRecord) {
     tpodbfile po;
     po.Init("AB", MapPath());
