@@ -1,5 +1,7 @@
 #include "core/hpploter.h"
 
+#include "core/replacefile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -36,7 +38,8 @@ std::string Fixed2(double v) {
 
 Thpploter::Thpploter(const std::string& fileName, const tdevicerect& deviceRect, const tsinglerect& worldRect,
                      double mapScale)
-    : trealcanvas(deviceRect, worldRect), fileName_(fileName), tempName_(fileName + ".~plt"), mapScale_(mapScale) {
+    : trealcanvas(deviceRect, worldRect), fileName_(fileName), targetName_(LinkedFileName(fileName)),
+      tempName_(targetName_ + ".~plt"), mapScale_(mapScale) {
     Plotter = true;
     Ellipses = false;
     PenWidth = 0;
@@ -73,11 +76,11 @@ bool Thpploter::Done(std::string* error) {
         if (error) *error = "cannot write " + tempName_;
         return false;
     }
-    std::filesystem::rename(tempName_, fileName_, ec);
+    std::filesystem::rename(tempName_, targetName_, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tempName_, ignored);
-        if (error) *error = "cannot rename " + tempName_ + " to " + fileName_ + ": " + ec.message();
+        if (error) *error = "cannot rename " + tempName_ + " to " + targetName_ + ": " + ec.message();
         return false;
     }
     return true;

@@ -77,7 +77,8 @@ private:
     void WritePen();
 
     std::string fileName_;
-    std::string tempName_;
+    std::string targetName_; // the file the name stands for, through any symbolic link
+    std::string tempName_;   // beside the target, so the rename never replaces a link
     std::ofstream file_;
     bool done_ = false;
     int64_t currentColour_ = -1; // -1 until the first SetPenColor

@@ -189,3 +189,16 @@ TEST_F(Plotter, AnOldFileIsReplacedOnlyWhenThePlotIsDone) {
     ASSERT_TRUE(p->Done());
     EXPECT_NE(ReadAll(dir_ / "old.plt").find("PU0,1000PD10,990"), std::string::npos);
 }
+
+TEST_F(Plotter, APlotThroughASymbolicLinkWritesTheLinkedFile) {
+    std::filesystem::create_directory(dir_ / "plots");
+    std::ofstream(dir_ / "plots" / "sheet.plt") << "old";
+    std::filesystem::create_symlink("plots/sheet.plt", dir_ / "link.plt");
+    auto p = UnitSheet("link.plt");
+    ASSERT_TRUE(p);
+    p->Line(0, 0, 10, 10);
+    ASSERT_TRUE(p->Done());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.plt"));
+    EXPECT_NE(ReadAll(dir_ / "plots" / "sheet.plt").find("PU0,1000PD10,990"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "plots" / "sheet.plt.~plt"));
+}
