@@ -2,6 +2,8 @@
 
 #include "db/cadfields.h"
 
+#include "platform/sql/sqlquery.h"
+
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/numtext.h"
@@ -266,6 +268,26 @@ void tkedbfile::WriteImot(const timot& rec) {
         }
     }
     if (!w.Finish().ok()) ReportWriteError(w.Status());
+}
+
+std::optional<tinsertsql> tkedbfile::MakeInsertSql(const timot& rec) {
+    if (!CheckOpen() || !CanModify()) return std::nullopt;
+    const timotrec& k = rec.ke;
+    // Texts go between apostrophes through SqlQuote, so a street number holding one cannot
+    // end its literal early.
+    auto text = [](std::string_view value) { return "," + SqlQuote(value); };
+    auto whole = [](int64_t value) { return "," + std::to_string(value); };
+    auto fixed2 = [](double value) { return "," + DoubleToStrW(value, 1, 2); };
+    tinsertsql sql;
+    sql.columns = "(ekatte,nomke,ntp,ntpnew,vt,vtnew,vs,plost,nomul,nom,typ,kat,kat2,kat3,wast,mes,nwg,datatype,"
+                  "regdate,enddate,docarea,imtype)";
+    sql.values = " values (" + SqlQuote(Ekatte()) + whole(rec.nomke) + text(std::to_string(k.ntp)) +
+                 text(std::to_string(k.ntpnew)) + text(std::to_string(k.vt)) + text(std::to_string(k.vtnew)) +
+                 text(IntToStrW(k.vs, 2)) + fixed2(rec.plost) + text(k.nomul) + text(k.nom) + whole(k.typ) +
+                 whole(k.kat) + whole(k.kat2) + whole(k.kat3) + whole(k.wast) + whole(k.mes) +
+                 text(std::to_string(k.nwg)) + text(std::string(1, k.datatype)) + "," + SqlDateLiteral(k.regdate) +
+                 "," + SqlDateLiteral(k.enddate) + fixed2(k.docarea) + whole(ImtypeOf(rec.nomke)) + ")";
+    return sql;
 }
 
 void tkedbfile::InitImot(std::string_view key, timot& rec) {

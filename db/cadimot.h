@@ -11,6 +11,7 @@
 #include "db/cadbase.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -150,6 +151,13 @@ struct timot {
 // 55..81 and "2", 82..100 and "3"; empty for 0 and for negative numbers.
 std::string SubCompartmentText(int64_t number);
 
+// The two texts of an SQL insert of a parcel: the column list "(ekatte,nomke,...)" and the
+// value list " values ('ekatte',...)".
+struct tinsertsql {
+    std::string columns;
+    std::string values;
+};
+
 class timotdbfile : public tcaddbfile {
 public:
     // Opens the table of the territory and fills the template row with the defaults of
@@ -174,6 +182,9 @@ public:
     virtual void WriteImot(const timot& rec) = 0;
     // The table's new-row defaults for a key.
     virtual void InitImot(std::string_view key, timot& rec) = 0;
+    // The insert texts of the record for this table; only the parcel tables build them,
+    // and only when the table opens and can be modified. Nothing is run.
+    virtual std::optional<tinsertsql> MakeInsertSql(const timot&) { return std::nullopt; }
 
     timot& Template() { return template_; }
 
@@ -198,6 +209,7 @@ public:
     void ReadImot(timot& rec) override;
     void WriteImot(const timot& rec) override;
     void InitImot(std::string_view key, timot& rec) override;
+    std::optional<tinsertsql> MakeInsertSql(const timot& rec) override;
 
 protected:
     std::vector<std::string> Tags() const override { return {"NOMKE"}; }

@@ -221,3 +221,33 @@ TEST(CadImotText, SubCompartmentTexts) {
                          row{101, "1"}, row{155, "55"}, row{12003001, "а"}, row{0, ""}, row{-5, ""}})
         EXPECT_EQ(SubCompartmentText(r.number), W1251(r.text)) << r.number;
 }
+
+TEST_F(CadImot, TheInsertTextsOfAParcelQuoteItsTexts) {
+    timot rec;
+    ASSERT_FALSE(ke.FindImot("4321003400", rec));
+    rec.plost = 1234.5;
+    rec.ke.vs = 5;
+    rec.ke.nomul = "00012";
+    rec.ke.nom = "5'A";
+    rec.ke.kat = 4;
+    rec.ke.nwg = 7;
+    rec.ke.datatype = '1';
+    rec.ke.regdate = "29.02.2024";
+    rec.ke.enddate = "31.02.2024";
+    rec.ke.docarea = 12.345;
+    const auto sql = ke.MakeInsertSql(rec);
+    ASSERT_TRUE(sql);
+    EXPECT_EQ(sql->columns, "(ekatte,nomke,ntp,ntpnew,vt,vtnew,vs,plost,nomul,nom,typ,kat,kat2,kat3,wast,mes,nwg,"
+                            "datatype,regdate,enddate,docarea,imtype)");
+    EXPECT_EQ(sql->values, " values ('44149',4321003400,'3110','1000','" + std::to_string(rec.ke.vt) + "','" +
+                               std::to_string(rec.ke.vtnew) + "',' 5',1234.50,'00012','5''A'," +
+                               std::to_string(rec.ke.typ) + ",4,0,0," + std::to_string(rec.ke.wast) + "," +
+                               std::to_string(rec.ke.mes) + ",'7','1','29.02.2024',null,12.35," +
+                               std::to_string(ImtypeOf(rec.nomke)) + ")");
+    EXPECT_EQ(ke.Table().LiveCount(), 0u) << "nothing is run";
+
+    // The other parcel tables build nothing.
+    tledbfile le;
+    le.Init("44149", Folder());
+    EXPECT_FALSE(le.MakeInsertSql(rec));
+}
