@@ -100,14 +100,22 @@ void tpointregistry::SetData(int32_t n, int32_t data) {
     MutableRec(OwnPoint(n)).data = data;
 }
 
-void tpointregistry::MovePoint(int32_t n, float x, float y) {
-    const int32_t p = OwnPoint(n);
-    index_->DeletePoint(p);
+int32_t tpointregistry::MovePoint(int32_t n, float x, float y) {
+    lastMerged_ = UnmergePoint(OwnPoint(n), x, y);
+    return lastMerged_;
+}
+
+int32_t tpointregistry::UnmergePoint(int32_t p, float x, float y) {
+    // An own point leaves the index first, so it is never entered twice.
+    if (Rec(p).link < 0) index_->DeletePoint(p);
     tpointrec& rec = MutableRec(p);
     rec.x = x;
     rec.y = y;
+    rec.link = -1;
     const int32_t held = index_->InsertPoint(p);
-    if (held != p) MutableRec(p).link = held;
+    if (held == p) return -1;
+    MutableRec(p).link = held;
+    return p;
 }
 
 bool tpointregistry::FindNearest(float qx, float qy, float& distance, int32_t& n, float& x, float& y) const {

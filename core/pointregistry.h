@@ -90,7 +90,14 @@ public:
     // Sets the data of the own point reached from n.
     void SetData(int32_t n, int32_t data);
     // Moves the own point reached from n; landing on another indexed point merges it there.
-    void MovePoint(int32_t n, float x, float y);
+    // Returns the number of the point merged (the own point that moved), -1 when none.
+    int32_t MovePoint(int32_t n, float x, float y);
+    // What the latest MovePoint returned (-1 before any).
+    int32_t LastMerged() const { return lastMerged_; }
+    // Parts record p from the point it is linked to (an own point just moves) and makes it a
+    // point of its own at (x, y), with every record linked to p; landing on an indexed point
+    // merges it there. Returns p when it merged, -1 otherwise.
+    int32_t UnmergePoint(int32_t p, float x, float y);
 
     // Walks the index over the strip rect.Left <= x <= rect.Right, left subtrees first,
     // calling visit(const tpointrec&, int32_t number, bool& stop) for every node reached.
@@ -119,6 +126,7 @@ private:
     tpointrec& MutableRec(int32_t n) { return *reinterpret_cast<tpointrec*>(RecPtr(n)); }
 
     std::unique_ptr<tpointindex> index_;
+    int32_t lastMerged_ = -1;
 };
 
 // Trivial routines the cadastral code passes where a conversion or store is expected.

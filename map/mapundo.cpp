@@ -302,14 +302,19 @@ void tundolineedit::Redo() {
 }
 
 tundovertex::tundovertex(tafile* doc, tline* line, int32_t point, float x, float y)
-    : tundoitem(doc, line), Point(point), X(x), Y(y) {}
+    : tundoitem(doc, line), Point(point), X(x), Y(y) {
+    // The move just made merged a record on this point's way to its own point.
+    const int32_t merged = doc->Points->LastMerged();
+    for (int32_t n = point; merged >= 0 && n >= 0; n = doc->Points->Rec(n).link)
+        if (n == merged) Merged = merged;
+}
 
 void tundovertex::Redo() {
     auto* line = static_cast<tline*>(Element);
     float oldX, oldY;
     Doc->Points->GetPoint(Point, oldX, oldY);
     Erase();
-    Doc->Points->MovePoint(Point, X, Y);
+    Merged = Merged >= 0 ? Doc->Points->UnmergePoint(Merged, X, Y) : Doc->Points->MovePoint(Point, X, Y);
     X = oldX;
     Y = oldY;
     line->CalcBounds();

@@ -187,12 +187,15 @@ public:
 
 class tundovertex : public tundoitem {
 public:
-    // point: the point number; x, y: its other position.
+    // point: the point number; x, y: its other position. Made right after the move: when
+    // that move merged the point into another one, swapping back parts them again, so the
+    // other point's vertices stay where they are.
     tundovertex(tafile* doc, tline* line, int32_t point, float x, float y);
     void Redo() override;
     void Undo() override { Redo(); }
     int32_t Point;
     float X, Y;
+    int32_t Merged = -1; // the record the latest swap merged into another point; -1 none
 };
 
 // --- Fraction labels ---

@@ -151,6 +151,11 @@ TEST_F(MapUndo, EveryEditKindIsUndoneAndRedoneExactly) {
              t.doc->Points->MovePoint(point, 410, 290);
              t.File(new tundovertex(t.doc.get(), t.free, point, 400, 300));
          }},
+        {"vertex snapped onto a corner of a sub-compartment",
+         [](MapUndo& t) {
+             t.doc->Points->MovePoint(t.free->First, 100, 100);
+             t.File(new tundovertex(t.doc.get(), t.free, t.free->First, 300, 300));
+         }},
         {"fraction added",
          [](MapUndo& t) {
              auto* f = new tdrob(3);
