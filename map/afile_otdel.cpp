@@ -7,10 +7,12 @@
 #include "core/collection.h"
 #include "core/eventpump.h"
 #include "core/textutil.h"
+#include "core/undo.h"
 #include "map/cadmaps.h"
 #include "map/contour.h"
 #include "map/contourgeom.h"
 #include "map/line.h"
+#include "map/mapundo.h"
 #include "map/mdichild.h"
 #include "map/otdel.h"
 #include "map/tablelinks.h"
@@ -40,6 +42,17 @@ void ShowInOwnerWindow(TMDIChild* window, std::string_view otdelNo, std::string_
 bool HasCutLinkTo(const tcontour& contour, std::string_view otdelNo, std::string_view podName) {
     return contour.CutLink && contour.CutLink->OtdelNo == otdelNo &&
            (podName.empty() || contour.CutLink->PodName == podName);
+}
+
+// Calls visit for every element an undo action holds outside the document (what undo of a
+// deletion brings back).
+template <class Visit> void ForEachHeldElement(tundoaction* action, Visit&& visit) {
+    if (auto* group = dynamic_cast<tundogroup*>(action)) {
+        for (tbaseobject* member : group->Members().Items())
+            ForEachHeldElement(static_cast<tundoaction*>(member), visit);
+    } else if (auto* record = dynamic_cast<tundoitem*>(action); record && !record->InDoc) {
+        visit(record->Element);
+    }
 }
 
 } // namespace
@@ -133,9 +146,24 @@ bool tafile::RenameOtdel(std::string_view oldNumber, std::string_view newNumber)
     for (tbaseobject* item : Otdels->Items())
         for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next)
             if (HasCutLinkTo(*c, old, {})) c->CutLink->OtdelNo = number;
+    auto relinkCut = [&](tcontour& c) {
+        if (HasCutLinkTo(c, old, {})) c.CutLink->OtdelNo = number;
+    };
+    auto relinkLine = [&](tline& line) {
+        if (line.PodLink && line.PodLink->OtdelNo == old) line.PodLink->OtdelNo = number;
+    };
     for (tlinechain& chain : LineChains)
         for (tline* line = chain.Head; line; line = line->Next)
-            if (line->PodLink && line->PodLink->OtdelNo == old) line->PodLink->OtdelNo = number;
+            relinkLine(*line);
+    // Deleted elements that undo brings back name the compartment by its new number too.
+    for (int32_t i = 0; i < Undo->Count(); ++i)
+        ForEachHeldElement(Undo->ActionAt(i), [&](tmapobject* element) {
+            if (auto* line = dynamic_cast<tline*>(element)) relinkLine(*line);
+            if (auto* contour = dynamic_cast<tcontour*>(element)) relinkCut(*contour);
+            if (auto* held = dynamic_cast<totdel*>(element))
+                for (tcontour* c = held->Pods; c; c = c->Next)
+                    relinkCut(*c);
+        });
     Saved = 0;
     RedrawOwnerWindow(Owner);
     return true;

@@ -1,5 +1,6 @@
 // Compartments of a document: chain order, lookups, renaming, removal and the areas.
 #include "core/codepage.h"
+#include "core/undo.h"
 #include "map/cadmaps.h"
 #include "map/contourgeom.h"
 #include "map/mdichild.h"
@@ -123,6 +124,30 @@ TEST_F(Compartments, RenameMovesContoursAndLinksToTheNewNumber) {
     EXPECT_EQ(doc.OtdelCount(), 2);
     EXPECT_EQ(a->OtdelNo, "9");
     EXPECT_FALSE(doc.RenameOtdel("77", "78"));
+}
+
+TEST_F(Compartments, DeletedElementsUndoneAfterARenameNameTheNewNumber) {
+    Square("5", "1", 0, 0, 100);
+    tcontour* cut = Square("6", "1", 10, 10, 10);
+    Square("6", "2", 40, 40, 10);
+    tcontour* wholeCut = Square("7", "1", 60, 60, 10);
+    tline* road = Line({{0, 0}, {50, 0}}, 30);
+    for (tcontour* c : {cut, wholeCut}) {
+        NewPodLink(c->CutLink);
+        c->CutLink->OtdelNo = "5";
+        c->CutLink->PodName = "1";
+    }
+    NewLineLink(road->PodLink);
+    road->PodLink->OtdelNo = "5";
+    road->PodLink->PodName = "1";
+    cut->Selected = road->Selected = Otdel("7")->Selected = 1;
+    doc.DeleteSelected();
+
+    ASSERT_TRUE(doc.RenameOtdel("5", "9"));
+    ASSERT_TRUE(doc.Undo->Undo());
+    EXPECT_EQ(cut->CutLink->OtdelNo, "9");
+    EXPECT_EQ(wholeCut->CutLink->OtdelNo, "9");
+    EXPECT_EQ(road->PodLink->OtdelNo, "9");
 }
 
 TEST_F(Compartments, RenamePodRelinksInOrder) {
