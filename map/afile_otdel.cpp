@@ -44,15 +44,22 @@ bool HasCutLinkTo(const tcontour& contour, std::string_view otdelNo, std::string
            (podName.empty() || contour.CutLink->PodName == podName);
 }
 
+// Calls visit for every element record of an undo action, inside groups too.
+template <class Visit> void ForEachRecord(tundoaction* action, Visit&& visit) {
+    if (auto* group = dynamic_cast<tundogroup*>(action)) {
+        for (tbaseobject* member : group->Members().Items())
+            ForEachRecord(static_cast<tundoaction*>(member), visit);
+    } else if (auto* record = dynamic_cast<tundoitem*>(action)) {
+        visit(*record);
+    }
+}
+
 // Calls visit for every element an undo action holds outside the document (what undo of a
 // deletion brings back).
 template <class Visit> void ForEachHeldElement(tundoaction* action, Visit&& visit) {
-    if (auto* group = dynamic_cast<tundogroup*>(action)) {
-        for (tbaseobject* member : group->Members().Items())
-            ForEachHeldElement(static_cast<tundoaction*>(member), visit);
-    } else if (auto* record = dynamic_cast<tundoitem*>(action); record && !record->InDoc) {
-        visit(record->Element);
-    }
+    ForEachRecord(action, [&](tundoitem& record) {
+        if (!record.InDoc) visit(record.Element);
+    });
 }
 
 } // namespace
@@ -103,6 +110,15 @@ bool tafile::FindPodTrimmed(std::string_view otdelNo, std::string_view podName, 
 std::unique_ptr<totdel> tafile::DeleteOtdel(std::string_view number) {
     totdel* otdel = nullptr;
     if (!FindOtdel(TrimSpaces(number), otdel)) return nullptr;
+    // The caller owns the compartment from here and may free it with its contours. When an
+    // undo record refers to it or to a contour of it, nothing done before can be undone.
+    bool referred = false;
+    for (int32_t i = 0; i < Undo->Count() && !referred; ++i)
+        ForEachRecord(Undo->ActionAt(i), [&](tundoitem& record) {
+            const auto* contour = dynamic_cast<const tcontour*>(record.Element);
+            referred = referred || record.Element == otdel || (contour && contour->Owner == otdel);
+        });
+    if (referred) Undo->Clear();
     Otdels->AtDelete(OtdelIndex(otdel));
     // Nothing of the document may keep pointing into the compartment once it is gone, and
     // its boundary lines no longer bound its contours.

@@ -179,6 +179,18 @@ TEST_F(Compartments, DeleteOtdelLeavesNothingPointingIntoIt) {
     ASSERT_TRUE(doc.RestoreOtdel(removed));
     EXPECT_EQ(doc.OtdelCount(), 2);
     EXPECT_TRUE(boundary->HasContour(pod));
+
+    // A deletion of one of its sub-compartments, undone before the compartment goes and is
+    // freed, cannot be redone on the freed contour.
+    pod->Selected = 1;
+    doc.DeleteSelected();
+    ASSERT_TRUE(doc.Undo->Undo());
+    ASSERT_TRUE(doc.Undo->CanRedo());
+    removed = doc.DeleteOtdel("4");
+    ASSERT_TRUE(removed);
+    removed.reset();
+    EXPECT_FALSE(doc.Undo->Redo());
+    EXPECT_FALSE(doc.Undo->CanUndo());
 }
 
 TEST_F(Compartments, CalcAreasTakesCutOutsAndRoadsOff) {
