@@ -156,6 +156,59 @@ TEST_F(ProjectMap, TheRegisterAddsItsMapsAndDecidesTheirTerritoryAndVisibility) 
         EXPECT_NE(written.find(line), std::string::npos) << line;
 }
 
+// An engineer's round: edit, save, save again, save a copy elsewhere and back, merge a
+// file and save; every file reopens as the document that wrote it.
+TEST_F(ProjectMap, SavesOfAnEditedMapReopenAsTheDocumentAndKeepThePreviousFile) {
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    doc.Titles[0] = "edited";
+    doc.Saved = 0;
+    const auto reopened = [](const fs::path& file) {
+        tafile again(nullptr);
+        EXPECT_TRUE(LoadFromFile(again, file.string(), nullptr, 0, 0, false, false));
+        return WriteForestMap(again);
+    };
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    const std::string first = test::ReadBytes(MapFile());
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), original);
+    EXPECT_EQ(reopened(MapFile()), first);
+    EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 500000, 1);
+
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_EQ(test::ReadBytes(MapFile()), first);
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), first);
+
+    fs::create_directories(dir.path / "copy");
+    const fs::path copy = dir.path / "copy" / "LS9001.A";
+    ASSERT_TRUE(SaveToFile(doc, copy.string()).Ok);
+    EXPECT_EQ(fs::path(doc.FileName), copy);
+    EXPECT_EQ(test::ReadBytes(copy), first);
+    EXPECT_FALSE(fs::exists(dir.path / "copy" / "LS9001.BAK"));
+    doc.Titles[0] = "back";
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_EQ(test::ReadBytes(copy), first);
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), first);
+    const std::string back = test::ReadBytes(MapFile());
+    EXPECT_EQ(reopened(MapFile()), back);
+
+    // A file merged in and saved: the saved file holds both, the document is saved.
+    const fs::path other = dir.path / "LS9002.A";
+    test::WriteBytes(other, original);
+    const int32_t pods = doc.PodCount();
+    ASSERT_TRUE(AddFile(doc, other.string(), nullptr, doc.Origin.X, doc.Origin.Y));
+    EXPECT_EQ(fs::path(doc.FileName), MapFile());
+    EXPECT_EQ(doc.Gs->code, "LS");
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_EQ(doc.Saved, 1);
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), back);
+    const std::string merged = test::ReadBytes(MapFile());
+    EXPECT_EQ(reopened(MapFile()), merged);
+    tafile check(nullptr);
+    ASSERT_TRUE(LoadFromFile(check, MapFile().string(), nullptr, 0, 0, false, false));
+    EXPECT_EQ(check.PodCount(), 2 * pods);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(ProjectMap, CutOutSubCompartmentsAreListedInTheirEnclosingOneWhileACadastralFillIsActive) {
     tafile plain(nullptr);
     ASSERT_TRUE(LoadFromFile(plain, MapFile().string(), nullptr, 0, 0, false, false));
