@@ -206,7 +206,10 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     if (map.Scale && *map.Scale != Engine().CurrentScale) ScaleOwnTexts(doc, *map.Scale);
     if (map.SheetKind) doc.SheetKind = *map.SheetKind;
     if (map.ProgramSheetKind) Engine().SheetKind = *map.ProgramSheetKind;
-    if (map.EnterpriseCode) OpenEnterprise(doc, *map.EnterpriseCode, options.OpenTables);
+    // A merged file of another enterprise does not make the document that enterprise's:
+    // its save would write the document's areas into the other enterprise's tables.
+    const bool keepsEnterprise = options.Merge && EnterpriseCodeOf(doc) != "  ";
+    if (map.EnterpriseCode && !keepsEnterprise) OpenEnterprise(doc, *map.EnterpriseCode, options.OpenTables);
     std::string* zem[] = {&doc.ZemFile, &doc.ZemFirm, &doc.ZemDate, &doc.ZemProgram};
     for (size_t i = 0; i < 4; ++i)
         if (map.Zem[i]) *zem[i] = *map.Zem[i];

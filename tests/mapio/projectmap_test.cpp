@@ -209,6 +209,34 @@ TEST_F(ProjectMap, SavesOfAnEditedMapReopenAsTheDocumentAndKeepThePreviousFile) 
     EXPECT_TRUE(reports.empty());
 }
 
+// A neighbour's map merged into an open map adds its elements; the open map stays the
+// map of its own enterprise, so that its save neither renames the enterprise in the file
+// nor writes its areas into the neighbour's inventory.
+TEST_F(ProjectMap, AMergedMapOfAnotherEnterpriseLeavesTheDocumentsEnterprise) {
+    std::string neighbour = original;
+    const size_t at = neighbour.find("=LS\r\n");
+    ASSERT_NE(at, std::string::npos);
+    neighbour.replace(at + 1, 2, "XY");
+    const fs::path other = dir.path / "XY0001.A";
+    test::WriteBytes(other, neighbour);
+    {
+        tafile plain(nullptr); // the neighbour's own tables
+        ASSERT_TRUE(LoadFromFile(plain, other.string(), nullptr, 0, 0, false, false));
+        ASSERT_EQ(plain.Gs->code, "XY");
+    }
+
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    ASSERT_TRUE(AddFile(doc, other.string(), nullptr, doc.Origin.X, doc.Origin.Y));
+    EXPECT_EQ(doc.Gs->code, "LS");
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_NE(test::ReadBytes(MapFile()).find("=LS\r\n"), std::string::npos);
+    EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 1000000, 1);
+    tgs neighbours;
+    neighbours.Open("XY", other.string());
+    EXPECT_EQ(neighbours.po->GetArea("101", Mik("а")), 0);
+}
+
 TEST_F(ProjectMap, CutOutSubCompartmentsAreListedInTheirEnclosingOneWhileACadastralFillIsActive) {
     tafile plain(nullptr);
     ASSERT_TRUE(LoadFromFile(plain, MapFile().string(), nullptr, 0, 0, false, false));
