@@ -209,6 +209,36 @@ TEST_F(ProjectMap, SavesOfAnEditedMapReopenAsTheDocumentAndKeepThePreviousFile) 
     EXPECT_TRUE(reports.empty());
 }
 
+// A save whose new file cannot be made (its temporary name is too long for the folder)
+// changes no file and leaves the document unsaved; the retry under another name writes
+// the map and the areas the failed save did not.
+TEST_F(ProjectMap, AFailedSaveChangesNothingAndTheRetryWritesTheAreas) {
+    const fs::path longName = dir.path / (std::string(249, 'L') + ".A");
+    const fs::path longBackup = dir.path / (std::string(249, 'L') + ".BAK");
+    test::WriteBytes(longName, original);
+    test::WriteBytes(longBackup, "older");
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, longName.string(), nullptr, 0, 0, false, false));
+    doc.Titles[0] = "edited";
+    doc.Saved = 0;
+    const tmapfileresult failed = SaveToFile(doc, longName.string());
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_FALSE(failed.Message.empty());
+    EXPECT_EQ(doc.Saved, 0);
+    EXPECT_EQ(fs::path(doc.FileName), longName);
+    EXPECT_EQ(test::ReadBytes(longName), original);
+    EXPECT_EQ(test::ReadBytes(longBackup), "older");
+    EXPECT_EQ(doc.Gs->po->GetArea("101", Mik("а")), 0);
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().string().find(".BAK~"), std::string::npos) << entry.path();
+
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_EQ(doc.Saved, 1);
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), original);
+    EXPECT_NE(test::ReadBytes(MapFile()).find("edited"), std::string::npos);
+    EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 500000, 1);
+}
+
 // A neighbour's map merged into an open map adds its elements; the open map stays the
 // map of its own enterprise, so that its save neither renames the enterprise in the file
 // nor writes its areas into the neighbour's inventory.
