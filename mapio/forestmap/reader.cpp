@@ -213,7 +213,8 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     std::string* zem[] = {&doc.ZemFile, &doc.ZemFirm, &doc.ZemDate, &doc.ZemProgram};
     for (size_t i = 0; i < 4; ++i)
         if (map.Zem[i]) *zem[i] = *map.Zem[i];
-    if (map.CoordSystem) doc.CoordSystem = *map.CoordSystem;
+    // Nor does it relabel the coordinates the document holds.
+    if (map.CoordSystem && !(options.Merge && doc.CoordSystem != -1)) doc.CoordSystem = *map.CoordSystem;
     for (const std::string& bitmap : map.Bitmaps)
         AddBitmapLine(doc, bitmap, options.FileName);
     for (const auto& [path, visible] : map.CadFiles)

@@ -240,13 +240,17 @@ TEST_F(ProjectMap, AFailedSaveChangesNothingAndTheRetryWritesTheAreas) {
 }
 
 // A neighbour's map merged into an open map adds its elements; the open map stays the
-// map of its own enterprise, so that its save neither renames the enterprise in the file
-// nor writes its areas into the neighbour's inventory.
-TEST_F(ProjectMap, AMergedMapOfAnotherEnterpriseLeavesTheDocumentsEnterprise) {
+// map of its own enterprise and coordinate system, so that its save neither renames the
+// enterprise or the system of its coordinates in the file nor writes its areas into the
+// neighbour's inventory.
+TEST_F(ProjectMap, AMergedMapOfAnotherEnterpriseLeavesTheDocumentsEnterpriseAndCoordinateSystem) {
     std::string neighbour = original;
     const size_t at = neighbour.find("=LS\r\n");
     ASSERT_NE(at, std::string::npos);
     neighbour.replace(at + 1, 2, "XY");
+    const size_t system = neighbour.find("COORDSYSTEM=3");
+    ASSERT_NE(system, std::string::npos);
+    neighbour[system + 12] = '9';
     const fs::path other = dir.path / "XY0001.A";
     test::WriteBytes(other, neighbour);
     {
@@ -259,8 +263,10 @@ TEST_F(ProjectMap, AMergedMapOfAnotherEnterpriseLeavesTheDocumentsEnterprise) {
     ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
     ASSERT_TRUE(AddFile(doc, other.string(), nullptr, doc.Origin.X, doc.Origin.Y));
     EXPECT_EQ(doc.Gs->code, "LS");
+    EXPECT_EQ(doc.CoordSystem, 3);
     ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
     EXPECT_NE(test::ReadBytes(MapFile()).find("=LS\r\n"), std::string::npos);
+    EXPECT_NE(test::ReadBytes(MapFile()).find("COORDSYSTEM=3\r\n"), std::string::npos);
     EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 1000000, 1);
     tgs neighbours;
     neighbours.Open("XY", other.string());
