@@ -74,7 +74,8 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
 
 // Merges a file into the document at the given reference point (callers pass the
 // document's own): LoadFromFile in merge mode; the document ends unsaved when anything
-// was read.
+// was read. A document that has a forest enterprise or a coordinate system keeps
+// them whatever the file names.
 bool AddFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY);
 
 } // namespace qm

@@ -206,11 +206,15 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     if (map.Scale && *map.Scale != Engine().CurrentScale) ScaleOwnTexts(doc, *map.Scale);
     if (map.SheetKind) doc.SheetKind = *map.SheetKind;
     if (map.ProgramSheetKind) Engine().SheetKind = *map.ProgramSheetKind;
-    if (map.EnterpriseCode) OpenEnterprise(doc, *map.EnterpriseCode, options.OpenTables);
+    // A merged file of another enterprise does not make the document that enterprise's:
+    // its save would write the document's areas into the other enterprise's tables.
+    const bool keepsEnterprise = options.Merge && EnterpriseCodeOf(doc) != "  ";
+    if (map.EnterpriseCode && !keepsEnterprise) OpenEnterprise(doc, *map.EnterpriseCode, options.OpenTables);
     std::string* zem[] = {&doc.ZemFile, &doc.ZemFirm, &doc.ZemDate, &doc.ZemProgram};
     for (size_t i = 0; i < 4; ++i)
         if (map.Zem[i]) *zem[i] = *map.Zem[i];
-    if (map.CoordSystem) doc.CoordSystem = *map.CoordSystem;
+    // Nor does it relabel the coordinates the document holds.
+    if (map.CoordSystem && !(options.Merge && doc.CoordSystem != -1)) doc.CoordSystem = *map.CoordSystem;
     for (const std::string& bitmap : map.Bitmaps)
         AddBitmapLine(doc, bitmap, options.FileName);
     for (const auto& [path, visible] : map.CadFiles)

@@ -156,6 +156,123 @@ TEST_F(ProjectMap, TheRegisterAddsItsMapsAndDecidesTheirTerritoryAndVisibility) 
         EXPECT_NE(written.find(line), std::string::npos) << line;
 }
 
+// An engineer's round: edit, save, save again, save a copy elsewhere and back, merge a
+// file and save; every file reopens as the document that wrote it.
+TEST_F(ProjectMap, SavesOfAnEditedMapReopenAsTheDocumentAndKeepThePreviousFile) {
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    doc.Titles[0] = "edited";
+    doc.Saved = 0;
+    const auto reopened = [](const fs::path& file) {
+        tafile again(nullptr);
+        EXPECT_TRUE(LoadFromFile(again, file.string(), nullptr, 0, 0, false, false));
+        return WriteForestMap(again);
+    };
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    const std::string first = test::ReadBytes(MapFile());
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), original);
+    EXPECT_EQ(reopened(MapFile()), first);
+    EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 500000, 1);
+
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_EQ(test::ReadBytes(MapFile()), first);
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), first);
+
+    fs::create_directories(dir.path / "copy");
+    const fs::path copy = dir.path / "copy" / "LS9001.A";
+    ASSERT_TRUE(SaveToFile(doc, copy.string()).Ok);
+    EXPECT_EQ(fs::path(doc.FileName), copy);
+    EXPECT_EQ(test::ReadBytes(copy), first);
+    EXPECT_FALSE(fs::exists(dir.path / "copy" / "LS9001.BAK"));
+    doc.Titles[0] = "back";
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_EQ(test::ReadBytes(copy), first);
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), first);
+    const std::string back = test::ReadBytes(MapFile());
+    EXPECT_EQ(reopened(MapFile()), back);
+
+    // A file merged in and saved: the saved file holds both, the document is saved.
+    const fs::path other = dir.path / "LS9002.A";
+    test::WriteBytes(other, original);
+    const int32_t pods = doc.PodCount();
+    ASSERT_TRUE(AddFile(doc, other.string(), nullptr, doc.Origin.X, doc.Origin.Y));
+    EXPECT_EQ(fs::path(doc.FileName), MapFile());
+    EXPECT_EQ(doc.Gs->code, "LS");
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_EQ(doc.Saved, 1);
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), back);
+    const std::string merged = test::ReadBytes(MapFile());
+    EXPECT_EQ(reopened(MapFile()), merged);
+    tafile check(nullptr);
+    ASSERT_TRUE(LoadFromFile(check, MapFile().string(), nullptr, 0, 0, false, false));
+    EXPECT_EQ(check.PodCount(), 2 * pods);
+    EXPECT_TRUE(reports.empty());
+}
+
+// A save whose new file cannot be made (its temporary name is too long for the folder)
+// changes no file and leaves the document unsaved; the retry under another name writes
+// the map and the areas the failed save did not.
+TEST_F(ProjectMap, AFailedSaveChangesNothingAndTheRetryWritesTheAreas) {
+    const fs::path longName = dir.path / (std::string(249, 'L') + ".A");
+    const fs::path longBackup = dir.path / (std::string(249, 'L') + ".BAK");
+    test::WriteBytes(longName, original);
+    test::WriteBytes(longBackup, "older");
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, longName.string(), nullptr, 0, 0, false, false));
+    doc.Titles[0] = "edited";
+    doc.Saved = 0;
+    const tmapfileresult failed = SaveToFile(doc, longName.string());
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_FALSE(failed.Message.empty());
+    EXPECT_EQ(doc.Saved, 0);
+    EXPECT_EQ(fs::path(doc.FileName), longName);
+    EXPECT_EQ(test::ReadBytes(longName), original);
+    EXPECT_EQ(test::ReadBytes(longBackup), "older");
+    EXPECT_EQ(doc.Gs->po->GetArea("101", Mik("а")), 0);
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().string().find(".BAK~"), std::string::npos) << entry.path();
+
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_EQ(doc.Saved, 1);
+    EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), original);
+    EXPECT_NE(test::ReadBytes(MapFile()).find("edited"), std::string::npos);
+    EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 500000, 1);
+}
+
+// A neighbour's map merged into an open map adds its elements; the open map stays the
+// map of its own enterprise and coordinate system, so that its save neither renames the
+// enterprise or the system of its coordinates in the file nor writes its areas into the
+// neighbour's inventory.
+TEST_F(ProjectMap, AMergedMapOfAnotherEnterpriseLeavesTheDocumentsEnterpriseAndCoordinateSystem) {
+    std::string neighbour = original;
+    const size_t at = neighbour.find("=LS\r\n");
+    ASSERT_NE(at, std::string::npos);
+    neighbour.replace(at + 1, 2, "XY");
+    const size_t system = neighbour.find("COORDSYSTEM=3");
+    ASSERT_NE(system, std::string::npos);
+    neighbour[system + 12] = '9';
+    const fs::path other = dir.path / "XY0001.A";
+    test::WriteBytes(other, neighbour);
+    {
+        tafile plain(nullptr); // the neighbour's own tables
+        ASSERT_TRUE(LoadFromFile(plain, other.string(), nullptr, 0, 0, false, false));
+        ASSERT_EQ(plain.Gs->code, "XY");
+    }
+
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    ASSERT_TRUE(AddFile(doc, other.string(), nullptr, doc.Origin.X, doc.Origin.Y));
+    EXPECT_EQ(doc.Gs->code, "LS");
+    EXPECT_EQ(doc.CoordSystem, 3);
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    EXPECT_NE(test::ReadBytes(MapFile()).find("=LS\r\n"), std::string::npos);
+    EXPECT_NE(test::ReadBytes(MapFile()).find("COORDSYSTEM=3\r\n"), std::string::npos);
+    EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 1000000, 1);
+    tgs neighbours;
+    neighbours.Open("XY", other.string());
+    EXPECT_EQ(neighbours.po->GetArea("101", Mik("а")), 0);
+}
+
 TEST_F(ProjectMap, CutOutSubCompartmentsAreListedInTheirEnclosingOneWhileACadastralFillIsActive) {
     tafile plain(nullptr);
     ASSERT_TRUE(LoadFromFile(plain, MapFile().string(), nullptr, 0, 0, false, false));
