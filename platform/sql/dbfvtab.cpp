@@ -733,7 +733,9 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
         const sqlite3_int64 recno = sqlite3_value_int64(argv[0]);
         if (recno < 0 || recno >= file->Count()) return SQLITE_OK;
         DbfStatus st = file->Delete(static_cast<uint32_t>(recno));
-        return st.ok() ? SQLITE_OK : SetError(vt, st);
+        if (!st.ok()) return SetError(vt, st);
+        vt->host->RowWritten();
+        return SQLITE_OK;
     }
 
     const DbfRows rows = file->Rows();
@@ -748,6 +750,7 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
         DbfResult<uint32_t> added = file->Append(record.data());
         if (!added.ok()) return SetError(vt, added.status());
         *rowid = added.value();
+        vt->host->RowWritten();
         return SQLITE_OK;
     }
 
@@ -761,7 +764,9 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
     if (std::memcmp(record.data(), file->Rows().Record(static_cast<uint32_t>(recno)), rows.length) == 0)
         return SQLITE_OK;
     DbfStatus st = file->Update(static_cast<uint32_t>(recno), record.data());
-    return st.ok() ? SQLITE_OK : SetError(vt, st);
+    if (!st.ok()) return SetError(vt, st);
+    vt->host->RowWritten();
+    return SQLITE_OK;
 }
 
 sqlite3_module MakeModule() {

@@ -48,6 +48,9 @@ public:
     // column, a read-only file), with its code and message, for the query to report as it
     // is; SQLite itself only passes the message on.
     virtual void ReportError(const DbfStatus& status) = 0;
+    // A row was inserted, changed or deleted in its file (counted for a statement that
+    // fails later: its earlier rows stay written).
+    virtual void RowWritten() = 0;
 };
 
 // Registers the module; host must outlive the connection. Returns an SQLite result code.

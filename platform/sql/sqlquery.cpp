@@ -47,6 +47,8 @@ struct SqlQuery::Impl {
         std::string text = msg ? msg : sqlite3_errstr(rc);
         sqlite3_reset(stmt);
         running = false;
+        // The rows written before the failure stay written; the count says how many.
+        if (tr.kind != sql::Statement::Kind::Select) changes = session->written;
         DbfStatus engine = session->lastError;
         session->lastError = {};
         if (!engine.ok()) return Failed(engine);
@@ -227,6 +229,7 @@ DbfResult<bool> SqlQuery::Next() {
         return false;
     }
     q.session->lastError = {};
+    q.session->written = 0;
     const int rc = sqlite3_step(q.stmt);
     if (rc == SQLITE_ROW) {
         q.hasRow = true;

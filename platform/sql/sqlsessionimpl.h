@@ -22,6 +22,7 @@ struct SqlSession::Impl : sql::DbfModuleHost, sql::Catalog {
     // DbfModuleHost
     std::shared_ptr<sql::DbfVtabTarget> TargetFor(int id) override;
     void ReportError(const DbfStatus& status) override { lastError = status; }
+    void RowWritten() override { ++written; }
     // Catalog: opens the file, adds it to pins, and finds or makes its virtual table.
     DbfResult<sql::TableBinding> BindTable(const std::filesystem::path& file) override;
 
@@ -32,6 +33,8 @@ struct SqlSession::Impl : sql::DbfModuleHost, sql::Catalog {
     DbfStatus openError;
     // The engine's failure during the statement that runs now (see DbfModuleHost).
     DbfStatus lastError;
+    // Rows the statement that runs now has written.
+    int64_t written = 0;
 
     struct Entry {
         std::shared_ptr<sql::DbfVtabTarget> target;
