@@ -68,7 +68,8 @@ void DataFieldLink::DataSetEvent(tdataset&, tdatasetevent event, const tfield* f
 
 DataEditBinder::DataEditBinder(QLineEdit* edit, tdataset* dataSet, std::string fieldName)
     : DataFieldLink(edit, dataSet, std::move(fieldName)), edit_(edit) {
-    connect(edit_, &QLineEdit::textEdited, this, [this] {
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        typedText_ = text;
         if (typed_) return;
         typed_ = true; // before Edit: its StateChanged must not replace the text
         if (StartEdit()) return;
@@ -79,12 +80,18 @@ DataEditBinder::DataEditBinder(QLineEdit* edit, tdataset* dataSet, std::string f
     Refresh();
 }
 
+DataEditBinder::~DataEditBinder() {
+    // The box is being destroyed (the binder is its child): only the kept text is read.
+    edit_ = nullptr;
+    (void)Commit();
+}
+
 DbfStatus DataEditBinder::Store() {
     if (!typed_) return {};
     tfield* f = Field();
     typed_ = false;    // before SetText: its RecordChanged shows the stored text
     if (!f) return {}; // no field to take it
-    DbfStatus st = f->SetText(ToAnsi(edit_->text()));
+    DbfStatus st = f->SetText(ToAnsi(edit_ ? edit_->text() : typedText_));
     if (!st.ok()) typed_ = true;
     return st;
 }
@@ -106,6 +113,7 @@ void DataEditBinder::Flush() {
 
 void DataEditBinder::Refresh() {
     // What the user typed stays while the row is being edited; a post or cancel ends it.
+    if (!edit_) return;
     const tdataset* ds = DataSet();
     if (typed_ && ds && (ds->State() == tdatasetstate::Edit || ds->State() == tdatasetstate::Insert)) return;
     typed_ = false;

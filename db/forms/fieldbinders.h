@@ -16,6 +16,7 @@
 #include "db/dataset.h"
 
 #include <QObject>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ class DataEditBinder : public DataFieldLink {
     Q_OBJECT
 public:
     DataEditBinder(QLineEdit* edit, tdataset* dataSet, std::string fieldName);
+    // A text still being typed when the box goes away (its form closed) goes into the field.
+    ~DataEditBinder() override;
     // Writes the typed text into the field now; false (reported) when the field refused it.
     bool Commit();
 
@@ -72,8 +75,9 @@ private:
     // Writes the typed text into the field; the field's refusal.
     DbfStatus Store();
 
-    QLineEdit* edit_;
+    QLineEdit* edit_; // null once the box is going away
     bool typed_ = false;
+    QString typedText_; // what was typed, kept for when the box is gone
 };
 
 class DataCheckBinder : public DataFieldLink {

@@ -613,7 +613,8 @@ DbfStatus DbfTable::Post() {
     if (state_ == DbfState::Edit) {
         // Nothing locks a row against other programs: one that wrote this row while it was
         // being edited keeps its change, and the edit has to start again from it.
-        if (ChangedByOther(original_, originalLoads_))
+        const DbfRows now = file_->Rows(); // a row deleted meanwhile is refused by Update
+        if (recno_ < now.count && !now.Deleted(recno_) && ChangedByOther(original_, originalLoads_))
             return DbfError(kDbfErrState, "Таблица " + file_->Label() +
                                               ": записът е променен от друга програма по време на редакцията; "
                                               "промените не са записани");
@@ -634,8 +635,7 @@ DbfStatus DbfTable::Post() {
     return {};
 }
 
-bool DbfTable::ChangedByOther(const std::vector<uint8_t>& seen, uint64_t loads) const {
-    if (file_->LoadCount() == loads) return false;
+bool DbfTable::ChangedByOther(const std::vector<uint8_t>& seen, uint64_t) const {
     const DbfRows rows = file_->Rows();
     return recno_ >= rows.count || rows.length != seen.size() ||
            std::memcmp(rows.Record(recno_), seen.data(), seen.size()) != 0;

@@ -153,8 +153,8 @@ private:
     // Posts a pending edit and finds our place; with needTag, fails without an active tag.
     DbfStatus ReadyToSearch(bool needTag);
     bool Matches(uint32_t recno, const std::vector<int>& fields, const std::vector<DbfValue>& values) const;
-    // Whether a change of another program, read after the file's load count was loads, left
-    // other bytes (or no record) where the current row had the bytes seen.
+    // Whether another handle or program left other bytes (or no record) where the current
+    // row had the bytes seen.
     bool ChangedByOther(const std::vector<uint8_t>& seen, uint64_t loads) const;
 
     std::shared_ptr<DbfFile> file_;
@@ -179,7 +179,7 @@ private:
     std::vector<uint8_t> buffer_;
     uint64_t bufferStructure_ = 0; // the file's structure version the edit buffer was made for
     // The row as Edit found it, and the file's load count then: a post checks that no other
-    // program changed the row meanwhile.
+    // handle or program changed the row meanwhile.
     std::vector<uint8_t> original_;
     uint64_t originalLoads_ = 0;
 };

@@ -620,9 +620,35 @@ TEST_F(Dataset, PostOfARowThatAnotherHandleMovedOutOfViewKeepsTheOtherRows) {
     // own values, not those being edited.
     EXPECT_EQ(po.RecordCount(), 1);
     EXPECT_EQ(po.DisplayTextAt(0, po.FieldByName("VT")), "9");
-    ASSERT_TRUE(po.Post().ok());
-    // The post wrote the whole edited row (STATUS 2 again): both rows show.
-    EXPECT_EQ(Walk(po), (Keys{"2/б", "12/а"}));
+    // The post would put the old STATUS back over the other handle's change: it is refused,
+    // and after the cancel the other rows stay as they were.
+    EXPECT_EQ(po.Post().code(), kDbfErrState);
+    po.Cancel();
+    EXPECT_EQ(Walk(po), (Keys{"2/б"}));
+}
+
+TEST_F(Dataset, APostDoesNotWriteOverWhatAnotherHandlePostedMeanwhile) {
+    // Two windows on one table edit the same row; the second post would put back the value
+    // the first one changed.
+    ttable a("a"), b("b");
+    OpenTable(a, "ABPO.DBF");
+    OpenTable(b, "abpo.dbf");
+    ASSERT_TRUE(a.Edit().ok());
+    ASSERT_TRUE(a.FieldByName("VT").SetAsInteger(7).ok());
+    ASSERT_TRUE(b.Edit().ok());
+    ASSERT_TRUE(b.FieldByName("XA").SetAsFloat(4).ok());
+    ASSERT_TRUE(a.Post().ok());
+    EXPECT_EQ(b.Post().code(), kDbfErrState);
+    EXPECT_EQ(b.State(), tdatasetstate::Edit);
+    b.Cancel();
+    EXPECT_EQ(b.FieldByName("VT").AsInteger(), 7);
+    // Started again from the row as it is now, the edit goes in and keeps the other change.
+    ASSERT_TRUE(b.Edit().ok());
+    ASSERT_TRUE(b.FieldByName("XA").SetAsFloat(4).ok());
+    ASSERT_TRUE(b.Post().ok());
+    ASSERT_TRUE(a.Refresh().ok());
+    EXPECT_EQ(a.FieldByName("VT").AsInteger(), 7);
+    EXPECT_DOUBLE_EQ(a.FieldByName("XA").AsFloat(), 4);
 }
 
 TEST_F(Dataset, FieldsFollowTheirColumnsWhenAnotherProgramRebuildsTheTable) {

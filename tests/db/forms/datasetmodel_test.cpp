@@ -164,6 +164,18 @@ TEST_F(DataSetForms, EditBoxesWriteWhatWasTypedWhenTheRowIsPosted) {
     EXPECT_EQ(roEdit.text(), "   12");
 }
 
+TEST_F(DataSetForms, ATextStillBeingTypedWhenItsFormClosesIsKept) {
+    auto* edit = new QLineEdit;
+    new DataEditBinder(edit, &otdeli, "XA");
+    edit->selectAll();
+    QTest::keyClicks(edit, "9,5");
+    delete edit; // the form goes away before the box was left
+    EXPECT_EQ(otdeli.State(), tdatasetstate::Edit);
+    otdeli.Next(); // the move posts the row
+    otdeli.First();
+    EXPECT_DOUBLE_EQ(otdeli.FieldByName("XA").AsFloat(), 9.5);
+}
+
 // A typed text that the field refuses when the row is about to be posted stops the post:
 // the row stays in edit with nothing written, the cursor stays, the text stays in the box.
 TEST_F(DataSetForms, ARefusedTextStopsThePostOfItsRow) {
