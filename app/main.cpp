@@ -7,10 +7,10 @@
 #include "core/runerror.h"
 #include "core/stateitem.h"
 #include "core/strokefont.h"
-#include "db/dmnom.h"
+#include "db/codes/dmnom.h"
 #include "geo/coordtrans.h"
-#include "map/cadmaps.h"
-#include "map/nomenclature.h"
+#include "map/cadastre/cadmaps.h"
+#include "map/nomenclature/nomenclature.h"
 
 #include <QApplication>
 #include <QDir>

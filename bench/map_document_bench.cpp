@@ -9,11 +9,11 @@
 #include "core/qt/painterdevice.h"
 #include "core/realcanvas.h"
 #include "core/strokefont.h"
-#include "map/afile.h"
-#include "map/contour.h"
-#include "map/line.h"
-#include "map/nomenclature.h"
-#include "map/otdel.h"
+#include "map/elements/contour.h"
+#include "map/elements/line.h"
+#include "map/elements/otdel.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -5,10 +5,10 @@
 #include "core/pointregistry.h"
 #include "core/realcanvas.h"
 #include "core/recordingdevice.h"
-#include "map/contour.h"
-#include "map/contourgeom.h"
-#include "map/line.h"
-#include "map/nomenclature.h"
+#include "map/elements/contour.h"
+#include "map/elements/contourgeom.h"
+#include "map/elements/line.h"
+#include "map/nomenclature/nomenclature.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,13 +2,13 @@
 // pass that only splits the same bytes into lines (the floor any text reader stands on).
 #include "core/engine.h"
 #include "core/pointregistry.h"
-#include "map/afile.h"
-#include "map/contour.h"
-#include "map/line.h"
-#include "map/nomenclature.h"
-#include "map/otdel.h"
-#include "map/text.h"
-#include "map/uz.h"
+#include "map/elements/contour.h"
+#include "map/elements/line.h"
+#include "map/elements/otdel.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
 
 #include <benchmark/benchmark.h>

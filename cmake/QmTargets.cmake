@@ -14,6 +14,8 @@ endfunction()
 function(qm_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  # The folders of a layer show as source groups of its one library.
+  source_group(TREE "${CMAKE_SOURCE_DIR}" FILES ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   if(ARG_PUBLIC_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS})
@@ -22,6 +24,16 @@ function(qm_library name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   endif()
   qm_warnings(${name})
+endfunction()
+
+# qm_layer_sources(<var> <folder>)
+# Every .cpp of a layer's folder and its part folders, in file-name order, leaving out the
+# window code of its forms/ and qt/ folders (a library of its own).
+function(qm_layer_sources var folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/(forms|qt)/")
+  list(SORT sources)
+  set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
 # qm_test(<name> LABEL <folder> SOURCES ... [LIBS ...] [QT])

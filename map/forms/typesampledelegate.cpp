@@ -1,7 +1,7 @@
 #include "map/forms/typesampledelegate.h"
 
 #include "core/qt/painterdevice.h"
-#include "map/typesamples.h"
+#include "map/elements/typesamples.h"
 
 #include <QFontInfo>
 #include <QPainter>

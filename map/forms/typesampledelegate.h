@@ -1,5 +1,5 @@
 // The item delegate of the lists and combo boxes that offer line or sign types: each item is
-// drawn with a sample of its type beside its text (map/typesamples.h), as the line and sign
+// drawn with a sample of its type beside its text (map/elements/typesamples.h), as the line and sign
 // dialogs, the tool palettes and the settings show them. Main thread only.
 #pragma once
 

@@ -1,14 +1,14 @@
 #include "mapio/forestmap/docservices.h"
 
 #include "core/codepage.h"
-#include "db/gs.h"
-#include "map/afile.h"
-#include "map/contourgeom.h"
-#include "map/drob.h"
-#include "map/nomenclature.h"
-#include "map/otdel.h"
-#include "map/text.h"
-#include "map/uz.h"
+#include "db/forest/gs.h"
+#include "map/elements/contourgeom.h"
+#include "map/elements/drob.h"
+#include "map/elements/otdel.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
 
 namespace qm::forestmap {
 

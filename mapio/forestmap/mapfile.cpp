@@ -6,7 +6,7 @@
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/replacefile.h"
-#include "map/afile.h"
+#include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
 
 #include <algorithm>

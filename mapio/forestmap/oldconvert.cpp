@@ -3,11 +3,11 @@
 // texts placed at their lower left corner, 23 sign types and fraction labels move to where
 // the present drawing puts the same picture.
 #include "core/strokefont.h"
-#include "map/contour.h"
-#include "map/drob.h"
-#include "map/nomenclature.h"
-#include "map/text.h"
-#include "map/uz.h"
+#include "map/elements/contour.h"
+#include "map/elements/drob.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/parsedmap.h"
 #include "mapio/forestmap/parser.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/geometry.h"
-#include "map/block.h"
+#include "map/elements/block.h"
 
 #include <array>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // deterministic mutations of them without a fault.
 #include "core/codepage.h"
 #include "core/engine.h"
-#include "map/afile.h"
-#include "map/line.h"
-#include "map/nomenclature.h"
+#include "map/elements/line.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/mapio/fuzz/forestmap_fuzz.h"
 

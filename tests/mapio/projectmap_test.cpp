@@ -1,19 +1,19 @@
 // A forest map file in its project folder: the enterprise's tables beside the map, the
 // cadastral maps the file and the project register attach, and the work done after
 // loading and saving (areas, inner sub-compartments, photo points).
-#include "db/gs.h"
-#include "db/projects.h"
-#include "map/afile.h"
-#include "map/afilec.h"
-#include "map/afilecs.h"
-#include "map/cadmaps.h"
-#include "map/contour.h"
-#include "map/nomenclature.h"
-#include "map/otdel.h"
-#include "map/photo.h"
+#include "db/forest/gs.h"
+#include "db/projects/projects.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/cadastre/cadmaps.h"
+#include "map/elements/contour.h"
+#include "map/elements/otdel.h"
+#include "map/elements/photo.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
 #include "map/tablelinks.h"
 #include "mapio/forestmap/forestmap.h"
-#include "tests/db/projectfixture.h"
+#include "tests/db/codes/projectfixture.h"
 
 #include <filesystem>
 

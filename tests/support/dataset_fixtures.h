@@ -3,8 +3,8 @@
 // ("tu.dbf") of a project with the organisation code AB.
 #pragma once
 
-#include "db/datasettable.h"
-#include "db/dbreport.h"
+#include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbreport.h"
 
 #include "platform/dbase/dbfformat.h"
 #include "platform/dbase/dbfops.h"

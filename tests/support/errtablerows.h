@@ -1,7 +1,7 @@
 // Every row of a map's error table, read back as error records.
 #pragma once
 
-#include "db/errtable.h"
+#include "db/checks/errtable.h"
 
 #include <vector>
 

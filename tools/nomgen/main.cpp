@@ -10,8 +10,8 @@
 #include "core/codepage.h"
 #include "core/numtext.h"
 #include "core/replacefile.h"
-#include "map/nomfile.h"
-#include "map/nomfilerow.h"
+#include "map/nomenclature/nomfile.h"
+#include "map/nomenclature/nomfilerow.h"
 
 #include <cstdio>
 #include <fstream>

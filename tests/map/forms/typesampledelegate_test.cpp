@@ -2,8 +2,8 @@
 
 #include "core/engine.h"
 #include "core/strokefont.h"
-#include "map/nomenclature.h"
-#include "map/nomfile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "map/nomenclature/nomfile.h"
 
 #include <gtest/gtest.h>
 

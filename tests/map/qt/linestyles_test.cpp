@@ -5,8 +5,8 @@
 #include "core/realcanvas.h"
 #include "core/strokedraw.h"
 #include "core/strokefont.h"
-#include "map/line.h"
-#include "map/nomenclature.h"
+#include "map/elements/line.h"
+#include "map/nomenclature/nomenclature.h"
 
 #include <QImage>
 #include <QPainter>

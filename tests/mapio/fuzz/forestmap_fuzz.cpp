@@ -1,6 +1,6 @@
 #include "tests/mapio/fuzz/forestmap_fuzz.h"
 
-#include "map/afile.h"
+#include "map/forest/afile.h"
 #include "mapio/forestmap/forestmap.h"
 
 #include <cstdio>

@@ -1,0 +1,242 @@
+#include "db/cadastre/cadnom.h"
+
+#include "db/cadastre/cadbase.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/numtext.h"
+#include "core/textutil.h"
+
+#include <memory>
+
+namespace qm {
+
+// ---- tnomfile ---------------------------------------------------------------------------------
+
+void tnomfile::Init(const std::string& fileName, const std::string& nameColumn, const std::string& keyColumn) {
+    // The whole path: a long program folder must not cut the name off.
+    tdbfile::Init(Engine().ProgramFolder + fileName, {keyColumn, nameColumn});
+}
+
+bool tnomfile::Seek(std::string_view key) {
+    DbfTable& t = Table();
+    const DbfTag* tag = t.ActiveTag();
+    if (!tag) return false;
+    const std::vector<int> fields = tag->Fields();
+    DbfValue value = std::string(key);
+    if (!fields.empty() && t.Field(fields.front()).kind == DbfKind::Numeric) {
+        const DbfNumber n = DecodeDbfNumber(key);
+        if (n.state != DbfRead::Ok) return false;
+        value = n.value;
+    }
+    DbfResult<bool> r = t.FindKey({value});
+    return r.ok() && r.value();
+}
+
+std::string tnomfile::ColumnText(std::string_view column) const {
+    const DbfTable& t = Table();
+    if (!t.Active() || !t.HasRecord()) return {};
+    const int f = t.FieldIndex(column);
+    if (f < 0) return {};
+    if (t.Field(f).kind == DbfKind::Date) return GetDateFieldText(t, f);
+    return std::string(t.Text(f));
+}
+
+void tnomfile::Lookup(std::string_view key, std::string& out, std::string_view column) {
+    out.clear();
+    if (IsBlankStr(key) || !EnsureOpen()) return;
+    if (Seek(key)) out = ColumnText(column);
+}
+
+// ---- the shared lookup objects ------------------------------------------------------------
+
+namespace {
+
+struct tsharedlookups {
+    std::unique_ptr<tnomfile> ndok, nvt, nvs, nntp, nfunc, nvp, nvg, ndv;
+};
+
+tsharedlookups& Shared() {
+    static tsharedlookups shared;
+    return shared;
+}
+
+tnomfile& Use(std::unique_ptr<tnomfile>& slot, const char* file, const char* nameColumn, const char* keyColumn) {
+    if (!slot) {
+        slot = std::make_unique<tnomfile>();
+        slot->Init(file, nameColumn, keyColumn);
+    }
+    return *slot;
+}
+
+tnomfile& Ndok() {
+    return Use(Shared().ndok, "ndok", "name", "VIDDOK");
+}
+tnomfile& Nvt() {
+    return Use(Shared().nvt, "nvt", "name", "vt");
+}
+tnomfile& Nvs() {
+    return Use(Shared().nvs, "nvs", "name", "vs");
+}
+tnomfile& Nntp() {
+    return Use(Shared().nntp, "nntp", "ntpnew", "ntp");
+}
+tnomfile& Nfunc() {
+    return Use(Shared().nfunc, "nfunc", "name", "funcp");
+}
+tnomfile& Nvp() {
+    return Use(Shared().nvp, "NVP", "name", "VP");
+}
+tnomfile& Nvg() {
+    return Use(Shared().nvg, "NVG", "name", "VG");
+}
+tnomfile& Ndv() {
+    return Use(Shared().ndv, "NDV", "name", "DV");
+}
+
+int32_t ColumnInt(const tnomfile& table, std::string_view column) {
+    return static_cast<int32_t>(LeadingInt(table.ColumnText(column)));
+}
+
+} // namespace
+
+void FreeCadNomLookups() {
+    Shared() = tsharedlookups{};
+}
+
+std::string GetDokName(int32_t number) {
+    std::string name;
+    Ndok().Lookup(IntToStrW(number, 3), name, "name");
+    return name;
+}
+
+void GetVtNames(std::string_view code, std::string& name, std::string& shortName) {
+    Nvt().Lookup(code, name, "name");
+    Nvt().Lookup(code, shortName, "sname");
+}
+
+void GetVsNames(std::string_view code, std::string& name, std::string& shortName) {
+    Nvs().Lookup(code, name, "name");
+    Nvs().Lookup(code, shortName, "sname");
+}
+
+void GetNtpNames(std::string_view code, std::string& name, std::string& shortName, int32_t& newCode) {
+    name.clear();
+    shortName.clear();
+    tnomfile& t = Nntp();
+    if (IsBlankStr(code) || !t.EnsureOpen() || !t.Seek(code)) return;
+    name = t.ColumnText("name");
+    newCode = ColumnInt(t, "NTPNEW");
+    shortName = t.ColumnText("sname1");
+}
+
+int32_t NtpFromNtpNew(std::string_view newCode, int32_t defaultCode) {
+    int32_t result = defaultCode;
+    tnomfile& t = Nntp();
+    if (!t.EnsureOpen()) return result;
+    if (t.Table().SetIndex("ntpnew").ok() && t.Seek(newCode)) result = ColumnInt(t, "NTP");
+    (void)t.Table().SetIndex("ntp");
+    return result;
+}
+
+void GetFuncpNames(std::string_view code, std::string& shortName, int32_t& newCode) {
+    shortName.clear();
+    newCode = 100;
+    tnomfile& t = Nfunc();
+    if (IsBlankStr(code) || !t.EnsureOpen() || !t.Seek(code)) return;
+    shortName = t.ColumnText("sname");
+    newCode = ColumnInt(t, "funcpnew");
+}
+
+int32_t FuncpFromFuncpNew(std::string_view newCode) {
+    // A function code is a number; nothing else is ever looked up.
+    const std::string code = TrimSpaces(newCode);
+    if (code.empty() || code.find_first_not_of("0123456789") != std::string::npos) return 100;
+    tnomfile& t = Nfunc();
+    if (!t.EnsureOpen()) return 100;
+    DbfTable& table = t.Table();
+    const int column = table.FieldIndex("funcpnew");
+    if (column < 0) return 100;
+    // The first row of the file (record order) whose new code equals the code.
+    const DbfValue value = table.Field(column).kind == DbfKind::Numeric ? DbfValue{ValRealTrim(code)} : DbfValue{code};
+    const std::string active = table.IndexName();
+    (void)table.SetIndex("");
+    int32_t result = 100;
+    DbfResult<bool> found = table.Locate({column}, {value});
+    if (found.ok() && found.value()) result = ColumnInt(t, "funcp");
+    (void)table.SetIndex(active);
+    return result;
+}
+
+std::string GetVpShortName(std::string_view code) {
+    std::string name;
+    Nvp().Lookup(code, name, "sname");
+    return name;
+}
+
+std::string GetVgName(std::string_view code) {
+    std::string name;
+    Nvg().Lookup(code, name, "name");
+    return name;
+}
+
+void GetDvNames(int32_t number, std::string& name, std::string& shortName) {
+    const std::string key = IntToStrW(number, 3);
+    Ndv().Lookup(key, name, "name");
+    Ndv().Lookup(key, shortName, "sname");
+}
+
+// ---- settlements, municipalities, regions ---------------------------------------------------
+
+tzemlinfo GetZemlInfo(std::string_view ekatte) {
+    tzemlinfo info;
+    bool townDistrict = false;
+    {
+        tnomfile zeml;
+        zeml.Init("nzeml", "ime", "eknm");
+        if (zeml.EnsureOpen() && zeml.Seek(ekatte)) {
+            std::string kind = TrimSpaces(zeml.ColumnText("selo"));
+            if (kind == W1251("р-н")) {
+                kind += ".";
+                townDistrict = true;
+            }
+            info.settlement = TrimSpaces(kind + zeml.ColumnText("ime"));
+            info.postcode = zeml.ColumnText("pcode");
+            info.district = TrimSpaces(zeml.ColumnText("rajon"));
+            info.municipalityCode = zeml.ColumnText("obs");
+        }
+    }
+    {
+        tnomfile obs;
+        obs.Init("nobs", "ime", "obs");
+        if (!info.municipalityCode.empty() && obs.EnsureOpen() && obs.Seek(info.municipalityCode)) {
+            info.municipality = obs.ColumnText("ime");
+            const std::string centre = obs.ColumnText("rs");
+            if (centre != info.municipalityCode)
+                info.centre = obs.Seek(centre) ? obs.ColumnText("ime") : info.municipality;
+            else
+                info.centre = info.municipality;
+        }
+    }
+    {
+        tnomfile obl;
+        obl.Init("nobl", "ime", "obl");
+        if (!info.municipalityCode.empty() && obl.EnsureOpen() && obl.Seek(info.municipalityCode.substr(0, 2)))
+            info.region = obl.ColumnText("ime");
+    }
+    if (townDistrict) {
+        std::string town;
+        const size_t dash = info.municipality.find('-');
+        if (dash == std::string::npos) {
+            town = info.municipality;
+            info.municipality.clear();
+        } else {
+            town = info.municipality.substr(0, dash);
+            info.municipality = LTrimSpaces(info.municipality.substr(dash + 1));
+        }
+        info.settlement = W1251("гр.") + town + "," + info.settlement;
+    }
+    return info;
+}
+
+} // namespace qm

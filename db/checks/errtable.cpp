@@ -1,0 +1,319 @@
+#include "db/checks/errtable.h"
+
+#include "db/checks/zemfields.h"
+#include "platform/dbase/dbreport.h"
+
+#include "core/codepage.h"
+#include "core/filehelpers.h"
+#include "core/numtext.h"
+#include "core/textutil.h"
+
+#include <array>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+std::string Cut(std::string_view text, size_t width) {
+    return std::string(text.substr(0, width));
+}
+
+// Titles by code (UTF-8 here).
+const char* TitleOf(int32_t code) {
+    switch (code) {
+    case 1:
+        return "Грешна версия на файла";
+    case 10:
+        return "Непознат слой";
+    case 11:
+        return "Данни за липсващ контур";
+    case 12:
+        return "Непознат блок";
+    case 13:
+        return "Непозната таблица";
+    case 101:
+        return "Грешен тип на текст";
+    case 102:
+        return "Грешно зададен теkст";
+    case 103:
+        return "Грешен тип на знак";
+    case 104:
+        return "Грешен тип на точка";
+    case 105:
+        return "Грешен тип на линия";
+    case 106:
+        return "Грешнa страна в контур";
+    case 107:
+        return "Дублиран контур";
+    case 108:
+        return "Контур без линии";
+    case 109:
+        return "Непозната команда";
+    case 110:
+        return "Разлика м/у площта по графика и площта в контролния блок";
+    case 111:
+        return "Пресичане на подотдели";
+    case 112:
+        return "Отворен контур";
+    case 113:
+        return "Отдалечени подотдели с еднакви номера";
+    case 114:
+        return "Липсват данни в таблица подотдели за графичен контур";
+    case 115:
+        return "Дублирани данни в таблица подотдели за контур";
+    case 116:
+        return "Голям подотдел";
+    case 117:
+        return "Грешно изваден подотдел";
+    case 118:
+        return "Изваден от липсващ подотдел";
+    case 201:
+        return "Липсващо поле в таблица";
+    case 202:
+        return "Грешен тип на поле";
+    case 203:
+        return "Грешна дължина на поле";
+    case 204:
+        return "Грешни десетични знаци на поле";
+    case 205:
+        return "Дефинирани полета след данни в таблица";
+    case 206:
+        return "Грешен ред в таблица";
+    case 207:
+        return "Липсва код на лесничейство";
+    case 208:
+        return "Липсва код на отдел";
+    case 209:
+        return "Липсва код на подотдел";
+    case 210:
+        return "Грешен код за поле";
+    case 211:
+        return "Данни за липсващ контур";
+    case 212:
+        return "Данни за дублиран контур";
+    case 213:
+        return "Грешна стойност за поле";
+    case 214:
+        return "Липсва код на лесничейство за горскостопански участък";
+    case 215:
+        return "Липсва END_TABLE";
+    case 216:
+        return "Дублиран код на ГСУ";
+    case 217:
+        return "Липсваща стойност за ГСУ";
+    case 218:
+        return "Грешна стойност за ГСУ";
+    case 219:
+        return "Липсваща стойност за ЕКАТТЕ";
+    case 220:
+        return "Грешна стойност за ЕКАТТЕ";
+    case 221:
+        return "Липсваща стойност за поле";
+    case 222:
+        return "Разлика м/у площта по графика и площта от проекта";
+    case 223:
+        return "Номер на подотдел, който не е на кирилица";
+    case 224:
+        return "Липсващ код за ГСУ";
+    case 225:
+        return "Грешен код за ГСУ";
+    case 226:
+        return "Данни за липсващ в таблица PODOTDELI подотдел";
+    case 227:
+        return "Отделът липсва в графиката";
+    case 228:
+        return "Подотделът липсва в графиката";
+    case 229:
+        return "Грешна стойност за вид подотдел за незалесена площ";
+    case 230:
+        return "Грешна стойност за вид подотдел за залесена площ";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+terrrec::terrrec(int32_t code, std::string_view otdel, std::string_view pod, int32_t line, int32_t table, int32_t ipara,
+                 double rpara, int32_t nom, std::string_view otdel1, std::string_view pod1)
+    : code(code), otdel(Cut(otdel, 5)), pod(Cut(pod, 8)), line(line), table(table), ipara(ipara), rpara(rpara),
+      nom(nom), otdel1(Cut(otdel1, 5)), pod1(Cut(pod1, 8)) {}
+
+std::string terrrec::GroupText() const {
+    if (code < 100) return W1251("Заглавие  ");
+    if (code < 200) return W1251("Графика   ");
+    static constexpr std::array<const char*, 7> names = {"IMOTI     ", "SECTIONS  ", "PODOTDELI ", "PODOTDELI1",
+                                                         "WOODTYPE  ", "COMPOSITE ", "CONTROL "};
+    if (table >= 1 && table <= 7) return names[table - 1];
+    return std::string(10, ' ');
+}
+
+std::string terrrec::TitleText() const {
+    const char* title = TitleOf(code);
+    if (!title) return W1251("Грешка код ") + std::to_string(code);
+    return W1251(title);
+}
+
+std::string terrrec::MessageText() const {
+    auto w = [](const char* utf8) { return W1251(utf8); };
+    const std::string field = ZemFieldName(table, nom);
+    const std::string other = otdel1 + "/" + TrimSpaces(pod1);
+    switch (code) {
+    case 1:
+        return w("Грешна версия на файла ") + DoubleToStrW(ipara / 100.0, 1, 2);
+    case 11:
+        return w("Данни за липсващ контур с номер ") + IntToStrW(ipara, 1);
+    case 13:
+        return w("Непозната таблица");
+    case 101:
+        return w("Грешен тип на текст ") + IntToStrW(ipara, 3);
+    case 103:
+        return w("Грешен тип на знак  ") + IntToStrW(ipara, 3);
+    case 104:
+        return w("Грешен тип на точка ") + IntToStrW(ipara, 3);
+    case 105:
+        return w("Грешен тип на линия ") + IntToStrW(ipara, 3);
+    case 106:
+        return w("Грешнa страна       ") + IntToStrW(ipara, 6);
+    case 107:
+        return w("Дублиран контур     ") + IntToStrW(ipara, 6);
+    case 108:
+        return w("Контур без линии    ") + IntToStrW(ipara, 6);
+    case 110:
+        return w("Разлика м/у площта по графика ") + DoubleToStrW(rpara, 8, 0) +
+               w(" кв.м и площта в контролния блок ") + pod1 + w(" кв.м. за контур ") + IntToStrW(ipara, 1);
+    case 111:
+        return w("Пресичане с подотдел ") + other;
+    case 112:
+        return w("Отворен контур с номер ") + IntToStrW(ipara, 1);
+    case 114:
+        return w("Липсват данни в таблица подотдели за контур с номер ") + IntToStrW(ipara, 1);
+    case 115:
+        return w("Дублирани данни в таблица подотдели за контур ") + IntToStrW(ipara, 1);
+    case 116:
+        return w("Голям подотдел ") + DoubleToStrW(rpara, 8, 1) + w(" xa.");
+    case 117:
+        return w("Грешно изваден от подотдел ") + other;
+    case 118:
+        return w("Изваден от липсващ подотдел ") + other;
+    case 201:
+        return w("Липсващо поле ") + field;
+    case 202:
+        return w("Грешен тип на поле ") + field;
+    case 203:
+        return w("Грешна дължина на поле ") + field;
+    case 204:
+        return w("Грешни десетични знаци на поле ") + field;
+    case 205:
+        return w("Дефинирани полета след данни в таблица");
+    case 207:
+        return w("Липсва код на лесничейство ") + otdel + "/" + TrimSpaces(pod);
+    case 208:
+        return w("Липсва код на отдел        в ред ") + IntToStrW(line, 1) + w(" подотдел ") + TrimSpaces(pod);
+    case 209:
+        return w("Липсва код на подотдел     в ред ") + IntToStrW(line, 1) + w(" отдел ") + otdel;
+    case 210:
+        return w("Грешен код за ") + field;
+    case 211:
+        return w("Данни за липсващ контур  в ред ") + IntToStrW(line, 1);
+    case 212:
+        return w("Данни за дублиран контур в ред ") + IntToStrW(line, 1);
+    case 213:
+        return w("Грешна стойност за ") + field;
+    case 214:
+        return w("Липсва код на лесничейство за горскостопански участък ") + IntToStrW(ipara, 1);
+    case 215:
+        return w("Липсва END_TABLE в ред ") + IntToStrW(line, 1);
+    case 216:
+        return w("Дублиран код на ГСУ - ") + IntToStrW(ipara, 1);
+    case 221:
+        return w("Липсваща стойност за ") + field;
+    case 222:
+        return w("Разлика м/у площта по графика ") + DoubleToStrW(rpara, 8, 1) + w(" ха. и площта от проекта - ") +
+               DoubleToStrW(ipara / 10.0, 8, 1) + w("ха.");
+    case 223:
+        return w("Номер на подотдел, който не е на кирилица");
+    default:
+        return TitleText();
+    }
+}
+
+// ---- the table -------------------------------------------------------------------------
+
+std::span<const tdefrec> Terrdbfile::FieldList() {
+    static const tdefrec fields[] = {
+        {"COD", ftBCD, 0, 5},       {"OTDEL", ftString, 5, 0}, {"POD", ftString, 8, 0}, {"line", ftBCD, 0, 10},
+        {"table", ftBCD, 0, 2},     {"ipara", ftBCD, 0, 10},   {"rpara", ftBCD, 2, 10}, {"nom", ftBCD, 0, 4},
+        {"OTDEL1", ftString, 5, 0}, {"POD1", ftString, 8, 0},
+    };
+    return fields;
+}
+
+void Terrdbfile::Init(const std::string& path) {
+    const tfilenameparts parts = SplitFileName(path);
+    tdbfile::Init(parts.folder + parts.name + "er", {});
+}
+
+bool Terrdbfile::CreateFile() {
+    CreateDbfTable(Folder(), TableName(), FieldList());
+    return true;
+}
+
+void Terrdbfile::Add(const terrrec& rec) {
+    if (!CheckOpen()) return;
+    DbfTable& t = Table();
+    const std::span<const tdefrec> fields = FieldList();
+    DbfStatus st = t.Append();
+    const DbfValue values[] = {double(rec.code),  rec.otdel, rec.pod,         double(rec.line), double(rec.table),
+                               double(rec.ipara), rec.rpara, double(rec.nom), rec.otdel1,       rec.pod1};
+    for (size_t i = 0; i < fields.size() && st.ok(); ++i) {
+        const int f = t.FieldIndex(fields[i].name);
+        if (f >= 0) st = t.SetValue(f, values[i]);
+    }
+    if (st.ok()) st = t.Post();
+    if (!st.ok()) {
+        t.Cancel();
+        SetError(st);
+        DbReport("error  ", st.message());
+    }
+}
+
+void Terrdbfile::ReadRec(terrrec& rec) {
+    const DbfTable& t = Table();
+    auto text = [&](const char* name) {
+        const int f = t.FieldIndex(name);
+        return f >= 0 ? std::string(t.Text(f)) : std::string();
+    };
+    auto number = [&](const char* name) {
+        const int f = t.FieldIndex(name);
+        return f >= 0 ? t.GetNumber(f).value : 0.0;
+    };
+    auto integer = [&](const char* name) { return static_cast<int32_t>(std::llround(number(name))); };
+    rec = terrrec(integer("COD"), text("OTDEL"), text("POD"), integer("line"), integer("table"), integer("ipara"),
+                  number("rpara"), integer("nom"), text("OTDEL1"), text("POD1"));
+}
+
+void Terrdbfile::DeleteCode(int32_t code) {
+    if (!CheckOpen()) return;
+    DbfTable& t = Table();
+    const int f = t.FieldIndex("COD");
+    if (f < 0) return;
+    t.First();
+    while (t.HasRecord() && !t.Eof()) {
+        if (std::llround(t.GetNumber(f).value) != code) {
+            t.Next();
+            continue;
+        }
+        const uint32_t before = t.RecNo();
+        DbfStatus st = t.Delete();
+        if (!st.ok()) {
+            SetError(st);
+            return;
+        }
+        // Deleting the last row leaves the cursor on the row before it, already passed.
+        if (t.RecNo() < before) break;
+    }
+}
+
+} // namespace qm

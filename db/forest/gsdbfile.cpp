@@ -1,0 +1,82 @@
+#include "db/forest/gsdbfile.h"
+
+#include "db/tables/dbfields.h"
+
+#include "core/filehelpers.h"
+
+namespace qm {
+
+std::vector<tdefrec> FieldListOf(std::span<const tcolumn> columns) {
+    std::vector<tdefrec> list;
+    list.reserve(columns.size());
+    for (const tcolumn& c : columns) {
+        switch (c.type) {
+        case 'C':
+            list.push_back({c.name, ftString, c.width, 0});
+            break;
+        case 'N':
+            list.push_back({c.name, ftBCD, c.decimals, c.width});
+            break;
+        case 'D':
+            list.push_back({c.name, ftDate, 0, 0});
+            break;
+        case 'L':
+            list.push_back({c.name, ftBoolean, 0, 0});
+            break;
+        default:
+            list.push_back({c.name, ftUnknown, c.width, 0});
+            break;
+        }
+    }
+    return list;
+}
+
+std::string tgsdbfile::TableFileName(std::string_view prefix, std::string_view tableCode, const std::string& path) {
+    return SplitFileName(path).folder + std::string(prefix.substr(0, 2)) + std::string(tableCode);
+}
+
+void tgsdbfile::Init(std::string_view prefix, std::string_view tableCode, const std::string& path,
+                     const std::vector<std::string>& tags) {
+    prefix_ = std::string(prefix.substr(0, 2));
+    tableCode_ = std::string(tableCode.substr(0, 3));
+    // The file keeps the whole code ("poim"); only the stored code is cut.
+    tdbfile::Init(TableFileName(prefix, tableCode, path), tags);
+}
+
+bool tgsdbfile::CreateFile() {
+    CreateDbfTable(Folder(), TableName(), FieldList());
+    return true;
+}
+
+void tgsdbfile::BindKeyFields() {
+    fOtdel_ = BindField(Table(), "OTDEL");
+    fPod_ = BindField(Table(), "POD");
+}
+
+bool tgsdbfile::FindKeyRow(const std::string& otdelKey, const std::string& podKey) {
+    DbfTable& t = Table();
+    if (t.IndexName().empty() && !TagNames().empty()) (void)t.SetIndex(TagNames()[0]);
+    DbfResult<bool> found = t.FindKey({otdelKey, podKey});
+    if (!found.ok()) {
+        SetError(found.status());
+        return false;
+    }
+    BindFields();
+    return found.value();
+}
+
+bool tgsdbfile::RowHasKey(const std::string& otdelKey, const std::string& podKey) const {
+    const DbfTable& t = Table();
+    return t.HasRecord() && SameKeyText(FieldStr(t, fOtdel_), otdelKey) && SameKeyText(FieldStr(t, fPod_), podKey);
+}
+
+bool tgsdbfile::FindNumberedRow(const std::string& otdelKey, const std::string& podKey, int32_t number) {
+    if (!FindKeyRow(otdelKey, podKey)) return false;
+    DbfTable& t = Table();
+    const int fNumber = BindField(t, "NUMBER");
+    for (; !t.Eof() && RowHasKey(otdelKey, podKey); t.Next())
+        if (FieldInt(t, fNumber) == number) return true;
+    return false;
+}
+
+} // namespace qm

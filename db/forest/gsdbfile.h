@@ -1,0 +1,75 @@
+// `tgsdbfile`: the base of every table of a forest enterprise's project. The table file
+// lies in the folder of the project's map file and is named by the enterprise's two-letter
+// code followed by the table code: for enterprise AB the sub-compartment table of the map
+// /p/les.A is /p/ABpo.DBF (an existing file is found without regard to case).
+//
+// Each descendant gives its field list (CreateFile makes the file from it) and its tags.
+// Keys are the compartment and sub-compartment keys of db/keys.h. Main thread only.
+#pragma once
+
+#include "db/tables/dbfile.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class tgsdbfile : public tdbfile {
+public:
+    // prefix: the enterprise code (at most 2 characters); tableCode: "po", "dv", ... (at most
+    // 3 are kept); path: the map file. Builds the file name and opens the table.
+    void Init(std::string_view prefix, std::string_view tableCode, const std::string& path,
+              const std::vector<std::string>& tags);
+
+    const std::string& Prefix() const { return prefix_; }
+    const std::string& TableCode() const { return tableCode_; }
+
+    bool CreateFile() override;
+
+    // The file name (without extension) of a table of the project of a map file.
+    static std::string TableFileName(std::string_view prefix, std::string_view tableCode, const std::string& path);
+
+protected:
+    // The columns that CreateFile makes, in order.
+    virtual std::span<const tdefrec> FieldList() const = 0;
+
+    // Positions on the first row whose OTDEL and POD equal the keys, through the first tag
+    // ("otdel+pod"). False when there is none; the cursor then stays where it was.
+    bool FindKeyRow(const std::string& otdelKey, const std::string& podKey);
+    // Whether the current row has these keys (trailing blanks ignored).
+    bool RowHasKey(const std::string& otdelKey, const std::string& podKey) const;
+    // Positions on the row of the keys whose column NUMBER holds the number, walking the
+    // key's rows from the first. False when there is none.
+    bool FindNumberedRow(const std::string& otdelKey, const std::string& podKey, int32_t number);
+
+    // Column numbers of OTDEL and POD, bound by BindKeyFields.
+    void BindKeyFields();
+    int fOtdel_ = -1;
+    int fPod_ = -1;
+
+private:
+    std::string prefix_;
+    std::string tableCode_;
+};
+
+// The field list of a table in the program folder or a project, given by name, type, and
+// width and decimals the way dBASE writes them: C(w) is {name, 'C', w}, N(w,d) is
+// {name, 'N', w, d}, D is {name, 'D'}, L is {name, 'L'}.
+struct tcolumn {
+    const char* name;
+    char type;
+    int width = 0;
+    int decimals = 0;
+};
+std::vector<tdefrec> FieldListOf(std::span<const tcolumn> columns);
+
+// The field list of a constant array of columns, made on first use and kept for the run
+// (one list per array).
+template <const auto& Columns> std::span<const tdefrec> FieldListOnce() {
+    static const std::vector<tdefrec> list = FieldListOf(Columns);
+    return list;
+}
+
+} // namespace qm

@@ -1,0 +1,186 @@
+// The seven forest inventory tables of a project, one set per forest enterprise, beside the
+// project's map file: sub-compartments (po), tree species (dv), future composition (co),
+// compartments (O), forest units (tu), land territories (ze) and management sheets (sl).
+// Each object finds rows by the compartment and sub-compartment keys (db/forest/keys.h), reads
+// them into the records of db/forest/invrecords.h and writes them back, appending missing rows.
+//
+// Every operation opens its table on demand; when the table cannot be opened, finds answer
+// "not found" (with the record cleared for the key) and puts do nothing. A failed row write
+// is shown through DbReport with the table's prefix ("pod ", "dv ", ...) and the row is
+// cancelled; operations marked "not guarded" return the engine's status instead.
+//
+// A "from DOS" flag means that the sub-compartment text comes from a map (MIK) and is
+// converted to Windows-1251 before it becomes a key.
+#pragma once
+
+#include "db/forest/gsdbfile.h"
+#include "db/forest/invrecords.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// The field lists, in column order.
+std::span<const tdefrec> PoFieldList(); // 93 columns
+std::span<const tdefrec> DvFieldList(); // 20
+std::span<const tdefrec> CoFieldList(); // 8
+std::span<const tdefrec> OFieldList();  // 10
+std::span<const tdefrec> TuFieldList(); // 7
+std::span<const tdefrec> ZeFieldList(); // 3
+std::span<const tdefrec> SlFieldList(); // 6
+
+class tpodbfile : public tgsdbfile {
+public:
+    static constexpr int kColumnCount = 93;
+
+    void Init(std::string_view prefix, const std::string& path);
+
+    bool FindPod(std::string_view otdel, std::string_view pod, bool fromDos, tpodrec& rec);
+    void PutPod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec);
+    // The named column of the row as a whole number; 0 when the row is absent.
+    bool GetIntField(std::string_view otdel, std::string_view pod, bool fromDos, std::string_view column,
+                     int32_t& value);
+    // Writes AREA := area (square metres) and XA := area / 10000, appending the row when
+    // absent. The sub-compartment text always comes from a map. Not guarded.
+    [[nodiscard]] DbfStatus SetArea(std::string_view otdel, std::string_view pod, double area);
+    // AREA of the row (square metres); 0 when absent. The text always comes from a map.
+    double GetArea(std::string_view otdel, std::string_view pod);
+
+    // The current row into a record, and a record into the current row (in edit state).
+    void ReadRow(tpodrec& rec);
+    DbfStatus WriteRow(const tpodrec& rec);
+
+    void BindFields() override;
+    void CheckStructure() override;
+
+protected:
+    std::span<const tdefrec> FieldList() const override { return PoFieldList(); }
+
+private:
+    std::vector<int> fields_; // bound columns, in the order of the record map
+};
+
+class tdvdbfile : public tgsdbfile {
+public:
+    void Init(std::string_view prefix, const std::string& path);
+
+    // Every row of the sub-compartment, ordered by number; an empty list when there is
+    // none. The text always comes from a map.
+    std::unique_ptr<tdvlist> GetList(std::string_view otdel, std::string_view pod);
+    bool FindRow(std::string_view otdel, std::string_view pod, tdvrec& rec, int32_t number);
+    void PutRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number);
+
+    // The current row into a record: keys, NUMBER and DV, the rest only when DV > 0.
+    void ReadRow(tdvrec& rec);
+
+    void BindFields() override;
+    // Column D must hold 100: a table whose D is missing, not numeric or narrower than
+    // three whole digits is rebuilt. Decided from the column's descriptor; no row is
+    // written.
+    void CheckStructure() override;
+
+protected:
+    std::span<const tdefrec> FieldList() const override { return DvFieldList(); }
+
+private:
+    DbfStatus WriteRow(const tdvrec& rec);
+    std::vector<int> fields_;
+};
+
+class tcodbfile : public tgsdbfile {
+public:
+    void Init(std::string_view prefix, const std::string& path);
+
+    bool FindRow(std::string_view otdel, std::string_view pod, tcorec& rec, int32_t number);
+    void PutRow(std::string_view otdel, std::string_view pod, const tcorec& rec, int32_t number);
+    void ReadRow(tcorec& rec);
+
+    void BindFields() override;
+
+protected:
+    std::span<const tdefrec> FieldList() const override { return CoFieldList(); }
+
+private:
+    DbfStatus WriteRow(const tcorec& rec);
+    int fNumber_ = -1, fDv_ = -1, fU_ = -1, fB_ = -1, fAr_ = -1, fShemal_ = -1;
+};
+
+class todbfile : public tgsdbfile {
+public:
+    void Init(std::string_view prefix, const std::string& path);
+
+    // When the table opens: the record cleared for the compartment and filled from its row;
+    // vt 0 when there is no row. When it cannot be opened the record is left alone.
+    void FindOtdel(std::string_view otdel, torec& rec);
+    // Appends a row for the compartment when there is none. Not guarded.
+    [[nodiscard]] DbfStatus AddOtdel(std::string_view otdel);
+    void PutOtdel(std::string_view otdel, const torec& rec);
+
+    void BindFields() override;
+
+protected:
+    std::span<const tdefrec> FieldList() const override { return OFieldList(); }
+
+private:
+    bool FindOtdelRow(const std::string& key);
+    int fTu_ = -1, fPo_ = -1, fSl_ = -1, fVo_ = -1, fVt_ = -1, fXa_ = -1;
+};
+
+class ttudbfile : public tgsdbfile {
+public:
+    void Init(std::string_view prefix, const std::string& path);
+
+    // The forest unit's name; empty when absent.
+    std::string GetName(int32_t tu);
+    void PutName(int32_t tu, std::string_view name);
+
+    void BindFields() override;
+
+protected:
+    std::span<const tdefrec> FieldList() const override { return TuFieldList(); }
+
+private:
+    bool FindUnit(int32_t tu);
+    int fTu_ = -1, fName_ = -1;
+};
+
+class tzedbfile : public tgsdbfile {
+public:
+    void Init(std::string_view prefix, const std::string& path);
+
+    // The territory's EKATTE code and name; both empty when absent.
+    bool GetZeml(int32_t zeml, std::string& eknm, std::string& name);
+    // Writes the territory row of that number, appending it when absent. Not guarded.
+    [[nodiscard]] DbfStatus PutZeml(int32_t zeml, std::string_view eknm, std::string_view name);
+    // The number of the territory with the EKATTE code; a code not yet listed is appended
+    // under the largest number + 1, so a number is never given twice, even after a row was
+    // deleted. 0 when the table cannot be opened or the row cannot be written (LastError).
+    int32_t ZemlOfEknm(std::string_view eknm, std::string_view name = {});
+
+    void BindFields() override;
+
+protected:
+    std::span<const tdefrec> FieldList() const override { return ZeFieldList(); }
+
+private:
+    bool FindZeml(int32_t zeml);
+    int fZeml_ = -1, fEknm_ = -1, fName_ = -1;
+};
+
+class tsldbfile : public tgsdbfile {
+public:
+    void Init(std::string_view prefix, const std::string& path);
+    void BindFields() override;
+
+protected:
+    std::span<const tdefrec> FieldList() const override { return SlFieldList(); }
+
+private:
+    int fSl_ = -1;
+};
+
+} // namespace qm

@@ -1,0 +1,117 @@
+#include "db/projects/projectarchive.h"
+
+#include "platform/archive/ziparchive.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/filehelpers.h"
+#include "core/messagedialogs.h"
+#include "core/projectcopy.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qm {
+
+namespace {
+
+SaveDialogHook& Hook() {
+    static SaveDialogHook hook;
+    return hook;
+}
+
+// Today as "dd-mm-yyyy".
+std::string DateText() {
+    const std::chrono::year_month_day today = Engine().Today();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u-%02u-%04d", unsigned(today.day()), unsigned(today.month()),
+                  int(today.year()));
+    return text;
+}
+
+bool Fail(const std::string& utf8) {
+    MessageBoxBg(W1251(utf8), mtError, mbOK, 0);
+    return false;
+}
+
+// Deletes the copies of project files from the work folder, then the folder when it is
+// empty; the archives stay. The folder is named only by the date, so it may be one the user
+// keeps other files in (photographs of the day): those are never the backup's to delete.
+void CleanWorkFolder(const fs::path& work) {
+    std::error_code ec;
+    if (!fs::is_directory(work, ec)) return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work, ec))
+        if (entry.is_regular_file(ec) && entry.path().extension() != ".zip" &&
+            IsProjectFileName(entry.path().filename().string()))
+            fs::remove(entry.path(), ec);
+    if (fs::is_empty(work, ec)) fs::remove(work, ec);
+}
+
+} // namespace
+
+void SetSaveDialogHook(SaveDialogHook hook) {
+    Hook() = std::move(hook);
+}
+
+bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterpriseCode, bool silent) {
+    if (!silent && MessageBoxBg(W1251("Сигурни ли сте, че искате да извършите операцията  ?"), mtConfirmation, mbYesNo,
+                                0) != mrYes)
+        return false;
+
+    const tfilenameparts parts = SplitFileName(mapFile);
+    const std::string folder = parts.folder;
+    const std::string base = parts.name;
+    const std::string date = DateText();
+
+    tsavedialog dialog;
+    dialog.initialFolder = folder;
+    dialog.fileName = base + "-" + date + ".zip";
+    std::string chosen = Hook() ? Hook()(dialog) : std::string();
+    if (chosen.find_first_not_of(' ') == std::string::npos) return false;
+    if (fs::path(chosen).extension().empty()) chosen += dialog.defaultExtension;
+
+    // The project's files are copied into a work folder named by the date.
+    const fs::path work = fs::path(folder) / date;
+    std::error_code ec;
+    fs::create_directories(work, ec);
+    if (ec) return Fail("Папката " + work.string() + " не може да бъде създадена: " + ec.message());
+    const CopyProjectResult copied = CopyProjectFiles(folder, work.string() + "/");
+    if (!copied.ok) {
+        CleanWorkFolder(work);
+        MessageBoxBg(copied.message, mtError, mbOK, 0);
+        return false;
+    }
+
+    std::vector<std::string> names = {base + ".A", base + ".INI"};
+    for (const char* code : ProjectTableCodes) {
+        names.push_back(enterpriseCode + code + ".DBF");
+        names.push_back(enterpriseCode + code + ".MDX");
+    }
+    const std::string archiveName = base + "-" + date + "~.zip";
+    const ZipResult zipped = ZipFiles(work / archiveName, work, names);
+    if (!zipped.ok) {
+        CleanWorkFolder(work);
+        MessageBoxBg(zipped.message, mtError, mbOK, 0);
+        return false;
+    }
+
+    // The archive is copied beside the chosen file and renamed over it: the file the user
+    // chose is replaced only by a complete copy, and a failed copy or rename is reported.
+    const fs::path target(chosen);
+    fs::path copy = target.parent_path() / archiveName;
+    if (copy == target) copy += ".part";
+    fs::copy_file(work / archiveName, copy, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(copy, target, ec);
+    CleanWorkFolder(work);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(copy, ignored);
+        return Fail("Архивът не може да бъде записан като " + target.string() + ": " + ec.message());
+    }
+    return true;
+}
+
+} // namespace qm

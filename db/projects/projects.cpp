@@ -1,0 +1,277 @@
+#include "db/projects/projects.h"
+
+#include "db/cadastre/cadbase.h"
+#include "db/forest/gsdbfile.h"
+#include "db/tables/dbfields.h"
+#include "platform/dbase/dbreport.h"
+
+#include "core/codepage.h"
+#include "core/shortdate.h"
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+const tcolumn kProjectsColumns[] = {
+    {"PROJID", 'N', 10, 0}, {"GS", 'C', 2},     {"GOD", 'N', 4, 0}, {"PATH", 'C', 200},
+    {"STATUS", 'N', 2, 0},  {"TESTDATE", 'D'},  {"APPRIN", 'D'},    {"FIRMA", 'C', 100},
+    {"ZEMDATA", 'D'},       {"GSIME", 'C', 30}, {"CS", 'N', 2, 0},
+};
+
+const tcolumn kCadlocColumns[] = {
+    {"PROJID", 'N', 10, 0}, {"NAME", 'C', 50}, {"EKNM", 'C', 5}, {"VISIBLE", 'L'}, {"SOURCE", 'C', 50}, {"DATEIN", 'D'},
+};
+
+std::string Cut(std::string text, size_t n) {
+    if (text.size() > n) text.resize(n);
+    return text;
+}
+
+} // namespace
+
+std::span<const tdefrec> ProjectsFieldList() {
+    return FieldListOnce<kProjectsColumns>();
+}
+
+std::span<const tdefrec> CadlocFieldList() {
+    return FieldListOnce<kCadlocColumns>();
+}
+
+void tproject::Init(int32_t id, std::string_view code, int32_t year, std::string_view firm, std::string_view mapPath) {
+    *this = tproject{};
+    projid = id;
+    gs = Cut(std::string(code), 2);
+    god = year;
+    firma = std::string(firm);
+    path = std::string(mapPath);
+}
+
+void tcadloc::Init(int32_t id, std::string_view ekatte, std::string_view sourcePath) {
+    projid = id;
+    eknm = Cut(std::string(ekatte), 5);
+    source = std::string(sourcePath);
+    visible = true;
+    datein = Cut(TodayText(), 10); // "dd.mm.yyyy"
+}
+
+// ---- projects ---------------------------------------------------------------------------------
+
+void tprojectsdbfile::Init(const std::string& programFolder) {
+    tdbfile::Init(programFolder + "projects", {"projid", "gs", "god"});
+}
+
+bool tprojectsdbfile::CreateFile() {
+    CreateDbfTable(Folder(), TableName() + ".dbf", ProjectsFieldList()); // spelled "projects.dbf"
+    return true;
+}
+
+void tprojectsdbfile::CheckStructure() {
+    if (Table().Active() && Table().FieldCount() != kColumnCount) (void)Restructure();
+}
+
+void tprojectsdbfile::BindFields() {
+    const DbfTable& t = Table();
+    fProjid_ = BindField(t, "PROJID");
+    fGs_ = BindField(t, "GS");
+    fGod_ = BindField(t, "GOD");
+    fFirma_ = BindField(t, "FIRMA");
+    fPath_ = BindField(t, "PATH");
+    fStatus_ = BindField(t, "STATUS");
+    fTestdate_ = BindField(t, "TESTDATE");
+    fApprin_ = BindField(t, "APPRIN");
+    fZemdata_ = BindField(t, "ZEMDATA");
+    fGsime_ = BindField(t, "GSIME");
+    fCs_ = BindField(t, "CS");
+}
+
+bool tprojectsdbfile::LocateProject(std::string_view gs, const std::string& upperPath) {
+    BindFields();
+    if (fGs_ < 0 || fPath_ < 0) return false;
+    // The texts as their columns keep them: a longer path is stored cut to the width.
+    auto stored = [&](std::string_view text, int field) {
+        return std::string(text.substr(0, Table().Field(field).width));
+    };
+    DbfResult<bool> found = Table().Locate({fGs_, fPath_}, {stored(gs, fGs_), stored(upperPath, fPath_)});
+    if (!found.ok()) SetError(found.status());
+    return found.ok() && found.value();
+}
+
+void tprojectsdbfile::ReadRow(tproject& rec) {
+    const DbfTable& t = Table();
+    rec.projid = FieldInt(t, fProjid_);
+    rec.gs = Cut(FieldStr(t, fGs_), 2);
+    rec.god = FieldInt(t, fGod_);
+    rec.firma = FieldStr(t, fFirma_);
+    rec.path = FieldStr(t, fPath_);
+    rec.status = FieldInt(t, fStatus_);
+    rec.testdate = Cut(GetDateFieldText(t, fTestdate_), 10);
+    rec.apprin = Cut(GetDateFieldText(t, fApprin_), 10);
+    rec.zemdata = Cut(GetDateFieldText(t, fZemdata_), 10);
+    rec.gsime = FieldStr(t, fGsime_);
+    rec.cs = FieldInt(t, fCs_);
+}
+
+DbfStatus tprojectsdbfile::WriteRow(const tproject& rec) {
+    DbfTable& t = Table();
+    trowwriter w(t);
+    w.Int(fProjid_, rec.projid).Str(fGs_, rec.gs).Int(fGod_, rec.god).Str(fFirma_, rec.firma);
+    w.Str(fPath_, AnsiUpperCase(rec.path)).Int(fStatus_, rec.status);
+    SetDateFieldText(t, fTestdate_, rec.testdate);
+    SetDateFieldText(t, fApprin_, rec.apprin);
+    SetDateFieldText(t, fZemdata_, rec.zemdata);
+    w.Str(fGsime_, rec.gsime).Int(fCs_, rec.cs);
+    return w.Post();
+}
+
+bool tprojectsdbfile::FindProject(std::string_view gs, std::string_view path, tproject& rec) {
+    const std::string upperPath = AnsiUpperCase(path);
+    if (!CheckOpen() || !LocateProject(gs, upperPath)) {
+        rec.Init(0, gs, 1900, "", upperPath);
+        return false;
+    }
+    ReadRow(rec);
+    return true;
+}
+
+int32_t tprojectsdbfile::MaxProjectId() {
+    if (!CheckOpen()) return 0;
+    BindFields();
+    DbfTable& t = Table();
+    const std::string active = t.IndexName();
+    (void)t.SetIndex("");
+    int32_t largest = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        largest = std::max(largest, FieldInt(t, fProjid_));
+    (void)t.SetIndex(active);
+    return largest;
+}
+
+void tprojectsdbfile::PutProject(std::string_view gs, std::string_view path, tproject& rec) {
+    if (!CheckOpen()) return;
+    const std::string upperPath = AnsiUpperCase(path);
+    const bool found = LocateProject(gs, upperPath);
+    DbfStatus st;
+    if (found) {
+        rec.projid = FieldInt(Table(), fProjid_);
+        st = Table().Edit();
+    } else {
+        rec.projid = MaxProjectId() + 1;
+        st = Table().Append();
+    }
+    if (st.ok()) st = WriteRow(rec);
+    if (!st.ok()) DbReport(W1251("error  "), st.message());
+}
+
+bool tprojectsdbfile::GetProjectCadlocs(std::string_view gs, std::string_view path,
+                                        std::unique_ptr<tcollection>& list) {
+    tproject rec;
+    if (!FindProject(gs, path, rec) || !CadlocTable) return false;
+    return CadlocTable->ListByProject(rec.projid, list);
+}
+
+// ---- cadloc -----------------------------------------------------------------------------------
+
+void tcadlocdbfile::Init(const std::string& programFolder) {
+    tdbfile::Init(programFolder + "cadloc", {"projid", "eknm"});
+}
+
+bool tcadlocdbfile::CreateFile() {
+    CreateDbfTable(Folder(), TableName() + ".dbf", CadlocFieldList()); // spelled "cadloc.dbf"
+    return true;
+}
+
+void tcadlocdbfile::CheckStructure() {
+    if (!Table().Active()) return;
+    if (Table().FieldCount() != kColumnCount) (void)Restructure();
+    if (!Table().Active()) return;
+    const int visible = Table().FieldIndex("VISIBLE");
+    if (visible < 0 || Table().Field(visible).kind != DbfKind::Logical) (void)Restructure();
+}
+
+void tcadlocdbfile::BindFields() {
+    const DbfTable& t = Table();
+    fProjid_ = BindField(t, "PROJID");
+    fEknm_ = BindField(t, "EKNM");
+    fVisible_ = BindField(t, "VISIBLE");
+    fSource_ = BindField(t, "SOURCE");
+    fDatein_ = BindField(t, "DATEIN");
+}
+
+void tcadlocdbfile::ReadRow(tcadloc& rec) {
+    const DbfTable& t = Table();
+    rec.projid = FieldInt(t, fProjid_);
+    rec.eknm = Cut(FieldStr(t, fEknm_), 5);
+    rec.visible = FieldBool(t, fVisible_);
+    rec.source = FieldStr(t, fSource_);
+    rec.datein = Cut(GetDateFieldText(t, fDatein_), 10);
+}
+
+bool tcadlocdbfile::ListByProject(int32_t projid, std::unique_ptr<tcollection>& list) {
+    if (!CheckOpen() || IndexExpressions().empty()) return false;
+    DbfTable& t = Table();
+    if (!t.SetIndex(TagNames()[0]).ok()) return false;
+    BindFields();
+    DbfResult<bool> found = t.FindKey({static_cast<double>(projid)});
+    if (!found.ok() || !found.value()) return false;
+    list = std::make_unique<tcollection>(2, 2);
+    for (; !t.Eof() && t.HasRecord() && FieldInt(t, fProjid_) == projid; t.Next()) {
+        auto rec = std::make_unique<tcadloc>();
+        rec->Init(projid, FieldStr(t, fEknm_), FieldStr(t, fSource_));
+        ReadRow(*rec);
+        list->Insert(rec.release());
+    }
+    return true;
+}
+
+bool tcadlocdbfile::LocatePair(int32_t projid, std::string_view eknm) {
+    BindFields();
+    if (fProjid_ < 0 || fEknm_ < 0) return false;
+    DbfResult<bool> found = Table().Locate({fProjid_, fEknm_}, {static_cast<double>(projid), std::string(eknm)});
+    if (!found.ok()) SetError(found.status());
+    return found.ok() && found.value();
+}
+
+bool tcadlocdbfile::FindCadloc(int32_t projid, std::string_view eknm, tcadloc& rec) {
+    if (!CheckOpen() || !LocatePair(projid, eknm)) {
+        rec.Init(projid, eknm, "");
+        return false;
+    }
+    ReadRow(rec);
+    return true;
+}
+
+void tcadlocdbfile::PutCadloc(int32_t projid, std::string_view eknm, const tcadloc& rec) {
+    if (!CheckOpen()) return;
+    DbfStatus st = BeginRow(Table(), !LocatePair(projid, eknm));
+    if (st.ok()) {
+        trowwriter w(Table());
+        w.Int(fProjid_, rec.projid).Str(fEknm_, rec.eknm).Set(fVisible_, rec.visible).Str(fSource_, rec.source);
+        SetDateFieldText(Table(), fDatein_, rec.datein);
+        st = w.Post();
+    }
+    if (!st.ok()) DbReport(W1251("error  "), st.message());
+}
+
+// ---- the program's register tables -----------------------------------------------------------
+
+tprojectsdbfile* ProjectsTable = nullptr;
+tcadlocdbfile* CadlocTable = nullptr;
+
+void MakeProjectTables(const std::string& programFolder) {
+    FreeProjectTables();
+    ProjectsTable = new tprojectsdbfile;
+    ProjectsTable->Init(programFolder);
+    CadlocTable = new tcadlocdbfile;
+    CadlocTable->Init(programFolder);
+}
+
+void FreeProjectTables() {
+    delete ProjectsTable;
+    ProjectsTable = nullptr;
+    delete CadlocTable;
+    CadlocTable = nullptr;
+}
+
+} // namespace qm

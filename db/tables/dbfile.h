@@ -1,0 +1,151 @@
+// The dBASE table object `tdbfile`: one table of a project, a land territory or the
+// program folder, reached through an engine table that it owns. It creates a missing table
+// from its field list, makes sure the table carries the Bulgarian language driver
+// "BGDB868", creates its index tags, removes index files of an older format, rebuilds a
+// table whose structure is out of date while keeping its rows, and opens only on demand.
+// At most 20 tables are open at once through the open-table cache (db/tables/dbfcache.h).
+//
+// Descendants add a table code, row records and find and put operations, and override the
+// virtual operations: BindFields, Empty, CreateFile, CheckStructure, KeyOfText, IsEmpty.
+// The object is built in two steps, as its descendants need: construct, then Init (which
+// opens the table and so calls the overrides).
+//
+// Strings of table contents are Windows-1251; file names are the file system's (UTF-8).
+// Errors of the engine are values: an operation that fails keeps its status in LastError().
+// Main thread only.
+#pragma once
+
+#include "platform/dbase/dbferror.h"
+#include "platform/dbase/dbfformat.h"
+#include "platform/dbase/dbftable.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class tfeedback;
+
+// The engine's column types, as field lists give them and as columns of a table read.
+enum TFieldType : uint8_t {
+    ftUnknown,
+    ftString,   // C
+    ftSmallint, // N with no decimals and fewer than 5 digits
+    ftInteger,  // N with no decimals and 5 to 9 digits
+    ftFloat,    // N with decimals or 10 and more digits, and F
+    ftBCD,      // what field lists give for N columns
+    ftDate,     // D
+    ftBoolean,  // L
+    ftMemo,     // M
+};
+
+// One column of a table definition, in column order.
+struct tdefrec {
+    std::string name;
+    TFieldType datatype = ftString;
+    int32_t size = 0;      // character columns: width; numeric columns: decimals
+    int32_t precision = 0; // numeric columns: total width in digits; 0 for others
+};
+
+// The column type the engine reports for a column of an open table.
+TFieldType FieldTypeOf(const DbfField& field);
+
+// The dBASE column a definition makes: ftString C(size), ftBCD and ftFloat N(precision,
+// size), ftSmallint N(6,0), ftInteger N(11,0), ftDate D, ftBoolean L.
+DbfFieldDef DbfFieldOf(const tdefrec& def);
+
+// Creates an empty table with the Bulgarian language driver from the definitions. The
+// table name may hold the folder (a name with a folder is used as it is); without an
+// extension the file gets ".DBF". A failure is shown through DbReport and not returned.
+void CreateDbfTable(const std::string& folder, const std::string& tableName, std::span<const tdefrec> fields);
+
+class tdbfile {
+public:
+    tdbfile();
+    virtual ~tdbfile(); // Done: closes the table (and leaves the cache)
+    tdbfile(const tdbfile&) = delete;
+    tdbfile& operator=(const tdbfile&) = delete;
+
+    // fileName: the full path of the table without extension. One index expression per
+    // tag, each tag named by its own expression ("otdel+pod", "otdel", "pod"); an empty
+    // expression adds no tag. Removes legacy index files and opens the table.
+    void Init(const std::string& fileName, const std::vector<std::string>& indexExpressions);
+
+    // Slots of the descendants.
+    virtual void BindFields();
+    virtual void Empty();
+    virtual bool CreateFile();
+    virtual void CheckStructure();
+    virtual int64_t KeyOfText(std::string_view text);
+    virtual bool IsEmpty();
+
+    // (Re)opens the table: creates it when missing, checks its structure, its language
+    // driver and its tags, makes the first tag active and joins the cache.
+    void Open();
+    // Creates the file when missing and opens the engine table, repairing a header that
+    // names a missing production index (9997) and a table that vanished (10024), each at
+    // most once.
+    bool TryOpen();
+    // Opens when not open; whether the engine table is active.
+    bool CheckOpen();
+    // Opens when not open; the opened flag, without asking the engine again.
+    bool EnsureOpen();
+    void Close();
+    // Closes and deletes the ".dbf" and ".Mdx" files.
+    void DeleteFiles();
+    // Reads the table again and rebuilds every tag.
+    void RegenIndexes();
+    // The header's record count (deleted rows included), read from the file when closed.
+    int32_t RecordCount();
+    bool IsReadOnly();
+    // Rebuilds the file under the current field list keeping its rows (see the .cpp).
+    // False, with the original table kept open, when the rebuild failed.
+    bool Restructure();
+    // Reads every value of every row and replaces the values that cannot be read; a
+    // progress window (or none) shows the rows.
+    void TestAndRepair(tfeedback* progress);
+    void TouchCache();
+    void DeleteLegacyIndexes();
+    // Writes 0 to header byte 28 of the ".DBF" file (no production index).
+    static void ClearProductionIndexFlag(const std::string& dbfPath);
+    // Closes the table, deletes its ".MDX" and writes 0x8E (BGDB868) to header byte 29.
+    void FixLanguageDriver();
+
+    DbfTable& Table() { return *table_; }
+    const DbfTable& Table() const { return *table_; }
+    const std::string& FileName() const { return fileName_; }
+    const std::string& Folder() const { return folder_; }     // with a trailing '/'
+    const std::string& BareName() const { return bareName_; } // no folder, no extension
+    // The engine table's name: the path without extension that CreateFile creates.
+    const std::string& TableName() const { return tableName_; }
+    const std::vector<std::string>& IndexExpressions() const { return indexExpressions_; }
+    const std::vector<std::string>& TagNames() const { return tagNames_; }
+    const std::vector<std::string>& LegacyIndexFiles() const { return legacyIndexFiles_; }
+    bool Opened() const { return opened_; }
+    const DbfStatus& LastError() const { return lastError_; }
+
+protected:
+    // Records a failure for LastError().
+    void SetError(DbfStatus status) { lastError_ = std::move(status); }
+
+private:
+    std::string DbfPathGuess() const;
+    DbfStatus CopyIntoNewFile(const std::string& originalPath, std::string& tempPath);
+
+    std::unique_ptr<DbfTable> table_;
+    std::string fileName_;
+    std::string folder_;
+    std::string bareName_;
+    std::string tableName_;
+    std::vector<std::string> indexExpressions_;
+    std::vector<std::string> tagNames_;
+    std::vector<std::string> legacyIndexFiles_;
+    bool opened_ = false;
+    DbfStatus lastError_;
+};
+
+} // namespace qm

@@ -1,0 +1,462 @@
+#include "map/cadastre/afilec.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/feedback.h"
+#include "core/filehelpers.h"
+#include "core/inifile.h"
+#include "core/messagedialogs.h"
+#include "core/numtext.h"
+#include "core/pointregistry.h"
+#include "core/textutil.h"
+#include "core/undo.h"
+#include "geo/coordsys.h"
+#include "map/cadastre/cadgroup.h"
+#include "map/cadastre/caditems.h"
+#include "map/cadastre/zeml.h"
+#include "map/elements/cadid.h"
+#include "map/elements/contourops.h"
+#include "map/elements/line.h"
+#include "map/elements/pnt.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "map/mdichild.h"
+#include "map/nomenclature/nomenclature.h"
+#include "map/sheet/ramka.h"
+#include "map/stringgrid.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+
+namespace qm {
+
+tcadwindowlinks& CadWindowLinks() {
+    static tcadwindowlinks links;
+    return links;
+}
+
+// --- Construction and destruction ---
+
+tafilec::tafilec(TMDIChild* owner, const tsinglerect& extent)
+    : tlinefile(std::string()), Owner(owner), HomeExtent(extent) {
+    Loaded = 0;
+    Ready = 0;
+    Bounds = extent;
+    BoundsValid = 1;
+    for (tuzchain& chain : UzChains)
+        chain.Tree = new tuztree;
+    PntKinds = std::make_unique<std::array<tpntkind, 53>>();
+    for (tpntkind& kind : *PntKinds)
+        kind.Tree = new tpnttree;
+    Undo = std::make_unique<tundohistory>(Nom().MaxUndo);
+    Scale = Engine().CurrentScale;
+    Zemls = std::make_unique<tzemlcollection>();
+    Ready = 1;
+    Items = std::make_unique<tcaditems>(this);
+    Frame = std::make_unique<tramka>();
+    Date = std::chrono::system_clock::now();
+}
+
+tafilec::~tafilec() {
+    Undo.reset();
+    Ready = 0;
+    // The map's settings: the plan kinds of every territory. Errors are of no consequence
+    // to the closing document.
+    if (!FileName.empty() && SettingsKnown) {
+        try {
+            const tfilenameparts parts = SplitFileName(FileName);
+            // The map's own settings file, whatever the case of its name ("CAD.INI").
+            const std::string named = parts.folder + parts.name + ".ini";
+            const std::string ini = FindFileNoCase(named).value_or(named);
+            if (!(FileExistsFind(ini) && FileLockedOrReadOnly(ini))) {
+                MemIniFile file = MemIniFile::Open(ini);
+                Zemls->WritePlanKinds(file);
+                (void)file.UpdateFile();
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    Zemls.reset();
+    for (tline*& head : LineChains)
+        while (head) {
+            tline* line = head;
+            head = line->Next;
+            DisposeLine(line);
+        }
+    for (tuzchain& chain : UzChains) {
+        while (chain.Head) {
+            tuz* sign = chain.Head;
+            chain.Head = sign->Next;
+            delete sign;
+        }
+        DisposeUzTree(chain.Tree);
+    }
+    for (ttext*& head : TextChains)
+        while (head) {
+            ttext* text = head;
+            head = text->Next;
+            delete text;
+        }
+    for (tpntkind& kind : *PntKinds) {
+        while (kind.Head) {
+            tpnt* point = kind.Head;
+            kind.Head = point->Next;
+            delete point;
+        }
+        delete kind.Tree;
+        kind.Tree = nullptr;
+    }
+    PntKinds.reset();
+    Items.reset();
+    Frame.reset();
+}
+
+// --- Land territories ---
+
+void tafilec::SelectZeml(std::string_view code) {
+    const std::string key = PadEkatte(code);
+    tzeml* zeml = Zemls->Find(key);
+    if (!zeml) {
+        zeml = new tzeml(key, this);
+        if (Zemls->Insert(zeml) < 0) {
+            delete zeml;
+            zeml = Zemls->Find(key);
+        } else {
+            FoundContour = zeml->Group(1) ? zeml->Group(1)->First() : nullptr;
+        }
+        BoundsValid = 0;
+    }
+    CurZeml = zeml;
+}
+
+tcadgroup* tafilec::NewGroup(std::string_view name) {
+    SelectZeml(name.substr(0, 5));
+    tzeml& zeml = *CurZeml;
+    ++zeml.GroupCount;
+    if (zeml.GroupCount >= 7) {
+        zeml.GroupCount = 6;
+        return zeml.Group(6);
+    }
+    const int32_t n = zeml.GroupCount;
+    // A group already in that place keeps its contours and takes the name.
+    if (!zeml.Groups[n - 1])
+        zeml.Groups[n - 1] = MakeCadGroup(n, name, this, &zeml.ParcelLinks[n - 1], &zeml);
+    else
+        zeml.Groups[n - 1]->GroupName = std::string(name.substr(0, 10));
+    return zeml.Groups[n - 1].get();
+}
+
+void tafilec::SetFileName(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    FileName = ec ? path : full.lexically_normal().string();
+    // Territories made before the document had a folder open their tables beside it now.
+    for (tbaseobject* item : Zemls->Items()) {
+        tzeml& zeml = *static_cast<tzeml*>(item);
+        zeml.OpenTables(zeml.Code, zeml.Tables.nu ? zeml.Folder : FileName);
+    }
+}
+
+bool tafilec::FindGroupName(std::string_view name, int32_t& position) {
+    for (tbaseobject* item : Zemls->Items()) {
+        tzeml& zeml = *static_cast<tzeml*>(item);
+        for (int32_t n = 1; n <= 6; ++n) {
+            const tcadgroup* group = zeml.Group(n);
+            if (group && group->GroupName == name) {
+                position = n;
+                CurZeml = &zeml;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void tafilec::TestTerritoryTables(tfeedback* progress) {
+    Zemls->TestTables(progress);
+}
+
+void tafilec::CalcTerritoryAreas(bool store) {
+    Zemls->CalcAreas(store);
+}
+
+void tafilec::ForEachGroup(const std::function<void(tzeml&, tcadgroup&)>& visit) const {
+    for (tbaseobject* item : Zemls->Items()) {
+        tzeml& zeml = *static_cast<tzeml*>(item);
+        for (int32_t n = 1; n <= 6; ++n)
+            if (tcadgroup* group = zeml.Group(n)) visit(zeml, *group);
+    }
+}
+
+// --- Filing ---
+
+void tafilec::InsertLine(tline* line, uint8_t type) {
+    line->Type = type;
+    line->Next = LineChains[type];
+    LineChains[type] = line;
+    line->Levels = Nom().LineTypes[type].Levels;
+    BoundsValid = 0;
+}
+
+void tafilec::InsertText(ttext* text, int32_t type) {
+    if (type > 250 || type < 0) type = 1;
+    if (type != 0) text->StyleRec = &TextStyleOf(static_cast<uint8_t>(type));
+    text->Type = static_cast<uint8_t>(type);
+    text->Next = TextChains[type];
+    TextChains[type] = text;
+    BoundsValid = 0;
+}
+
+bool tafilec::InsertUz(tuz* sign, int32_t type) {
+    if (type < 0 || type > 1510) type = 2;
+    tuzchain& chain = UzChains[type];
+    if (sign->Tree == chain.Tree || !chain.Tree->Add(sign)) return false;
+    sign->Next = chain.Head;
+    chain.Head = sign;
+    sign->Type = static_cast<uint16_t>(type);
+    BoundsValid = 0;
+    return true;
+}
+
+bool tafilec::InsertPoint(tpnt* point, int32_t kind) {
+    if (kind < 0 || kind > 52) kind = 2;
+    tpntkind& entry = (*PntKinds)[kind];
+    if (point->Tree == entry.Tree || !entry.Tree->Add(point)) return false;
+    point->Next = entry.Head;
+    entry.Head = point;
+    point->Kind = static_cast<uint8_t>(kind);
+    BoundsValid = 0;
+    return true;
+}
+
+void tafilec::UnlinkText(ttext* text) {
+    if (!text || text->Type > 250) return;
+    ttext** link = &TextChains[text->Type];
+    while (*link && *link != text)
+        link = &(*link)->Next;
+    if (*link) *link = text->Next;
+    BoundsValid = 0;
+}
+
+bool tafilec::InsertContour(int32_t n, tcontour* contour) {
+    if (!CurZeml || n < 1 || n > 6 || !CurZeml->Group(n)) return false;
+    tcadgroup* group = CurZeml->Group(n);
+    contour->Kind = n;
+    contour->Group = group;
+    contour->Levels = Nom().Layers[n - 1].LevelMask;
+    group->Members->Insert(contour);
+    BoundsValid = 0;
+    return true;
+}
+
+void tafilec::RemoveContour(tcontour* contour) {
+    if (!contour || !contour->Group) return;
+    contour->Group->Members->Delete(contour);
+    contour->GroupIndex = -1;
+    if (FoundContour == contour) FoundContour = nullptr;
+    if (PickedContour == contour) PickedContour = nullptr;
+    BoundsValid = 0;
+}
+
+// --- Lookups and counts ---
+
+bool tafilec::FindContour(std::string_view number, int32_t n, int32_t objectNo, tcontour*& contour) {
+    if (!CurZeml) return false;
+    const tcadgroup* group = CurZeml->Group(n);
+    return group && group->FindByNumber(TrimSpaces(number), objectNo, contour);
+}
+
+bool tafilec::FindContourCached(int32_t n, std::string_view number, int32_t objectNo) {
+    if (FoundContour && FoundContour->Kind == n && TrimSpaces(FoundContour->Name) == TrimSpaces(number) &&
+        FoundContour->ObjectNo == objectNo)
+        return true;
+    tcontour* found = nullptr;
+    const bool ok = FindContour(number, n, objectNo, found);
+    FoundContour = ok ? found : nullptr;
+    return ok;
+}
+
+int32_t tafilec::CountLines() const {
+    int32_t n = 0;
+    for (const tline* head : LineChains)
+        for (const tline* line = head; line; line = line->Next)
+            ++n;
+    return n;
+}
+
+int32_t tafilec::CountTexts() const {
+    int32_t n = 0;
+    for (const ttext* head : TextChains)
+        for (const ttext* text = head; text; text = text->Next)
+            ++n;
+    return n;
+}
+
+int32_t tafilec::CountContours() const {
+    int32_t n = 0;
+    ForEachGroup([&](tzeml&, tcadgroup& group) { n += group.Members->Count(); });
+    return n;
+}
+
+void tafilec::DetermineLevels(bool fromTypes, tfeedback* progress) {
+    const tnomenclature& nom = Nom();
+    int32_t typed = 0;
+    if (fromTypes) {
+        for (int type = 1; type < LineTypeCount; ++type)
+            for (tline* line = LineChains[type]; line; line = line->Next) {
+                const uint16_t mask = nom.LineTypes[type].Levels | (line->Levels & 0x10);
+                if (mask != 0) line->Levels = mask;
+                ++typed;
+            }
+    }
+    if (progress) {
+        progress->SetCaption(W1251("Определяне на нивата"));
+        progress->Reset(typed + CountContours() + CountLines());
+    }
+    // The parcel count of a line reads the contours' kind letters.
+    ForEachGroup([&](tzeml&, tcadgroup& group) {
+        for (int32_t i = 0; i < group.Members->Count(); ++i) {
+            group.Members->Member(i)->LoadCadAttributes();
+            if (progress) progress->StepBy(1);
+        }
+    });
+    for (int type = 1; type < LineTypeCount; ++type)
+        for (tline* line = LineChains[type]; line; line = line->Next) {
+            if (progress) progress->StepBy(1);
+            if (!(line->Levels & 4)) continue;
+            bool mixed = false;
+            if (CountParcels(*line, mixed) == 1 || mixed) line->Levels |= 8;
+        }
+    for (int type = 1; type < TextTypeCount; ++type)
+        for (ttext* text = TextChains[type]; text; text = text->Next)
+            text->Levels = nom.TextTypes[type].Levels;
+}
+
+void tafilec::LinkInnerContours() {
+    tzeml* previous = CurZeml;
+    for (tbaseobject* item : Zemls->Items()) {
+        tzeml& zeml = *static_cast<tzeml*>(item);
+        CurZeml = &zeml;
+        for (int32_t n = 1; n <= 6; ++n) {
+            tcadgroup* group = zeml.Group(n);
+            if (!group) continue;
+            for (int32_t i = 0; i < group->Members->Count(); ++i) {
+                tcontour* c = group->Members->Member(i);
+                if (!c->InnerContours) c->InnerContours = new tnofreecollection(2, 2);
+                c->InnerContours->DeleteAll();
+            }
+            for (int32_t i = 0; i < group->Members->Count(); ++i) {
+                tcontour* c = group->Members->Member(i);
+                if (IsSgrada(*c) || !c->InnerRefs) continue;
+                for (int32_t k = 0; k < c->InnerRefs->Count(); ++k) {
+                    tcontour* container = nullptr;
+                    if (group->FindByNumber(c->InnerRefs->Item(k)->Second, 0, container) && container != c)
+                        container->InnerContours->Insert(c);
+                }
+            }
+        }
+    }
+    CurZeml = previous;
+}
+
+// --- Contour tables and showing a contour ---
+
+void tafilec::FillContourGrid(int32_t n, tstringgrid& grid, bool all, int32_t objectNo, int64_t number) {
+    const std::string text = Int64ToStrW(number, 10);
+    grid.SetColCount(4);
+    grid.SetRowCount(2);
+    grid.SetCell(0, 0, W1251("№ по ред"));
+    grid.SetCell(1, 0, W1251("№ на точка"));
+    grid.SetCell(2, 0, "      X");
+    grid.SetCell(3, 0, "      Y");
+    grid.SetDefaultRowHeight(grid.TextHeight("Y") + 2);
+    if (FindContourCached(n, text, objectNo)) {
+        FoundContour->PointsToGrid(grid, all, false, OriginX, OriginY);
+        ShowContourByText(n, text, objectNo, false);
+        return;
+    }
+    for (int32_t col = 0; col < 4; ++col)
+        grid.SetCell(col, 1, {});
+}
+
+bool tafilec::ShowContour(int32_t n, bool select, int32_t objectNo, int64_t number) {
+    const bool found = FindContourCached(n, Int64ToStrW(number, 10), objectNo);
+    if (found && Owner) Owner->ShowCurCadContour(select);
+    return found;
+}
+
+bool tafilec::ShowContourByText(int32_t n, std::string_view number, int32_t objectNo, bool select) {
+    return ShowContour(n, select, objectNo, CadNumberOf(number));
+}
+
+// --- Reading and extent ---
+
+tcadreadresult tafilec::LoadFromFile(const std::string& fileName, tfeedback*, int) {
+    Loaded = 1;
+    return {false, W1251("Двоичният кадастрален формат на файла ") + fileName + W1251(" още не се чете.")};
+}
+
+tcadreadresult tafilec::OpenByExt(const std::string& fileName, tfeedback* progress, int option) {
+    Ready = 0;
+    std::string ext = SplitFileName(fileName).extension;
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    tcadreadresult result;
+    if (ext == ".A" || ext == ".BAK" || ext == ".REC") {
+        result = LoadFromFile(fileName, progress, option);
+    } else if (ext == ".CAD" || ext == ".ZEM") {
+        Loaded = 1;
+        result = {false, W1251("Вносът на файла ") + fileName + W1251(" още не е възможен.")};
+    } else if (ext == ".DXF") {
+        result = {true, {}};
+    } else {
+        result = {false, W1251("Грешен файл ") + ext};
+        ShowMessageBg(result.message);
+    }
+    Ready = 1;
+    return result;
+}
+
+void tafilec::RecalcBounds(tfeedback*, int) {
+    tsinglerect box{1e30f, 1e30f, -1e30f, -1e30f};
+    bool any = false;
+    auto take = [&](const tsinglerect& r) {
+        box.Left = std::min(box.Left, r.Left);
+        box.Top = std::min(box.Top, r.Top);
+        box.Right = std::max(box.Right, r.Right);
+        box.Bottom = std::max(box.Bottom, r.Bottom);
+        any = true;
+    };
+    for (tline* head : LineChains)
+        for (tline* line = head; line; line = line->Next)
+            if (line->PointCount() > 0) take(line->Bounds);
+    for (ttext* head : TextChains)
+        for (ttext* text = head; text; text = text->Next) {
+            text->CalcBounds();
+            take(text->Bounds);
+        }
+    for (tuzchain& chain : UzChains)
+        for (tuz* sign = chain.Head; sign; sign = sign->Next) {
+            sign->CalcBounds();
+            take({sign->X, sign->Y, sign->X, sign->Y});
+        }
+    for (tpntkind& kind : *PntKinds)
+        for (tpnt* point = kind.Head; point; point = point->Next) {
+            const float x = static_cast<float>(point->X), y = static_cast<float>(point->Y);
+            take({x, y, x, y});
+        }
+    ForEachGroup([&](tzeml&, tcadgroup& group) {
+        for (int32_t i = 0; i < group.Members->Count(); ++i) {
+            tcontour* c = group.Members->Member(i);
+            if (!c->Lines) continue;
+            c->CalcBounds();
+            take(c->Bounds);
+        }
+    });
+    Bounds = any ? box : tsinglerect{0, 0, 1000, 1000};
+    BoundsValid = 1;
+}
+
+} // namespace qm

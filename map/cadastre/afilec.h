@@ -1,0 +1,212 @@
+// `tafilec`: one cadastral map document in memory. It holds the cadastral map of one or
+// more land territories: lines, texts, conventional signs and survey points filed into
+// chains per type, and per land territory (tzeml, map/cadastre/zeml.h) six groups of cadastral
+// contours (map/cadastre/cadgroup.h). A document is shown in a map window on its own or attached to
+// a forest map document (map/cadastre/afilecs.h).
+//
+// Coordinates: every stored coordinate is an offset from the reference point (OriginX,
+// OriginY); world = stored + origin. x grows to the east, y to the north; metres. Names and
+// texts of the map are MIK bytes.
+//
+// The binary cadastral map file is read and written by the map-file layer; until that
+// reader is built, LoadFromFile and OpenByExt report that the format cannot be read, and a
+// document is built in code.
+//
+// Main thread only. Nothing is drawn while Ready is 0.
+#pragma once
+
+#include "core/geometry.h"
+#include "map/elements/contourgroup.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+class TMDIChild;
+class tafile;
+class tcaditems;
+class tcadgroup;
+class tcontour;
+class tfeedback;
+class tline;
+class tmapobject;
+class tpnt;
+class tpnttree;
+class tramka;
+class trealcanvas;
+class tstringgrid;
+class ttext;
+class tundohistory;
+class tuz;
+class tzeml;
+class tzemlcollection;
+struct tcoordtrans;
+template <class T> class tpostree;
+
+// The outcome of reading a file into a document; message is Windows-1251.
+struct [[nodiscard]] tcadreadresult {
+    bool ok = false;
+    std::string message;
+};
+
+// The nearest vertex data of a line search: the distance, the foot on the line and the
+// point number at which the nearest segment starts.
+struct tlinehit {
+    float Distance = 1e30f;
+    tsinglepoint Foot{0, 0};
+    int32_t Segment = -1;
+};
+
+class tafilec : public tlinefile {
+public:
+    struct tuzchain {
+        tuz* Head = nullptr;
+        tpostree<tuz>* Tree = nullptr; // owned; the signs of the type ordered by position
+    };
+    struct tpntkind {
+        tpnt* Head = nullptr;
+        tpnttree* Tree = nullptr; // owned; the points of the kind in the order of ComparePnt
+    };
+
+    // An empty document owned by the window (which may be none), with the extent given as
+    // its bounds and home extent.
+    tafilec(TMDIChild* owner, const tsinglerect& extent);
+    // Writes the plan kinds of the territories and the sketch setting into the map's
+    // settings file (file name with ".ini"), unless that file is locked or read-only; then
+    // frees every element, territory and item.
+    ~tafilec() override;
+    tafilec(const tafilec&) = delete;
+    tafilec& operator=(const tafilec&) = delete;
+
+    TMDIChild* Owner = nullptr;
+    double ShiftX = 0, ShiftY = 0;   // reference point of a file less the one held before
+    double OriginX = 0, OriginY = 0; // reference point
+    std::array<float, 4> CornerX{};  // the four sheet corners
+    std::array<float, 4> CornerY{};
+    int32_t HeaderValue = 1;
+    std::array<tline*, 256> LineChains{};
+    std::array<tuzchain, 1511> UzChains{};
+    std::array<ttext*, 251> TextChains{};
+    std::unique_ptr<std::array<tpntkind, 53>> PntKinds;
+    std::array<uint8_t, 4> VersionFlags{};
+    std::string Version; // such as "V6.23"
+    std::array<std::string, 4> HeaderTexts;
+    std::unique_ptr<tundohistory> Undo;
+    std::unique_ptr<tzemlcollection> Zemls;
+    // The map frame and title block; its box (world y growing upwards) places the sheet
+    // items and the labels of contours cut by it. The file reader sets the box to the
+    // document's extent.
+    std::unique_ptr<tramka> Frame;
+    tzeml* CurZeml = nullptr;
+    // Search state: the last contour found by number (FindContourCached), the contour last
+    // picked in the map window, and the group number of the contour a point search found.
+    tcontour* FoundContour = nullptr;
+    tcontour* PickedContour = nullptr;
+    int32_t FoundGroup = 0;
+    uint8_t Ready = 0;
+    tsinglerect HomeExtent{0, 0, 0, 0};
+    float Scale = 0; // map-scale denominator
+    uint8_t ReadOnly = 0;
+    int32_t CoordSystem = -1;
+    std::chrono::system_clock::time_point Date;
+    uint8_t SpareFlag = 1;
+    std::unique_ptr<tcaditems> Items;
+    float ItemScale = 1.0f;
+    tafile* Forest = nullptr; // the forest document it is attached to, if any
+    uint8_t Visible = 1;
+    uint8_t Loaded = 0;
+    // Whether the territories' plan kinds in memory are the map's own (read from its file or
+    // made in this run). A map attached by name and never read holds only defaults, and
+    // writing those into its ".ini" on closing would overwrite the user's saved ones.
+    bool SettingsKnown = true;
+
+    // --- Land territories ---
+    // Makes the territory of the EKATTE code current, making it when the document has none.
+    void SelectZeml(std::string_view code);
+    // Selects the territory of the name's first five characters and returns the group the
+    // file reader fills (see the .cpp).
+    tcadgroup* NewGroup(std::string_view name);
+    // The expanded path; every territory whose tables were never made opens them.
+    void SetFileName(const std::string& path);
+    // The group of that name in any territory: its 1-based position, its territory current.
+    bool FindGroupName(std::string_view name, int32_t& position);
+    void TestTerritoryTables(tfeedback* progress);
+    void CalcTerritoryAreas(bool store);
+
+    // --- Filing (each clears BoundsValid) ---
+    void InsertLine(tline* line, uint8_t type);
+    void InsertText(ttext* text, int32_t type);
+    // False, with the sign left to the caller, when the type's tree holds one at its place.
+    bool InsertUz(tuz* sign, int32_t type);
+    // False, with the point left to the caller, when the kind's tree holds an equal point.
+    bool InsertPoint(tpnt* point, int32_t kind);
+    void UnlinkText(ttext* text);
+    // Appends the contour to group n (1..6) of the current territory; false, with the
+    // contour left to the caller, when there is no current territory or n is out of range.
+    bool InsertContour(int32_t n, tcontour* contour);
+    void RemoveContour(tcontour* contour);
+
+    // --- Lookups and counts ---
+    bool FindContour(std::string_view number, int32_t n, int32_t objectNo, tcontour*& contour);
+    bool FindContourCached(int32_t n, std::string_view number, int32_t objectNo);
+    int32_t CountLines() const;
+    int32_t CountTexts() const;
+    int32_t CountContours() const;
+    void DetermineLevels(bool fromTypes, tfeedback* progress);
+    void LinkInnerContours();
+    // Every group of every territory, territory by territory, group 1 first.
+    void ForEachGroup(const std::function<void(tzeml&, tcadgroup&)>& visit) const;
+
+    // --- Searches (map/cadastre/afilecsearch.cpp); a smaller distance wins, ties keep the first ---
+    bool NearestContour(const tsinglerect& rect, tcontour*& contour, float& distance, float x, float y);
+    bool NearestSign(tuz*& sign, float& distance, float x, float y);
+    bool NearestText(ttext*& text, float& distance, float x, float y);
+    bool NearestPoint(tpnt*& point, float& distance, float x, float y);
+    bool NearestLine(trealcanvas& canvas, tlinehit& hit, tline*& line, float x, float y);
+    bool NearestElement(trealcanvas& canvas, tmapobject*& element, float& distance, float x, float y);
+    bool ContourAtPoint(const tsinglerect& rect, tcontour*& contour, tline*& line, int32_t& group, float x, float y);
+    bool ContourAtPointAll(tcontour*& contour, int32_t& group, float x, float y);
+
+    // --- Drawing passes (map/cadastre/afilecdraw.cpp) ---
+    void Draw(bool& stop, trealcanvas& canvas, bool withItems);
+    void DrawColor(bool& stop, trealcanvas& canvas, bool withItems, uint32_t colour);
+    void DrawPen(bool& stop, trealcanvas& canvas, bool withItems);
+
+    // --- Coordinate systems (map/cadastre/afilectransform.cpp) ---
+    // Converts the map from system `from` into system `to` (-1..10) through the record of
+    // the pair. False, with the map left as it was, when a number is out of range or the
+    // pair has no conversion; true (nothing to do) for the same system on both sides.
+    [[nodiscard]] bool ChangeCoordSystem(int from, int to, bool roundOrigin, double originX, double originY);
+    void TransformCoords(const tcoordtrans& record, bool roundOrigin, double originX, double originY);
+
+    // --- Contour tables and showing a contour ---
+    void FillContourGrid(int32_t n, tstringgrid& grid, bool all, int32_t objectNo, int64_t number);
+    bool ShowContour(int32_t n, bool select, int32_t objectNo, int64_t number);
+    bool ShowContourByText(int32_t n, std::string_view number, int32_t objectNo, bool select);
+
+    // --- Reading and extent ---
+    tcadreadresult LoadFromFile(const std::string& fileName, tfeedback* progress, int option);
+    tcadreadresult OpenByExt(const std::string& fileName, tfeedback* progress, int option);
+    // The union of the extents of every element; (0, 0, 1000, 1000) without elements.
+    void RecalcBounds(tfeedback* progress, int option);
+};
+
+// Whether the point lies in the box of the text (see the .cpp); false for a text without
+// characters or on another layer than the current one.
+bool TextBoxContains(const ttext& text, float x, float y);
+
+// What the cadastral documents ask of the map windows. The window layer sets the routines
+// at start-up; without them nothing is shown.
+struct tcadwindowlinks {
+    // A progress window with the caption, shown until it is destroyed, with the busy cursor.
+    std::function<std::unique_ptr<tfeedback>(std::string_view caption)> MakeProgress;
+};
+tcadwindowlinks& CadWindowLinks();
+
+} // namespace qm

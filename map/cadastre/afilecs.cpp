@@ -1,0 +1,209 @@
+#include "map/cadastre/afilecs.h"
+
+#include "core/codepage.h"
+#include "core/feedback.h"
+#include "core/realcanvas.h"
+#include "core/textutil.h"
+#include "map/bytekeys.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/cadgroup.h"
+#include "map/cadastre/cadmaps.h"
+#include "map/cadastre/zeml.h"
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+namespace qm {
+
+tafileclist::tafileclist() : tsortedcollection(2, 2) {
+    duplicates = false;
+}
+
+tafileclist::~tafileclist() {
+    FreeAll();
+}
+
+const void* tafileclist::KeyOf(tbaseobject* item) {
+    return &static_cast<tafilec*>(item)->FileName;
+}
+
+int tafileclist::Compare(const void* key1, const void* key2) {
+    return CompareStringKeys(key1, key2);
+}
+
+bool tafilecs::Insert(tafilec* document) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(document->FileName, ec);
+    if (!ec) document->FileName = full.lexically_normal().string();
+    return Docs.Insert(document) >= 0;
+}
+
+void tafilecs::LoadOnFirstUse(tafilec& document) {
+    if (document.Loaded) return;
+    const tcadwindowlinks& links = CadWindowLinks();
+    std::unique_ptr<tfeedback> progress;
+    if (links.MakeProgress) progress = links.MakeProgress(W1251("Четене на ") + document.FileName);
+    // A file that fails to read leaves the document empty; it is read once all the same.
+    (void)document.OpenByExt(document.FileName, progress.get(), 1);
+    document.Loaded = 1;
+}
+
+void tafilecs::CollectContours(int32_t n, std::unique_ptr<tcontourtree>& tree) {
+    tree = std::make_unique<tcontourtree>();
+    for (int32_t i = 0; i < Count(); ++i) {
+        tafilec& document = *Item(i);
+        LoadOnFirstUse(document);
+        document.ForEachGroup([&](tzeml&, tcadgroup& group) {
+            if (group.Number == n) group.CollectBlankUpi(tree);
+        });
+    }
+}
+
+std::unique_ptr<tcollection> tafilecs::CollectObjects(int32_t kind) {
+    std::unique_ptr<tcontourtree> tree;
+    CollectContours(kind, tree);
+    auto list = std::make_unique<tnofreecollection>(16, 16);
+    std::function<void(const tptrnode*)> walk = [&](const tptrnode* node) {
+        if (!node) return;
+        walk(node->left);
+        const auto* entry = static_cast<const tcontourtreeentry*>(node->item);
+        list->Insert(entry->Contour);
+        for (tcontour* other : entry->Others)
+            list->Insert(other);
+        walk(node->right);
+    };
+    walk(tree->Root());
+    return list;
+}
+
+void tafilecs::Draw(bool& stop, trealcanvas& canvas) {
+    for (int32_t i = 0; i < Count() && !stop; ++i) {
+        tafilec& document = *Item(i);
+        if (!document.Visible) continue;
+        LoadOnFirstUse(document);
+        document.Draw(stop, canvas, true);
+    }
+}
+
+void tafilecs::DrawOrdinalMaps(bool& stop, trealcanvas& canvas) {
+    for (int32_t i = 0; i < Count() && !stop; ++i)
+        if (Item(i)->Visible) CadMaps().DrawActive(stop, canvas, *Item(i));
+}
+
+tafilec* tafilecs::Find(std::string_view name) {
+    auto upper = [](std::string_view text) {
+        std::string u(text);
+        for (char& c : u)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    };
+    const std::string key = upper(TrimSpaces(name));
+    for (int32_t i = 0; i < Count(); ++i)
+        if (upper(Item(i)->FileName) == key) return Item(i);
+    return nullptr;
+}
+
+bool tafilecs::Visible(const tafilec& map) const {
+    return map.Visible != 0;
+}
+
+void tafilecs::SetVisible(tafilec& map, bool visible) {
+    map.Visible = visible ? 1 : 0;
+}
+
+void tafilecs::Remove(tafilec& map) {
+    // Found as this very document: a map renamed while attached (the suffix of a new
+    // coordinate system) is no longer where its name would sort.
+    for (int32_t i = 0; i < Docs.Count(); ++i)
+        if (Docs.Item(i) == &map) {
+            Docs.AtFree(i);
+            return;
+        }
+}
+
+namespace {
+
+// Runs the search of each visible document from the caller's distance; the document of
+// the last strictly nearer result.
+template <class Search> tafilec* SearchVisible(tafilecs& set, float& distance, Search&& search) {
+    tafilec* found = nullptr;
+    for (int32_t i = 0; i < set.Count(); ++i) {
+        tafilec& document = *set.Item(i);
+        if (!document.Visible) continue;
+        float d = distance;
+        if (search(document, d) && d < distance) {
+            distance = d;
+            found = &document;
+        }
+    }
+    return found;
+}
+
+// The same for searches that give an element and its distance.
+template <class T, class Search> tafilec* NearestOf(tafilecs& set, float& distance, T*& out, Search&& search) {
+    return SearchVisible(set, distance, [&](tafilec& document, float& d) {
+        T* element = nullptr;
+        float found = 0;
+        if (!search(document, element, found) || found >= d) return false;
+        d = found;
+        out = element;
+        return true;
+    });
+}
+
+} // namespace
+
+tafilec* tafilecs::NearestLine(trealcanvas& canvas, float x, float y, float& distance, tsinglepoint& foot,
+                               int32_t& segment, tline*& line) {
+    tlinehit best;
+    tafilec* found = NearestOf(*this, distance, line, [&](tafilec& document, tline*& l, float& d) {
+        tlinehit hit;
+        if (!document.NearestLine(canvas, hit, l, x, y)) return false;
+        d = hit.Distance;
+        if (d < distance) best = hit;
+        return true;
+    });
+    if (found) {
+        foot = best.Foot;
+        segment = best.Segment;
+    }
+    return found;
+}
+
+tafilec* tafilecs::NearestSign(float x, float y, float& distance, tuz*& sign) {
+    return NearestOf(*this, distance, sign,
+                     [&](tafilec& document, tuz*& s, float& d) { return document.NearestSign(s, d, x, y); });
+}
+
+tafilec* tafilecs::NearestText(float x, float y, float& distance, ttext*& text) {
+    return NearestOf(*this, distance, text,
+                     [&](tafilec& document, ttext*& t, float& d) { return document.NearestText(t, d, x, y); });
+}
+
+tafilec* tafilecs::NearestContour(float x, float y, float& distance, tcontour*& contour) {
+    const tsinglerect all{-1e30f, -1e30f, 1e30f, 1e30f};
+    return NearestOf(*this, distance, contour, [&](tafilec& document, tcontour*& c, float& d) {
+        return document.NearestContour(all, c, d, x, y);
+    });
+}
+
+tafilec* tafilecs::NearestElement(trealcanvas& canvas, float x, float y, float& distance, tmapobject*& element) {
+    return NearestOf(*this, distance, element, [&](tafilec& document, tmapobject*& e, float& d) {
+        return document.NearestElement(canvas, e, d, x, y);
+    });
+}
+
+tafilec* tafilecs::ContourAtPoint(trealcanvas& canvas, float x, float y, tcontour*& contour) {
+    for (int32_t i = 0; i < Count(); ++i) {
+        tafilec& document = *Item(i);
+        if (!document.Visible) continue;
+        tline* line = nullptr;
+        int32_t group = document.FoundGroup;
+        if (document.ContourAtPoint(canvas.ClipRect, contour, line, group, x, y)) return &document;
+    }
+    contour = nullptr;
+    return nullptr;
+}
+
+} // namespace qm

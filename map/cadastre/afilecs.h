@@ -1,0 +1,71 @@
+// `tafilecs`: the cadastral documents attached to one forest map document, ordered by
+// their full file names (byte order, each name held once). A document is read from its
+// file on first use: when it is first drawn (only while visible) or when its contours are
+// first collected. The forest document owns the set (as its tcadattachments); the set owns
+// its documents.
+//
+// The attached documents share the forest document's reference point: searches and
+// drawing take the forest document's stored coordinates as they are.
+//
+// Main thread only; reading a document pumps window events through its progress window.
+#pragma once
+
+#include "core/collection.h"
+#include "map/afilelinks.h"
+#include "map/elements/contourgroup.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qm {
+
+class tafilec;
+class trealcanvas;
+
+// The documents by full file name; owns them.
+class tafileclist : public tsortedcollection {
+public:
+    tafileclist();
+    ~tafileclist() override;
+    const void* KeyOf(tbaseobject* item) override;
+    int Compare(const void* key1, const void* key2) override;
+    tafilec* Item(int32_t index) const { return reinterpret_cast<tafilec*>(At(index)); }
+};
+
+class tafilecs : public tcadattachments {
+public:
+    tafileclist Docs;
+
+    // Expands the document's file name to a full path, then inserts it in order; false,
+    // with the document left to the caller, when a document of that file is held.
+    [[nodiscard]] bool Insert(tafilec* document);
+    int32_t Count() const { return Docs.Count(); }
+    tafilec* Item(int32_t index) const { return Docs.Item(index); }
+
+    // Reads the document when it was not read yet (in a progress window when the map
+    // window layer gives one).
+    static void LoadOnFirstUse(tafilec& document);
+    // The parcels with a blank DATATYPE letter of group n of every territory of every
+    // document (read first when needed, visible or not), in a new tree.
+    void CollectContours(int32_t n, std::unique_ptr<tcontourtree>& tree);
+
+    // --- tcadattachments ---
+    void DrawOrdinalMaps(bool& stop, trealcanvas& canvas) override;
+    // Every visible document with its items, read first when needed.
+    void Draw(bool& stop, trealcanvas& canvas) override;
+    tafilec* Find(std::string_view name) override;
+    bool Visible(const tafilec& map) const override;
+    void SetVisible(tafilec& map, bool visible) override;
+    void Remove(tafilec& map) override;
+    // The contours of CollectContours in tree order (a list that does not own them).
+    std::unique_ptr<tcollection> CollectObjects(int32_t kind) override;
+    tafilec* NearestLine(trealcanvas& canvas, float x, float y, float& distance, tsinglepoint& foot, int32_t& segment,
+                         tline*& line) override;
+    tafilec* NearestSign(float x, float y, float& distance, tuz*& sign) override;
+    tafilec* NearestText(float x, float y, float& distance, ttext*& text) override;
+    tafilec* NearestContour(float x, float y, float& distance, tcontour*& contour) override;
+    tafilec* NearestElement(trealcanvas& canvas, float x, float y, float& distance, tmapobject*& element) override;
+    tafilec* ContourAtPoint(trealcanvas& canvas, float x, float y, tcontour*& contour) override;
+};
+
+} // namespace qm

@@ -1,0 +1,252 @@
+#include "map/cadastre/zeml.h"
+
+#include "core/codepage.h"
+#include "core/feedback.h"
+#include "core/filehelpers.h"
+#include "core/inifile.h"
+#include "core/messagedialogs.h"
+#include "db/cadastre/cadnom.h"
+#include "map/bytekeys.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/cadgroup.h"
+#include "map/nomenclature/nomenclature.h"
+#include "platform/dataset/datasetquery.h"
+
+#include <exception>
+
+namespace qm {
+
+std::string PadEkatte(std::string_view code) {
+    std::string padded(code);
+    while (padded.size() < 5)
+        padded.insert(padded.begin(), '0');
+    return padded;
+}
+
+// --- Parcel-table links ---
+
+bool tcadparceltable::FindImot(std::string_view number, std::string_view, tparcelrow& row) {
+    if (!Table) return false;
+    timot rec;
+    const bool found = Table->FindImot(number, rec);
+    row.Wast = static_cast<uint8_t>(rec.ke.wast);
+    row.Nwg = static_cast<uint8_t>(rec.ke.nwg);
+    row.Typ = static_cast<uint8_t>(rec.ke.typ);
+    row.DataType = rec.ke.datatype;
+    row.PodText = AnsiToOemStr(rec.le.podnomer);
+    return found;
+}
+
+// The eighteen tables of a territory hold no apartment rows: a separate object has no type
+// letter of its own.
+bool tcadparceltable::FindApartmentType(std::string_view, int32_t, std::string& typeText) {
+    typeText.clear();
+    return false;
+}
+
+void tcadparceltable::SetPlost(std::string_view number, double area) {
+    if (Table) Table->SetPlost(number, area);
+}
+
+// --- Territory ---
+
+tzeml::tzeml(std::string_view code, tafilec* document) : Code(code), Document(document) {
+    for (int32_t n = 1; n <= 6; ++n)
+        MakeGroup(n, {});
+    GroupCount = 6;
+    Query = std::make_unique<tquery>("ZemlQuery");
+    OpenTables(Code, document ? document->FileName : std::string());
+    KadPlan = 1;
+    RegPlan = 2;
+}
+
+tzeml::~tzeml() {
+    for (auto& group : Groups)
+        group.reset();
+    Query.reset();
+    Tables.Free();
+}
+
+tcadgroup* tzeml::Group(int32_t n) const {
+    return n >= 1 && n <= 6 ? Groups[n - 1].get() : nullptr;
+}
+
+void tzeml::MakeGroup(int32_t n, std::string_view name) {
+    Groups[n - 1] = MakeCadGroup(n, name, Document, &ParcelLinks[n - 1], this);
+}
+
+void tzeml::LinkGroupTables() {
+    ParcelLinks[0].Table = Tables.ke.get();
+    ParcelLinks[1].Table = Tables.rg.get();
+    ParcelLinks[2].Table = Tables.pm.get();
+    ParcelLinks[3].Table = nullptr;
+    ParcelLinks[4].Table = Tables.sk.get();
+    ParcelLinks[5].Table = Tables.le.get();
+    if (Groups[0]) Groups[0]->Rights = Tables.ot.get();
+    if (Groups[4]) Groups[4]->Rights = Tables.ot.get();
+    if (Groups[3]) {
+        Groups[3]->Table = nullptr;
+        Groups[3]->SecondValue = 4;
+    }
+}
+
+void tzeml::OpenTables(std::string code, const std::string& folder) {
+    code = PadEkatte(code);
+    const std::string dir = SplitFileName(folder).folder;
+    if (code == Code && dir == Folder && Tables.nu) return;
+    try {
+        Code = code;
+        if (dir.empty()) {
+            // A document not yet named has no folder: its tables are made when it gets one,
+            // never in whatever folder the program happens to run in.
+            Tables.Free();
+        } else {
+            Tables.Make(Code, dir);
+        }
+        for (int32_t n = 1; n <= 6; ++n) {
+            const std::string name = (Code + Nom().Layers[n - 1].Code).substr(0, 10);
+            if (!Groups[n - 1]) MakeGroup(n, name);
+            Groups[n - 1]->GroupName = name;
+        }
+        LinkGroupTables();
+        FirstGroupName = Groups[0]->GroupName;
+        const tzemlinfo info = GetZemlInfo(Code);
+        Name = info.settlement;
+        MunicipalityCode = info.municipalityCode;
+        Municipality = info.municipality;
+        Region = info.region;
+        Postcode = info.postcode;
+        CentreMunicipality = info.centre;
+        District = info.district;
+        Folder = dir;
+        Query->Close();
+        Query->SetDatabaseName(Tables.ke ? Tables.ke->Folder() : dir);
+        CheckReadOnly();
+    } catch (const std::exception& e) {
+        ShowMessageBg(W1251("Грешка при инициализация на землище ") + Name + " " + e.what());
+    }
+}
+
+void tzeml::ReopenTables(const std::string& folder) {
+    OpenTables(Code, folder);
+}
+
+int32_t tzeml::GroupIndex(std::string_view name) const {
+    for (int32_t n = 1; n <= 6; ++n)
+        if (Groups[n - 1] && Groups[n - 1]->GroupName == name) return n;
+    return 1;
+}
+
+std::string tzeml::Caption() const {
+    return Name + W1251(", ЕКАТТЕ ") + Code + W1251(", община ") + Municipality + W1251(", област ") + Region;
+}
+
+bool tzeml::AllTablesOpen() {
+    const std::vector<tcaddbfile*> all = Tables.All();
+    if (all.empty()) return false;
+    for (tcaddbfile* t : all)
+        if (!t || !t->Opened()) return false;
+    return true;
+}
+
+bool tzeml::CheckReadOnly() {
+    bool readOnly = false;
+    for (tcaddbfile* t : Tables.All())
+        if (t && t->IsReadOnly()) readOnly = true;
+    ReadOnly = readOnly ? 1 : 0;
+    return readOnly;
+}
+
+void tzeml::TestTables(tfeedback* progress) {
+    if (!Tables.nu) return;
+    if (progress) {
+        progress->SetCaption(W1251("Пакетиране"));
+        progress->SetCaption(W1251("Индексиране"));
+    }
+    // In the order of the territory's fields, which is not the order the tables are made in.
+    const tcadtables& t = Tables;
+    const std::initializer_list<tcaddbfile*> order{
+        t.nu.get(), t.nk.get(), t.np.get(), t.sg.get(), t.so.get(), t.ot.get(), t.pm.get(), t.ke.get(), t.le.get(),
+        t.rg.get(), t.pk.get(), t.sk.get(), t.me.get(), t.iz.get(), t.gi.get(), t.im.get(), t.hi.get(), t.og.get()};
+    for (tcaddbfile* table : order) {
+        if (!table) continue;
+        table->TestAndRepair(progress);
+        if (table == t.sg.get()) t.sg->FixLegal(progress);
+    }
+}
+
+void tzeml::EmptyTables() {
+    for (tcaddbfile* t : Tables.All())
+        if (t) t->Empty();
+    RegenAllIndexes();
+}
+
+void tzeml::RegenAllIndexes() {
+    try {
+        for (tcaddbfile* t : Tables.All())
+            if (t) t->RegenIndexes();
+    } catch (const std::exception& e) {
+        ShowMessageBg(e.what());
+    }
+}
+
+void tzeml::ReadPlanKinds(const MemIniFile& ini) {
+    KadPlan = ini.ReadInteger(Code, "kadplan", KadPlan);
+    RegPlan = ini.ReadInteger(Code, "regplan", RegPlan);
+}
+
+void tzeml::WritePlanKinds(MemIniFile& ini) const {
+    ini.WriteInteger(Code, "kadplan", KadPlan);
+    ini.WriteInteger(Code, "regplan", RegPlan);
+}
+
+void tzeml::CalcGroupAreas(bool store) {
+    for (auto& group : Groups)
+        if (group) group->CalcAreas(store);
+}
+
+// --- Territory list ---
+
+tzemlcollection::tzemlcollection() : tsortedcollection(2, 2) {
+    duplicates = false;
+}
+
+tzemlcollection::~tzemlcollection() {
+    FreeAll();
+}
+
+const void* tzemlcollection::KeyOf(tbaseobject* item) {
+    return &static_cast<tzeml*>(item)->Code;
+}
+
+int tzemlcollection::Compare(const void* key1, const void* key2) {
+    return CompareStringKeys(key1, key2);
+}
+
+tzeml* tzemlcollection::Find(std::string_view code) {
+    const std::string key(code);
+    int32_t index;
+    return Search(&key, index) ? Item(index) : nullptr;
+}
+
+void tzemlcollection::ReadPlanKinds(const MemIniFile& ini) {
+    for (tbaseobject* item : Items())
+        static_cast<tzeml*>(item)->ReadPlanKinds(ini);
+}
+
+void tzemlcollection::WritePlanKinds(MemIniFile& ini) const {
+    for (tbaseobject* item : Items())
+        static_cast<tzeml*>(item)->WritePlanKinds(ini);
+}
+
+void tzemlcollection::CalcAreas(bool store) {
+    for (tbaseobject* item : Items())
+        static_cast<tzeml*>(item)->CalcGroupAreas(store);
+}
+
+void tzemlcollection::TestTables(tfeedback* progress) {
+    for (tbaseobject* item : Items())
+        static_cast<tzeml*>(item)->TestTables(progress);
+}
+
+} // namespace qm

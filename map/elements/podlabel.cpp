@@ -1,0 +1,224 @@
+#include "map/elements/podlabel.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/numtext.h"
+#include "core/realcanvas.h"
+#include "core/strokedraw.h"
+#include "core/textutil.h"
+#include "map/elements/contour.h"
+#include "map/elements/drob.h"
+#include "map/elements/line.h"
+#include "map/elements/otdel.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "map/tablelinks.h"
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// The point at half the line's length.
+tsinglepoint MiddleOf(const tline& line) {
+    const double half = line.Length() / 2;
+    double walked = 0;
+    tsinglepoint p = line.FirstPoint();
+    for (int32_t i = line.First + 1; i <= line.Last; ++i) {
+        const tsinglepoint q = line.Vertex(i);
+        const double len = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+        if (len > 0 && walked + len >= half) {
+            const double t = (half - walked) / len;
+            return {float(p.x + t * (q.x - p.x)), float(p.y + t * (q.y - p.y))};
+        }
+        walked += len;
+        p = q;
+    }
+    return p;
+}
+
+bool InRange(tvisibilitykind kind) {
+    const EngineContext& engine = Engine();
+    return InScaleRange(engine.DefaultScaleRanges[kind], engine.CurrentScaleIndex);
+}
+
+tpodtable* PodTableOf(const tcontour& contour) {
+    return contour.Owner && contour.Owner->Owner ? contour.Owner->Owner->PodTable : nullptr;
+}
+
+} // namespace
+
+tdrob& PodFraction() {
+    static tdrob fraction(1);
+    return fraction;
+}
+
+tdrob& OtdelFraction() {
+    static tdrob fraction(2);
+    return fraction;
+}
+
+std::string LabelAreaText(double area) {
+    const EngineContext& engine = Engine();
+    std::string text = TrimSpaces(DoubleToStrW(area / engine.AreaDivisor, 1, engine.AreaDecimals));
+    if (const size_t dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
+    return text;
+}
+
+void DrawLineLinkLabel(trealcanvas& canvas, tline& line, std::optional<uint32_t> colour) {
+    if (Engine().Rezhim == 0 || !Engine().PlotNomerB || !line.PodLink || line.PointCount() < 1) return;
+    const double oldWidth = canvas.SetPenWidth(0.1);
+    const tsinglepoint middle = MiddleOf(line);
+    tlinelink& link = *line.PodLink;
+    if (link.X == 0) {
+        link.X = middle.x;
+        link.Y = middle.y;
+    }
+    const uint32_t c = colour ? *colour : Nom().LineTypes[line.Type].Color;
+    const double size = Nom().LabelSignSize * 2 / 3;
+    DrawStrokeText(canvas, "+", c, middle.x, middle.y, size * 0.5, size * 0.5, 0.1, 1);
+    if (link.Show)
+        DrawStrokeText(canvas, std::string("+").append(link.OtdelNo).append("/").append(link.PodName), c, link.X,
+                       link.Y, size * 0.75, size * 0.75, 0.1, 1);
+    canvas.SetPenWidth(oldWidth);
+}
+
+std::string PodInventoryText(const tcontour& contour, const tpodlabelinfo* info) {
+    std::string out;
+    tpodlabelinfo read;
+    bool haveRecord = info != nullptr;
+    const tnomenclature& nom = Nom();
+    for (size_t i = 0; i < nom.LabelsRec.size(); ++i) {
+        if (!nom.LabelsRec[i].On) continue;
+        if (!haveRecord) {
+            haveRecord = true;
+            if (tpodtable* table = PodTableOf(contour)) table->LabelInfo(contour.OtdelNo, contour.Name, read);
+            info = &read;
+        }
+        std::string part;
+        switch (i) {
+        case 0:
+            part = info->TerritoryKind;
+            break;
+        case 1:
+            part = info->OwnershipKind;
+            break;
+        case 2:
+            part = info->ForestKind;
+            break;
+        case 3:
+            part = info->PodKind;
+            break;
+        case 4:
+            for (const auto& [species, share] : info->Storey1)
+                part.append(part.empty() ? "" : ";").append(species).append(std::to_string(share));
+            break;
+        default:
+            for (const std::string& species : info->Storey2)
+                part.append(part.empty() ? "" : ",").append(species);
+            break;
+        }
+        if (part.empty()) continue;
+        if (!out.empty()) out += "\n\r";
+        out += AnsiToOemStr(part);
+    }
+    return out;
+}
+
+void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t colour) {
+    if (stop) return;
+    contour.CalcBounds();
+    const tnomenclature& nom = Nom();
+    const EngineContext& engine = Engine();
+    if (!nom.ShowStarLabels && !contour.Name.empty() && contour.Name[0] == '*') return;
+    if (!contour.Bounds.Overlaps(canvas.ClipRect) || !InRange(vkPodNumbers)) return;
+
+    tdrob& fraction = PodFraction();
+    fraction.X = contour.LabelX;
+    fraction.Y = contour.LabelY;
+    fraction.Numerator = contour.Name;
+    double area = contour.GrossArea;
+    if (nom.PlotLeso) {
+        if (contour.DbArea == 0) {
+            double hectares;
+            if (tpodtable* table = PodTableOf(contour);
+                table && table->ProjectArea(contour.OtdelNo, contour.Name, hectares))
+                contour.DbArea = static_cast<float>(hectares * 10000);
+        }
+        area = contour.DbArea;
+    }
+    fraction.Denominator = contour.ShowArea ? LabelAreaText(area) : std::string();
+
+    if (!engine.PlotAsDrob || !InRange(vkPodAreas)) {
+        DrawDrobNumerator(stop, canvas, fraction, 0, colour);
+        return;
+    }
+    DrawDrob(stop, canvas, fraction, colour);
+    const float right = contour.LabelX + DrobSize(fraction).w / 2;
+    if (nom.ShowPodLinks && contour.CutLink) {
+        const double size = nom.LabelSignSize * 2 / 3;
+        const std::string text =
+            std::string(" ").append(contour.CutLink->OtdelNo).append("/").append(contour.CutLink->PodName);
+        DrawStrokeText(canvas, text, colour, right, contour.LabelY, size, size, 0.1, 1);
+    }
+    const std::string inventory = PodInventoryText(contour, nullptr);
+    if (!inventory.empty()) DrawTempText(stop, canvas, 101, 6, right, contour.LabelY, 0, 0, inventory, colour);
+}
+
+void DrawOtdelLabel(bool& stop, trealcanvas& canvas, totdel& otdel, uint32_t colour) {
+    if (stop) return;
+    if (!Nom().ShowStarLabels && !otdel.Number.empty() && otdel.Number[0] == '*') return;
+    if (!InRange(vkOtdelNumbers)) return;
+    const EngineContext& engine = Engine();
+    if (engine.PlotOtdelAsDrob && otdel.Area == 0 && PointInView(canvas, otdel.X, otdel.Y)) otdel.SumArea();
+    tdrob& fraction = OtdelFraction();
+    fraction.X = otdel.X;
+    fraction.Y = otdel.Y;
+    fraction.Numerator = otdel.Number;
+    fraction.Denominator = std::string(otdel.Area == 0 ? "0" : "").append(LabelAreaText(otdel.Area));
+    if (engine.PlotOtdelAsDrob && InRange(vkOtdelAreas))
+        DrawDrob(stop, canvas, fraction, colour);
+    else
+        DrawDrobNumerator(stop, canvas, fraction, 0, colour);
+}
+
+void DrawVertexDot(trealcanvas& canvas, uint32_t colour, float x, float y) {
+    canvas.SetPenColor(colour);
+    if (PointInView(canvas, x, y)) canvas.Circle(x, y, 2 / std::fabs(canvas.ScaleX));
+}
+
+// --- The compartment's own drawing slots ---
+
+void totdel::Draw(bool& stop, trealcanvas& canvas) {
+    DrawOtdelLabel(stop, canvas, *this, Nom().TextTypes[3].Color);
+}
+
+void totdel::DrawColor(bool& stop, trealcanvas& canvas, uint32_t colour) {
+    DrawOtdelLabel(stop, canvas, *this, colour);
+}
+
+void totdel::DrawHighlight(bool& stop, trealcanvas& canvas) {
+    for (tcontour* c = Pods; c && !stop; c = c->Next)
+        c->DrawHighlight(stop, canvas);
+}
+
+void totdel::SumArea() {
+    if (Area != 0) return;
+    tpodtable* table = Owner ? Owner->PodTable : nullptr;
+    double sum = 0;
+    const std::string* prev = nullptr;
+    for (tcontour* c = Pods; c; prev = &c->Name, c = c->Next) {
+        if (c->Name.find('*') != std::string::npos) continue;
+        if (prev && *prev == c->Name) continue;
+        double hectares;
+        if (c->DbArea == 0 && table && table->ProjectArea(c->OtdelNo, c->Name, hectares))
+            c->DbArea = static_cast<float>(hectares * 10000);
+        sum += c->DbArea;
+    }
+    Area = static_cast<float>(sum);
+}
+
+} // namespace qm

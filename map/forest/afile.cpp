@@ -1,0 +1,227 @@
+#include "map/forest/afile.h"
+
+#include "core/inifile.h"
+#include "core/pointregistry.h"
+#include "core/textutil.h"
+#include "core/undo.h"
+#include "db/forest/gs.h"
+#include "map/afilelinks.h"
+#include "map/elements/contour.h"
+#include "map/elements/drob.h"
+#include "map/elements/line.h"
+#include "map/elements/otdel.h"
+#include "map/elements/photo.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "map/forest/gstables.h"
+#include "map/mdichild.h"
+#include "map/nomenclature/nomenclature.h"
+
+#include <filesystem>
+
+namespace qm {
+
+std::string RightKey10(std::string_view text) {
+    std::string key(text.substr(0, 10));
+    if (key.size() < 10) key.insert(0, 10 - key.size(), ' ');
+    return key;
+}
+
+int CompareLineNumbers(const tline& a, const tline& b) {
+    return (a.Number > b.Number) - (a.Number < b.Number);
+}
+
+totdelcollection::totdelcollection() : tsortedcollection(2, 2) {
+    duplicates = false;
+}
+
+totdelcollection::~totdelcollection() {
+    FreeAll();
+}
+
+const void* totdelcollection::KeyOf(tbaseobject* item) {
+    return &static_cast<totdel*>(item)->Number;
+}
+
+int totdelcollection::Compare(const void* key1, const void* key2) {
+    return RightKey10(*static_cast<const std::string*>(key1))
+        .compare(RightKey10(*static_cast<const std::string*>(key2)));
+}
+
+tafile::tafile(TMDIChild* owner)
+    : Owner(owner), Otdels(std::make_unique<totdelcollection>()), Undo(std::make_unique<tundohistory>(Nom().MaxUndo)),
+      Points(std::make_unique<tpointregistry>()), Gs(std::make_unique<tgs>()),
+      GsTables(std::make_unique<tgstables>(*Gs)) {
+    for (tphotochain& chain : PhotoChains)
+        chain.Tree = new tphototree;
+    PodTable = GsTables.get();
+    PhotoTable = GsTables.get();
+}
+
+tafile::~tafile() {
+    SaveSettings();
+    DrawReady = 0;
+    BlockRefs.reset();
+    BlockDefs.reset();
+    Otdels.reset();
+    PodTable = nullptr;
+    PhotoTable = nullptr;
+    GsTables.reset();
+    Gs.reset();
+    for (tlinechain& chain : LineChains) {
+        while (chain.Head) {
+            tline* line = chain.Head;
+            chain.Head = line->Next;
+            DisposeLine(line);
+        }
+        chain.Tail = nullptr;
+    }
+    // Every other chain, each element through its own destructor.
+    auto freeChain = [](auto*& head) {
+        while (head) {
+            auto* element = head;
+            head = element->Next;
+            delete element;
+        }
+    };
+    for (ttext*& head : TextChains)
+        freeChain(head);
+    for (tuz*& head : UzChains)
+        freeChain(head);
+    for (tdrob*& head : DrobChains)
+        freeChain(head);
+    for (tphotochain& chain : PhotoChains) {
+        freeChain(chain.Head);
+        DisposePhotoTree(chain.Tree);
+    }
+    Points.reset();
+    Rasters.reset();
+    // Records that own elements free them here; none of them reaches the document.
+    Undo.reset();
+    CadFiles.reset();
+}
+
+// --- Name, extent, settings ---
+
+void tafile::SetFileName(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    FileName = ec ? name : full.lexically_normal().string();
+}
+
+bool tafile::Named() const {
+    return !FileName.empty() && FileName != "noname";
+}
+
+std::string tafile::SettingsFileName() const {
+    return std::filesystem::path(FileName).replace_extension(".ini").string();
+}
+
+void tafile::SaveSettings() {
+    // An unnamed document has no folder of its own: it writes nothing (never a stray
+    // "noname.ini" in whatever folder is current). Without a raster collection the map's
+    // "bitmaps" section was never read, so it is left as it stands.
+    if (!Named() || !Rasters) return;
+    MemIniFile ini = MemIniFile::Open(SettingsFileName());
+    Rasters->SaveIni(ini);
+    (void)ini.UpdateFile(); // a settings file that cannot be written does not stop the close
+}
+
+void tafile::RecalcBounds() {
+    Bounds = {1e30f, 1e30f, -1e30f, -1e30f};
+    auto widen = [this](float x, float y) {
+        Bounds.Left = std::min(Bounds.Left, x);
+        Bounds.Top = std::min(Bounds.Top, y);
+        Bounds.Right = std::max(Bounds.Right, x);
+        Bounds.Bottom = std::max(Bounds.Bottom, y);
+    };
+    for (ttext* head : TextChains)
+        for (ttext* t = head; t; t = t->Next)
+            widen(t->X, t->Y);
+    for (tuz* head : UzChains)
+        for (tuz* s = head; s; s = s->Next)
+            widen(s->X, s->Y);
+    for (const tlinechain& chain : LineChains)
+        for (tline* line = chain.Head; line; line = line->Next)
+            for (int32_t i = line->First; i <= line->Last; ++i) {
+                const tsinglepoint p = line->Vertex(i);
+                widen(p.x, p.y);
+            }
+}
+
+void tafile::ScaleOwnTextTypes(float scale) {
+    const float factor = scale / 1000;
+    for (ttext* t = TextChains[0]; t; t = t->Next) {
+        if (!t->OwnStyle) continue;
+        t->OwnStyle->ScaledHeight = factor * t->OwnStyle->Height;
+        t->OwnStyle->ScaledCharWidth = factor * t->OwnStyle->CharWidth;
+    }
+}
+
+// --- Compartments ---
+
+totdel* tafile::NewOtdel(std::string_view number) {
+    auto* otdel = new totdel(number);
+    if (!AddOtdel(otdel)) {
+        delete otdel;
+        return nullptr;
+    }
+    return otdel;
+}
+
+bool tafile::AddOtdel(totdel* otdel) {
+    otdel->Owner = this;
+    return Otdels->Insert(otdel) >= 0;
+}
+
+void tafile::InsertPodInOtdel(totdel* otdel, tcontour* contour) {
+    Saved = 0;
+    contour->Owner = otdel;
+    contour->OtdelNo = otdel->Number.substr(0, 10);
+    const std::string key = RightKey10(contour->Name);
+    if (!otdel->Pods || RightKey10(otdel->Pods->Name) > key) {
+        contour->Next = otdel->Pods;
+        otdel->Pods = contour;
+        return;
+    }
+    tcontour* at = otdel->Pods;
+    while (at->Next && RightKey10(at->Next->Name) <= key)
+        at = at->Next;
+    contour->Next = at->Next;
+    at->Next = contour;
+}
+
+bool tafile::FindOtdel(std::string_view number, totdel*& otdel) {
+    const std::string_view key = number.substr(0, 10);
+    for (int32_t i = 0; i < Otdels->Count(); ++i) {
+        if (Otdels->At(i)->Number != key) continue;
+        otdel = CurOtdel = Otdels->At(i);
+        return true;
+    }
+    return false;
+}
+
+totdel* tafile::OtdelOfPod(const tcontour* contour) const {
+    for (int32_t i = 0; i < Otdels->Count(); ++i)
+        for (const tcontour* c = Otdels->At(i)->Pods; c; c = c->Next)
+            if (c == contour) return Otdels->At(i);
+    return nullptr;
+}
+
+bool tafile::UnlinkPod(tcontour* contour, bool backRefs) {
+    totdel* otdel = OtdelOfPod(contour);
+    if (!otdel) return false;
+    tcontour** link = &otdel->Pods;
+    while (*link != contour)
+        link = &(*link)->Next;
+    *link = contour->Next;
+    contour->Next = nullptr;
+    if (backRefs) {
+        for (tlineref* ref = contour->Lines; ref; ref = ref->Next)
+            ref->Line->RemoveContour(contour);
+        DropInnerRefs(contour);
+    }
+    return true;
+}
+
+} // namespace qm

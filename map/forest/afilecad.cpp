@@ -1,0 +1,112 @@
+// The cadastral maps attached to a forest map document: attaching those the map file and
+// the project register list for the map, and finding, showing and removing them by name.
+#include "map/forest/afile.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "db/forest/gs.h"
+#include "db/projects/projects.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/mdichild.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qm {
+
+namespace {
+
+// The path relative to the data folder as the register and the map file keep it:
+// Windows-1251, folders separated by "\\".
+std::string DataRelativePath(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path relative =
+        fs::path(path).lexically_normal().lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
+    std::string text = Utf8ToWin1251(relative.empty() ? path : relative.generic_string());
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+} // namespace
+
+std::string tafile::ProjectPath() const {
+    return DataRelativePath(FileName);
+}
+
+tafilec* tafile::AttachCadFile(std::string_view path, bool visible) {
+    if (!CadFiles) CadFiles = std::make_unique<tafilecs>();
+    auto* set = dynamic_cast<tafilecs*>(CadFiles.get());
+    if (!set) return nullptr;
+    std::string source = Win1251ToUtf8(path);
+    std::replace(source.begin(), source.end(), '\\', '/');
+    // The full name, as the set keeps it.
+    std::string name = Engine().DataFolder + source;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    if (!ec) name = full.lexically_normal().string();
+    tafilec* attached = nullptr;
+    int32_t index = 0;
+    if (set->Docs.Search(&name, index)) {
+        attached = set->Item(index);
+    } else {
+        auto map = std::make_unique<tafilec>(Owner, tsinglerect{0, 0, 1000, 1000});
+        map->FileName = name;
+        map->SettingsKnown = false; // until its file is read
+        if (!set->Insert(map.get())) return nullptr;
+        attached = map.release();
+        attached->Forest = this;
+    }
+    attached->Visible = visible ? 1 : 0;
+    return attached;
+}
+
+std::vector<std::pair<std::string, bool>> tafile::CadFileList() const {
+    std::vector<std::pair<std::string, bool>> list;
+    const auto* set = dynamic_cast<const tafilecs*>(CadFiles.get());
+    if (!set) return list;
+    for (int32_t i = 0; i < set->Count(); ++i)
+        list.emplace_back(DataRelativePath(set->Item(i)->FileName), set->Item(i)->Visible != 0);
+    return list;
+}
+
+void tafile::OpenCadFiles() {
+    if (!ProjectsTable) return;
+    std::unique_ptr<tcollection> rows;
+    if (!ProjectsTable->GetProjectCadlocs(Gs->code, ProjectPath(), rows) || !rows) return;
+    for (tbaseobject* item : rows->Items()) {
+        const auto& row = *static_cast<const tcadloc*>(item);
+        if (tafilec* map = AttachCadFile(row.source, row.visible)) map->SelectZeml(row.eknm);
+    }
+}
+
+tafilec* tafile::FindCadFile(std::string_view name) {
+    return CadFiles ? CadFiles->Find(name) : nullptr;
+}
+
+bool tafile::ShowCadFile(std::string_view name, bool visible) {
+    tafilec* map = FindCadFile(name);
+    if (!map) return false;
+    const bool old = CadFiles->Visible(*map);
+    if (old == visible) return old;
+    CadFiles->SetVisible(*map, visible);
+    if (Owner) Owner->Redraw();
+    return old;
+}
+
+void tafile::RemoveCadFile(std::string_view name) {
+    tafilec* map = FindCadFile(name);
+    if (!map) return;
+    if (FoundCadFile == map) {
+        FoundCadFile = nullptr;
+        FoundInCad = 0;
+    }
+    CadFiles->Remove(*map);
+    if (Owner) Owner->Redraw();
+}
+
+std::unique_ptr<tcollection> tafile::CollectCadObjects(int32_t kind) {
+    return CadFiles ? CadFiles->CollectObjects(kind) : nullptr;
+}
+
+} // namespace qm

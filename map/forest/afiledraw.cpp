@@ -1,0 +1,247 @@
+// Painting a forest map document on a world canvas, layer by layer: rasters, the thematic
+// fills and the attached cadastral maps, the selection, the extent, the lines type by type,
+// the compartment and sub-compartment labels, texts, signs, fraction labels, photo points,
+// vertex dots, the title block and the block references. Every layer returns when the caller's stop flag is set;
+// element loops also stop when the canvas's interrupt flag is raised, and ask the canvas's interrupt test (which may
+// run a window's event pump or a render job's cancel test) every few hundred elements, so a paint can run as a
+// cancellable job into an image.
+#include "map/forest/afile.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/fillstyle.h"
+#include "core/numtext.h"
+#include "core/pointregistry.h"
+#include "core/realcanvas.h"
+#include "core/textutil.h"
+#include "map/afilelinks.h"
+#include "map/elements/contour.h"
+#include "map/elements/drob.h"
+#include "map/elements/line.h"
+#include "map/elements/otdel.h"
+#include "map/elements/photo.h"
+#include "map/elements/podlabel.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "map/forest/ordinalmaps.h"
+#include "map/nomenclature/nomenclature.h"
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// The stop test of element loops: the stop flag and the interrupt flag at every element,
+// the interrupt test every 256 elements.
+class tdrawpoll {
+public:
+    tdrawpoll(bool& stop, trealcanvas& canvas) : stop_(stop), canvas_(canvas) {}
+    bool Stopped() {
+        if (stop_ || canvas_.Inter()) return true;
+        return (++count_ & 0xFF) == 0 && canvas_.CheckInter();
+    }
+
+private:
+    bool& stop_;
+    trealcanvas& canvas_;
+    uint32_t count_ = 0;
+};
+
+} // namespace
+
+void tafile::Draw(bool& stop, trealcanvas& canvas) {
+    if (!DrawReady || stop) return;
+    EngineContext& engine = Engine();
+    const tnomenclature& nom = Nom();
+    engine.CurrentScaleIndex = engine.MasScr ? ScaleIndex(engine.CurrentScale) : 1;
+    if (nom.RasterIsVisible && Rasters) Rasters->Draw(stop, canvas);
+    if (nom.CadastreIsVisible && CadFiles) CadFiles->DrawOrdinalMaps(stop, canvas);
+    if (nom.LesoIsVisible) DrawOrdinalMaps(LesoMaps(), stop, canvas, *this);
+    if (nom.CadastreIsVisible && CadFiles) CadFiles->Draw(stop, canvas);
+    if (!nom.LesoIsVisible) return;
+    DrawSelection(stop, canvas);
+    if (!canvas.Plotter && engine.DrawFileBox) {
+        canvas.SetPenColor(0);
+        canvas.RectOutline(Bounds);
+    }
+    if (stop) return;
+    if (nom.PlotLinesB) {
+        for (int type = 0; type < LineTypeCount; ++type) {
+            if (stop || canvas.CheckInter()) break;
+            if (nom.LineTypes[type].Shown && nom.VisibleLineTypes[type])
+                DrawLinesOfType(stop, canvas, static_cast<uint8_t>(type));
+        }
+    }
+    DrawNumbers(stop, canvas);
+    DrawTexts(stop, canvas);
+    DrawUz(stop, canvas);
+    DrawDrobs(stop, canvas);
+    DrawPhotos(stop, canvas);
+    if (nom.PlotPoints) DrawPoints(stop, canvas);
+    if (nom.PlotLabel && !stop) Nadpis.DrawColor(stop, canvas, 255);
+    DrawBlockRefs(stop, canvas);
+}
+
+void tafile::DrawSelection(bool& stop, trealcanvas& canvas) {
+    const uint32_t colour = LightenColor(Nom().IndicatedColor, 10);
+    tdrawpoll poll(stop, canvas);
+    for (int32_t i = 0; i < Otdels->Count(); ++i) {
+        if (poll.Stopped()) return;
+        totdel* otdel = Otdels->At(i);
+        if (otdel->Selected) {
+            otdel->CalcBounds();
+            if (!otdel->Bounds.Overlaps(canvas.WorldRect)) continue;
+            for (tcontour* c = otdel->Pods; c && !stop; c = c->Next)
+                c->DrawFilledColor(stop, canvas, colour);
+        } else {
+            for (tcontour* c = otdel->Pods; c && !stop; c = c->Next)
+                if (c->Selected) c->DrawFilledColor(stop, canvas, colour);
+        }
+    }
+}
+
+void tafile::DrawLinesOfType(bool& stop, trealcanvas& canvas, uint8_t type) {
+    tdrawpoll poll(stop, canvas);
+    for (tline* line = LineChains[type].Head; line; line = line->Next) {
+        if (poll.Stopped()) return;
+        line->Draw(stop, canvas);
+    }
+}
+
+void tafile::DrawNumbers(bool& stop, trealcanvas& canvas) {
+    canvas.Flush(W1251("Номера"));
+    const EngineContext& engine = Engine();
+    const tnomenclature& nom = Nom();
+    tdrawpoll poll(stop, canvas);
+    for (int32_t i = 0; i < Otdels->Count(); ++i) {
+        if (stop || canvas.CheckInter()) return;
+        totdel* otdel = Otdels->At(i);
+        if (engine.PlotOtdelNomerB) DrawOtdelLabel(stop, canvas, *otdel, nom.TextTypes[3].Color);
+        const int32_t number = ValIntTrim(otdel->Number);
+        if ((number >= 10000 && number != 20000) || !engine.PlotNomerB ||
+            !InScaleRange(engine.DefaultScaleRanges[vkOtdelAreas], engine.CurrentScaleIndex))
+            continue;
+        const tcontour* prev = nullptr;
+        for (tcontour* c = otdel->Pods; c; prev = c, c = c->Next) {
+            if (poll.Stopped()) return;
+            // With inventory areas a sub-compartment of several parts is labelled once.
+            if (nom.PlotLeso && prev && prev->Name == c->Name) continue;
+            DrawPodLabel(stop, canvas, *c, nom.TextTypes[1].Color);
+        }
+    }
+}
+
+namespace {
+
+// Every element of the chains in type order: on a plotter canvas with its pen (when pens is
+// set), otherwise by its own Draw.
+template <class T, size_t N>
+void DrawChains(const std::array<T*, N>& heads, bool pens, bool& stop, trealcanvas& canvas) {
+    tdrawpoll poll(stop, canvas);
+    for (T* head : heads)
+        for (T* e = head; e; e = e->Next) {
+            if (poll.Stopped()) return;
+            if (pens && canvas.Plotter)
+                e->DrawPen(canvas);
+            else
+                e->Draw(stop, canvas);
+        }
+}
+
+} // namespace
+
+void tafile::DrawTexts(bool& stop, trealcanvas& canvas) {
+    if (!canvas.CheckInter() && Nom().PlotTextSB) DrawChains(TextChains, true, stop, canvas);
+}
+
+void tafile::DrawUz(bool& stop, trealcanvas& canvas) {
+    if (!canvas.CheckInter() && Nom().PlotUzSB) DrawChains(UzChains, true, stop, canvas);
+}
+
+void tafile::DrawDrobs(bool& stop, trealcanvas& canvas) {
+    if (canvas.CheckInter() || !Nom().PlotDrobSB) return;
+    tdrawpoll poll(stop, canvas);
+    for (tdrob* head : DrobChains)
+        for (tdrob* d = head; d; d = d->Next) {
+            if (poll.Stopped()) return;
+            d->Draw(stop, canvas);
+        }
+}
+
+void tafile::DrawPhotos(bool& stop, trealcanvas& canvas) {
+    if (stop || !Engine().ShowPhotos) return;
+    for (const tphotochain& chain : PhotoChains) {
+        if (stop || canvas.CheckInter()) return;
+        DrawPhotoTree(chain.Tree, stop, canvas);
+    }
+}
+
+void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
+    const uint32_t colour = Nom().RedColor;
+    tdrawpoll poll(stop, canvas);
+    Points->VisitInRect(stop, canvas.WorldRect, [&](const tpointrec& point, int32_t, bool& done) {
+        done = poll.Stopped();
+        if (!done && point.x >= canvas.WorldRect.Left && point.x <= canvas.WorldRect.Right)
+            DrawVertexDot(canvas, colour, point.x, point.y);
+    });
+}
+
+void tafile::DrawBlockRefs(bool& stop, trealcanvas& canvas) {
+    if (BlockRefs) DrawBlockMembers(*BlockRefs, stop, canvas);
+}
+
+// --- Compartment sketches ---
+
+namespace {
+
+// The compartment of the trimmed number: CurOtdel when it has it, else looked up (and then
+// current).
+totdel* SketchOtdel(tafile& doc, std::string_view number) {
+    const std::string key = TrimSpaces(number);
+    if (doc.CurOtdel && TrimSpaces(doc.CurOtdel->Number) == key) return doc.CurOtdel;
+    totdel* otdel = nullptr;
+    return doc.FindOtdel(key, otdel) ? otdel : nullptr;
+}
+
+} // namespace
+
+void tafile::DrawOtdelSketch(bool& stop, trealcanvas& canvas, const tdevicerect& rect, std::string_view otdelNo,
+                             double rx, double ry, bool fill) {
+    if (stop) return;
+    totdel* otdel = SketchOtdel(*this, otdelNo);
+    if (!otdel) return;
+    otdel->CalcBounds();
+    tsinglerect box = otdel->Bounds;
+    const float w = box.Right - box.Left, h = box.Bottom - box.Top;
+    box.Grow(w / 3, h / 3);
+    const tsinglepoint centre = otdel->Bounds.Center();
+
+    trealcanvas sketch(canvas.Device, rect, box);
+    const double scale = 1000.0 / Engine().CurrentScale;
+    const double sx = rx / 25.4 * scale, sy = -ry / 25.4 * scale;
+    const double deviceX = (rect.Left + rect.Right) / 2.0, deviceY = (rect.Top + rect.Bottom) / 2.0;
+    sketch.SetTransform(float(sx), float(sy), float(deviceX - sx * centre.x), float(deviceY - sy * centre.y));
+    sketch.SetClipToView();
+    sketch.Plotter = canvas.Plotter;
+    sketch.PrintMode = canvas.PrintMode;
+    if (fill)
+        for (tcontour* c = otdel->Pods; c && !stop; c = c->Next)
+            c->DrawFilledColor(stop, sketch, LightenColor(0, 10));
+    Draw(stop, sketch);
+}
+
+void tafile::OtdelSketchSize(std::string_view otdelNo, std::string_view podName, double factor, double& width,
+                             double& height) {
+    width = height = 0;
+    if (!podName.empty()) return;
+    totdel* otdel = SketchOtdel(*this, otdelNo);
+    if (!otdel) return;
+    otdel->CalcBounds();
+    const double w = otdel->Bounds.Right - otdel->Bounds.Left, h = otdel->Bounds.Bottom - otdel->Bounds.Top;
+    const float scale = Engine().CurrentScale;
+    width = (w + 2 * factor * w) * 100 / scale;
+    height = (h + 2 * factor * h) * 100 / scale;
+}
+
+} // namespace qm

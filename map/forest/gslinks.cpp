@@ -1,0 +1,130 @@
+#include "map/forest/gslinks.h"
+
+#include "core/codepage.h"
+#include "core/textutil.h"
+#include "db/forest/gs.h"
+#include "db/tables/dbfields.h"
+#include "platform/dbase/dbreport.h"
+
+namespace qm {
+
+namespace {
+
+// The areas are written unguarded by the table object: a failure is shown here.
+void Report(const DbfStatus& st) {
+    if (!st.ok()) DbReport("pod ", st.message());
+}
+
+// Every row of an open table from the first, handing the current row to visit.
+template <class Visit> bool EachRow(tdbfile* table, Visit&& visit) {
+    if (!table || !table->CheckOpen()) return false;
+    DbfTable& t = table->Table();
+    for (t.First(); t.HasRecord() && !t.Eof(); t.Next())
+        visit(t);
+    return true;
+}
+
+} // namespace
+
+void tgspodtable::StorePodArea(std::string_view otdelNo, std::string_view podName, double area) {
+    if (gs_.po) Report(gs_.po->SetArea(otdelNo, podName, area));
+}
+
+bool tgspodtable::ProjectArea(std::string_view otdelNo, std::string_view podName, double& hectares) {
+    tpodrec rec;
+    if (!gs_.GetPod(otdelNo, podName, true, rec)) return false;
+    hectares = rec.larea;
+    return true;
+}
+
+bool tgspodtable::HasEnterprise() {
+    return !TrimSpaces(gs_.code).empty();
+}
+
+bool tgspodtable::StoredArea(std::string_view otdelNo, std::string_view podName, double& area) {
+    tpodrec rec;
+    if (!gs_.po || !gs_.po->FindPod(otdelNo, podName, true, rec)) return false;
+    area = rec.area;
+    return true;
+}
+
+bool tgspodtable::UpdatePodArea(std::string_view otdelNo, std::string_view podName, double area) {
+    tpodrec rec;
+    if (!gs_.po || !gs_.po->FindPod(otdelNo, podName, true, rec)) return false;
+    Report(gs_.po->SetArea(otdelNo, podName, area));
+    return true;
+}
+
+bool tgspodtable::CutOrigin(std::string_view otdelNo, std::string_view podName, std::string& otdelOut,
+                            std::string& podOut) {
+    tpodrec rec;
+    if (!gs_.po || !gs_.po->FindPod(otdelNo, podName, true, rec)) return false;
+    otdelOut = rec.otdelout;
+    podOut = rec.podout;
+    return true;
+}
+
+void tgspodtable::SetCutOrigin(std::string_view otdelNo, std::string_view podName, std::string_view otdelOut,
+                               std::string_view podOut) {
+    if (!gs_.po) return;
+    tpodrec rec;
+    (void)gs_.po->FindPod(otdelNo, podName, true, rec); // cleared for the key when absent
+    rec.otdelout = otdelOut;
+    rec.podout = podOut;
+    gs_.po->PutPod(otdelNo, podName, true, rec);
+}
+
+bool tgspodtable::ReadPodKeys(std::vector<std::pair<std::string, std::string>>& rows) {
+    return EachRow(gs_.po.get(), [&](const DbfTable& t) {
+        rows.emplace_back(FieldStr(t, BindField(t, "OTDEL")), FieldStr(t, BindField(t, "POD")));
+    });
+}
+
+bool tgspodtable::PodInt(std::string_view otdelNo, std::string_view podName, std::string_view column, int32_t& value) {
+    tpodrec rec;
+    if (!gs_.po || !gs_.po->FindPod(otdelNo, podName, true, rec)) return false;
+    // The find leaves the table on the row.
+    const DbfTable& t = gs_.po->Table();
+    const int field = BindField(t, column);
+    if (field < 0) return false;
+    value = t.Field(field).kind == DbfKind::Logical ? (FieldBool(t, field) ? 1 : 0) : FieldInt(t, field);
+    return true;
+}
+
+bool tgspodtable::OtdelInt(std::string_view otdelNo, std::string_view column, int32_t& value) {
+    if (!gs_.O) return false;
+    torec rec;
+    rec.Clear(otdelNo);
+    gs_.O->FindOtdel(otdelNo, rec);
+    const std::string name = AnsiLowerCase(column);
+    if (name == "tu")
+        value = rec.tu;
+    else if (name == "po")
+        value = rec.po;
+    else if (name == "sl")
+        value = rec.sl;
+    else if (name == "vo")
+        value = rec.vo;
+    else if (name == "vt")
+        value = rec.vt;
+    else
+        return false;
+    return true;
+}
+
+bool tgspodtable::PodStock(std::string_view otdelNo, std::string_view podName, double& stock) {
+    if (!gs_.dv) return false;
+    const std::unique_ptr<tdvlist> list = gs_.dv->GetList(otdelNo, podName);
+    stock = 0;
+    for (tbaseobject* item : list->Items())
+        stock += static_cast<tdvrec*>(item)->hoardh;
+    return true;
+}
+
+bool tgspodtable::ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) {
+    return EachRow(gs_.ze.get(), [&](const DbfTable& t) {
+        rows.emplace_back(FieldInt(t, BindField(t, "ZEML")), FieldStr(t, BindField(t, "NAME")));
+    });
+}
+
+} // namespace qm

@@ -1,0 +1,78 @@
+// The nomenclature file ("Quillmarsh.nom"): the text file that holds the line, text, sign,
+// fraction-label and fill types and the pens of the nomenclature (map/nomenclature/nomenclature.h) and,
+// at its end, the classes of the forest thematic maps.
+//
+// Version "V3.00" is written; it is Windows-1251 text with CR LF line ends, numbers in fixed
+// widths and a full stop as decimal point. Older files ("V1.00", "V2.xx", names in MIK) are
+// still read. Reading is free-form: numbers are separated by blanks, and what follows the
+// last number of a line is the name.
+//
+// The reader takes the line, text, sign, fraction and fill types; the pens (which only files
+// before V3.00 need) and the thematic-map blocks are written for other programs only.
+//
+// A file is read over the defaults of BuildNomDefaults: only the entries that differ from
+// their default are written, and an entry missing from the file keeps its default. A file
+// is read whole into a copy of the tables and taken over only when it was read without
+// fault, so a damaged file changes nothing.
+//
+// Main thread only.
+#pragma once
+
+#include "map/nomenclature/nomenclature.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+inline constexpr const char* DefaultNomFileName = "Quillmarsh.nom";
+// Files larger than this are refused (a full nomenclature is a few hundred kilobytes).
+inline constexpr size_t MaxNomFileSize = 16u << 20;
+
+// The outcome of parsing or writing; Message is Windows-1251 text for the user.
+struct [[nodiscard]] tnomresult {
+    bool ok = true;
+    std::string Message;
+};
+
+// The version of a first line: the five characters from its first "V", or "V1.00" when it
+// has none.
+std::string NomFileVersion(std::string_view firstLine);
+
+// Reads the bytes of a nomenclature file of any version into tables, which hold the
+// defaults the file is read over. fileName (UTF-8) only names the file in messages. On a
+// fault the tables are left partly filled and the result names the line and the field.
+tnomresult ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName);
+// The readers of the two formats, used by ParseNomenclature.
+tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName);
+tnomresult ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, const std::string& fileName);
+
+// Writes the blocks of the forest thematic maps into the file text (without the final "-1").
+using tthematicnomwriter = std::function<void(std::string& text)>;
+
+// The text of a V3.00 file of the tables at the given scale; the thematic-map blocks come
+// from thematic when it is set.
+std::string FormatNomenclature(const tnomtables& tables, float scale, const tthematicnomwriter& thematic = {});
+
+struct [[nodiscard]] tnomreadresult {
+    bool NamedFileRead = false; // the named file itself was read into the tables
+    bool Read = false;          // a file (the named one or the default one) was read
+    std::string Message;        // why nothing was read; empty otherwise
+};
+
+// Fills the tables from the named file (UTF-8 path; a name not found as it stands is looked
+// for in the program folder). When it cannot be opened the program folder's
+// "Quillmarsh.nom" is read instead (NamedFileRead false). The first call of the run builds
+// the defaults even when nothing can be read. After a reading the scaled sizes follow
+// Engine().CurrentScale.
+tnomreadresult ReadNomenclature(const std::string& fileName);
+// Writes the tables as a V3.00 file at Engine().CurrentScale, through a temporary file
+// renamed into place; the thematic-map blocks come from Nom().ThematicNomWriter.
+tnomresult WriteNomenclature(const std::string& fileName);
+// ReadNomenclature of the program folder's "Quillmarsh.nom".
+tnomreadresult ReloadNomenclature();
+// ReloadNomenclature, then the scale 1:10000 (start-up).
+tnomreadresult LoadDefaultNomenclature();
+
+} // namespace qm

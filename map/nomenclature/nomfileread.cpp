@@ -1,0 +1,284 @@
+// The V3.00 reader, the choice of reader and the reading and writing of the file itself.
+#include "map/nomenclature/nomfile.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/filehelpers.h"
+#include "core/numtext.h"
+#include "core/replacefile.h"
+#include "map/nomenclature/nomfilerow.h"
+
+#include <algorithm>
+#include <cassert>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <system_error>
+
+namespace qm {
+
+std::string NomFileVersion(std::string_view firstLine) {
+    const size_t v = firstLine.find('V');
+    if (v == std::string_view::npos) return "V1.00";
+    return std::string(firstLine.substr(v, 5));
+}
+
+tnomresult ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+    tnomlines lines(bytes);
+    std::string_view first;
+    lines.Next(first);
+    if (NomFileVersion(first) >= "V3.00") return ParseNomenclatureV3(bytes, tables, fileName);
+    return ParseNomenclatureOld(bytes, tables, fileName);
+}
+
+namespace {
+
+constexpr double DegreesToRadians = std::numbers::pi / 180;
+
+// The name of a V3.00 entry: the type number in 3 columns, a blank and the rest of the line
+// without its leading blanks.
+std::string EntryName(int number, std::string_view rest) {
+    const size_t start = rest.find_first_not_of(" \t");
+    return IntToStrW(number, 3) + " " + std::string(start == std::string_view::npos ? "" : rest.substr(start));
+}
+
+// The columns every row begins with after its number. The plotter colour keeps to its
+// column, so that a pen code that ran into it in a file of an older writer is read apart.
+void ReadHead(tnomrow& row, tnomtype& t) {
+    t.Color = row.Colour("цвят");
+    row.Column(8);
+    t.PlotColor = row.Colour("цвятПлотер");
+}
+
+int32_t ReadPen(tnomrow& row) {
+    return static_cast<int32_t>(row.Int("Писец", 0, PenTableCount - 1));
+}
+
+void ReadLineType(tnomrow& row, tlinetype& t) {
+    ReadHead(row, t);
+    const int64_t pen = row.Int("Писец", 0, 255 * 1000 + 999);
+    t.Pen = static_cast<int32_t>(pen % 1000);
+    t.Pen2 = static_cast<uint8_t>(pen >= 1000 ? pen / 1000 : t.Pen);
+    t.Kind = static_cast<uint8_t>(row.Int("тип", 0, 255));
+    t.AreaFlag = row.Int32("площ") != 0 ? 1 : 0;
+    t.Dash = row.Single("щрих");
+    t.Interval = row.Single("интервал");
+    t.Distance = row.Single("разстояние");
+    t.Points = row.Int32("точки");
+    t.Cross = row.Int32("Напречни");
+    t.Width2 = row.Single("Дебелина");
+    t.Width = row.Single("Дебелина");
+    t.ZemCode = row.Int32("ZEM");
+}
+
+void ReadTextType(tnomrow& row, ttexttype& t) {
+    ReadHead(row, t);
+    t.StyleColor = t.Color;
+    t.StylePlotColor = t.PlotColor;
+    t.Pen = ReadPen(row);
+    t.StylePen = static_cast<uint8_t>(t.Pen);
+    t.Height = row.Single("Височина");
+    t.CharWidth = row.Single("Ширина");
+    t.Slant = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
+    t.StyleAngle = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
+    t.FontNo = static_cast<uint8_t>(row.Int("Шрифт", 0, 255));
+    t.Width = row.Single("Дебелина");
+    t.ZemCode = row.Int32("ZEM");
+}
+
+void ReadSignType(tnomrow& row, tuztype& t) {
+    ReadHead(row, t);
+    t.Pen = ReadPen(row);
+    t.FontNo = row.Int32("Фонт");
+    row.Byte("Символ");
+    t.Kind = row.Byte("Символ");
+    t.Size = row.Single("Машаб");
+    t.Width = row.Single("Дебелина");
+    t.ZemCode = row.Int32("ZEM");
+}
+
+void ReadDrobType(tnomrow& row, tdrobtype& t) {
+    ReadHead(row, t);
+    t.Pen = ReadPen(row);
+    t.Kind = static_cast<uint8_t>(row.Int("тип", 0, 255));
+    t.NumTextType = static_cast<uint8_t>(row.Int("числител", 0, TextTypeCount - 1));
+    t.DenTextType = static_cast<uint8_t>(row.Int("знаменател", 0, TextTypeCount - 1));
+    t.BarLineType = static_cast<uint8_t>(row.Int("линия", 0, LineTypeCount - 1));
+    t.Width = row.Single("дебелина");
+    t.ZemCode = row.Int32("ZEM");
+}
+
+// Fill rows are read leniently: a row that cannot be read keeps the default of its entry
+// rather than refusing the file (the older readers never read them). The spacing keeps to
+// its column, as older writers let it run into the hatch angle.
+void ReadFillType(std::string_view line, int n, tmapclass& t) {
+    tnomrow row(line);
+    row.Int32("Номер");
+    tmapclass read = t;
+    ReadHead(row, read);
+    read.Pen = ReadPen(row);
+    read.FillKind = row.Int32("тип");
+    row.Column(5);
+    read.Spacing = row.Single("разстояние");
+    read.HatchAngle = row.Single("наклон");
+    read.Width = row.Single("Дебелина");
+    read.ZemCode = row.Int32("ZEM");
+    if (row.Failed()) return;
+    read.Name = EntryName(n, row.Rest());
+    t = read;
+}
+
+} // namespace
+
+tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+    tnomlines lines(bytes);
+    std::string_view line;
+    if (!lines.Next(line) || NomFileVersion(line) < "V3.00")
+        return {false, W1251("Файлът \"") + NomFileText(fileName) + W1251("\" не е номенклатура версия V3.00.")};
+    for (int i = 2; i <= 5 && lines.Next(line); ++i) {
+    }
+    // Line, text, sign, fraction and fill types; each section ends at a line whose number
+    // is -1. The pens and the thematic maps that follow are written for other programs only.
+    constexpr int counts[5] = {LineTypeCount, TextTypeCount, UzTypeCount, DrobTypeCount, FillTypeCount};
+    int section = 0;
+    while (section < 5 && lines.Next(line)) {
+        tnomrow row(line);
+        if (row.Rest().find_first_not_of(" \t") == std::string_view::npos) continue;
+        const int64_t number = row.Int32("Номер");
+        if (row.Failed()) return NomDamaged(fileName, lines.Number(), row.Problem());
+        if (number == -1) {
+            ++section;
+            continue;
+        }
+        if (number < 0 || number >= counts[section]) continue;
+        const int n = static_cast<int>(number);
+        if (section == 4) {
+            ReadFillType(line, n, tables.FillTypes[n]);
+            continue;
+        }
+        tnomtype* entry = nullptr;
+        switch (section) {
+        case 0:
+            ReadLineType(row, tables.LineTypes[n]);
+            entry = &tables.LineTypes[n];
+            break;
+        case 1:
+            ReadTextType(row, tables.TextTypes[n]);
+            entry = &tables.TextTypes[n];
+            break;
+        case 2:
+            ReadSignType(row, tables.UzTypes[n]);
+            entry = &tables.UzTypes[n];
+            break;
+        default:
+            ReadDrobType(row, tables.DrobTypes[n]);
+            entry = &tables.DrobTypes[n];
+            break;
+        }
+        if (row.Failed()) return NomDamaged(fileName, lines.Number(), row.Problem());
+        entry->Name = EntryName(n, row.Rest());
+    }
+    return {};
+}
+
+namespace {
+
+enum class treadfile { ok, missing, failed };
+
+treadfile ReadWholeFile(const std::string& path, std::string& bytes, std::string& message) {
+    const std::optional<std::string> found = FindFileNoCase(path);
+    std::error_code ec;
+    if (!found || !std::filesystem::is_regular_file(*found, ec)) return treadfile::missing;
+    const std::uintmax_t size = std::filesystem::file_size(*found, ec);
+    std::ifstream in(*found, std::ios::binary);
+    if (ec || !in) return treadfile::missing;
+    if (size > MaxNomFileSize) {
+        message = W1251("Файлът на номенклатурата \"") + NomFileText(path) + W1251("\" е твърде голям.");
+        return treadfile::failed;
+    }
+    bytes.assign(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) {
+        message = W1251("Грешка при четене на файла \"") + NomFileText(path) + "\".";
+        return treadfile::failed;
+    }
+    return treadfile::ok;
+}
+
+// The entries of from copied into the entries to already has: texts of open maps point at
+// the records of their types, which must stay where they are.
+void TakeTablesInPlace(tnomtables& to, const tnomtables& from) {
+    auto take = [](auto& target, const auto& source) {
+        assert(target.size() == source.size());
+        std::copy(source.begin(), source.end(), target.begin());
+    };
+    take(to.LineTypes, from.LineTypes);
+    take(to.TextTypes, from.TextTypes);
+    take(to.UzTypes, from.UzTypes);
+    take(to.DrobTypes, from.DrobTypes);
+    take(to.FillTypes, from.FillTypes);
+    take(to.PntTypes, from.PntTypes);
+    take(to.PhotoTypes, from.PhotoTypes);
+    take(to.PenTable, from.PenTable);
+}
+
+} // namespace
+
+tnomreadresult ReadNomenclature(const std::string& fileName) {
+    tnomenclature& nom = Nom();
+    if (nom.NomDefaultsPending) {
+        BuildNomDefaults(nom);
+        nom.NomDefaultsPending = false;
+    }
+    const std::string& folder = Engine().ProgramFolder;
+    std::string path = fileName;
+    if (!FileExistsFind(path) && !std::filesystem::path(path).is_absolute()) path = folder + fileName;
+
+    tnomreadresult result;
+    std::string bytes;
+    treadfile status = ReadWholeFile(path, bytes, result.Message);
+    result.NamedFileRead = status == treadfile::ok;
+    if (status == treadfile::missing) {
+        path = folder + DefaultNomFileName;
+        status = ReadWholeFile(path, bytes, result.Message);
+    }
+    if (status == treadfile::missing)
+        result.Message = W1251("Файлът на номенклатурата \"") + NomFileText(fileName) + W1251("\" не е намерен.");
+    if (status != treadfile::ok) {
+        result.NamedFileRead = false;
+        return result;
+    }
+
+    tnomtables tables = nom;
+    BuildNomDefaults(tables);
+    const tnomresult parsed = ParseNomenclature(bytes, tables, path);
+    if (!parsed.ok) {
+        result.NamedFileRead = false;
+        result.Message = parsed.Message;
+        return result;
+    }
+    TakeTablesInPlace(nom, tables);
+    result.Read = true;
+    SetNomenclatureScale(Engine().CurrentScale);
+    return result;
+}
+
+tnomresult WriteNomenclature(const std::string& fileName) {
+    const std::string text = FormatNomenclature(Nom(), Engine().CurrentScale, Nom().ThematicNomWriter);
+    std::string reason;
+    if (WriteFileReplacing(fileName, text, &reason)) return {};
+    return {false, W1251("Файлът на номенклатурата \"") + NomFileText(fileName) +
+                       W1251("\" не може да бъде записан (") + reason + ")."};
+}
+
+tnomreadresult ReloadNomenclature() {
+    return ReadNomenclature(Engine().ProgramFolder + DefaultNomFileName);
+}
+
+tnomreadresult LoadDefaultNomenclature() {
+    tnomreadresult result = ReloadNomenclature();
+    SetNomenclatureScale(10000);
+    return result;
+}
+
+} // namespace qm

@@ -1,0 +1,351 @@
+#include "map/sheet/ramka.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/inifile.h"
+#include "core/numtext.h"
+#include "core/realcanvas.h"
+#include "core/textutil.h"
+#include "map/elements/line.h"
+#include "map/elements/text.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "map/sheet/gridsinks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+const std::array<ttitlerow, 18> TitleRowLayout = {{
+    {0, 66, 0, 1, 1, false},
+    {0, 66, 0, 1, 1, false},
+    {0, 66, 0, 1, 1, false},
+    {1, 1, 0.5f, 1, 1, false},
+    {1, 1, 0.5f, 1, 1, false},
+    {1, 1, 0.5f, 1, 1, false},
+    {2, 63, 1, 1, 1, false},
+    {2, 63, 1, 1, 1, false},
+    {2, 63, 1, 1, 1, false},
+    {0, 64, 0, 0, -1, false},
+    {0, 64, 0, 0, -1, false},
+    {0, 64, 0, 0, -1, false},
+    {1, 62, 0.5f, 0, -1, true},
+    {1, 65, 0.5f, 0, -1, true},
+    {1, 65, 0.5f, 0, -1, true},
+    {2, 63, 1, 0, -1, false},
+    {2, 63, 1, 0, -1, false},
+    {2, 63, 1, 0, -1, false},
+}};
+
+const std::array<std::string, 4>& FrameTypeNames() {
+    static const std::array<std::string, 4> names = {W1251("няма"), W1251("Само"), "R1", "R2"};
+    return names;
+}
+
+tramkabase::tramkabase() {
+    Bounds = {1000, 1000, 2000, 2000};
+}
+
+namespace {
+
+std::string Cut60(std::string text) {
+    if (text.size() > 60) text.resize(60);
+    return text;
+}
+
+// A text of the type with the anchor at (x, y): linked into the document in document mode,
+// otherwise drawn (with its type's pen on a plotter, in the colour elsewhere) and freed.
+void PutText(bool& stop, trealcanvas* canvas, tafile* document, bool documentMode, uint32_t colour, uint8_t textType,
+             uint8_t anchor, const std::string& text, float x, float y) {
+    if (documentMode) {
+        if (document) AddDocText(*document, textType, anchor, x, y, text, nullptr);
+        return;
+    }
+    if (!canvas) return;
+    ttext element(textType);
+    element.Style = anchor;
+    element.Text = text;
+    element.X = x;
+    element.Y = y;
+    element.CalcBounds();
+    if (canvas->Plotter)
+        element.DrawPen(*canvas);
+    else
+        element.DrawColor(stop, *canvas, colour);
+}
+
+} // namespace
+
+// ---- frame -----------------------------------------------------------------------------------
+
+// What one rendering draws on.
+struct tramka::tstate {
+    bool& stop;
+    trealcanvas* canvas;
+    uint32_t colour;
+    bool documentMode;
+};
+
+tramka::tramka() : scale(Engine().CurrentScale) {
+    texts[2] = Utf8ToMik("ДЛ \"\" - ГСУ \"\"");
+    texts[7] = Utf8ToMik("ЗА СЛУЖЕБНО ПОЛЗВАНЕ !");
+    texts[8] = Utf8ToMik("КОПИРАНЕ И ПРЕПЕЧАТВАНЕ - ЗАБРАНЕНО !");
+    texts[9] = Utf8ToMik("РЪКОВОДИТЕЛ ГРУПА:..........");
+    texts[10] = Utf8ToMik("НАЧАЛНИК ОТДЕЛ:........../     /");
+    texts[15] = Utf8ToMik("Изпълнител: \"           \"-ЕООД  София 2    г.");
+    texts[16] = Utf8ToMik("Управител: .......... /    /   ");
+    textdy = {30, 18, 6, 18, 12, 6, 18, 12, 6, -10, -20, -30, -8, -13, -30, -6, -20, -30};
+    CalcBounds();
+}
+
+tramka::tramka(const tramka& source)
+    : tramkabase(), box(source.box), type(source.type), widthcm(source.widthcm), heightcm(source.heightcm),
+      scaleshift(source.scaleshift), tn(source.tn), scaleparts(source.scaleparts), p0x(source.p0x), p0y(source.p0y),
+      orientation(source.orientation), center(source.center), rotation(source.rotation), texts(source.texts),
+      textdy(source.textdy), scale(source.scale) {
+    Bounds = source.Bounds;
+}
+
+void tramka::CalcBounds() {
+    const float k = static_cast<float>(scale / 1000);
+    Bounds = box;
+    if (type != 2 && type != 3) return;
+    const float grow = type == 2 ? 15 * k : 3.5f * k;
+    Bounds.Grow(grow, grow);
+    Bounds.Top -= textdy[0] * k;
+    Bounds.Bottom += textdy[0] * k + Nom().TextTypes[66].ScaledHeight;
+}
+
+void tramka::PutLine(tstate& st, uint8_t lineType, float x1, float y1, float x2, float y2) {
+    if (st.documentMode) {
+        if (TargetDoc) AddDocLine(*TargetDoc, lineType, {{x1, y1}, {x2, y2}}, nullptr);
+        return;
+    }
+    if (st.canvas) st.canvas->ColorLine(0, x1, y1, x2, y2);
+}
+
+void tramka::PutOuterRect(tstate& st, float l, float t, float r, float b) {
+    // West, north, east and south sides from the south-west corner.
+    const std::vector<tsinglepoint> ring = {{l, t}, {l, b}, {r, b}, {r, t}, {l, t}};
+    if (st.documentMode) {
+        if (TargetDoc) AddDocLine(*TargetDoc, 3, ring, nullptr);
+        return;
+    }
+    for (size_t i = 1; i < ring.size(); ++i)
+        PutLine(st, 3, ring[i - 1].x, ring[i - 1].y, ring[i].x, ring[i].y);
+}
+
+void tramka::PutCornerNumber(tstate& st, uint8_t textType, float x, float y, float size) {
+    const std::string number = tn > 0 ? std::to_string(tn).substr(0, 2) : std::string();
+    const float h = Nom().TextTypes[textType].ScaledHeight;
+    PutText(st.stop, st.canvas, TargetDoc, st.documentMode, st.colour, textType, 1, number, x + size / 2,
+            y + size / 2 - h / 2);
+}
+
+void tramka::DrawScaleBar(tstate& st, float d) {
+    const float k = static_cast<float>(scale / 1000);
+    const float c = 10 * k;
+    const int32_t n = scaleparts;
+    const float length = n * c;
+    const float x0 = (box.Left + box.Right) / 2 - length / 2 + scaleshift;
+    const float y0 = box.Top - d - 22 * k;
+    PutLine(st, 5, x0, y0, x0 + length, y0);
+    PutLine(st, 5, x0, y0 + k, x0 + length, y0 + k);
+    for (int32_t i = 0; i <= n; ++i)
+        PutLine(st, 5, x0 + i * c, y0, x0 + i * c, y0 + 3 * k);
+    for (int j = 1; j <= 5; ++j) {
+        PutLine(st, 5, x0 + (2 * j - 1) * k, y0, x0 + (2 * j - 1) * k, y0 + k);
+        PutLine(st, 5, x0 + 2 * j * k, y0, x0 + 2 * j * k, y0 + 2 * k);
+    }
+    for (int32_t i = 0; i <= n; ++i) {
+        const auto metres = static_cast<int64_t>(std::nearbyint(std::abs(i - 1) * double(c)));
+        PutText(st.stop, st.canvas, TargetDoc, st.documentMode, st.colour, 65, 1, std::to_string(metres), x0 + i * c,
+                y0 + 4 * k);
+    }
+}
+
+void tramka::Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool documentMode) {
+    if (stop) return;
+    tstate st{stop, canvas, colour, documentMode};
+    const float k = static_cast<float>(scale / 1000);
+    box.Right = box.Left + widthcm * 10 * k;
+    box.Bottom = box.Top + heightcm * 10 * k;
+    const float l = box.Left, t = box.Top, r = box.Right, b = box.Bottom;
+    float d = 0;
+    switch (type) {
+    case 1:
+        PutLine(st, 2, l, t, l, b);
+        PutLine(st, 2, l, b, r, b);
+        PutLine(st, 2, r, b, r, t);
+        PutLine(st, 2, r, t, l, t);
+        return;
+    case 2:
+        d = 15 * k;
+        PutLine(st, 2, l, t - d, l, b + d);
+        PutLine(st, 2, l - d, b, r + d, b);
+        PutLine(st, 2, r, b + d, r, t - d);
+        PutLine(st, 2, r + d, t, l - d, t);
+        PutOuterRect(st, l - d, t - d, r + d, b + d);
+        PutCornerNumber(st, 73, l - d, t - d, d);
+        PutCornerNumber(st, 73, l - d, b, d);
+        PutCornerNumber(st, 73, r, b, d);
+        PutCornerNumber(st, 73, r, t - d, d);
+        break;
+    case 3:
+        PutLine(st, 2, l, t, l, b);
+        PutLine(st, 2, l, b, r, b);
+        PutLine(st, 2, r, b, r, t);
+        PutLine(st, 2, r, t, l, t);
+        PutOuterRect(st, l - 2.5f * k, t - 2.5f * k, r + 2.5f * k, b + 2.5f * k);
+        PutOuterRect(st, l - 3.5f * k, t - 3.5f * k, r + 3.5f * k, b + 3.5f * k);
+        d = 3.5f * k;
+        break;
+    default:
+        return;
+    }
+    texts[12] = "1:" + std::to_string(static_cast<int64_t>(std::nearbyint(scale)));
+    texts[13] = Utf8ToMik("1 см от картата отговаря на ") +
+                std::to_string(static_cast<int64_t>(std::nearbyint(10 * k))) + Utf8ToMik(" м от местността");
+    const float w = r - l, h = b - t;
+    for (size_t i = 0; i < TitleRowLayout.size(); ++i) {
+        const ttitlerow& row = TitleRowLayout[i];
+        const float shift = row.ScaleShift ? scaleshift : 0;
+        PutText(stop, canvas, TargetDoc, documentMode, colour, row.TextType, row.Anchor, texts[i],
+                l + row.Fx * w + shift, t + row.Fy * h + row.Direction * d + textdy[i] * k);
+    }
+    DrawScaleBar(st, d);
+}
+
+void tramka::GenerateInto(tafile& document) {
+    TargetDoc = &document;
+    bool stop = false;
+    Render(stop, nullptr, 0, true);
+}
+
+// ---- ini ---------------------------------------------------------------------------------
+
+namespace {
+
+const char* const Section = "ramka";
+
+std::string Fixed2(float v) {
+    return SingleToStrW(v, 1, 2);
+}
+
+// The comma-separated fields of a value; a field that is not a number keeps its value, and
+// so does one that no frame can have (infinite, not a number, or beyond 1e30, where it would
+// not fit a single or the whole-number texts of the drawing).
+void ReadNumbers(const std::string& text, std::initializer_list<float*> targets) {
+    std::string rest = text;
+    for (float* target : targets) {
+        if (rest.empty()) break;
+        const std::string field = TrimSpaces(CutFieldAtChar(rest, ','));
+        double value = 0;
+        const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (ec == std::errc() && end == field.data() + field.size() && !field.empty() && std::fabs(value) <= 1e30)
+            *target = static_cast<float>(value);
+    }
+}
+
+template <class T> void ReadInt(const MemIniFile& ini, const char* utf8Key, T& target) {
+    target = static_cast<T>(ini.ReadInteger(Section, W1251(utf8Key), static_cast<int32_t>(target)));
+}
+
+} // namespace
+
+bool tramka::SaveIni(const std::string& fileName) const {
+    IniResult opened;
+    MemIniFile ini = MemIniFile::Open(fileName, &opened);
+    if (!opened.ok) return false;
+    ini.WriteInteger(Section, "type", type);
+    ini.WriteString(Section, "box",
+                    Fixed2(box.Left) + "," + Fixed2(box.Top) + "," + Fixed2(box.Right) + "," + Fixed2(box.Bottom));
+    ini.WriteString(Section, "p0", Fixed2(p0x) + "," + Fixed2(p0y));
+    ini.WriteString(Section, W1251("мащаб"), std::to_string(static_cast<int64_t>(std::nearbyint(scale))));
+    ini.WriteInteger(Section, W1251("ориентация"), orientation);
+    ini.WriteInteger(Section, W1251("въртене"), rotation);
+    ini.WriteInteger(Section, "tn", tn);
+    ini.WriteBool(Section, "center", center != 0);
+    for (size_t i = 0; i < texts.size(); ++i)
+        ini.WriteString(Section, std::to_string(i + 1), OemToAnsiStr(texts[i]));
+    return ini.UpdateFile().ok;
+}
+
+void tramka::LoadIni(const std::string& fileName) {
+    const MemIniFile ini = MemIniFile::Open(fileName);
+    float readScale = static_cast<float>(scale);
+    ReadNumbers(ini.ReadString(Section, W1251("мащаб"), {}), {&readScale});
+    if (readScale > 0 && readScale <= 1e9f) scale = std::nearbyint(readScale);
+    ReadInt(ini, "type", type);
+    ReadNumbers(ini.ReadString(Section, "box", {}), {&box.Left, &box.Top, &box.Right, &box.Bottom});
+    if (scale > 0) {
+        widthcm = static_cast<float>((box.Right - box.Left) / scale * 100);
+        heightcm = static_cast<float>((box.Bottom - box.Top) / scale * 100);
+    }
+    ReadNumbers(ini.ReadString(Section, "p0", {}), {&p0x, &p0y});
+    ReadInt(ini, "ориентация", orientation);
+    ReadInt(ini, "въртене", rotation);
+    ReadInt(ini, "tn", tn);
+    center = ini.ReadBool(Section, "center", center != 0) ? 1 : 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string key = std::to_string(i + 1);
+        if (ini.ValueExists(Section, key)) texts[i] = Cut60(AnsiToOemStr(ini.ReadString(Section, key, {})));
+    }
+}
+
+// ---- title block -------------------------------------------------------------------------
+
+tnadpis::tnadpis(int32_t kind) : kind(kind) {
+    Bounds.Left = 2000;
+    Bounds.Top = 2000;
+    struct trow {
+        const char* text;
+        int32_t type;
+        float gap;
+    };
+    static constexpr trow kind1[] = {
+        {"КАРТА", 74, 31}, {"НА ПРОЕКТИРАНИТЕ СЕЧИ", 76, 11}, {"ГОРСКОСТОПАНСКИ УЧАСТЪК", 76, 11},
+        {"\"\"", 75, 14},  {"ДЪРЖАВНО ЛЕСНИЧЕЙСТВО", 76, 11}, {"\"\"", 74, 16},
+        {".", 76, 11},     {"ПЛОЩ      ,  ХА", 77, 10}};
+    static constexpr trow kind2[] = {{"КАРТА", 74, 31}, {"НА", 76, 11}, {"ДЪРЖАВНО ЛЕСНИЧЕЙСТВО", 76, 11},
+                                     {"\"\"", 74, 16},  {".", 76, 11},  {"ПЛОЩ      ,  ХА", 77, 11}};
+    auto fill = [&](const auto& rows) {
+        count = 0;
+        for (const trow& row : rows)
+            lines[count++] = {Utf8ToMik(row.text), row.gap, row.type};
+    };
+    if (kind == 1) fill(kind1);
+    if (kind == 2) fill(kind2);
+}
+
+void tnadpis::Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool documentMode) {
+    if (!canvas || documentMode) return;
+    const float k = Engine().CurrentScale / 1000;
+    const float x = Bounds.Left, y0 = Bounds.Top;
+    float y = y0, widest = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (stop) return;
+        const tnadpisline& line = lines[i];
+        y -= line.Gap * k;
+        const uint8_t type = static_cast<uint8_t>(line.TextType);
+        const float width = TextWidthOfType(line.Text, type) - 0.4f * TextStyleOf(type).ScaledCharWidth;
+        widest = std::max(widest, width);
+    }
+    const float h = widest / 2 + 20 * k;
+    const float yb = y - 20 * k;
+    canvas->ColorLine(colour, x - h, yb, x - h, y0);
+    canvas->ColorLine(colour, x - h, y0, x + h, y0);
+    canvas->ColorLine(colour, x + h, y0, x + h, yb);
+    canvas->ColorLine(colour, x + h, yb, x - h, yb);
+    y = y0;
+    for (int32_t i = 0; i < count && !stop; ++i) {
+        y -= lines[i].Gap * k;
+        PutText(stop, canvas, nullptr, false, colour, static_cast<uint8_t>(lines[i].TextType), 1, lines[i].Text, x, y);
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,129 @@
+#include "platform/dataset/datasetaccess.h"
+
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/datasettable.h"
+
+#include "core/codepage.h"
+
+#include <cmath>
+
+namespace qm {
+
+std::vector<tfield*> tdatasetaccess::DataFields() const {
+    std::vector<tfield*> fields;
+    for (int i = 0; i < ds_.FieldCount(); ++i)
+        if (ds_.Field(i).FieldKind() == tfieldkind::Data) fields.push_back(&ds_.Field(i));
+    return fields;
+}
+
+tfield* tdatasetaccess::DataField(int32_t field) const {
+    const std::vector<tfield*> fields = DataFields();
+    if (field < 0 || static_cast<size_t>(field) >= fields.size()) return nullptr;
+    return fields[static_cast<size_t>(field)];
+}
+
+bool tdatasetaccess::Active() const {
+    return ds_.Active() && (ds_.HasRecord() || ds_.State() == tdatasetstate::Insert);
+}
+
+int32_t tdatasetaccess::FieldCount() const {
+    return static_cast<int32_t>(DataFields().size());
+}
+
+std::string tdatasetaccess::FieldName(int32_t field) const {
+    const tfield* f = DataField(field);
+    return f ? f->FieldName() : std::string();
+}
+
+int32_t tdatasetaccess::FieldIndex(std::string_view name) const {
+    const tfield* wanted = ds_.FindField(name);
+    const std::vector<tfield*> fields = DataFields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] == wanted) return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool tdatasetaccess::GetValue(int32_t field, FieldValue& value, std::string& error) const {
+    const tfield* f = DataField(field);
+    if (!f) {
+        error = W1251("Няма поле ") + std::to_string(field);
+        return false;
+    }
+    DbfResult<DbfValue> v = f->GetValue();
+    if (!v.ok()) {
+        error = v.status().message();
+        return false;
+    }
+    const DbfValue& x = v.value();
+    if (const auto* s = std::get_if<std::string>(&x)) {
+        value = *s;
+    } else if (const auto* d = std::get_if<double>(&x)) {
+        const bool whole = f->DataType() == ftSmallint || f->DataType() == ftInteger;
+        if (whole)
+            value = static_cast<int64_t>(std::nearbyint(*d));
+        else
+            value = *d;
+    } else if (const auto* dt = std::get_if<DbfDate>(&x)) {
+        value = DbfDateText(*dt);
+    } else if (const auto* b = std::get_if<bool>(&x)) {
+        value = *b;
+    } else {
+        value = std::monostate{};
+    }
+    return true;
+}
+
+bool tdatasetaccess::SetValue(int32_t field, const FieldValue& value, std::string& error) {
+    tfield* f = DataField(field);
+    if (!f) {
+        error = W1251("Няма поле ") + std::to_string(field);
+        return false;
+    }
+    DbfValue v;
+    if (const auto* s = std::get_if<std::string>(&value)) {
+        DbfResult<DbfValue> parsed = f->DataType() == ftString ? DbfResult<DbfValue>(DbfValue{*s}) : f->ParseText(*s);
+        if (!parsed.ok()) {
+            error = parsed.status().message();
+            return false;
+        }
+        v = parsed.value();
+    } else if (const auto* i = std::get_if<int64_t>(&value)) {
+        v = static_cast<double>(*i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        v = *d;
+    } else if (const auto* b = std::get_if<bool>(&value)) {
+        v = *b;
+    }
+    DbfStatus st = f->SetValue(v);
+    if (!st.ok()) error = st.message();
+    return st.ok();
+}
+
+bool tdatasetaccess::Edit(std::string& error) {
+    DbfStatus st = ds_.Edit();
+    if (!st.ok()) error = st.message();
+    return st.ok();
+}
+
+bool tdatasetaccess::Post(std::string& error) {
+    DbfStatus st = ds_.Post();
+    if (!st.ok()) error = st.message();
+    return st.ok();
+}
+
+void tdatasetaccess::Cancel() {
+    ds_.Cancel();
+}
+
+bool tdatasetaccess::FindKey(int64_t key, std::string& error) {
+    auto* table = dynamic_cast<ttable*>(&ds_);
+    if (!table) return false;
+    DbfResult<bool> found = table->FindKey({static_cast<double>(key)});
+    if (!found.ok()) {
+        error = found.status().message();
+        return false;
+    }
+    return found.value();
+}
+
+} // namespace qm

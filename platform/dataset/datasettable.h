@@ -1,0 +1,123 @@
+// A dBASE table as a dataset: its own handle on the file (platform/dataset/dataset.h gives the dataset
+// side), with the file's folder, table name, active index and key searches. Several
+// tables on the same file are separate cursors with their own index, range, filter and
+// position; a row written through any of them, or through SQL, is seen by all.
+//
+// Index tags are built in memory when the table opens: every expression of IndexDefs,
+// and the active index when the file has no tag of that name (a tag is named by its own
+// expression: "OTDEL+POD", "NOMKE").
+//
+// Paths are the file system's (UTF-8); texts of rows are Windows-1251. Main thread only.
+#pragma once
+
+#include "platform/dataset/dataset.h"
+
+#include "platform/dbase/dbftable.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class ttable : public tdataset {
+public:
+    explicit ttable(std::string name);
+    ~ttable() override;
+
+    // The folder of the table (the "database"); set while closed.
+    const std::string& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(std::string folder) { databaseName_ = std::move(folder); }
+    // The file name inside the folder, "ABPO.DBF"; without an extension ".dbf" is meant.
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(std::string name) { tableName_ = std::move(name); }
+    // The full path the table opens.
+    std::string TablePath() const;
+    // Opened read-only when set.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // Tag expressions built when the table opens.
+    std::vector<std::string> IndexDefs;
+
+    // The active index tag (its name ignoring case); empty for record order.
+    const std::string& IndexName() const { return indexName_; }
+    // Switches the order, keeping the current row; while open, an unknown tag that cannot
+    // be built from its name is an error and leaves the order as it was. A range ends.
+    DbfStatus SetIndexName(std::string name);
+    // The tags of the open file.
+    std::vector<std::string> IndexNames() const;
+
+    // Key searches on the active index over the leading parts of its expression (one
+    // value per part, or one text for a joined character expression). FindKey moves to
+    // the first visible row with that key: not found, false and no move. FindNearest moves
+    // to the first visible row whose key is not below it, or to the last row with Eof set.
+    // Errors: no active index, a value that does not fit the index.
+    DbfResult<bool> FindKey(const std::vector<DbfValue>& key);
+    DbfStatus FindNearest(const std::vector<DbfValue>& key);
+    // Limits the rows to the keys between low and high (inclusive; an empty bound is open)
+    // and goes to the first row. Needs an active index.
+    DbfStatus SetRange(const std::vector<DbfValue>& low, const std::vector<DbfValue>& high);
+    void CancelRange();
+
+    // Removes every row of the table.
+    DbfStatus EmptyTable();
+
+    // The engine handle (for the table operations of db/ that need it).
+    DbfTable& Handle() { return table_; }
+
+protected:
+    DbfStatus DoOpen(std::vector<ColumnInfo>& columns) override;
+    void DoClose() override;
+    DbfStatus DoRefresh() override;
+    uint64_t SourceVersion() const override;
+    void CollectRows(std::vector<RowId>& rows) override;
+    bool RowInRange(RowId row) const override;
+    bool RowBefore(RowId a, RowId b) const override;
+    DbfResult<DbfValue> ReadColumn(RowId row, int column) const override;
+    std::string RawColumnText(RowId row, int column) const override;
+    bool ApplyKeyRange(const std::vector<int>& columns, const std::vector<DbfValue>& key) override;
+    bool SourceCanModify() const override;
+    DbfStatus DoEdit(RowId row) override;
+    DbfStatus DoAppend() override;
+    DbfStatus DoSetColumn(int column, const DbfValue& value) override;
+    DbfResult<RowId> DoPost() override;
+    void DoCancel() override;
+    DbfStatus DoDelete(RowId row) override;
+
+private:
+    struct Bounds {
+        size_t begin = 0;
+        size_t end = 0;
+    };
+    struct KeyHit {
+        size_t index = SIZE_MAX; // among the visible rows; SIZE_MAX: past the last
+        bool exact = false;
+    };
+    DbfResult<KeyHit> SeekKey(const std::vector<DbfValue>& key);
+    // The tag positions the range covers.
+    Bounds RangeBounds() const;
+    DbfStatus UseIndex(const std::string& name);
+    // The file's column of a column as the table was opened (found again by its name after
+    // another program rebuilt the file); -1 when the file has no such column now.
+    int FileColumn(int column) const;
+
+    DbfTable table_;
+    std::string databaseName_;
+    std::string tableName_;
+    std::string indexName_;
+    bool readOnly_ = false;
+
+    // The columns as opened (the fields are bound to them) and where they are in the file.
+    std::vector<std::string> openedColumns_;
+    mutable std::vector<int> fileColumns_;
+    mutable uint64_t mappedStructure_ = 0;
+
+    // The range: the user's, or the master key's (which wins).
+    bool userRange_ = false;
+    std::vector<DbfValue> low_, high_;
+    bool keyRange_ = false;
+    std::vector<DbfValue> key_;
+};
+
+} // namespace qm

@@ -1,0 +1,24 @@
+#include "platform/dbase/dbreport.h"
+
+#include "core/messagedialogs.h"
+
+namespace qm {
+
+static DbReportHook& Hook() {
+    static DbReportHook hook;
+    return hook;
+}
+
+void SetDbReportHook(DbReportHook hook) {
+    Hook() = std::move(hook);
+}
+
+void DbReport(const std::string& prefix, const std::string& text) {
+    if (Hook()) {
+        Hook()(prefix, text);
+        return;
+    }
+    ShowPlainMessage(prefix + text);
+}
+
+} // namespace qm

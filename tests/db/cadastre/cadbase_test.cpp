@@ -1,0 +1,168 @@
+#include "db/cadastre/cadbase.h"
+#include "db/cadastre/cadnom.h"
+
+#include "tests/db/cadastre/cadtest_support.h"
+
+using namespace qm;
+
+TEST(CadText, SqlDateLiterals) {
+    struct row {
+        const char* text;
+        const char* literal;
+    };
+    for (const row& r :
+         {row{"05.07.2001", "'05.07.2001'"}, row{"31.04.2003", "null"}, row{"29.02.2004", "'29.02.2004'"},
+          row{"29.02.2003", "null"}, row{"29.02.1900", "null"}, row{"29.02.2000", "'29.02.2000'"}, row{"", "null"},
+          row{"5.07.2001", "'05.07.1'"}, row{"00.01.2001", "null"}, row{"01.13.2001", "null"}, row{"01.01.0", "null"},
+          row{"x1.01.2001", "null"}})
+        EXPECT_EQ(SqlDateLiteral(r.text), r.literal) << r.text;
+}
+
+TEST(CadText, NumeroSignsAndLeadingNumbers) {
+    EXPECT_EQ(ReplaceHashByNumero(W1251("бл.#5 #")), W1251("бл.№5 №"));
+    EXPECT_EQ(ReplaceHashByNumero("abc"), "abc");
+    struct row {
+        const char* text;
+        int64_t value;
+    };
+    for (const row& r :
+         {row{" 12ab", 12}, row{"-7", -7}, row{"+3", 3}, row{"ab", 0}, row{"", 0}, row{"4321003400", 4321003400LL}})
+        EXPECT_EQ(LeadingInt(r.text), r.value) << r.text;
+    EXPECT_EQ(ImtypeOf(12000000), 1);
+    EXPECT_EQ(ImtypeOf(12003400), 2);
+    EXPECT_EQ(ImtypeOf(12003401), 3);
+}
+
+namespace {
+
+class CadDates : public qm::test::CadFixture {};
+
+} // namespace
+
+TEST_F(CadDates, DateColumnsToAndFromText) {
+    WriteTable("d.dbf", {{"D", 'D', 8, 0}, {"C", 'C', 10, 0}}, {{DbfDate{2002, 3, 7}, std::string("garbage")}});
+    DbfTable t;
+    ASSERT_TRUE(t.Open(dir.path / "d.dbf").ok());
+    Engine().DateSeparator = '/';
+    EXPECT_EQ(GetDateFieldText(t, 0), "07.03.2002") << "always with dots";
+    EXPECT_EQ(GetDateFieldText(t, 1), "garbage") << "a text that is no date reads as it is";
+
+    struct row {
+        const char* entered;
+        const char* stored; // as read back
+    };
+    for (const row& r : {row{" 07.03.2002 ", "07.03.2002"}, row{"7.3.2002", "07.03.2002"}, row{"31.02.2002", ""},
+                         row{"", ""}, row{"2002", ""}}) {
+        ASSERT_TRUE(t.Edit().ok());
+        SetDateFieldText(t, 0, r.entered);
+        SetDateFieldText(t, 1, r.entered);
+        ASSERT_TRUE(t.Post().ok());
+        EXPECT_EQ(GetDateFieldText(t, 0), r.stored) << r.entered;
+        EXPECT_EQ(GetDateFieldText(t, 1), r.stored) << r.entered;
+    }
+}
+
+namespace {
+
+// Nomenclature tables in a program folder of the test's own.
+class CadNom : public qm::test::CadFixture {
+protected:
+    void SetUp() override {
+        CadFixture::SetUp();
+        Engine().ProgramFolder = Folder();
+        FreeCadNomLookups();
+        WriteTable("ndok.DBF", {{"VIDDOK", 'C', 3, 0}, {"NAME", 'C', 30, 0}},
+                   {{std::string("  5"), W1251("Нотариален акт")}, {std::string("123"), std::string("D123")}});
+        WriteTable("nfunc.DBF",
+                   {{"FUNCP", 'N', 4, 0}, {"NAME", 'C', 20, 0}, {"SNAME", 'C', 10, 0}, {"FUNCPNEW", 'N', 4, 0}},
+                   {{110.0, std::string("Home"), std::string("h"), 210.0},
+                    {111.0, std::string("Flat"), std::string("f"), 210.0}});
+        WriteTable("nntp.DBF", {{"NTP", 'C', 4, 0}, {"NTPNEW", 'C', 4, 0}, {"NAME", 'C', 20, 0}, {"SNAME1", 'C', 8, 0}},
+                   {{std::string("3110"), std::string("1000"), std::string("Field"), std::string("F")}});
+        WriteTable("nzeml.DBF",
+                   {{"EKNM", 'C', 5, 0},
+                    {"SELO", 'C', 5, 0},
+                    {"IME", 'C', 20, 0},
+                    {"PCODE", 'C', 4, 0},
+                    {"RAJON", 'C', 4, 0},
+                    {"OBS", 'C', 5, 0}},
+                   {{std::string("12259"), W1251("гр."), W1251("Враца"), std::string("3000"), std::string(""),
+                     std::string("VRC06")},
+                    {std::string("68134"), W1251("р-н"), W1251("Младост"), std::string("1700"), std::string(" 22 "),
+                     std::string("SOF46")}});
+        WriteTable("nobs.DBF", {{"OBS", 'C', 5, 0}, {"IME", 'C', 30, 0}, {"RS", 'C', 5, 0}},
+                   {{std::string("VRC06"), W1251("Враца"), std::string("VRC06")},
+                    {std::string("SOF46"), W1251("София - Столична"), std::string("SOF00")},
+                    {std::string("SOF00"), W1251("Столична"), std::string("SOF00")}});
+        WriteTable("nobl.DBF", {{"OBL", 'C', 3, 0}, {"IME", 'C', 20, 0}},
+                   {{std::string("VR"), W1251("Враца")}, {std::string("SO"), W1251("София")}});
+    }
+    void TearDown() override {
+        FreeCadNomLookups();
+        CadFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(CadNom, CodesBecomeNames) {
+    EXPECT_EQ(GetDokName(5), W1251("Нотариален акт")) << "the key is the number in three characters";
+    EXPECT_EQ(GetDokName(123), "D123");
+    EXPECT_EQ(GetDokName(6), "");
+
+    std::string shortName;
+    int32_t newCode = 0;
+    GetFuncpNames("110", shortName, newCode);
+    EXPECT_EQ(shortName, "h");
+    EXPECT_EQ(newCode, 210);
+    GetFuncpNames("999", shortName, newCode);
+    EXPECT_EQ(shortName, "");
+    EXPECT_EQ(newCode, 100);
+
+    struct funcp {
+        const char* newCode;
+        int32_t old;
+    };
+    for (const funcp& f : {funcp{"210", 110}, funcp{" 210 ", 110}, funcp{"999", 100}, funcp{"", 100},
+                           funcp{"210' or '1'='1", 100}, funcp{"2a0", 100}})
+        EXPECT_EQ(FuncpFromFuncpNew(f.newCode), f.old) << f.newCode;
+
+    std::string name;
+    GetNtpNames("3110", name, shortName, newCode);
+    EXPECT_EQ(name, "Field");
+    EXPECT_EQ(shortName, "F");
+    EXPECT_EQ(newCode, 1000);
+    newCode = 7;
+    GetNtpNames("    ", name, shortName, newCode);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(newCode, 7) << "a blank code finds nothing and changes nothing";
+    EXPECT_EQ(NtpFromNtpNew("1000", 0), 3110);
+    EXPECT_EQ(NtpFromNtpNew("2000", 42), 42);
+
+    // A nomenclature table that is missing is not made.
+    GetVtNames("3", name, shortName);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(shortName, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "nvt.DBF"));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(CadNom, SettlementsMunicipalitiesAndRegions) {
+    tzemlinfo town = GetZemlInfo("12259");
+    EXPECT_EQ(town.settlement, W1251("гр.Враца"));
+    EXPECT_EQ(town.municipality, W1251("Враца"));
+    EXPECT_EQ(town.centre, W1251("Враца"));
+    EXPECT_EQ(town.region, W1251("Враца"));
+    EXPECT_EQ(town.postcode, "3000");
+
+    tzemlinfo district = GetZemlInfo("68134");
+    EXPECT_EQ(district.settlement, W1251("гр.София ,р-н.Младост"));
+    EXPECT_EQ(district.municipality, W1251("Столична"));
+    EXPECT_EQ(district.centre, W1251("Столична"));
+    EXPECT_EQ(district.region, W1251("София"));
+    EXPECT_EQ(district.district, "22");
+
+    tzemlinfo none = GetZemlInfo("99999");
+    EXPECT_EQ(none.settlement, "");
+    EXPECT_EQ(none.region, "");
+}

@@ -1,0 +1,156 @@
+// The inventory interface of a document over the project's tables, and the checks and
+// thematic maps reading and writing through it.
+#include "core/codepage.h"
+#include "db/checks/errtable.h"
+#include "db/forest/gs.h"
+#include "db/tables/dbfcache.h"
+#include "map/forest/gslinks.h"
+#include "map/forest/ordinalmaps.h"
+#include "platform/dbase/dbreport.h"
+#include "tests/map/forest/docfixture.h"
+#include "tests/support/errtablerows.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+class ProjectTables : public qm::test::DocFixture {
+protected:
+    ProjectTables() {
+        Engine().ProgramFolder = dir.Folder();
+        MakeDbfCache();
+        SetDbReportHook(
+            [this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
+        doc.SetFileName(dir.Folder() + "les.A");
+        gs.Open("AB", doc.FileName);
+        doc.PodTable = &table;
+    }
+    ~ProjectTables() override {
+        doc.PodTable = nullptr;
+        owned.reset(); // the tables close before the cache goes
+        FreeDbfCache();
+        SetDbReportHook({});
+    }
+
+    void Row(std::string_view otdel, std::string_view pod, double larea) {
+        tpodrec rec;
+        rec.Clear(otdel, OemToAnsiStr(pod));
+        rec.larea = larea;
+        rec.vg = 3;
+        rec.naturab = true;
+        gs.po->PutPod(otdel, pod, true, rec);
+    }
+    int RowCount() {
+        std::vector<std::pair<std::string, std::string>> rows;
+        table.ReadPodKeys(rows);
+        return static_cast<int>(rows.size());
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<tgs> owned = std::make_unique<tgs>();
+    tgs& gs = *owned;
+    tgspodtable table{gs};
+    std::vector<std::string> reports;
+};
+
+TEST_F(ProjectTables, RowsReadAndWrittenByTheMapsNumbers) {
+    const std::string pod = Utf8ToMik("1а");
+    Row("12", pod, 3.5);
+    double value = 0;
+    ASSERT_TRUE(table.ProjectArea("12", pod, value));
+    EXPECT_DOUBLE_EQ(value, 3.5);
+    EXPECT_FALSE(table.ProjectArea("12", "2", value));
+    EXPECT_TRUE(table.HasEnterprise());
+
+    EXPECT_TRUE(table.UpdatePodArea("12", pod, 35123));
+    EXPECT_FALSE(table.UpdatePodArea("12", "2", 1000)); // no row made
+    ASSERT_TRUE(table.StoredArea("12", pod, value));
+    EXPECT_DOUBLE_EQ(value, 35123);
+    EXPECT_EQ(RowCount(), 1);
+
+    table.SetCutOrigin("12", pod, "11", W1251("3б"));
+    std::string otdelOut, podOut;
+    ASSERT_TRUE(table.CutOrigin("12", pod, otdelOut, podOut));
+    EXPECT_EQ(otdelOut, "11");
+    EXPECT_EQ(podOut, W1251("3б"));
+    EXPECT_DOUBLE_EQ((table.ProjectArea("12", pod, value), value), 3.5); // the rest of the row kept
+
+    int32_t n = 0;
+    ASSERT_TRUE(table.PodInt("12", pod, "vg", n));
+    EXPECT_EQ(n, 3);
+    ASSERT_TRUE(table.PodInt("12", pod, "naturab", n));
+    EXPECT_EQ(n, 1);
+    EXPECT_FALSE(table.PodInt("12", pod, "nosuch", n));
+
+    table.StorePodArea("13", "1", 500); // appends the row
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ProjectTables, CompartmentsStockAndTerritories) {
+    torec o;
+    o.Clear("7");
+    o.sl = 4;
+    gs.PutOtdel("7", o);
+    int32_t n = 0;
+    ASSERT_TRUE(table.OtdelInt("7", "sl", n));
+    EXPECT_EQ(n, 4);
+    EXPECT_FALSE(table.OtdelInt("7", "xyz", n));
+
+    for (int32_t number : {1, 2}) {
+        tdvrec dv;
+        dv.Init("7", number, "1");
+        dv.dv = 10 + number;
+        dv.hoardh = 100.0 * number;
+        gs.dv->PutRow("7", "1", dv, number);
+    }
+    double stock = 0;
+    ASSERT_TRUE(table.PodStock("7", "1", stock));
+    EXPECT_DOUBLE_EQ(stock, 300);
+
+    ASSERT_TRUE(gs.ze->PutZeml(3, "12345", W1251("Село")).ok());
+    std::vector<std::pair<int32_t, std::string>> zemls;
+    ASSERT_TRUE(table.ZemlNames(zemls));
+    ASSERT_EQ(zemls.size(), 1u);
+    EXPECT_EQ(zemls[0].first, 3);
+    EXPECT_EQ(zemls[0].second, W1251("Село"));
+}
+
+TEST_F(ProjectTables, ChecksLeaveMapOnlySubCompartmentsOutOfTheTables) {
+    Square("1", "1", 0, 0, 100);
+    Square("1", "2", 200, 0, 100); // only on the map
+    Square("5", "1", 400, 0, 100);
+    Row("1", "1", 1);
+    Row("1", "3", 1); // only in the tables
+    Row("9", "1", 1); // a compartment the map lacks
+    doc.CheckMap(nullptr);
+    EXPECT_EQ(RowCount(), 3);
+    double area = 0;
+    ASSERT_TRUE(table.StoredArea("1", "1", area));
+    EXPECT_DOUBLE_EQ(area, 10000);
+
+    Terrdbfile errors;
+    errors.Init(doc.FileName);
+    std::vector<int32_t> codes;
+    for (const terrrec& rec : test::ErrorRows(errors))
+        codes.push_back(rec.code);
+    std::sort(codes.begin(), codes.end());
+    // 222 for 1/2 and 5/1 (no project area), 227 for 9, 228 for 1/3.
+    EXPECT_EQ(codes, (std::vector<int32_t>{222, 222, 227, 228}));
+}
+
+TEST_F(ProjectTables, ThematicMapReadsTheTables) {
+    tcontour* c = Square("1", "1", 0, 0, 100);
+    Row("1", "1", 1);
+    auto natura = MakeOrdinalMap(31);
+    EXPECT_EQ(natura->Classify(*c), 1);
+    EXPECT_EQ(MakeOrdinalMap(1)->Classify(*c), 3);
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// Drawing a forest map document on the recording canvas: the layers in their order, the
+// switches that leave layers out, the compartment and sub-compartment labels, stopping a
+// paint, and the compartment sketch.
+#include "core/fillstyle.h"
+#include "core/numtext.h"
+#include "map/elements/podlabel.h"
+#include "map/forest/ordinalmaps.h"
+#include "map/tablelinks.h"
+#include "tests/map/forest/mapdocfixture.h"
+
+#include <algorithm>
+#include <map>
+
+namespace qm {
+namespace {
+
+using namespace doctest;
+
+constexpr uint32_t ThematicColour = 0x123456;
+
+class MapDraw : public DocWorld {
+public:
+    // The layers the recorded calls belong to, in drawing order, each run named once.
+    std::vector<std::string> Layers() {
+        const std::map<uint32_t, std::string> names = {
+            {0, "extent"},
+            {LineColour, "lines"},
+            {OtdelLabelColour, "compartment labels"},
+            {PodLabelColour, "sub-compartment labels"},
+            {TextColour, "texts"},
+            {UzColour, "signs"},
+            {DrobColour, "fractions"},
+            {Nom().RedColor, "vertices"},
+            {LightenColor(Nom().IndicatedColor, 10), "selection"},
+            {ThematicColour, "thematic fills"},
+            {255, "title block"},
+        };
+        std::vector<std::string> out;
+        auto add = [&](uint32_t colour) {
+            const auto it = names.find(colour);
+            if (it != names.end() && (out.empty() || out.back() != it->second)) out.push_back(it->second);
+        };
+        for (const std::string& c : device.Calls) {
+            std::istringstream in(c);
+            std::string op;
+            uint32_t a = 0, b = 0, colour = 0;
+            in >> op;
+            if (op == "PenColor") {
+                in >> colour;
+                add(colour);
+            } else if (op == "Polygon" || op == "TextOut") {
+                if (op == "Polygon") in >> a >> colour;
+                if (op == "TextOut") in >> a >> b >> colour;
+                add(colour);
+            } else if (op == "Bitmap" && (out.empty() || out.back() != "photos")) {
+                out.push_back("photos");
+            }
+        }
+        device.Calls.clear();
+        return out;
+    }
+    // The texts drawn (desktop-font texts name themselves).
+    std::vector<std::string> Texts() {
+        std::vector<std::string> out;
+        for (const std::string& c : device.Calls)
+            if (c.starts_with("TextOut")) out.push_back(c.substr(c.rfind(' ') + 1));
+        return out;
+    }
+    void Draw() { doc->Draw(stop, *canvas); }
+
+    // A little of every layer.
+    void Build() {
+        tcontour* pod = AddSquarePod("1", "1", 100, 100);
+        pod->Selected = 1;
+        AddLine({{500, 100}, {600, 100}}, 6);
+        AddText("T", 300, 300);
+        AddUz(400, 400);
+        AddDrob("3", "4", 600, 600);
+        AddPhoto(1, 700, 700);
+        Otdel("1")->SetPos(150, 190);
+        doc->RecalcBounds();
+    }
+};
+
+TEST_F(MapDraw, LayersComeInTheirOrder) {
+    Build();
+    Draw();
+    EXPECT_EQ(Layers(),
+              (std::vector<std::string>{"selection", "extent", "lines", "compartment labels", "sub-compartment labels",
+                                        "texts", "signs", "fractions", "photos", "vertices"}));
+}
+
+TEST_F(MapDraw, SwitchesLeaveLayersOut) {
+    struct tcase {
+        const char* name;
+        std::function<void()> set;
+        std::vector<std::string> layers;
+    };
+    const std::vector<tcase> cases = {
+        {"no box, lines, points or photos",
+         [] {
+             Engine().DrawFileBox = false;
+             Nom().PlotLinesB = false;
+             Nom().PlotPoints = false;
+             Engine().ShowPhotos = false;
+         },
+         {"selection", "compartment labels", "sub-compartment labels", "texts", "signs", "fractions"}},
+        {"no labels, texts, signs or fractions",
+         [] {
+             Engine().PlotOtdelNomerB = false;
+             Engine().PlotNomerB = false;
+             Nom().PlotTextSB = false;
+             Nom().PlotUzSB = false;
+             Nom().PlotDrobSB = false;
+         },
+         {"selection", "extent", "lines", "photos", "vertices"}},
+        {"a line type shown but out of the visible set",
+         [] {
+             Nom().VisibleLineTypes.reset(2);
+             Nom().VisibleLineTypes.reset(6);
+             Nom().PlotPoints = false;
+         },
+         {"selection", "extent", "compartment labels", "sub-compartment labels", "texts", "signs", "fractions",
+          "photos"}},
+    };
+    for (const tcase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetEngine();
+        Engine().Rezhim = 0;
+        Nom().PlotLinesB = Nom().PlotPoints = Nom().PlotTextSB = Nom().PlotUzSB = Nom().PlotDrobSB = true;
+        Nom().VisibleLineTypes.set();
+        doc = std::make_unique<tafile>(nullptr);
+        Build();
+        k.set();
+        Draw();
+        EXPECT_EQ(Layers(), k.layers);
+    }
+}
+
+TEST_F(MapDraw, WithoutTheForestLayerOnlyRastersAndCadastresAreDrawn) {
+    std::vector<std::string> log;
+    Build();
+    doc->Rasters = std::make_unique<FakeRasters>(log);
+    doc->CadFiles = std::make_unique<FakeCadFiles>(log);
+    Nom().LesoIsVisible = false;
+    Draw();
+    EXPECT_EQ(log, (std::vector<std::string>{"rasters", "cadastral fills", "cadastral maps"}));
+    EXPECT_TRUE(Layers().empty());
+
+    log.clear();
+    Nom().LesoIsVisible = true;
+    Nom().RasterIsVisible = false;
+    Nom().CadastreIsVisible = false;
+    Draw();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(Layers().empty());
+}
+
+TEST_F(MapDraw, CompartmentsAbove10000OnlyLabelThemselves) {
+    Nom().PlotLeso = false;
+    AddSquarePod("12000", "5", 0, 0);
+    AddSquarePod("20000", "6", 200, 0);
+    AddSquarePod("9999", "7", 400, 0);
+    Draw();
+    const std::vector<std::string> texts = Texts();
+    for (const char* shown : {"12000", "20000", "9999", "6", "7"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "5"), texts.end());
+}
+
+TEST_F(MapDraw, LabelAreas) {
+    // A compartment without areas shows 00,0; a sub-compartment its map area in hectares, or
+    // with inventory areas its project area; a run of parts of one name is labelled once.
+    class tareas : public tpodtable {
+    public:
+        void StorePodArea(std::string_view, std::string_view, double) override {}
+        bool ProjectArea(std::string_view, std::string_view pod, double& hectares) override {
+            hectares = pod == "2" ? 1.25 : 0;
+            return pod == "2";
+        }
+    } areas;
+    doc->PodTable = &areas;
+    Nom().PlotLeso = false;
+    AddSquarePod("1", "1", 0, 0, 200); // 4 ha
+    Draw();
+    EXPECT_EQ(OtdelFraction().Denominator, "00,0");
+    EXPECT_EQ(PodFraction().Denominator, "4,0");
+
+    Nom().PlotLeso = true;
+    doc = std::make_unique<tafile>(nullptr);
+    doc->PodTable = &areas;
+    for (int part = 0; part < 3; ++part)
+        AddSquarePod("2", "2", float(300 * part), 0);
+    device.Calls.clear();
+    Draw();
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "2"), 2); // the compartment and its first part
+    EXPECT_EQ(PodFraction().Denominator, "1,2");               // 1.25 ha, one decimal, half to even
+    EXPECT_EQ(OtdelFraction().Denominator, "1,2");             // each name counted once
+}
+
+TEST_F(MapDraw, InventoryLinesUnderALabel) {
+    class tinventory : public tpodtable {
+    public:
+        void StorePodArea(std::string_view, std::string_view, double) override {}
+        bool ProjectArea(std::string_view, std::string_view, double&) override { return false; }
+        bool LabelInfo(std::string_view, std::string_view, tpodlabelinfo& info) override {
+            ++reads;
+            info.TerritoryKind = "T";
+            info.ForestKind = "F";
+            info.Storey1 = {{"Bk", 6}, {"Db", 4}};
+            info.Storey2 = {"Gb", "Lp"};
+            return true;
+        }
+        int reads = 0;
+    } inventory;
+    doc->PodTable = &inventory;
+    tcontour* pod = AddSquarePod("1", "1", 0, 0);
+    struct tcase {
+        std::string switches;
+        std::string text;
+    };
+    const tcase cases[] = {
+        {"100000", "T"},
+        {"001010", "F\n\rBk6;Db4"},
+        {"111111", "T\n\rF\n\rBk6;Db4\n\rGb,Lp"},
+        {"000000", ""},
+    };
+    for (const tcase& k : cases) {
+        LabelsRecFromString(k.switches);
+        inventory.reads = 0;
+        EXPECT_EQ(PodInventoryText(*pod, nullptr), k.text) << k.switches;
+        EXPECT_EQ(inventory.reads, k.text.empty() ? 0 : 1);
+    }
+    LabelsRecFromString("100000");
+    Nom().PlotLeso = false;
+    Draw();
+    const std::vector<std::string> texts = Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "T"), texts.end());
+}
+
+TEST_F(MapDraw, AStopDuringTheLinesEndsThePaint) {
+    Build();
+    for (int i = 0; i < 300; ++i)
+        AddLine({{0, float(i)}, {50, float(i)}}, 3);
+    // The interrupt test runs a window's event pump; a click there sets the stop flag. It
+    // is asked before each line type and every 256 lines: the fifth time inside type 3.
+    int checks = 0;
+    canvas->InterHook = [&](trealcanvas&) {
+        if (++checks == 5) stop = true;
+    };
+    Draw();
+    const std::vector<std::string> layers = Layers();
+    EXPECT_EQ(layers.back(), "lines");
+    stop = false;
+
+    // The same when the window raises the canvas's interrupt flag.
+    checks = 0;
+    canvas->InterHook = [&](trealcanvas& c) {
+        if (++checks == 5) c.SetInter(true);
+    };
+    Draw();
+    EXPECT_EQ(Layers().back(), "lines");
+}
+
+TEST_F(MapDraw, ACompartmentSketchIsCentredAtTheMapScale) {
+    AddSquarePod("7", "1", 1000, 1000, 100);
+    Engine().CurrentScale = 10000;
+    Engine().DrawFileBox = false;
+    double width, height;
+    doc->OtdelSketchSize("7", "", 1.0 / 3, width, height);
+    EXPECT_NEAR(width, 5.0 / 3, 1e-6); // 100 m grown by a third each side is 1.67 cm at 1:10000
+    EXPECT_NEAR(height, 5.0 / 3, 1e-6);
+    doc->OtdelSketchSize("7", "1", 1.0 / 3, width, height);
+    EXPECT_EQ(width, 0);
+
+    // 254 units per inch: one device unit per metre at 1:10000.
+    device.Calls.clear();
+    doc->DrawOtdelSketch(stop, *canvas, {0, 0, 400, 400}, " 7", 254, 254, true);
+    const auto fill = std::find_if(device.Calls.begin(), device.Calls.end(),
+                                   [](const std::string& c) { return c.starts_with("Polygon"); });
+    ASSERT_NE(fill, device.Calls.end());
+    EXPECT_NE(fill->find(std::to_string(LightenColor(0, 10))), std::string::npos);
+    EXPECT_NE(fill->find("150 250 250 250 250 150 150 150"), std::string::npos) << *fill;
+    EXPECT_EQ(doc->CurOtdel, Otdel("7"));
+}
+
+} // namespace
+} // namespace qm

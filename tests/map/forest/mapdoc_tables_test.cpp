@@ -1,0 +1,140 @@
+// A forest map document over real project tables: the areas and inventory lines of its
+// labels and its photo points from the forest-enterprise data set, and the cadastral maps
+// the project register attaches to it.
+#include "db/cadastre/cadnom.h"
+#include "db/forest/gs.h"
+#include "db/projects/projects.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/elements/photo.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "map/tablelinks.h"
+#include "tests/db/codes/projectfixture.h"
+
+namespace qm {
+namespace {
+
+class MapTables : public test::ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        ResetNomenclature();
+        doc = std::make_unique<tafile>(nullptr);
+        doc->SetFileName(MapPath());
+        doc->Gs->Open("AB", MapPath());
+    }
+    void TearDown() override {
+        doc.reset();
+        FreeCadNomLookups();
+        FreeProjectTables();
+        ResetNomenclature();
+        ProjectFixture::TearDown();
+    }
+    static std::string U(const char* utf8) { return Utf8ToWin1251(utf8); }
+
+    std::unique_ptr<tafile> doc;
+};
+
+TEST_F(MapTables, LabelsReadTheSubCompartmentAndItsTreeSpecies) {
+    WriteTable("NVT.DBF", {{"VT", 'N', 3, 0}, {"NAME", 'C', 30, 0}, {"SNAME", 'C', 10, 0}},
+               {{3.0, U("Горска територия"), U("ГТ")}});
+    WriteTable("NDV.DBF", {{"DV", 'N', 3, 0}, {"NAME", 'C', 30, 0}, {"SNAME", 'C', 10, 0}},
+               {{10.0, U("Бук"), U("Бк")}, {11.0, U("Дъб"), U("Дб")}, {12.0, U("Габър"), U("Гб")}});
+    tpodrec pod;
+    doc->Gs->po->FindPod("1", Utf8ToMik("а"), true, pod); // a record cleared for the key
+    pod.larea = 2.5;
+    pod.vt = 3;
+    doc->Gs->po->PutPod("1", Utf8ToMik("а"), true, pod);
+    struct trow {
+        int32_t dv, et, u;
+    };
+    int32_t number = 0;
+    for (const trow& r : {trow{10, 2, 60}, trow{11, 2, 40}, trow{12, 3, 0}}) {
+        tdvrec row;
+        doc->Gs->dv->FindRow("1", U("а"), row, ++number); // the species rows take Windows texts
+        row.dv = r.dv;
+        row.et = r.et;
+        row.u = r.u;
+        doc->Gs->dv->PutRow("1", U("а"), row, number);
+    }
+
+    double hectares = 0;
+    ASSERT_TRUE(doc->PodTable->ProjectArea("1", Utf8ToMik("а"), hectares));
+    EXPECT_EQ(hectares, 2.5);
+    EXPECT_FALSE(doc->PodTable->ProjectArea("1", "9", hectares));
+    tpodlabelinfo info;
+    ASSERT_TRUE(doc->PodTable->LabelInfo("1", Utf8ToMik("а"), info));
+    EXPECT_EQ(info.TerritoryKind, U("ГТ"));
+    EXPECT_EQ(info.OwnershipKind, ""); // no such lookup table here
+    EXPECT_EQ(info.Storey1, (std::vector<std::pair<std::string, int32_t>>{{U("Бк"), 60}, {U("Дб"), 40}}));
+    EXPECT_EQ(info.Storey2, std::vector<std::string>{U("Гб")});
+    EXPECT_TRUE(doc->PodTable->HasEnterprise());
+
+    doc->PodTable->StorePodArea("1", "7", 12345);
+    EXPECT_EQ(doc->Gs->po->GetArea("1", "7"), 12345);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MapTables, PhotoPointsComeFromThePhotoTable) {
+    tpicrec photo;
+    photo.Init(0, "a.jpg", "", "1", "1", 42.5, 27.0, 3);
+    doc->Gs->PutPic(photo);
+    std::vector<tphotorow> rows;
+    ASSERT_TRUE(doc->PhotoTable->ReadRows(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].PhotoId, photo.pic_id);
+    EXPECT_EQ(rows[0].Kind, 3);
+    EXPECT_EQ(rows[0].Latitude, 42.5);
+    EXPECT_EQ(rows[0].Longitude, 27.0);
+
+    doc->CoordSystem = 9;
+    doc->Origin = {500000, 4700000};
+    doc->LoadPhotos();
+    tphoto* point = nullptr;
+    ASSERT_TRUE(doc->FindPhoto(photo.pic_id, point));
+    EXPECT_EQ(point->Kind, 3);
+    EXPECT_NEAR(point->X, 0, 0.01);
+
+    // A document whose data set has no tables reads nothing.
+    tafile bare(nullptr);
+    EXPECT_FALSE(bare.PhotoTable->ReadRows(rows));
+    EXPECT_FALSE(bare.PodTable->HasEnterprise());
+}
+
+TEST_F(MapTables, TheRegisterAttachesTheProjectsCadastralMaps) {
+    MakeProjectTables(dir.Folder());
+    std::filesystem::create_directories(dir.path / "cad");
+    EXPECT_EQ(doc->ProjectPath(), "les.A");
+    doc->OpenCadFiles(); // not registered: nothing
+    EXPECT_EQ(doc->CadFiles, nullptr);
+
+    tproject project;
+    project.Init(0, "AB", 2024, "", "les.A");
+    ProjectsTable->PutProject("AB", doc->ProjectPath(), project);
+    for (const char* ekatte : {"10450", "56784"}) {
+        tcadloc row;
+        row.Init(project.projid, ekatte, std::string("cad\\K") + ekatte + ".A");
+        row.visible = std::string(ekatte) == "10450";
+        CadlocTable->PutCadloc(project.projid, ekatte, row);
+    }
+    doc->OpenCadFiles();
+    ASSERT_NE(doc->CadFiles, nullptr);
+    auto& attached = static_cast<tafilecs&>(*doc->CadFiles);
+    ASSERT_EQ(attached.Count(), 2);
+    tafilec* first = doc->FindCadFile(" " + dir.Folder() + "cad/k10450.a ");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->Visible);
+    EXPECT_EQ(first->Forest, doc.get());
+    tafilec* second = doc->FindCadFile(dir.Folder() + "cad/K56784.A");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->Visible);
+    EXPECT_EQ(first->Owner, nullptr);
+
+    // Paths are kept relative to the data folder with the separators the register writes.
+    Engine().DataFolder = (dir.path / "sub").string() + "/";
+    EXPECT_EQ(doc->ProjectPath(), "..\\les.A");
+}
+
+} // namespace
+} // namespace qm
