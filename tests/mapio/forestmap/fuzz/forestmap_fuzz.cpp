@@ -1,4 +1,4 @@
-#include "tests/mapio/fuzz/forestmap_fuzz.h"
+#include "tests/mapio/forestmap/fuzz/forestmap_fuzz.h"
 
 #include "map/forest/afile.h"
 #include "mapio/forestmap/forestmap.h"

@@ -7,7 +7,7 @@
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
-#include "tests/mapio/fuzz/forestmap_fuzz.h"
+#include "tests/mapio/forestmap/fuzz/forestmap_fuzz.h"
 
 #include <gtest/gtest.h>
 
