@@ -146,7 +146,7 @@ void BM_LookupOurs(benchmark::State& state) {
     double sum = 0;
     for (auto _ : state) {
         const Key& key = keys[i++ % keys.size()];
-        DbfResult<bool> found = t.FindKey({key.otdel, key.pod});
+        Result<bool> found = t.FindKey({key.otdel, key.pod});
         if (!found.ok() || !found.value()) state.SkipWithError("key not found");
         sum += t.GetNumber(2).value;
     }

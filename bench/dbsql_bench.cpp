@@ -127,7 +127,7 @@ private:
     static void Write(const fs::path& path, const std::vector<DbfFieldDef>& defs,
                       const std::vector<std::vector<DbfValue>>& rows) {
         if (!DbfCreateTable(path, defs, kDbfBulgarianDriver).ok()) Fail("create");
-        DbfResult<std::shared_ptr<DbfFile>> file = DbfFile::Open(path);
+        Result<std::shared_ptr<DbfFile>> file = DbfFile::Open(path);
         if (!file.ok()) Fail("open");
         const DbfLayout& layout = file.value()->Layout();
         std::vector<uint8_t> records(rows.size() * layout.recordLength);
@@ -222,7 +222,7 @@ int64_t DrainNative(sqlite3_stmt* st) {
 
 void RunOurs(benchmark::State& state, const std::string& sql) {
     SqlSession session;
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(session, Data().Folder(), sql);
+    Result<SqlQuery> q = SqlQuery::Prepare(session, Data().Folder(), sql);
     if (!q.ok()) Fail(q.status().message().c_str());
     int64_t rows = 0;
     for (auto _ : state)
@@ -262,7 +262,7 @@ void BM_LeftJoin_Dbf_OwnTag(benchmark::State& state) {
     int64_t rows = 0;
     for (auto _ : state) {
         SqlSession session;
-        DbfResult<SqlQuery> q = SqlQuery::Prepare(session, Data().Folder(), sql);
+        Result<SqlQuery> q = SqlQuery::Prepare(session, Data().Folder(), sql);
         if (!q.ok()) Fail(q.status().message().c_str());
         rows = Drain(q.value());
     }

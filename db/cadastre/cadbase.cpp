@@ -47,14 +47,14 @@ bool tcaddbfile::UseFirstTag() {
 
 bool tcaddbfile::SeekNumber(double key) {
     if (!UseFirstTag()) return false;
-    DbfResult<bool> r = Table().FindKey({key});
+    Result<bool> r = Table().FindKey({key});
     if (!r.ok()) SetError(r.status());
     return r.ok() && r.value();
 }
 
 bool tcaddbfile::SeekText(std::string_view key) {
     if (!UseFirstTag()) return false;
-    DbfResult<bool> r = Table().FindKey({std::string(key)});
+    Result<bool> r = Table().FindKey({std::string(key)});
     if (!r.ok()) SetError(r.status());
     return r.ok() && r.value();
 }
@@ -63,7 +63,7 @@ bool tcaddbfile::SeekOnTag(size_t tag, const DbfValue& key) {
     if (tag >= TagNames().size()) return false;
     bool found = false;
     if (Table().SetIndex(TagNames()[tag]).ok()) {
-        DbfResult<bool> r = Table().FindKey({key});
+        Result<bool> r = Table().FindKey({key});
         if (!r.ok()) SetError(r.status());
         found = r.ok() && r.value();
     }
@@ -78,7 +78,7 @@ bool tcaddbfile::SeekOnTag(size_t tag, const DbfValue& key) {
 }
 
 bool tcaddbfile::AppendRow() {
-    DbfStatus st = Table().Append();
+    Status st = Table().Append();
     if (!st.ok()) {
         SetError(st);
         return false;
@@ -86,7 +86,7 @@ bool tcaddbfile::AppendRow() {
     return true;
 }
 
-void tcaddbfile::ReportWriteError(const DbfStatus& status, const std::string& suffix) {
+void tcaddbfile::ReportWriteError(const Status& status, const std::string& suffix) {
     SetError(status);
     DbReport("", status.message() + suffix);
 }
@@ -214,7 +214,7 @@ void tcadwriter::Date(int f, std::string_view text) {
     SetDateFieldText(t_, f, text);
 }
 
-const DbfStatus& tcadwriter::Finish() {
+const Status& tcadwriter::Finish() {
     if (t_.State() != DbfState::Edit && t_.State() != DbfState::Insert) return status_;
     if (Failed()) {
         t_.Cancel();
@@ -273,7 +273,7 @@ std::string GetDateFieldText(const DbfTable& table, int field) {
 void SetDateFieldText(DbfTable& table, int field, std::string_view text) {
     if (field < 0) return;
     DbfDate d;
-    DbfStatus st;
+    Status st;
     if (!text.empty() && ParseDateText(text, d)) {
         st = table.Field(field).kind == DbfKind::Date ? table.SetValue(field, d) : table.SetValue(field, DateText(d));
         if (st.ok()) return;

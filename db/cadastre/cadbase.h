@@ -66,7 +66,7 @@ protected:
     // Appends a blank row (the cursor then stands on it); a failure is recorded.
     bool AppendRow();
     // Shows a failure of a row write the way every put does: the engine's message.
-    void ReportWriteError(const DbfStatus& status, const std::string& suffix = {});
+    void ReportWriteError(const Status& status, const std::string& suffix = {});
 
 private:
     std::string ekatte_;
@@ -129,14 +129,14 @@ public:
     void Date(int f, std::string_view text);
 
     bool Failed() const { return !status_.ok(); }
-    const DbfStatus& Status() const { return status_; }
+    const Status& status() const { return status_; }
     // Posts (or cancels after a failure); the final status.
-    const DbfStatus& Finish();
+    const Status& Finish();
 
 private:
     void Put(int f, const DbfValue& value);
     DbfTable& t_;
-    DbfStatus status_;
+    Status status_;
 };
 
 // ---- the shared conversions ----------------------------------------------------------------

@@ -97,7 +97,7 @@ void tsgdbfile::PutSgrada(std::string_view number, const tsgrada& rec) {
         w.Number(Col("LEGAL"), rec.legal);
         w.Text(Col("LEGALDATA"), rec.legaldata);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 void tsgdbfile::FixLegal(tfeedback* progress) {
@@ -111,7 +111,7 @@ void tsgdbfile::FixLegal(tfeedback* progress) {
         if (value <= 1) return;
         tcadwriter w(t);
         if (w.Edit()) w.Number(legal, 0);
-        if (!w.Finish().ok()) ReportWriteError(w.Status());
+        if (!w.Finish().ok()) ReportWriteError(w.status());
     });
 }
 
@@ -170,7 +170,7 @@ void timdbfile::PutDop(std::string_view number, const timotdop& rec) {
         tcadwriter w(Table());
         w.Number(c_.nomke, static_cast<double>(n));
         if (!w.Finish().ok()) {
-            ReportWriteError(w.Status());
+            ReportWriteError(w.status());
             return;
         }
     }
@@ -184,7 +184,7 @@ void timdbfile::PutDop(std::string_view number, const timotdop& rec) {
         w.Number(c_.godreg, rec.godreg);
         w.Number(c_.godcad, rec.godcad);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 // ---- parcel history ("HI") --------------------------------------------------------------------
@@ -234,7 +234,7 @@ void thidbfile::SetImtypes(tfeedback* progress) {
     });
 }
 
-DbfStatus thidbfile::AddHistory(const thistrec& link) {
+Status thidbfile::AddHistory(const thistrec& link) {
     if (!CheckOpen()) return {};
     DbfTable& t = Table();
     bool existing = false;
@@ -256,7 +256,7 @@ DbfStatus thidbfile::AddHistory(const thistrec& link) {
         }
     }
     if (!existing) {
-        DbfStatus st = t.Append();
+        Status st = t.Append();
         if (!st.ok()) {
             SetError(st);
             return st;
@@ -274,7 +274,7 @@ DbfStatus thidbfile::AddHistory(const thistrec& link) {
         w.Number(c_.typ, link.typ);
         w.Date(c_.regdate, link.regdate);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
     return {};
 }
 
@@ -326,7 +326,7 @@ void tnpdbfile::PutPlan(int32_t code, const tplan& rec) {
         w.Text(Col("NA"), rec.na);
         w.Number(Col("IZD"), rec.izd);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 bool tnpdbfile::GetZapn(int32_t code, std::string& zapn) {
@@ -406,7 +406,7 @@ void tnudbfile::PutUlica(const tulica& rec) {
         w.Text(Col("EKNM"), rec.eknm);
         w.Text(Col("GRAO"), rec.grao);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 } // namespace qm

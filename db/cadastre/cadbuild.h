@@ -123,7 +123,7 @@ public:
     // with an apartment), 3 building. Only rows whose kind differs are written.
     void SetImtypes(tfeedback* progress);
     // Adds the link unless the same link is present; the date of an existing one is updated.
-    DbfStatus AddHistory(const thistrec& link);
+    Status AddHistory(const thistrec& link);
 
 private:
     struct {

@@ -174,7 +174,7 @@ void T_dmCadData::SetDirEknm(const std::string& folder, const std::string& ekatt
 void T_dmCadData::OpenTables() {
     for (const ttableentry& e : tables_) {
         if (e.table->Active()) continue;
-        DbfStatus st = e.table->Open();
+        Status st = e.table->Open();
         if (!st.ok())
             DbReport(W1251("Грешка ") + e.table->Name() + " " + e.table->TableName() + "....... ", st.message());
     }
@@ -186,11 +186,11 @@ void T_dmCadData::CloseTables() {
     ekatte_.clear();
 }
 
-DbfStatus T_dmCadData::Refreshtables() {
+Status T_dmCadData::Refreshtables() {
     for (tdataset* ds : components_) {
         if (auto* q = dynamic_cast<tquery*>(ds); q && q->SQL().empty()) continue; // a query no window has set
         ds->Close();
-        DbfStatus st = ds->Open();
+        Status st = ds->Open();
         if (!st.ok()) return st;
     }
     return {};
@@ -223,7 +223,7 @@ int T_dmCadData::getinfodataim(std::string_view key) {
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i].caption = InfoCaptionsCad()[i];
     if (!tNomKE.Active()) return 8;
-    DbfResult<bool> found = tNomKE.FindKey({static_cast<double>(StrToInt64Trim(key))});
+    Result<bool> found = tNomKE.FindKey({static_cast<double>(StrToInt64Trim(key))});
     if (!found.ok() || !found.value()) return 8;
 
     const tcadnomenclature& n = nomenclature_;
@@ -251,16 +251,16 @@ int T_dmCadData::getinfodataim(std::string_view key) {
 namespace {
 
 // Runs one statement with one bound text in the folder.
-DbfStatus RunBound(const std::string& folder, const std::string& sql, std::string_view value) {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(folder, sql);
+Status RunBound(const std::string& folder, const std::string& sql, std::string_view value) {
+    Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
     if (!q.ok()) return q.status();
-    DbfStatus st = q.value().Bind(1, std::string(value));
+    Status st = q.value().Bind(1, std::string(value));
     if (!st.ok()) return st;
-    DbfResult<int64_t> run = q.value().Execute();
-    return run.ok() ? DbfStatus{} : run.status();
+    Result<int64_t> run = q.value().Execute();
+    return run.ok() ? Status{} : run.status();
 }
 
-DbfStatus CheckCodes(std::string_view ekatte, std::string_view value, const char* what) {
+Status CheckCodes(std::string_view ekatte, std::string_view value, const char* what) {
     if (!IsCodeText(ekatte)) return DbfError(kDbfErrValue, "Невалиден код на землище");
     if (!IsCodeText(TrimSpaces(value))) return DbfError(kDbfErrValue, std::string("Невалиден ") + what);
     return {};
@@ -268,9 +268,9 @@ DbfStatus CheckCodes(std::string_view ekatte, std::string_view value, const char
 
 } // namespace
 
-DbfStatus T_dmCadData::DeletePersonRights(const std::string& folder, const std::string& ekatte, std::string_view egn) {
+Status T_dmCadData::DeletePersonRights(const std::string& folder, const std::string& ekatte, std::string_view egn) {
     if (IsBlankStr(egn)) return {};
-    DbfStatus st = CheckCodes(ekatte, egn, "ЕГН");
+    Status st = CheckCodes(ekatte, egn, "ЕГН");
     if (!st.ok()) return st;
     const std::string e(ekatte);
     st = RunBound(folder, "DELETE FROM " + SqlQuoteName(e + "OT.DBF") + " WHERE EGN=?", egn);
@@ -281,9 +281,9 @@ DbfStatus T_dmCadData::DeletePersonRights(const std::string& folder, const std::
     return st;
 }
 
-DbfStatus T_dmCadData::ClearStreetCode(const std::string& folder, const std::string& ekatte, std::string_view code) {
+Status T_dmCadData::ClearStreetCode(const std::string& folder, const std::string& ekatte, std::string_view code) {
     if (IsBlankStr(code)) return {};
-    DbfStatus st = CheckCodes(ekatte, code, "код на улица");
+    Status st = CheckCodes(ekatte, code, "код на улица");
     if (!st.ok()) return st;
     for (const char* table : {"ke.DBF", "SO.DBF", "SK.DBF"}) {
         st = RunBound(folder, "UPDATE " + SqlQuoteName(ekatte + table) + " SET NOMUL='' WHERE NOMUL=?", code);

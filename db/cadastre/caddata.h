@@ -83,7 +83,7 @@ public:
     void CloseTables();
     // Closes and reopens every table and every query that has a statement, in order; stops
     // silently at the first failure (returned).
-    DbfStatus Refreshtables();
+    Status Refreshtables();
     // Opens every table that is not open.
     void OpenTables();
 
@@ -95,10 +95,10 @@ public:
     // its rows of the separate-object shares when that table exists. An identification
     // number outside its alphabet (digits and letters) is refused. Engine errors are
     // returned.
-    DbfStatus DeletePersonRights(const std::string& folder, const std::string& ekatte, std::string_view egn);
+    Status DeletePersonRights(const std::string& folder, const std::string& ekatte, std::string_view egn);
     // Removes a street code from the parcels, persons and old parcels of the territory. A
     // code outside its alphabet (digits and letters) is refused.
-    DbfStatus ClearStreetCode(const std::string& folder, const std::string& ekatte, std::string_view code);
+    Status ClearStreetCode(const std::string& folder, const std::string& ekatte, std::string_view code);
 
     // Connects the lookup fields that show nomenclature names.
     void SetNomenclature(const tcadnomenclature& lists);

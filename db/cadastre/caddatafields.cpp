@@ -70,7 +70,7 @@ std::string ShownDate(const DbfDate& d) {
     return IntToStrZ(d.day, 2) + sep + IntToStrZ(d.month, 2) + sep + std::to_string(d.year);
 }
 
-DbfStatus NotA(const char* what, std::string_view text) {
+Status NotA(const char* what, std::string_view text) {
     return DbfError(kDbfErrValue, "\"" + Win1251ToUtf8(text) + "\" не е " + what);
 }
 
@@ -119,7 +119,7 @@ tfield::GetTextHandler CadIdText(bool onlyWhenSet) {
 // ---- entered texts (SetText) ---------------------------------------------------------------------
 
 tfield::SetTextHandler EnteredDate() {
-    return [](tfield& f, std::string_view text) -> DbfStatus {
+    return [](tfield& f, std::string_view text) -> Status {
         std::string t = TrimSpaces(text);
         if (t.empty()) return f.Clear();
         ReplaceChar(t, Engine().DateSeparator, '.');
@@ -130,7 +130,7 @@ tfield::SetTextHandler EnteredDate() {
 }
 
 tfield::SetTextHandler PaddedText(int width, bool emptyWhenBlank) {
-    return [width, emptyWhenBlank](tfield& f, std::string_view text) -> DbfStatus {
+    return [width, emptyWhenBlank](tfield& f, std::string_view text) -> Status {
         const std::string t = TrimSpaces(text);
         if (t.empty() && emptyWhenBlank) return f.SetValue(std::string());
         return f.SetValue(PadLeftSpaces(t, width));
@@ -139,7 +139,7 @@ tfield::SetTextHandler PaddedText(int width, bool emptyWhenBlank) {
 
 // A whole number; a blank text stores the default.
 tfield::SetTextHandler WholeOr(int64_t blank) {
-    return [blank](tfield& f, std::string_view text) -> DbfStatus {
+    return [blank](tfield& f, std::string_view text) -> Status {
         const std::string t = TrimSpaces(text);
         int64_t v = blank;
         if (!t.empty() && !ParseWhole(t, v)) return NotA("цяло число", text);
@@ -154,7 +154,7 @@ tfield::SetTextHandler WholeOr(int64_t blank) {
 bool ParcelRow(tdataset& ds, bool reportErrors, bool positive) {
     tfield* f = ds.FindField("NOMKE");
     if (!f) return true;
-    DbfResult<DbfValue> v = f->GetValue();
+    Result<DbfValue> v = f->GetValue();
     if (!v.ok()) {
         if (reportErrors) DbReport(W1251("Грешка "), v.status().message());
         return true;
@@ -166,7 +166,7 @@ bool ParcelRow(tdataset& ds, bool reportErrors, bool positive) {
 bool BuildingRow(tdataset& ds) {
     tfield* f = ds.FindField("NOMKE");
     if (!f) return true;
-    DbfResult<DbfValue> v = f->GetValue();
+    Result<DbfValue> v = f->GetValue();
     if (!v.ok()) {
         DbReport(W1251("Грешка "), v.status().message());
         return true;
@@ -301,7 +301,7 @@ void tsetup::Parcels() {
         tfield& f = Field(ke, name);
         f.OnGetText = Scaled(1000);
         // The entered decares as square metres, kept to three decimals.
-        f.OnSetText = [](tfield& field, std::string_view text) -> DbfStatus {
+        f.OnSetText = [](tfield& field, std::string_view text) -> Status {
             if (IsBlankStr(text)) return field.Clear();
             double v = 0;
             if (!ParseReal(text, v)) return NotA("число", text);
@@ -327,7 +327,7 @@ void tsetup::Parcels() {
     sk.OnCalcFields = [](tdataset& ds) {
         const tfield* nomke = ds.FindField("NOMKE");
         if (!nomke) return;
-        DbfResult<DbfValue> v = nomke->GetValue();
+        Result<DbfValue> v = nomke->GetValue();
         if (!v.ok()) {
             DbReport(W1251("Грешка "), v.status().message());
             return;
@@ -423,7 +423,7 @@ void tsetup::Parcels() {
             const double v = field.AsFloat();
             text = v > 0 ? DoubleToStrW(v / 1000, 7, 3) : std::string();
         };
-        f.OnSetText = [](tfield& field, std::string_view text) -> DbfStatus {
+        f.OnSetText = [](tfield& field, std::string_view text) -> Status {
             double v = 0;
             if (!IsBlankStr(text) && !ParseReal(text, v)) return NotA("число", text);
             return field.SetValue(v * 1000);
@@ -794,7 +794,7 @@ void tsetup::Histories() {
         const int64_t key = Big(ds, "IMOT1");
         std::string text;
         rights.First();
-        DbfResult<bool> found = rights.FindKey({static_cast<double>(key)});
+        Result<bool> found = rights.FindKey({static_cast<double>(key)});
         if (found.ok() && found.value()) {
             for (; !rights.Eof() && Big(rights, "NOMKE") == key; rights.Next()) {
                 const tfield* datdok = rights.FindField("DATDOK");
@@ -845,7 +845,7 @@ void tsetup::Others() {
     tdataset& pr = m.tPridavaemiM;
     tfield& nomke = Field(pr, "NOMKE");
     nomke.OnGetText = CadIdText(false);
-    nomke.OnSetText = [](tfield& f, std::string_view text) -> DbfStatus {
+    nomke.OnSetText = [](tfield& f, std::string_view text) -> Status {
         int32_t object = 0;
         return f.SetValue(static_cast<double>(IsBlankStr(text) ? 0 : ParseCadId(text, object)));
     };

@@ -70,10 +70,10 @@ bool timotdbfile::FindImot(std::string_view key, timot& rec) {
     return false;
 }
 
-DbfStatus timotdbfile::PutImot(std::string_view key, const timot& rec) {
+Status timotdbfile::PutImot(std::string_view key, const timot& rec) {
     if (!CheckOpen()) return {};
     if (!SeekNumber(static_cast<double>(KeyOfText(key)))) {
-        DbfStatus st = Table().Append();
+        Status st = Table().Append();
         if (!st.ok()) {
             SetError(st);
             return st;
@@ -105,7 +105,7 @@ void timotdbfile::SetPlost(std::string_view key, double area) {
     if (std::fabs(stored - area) < kAreaStep - kAreaSlack) return;
     tcadwriter w(Table());
     if (w.Edit()) w.Number(fPlost_, area);
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 // ---- parcels ("KE", "SK") -------------------------------------------------------------------
@@ -267,7 +267,7 @@ void tkedbfile::WriteImot(const timot& rec) {
             if (imtype == 0) w.Number(c_.imtype, ImtypeOf(rec.nomke));
         }
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 std::optional<tinsertsql> tkedbfile::MakeInsertSql(const timot& rec) {
@@ -386,7 +386,7 @@ void tledbfile::WriteImot(const timot& rec) {
         w.Number(c_.zapas, l.zapas);
         w.Number(c_.vs, l.vs);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 void tledbfile::InitImot(std::string_view key, timot& rec) {
@@ -470,7 +470,7 @@ void trgdbfile::WriteImot(const timot& rec) {
         w.Number(c_.plan, g.plan);
         w.Number(c_.vs, g.vs);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 void trgdbfile::InitImot(std::string_view key, timot& rec) {
@@ -527,7 +527,7 @@ void tpmdbfile::WriteImot(const timot& rec) {
         w.Date(c_.datdok, p.datdok);
         w.Text(c_.nomdok, p.nomdok);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 void tpmdbfile::InitImot(std::string_view key, timot& rec) {

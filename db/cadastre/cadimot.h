@@ -171,7 +171,7 @@ public:
     // Writes the record to the row of the key, appending the row when it is absent. A
     // table that cannot be opened takes nothing; an append the engine refuses (a read-only
     // table) is returned.
-    DbfStatus PutImot(std::string_view key, const timot& rec);
+    Status PutImot(std::string_view key, const timot& rec);
     // Makes sure the row of the key exists (with the new-row defaults) and stores the area
     // when it differs from the stored one by 0.1 or more.
     void SetPlost(std::string_view key, double area);

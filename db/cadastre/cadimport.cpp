@@ -16,7 +16,7 @@ namespace {
 bool SeekId(tdbfile& table, int32_t id) {
     DbfTable& t = table.Table();
     if (!t.SetIndex("F1").ok()) return false;
-    DbfResult<bool> r = t.FindKey({static_cast<double>(id)});
+    Result<bool> r = t.FindKey({static_cast<double>(id)});
     return r.ok() && r.value();
 }
 
@@ -67,7 +67,7 @@ bool tdocdbfile::PutDoc(int32_t id, const tdocfields& d) {
     for (const auto& [column, text] : texts)
         w.Text(t.FieldIndex(column), *text);
     if (!w.Finish().ok()) {
-        DbReport("", w.Status().message());
+        DbReport("", w.status().message());
         return false;
     }
     return true;
@@ -116,7 +116,7 @@ bool taddrdbfile::PutAddr(int32_t id, const taddrfields& a) {
         w.Text(t.FieldIndex("F10"), a.f10);
         w.Date(t.FieldIndex("F8"), TodayDateText());
         appended = w.Finish().ok();
-        if (!appended) DbReport("", w.Status().message());
+        if (!appended) DbReport("", w.status().message());
     }
     (void)Table().SetIndex("F11");
     return appended;

@@ -29,7 +29,7 @@ bool tnomfile::Seek(std::string_view key) {
         if (n.state != DbfRead::Ok) return false;
         value = n.value;
     }
-    DbfResult<bool> r = t.FindKey({value});
+    Result<bool> r = t.FindKey({value});
     return r.ok() && r.value();
 }
 
@@ -162,7 +162,7 @@ int32_t FuncpFromFuncpNew(std::string_view newCode) {
     const std::string active = table.IndexName();
     (void)table.SetIndex("");
     int32_t result = 100;
-    DbfResult<bool> found = table.Locate({column}, {value});
+    Result<bool> found = table.Locate({column}, {value});
     if (found.ok() && found.value()) result = ColumnInt(t, "funcp");
     (void)table.SetIndex(active);
     return result;

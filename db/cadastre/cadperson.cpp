@@ -127,12 +127,12 @@ void tsodbfile::WritePerson(const tperson& rec) {
         w.Text(c_.kodstr, rec.kodstr);
         w.Text(c_.adress, rec.adress);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 bool tsodbfile::FindPerson(std::string_view egn, tperson& rec) {
     if (CheckOpen() && c_.egn >= 0) {
-        DbfResult<bool> found = Table().Locate({c_.egn}, {std::string(egn)});
+        Result<bool> found = Table().Locate({c_.egn}, {std::string(egn)});
         if (found.ok() && found.value()) {
             ReadPerson(rec);
             return true;
@@ -142,10 +142,10 @@ bool tsodbfile::FindPerson(std::string_view egn, tperson& rec) {
     return false;
 }
 
-DbfStatus tsodbfile::PutPerson(std::string_view egn, const tperson& rec) {
+Status tsodbfile::PutPerson(std::string_view egn, const tperson& rec) {
     if (!CheckOpen()) return {};
     if (!SeekText(egn)) {
-        DbfStatus st = Table().Append();
+        Status st = Table().Append();
         if (!st.ok()) {
             SetError(st);
             return st;
@@ -314,7 +314,7 @@ void totdbfile::WriteSobs(const tsobs& rec) {
         w.Date(c_.datzav, rec.datzav);
         w.Text(c_.dopdoc, rec.dopdoc ? "1" : "0");
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status(), Int64ToStrW(rec.nomke, 10) + W1251(" ЕГН ") + rec.egn);
+    if (!w.Finish().ok()) ReportWriteError(w.status(), Int64ToStrW(rec.nomke, 10) + W1251(" ЕГН ") + rec.egn);
 }
 
 std::unique_ptr<tsobscollection> totdbfile::GetParcelRights(std::string_view number, const std::bitset<256>& kinds,
@@ -324,7 +324,7 @@ std::unique_ptr<tsobscollection> totdbfile::GetParcelRights(std::string_view num
     const int64_t x = StrToInt64Trim(number);
     const bool parcel = IsParcelNumber(x);
     DbfTable& t = Table();
-    DbfResult<bool> found = t.Locate({c_.nomke}, {static_cast<double>(x)});
+    Result<bool> found = t.Locate({c_.nomke}, {static_cast<double>(x)});
     if (!found.ok() || !found.value()) return rights;
     for (; !t.Eof() && rights->Count() < tcollection::MaxLimit; t.Next()) {
         tcadreader r(t);
@@ -363,7 +363,7 @@ bool totdbfile::SameRight(const tsobs& rec, bool ignoreDocNumber) const {
            (ignoreDocNumber || nomdok == TrimSpaces(rec.nomdok)) && vpr == rec.vpr && datatype == rec.datatype;
 }
 
-DbfStatus totdbfile::PutSobs(const tsobs& rec, bool ignoreDocNumber) {
+Status totdbfile::PutSobs(const tsobs& rec, bool ignoreDocNumber) {
     if (!CheckOpen()) return {};
     DbfTable& t = Table();
     if (SeekNumber(static_cast<double>(rec.nomke))) {
@@ -378,7 +378,7 @@ DbfStatus totdbfile::PutSobs(const tsobs& rec, bool ignoreDocNumber) {
             }
         }
     }
-    DbfStatus st = t.Append();
+    Status st = t.Append();
     if (!st.ok()) {
         SetError(st);
         return st;
@@ -428,7 +428,7 @@ void tcodenamedbfile::PutName(int32_t code, std::string_view name) {
         w.Number(fCode_, code);
         w.Text(fName_, name);
     }
-    if (!w.Finish().ok()) ReportWriteError(w.Status());
+    if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 bool tcodenamedbfile::GetName(int32_t code, std::string& name) {

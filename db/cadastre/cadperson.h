@@ -122,7 +122,7 @@ public:
     // The person whose "EGN" is that number; otherwise an empty person of that number.
     bool FindPerson(std::string_view egn, tperson& rec);
     // Writes the person, appending the row when the number is new.
-    DbfStatus PutPerson(std::string_view egn, const tperson& rec);
+    Status PutPerson(std::string_view egn, const tperson& rec);
 
     static std::span<const tcadcaption> Captions();
 
@@ -153,7 +153,7 @@ public:
                                                      int32_t apartment, std::string_view datatypes);
     // Writes the right to the row of the same object, person, apartment, kind of right and
     // data type (and document number unless ignoreDocNumber), appending one otherwise.
-    DbfStatus PutSobs(const tsobs& rec, bool ignoreDocNumber);
+    Status PutSobs(const tsobs& rec, bool ignoreDocNumber);
 
     static std::span<const tcadcaption> Captions();
 

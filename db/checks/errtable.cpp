@@ -264,7 +264,7 @@ void Terrdbfile::Add(const terrrec& rec) {
     if (!CheckOpen()) return;
     DbfTable& t = Table();
     const std::span<const tdefrec> fields = FieldList();
-    DbfStatus st = t.Append();
+    Status st = t.Append();
     const DbfValue values[] = {double(rec.code),  rec.otdel, rec.pod,         double(rec.line), double(rec.table),
                                double(rec.ipara), rec.rpara, double(rec.nom), rec.otdel1,       rec.pod1};
     for (size_t i = 0; i < fields.size() && st.ok(); ++i) {
@@ -306,7 +306,7 @@ void Terrdbfile::DeleteCode(int32_t code) {
             continue;
         }
         const uint32_t before = t.RecNo();
-        DbfStatus st = t.Delete();
+        Status st = t.Delete();
         if (!st.ok()) {
             SetError(st);
             return;

@@ -271,7 +271,7 @@ void T_dmNom::FormCreate(const std::string& programFolder) {
             table->SetDatabaseName(programFolder);
         else if (auto* query = dynamic_cast<tquery*>(ds))
             query->SetDatabaseName(programFolder);
-        const DbfStatus st = ds->Open();
+        const Status st = ds->Open();
         if (!st.ok()) ShowPlainMessage(W1251("Грешка ") + ds->Name() + " " + st.message());
     }
 }

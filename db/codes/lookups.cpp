@@ -21,7 +21,7 @@ bool tlookupdbf::Lookup(std::string_view key, std::string& name) {
     if (!CheckOpen() || TagNames().empty()) return false;
     DbfTable& t = Table();
     if (t.IndexName().empty()) (void)t.SetIndex(TagNames()[0]);
-    DbfResult<bool> found = t.FindKey({std::string(key)});
+    Result<bool> found = t.FindKey({std::string(key)});
     if (!found.ok() || !found.value()) return false;
     name = FieldStr(t, BindField(t, nameColumn_));
     return true;

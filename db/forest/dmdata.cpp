@@ -203,7 +203,7 @@ void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
     for (tdataset* ds : components_) {
         auto* table = dynamic_cast<ttable*>(ds);
         if (!table || table->Active()) continue;
-        const DbfStatus st = table->Open();
+        const Status st = table->Open();
         if (!st.ok())
             ShowPlainMessage(W1251("Грешка ") + table->Name() + " " + Utf8ToWin1251(table->TableName()) + "....... " +
                              st.message());
@@ -259,7 +259,7 @@ int T_DMData::getinfodatao(std::string_view otdel, bool fromMap) {
     ResetInfoValues(InfoCaptionsOtdel());
     const std::string key = OtdelKey(TrimSpaces(fromMap ? OemToAnsiStr(otdel) : std::string(otdel)));
     if (!tOtdeli.Active()) return 7;
-    DbfResult<bool> found = tOtdeli.FindKey({key});
+    Result<bool> found = tOtdeli.FindKey({key});
     if (!found.ok() || !found.value()) return 7;
     InfoValues()[0].value = key;
     InfoValues()[1].value = DoubleToStrW2(FloatOf(tOtdeli, "XA"), 7, 1);
@@ -275,7 +275,7 @@ int T_DMData::getinfodatao(std::string_view otdel, bool fromMap) {
 
 // The rows are read by sub-compartment and number, so that "the first row of each
 // sub-compartment" is its first by number; every value goes into the statements bound.
-DbfResult<int64_t> T_DMData::FillTreeSpeciesAgeDensity(const std::string& mapFile, tfeedback* progress) {
+Result<int64_t> T_DMData::FillTreeSpeciesAgeDensity(const std::string& mapFile, tfeedback* progress) {
     const std::string folder = SplitFileName(mapFile).folder;
     const std::string table = SqlQuote(prefix_ + "dv.dbf");
     tquery rows("qFill");
@@ -283,7 +283,7 @@ DbfResult<int64_t> T_DMData::FillTreeSpeciesAgeDensity(const std::string& mapFil
     rows.SetSQL("SELECT * FROM " + table +
                 " po where ((po.otdel not like '%*%') and (po.pod not like '%*%')) and et=2 and (w>0 or p>0)"
                 " order by otdel, pod, number");
-    if (DbfStatus st = rows.Open(); !st.ok()) return st;
+    if (Status st = rows.Open(); !st.ok()) return st;
     const int count = rows.RecordCount();
     if (count == 0) return int64_t{0};
     if (progress) {
@@ -308,7 +308,7 @@ DbfResult<int64_t> T_DMData::FillTreeSpeciesAgeDensity(const std::string& mapFil
                 update.SetParam("value", static_cast<double>(value));
                 update.SetParam("otdel", otdel);
                 update.SetParam("pod", pod);
-                DbfResult<int64_t> done = update.ExecSQL();
+                Result<int64_t> done = update.ExecSQL();
                 if (!done.ok()) return done.status();
                 changed += done.value();
             }

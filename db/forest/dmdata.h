@@ -81,7 +81,7 @@ public:
     // sub-compartment's first main-storey row with an age or a density are copied into its
     // other storeys' rows where they are 0 or empty. The number of rows changed; the
     // progress (or none) shows the sub-compartments.
-    DbfResult<int64_t> FillTreeSpeciesAgeDensity(const std::string& mapFile, tfeedback* progress);
+    Result<int64_t> FillTreeSpeciesAgeDensity(const std::string& mapFile, tfeedback* progress);
 
     const std::string& Prefix() const { return prefix_; }
     // The compartment the record filter of tpo passes (compared exactly).

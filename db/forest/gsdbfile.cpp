@@ -56,7 +56,7 @@ void tgsdbfile::BindKeyFields() {
 bool tgsdbfile::FindKeyRow(const std::string& otdelKey, const std::string& podKey) {
     DbfTable& t = Table();
     if (t.IndexName().empty() && !TagNames().empty()) (void)t.SetIndex(TagNames()[0]);
-    DbfResult<bool> found = t.FindKey({otdelKey, podKey});
+    Result<bool> found = t.FindKey({otdelKey, podKey});
     if (!found.ok()) {
         SetError(found.status());
         return false;

@@ -254,7 +254,7 @@ void tpodbfile::ReadRow(tpodrec& rec) {
         rec.preds[i] = FieldInt(t, fields_[kPred1 + i]);
 }
 
-DbfStatus tpodbfile::WriteRow(const tpodrec& rec) {
+Status tpodbfile::WriteRow(const tpodrec& rec) {
     if (fields_.size() != kPodBound) BindFields();
     trowwriter w(Table());
     w.Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod);
@@ -279,7 +279,7 @@ bool tpodbfile::FindPod(std::string_view otdel, std::string_view pod, bool fromD
 void tpodbfile::PutPod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec) {
     if (!CheckOpen()) return;
     const bool found = FindKeyRow(OtdelKey(otdel), PodKey(PodFromMap(pod, fromDos)));
-    DbfStatus st = BeginRow(Table(), !found);
+    Status st = BeginRow(Table(), !found);
     if (st.ok()) st = WriteRow(rec);
     if (!st.ok()) DbReport(W1251("pod "), st.message() + " " + rec.otdel + " " + rec.pod);
 }
@@ -292,12 +292,12 @@ bool tpodbfile::GetIntField(std::string_view otdel, std::string_view pod, bool f
     return true;
 }
 
-DbfStatus tpodbfile::SetArea(std::string_view otdel, std::string_view pod, double area) {
+Status tpodbfile::SetArea(std::string_view otdel, std::string_view pod, double area) {
     if (!CheckOpen()) return LastError();
     const std::string otdelKey = OtdelKey(otdel);
     const std::string podKey = PodKey(OemToAnsiStr(pod));
     const bool found = FindKeyRow(otdelKey, podKey);
-    DbfStatus st = BeginRow(Table(), !found);
+    Status st = BeginRow(Table(), !found);
     if (!st.ok()) return st;
     trowwriter w(Table());
     if (!found) w.Str(fOtdel_, otdelKey).Str(fPod_, podKey);
@@ -381,7 +381,7 @@ void tdvdbfile::ReadRow(tdvrec& rec) {
     }
 }
 
-DbfStatus tdvdbfile::WriteRow(const tdvrec& rec) {
+Status tdvdbfile::WriteRow(const tdvrec& rec) {
     if (fields_.size() != std::size(kDvMap)) BindFields();
     trowwriter w(Table());
     w.Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod);
@@ -413,7 +413,7 @@ bool tdvdbfile::FindRow(std::string_view otdel, std::string_view pod, tdvrec& re
 
 void tdvdbfile::PutRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number) {
     if (!CheckOpen()) return;
-    DbfStatus st = BeginRow(Table(), !FindNumberedRow(OtdelKey(otdel), PodKey(pod), number));
+    Status st = BeginRow(Table(), !FindNumberedRow(OtdelKey(otdel), PodKey(pod), number));
     if (st.ok()) st = WriteRow(rec);
     if (!st.ok()) DbReport(W1251("dv "), st.message() + rec.otdel + "/" + rec.pod + IntToStrZ(rec.number, 3));
 }
@@ -448,7 +448,7 @@ void tcodbfile::ReadRow(tcorec& rec) {
     rec.shemal = FieldStr(t, fShemal_);
 }
 
-DbfStatus tcodbfile::WriteRow(const tcorec& rec) {
+Status tcodbfile::WriteRow(const tcorec& rec) {
     trowwriter w(Table());
     w.Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod).Int(fNumber_, rec.number).Int(fDv_, rec.dv);
     w.Int(fU_, rec.u).Int(fB_, rec.b).Float(fAr_, rec.ar).Str(fShemal_, rec.shemal);
@@ -464,7 +464,7 @@ bool tcodbfile::FindRow(std::string_view otdel, std::string_view pod, tcorec& re
 
 void tcodbfile::PutRow(std::string_view otdel, std::string_view pod, const tcorec& rec, int32_t number) {
     if (!CheckOpen()) return;
-    DbfStatus st = BeginRow(Table(), !FindNumberedRow(OtdelKey(otdel), PodKey(pod), number));
+    Status st = BeginRow(Table(), !FindNumberedRow(OtdelKey(otdel), PodKey(pod), number));
     if (st.ok()) st = WriteRow(rec);
     if (!st.ok()) DbReport(W1251("composite "), st.message());
 }
@@ -489,7 +489,7 @@ void todbfile::BindFields() {
 bool todbfile::FindOtdelRow(const std::string& key) {
     DbfTable& t = Table();
     if (t.IndexName().empty()) (void)t.SetIndex("OTDEL");
-    DbfResult<bool> found = t.FindKey({key});
+    Result<bool> found = t.FindKey({key});
     if (!found.ok()) {
         SetError(found.status());
         return false;
@@ -515,18 +515,18 @@ void todbfile::FindOtdel(std::string_view otdel, torec& rec) {
     rec.xa = FieldFloat(t, fXa_);
 }
 
-DbfStatus todbfile::AddOtdel(std::string_view otdel) {
+Status todbfile::AddOtdel(std::string_view otdel) {
     if (!CheckOpen()) return LastError();
     const std::string key = OtdelKey(otdel);
     if (FindOtdelRow(key)) return {};
-    DbfStatus st = Table().Append();
+    Status st = Table().Append();
     if (!st.ok()) return st;
     return trowwriter(Table()).Str(fOtdel_, key).Post();
 }
 
 void todbfile::PutOtdel(std::string_view otdel, const torec& rec) {
     if (!CheckOpen()) return;
-    DbfStatus st = BeginRow(Table(), !FindOtdelRow(OtdelKey(otdel)));
+    Status st = BeginRow(Table(), !FindOtdelRow(OtdelKey(otdel)));
     if (st.ok()) {
         trowwriter w(Table());
         w.Str(fOtdel_, rec.otdel).Int(fTu_, rec.tu).Int(fPo_, rec.po).Int(fVo_, rec.vo).Int(fSl_, rec.sl);
@@ -552,7 +552,7 @@ void ttudbfile::BindFields() {
 bool ttudbfile::FindUnit(int32_t tu) {
     DbfTable& t = Table();
     if (t.IndexName().empty()) (void)t.SetIndex("tu");
-    DbfResult<bool> found = t.FindKey({static_cast<double>(tu)});
+    Result<bool> found = t.FindKey({static_cast<double>(tu)});
     if (!found.ok()) {
         SetError(found.status());
         return false;
@@ -569,7 +569,7 @@ std::string ttudbfile::GetName(int32_t tu) {
 void ttudbfile::PutName(int32_t tu, std::string_view name) {
     if (!CheckOpen()) return;
     const bool found = FindUnit(tu);
-    DbfStatus st = BeginRow(Table(), !found);
+    Status st = BeginRow(Table(), !found);
     if (st.ok()) {
         trowwriter w(Table());
         if (!found) w.Int(fTu_, tu);
@@ -593,7 +593,7 @@ void tzedbfile::BindFields() {
 bool tzedbfile::FindZeml(int32_t zeml) {
     DbfTable& t = Table();
     if (!DbfSameName(t.IndexName(), "zeml")) (void)t.SetIndex("zeml");
-    DbfResult<bool> found = t.FindKey({static_cast<double>(zeml)});
+    Result<bool> found = t.FindKey({static_cast<double>(zeml)});
     if (!found.ok()) {
         SetError(found.status());
         return false;
@@ -611,9 +611,9 @@ bool tzedbfile::GetZeml(int32_t zeml, std::string& eknm, std::string& name) {
     return true;
 }
 
-DbfStatus tzedbfile::PutZeml(int32_t zeml, std::string_view eknm, std::string_view name) {
+Status tzedbfile::PutZeml(int32_t zeml, std::string_view eknm, std::string_view name) {
     if (!CheckOpen()) return LastError();
-    DbfStatus st = BeginRow(Table(), !FindZeml(zeml));
+    Status st = BeginRow(Table(), !FindZeml(zeml));
     if (!st.ok()) return st;
     return trowwriter(Table()).Int(fZeml_, zeml).Str(fEknm_, eknm).Str(fName_, name).Post();
 }
@@ -621,8 +621,8 @@ DbfStatus tzedbfile::PutZeml(int32_t zeml, std::string_view eknm, std::string_vi
 int32_t tzedbfile::ZemlOfEknm(std::string_view eknm, std::string_view name) {
     if (!CheckOpen()) return 0;
     DbfTable& t = Table();
-    DbfStatus st = t.SetIndex("eknm");
-    DbfResult<bool> found = false;
+    Status st = t.SetIndex("eknm");
+    Result<bool> found = false;
     if (st.ok()) {
         BindFields();
         found = t.FindKey({std::string(eknm)});

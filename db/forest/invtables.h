@@ -46,13 +46,13 @@ public:
                      int32_t& value);
     // Writes AREA := area (square metres) and XA := area / 10000, appending the row when
     // absent. The sub-compartment text always comes from a map. Not guarded.
-    [[nodiscard]] DbfStatus SetArea(std::string_view otdel, std::string_view pod, double area);
+    [[nodiscard]] Status SetArea(std::string_view otdel, std::string_view pod, double area);
     // AREA of the row (square metres); 0 when absent. The text always comes from a map.
     double GetArea(std::string_view otdel, std::string_view pod);
 
     // The current row into a record, and a record into the current row (in edit state).
     void ReadRow(tpodrec& rec);
-    DbfStatus WriteRow(const tpodrec& rec);
+    Status WriteRow(const tpodrec& rec);
 
     void BindFields() override;
     void CheckStructure() override;
@@ -87,7 +87,7 @@ protected:
     std::span<const tdefrec> FieldList() const override { return DvFieldList(); }
 
 private:
-    DbfStatus WriteRow(const tdvrec& rec);
+    Status WriteRow(const tdvrec& rec);
     std::vector<int> fields_;
 };
 
@@ -105,7 +105,7 @@ protected:
     std::span<const tdefrec> FieldList() const override { return CoFieldList(); }
 
 private:
-    DbfStatus WriteRow(const tcorec& rec);
+    Status WriteRow(const tcorec& rec);
     int fNumber_ = -1, fDv_ = -1, fU_ = -1, fB_ = -1, fAr_ = -1, fShemal_ = -1;
 };
 
@@ -117,7 +117,7 @@ public:
     // vt 0 when there is no row. When it cannot be opened the record is left alone.
     void FindOtdel(std::string_view otdel, torec& rec);
     // Appends a row for the compartment when there is none. Not guarded.
-    [[nodiscard]] DbfStatus AddOtdel(std::string_view otdel);
+    [[nodiscard]] Status AddOtdel(std::string_view otdel);
     void PutOtdel(std::string_view otdel, const torec& rec);
 
     void BindFields() override;
@@ -155,7 +155,7 @@ public:
     // The territory's EKATTE code and name; both empty when absent.
     bool GetZeml(int32_t zeml, std::string& eknm, std::string& name);
     // Writes the territory row of that number, appending it when absent. Not guarded.
-    [[nodiscard]] DbfStatus PutZeml(int32_t zeml, std::string_view eknm, std::string_view name);
+    [[nodiscard]] Status PutZeml(int32_t zeml, std::string_view eknm, std::string_view name);
     // The number of the territory with the EKATTE code; a code not yet listed is appended
     // under the largest number + 1, so a number is never given twice, even after a row was
     // deleted. 0 when the table cannot be opened or the row cannot be written (LastError).

@@ -97,7 +97,7 @@ void tpoimdbfile::BindFields() {
     fVtl_ = BindField(t, "VTL");
 }
 
-DbfStatus tpoimdbfile::WriteRow(const tpoimrec& rec, const std::string& otdelKey, const std::string& podKey) {
+Status tpoimdbfile::WriteRow(const tpoimrec& rec, const std::string& otdelKey, const std::string& podKey) {
     trowwriter w(Table());
     w.Str(fOtdel_, otdelKey).Str(fPod_, podKey).Float(fNomke_, static_cast<double>(rec.nomke));
     w.Str(fEkatte_, rec.ekatte).Float(fArea_, rec.area);
@@ -107,13 +107,13 @@ DbfStatus tpoimdbfile::WriteRow(const tpoimrec& rec, const std::string& otdelKey
 // The rows of the sub-compartment are compared with its keys (not with the texts as they
 // were given), so a compartment written "12" still matches its stored "   12" and the old
 // rows are replaced rather than kept beside the new ones.
-DbfStatus tpoimdbfile::PutParcels(std::string_view otdel, std::string_view pod, const tcollection& list) {
+Status tpoimdbfile::PutParcels(std::string_view otdel, std::string_view pod, const tcollection& list) {
     const std::string otdelKey = OtdelKey(otdel);
     const std::string podKey = PodKey(OemToAnsiStr(pod));
     if (!CheckOpen()) return LastError();
     DbfTable& t = Table();
     int32_t next = 0;
-    DbfStatus st;
+    Status st;
     if (FindKeyRow(otdelKey, podKey)) {
         for (; next < list.Count() && !t.Eof() && RowHasKey(otdelKey, podKey); ++next) {
             st = t.Edit();
@@ -208,7 +208,7 @@ bool tpicdbfile::FindPic(int32_t id, tpicrec& rec) {
     if (!CheckOpen()) return false;
     DbfTable& t = Table();
     if (!DbfSameName(t.IndexName(), "PIC_ID")) (void)t.SetIndex("PIC_ID");
-    DbfResult<bool> found = t.FindKey({static_cast<double>(id)});
+    Result<bool> found = t.FindKey({static_cast<double>(id)});
     if (found.ok() && found.value()) {
         ReadPic(rec);
         return true;
@@ -224,9 +224,9 @@ void tpicdbfile::PutPic(tpicrec& rec) {
     BindFields();
     // The name as its column keeps it: a longer one is stored cut to the width.
     if (fFile_ >= 0 && rec.filename.size() > t.Field(fFile_).width) rec.filename.resize(t.Field(fFile_).width);
-    DbfResult<bool> found = t.Locate({fFile_}, {rec.filename});
+    Result<bool> found = t.Locate({fFile_}, {rec.filename});
     const bool exists = found.ok() && found.value() && fFile_ >= 0;
-    DbfStatus st;
+    Status st;
     if (exists) {
         rec.pic_id = FieldInt(t, fId_);
         st = t.Edit();

@@ -52,7 +52,7 @@ public:
     // Makes the rows of the sub-compartment equal to the list: its rows are overwritten in
     // order, surplus rows deleted, missing ones appended. The sub-compartment text comes
     // from a map. Not guarded: the first failure is returned.
-    [[nodiscard]] DbfStatus PutParcels(std::string_view otdel, std::string_view pod, const tcollection& list);
+    [[nodiscard]] Status PutParcels(std::string_view otdel, std::string_view pod, const tcollection& list);
 
     void BindFields() override;
 
@@ -60,7 +60,7 @@ protected:
     std::span<const tdefrec> FieldList() const override { return PoimFieldList(); }
 
 private:
-    DbfStatus WriteRow(const tpoimrec& rec, const std::string& otdelKey, const std::string& podKey);
+    Status WriteRow(const tpoimrec& rec, const std::string& otdelKey, const std::string& podKey);
     int fNomke_ = -1, fEkatte_ = -1, fArea_ = -1, fVsk_ = -1, fVsl_ = -1, fVtk_ = -1, fVtl_ = -1;
 };
 

@@ -93,7 +93,7 @@ bool tprojectsdbfile::LocateProject(std::string_view gs, const std::string& uppe
     auto stored = [&](std::string_view text, int field) {
         return std::string(text.substr(0, Table().Field(field).width));
     };
-    DbfResult<bool> found = Table().Locate({fGs_, fPath_}, {stored(gs, fGs_), stored(upperPath, fPath_)});
+    Result<bool> found = Table().Locate({fGs_, fPath_}, {stored(gs, fGs_), stored(upperPath, fPath_)});
     if (!found.ok()) SetError(found.status());
     return found.ok() && found.value();
 }
@@ -113,7 +113,7 @@ void tprojectsdbfile::ReadRow(tproject& rec) {
     rec.cs = FieldInt(t, fCs_);
 }
 
-DbfStatus tprojectsdbfile::WriteRow(const tproject& rec) {
+Status tprojectsdbfile::WriteRow(const tproject& rec) {
     DbfTable& t = Table();
     trowwriter w(t);
     w.Int(fProjid_, rec.projid).Str(fGs_, rec.gs).Int(fGod_, rec.god).Str(fFirma_, rec.firma);
@@ -152,7 +152,7 @@ void tprojectsdbfile::PutProject(std::string_view gs, std::string_view path, tpr
     if (!CheckOpen()) return;
     const std::string upperPath = AnsiUpperCase(path);
     const bool found = LocateProject(gs, upperPath);
-    DbfStatus st;
+    Status st;
     if (found) {
         rec.projid = FieldInt(Table(), fProjid_);
         st = Table().Edit();
@@ -213,7 +213,7 @@ bool tcadlocdbfile::ListByProject(int32_t projid, std::unique_ptr<tcollection>& 
     DbfTable& t = Table();
     if (!t.SetIndex(TagNames()[0]).ok()) return false;
     BindFields();
-    DbfResult<bool> found = t.FindKey({static_cast<double>(projid)});
+    Result<bool> found = t.FindKey({static_cast<double>(projid)});
     if (!found.ok() || !found.value()) return false;
     list = std::make_unique<tcollection>(2, 2);
     for (; !t.Eof() && t.HasRecord() && FieldInt(t, fProjid_) == projid; t.Next()) {
@@ -228,7 +228,7 @@ bool tcadlocdbfile::ListByProject(int32_t projid, std::unique_ptr<tcollection>& 
 bool tcadlocdbfile::LocatePair(int32_t projid, std::string_view eknm) {
     BindFields();
     if (fProjid_ < 0 || fEknm_ < 0) return false;
-    DbfResult<bool> found = Table().Locate({fProjid_, fEknm_}, {static_cast<double>(projid), std::string(eknm)});
+    Result<bool> found = Table().Locate({fProjid_, fEknm_}, {static_cast<double>(projid), std::string(eknm)});
     if (!found.ok()) SetError(found.status());
     return found.ok() && found.value();
 }
@@ -244,7 +244,7 @@ bool tcadlocdbfile::FindCadloc(int32_t projid, std::string_view eknm, tcadloc& r
 
 void tcadlocdbfile::PutCadloc(int32_t projid, std::string_view eknm, const tcadloc& rec) {
     if (!CheckOpen()) return;
-    DbfStatus st = BeginRow(Table(), !LocatePair(projid, eknm));
+    Status st = BeginRow(Table(), !LocatePair(projid, eknm));
     if (st.ok()) {
         trowwriter w(Table());
         w.Int(fProjid_, rec.projid).Str(fEknm_, rec.eknm).Set(fVisible_, rec.visible).Str(fSource_, rec.source);

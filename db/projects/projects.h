@@ -73,7 +73,7 @@ public:
 private:
     bool LocateProject(std::string_view gs, const std::string& upperPath);
     void ReadRow(tproject& rec);
-    DbfStatus WriteRow(const tproject& rec);
+    Status WriteRow(const tproject& rec);
     int fProjid_ = -1, fGs_ = -1, fGod_ = -1, fFirma_ = -1, fPath_ = -1, fStatus_ = -1, fTestdate_ = -1, fApprin_ = -1,
         fZemdata_ = -1, fGsime_ = -1, fCs_ = -1;
 };

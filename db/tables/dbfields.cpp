@@ -67,13 +67,13 @@ trowwriter& trowwriter::Set(int field, const DbfValue& value) {
     return *this;
 }
 
-DbfStatus trowwriter::Post() {
+Status trowwriter::Post() {
     if (status_.ok()) status_ = table_.Post();
     if (!status_.ok()) table_.Cancel();
     return status_;
 }
 
-DbfStatus BeginRow(DbfTable& table, bool append) {
+Status BeginRow(DbfTable& table, bool append) {
     return append ? table.Append() : table.Edit();
 }
 

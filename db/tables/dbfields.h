@@ -48,16 +48,16 @@ public:
     trowwriter& Str(int field, std::string_view value) { return Set(field, std::string(value)); }
 
     // Posts the row when every value was set; otherwise, or when the post fails, cancels it.
-    DbfStatus Post();
-    const DbfStatus& Status() const { return status_; }
+    Status Post();
+    const Status& status() const { return status_; }
 
 private:
     DbfTable& table_;
-    DbfStatus status_;
+    Status status_;
 };
 
 // Starts writing a row: Edit of the current row, or Append of a new one. The status of a
 // refused edit.
-DbfStatus BeginRow(DbfTable& table, bool append);
+Status BeginRow(DbfTable& table, bool append);
 
 } // namespace qm

@@ -68,7 +68,7 @@ void CreateDbfTable(const std::string& folder, const std::string& tableName, std
     defs.reserve(fields.size());
     for (const tdefrec& f : fields)
         defs.push_back(DbfFieldOf(f));
-    DbfStatus st = DbfCreateTable(path, defs, kDbfBulgarianDriver);
+    Status st = DbfCreateTable(path, defs, kDbfBulgarianDriver);
     if (!st.ok()) DbReport("", st.message());
 }
 
@@ -172,7 +172,7 @@ bool tdbfile::TryOpen() {
     bool indexFlagCleared = false;
     bool recreated = false;
     for (;;) {
-        DbfStatus st = table_->Open(DbfPathGuess());
+        Status st = table_->Open(DbfPathGuess());
         if (st.ok()) {
             lastError_ = {};
             return true;
@@ -221,7 +221,7 @@ void tdbfile::DeleteFiles() {
 void tdbfile::RegenIndexes() {
     if (!CheckOpen()) return;
     const std::string active = table_->IndexName();
-    DbfStatus st = table_->File()->Reload();
+    Status st = table_->File()->Reload();
     if (!st.ok()) SetError(st);
     for (size_t i = 0; i < tagNames_.size(); ++i)
         if (!table_->SetIndex(tagNames_[i]).ok()) (void)table_->AddIndex(tagNames_[i], indexExpressions_[i]);
@@ -259,7 +259,7 @@ void tdbfile::FixLanguageDriver() {
     const std::string path = DbfPathGuess();
     table_->Close();
     RemoveTableFile(tableName_ + ".MDX");
-    DbfStatus st = DbfSetHeaderByte(path, 29, kDbfBulgarianDriver);
+    Status st = DbfSetHeaderByte(path, 29, kDbfBulgarianDriver);
     if (!st.ok()) SetError(st);
 }
 
@@ -268,7 +268,7 @@ void tdbfile::FixLanguageDriver() {
 // Creates a new table under a name no other file has, in the table's folder, with the
 // current field list (through CreateFile), and appends every row of the original to it.
 // The copy is checked: it must hold as many rows as the original has.
-DbfStatus tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string& tempPath) {
+Status tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string& tempPath) {
     const std::string shortName = bareName_.substr(0, 5);
     std::random_device random;
     std::string tempBase;
@@ -290,7 +290,7 @@ DbfStatus tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string&
     tempPath = temp->string();
 
     DbfTable source, dest;
-    DbfStatus st = source.Open(originalPath, DbfOpenMode::ReadOnly);
+    Status st = source.Open(originalPath, DbfOpenMode::ReadOnly);
     if (st.code() == kDbfErrMissingIndex) {
         ClearProductionIndexFlag(originalPath);
         st = source.Open(originalPath, DbfOpenMode::ReadOnly);
@@ -298,7 +298,7 @@ DbfStatus tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string&
     if (!st.ok()) return st;
     st = dest.Open(*temp);
     if (!st.ok()) return st;
-    DbfResult<uint32_t> moved = DbfBatchAppend(source, dest);
+    Result<uint32_t> moved = DbfBatchAppend(source, dest);
     if (!moved.ok()) return moved.status();
     if (moved.value() != source.LiveCount() || dest.LiveCount() != source.LiveCount())
         return DbfError(kDbfErrIo, "Таблица " + fileName_ + ": преносът даде " + std::to_string(dest.LiveCount()) +
@@ -318,7 +318,7 @@ bool tdbfile::Restructure() {
         return false;
     }
     std::string tempPath;
-    DbfStatus st = CopyIntoNewFile(original->string(), tempPath);
+    Status st = CopyIntoNewFile(original->string(), tempPath);
     if (st.ok()) {
         // The old index file describes the old rows.
         if (auto mdx = FindCompanion(*original, ".mdx")) {

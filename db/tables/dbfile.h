@@ -126,15 +126,15 @@ public:
     const std::vector<std::string>& TagNames() const { return tagNames_; }
     const std::vector<std::string>& LegacyIndexFiles() const { return legacyIndexFiles_; }
     bool Opened() const { return opened_; }
-    const DbfStatus& LastError() const { return lastError_; }
+    const Status& LastError() const { return lastError_; }
 
 protected:
     // Records a failure for LastError().
-    void SetError(DbfStatus status) { lastError_ = std::move(status); }
+    void SetError(Status status) { lastError_ = std::move(status); }
 
 private:
     std::string DbfPathGuess() const;
-    DbfStatus CopyIntoNewFile(const std::string& originalPath, std::string& tempPath);
+    Status CopyIntoNewFile(const std::string& originalPath, std::string& tempPath);
 
     std::unique_ptr<DbfTable> table_;
     std::string fileName_;
@@ -145,7 +145,7 @@ private:
     std::vector<std::string> tagNames_;
     std::vector<std::string> legacyIndexFiles_;
     bool opened_ = false;
-    DbfStatus lastError_;
+    Status lastError_;
 };
 
 } // namespace qm

@@ -11,7 +11,7 @@ namespace qm {
 namespace {
 
 // The areas are written unguarded by the table object: a failure is shown here.
-void Report(const DbfStatus& st) {
+void Report(const Status& st) {
     if (!st.ok()) DbReport("pod ", st.message());
 }
 

@@ -34,7 +34,7 @@ bool ReadLookupRows(const std::string& table, std::string_view numberColumn, std
         return false;
     }
     DbfTable t;
-    if (DbfStatus st = t.Open(*path, DbfOpenMode::ReadOnly); !st.ok()) {
+    if (Status st = t.Open(*path, DbfOpenMode::ReadOnly); !st.ok()) {
         error = st.message();
         return false;
     }

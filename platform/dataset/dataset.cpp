@@ -81,10 +81,10 @@ tdataset::~tdataset() {
 
 // ---- opening ---------------------------------------------------------------------------
 
-DbfStatus tdataset::Open() {
+Status tdataset::Open() {
     if (Active()) return {};
     std::vector<ColumnInfo> columns;
-    DbfStatus st = DoOpen(columns);
+    Status st = DoOpen(columns);
     if (!st.ok()) return st;
 
     for (auto& f : fields_)
@@ -146,11 +146,11 @@ void tdataset::Close() {
     Notify(tdatasetevent::ActiveChanged);
 }
 
-DbfStatus tdataset::Refresh() {
+Status tdataset::Refresh() {
     if (!Active()) return {};
     if (!LeaveEdit(false)) return lastError_;
     const std::optional<RowId> keep = CurrentRow();
-    DbfStatus st = DoRefresh();
+    Status st = DoRefresh();
     TouchCache();
     rowsValid_ = false;
     Rebuild(keep);
@@ -245,7 +245,7 @@ std::optional<tdataset::RowId> tdataset::CurrentRow() {
     return rows_[static_cast<size_t>(cur_)];
 }
 
-DbfResult<DbfValue> tdataset::ReadField(const tfield& field) {
+Result<DbfValue> tdataset::ReadField(const tfield& field) {
     if (!Active()) return DbfValue{};
     const std::optional<RowId> row = ActiveRow();
     if (!row) return DbfValue{};
@@ -318,7 +318,7 @@ void tdataset::ComputeCalcValues(RowId row, std::vector<DbfValue>& values) {
     if (OnCalcFields) OnCalcFields(*this);
 }
 
-DbfStatus tdataset::WriteField(tfield& field, const DbfValue& value) {
+Status tdataset::WriteField(tfield& field, const DbfValue& value) {
     const std::string who = "Поле " + Win1251ToUtf8(field.name_) + ": ";
     if (field.kind_ == tfieldkind::Calculated && calcTarget_ && ActiveRow() == calcRow_) {
         (*calcTarget_)[static_cast<size_t>(field.index_)] = value;
@@ -329,7 +329,7 @@ DbfStatus tdataset::WriteField(tfield& field, const DbfValue& value) {
         return DbfError(kDbfErrState, who + Win1251ToUtf8(name_) + " не е в режим на редакция");
     if (field.readOnly_) return DbfError(kDbfErrReadOnly, who + "полето е само за четене");
     if (field.column_ < 0) return DbfError(kDbfErrField, who + "няма такава колона");
-    DbfStatus st = DoSetColumn(field.column_, value);
+    Status st = DoSetColumn(field.column_, value);
     if (!st.ok()) return st;
     modified_ = true;
     TouchCache();
@@ -408,7 +408,7 @@ bool tdataset::Passes(RowId row) {
         for (size_t i = 0; i < appliedKey_.size(); ++i) {
             const int column = i < detailColumns_.size() ? detailColumns_[i] : -1;
             if (column < 0) return false;
-            DbfResult<DbfValue> v = ReadColumn(row, column);
+            Result<DbfValue> v = ReadColumn(row, column);
             if (!v.ok() || !SameDataValues(v.value(), appliedKey_[i])) return false;
         }
     }
@@ -520,28 +520,28 @@ void tdataset::SetCursor(int index, bool eof) {
 
 // ---- navigation ------------------------------------------------------------------------
 
-DbfStatus tdataset::UpdateRecord() {
+Status tdataset::UpdateRecord() {
     updateRefused_ = {};
     const std::vector<tdatasetobserver*> observers = observers_;
     for (tdatasetobserver* o : observers)
         if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
             o->DataSetEvent(*this, tdatasetevent::UpdateRecord, nullptr);
-    return std::exchange(updateRefused_, DbfStatus{});
+    return std::exchange(updateRefused_, Status{});
 }
 
-void tdataset::RefuseUpdate(DbfStatus status) {
+void tdataset::RefuseUpdate(Status status) {
     if (updateRefused_.ok()) updateRefused_ = std::move(status);
 }
 
 bool tdataset::LeaveEdit(bool atEnd) {
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return true;
     // A text the user typed and a field refused is neither dropped nor left out of a post.
-    const DbfStatus refused = UpdateRecord();
+    const Status refused = UpdateRecord();
     if (refused.ok() && !modified_) {
         Cancel();
         return true;
     }
-    DbfStatus st = refused.ok() ? Post() : refused;
+    Status st = refused.ok() ? Post() : refused;
     if (st.ok()) return true;
     lastError_ = st;
     DbReport(Utf8ToWin1251("Грешка " + Win1251ToUtf8(name_) + ": "), st.message());
@@ -692,13 +692,13 @@ bool tdataset::CanModify() const {
     return Active() && SourceCanModify();
 }
 
-DbfStatus tdataset::Edit() {
+Status tdataset::Edit() {
     if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(name_) + ": наборът данни не е отворен");
     if (state_ == tdatasetstate::Edit || state_ == tdatasetstate::Insert) return {};
     if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(name_) + ": наборът данни е само за четене");
     const std::optional<RowId> row = CurrentRow();
     if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(name_) + ": няма текущ запис");
-    DbfStatus st = DoEdit(*row);
+    Status st = DoEdit(*row);
     if (!st.ok()) return st;
     editRow_ = *row;
     state_ = tdatasetstate::Edit;
@@ -708,12 +708,12 @@ DbfStatus tdataset::Edit() {
     return {};
 }
 
-DbfStatus tdataset::Append() {
+Status tdataset::Append() {
     if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(name_) + ": наборът данни не е отворен");
     if (!LeaveEdit(true)) return lastError_;
     if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(name_) + ": наборът данни е само за четене");
     EnsureRows(); // the master key of this moment
-    DbfStatus st = DoAppend();
+    Status st = DoAppend();
     if (!st.ok()) return st;
     state_ = tdatasetstate::Insert;
     modified_ = false;
@@ -726,15 +726,15 @@ DbfStatus tdataset::Append() {
     return {};
 }
 
-DbfStatus tdataset::Post() {
+Status tdataset::Post() {
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
-    DbfStatus refused = UpdateRecord();
+    Status refused = UpdateRecord();
     if (!refused.ok()) return refused;
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return {};
     const uint64_t before = SourceVersion();
     // The row edited, wherever the cursor stands now.
     const std::optional<RowId> replaced = state_ == tdatasetstate::Edit ? editRow_ : std::nullopt;
-    DbfResult<RowId> posted = DoPost();
+    Result<RowId> posted = DoPost();
     if (!posted.ok()) return posted.status();
     state_ = tdatasetstate::Browse;
     modified_ = false;
@@ -754,7 +754,7 @@ void tdataset::Cancel() {
     Notify(tdatasetevent::RecordChanged);
 }
 
-DbfStatus tdataset::Delete() {
+Status tdataset::Delete() {
     if (state_ == tdatasetstate::Insert) {
         Cancel();
         return {};
@@ -765,7 +765,7 @@ DbfStatus tdataset::Delete() {
     const std::optional<RowId> row = CurrentRow();
     if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(name_) + ": няма текущ запис");
     const uint64_t before = SourceVersion();
-    DbfStatus st = DoDelete(*row);
+    Status st = DoDelete(*row);
     if (!st.ok()) return st;
     AfterWrite(std::nullopt, *row, before);
     Notify(tdatasetevent::DataSetChanged);
@@ -774,7 +774,7 @@ DbfStatus tdataset::Delete() {
 
 // ---- filters ---------------------------------------------------------------------------
 
-DbfStatus tdataset::BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const {
+Status tdataset::BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const {
     bound.clear();
     for (const std::string& name : expr.FieldNames()) {
         const tfield* f = FindField(name);
@@ -786,14 +786,14 @@ DbfStatus tdataset::BindFilter(const tfilterexpr& expr, std::vector<const tfield
     return {};
 }
 
-DbfStatus tdataset::SetFilter(std::string_view expression) {
+Status tdataset::SetFilter(std::string_view expression) {
     std::unique_ptr<tfilterexpr> parsed;
     std::vector<const tfield*> bound;
     bool blank = expression.find_first_not_of(' ') == std::string_view::npos;
     if (!blank) {
-        DbfResult<std::unique_ptr<tfilterexpr>> p = tfilterexpr::Parse(expression);
+        Result<std::unique_ptr<tfilterexpr>> p = tfilterexpr::Parse(expression);
         if (!p.ok()) return DbfPrefixed(Win1251ToUtf8(name_) + ": ", p.status());
-        DbfStatus st = BindFilter(*p.value(), bound, Active());
+        Status st = BindFilter(*p.value(), bound, Active());
         if (!st.ok()) return st;
         parsed = std::move(p.value());
     }
@@ -941,23 +941,23 @@ bool tdataset::ApplyKeyRange(const std::vector<int>&, const std::vector<DbfValue
     return false;
 }
 
-DbfStatus tdataset::DoEdit(RowId) {
+Status tdataset::DoEdit(RowId) {
     return DbfError(kDbfErrReadOnly, Win1251ToUtf8(name_) + ": наборът данни е само за четене");
 }
 
-DbfStatus tdataset::DoAppend() {
+Status tdataset::DoAppend() {
     return DoEdit(0);
 }
 
-DbfStatus tdataset::DoSetColumn(int, const DbfValue&) {
+Status tdataset::DoSetColumn(int, const DbfValue&) {
     return DoEdit(0);
 }
 
-DbfResult<tdataset::RowId> tdataset::DoPost() {
+Result<tdataset::RowId> tdataset::DoPost() {
     return DoEdit(0);
 }
 
-DbfStatus tdataset::DoDelete(RowId) {
+Status tdataset::DoDelete(RowId) {
     return DoEdit(0);
 }
 

@@ -94,14 +94,14 @@ public:
     // Opens the source, binds the fields to its columns (making a field for every column
     // that has none; fields keep their settings across openings) and moves to the first
     // row. Opening an open dataset does nothing.
-    DbfStatus Open();
+    Status Open();
     // Cancels an edit and closes; the fields stay (reading none).
     void Close();
     bool Active() const { return state_ != tdatasetstate::Inactive; }
     tdatasetstate State() const { return state_; }
     // Reads the source again (a table picks up changes of other processes; a query runs
     // again), keeping the current row where it can. Posts a pending edit first.
-    DbfStatus Refresh();
+    Status Refresh();
 
     // ---- fields ----
     // Data fields in column order (as made by the first opening, or defined before it),
@@ -155,33 +155,33 @@ public:
     // ---- editing ----
     bool CanModify() const;
     // Copies the current row into the edit buffer. Editing an edited row does nothing.
-    DbfStatus Edit();
+    Status Edit();
     // Starts a new, blank row (posted at the end of the source).
-    DbfStatus Append();
+    Status Append();
     // Writes the buffer, after the bound controls have put what the user typed into the
     // fields (UpdateRecord, sent even while controls are disabled). The cursor then stands
     // on the row posted (or, when the row is not visible, where it would stand). When a
     // control could not put its text into its field, nothing is written and the row stays
     // in edit.
-    DbfStatus Post();
+    Status Post();
     // For bound controls during UpdateRecord: what the user typed cannot go into its field.
     // The post under way fails with this status (the first one given).
-    void RefuseUpdate(DbfStatus status);
+    void RefuseUpdate(Status status);
     // Drops the buffer.
     void Cancel();
     // Deletes the current row (cancels a new one) and moves to the next row, or to the
     // last when it was the last.
-    DbfStatus Delete();
+    Status Delete();
     // Whether a field was set since Edit or Append.
     bool Modified() const { return modified_; }
     // The failure of the last move that had to post and could not.
-    const DbfStatus& LastError() const { return lastError_; }
+    const Status& LastError() const { return lastError_; }
 
     // ---- filters ----
     // Sets the filter expression; an empty text is no expression. A text that does not
     // parse, or names a field the dataset does not have (when it is open), is an error
     // and leaves the filter as it was.
-    DbfStatus SetFilter(std::string_view expression);
+    Status SetFilter(std::string_view expression);
     const std::string& Filter() const { return filterText_; }
     // Switches the expression and the callback on or off; the cursor goes to the first row.
     void SetFiltered(bool filtered);
@@ -239,10 +239,10 @@ protected:
 
     // ---- what a source implements ----
     // Opens the source and lists its columns.
-    virtual DbfStatus DoOpen(std::vector<ColumnInfo>& columns) = 0;
+    virtual Status DoOpen(std::vector<ColumnInfo>& columns) = 0;
     virtual void DoClose() = 0;
     // Reads the source again.
-    virtual DbfStatus DoRefresh() = 0;
+    virtual Status DoRefresh() = 0;
     // Changes whenever the source's rows change.
     virtual uint64_t SourceVersion() const = 0;
     // The candidate rows in order (range applied, deleted rows left out).
@@ -252,20 +252,20 @@ protected:
     // Whether row a comes before row b in the source's order (b need not be visible).
     virtual bool RowBefore(RowId a, RowId b) const = 0;
     // A column of a row, or of the edit buffer for kEditRow.
-    virtual DbfResult<DbfValue> ReadColumn(RowId row, int column) const = 0;
+    virtual Result<DbfValue> ReadColumn(RowId row, int column) const = 0;
     // The stored text of a column (for values that cannot be read).
     virtual std::string RawColumnText(RowId row, int column) const = 0;
     // Takes a master key over the columns as a range; false when the source cannot, and
     // the dataset then compares the values itself. An empty key list removes the range.
     virtual bool ApplyKeyRange(const std::vector<int>& columns, const std::vector<DbfValue>& key);
     virtual bool SourceCanModify() const { return false; }
-    virtual DbfStatus DoEdit(RowId row);
-    virtual DbfStatus DoAppend();
-    virtual DbfStatus DoSetColumn(int column, const DbfValue& value);
+    virtual Status DoEdit(RowId row);
+    virtual Status DoAppend();
+    virtual Status DoSetColumn(int column, const DbfValue& value);
     // Writes the buffer and gives the row written.
-    virtual DbfResult<RowId> DoPost();
+    virtual Result<RowId> DoPost();
     virtual void DoCancel() {}
-    virtual DbfStatus DoDelete(RowId row);
+    virtual Status DoDelete(RowId row);
 
     // For sources: the visible rows must be worked out again (an index or range changed).
     // keepRow keeps the current row; otherwise the cursor goes to the first row.
@@ -300,14 +300,14 @@ private:
 
     // The row field reads go to; none when there is none.
     std::optional<RowId> ActiveRow();
-    DbfResult<DbfValue> ReadField(const tfield& field);
+    Result<DbfValue> ReadField(const tfield& field);
     std::string RawFieldText(const tfield& field);
-    DbfStatus WriteField(tfield& field, const DbfValue& value);
+    Status WriteField(tfield& field, const DbfValue& value);
     const std::vector<DbfValue>& CalcValues(RowId row);
     void ComputeCalcValues(RowId row, std::vector<DbfValue>& values);
 
     // Asks the bound controls to write what the user typed; the refusal of one of them.
-    DbfStatus UpdateRecord();
+    Status UpdateRecord();
     void EnsureRows();
     // Works out the visible rows; keep names the row to stand on (or where it would stand).
     void Rebuild(std::optional<RowId> keep);
@@ -320,7 +320,7 @@ private:
     void AfterWrite(std::optional<RowId> written, std::optional<RowId> removed, uint64_t versionBefore);
     void ResolveDetailColumns();
     // strict: an unknown field name is an error; otherwise it reads as none.
-    DbfStatus BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const;
+    Status BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const;
     // Calculated values of every dataset may change with any change anywhere (lookups,
     // handlers that read other datasets): one generation for all.
     static void TouchCache() { ++generation_; }
@@ -345,8 +345,8 @@ private:
     // is edited, when another handle changes the rows).
     std::optional<RowId> editRow_;
     bool modified_ = false;
-    DbfStatus lastError_;
-    DbfStatus updateRefused_;
+    Status lastError_;
+    Status updateRefused_;
 
     // Reads: the row peeked at, the calculated values being filled, and those of rows
     // already read (until the next change).

@@ -49,7 +49,7 @@ bool tdatasetaccess::GetValue(int32_t field, FieldValue& value, std::string& err
         error = W1251("Няма поле ") + std::to_string(field);
         return false;
     }
-    DbfResult<DbfValue> v = f->GetValue();
+    Result<DbfValue> v = f->GetValue();
     if (!v.ok()) {
         error = v.status().message();
         return false;
@@ -81,7 +81,7 @@ bool tdatasetaccess::SetValue(int32_t field, const FieldValue& value, std::strin
     }
     DbfValue v;
     if (const auto* s = std::get_if<std::string>(&value)) {
-        DbfResult<DbfValue> parsed = f->DataType() == ftString ? DbfResult<DbfValue>(DbfValue{*s}) : f->ParseText(*s);
+        Result<DbfValue> parsed = f->DataType() == ftString ? Result<DbfValue>(DbfValue{*s}) : f->ParseText(*s);
         if (!parsed.ok()) {
             error = parsed.status().message();
             return false;
@@ -94,19 +94,19 @@ bool tdatasetaccess::SetValue(int32_t field, const FieldValue& value, std::strin
     } else if (const auto* b = std::get_if<bool>(&value)) {
         v = *b;
     }
-    DbfStatus st = f->SetValue(v);
+    Status st = f->SetValue(v);
     if (!st.ok()) error = st.message();
     return st.ok();
 }
 
 bool tdatasetaccess::Edit(std::string& error) {
-    DbfStatus st = ds_.Edit();
+    Status st = ds_.Edit();
     if (!st.ok()) error = st.message();
     return st.ok();
 }
 
 bool tdatasetaccess::Post(std::string& error) {
-    DbfStatus st = ds_.Post();
+    Status st = ds_.Post();
     if (!st.ok()) error = st.message();
     return st.ok();
 }
@@ -118,7 +118,7 @@ void tdatasetaccess::Cancel() {
 bool tdatasetaccess::FindKey(int64_t key, std::string& error) {
     auto* table = dynamic_cast<ttable*>(&ds_);
     if (!table) return false;
-    DbfResult<bool> found = table->FindKey({static_cast<double>(key)});
+    Result<bool> found = table->FindKey({static_cast<double>(key)});
     if (!found.ok()) {
         error = found.status().message();
         return false;

@@ -166,12 +166,12 @@ tfieldalign tfield::Alignment() const {
     return IsNumericType(type_) ? tfieldalign::Right : tfieldalign::Left;
 }
 
-DbfResult<DbfValue> tfield::GetValue() const {
+Result<DbfValue> tfield::GetValue() const {
     return owner_->ReadField(*this);
 }
 
 DbfValue tfield::Value() const {
-    DbfResult<DbfValue> v = GetValue();
+    Result<DbfValue> v = GetValue();
     return v.ok() ? v.value() : DbfValue{};
 }
 
@@ -180,7 +180,7 @@ bool tfield::IsNull() const {
 }
 
 std::string tfield::AsString() const {
-    DbfResult<DbfValue> v = GetValue();
+    Result<DbfValue> v = GetValue();
     if (!v.ok()) return owner_->RawFieldText(*this);
     return TextOf(v.value());
 }
@@ -234,20 +234,20 @@ std::string tfield::FormatValue(const DbfValue& value) const {
 }
 
 std::string tfield::DisplayText() const {
-    DbfResult<DbfValue> v = GetValue();
+    Result<DbfValue> v = GetValue();
     std::string text = v.ok() ? FormatValue(v.value()) : owner_->RawFieldText(*this);
     if (OnGetText) OnGetText(*this, text, true);
     return text;
 }
 
 std::string tfield::Text() const {
-    DbfResult<DbfValue> v = GetValue();
+    Result<DbfValue> v = GetValue();
     std::string text = v.ok() ? FormatValue(v.value()) : owner_->RawFieldText(*this);
     if (OnGetText) OnGetText(*this, text, false);
     return text;
 }
 
-DbfResult<DbfValue> tfield::ParseText(std::string_view text) const {
+Result<DbfValue> tfield::ParseText(std::string_view text) const {
     const std::string_view trimmed = TrimBlanks(text);
     if (type_ == ftString || type_ == ftUnknown) {
         if (trimmed.empty()) return DbfValue{};
@@ -276,17 +276,17 @@ DbfResult<DbfValue> tfield::ParseText(std::string_view text) const {
     return DbfError(kDbfErrField, "Полето " + Win1251ToUtf8(name_) + " не приема текст");
 }
 
-DbfStatus tfield::SetValue(const DbfValue& value) {
+Status tfield::SetValue(const DbfValue& value) {
     return owner_->WriteField(*this, value);
 }
 
-DbfStatus tfield::SetAsString(std::string_view text) {
-    DbfResult<DbfValue> v = ParseText(text);
+Status tfield::SetAsString(std::string_view text) {
+    Result<DbfValue> v = ParseText(text);
     if (!v.ok()) return DbfPrefixed("Поле " + Win1251ToUtf8(name_) + ": ", v.status());
     return SetValue(v.value());
 }
 
-DbfStatus tfield::SetText(std::string_view text) {
+Status tfield::SetText(std::string_view text) {
     if (OnSetText) return OnSetText(*this, text);
     return SetAsString(text);
 }

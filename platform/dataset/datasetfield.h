@@ -39,7 +39,7 @@ public:
     // displayText is true for grids and labels, false for the text put into an edit box.
     using GetTextHandler = std::function<void(const tfield& sender, std::string& text, bool displayText)>;
     // Turns an entered text into the stored value (usually through sender.SetValue).
-    using SetTextHandler = std::function<DbfStatus(tfield& sender, std::string_view text)>;
+    using SetTextHandler = std::function<Status(tfield& sender, std::string_view text)>;
 
     tfield(tdataset& owner, std::string name, tfieldkind kind, TFieldType type, int size);
     tfield(const tfield&) = delete;
@@ -90,7 +90,7 @@ public:
 
     // Reading the active row.
     // The value; an error when the stored bytes cannot be read as the column's type.
-    DbfResult<DbfValue> GetValue() const;
+    Result<DbfValue> GetValue() const;
     // The value, none when it cannot be read.
     DbfValue Value() const;
     bool IsNull() const;
@@ -114,23 +114,23 @@ public:
     // Writing the row being edited (or, inside OnCalcFields, a calculated field of the
     // row being calculated). Fails when the dataset is not editing, the field is read-only
     // or a lookup field, or the value does not fit the column.
-    DbfStatus SetValue(const DbfValue& value);
+    Status SetValue(const DbfValue& value);
     // Texts are converted to the field's type: numbers with "." or the user's decimal
     // separator, dates as dd.mm.yyyy (with the user's date separator) or YYYYMMDD, truths
     // as T/F/Y/N; a blank text stores none. A text that does not convert is an error.
-    DbfStatus SetAsString(std::string_view text);
-    DbfStatus SetAsInteger(int64_t value) { return SetValue(static_cast<double>(value)); }
-    DbfStatus SetAsFloat(double value) { return SetValue(value); }
-    DbfStatus SetAsBoolean(bool value) { return SetValue(value); }
-    DbfStatus SetAsDate(const DbfDate& value) { return SetValue(value); }
+    Status SetAsString(std::string_view text);
+    Status SetAsInteger(int64_t value) { return SetValue(static_cast<double>(value)); }
+    Status SetAsFloat(double value) { return SetValue(value); }
+    Status SetAsBoolean(bool value) { return SetValue(value); }
+    Status SetAsDate(const DbfDate& value) { return SetValue(value); }
     // An entered text: OnSetText when set, else SetAsString.
-    DbfStatus SetText(std::string_view text);
-    DbfStatus Clear() { return SetValue(DbfValue{}); }
+    Status SetText(std::string_view text);
+    Status Clear() { return SetValue(DbfValue{}); }
 
     // The default display text of a value of this field's type.
     std::string FormatValue(const DbfValue& value) const;
     // A text converted to a value of this field's type (see SetAsString).
-    DbfResult<DbfValue> ParseText(std::string_view text) const;
+    Result<DbfValue> ParseText(std::string_view text) const;
 
 private:
     friend class tdataset;

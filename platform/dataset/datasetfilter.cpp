@@ -67,7 +67,7 @@ class Parser {
 public:
     Parser(std::string_view text, std::vector<std::string>& names) : text_(text), names_(names) {}
 
-    DbfResult<std::unique_ptr<Node>> Run() {
+    Result<std::unique_ptr<Node>> Run() {
         if (!Advance()) return error_;
         std::unique_ptr<Node> root = Expression();
         if (!root) return error_;
@@ -76,7 +76,7 @@ public:
     }
 
 private:
-    DbfStatus Fail(std::string_view what) {
+    Status Fail(std::string_view what) {
         if (error_.ok())
             error_ = DbfError(kDbfErrValue, "Филтър \"" + Win1251ToUtf8(text_) + "\": " + std::string(what) +
                                                 " (знак " + std::to_string(tok_.at + 1) + ")");
@@ -310,7 +310,7 @@ private:
     size_t pos_ = 0;
     Token tok_;
     bool quotedName_ = false; // the current name token was quoted
-    DbfStatus error_;
+    Status error_;
 };
 
 DbfValue OperandValue(const Node& n, const std::function<DbfValue(size_t)>& field) {
@@ -364,10 +364,10 @@ bool Eval(const Node& n, const std::function<DbfValue(size_t)>& field) {
 tfilterexpr::tfilterexpr() = default;
 tfilterexpr::~tfilterexpr() = default;
 
-DbfResult<std::unique_ptr<tfilterexpr>> tfilterexpr::Parse(std::string_view text) {
+Result<std::unique_ptr<tfilterexpr>> tfilterexpr::Parse(std::string_view text) {
     std::unique_ptr<tfilterexpr> expr(new tfilterexpr());
     Parser parser(text, expr->names_);
-    DbfResult<std::unique_ptr<Node>> root = parser.Run();
+    Result<std::unique_ptr<Node>> root = parser.Run();
     if (!root.ok()) return root.status();
     expr->root_ = std::move(root.value());
     return expr;

@@ -27,7 +27,7 @@ namespace qm {
 class tfilterexpr {
 public:
     // Parses the text; an error names what was expected and where (1-based character).
-    static DbfResult<std::unique_ptr<tfilterexpr>> Parse(std::string_view text);
+    static Result<std::unique_ptr<tfilterexpr>> Parse(std::string_view text);
 
     ~tfilterexpr();
     tfilterexpr(const tfilterexpr&) = delete;

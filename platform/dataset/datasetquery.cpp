@@ -10,14 +10,14 @@ namespace qm {
 
 namespace {
 
-DbfStatus BindAll(SqlQuery& q, const std::vector<std::pair<int, DbfValue>>& numbered,
-                  const std::vector<std::pair<std::string, DbfValue>>& named) {
+Status BindAll(SqlQuery& q, const std::vector<std::pair<int, DbfValue>>& numbered,
+               const std::vector<std::pair<std::string, DbfValue>>& named) {
     for (const auto& [index, value] : numbered) {
-        DbfStatus st = q.Bind(index, value);
+        Status st = q.Bind(index, value);
         if (!st.ok()) return st;
     }
     for (const auto& [name, value] : named) {
-        DbfStatus st = q.Bind(name, value);
+        Status st = q.Bind(name, value);
         if (!st.ok()) return st;
     }
     return {};
@@ -85,11 +85,11 @@ void tquery::ClearParams() {
     named_.clear();
 }
 
-DbfStatus tquery::Run() {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(databaseName_, sql_);
+Status tquery::Run() {
+    Result<SqlQuery> q = SqlQuery::Prepare(databaseName_, sql_);
     if (!q.ok()) return q.status();
     SqlQuery& query = q.value();
-    DbfStatus st = BindAll(query, numbered_, named_);
+    Status st = BindAll(query, numbered_, named_);
     if (!st.ok()) return st;
     if (!query.ReturnsRows()) return DbfError(kSqlErrSyntax, Win1251ToUtf8(Name()) + ": заявката не връща записи");
     std::vector<ColumnInfo> columns;
@@ -97,7 +97,7 @@ DbfStatus tquery::Run() {
         columns.push_back({c.name, TypeOf(c), c.width, c.decimals});
     std::vector<std::vector<DbfValue>> rows;
     for (;;) {
-        DbfResult<bool> next = query.Next();
+        Result<bool> next = query.Next();
         if (!next.ok()) return next.status();
         if (!next.value()) break;
         std::vector<DbfValue>& row = rows.emplace_back();
@@ -111,8 +111,8 @@ DbfStatus tquery::Run() {
     return {};
 }
 
-DbfStatus tquery::DoOpen(std::vector<ColumnInfo>& columns) {
-    DbfStatus st = Run();
+Status tquery::DoOpen(std::vector<ColumnInfo>& columns) {
+    Status st = Run();
     if (!st.ok()) return st;
     columns = columns_;
     return {};
@@ -124,17 +124,17 @@ void tquery::DoClose() {
     ++version_;
 }
 
-DbfStatus tquery::DoRefresh() {
+Status tquery::DoRefresh() {
     return Run();
 }
 
-DbfResult<int64_t> tquery::ExecSQL() {
+Result<int64_t> tquery::ExecSQL() {
     Close();
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(databaseName_, sql_);
+    Result<SqlQuery> q = SqlQuery::Prepare(databaseName_, sql_);
     if (!q.ok()) return q.status();
-    DbfStatus st = BindAll(q.value(), numbered_, named_);
+    Status st = BindAll(q.value(), numbered_, named_);
     if (!st.ok()) return st;
-    DbfResult<int64_t> n = q.value().Execute();
+    Result<int64_t> n = q.value().Execute();
     if (!n.ok()) return n.status();
     rowsAffected_ = n.value();
     return n.value();
@@ -146,7 +146,7 @@ void tquery::CollectRows(std::vector<RowId>& rows) {
         rows[i] = static_cast<RowId>(i);
 }
 
-DbfResult<DbfValue> tquery::ReadColumn(RowId row, int column) const {
+Result<DbfValue> tquery::ReadColumn(RowId row, int column) const {
     if (row >= data_.size() || column < 0 || static_cast<size_t>(column) >= data_[row].size()) return DbfValue{};
     return data_[row][static_cast<size_t>(column)];
 }

@@ -41,24 +41,24 @@ public:
 
     // Runs a statement that returns no rows (UPDATE, DELETE, INSERT, CREATE TABLE): the
     // number of rows it inserted, changed or deleted.
-    DbfResult<int64_t> ExecSQL();
+    Result<int64_t> ExecSQL();
     // Rows changed by the last ExecSQL.
     int64_t RowsAffected() const { return rowsAffected_; }
 
 protected:
-    DbfStatus DoOpen(std::vector<ColumnInfo>& columns) override;
+    Status DoOpen(std::vector<ColumnInfo>& columns) override;
     void DoClose() override;
-    DbfStatus DoRefresh() override;
+    Status DoRefresh() override;
     uint64_t SourceVersion() const override { return version_; }
     void CollectRows(std::vector<RowId>& rows) override;
     bool RowInRange(RowId) const override { return true; }
     bool RowBefore(RowId a, RowId b) const override { return a < b; }
-    DbfResult<DbfValue> ReadColumn(RowId row, int column) const override;
+    Result<DbfValue> ReadColumn(RowId row, int column) const override;
     std::string RawColumnText(RowId row, int column) const override;
 
 private:
     // Runs the SELECT and keeps its columns and rows.
-    DbfStatus Run();
+    Status Run();
 
     std::string databaseName_;
     std::string sql_;

@@ -42,8 +42,8 @@ std::string ttable::TablePath() const {
 
 // ---- opening ---------------------------------------------------------------------------
 
-DbfStatus ttable::DoOpen(std::vector<ColumnInfo>& columns) {
-    DbfStatus st = table_.Open(TablePath(), readOnly_ ? DbfOpenMode::ReadOnly : DbfOpenMode::ReadWrite);
+Status ttable::DoOpen(std::vector<ColumnInfo>& columns) {
+    Status st = table_.Open(TablePath(), readOnly_ ? DbfOpenMode::ReadOnly : DbfOpenMode::ReadWrite);
     if (!st.ok()) return st;
     for (const std::string& expression : IndexDefs) {
         if (expression.empty() || TagOf(table_, expression)) continue;
@@ -90,7 +90,7 @@ int ttable::FileColumn(int column) const {
     return fileColumns_[static_cast<size_t>(column)];
 }
 
-DbfStatus ttable::DoRefresh() {
+Status ttable::DoRefresh() {
     return table_.Refresh();
 }
 
@@ -99,9 +99,9 @@ uint64_t ttable::SourceVersion() const {
 }
 
 // The tag of that name, built from the name as its expression when the file has none.
-DbfStatus ttable::UseIndex(const std::string& name) {
+Status ttable::UseIndex(const std::string& name) {
     if (TagOf(table_, name)) return {};
-    DbfStatus st = table_.AddIndex(name, name);
+    Status st = table_.AddIndex(name, name);
     if (!st.ok())
         return DbfError(kDbfErrIndex,
                         "Таблица " + table_.Path().string() + ": няма индекс \"" + Win1251ToUtf8(name) + "\"");
@@ -110,7 +110,7 @@ DbfStatus ttable::UseIndex(const std::string& name) {
 
 // ---- index and ranges ------------------------------------------------------------------
 
-DbfStatus ttable::SetIndexName(std::string name) {
+Status ttable::SetIndexName(std::string name) {
     if (!Active()) {
         indexName_ = std::move(name);
         userRange_ = false;
@@ -118,7 +118,7 @@ DbfStatus ttable::SetIndexName(std::string name) {
     }
     if (!LeaveEdit(false)) return LastError();
     if (!name.empty()) {
-        DbfStatus st = UseIndex(name);
+        Status st = UseIndex(name);
         if (!st.ok()) return st;
     }
     indexName_ = std::move(name);
@@ -139,12 +139,12 @@ ttable::Bounds ttable::RangeBounds() const {
     Bounds b{0, tag->Order().size()};
     if (userRange_) {
         if (!low_.empty())
-            if (DbfResult<DbfSearchKey> k = tag->MakeKey(low_); k.ok()) b.begin = tag->LowerBound(rows, k.value());
+            if (Result<DbfSearchKey> k = tag->MakeKey(low_); k.ok()) b.begin = tag->LowerBound(rows, k.value());
         if (!high_.empty())
-            if (DbfResult<DbfSearchKey> k = tag->MakeKey(high_); k.ok()) b.end = tag->UpperBound(rows, k.value());
+            if (Result<DbfSearchKey> k = tag->MakeKey(high_); k.ok()) b.end = tag->UpperBound(rows, k.value());
     }
     if (keyRange_) {
-        if (DbfResult<DbfSearchKey> k = tag->MakeKey(key_); k.ok()) {
+        if (Result<DbfSearchKey> k = tag->MakeKey(key_); k.ok()) {
             b.begin = std::max(b.begin, tag->LowerBound(rows, k.value()));
             b.end = std::min(b.end, tag->UpperBound(rows, k.value()));
         }
@@ -153,13 +153,13 @@ ttable::Bounds ttable::RangeBounds() const {
     return b;
 }
 
-DbfStatus ttable::SetRange(const std::vector<DbfValue>& low, const std::vector<DbfValue>& high) {
+Status ttable::SetRange(const std::vector<DbfValue>& low, const std::vector<DbfValue>& high) {
     if (!Active()) return DbfError(kDbfErrState, "Таблицата не е отворена");
     const DbfTag* tag = TagOf(table_, indexName_);
     if (!tag) return DbfError(kDbfErrIndex, "Таблица " + table_.Path().string() + ": няма активен индекс");
     for (const auto* bound : {&low, &high}) {
         if (bound->empty()) continue;
-        DbfResult<DbfSearchKey> k = tag->MakeKey(*bound);
+        Result<DbfSearchKey> k = tag->MakeKey(*bound);
         if (!k.ok()) return k.status();
     }
     if (!LeaveEdit(false)) return LastError();
@@ -199,11 +199,11 @@ bool ttable::ApplyKeyRange(const std::vector<int>& columns, const std::vector<Db
 
 // The first visible row whose key on the active index is not below the key (npos when
 // there is none), after a pending edit is posted; whether that row has the key.
-DbfResult<ttable::KeyHit> ttable::SeekKey(const std::vector<DbfValue>& key) {
+Result<ttable::KeyHit> ttable::SeekKey(const std::vector<DbfValue>& key) {
     if (!Active()) return DbfError(kDbfErrState, "Таблицата не е отворена");
     const DbfTag* tag = TagOf(table_, indexName_);
     if (!tag) return DbfError(kDbfErrIndex, "Таблица " + table_.Path().string() + ": няма активен индекс");
-    DbfResult<DbfSearchKey> k = tag->MakeKey(key);
+    Result<DbfSearchKey> k = tag->MakeKey(key);
     if (!k.ok()) return k.status();
     if (!LeaveEdit(false)) return LastError();
     const std::vector<RowId>& rows = VisibleRows();
@@ -216,16 +216,16 @@ DbfResult<ttable::KeyHit> ttable::SeekKey(const std::vector<DbfValue>& key) {
     return KeyHit{static_cast<size_t>(it - rows.begin()), tag->CompareKey(data, *it, k.value()) == 0};
 }
 
-DbfResult<bool> ttable::FindKey(const std::vector<DbfValue>& key) {
-    DbfResult<KeyHit> hit = SeekKey(key);
+Result<bool> ttable::FindKey(const std::vector<DbfValue>& key) {
+    Result<KeyHit> hit = SeekKey(key);
     if (!hit.ok()) return hit.status();
     if (!hit.value().exact) return false;
     SetCursor(static_cast<int>(hit.value().index));
     return true;
 }
 
-DbfStatus ttable::FindNearest(const std::vector<DbfValue>& key) {
-    DbfResult<KeyHit> hit = SeekKey(key);
+Status ttable::FindNearest(const std::vector<DbfValue>& key) {
+    Result<KeyHit> hit = SeekKey(key);
     if (!hit.ok()) return hit.status();
     const int count = RecordCount();
     if (hit.value().index < static_cast<size_t>(count))
@@ -275,7 +275,7 @@ bool ttable::RowBefore(RowId a, RowId b) const {
     return a < b;
 }
 
-DbfResult<DbfValue> ttable::ReadColumn(RowId row, int column) const {
+Result<DbfValue> ttable::ReadColumn(RowId row, int column) const {
     column = FileColumn(column);
     if (column < 0 || column >= table_.FieldCount()) return DbfValue{};
     const DbfField& f = table_.Field(column);
@@ -313,23 +313,23 @@ bool ttable::SourceCanModify() const {
     return table_.CanModify();
 }
 
-DbfStatus ttable::DoEdit(RowId row) {
+Status ttable::DoEdit(RowId row) {
     if (!table_.GoTo(row)) return DbfError(kDbfErrNoRecord, "Таблица " + table_.Path().string() + ": записът липсва");
     return table_.Edit();
 }
 
-DbfStatus ttable::DoAppend() {
+Status ttable::DoAppend() {
     return table_.Append();
 }
 
-DbfStatus ttable::DoSetColumn(int column, const DbfValue& value) {
+Status ttable::DoSetColumn(int column, const DbfValue& value) {
     const int inFile = FileColumn(column);
     if (inFile < 0) return DbfError(kDbfErrField, "Таблица " + table_.Path().string() + ": колоната вече я няма");
     return table_.SetValue(inFile, value);
 }
 
-DbfResult<tdataset::RowId> ttable::DoPost() {
-    DbfStatus st = table_.Post();
+Result<tdataset::RowId> ttable::DoPost() {
+    Status st = table_.Post();
     if (!st.ok()) return st;
     return table_.RecNo();
 }
@@ -338,15 +338,15 @@ void ttable::DoCancel() {
     table_.Cancel();
 }
 
-DbfStatus ttable::DoDelete(RowId row) {
+Status ttable::DoDelete(RowId row) {
     if (!table_.GoTo(row)) return DbfError(kDbfErrNoRecord, "Таблица " + table_.Path().string() + ": записът липсва");
     return table_.Delete();
 }
 
-DbfStatus ttable::EmptyTable() {
+Status ttable::EmptyTable() {
     if (!Active()) return DbfError(kDbfErrState, "Таблицата не е отворена");
     Cancel();
-    DbfStatus st = table_.Empty();
+    Status st = table_.Empty();
     InvalidateRows(false);
     Notify(tdatasetevent::DataSetChanged);
     return st;

@@ -44,7 +44,7 @@ public:
     const std::string& IndexName() const { return indexName_; }
     // Switches the order, keeping the current row; while open, an unknown tag that cannot
     // be built from its name is an error and leaves the order as it was. A range ends.
-    DbfStatus SetIndexName(std::string name);
+    Status SetIndexName(std::string name);
     // The tags of the open file.
     std::vector<std::string> IndexNames() const;
 
@@ -53,37 +53,37 @@ public:
     // the first visible row with that key: not found, false and no move. FindNearest moves
     // to the first visible row whose key is not below it, or to the last row with Eof set.
     // Errors: no active index, a value that does not fit the index.
-    DbfResult<bool> FindKey(const std::vector<DbfValue>& key);
-    DbfStatus FindNearest(const std::vector<DbfValue>& key);
+    Result<bool> FindKey(const std::vector<DbfValue>& key);
+    Status FindNearest(const std::vector<DbfValue>& key);
     // Limits the rows to the keys between low and high (inclusive; an empty bound is open)
     // and goes to the first row. Needs an active index.
-    DbfStatus SetRange(const std::vector<DbfValue>& low, const std::vector<DbfValue>& high);
+    Status SetRange(const std::vector<DbfValue>& low, const std::vector<DbfValue>& high);
     void CancelRange();
 
     // Removes every row of the table.
-    DbfStatus EmptyTable();
+    Status EmptyTable();
 
     // The engine handle (for the table operations of db/ that need it).
     DbfTable& Handle() { return table_; }
 
 protected:
-    DbfStatus DoOpen(std::vector<ColumnInfo>& columns) override;
+    Status DoOpen(std::vector<ColumnInfo>& columns) override;
     void DoClose() override;
-    DbfStatus DoRefresh() override;
+    Status DoRefresh() override;
     uint64_t SourceVersion() const override;
     void CollectRows(std::vector<RowId>& rows) override;
     bool RowInRange(RowId row) const override;
     bool RowBefore(RowId a, RowId b) const override;
-    DbfResult<DbfValue> ReadColumn(RowId row, int column) const override;
+    Result<DbfValue> ReadColumn(RowId row, int column) const override;
     std::string RawColumnText(RowId row, int column) const override;
     bool ApplyKeyRange(const std::vector<int>& columns, const std::vector<DbfValue>& key) override;
     bool SourceCanModify() const override;
-    DbfStatus DoEdit(RowId row) override;
-    DbfStatus DoAppend() override;
-    DbfStatus DoSetColumn(int column, const DbfValue& value) override;
-    DbfResult<RowId> DoPost() override;
+    Status DoEdit(RowId row) override;
+    Status DoAppend() override;
+    Status DoSetColumn(int column, const DbfValue& value) override;
+    Result<RowId> DoPost() override;
     void DoCancel() override;
-    DbfStatus DoDelete(RowId row) override;
+    Status DoDelete(RowId row) override;
 
 private:
     struct Bounds {
@@ -94,10 +94,10 @@ private:
         size_t index = SIZE_MAX; // among the visible rows; SIZE_MAX: past the last
         bool exact = false;
     };
-    DbfResult<KeyHit> SeekKey(const std::vector<DbfValue>& key);
+    Result<KeyHit> SeekKey(const std::vector<DbfValue>& key);
     // The tag positions the range covers.
     Bounds RangeBounds() const;
-    DbfStatus UseIndex(const std::string& name);
+    Status UseIndex(const std::string& name);
     // The file's column of a column as the table was opened (found again by its name after
     // another program rebuilt the file); -1 when the file has no such column now.
     int FileColumn(int column) const;

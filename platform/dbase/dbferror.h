@@ -1,13 +1,12 @@
-// Errors of the dBASE table engine as values: a status with a code and a message, and a
-// result that holds either a value or such a status. Messages are Windows-1251 bytes
-// (they are shown in the windows); they are composed in UTF-8, file names included, and
-// converted once.
+// Errors of the dBASE table engine as values (core/result.h): its error codes, and statuses
+// whose messages are composed in UTF-8, file names included, and kept as Windows-1251 bytes
+// (they are shown in the windows).
 #pragma once
 
-#include <optional>
+#include "core/result.h"
+
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace qm {
 
@@ -29,40 +28,11 @@ enum DbfErrorCode : int {
     kDbfErrTableExists = 13057, // the target of a create or rename exists already
 };
 
-class [[nodiscard]] DbfStatus {
-public:
-    DbfStatus() = default;
-    DbfStatus(int code, std::string message) : code_(code), message_(std::move(message)) {}
-
-    bool ok() const { return code_ == kDbfOk; }
-    int code() const { return code_; }
-    const std::string& message() const { return message_; }
-
-private:
-    int code_ = kDbfOk;
-    std::string message_;
-};
-
-template <class T> class [[nodiscard]] DbfResult {
-public:
-    DbfResult(T value) : value_(std::move(value)) {}
-    DbfResult(DbfStatus error) : status_(std::move(error)) {}
-
-    bool ok() const { return status_.ok(); }
-    const DbfStatus& status() const { return status_; }
-    T& value() { return *value_; }
-    const T& value() const { return *value_; }
-
-private:
-    std::optional<T> value_;
-    DbfStatus status_;
-};
-
 // A status from a message composed in UTF-8 (our sources and file names); the message
 // is kept as Windows-1251 bytes.
-DbfStatus DbfError(int code, std::string_view utf8Message);
+Status DbfError(int code, std::string_view utf8Message);
 
 // The same status with a prefix (composed in UTF-8) before its message.
-DbfStatus DbfPrefixed(std::string_view utf8Prefix, const DbfStatus& status);
+Status DbfPrefixed(std::string_view utf8Prefix, const Status& status);
 
 } // namespace qm

@@ -80,13 +80,13 @@ void DbfFile::Unregister() {
 
 // ---- opening and loading ---------------------------------------------------------------
 
-DbfStatus DbfFile::Fail(std::string_view what, int err) const {
+Status DbfFile::Fail(std::string_view what, int err) const {
     return DbfError(kDbfErrIo, "Таблица " + label_ + ": " + std::string(what) + ": " + std::strerror(err));
 }
 
-DbfResult<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {
+Result<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {
     if (auto existing = Find(path)) {
-        DbfStatus st = existing->RefreshIfChanged();
+        Status st = existing->RefreshIfChanged();
         if (!st.ok()) return st;
         return existing;
     }
@@ -101,16 +101,16 @@ DbfResult<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {
         if (errno == ENOENT) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
         return file->Fail("не може да се отвори", errno);
     }
-    DbfStatus st = file->Load();
+    Status st = file->Load();
     if (!st.ok()) return st;
     file->Register();
     return file;
 }
 
-DbfResult<std::shared_ptr<DbfFile>> DbfFile::FromBytes(std::vector<uint8_t> image, std::string label) {
+Result<std::shared_ptr<DbfFile>> DbfFile::FromBytes(std::vector<uint8_t> image, std::string label) {
     std::shared_ptr<DbfFile> file(new DbfFile());
     file->label_ = std::move(label);
-    DbfResult<DbfLayout> layout = ParseDbfHeader(image, image.size(), file->label_);
+    Result<DbfLayout> layout = ParseDbfHeader(image, image.size(), file->label_);
     if (!layout.ok()) return layout.status();
     file->layout_ = std::move(layout.value());
     image.resize(file->layout_.headerLength +
@@ -125,7 +125,7 @@ DbfFile::~DbfFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-DbfStatus DbfFile::Load() {
+Status DbfFile::Load() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return Fail("не може да се прочете", errno);
     const uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -144,7 +144,7 @@ DbfStatus DbfFile::Load() {
         done += static_cast<size_t>(n);
     }
     image.resize(done);
-    DbfResult<DbfLayout> layout = ParseDbfHeader(image, image.size(), label_);
+    Result<DbfLayout> layout = ParseDbfHeader(image, image.size(), label_);
     if (!layout.ok()) return layout.status();
     if (layout.value().fields != layout_.fields || layout.value().recordLength != layout_.recordLength)
         ++structureVersion_;
@@ -180,7 +180,7 @@ void DbfFile::RebuildTags() {
     for (auto& tag : tags_) {
         // A tag whose expression no longer fits the columns (the file was rebuilt with
         // another structure) is dropped; its owner adds it again when it asks for it.
-        DbfResult<std::unique_ptr<DbfTag>> made = DbfTag::Make(tag->Name(), tag->Expression(), layout_, label_);
+        Result<std::unique_ptr<DbfTag>> made = DbfTag::Make(tag->Name(), tag->Expression(), layout_, label_);
         if (!made.ok()) continue;
         made.value()->Build(rows);
         rebuilt.push_back(std::move(made.value()));
@@ -189,7 +189,7 @@ void DbfFile::RebuildTags() {
     ++version_;
 }
 
-DbfStatus DbfFile::Reload() {
+Status DbfFile::Reload() {
     if (fd_ < 0) return {};
     // The path may name another file now (a rebuilt table renamed into place).
     struct stat st {};
@@ -200,7 +200,7 @@ DbfStatus DbfFile::Reload() {
         Unregister();
         ::close(fd_);
         fd_ = fd;
-        DbfStatus loaded = Load();
+        Status loaded = Load();
         if (!loaded.ok()) {
             // The new file cannot be read yet (another program may still be writing it). It
             // is the file held now: keep it under its own identity, never the replaced one's
@@ -217,7 +217,7 @@ DbfStatus DbfFile::Reload() {
     return Load();
 }
 
-DbfStatus DbfFile::RefreshIfChanged() {
+Status DbfFile::RefreshIfChanged() {
     if (fd_ < 0 || path_.empty()) return {};
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) return {}; // removed: keep what we hold
@@ -236,8 +236,8 @@ DbfTag* DbfFile::FindTag(std::string_view name) const {
     return nullptr;
 }
 
-DbfResult<DbfTag*> DbfFile::AddTag(std::string name, std::string expression) {
-    DbfResult<std::unique_ptr<DbfTag>> made = DbfTag::Make(std::move(name), std::move(expression), layout_, label_);
+Result<DbfTag*> DbfFile::AddTag(std::string name, std::string expression) {
+    Result<std::unique_ptr<DbfTag>> made = DbfTag::Make(std::move(name), std::move(expression), layout_, label_);
     if (!made.ok()) return made.status();
     made.value()->Build(Rows());
     DbfTag* tag = made.value().get();
@@ -253,12 +253,12 @@ DbfResult<DbfTag*> DbfFile::AddTag(std::string name, std::string expression) {
 
 // ---- writes ----------------------------------------------------------------------------
 
-DbfStatus DbfFile::StructureChanged() const {
+Status DbfFile::StructureChanged() const {
     return DbfError(kDbfErrState, "Таблица " + label_ +
                                       ": структурата на таблицата е променена от друга програма; записът не е записан");
 }
 
-DbfStatus DbfFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+Status DbfFile::WriteAt(uint64_t offset, const void* data, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (done < size) {
@@ -270,11 +270,11 @@ DbfStatus DbfFile::WriteAt(uint64_t offset, const void* data, size_t size) {
     return {};
 }
 
-DbfStatus DbfFile::PrepareWrite() {
+Status DbfFile::PrepareWrite() {
     if (fd_ < 0 || !writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
     if (!layout_.writable) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " има полета, които не се записват");
     const uint64_t structure = structureVersion_;
-    DbfStatus st = RefreshIfChanged();
+    Status st = RefreshIfChanged();
     if (!st.ok()) return st;
     if (structureVersion_ != structure) return StructureChanged();
     // A file that another program removed (or renamed away) still takes writes through our
@@ -294,13 +294,13 @@ DbfStatus DbfFile::PrepareWrite() {
     return {};
 }
 
-DbfStatus DbfFile::WriteHeaderCounts(uint32_t count) {
+Status DbfFile::WriteHeaderCounts(uint32_t count) {
     const DbfDate today = DbfToday();
     uint8_t bytes[7] = {static_cast<uint8_t>(today.year - 1900), static_cast<uint8_t>(today.month),
                         static_cast<uint8_t>(today.day),         static_cast<uint8_t>(count),
                         static_cast<uint8_t>(count >> 8),        static_cast<uint8_t>(count >> 16),
                         static_cast<uint8_t>(count >> 24)};
-    DbfStatus st = WriteAt(1, bytes, sizeof bytes);
+    Status st = WriteAt(1, bytes, sizeof bytes);
     if (!st.ok()) return st;
     std::memcpy(&image_[1], bytes, sizeof bytes);
     layout_.lastUpdate = today;
@@ -308,14 +308,14 @@ DbfStatus DbfFile::WriteHeaderCounts(uint32_t count) {
     return {};
 }
 
-DbfResult<uint32_t> DbfFile::Append(const uint8_t* record) {
-    DbfStatus st = AppendMany(record, 1);
+Result<uint32_t> DbfFile::Append(const uint8_t* record) {
+    Status st = AppendMany(record, 1);
     if (!st.ok()) return st;
     return layout_.recordCount - 1;
 }
 
-DbfStatus DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
-    DbfStatus st = PrepareWrite();
+Status DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
+    Status st = PrepareWrite();
     if (!st.ok()) return st;
     if (count == 0) return {};
     const uint64_t length = layout_.recordLength;
@@ -357,8 +357,8 @@ DbfStatus DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
     return {};
 }
 
-DbfStatus DbfFile::Update(uint32_t recno, const uint8_t* record) {
-    DbfStatus st = PrepareWrite();
+Status DbfFile::Update(uint32_t recno, const uint8_t* record) {
+    Status st = PrepareWrite();
     if (!st.ok()) return st;
     const DbfRows rows = Rows();
     if (recno >= rows.count || rows.Deleted(recno))
@@ -380,8 +380,8 @@ DbfStatus DbfFile::Update(uint32_t recno, const uint8_t* record) {
     return {};
 }
 
-DbfStatus DbfFile::Delete(uint32_t recno) {
-    DbfStatus st = PrepareWrite();
+Status DbfFile::Delete(uint32_t recno) {
+    Status st = PrepareWrite();
     if (!st.ok()) return st;
     const DbfRows rows = Rows();
     if (recno >= rows.count)
@@ -404,8 +404,8 @@ DbfStatus DbfFile::Delete(uint32_t recno) {
     return {};
 }
 
-DbfStatus DbfFile::Zap() {
-    DbfStatus st = PrepareWrite();
+Status DbfFile::Zap() {
+    Status st = PrepareWrite();
     if (!st.ok()) return st;
     // The header first: once it counts no rows, cutting the file cannot lose a counted row.
     st = WriteHeaderCounts(0);
@@ -415,7 +415,7 @@ DbfStatus DbfFile::Zap() {
     }
     const uint8_t eof = 0x1A;
     if (::ftruncate(fd_, layout_.headerLength) != 0 || !WriteAt(layout_.headerLength, &eof, 1).ok()) {
-        DbfStatus failed = Fail("не може да се съкрати", errno);
+        Status failed = Fail("не може да се съкрати", errno);
         RememberDiskState();
         layout_.recordCount = 0;
         image_.resize(layout_.headerLength);
@@ -429,11 +429,11 @@ DbfStatus DbfFile::Zap() {
     return {};
 }
 
-DbfStatus DbfFile::SetHeaderByte(int offset, uint8_t value) {
+Status DbfFile::SetHeaderByte(int offset, uint8_t value) {
     if (offset != 28 && offset != 29)
         return DbfError(kDbfErrValue, "Заглавен байт " + std::to_string(offset) + " не се променя");
     if (fd_ < 0 || !writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
-    DbfStatus st = WriteAt(static_cast<uint64_t>(offset), &value, 1);
+    Status st = WriteAt(static_cast<uint64_t>(offset), &value, 1);
     if (!st.ok()) return st;
     image_[static_cast<size_t>(offset)] = value;
     if (offset == 28)

@@ -37,9 +37,9 @@ public:
     // Opens an existing file (the path as it is spelled on disk), or shares the DbfFile
     // that this process already holds for it. The file is opened for writing when the
     // system allows it, else read-only.
-    static DbfResult<std::shared_ptr<DbfFile>> Open(const std::filesystem::path& path);
+    static Result<std::shared_ptr<DbfFile>> Open(const std::filesystem::path& path);
     // A read-only table over bytes in memory; label names it in messages.
-    static DbfResult<std::shared_ptr<DbfFile>> FromBytes(std::vector<uint8_t> image, std::string label);
+    static Result<std::shared_ptr<DbfFile>> FromBytes(std::vector<uint8_t> image, std::string label);
     // The DbfFile this process holds for the file, or none.
     static std::shared_ptr<DbfFile> Find(const std::filesystem::path& path);
 
@@ -65,41 +65,41 @@ public:
     // change; a handle that holds a record across other calls compares this itself.
     uint64_t StructureVersion() const { return structureVersion_; }
     // The refusal of a record made for a layout the file no longer has.
-    DbfStatus StructureChanged() const;
+    Status StructureChanged() const;
     // Changes each time the file is read from disk: when it opens, and when another
     // program's change is read.
     uint64_t LoadCount() const { return loads_; }
 
     DbfTag* FindTag(std::string_view name) const;
     // Builds a tag over the rows; a tag of the same name is replaced.
-    DbfResult<DbfTag*> AddTag(std::string name, std::string expression);
+    Result<DbfTag*> AddTag(std::string name, std::string expression);
     const std::vector<std::unique_ptr<DbfTag>>& Tags() const { return tags_; }
 
-    DbfResult<uint32_t> Append(const uint8_t* record);
-    DbfStatus AppendMany(const uint8_t* records, uint32_t count);
-    DbfStatus Update(uint32_t recno, const uint8_t* record);
-    DbfStatus Delete(uint32_t recno);
+    Result<uint32_t> Append(const uint8_t* record);
+    Status AppendMany(const uint8_t* records, uint32_t count);
+    Status Update(uint32_t recno, const uint8_t* record);
+    Status Delete(uint32_t recno);
     // Removes every row.
-    DbfStatus Zap();
+    Status Zap();
     // Writes one header byte (28 production index, 29 language driver).
-    DbfStatus SetHeaderByte(int offset, uint8_t value);
+    Status SetHeaderByte(int offset, uint8_t value);
 
     // Reads the file again and rebuilds the tags.
-    DbfStatus Reload();
+    Status Reload();
     // Reload when the file changed on disk since this process last read or wrote it.
-    DbfStatus RefreshIfChanged();
+    Status RefreshIfChanged();
 
 private:
     DbfFile() = default;
-    DbfStatus Load();
-    DbfStatus PrepareWrite();
-    DbfStatus WriteAt(uint64_t offset, const void* data, size_t size);
-    DbfStatus WriteHeaderCounts(uint32_t count);
+    Status Load();
+    Status PrepareWrite();
+    Status WriteAt(uint64_t offset, const void* data, size_t size);
+    Status WriteHeaderCounts(uint32_t count);
     void RememberDiskState();
     void Register();
     void Unregister();
     void RebuildTags();
-    DbfStatus Fail(std::string_view what, int err) const;
+    Status Fail(std::string_view what, int err) const;
 
     std::filesystem::path path_;
     std::string label_;

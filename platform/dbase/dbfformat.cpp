@@ -9,12 +9,12 @@
 
 namespace qm {
 
-DbfStatus DbfError(int code, std::string_view utf8Message) {
-    return DbfStatus(code, Utf8ToWin1251(utf8Message));
+Status DbfError(int code, std::string_view utf8Message) {
+    return Status(code, Utf8ToWin1251(utf8Message));
 }
 
-DbfStatus DbfPrefixed(std::string_view utf8Prefix, const DbfStatus& status) {
-    return DbfStatus(status.code(), Utf8ToWin1251(utf8Prefix) + status.message());
+Status DbfPrefixed(std::string_view utf8Prefix, const Status& status) {
+    return Status(status.code(), Utf8ToWin1251(utf8Prefix) + status.message());
 }
 
 static uint16_t Le16(const uint8_t* p) {
@@ -76,8 +76,8 @@ constexpr DescriptorScan kLevel7{68, 48, 32, 32, 33, 34};
 
 // Reads the descriptors from scan.start up to the terminator 0x0D. Fails with a message
 // when a descriptor is bad or no terminator lies inside the header.
-static DbfStatus ReadDescriptors(std::span<const uint8_t> header, const DescriptorScan& scan, std::string_view label,
-                                 DbfLayout& layout) {
+static Status ReadDescriptors(std::span<const uint8_t> header, const DescriptorScan& scan, std::string_view label,
+                              DbfLayout& layout) {
     const std::string where = "Таблица " + std::string(label) + ": ";
     layout.fields.clear();
     size_t at = static_cast<size_t>(scan.start);
@@ -148,7 +148,7 @@ static DbfStatus ReadDescriptors(std::span<const uint8_t> header, const Descript
     return {};
 }
 
-DbfResult<DbfLayout> ParseDbfHeader(std::span<const uint8_t> bytes, uint64_t fileSize, std::string_view label) {
+Result<DbfLayout> ParseDbfHeader(std::span<const uint8_t> bytes, uint64_t fileSize, std::string_view label) {
     const std::string where = "Таблица " + std::string(label) + ": ";
     if (bytes.size() < static_cast<size_t>(kDbfHeaderSize) || fileSize < static_cast<uint64_t>(kDbfHeaderSize))
         return DbfError(kDbfErrCorrupt,
@@ -173,7 +173,7 @@ DbfResult<DbfLayout> ParseDbfHeader(std::span<const uint8_t> bytes, uint64_t fil
         return DbfError(kDbfErrCorrupt, where + "дължина на записа " + std::to_string(layout.recordLength));
 
     std::span<const uint8_t> header = bytes.first(layout.headerLength);
-    DbfStatus st;
+    Status st;
     if (layout.version == 0x04) {
         // A level-7 header is 68 bytes with 48-byte descriptors; some writers use the 0x04
         // byte with the classic layout, which the header length then shows.
@@ -211,7 +211,7 @@ bool DbfSameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-DbfStatus ValidateFieldDefs(const std::vector<DbfFieldDef>& defs) {
+Status ValidateFieldDefs(const std::vector<DbfFieldDef>& defs) {
     if (defs.empty()) return DbfError(kDbfErrField, "Таблицата трябва да има поне едно поле");
     if (defs.size() > static_cast<size_t>(kDbfMaxFields))
         return DbfError(kDbfErrField, "Таблицата има повече от " + std::to_string(kDbfMaxFields) + " полета");

@@ -72,10 +72,10 @@ struct DbfLayout {
 
 // Reads the header of a table image (the whole file, or at least its header) and checks
 // every length and count against fileSize. label names the file in messages.
-DbfResult<DbfLayout> ParseDbfHeader(std::span<const uint8_t> bytes, uint64_t fileSize, std::string_view label);
+Result<DbfLayout> ParseDbfHeader(std::span<const uint8_t> bytes, uint64_t fileSize, std::string_view label);
 
 // Checks a list of new columns: names, types, widths, decimals, no duplicate names.
-DbfStatus ValidateFieldDefs(const std::vector<DbfFieldDef>& defs);
+Status ValidateFieldDefs(const std::vector<DbfFieldDef>& defs);
 
 // The layout of a new, empty table with these (valid) columns.
 DbfLayout MakeDbfLayout(const std::vector<DbfFieldDef>& defs, uint8_t languageDriver, DbfDate today);

@@ -16,23 +16,23 @@ namespace fs = std::filesystem;
 
 namespace qm {
 
-static DbfStatus IoError(const std::string& what, const fs::path& path, int err) {
+static Status IoError(const std::string& what, const fs::path& path, int err) {
     return DbfError(kDbfErrIo, what + " " + path.string() + ": " + std::strerror(err));
 }
 
-static DbfStatus WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+static Status WriteAll(int fd, const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return DbfStatus(kDbfErrIo, std::strerror(n < 0 ? errno : EIO));
+        if (n <= 0) return Status(kDbfErrIo, std::strerror(n < 0 ? errno : EIO));
         done += static_cast<size_t>(n);
     }
     return {};
 }
 
-DbfStatus DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& fields, uint8_t languageDriver) {
-    DbfStatus st = ValidateFieldDefs(fields);
+Status DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& fields, uint8_t languageDriver) {
+    Status st = ValidateFieldDefs(fields);
     if (!st.ok()) return DbfPrefixed("Таблица " + path.string() + ": ", st);
     if (FindTableFile(path)) return DbfError(kDbfErrTableExists, "Таблица " + path.string() + " вече съществува");
 
@@ -49,8 +49,8 @@ DbfStatus DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& f
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     st = WriteAll(fd, image);
-    if (st.ok() && ::fsync(fd) != 0) st = DbfStatus(kDbfErrIo, std::strerror(errno));
-    if (::close(fd) != 0 && st.ok()) st = DbfStatus(kDbfErrIo, std::strerror(errno));
+    if (st.ok() && ::fsync(fd) != 0) st = Status(kDbfErrIo, std::strerror(errno));
+    if (::close(fd) != 0 && st.ok()) st = Status(kDbfErrIo, std::strerror(errno));
     if (!st.ok()) {
         ::unlink(temp.c_str());
         return DbfPrefixed("Не може да се създаде таблица " + path.string() + ": ", st);
@@ -73,17 +73,17 @@ DbfStatus DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& f
     return {};
 }
 
-DbfStatus DbfEmptyTable(const fs::path& path) {
+Status DbfEmptyTable(const fs::path& path) {
     std::optional<fs::path> found = FindTableFile(path);
     if (!found) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
-    DbfResult<std::shared_ptr<DbfFile>> file = DbfFile::Open(*found);
+    Result<std::shared_ptr<DbfFile>> file = DbfFile::Open(*found);
     if (!file.ok()) return file.status();
     return file.value()->Zap();
 }
 
 static const char* const kCompanions[] = {".mdx", ".dbt"};
 
-DbfStatus DbfRenameTable(const fs::path& from, const fs::path& to) {
+Status DbfRenameTable(const fs::path& from, const fs::path& to) {
     std::optional<fs::path> source = FindTableFile(from);
     if (!source) return DbfError(kDbfErrNoSuchTable, "Таблица " + from.string() + " не съществува");
     if (FindTableFile(to)) return DbfError(kDbfErrTableExists, "Таблица " + to.string() + " вече съществува");
@@ -105,7 +105,7 @@ DbfStatus DbfRenameTable(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-DbfStatus DbfDeleteTable(const fs::path& path) {
+Status DbfDeleteTable(const fs::path& path) {
     std::optional<fs::path> found = FindTableFile(path);
     if (found && DbfFile::Find(*found)) return DbfError(kDbfErrBusy, "Таблица " + found->string() + " е отворена");
     std::error_code ec;
@@ -121,7 +121,7 @@ DbfStatus DbfDeleteTable(const fs::path& path) {
     return {};
 }
 
-DbfResult<uint32_t> DbfBatchAppend(DbfTable& source, DbfTable& dest) {
+Result<uint32_t> DbfBatchAppend(DbfTable& source, DbfTable& dest) {
     if (!source.Active() || !dest.Active()) return DbfError(kDbfErrState, "Пренос на записи: таблицата не е отворена");
     if (!dest.CanModify()) return DbfError(kDbfErrReadOnly, "Таблица " + dest.Path().string() + " е само за четене");
     const DbfLayout& from = source.Layout();
@@ -139,21 +139,21 @@ DbfResult<uint32_t> DbfBatchAppend(DbfTable& source, DbfTable& dest) {
         const uint8_t* in = rows.Record(r);
         BlankDbfRecord(to, record.data());
         for (size_t c = 0; c < columns; ++c) {
-            DbfResult<DbfValue> value = DecodeDbfValue(in, from.fields[c], source.File()->Label());
+            Result<DbfValue> value = DecodeDbfValue(in, from.fields[c], source.File()->Label());
             const DbfValue v = value.ok() ? value.value() : DbfValue{};
-            DbfStatus st = EncodeDbfValue(v, to.fields[c], record.data(), DbfConvert::Lenient, label);
+            Status st = EncodeDbfValue(v, to.fields[c], record.data(), DbfConvert::Lenient, label);
             if (!st.ok()) return DbfPrefixed("Ред " + std::to_string(count + 1) + ": ", st);
         }
         block.insert(block.end(), record.begin(), record.end());
         ++count;
     }
-    DbfStatus st = dest.File()->AppendMany(block.data(), count);
+    Status st = dest.File()->AppendMany(block.data(), count);
     if (!st.ok()) return st;
     dest.Refresh().ok();
     return count;
 }
 
-DbfStatus DbfSetHeaderByte(const fs::path& path, int offset, uint8_t value) {
+Status DbfSetHeaderByte(const fs::path& path, int offset, uint8_t value) {
     std::optional<fs::path> found = FindTableFile(path);
     if (!found) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
     if (auto file = DbfFile::Find(*found)) return file->SetHeaderByte(offset, value);
@@ -162,7 +162,7 @@ DbfStatus DbfSetHeaderByte(const fs::path& path, int offset, uint8_t value) {
     int fd = ::open(found->c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return IoError("Не може да се отвори таблица", *found, errno);
     uint8_t header[kDbfHeaderSize];
-    DbfStatus st;
+    Status st;
     if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
         st = DbfError(kDbfErrCorrupt, "Таблица " + found->string() + ": файлът е по-къс от заглавието");
     else if (header[0] != 0x03 && header[0] != 0x83 && header[0] != 0x04 && header[0] != 0x8B && header[0] != 0x30)

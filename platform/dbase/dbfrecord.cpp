@@ -28,7 +28,7 @@ bool DbfFieldIsNull(std::string_view raw, const DbfField& f) {
     }
 }
 
-DbfResult<DbfValue> DecodeDbfValue(const uint8_t* record, const DbfField& f, std::string_view label) {
+Result<DbfValue> DecodeDbfValue(const uint8_t* record, const DbfField& f, std::string_view label) {
     std::string_view raw = DbfFieldBytes(record, f);
     switch (f.kind) {
     case DbfKind::Character: {
@@ -71,10 +71,10 @@ static void PutBlank(const DbfField& f, uint8_t* record) {
     std::memset(record + f.offset, ' ', f.width);
 }
 
-static DbfStatus PutNumber(double v, const DbfField& f, uint8_t* record, std::string_view label) {
+static Status PutNumber(double v, const DbfField& f, uint8_t* record, std::string_view label) {
     std::string text;
-    DbfStatus st = FormatDbfNumber(v, f.width, f.decimals, text);
-    if (!st.ok()) return DbfStatus(st.code(), Utf8ToWin1251(Where(label, f)) + st.message());
+    Status st = FormatDbfNumber(v, f.width, f.decimals, text);
+    if (!st.ok()) return Status(st.code(), Utf8ToWin1251(Where(label, f)) + st.message());
     std::memcpy(record + f.offset, text.data(), f.width);
     return {};
 }
@@ -85,8 +85,8 @@ static void PutDate(const DbfDate& d, const DbfField& f, uint8_t* record) {
     std::memcpy(record + f.offset, buf, 8);
 }
 
-DbfStatus EncodeDbfValue(const DbfValue& value, const DbfField& f, uint8_t* record, DbfConvert mode,
-                         std::string_view label) {
+Status EncodeDbfValue(const DbfValue& value, const DbfField& f, uint8_t* record, DbfConvert mode,
+                      std::string_view label) {
     if (std::holds_alternative<std::monostate>(value)) {
         PutBlank(f, record);
         return {};

@@ -26,14 +26,14 @@ bool DbfFieldIsNull(std::string_view raw, const DbfField& f);
 
 // The column's value: none for a blank column (and for memo and other types); an error
 // when a number or date cannot be read.
-DbfResult<DbfValue> DecodeDbfValue(const uint8_t* record, const DbfField& f, std::string_view label);
+Result<DbfValue> DecodeDbfValue(const uint8_t* record, const DbfField& f, std::string_view label);
 
 // Writes a value into the column's bytes. Text is cut to the width and blank-padded;
 // numbers must fit the width with the column's decimals; other kinds are converted (a
 // number to its text, a text to a number or date, a date to "dd.mm.yyyy" text). None
 // blanks the column. Memo and other types take only none.
-DbfStatus EncodeDbfValue(const DbfValue& value, const DbfField& f, uint8_t* record, DbfConvert mode,
-                         std::string_view label);
+Status EncodeDbfValue(const DbfValue& value, const DbfField& f, uint8_t* record, DbfConvert mode,
+                      std::string_view label);
 
 // A new record: the live flag and every column blank.
 void BlankDbfRecord(const DbfLayout& layout, uint8_t* record);

@@ -15,11 +15,11 @@ namespace qm {
 
 // ---- opening ---------------------------------------------------------------------------
 
-DbfStatus DbfTable::Open(const fs::path& path, DbfOpenMode mode) {
+Status DbfTable::Open(const fs::path& path, DbfOpenMode mode) {
     Close();
     std::optional<fs::path> found = FindTableFile(path);
     if (!found) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
-    DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::Open(*found);
+    Result<std::shared_ptr<DbfFile>> opened = DbfFile::Open(*found);
     if (!opened.ok()) return opened.status();
     if (opened.value()->Layout().productionIndex != 0 && !FindCompanion(*found, ".mdx"))
         return DbfError(kDbfErrMissingIndex,
@@ -32,9 +32,9 @@ DbfStatus DbfTable::Open(const fs::path& path, DbfOpenMode mode) {
     return {};
 }
 
-DbfStatus DbfTable::OpenBytes(std::vector<uint8_t> image, std::string label) {
+Status DbfTable::OpenBytes(std::vector<uint8_t> image, std::string label) {
     Close();
-    DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::FromBytes(std::move(image), std::move(label));
+    Result<std::shared_ptr<DbfFile>> opened = DbfFile::FromBytes(std::move(image), std::move(label));
     if (!opened.ok()) return opened.status();
     file_ = std::move(opened.value());
     readOnly_ = true;
@@ -62,9 +62,9 @@ const fs::path& DbfTable::Path() const {
     return file_ ? file_->Path() : kNone;
 }
 
-DbfStatus DbfTable::Refresh() {
+Status DbfTable::Refresh() {
     if (!file_) return {};
-    DbfStatus st = file_->RefreshIfChanged();
+    Status st = file_->RefreshIfChanged();
     Sync();
     return st;
 }
@@ -120,14 +120,14 @@ uint8_t DbfTable::ProductionIndexByte() const {
 
 // ---- tags ------------------------------------------------------------------------------
 
-DbfStatus DbfTable::AddIndex(std::string name, std::string expression) {
+Status DbfTable::AddIndex(std::string name, std::string expression) {
     if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
-    DbfResult<DbfTag*> added = file_->AddTag(std::move(name), std::move(expression));
+    Result<DbfTag*> added = file_->AddTag(std::move(name), std::move(expression));
     Sync();
     return added.status();
 }
 
-DbfStatus DbfTable::SetIndex(std::string_view name) {
+Status DbfTable::SetIndex(std::string_view name) {
     if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
     DbfTag* tag = nullptr;
     if (!name.empty()) {
@@ -197,12 +197,12 @@ void DbfTable::RecomputeRange() {
     rangeBegin_ = 0;
     rangeEnd_ = tag_->Order().size();
     if (!rangeLow_.empty()) {
-        DbfResult<DbfSearchKey> key = tag_->MakeKey(rangeLow_);
+        Result<DbfSearchKey> key = tag_->MakeKey(rangeLow_);
         if (key.ok())
             rangeBegin_ = lowInclusive_ ? tag_->LowerBound(rows, key.value()) : tag_->UpperBound(rows, key.value());
     }
     if (!rangeHigh_.empty()) {
-        DbfResult<DbfSearchKey> key = tag_->MakeKey(rangeHigh_);
+        Result<DbfSearchKey> key = tag_->MakeKey(rangeHigh_);
         if (key.ok())
             rangeEnd_ = highInclusive_ ? tag_->UpperBound(rows, key.value()) : tag_->LowerBound(rows, key.value());
     }
@@ -332,7 +332,7 @@ bool DbfTable::GoTo(uint32_t recno) {
 
 // ---- searching -------------------------------------------------------------------------
 
-DbfStatus DbfTable::ReadyToSearch(bool needTag) {
+Status DbfTable::ReadyToSearch(bool needTag) {
     if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
     if (!LeaveEdit()) return DbfError(kDbfErrState, "Таблица " + file_->Label() + ": записът не е записан");
     Sync();
@@ -340,10 +340,10 @@ DbfStatus DbfTable::ReadyToSearch(bool needTag) {
     return {};
 }
 
-DbfResult<bool> DbfTable::FindKey(const std::vector<DbfValue>& key) {
-    DbfStatus ready = ReadyToSearch(true);
+Result<bool> DbfTable::FindKey(const std::vector<DbfValue>& key) {
+    Status ready = ReadyToSearch(true);
     if (!ready.ok()) return ready;
-    DbfResult<DbfSearchKey> k = tag_->MakeKey(key);
+    Result<DbfSearchKey> k = tag_->MakeKey(key);
     if (!k.ok()) return k.status();
     const DbfRows rows = file_->Rows();
     const size_t pos = std::max(tag_->LowerBound(rows, k.value()), RangeBegin());
@@ -354,10 +354,10 @@ DbfResult<bool> DbfTable::FindKey(const std::vector<DbfValue>& key) {
     return false;
 }
 
-DbfStatus DbfTable::FindNearest(const std::vector<DbfValue>& key) {
-    DbfStatus ready = ReadyToSearch(true);
+Status DbfTable::FindNearest(const std::vector<DbfValue>& key) {
+    Status ready = ReadyToSearch(true);
     if (!ready.ok()) return ready;
-    DbfResult<DbfSearchKey> k = tag_->MakeKey(key);
+    Result<DbfSearchKey> k = tag_->MakeKey(key);
     if (!k.ok()) return k.status();
     const size_t pos = std::max(tag_->LowerBound(file_->Rows(), k.value()), RangeBegin());
     if (pos < RangeEnd()) {
@@ -369,13 +369,13 @@ DbfStatus DbfTable::FindNearest(const std::vector<DbfValue>& key) {
     return {};
 }
 
-DbfStatus DbfTable::SetRange(const std::vector<DbfValue>& low, bool lowInclusive, const std::vector<DbfValue>& high,
-                             bool highInclusive) {
-    DbfStatus ready = ReadyToSearch(true);
+Status DbfTable::SetRange(const std::vector<DbfValue>& low, bool lowInclusive, const std::vector<DbfValue>& high,
+                          bool highInclusive) {
+    Status ready = ReadyToSearch(true);
     if (!ready.ok()) return ready;
     for (const auto* bound : {&low, &high}) {
         if (bound->empty()) continue;
-        DbfResult<DbfSearchKey> k = tag_->MakeKey(*bound);
+        Result<DbfSearchKey> k = tag_->MakeKey(*bound);
         if (!k.ok()) return k.status();
     }
     rangeLow_ = low;
@@ -450,8 +450,8 @@ bool DbfTable::Matches(uint32_t recno, const std::vector<int>& fields, const std
     return true;
 }
 
-DbfResult<bool> DbfTable::Locate(const std::vector<int>& fields, const std::vector<DbfValue>& values) {
-    DbfStatus ready = ReadyToSearch(false);
+Result<bool> DbfTable::Locate(const std::vector<int>& fields, const std::vector<DbfValue>& values) {
+    Status ready = ReadyToSearch(false);
     if (!ready.ok()) return ready;
     if (fields.empty() || fields.size() != values.size())
         return DbfError(kDbfErrField, "Търсене: броят на полетата и стойностите се различава");
@@ -463,7 +463,7 @@ DbfResult<bool> DbfTable::Locate(const std::vector<int>& fields, const std::vect
     if (tag_) {
         const std::vector<int> tagFields = tag_->Fields();
         if (fields.size() <= tagFields.size() && std::equal(fields.begin(), fields.end(), tagFields.begin())) {
-            DbfResult<DbfSearchKey> k = tag_->MakeKey(values);
+            Result<DbfSearchKey> k = tag_->MakeKey(values);
             if (k.ok()) {
                 const auto& order = tag_->Order();
                 for (size_t pos = std::max(tag_->LowerBound(rows, k.value()), RangeBegin()); pos < RangeEnd(); ++pos) {
@@ -548,7 +548,7 @@ std::optional<bool> DbfTable::GetBool(int field) const {
     return std::nullopt;
 }
 
-DbfResult<DbfValue> DbfTable::GetValue(int field) const {
+Result<DbfValue> DbfTable::GetValue(int field) const {
     const DbfField& f = Field(field);
     const uint8_t* rec = CurrentRecord();
     if (!rec) return DbfValue{};
@@ -557,7 +557,7 @@ DbfResult<DbfValue> DbfTable::GetValue(int field) const {
 
 // ---- editing ---------------------------------------------------------------------------
 
-DbfStatus DbfTable::NeedBrowse(std::string_view what) const {
+Status DbfTable::NeedBrowse(std::string_view what) const {
     if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
     if (!CanModify()) return DbfError(kDbfErrReadOnly, "Таблица " + file_->Label() + " е само за четене");
     if (state_ != DbfState::Browse)
@@ -566,9 +566,9 @@ DbfStatus DbfTable::NeedBrowse(std::string_view what) const {
     return {};
 }
 
-DbfStatus DbfTable::Edit() {
+Status DbfTable::Edit() {
     if (state_ == DbfState::Edit) return {};
-    DbfStatus st = NeedBrowse("редакция");
+    Status st = NeedBrowse("редакция");
     if (!st.ok()) return st;
     // The buffer starts from the row as it is on disk: one held since another program
     // wrote the row would put its old columns back over that program's change.
@@ -585,8 +585,8 @@ DbfStatus DbfTable::Edit() {
     return {};
 }
 
-DbfStatus DbfTable::Append() {
-    DbfStatus st = NeedBrowse("добавяне");
+Status DbfTable::Append() {
+    Status st = NeedBrowse("добавяне");
     if (!st.ok()) return st;
     buffer_.assign(file_->Layout().recordLength, ' ');
     BlankDbfRecord(file_->Layout(), buffer_.data());
@@ -595,18 +595,18 @@ DbfStatus DbfTable::Append() {
     return {};
 }
 
-DbfStatus DbfTable::SetValue(int field, const DbfValue& value) {
+Status DbfTable::SetValue(int field, const DbfValue& value) {
     if (!file_ || (state_ != DbfState::Edit && state_ != DbfState::Insert))
         return DbfError(kDbfErrState, "Стойност на поле извън редакция");
     if (file_->StructureVersion() != bufferStructure_) return file_->StructureChanged();
     return EncodeDbfValue(value, Field(field), buffer_.data(), DbfConvert::Strict, file_->Label());
 }
 
-DbfStatus DbfTable::Post() {
+Status DbfTable::Post() {
     if (state_ != DbfState::Edit && state_ != DbfState::Insert) return {};
     // Another program may have rebuilt the table since the buffer was made: its bytes then
     // fit columns the file no longer has (and may be shorter than its records).
-    DbfStatus fresh = file_->RefreshIfChanged();
+    Status fresh = file_->RefreshIfChanged();
     if (!fresh.ok()) return fresh;
     if (file_->StructureVersion() != bufferStructure_) return file_->StructureChanged();
     buffer_[0] = ' ';
@@ -618,13 +618,13 @@ DbfStatus DbfTable::Post() {
             return DbfError(kDbfErrState, "Таблица " + file_->Label() +
                                               ": записът е променен от друга програма по време на редакцията; "
                                               "промените не са записани");
-        DbfStatus st = file_->Update(recno_, buffer_.data());
+        Status st = file_->Update(recno_, buffer_.data());
         if (!st.ok()) return st;
         state_ = DbfState::Browse;
         Sync();
         return {};
     }
-    DbfResult<uint32_t> added = file_->Append(buffer_.data());
+    Result<uint32_t> added = file_->Append(buffer_.data());
     if (!added.ok()) return added.status();
     state_ = DbfState::Browse;
     Sync();
@@ -650,13 +650,13 @@ void DbfTable::Cancel() {
     if (state_ == DbfState::Edit || state_ == DbfState::Insert) state_ = DbfState::Browse;
 }
 
-DbfStatus DbfTable::Delete() {
+Status DbfTable::Delete() {
     if (state_ == DbfState::Insert) {
         Cancel();
         return {};
     }
     Cancel();
-    DbfStatus st = NeedBrowse("изтриване");
+    Status st = NeedBrowse("изтриване");
     if (!st.ok()) return st;
     Sync();
     if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
@@ -702,11 +702,11 @@ DbfStatus DbfTable::Delete() {
     return {};
 }
 
-DbfStatus DbfTable::Empty() {
+Status DbfTable::Empty() {
     if (!file_) return DbfError(kDbfErrState, "Таблицата не е отворена");
     Cancel();
     if (!CanModify()) return DbfError(kDbfErrReadOnly, "Таблица " + file_->Label() + " е само за четене");
-    DbfStatus st = file_->Zap();
+    Status st = file_->Zap();
     First();
     return st;
 }

@@ -43,15 +43,15 @@ public:
     // natural order. Fails with kDbfErrNoSuchTable when there is no such file, with
     // kDbfErrMissingIndex when header byte 28 names a production index and no ".MDX" lies
     // beside the table, and with kDbfErrCorrupt for a damaged file.
-    DbfStatus Open(const std::filesystem::path& path, DbfOpenMode mode = DbfOpenMode::ReadWrite);
+    Status Open(const std::filesystem::path& path, DbfOpenMode mode = DbfOpenMode::ReadWrite);
     // Opens a read-only table over bytes in memory.
-    DbfStatus OpenBytes(std::vector<uint8_t> image, std::string label);
+    Status OpenBytes(std::vector<uint8_t> image, std::string label);
     void Close();
     bool Active() const { return file_ != nullptr; }
     DbfState State() const { return state_; }
     const std::filesystem::path& Path() const;
     // Reads the file again when another process changed it.
-    DbfStatus Refresh();
+    Status Refresh();
 
     // Columns.
     int FieldCount() const;
@@ -72,10 +72,10 @@ public:
     uint8_t ProductionIndexByte() const;
 
     // Index tags of the file (shared by every handle on it).
-    DbfStatus AddIndex(std::string name, std::string expression);
+    Status AddIndex(std::string name, std::string expression);
     // Makes the named tag (ignoring case) the order and moves to the first row; an empty
     // name returns to natural order. Fails with kDbfErrIndex when there is no such tag.
-    DbfStatus SetIndex(std::string_view name);
+    Status SetIndex(std::string_view name);
     // The active tag's name, empty in natural order.
     std::string IndexName() const;
     const DbfTag* ActiveTag() const;
@@ -97,18 +97,18 @@ public:
     // Positions on the first row of the active tag whose key equals the key over the
     // key's parts (one value per leading part of the expression, or one text for a joined
     // character expression). Not found: false, and the cursor does not move.
-    DbfResult<bool> FindKey(const std::vector<DbfValue>& key);
+    Result<bool> FindKey(const std::vector<DbfValue>& key);
     // Positions on the first row whose key is not below the key; Eof when there is none.
-    DbfStatus FindNearest(const std::vector<DbfValue>& key);
+    Status FindNearest(const std::vector<DbfValue>& key);
     // Limits the rows to the keys between the bounds (over each bound's parts; an empty
     // bound is open) and moves to the first of them. Needs an active tag.
-    DbfStatus SetRange(const std::vector<DbfValue>& low, bool lowInclusive, const std::vector<DbfValue>& high,
-                       bool highInclusive);
+    Status SetRange(const std::vector<DbfValue>& low, bool lowInclusive, const std::vector<DbfValue>& high,
+                    bool highInclusive);
     void CancelRange();
     // Positions on the first row, in the current order, whose columns equal the values
     // exactly (texts with trailing blanks ignored, numbers and dates by value, none equal
     // to a blank column). Not found: false, and the cursor does not move.
-    DbfResult<bool> Locate(const std::vector<int>& fields, const std::vector<DbfValue>& values);
+    Result<bool> Locate(const std::vector<int>& fields, const std::vector<DbfValue>& values);
 
     // The current row's columns (the edit buffer while editing or inserting). Without a
     // current row every column reads as none.
@@ -121,20 +121,20 @@ public:
     DbfNumber GetNumber(int field) const;
     DbfDateRead GetDate(int field) const;
     std::optional<bool> GetBool(int field) const;
-    DbfResult<DbfValue> GetValue(int field) const;
+    Result<DbfValue> GetValue(int field) const;
 
     // Edits: Edit copies the current row into the edit buffer, Append starts a blank one;
     // SetValue writes into the buffer; Post writes the buffer to the file (the cursor then
     // stands on that row); Cancel drops it. Delete marks the current row deleted and moves
     // to the next row (or the last, when it was the last).
-    DbfStatus Edit();
-    DbfStatus Append();
-    DbfStatus SetValue(int field, const DbfValue& value);
-    DbfStatus Post();
+    Status Edit();
+    Status Append();
+    Status SetValue(int field, const DbfValue& value);
+    Status Post();
     void Cancel();
-    DbfStatus Delete();
+    Status Delete();
     // Removes every row of the table.
-    DbfStatus Empty();
+    Status Empty();
 
     DbfFile* File() const { return file_.get(); }
 
@@ -149,9 +149,9 @@ private:
     size_t RangeBegin() const;
     size_t RangeEnd() const;
     void RecomputeRange();
-    DbfStatus NeedBrowse(std::string_view what) const;
+    Status NeedBrowse(std::string_view what) const;
     // Posts a pending edit and finds our place; with needTag, fails without an active tag.
-    DbfStatus ReadyToSearch(bool needTag);
+    Status ReadyToSearch(bool needTag);
     bool Matches(uint32_t recno, const std::vector<int>& fields, const std::vector<DbfValue>& values) const;
     // Whether another handle or program left other bytes (or no record) where the current
     // row had the bytes seen.

@@ -19,8 +19,8 @@ static std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-DbfResult<std::unique_ptr<DbfTag>> DbfTag::Make(std::string name, std::string expression, const DbfLayout& layout,
-                                                std::string_view label) {
+Result<std::unique_ptr<DbfTag>> DbfTag::Make(std::string name, std::string expression, const DbfLayout& layout,
+                                             std::string_view label) {
     std::unique_ptr<DbfTag> tag(new DbfTag());
     const std::string where = "Таблица " + std::string(label) + ", индекс \"" + Win1251ToUtf8(expression) + "\": ";
     std::string_view rest = expression;
@@ -204,7 +204,7 @@ void DbfTag::Remove(const DbfRows& rows, uint32_t recno) {
     if (it != order_.end()) order_.erase(it);
 }
 
-DbfResult<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) const {
+Result<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) const {
     DbfSearchKey key;
     if (values.size() > parts_.size())
         return DbfError(kDbfErrIndex, "Ключът има " + std::to_string(values.size()) + " части, а индексът \"" +

@@ -41,8 +41,8 @@ class DbfTag {
 public:
     // Parses the expression against the table's columns. Fails (kDbfErrIndex) for an
     // unknown column, an empty part, or "+" joining columns that are not character.
-    static DbfResult<std::unique_ptr<DbfTag>> Make(std::string name, std::string expression, const DbfLayout& layout,
-                                                   std::string_view label);
+    static Result<std::unique_ptr<DbfTag>> Make(std::string name, std::string expression, const DbfLayout& layout,
+                                                std::string_view label);
 
     const std::string& Name() const { return name_; }
     const std::string& Expression() const { return expression_; }
@@ -61,7 +61,7 @@ public:
     // A key from one value per leading part. One text for several character parts is
     // the joined expression value and is cut at the column widths; a shorter text covers
     // fewer parts. Fails when a value cannot be read as its part's type.
-    DbfResult<DbfSearchKey> MakeKey(const std::vector<DbfValue>& values) const;
+    Result<DbfSearchKey> MakeKey(const std::vector<DbfValue>& values) const;
     // First position whose record's key is not below the key (over the key's parts).
     size_t LowerBound(const DbfRows& rows, const DbfSearchKey& key) const;
     // First position whose record's key is above the key.

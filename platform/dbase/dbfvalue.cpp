@@ -123,7 +123,7 @@ bool ParseDbfDateText(std::string_view text, std::optional<DbfDate>& out) {
     return true;
 }
 
-DbfStatus FormatDbfNumber(double value, int width, int decimals, std::string& out) {
+Status FormatDbfNumber(double value, int width, int decimals, std::string& out) {
     if (!std::isfinite(value)) return DbfError(kDbfErrValue, "Стойността не е число");
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);

@@ -60,7 +60,7 @@ bool ParseDbfDateText(std::string_view text, std::optional<DbfDate>& out);
 
 // Fixed-point text of a number with the given decimals, right-aligned in width. Fails when
 // the text is wider than width, or the value is not finite.
-DbfStatus FormatDbfNumber(double value, int width, int decimals, std::string& out);
+Status FormatDbfNumber(double value, int width, int decimals, std::string& out);
 
 // The shortest text that reads back as the same number ("12.5", "100").
 std::string DbfNumberText(double value);

@@ -96,7 +96,7 @@ DbfCursor* Cursor(sqlite3_vtab_cursor* c) {
 
 // Reports a failure: to the host with its code, and to SQLite as the virtual table's error
 // message (Windows-1251 bytes, as our messages are).
-int SetError(DbfVtab* v, const DbfStatus& status, int rc = SQLITE_ERROR) {
+int SetError(DbfVtab* v, const Status& status, int rc = SQLITE_ERROR) {
     if (v->host) v->host->ReportError(status);
     sqlite3_free(v->zErrMsg);
     v->zErrMsg = sqlite3_mprintf("%s", status.message().c_str());
@@ -118,7 +118,7 @@ const char* DeclaredType(const DbfField& f) {
     }
 }
 
-DbfStatus ColumnsChanged(const DbfFile& file) {
+Status ColumnsChanged(const DbfFile& file) {
     return DbfError(kDbfErrState,
                     "Таблица " + file.Label() + ": полетата се промениха, заявката трябва да се подготви отново");
 }
@@ -130,7 +130,7 @@ DbfStatus ColumnsChanged(const DbfFile& file) {
 int AcquireFile(DbfVtab* vt, std::shared_ptr<DbfFile>& out) {
     std::shared_ptr<DbfFile> file = vt->target->file.lock();
     if (!file) {
-        DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::Open(vt->target->path);
+        Result<std::shared_ptr<DbfFile>> opened = DbfFile::Open(vt->target->path);
         if (!opened.ok()) return SetError(vt, opened.status());
         file = opened.value();
         vt->target->file = file;
@@ -513,7 +513,7 @@ std::shared_ptr<DbfTag> PrivateTagFor(DbfVtab* vt, const std::shared_ptr<DbfFile
     }
     for (PrivateTag& p : vt->privateTags)
         if (p.expression == expression) return p.tag;
-    DbfResult<std::unique_ptr<DbfTag>> made = DbfTag::Make("", expression, file->Layout(), file->Label());
+    Result<std::unique_ptr<DbfTag>> made = DbfTag::Make("", expression, file->Layout(), file->Label());
     if (!made.ok()) return nullptr;
     made.value()->Build(file->Rows());
     vt->privateTags.push_back({expression, std::move(made.value())});
@@ -568,17 +568,17 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
         if (usable) {
             c->eqScan = k > 0;
             if (k > 0) {
-                DbfResult<DbfSearchKey> key = tag->MakeKey(eq);
+                Result<DbfSearchKey> key = tag->MakeKey(eq);
                 usable = key.ok();
                 if (usable) c->eqKey = std::move(key.value());
             } else {
                 if (idxNum & kLow) {
-                    DbfResult<DbfSearchKey> key = tag->MakeKey({low});
+                    Result<DbfSearchKey> key = tag->MakeKey({low});
                     usable = key.ok();
                     if (usable) c->lowKey = std::move(key.value());
                 }
                 if (usable && (idxNum & kHigh)) {
-                    DbfResult<DbfSearchKey> key = tag->MakeKey({high});
+                    Result<DbfSearchKey> key = tag->MakeKey({high});
                     usable = usable && key.ok();
                     if (usable) c->highKey = std::move(key.value());
                 }
@@ -712,7 +712,7 @@ int FillRecord(DbfVtab* vt, const DbfFile& file, int count, sqlite3_value** valu
         // A number into a logical column: anything but 0 is true.
         if (f.kind == DbfKind::Logical)
             if (const double* d = std::get_if<double>(&value)) value = *d != 0;
-        DbfStatus st = EncodeDbfValue(value, f, record, DbfConvert::Strict, file.Label());
+        Status st = EncodeDbfValue(value, f, record, DbfConvert::Strict, file.Label());
         if (!st.ok()) return SetError(vt, st);
     }
     return SQLITE_OK;
@@ -732,7 +732,7 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
     if (argc == 1) {
         const sqlite3_int64 recno = sqlite3_value_int64(argv[0]);
         if (recno < 0 || recno >= file->Count()) return SQLITE_OK;
-        DbfStatus st = file->Delete(static_cast<uint32_t>(recno));
+        Status st = file->Delete(static_cast<uint32_t>(recno));
         if (!st.ok()) return SetError(vt, st);
         vt->host->RowWritten();
         return SQLITE_OK;
@@ -747,7 +747,7 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
         BlankDbfRecord(file->Layout(), record.data());
         rc = FillRecord(vt, *file, argc - 2, argv + 2, record.data());
         if (rc != SQLITE_OK) return rc;
-        DbfResult<uint32_t> added = file->Append(record.data());
+        Result<uint32_t> added = file->Append(record.data());
         if (!added.ok()) return SetError(vt, added.status());
         *rowid = added.value();
         vt->host->RowWritten();
@@ -763,7 +763,7 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
     if (rc != SQLITE_OK) return rc;
     if (std::memcmp(record.data(), file->Rows().Record(static_cast<uint32_t>(recno)), rows.length) == 0)
         return SQLITE_OK;
-    DbfStatus st = file->Update(static_cast<uint32_t>(recno), record.data());
+    Status st = file->Update(static_cast<uint32_t>(recno), record.data());
     if (!st.ok()) return SetError(vt, st);
     vt->host->RowWritten();
     return SQLITE_OK;

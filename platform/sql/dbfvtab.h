@@ -47,7 +47,7 @@ public:
     // A failure of the engine while SQLite runs a statement (a value that does not fit its
     // column, a read-only file), with its code and message, for the query to report as it
     // is; SQLite itself only passes the message on.
-    virtual void ReportError(const DbfStatus& status) = 0;
+    virtual void ReportError(const Status& status) = 0;
     // A row was inserted, changed or deleted in its file (counted for a statement that
     // fails later: its earlier rows stay written).
     virtual void RowWritten() = 0;

@@ -18,7 +18,7 @@ bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-DbfStatus LexError(std::string_view what, size_t offset) {
+Status LexError(std::string_view what, size_t offset) {
     return DbfError(kSqlErrSyntax, "Грешка в SQL: " + std::string(what) + " (знак " + std::to_string(offset + 1) + ")");
 }
 
@@ -42,7 +42,7 @@ std::string AsciiUpper(std::string_view text) {
     return out;
 }
 
-DbfResult<std::vector<Token>> Tokenize(std::string_view sql) {
+Result<std::vector<Token>> Tokenize(std::string_view sql) {
     std::vector<Token> tokens;
     size_t i = 0;
     const size_t n = sql.size();

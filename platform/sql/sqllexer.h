@@ -31,7 +31,7 @@ struct Token {
 
 // Splits the statement. Comments (-- to the end of the line, /* ... */) are skipped.
 // Fails on an unclosed quote or comment and on a character the dialect does not use.
-DbfResult<std::vector<Token>> Tokenize(std::string_view sql);
+Result<std::vector<Token>> Tokenize(std::string_view sql);
 
 // Whether two names are equal ignoring the case of ASCII letters.
 bool SameName(std::string_view a, std::string_view b);

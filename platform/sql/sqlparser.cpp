@@ -28,7 +28,7 @@ class Parser {
 public:
     Parser(std::string_view sql, std::vector<Token> tokens) : sql_(sql), tokens_(std::move(tokens)) {}
 
-    DbfResult<Statement> Run() {
+    Result<Statement> Run() {
         Statement st;
         if (!ParseStatementBody(st)) return error_;
         if (IsSymbol(";")) Advance();
@@ -659,13 +659,13 @@ private:
     size_t pos_ = 0;
     int depth_ = 0;
     bool failed_ = false;
-    DbfStatus error_;
+    Status error_;
 };
 
 } // namespace
 
-DbfResult<Statement> ParseStatement(std::string_view sql) {
-    DbfResult<std::vector<Token>> tokens = Tokenize(sql);
+Result<Statement> ParseStatement(std::string_view sql) {
+    Result<std::vector<Token>> tokens = Tokenize(sql);
     if (!tokens.ok()) return tokens.status();
     Parser parser(sql, std::move(tokens.value()));
     return parser.Run();

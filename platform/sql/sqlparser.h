@@ -15,6 +15,6 @@
 namespace qm::sql {
 
 // Fails with kSqlErrSyntax and a message naming what was expected and what was found.
-DbfResult<Statement> ParseStatement(std::string_view sql);
+Result<Statement> ParseStatement(std::string_view sql);
 
 } // namespace qm::sql

@@ -34,7 +34,7 @@ struct SqlQuery::Impl {
         if (stmt) sqlite3_finalize(stmt);
     }
 
-    DbfStatus Failed(DbfStatus st) {
+    Status Failed(Status st) {
         error = st.message();
         hasRow = false;
         return st;
@@ -42,23 +42,23 @@ struct SqlQuery::Impl {
 
     // The failure of a step: the engine's own when the table module reported one, else
     // SQLite's message.
-    DbfStatus StepError(int rc) {
+    Status StepError(int rc) {
         const char* msg = sqlite3_errmsg(session->db);
         std::string text = msg ? msg : sqlite3_errstr(rc);
         sqlite3_reset(stmt);
         running = false;
         // The rows written before the failure stay written; the count says how many.
         if (tr.kind != sql::Statement::Kind::Select) changes = session->written;
-        DbfStatus engine = session->lastError;
+        Status engine = session->lastError;
         session->lastError = {};
         if (!engine.ok()) return Failed(engine);
-        return Failed(DbfStatus(kSqlErrEngine, W1251("Грешка в SQL: ") + text));
+        return Failed(Status(kSqlErrEngine, W1251("Грешка в SQL: ") + text));
     }
 
     // A new run reads the tables as they are now, also after another program wrote them.
-    DbfStatus StartRun() {
+    Status StartRun() {
         for (const auto& f : pins) {
-            DbfStatus st = f->RefreshIfChanged();
+            Status st = f->RefreshIfChanged();
             if (!st.ok()) return Failed(st);
         }
         running = true;
@@ -66,8 +66,8 @@ struct SqlQuery::Impl {
         return {};
     }
 
-    DbfStatus CreateTable() {
-        DbfStatus st = DbfCreateTable(tr.createPath, tr.createFields, kDbfBulgarianDriver);
+    Status CreateTable() {
+        Status st = DbfCreateTable(tr.createPath, tr.createFields, kDbfBulgarianDriver);
         if (!st.ok()) return Failed(st);
         return {};
     }
@@ -125,11 +125,11 @@ SqlQuery::~SqlQuery() = default;
 SqlQuery::SqlQuery(SqlQuery&&) noexcept = default;
 SqlQuery& SqlQuery::operator=(SqlQuery&&) noexcept = default;
 
-DbfResult<SqlQuery> SqlQuery::Prepare(const fs::path& folder, std::string_view sql) {
+Result<SqlQuery> SqlQuery::Prepare(const fs::path& folder, std::string_view sql) {
     return Prepare(DefaultSqlSession(), folder, sql);
 }
 
-DbfResult<SqlQuery> SqlQuery::Prepare(SqlSession& session, const fs::path& folder, std::string_view text) {
+Result<SqlQuery> SqlQuery::Prepare(SqlSession& session, const fs::path& folder, std::string_view text) {
     SqlSession::Impl& s = session.impl();
     if (!s.openError.ok()) return s.openError;
     auto impl = std::make_unique<Impl>();
@@ -137,10 +137,10 @@ DbfResult<SqlQuery> SqlQuery::Prepare(SqlSession& session, const fs::path& folde
     impl->sql = std::string(text);
     impl->folder = folder;
 
-    DbfResult<sql::Statement> parsed = sql::ParseStatement(text);
+    Result<sql::Statement> parsed = sql::ParseStatement(text);
     if (!parsed.ok()) return parsed.status();
     s.pins = &impl->pins;
-    DbfResult<sql::Translation> tr = sql::Translate(parsed.value(), folder, s);
+    Result<sql::Translation> tr = sql::Translate(parsed.value(), folder, s);
     s.pins = nullptr;
     if (!tr.ok()) return tr.status();
     impl->tr = std::move(tr.value());
@@ -150,7 +150,7 @@ DbfResult<SqlQuery> SqlQuery::Prepare(SqlSession& session, const fs::path& folde
             sqlite3_prepare_v2(s.db, impl->tr.sql.c_str(), static_cast<int>(impl->tr.sql.size()), &impl->stmt, nullptr);
         if (rc != SQLITE_OK) {
             const char* msg = sqlite3_errmsg(s.db);
-            return DbfStatus(kSqlErrEngine, W1251("Грешка в SQL: ") + (msg ? msg : sqlite3_errstr(rc)));
+            return Status(kSqlErrEngine, W1251("Грешка в SQL: ") + (msg ? msg : sqlite3_errstr(rc)));
         }
     }
     SqlQuery q;
@@ -187,7 +187,7 @@ int SqlQuery::ParamIndex(std::string_view name) const {
     return 0;
 }
 
-DbfStatus SqlQuery::Bind(int index, const DbfValue& value) {
+Status SqlQuery::Bind(int index, const DbfValue& value) {
     if (!impl_ || !impl_->stmt || index < 1 || index > ParamCount())
         return DbfError(kSqlErrParam, "Заявката няма параметър " + std::to_string(index));
     Reset();
@@ -197,7 +197,7 @@ DbfStatus SqlQuery::Bind(int index, const DbfValue& value) {
     return {};
 }
 
-DbfStatus SqlQuery::Bind(std::string_view name, const DbfValue& value) {
+Status SqlQuery::Bind(std::string_view name, const DbfValue& value) {
     const int index = ParamIndex(name);
     if (index == 0) return DbfError(kSqlErrParam, "Заявката няма параметър " + Win1251ToUtf8(name));
     return Bind(index, value);
@@ -209,7 +209,7 @@ void SqlQuery::ClearBindings() {
     sqlite3_clear_bindings(impl_->stmt);
 }
 
-DbfResult<bool> SqlQuery::Next() {
+Result<bool> SqlQuery::Next() {
     if (!impl_) return DbfError(kDbfErrState, "Заявката не е подготвена");
     Impl& q = *impl_;
     q.error.clear();
@@ -218,12 +218,12 @@ DbfResult<bool> SqlQuery::Next() {
         return false;
     }
     if (!q.running) {
-        DbfStatus st = q.StartRun();
+        Status st = q.StartRun();
         if (!st.ok()) return st;
     }
     if (q.tr.kind == sql::Statement::Kind::CreateTable) {
         q.done = true;
-        DbfStatus st = q.CreateTable();
+        Status st = q.CreateTable();
         if (!st.ok()) return st;
         q.changes = 0;
         return false;
@@ -242,12 +242,12 @@ DbfResult<bool> SqlQuery::Next() {
     return false;
 }
 
-DbfResult<int64_t> SqlQuery::Execute() {
+Result<int64_t> SqlQuery::Execute() {
     if (!impl_) return DbfError(kDbfErrState, "Заявката не е подготвена");
     Reset();
     int64_t rows = 0;
     for (;;) {
-        DbfResult<bool> r = Next();
+        Result<bool> r = Next();
         if (!r.ok()) return r.status();
         if (!r.value()) break;
         ++rows;
@@ -360,16 +360,16 @@ double SqlQuery::Number(int index) const {
     return 0;
 }
 
-DbfResult<int64_t> SqlExecute(const fs::path& folder, std::string_view sql) {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(folder, sql);
+Result<int64_t> SqlExecute(const fs::path& folder, std::string_view sql) {
+    Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
     if (!q.ok()) return q.status();
     return q.value().Execute();
 }
 
-DbfResult<DbfValue> SqlScalar(const fs::path& folder, std::string_view sql) {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(folder, sql);
+Result<DbfValue> SqlScalar(const fs::path& folder, std::string_view sql) {
+    Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
     if (!q.ok()) return q.status();
-    DbfResult<bool> row = q.value().Next();
+    Result<bool> row = q.value().Next();
     if (!row.ok()) return row.status();
     if (!row.value() || q.value().ColumnCount() == 0) return DbfValue{};
     return q.value().Value(0);

@@ -74,9 +74,9 @@ public:
     // tables named are opened (shared with the table handles) and stay open while the
     // query lives. Fails with the message of the first fault found: the statement's text,
     // a missing table or query file, an unknown column.
-    static DbfResult<SqlQuery> Prepare(const std::filesystem::path& folder, std::string_view sql);
+    static Result<SqlQuery> Prepare(const std::filesystem::path& folder, std::string_view sql);
     // The same in a session of one's own (tests); the session must outlive the query.
-    static DbfResult<SqlQuery> Prepare(SqlSession& session, const std::filesystem::path& folder, std::string_view sql);
+    static Result<SqlQuery> Prepare(SqlSession& session, const std::filesystem::path& folder, std::string_view sql);
 
     bool Prepared() const;
     SqlStatementKind Kind() const;
@@ -92,16 +92,16 @@ public:
     int ParamCount() const;
     // The number of a named parameter (given with or without ':'), 0 when there is none.
     int ParamIndex(std::string_view name) const;
-    DbfStatus Bind(int index, const DbfValue& value);
-    DbfStatus Bind(std::string_view name, const DbfValue& value);
+    Status Bind(int index, const DbfValue& value);
+    Status Bind(std::string_view name, const DbfValue& value);
     void ClearBindings();
 
     // Moves to the next row of a SELECT: true on a row, false after the last. Any other
     // statement runs to its end on the first call and returns false.
-    DbfResult<bool> Next();
+    Result<bool> Next();
     // Runs the statement to its end; the number of rows it inserted, changed or deleted
     // (0 for CREATE TABLE, the number of rows for a SELECT).
-    DbfResult<int64_t> Execute();
+    Result<int64_t> Execute();
     // Back to before the first row (the next Next reads the tables again); bindings stay.
     void Reset();
     // Whether Next stands on a row.
@@ -138,11 +138,11 @@ private:
 };
 
 // Prepares and runs one statement in the folder; the number of rows it changed.
-DbfResult<int64_t> SqlExecute(const std::filesystem::path& folder, std::string_view sql);
+Result<int64_t> SqlExecute(const std::filesystem::path& folder, std::string_view sql);
 
 // The first column of the first row of a SELECT (none when there is no row), e.g.
 // "select max(projid) from \"projects.dbf\"".
-DbfResult<DbfValue> SqlScalar(const std::filesystem::path& folder, std::string_view sql);
+Result<DbfValue> SqlScalar(const std::filesystem::path& folder, std::string_view sql);
 
 // A text as a string literal of a statement: between apostrophes, each apostrophe doubled
 // ("O'Neil" -> 'O''Neil'). Use it for every value and file name a user can type.

@@ -41,8 +41,7 @@ SqlSession::Impl::Impl() {
         rc = sql::RegisterDialectFunctions(db);
     }
     if (rc == SQLITE_OK) rc = sql::RegisterDbfModule(db, this);
-    if (rc != SQLITE_OK)
-        openError = DbfStatus(kSqlErrEngine, W1251("SQL не може да се стартира: ") + sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) openError = Status(kSqlErrEngine, W1251("SQL не може да се стартира: ") + sqlite3_errstr(rc));
 }
 
 SqlSession::Impl::~Impl() {
@@ -64,8 +63,8 @@ void SqlSession::Impl::DropStale() {
     }
 }
 
-DbfResult<sql::TableBinding> SqlSession::Impl::BindTable(const fs::path& file) {
-    DbfResult<std::shared_ptr<DbfFile>> opened = DbfFile::Open(file);
+Result<sql::TableBinding> SqlSession::Impl::BindTable(const fs::path& file) {
+    Result<std::shared_ptr<DbfFile>> opened = DbfFile::Open(file);
     if (!opened.ok()) return opened.status();
     std::shared_ptr<DbfFile> dbf = opened.value();
     if (pins) pins->push_back(dbf);
@@ -101,7 +100,7 @@ DbfResult<sql::TableBinding> SqlSession::Impl::BindTable(const fs::path& file) {
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     creating.erase(id);
     if (rc != SQLITE_OK) {
-        DbfStatus st = DbfError(kSqlErrEngine, "Таблица " + dbf->Label() + ": " + (err ? err : sqlite3_errstr(rc)));
+        Status st = DbfError(kSqlErrEngine, "Таблица " + dbf->Label() + ": " + (err ? err : sqlite3_errstr(rc)));
         sqlite3_free(err);
         return st;
     }

@@ -21,18 +21,18 @@ struct SqlSession::Impl : sql::DbfModuleHost, sql::Catalog {
 
     // DbfModuleHost
     std::shared_ptr<sql::DbfVtabTarget> TargetFor(int id) override;
-    void ReportError(const DbfStatus& status) override { lastError = status; }
+    void ReportError(const Status& status) override { lastError = status; }
     void RowWritten() override { ++written; }
     // Catalog: opens the file, adds it to pins, and finds or makes its virtual table.
-    DbfResult<sql::TableBinding> BindTable(const std::filesystem::path& file) override;
+    Result<sql::TableBinding> BindTable(const std::filesystem::path& file) override;
 
     // Drops virtual tables of files whose columns changed, when no statement uses them.
     void DropStale();
 
     sqlite3* db = nullptr;
-    DbfStatus openError;
+    Status openError;
     // The engine's failure during the statement that runs now (see DbfModuleHost).
-    DbfStatus lastError;
+    Status lastError;
     // Rows the statement that runs now has written.
     int64_t written = 0;
 

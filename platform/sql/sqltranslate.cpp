@@ -74,7 +74,7 @@ class Translator {
 public:
     Translator(const fs::path& folder, Catalog& catalog) : folder_(folder), catalog_(catalog) {}
 
-    DbfResult<Translation> Run(const Statement& st) {
+    Result<Translation> Run(const Statement& st) {
         Translation out;
         out.kind = st.kind;
         switch (st.kind) {
@@ -114,7 +114,7 @@ private:
         const fs::path wanted = TableFilePath(folder_, name);
         std::optional<fs::path> found = FindTableFile(wanted);
         if (!found) return Fail(kDbfErrNoSuchTable, "Таблица " + wanted.string() + " не съществува");
-        DbfResult<TableBinding> bound = catalog_.BindTable(*found);
+        Result<TableBinding> bound = catalog_.BindTable(*found);
         if (!bound.ok()) {
             if (ok_) error_ = bound.status();
             ok_ = false;
@@ -138,7 +138,7 @@ private:
         std::ifstream in(*found, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         if (!in.good() && !in.eof()) return Fail(kSqlErrView, "Файлът със заявка " + shown + " не може да се прочете");
-        DbfResult<Statement> parsed = ParseStatement(text);
+        Result<Statement> parsed = ParseStatement(text);
         if (!parsed.ok()) {
             error_ = DbfPrefixed("Файлът със заявка " + shown + ": ", parsed.status());
             ok_ = false;
@@ -791,7 +791,7 @@ private:
             }
             out.createFields.push_back(std::move(f));
         }
-        DbfStatus valid = ValidateFieldDefs(out.createFields);
+        Status valid = ValidateFieldDefs(out.createFields);
         if (!valid.ok()) {
             error_ = valid;
             ok_ = false;
@@ -806,7 +806,7 @@ private:
     int aliasCounter_ = 0;
     int viewDepth_ = 0;
     bool ok_ = true;
-    DbfStatus error_;
+    Status error_;
 };
 
 } // namespace
@@ -820,7 +820,7 @@ fs::path TableFilePath(const fs::path& folder, std::string_view name) {
     return p.lexically_normal();
 }
 
-DbfResult<Translation> Translate(const Statement& statement, const fs::path& folder, Catalog& catalog) {
+Result<Translation> Translate(const Statement& statement, const fs::path& folder, Catalog& catalog) {
     Translator t(folder, catalog);
     return t.Run(statement);
 }

@@ -57,7 +57,7 @@ class Catalog {
 public:
     virtual ~Catalog() = default;
     // The existing table file (the path as found on disk) as a virtual table.
-    virtual DbfResult<TableBinding> BindTable(const std::filesystem::path& file) = 0;
+    virtual Result<TableBinding> BindTable(const std::filesystem::path& file) = 0;
 };
 
 struct Translation {
@@ -70,7 +70,7 @@ struct Translation {
     std::vector<DbfFieldDef> createFields;
 };
 
-DbfResult<Translation> Translate(const Statement& statement, const std::filesystem::path& folder, Catalog& catalog);
+Result<Translation> Translate(const Statement& statement, const std::filesystem::path& folder, Catalog& catalog);
 
 // The file a table name stands for: '\' read as '/', relative names in folder, ".dbf"
 // added to a name without extension. Not looked up on disk.

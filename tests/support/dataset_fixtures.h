@@ -88,7 +88,7 @@ protected:
         t.SetDatabaseName(dir.Folder());
         t.SetTableName(name);
         ASSERT_TRUE(t.SetIndexName(index).ok());
-        DbfStatus st = t.Open();
+        Status st = t.Open();
         ASSERT_TRUE(st.ok()) << name << ": " << Win1251ToUtf8(st.message());
     }
 

@@ -149,12 +149,12 @@ Source ReadSource(const fs::path& file) {
         }
     }
     if (!inRows) throw Failure(file.string() + ": no %% line after the columns");
-    if (DbfStatus st = ValidateFieldDefs(source.fields); !st.ok())
+    if (Status st = ValidateFieldDefs(source.fields); !st.ok())
         throw Failure(file.string() + ": " + Win1251ToUtf8(st.message()));
     return source;
 }
 
-void Check(const DbfStatus& st, const fs::path& file) {
+void Check(const Status& st, const fs::path& file) {
     if (!st.ok()) throw Failure(file.string() + ": " + Win1251ToUtf8(st.message()));
 }
 

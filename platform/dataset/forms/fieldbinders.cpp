@@ -37,12 +37,12 @@ bool DataFieldLink::CanWrite() const {
 bool DataFieldLink::StartEdit() {
     if (!CanWrite()) return false;
     if (ds_->State() == tdatasetstate::Edit || ds_->State() == tdatasetstate::Insert) return true;
-    DbfStatus st = ds_->Edit();
+    Status st = ds_->Edit();
     if (!st.ok()) Report(st);
     return st.ok();
 }
 
-void DataFieldLink::Report(const DbfStatus& status) {
+void DataFieldLink::Report(const Status& status) {
     DbReport(std::string(), status.message());
 }
 
@@ -86,12 +86,12 @@ DataEditBinder::~DataEditBinder() {
     (void)Commit();
 }
 
-DbfStatus DataEditBinder::Store() {
+Status DataEditBinder::Store() {
     if (!typed_) return {};
     tfield* f = Field();
     typed_ = false;    // before SetText: its RecordChanged shows the stored text
     if (!f) return {}; // no field to take it
-    DbfStatus st = f->SetText(ToAnsi(edit_ ? edit_->text() : typedText_));
+    Status st = f->SetText(ToAnsi(edit_ ? edit_->text() : typedText_));
     if (!st.ok()) typed_ = true;
     return st;
 }
@@ -101,13 +101,13 @@ bool DataEditBinder::Commit() {
         typed_ = false;
         return false;
     }
-    DbfStatus st = Store();
+    Status st = Store();
     if (!st.ok()) Report(st);
     return st.ok();
 }
 
 void DataEditBinder::Flush() {
-    DbfStatus st = Store();
+    Status st = Store();
     if (!st.ok() && DataSet()) DataSet()->RefuseUpdate(std::move(st));
 }
 
@@ -138,7 +138,7 @@ void DataCheckBinder::Clicked(bool checked) {
         return;
     }
     // A numeric column holds 1 or 0.
-    DbfStatus st = f->DataType() == ftBoolean ? f->SetAsBoolean(checked) : f->SetAsInteger(checked ? 1 : 0);
+    Status st = f->DataType() == ftBoolean ? f->SetAsBoolean(checked) : f->SetAsInteger(checked ? 1 : 0);
     if (!st.ok()) {
         Report(st);
         Refresh();
@@ -166,7 +166,7 @@ void DataComboBinder::Chosen(const QString& text) {
         Refresh();
         return;
     }
-    DbfStatus st = f->SetText(ToAnsi(text));
+    Status st = f->SetText(ToAnsi(text));
     if (!st.ok()) {
         Report(st);
         Refresh();
@@ -286,7 +286,7 @@ void DataLookupCombo::Chosen(int index) {
             link_->Show();
             return;
         }
-        DbfStatus st = f->SetValue(keys_[static_cast<size_t>(index)]);
+        Status st = f->SetValue(keys_[static_cast<size_t>(index)]);
         if (!st.ok()) {
             FieldLink::Report(st);
             SetKeyValue(f->Value());

@@ -48,7 +48,7 @@ protected:
     virtual void Flush() {}
     // Puts the dataset into edit; false (reported) when it cannot.
     bool StartEdit();
-    static void Report(const DbfStatus& status);
+    static void Report(const Status& status);
 
 private:
     void DataSetEvent(tdataset& dataSet, tdatasetevent event, const tfield* field) override;
@@ -73,7 +73,7 @@ protected:
 
 private:
     // Writes the typed text into the field; the field's refusal.
-    DbfStatus Store();
+    Status Store();
 
     QLineEdit* edit_; // null once the box is going away
     bool typed_ = false;

@@ -219,7 +219,7 @@ TEST_F(CadData, FieldsShowAndTakeTheirTexts) {
             ASSERT_TRUE(e.ds->Edit().ok());
         tfield& f = e.ds->FieldByName(e.field);
         const DbfValue before = f.Value();
-        const DbfStatus st = f.SetText(e.text);
+        const Status st = f.SetText(e.text);
         EXPECT_EQ(st.ok(), e.ok) << Win1251ToUtf8(st.message());
         if (e.ok)
             EXPECT_TRUE(SameDataValues(f.Value(), e.stored));
@@ -282,7 +282,7 @@ TEST_F(CadData, PersonsAndStreetCodesAreRemovedOnlyForValidCodes) {
     const auto before = qm::test::ReadFileBytes(dir.path / "44149ot.DBF");
     EXPECT_TRUE(m.DeletePersonRights(Folder(), "44149", "   ").ok());
     for (const char* egn : {"100' OR '1'='1", "1;DROP", "10 0"}) {
-        DbfStatus st = m.DeletePersonRights(Folder(), "44149", egn);
+        Status st = m.DeletePersonRights(Folder(), "44149", egn);
         EXPECT_FALSE(st.ok()) << egn;
         EXPECT_NE(Win1251ToUtf8(st.message()).find("Невалиден ЕГН"), std::string::npos);
     }

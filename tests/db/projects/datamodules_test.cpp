@@ -352,7 +352,7 @@ TEST_F(DataModules, AgeAndDensityCorrection) {
     StartDatabase(dir.Folder());
     T_DMData dm(*_dmNom, dir.Folder() + "proj/", "AB");
     tfeedback progress;
-    DbfResult<int64_t> changed = dm.FillTreeSpeciesAgeDensity(mapFile, &progress);
+    Result<int64_t> changed = dm.FillTreeSpeciesAgeDensity(mapFile, &progress);
     ASSERT_TRUE(changed.ok()) << Win1251ToUtf8(changed.status().message());
     EXPECT_EQ(progress.GetMax(), 4); // the storey-2 rows with an age or a density
     EXPECT_EQ(progress.Current(), 4);

@@ -75,7 +75,7 @@ TEST_F(SeededProgramFolder, ListsThatFormsAndReportsRead) {
         tdbfile table;
         table.Init(dir.Folder() + c.table, {c.key});
         ASSERT_TRUE(table.CheckOpen());
-        DbfResult<bool> found = table.Table().FindKey({W1251(c.keyValue)});
+        Result<bool> found = table.Table().FindKey({W1251(c.keyValue)});
         ASSERT_TRUE(found.ok() && found.value());
         EXPECT_EQ(Win1251ToUtf8(table.Table().GetString(table.Table().FieldIndex(c.column))), c.expected);
     }

@@ -201,7 +201,7 @@ TEST_F(Dataset, ReadsRowsWrittenThroughAnotherHandle) {
 TEST_F(Dataset, FindKeyFindNearestAndRanges) {
     ttable po("tpo");
     OpenTable(po, "ABPO.DBF", "OTDEL+POD");
-    DbfResult<bool> found = po.FindKey({std::string("   12")});
+    Result<bool> found = po.FindKey({std::string("   12")});
     ASSERT_TRUE(found.ok());
     EXPECT_TRUE(found.value());
     EXPECT_EQ(Key(po), "12/а");
@@ -286,7 +286,7 @@ TEST_F(Dataset, FilterExpressions) {
     OpenTable(po, "ABPO.DBF", "OTDEL+POD");
     po.SetFiltered(true);
     for (const FilterCase& c : cases) {
-        DbfStatus st = po.SetFilter(c.expression);
+        Status st = po.SetFilter(c.expression);
         ASSERT_TRUE(st.ok()) << c.expression << ": " << Win1251ToUtf8(st.message());
         EXPECT_EQ(Walk(po), c.visible) << c.expression;
         EXPECT_EQ(po.RecordCount(), static_cast<int>(c.visible.size())) << c.expression;
@@ -436,8 +436,8 @@ TEST_F(Dataset, LookupFieldsOfAListThatIsMissingOrLacksTheColumnsReadAsNone) {
 TEST_F(Dataset, OnSetTextConvertsEnteredTexts) {
     ttable po("tpo");
     tfield& xa = po.AddDataField("XA");
-    xa.OnSetText = [](tfield& f, std::string_view text) -> DbfStatus {
-        DbfResult<DbfValue> v = f.ParseText(text);
+    xa.OnSetText = [](tfield& f, std::string_view text) -> Status {
+        Result<DbfValue> v = f.ParseText(text);
         if (!v.ok()) return v.status();
         return f.SetAsFloat(std::get<double>(v.value()) / 10);
     };

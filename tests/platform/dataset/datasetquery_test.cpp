@@ -41,7 +41,7 @@ protected:
 TEST_F(QueryDataset, RowsOfASelectWithTheirTypesReadOnly) {
     tquery q("qDV");
     Query(q, "select OTDEL, POD, XA, TESTDATE from 'ABPO.DBF' where STATUS=2 order by XA desc");
-    DbfStatus st = q.Open();
+    Status st = q.Open();
     ASSERT_TRUE(st.ok()) << Win1251ToUtf8(st.message());
     EXPECT_EQ(q.RecordCount(), 2);
     EXPECT_EQ(Walk(q, "OTDEL"), (Keys{"12", "2"}));
@@ -104,7 +104,7 @@ TEST_F(QueryDataset, ExecSQLChangesTheTablesTheDatasetsShow) {
     tquery update("qrenom");
     Query(update, "UPDATE 'ABPO.DBF' SET VT=VT+1 where OTDEL=:o");
     update.SetParam("o", std::string("   12"));
-    DbfResult<int64_t> n = update.ExecSQL();
+    Result<int64_t> n = update.ExecSQL();
     ASSERT_TRUE(n.ok()) << Win1251ToUtf8(n.status().message());
     EXPECT_EQ(n.value(), 2);
     EXPECT_EQ(update.RowsAffected(), 2);

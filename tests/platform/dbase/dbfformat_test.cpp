@@ -111,7 +111,7 @@ TEST(DbfFormat, CreatedTableHasTheExactHeader) {
     EXPECT_EQ(ReadFileBytes(dir.path / "ABo.DBF"), expected);
 
     // An existing table is never overwritten.
-    DbfStatus again = DbfCreateTable(dir.path / "abo.dbf", defs, kDbfBulgarianDriver);
+    Status again = DbfCreateTable(dir.path / "abo.dbf", defs, kDbfBulgarianDriver);
     EXPECT_EQ(again.code(), kDbfErrTableExists);
 }
 
@@ -130,7 +130,7 @@ TEST(DbfFormat, RejectsBadColumnLists) {
         {{{"A", 'M', 10, 0}}, "непознат тип"},
     };
     for (const auto& c : cases) {
-        DbfStatus st = DbfCreateTable(dir.path / "t.dbf", c.defs, 0);
+        Status st = DbfCreateTable(dir.path / "t.dbf", c.defs, 0);
         EXPECT_EQ(st.code(), kDbfErrField) << c.fragment;
         EXPECT_NE(Win1251ToUtf8(st.message()).find(c.fragment), std::string::npos) << Win1251ToUtf8(st.message());
         EXPECT_FALSE(std::filesystem::exists(dir.path / "t.dbf"));
@@ -171,7 +171,7 @@ TEST(DbfFormat, DamagedFilesGiveAClearError) {
         std::vector<uint8_t> image = GoodImage();
         c.mutate(image);
         DbfTable t;
-        DbfStatus st = t.OpenBytes(image, "bad.dbf");
+        Status st = t.OpenBytes(image, "bad.dbf");
         EXPECT_EQ(st.code(), kDbfErrCorrupt) << c.what;
         const std::string message = Win1251ToUtf8(st.message());
         EXPECT_NE(message.find(c.fragment), std::string::npos) << c.what << ": " << message;

@@ -106,7 +106,7 @@ TEST(DbfInterop, WeReadTablesGdalWrites) {
                         (dir.path / "in.csv").string()))
         << "ogr2ogr failed";
     DbfTable t;
-    DbfStatus st = t.Open(dir.path / "OUT.DBF");
+    Status st = t.Open(dir.path / "OUT.DBF");
     ASSERT_TRUE(st.ok()) << Win1251ToUtf8(st.message());
     ASSERT_EQ(t.FieldCount(), 5);
     const struct {

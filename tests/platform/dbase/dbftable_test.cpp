@@ -26,7 +26,7 @@ void Fill(DbfTable& t, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         ASSERT_TRUE(t.Append().ok());
         for (size_t i = 0; i < row.size(); ++i) {
-            DbfStatus st = t.SetValue(static_cast<int>(i), row[i]);
+            Status st = t.SetValue(static_cast<int>(i), row[i]);
             ASSERT_TRUE(st.ok()) << Win1251ToUtf8(st.message());
         }
         ASSERT_TRUE(t.Post().ok());
@@ -162,7 +162,7 @@ TEST(DbfTable, KeySearchOnAJoinedTagFindsTheFirstMatch) {
     };
     for (const auto& c : cases) {
         t.Last();
-        DbfResult<bool> found = t.FindKey(c.key);
+        Result<bool> found = t.FindKey(c.key);
         if (c.key.size() > 2) {
             EXPECT_EQ(found.status().code(), kDbfErrIndex);
             continue;
@@ -350,7 +350,7 @@ TEST(DbfTable, ProductionIndexByteIsRepairedOnWrite) {
     ASSERT_TRUE(DbfSetHeaderByte(dir.path / "t.dbf", 28, 1).ok());
 
     // The header names an index file that is not there.
-    DbfStatus st = t.Open(dir.path / "t.dbf");
+    Status st = t.Open(dir.path / "t.dbf");
     EXPECT_EQ(st.code(), kDbfErrMissingIndex);
     EXPECT_FALSE(t.Active());
 
@@ -465,7 +465,7 @@ TEST(DbfTable, AnEditIsNotPostedOverARowAnotherProgramChangedMeanwhile) {
     ASSERT_TRUE(t.Edit().ok());
     ASSERT_TRUE(t.SetValue(1, std::string("3")).ok());
     other({{std::string("q"), std::string("1")}, {std::string("z"), std::string("2")}});
-    DbfStatus st = t.Post();
+    Status st = t.Post();
     EXPECT_EQ(st.code(), kDbfErrState) << Win1251ToUtf8(st.message());
     EXPECT_EQ(t.State(), DbfState::Edit);
     EXPECT_EQ(records(), " q 1  z 2 ");
@@ -521,7 +521,7 @@ TEST(DbfTable, DeleteRefusesARowThatAnotherProgramMovedOrChanged) {
         Make(o, dir.path / "new.dbf", defs, {{std::string("a")}, {std::string("c")}});
     }
     std::filesystem::rename(dir.path / "new.dbf", dir.path / "t.dbf");
-    DbfStatus st = t.Delete();
+    Status st = t.Delete();
     EXPECT_EQ(st.code(), kDbfErrState) << Win1251ToUtf8(st.message());
     std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
     EXPECT_EQ(std::string(bytes.begin() + 65, bytes.end() - 1), " a c");
@@ -554,7 +554,7 @@ TEST(DbfTable, EditIsNotPostedIntoATableRebuiltMeanwhile) {
     ASSERT_TRUE(t.Edit().ok());
     ASSERT_TRUE(t.SetValue(0, std::string("y")).ok());
     rebuild(dir.path / "t.dbf");
-    DbfStatus st = t.Post();
+    Status st = t.Post();
     EXPECT_EQ(st.code(), kDbfErrState) << Win1251ToUtf8(st.message());
     EXPECT_EQ(t.State(), DbfState::Edit);
     EXPECT_EQ(rowOf(dir.path / "t.dbf"), kept);
@@ -637,7 +637,7 @@ TEST(DbfTable, BatchAppendMatchesColumnsByPosition) {
     DbfTable dest;
     Make(dest, dir.path / "new.dbf", {{"NAME", 'C', 4, 0}, {"VAL", 'N', 8, 1}, {"D", 'C', 10, 0}, {"NUM", 'N', 5, 0}},
          {});
-    DbfResult<uint32_t> moved = DbfBatchAppend(source, dest);
+    Result<uint32_t> moved = DbfBatchAppend(source, dest);
     ASSERT_TRUE(moved.ok()) << Win1251ToUtf8(moved.status().message());
     EXPECT_EQ(moved.value(), 2u);
     dest.First();
@@ -652,7 +652,7 @@ TEST(DbfTable, BatchAppendMatchesColumnsByPosition) {
     // A number too wide for its new column stops the whole append.
     DbfTable narrow;
     Make(narrow, dir.path / "narrow.dbf", {{"NAME", 'C', 4, 0}, {"VAL", 'N', 1, 0}}, {});
-    DbfResult<uint32_t> failed = DbfBatchAppend(source, narrow);
+    Result<uint32_t> failed = DbfBatchAppend(source, narrow);
     EXPECT_EQ(failed.status().code(), kDbfErrValue);
     EXPECT_EQ(narrow.RecordCount(), 0u);
     EXPECT_EQ(ReadFileBytes(dir.path / "narrow.dbf").size(), 32u + 64u + 2u);

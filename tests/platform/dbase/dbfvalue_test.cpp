@@ -39,7 +39,7 @@ TEST(DbfValue, WritesNumbersInTheirWidth) {
     };
     for (const auto& c : cases) {
         std::string out;
-        DbfStatus st = FormatDbfNumber(c.value, c.width, c.decimals, out);
+        Status st = FormatDbfNumber(c.value, c.width, c.decimals, out);
         if (c.text) {
             EXPECT_TRUE(st.ok()) << c.value;
             EXPECT_EQ(out, c.text) << c.value;

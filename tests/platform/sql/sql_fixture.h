@@ -53,7 +53,7 @@ inline std::string ValueText(const DbfValue& v) {
 // "ERROR: " + the message.
 inline std::vector<std::string> Rows(SqlSession& session, const std::filesystem::path& folder,
                                      const std::string& utf8Sql, const std::string& show = {}) {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
+    Result<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
     if (!q.ok()) return {"ERROR: " + Win1251ToUtf8(q.status().message())};
     std::vector<int> columns;
     for (size_t at = 0; at < show.size();) {
@@ -67,7 +67,7 @@ inline std::vector<std::string> Rows(SqlSession& session, const std::filesystem:
             columns.push_back(i);
     std::vector<std::string> out;
     for (;;) {
-        DbfResult<bool> r = q.value().Next();
+        Result<bool> r = q.value().Next();
         if (!r.ok()) return {"ERROR: " + Win1251ToUtf8(r.status().message())};
         if (!r.value()) break;
         std::string line;
@@ -80,12 +80,12 @@ inline std::vector<std::string> Rows(SqlSession& session, const std::filesystem:
 
 // Runs a statement that changes tables; the rows it changed, or -1 (the message printed).
 inline int64_t Exec(SqlSession& session, const std::filesystem::path& folder, const std::string& utf8Sql) {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
+    Result<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
     if (!q.ok()) {
         ADD_FAILURE() << utf8Sql << "\n" << Win1251ToUtf8(q.status().message());
         return -1;
     }
-    DbfResult<int64_t> n = q.value().Execute();
+    Result<int64_t> n = q.value().Execute();
     if (!n.ok()) {
         ADD_FAILURE() << utf8Sql << "\n" << Win1251ToUtf8(n.status().message());
         return -1;
@@ -96,16 +96,16 @@ inline int64_t Exec(SqlSession& session, const std::filesystem::path& folder, co
 // The first value of the first row of a prepared query, as ValueText writes it.
 inline std::string SqlScalarOf(SqlQuery& q) {
     q.Reset();
-    DbfResult<bool> r = q.Next();
+    Result<bool> r = q.Next();
     if (!r.ok()) return "ERROR: " + Win1251ToUtf8(r.status().message());
     return r.value() ? ValueText(q.Value(0)) : "no row";
 }
 
 // The message a statement fails with, at Prepare or at its first step; empty when it ran.
 inline std::string ErrorOf(SqlSession& session, const std::filesystem::path& folder, const std::string& utf8Sql) {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
+    Result<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
     if (!q.ok()) return Win1251ToUtf8(q.status().message());
-    DbfResult<int64_t> n = q.value().Execute();
+    Result<int64_t> n = q.value().Execute();
     if (!n.ok()) return Win1251ToUtf8(n.status().message());
     return {};
 }

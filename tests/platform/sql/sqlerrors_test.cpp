@@ -80,10 +80,10 @@ const ErrorCase kErrors[] = {
 };
 
 // The code and message a statement fails with, at Prepare or when it runs.
-DbfStatus Failure(SqlSession& session, const std::filesystem::path& folder, const std::string& utf8Sql) {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
+Status Failure(SqlSession& session, const std::filesystem::path& folder, const std::string& utf8Sql) {
+    Result<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(utf8Sql));
     if (!q.ok()) return q.status();
-    DbfResult<int64_t> n = q.value().Execute();
+    Result<int64_t> n = q.value().Execute();
     if (!n.ok()) {
         EXPECT_EQ(q.value().LastError(), n.status().message());
         return n.status();
@@ -100,7 +100,7 @@ TEST_P(Errors, NameTheFault) {
     std::ofstream(fx.prog / "self.sql") << "select * from '" << (fx.prog / "self.sql").string() << "'";
     std::ofstream(fx.prog / "bad.sql") << "select from";
     SqlSession session;
-    const DbfStatus st = Failure(session, fx.proj, fx.Expand(c.sql));
+    const Status st = Failure(session, fx.proj, fx.Expand(c.sql));
     EXPECT_EQ(Win1251ToUtf8(st.message()), fx.Expand(c.message));
     EXPECT_EQ(st.code(), c.code);
 }
@@ -119,7 +119,7 @@ TEST(Errors, NestingIsLimited) {
         std::string chain = "select * from 'ABpo.dbf' where xa=1";
         for (int i = 0; i < 5000; ++i)
             chain += std::string(op) + "1";
-        const DbfStatus st = Failure(session, fx.proj, chain);
+        const Status st = Failure(session, fx.proj, chain);
         EXPECT_EQ(st.code(), kSqlErrSyntax) << op;
         EXPECT_NE(Win1251ToUtf8(st.message()).find("по-малко вложени изрази"), std::string::npos) << op;
     }
@@ -131,7 +131,7 @@ TEST(Errors, ReadOnlyTable) {
     ::chmod((fx.proj / "ABo.dbf").c_str(), 0444);
     SqlSession session;
     EXPECT_EQ(Rows(session, fx.proj, "select count(*) from 'ABo.dbf'"), (std::vector<std::string>{"3"}));
-    const DbfStatus st = Failure(session, fx.proj, "delete from 'ABo.dbf'");
+    const Status st = Failure(session, fx.proj, "delete from 'ABo.dbf'");
     EXPECT_EQ(st.code(), kDbfErrReadOnly);
     EXPECT_EQ(Win1251ToUtf8(st.message()), "Таблица " + (fx.proj / "ABo.dbf").string() + " е само за четене");
 }
@@ -154,7 +154,7 @@ TEST(Errors, EveryPrefixOfAStatementIsReadSafely) {
     int prepared = 0;
     for (const std::string& sql : statements) {
         for (size_t n = 0; n <= sql.size(); ++n) {
-            DbfResult<SqlQuery> q = SqlQuery::Prepare(session, fx.proj, sql.substr(0, n));
+            Result<SqlQuery> q = SqlQuery::Prepare(session, fx.proj, sql.substr(0, n));
             if (q.ok())
                 ++prepared;
             else
@@ -169,7 +169,7 @@ TEST(Errors, EveryPrefixOfAStatementIsReadSafely) {
 TEST(Errors, AFailedUpdateKeepsTheRowsChangedBefore) {
     SqlFixture fx;
     SqlSession session;
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(session, fx.proj, "UPDATE 'ABpo.dbf' SET XA=XA*3000");
+    Result<SqlQuery> q = SqlQuery::Prepare(session, fx.proj, "UPDATE 'ABpo.dbf' SET XA=XA*3000");
     ASSERT_TRUE(q.ok());
     EXPECT_EQ(q.value().Execute().status().code(), kDbfErrValue);
     EXPECT_FALSE(q.value().LastError().empty());

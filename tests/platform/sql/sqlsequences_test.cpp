@@ -32,7 +32,7 @@ TEST(Sequences, AnUpdatedKeyIsFoundByItsNewValue) {
     ASSERT_TRUE(t.SetIndex("OP").ok());
     FixedClock clock({2025, 11, 30});
     EXPECT_EQ(Exec(session, fx.proj, "UPDATE 'ABpo.dbf' SET OTDEL='    7' WHERE OTDEL='    1' AND POD='     2'"), 1);
-    DbfResult<bool> found = t.FindKey({W1251("    7     2  ")});
+    Result<bool> found = t.FindKey({W1251("    7     2  ")});
     ASSERT_TRUE(found.ok());
     ASSERT_TRUE(found.value());
     EXPECT_EQ(t.GetNumber(t.FieldIndex("XA")).value, 1.0);
@@ -112,12 +112,12 @@ TEST(Sequences, AnUpdateRefusedOnItsThirdRowLeavesTheTagsInStep) {
     ASSERT_TRUE(t.AddIndex("XA", "XA").ok());
     ASSERT_TRUE(t.SetIndex("XA").ok());
     // XA N(6,1) holds up to 9999.9: 2.5 and 1 fit at *2500, 4 (the third row) does not.
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(session, fx.proj, "UPDATE 'ABpo.dbf' SET XA=XA*:f");
+    Result<SqlQuery> q = SqlQuery::Prepare(session, fx.proj, "UPDATE 'ABpo.dbf' SET XA=XA*:f");
     ASSERT_TRUE(q.ok());
     ASSERT_TRUE(q.value().Bind("f", 1.0).ok());
     EXPECT_EQ(q.value().Execute().value(), 5);
     ASSERT_TRUE(q.value().Bind("f", 2500.0).ok());
-    const DbfResult<int64_t> n = q.value().Execute();
+    const Result<int64_t> n = q.value().Execute();
     ASSERT_FALSE(n.ok());
     EXPECT_EQ(n.status().code(), kDbfErrValue);
     EXPECT_EQ(q.value().RowsAffected(), 2);

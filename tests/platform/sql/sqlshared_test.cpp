@@ -10,7 +10,7 @@ using namespace qm::test;
 
 namespace {
 
-DbfResult<SqlQuery> Prepare(SqlSession& s, const std::filesystem::path& folder, const std::string& utf8Sql) {
+Result<SqlQuery> Prepare(SqlSession& s, const std::filesystem::path& folder, const std::string& utf8Sql) {
     return SqlQuery::Prepare(s, folder, W1251(utf8Sql));
 }
 
@@ -38,7 +38,7 @@ TEST(SharedFiles, ChangesThroughSqlAreSeenByAnOpenTable) {
 TEST(SharedFiles, ChangesPostedThroughATableAreSeenBySql) {
     SqlFixture fx;
     SqlSession session;
-    DbfResult<SqlQuery> q = Prepare(session, fx.proj, "select xa from 'ABpo.dbf' where otdel='    3'");
+    Result<SqlQuery> q = Prepare(session, fx.proj, "select xa from 'ABpo.dbf' where otdel='    3'");
     ASSERT_TRUE(q.ok());
     ASSERT_TRUE(q.value().Next().value());
     EXPECT_EQ(q.value().Number(0), 0.5);
@@ -71,7 +71,7 @@ TEST(SharedFiles, ARunningScanFollowsWritesOfOtherHandles) {
         DbfTable t;
         ASSERT_TRUE(t.Open(again.proj / "ABdv.dbf").ok());
         ASSERT_TRUE(t.AddIndex("OTDEL", "OTDEL").ok());
-        DbfResult<SqlQuery> q = Prepare(session, again.proj, sql);
+        Result<SqlQuery> q = Prepare(session, again.proj, sql);
         ASSERT_TRUE(q.ok()) << sql;
         ASSERT_TRUE(q.value().Next().value());
         EXPECT_EQ(q.value().Text(1), "1");
@@ -102,7 +102,7 @@ TEST(SharedFiles, TagsReplacedWhileAScanRuns) {
     DbfTable dv;
     ASSERT_TRUE(dv.Open(fx.proj / "ABdv.dbf").ok());
     ASSERT_TRUE(dv.AddIndex("OTDEL", "OTDEL").ok());
-    DbfResult<SqlQuery> q = Prepare(session, fx.proj, "select number from 'ABdv.dbf' where otdel='    1'");
+    Result<SqlQuery> q = Prepare(session, fx.proj, "select number from 'ABdv.dbf' where otdel='    1'");
     ASSERT_TRUE(q.ok());
     ASSERT_TRUE(q.value().Next().value());
     ASSERT_TRUE(dv.AddIndex("OTDEL", "OTDEL+POD").ok());
@@ -112,7 +112,7 @@ TEST(SharedFiles, TagsReplacedWhileAScanRuns) {
 
     const std::string join = "select tpo.otdel, tco.number from 'ABpo.dbf' tpo left join 'ABco.dbf' tco on "
                              "tco.otdel=tpo.otdel and tco.pod=tpo.pod";
-    DbfResult<SqlQuery> a = Prepare(session, fx.proj, join);
+    Result<SqlQuery> a = Prepare(session, fx.proj, join);
     ASSERT_TRUE(a.ok());
     ASSERT_TRUE(a.value().Next().value());
     EXPECT_EQ(Exec(session, fx.proj, "update 'ABco.dbf' set u=1"), 1);
@@ -132,7 +132,7 @@ TEST(SharedFiles, ATableRebuiltWhileAScanRunsStopsTheScan) {
         DbfTable reader;
         ASSERT_TRUE(reader.Open(fx.prog / "ndv.dbf").ok());
         ASSERT_TRUE(reader.AddIndex("DV", "DV").ok());
-        DbfResult<SqlQuery> q = Prepare(session, fx.prog, sql);
+        Result<SqlQuery> q = Prepare(session, fx.prog, sql);
         ASSERT_TRUE(q.ok()) << sql;
         ASSERT_TRUE(q.value().Next().value());
         // The tag's column now comes after every column the query knows.
@@ -140,7 +140,7 @@ TEST(SharedFiles, ATableRebuiltWhileAScanRunsStopsTheScan) {
                       std::vector<Row>(6, Row{"a", "b", "c", 11.0}));
         std::filesystem::rename(fx.prog / "new.dbf", fx.prog / "ndv.dbf");
         reader.First(); // reads the rebuilt file
-        DbfResult<bool> next = q.value().Next();
+        Result<bool> next = q.value().Next();
         ASSERT_FALSE(next.ok()) << sql;
         EXPECT_NE(Win1251ToUtf8(next.status().message()).find("полетата се промениха"), std::string::npos);
         // Run again after another table was bound (SQLite plans the statement anew).
@@ -156,9 +156,9 @@ TEST(SharedFiles, ATableRebuiltWhileAScanRunsStopsTheScan) {
 TEST(SharedFiles, UpdatesWhileASelectIsOpenOnTheSameTable) {
     SqlFixture fx;
     SqlSession session;
-    DbfResult<SqlQuery> q = Prepare(session, fx.proj,
-                                    "SELECT * FROM 'ABdv.dbf' po where ((po.otdel not like '%*%') and (po.pod not "
-                                    "like '%*%')) and et=2 and (w>0 or p>0)");
+    Result<SqlQuery> q = Prepare(session, fx.proj,
+                                 "SELECT * FROM 'ABdv.dbf' po where ((po.otdel not like '%*%') and (po.pod not "
+                                 "like '%*%')) and et=2 and (w>0 or p>0)");
     ASSERT_TRUE(q.ok());
     int rows = 0;
     int64_t changed = 0;
@@ -191,7 +191,7 @@ TEST(SharedFiles, TablesAreReleasedWhenTheirQueriesEnd) {
     EXPECT_EQ(Exec(session, fx.proj, "CREATE TABLE \"work.dbf\" (A CHAR(2))"), 0);
     EXPECT_EQ(Exec(session, fx.proj, "insert into \"work.dbf\" values ('x')"), 1);
     {
-        DbfResult<SqlQuery> q = Prepare(session, fx.proj, "select * from \"work.dbf\"");
+        Result<SqlQuery> q = Prepare(session, fx.proj, "select * from \"work.dbf\"");
         ASSERT_TRUE(q.ok());
         EXPECT_EQ(DbfDeleteTable(fx.proj / "work.dbf").code(), kDbfErrBusy);
     }
@@ -204,7 +204,7 @@ TEST(SharedFiles, TablesAreReleasedWhenTheirQueriesEnd) {
 TEST(Parameters, BindByNumberAndName) {
     SqlFixture fx;
     SqlSession session;
-    DbfResult<SqlQuery> q =
+    Result<SqlQuery> q =
         Prepare(session, fx.proj, "select otdel, pod, xa from 'ABpo.dbf' where otdel=? and (pod=:pod or xa>:min)");
     ASSERT_TRUE(q.ok());
     SqlQuery& query = q.value();
@@ -226,7 +226,7 @@ TEST(Parameters, BindByNumberAndName) {
     EXPECT_EQ(query.Bind(4, 1.0).code(), kSqlErrParam);
     EXPECT_EQ(query.Bind("other", 1.0).code(), kSqlErrParam);
 
-    DbfResult<SqlQuery> twice = Prepare(session, fx.proj, "select count(*) from 'ABpo.dbf' where vg=:k or vp=:k");
+    Result<SqlQuery> twice = Prepare(session, fx.proj, "select count(*) from 'ABpo.dbf' where vg=:k or vp=:k");
     ASSERT_TRUE(twice.ok());
     EXPECT_EQ(twice.value().ParamCount(), 1);
     ASSERT_TRUE(twice.value().Bind("k", 2.0).ok());
@@ -236,7 +236,7 @@ TEST(Parameters, BindByNumberAndName) {
 TEST(Parameters, DatesAndTruthsBindAsTheColumnsHoldThem) {
     SqlFixture fx;
     SqlSession session;
-    DbfResult<SqlQuery> q = Prepare(session, fx.cad, "select plan from '68850np.dbf' where zapd >= ? order by plan");
+    Result<SqlQuery> q = Prepare(session, fx.cad, "select plan from '68850np.dbf' where zapd >= ? order by plan");
     ASSERT_TRUE(q.ok());
     ASSERT_TRUE(q.value().Bind(1, DbfDate{2001, 7, 5}).ok());
     EXPECT_EQ(q.value().Execute().value(), 2);
@@ -271,9 +271,9 @@ TEST(Quoting, UserTextNeverBreaksTheStatement) {
 TEST(Results, ColumnsAndValues) {
     SqlFixture fx;
     SqlSession session;
-    DbfResult<SqlQuery> q = Prepare(session, fx.proj,
-                                    "select otdel, xa, sum(xa) s, count(*) n, upper(otdel), min(pod) from 'ABpo.dbf' "
-                                    "where otdel='    1' group by otdel, xa order by xa");
+    Result<SqlQuery> q = Prepare(session, fx.proj,
+                                 "select otdel, xa, sum(xa) s, count(*) n, upper(otdel), min(pod) from 'ABpo.dbf' "
+                                 "where otdel='    1' group by otdel, xa order by xa");
     ASSERT_TRUE(q.ok());
     SqlQuery& query = q.value();
     std::string described;
@@ -291,7 +291,7 @@ TEST(Results, ColumnsAndValues) {
     EXPECT_THROW(query.Value(6), std::out_of_range);
     EXPECT_THROW(query.Value("none"), std::out_of_range);
 
-    DbfResult<SqlQuery> d = Prepare(session, fx.cad, "select zapd, plan from '68850np.dbf' order by plan");
+    Result<SqlQuery> d = Prepare(session, fx.cad, "select zapd, plan from '68850np.dbf' order by plan");
     ASSERT_TRUE(d.ok());
     ASSERT_TRUE(d.value().Next().value());
     EXPECT_EQ(d.value().Column(0).type, 'D');

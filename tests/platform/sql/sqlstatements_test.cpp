@@ -45,7 +45,7 @@ void WriteQueryFiles(const SqlFixture& fx, const std::vector<QueryFile>& files) 
 }
 
 std::string ColumnNames(SqlSession& session, const std::filesystem::path& folder, const std::string& sql) {
-    DbfResult<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(sql));
+    Result<SqlQuery> q = SqlQuery::Prepare(session, folder, W1251(sql));
     if (!q.ok()) return "ERROR: " + Win1251ToUtf8(q.status().message());
     std::string names;
     for (const SqlColumn& c : q.value().Columns())

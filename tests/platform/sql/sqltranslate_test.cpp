@@ -14,17 +14,17 @@ namespace {
 // Binds every file as "qm_t1" with the columns of a tree-species table.
 class OneTable : public Catalog {
 public:
-    DbfResult<TableBinding> BindTable(const std::filesystem::path&) override {
+    Result<TableBinding> BindTable(const std::filesystem::path&) override {
         return TableBinding{"qm_t1",
                             {{"OTDEL", {'C', 5, 0}}, {"POD", {'C', 8, 0}}, {"P", {'N', 2, 0}}, {"XA", {'N', 6, 1}}}};
     }
 };
 
 std::string Translated(const std::filesystem::path& folder, const std::string& sql) {
-    DbfResult<Statement> st = ParseStatement(sql);
+    Result<Statement> st = ParseStatement(sql);
     if (!st.ok()) return "ERROR " + st.status().message();
     OneTable catalog;
-    DbfResult<Translation> tr = Translate(st.value(), folder, catalog);
+    Result<Translation> tr = Translate(st.value(), folder, catalog);
     if (!tr.ok()) return "ERROR " + tr.status().message();
     return tr.value().sql;
 }
