@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/dbase/dbferror.h"
+#include "platform/dbase/dbffieldtype.h"
 #include "platform/dbase/dbfformat.h"
 #include "platform/dbase/dbftable.h"
 
@@ -30,19 +31,6 @@ namespace qm {
 
 class tfeedback;
 
-// The engine's column types, as field lists give them and as columns of a table read.
-enum TFieldType : uint8_t {
-    ftUnknown,
-    ftString,   // C
-    ftSmallint, // N with no decimals and fewer than 5 digits
-    ftInteger,  // N with no decimals and 5 to 9 digits
-    ftFloat,    // N with decimals or 10 and more digits, and F
-    ftBCD,      // what field lists give for N columns
-    ftDate,     // D
-    ftBoolean,  // L
-    ftMemo,     // M
-};
-
 // One column of a table definition, in column order.
 struct tdefrec {
     std::string name;
@@ -50,9 +38,6 @@ struct tdefrec {
     int32_t size = 0;      // character columns: width; numeric columns: decimals
     int32_t precision = 0; // numeric columns: total width in digits; 0 for others
 };
-
-// The column type the engine reports for a column of an open table.
-TFieldType FieldTypeOf(const DbfField& field);
 
 // The dBASE column a definition makes: ftString C(size), ftBCD and ftFloat N(precision,
 // size), ftSmallint N(6,0), ftInteger N(11,0), ftDate D, ftBoolean L.

@@ -9,7 +9,7 @@
 // date or truth. Every text here is Windows-1251. Main thread only.
 #pragma once
 
-#include "db/tables/dbfile.h"
+#include "platform/dbase/dbffieldtype.h"
 
 #include "platform/dbase/dbferror.h"
 #include "platform/dbase/dbfvalue.h"
