@@ -7,7 +7,7 @@
 #include "core/runerror.h"
 #include "core/stateitem.h"
 #include "core/strokefont.h"
-#include "db/codes/dmnom.h"
+#include "db/projects/dbstartup.h"
 #include "geo/coordtrans.h"
 #include "map/cadastre/cadmaps.h"
 #include "map/nomenclature/nomenclature.h"

@@ -1,7 +1,6 @@
 #include "db/codes/dmnom.h"
 
 #include "db/codes/lookups.h"
-#include "db/projects/dbstartup.h"
 
 #include "geo/coordsys.h"
 
@@ -12,7 +11,7 @@
 
 namespace qm {
 
-T_dmNom* _dmNom = nullptr;
+std::unique_ptr<T_dmNom> _dmNom;
 
 namespace {
 
@@ -279,19 +278,6 @@ void T_dmNom::FormCreate(const std::string& programFolder) {
 void T_dmNom::CloseAll() {
     for (tdataset* ds : order_)
         ds->Close();
-}
-
-void StartDatabase(const std::string& programFolder) {
-    DatabaseStartup(programFolder);
-    delete _dmNom;
-    _dmNom = new T_dmNom;
-    _dmNom->FormCreate(programFolder);
-}
-
-void StopDatabase() {
-    delete _dmNom;
-    _dmNom = nullptr;
-    DatabaseShutdown();
 }
 
 } // namespace qm

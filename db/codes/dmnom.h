@@ -71,23 +71,8 @@ private:
     void SetUpFields();
 };
 
-// The one module of the program; none before StartDatabase and after StopDatabase.
-extern T_dmNom* _dmNom;
-
-// The database start-up of the program (db/projects/dbstartup.h) on the program folder, then the
-// nomenclature data module, opened there.
-void StartDatabase(const std::string& programFolder);
-// Frees the module and undoes the start-up.
-void StopDatabase();
-
-// StartDatabase for the life of the object, StopDatabase at its end: the program's main
-// holds one while its windows live.
-class DatabaseSession {
-public:
-    explicit DatabaseSession(const std::string& programFolder) { StartDatabase(programFolder); }
-    ~DatabaseSession() { StopDatabase(); }
-    DatabaseSession(const DatabaseSession&) = delete;
-    DatabaseSession& operator=(const DatabaseSession&) = delete;
-};
+// The one module of the program; none before StartDatabase (db/projects/dbstartup.h) and
+// after StopDatabase.
+extern std::unique_ptr<T_dmNom> _dmNom;
 
 } // namespace qm

@@ -1,5 +1,7 @@
 #include "db/projects/dbstartup.h"
 
+#include "db/codes/dmnom.h"
+
 #include "db/codes/lookups.h"
 #include "db/projects/projects.h"
 #include "db/tables/dbfcache.h"
@@ -162,6 +164,17 @@ void DatabaseShutdown() {
     FreeProjectTables();
     FreeLookupTables();
     FreeDbfCache();
+}
+
+void StartDatabase(const std::string& programFolder) {
+    DatabaseStartup(programFolder);
+    _dmNom = std::make_unique<T_dmNom>();
+    _dmNom->FormCreate(programFolder);
+}
+
+void StopDatabase() {
+    _dmNom.reset();
+    DatabaseShutdown();
 }
 
 } // namespace qm

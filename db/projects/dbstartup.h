@@ -31,4 +31,20 @@ void DatabaseStartup(const std::string& programFolder);
 // open-table cache (closing every table it holds).
 void DatabaseShutdown();
 
+// DatabaseStartup on the program folder, then the nomenclature data module `_dmNom`
+// (db/codes/dmnom.h), opened there.
+void StartDatabase(const std::string& programFolder);
+// Frees the module and undoes the start-up.
+void StopDatabase();
+
+// StartDatabase for the life of the object, StopDatabase at its end: the program's main
+// holds one while its windows live.
+class DatabaseSession {
+public:
+    explicit DatabaseSession(const std::string& programFolder) { StartDatabase(programFolder); }
+    ~DatabaseSession() { StopDatabase(); }
+    DatabaseSession(const DatabaseSession&) = delete;
+    DatabaseSession& operator=(const DatabaseSession&) = delete;
+};
+
 } // namespace qm
