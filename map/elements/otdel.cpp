@@ -2,7 +2,7 @@
 
 #include "core/codepage.h"
 #include "map/elements/contour.h"
-#include "map/forest/afile.h"
+
 #include "map/tablelinks.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "core/undo.h"
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
-#include "map/sheet/gridsinks.h"
+#include "map/forest/docgridsink.h"
 
 #include <cmath>
 #include <memory>

@@ -3,9 +3,7 @@
 #include "core/realcanvas.h"
 #include "geo/coordtrans.h"
 #include "map/elements/text.h"
-#include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
-#include "map/sheet/gridsinks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,16 +24,6 @@ bool NearWhole(double v) {
 }
 
 } // namespace
-
-void tcanvasgridsink::Polyline(uint8_t lineType, const std::vector<tsinglepoint>& points) {
-    const uint32_t colour = typeColours_ ? Nom().LineTypes[lineType].Color : colour_;
-    for (size_t i = 1; i < points.size(); ++i)
-        canvas_.ColorLine(colour, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
-}
-
-void tcanvasgridsink::SheetName(float x, float y, const std::string& text) {
-    DrawTempText(cancel_, canvas_, 87, 0, x, y, 0, 0, text, colour_);
-}
 
 void GridCrosses(bool& cancel, trealcanvas* canvas, const tsinglerect& box, double x0, double y0, float scale,
                  tgridsink& sink) {
@@ -156,33 +144,6 @@ void GeoGraticule(bool& cancel, trealcanvas& canvas, int32_t coordSystem, double
         }
         sink.Polyline(type, points);
     }
-}
-
-void DrawGridCrosses(bool& cancel, trealcanvas& canvas, uint32_t colour, double x0, double y0, float scale,
-                     tafile* document) {
-    if (!Nom().PlotNet) return;
-    const double s = scale * 0.1;
-    if (!document) {
-        if (10.0 / canvas.ScaleX > s) return;
-        tcanvasgridsink sink(cancel, canvas, colour, false);
-        GridCrosses(cancel, &canvas, canvas.WorldRect, x0, y0, scale, sink);
-        return;
-    }
-    tdocgridsink sink(*document, 2);
-    GridCrosses(cancel, &canvas, document->Bounds, x0, y0, scale, sink);
-    sink.FileUndo();
-}
-
-void DrawGeoGraticule(bool& cancel, trealcanvas& canvas, uint32_t colour, int32_t coordSystem, double x0, double y0,
-                      double sx, double sy, tgraticulecache& cache, tafile* document) {
-    if (!document) {
-        tcanvasgridsink sink(cancel, canvas, colour, true);
-        GeoGraticule(cancel, canvas, coordSystem, x0, y0, sx, sy, cache, 1000, sink);
-        return;
-    }
-    tdocgridsink sink(*document, 2);
-    GeoGraticule(cancel, canvas, coordSystem, x0, y0, sx, sy, cache, 0, sink);
-    sink.FileUndo();
 }
 
 } // namespace qm

@@ -1,6 +1,6 @@
 // Generated grids of a forest map: the crosses of the coordinate grid and the sheet grid
-// of the map-sheet system with its sheet names. Each is drawn on a canvas, or, given a
-// document, made into lines (and texts) of that document recorded as one undo group.
+// of the map-sheet system with its sheet names, walked into a sink that draws them on a
+// canvas (map/sheet/gridsinks.h) or makes elements of a document (map/forest/docgridsink.h).
 //
 // Coordinates handed in and out are stored coordinates of the map (absolute = stored +
 // (X0, Y0)); grid values are absolute metres of the grid's own system. Main thread only.
@@ -14,26 +14,20 @@
 
 namespace qm {
 
-class tafile;
 class trealcanvas;
 struct tcoordtrans;
 
-// What a generated grid turns into: polylines of a line type and sheet names (MIK texts)
-// at a point. The canvas sink draws them, the document sink makes elements of them.
+// What a generated grid or frame turns into: polylines of a line type, sheet names and
+// texts of a type with an anchor style (MIK texts, the sheet names Windows-1251) at a point.
+// The canvas sink draws them, the document sink makes elements of them.
 class tgridsink {
 public:
     virtual ~tgridsink() = default;
     virtual void Polyline(uint8_t lineType, const std::vector<tsinglepoint>& points) = 0;
     virtual void SheetName(float x, float y, const std::string& text) = 0;
+    virtual void Text(uint8_t textType, uint8_t anchor, float x, float y, const std::string& text) = 0;
 };
 
-// The crosses of the coordinate grid (only when PlotNet is on): one every scale x 0.1
-// metres at the absolute multiples of that spacing, arms of scale x 0.0015 each way, row by
-// row from the south, alternately west to east and east to west. On a canvas, drawn in
-// the colour unless the spacing is below 10 pixels; with a document, made into lines of
-// type 7 over the document's extent and filed in its undo history as one group.
-void DrawGridCrosses(bool& cancel, trealcanvas& canvas, uint32_t colour, double x0, double y0, float scale,
-                     tafile* document);
 // The same walk handing each cross as two two-point polylines of line type 7 to the sink
 // over the box (stored coordinates); stops on the cancel flag or the canvas interrupt.
 // Nothing for a box that would take more than 1000000 crosses.
@@ -47,13 +41,6 @@ struct tgraticulecache {
     const tcoordtrans* Record = nullptr;
 };
 
-// The sheet grid (only when PlotIsekNet is on, the cache holds a conversion and x0 is at
-// least 100000): rows and columns of the grid's system every sy and sx metres over the
-// canvas's view, brought back into the map's system, rows carrying the sheet names. With a
-// document they become lines and texts of it in one undo group, otherwise they are drawn in
-// the colours of their line types (names in the colour).
-void DrawGeoGraticule(bool& cancel, trealcanvas& canvas, uint32_t colour, int32_t coordSystem, double x0, double y0,
-                      double sx, double sy, tgraticulecache& cache, tafile* document);
 // The walk itself over the canvas's view, handing rows, columns and names to the sink.
 // maxSteps limits the steps in either direction (0: no limit).
 void GeoGraticule(bool& cancel, trealcanvas& canvas, int32_t coordSystem, double x0, double y0, double sx, double sy,

@@ -1,75 +1,23 @@
 #include "map/sheet/gridsinks.h"
 
-#include "core/codepage.h"
-#include "core/pointregistry.h"
-#include "core/undo.h"
-#include "map/elements/line.h"
+#include "core/realcanvas.h"
 #include "map/elements/text.h"
-#include "map/forest/afile.h"
-#include "map/forest/mapundo.h"
-
-#include <memory>
+#include "map/nomenclature/nomenclature.h"
 
 namespace qm {
 
-tline* AddDocLine(tafile& document, uint8_t type, const std::vector<tsinglepoint>& points, tundogroup* group) {
-    if (points.size() < 2) return nullptr;
-    tline* line = nullptr;
-    NewLine(line, document.Points.get());
-    line->First = document.Points->AddPoint(points[0].x, points[0].y);
-    line->Last = line->First;
+void tcanvasgridsink::Polyline(uint8_t lineType, const std::vector<tsinglepoint>& points) {
+    const uint32_t colour = typeColours_ ? Nom().LineTypes[lineType].Color : colour_;
     for (size_t i = 1; i < points.size(); ++i)
-        line->Last = document.Points->AddPoint(points[i].x, points[i].y);
-    line->CalcBounds();
-    if (!document.InsertLine(line, type)) {
-        DisposeLine(line);
-        return nullptr;
-    }
-    if (group) group->Add(new tundolineadd(&document, line));
-    return line;
+        canvas_.ColorLine(colour, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
 }
 
-ttext* AddDocText(tafile& document, uint8_t type, uint8_t style, float x, float y, const std::string& text,
-                  tundogroup* group) {
-    ttext* element = nullptr;
-    NewText(element, type);
-    element->Text = text;
-    element->Style = style;
-    element->X = x;
-    element->Y = y;
-    element->CalcBounds();
-    if (!document.InsertText(element, type)) {
-        DisposeText(element);
-        return nullptr;
-    }
-    if (group) group->Add(new tundotextadd(&document, element));
-    return element;
+void tcanvasgridsink::SheetName(float x, float y, const std::string& text) {
+    DrawTempText(cancel_, canvas_, 87, 0, x, y, 0, 0, text, colour_);
 }
 
-tdocgridsink::tdocgridsink(tafile& document, int32_t groupLimit)
-    : document_(document), group_(new tundogroup(groupLimit)) {}
-
-tdocgridsink::~tdocgridsink() {
-    delete group_;
-}
-
-void tdocgridsink::Polyline(uint8_t lineType, const std::vector<tsinglepoint>& points) {
-    AddDocLine(document_, lineType, points, group_);
-}
-
-void tdocgridsink::SheetName(float x, float y, const std::string& text) {
-    AddDocText(document_, 87, 0, x, y, AnsiToOemStr(text), group_);
-}
-
-tundogroup* tdocgridsink::FileUndo() {
-    tundogroup* group = group_;
-    group_ = nullptr;
-    if (group->Members().Count() == 0) {
-        delete group;
-        return nullptr;
-    }
-    document_.Undo->Add(group);
-    return group;
+void tcanvasgridsink::Text(uint8_t textType, uint8_t anchor, float x, float y, const std::string& text) {
+    DrawTempText(cancel_, canvas_, textType, anchor, x, y, 0, 0, text, colour_);
 }
 
 } // namespace qm

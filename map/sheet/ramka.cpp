@@ -8,9 +8,8 @@
 #include "core/textutil.h"
 #include "map/elements/line.h"
 #include "map/elements/text.h"
-#include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
-#include "map/sheet/gridsinks.h"
+#include "map/sheet/gridlines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -57,12 +56,12 @@ std::string Cut60(std::string text) {
     return text;
 }
 
-// A text of the type with the anchor at (x, y): linked into the document in document mode,
+// A text of the type with the anchor at (x, y): handed to the sink when there is one,
 // otherwise drawn (with its type's pen on a plotter, in the colour elsewhere) and freed.
-void PutText(bool& stop, trealcanvas* canvas, tafile* document, bool documentMode, uint32_t colour, uint8_t textType,
-             uint8_t anchor, const std::string& text, float x, float y) {
-    if (documentMode) {
-        if (document) AddDocText(*document, textType, anchor, x, y, text, nullptr);
+void PutText(bool& stop, trealcanvas* canvas, tgridsink* sink, uint32_t colour, uint8_t textType, uint8_t anchor,
+             const std::string& text, float x, float y) {
+    if (sink) {
+        sink->Text(textType, anchor, x, y, text);
         return;
     }
     if (!canvas) return;
@@ -87,7 +86,7 @@ struct tramka::tstate {
     bool& stop;
     trealcanvas* canvas;
     uint32_t colour;
-    bool documentMode;
+    tgridsink* sink;
 };
 
 tramka::tramka() : scale(Engine().CurrentScale) {
@@ -121,8 +120,8 @@ void tramka::CalcBounds() {
 }
 
 void tramka::PutLine(tstate& st, uint8_t lineType, float x1, float y1, float x2, float y2) {
-    if (st.documentMode) {
-        if (TargetDoc) AddDocLine(*TargetDoc, lineType, {{x1, y1}, {x2, y2}}, nullptr);
+    if (st.sink) {
+        st.sink->Polyline(lineType, {{x1, y1}, {x2, y2}});
         return;
     }
     if (st.canvas) st.canvas->ColorLine(0, x1, y1, x2, y2);
@@ -131,8 +130,8 @@ void tramka::PutLine(tstate& st, uint8_t lineType, float x1, float y1, float x2,
 void tramka::PutOuterRect(tstate& st, float l, float t, float r, float b) {
     // West, north, east and south sides from the south-west corner.
     const std::vector<tsinglepoint> ring = {{l, t}, {l, b}, {r, b}, {r, t}, {l, t}};
-    if (st.documentMode) {
-        if (TargetDoc) AddDocLine(*TargetDoc, 3, ring, nullptr);
+    if (st.sink) {
+        st.sink->Polyline(3, ring);
         return;
     }
     for (size_t i = 1; i < ring.size(); ++i)
@@ -142,8 +141,7 @@ void tramka::PutOuterRect(tstate& st, float l, float t, float r, float b) {
 void tramka::PutCornerNumber(tstate& st, uint8_t textType, float x, float y, float size) {
     const std::string number = tn > 0 ? std::to_string(tn).substr(0, 2) : std::string();
     const float h = Nom().TextTypes[textType].ScaledHeight;
-    PutText(st.stop, st.canvas, TargetDoc, st.documentMode, st.colour, textType, 1, number, x + size / 2,
-            y + size / 2 - h / 2);
+    PutText(st.stop, st.canvas, st.sink, st.colour, textType, 1, number, x + size / 2, y + size / 2 - h / 2);
 }
 
 void tramka::DrawScaleBar(tstate& st, float d) {
@@ -163,14 +161,13 @@ void tramka::DrawScaleBar(tstate& st, float d) {
     }
     for (int32_t i = 0; i <= n; ++i) {
         const auto metres = static_cast<int64_t>(std::nearbyint(std::abs(i - 1) * double(c)));
-        PutText(st.stop, st.canvas, TargetDoc, st.documentMode, st.colour, 65, 1, std::to_string(metres), x0 + i * c,
-                y0 + 4 * k);
+        PutText(st.stop, st.canvas, st.sink, st.colour, 65, 1, std::to_string(metres), x0 + i * c, y0 + 4 * k);
     }
 }
 
-void tramka::Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool documentMode) {
+void tramka::Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) {
     if (stop) return;
-    tstate st{stop, canvas, colour, documentMode};
+    tstate st{stop, canvas, colour, sink};
     const float k = static_cast<float>(scale / 1000);
     box.Right = box.Left + widthcm * 10 * k;
     box.Bottom = box.Top + heightcm * 10 * k;
@@ -214,16 +211,15 @@ void tramka::Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool docum
     for (size_t i = 0; i < TitleRowLayout.size(); ++i) {
         const ttitlerow& row = TitleRowLayout[i];
         const float shift = row.ScaleShift ? scaleshift : 0;
-        PutText(stop, canvas, TargetDoc, documentMode, colour, row.TextType, row.Anchor, texts[i],
-                l + row.Fx * w + shift, t + row.Fy * h + row.Direction * d + textdy[i] * k);
+        PutText(stop, canvas, sink, colour, row.TextType, row.Anchor, texts[i], l + row.Fx * w + shift,
+                t + row.Fy * h + row.Direction * d + textdy[i] * k);
     }
     DrawScaleBar(st, d);
 }
 
-void tramka::GenerateInto(tafile& document) {
-    TargetDoc = &document;
+void tramka::GenerateInto(tgridsink& sink) {
     bool stop = false;
-    Render(stop, nullptr, 0, true);
+    Render(stop, nullptr, 0, &sink);
 }
 
 // ---- ini ---------------------------------------------------------------------------------
@@ -322,8 +318,8 @@ tnadpis::tnadpis(int32_t kind) : kind(kind) {
     if (kind == 2) fill(kind2);
 }
 
-void tnadpis::Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool documentMode) {
-    if (!canvas || documentMode) return;
+void tnadpis::Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) {
+    if (!canvas || sink) return;
     const float k = Engine().CurrentScale / 1000;
     const float x = Bounds.Left, y0 = Bounds.Top;
     float y = y0, widest = 0;
@@ -344,7 +340,7 @@ void tnadpis::Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool docu
     y = y0;
     for (int32_t i = 0; i < count && !stop; ++i) {
         y -= lines[i].Gap * k;
-        PutText(stop, canvas, nullptr, false, colour, static_cast<uint8_t>(lines[i].TextType), 1, lines[i].Text, x, y);
+        PutText(stop, canvas, nullptr, colour, static_cast<uint8_t>(lines[i].TextType), 1, lines[i].Text, x, y);
     }
 }
 

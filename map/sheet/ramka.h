@@ -3,7 +3,8 @@
 // A frame is the inner frame line (box) of a map whose paper size follows from the scale,
 // optionally with an outer line, corner squares carrying the map-sheet number, eighteen
 // title texts around it, the scale as a number and as a sentence, and a scale bar. It is
-// drawn on a canvas, or made into line and text elements of a forest document. Each map
+// drawn on a canvas, or handed as lines and texts to a sink that makes them elements of a
+// forest document (map/forest/docgridsink.h). Each map
 // window keeps one, loaded from and saved to "ramka.ini" in the map's folder.
 //
 // A title block is a boxed stack of centred text lines that every forest document carries
@@ -23,7 +24,7 @@
 
 namespace qm {
 
-class tafile;
+class tgridsink;
 
 // The common base of frames and title blocks: bounds (1000, 1000, 2000, 2000). Draw is
 // DrawColor in colour 255, and DrawColor renders on the canvas.
@@ -31,10 +32,11 @@ class tramkabase : public tmapobject {
 public:
     tramkabase();
     void Draw(bool& stop, trealcanvas& canvas) override { DrawColor(stop, canvas, 255); }
-    void DrawColor(bool& stop, trealcanvas& canvas, uint32_t colour) override { Render(stop, &canvas, colour, false); }
-    // Draws on the canvas, or with documentMode makes the elements of the target document
-    // (no canvas then).
-    virtual void Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool documentMode) = 0;
+    void DrawColor(bool& stop, trealcanvas& canvas, uint32_t colour) override {
+        Render(stop, &canvas, colour, nullptr);
+    }
+    // Draws on the canvas, or with a sink hands it every line and text (no canvas then).
+    virtual void Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) = 0;
 };
 
 // One title row's place: anchor code (0 left, 1 middle, 2 right end of the base line), text
@@ -59,11 +61,10 @@ public:
     // scale-bar parts, the default title texts and offsets, the current map scale; then
     // CalcBounds.
     tramka();
-    // Copies the bounds and every own field of the source except the target document.
+    // Copies the bounds and every own field of the source.
     explicit tramka(const tramka& source);
     tramka& operator=(const tramka&) = delete;
 
-    tafile* TargetDoc = nullptr; // the document GenerateInto fills
     tsinglerect box{1000, 1000, 6000, 6000};
     uint8_t type = 2; // 0 none, 1 box only, 2 R1, 3 R2
     float widthcm = 70;
@@ -80,9 +81,9 @@ public:
     double scale = 0;                  // scale denominator
 
     void CalcBounds() override;
-    void Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool documentMode) override;
-    // Makes every line and text of the frame an element of the document.
-    void GenerateInto(tafile& document);
+    void Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) override;
+    // Hands every line and text of the frame to the sink.
+    void GenerateInto(tgridsink& sink);
 
     // The section "ramka" of the ini file. Save reports whether the file was written (a
     // failed save writes nothing); a missing file or key on loading changes nothing.
@@ -118,7 +119,7 @@ public:
     // A title block has no extent of its own: the bounds hold its position.
     void CalcBounds() override {}
     // Drawn only on a canvas.
-    void Render(bool& stop, trealcanvas* canvas, uint32_t colour, bool documentMode) override;
+    void Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) override;
 };
 
 } // namespace qm

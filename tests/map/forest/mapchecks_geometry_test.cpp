@@ -5,8 +5,8 @@
 #include "map/elements/contourgeom.h"
 #include "map/elements/text.h"
 #include "map/forest/checkgeom.h"
+#include "map/forest/docgridsink.h"
 #include "map/forest/greben.h"
-#include "map/sheet/gridlines.h"
 #include "tests/core/callcanvas.h"
 #include "tests/map/forest/docfixture.h"
 
@@ -152,6 +152,7 @@ public:
     std::vector<std::string> Names;
     void Polyline(uint8_t type, const std::vector<tsinglepoint>& points) override { Lines.emplace_back(type, points); }
     void SheetName(float, float, const std::string& text) override { Names.push_back(text); }
+    void Text(uint8_t, uint8_t, float, float, const std::string& text) override { Names.push_back(text); }
 };
 
 TEST(GridCrosses, RowsAlternateDirection) {

@@ -4,6 +4,7 @@
 #include "core/inifile.h"
 #include "core/textutil.h"
 #include "map/elements/text.h"
+#include "map/forest/docgridsink.h"
 #include "map/sheet/ramka.h"
 #include "tests/core/callcanvas.h"
 #include "tests/map/forest/docfixture.h"
@@ -94,7 +95,7 @@ TEST_F(Frames, BoundsByStyle) {
 TEST_F(Frames, StyleTwoMadeIntoElements) {
     tramka frame;
     frame.tn = 123;
-    frame.GenerateInto(doc);
+    GenerateFrameInto(frame, doc);
     EXPECT_EQ(Lines(2, 2), 4);
     EXPECT_EQ(Lines(3, 5), 1); // one closed outer line
     const std::vector<const ttext*> corners = Texts(73);
@@ -124,7 +125,7 @@ TEST_F(Frames, StyleTwoMadeIntoElements) {
 TEST_F(Frames, CornerSquaresEmptyWithoutASheetNumber) {
     tramka frame;
     frame.tn = 0;
-    frame.GenerateInto(doc);
+    GenerateFrameInto(frame, doc);
     const std::vector<const ttext*> corners = Texts(73);
     ASSERT_EQ(corners.size(), 4u);
     for (const ttext* t : corners)
@@ -134,7 +135,7 @@ TEST_F(Frames, CornerSquaresEmptyWithoutASheetNumber) {
 TEST_F(Frames, StyleThreeHasTwoOuterLines) {
     tramka frame;
     frame.type = 3;
-    frame.GenerateInto(doc);
+    GenerateFrameInto(frame, doc);
     EXPECT_EQ(Lines(2, 2), 4);
     EXPECT_EQ(Lines(3, 5), 2);
 }
@@ -223,9 +224,8 @@ TEST_F(Frames, CopyKeepsEverythingButTheTarget) {
     frame.type = 1;
     frame.tn = 9;
     frame.texts[5] = "x";
-    frame.GenerateInto(doc);
+    GenerateFrameInto(frame, doc);
     const tramka copy(frame);
-    EXPECT_EQ(copy.TargetDoc, nullptr);
     EXPECT_EQ(copy.type, 1);
     EXPECT_EQ(copy.tn, 9);
     EXPECT_EQ(copy.texts[5], "x");
