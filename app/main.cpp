@@ -9,8 +9,7 @@
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
 #include "geo/coordtrans.h"
-#include "map/cadastre/cadmaps.h"
-#include "map/nomenclature/nomenclature.h"
+#include "map/forest/mapstartup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,13 +54,10 @@ int main(int argc, char* argv[]) {
         for (const std::string& line : coords.problems)
             problems << QString::fromStdString(qm::Win1251ToUtf8(line));
 
-        // The cadastral thematic maps with their built-in classes; the main window reads their
-        // settings from "maps.ini".
-        qm::InitCadMaps();
-
-        // The nomenclature of types, read from the program folder at 1:10000; without a readable
-        // file the built-in defaults stand.
-        if (const std::string nomProblem = qm::InitNomenclatureUnit(); !nomProblem.empty())
+        // The nomenclature of types, read from the program folder at 1:10000 (without a readable
+        // file the built-in defaults stand), and the thematic maps; the main window reads the
+        // cadastral maps' settings from "maps.ini".
+        if (const std::string nomProblem = qm::InitMapModel(); !nomProblem.empty())
             problems << QString::fromStdString(qm::Win1251ToUtf8(nomProblem));
 
         qm::TMainForm mainForm;

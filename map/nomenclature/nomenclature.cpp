@@ -1,7 +1,5 @@
 #include "map/nomenclature/nomenclature.h"
 
-#include "map/forest/ordinalmaps.h"
-
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/inifile.h"
@@ -274,7 +272,6 @@ std::string InitNomenclatureUnit() {
     if (engine.ProgramFolder.empty()) engine.ProgramFolder = FolderString(ResolveProgramFolder(SystemEnv()));
     nom.CurNom = engine.ProgramFolder + DefaultNomFileName;
     InitNomDefaults(nom);
-    BuildOrdinalMaps();
     const tnomreadresult result = LoadDefaultNomenclature();
     nom.CustomColors.clear();
     return result.Message;

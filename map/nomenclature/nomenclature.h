@@ -297,9 +297,10 @@ void LoadLabelsRec(const std::string& iniFileName);
 // The system's temporary folder with a trailing '/'.
 std::string GetTempFolder();
 
-// Start-up: temporary folder, the program folder (resolved when not yet set), CurNom, the
-// numbered defaults, then the nomenclature file of the program folder at scale 1:10000. A
-// file that cannot be read leaves the defaults; the result says why.
+// Start-up of this unit (the program's start-up is InitMapModel, map/forest/mapstartup.h):
+// temporary folder, the program folder (resolved when not yet set), CurNom, the numbered
+// defaults, then the nomenclature file of the program folder at scale 1:10000. A file that
+// cannot be read leaves the defaults; the result says why.
 [[nodiscard]] std::string InitNomenclatureUnit();
 
 } // namespace qm
