@@ -108,4 +108,10 @@ public:
     virtual bool ReadRows(std::vector<tphotorow>& rows) = 0;
 };
 
+// The inventory table of a document's sub-compartments as its compartments reach it: the
+// forest document is one (map/forest/afile.h); the table is not owned and may be none.
+struct tpodtablelink {
+    tpodtable* PodTable = nullptr;
+};
+
 } // namespace qm

@@ -16,7 +16,6 @@
 #include "map/elements/podlabel.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
-#include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/tablelinks.h"
 
@@ -190,30 +189,16 @@ void tcontour::GetName(std::string& text) const {
     }
 }
 
-void tcontour::SelectContents(bool inside) {
+void tcontour::SelectContents() {
     if (!Selected) return;
     LoadCadAttributes();
     for (tlineref* ref = Lines; ref; ref = ref->Next)
         ref->Line->Selected = 1;
-    if (!inside || !Owner || !Owner->Owner) return;
-    tafile& doc = *Owner->Owner;
-    for (auto& chain : doc.LineChains)
-        for (tline* line = chain.Head; line; line = line->Next)
-            if (!line->Selected && TouchesContour(*line, *this)) line->Selected = 1;
-    // Signs and texts by their position: inside or on the border.
-    auto selectInside = [&](auto* head) {
-        for (auto* element = head; element; element = element->Next)
-            if (!element->Selected && ContourLocatePoint(this, element->X, element->Y) != 1) element->Selected = 1;
-    };
-    for (tuz* head : doc.UzChains)
-        selectInside(head);
-    for (ttext* head : doc.TextChains)
-        selectInside(head);
 }
 
 void tcontour::StoreArea() {
-    if (!Owner || !Owner->Owner || !Owner->Owner->PodTable) return;
-    Owner->Owner->PodTable->StorePodArea(Owner->Number, Name, Area);
+    tpodtable* table = Owner ? Owner->PodTable() : nullptr;
+    if (table) table->StorePodArea(Owner->Number, Name, Area);
 }
 
 void tcontour::DrawLabel(trealcanvas& canvas, uint32_t colour) {

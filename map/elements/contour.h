@@ -90,8 +90,9 @@ public:
     bool CanRotate() const override { return false; }
     bool CanMove() const override { return true; }
     void GetName(std::string& text) const override;
-    // Selects the lines of the contour and, with inside set, the elements inside it.
-    virtual void SelectContents(bool inside);
+    // A selected contour selects its lines (its document's SelectContents also selects the
+    // elements inside it).
+    virtual void SelectContents();
     // Writes Area into the inventory of the contour's document.
     virtual void StoreArea();
     // The label of the contour's group, for a contour on the current layer.

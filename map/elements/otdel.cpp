@@ -1,5 +1,7 @@
 #include "map/elements/otdel.h"
 
+#include "map/tablelinks.h"
+
 #include "core/codepage.h"
 #include "map/elements/contour.h"
 
@@ -82,6 +84,10 @@ int16_t PodNameSum(const tcontour& contour) {
     for (unsigned char c : contour.Name)
         sum += c;
     return static_cast<int16_t>(sum);
+}
+
+tpodtable* totdel::PodTable() const {
+    return Tables ? Tables->PodTable : nullptr;
 }
 
 } // namespace qm

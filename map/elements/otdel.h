@@ -11,6 +11,8 @@ namespace qm {
 
 class tafile;
 class tcontour;
+class tpodtable;
+struct tpodtablelink;
 
 class totdel : public tmapobject {
 public:
@@ -19,10 +21,16 @@ public:
     // Done: destroys every contour of the chain.
     ~totdel() override;
 
-    float X = 0, Y = 0;       // label point
-    std::string Number;       // compartment number
-    float Area = 0;           // square metres; 0 = not yet summed
-    tafile* Owner = nullptr;  // the document, set when the compartment is added to one
+    float X = 0, Y = 0;      // label point
+    std::string Number;      // compartment number
+    float Area = 0;          // square metres; 0 = not yet summed
+    tafile* Owner = nullptr; // the document, set when the compartment is added to one
+    // The document's inventory table link, set with Owner.
+    const tpodtablelink* Tables = nullptr;
+
+    // The inventory table of the compartment's document; none outside a document or while
+    // the document has none.
+    tpodtable* PodTable() const;
     tcontour* Pods = nullptr; // owned chain through tcontour::Next
 
     // The compartment label (map/forest/afiledraw.cpp): in the colour of text type 3, or in the

@@ -12,7 +12,6 @@
 #include "map/elements/otdel.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
-#include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/tablelinks.h"
 
@@ -46,7 +45,7 @@ bool InRange(tvisibilitykind kind) {
 }
 
 tpodtable* PodTableOf(const tcontour& contour) {
-    return contour.Owner && contour.Owner->Owner ? contour.Owner->Owner->PodTable : nullptr;
+    return contour.Owner ? contour.Owner->PodTable() : nullptr;
 }
 
 } // namespace
@@ -207,7 +206,7 @@ void totdel::DrawHighlight(bool& stop, trealcanvas& canvas) {
 
 void totdel::SumArea() {
     if (Area != 0) return;
-    tpodtable* table = Owner ? Owner->PodTable : nullptr;
+    tpodtable* table = PodTable();
     double sum = 0;
     const std::string* prev = nullptr;
     for (tcontour* c = Pods; c; prev = &c->Name, c = c->Next) {

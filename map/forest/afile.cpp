@@ -171,6 +171,7 @@ totdel* tafile::NewOtdel(std::string_view number) {
 
 bool tafile::AddOtdel(totdel* otdel) {
     otdel->Owner = this;
+    otdel->Tables = this;
     return Otdels->Insert(otdel) >= 0;
 }
 

@@ -19,6 +19,7 @@
 #include "map/elements/block.h"
 #include "map/geometry/postree.h"
 #include "map/sheet/ramka.h"
+#include "map/tablelinks.h"
 
 #include <array>
 #include <memory>
@@ -44,7 +45,6 @@ class tmapobject;
 class totdel;
 class tphoto;
 class tphototable;
-class tpodtable;
 class tpointregistry;
 class trealcanvas;
 class ttext;
@@ -72,7 +72,7 @@ std::string RightKey10(std::string_view text);
 // Order of two lines by their Number (the line's number in the map file), ascending.
 int CompareLineNumbers(const tline& a, const tline& b);
 
-class tafile : public tbaseobject {
+class tafile : public tbaseobject, public tpodtablelink {
 public:
     struct tlinechain {
         tline* Head = nullptr;
@@ -142,8 +142,7 @@ public:
     // reader opens it with the real one. Owned.
     std::unique_ptr<tgs> Gs;
     // The project's tables behind the map as the map model reads them: Gs's tables unless a
-    // caller points them elsewhere (not owned).
-    tpodtable* PodTable = nullptr;
+    // caller points them elsewhere (not owned). PodTable comes from tpodtablelink.
     tphototable* PhotoTable = nullptr;
     std::unique_ptr<tgstables> GsTables; // owned; reads through Gs
 
@@ -244,6 +243,9 @@ public:
     // Every selected sub-compartment contour selects its lines and the lines, signs and
     // texts inside it or on its border.
     void RecalcAll();
+    // A selected contour of the document selects its lines and, with inside set, the lines,
+    // signs and texts inside it or on its border.
+    void SelectContents(tcontour& contour, bool inside);
 
     // --- Bulk edits (group: the caller's undo group, or none to file one in Undo) ---
 

@@ -135,6 +135,7 @@ std::unique_ptr<totdel> tafile::DeleteOtdel(std::string_view number) {
 bool tafile::RestoreOtdel(std::unique_ptr<totdel>& otdel) {
     if (!otdel) return false;
     otdel->Owner = this;
+    otdel->Tables = this;
     if (Otdels->Insert(otdel.get()) < 0) return false;
     totdel* held = otdel.release();
     for (tcontour* c = held->Pods; c; c = c->Next)

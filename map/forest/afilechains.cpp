@@ -3,6 +3,7 @@
 #include "map/forest/afile.h"
 
 #include "map/elements/contour.h"
+#include "map/elements/contourgeom.h"
 #include "map/elements/drob.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
@@ -331,7 +332,25 @@ void tafile::InvertSelection() {
 void tafile::RecalcAll() {
     for (int32_t i = 0; i < Otdels->Count(); ++i)
         for (tcontour* c = Otdels->At(i)->Pods; c; c = c->Next)
-            if (c->Selected) c->SelectContents(true);
+            if (c->Selected) SelectContents(*c, true);
+}
+
+void tafile::SelectContents(tcontour& contour, bool inside) {
+    if (!contour.Selected) return;
+    contour.SelectContents();
+    if (!inside) return;
+    for (auto& chain : LineChains)
+        for (tline* line = chain.Head; line; line = line->Next)
+            if (!line->Selected && TouchesContour(*line, contour)) line->Selected = 1;
+    // Signs and texts by their position: inside or on the border.
+    auto selectInside = [&](auto* head) {
+        for (auto* element = head; element; element = element->Next)
+            if (!element->Selected && ContourLocatePoint(&contour, element->X, element->Y) != 1) element->Selected = 1;
+    };
+    for (tuz* head : UzChains)
+        selectInside(head);
+    for (ttext* head : TextChains)
+        selectInside(head);
 }
 
 } // namespace qm

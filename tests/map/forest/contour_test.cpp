@@ -232,10 +232,10 @@ TEST_F(Contours, SelectingContentsNeedsASelectedContour) {
     totdel* otdel = doc.NewOtdel("1");
     Release(c);
     doc.InsertPodInOtdel(otdel, c);
-    c->SelectContents(true);
+    doc.SelectContents(*c, true);
     EXPECT_EQ(edge->Selected + inside->Selected, 0);
     c->Selected = 1;
-    c->SelectContents(true);
+    doc.SelectContents(*c, true);
     EXPECT_EQ(edge->Selected, 1);
     EXPECT_EQ(inside->Selected, 1);
     EXPECT_EQ(outside->Selected, 0);
