@@ -1,6 +1,7 @@
 #include "db/checks/errtable.h"
 
 #include "db/checks/zemfields.h"
+#include "db/tables/fieldlist.h"
 #include "platform/dbase/dbreport.h"
 
 #include "core/codepage.h"
@@ -14,6 +15,11 @@
 namespace qm {
 
 namespace {
+
+const tcolumn kErrColumns[] = {
+    {"COD", 'N', 5, 0},    {"OTDEL", 'C', 5},     {"POD", 'C', 8},    {"line", 'N', 10, 0}, {"table", 'N', 2, 0},
+    {"ipara", 'N', 10, 0}, {"rpara", 'N', 10, 2}, {"nom", 'N', 4, 0}, {"OTDEL1", 'C', 5},   {"POD1", 'C', 8},
+};
 
 std::string Cut(std::string_view text, size_t width) {
     return std::string(text.substr(0, width));
@@ -242,12 +248,7 @@ std::string terrrec::MessageText() const {
 // ---- the table -------------------------------------------------------------------------
 
 std::span<const tdefrec> Terrdbfile::FieldList() {
-    static const tdefrec fields[] = {
-        {"COD", ftBCD, 0, 5},       {"OTDEL", ftString, 5, 0}, {"POD", ftString, 8, 0}, {"line", ftBCD, 0, 10},
-        {"table", ftBCD, 0, 2},     {"ipara", ftBCD, 0, 10},   {"rpara", ftBCD, 2, 10}, {"nom", ftBCD, 0, 4},
-        {"OTDEL1", ftString, 5, 0}, {"POD1", ftString, 8, 0},
-    };
-    return fields;
+    return FieldListOnce<kErrColumns>();
 }
 
 void Terrdbfile::Init(const std::string& path) {

@@ -1,8 +1,8 @@
 #include "db/projects/projects.h"
 
 #include "db/cadastre/cadbase.h"
-#include "db/forest/gsdbfile.h"
 #include "db/tables/dbfields.h"
+#include "db/tables/fieldlist.h"
 #include "platform/dbase/dbreport.h"
 
 #include "core/codepage.h"
