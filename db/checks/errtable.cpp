@@ -16,7 +16,7 @@ namespace qm {
 
 namespace {
 
-const tcolumn kErrColumns[] = {
+constexpr tcolumn kErrColumns[] = {
     {"COD", 'N', 5, 0},    {"OTDEL", 'C', 5},     {"POD", 'C', 8},    {"line", 'N', 10, 0}, {"table", 'N', 2, 0},
     {"ipara", 'N', 10, 0}, {"rpara", 'N', 10, 2}, {"nom", 'N', 4, 0}, {"OTDEL1", 'C', 5},   {"POD1", 'C', 8},
 };

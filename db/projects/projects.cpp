@@ -14,13 +14,13 @@ namespace qm {
 
 namespace {
 
-const tcolumn kProjectsColumns[] = {
+constexpr tcolumn kProjectsColumns[] = {
     {"PROJID", 'N', 10, 0}, {"GS", 'C', 2},     {"GOD", 'N', 4, 0}, {"PATH", 'C', 200},
     {"STATUS", 'N', 2, 0},  {"TESTDATE", 'D'},  {"APPRIN", 'D'},    {"FIRMA", 'C', 100},
     {"ZEMDATA", 'D'},       {"GSIME", 'C', 30}, {"CS", 'N', 2, 0},
 };
 
-const tcolumn kCadlocColumns[] = {
+constexpr tcolumn kCadlocColumns[] = {
     {"PROJID", 'N', 10, 0}, {"NAME", 'C', 50}, {"EKNM", 'C', 5}, {"VISIBLE", 'L'}, {"SOURCE", 'C', 50}, {"DATEIN", 'D'},
 };
 
