@@ -21,6 +21,17 @@ constexpr tcolumn kErrColumns[] = {
     {"ipara", 'N', 10, 0}, {"rpara", 'N', 10, 2}, {"nom", 'N', 4, 0}, {"OTDEL1", 'C', 5},   {"POD1", 'C', 8},
 };
 
+using enum tcolumnconv;
+
+constexpr tcolumnmap<terrrec> kErrMap[] = {
+    {"COD", Int, Field<&terrrec::code>},          {"OTDEL", Text, Field<&terrrec::otdel>, 5},
+    {"POD", Text, Field<&terrrec::pod>, 8},       {"line", Int, Field<&terrrec::line>},
+    {"table", Int, Field<&terrrec::table>},       {"ipara", Int, Field<&terrrec::ipara>},
+    {"rpara", Number, Field<&terrrec::rpara>},    {"nom", Int, Field<&terrrec::nom>},
+    {"OTDEL1", Text, Field<&terrrec::otdel1>, 5}, {"POD1", Text, Field<&terrrec::pod1>, 8},
+};
+static_assert(ColumnMapFits(kErrMap, kErrColumns));
+
 std::string Cut(std::string_view text, size_t width) {
     return std::string(text.substr(0, width));
 }
@@ -256,6 +267,10 @@ void Terrdbfile::Init(const std::string& path) {
     tdbfile::Init(parts.folder + parts.name + "er", {});
 }
 
+void Terrdbfile::BindFields() {
+    columns_.Bind(Table(), kErrMap);
+}
+
 bool Terrdbfile::CreateFile() {
     CreateDbfTable(Folder(), TableName(), FieldList());
     return true;
@@ -264,15 +279,13 @@ bool Terrdbfile::CreateFile() {
 void Terrdbfile::Add(const terrrec& rec) {
     if (!CheckOpen()) return;
     DbfTable& t = Table();
-    const std::span<const tdefrec> fields = FieldList();
+    BindFields();
     Status st = t.Append();
-    const DbfValue values[] = {double(rec.code),  rec.otdel, rec.pod,         double(rec.line), double(rec.table),
-                               double(rec.ipara), rec.rpara, double(rec.nom), rec.otdel1,       rec.pod1};
-    for (size_t i = 0; i < fields.size() && st.ok(); ++i) {
-        const int f = t.FieldIndex(fields[i].name);
-        if (f >= 0) st = t.SetValue(f, values[i]);
+    if (st.ok()) {
+        trowwriter w(t);
+        columns_.Write(w, rec);
+        st = w.Post();
     }
-    if (st.ok()) st = t.Post();
     if (!st.ok()) {
         t.Cancel();
         SetError(st);
@@ -281,18 +294,9 @@ void Terrdbfile::Add(const terrrec& rec) {
 }
 
 void Terrdbfile::ReadRec(terrrec& rec) {
-    const DbfTable& t = Table();
-    auto text = [&](const char* name) {
-        const int f = t.FieldIndex(name);
-        return f >= 0 ? std::string(t.Text(f)) : std::string();
-    };
-    auto number = [&](const char* name) {
-        const int f = t.FieldIndex(name);
-        return f >= 0 ? t.GetNumber(f).value : 0.0;
-    };
-    auto integer = [&](const char* name) { return static_cast<int32_t>(std::llround(number(name))); };
-    rec = terrrec(integer("COD"), text("OTDEL"), text("POD"), integer("line"), integer("table"), integer("ipara"),
-                  number("rpara"), integer("nom"), text("OTDEL1"), text("POD1"));
+    BindFields();
+    tfieldreader r(Table());
+    columns_.Read(r, rec);
 }
 
 void Terrdbfile::DeleteCode(int32_t code) {
