@@ -29,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -53,7 +54,7 @@ enum class tcolumnconv : uint8_t {
                  // positive
     Hundredths,  // int32_t or int64_t: the column holds the value times 100
     PositiveInt, // int32_t as Int; 0 and below are written as an empty column
-    Bool,        // bool: a logical column, or a numeric one holding 1 or 0
+    Bool,        // bool: a logical column, or a numeric one holding 1 or 0 (written so)
     Flag,        // bool: a character column holding "1" or "0"
     Char,        // char: the first character, a blank for an empty column; written as one
                  // character
@@ -101,8 +102,11 @@ template <class M> struct tmemberof;
 template <class T, class C> struct tmemberof<T C::*> { using type = C; };
 
 // The field at the end of a chain of members: rec.*a, or (rec.*a).*b.
-template <class Rec, auto... Path> constexpr auto& Reach(Rec& rec) {
-    return (rec.*....*Path);
+template <class Rec, auto Member, auto... Rest> constexpr auto& Reach(Rec& rec) {
+    if constexpr (sizeof...(Rest) == 0)
+        return rec.*Member;
+    else
+        return Reach<std::remove_reference_t<decltype(rec.*Member)>, Rest...>(rec.*Member);
 }
 
 template <class Rec, auto Array, size_t Index> constexpr auto& ReachElement(Rec& rec) {
@@ -144,7 +148,7 @@ constexpr bool SameColumnName(std::string_view a, std::string_view b) {
 // Whether the conversion suits the record field (its index in tfieldref) and the column's
 // dBASE type.
 constexpr bool ConversionFits(tcolumnconv conv, size_t fieldType, char columnType, int size) {
-    enum : size_t { Str, I32, I64, Dbl, Flt, Bln, Chr };
+    enum : size_t { Str, I32, I64, Dbl, Flt, Bln, Chr }; // the order of tfieldof and tfieldref
     const bool number = columnType == 'N' || columnType == 'F';
     switch (conv) {
     case tcolumnconv::Text:
@@ -191,10 +195,11 @@ constexpr bool ColumnMapFits(const tcolumnmap<Rec> (&map)[N], const tcolumn (&li
     for (size_t i = 0; i < N; ++i) {
         for (size_t j = 0; j < i; ++j)
             if (SameColumnName(map[i].name, map[j].name)) return false;
-        const tcolumn* column = nullptr;
-        for (const tcolumn& c : list)
-            if (SameColumnName(c.name, map[i].name)) column = &c;
-        if (!column || !ConversionFits(map[i].conv, map[i].field.index(), column->type, map[i].size)) return false;
+        size_t column = M; // an index, not a pointer: a constant expression in every build
+        for (size_t j = 0; j < M; ++j)
+            if (SameColumnName(list[j].name, map[i].name)) column = j;
+        if (column == M || !ConversionFits(map[i].conv, map[i].field.index(), list[column].type, map[i].size))
+            return false;
     }
     return true;
 }
