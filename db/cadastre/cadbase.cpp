@@ -93,226 +93,107 @@ void tcaddbfile::ReportWriteError(const Status& status, const std::string& suffi
 
 // ---- tcadreader ------------------------------------------------------------------------------
 
-void tcadreader::Text(int f, std::string& out, size_t maxLength) {
-    if (!Ok(f)) return;
+bool tcadreader::Text(int f, std::string& out) {
+    if (!Ok(f)) return false;
     out = std::string(t_.Field(f).kind == DbfKind::Numeric ? t_.Text(f) : DbfTrimRight(t_.Raw(f)));
-    if (out.size() > maxLength) out.resize(maxLength);
+    return true;
 }
 
-void tcadreader::Trimmed(int f, std::string& out) {
-    if (!Ok(f)) return;
+bool tcadreader::Trimmed(int f, std::string& out) {
+    if (!Ok(f)) return false;
     out = TrimSpaces(t_.Text(f));
+    return true;
 }
 
-void tcadreader::Number(int f, double& out) {
-    if (!Ok(f)) return;
+bool tcadreader::Number(int f, double& out) {
+    if (!Ok(f)) return false;
     if (t_.Field(f).kind == DbfKind::Character) {
         out = static_cast<double>(LeadingInt(t_.Text(f)));
-        return;
+        return true;
     }
     const DbfNumber n = t_.GetNumber(f);
     if (n.state == DbfRead::Bad) {
         failed_ = true;
-        return;
+        return false;
     }
     out = n.state == DbfRead::Ok ? n.value : 0.0;
+    return true;
 }
 
-void tcadreader::Int64(int f, int64_t& out) {
+bool tcadreader::Int64(int f, int64_t& out) {
     double v = 0;
-    const bool before = failed_;
-    Number(f, v);
-    if (!Ok(f) || failed_ != before) return;
+    if (!Number(f, v)) return false;
     const double r = std::nearbyint(v);
-    if (std::fabs(r) < 9.2e18)
-        out = static_cast<int64_t>(r);
-    else
+    if (!(std::fabs(r) < 9.2e18)) {
         failed_ = true;
-}
-
-void tcadreader::Int(int f, int32_t& out) {
-    int64_t v = out;
-    const bool before = failed_;
-    Int64(f, v);
-    if (!Ok(f) || failed_ != before) return;
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        failed_ = true;
-    else
-        out = static_cast<int32_t>(v);
-}
-
-void tcadreader::Single(int f, float& out) {
-    double v = 0;
-    const bool before = failed_;
-    Number(f, v);
-    if (Ok(f) && failed_ == before) out = static_cast<float>(v);
-}
-
-void tcadreader::TextInt(int f, int32_t& out) {
-    if (!Ok(f)) return;
-    if (t_.Field(f).kind == DbfKind::Numeric) {
-        Int(f, out);
-        return;
+        return false;
     }
+    out = static_cast<int64_t>(r);
+    return true;
+}
+
+bool tcadreader::Int(int f, int32_t& out) {
+    int64_t v = 0;
+    if (!Int64(f, v)) return false;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+        failed_ = true;
+        return false;
+    }
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool tcadreader::Single(int f, float& out) {
+    double v = 0;
+    if (!Number(f, v)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool tcadreader::TextInt(int f, int32_t& out) {
+    if (!Ok(f)) return false;
+    if (t_.Field(f).kind == DbfKind::Numeric) return Int(f, out);
     const int64_t v = LeadingInt(t_.Text(f));
     out = v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max() ? 0
                                                                                              : static_cast<int32_t>(v);
+    return true;
 }
 
-void tcadreader::Bool(int f, bool& out) {
-    if (!Ok(f)) return;
+bool tcadreader::Bool(int f, bool& out) {
+    if (!Ok(f)) return false;
     out = t_.GetBool(f).value_or(false);
+    return true;
 }
 
-void tcadreader::Char(int f, char& out) {
-    if (!Ok(f)) return;
+bool tcadreader::Char(int f, char& out) {
+    if (!Ok(f)) return false;
     const std::string_view s = t_.Text(f);
     out = s.empty() ? ' ' : s.front();
+    return true;
 }
 
-void tcadreader::Date(int f, std::string& out, size_t maxLength) {
-    if (!Ok(f)) return;
+bool tcadreader::Date(int f, std::string& out) {
+    if (!Ok(f)) return false;
     out = GetDateFieldText(t_, f);
-    if (out.size() > maxLength) out.resize(maxLength);
+    return true;
 }
 
 // ---- tcadwriter ------------------------------------------------------------------------------
 
 bool tcadwriter::Edit() {
-    if (t_.State() == DbfState::Edit || t_.State() == DbfState::Insert) return true;
-    status_ = t_.Edit();
-    return status_.ok();
-}
-
-void tcadwriter::Put(int f, const DbfValue& value) {
-    if (f < 0 || Failed()) return;
-    status_ = t_.SetValue(f, value);
-}
-
-void tcadwriter::Text(int f, std::string_view value) {
-    Put(f, std::string(value));
-}
-
-void tcadwriter::Number(int f, double value) {
-    if (f >= 0 && t_.Field(f).kind == DbfKind::Character) {
-        Put(f, DbfNumberText(value));
-        return;
-    }
-    Put(f, value);
-}
-
-void tcadwriter::Bool(int f, bool value) {
-    Put(f, value);
-}
-
-void tcadwriter::Blank(int f) {
-    Put(f, DbfValue{});
-}
-
-void tcadwriter::Date(int f, std::string_view text) {
-    if (f < 0 || Failed()) return;
-    SetDateFieldText(t_, f, text);
+    DbfTable& t = Table();
+    if (t.State() == DbfState::Edit || t.State() == DbfState::Insert) return true;
+    SetStatus(t.Edit());
+    return !Failed();
 }
 
 const Status& tcadwriter::Finish() {
-    if (t_.State() != DbfState::Edit && t_.State() != DbfState::Insert) return status_;
-    if (Failed()) {
-        t_.Cancel();
-        return status_;
-    }
-    status_ = t_.Post();
-    if (!status_.ok()) t_.Cancel();
-    return status_;
+    const DbfState state = Table().State();
+    if (state == DbfState::Edit || state == DbfState::Insert) (void)Post();
+    return status();
 }
 
 // ---- conversions -----------------------------------------------------------------------------
-
-std::string DateText(const DbfDate& date) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", date.day, date.month, date.year);
-    return buf;
-}
-
-std::string TodayDateText() {
-    const std::chrono::year_month_day d = Engine().Today();
-    return DateText({static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
-                     static_cast<int>(static_cast<unsigned>(d.day()))});
-}
-
-bool ParseDateText(std::string_view text, DbfDate& out) {
-    const std::string t = TrimSpaces(text);
-    int parts[3] = {0, 0, 0};
-    int digits[3] = {0, 0, 0};
-    int part = 0;
-    for (char c : t) {
-        if (c == '.') {
-            if (++part > 2) return false;
-            continue;
-        }
-        if (c < '0' || c > '9') return false;
-        if (++digits[part] > 4) return false;
-        parts[part] = parts[part] * 10 + (c - '0');
-    }
-    if (part != 2 || digits[0] == 0 || digits[0] > 2 || digits[1] == 0 || digits[1] > 2 || digits[2] != 4) return false;
-    const DbfDate d{parts[2], parts[1], parts[0]};
-    if (!IsValidDbfDate(d)) return false;
-    out = d;
-    return true;
-}
-
-std::string GetDateFieldText(const DbfTable& table, int field) {
-    if (field < 0 || !table.HasRecord()) return {};
-    const std::string raw = TrimSpaces(table.Text(field));
-    if (raw.empty()) return {};
-    const DbfDateRead d = table.GetDate(field);
-    if (d.state == DbfRead::Ok) return DateText(d.date);
-    if (d.state == DbfRead::Null) return {};
-    return raw;
-}
-
-void SetDateFieldText(DbfTable& table, int field, std::string_view text) {
-    if (field < 0) return;
-    DbfDate d;
-    Status st;
-    if (!text.empty() && ParseDateText(text, d)) {
-        st = table.Field(field).kind == DbfKind::Date ? table.SetValue(field, d) : table.SetValue(field, DateText(d));
-        if (st.ok()) return;
-    }
-    // An empty text, a text that names no day, or a date the column cannot take.
-    (void)table.SetValue(field, DbfValue{});
-}
-
-int64_t LeadingInt(std::string_view text) {
-    const std::string t = TrimSpaces(text);
-    size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    int64_t v = 0;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-        if (v > (std::numeric_limits<int64_t>::max() - 9) / 10) break; // stops before an overflow
-        v = v * 10 + (t[i] - '0');
-    }
-    return negative ? -v : v;
-}
-
-std::string SqlDateLiteral(std::string_view text) {
-    auto part = [&](size_t from, size_t count) -> int64_t {
-        if (from >= text.size()) return 0;
-        return LeadingInt(text.substr(from, count));
-    };
-    const int64_t day = part(0, 2);
-    const int64_t month = part(3, 2);
-    const int64_t year = part(6, 100);
-    if (year <= 0 || month < 1 || month > 12 || day < 1) return "null";
-    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int64_t last = kDays[static_cast<size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
-    if (day > last) return "null";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "'%02d.%02d.%lld'", static_cast<int>(day), static_cast<int>(month),
-                  static_cast<long long>(year));
-    return buf;
-}
 
 std::string ReplaceHashByNumero(std::string_view text) {
     std::string out(text);

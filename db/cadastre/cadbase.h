@@ -20,6 +20,8 @@
 // Main thread only.
 #pragma once
 
+#include "db/tables/datetext.h"
+#include "db/tables/dbfields.h"
 #include "db/tables/dbfile.h"
 
 #include "platform/dbase/dbftable.h"
@@ -81,28 +83,25 @@ std::string TerritoryFileCode(std::string_view ekatte);
 // ---- reading and writing the columns of the current row ----------------------------------
 
 // Reads the current row's columns by index. A column index of -1 (a column the table
-// lacks) reads as empty. A value that cannot be read (a damaged number or date) counts as a
-// failure: every later read through the same reader keeps the caller's value, so a record
-// is filled up to the first bad column and no further.
-class tcadreader {
+// lacks) reads as nothing: the caller's value stays. A value that cannot be read (a damaged
+// number or date) counts as a failure: every later read through the same reader keeps the
+// caller's value, so a record is filled up to the first bad column and no further.
+class tcadreader : public tcolumnreader {
 public:
     explicit tcadreader(const DbfTable& table) : t_(table) {}
 
     bool Failed() const { return failed_; }
 
-    void Text(int f, std::string& out, size_t maxLength = std::string::npos); // trailing blanks removed
-    void Trimmed(int f, std::string& out);                                    // both ends trimmed
-    void Int(int f, int32_t& out);                                            // a number, rounded
-    void Int64(int f, int64_t& out);
-    void Number(int f, double& out);
-    void Single(int f, float& out);
-    // The integer at the start of the trimmed text (a numeric column reads as its number).
-    void TextInt(int f, int32_t& out);
-    void Bool(int f, bool& out);
-    // The first character, a blank when the column is empty.
-    void Char(int f, char& out);
-    // The date as "dd.mm.yyyy", empty for an empty column (GetDateFieldText).
-    void Date(int f, std::string& out, size_t maxLength = std::string::npos);
+    bool Text(int f, std::string& out) override; // trailing blanks removed
+    bool Trimmed(int f, std::string& out);       // both ends trimmed
+    bool Int(int f, int32_t& out) override;      // a number, rounded
+    bool Int64(int f, int64_t& out) override;
+    bool Number(int f, double& out) override;
+    bool Single(int f, float& out) override;
+    bool TextInt(int f, int32_t& out) override;
+    bool Bool(int f, bool& out) override;
+    bool Char(int f, char& out) override;
+    bool Date(int f, std::string& out) override;
 
 private:
     bool Ok(int f) const { return !failed_ && f >= 0; }
@@ -114,58 +113,26 @@ private:
 // are skipped; Finish posts the row when nothing failed and otherwise cancels the edit, so
 // a half-written row is never left to be posted by the next move of the cursor. A column
 // index of -1 is skipped.
-class tcadwriter {
+class tcadwriter : public trowwriter {
 public:
-    explicit tcadwriter(DbfTable& table) : t_(table) {}
+    explicit tcadwriter(DbfTable& table) : trowwriter(table) {}
 
     // Puts the current row in edit state.
     bool Edit();
 
-    void Text(int f, std::string_view value);
-    void Number(int f, double value);
-    void Bool(int f, bool value);
-    void Blank(int f);
-    // Stores the date the text names (dd.mm.yyyy) or empties the column (SetDateFieldText).
-    void Date(int f, std::string_view text);
+    void Text(int f, std::string_view value) { Str(f, value); }
+    // A character column takes the number's shortest text.
+    void Number(int f, double value) { Float(f, value); }
+    void Bool(int f, bool value) { Set(f, value); }
 
-    bool Failed() const { return !status_.ok(); }
-    const Status& status() const { return status_; }
     // Posts (or cancels after a failure); the final status.
     const Status& Finish();
-
-private:
-    void Put(int f, const DbfValue& value);
-    DbfTable& t_;
-    Status status_;
 };
 
 // ---- the shared conversions ----------------------------------------------------------------
 
-// The column's date as "dd.mm.yyyy" (always with dots), the empty text for an empty column,
-// and the column's own text when it holds no valid date.
-std::string GetDateFieldText(const DbfTable& table, int field);
-// Stores the date that the text names ("dd.mm.yyyy", blanks around allowed); an empty text,
-// or one that names no day of the calendar, empties the column.
-void SetDateFieldText(DbfTable& table, int field, std::string_view text);
-// Reads "d.m.yyyy" or "dd.mm.yyyy" (trimmed); false for any other text and for a day that
-// does not exist.
-bool ParseDateText(std::string_view text, DbfDate& out);
-// "dd.mm.yyyy" of a date.
-std::string DateText(const DbfDate& date);
-// Today's date as "dd.mm.yyyy".
-std::string TodayDateText();
-
-// The date text as a literal of a local SQL statement: the day (characters 1-2), month
-// (4-5) and year (7 on) as whole numbers, "'dd.mm.y'" when they name a day of the
-// Gregorian calendar, else the text null.
-std::string SqlDateLiteral(std::string_view text);
-
 // A copy of the text with every "#" replaced by the numero sign (0xB9 in Windows-1251).
 std::string ReplaceHashByNumero(std::string_view text);
-
-// The whole number at the start of the trimmed text: an optional sign and the digits that
-// follow; 0 when the text does not begin with one.
-int64_t LeadingInt(std::string_view text);
 
 // The kind of an object number: 1 a district (a multiple of 1 000 000), 2 a parcel
 // (another multiple of 100), 3 a building (any other).

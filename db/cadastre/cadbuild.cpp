@@ -1,5 +1,6 @@
 #include "db/cadastre/cadbuild.h"
 
+#include "db/cadastre/cadcolumns.h"
 #include "db/cadastre/cadfields.h"
 
 #include "core/codepage.h"
@@ -10,6 +11,65 @@
 namespace qm {
 
 namespace {
+
+using enum tcolumnconv;
+constexpr tcolumnuse kReadOnly = tcolumnuse::ReadOnly;
+
+// Buildings ("sg"); the object id and the area of the register are read, never written.
+constexpr tcolumnmap<tsgrada> kSgMap[] = {
+    {"NOMKE", Int64, Field<&tsgrada::nomke>},
+    {"CONST", Int, Field<&tsgrada::const_>},
+    {"FUNCP", Int, Field<&tsgrada::funcp>},
+    {"FUNCPNEW", Int, Field<&tsgrada::funcpnew>},
+    {"ETAJ", TextInt, Field<&tsgrada::etaj>},
+    {"ET2", TextInt, Field<&tsgrada::et2>},
+    {"OLDNOM", Text, Field<&tsgrada::oldnom>},
+    {"BLOK", Text, Field<&tsgrada::blok>},
+    {"BRPOM", Int, Field<&tsgrada::brpom>},
+    {"LEGAL", Int, Field<&tsgrada::legal>},
+    {"LEGALDATA", Text, Field<&tsgrada::legaldata>},
+    {"GOD", TextInt, Field<&tsgrada::god>},
+    {"OBJECTID", Int, Field<&tsgrada::objectid>, 0, kReadOnly},
+    {"RPLOST", Single, Field<&tsgrada::rplost>, 0, kReadOnly},
+};
+static_assert(ColumnMapFits(kSgMap, cadcolumns::kSg));
+
+// Additional parcel data ("im"); the number "NOMKE" is written only when the row is made.
+constexpr tcolumnmap<timotdop> kImMap[] = {
+    {"OLDNOMKE", Text, Field<&timotdop::oldnomke>},
+    {"PARCEL", Text, Field<&timotdop::parcel>},
+    {"KW", Text, Field<&timotdop::kw>},
+    {"OLDPLAN", Int, Field<&timotdop::oldplan>},
+    {"GODCAD", Int, Field<&timotdop::godcad>},
+    {"GODREG", Int, Field<&timotdop::godreg>},
+};
+static_assert(ColumnMapFits(kImMap, cadcolumns::kIm));
+
+// A link of the parcel history ("HI"); "IMTYPE" follows from the numbers (SetImtypes).
+constexpr tcolumnmap<thistrec> kHiMap[] = {
+    {"IMOT2", Int64, Field<&thistrec::imot2>},
+    {"IMOT1", Int64, Field<&thistrec::imot1>},
+    {"NOMAP2", Apartment, Field<&thistrec::nomap2>, 3},
+    {"NOMAP1", Apartment, Field<&thistrec::nomap1>, 3},
+    {"TYP", Int, Field<&thistrec::typ>},
+    {"REGDATE", Date, Field<&thistrec::regdate>, 10},
+};
+static_assert(ColumnMapFits(kHiMap, cadcolumns::kHi));
+
+// Plans and orders ("np").
+constexpr tcolumnmap<tplan> kNpMap[] = {
+    {"PLAN", Int, Field<&tplan::plan>},  {"NAME", Text, Field<&tplan::name>}, {"ZAPN", Text, Field<&tplan::zapn>},
+    {"ZAPD", Date, Field<&tplan::zapd>}, {"NA", Text, Field<&tplan::na>},     {"IZD", Int, Field<&tplan::izd>},
+};
+static_assert(ColumnMapFits(kNpMap, cadcolumns::kNp));
+
+// Streets ("nu"); the street code comes first (a read by code skips it).
+constexpr tcolumnmap<tulica> kNuMap[] = {
+    {"NOMUL", Text, Field<&tulica::nomul>},  {"IME", Text, Field<&tulica::ime>},
+    {"VID", Text, Field<&tulica::vid>},      {"EKNM", Text, Field<&tulica::eknm>, 5},
+    {"GRAO", Text, Field<&tulica::grao>, 5},
+};
+static_assert(ColumnMapFits(kNuMap, cadcolumns::kNu));
 
 // Runs over every row in natural order, the active tag put back afterwards, with a
 // progress caption "<title> <file> <count> записа.".
@@ -38,6 +98,10 @@ void tsgdbfile::Init(const std::string& ekatte, const std::string& folder) {
     tcaddbfile::Init(ekatte, {"nomke"}, "sg", folder);
 }
 
+void tsgdbfile::BindFields() {
+    columns_.Bind(Table(), kSgMap);
+}
+
 bool tsgdbfile::CreateFile() {
     CreateDbfTable(Folder(), TableName(), SgFields());
     return true;
@@ -60,21 +124,9 @@ bool tsgdbfile::FindSgrada(std::string_view number, tsgrada& rec) {
         PutSgrada(number, rec);
         return false;
     }
+    BindFields();
     tcadreader r(Table());
-    r.Int64(Col("NOMKE"), rec.nomke);
-    r.Int(Col("CONST"), rec.const_);
-    r.Int(Col("FUNCP"), rec.funcp);
-    r.Int(Col("FUNCPNEW"), rec.funcpnew);
-    r.TextInt(Col("ETAJ"), rec.etaj);
-    r.TextInt(Col("ET2"), rec.et2);
-    r.Text(Col("OLDNOM"), rec.oldnom);
-    r.Text(Col("BLOK"), rec.blok);
-    r.Int(Col("BRPOM"), rec.brpom);
-    r.Int(Col("LEGAL"), rec.legal);
-    r.Text(Col("LEGALDATA"), rec.legaldata);
-    r.TextInt(Col("GOD"), rec.god);
-    r.Int(Col("OBJECTID"), rec.objectid);
-    r.Single(Col("RPLOST"), rec.rplost);
+    columns_.Read(r, rec);
     return true;
 }
 
@@ -82,27 +134,19 @@ void tsgdbfile::PutSgrada(std::string_view number, const tsgrada& rec) {
     if (!CheckOpen() || !CanModify()) return;
     const int64_t n = StrToInt64Trim(number);
     if (!SeekNumber(static_cast<double>(n)) && !AppendRow()) return;
+    BindFields();
+    // The row keeps the number it was put under.
+    tsgrada row = rec;
+    row.nomke = n;
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Number(Col("NOMKE"), static_cast<double>(n));
-        w.Number(Col("CONST"), rec.const_);
-        w.Number(Col("FUNCP"), rec.funcp);
-        w.Text(Col("ETAJ"), std::to_string(rec.etaj));
-        w.Text(Col("GOD"), std::to_string(rec.god));
-        w.Text(Col("ET2"), std::to_string(rec.et2));
-        w.Number(Col("FUNCPNEW"), rec.funcpnew);
-        w.Text(Col("OLDNOM"), rec.oldnom);
-        w.Text(Col("BLOK"), rec.blok);
-        w.Number(Col("BRPOM"), rec.brpom);
-        w.Number(Col("LEGAL"), rec.legal);
-        w.Text(Col("LEGALDATA"), rec.legaldata);
-    }
+    if (w.Edit()) columns_.Write(w, row);
     if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 void tsgdbfile::FixLegal(tfeedback* progress) {
     if (!CheckOpen() || !CanModify()) return;
-    const int legal = Col("LEGAL");
+    BindFields();
+    const int legal = columns_.Field("LEGAL");
     if (legal < 0) return;
     ForEveryRow(*this, progress, "Тест", [&](DbfTable& t) {
         int32_t value = 0;
@@ -122,13 +166,8 @@ void timdbfile::Init(const std::string& ekatte, const std::string& folder) {
 }
 
 void timdbfile::BindFields() {
-    c_.nomke = Col("NOMKE");
-    c_.oldplan = Col("OLDPLAN");
-    c_.parcel = Col("PARCEL");
-    c_.kw = Col("KW");
-    c_.godcad = Col("GODCAD");
-    c_.godreg = Col("GODREG");
-    c_.oldnomke = Col("OLDNOMKE");
+    columns_.Bind(Table(), kImMap);
+    fNomke_ = Col("NOMKE");
 }
 
 bool timdbfile::CreateFile() {
@@ -153,12 +192,7 @@ void timdbfile::GetDop(std::string_view number, timotdop& rec) {
     }
     BindFields();
     tcadreader r(Table());
-    r.Text(c_.oldnomke, rec.oldnomke);
-    r.Text(c_.parcel, rec.parcel);
-    r.Text(c_.kw, rec.kw);
-    r.Int(c_.oldplan, rec.oldplan);
-    r.Int(c_.godcad, rec.godcad);
-    r.Int(c_.godreg, rec.godreg);
+    columns_.Read(r, rec);
 }
 
 void timdbfile::PutDop(std::string_view number, const timotdop& rec) {
@@ -168,7 +202,7 @@ void timdbfile::PutDop(std::string_view number, const timotdop& rec) {
         if (!AppendRow()) return;
         BindFields();
         tcadwriter w(Table());
-        w.Number(c_.nomke, static_cast<double>(n));
+        w.Number(fNomke_, static_cast<double>(n));
         if (!w.Finish().ok()) {
             ReportWriteError(w.status());
             return;
@@ -176,14 +210,7 @@ void timdbfile::PutDop(std::string_view number, const timotdop& rec) {
     }
     BindFields();
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Text(c_.oldnomke, rec.oldnomke);
-        w.Text(c_.parcel, rec.parcel);
-        w.Text(c_.kw, rec.kw);
-        w.Number(c_.oldplan, rec.oldplan);
-        w.Number(c_.godreg, rec.godreg);
-        w.Number(c_.godcad, rec.godcad);
-    }
+    if (w.Edit()) columns_.Write(w, rec);
     if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
@@ -195,13 +222,8 @@ void thidbfile::Init(const std::string& ekatte, const std::string& folder) {
 }
 
 void thidbfile::BindFields() {
-    c_.imot1 = Col("IMOT1");
-    c_.imot2 = Col("IMOT2");
-    c_.nomap1 = Col("NOMAP1");
-    c_.nomap2 = Col("NOMAP2");
-    c_.typ = Col("TYP");
-    c_.regdate = Col("REGDATE");
-    c_.imtype = Col("IMTYPE");
+    columns_.Bind(Table(), kHiMap);
+    fImtype_ = Col("IMTYPE");
 }
 
 bool thidbfile::CreateFile() {
@@ -216,20 +238,22 @@ void thidbfile::CheckStructure() {
 void thidbfile::SetImtypes(tfeedback* progress) {
     if (!CheckOpen() || !CanModify()) return;
     BindFields();
-    if (c_.imtype < 0) return;
+    if (fImtype_ < 0) return;
+    const int fImot1 = columns_.Field("IMOT1");
+    const int fNomap1 = columns_.Field("NOMAP1");
     ForEveryRow(*this, progress, "IMTYPES", [&](DbfTable& t) {
         tcadreader r(t);
         int64_t n = 0;
         int32_t stored = 0;
         std::string nomap1;
-        r.Int64(c_.imot1, n);
-        r.Trimmed(c_.nomap1, nomap1);
-        r.Int(c_.imtype, stored);
+        r.Int64(fImot1, n);
+        r.Trimmed(fNomap1, nomap1);
+        r.Int(fImtype_, stored);
         int32_t kind = ImtypeOf(n);
         if (kind == 3 && !nomap1.empty()) kind = 4;
-        if (kind == stored && !t.IsNull(c_.imtype)) return;
+        if (kind == stored && !t.IsNull(fImtype_)) return;
         tcadwriter w(t);
-        if (w.Edit()) w.Number(c_.imtype, kind);
+        if (w.Edit()) w.Number(fImtype_, kind);
         (void)w.Finish(); // a row that cannot take it keeps its old kind
     });
 }
@@ -240,15 +264,18 @@ Status thidbfile::AddHistory(const thistrec& link) {
     bool existing = false;
     if (SeekNumber(static_cast<double>(link.imot1))) {
         BindFields();
+        const int fImot1 = columns_.Field("IMOT1");
+        const int fImot2 = columns_.Field("IMOT2");
+        const int fTyp = columns_.Field("TYP");
         // Every link of imot1 is visited: links of other kinds may lie between them.
         for (; !t.Eof(); t.Next()) {
             tcadreader r(t);
             int64_t imot1 = 0, imot2 = 0;
             int32_t typ = 0;
-            r.Int64(c_.imot1, imot1);
+            r.Int64(fImot1, imot1);
             if (imot1 != link.imot1) break;
-            r.Int(c_.typ, typ);
-            r.Int64(c_.imot2, imot2);
+            r.Int(fTyp, typ);
+            r.Int64(fImot2, imot2);
             if (typ == link.typ && imot2 == link.imot2) {
                 existing = true;
                 break;
@@ -264,16 +291,8 @@ Status thidbfile::AddHistory(const thistrec& link) {
     }
     BindFields();
     if (!CanModify()) return {};
-    auto apartment = [](int32_t n) { return n > 0 ? PadLeftSpaces(std::to_string(n), 3) : std::string("   "); };
     tcadwriter w(t);
-    if (w.Edit()) {
-        w.Number(c_.imot2, static_cast<double>(link.imot2));
-        w.Number(c_.imot1, static_cast<double>(link.imot1));
-        w.Text(c_.nomap2, apartment(link.nomap2));
-        w.Text(c_.nomap1, apartment(link.nomap1));
-        w.Number(c_.typ, link.typ);
-        w.Date(c_.regdate, link.regdate);
-    }
+    if (w.Edit()) columns_.Write(w, link);
     if (!w.Finish().ok()) ReportWriteError(w.status());
     return {};
 }
@@ -299,6 +318,10 @@ void tnpdbfile::Init(const std::string& ekatte, const std::string& folder) {
     tcaddbfile::Init(ekatte, {"plan", "name"}, "np", folder);
 }
 
+void tnpdbfile::BindFields() {
+    columns_.Bind(Table(), kNpMap);
+}
+
 bool tnpdbfile::CreateFile() {
     CreateDbfTable(Folder(), TableName(), NpFields());
     return true;
@@ -317,23 +340,20 @@ std::span<const tcadcaption> tnpdbfile::Captions() {
 void tnpdbfile::PutPlan(int32_t code, const tplan& rec) {
     if (!CheckOpen() || !CanModify()) return;
     if (!SeekNumber(code) && !AppendRow()) return;
+    BindFields();
+    tplan row = rec;
+    row.plan = code;
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Number(Col("PLAN"), code);
-        w.Text(Col("NAME"), rec.name);
-        w.Text(Col("ZAPN"), rec.zapn);
-        w.Date(Col("ZAPD"), rec.zapd);
-        w.Text(Col("NA"), rec.na);
-        w.Number(Col("IZD"), rec.izd);
-    }
+    if (w.Edit()) columns_.Write(w, row);
     if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 bool tnpdbfile::GetZapn(int32_t code, std::string& zapn) {
     zapn.clear();
     if (!CheckOpen() || !SeekNumber(code)) return false;
+    BindFields();
     tcadreader r(Table());
-    r.Text(Col("ZAPN"), zapn);
+    r.Text(columns_.Field("ZAPN"), zapn);
     return true;
 }
 
@@ -341,6 +361,10 @@ bool tnpdbfile::GetZapn(int32_t code, std::string& zapn) {
 
 void tnudbfile::Init(const std::string& ekatte, const std::string& folder) {
     tcaddbfile::Init(ekatte, {"nomul", "ime"}, "nu", folder);
+}
+
+void tnudbfile::BindFields() {
+    columns_.Bind(Table(), kNuMap);
 }
 
 bool tnudbfile::CreateFile() {
@@ -361,12 +385,10 @@ std::span<const tcadcaption> tnudbfile::Captions() {
     return k;
 }
 
-void tnudbfile::ReadUlica(tulica& rec) {
+void tnudbfile::ReadUlica(tulica& rec, bool withCode) {
+    BindFields();
     tcadreader r(Table());
-    r.Text(Col("IME"), rec.ime);
-    r.Text(Col("VID"), rec.vid);
-    r.Text(Col("EKNM"), rec.eknm, 5);
-    r.Text(Col("GRAO"), rec.grao, 5);
+    columns_.Read(r, rec, withCode ? 0 : 1);
     if (TrimSpaces(rec.eknm).empty()) rec.eknm = Ekatte().substr(0, 5);
 }
 
@@ -375,37 +397,31 @@ bool tnudbfile::GetUlica(tulica& rec) {
     rec.vid.clear();
     rec.eknm = Ekatte().substr(0, 5);
     if (!CheckOpen() || !SeekText(rec.nomul)) return false;
-    ReadUlica(rec);
+    ReadUlica(rec, false);
     return true;
 }
 
 bool tnudbfile::FindByName(std::string_view name, tulica& rec) {
     if (!CheckOpen() || !SeekOnTag(1, std::string(name))) return false;
-    tcadreader r(Table());
-    r.Text(Col("NOMUL"), rec.nomul);
-    ReadUlica(rec);
+    ReadUlica(rec, true);
     return true;
 }
 
 bool tnudbfile::GetUlName(std::string_view code, std::string& name) {
     name.clear();
     if (!CheckOpen() || !SeekText(code)) return false;
+    BindFields();
     tcadreader r(Table());
-    r.Trimmed(Col("IME"), name);
+    r.Trimmed(columns_.Field("IME"), name);
     return true;
 }
 
 void tnudbfile::PutUlica(const tulica& rec) {
     if (!CheckOpen() || !CanModify()) return;
     if (!SeekText(rec.nomul) && !AppendRow()) return;
+    BindFields();
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Text(Col("NOMUL"), rec.nomul);
-        w.Text(Col("IME"), rec.ime);
-        w.Text(Col("VID"), rec.vid);
-        w.Text(Col("EKNM"), rec.eknm);
-        w.Text(Col("GRAO"), rec.grao);
-    }
+    if (w.Edit()) columns_.Write(w, rec);
     if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 

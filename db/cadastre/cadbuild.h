@@ -6,6 +6,7 @@
 
 #include "db/cadastre/cadbase.h"
 #include "db/cadastre/cadperson.h"
+#include "db/tables/columnmap.h"
 
 #include <cstdint>
 #include <span>
@@ -79,6 +80,7 @@ struct thistrec {
 class tsgdbfile : public tcaddbfile {
 public:
     void Init(const std::string& ekatte, const std::string& folder);
+    void BindFields() override;
     bool CreateFile() override;
     void CheckStructure() override;
 
@@ -89,6 +91,9 @@ public:
     void PutSgrada(std::string_view number, const tsgrada& rec);
     // Legal states above 1 become 0 (every row, with progress when given).
     void FixLegal(tfeedback* progress);
+
+private:
+    tboundcolumns<tsgrada> columns_;
 };
 
 // Additional parcel data ("im").
@@ -105,9 +110,8 @@ public:
     void PutDop(std::string_view number, const timotdop& rec);
 
 private:
-    struct {
-        int nomke = -1, oldplan = -1, parcel = -1, kw = -1, godcad = -1, godreg = -1, oldnomke = -1;
-    } c_;
+    tboundcolumns<timotdop> columns_;
+    int fNomke_ = -1;
 };
 
 // Parcel history ("HI").
@@ -126,9 +130,8 @@ public:
     Status AddHistory(const thistrec& link);
 
 private:
-    struct {
-        int imot1 = -1, imot2 = -1, nomap1 = -1, nomap2 = -1, typ = -1, regdate = -1, imtype = -1;
-    } c_;
+    tboundcolumns<thistrec> columns_;
+    int fImtype_ = -1;
 };
 
 // Parcel-to-forest links ("GI").
@@ -143,6 +146,7 @@ public:
 class tnpdbfile : public tcaddbfile {
 public:
     void Init(const std::string& ekatte, const std::string& folder);
+    void BindFields() override;
     bool CreateFile() override;
     void CheckStructure() override;
 
@@ -150,12 +154,16 @@ public:
     bool GetZapn(int32_t code, std::string& zapn);
 
     static std::span<const tcadcaption> Captions();
+
+private:
+    tboundcolumns<tplan> columns_;
 };
 
 // Streets ("nu").
 class tnudbfile : public tcaddbfile {
 public:
     void Init(const std::string& ekatte, const std::string& folder);
+    void BindFields() override;
     bool CreateFile() override;
     void CheckStructure() override;
 
@@ -169,7 +177,10 @@ public:
     static std::span<const tcadcaption> Captions();
 
 private:
-    void ReadUlica(tulica& rec);
+    // The street's columns into the record, its code too when asked; an empty EKATTE code
+    // becomes the territory's.
+    void ReadUlica(tulica& rec, bool withCode);
+    tboundcolumns<tulica> columns_;
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
-// The field lists of the cadastre tables: the columns, in order, with which a table object
-// creates its file when the file is missing. The order matters: a rebuild copies the rows
-// of an older file into the new one column by column in order.
+// The field lists of the cadastre tables (declared in db/cadastre/cadcolumns.h): the columns,
+// in order, with which a table object creates its file when the file is missing. The order
+// matters: a rebuild copies the rows of an older file into the new one column by column in
+// order.
 //
 // Numeric columns are given as the engine's BCD type (size = decimals, precision = digits).
 #pragma once

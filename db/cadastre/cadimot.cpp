@@ -1,5 +1,6 @@
 #include "db/cadastre/cadimot.h"
 
+#include "db/cadastre/cadcolumns.h"
 #include "db/cadastre/cadfields.h"
 
 #include "platform/sql/sqlquery.h"
@@ -23,6 +24,113 @@ constexpr double kAreaSlack = 1e-9;
 std::string IntText(int64_t value) {
     return std::to_string(value);
 }
+
+using enum tcolumnconv;
+using cadcolumns::kKe;
+using cadcolumns::kLe;
+using cadcolumns::kPm;
+using cadcolumns::kRg;
+constexpr tcolumnuse kReadOnly = tcolumnuse::ReadOnly;
+
+// The parts of the record each table moves.
+template <auto Member> constexpr auto KePart = Field<&timot::ke, Member>;
+template <auto Member> constexpr auto LePart = Field<&timot::le, Member>;
+template <auto Member> constexpr auto RgPart = Field<&timot::rg, Member>;
+template <auto Member> constexpr auto PmPart = Field<&timot::pm, Member>;
+
+// Parcels ("KE", "SK"): the head, then the parcel part in the order of its fields.
+// "IMTYPE" is not read; WriteImot sets it from the number.
+constexpr tcolumnmap<timot> kKeMap[] = {
+    {"NOMKE", Int64, Field<&timot::nomke>},
+    {"PLOST", Number, Field<&timot::plost>},
+    {"FNAME", Text, Field<&timot::fname>},
+    {"HANDLE", Int, KePart<&timotrec::handle>, 0, kReadOnly},
+    {"NTP", TextInt, KePart<&timotrec::ntp>},
+    {"NTPNEW", TextInt, KePart<&timotrec::ntpnew>},
+    {"VT", TextInt, KePart<&timotrec::vt>},
+    {"VTNEW", TextInt, KePart<&timotrec::vtnew>},
+    {"VS", RightInt, KePart<&timotrec::vs>, 2},
+    {"NOMUL", Text, KePart<&timotrec::nomul>},
+    {"NOM", Text, KePart<&timotrec::nom>},
+    {"TYP", Int, KePart<&timotrec::typ>},
+    {"PLAN", Int, KePart<&timotrec::plan>},
+    {"KAT", Int, KePart<&timotrec::kat>},
+    {"KAT2", Int, KePart<&timotrec::kat2>},
+    {"KAT3", Int, KePart<&timotrec::kat3>},
+    {"WAST", Int, KePart<&timotrec::wast>},
+    {"NIMOT", Int, KePart<&timotrec::nimot>},
+    {"MES", Int, KePart<&timotrec::mes>},
+    {"NWG", TextInt, KePart<&timotrec::nwg>},
+    {"REVIR", Int, KePart<&timotrec::revir>},
+    {"nomer14", Text, KePart<&timotrec::nomer14>},
+    {"DATE14", Date, KePart<&timotrec::date14>},
+    {"nomeroc", Text, KePart<&timotrec::nomeroc>},
+    {"DATEoc", Date, KePart<&timotrec::dateoc>},
+    {"OGR1", Int, KePart<&timotrec::ogr1>},
+    {"OGR2", Int, KePart<&timotrec::ogr2>},
+    {"OGR3", Int, KePart<&timotrec::ogr3>},
+    {"SKICANOMER", Text, KePart<&timotrec::skicanomer>, 6},
+    {"SKICADATA", Date, KePart<&timotrec::skicadata>, 10},
+    {"REG", Bool, KePart<&timotrec::reg>},
+    {"DATATYPE", Char, KePart<&timotrec::datatype>},
+    {"REGDATE", Date, KePart<&timotrec::regdate>},
+    {"ENDDATE", Date, KePart<&timotrec::enddate>},
+    {"PARTIDA", Text, KePart<&timotrec::partida>},
+    {"VAVOD", Bool, KePart<&timotrec::vavod>},
+    {"DOCAREA", Number, KePart<&timotrec::docarea>},
+    {"A2", Number, KePart<&timotrec::a2>},
+    {"A3", Number, KePart<&timotrec::a3>},
+    {"KVNOMER4", Text, KePart<&timotrec::kvnomer4>, 0, kReadOnly},
+    {"KVDATA4", Date, KePart<&timotrec::kvdata4>, 0, kReadOnly},
+    {"SUMA4", Number, KePart<&timotrec::suma4>, 0, kReadOnly},
+};
+static_assert(ColumnMapFits(kKeMap, kKe));
+
+// The columns of an insert of a parcel, after "ekatte" and before "imtype".
+constexpr const char* kKeInsert[] = {"nomke", "ntp", "ntpnew",   "vt",      "vtnew",   "vs",     "plost",
+                                     "nomul", "nom", "typ",      "kat",     "kat2",    "kat3",   "wast",
+                                     "mes",   "nwg", "datatype", "regdate", "enddate", "docarea"};
+static_assert(InsertColumnsFit(kKeMap, kKeInsert));
+
+// Forest data of parcels ("LE").
+constexpr tcolumnmap<timot> kLeMap[] = {
+    {"NOMKE", Int64, Field<&timot::nomke>},
+    {"PLOST", Number, Field<&timot::plost>},
+    {"FNAME", Text, Field<&timot::fname>},
+    {"PODNOMER", Text, LePart<&tlerec::podnomer>, 4},
+    {"VT", TextInt, LePart<&tlerec::vt>},
+    {"DV", Int, LePart<&tlerec::dv>},
+    {"VG", TextInt, LePart<&tlerec::vg>},
+    {"VP", Int, LePart<&tlerec::vp>},
+    {"PROIZHOD", TextInt, LePart<&tlerec::proizhod>},
+    {"PRED", Int, LePart<&tlerec::pred>},
+    {"DL", Text, LePart<&tlerec::dl>, 2},
+    {"WASR", Int, LePart<&tlerec::wasr>},
+    {"WISO", Int, LePart<&tlerec::wiso>},
+    {"DIAM", Int, LePart<&tlerec::diam>},
+    {"MES", Int, LePart<&tlerec::mes>},
+    {"ZAPAS", Number, LePart<&tlerec::zapas>},
+    {"VS", TextInt, LePart<&tlerec::vs>},
+};
+static_assert(ColumnMapFits(kLeMap, kLe));
+
+// Regulation parcels ("RG"), keyed by the parcel number times 100.
+constexpr tcolumnmap<timot> kRgMap[] = {
+    {"PARCEL", Hundredths, Field<&timot::nomke>}, {"PLOST", Number, Field<&timot::plost>},
+    {"FNAME", Text, Field<&timot::fname>},        {"OTR", Int, RgPart<&tregrec::otr>},
+    {"VIDZ", Int, RgPart<&tregrec::vidz>},        {"HARZ", Int, RgPart<&tregrec::harz>},
+    {"PLAN", Int, RgPart<&tregrec::plan>},        {"VS", Int, RgPart<&tregrec::vs>},
+};
+static_assert(ColumnMapFits(kRgMap, kRg));
+
+// Attached places ("PM"): the head's number is the place number "PRNOMER".
+constexpr tcolumnmap<timot> kPmMap[] = {
+    {"PRNOMER", Int64, Field<&timot::nomke>},      {"PLOST", Number, Field<&timot::plost>},
+    {"NOMKE", Hundredths, PmPart<&tpmrec::nomke>}, {"PARCEL", Hundredths, PmPart<&tpmrec::parcel>},
+    {"URED", Bool, PmPart<&tpmrec::ured>},         {"DATDOK", Date, PmPart<&tpmrec::datdok>, 10},
+    {"NOMDOK", Text, PmPart<&tpmrec::nomdok>, 13},
+};
+static_assert(ColumnMapFits(kPmMap, kPm));
 
 } // namespace
 
@@ -111,50 +219,12 @@ void timotdbfile::SetPlost(std::string_view key, double area) {
 // ---- parcels ("KE", "SK") -------------------------------------------------------------------
 
 void tkedbfile::BindFields() {
-    fKey_ = Col("NOMKE");
-    fPlost_ = Col("PLOST");
-    c_.fname = Col("FNAME");
-    c_.handle = Col("HANDLE");
-    c_.ntp = Col("NTP");
-    c_.ntpnew = Col("NTPNEW");
-    c_.vt = Col("VT");
-    c_.vtnew = Col("VTNEW");
-    c_.vs = Col("VS");
-    c_.nomul = Col("NOMUL");
-    c_.nom = Col("NOM");
-    c_.typ = Col("TYP");
-    c_.plan = Col("PLAN");
-    c_.kat = Col("KAT");
-    c_.kat2 = Col("KAT2");
-    c_.kat3 = Col("KAT3");
-    c_.wast = Col("WAST");
-    c_.nimot = Col("NIMOT");
-    c_.mes = Col("MES");
-    c_.nwg = Col("NWG");
-    c_.revir = Col("REVIR");
-    c_.nomer14 = Col("nomer14");
-    c_.date14 = Col("DATE14");
-    c_.nomeroc = Col("nomeroc");
-    c_.dateoc = Col("DATEoc");
-    c_.ogr1 = Col("OGR1");
-    c_.ogr2 = Col("OGR2");
-    c_.ogr3 = Col("OGR3");
-    c_.skicanomer = Col("SKICANOMER");
-    c_.skicadata = Col("SKICADATA");
-    c_.reg = Col("REG");
-    c_.datatype = Col("DATATYPE");
-    c_.regdate = Col("REGDATE");
-    c_.enddate = Col("ENDDATE");
-    c_.partida = Col("PARTIDA");
-    c_.vavod = Col("VAVOD");
-    c_.docarea = Col("DOCAREA");
-    c_.a2 = Col("A2");
-    c_.a3 = Col("A3");
-    c_.kvnomer4 = Col("KVNOMER4");
-    c_.kvdata4 = Col("KVDATA4");
-    c_.suma4 = Col("SUMA4");
-    c_.imtype = Col("IMTYPE");
-    Engine().KeOldVsCodes = c_.vs >= 0 && Table().Field(c_.vs).width == 1;
+    columns_.Bind(Table(), kKeMap);
+    fKey_ = columns_.Field("NOMKE");
+    fPlost_ = columns_.Field("PLOST");
+    fImtype_ = Col("IMTYPE");
+    const int vs = columns_.Field("VS");
+    Engine().KeOldVsCodes = vs >= 0 && Table().Field(vs).width == 1;
 }
 
 bool tkedbfile::CreateFile() {
@@ -168,103 +238,22 @@ void tkedbfile::CheckStructure() {
 
 void tkedbfile::ReadImot(timot& rec) {
     tcadreader r(Table());
-    timotrec& k = rec.ke;
-    r.Int64(fKey_, rec.nomke);
-    r.Number(fPlost_, rec.plost);
-    r.Text(c_.fname, rec.fname);
-    r.Int(c_.handle, k.handle);
-    r.TextInt(c_.ntp, k.ntp);
-    r.TextInt(c_.ntpnew, k.ntpnew);
-    r.TextInt(c_.vt, k.vt);
-    r.TextInt(c_.vtnew, k.vtnew);
-    r.TextInt(c_.vs, k.vs);
-    r.Text(c_.nomul, k.nomul);
-    r.Text(c_.nom, k.nom);
-    r.Int(c_.typ, k.typ);
-    r.Int(c_.plan, k.plan);
-    r.Int(c_.kat, k.kat);
-    r.Int(c_.kat2, k.kat2);
-    r.Int(c_.kat3, k.kat3);
-    r.Int(c_.wast, k.wast);
-    r.Int(c_.nimot, k.nimot);
-    r.Int(c_.mes, k.mes);
-    r.TextInt(c_.nwg, k.nwg);
-    r.Int(c_.revir, k.revir);
-    r.Text(c_.nomer14, k.nomer14);
-    r.Date(c_.date14, k.date14);
-    r.Text(c_.nomeroc, k.nomeroc);
-    r.Date(c_.dateoc, k.dateoc);
-    r.Int(c_.ogr1, k.ogr1);
-    r.Int(c_.ogr2, k.ogr2);
-    r.Int(c_.ogr3, k.ogr3);
-    r.Text(c_.skicanomer, k.skicanomer, 6);
-    r.Date(c_.skicadata, k.skicadata, 10);
-    r.Bool(c_.reg, k.reg);
-    r.Char(c_.datatype, k.datatype);
-    r.Date(c_.regdate, k.regdate);
-    r.Date(c_.enddate, k.enddate);
-    r.Text(c_.partida, k.partida);
-    r.Bool(c_.vavod, k.vavod);
-    r.Number(c_.docarea, k.docarea);
-    r.Number(c_.a2, k.a2);
-    r.Number(c_.a3, k.a3);
-    r.Text(c_.kvnomer4, k.kvnomer4);
-    r.Date(c_.kvdata4, k.kvdata4);
-    r.Number(c_.suma4, k.suma4);
+    columns_.Read(r, rec);
     // A damaged value: the table is tested and its unreadable values replaced.
     if (r.Failed()) TestAndRepair(nullptr);
 }
 
 void tkedbfile::WriteImot(const timot& rec) {
     if (!CanModify()) return;
-    const timotrec& k = rec.ke;
     tcadwriter w(Table());
     if (w.Edit()) {
-        w.Number(fKey_, static_cast<double>(rec.nomke));
-        w.Number(fPlost_, rec.plost);
-        w.Text(c_.fname, rec.fname);
-        w.Text(c_.ntp, IntText(k.ntp));
-        w.Text(c_.ntpnew, IntText(k.ntpnew));
-        w.Text(c_.vt, IntText(k.vt));
-        w.Text(c_.vtnew, IntText(k.vtnew));
-        // Right-aligned in the column: " 5" in the two-character column, "5" in the old
-        // one-character one (a padded text would be cut to a blank there).
-        if (c_.vs >= 0) w.Text(c_.vs, PadLeftSpaces(IntText(k.vs), Table().Field(c_.vs).width));
-        w.Text(c_.nomul, k.nomul);
-        w.Text(c_.nom, k.nom);
-        w.Number(c_.typ, k.typ);
-        w.Number(c_.plan, k.plan);
-        w.Number(c_.kat, k.kat);
-        w.Number(c_.kat2, k.kat2);
-        w.Number(c_.kat3, k.kat3);
-        w.Number(c_.wast, k.wast);
-        w.Number(c_.nimot, k.nimot);
-        w.Number(c_.mes, k.mes);
-        w.Text(c_.nwg, IntText(k.nwg));
-        w.Number(c_.revir, k.revir);
-        w.Text(c_.nomer14, k.nomer14);
-        w.Date(c_.date14, k.date14);
-        w.Text(c_.nomeroc, k.nomeroc);
-        w.Date(c_.dateoc, k.dateoc);
-        w.Number(c_.ogr1, k.ogr1);
-        w.Number(c_.ogr2, k.ogr2);
-        w.Number(c_.ogr3, k.ogr3);
-        w.Text(c_.skicanomer, k.skicanomer);
-        w.Date(c_.skicadata, k.skicadata);
-        w.Bool(c_.reg, k.reg);
-        w.Text(c_.datatype, std::string(1, k.datatype));
-        w.Date(c_.regdate, k.regdate);
-        w.Date(c_.enddate, k.enddate);
-        w.Text(c_.partida, k.partida);
-        w.Bool(c_.vavod, k.vavod);
-        w.Number(c_.docarea, k.docarea);
-        w.Number(c_.a2, k.a2);
-        w.Number(c_.a3, k.a3);
-        if (c_.imtype >= 0 && !w.Failed()) {
+        columns_.Write(w, rec);
+        // The kind of the object is set once, from its number.
+        if (fImtype_ >= 0 && !w.Failed()) {
             int32_t imtype = 0;
             tcadreader r(Table());
-            r.Int(c_.imtype, imtype);
-            if (imtype == 0) w.Number(c_.imtype, ImtypeOf(rec.nomke));
+            r.Int(fImtype_, imtype);
+            if (imtype == 0) w.Number(fImtype_, ImtypeOf(rec.nomke));
         }
     }
     if (!w.Finish().ok()) ReportWriteError(w.status());
@@ -272,21 +261,12 @@ void tkedbfile::WriteImot(const timot& rec) {
 
 std::optional<tinsertsql> tkedbfile::MakeInsertSql(const timot& rec) {
     if (!CheckOpen() || !CanModify()) return std::nullopt;
-    const timotrec& k = rec.ke;
-    // Texts go between apostrophes through SqlQuote, so a street number holding one cannot
-    // end its literal early.
-    auto text = [](std::string_view value) { return "," + SqlQuote(value); };
-    auto whole = [](int64_t value) { return "," + std::to_string(value); };
-    auto fixed2 = [](double value) { return "," + DoubleToStrW(value, 1, 2); };
     tinsertsql sql;
-    sql.columns = "(ekatte,nomke,ntp,ntpnew,vt,vtnew,vs,plost,nomul,nom,typ,kat,kat2,kat3,wast,mes,nwg,datatype,"
-                  "regdate,enddate,docarea,imtype)";
-    sql.values = " values (" + SqlQuote(Ekatte()) + whole(rec.nomke) + text(std::to_string(k.ntp)) +
-                 text(std::to_string(k.ntpnew)) + text(std::to_string(k.vt)) + text(std::to_string(k.vtnew)) +
-                 text(IntToStrW(k.vs, 2)) + fixed2(rec.plost) + text(k.nomul) + text(k.nom) + whole(k.typ) +
-                 whole(k.kat) + whole(k.kat2) + whole(k.kat3) + whole(k.wast) + whole(k.mes) +
-                 text(std::to_string(k.nwg)) + text(std::string(1, k.datatype)) + "," + SqlDateLiteral(k.regdate) +
-                 "," + SqlDateLiteral(k.enddate) + fixed2(k.docarea) + whole(ImtypeOf(rec.nomke)) + ")";
+    sql.columns = "(ekatte";
+    sql.values = " values (" + SqlQuote(Ekatte());
+    AppendInsertTexts<timot>(kKeMap, kKeInsert, rec, sql.columns, sql.values);
+    sql.columns += ",imtype)";
+    sql.values += "," + std::to_string(ImtypeOf(rec.nomke)) + ")";
     return sql;
 }
 
@@ -313,23 +293,9 @@ void tkedbfile::InitImot(std::string_view key, timot& rec) {
 // ---- forest data of parcels ("LE") ----------------------------------------------------------
 
 void tledbfile::BindFields() {
-    fKey_ = Col("NOMKE");
-    fPlost_ = Col("PLOST");
-    c_.fname = Col("FNAME");
-    c_.podnomer = Col("PODNOMER");
-    c_.vt = Col("VT");
-    c_.dv = Col("DV");
-    c_.vg = Col("VG");
-    c_.vp = Col("VP");
-    c_.proizhod = Col("PROIZHOD");
-    c_.pred = Col("PRED");
-    c_.dl = Col("DL");
-    c_.wasr = Col("WASR");
-    c_.wiso = Col("WISO");
-    c_.diam = Col("DIAM");
-    c_.mes = Col("MES");
-    c_.zapas = Col("ZAPAS");
-    c_.vs = Col("VS");
+    columns_.Bind(Table(), kLeMap);
+    fKey_ = columns_.Field("NOMKE");
+    fPlost_ = columns_.Field("PLOST");
 }
 
 bool tledbfile::CreateFile() {
@@ -343,49 +309,13 @@ void tledbfile::CheckStructure() {
 
 void tledbfile::ReadImot(timot& rec) {
     tcadreader r(Table());
-    tlerec& l = rec.le;
-    r.Int64(fKey_, rec.nomke);
-    r.Number(fPlost_, rec.plost);
-    r.Text(c_.fname, rec.fname);
-    r.Text(c_.podnomer, l.podnomer, 4);
-    r.TextInt(c_.vt, l.vt);
-    r.Int(c_.dv, l.dv);
-    r.TextInt(c_.vg, l.vg);
-    r.Int(c_.vp, l.vp);
-    r.TextInt(c_.proizhod, l.proizhod);
-    r.Int(c_.pred, l.pred);
-    r.Text(c_.dl, l.dl, 2);
-    r.Int(c_.wasr, l.wasr);
-    r.Int(c_.wiso, l.wiso);
-    r.Int(c_.diam, l.diam);
-    r.Int(c_.mes, l.mes);
-    r.Number(c_.zapas, l.zapas);
-    r.TextInt(c_.vs, l.vs);
+    columns_.Read(r, rec);
 }
 
 void tledbfile::WriteImot(const timot& rec) {
     if (!CanModify()) return;
-    const tlerec& l = rec.le;
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Number(fKey_, static_cast<double>(rec.nomke));
-        w.Number(fPlost_, rec.plost);
-        w.Text(c_.fname, rec.fname);
-        w.Text(c_.podnomer, l.podnomer);
-        w.Text(c_.vt, IntText(l.vt));
-        w.Number(c_.dv, l.dv);
-        w.Number(c_.vg, l.vg);
-        w.Number(c_.vp, l.vp);
-        w.Number(c_.proizhod, l.proizhod);
-        w.Number(c_.pred, l.pred);
-        w.Text(c_.dl, l.dl);
-        w.Number(c_.wasr, l.wasr);
-        w.Number(c_.wiso, l.wiso);
-        w.Number(c_.diam, l.diam);
-        w.Number(c_.mes, l.mes);
-        w.Number(c_.zapas, l.zapas);
-        w.Number(c_.vs, l.vs);
-    }
+    if (w.Edit()) columns_.Write(w, rec);
     if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
@@ -410,14 +340,9 @@ void tledbfile::InitImot(std::string_view key, timot& rec) {
 // ---- regulation parcels ("RG") ------------------------------------------------------------
 
 void trgdbfile::BindFields() {
-    fKey_ = Col("PARCEL");
-    fPlost_ = Col("PLOST");
-    c_.fname = Col("FNAME");
-    c_.otr = Col("OTR");
-    c_.vidz = Col("VIDZ");
-    c_.harz = Col("HARZ");
-    c_.plan = Col("PLAN");
-    c_.vs = Col("VS");
+    columns_.Bind(Table(), kRgMap);
+    fKey_ = columns_.Field("PARCEL");
+    fPlost_ = columns_.Field("PLOST");
 }
 
 bool trgdbfile::CreateFile() {
@@ -435,17 +360,8 @@ int64_t trgdbfile::KeyOfText(std::string_view text) {
 
 void trgdbfile::ReadImot(timot& rec) {
     tcadreader r(Table());
+    columns_.Read(r, rec);
     tregrec& g = rec.rg;
-    int64_t parcel = rec.nomke * 100;
-    r.Int64(fKey_, parcel);
-    rec.nomke = parcel / 100;
-    r.Number(fPlost_, rec.plost);
-    r.Text(c_.fname, rec.fname);
-    r.Int(c_.otr, g.otr);
-    r.Int(c_.vidz, g.vidz);
-    r.Int(c_.harz, g.harz);
-    r.Int(c_.plan, g.plan);
-    r.Int(c_.vs, g.vs);
     // The ownership kinds a plot of these kinds may not have.
     const bool publicPlot = g.otr == 2 || (g.otr >= 6 && g.otr <= 9);
     const bool privateKind =
@@ -458,18 +374,8 @@ void trgdbfile::ReadImot(timot& rec) {
 
 void trgdbfile::WriteImot(const timot& rec) {
     if (!CanModify()) return;
-    const tregrec& g = rec.rg;
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Number(fKey_, static_cast<double>(rec.nomke * 100));
-        w.Number(fPlost_, rec.plost);
-        w.Text(c_.fname, rec.fname);
-        w.Number(c_.otr, g.otr);
-        w.Number(c_.vidz, g.vidz);
-        w.Number(c_.harz, g.harz);
-        w.Number(c_.plan, g.plan);
-        w.Number(c_.vs, g.vs);
-    }
+    if (w.Edit()) columns_.Write(w, rec);
     if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
@@ -484,13 +390,9 @@ void trgdbfile::InitImot(std::string_view key, timot& rec) {
 // ---- attached places ("PM") -----------------------------------------------------------------
 
 void tpmdbfile::BindFields() {
-    fKey_ = Col("PRNOMER");
-    fPlost_ = Col("PLOST");
-    c_.nomke = Col("NOMKE");
-    c_.parcel = Col("PARCEL");
-    c_.ured = Col("URED");
-    c_.datdok = Col("DATDOK");
-    c_.nomdok = Col("NOMDOK");
+    columns_.Bind(Table(), kPmMap);
+    fKey_ = columns_.Field("PRNOMER");
+    fPlost_ = columns_.Field("PLOST");
 }
 
 bool tpmdbfile::CreateFile() {
@@ -500,33 +402,13 @@ bool tpmdbfile::CreateFile() {
 
 void tpmdbfile::ReadImot(timot& rec) {
     tcadreader r(Table());
-    tpmrec& p = rec.pm;
-    r.Int64(fKey_, rec.nomke);
-    r.Number(fPlost_, rec.plost);
-    int64_t nomke = p.nomke * 100;
-    r.Int64(c_.nomke, nomke);
-    p.nomke = nomke / 100;
-    int32_t parcel = p.parcel * 100;
-    r.Int(c_.parcel, parcel);
-    p.parcel = parcel / 100;
-    r.Bool(c_.ured, p.ured);
-    r.Date(c_.datdok, p.datdok, 10);
-    r.Text(c_.nomdok, p.nomdok, 13);
+    columns_.Read(r, rec);
 }
 
 void tpmdbfile::WriteImot(const timot& rec) {
     if (!CanModify()) return;
-    const tpmrec& p = rec.pm;
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Number(fKey_, static_cast<double>(rec.nomke));
-        w.Number(fPlost_, rec.plost);
-        w.Number(c_.nomke, static_cast<double>(p.nomke * 100));
-        w.Number(c_.parcel, static_cast<double>(int64_t{p.parcel} * 100));
-        w.Bool(c_.ured, p.ured);
-        w.Date(c_.datdok, p.datdok);
-        w.Text(c_.nomdok, p.nomdok);
-    }
+    if (w.Edit()) columns_.Write(w, rec);
     if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 

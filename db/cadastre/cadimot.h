@@ -9,6 +9,7 @@
 #pragma once
 
 #include "db/cadastre/cadbase.h"
+#include "db/tables/columnmap.h"
 
 #include <cstdint>
 #include <optional>
@@ -216,13 +217,8 @@ protected:
     std::string TableCode() const override { return CadLayerCode(1); }
 
 private:
-    struct {
-        int fname = -1, handle = -1, ntp = -1, ntpnew = -1, vt = -1, vtnew = -1, vs = -1, nomul = -1, nom = -1;
-        int typ = -1, plan = -1, kat = -1, kat2 = -1, kat3 = -1, wast = -1, nimot = -1, mes = -1, nwg = -1;
-        int revir = -1, nomer14 = -1, date14 = -1, nomeroc = -1, dateoc = -1, ogr1 = -1, ogr2 = -1, ogr3 = -1;
-        int skicanomer = -1, skicadata = -1, reg = -1, datatype = -1, regdate = -1, enddate = -1, partida = -1;
-        int vavod = -1, docarea = -1, a2 = -1, a3 = -1, kvnomer4 = -1, kvdata4 = -1, suma4 = -1, imtype = -1;
-    } c_;
+    tboundcolumns<timot> columns_;
+    int fImtype_ = -1;
 };
 
 // Parcels of the old cadastre ("SK"): the structure and behaviour of "KE".
@@ -246,10 +242,7 @@ protected:
     std::string TableCode() const override { return CadLayerCode(6); }
 
 private:
-    struct {
-        int fname = -1, podnomer = -1, vt = -1, dv = -1, vg = -1, vp = -1, proizhod = -1, pred = -1, dl = -1;
-        int wasr = -1, wiso = -1, diam = -1, mes = -1, zapas = -1, vs = -1;
-    } c_;
+    tboundcolumns<timot> columns_;
 };
 
 // Parcels of the regulation plan ("RG"), keyed by "PARCEL" = number × 100.
@@ -270,9 +263,7 @@ protected:
     std::string TableCode() const override { return CadLayerCode(2); }
 
 private:
-    struct {
-        int fname = -1, otr = -1, vidz = -1, harz = -1, plan = -1, vs = -1;
-    } c_;
+    tboundcolumns<timot> columns_;
 };
 
 // Attached places ("PM"), keyed by "PRNOMER".
@@ -289,9 +280,7 @@ protected:
     std::string TableCode() const override { return CadLayerCode(3); }
 
 private:
-    struct {
-        int nomke = -1, parcel = -1, ured = -1, datdok = -1, nomdok = -1;
-    } c_;
+    tboundcolumns<timot> columns_;
 };
 
 // Utility networks ("PK"); their rows are edited by the network forms, not through `timot`.

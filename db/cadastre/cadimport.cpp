@@ -1,6 +1,7 @@
 #include "db/cadastre/cadimport.h"
 
 #include "db/cadastre/cadbase.h"
+#include "db/cadastre/cadcolumns.h"
 #include "db/cadastre/cadfields.h"
 #include "platform/dbase/dbreport.h"
 
@@ -11,6 +12,29 @@
 namespace qm {
 
 namespace {
+
+using enum tcolumnconv;
+
+// The texts of a document; its id "F1" is written on its own.
+constexpr tcolumnmap<tdocfields> kDocMap[] = {
+    {"F2", Text, Field<&tdocfields::f2>},   {"F3", Text, Field<&tdocfields::f3>},
+    {"F4", Text, Field<&tdocfields::f4>},   {"F5", Text, Field<&tdocfields::f5>},
+    {"F6", Text, Field<&tdocfields::f6>},   {"F7", Text, Field<&tdocfields::f7>},
+    {"F8", Text, Field<&tdocfields::f8>},   {"F10", Text, Field<&tdocfields::f10>},
+    {"F11", Text, Field<&tdocfields::f11>}, {"F13", Text, Field<&tdocfields::f13>},
+    {"F14", Text, Field<&tdocfields::f14>}, {"F15", Text, Field<&tdocfields::f15>},
+    {"F16", Text, Field<&tdocfields::f16>}, {"F17", Text, Field<&tdocfields::f17>},
+};
+static_assert(ColumnMapFits(kDocMap, cadcolumns::kDoc));
+
+// The texts of an address; its id "F1" and the date "F8" are written on their own.
+constexpr tcolumnmap<taddrfields> kAddrMap[] = {
+    {"F2", Text, Field<&taddrfields::f2>},   {"F3", Text, Field<&taddrfields::f3>},
+    {"F4", Text, Field<&taddrfields::f4>},   {"F5", Text, Field<&taddrfields::f5>},
+    {"F6", Text, Field<&taddrfields::f6>},   {"F7", Text, Field<&taddrfields::f7>},
+    {"F10", Text, Field<&taddrfields::f10>},
+};
+static_assert(ColumnMapFits(kAddrMap, cadcolumns::kAddr));
 
 // Searches the id on the tag "F1", which stays active.
 bool SeekId(tdbfile& table, int32_t id) {
@@ -34,6 +58,10 @@ void tdocdbfile::Init(const std::string& folder, const std::string& name, uint8_
     tdbfile::Init(folder + "T" + name + "_0", {"F1", "F2", "F3", "F12"});
 }
 
+void tdocdbfile::BindFields() {
+    columns_.Bind(Table(), kDocMap);
+}
+
 bool tdocdbfile::CreateFile() {
     CreateDbfTable(Folder(), TableName(), DocFields());
     return true;
@@ -47,25 +75,12 @@ bool tdocdbfile::PutDoc(int32_t id, const tdocfields& d) {
     if (!CheckOpen() || SeekId(*this, id)) return false;
     DbfTable& t = Table();
     if (!t.Append().ok()) return false;
-    const std::string f8 = d.f8.size() == 2 && d.f8[0] == '0' ? "1" + d.f8 : d.f8;
+    BindFields();
+    tdocfields row = d;
+    if (row.f8.size() == 2 && row.f8[0] == '0') row.f8 = "1" + row.f8;
     tcadwriter w(t);
     w.Number(t.FieldIndex("F1"), id);
-    const std::array<std::pair<const char*, const std::string*>, 14> texts = {{{"F2", &d.f2},
-                                                                               {"F3", &d.f3},
-                                                                               {"F4", &d.f4},
-                                                                               {"F5", &d.f5},
-                                                                               {"F6", &d.f6},
-                                                                               {"F7", &d.f7},
-                                                                               {"F8", &f8},
-                                                                               {"F10", &d.f10},
-                                                                               {"F11", &d.f11},
-                                                                               {"F13", &d.f13},
-                                                                               {"F14", &d.f14},
-                                                                               {"F15", &d.f15},
-                                                                               {"F16", &d.f16},
-                                                                               {"F17", &d.f17}}};
-    for (const auto& [column, text] : texts)
-        w.Text(t.FieldIndex(column), *text);
+    columns_.Write(w, row);
     if (!w.Finish().ok()) {
         DbReport("", w.status().message());
         return false;
@@ -75,15 +90,10 @@ bool tdocdbfile::PutDoc(int32_t id, const tdocfields& d) {
 
 bool tdocdbfile::GetDoc(int32_t id, int32_t& kind, tdocfields& d) {
     if (!CheckOpen() || !SeekId(*this, id)) return false;
-    const DbfTable& t = Table();
-    tcadreader r(t);
-    r.TextInt(t.FieldIndex("F2"), kind);
-    std::string* const out[] = {&d.f2,  &d.f3,  &d.f4,  &d.f5,  &d.f6,  &d.f7,  &d.f8,
-                                &d.f10, &d.f11, &d.f13, &d.f14, &d.f15, &d.f16, &d.f17};
-    const char* const columns[] = {"F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",
-                                   "F10", "F11", "F13", "F14", "F15", "F16", "F17"};
-    for (size_t i = 0; i < std::size(columns); ++i)
-        r.Text(t.FieldIndex(columns[i]), *out[i]);
+    BindFields();
+    tcadreader r(Table());
+    r.TextInt(columns_.Field("F2"), kind);
+    columns_.Read(r, d);
     for (std::string* date : {&d.f4, &d.f14})
         if (!date->empty() && date->find('.') == std::string::npos) *date = "01.01." + *date;
     return true;
@@ -93,6 +103,10 @@ bool tdocdbfile::GetDoc(int32_t id, int32_t& kind, tdocfields& d) {
 
 void taddrdbfile::Init(const std::string& folder, const std::string& name) {
     tdbfile::Init(folder + "T" + name + "_", {"F1", "F11"});
+}
+
+void taddrdbfile::BindFields() {
+    columns_.Bind(Table(), kAddrMap);
 }
 
 bool taddrdbfile::CreateFile() {
@@ -105,15 +119,11 @@ bool taddrdbfile::PutAddr(int32_t id, const taddrfields& a) {
     bool appended = false;
     if (!SeekId(*this, id) && Table().Append().ok()) {
         DbfTable& t = Table();
+        BindFields();
+        // The character columns pad the texts with blanks to their widths.
         tcadwriter w(t);
         w.Number(t.FieldIndex("F1"), id);
-        w.Text(t.FieldIndex("F2"), PadRightSpaces(a.f2, 4));
-        w.Text(t.FieldIndex("F3"), PadRightSpaces(a.f3, 5));
-        w.Text(t.FieldIndex("F4"), PadRightSpaces(a.f4, 4));
-        w.Text(t.FieldIndex("F5"), PadRightSpaces(a.f5, 4));
-        w.Text(t.FieldIndex("F6"), PadRightSpaces(a.f6, 4));
-        w.Text(t.FieldIndex("F7"), PadRightSpaces(a.f7, 4));
-        w.Text(t.FieldIndex("F10"), a.f10);
+        columns_.Write(w, a);
         w.Date(t.FieldIndex("F8"), TodayDateText());
         appended = w.Finish().ok();
         if (!appended) DbReport("", w.status().message());
@@ -126,16 +136,10 @@ bool taddrdbfile::GetAddr(int32_t id, taddrfields& a) {
     if (!CheckOpen()) return false;
     const bool found = SeekId(*this, id);
     if (found) {
-        const DbfTable& t = Table();
-        tcadreader r(t);
-        r.Text(t.FieldIndex("F2"), a.f2);
-        r.Text(t.FieldIndex("F3"), a.f3);
+        BindFields();
+        tcadreader r(Table());
+        columns_.Read(r, a);
         a.f3 = PadLeftSpaces(TrimSpaces(a.f3), 5);
-        r.Text(t.FieldIndex("F4"), a.f4);
-        r.Text(t.FieldIndex("F5"), a.f5);
-        r.Text(t.FieldIndex("F6"), a.f6);
-        r.Text(t.FieldIndex("F7"), a.f7);
-        r.Text(t.FieldIndex("F10"), a.f10);
     }
     (void)Table().SetIndex("F11");
     return found;

@@ -5,6 +5,7 @@
 // Texts are Windows-1251. Main thread only.
 #pragma once
 
+#include "db/tables/columnmap.h"
 #include "db/tables/dbfile.h"
 
 #include "core/collection.h"
@@ -25,6 +26,7 @@ class tdocdbfile : public tdbfile {
 public:
     // folder with its trailing separator; flag is kept for the import.
     void Init(const std::string& folder, const std::string& name, uint8_t flag);
+    void BindFields() override;
     bool CreateFile() override;
     void CheckStructure() override;
 
@@ -39,6 +41,7 @@ public:
 
 private:
     uint8_t flag_ = 0;
+    tboundcolumns<tdocfields> columns_;
 };
 
 // The texts of an address row, by column.
@@ -50,6 +53,7 @@ struct taddrfields {
 class taddrdbfile : public tdbfile {
 public:
     void Init(const std::string& folder, const std::string& name);
+    void BindFields() override;
     bool CreateFile() override;
 
     // Appends the address when its id is new (true): "F2" padded to 4 characters, "F3" to
@@ -57,6 +61,9 @@ public:
     bool PutAddr(int32_t id, const taddrfields& texts);
     // The address of the id; "F3" right-aligned in 5 characters.
     bool GetAddr(int32_t id, taddrfields& texts);
+
+private:
+    tboundcolumns<taddrfields> columns_;
 };
 
 // A map from old to new code texts (at most 10 characters each), ordered by the old code.

@@ -1,5 +1,6 @@
 #include "db/cadastre/cadperson.h"
 
+#include "db/cadastre/cadcolumns.h"
 #include "db/cadastre/cadfields.h"
 
 #include "core/codepage.h"
@@ -7,6 +8,72 @@
 #include "core/textutil.h"
 
 namespace qm {
+
+namespace {
+
+using enum tcolumnconv;
+constexpr tcolumnuse kReadOnly = tcolumnuse::ReadOnly;
+
+// Persons ("so"). The second incoming number and its dates are read, never written.
+constexpr tcolumnmap<tperson> kSoMap[] = {
+    {"EGN", Text, Field<&tperson::egn>},
+    {"IME", Text, Field<&tperson::ime>},
+    {"EKNM", Text, Field<&tperson::eknm>},
+    {"NOMUL", Text, Field<&tperson::nomul>},
+    {"NOM", Text, Field<&tperson::nom>},
+    {"BLOK", Text, Field<&tperson::blok>},
+    {"VHOD", Text, Field<&tperson::vhod>},
+    {"NOMAP", Text, Field<&tperson::nomap>},
+    {"ETAJ", Text, Field<&tperson::etaj>, 2},
+    {"NASLE", Bool, Field<&tperson::nasle>},
+    {"VID", Int, Field<&tperson::vid>},
+    {"WHNOMER", Text, Field<&tperson::whnomer>},
+    {"PCOD", Text, Field<&tperson::pcod>},
+    {"WHNOMER4", Text, Field<&tperson::whnomer4>, 0, kReadOnly},
+    {"DATE4", Date, Field<&tperson::date4>, 0, kReadOnly},
+    {"DATE11", Date, Field<&tperson::date11>, 0, kReadOnly},
+    {"EGN1", Text, Field<&tperson::egn1>, 10},
+    {"UDNASL", Text, Field<&tperson::udnasl>},
+    {"KODSTR", Text, Field<&tperson::kodstr>, 2},
+    {"ADRESS", Text, Field<&tperson::adress>},
+};
+static_assert(ColumnMapFits(kSoMap, cadcolumns::kSo));
+
+// Ownership and other rights ("ot").
+constexpr tcolumnmap<tsobs> kOtMap[] = {
+    {"NOMKE", Int64, Field<&tsobs::nomke>},
+    {"EGN", Text, Field<&tsobs::egn>},
+    {"VIDDOK", Int, Field<&tsobs::viddok>},
+    {"NOMDOK", Text, Field<&tsobs::nomdok>},
+    {"DATDOK", Date, Field<&tsobs::datdok>},
+    {"IDP1", Int, Field<&tsobs::idp1>},
+    {"IDP2", Number, Field<&tsobs::idp2>},
+    {"API1", Int, Field<&tsobs::api1>},
+    {"API2", Number, Field<&tsobs::api2>},
+    {"NOMAP", Text, Field<&tsobs::nomap>},
+    {"TOM", Text, Field<&tsobs::tom>},
+    {"REG", Int, Field<&tsobs::reg>},
+    {"DELO", Int, Field<&tsobs::delo>},
+    {"TOMzav", Text, Field<&tsobs::tomzav>},
+    {"REGzav", Int, Field<&tsobs::regzav>},
+    {"DELOzav", Int, Field<&tsobs::delozav>},
+    {"DOCAREA", Number, Field<&tsobs::docarea>},
+    {"VIDS", Int, Field<&tsobs::vids>},
+    {"VPR", Int, Field<&tsobs::vpr>},
+    {"SROK", Date, Field<&tsobs::srok>},
+    {"DATATYPE", Char, Field<&tsobs::datatype>},
+    {"REGDATE", Date, Field<&tsobs::regdate>},
+    {"ENDDATE", Date, Field<&tsobs::enddate>},
+    {"IZ", Int, Field<&tsobs::iz>},
+    {"PTYPE", NumberText, Field<&tsobs::ptype>},
+    {"PARCEL", Int, Field<&tsobs::parcel>},
+    {"NOMZAV", PositiveInt, Field<&tsobs::nomzav>},
+    {"DATZAV", Date, Field<&tsobs::datzav>},
+    {"DOPDOC", Flag, Field<&tsobs::dopdoc>},
+};
+static_assert(ColumnMapFits(kOtMap, cadcolumns::kOt));
+
+} // namespace
 
 // ---- persons ("so") ---------------------------------------------------------------------------
 
@@ -24,26 +91,7 @@ void tsodbfile::Init(const std::string& ekatte, const std::string& folder) {
 }
 
 void tsodbfile::BindFields() {
-    c_.egn = Col("EGN");
-    c_.ime = Col("IME");
-    c_.eknm = Col("EKNM");
-    c_.nomul = Col("NOMUL");
-    c_.nom = Col("NOM");
-    c_.blok = Col("BLOK");
-    c_.vhod = Col("VHOD");
-    c_.nomap = Col("NOMAP");
-    c_.etaj = Col("ETAJ");
-    c_.vid = Col("VID");
-    c_.whnomer = Col("WHNOMER");
-    c_.whnomer4 = Col("WHNOMER4");
-    c_.date4 = Col("DATE4");
-    c_.date11 = Col("DATE11");
-    c_.kodstr = Col("KODSTR");
-    c_.pcod = Col("PCOD");
-    c_.adress = Col("ADRESS");
-    c_.egn1 = Col("EGN1");
-    c_.udnasl = Col("UDNASL");
-    c_.nasle = Col("NASLE");
+    columns_.Bind(Table(), kSoMap);
 }
 
 bool tsodbfile::CreateFile() {
@@ -83,56 +131,20 @@ std::span<const tcadcaption> tsodbfile::Captions() {
 
 void tsodbfile::ReadPerson(tperson& rec) {
     tcadreader r(Table());
-    r.Text(c_.egn, rec.egn);
-    r.Text(c_.ime, rec.ime);
-    r.Text(c_.eknm, rec.eknm);
-    r.Text(c_.nomul, rec.nomul);
-    r.Text(c_.nom, rec.nom);
-    r.Text(c_.blok, rec.blok);
-    r.Text(c_.vhod, rec.vhod);
-    r.Text(c_.nomap, rec.nomap);
-    r.Text(c_.etaj, rec.etaj, 2);
-    r.Bool(c_.nasle, rec.nasle);
-    r.Int(c_.vid, rec.vid);
-    r.Text(c_.whnomer, rec.whnomer);
-    r.Text(c_.pcod, rec.pcod);
-    r.Text(c_.whnomer4, rec.whnomer4);
-    r.Date(c_.date4, rec.date4);
-    r.Date(c_.date11, rec.date11);
-    r.Text(c_.egn1, rec.egn1, 10);
-    r.Text(c_.udnasl, rec.udnasl);
-    r.Text(c_.kodstr, rec.kodstr, 2);
-    r.Text(c_.adress, rec.adress);
+    columns_.Read(r, rec);
 }
 
 void tsodbfile::WritePerson(const tperson& rec) {
     if (!CanModify()) return;
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Text(c_.egn, rec.egn);
-        w.Text(c_.ime, rec.ime);
-        w.Text(c_.eknm, rec.eknm);
-        w.Text(c_.nomul, rec.nomul);
-        w.Text(c_.nom, rec.nom);
-        w.Text(c_.blok, rec.blok);
-        w.Text(c_.vhod, rec.vhod);
-        w.Text(c_.nomap, rec.nomap);
-        w.Text(c_.etaj, rec.etaj);
-        w.Bool(c_.nasle, rec.nasle);
-        w.Number(c_.vid, rec.vid);
-        w.Text(c_.whnomer, rec.whnomer);
-        w.Text(c_.pcod, rec.pcod);
-        w.Text(c_.egn1, rec.egn1);
-        w.Text(c_.udnasl, rec.udnasl);
-        w.Text(c_.kodstr, rec.kodstr);
-        w.Text(c_.adress, rec.adress);
-    }
+    if (w.Edit()) columns_.Write(w, rec);
     if (!w.Finish().ok()) ReportWriteError(w.status());
 }
 
 bool tsodbfile::FindPerson(std::string_view egn, tperson& rec) {
-    if (CheckOpen() && c_.egn >= 0) {
-        Result<bool> found = Table().Locate({c_.egn}, {std::string(egn)});
+    const int fEgn = CheckOpen() ? columns_.Field("EGN") : -1;
+    if (fEgn >= 0) {
+        Result<bool> found = Table().Locate({fEgn}, {std::string(egn)});
         if (found.ok() && found.value()) {
             ReadPerson(rec);
             return true;
@@ -181,35 +193,7 @@ void totdbfile::Init(const std::string& ekatte, const std::string& folder) {
 }
 
 void totdbfile::BindFields() {
-    c_.nomke = Col("NOMKE");
-    c_.egn = Col("EGN");
-    c_.viddok = Col("VIDDOK");
-    c_.nomdok = Col("NOMDOK");
-    c_.datdok = Col("DATDOK");
-    c_.idp1 = Col("IDP1");
-    c_.idp2 = Col("IDP2");
-    c_.api1 = Col("API1");
-    c_.api2 = Col("API2");
-    c_.nomap = Col("NOMAP");
-    c_.tom = Col("TOM");
-    c_.reg = Col("REG");
-    c_.delo = Col("DELO");
-    c_.tomzav = Col("TOMzav");
-    c_.regzav = Col("REGzav");
-    c_.delozav = Col("DELOzav");
-    c_.docarea = Col("DOCAREA");
-    c_.vids = Col("VIDS");
-    c_.vpr = Col("VPR");
-    c_.srok = Col("SROK");
-    c_.datatype = Col("DATATYPE");
-    c_.regdate = Col("REGDATE");
-    c_.enddate = Col("ENDDATE");
-    c_.iz = Col("IZ");
-    c_.ptype = Col("PTYPE");
-    c_.parcel = Col("PARCEL");
-    c_.nomzav = Col("NOMZAV");
-    c_.datzav = Col("DATZAV");
-    c_.dopdoc = Col("DOPDOC");
+    columns_.Bind(Table(), kOtMap);
 }
 
 bool totdbfile::CreateFile() {
@@ -242,101 +226,40 @@ std::span<const tcadcaption> totdbfile::Captions() {
 
 void totdbfile::ReadSobs(tsobs& rec) {
     tcadreader r(Table());
-    r.Int64(c_.nomke, rec.nomke);
-    r.Text(c_.egn, rec.egn);
-    r.TextInt(c_.viddok, rec.viddok);
-    r.Text(c_.nomdok, rec.nomdok);
-    r.Date(c_.datdok, rec.datdok);
-    r.Int(c_.idp1, rec.idp1);
-    r.Number(c_.idp2, rec.idp2);
-    r.Int(c_.api1, rec.api1);
-    r.Number(c_.api2, rec.api2);
-    r.Text(c_.nomap, rec.nomap);
-    r.Text(c_.tom, rec.tom);
-    r.Int(c_.reg, rec.reg);
-    r.Int(c_.delo, rec.delo);
-    r.Text(c_.tomzav, rec.tomzav);
-    r.Int(c_.regzav, rec.regzav);
-    r.Int(c_.delozav, rec.delozav);
-    r.Number(c_.docarea, rec.docarea);
-    r.Int(c_.vids, rec.vids);
-    r.Int(c_.vpr, rec.vpr);
-    r.Date(c_.srok, rec.srok);
-    r.Char(c_.datatype, rec.datatype);
-    r.Date(c_.regdate, rec.regdate);
-    r.Date(c_.enddate, rec.enddate);
-    r.Int(c_.iz, rec.iz);
-    r.Text(c_.ptype, rec.ptype);
-    r.Int(c_.parcel, rec.parcel);
-    r.Int(c_.nomzav, rec.nomzav);
-    r.Date(c_.datzav, rec.datzav);
-    if (c_.dopdoc >= 0) {
-        std::string dop;
-        r.Text(c_.dopdoc, dop);
-        rec.dopdoc = dop == "1";
-    }
+    columns_.Read(r, rec);
 }
 
 void totdbfile::WriteSobs(const tsobs& rec) {
     if (!CanModify()) return;
     tcadwriter w(Table());
-    if (w.Edit()) {
-        w.Number(c_.nomke, static_cast<double>(rec.nomke));
-        w.Text(c_.egn, rec.egn);
-        w.Number(c_.viddok, rec.viddok);
-        w.Text(c_.nomdok, rec.nomdok);
-        w.Date(c_.datdok, rec.datdok);
-        w.Number(c_.idp1, rec.idp1);
-        w.Number(c_.idp2, rec.idp2);
-        w.Number(c_.api1, rec.api1);
-        w.Number(c_.api2, rec.api2);
-        w.Text(c_.nomap, rec.nomap);
-        w.Text(c_.tom, rec.tom);
-        w.Number(c_.reg, rec.reg);
-        w.Number(c_.delo, rec.delo);
-        w.Text(c_.tomzav, rec.tomzav);
-        w.Number(c_.regzav, rec.regzav);
-        w.Number(c_.delozav, rec.delozav);
-        w.Number(c_.docarea, rec.docarea);
-        w.Number(c_.vids, rec.vids);
-        w.Number(c_.vpr, rec.vpr);
-        w.Date(c_.srok, rec.srok);
-        w.Text(c_.datatype, std::string(1, rec.datatype));
-        w.Date(c_.regdate, rec.regdate);
-        w.Date(c_.enddate, rec.enddate);
-        w.Number(c_.iz, rec.iz);
-        w.Text(c_.ptype, TrimSpaces(rec.ptype));
-        w.Number(c_.parcel, rec.parcel);
-        if (rec.nomzav > 0)
-            w.Number(c_.nomzav, rec.nomzav);
-        else
-            w.Blank(c_.nomzav);
-        w.Date(c_.datzav, rec.datzav);
-        w.Text(c_.dopdoc, rec.dopdoc ? "1" : "0");
-    }
+    if (w.Edit()) columns_.Write(w, rec);
     if (!w.Finish().ok()) ReportWriteError(w.status(), Int64ToStrW(rec.nomke, 10) + W1251(" ЕГН ") + rec.egn);
 }
 
 std::unique_ptr<tsobscollection> totdbfile::GetParcelRights(std::string_view number, const std::bitset<256>& kinds,
                                                             int32_t apartment, std::string_view datatypes) {
     auto rights = std::make_unique<tsobscollection>();
-    if (!CheckOpen() || c_.nomke < 0) return rights;
+    if (!CheckOpen()) return rights;
+    const int fNomke = columns_.Field("NOMKE");
+    const int fVpr = columns_.Field("VPR");
+    const int fNomap = columns_.Field("NOMAP");
+    if (fNomke < 0) return rights;
     const int64_t x = StrToInt64Trim(number);
     const bool parcel = IsParcelNumber(x);
     DbfTable& t = Table();
-    Result<bool> found = t.Locate({c_.nomke}, {static_cast<double>(x)});
+    Result<bool> found = t.Locate({fNomke}, {static_cast<double>(x)});
     if (!found.ok() || !found.value()) return rights;
     for (; !t.Eof() && rights->Count() < tcollection::MaxLimit; t.Next()) {
         tcadreader r(t);
         int64_t n = 0;
         int32_t vpr = 0;
-        r.Int64(c_.nomke, n);
+        r.Int64(fNomke, n);
         if (n != x) break;
-        r.Int(c_.vpr, vpr);
+        r.Int(fVpr, vpr);
         if (vpr < 0 || vpr > 255 || !kinds.test(static_cast<size_t>(vpr))) continue;
         if (!parcel) {
             std::string nomap;
-            r.Trimmed(c_.nomap, nomap);
+            r.Trimmed(fNomap, nomap);
             if (LeadingInt(nomap) != apartment) continue;
         }
         auto right = std::make_unique<tsobs>();
@@ -354,11 +277,11 @@ bool totdbfile::SameRight(const tsobs& rec, bool ignoreDocNumber) const {
     std::string egn, nomap, nomdok;
     int32_t vpr = 0;
     char datatype = ' ';
-    r.Text(c_.egn, egn);
-    r.Trimmed(c_.nomap, nomap);
-    r.Trimmed(c_.nomdok, nomdok);
-    r.Int(c_.vpr, vpr);
-    r.Char(c_.datatype, datatype);
+    r.Text(columns_.Field("EGN"), egn);
+    r.Trimmed(columns_.Field("NOMAP"), nomap);
+    r.Trimmed(columns_.Field("NOMDOK"), nomdok);
+    r.Int(columns_.Field("VPR"), vpr);
+    r.Char(columns_.Field("DATATYPE"), datatype);
     return egn == RTrimSpaces(rec.egn) && nomap == TrimSpaces(rec.nomap) &&
            (ignoreDocNumber || nomdok == TrimSpaces(rec.nomdok)) && vpr == rec.vpr && datatype == rec.datatype;
 }
@@ -367,10 +290,11 @@ Status totdbfile::PutSobs(const tsobs& rec, bool ignoreDocNumber) {
     if (!CheckOpen()) return {};
     DbfTable& t = Table();
     if (SeekNumber(static_cast<double>(rec.nomke))) {
+        const int fNomke = columns_.Field("NOMKE");
         for (; !t.Eof(); t.Next()) {
             tcadreader r(t);
             int64_t n = 0;
-            r.Int64(c_.nomke, n);
+            r.Int64(fNomke, n);
             if (n != rec.nomke) break;
             if (SameRight(rec, ignoreDocNumber)) {
                 WriteSobs(rec);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/cadastre/cadbase.h"
+#include "db/tables/columnmap.h"
 
 #include "core/collection.h"
 
@@ -127,11 +128,7 @@ public:
     static std::span<const tcadcaption> Captions();
 
 private:
-    struct {
-        int egn = -1, ime = -1, eknm = -1, nomul = -1, nom = -1, blok = -1, vhod = -1, nomap = -1, etaj = -1;
-        int vid = -1, whnomer = -1, whnomer4 = -1, date4 = -1, date11 = -1, kodstr = -1, pcod = -1, adress = -1;
-        int egn1 = -1, udnasl = -1, nasle = -1;
-    } c_;
+    tboundcolumns<tperson> columns_;
 };
 
 // Ownership and other rights ("ot").
@@ -159,12 +156,7 @@ public:
 
 private:
     bool SameRight(const tsobs& rec, bool ignoreDocNumber) const;
-    struct {
-        int nomke = -1, egn = -1, viddok = -1, nomdok = -1, datdok = -1, idp1 = -1, idp2 = -1, api1 = -1;
-        int api2 = -1, nomap = -1, tom = -1, reg = -1, delo = -1, tomzav = -1, regzav = -1, delozav = -1;
-        int docarea = -1, vids = -1, vpr = -1, srok = -1, datatype = -1, regdate = -1, enddate = -1, iz = -1;
-        int ptype = -1, parcel = -1, nomzav = -1, datzav = -1, dopdoc = -1;
-    } c_;
+    tboundcolumns<tsobs> columns_;
 };
 
 // Restrictions on parcels ("og"); forms and the exchange import work on its open table.

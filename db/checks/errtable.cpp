@@ -1,6 +1,7 @@
 #include "db/checks/errtable.h"
 
 #include "db/checks/zemfields.h"
+#include "db/tables/fieldlist.h"
 #include "platform/dbase/dbreport.h"
 
 #include "core/codepage.h"
@@ -14,6 +15,22 @@
 namespace qm {
 
 namespace {
+
+constexpr tcolumn kErrColumns[] = {
+    {"COD", 'N', 5, 0},    {"OTDEL", 'C', 5},     {"POD", 'C', 8},    {"line", 'N', 10, 0}, {"table", 'N', 2, 0},
+    {"ipara", 'N', 10, 0}, {"rpara", 'N', 10, 2}, {"nom", 'N', 4, 0}, {"OTDEL1", 'C', 5},   {"POD1", 'C', 8},
+};
+
+using enum tcolumnconv;
+
+constexpr tcolumnmap<terrrec> kErrMap[] = {
+    {"COD", Int, Field<&terrrec::code>},          {"OTDEL", Text, Field<&terrrec::otdel>, 5},
+    {"POD", Text, Field<&terrrec::pod>, 8},       {"line", Int, Field<&terrrec::line>},
+    {"table", Int, Field<&terrrec::table>},       {"ipara", Int, Field<&terrrec::ipara>},
+    {"rpara", Number, Field<&terrrec::rpara>},    {"nom", Int, Field<&terrrec::nom>},
+    {"OTDEL1", Text, Field<&terrrec::otdel1>, 5}, {"POD1", Text, Field<&terrrec::pod1>, 8},
+};
+static_assert(ColumnMapFits(kErrMap, kErrColumns));
 
 std::string Cut(std::string_view text, size_t width) {
     return std::string(text.substr(0, width));
@@ -242,17 +259,16 @@ std::string terrrec::MessageText() const {
 // ---- the table -------------------------------------------------------------------------
 
 std::span<const tdefrec> Terrdbfile::FieldList() {
-    static const tdefrec fields[] = {
-        {"COD", ftBCD, 0, 5},       {"OTDEL", ftString, 5, 0}, {"POD", ftString, 8, 0}, {"line", ftBCD, 0, 10},
-        {"table", ftBCD, 0, 2},     {"ipara", ftBCD, 0, 10},   {"rpara", ftBCD, 2, 10}, {"nom", ftBCD, 0, 4},
-        {"OTDEL1", ftString, 5, 0}, {"POD1", ftString, 8, 0},
-    };
-    return fields;
+    return FieldListOnce<kErrColumns>();
 }
 
 void Terrdbfile::Init(const std::string& path) {
     const tfilenameparts parts = SplitFileName(path);
     tdbfile::Init(parts.folder + parts.name + "er", {});
+}
+
+void Terrdbfile::BindFields() {
+    columns_.Bind(Table(), kErrMap);
 }
 
 bool Terrdbfile::CreateFile() {
@@ -263,15 +279,13 @@ bool Terrdbfile::CreateFile() {
 void Terrdbfile::Add(const terrrec& rec) {
     if (!CheckOpen()) return;
     DbfTable& t = Table();
-    const std::span<const tdefrec> fields = FieldList();
+    BindFields();
     Status st = t.Append();
-    const DbfValue values[] = {double(rec.code),  rec.otdel, rec.pod,         double(rec.line), double(rec.table),
-                               double(rec.ipara), rec.rpara, double(rec.nom), rec.otdel1,       rec.pod1};
-    for (size_t i = 0; i < fields.size() && st.ok(); ++i) {
-        const int f = t.FieldIndex(fields[i].name);
-        if (f >= 0) st = t.SetValue(f, values[i]);
+    if (st.ok()) {
+        trowwriter w(t);
+        columns_.Write(w, rec);
+        st = w.Post();
     }
-    if (st.ok()) st = t.Post();
     if (!st.ok()) {
         t.Cancel();
         SetError(st);
@@ -280,18 +294,9 @@ void Terrdbfile::Add(const terrrec& rec) {
 }
 
 void Terrdbfile::ReadRec(terrrec& rec) {
-    const DbfTable& t = Table();
-    auto text = [&](const char* name) {
-        const int f = t.FieldIndex(name);
-        return f >= 0 ? std::string(t.Text(f)) : std::string();
-    };
-    auto number = [&](const char* name) {
-        const int f = t.FieldIndex(name);
-        return f >= 0 ? t.GetNumber(f).value : 0.0;
-    };
-    auto integer = [&](const char* name) { return static_cast<int32_t>(std::llround(number(name))); };
-    rec = terrrec(integer("COD"), text("OTDEL"), text("POD"), integer("line"), integer("table"), integer("ipara"),
-                  number("rpara"), integer("nom"), text("OTDEL1"), text("POD1"));
+    BindFields();
+    tfieldreader r(Table());
+    columns_.Read(r, rec);
 }
 
 void Terrdbfile::DeleteCode(int32_t code) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/baseobject.h"
+#include "db/tables/columnmap.h"
 #include "db/tables/dbfile.h"
 
 #include <cstdint>
@@ -54,10 +55,14 @@ public:
     // Deletes every row whose COD is the code; nothing when the table cannot be opened.
     void DeleteCode(int32_t code);
 
+    void BindFields() override;
     bool CreateFile() override;
 
     // The columns, in order.
     static std::span<const tdefrec> FieldList();
+
+private:
+    tboundcolumns<terrrec> columns_;
 };
 
 } // namespace qm

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "db/tables/dbfile.h"
+#include "db/tables/fieldlist.h"
 
 #include <span>
 #include <string>
@@ -53,23 +54,5 @@ private:
     std::string prefix_;
     std::string tableCode_;
 };
-
-// The field list of a table in the program folder or a project, given by name, type, and
-// width and decimals the way dBASE writes them: C(w) is {name, 'C', w}, N(w,d) is
-// {name, 'N', w, d}, D is {name, 'D'}, L is {name, 'L'}.
-struct tcolumn {
-    const char* name;
-    char type;
-    int width = 0;
-    int decimals = 0;
-};
-std::vector<tdefrec> FieldListOf(std::span<const tcolumn> columns);
-
-// The field list of a constant array of columns, made on first use and kept for the run
-// (one list per array).
-template <const auto& Columns> std::span<const tdefrec> FieldListOnce() {
-    static const std::vector<tdefrec> list = FieldListOf(Columns);
-    return list;
-}
 
 } // namespace qm

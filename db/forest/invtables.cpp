@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <variant>
 
 namespace qm {
 
@@ -17,7 +16,7 @@ namespace qm {
 
 namespace {
 
-const tcolumn kPoColumns[] = {
+constexpr tcolumn kPoColumns[] = {
     {"OTDEL", 'C', 5},      {"POD", 'C', 8},         {"AREA", 'N', 8, 0},    {"XA", 'N', 6, 1},
     {"NTL", 'N', 2, 0},     {"TU", 'N', 2, 0},       {"ZEML", 'N', 3, 0},    {"VT", 'N', 2, 0},
     {"VG", 'N', 2, 0},      {"VP", 'N', 3, 0},       {"KLAS", 'N', 2, 0},    {"PRED1", 'N', 3, 0},
@@ -45,31 +44,31 @@ const tcolumn kPoColumns[] = {
 };
 static_assert(std::size(kPoColumns) == tpodbfile::kColumnCount);
 
-const tcolumn kDvColumns[] = {
+constexpr tcolumn kDvColumns[] = {
     {"OTDEL", 'C', 5},     {"POD", 'C', 8},      {"NUMBER", 'N', 2, 0}, {"DV", 'N', 3, 0},     {"ET", 'N', 2, 0},
     {"U", 'N', 2, 0},      {"PR", 'N', 2, 0},    {"W", 'N', 3, 0},      {"P", 'N', 3, 0},      {"H", 'N', 3, 0},
     {"B", 'N', 2, 0},      {"D", 'N', 3, 0},     {"HOARD", 'N', 9, 0},  {"HOARDH", 'N', 9, 0}, {"HOARDM", 'N', 2, 0},
     {"HOARDK", 'N', 9, 0}, {"USAGE", 'N', 9, 1}, {"USAGEK", 'N', 9, 0}, {"DAMRANGE", 'C', 5},  {"DAMAGE", 'N', 2, 0},
 };
 
-const tcolumn kCoColumns[] = {
+constexpr tcolumn kCoColumns[] = {
     {"OTDEL", 'C', 5}, {"POD", 'C', 8},  {"NUMBER", 'N', 2, 0}, {"DV", 'N', 3, 0},
     {"U", 'N', 2, 0},  {"B", 'N', 2, 0}, {"AR", 'N', 6, 1},     {"SHEMAL", 'C', 8},
 };
 
-const tcolumn kOColumns[] = {
+constexpr tcolumn kOColumns[] = {
     {"OTDEL", 'C', 5},  {"AREA", 'N', 10, 0}, {"XA", 'N', 9, 1}, {"NGPO", 'N', 4, 0}, {"SL", 'N', 3, 0},
     {"NTL", 'N', 3, 0}, {"TU", 'N', 3, 0},    {"VT", 'N', 2, 0}, {"VO", 'N', 2, 0},   {"PO", 'N', 2, 0},
 };
 
-const tcolumn kTuColumns[] = {
+constexpr tcolumn kTuColumns[] = {
     {"TU", 'N', 3, 0},  {"NAME", 'C', 30},   {"NGO", 'N', 3, 0}, {"NPO", 'N', 5, 0},
     {"NTL", 'N', 4, 0}, {"AREA", 'N', 8, 0}, {"XA", 'N', 6, 1},
 };
 
-const tcolumn kZeColumns[] = {{"ZEML", 'N', 3, 0}, {"EKNM", 'C', 5}, {"NAME", 'C', 30}};
+constexpr tcolumn kZeColumns[] = {{"ZEML", 'N', 3, 0}, {"EKNM", 'C', 5}, {"NAME", 'C', 30}};
 
-const tcolumn kSlColumns[] = {
+constexpr tcolumn kSlColumns[] = {
     {"SL", 'N', 3, 0},  {"NGO", 'N', 4, 0},  {"NGPO", 'N', 5, 0},
     {"NTL", 'N', 3, 0}, {"AREA", 'N', 9, 0}, {"XA", 'N', 6, 1},
 };
@@ -78,38 +77,6 @@ const std::vector<std::string> kKeyTags = {"otdel+pod", "otdel", "pod"};
 
 std::string PodFromMap(std::string_view pod, bool fromDos) {
     return fromDos ? OemToAnsiStr(pod) : std::string(pod);
-}
-
-// A column into the record's field it maps to (a member of one of the record's types).
-template <class Rec, class Member> void ReadInto(const DbfTable& t, int f, Rec& rec, const Member& member) {
-    std::visit(
-        [&](auto m) {
-            using T = std::remove_cvref_t<decltype(rec.*m)>;
-            if constexpr (std::is_same_v<T, int32_t>)
-                rec.*m = FieldInt(t, f);
-            else if constexpr (std::is_same_v<T, double>)
-                rec.*m = FieldFloat(t, f);
-            else if constexpr (std::is_same_v<T, std::string>)
-                rec.*m = FieldStr(t, f);
-            else
-                rec.*m = FieldBool(t, f);
-        },
-        member);
-}
-
-// The record's field into its column (a truth as 1 or 0).
-template <class Rec, class Member> void WriteFrom(trowwriter& w, int f, const Rec& rec, const Member& member) {
-    std::visit(
-        [&](auto m) {
-            using T = std::remove_cvref_t<decltype(rec.*m)>;
-            if constexpr (std::is_same_v<T, std::string>)
-                w.Str(f, rec.*m);
-            else if constexpr (std::is_same_v<T, bool>)
-                w.Int(f, rec.*m ? 1 : 0);
-            else
-                w.Float(f, static_cast<double>(rec.*m));
-        },
-        member);
 }
 
 } // namespace
@@ -140,79 +107,92 @@ std::span<const tdefrec> SlFieldList() {
 
 namespace {
 
-using PodMember = std::variant<int32_t tpodrec::*, double tpodrec::*, std::string tpodrec::*, bool tpodrec::*>;
+using enum tcolumnconv;
 
-struct PodColumn {
-    const char* name;
-    PodMember member;
+// The keys, the columns that map one to one onto a field of the record, then W1 (read into
+// w1b and its copy w1), SECH1..SECH9 and PRED1..PRED10.
+constexpr tcolumnmap<tpodrec> kPodMap[] = {
+    {"OTDEL", Key, Field<&tpodrec::otdel>, kOtdelKeyWidth},
+    {"POD", Key, Field<&tpodrec::pod>, kPodKeyWidth},
+    {"VT", Int, Field<&tpodrec::vt>},
+    {"AREA", Number, Field<&tpodrec::area>},
+    {"XA", Number, Field<&tpodrec::xa>},
+    {"VG", Int, Field<&tpodrec::vg>},
+    {"VP", Int, Field<&tpodrec::vp>},
+    {"LR", Int, Field<&tpodrec::lr>},
+    {"ZEML", Int, Field<&tpodrec::zeml>},
+    {"MESTORASTE", Int, Field<&tpodrec::mestoraste>},
+    {"DV1", Int, Field<&tpodrec::dv1>},
+    {"PR1", Int, Field<&tpodrec::pr1>},
+    {"H1", Int, Field<&tpodrec::h1>},
+    {"WISO", Int, Field<&tpodrec::wiso>},
+    {"D1", Int, Field<&tpodrec::d1>},
+    {"POCHVA", Int, Field<&tpodrec::pochva>},
+    {"VS", Int, Field<&tpodrec::vs>},
+    {"LAREA", Number, Field<&tpodrec::larea>},
+    {"KLAS", Int, Field<&tpodrec::klas>},
+    {"OBLAST", Int, Field<&tpodrec::oblast>},
+    {"PODPOAS", Int, Field<&tpodrec::podpoas>},
+    {"IZL", Int, Field<&tpodrec::izl>},
+    {"RELEF", Int, Field<&tpodrec::relef>},
+    {"NAKLON", Int, Field<&tpodrec::naklon>},
+    {"STROEJ", Int, Field<&tpodrec::stroej>},
+    {"STATUS", Int, Field<&tpodrec::status>},
+    {"MEHS", Int, Field<&tpodrec::mehs>},
+    {"KAMEN", Int, Field<&tpodrec::kamen>},
+    {"PLATNOST", Int, Field<&tpodrec::platnost>},
+    {"DEPTH", Int, Field<&tpodrec::depth>},
+    {"WLAJNOST", Int, Field<&tpodrec::wlajnost>},
+    {"EROZIA", Int, Field<&tpodrec::erozia>},
+    {"OSNSKALA", Int, Field<&tpodrec::osnskala>},
+    {"BOGAT", Int, Field<&tpodrec::bogat>},
+    {"NELESO", Int, Field<&tpodrec::neleso>},
+    {"SECH", Int, Field<&tpodrec::sech>},
+    {"SECSECT", Int, Field<&tpodrec::secsect>},
+    {"STALK", Int, Field<&tpodrec::stalk>},
+    {"SHEMA", Text, Field<&tpodrec::shema>},
+    {"EROSION1", Int, Field<&tpodrec::erosion1>},
+    {"EXPLAN1", Text, Field<&tpodrec::explan1>},
+    {"EROSION2", Int, Field<&tpodrec::erosion2>},
+    {"EXPLAN2", Text, Field<&tpodrec::explan2>},
+    {"NASOKA", Int, Field<&tpodrec::nasoka>},
+    {"PCP1", Int, Field<&tpodrec::pcp1>},
+    {"PCPAREA1", Number, Field<&tpodrec::pcparea1>},
+    {"PCP2", Int, Field<&tpodrec::pcp2>},
+    {"PCPAREA2", Number, Field<&tpodrec::pcparea2>},
+    {"MERGE", Int, Field<&tpodrec::merge>},
+    {"SHEMAL", Text, Field<&tpodrec::shemal>},
+    {"PURPOS", Int, Field<&tpodrec::purpos>},
+    {"PASHA", Int, Field<&tpodrec::pasha>},
+    {"OTDELOUT", Text, Field<&tpodrec::otdelout>},
+    {"PODOUT", Text, Field<&tpodrec::podout>},
+    {"naturaB", Bool, Field<&tpodrec::naturab>},
+    {"naturaH", Bool, Field<&tpodrec::naturah>},
+    {"mestoob", Int, Field<&tpodrec::mestoob>},
+    {"ZonanH", Int, Field<&tpodrec::zonanh>},
+    {"ZonanB", Int, Field<&tpodrec::zonanb>},
+    {"W1", Int, Field<&tpodrec::w1b>},
+    {"SECH1", Int, Element<&tpodrec::sechs, 0>},
+    {"SECH2", Int, Element<&tpodrec::sechs, 1>},
+    {"SECH3", Int, Element<&tpodrec::sechs, 2>},
+    {"SECH4", Int, Element<&tpodrec::sechs, 3>},
+    {"SECH5", Int, Element<&tpodrec::sechs, 4>},
+    {"SECH6", Int, Element<&tpodrec::sechs, 5>},
+    {"SECH7", Int, Element<&tpodrec::sechs, 6>},
+    {"SECH8", Int, Element<&tpodrec::sechs, 7>},
+    {"SECH9", Int, Element<&tpodrec::sechs, 8>},
+    {"PRED1", Int, Element<&tpodrec::preds, 0>},
+    {"PRED2", Int, Element<&tpodrec::preds, 1>},
+    {"PRED3", Int, Element<&tpodrec::preds, 2>},
+    {"PRED4", Int, Element<&tpodrec::preds, 3>},
+    {"PRED5", Int, Element<&tpodrec::preds, 4>},
+    {"PRED6", Int, Element<&tpodrec::preds, 5>},
+    {"PRED7", Int, Element<&tpodrec::preds, 6>},
+    {"PRED8", Int, Element<&tpodrec::preds, 7>},
+    {"PRED9", Int, Element<&tpodrec::preds, 8>},
+    {"PRED10", Int, Element<&tpodrec::preds, 9>},
 };
-
-// The columns that map one to one onto a field of the record (W1, SECH1..SECH9 and
-// PRED1..PRED10 follow them in the bound list).
-const PodColumn kPodMap[] = {
-    {"VT", &tpodrec::vt},
-    {"AREA", &tpodrec::area},
-    {"XA", &tpodrec::xa},
-    {"VG", &tpodrec::vg},
-    {"VP", &tpodrec::vp},
-    {"LR", &tpodrec::lr},
-    {"ZEML", &tpodrec::zeml},
-    {"MESTORASTE", &tpodrec::mestoraste},
-    {"DV1", &tpodrec::dv1},
-    {"PR1", &tpodrec::pr1},
-    {"H1", &tpodrec::h1},
-    {"WISO", &tpodrec::wiso},
-    {"D1", &tpodrec::d1},
-    {"POCHVA", &tpodrec::pochva},
-    {"VS", &tpodrec::vs},
-    {"LAREA", &tpodrec::larea},
-    {"KLAS", &tpodrec::klas},
-    {"OBLAST", &tpodrec::oblast},
-    {"PODPOAS", &tpodrec::podpoas},
-    {"IZL", &tpodrec::izl},
-    {"RELEF", &tpodrec::relef},
-    {"NAKLON", &tpodrec::naklon},
-    {"STROEJ", &tpodrec::stroej},
-    {"STATUS", &tpodrec::status},
-    {"MEHS", &tpodrec::mehs},
-    {"KAMEN", &tpodrec::kamen},
-    {"PLATNOST", &tpodrec::platnost},
-    {"DEPTH", &tpodrec::depth},
-    {"WLAJNOST", &tpodrec::wlajnost},
-    {"EROZIA", &tpodrec::erozia},
-    {"OSNSKALA", &tpodrec::osnskala},
-    {"BOGAT", &tpodrec::bogat},
-    {"NELESO", &tpodrec::neleso},
-    {"SECH", &tpodrec::sech},
-    {"SECSECT", &tpodrec::secsect},
-    {"STALK", &tpodrec::stalk},
-    {"SHEMA", &tpodrec::shema},
-    {"EROSION1", &tpodrec::erosion1},
-    {"EXPLAN1", &tpodrec::explan1},
-    {"EROSION2", &tpodrec::erosion2},
-    {"EXPLAN2", &tpodrec::explan2},
-    {"NASOKA", &tpodrec::nasoka},
-    {"PCP1", &tpodrec::pcp1},
-    {"PCPAREA1", &tpodrec::pcparea1},
-    {"PCP2", &tpodrec::pcp2},
-    {"PCPAREA2", &tpodrec::pcparea2},
-    {"MERGE", &tpodrec::merge},
-    {"SHEMAL", &tpodrec::shemal},
-    {"PURPOS", &tpodrec::purpos},
-    {"PASHA", &tpodrec::pasha},
-    {"OTDELOUT", &tpodrec::otdelout},
-    {"PODOUT", &tpodrec::podout},
-    {"naturaB", &tpodrec::naturab},
-    {"naturaH", &tpodrec::naturah},
-    {"mestoob", &tpodrec::mestoob},
-    {"ZonanH", &tpodrec::zonanh},
-    {"ZonanB", &tpodrec::zonanb},
-};
-constexpr size_t kPodMapSize = std::size(kPodMap);
-constexpr size_t kW1 = kPodMapSize;        // bound index of W1
-constexpr size_t kSech1 = kPodMapSize + 1; // SECH1..SECH9
-constexpr size_t kPred1 = kSech1 + 9;      // PRED1..PRED10
-constexpr size_t kPodBound = kPred1 + 10;
+static_assert(ColumnMapFits(kPodMap, kPoColumns));
 
 } // namespace
 
@@ -222,15 +202,7 @@ void tpodbfile::Init(std::string_view prefix, const std::string& path) {
 
 void tpodbfile::BindFields() {
     BindKeyFields();
-    const DbfTable& t = Table();
-    fields_.assign(kPodBound, -1);
-    for (size_t i = 0; i < kPodMapSize; ++i)
-        fields_[i] = BindField(t, kPodMap[i].name);
-    fields_[kW1] = BindField(t, "W1");
-    for (size_t i = 0; i < 9; ++i)
-        fields_[kSech1 + i] = BindField(t, "SECH" + std::to_string(i + 1));
-    for (size_t i = 0; i < 10; ++i)
-        fields_[kPred1 + i] = BindField(t, "PRED" + std::to_string(i + 1));
+    columns_.Bind(Table(), kPodMap);
 }
 
 void tpodbfile::CheckStructure() {
@@ -238,34 +210,18 @@ void tpodbfile::CheckStructure() {
 }
 
 void tpodbfile::ReadRow(tpodrec& rec) {
-    if (fields_.size() != kPodBound) BindFields();
-    const DbfTable& t = Table();
-    rec.otdel = FieldKey(t, fOtdel_, kOtdelKeyWidth);
-    rec.pod = FieldKey(t, fPod_, kPodKeyWidth);
-    for (size_t i = 0; i < kPodMapSize; ++i) {
-        ReadInto(t, fields_[i], rec, kPodMap[i].member);
-    }
-    rec.w1 = rec.w1b = FieldInt(t, fields_[kW1]);
-    for (size_t i = 0; i < 9; ++i)
-        rec.sechs[i] = FieldInt(t, fields_[kSech1 + i]);
+    if (!columns_.Bound()) BindFields();
+    tfieldreader r(Table());
+    columns_.Read(r, rec);
+    rec.w1 = rec.w1b;
     rec.sech1 = rec.sechs[0];
     rec.sech2 = rec.sechs[1];
-    for (size_t i = 0; i < 10; ++i)
-        rec.preds[i] = FieldInt(t, fields_[kPred1 + i]);
 }
 
 Status tpodbfile::WriteRow(const tpodrec& rec) {
-    if (fields_.size() != kPodBound) BindFields();
+    if (!columns_.Bound()) BindFields();
     trowwriter w(Table());
-    w.Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod);
-    for (size_t i = 0; i < kPodMapSize; ++i) {
-        WriteFrom(w, fields_[i], rec, kPodMap[i].member);
-    }
-    w.Int(fields_[kW1], rec.w1b);
-    for (size_t i = 0; i < 9; ++i)
-        w.Int(fields_[kSech1 + i], rec.sechs[i]);
-    for (size_t i = 0; i < 10; ++i)
-        w.Int(fields_[kPred1 + i], rec.preds[i]);
+    columns_.Write(w, rec);
     return w.Post();
 }
 
@@ -314,35 +270,57 @@ double tpodbfile::GetArea(std::string_view otdel, std::string_view pod) {
 
 namespace {
 
-using DvMember = std::variant<int32_t tdvrec::*, double tdvrec::*, std::string tdvrec::*>;
-
-struct DvColumn {
-    const char* name;
-    DvMember member;
+// The keys, NUMBER and DV, which are always read, then the rest.
+constexpr tcolumnmap<tdvrec> kDvMap[] = {
+    {"OTDEL", Key, Field<&tdvrec::otdel>, kOtdelKeyWidth},
+    {"POD", Key, Field<&tdvrec::pod>, kPodKeyWidth},
+    {"NUMBER", Int, Field<&tdvrec::number>},
+    {"DV", Int, Field<&tdvrec::dv>},
+    {"ET", Int, Field<&tdvrec::et>},
+    {"U", Int, Field<&tdvrec::u>},
+    {"PR", Int, Field<&tdvrec::pr>},
+    {"W", Int, Field<&tdvrec::w>},
+    {"P", Int, Field<&tdvrec::p>},
+    {"H", Number, Field<&tdvrec::h>},
+    {"B", Int, Field<&tdvrec::b>},
+    {"D", Int, Field<&tdvrec::d>},
+    {"HOARD", Number, Field<&tdvrec::hoard>},
+    {"HOARDH", Number, Field<&tdvrec::hoardh>},
+    {"HOARDM", Int, Field<&tdvrec::hoardm>},
+    {"HOARDK", Number, Field<&tdvrec::hoardk>},
+    {"USAGE", Number, Field<&tdvrec::usage>},
+    {"USAGEK", Number, Field<&tdvrec::usagek>},
+    {"DAMRANGE", Text, Field<&tdvrec::damrange>},
+    {"DAMAGE", Int, Field<&tdvrec::damage>},
 };
+static_assert(ColumnMapFits(kDvMap, kDvColumns));
+constexpr size_t kDvAlwaysRead = 4;
 
-// After the keys: NUMBER and DV, which are always read, then the rest.
-const DvColumn kDvMap[] = {
-    {"NUMBER", &tdvrec::number},
-    {"DV", &tdvrec::dv},
-    {"ET", &tdvrec::et},
-    {"U", &tdvrec::u},
-    {"PR", &tdvrec::pr},
-    {"W", &tdvrec::w},
-    {"P", &tdvrec::p},
-    {"H", &tdvrec::h},
-    {"B", &tdvrec::b},
-    {"D", &tdvrec::d},
-    {"HOARD", &tdvrec::hoard},
-    {"HOARDH", &tdvrec::hoardh},
-    {"HOARDM", &tdvrec::hoardm},
-    {"HOARDK", &tdvrec::hoardk},
-    {"USAGE", &tdvrec::usage},
-    {"USAGEK", &tdvrec::usagek},
-    {"DAMRANGE", &tdvrec::damrange},
-    {"DAMAGE", &tdvrec::damage},
+// Future composition: the keys, NUMBER and DV, which are always read, then the rest.
+constexpr tcolumnmap<tcorec> kCoMap[] = {
+    {"OTDEL", Key, Field<&tcorec::otdel>, kOtdelKeyWidth},
+    {"POD", Key, Field<&tcorec::pod>, kPodKeyWidth},
+    {"NUMBER", Int, Field<&tcorec::number>},
+    {"DV", Int, Field<&tcorec::dv>},
+    {"U", Int, Field<&tcorec::u>},
+    {"B", Int, Field<&tcorec::b>},
+    {"AR", Number, Field<&tcorec::ar>},
+    {"SHEMAL", Text, Field<&tcorec::shemal>},
 };
-constexpr size_t kDvAlwaysRead = 2;
+static_assert(ColumnMapFits(kCoMap, kCoColumns));
+constexpr size_t kCoAlwaysRead = 4;
+
+// Compartments.
+constexpr tcolumnmap<torec> kOMap[] = {
+    {"OTDEL", Key, Field<&torec::otdel>, kOtdelKeyWidth},
+    {"TU", Int, Field<&torec::tu>},
+    {"PO", Int, Field<&torec::po>},
+    {"VO", Int, Field<&torec::vo>},
+    {"SL", Int, Field<&torec::sl>},
+    {"VT", Int, Field<&torec::vt>},
+    {"XA", Number, Field<&torec::xa>},
+};
+static_assert(ColumnMapFits(kOMap, kOColumns));
 
 } // namespace
 
@@ -352,9 +330,7 @@ void tdvdbfile::Init(std::string_view prefix, const std::string& path) {
 
 void tdvdbfile::BindFields() {
     BindKeyFields();
-    fields_.clear();
-    for (const DvColumn& c : kDvMap)
-        fields_.push_back(BindField(Table(), c.name));
+    columns_.Bind(Table(), kDvMap);
 }
 
 void tdvdbfile::CheckStructure() {
@@ -371,23 +347,16 @@ void tdvdbfile::CheckStructure() {
 }
 
 void tdvdbfile::ReadRow(tdvrec& rec) {
-    if (fields_.size() != std::size(kDvMap)) BindFields();
-    const DbfTable& t = Table();
-    rec.otdel = FieldKey(t, fOtdel_, kOtdelKeyWidth);
-    rec.pod = FieldKey(t, fPod_, kPodKeyWidth);
-    for (size_t i = 0; i < std::size(kDvMap); ++i) {
-        if (i == kDvAlwaysRead && rec.dv <= 0) break;
-        ReadInto(t, fields_[i], rec, kDvMap[i].member);
-    }
+    if (!columns_.Bound()) BindFields();
+    tfieldreader r(Table());
+    columns_.Read(r, rec, 0, kDvAlwaysRead);
+    if (rec.dv > 0) columns_.Read(r, rec, kDvAlwaysRead);
 }
 
 Status tdvdbfile::WriteRow(const tdvrec& rec) {
-    if (fields_.size() != std::size(kDvMap)) BindFields();
+    if (!columns_.Bound()) BindFields();
     trowwriter w(Table());
-    w.Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod);
-    for (size_t i = 0; i < std::size(kDvMap); ++i) {
-        WriteFrom(w, fields_[i], rec, kDvMap[i].member);
-    }
+    columns_.Write(w, rec);
     return w.Post();
 }
 
@@ -426,32 +395,20 @@ void tcodbfile::Init(std::string_view prefix, const std::string& path) {
 
 void tcodbfile::BindFields() {
     BindKeyFields();
-    const DbfTable& t = Table();
-    fNumber_ = BindField(t, "NUMBER");
-    fDv_ = BindField(t, "DV");
-    fU_ = BindField(t, "U");
-    fB_ = BindField(t, "B");
-    fAr_ = BindField(t, "AR");
-    fShemal_ = BindField(t, "SHEMAL");
+    columns_.Bind(Table(), kCoMap);
 }
 
 void tcodbfile::ReadRow(tcorec& rec) {
-    const DbfTable& t = Table();
-    rec.otdel = FieldKey(t, fOtdel_, kOtdelKeyWidth);
-    rec.pod = FieldKey(t, fPod_, kPodKeyWidth);
-    rec.number = FieldInt(t, fNumber_);
-    rec.dv = FieldInt(t, fDv_);
-    if (rec.dv <= 0) return;
-    rec.u = FieldInt(t, fU_);
-    rec.b = FieldInt(t, fB_);
-    rec.ar = FieldFloat(t, fAr_);
-    rec.shemal = FieldStr(t, fShemal_);
+    if (!columns_.Bound()) BindFields();
+    tfieldreader r(Table());
+    columns_.Read(r, rec, 0, kCoAlwaysRead);
+    if (rec.dv > 0) columns_.Read(r, rec, kCoAlwaysRead);
 }
 
 Status tcodbfile::WriteRow(const tcorec& rec) {
+    if (!columns_.Bound()) BindFields();
     trowwriter w(Table());
-    w.Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod).Int(fNumber_, rec.number).Int(fDv_, rec.dv);
-    w.Int(fU_, rec.u).Int(fB_, rec.b).Float(fAr_, rec.ar).Str(fShemal_, rec.shemal);
+    columns_.Write(w, rec);
     return w.Post();
 }
 
@@ -476,14 +433,8 @@ void todbfile::Init(std::string_view prefix, const std::string& path) {
 }
 
 void todbfile::BindFields() {
-    const DbfTable& t = Table();
-    fOtdel_ = BindField(t, "OTDEL");
-    fTu_ = BindField(t, "TU");
-    fPo_ = BindField(t, "PO");
-    fSl_ = BindField(t, "SL");
-    fVo_ = BindField(t, "VO");
-    fVt_ = BindField(t, "VT");
-    fXa_ = BindField(t, "XA");
+    fOtdel_ = BindField(Table(), "OTDEL");
+    columns_.Bind(Table(), kOMap);
 }
 
 bool todbfile::FindOtdelRow(const std::string& key) {
@@ -505,14 +456,8 @@ void todbfile::FindOtdel(std::string_view otdel, torec& rec) {
         rec.vt = 0;
         return;
     }
-    const DbfTable& t = Table();
-    rec.otdel = FieldKey(t, fOtdel_, kOtdelKeyWidth);
-    rec.tu = FieldInt(t, fTu_);
-    rec.po = FieldInt(t, fPo_);
-    rec.sl = FieldInt(t, fSl_);
-    rec.vo = FieldInt(t, fVo_);
-    rec.vt = FieldInt(t, fVt_);
-    rec.xa = FieldFloat(t, fXa_);
+    tfieldreader r(Table());
+    columns_.Read(r, rec);
 }
 
 Status todbfile::AddOtdel(std::string_view otdel) {
@@ -529,8 +474,8 @@ void todbfile::PutOtdel(std::string_view otdel, const torec& rec) {
     Status st = BeginRow(Table(), !FindOtdelRow(OtdelKey(otdel)));
     if (st.ok()) {
         trowwriter w(Table());
-        w.Str(fOtdel_, rec.otdel).Int(fTu_, rec.tu).Int(fPo_, rec.po).Int(fVo_, rec.vo).Int(fSl_, rec.sl);
-        st = w.Int(fVt_, rec.vt).Float(fXa_, rec.xa).Post();
+        columns_.Write(w, rec);
+        st = w.Post();
     }
     if (!st.ok())
         DbReport(W1251("otdel "), st.message() + " " + rec.otdel + " " + std::to_string(rec.tu) + " " +

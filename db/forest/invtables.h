@@ -15,6 +15,7 @@
 
 #include "db/forest/gsdbfile.h"
 #include "db/forest/invrecords.h"
+#include "db/tables/columnmap.h"
 
 #include <memory>
 #include <span>
@@ -61,7 +62,7 @@ protected:
     std::span<const tdefrec> FieldList() const override { return PoFieldList(); }
 
 private:
-    std::vector<int> fields_; // bound columns, in the order of the record map
+    tboundcolumns<tpodrec> columns_;
 };
 
 class tdvdbfile : public tgsdbfile {
@@ -88,7 +89,7 @@ protected:
 
 private:
     Status WriteRow(const tdvrec& rec);
-    std::vector<int> fields_;
+    tboundcolumns<tdvrec> columns_;
 };
 
 class tcodbfile : public tgsdbfile {
@@ -106,7 +107,7 @@ protected:
 
 private:
     Status WriteRow(const tcorec& rec);
-    int fNumber_ = -1, fDv_ = -1, fU_ = -1, fB_ = -1, fAr_ = -1, fShemal_ = -1;
+    tboundcolumns<tcorec> columns_;
 };
 
 class todbfile : public tgsdbfile {
@@ -127,7 +128,7 @@ protected:
 
 private:
     bool FindOtdelRow(const std::string& key);
-    int fTu_ = -1, fPo_ = -1, fSl_ = -1, fVo_ = -1, fVt_ = -1, fXa_ = -1;
+    tboundcolumns<torec> columns_;
 };
 
 class ttudbfile : public tgsdbfile {

@@ -1,6 +1,7 @@
 #include "db/forest/parceltables.h"
 
 #include "db/forest/keys.h"
+#include "db/tables/datetext.h"
 #include "db/tables/dbfields.h"
 #include "platform/dbase/dbreport.h"
 
@@ -9,34 +10,40 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 namespace qm {
 
 namespace {
 
-const tcolumn kPoimColumns[] = {
+constexpr tcolumn kPoimColumns[] = {
     {"OTDEL", 'C', 8},  {"POD", 'C', 8},    {"nomke", 'N', 10, 0}, {"EKATTE", 'C', 5}, {"AREA", 'N', 10, 0},
     {"VTK", 'N', 2, 0}, {"VTL", 'N', 2, 0}, {"VSK", 'N', 2, 0},    {"VSL", 'N', 2, 0},
 };
 
-const tcolumn kPicColumns[] = {
+constexpr tcolumn kPicColumns[] = {
     {"PIC_ID", 'N', 10, 0}, {"OTDEL", 'C', 5},     {"POD", 'C', 8},   {"LAT", 'N', 9, 6},     {"LONG", 'N', 9, 6},
     {"filename", 'C', 127}, {"comment", 'C', 127}, {"Pic_date", 'D'}, {"Pic_typ", 'N', 2, 0},
 };
 
-// Day 0 of a date-time: 30.12.1899.
-constexpr std::chrono::sys_days kDateTimeEpoch = std::chrono::sys_days{std::chrono::year{1899} / 12 / 30};
+using enum tcolumnconv;
 
-double DateTimeOf(std::chrono::year_month_day date) {
-    return static_cast<double>((std::chrono::sys_days{date} - kDateTimeEpoch).count());
-}
+// A parcel share; its keys are those of the sub-compartment it is written under.
+constexpr tcolumnmap<tpoimrec> kPoimMap[] = {
+    {"nomke", Int64, Field<&tpoimrec::nomke>}, {"EKATTE", Text, Field<&tpoimrec::ekatte>},
+    {"AREA", Number, Field<&tpoimrec::area>},  {"VSK", Int, Field<&tpoimrec::vsk>},
+    {"VSL", Int, Field<&tpoimrec::vsl>},       {"VTK", Int, Field<&tpoimrec::vtk>},
+    {"VTL", Int, Field<&tpoimrec::vtl>},
+};
+static_assert(ColumnMapFits(kPoimMap, kPoimColumns));
 
-DbfValue DateValueOf(double dateTime) {
-    if (!std::isfinite(dateTime) || dateTime < -657434 || dateTime > 2958465) return DbfValue{};
-    const std::chrono::year_month_day ymd{kDateTimeEpoch + std::chrono::days{static_cast<int>(std::floor(dateTime))}};
-    return DbfDate{int(ymd.year()), static_cast<int>(unsigned(ymd.month())), static_cast<int>(unsigned(ymd.day()))};
-}
+// A photo; the comment column is neither read nor written.
+constexpr tcolumnmap<tpicrec> kPicMap[] = {
+    {"PIC_ID", Int, Field<&tpicrec::pic_id>},      {"PIC_TYP", Int, Field<&tpicrec::pic_typ>},
+    {"filename", Text, Field<&tpicrec::filename>}, {"Pic_date", DayNumber, Field<&tpicrec::pic_date>},
+    {"LAT", Number, Field<&tpicrec::lat>},         {"LONG", Number, Field<&tpicrec::lon>},
+    {"OTDEL", Text, Field<&tpicrec::otdel>},       {"POD", Text, Field<&tpicrec::pod>},
+};
+static_assert(ColumnMapFits(kPicMap, kPicColumns));
 
 std::string Cut(std::string_view text, size_t n) {
     return std::string(text.substr(0, n));
@@ -53,7 +60,9 @@ std::span<const tdefrec> PicFieldList() {
 }
 
 double TodayDateTime() {
-    return DateTimeOf(Engine().Today());
+    const std::chrono::year_month_day today = Engine().Today();
+    return DayNumberOf(
+        {int(today.year()), static_cast<int>(unsigned(today.month())), static_cast<int>(unsigned(today.day()))});
 }
 
 // ---- poim ---------------------------------------------------------------------------------------
@@ -87,21 +96,14 @@ void tpoimdbfile::Init(std::string_view prefix, const std::string& path) {
 
 void tpoimdbfile::BindFields() {
     BindKeyFields();
-    const DbfTable& t = Table();
-    fNomke_ = BindField(t, "nomke");
-    fEkatte_ = BindField(t, "EKATTE");
-    fArea_ = BindField(t, "AREA");
-    fVsk_ = BindField(t, "VSK");
-    fVsl_ = BindField(t, "VSL");
-    fVtk_ = BindField(t, "VTK");
-    fVtl_ = BindField(t, "VTL");
+    columns_.Bind(Table(), kPoimMap);
 }
 
 Status tpoimdbfile::WriteRow(const tpoimrec& rec, const std::string& otdelKey, const std::string& podKey) {
     trowwriter w(Table());
-    w.Str(fOtdel_, otdelKey).Str(fPod_, podKey).Float(fNomke_, static_cast<double>(rec.nomke));
-    w.Str(fEkatte_, rec.ekatte).Float(fArea_, rec.area);
-    return w.Int(fVsk_, rec.vsk).Int(fVsl_, rec.vsl).Int(fVtk_, rec.vtk).Int(fVtl_, rec.vtl).Post();
+    w.Str(fOtdel_, otdelKey).Str(fPod_, podKey);
+    columns_.Write(w, rec);
+    return w.Post();
 }
 
 // The rows of the sub-compartment are compared with its keys (not with the texts as they
@@ -157,13 +159,7 @@ void tpicdbfile::Init(std::string_view prefix, const std::string& path) {
 
 void tpicdbfile::BindFields() {
     BindKeyFields();
-    const DbfTable& t = Table();
-    fId_ = BindField(t, "PIC_ID");
-    fTyp_ = BindField(t, "PIC_TYP");
-    fFile_ = BindField(t, "filename");
-    fDate_ = BindField(t, "Pic_date");
-    fLat_ = BindField(t, "LAT");
-    fLong_ = BindField(t, "LONG");
+    columns_.Bind(Table(), kPicMap);
 }
 
 void tpicdbfile::CheckStructure() {
@@ -172,23 +168,8 @@ void tpicdbfile::CheckStructure() {
 
 void tpicdbfile::ReadPic(tpicrec& rec) {
     BindFields();
-    const DbfTable& t = Table();
-    rec.pic_id = FieldInt(t, fId_);
-    rec.pic_typ = FieldInt(t, fTyp_);
-    rec.filename = FieldStr(t, fFile_);
-    const DbfDateRead date = fDate_ >= 0 && t.HasRecord() ? t.GetDate(fDate_) : DbfDateRead{};
-    if (date.state == DbfRead::Ok) {
-        const std::chrono::year_month_day ymd{std::chrono::year{date.date.year},
-                                              std::chrono::month{static_cast<unsigned>(date.date.month)},
-                                              std::chrono::day{static_cast<unsigned>(date.date.day)}};
-        rec.pic_date = DateTimeOf(ymd);
-    } else {
-        rec.pic_date = 0;
-    }
-    rec.lat = FieldFloat(t, fLat_);
-    rec.lon = FieldFloat(t, fLong_);
-    rec.otdel = FieldStr(t, fOtdel_);
-    rec.pod = FieldStr(t, fPod_);
+    tfieldreader r(Table());
+    columns_.Read(r, rec);
 }
 
 int32_t tpicdbfile::MaxPicId() {
@@ -198,8 +179,9 @@ int32_t tpicdbfile::MaxPicId() {
     int32_t largest = 0;
     const std::string active = t.IndexName();
     (void)t.SetIndex("");
+    const int fId = columns_.Field("PIC_ID");
     for (t.First(); !t.Eof(); t.Next())
-        largest = std::max(largest, FieldInt(t, fId_));
+        largest = std::max(largest, FieldInt(t, fId));
     (void)t.SetIndex(active);
     return largest;
 }
@@ -222,13 +204,14 @@ void tpicdbfile::PutPic(tpicrec& rec) {
     rec.filename = AnsiUpperCase(rec.filename);
     DbfTable& t = Table();
     BindFields();
+    const int fFile = columns_.Field("filename");
     // The name as its column keeps it: a longer one is stored cut to the width.
-    if (fFile_ >= 0 && rec.filename.size() > t.Field(fFile_).width) rec.filename.resize(t.Field(fFile_).width);
-    Result<bool> found = t.Locate({fFile_}, {rec.filename});
-    const bool exists = found.ok() && found.value() && fFile_ >= 0;
+    if (fFile >= 0 && rec.filename.size() > t.Field(fFile).width) rec.filename.resize(t.Field(fFile).width);
+    Result<bool> found = t.Locate({fFile}, {rec.filename});
+    const bool exists = found.ok() && found.value() && fFile >= 0;
     Status st;
     if (exists) {
-        rec.pic_id = FieldInt(t, fId_);
+        rec.pic_id = FieldInt(t, columns_.Field("PIC_ID"));
         st = t.Edit();
     } else {
         rec.pic_id = MaxPicId() + 1;
@@ -236,11 +219,8 @@ void tpicdbfile::PutPic(tpicrec& rec) {
     }
     if (st.ok()) {
         trowwriter w(t);
-        w.Int(fId_, rec.pic_id)
-            .Int(fTyp_, rec.pic_typ)
-            .Str(fFile_, rec.filename)
-            .Set(fDate_, DateValueOf(rec.pic_date));
-        st = w.Float(fLat_, rec.lat).Float(fLong_, rec.lon).Str(fOtdel_, rec.otdel).Str(fPod_, rec.pod).Post();
+        columns_.Write(w, rec);
+        st = w.Post();
     }
     if (!st.ok()) DbReport(W1251("error  "), st.message());
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "db/forest/gsdbfile.h"
+#include "db/tables/columnmap.h"
 
 #include "core/baseobject.h"
 #include "core/collection.h"
@@ -61,7 +62,7 @@ protected:
 
 private:
     Status WriteRow(const tpoimrec& rec, const std::string& otdelKey, const std::string& podKey);
-    int fNomke_ = -1, fEkatte_ = -1, fArea_ = -1, fVsk_ = -1, fVsl_ = -1, fVtk_ = -1, fVtl_ = -1;
+    tboundcolumns<tpoimrec> columns_;
 };
 
 // One photo of the map. pic_date is a date-time as days since 30.12.1899 (the whole part
@@ -112,7 +113,7 @@ protected:
     std::span<const tdefrec> FieldList() const override { return PicFieldList(); }
 
 private:
-    int fId_ = -1, fTyp_ = -1, fFile_ = -1, fDate_ = -1, fLat_ = -1, fLong_ = -1;
+    tboundcolumns<tpicrec> columns_;
 };
 
 } // namespace qm

@@ -1,8 +1,7 @@
 #include "db/projects/projects.h"
 
-#include "db/cadastre/cadbase.h"
-#include "db/forest/gsdbfile.h"
 #include "db/tables/dbfields.h"
+#include "db/tables/fieldlist.h"
 #include "platform/dbase/dbreport.h"
 
 #include "core/codepage.h"
@@ -14,15 +13,40 @@ namespace qm {
 
 namespace {
 
-const tcolumn kProjectsColumns[] = {
+constexpr tcolumn kProjectsColumns[] = {
     {"PROJID", 'N', 10, 0}, {"GS", 'C', 2},     {"GOD", 'N', 4, 0}, {"PATH", 'C', 200},
     {"STATUS", 'N', 2, 0},  {"TESTDATE", 'D'},  {"APPRIN", 'D'},    {"FIRMA", 'C', 100},
     {"ZEMDATA", 'D'},       {"GSIME", 'C', 30}, {"CS", 'N', 2, 0},
 };
 
-const tcolumn kCadlocColumns[] = {
+constexpr tcolumn kCadlocColumns[] = {
     {"PROJID", 'N', 10, 0}, {"NAME", 'C', 50}, {"EKNM", 'C', 5}, {"VISIBLE", 'L'}, {"SOURCE", 'C', 50}, {"DATEIN", 'D'},
 };
+
+using enum tcolumnconv;
+
+// The map path is kept in upper case.
+constexpr tcolumnmap<tproject> kProjectMap[] = {
+    {"PROJID", Int, Field<&tproject::projid>},
+    {"GS", Text, Field<&tproject::gs>, 2},
+    {"GOD", Int, Field<&tproject::god>},
+    {"FIRMA", Text, Field<&tproject::firma>},
+    {"PATH", Upper, Field<&tproject::path>},
+    {"STATUS", Int, Field<&tproject::status>},
+    {"TESTDATE", Date, Field<&tproject::testdate>, 10},
+    {"APPRIN", Date, Field<&tproject::apprin>, 10},
+    {"ZEMDATA", Date, Field<&tproject::zemdata>, 10},
+    {"GSIME", Text, Field<&tproject::gsime>},
+    {"CS", Int, Field<&tproject::cs>},
+};
+static_assert(ColumnMapFits(kProjectMap, kProjectsColumns));
+
+constexpr tcolumnmap<tcadloc> kCadlocMap[] = {
+    {"PROJID", Int, Field<&tcadloc::projid>},      {"EKNM", Text, Field<&tcadloc::eknm>, 5},
+    {"VISIBLE", Bool, Field<&tcadloc::visible>},   {"SOURCE", Text, Field<&tcadloc::source>},
+    {"DATEIN", Date, Field<&tcadloc::datein>, 10},
+};
+static_assert(ColumnMapFits(kCadlocMap, kCadlocColumns));
 
 std::string Cut(std::string text, size_t n) {
     if (text.size() > n) text.resize(n);
@@ -72,56 +96,31 @@ void tprojectsdbfile::CheckStructure() {
 }
 
 void tprojectsdbfile::BindFields() {
-    const DbfTable& t = Table();
-    fProjid_ = BindField(t, "PROJID");
-    fGs_ = BindField(t, "GS");
-    fGod_ = BindField(t, "GOD");
-    fFirma_ = BindField(t, "FIRMA");
-    fPath_ = BindField(t, "PATH");
-    fStatus_ = BindField(t, "STATUS");
-    fTestdate_ = BindField(t, "TESTDATE");
-    fApprin_ = BindField(t, "APPRIN");
-    fZemdata_ = BindField(t, "ZEMDATA");
-    fGsime_ = BindField(t, "GSIME");
-    fCs_ = BindField(t, "CS");
+    columns_.Bind(Table(), kProjectMap);
 }
 
 bool tprojectsdbfile::LocateProject(std::string_view gs, const std::string& upperPath) {
     BindFields();
-    if (fGs_ < 0 || fPath_ < 0) return false;
+    const int fGs = columns_.Field("GS");
+    const int fPath = columns_.Field("PATH");
+    if (fGs < 0 || fPath < 0) return false;
     // The texts as their columns keep them: a longer path is stored cut to the width.
     auto stored = [&](std::string_view text, int field) {
         return std::string(text.substr(0, Table().Field(field).width));
     };
-    Result<bool> found = Table().Locate({fGs_, fPath_}, {stored(gs, fGs_), stored(upperPath, fPath_)});
+    Result<bool> found = Table().Locate({fGs, fPath}, {stored(gs, fGs), stored(upperPath, fPath)});
     if (!found.ok()) SetError(found.status());
     return found.ok() && found.value();
 }
 
 void tprojectsdbfile::ReadRow(tproject& rec) {
-    const DbfTable& t = Table();
-    rec.projid = FieldInt(t, fProjid_);
-    rec.gs = Cut(FieldStr(t, fGs_), 2);
-    rec.god = FieldInt(t, fGod_);
-    rec.firma = FieldStr(t, fFirma_);
-    rec.path = FieldStr(t, fPath_);
-    rec.status = FieldInt(t, fStatus_);
-    rec.testdate = Cut(GetDateFieldText(t, fTestdate_), 10);
-    rec.apprin = Cut(GetDateFieldText(t, fApprin_), 10);
-    rec.zemdata = Cut(GetDateFieldText(t, fZemdata_), 10);
-    rec.gsime = FieldStr(t, fGsime_);
-    rec.cs = FieldInt(t, fCs_);
+    tfieldreader r(Table());
+    columns_.Read(r, rec);
 }
 
 Status tprojectsdbfile::WriteRow(const tproject& rec) {
-    DbfTable& t = Table();
-    trowwriter w(t);
-    w.Int(fProjid_, rec.projid).Str(fGs_, rec.gs).Int(fGod_, rec.god).Str(fFirma_, rec.firma);
-    w.Str(fPath_, AnsiUpperCase(rec.path)).Int(fStatus_, rec.status);
-    SetDateFieldText(t, fTestdate_, rec.testdate);
-    SetDateFieldText(t, fApprin_, rec.apprin);
-    SetDateFieldText(t, fZemdata_, rec.zemdata);
-    w.Str(fGsime_, rec.gsime).Int(fCs_, rec.cs);
+    trowwriter w(Table());
+    columns_.Write(w, rec);
     return w.Post();
 }
 
@@ -142,8 +141,9 @@ int32_t tprojectsdbfile::MaxProjectId() {
     const std::string active = t.IndexName();
     (void)t.SetIndex("");
     int32_t largest = 0;
+    const int fProjid = columns_.Field("PROJID");
     for (t.First(); !t.Eof(); t.Next())
-        largest = std::max(largest, FieldInt(t, fProjid_));
+        largest = std::max(largest, FieldInt(t, fProjid));
     (void)t.SetIndex(active);
     return largest;
 }
@@ -154,7 +154,7 @@ void tprojectsdbfile::PutProject(std::string_view gs, std::string_view path, tpr
     const bool found = LocateProject(gs, upperPath);
     Status st;
     if (found) {
-        rec.projid = FieldInt(Table(), fProjid_);
+        rec.projid = FieldInt(Table(), columns_.Field("PROJID"));
         st = Table().Edit();
     } else {
         rec.projid = MaxProjectId() + 1;
@@ -191,21 +191,12 @@ void tcadlocdbfile::CheckStructure() {
 }
 
 void tcadlocdbfile::BindFields() {
-    const DbfTable& t = Table();
-    fProjid_ = BindField(t, "PROJID");
-    fEknm_ = BindField(t, "EKNM");
-    fVisible_ = BindField(t, "VISIBLE");
-    fSource_ = BindField(t, "SOURCE");
-    fDatein_ = BindField(t, "DATEIN");
+    columns_.Bind(Table(), kCadlocMap);
 }
 
 void tcadlocdbfile::ReadRow(tcadloc& rec) {
-    const DbfTable& t = Table();
-    rec.projid = FieldInt(t, fProjid_);
-    rec.eknm = Cut(FieldStr(t, fEknm_), 5);
-    rec.visible = FieldBool(t, fVisible_);
-    rec.source = FieldStr(t, fSource_);
-    rec.datein = Cut(GetDateFieldText(t, fDatein_), 10);
+    tfieldreader r(Table());
+    columns_.Read(r, rec);
 }
 
 bool tcadlocdbfile::ListByProject(int32_t projid, std::unique_ptr<tcollection>& list) {
@@ -216,9 +207,10 @@ bool tcadlocdbfile::ListByProject(int32_t projid, std::unique_ptr<tcollection>& 
     Result<bool> found = t.FindKey({static_cast<double>(projid)});
     if (!found.ok() || !found.value()) return false;
     list = std::make_unique<tcollection>(2, 2);
-    for (; !t.Eof() && t.HasRecord() && FieldInt(t, fProjid_) == projid; t.Next()) {
+    const int fProjid = columns_.Field("PROJID");
+    for (; !t.Eof() && t.HasRecord() && FieldInt(t, fProjid) == projid; t.Next()) {
         auto rec = std::make_unique<tcadloc>();
-        rec->Init(projid, FieldStr(t, fEknm_), FieldStr(t, fSource_));
+        rec->Init(projid, FieldStr(t, columns_.Field("EKNM")), FieldStr(t, columns_.Field("SOURCE")));
         ReadRow(*rec);
         list->Insert(rec.release());
     }
@@ -227,8 +219,10 @@ bool tcadlocdbfile::ListByProject(int32_t projid, std::unique_ptr<tcollection>& 
 
 bool tcadlocdbfile::LocatePair(int32_t projid, std::string_view eknm) {
     BindFields();
-    if (fProjid_ < 0 || fEknm_ < 0) return false;
-    Result<bool> found = Table().Locate({fProjid_, fEknm_}, {static_cast<double>(projid), std::string(eknm)});
+    const int fProjid = columns_.Field("PROJID");
+    const int fEknm = columns_.Field("EKNM");
+    if (fProjid < 0 || fEknm < 0) return false;
+    Result<bool> found = Table().Locate({fProjid, fEknm}, {static_cast<double>(projid), std::string(eknm)});
     if (!found.ok()) SetError(found.status());
     return found.ok() && found.value();
 }
@@ -247,8 +241,7 @@ void tcadlocdbfile::PutCadloc(int32_t projid, std::string_view eknm, const tcadl
     Status st = BeginRow(Table(), !LocatePair(projid, eknm));
     if (st.ok()) {
         trowwriter w(Table());
-        w.Int(fProjid_, rec.projid).Str(fEknm_, rec.eknm).Set(fVisible_, rec.visible).Str(fSource_, rec.source);
-        SetDateFieldText(Table(), fDatein_, rec.datein);
+        columns_.Write(w, rec);
         st = w.Post();
     }
     if (!st.ok()) DbReport(W1251("error  "), st.message());

@@ -5,6 +5,7 @@
 // Texts are Windows-1251; dates are "dd.mm.yyyy" texts, empty for none.
 #pragma once
 
+#include "db/tables/columnmap.h"
 #include "db/tables/dbfile.h"
 
 #include "core/baseobject.h"
@@ -74,8 +75,7 @@ private:
     bool LocateProject(std::string_view gs, const std::string& upperPath);
     void ReadRow(tproject& rec);
     Status WriteRow(const tproject& rec);
-    int fProjid_ = -1, fGs_ = -1, fGod_ = -1, fFirma_ = -1, fPath_ = -1, fStatus_ = -1, fTestdate_ = -1, fApprin_ = -1,
-        fZemdata_ = -1, fGsime_ = -1, fCs_ = -1;
+    tboundcolumns<tproject> columns_;
 };
 
 class tcadlocdbfile : public tdbfile {
@@ -100,7 +100,7 @@ public:
 private:
     bool LocatePair(int32_t projid, std::string_view eknm);
     void ReadRow(tcadloc& rec);
-    int fProjid_ = -1, fEknm_ = -1, fVisible_ = -1, fSource_ = -1, fDatein_ = -1;
+    tboundcolumns<tcadloc> columns_;
 };
 
 // The two register tables of the program, made by MakeProjectTables after the database

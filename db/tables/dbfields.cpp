@@ -1,5 +1,9 @@
 #include "db/tables/dbfields.h"
 
+#include "db/tables/datetext.h"
+
+#include "core/textutil.h"
+
 #include <cmath>
 #include <limits>
 
@@ -61,9 +65,80 @@ bool SameKeyText(std::string_view a, std::string_view b) {
     return TrimRight(a) == TrimRight(b);
 }
 
+int64_t LeadingInt(std::string_view text) {
+    const std::string t = TrimSpaces(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    int64_t v = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        if (v > (std::numeric_limits<int64_t>::max() - 9) / 10) break; // stops before an overflow
+        v = v * 10 + (t[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+// ---- tfieldreader ----------------------------------------------------------------------------
+
+bool tfieldreader::Text(int field, std::string& out) {
+    out = FieldStr(table_, field);
+    return true;
+}
+
+bool tfieldreader::Int(int field, int32_t& out) {
+    out = FieldInt(table_, field);
+    return true;
+}
+
+bool tfieldreader::Int64(int field, int64_t& out) {
+    out = FieldInt64(table_, field);
+    return true;
+}
+
+bool tfieldreader::Number(int field, double& out) {
+    out = FieldFloat(table_, field);
+    return true;
+}
+
+bool tfieldreader::Single(int field, float& out) {
+    out = static_cast<float>(FieldFloat(table_, field));
+    return true;
+}
+
+bool tfieldreader::TextInt(int field, int32_t& out) {
+    if (field >= 0 && field < table_.FieldCount() && table_.Field(field).kind == DbfKind::Numeric)
+        return Int(field, out);
+    const int64_t v = LeadingInt(FieldStr(table_, field));
+    out = v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max() ? 0
+                                                                                             : static_cast<int32_t>(v);
+    return true;
+}
+
+bool tfieldreader::Bool(int field, bool& out) {
+    out = FieldBool(table_, field);
+    return true;
+}
+
+bool tfieldreader::Char(int field, char& out) {
+    const std::string text = FieldStr(table_, field);
+    out = text.empty() ? ' ' : text.front();
+    return true;
+}
+
+bool tfieldreader::Date(int field, std::string& out) {
+    out = GetDateFieldText(table_, field);
+    return true;
+}
+
+// ---- trowwriter ------------------------------------------------------------------------------
+
 trowwriter& trowwriter::Set(int field, const DbfValue& value) {
-    if (!status_.ok() || field < 0 || field >= table_.FieldCount()) return *this;
-    status_ = table_.SetValue(field, value);
+    if (Writable(field)) status_ = table_.SetValue(field, value);
+    return *this;
+}
+
+trowwriter& trowwriter::Date(int field, std::string_view text) {
+    if (Writable(field)) SetDateFieldText(table_, field, text);
     return *this;
 }
 

@@ -36,8 +36,56 @@ bool FieldBool(const DbfTable& table, int field);
 // Texts compared the way the engine compares character keys: trailing blanks ignored.
 bool SameKeyText(std::string_view a, std::string_view b);
 
+// The whole number at the start of the trimmed text: an optional sign and the digits that
+// follow; 0 when the text does not begin with one. A character column holding a number
+// reads so.
+int64_t LeadingInt(std::string_view text);
+
+// Reads columns of the current row into the fields of a record, one value at a time (the
+// column maps of db/tables/columnmap.h read through it). Each read answers whether it
+// replaced the value; a reader that leaves a value alone keeps the caller's.
+class tcolumnreader {
+public:
+    virtual ~tcolumnreader() = default;
+
+    virtual bool Text(int field, std::string& out) = 0; // without trailing blanks
+    virtual bool Int(int field, int32_t& out) = 0;      // a number, rounded
+    virtual bool Int64(int field, int64_t& out) = 0;
+    virtual bool Number(int field, double& out) = 0;
+    virtual bool Single(int field, float& out) = 0;
+    // The integer at the start of the trimmed text (a numeric column reads as its number).
+    virtual bool TextInt(int field, int32_t& out) = 0;
+    virtual bool Bool(int field, bool& out) = 0;
+    // The first character, a blank when the column is empty.
+    virtual bool Char(int field, char& out) = 0;
+    // The date as "dd.mm.yyyy", empty for an empty column (GetDateFieldText).
+    virtual bool Date(int field, std::string& out) = 0;
+};
+
+// The reader of the project and program-folder tables: every value is replaced, and a
+// column the table lacks, a row that is missing and a value that cannot be read all read
+// as none (0, false or empty), as the Field functions above read them.
+class tfieldreader : public tcolumnreader {
+public:
+    explicit tfieldreader(const DbfTable& table) : table_(table) {}
+
+    bool Text(int field, std::string& out) override;
+    bool Int(int field, int32_t& out) override;
+    bool Int64(int field, int64_t& out) override;
+    bool Number(int field, double& out) override;
+    bool Single(int field, float& out) override;
+    bool TextInt(int field, int32_t& out) override;
+    bool Bool(int field, bool& out) override;
+    bool Char(int field, char& out) override;
+    bool Date(int field, std::string& out) override;
+
+private:
+    const DbfTable& table_;
+};
+
 // One write of a row: the values are set in order and the first failure is kept, so that
-// the caller shows one message and cancels the row. Writes to column -1 are skipped.
+// the caller shows one message and cancels the row. Writes to column -1, and every write
+// after a failure, are skipped.
 class trowwriter {
 public:
     explicit trowwriter(DbfTable& table) : table_(table) {}
@@ -46,10 +94,20 @@ public:
     trowwriter& Int(int field, int64_t value) { return Set(field, static_cast<double>(value)); }
     trowwriter& Float(int field, double value) { return Set(field, value); }
     trowwriter& Str(int field, std::string_view value) { return Set(field, std::string(value)); }
+    trowwriter& Blank(int field) { return Set(field, DbfValue{}); }
+    // Stores the date the text names (dd.mm.yyyy) or empties the column (SetDateFieldText).
+    trowwriter& Date(int field, std::string_view text);
 
     // Posts the row when every value was set; otherwise, or when the post fails, cancels it.
     Status Post();
+    bool Failed() const { return !status_.ok(); }
     const Status& status() const { return status_; }
+    DbfTable& Table() { return table_; }
+
+protected:
+    // Whether the column can take a write now.
+    bool Writable(int field) const { return status_.ok() && field >= 0 && field < table_.FieldCount(); }
+    void SetStatus(Status status) { status_ = std::move(status); }
 
 private:
     DbfTable& table_;

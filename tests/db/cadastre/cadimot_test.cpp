@@ -150,6 +150,29 @@ TEST_F(CadImot, OldOneCharacterOwnershipKindsAreNotedAndKept) {
     EXPECT_FALSE(Engine().KeOldVsCodes);
 }
 
+TEST_F(CadImot, ADamagedValueStopsTheParcelReadAndTheTableIsRepaired) {
+    WriteDamagedRow("44150KE.DBF", KeFields(),
+                    {{"NOMKE", 12003400.0}, {"KAT", 4.0}, {"DOCAREA", 1200.0}, {"A2", 987654321.0}, {"A3", 123.0}},
+                    "987654321");
+    tkedbfile damaged;
+    damaged.Init("44150", Folder());
+    timot rec;
+    rec.ke.a2 = 7;
+    rec.ke.a3 = 55;
+    rec.ke.kvnomer4 = "kept";
+    ASSERT_TRUE(damaged.FindImot("12003400", rec));
+    EXPECT_EQ(rec.ke.kat, 4) << "the fields before the damaged one are read";
+    EXPECT_EQ(rec.ke.docarea, 1200);
+    EXPECT_EQ(rec.ke.a2, 7) << "the damaged one and those after it keep their values";
+    EXPECT_EQ(rec.ke.a3, 55);
+    EXPECT_EQ(rec.ke.kvnomer4, "kept");
+
+    timot again;
+    ASSERT_TRUE(damaged.FindImot("12003400", again));
+    EXPECT_EQ(again.ke.a2, 0) << "the table was repaired";
+    EXPECT_EQ(again.ke.a3, 123);
+}
+
 TEST_F(CadImot, TheRegulationTableIsKeyedByTheParcelTimesAHundred) {
     WriteTable("44149RG.DBF", Defs(RgFields()),
                {{1200.0, 10.0, 7.0, 1.0, 1.0, std::string("F"), 1.0, 89.0},

@@ -1,3 +1,4 @@
+#include "db/cadastre/cadfields.h"
 #include "db/cadastre/cadperson.h"
 
 #include "tests/db/cadastre/cadtest_support.h"
@@ -153,6 +154,27 @@ TEST_F(CadPerson, RightsAreWrittenAndReadColumnByColumn) {
     EXPECT_EQ(back.vpr, 1);
     EXPECT_EQ(back.ptype, "-1");
     EXPECT_TRUE(back.dopdoc);
+}
+
+TEST_F(CadPerson, ADamagedValueStopsTheReadOfARightTheFlagOfAnExtraDocumentToo) {
+    WriteDamagedRow("44150ot.DBF", OtFields(),
+                    {{"NOMKE", 12003400.0},
+                     {"EGN", std::string("7001011234")},
+                     {"VPR", 2.0},
+                     {"PARCEL", 987654321.0},
+                     {"DOPDOC", std::string("0")}},
+                    "987654321");
+    totdbfile damaged;
+    damaged.Init("44150", Folder());
+    ASSERT_TRUE(damaged.Table().FindKey({12003400.0}).value());
+    tsobs rec;
+    rec.parcel = 5;
+    rec.dopdoc = true;
+    damaged.ReadSobs(rec);
+    EXPECT_EQ(rec.egn, "7001011234");
+    EXPECT_EQ(rec.vpr, 2);
+    EXPECT_EQ(rec.parcel, 5);
+    EXPECT_TRUE(rec.dopdoc) << "read after the damaged column, so left as it was";
 }
 
 TEST_F(CadPerson, IssuerAndLocalityNamesByCodeAndByName) {

@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm::test {
@@ -45,6 +47,25 @@ protected:
     void WriteTable(const std::string& name, const std::vector<DbfFieldDef>& defs,
                     const std::vector<std::vector<DbfValue>>& rows) {
         MakeDbf(dir.path / name, defs, rows);
+    }
+    // A table written directly with one row, its columns set by name; then the digits of
+    // `damaged` in the file get an "x" in the middle, so that number no longer reads.
+    void WriteDamagedRow(const std::string& name, std::span<const tdefrec> fields,
+                         const std::vector<std::pair<const char*, DbfValue>>& values, const std::string& damaged) {
+        WriteTable(name, Defs(fields), {});
+        {
+            DbfTable t;
+            ASSERT_TRUE(t.Open(dir.path / name).ok());
+            ASSERT_TRUE(t.Append().ok());
+            for (const auto& [column, value] : values)
+                ASSERT_TRUE(t.SetValue(t.FieldIndex(column), value).ok()) << column;
+            ASSERT_TRUE(t.Post().ok());
+        }
+        auto bytes = ReadFileBytes(dir.path / name);
+        auto at = std::search(bytes.begin(), bytes.end(), damaged.begin(), damaged.end());
+        ASSERT_NE(at, bytes.end()) << damaged;
+        at[static_cast<std::ptrdiff_t>(damaged.size() / 2)] = 'x';
+        WriteFileBytes(dir.path / name, bytes);
     }
     // The definitions of a field list, as the engine writes them.
     static std::vector<DbfFieldDef> Defs(std::span<const tdefrec> fields) {
