@@ -203,7 +203,7 @@ bool ttemmapcollection::SaveIni(const std::string& fileName) const {
     MemIniFile ini = MemIniFile::Open(fileName);
     for (tbaseobject* item : Items())
         static_cast<const ttemmap*>(item)->SaveIni(ini);
-    return ini.UpdateFile().ok;
+    return ini.UpdateFile().ok();
 }
 
 namespace {

@@ -265,10 +265,10 @@ tnomreadresult ReadNomenclature(const std::string& fileName) {
 
 tnomresult WriteNomenclature(const std::string& fileName) {
     const std::string text = FormatNomenclature(Nom(), Engine().CurrentScale, Nom().ThematicNomWriter);
-    std::string reason;
-    if (WriteFileReplacing(fileName, text, &reason)) return {};
+    const Status written = WriteFileReplacing(fileName, text);
+    if (written.ok()) return {};
     return {false, W1251("Файлът на номенклатурата \"") + NomFileText(fileName) +
-                       W1251("\" не може да бъде записан (") + reason + ")."};
+                       W1251("\" не може да бъде записан (") + written.message() + ")."};
 }
 
 tnomreadresult ReloadNomenclature() {

@@ -66,10 +66,9 @@ tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
             keep.clear();
         }
     }
-    std::string error;
-    if (!WriteFileReplacing(fileName, bytes, &error)) {
+    if (const Status written = WriteFileReplacing(fileName, bytes); !written.ok()) {
         if (!keep.empty()) fs::remove(keep, ec);
-        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + Shown(error);
+        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + written.message();
         return result;
     }
     if (!keep.empty()) {

@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::string error;
-    if (!WriteFileReplacing(argv[2], FormatNomenclature(tables, 10000), &error))
-        return Fail(std::string("cannot write ") + argv[2] + ": " + error);
+    if (const Status written = WriteFileReplacing(argv[2], FormatNomenclature(tables, 10000)); !written.ok())
+        return Fail(std::string("cannot write ") + argv[2] + ": " + Win1251ToUtf8(written.message()));
     return 0;
 }
