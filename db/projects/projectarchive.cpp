@@ -91,10 +91,10 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
         names.push_back(enterpriseCode + code + ".MDX");
     }
     const std::string archiveName = base + "-" + date + "~.zip";
-    const ZipResult zipped = ZipFiles(work / archiveName, work, names);
-    if (!zipped.ok) {
+    const Result<ZippedFiles> zipped = ZipFiles(work / archiveName, work, names);
+    if (!zipped.ok()) {
         CleanWorkFolder(work);
-        MessageBoxBg(zipped.message, mtError, mbOK, 0);
+        MessageBoxBg(zipped.status().message(), mtError, mbOK, 0);
         return false;
     }
 
