@@ -165,8 +165,10 @@ TEST(CopyProjectFiles, CopiesProjectFilesAndNamesTheFailures) {
     test::WriteBytes(target / "RMPO.DBF", "old");
     std::filesystem::permissions(target / "RMPO.DBF", std::filesystem::perms::owner_read);
 
-    CopyProjectResult result = CopyProjectFiles(source.string() + "/", target.string() + "/");
-    EXPECT_TRUE(result.ok) << result.message;
+    std::vector<std::string> failed;
+    Status result = CopyProjectFiles(source.string() + "/", target.string() + "/", &failed);
+    EXPECT_TRUE(result.ok()) << result.message();
+    EXPECT_TRUE(failed.empty());
     std::set<std::string> copied;
     for (const auto& entry : std::filesystem::directory_iterator(target))
         copied.insert(entry.path().filename().string());
@@ -177,20 +179,20 @@ TEST(CopyProjectFiles, CopiesProjectFilesAndNamesTheFailures) {
 
     // A target that cannot take the copy (a folder of that name) is named, not hidden.
     std::filesystem::create_directories(dir.path / "BAD" / "MAP.A" / "inside");
-    result = CopyProjectFiles(source.string() + "/", (dir.path / "BAD").string() + "/");
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.failed, std::vector<std::string>{"MAP.A"});
-    EXPECT_NE(result.message.find("MAP.A"), std::string::npos);
+    result = CopyProjectFiles(source.string() + "/", (dir.path / "BAD").string() + "/", &failed);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(failed, std::vector<std::string>{"MAP.A"});
+    EXPECT_NE(result.message().find("MAP.A"), std::string::npos);
 
-    EXPECT_FALSE(CopyProjectFiles((dir.path / "none").string() + "/", target.string() + "/").ok);
+    EXPECT_FALSE(CopyProjectFiles((dir.path / "none").string() + "/", target.string() + "/").ok());
 
     // Names are UTF-8, the message Windows-1251: a Cyrillic folder or file reads in it.
     test::WriteBytes(source / "Карта.A", "x");
     std::filesystem::create_directories(dir.path / "BAD" / "Карта.A" / "inside");
     result = CopyProjectFiles(source.string() + "/", (dir.path / "BAD").string() + "/");
-    EXPECT_NE(result.message.find(W1251(" Карта.A")), std::string::npos);
+    EXPECT_NE(result.message().find(W1251(" Карта.A")), std::string::npos);
     result = CopyProjectFiles((dir.path / "Няма").string() + "/", target.string() + "/");
-    EXPECT_NE(result.message.find(W1251("Няма/")), std::string::npos);
+    EXPECT_NE(result.message().find(W1251("Няма/")), std::string::npos);
 }
 
 } // namespace
