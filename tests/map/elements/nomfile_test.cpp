@@ -287,7 +287,7 @@ TEST_F(NomFileTest, ShippedNomenclature) {
 
     // Every symbol of a sign type is drawn by its font.
     Engine().ProgramFolder = std::string(QM_SHARE_DIR) + "/";
-    ASSERT_TRUE(LoadStrokeFonts().ok);
+    ASSERT_TRUE(LoadStrokeFonts().ok());
     const tnomenclature& nom = Nom();
     int symbols = 0;
     for (const tuztype& sign : nom.UzTypes) {
