@@ -23,7 +23,7 @@ std::string NomFileVersion(std::string_view firstLine) {
     return std::string(firstLine.substr(v, 5));
 }
 
-tnomresult ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+Status ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
     tnomlines lines(bytes);
     std::string_view first;
     lines.Next(first);
@@ -130,11 +130,11 @@ void ReadFillType(std::string_view line, int n, tmapclass& t) {
 
 } // namespace
 
-tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+Status ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
     tnomlines lines(bytes);
     std::string_view line;
     if (!lines.Next(line) || NomFileVersion(line) < "V3.00")
-        return {false, W1251("Файлът \"") + NomFileText(fileName) + W1251("\" не е номенклатура версия V3.00.")};
+        return Status(1, W1251("Файлът \"") + NomFileText(fileName) + W1251("\" не е номенклатура версия V3.00."));
     for (int i = 2; i <= 5 && lines.Next(line); ++i) {
     }
     // Line, text, sign, fraction and fill types; each section ends at a line whose number
@@ -251,10 +251,10 @@ tnomreadresult ReadNomenclature(const std::string& fileName) {
 
     tnomtables tables = nom;
     BuildNomDefaults(tables);
-    const tnomresult parsed = ParseNomenclature(bytes, tables, path);
-    if (!parsed.ok) {
+    const Status parsed = ParseNomenclature(bytes, tables, path);
+    if (!parsed.ok()) {
         result.NamedFileRead = false;
-        result.Message = parsed.Message;
+        result.Message = parsed.message();
         return result;
     }
     TakeTablesInPlace(nom, tables);
@@ -263,12 +263,12 @@ tnomreadresult ReadNomenclature(const std::string& fileName) {
     return result;
 }
 
-tnomresult WriteNomenclature(const std::string& fileName) {
+Status WriteNomenclature(const std::string& fileName) {
     const std::string text = FormatNomenclature(Nom(), Engine().CurrentScale, Nom().ThematicNomWriter);
     const Status written = WriteFileReplacing(fileName, text);
     if (written.ok()) return {};
-    return {false, W1251("Файлът на номенклатурата \"") + NomFileText(fileName) +
-                       W1251("\" не може да бъде записан (") + written.message() + ")."};
+    return Status(written.code(), W1251("Файлът на номенклатурата \"") + NomFileText(fileName) +
+                                      W1251("\" не може да бъде записан (") + written.message() + ").");
 }
 
 tnomreadresult ReloadNomenclature() {

@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
                 text += "-1\r\n";
             text += row.text + "\r\n";
             if (s == 4) tables.FillTypes[n].Name.clear();
-            const tnomresult parsed = ParseNomenclatureV3(text, tables, sourceName);
-            if (!parsed.ok) return Fail(where + Win1251ToUtf8(parsed.Message));
+            const Status parsed = ParseNomenclatureV3(text, tables, sourceName);
+            if (!parsed.ok()) return Fail(where + Win1251ToUtf8(parsed.message()));
             if (s == 4 && tables.FillTypes[n].Name.empty()) return Fail(where + "the fill row cannot be read");
         }
     }
