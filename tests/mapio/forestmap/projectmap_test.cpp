@@ -114,10 +114,13 @@ TEST_F(ProjectMap, TheListedCadastralMapsAreAttachedAndWrittenBack) {
     EXPECT_EQ(shown->Forest, &doc);
 
     // A cadastral map that cannot be read is reported and leaves the forest map whole.
-    const tcadreadresult read = shown->OpenByExt(shown->FileName, nullptr, 1);
-    EXPECT_FALSE(read.ok);
-    EXPECT_FALSE(read.message.empty());
-    tafilecs::LoadOnFirstUse(*hidden);
+    const Status read = shown->OpenByExt(shown->FileName, nullptr, 1);
+    EXPECT_FALSE(read.ok());
+    EXPECT_FALSE(read.message().empty());
+    // Read on first use (inside a drawing): the failure waits in the document's list.
+    const Status first = tafilecs::LoadOnFirstUse(*hidden);
+    EXPECT_FALSE(first.ok());
+    EXPECT_EQ(hidden->DrawErrors.Pending(), std::vector<std::string>{first.message()});
     EXPECT_TRUE(hidden->Loaded);
     EXPECT_EQ(doc.Otdels->Count(), 2);
 
