@@ -41,9 +41,9 @@ int main(int argc, char* argv[]) {
 
         // The stroked fonts: without them no map can be drawn, so a missing or damaged font
         // file ends the program.
-        if (const qm::tfontresult fonts = qm::LoadStrokeFonts(); !fonts.ok) {
+        if (const qm::Status fonts = qm::LoadStrokeFonts(); !fonts.ok()) {
             QMessageBox::critical(nullptr, QStringLiteral("Quillmarsh"),
-                                  QString::fromStdString(qm::Win1251ToUtf8(fonts.message)));
+                                  QString::fromStdString(qm::Win1251ToUtf8(fonts.message())));
             return 1;
         }
 

@@ -67,9 +67,9 @@ BENCHMARK(LineSegments)->Unit(benchmark::kMillisecond);
 void StrokedTexts(benchmark::State& state) {
     constexpr int kTexts = 10000;
     qm::Engine().ProgramFolder = QM_SHARE_DIR "/";
-    const qm::tfontresult loaded = qm::LoadStrokeFonts();
-    if (!loaded.ok) {
-        state.SkipWithError(loaded.detail.c_str());
+    std::string detail;
+    if (const qm::Status loaded = qm::LoadStrokeFonts(&detail); !loaded.ok()) {
+        state.SkipWithError(detail.c_str());
         return;
     }
     std::vector<std::string> texts;

@@ -117,10 +117,11 @@ tafile* Document(benchmark::State& state) {
     static std::string failure;
     if (!doc && failure.empty()) {
         Engine().ProgramFolder = QM_SHARE_DIR "/";
-        const tfontresult fonts = LoadStrokeFonts();
+        std::string fontDetail;
+        const Status fonts = LoadStrokeFonts(&fontDetail);
         const std::string nom = InitNomenclatureUnit();
-        if (!fonts.ok)
-            failure = fonts.detail;
+        if (!fonts.ok())
+            failure = fontDetail;
         else if (!nom.empty())
             failure = nom;
         else

@@ -146,9 +146,9 @@ void BM_ReadForestMap(benchmark::State& state) {
     for (auto _ : state) {
         tafile doc(nullptr);
         const auto start = std::chrono::steady_clock::now();
-        const tmapfileresult result = ReadForestMap(doc, data.bytes, options);
+        const Result<tmapfilereport> result = ReadForestMap(doc, data.bytes, options);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!result.Ok) state.SkipWithError("read failed");
+        if (!result.ok()) state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.bytes.size()));
     state.counters["x_split"] = seconds / double(state.iterations()) / split;

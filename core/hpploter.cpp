@@ -1,5 +1,6 @@
 #include "core/hpploter.h"
 
+#include "core/codepage.h"
 #include "core/replacefile.h"
 
 #include <algorithm>
@@ -34,6 +35,11 @@ std::string Fixed2(double v) {
     return std::string(buf, r.ptr);
 }
 
+// Paths are UTF-8; the reason is read in Windows-1251 messages.
+Status Failure(const std::string& what) {
+    return Status(1, Utf8ToWin1251(what));
+}
+
 } // namespace
 
 Thpploter::Thpploter(const std::string& fileName, const tdevicerect& deviceRect, const tsinglerect& worldRect,
@@ -45,14 +51,13 @@ Thpploter::Thpploter(const std::string& fileName, const tdevicerect& deviceRect,
     PenWidth = 0;
 }
 
-std::unique_ptr<Thpploter> Thpploter::Init(const std::string& fileName, const tdevicerect& deviceRect,
-                                           const tsinglerect& worldRect, double mapScale, std::string* error) {
+Result<std::unique_ptr<Thpploter>> Thpploter::Init(const std::string& fileName, const tdevicerect& deviceRect,
+                                                   const tsinglerect& worldRect, double mapScale) {
     std::unique_ptr<Thpploter> plotter(new Thpploter(fileName, deviceRect, worldRect, mapScale));
     plotter->file_.open(plotter->tempName_, std::ios::binary | std::ios::trunc);
     if (!plotter->file_) {
-        if (error) *error = "cannot create " + plotter->tempName_;
         plotter->done_ = true;
-        return nullptr;
+        return Failure("cannot create " + plotter->tempName_);
     }
     plotter->WriteHeader();
     return plotter;
@@ -62,28 +67,23 @@ Thpploter::~Thpploter() {
     if (!done_) (void)Done();
 }
 
-bool Thpploter::Done(std::string* error) {
-    if (done_) {
-        if (error) *error = "the plot was already finished";
-        return false;
-    }
+Status Thpploter::Done() {
+    if (done_) return Failure("the plot was already finished");
     done_ = true;
     WriteTrailer();
     file_.close();
     std::error_code ec;
     if (!file_) {
         std::filesystem::remove(tempName_, ec);
-        if (error) *error = "cannot write " + tempName_;
-        return false;
+        return Failure("cannot write " + tempName_);
     }
     std::filesystem::rename(tempName_, targetName_, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tempName_, ignored);
-        if (error) *error = "cannot rename " + tempName_ + " to " + targetName_ + ": " + ec.message();
-        return false;
+        return Failure("cannot rename " + tempName_ + " to " + targetName_ + ": " + ec.message());
     }
-    return true;
+    return {};
 }
 
 // --- Lines of the file ---

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/realcanvas.h"
+#include "core/result.h"
 
 #include <fstream>
 #include <memory>
@@ -26,16 +27,17 @@ namespace qm {
 class Thpploter : public trealcanvas {
 public:
     // Opens the output and writes the header. mapScale is the denominator of the map scale
-    // (CurrentScale), used for pen widths. Returns null with *error set (an English reason)
-    // when the file cannot be created.
-    static std::unique_ptr<Thpploter> Init(const std::string& fileName, const tdevicerect& deviceRect,
-                                           const tsinglerect& worldRect, double mapScale, std::string* error = nullptr);
+    // (CurrentScale), used for pen widths. When the file cannot be created the status gives
+    // an English reason naming it (Windows-1251, as file names in messages are).
+    [[nodiscard]] static Result<std::unique_ptr<Thpploter>>
+    Init(const std::string& fileName, const tdevicerect& deviceRect, const tsinglerect& worldRect, double mapScale);
     // Finishes the file when Done was not called; its outcome is then lost.
     ~Thpploter() override;
 
     // Writes the pending line and the trailer, closes the file and renames it into place.
-    // False with *error set when anything failed; the target is then left as it was.
-    [[nodiscard]] bool Done(std::string* error = nullptr);
+    // When anything failed the target is left as it was and the status gives the reason
+    // as Init does.
+    [[nodiscard]] Status Done();
 
     const std::string& FileName() const { return fileName_; }
     double MapScale() const { return mapScale_; }

@@ -84,17 +84,17 @@ bool SameTextAnsi(std::string_view a, std::string_view b) {
 
 MemIniFile::MemIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-MemIniFile MemIniFile::Open(const std::string& fileName, IniResult* error) {
+MemIniFile MemIniFile::Open(const std::string& fileName, Status* error) {
     MemIniFile ini(fileName);
-    if (error) *error = IniResult::Success();
+    if (error) *error = {};
     std::error_code ec;
     const std::filesystem::path path(fileName);
     if (!std::filesystem::exists(path, ec)) return ini;
     auto fail = [&](std::string_view why) {
         ini.unread_ = true;
         if (error)
-            *error = IniResult::Failure(W1251("Файлът ") + Utf8ToWin1251(fileName) +
-                                        W1251(" не може да бъде прочетен: ") + std::string(why));
+            *error = Status(1, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не може да бъде прочетен: ") +
+                                   std::string(why));
         return ini;
     };
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -164,15 +164,14 @@ std::string MemIniFile::GetText() const {
     return out;
 }
 
-IniResult MemIniFile::UpdateFile() const {
+Status MemIniFile::UpdateFile() const {
     if (unread_)
-        return IniResult::Failure(W1251("Файлът ") + Utf8ToWin1251(fileName_) +
-                                  W1251(" не беше прочетен и не се презаписва, за да не се загуби съдържанието му"));
-    std::string why;
-    if (WriteFileReplacing(fileName_, GetText(), &why)) return IniResult::Success();
-    // File names are UTF-8, and so is the reason, which names the file.
-    return IniResult::Failure(W1251("Файлът ") + Utf8ToWin1251(fileName_) + W1251(" не може да бъде записан: ") +
-                              Utf8ToWin1251(why));
+        return Status(1, W1251("Файлът ") + Utf8ToWin1251(fileName_) +
+                             W1251(" не беше прочетен и не се презаписва, за да не се загуби съдържанието му"));
+    const Status written = WriteFileReplacing(fileName_, GetText());
+    if (written.ok()) return {};
+    return Status(written.code(), W1251("Файлът ") + Utf8ToWin1251(fileName_) + W1251(" не може да бъде записан: ") +
+                                      written.message());
 }
 
 const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {

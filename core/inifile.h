@@ -17,21 +17,14 @@
 // Not thread-safe; one owner at a time.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qm {
-
-// The outcome of reading or writing an ini file; message is Windows-1251 text naming the file.
-struct [[nodiscard]] IniResult {
-    bool ok = true;
-    std::string message;
-
-    static IniResult Success() { return {}; }
-    static IniResult Failure(std::string text) { return {false, std::move(text)}; }
-};
 
 class MemIniFile {
 public:
@@ -41,10 +34,10 @@ public:
     // Opens the file: reads it when it exists. A missing file is not an error (every read
     // answers its default and UpdateFile creates the file); a file that exists but cannot
     // be read, or is larger than MaxFileSize, leaves the object empty and gives the failure
-    // in *error when error is given. Such an object never writes over the file it could not
-    // read (UpdateFile fails), so the file's other sections are not lost; SetText or Clear
-    // make the contents the caller's own again.
-    static MemIniFile Open(const std::string& fileName, IniResult* error = nullptr);
+    // (a Windows-1251 message naming the file) in *error when error is given. Such an object never writes over the file
+    // it could not read (UpdateFile fails), so the file's other sections are not lost; SetText or Clear make the
+    // contents the caller's own again.
+    static MemIniFile Open(const std::string& fileName, Status* error = nullptr);
 
     // Replaces the contents by the lines of text (any of CR LF, LF, CR ends a line).
     void SetText(std::string_view text);
@@ -59,8 +52,9 @@ public:
     }
 
     // Writes the whole file: into a temporary file in the same folder, which is then
-    // renamed over the file. A failure leaves the old file as it was.
-    IniResult UpdateFile() const;
+    // renamed over the file. A failure leaves the old file as it was; its message names the
+    // file.
+    Status UpdateFile() const;
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // A decimal number with an optional sign, or hexadecimal after "$" or "0x"; the default

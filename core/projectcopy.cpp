@@ -30,14 +30,14 @@ bool IsProjectFileName(const std::string& fileName) {
     return ext == ".DBF" || ext == ".MDX" || ext == ".INI" || ext == ".A";
 }
 
-CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::string& targetFolder) {
-    CopyProjectResult result;
+Status CopyProjectFiles(const std::string& sourceFolder, const std::string& targetFolder,
+                        std::vector<std::string>* failed) {
+    std::vector<std::string> notCopied;
     std::error_code walk;
     fs::directory_iterator it(sourceFolder, walk);
     if (walk) {
-        result.ok = false;
-        result.message = W1251("Папката ") + Utf8ToWin1251(sourceFolder) + W1251(" не може да бъде прочетена.");
-        return result;
+        if (failed) failed->clear();
+        return Status(1, W1251("Папката ") + Utf8ToWin1251(sourceFolder) + W1251(" не може да бъде прочетена."));
     }
     for (; it != fs::directory_iterator(); it.increment(walk)) {
         const fs::directory_entry& entry = *it;
@@ -45,18 +45,17 @@ CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::s
         if (entry.is_directory(ec) || !IsProjectFileName(entry.path().filename().string())) continue;
         const std::string name = entry.path().filename().string();
         const fs::path target = fs::path(targetFolder) / name;
-        if (!CopyReplacing(entry.path(), target)) result.failed.push_back(name);
+        if (!CopyReplacing(entry.path(), target)) notCopied.push_back(name);
         // The working copy must stay writable even where the copy failed and an old file remains.
         fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
     }
-    if (walk) result.failed.push_back(sourceFolder);
-    if (!result.failed.empty()) {
-        result.ok = false;
-        result.message = W1251("Не бяха копирани файловете:");
-        for (const std::string& name : result.failed)
-            result.message += " " + Utf8ToWin1251(name); // file names are UTF-8
-    }
-    return result;
+    if (walk) notCopied.push_back(sourceFolder);
+    if (failed) *failed = notCopied;
+    if (notCopied.empty()) return {};
+    std::string message = W1251("Не бяха копирани файловете:");
+    for (const std::string& name : notCopied)
+        message += " " + Utf8ToWin1251(name); // file names are UTF-8
+    return Status(1, std::move(message));
 }
 
 } // namespace qm

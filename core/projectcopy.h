@@ -1,16 +1,12 @@
 // The working copy of a project folder: its tables, indexes, settings and map files.
 #pragma once
 
+#include "core/result.h"
+
 #include <string>
 #include <vector>
 
 namespace qm {
-
-struct [[nodiscard]] CopyProjectResult {
-    bool ok = true;
-    std::vector<std::string> failed; // names of the files that could not be copied
-    std::string message;             // Windows-1251; lists them when ok is false
-};
 
 // Whether a file name has one of the extensions of a project's files, in any case: ".DBF",
 // ".MDX", ".INI" or ".A".
@@ -21,6 +17,10 @@ bool IsProjectFileName(const std::string& fileName);
 // folders are not copied. A copy is written beside its target and renamed into place, so a
 // failed copy leaves the old target file whole. Every file of those names in the target is
 // left writable by its owner afterwards, copied or not.
-CopyProjectResult CopyProjectFiles(const std::string& sourceFolder, const std::string& targetFolder);
+// A failure's message (Windows-1251) lists the files that were not copied, or names the
+// source folder that could not be read; when failed is given it receives the names of those
+// files (UTF-8, as the folder holds them).
+[[nodiscard]] Status CopyProjectFiles(const std::string& sourceFolder, const std::string& targetFolder,
+                                      std::vector<std::string>* failed = nullptr);
 
 } // namespace qm

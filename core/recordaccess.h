@@ -3,6 +3,8 @@
 // implement it over a vector.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,16 +30,16 @@ public:
     virtual int32_t FieldIndex(std::string_view name) const = 0;
     virtual bool IsAutoIncrement(int32_t field) const = 0;
 
-    // The current row's value; false with a readable reason in error when it cannot be read.
-    virtual bool GetValue(int32_t field, FieldValue& value, std::string& error) const = 0;
+    // The current row's value; a failure's message is a readable reason (Windows-1251).
+    virtual Result<FieldValue> GetValue(int32_t field) const = 0;
     // Changes a field of the row being edited.
-    virtual bool SetValue(int32_t field, const FieldValue& value, std::string& error) = 0;
+    virtual Status SetValue(int32_t field, const FieldValue& value) = 0;
     // Starts editing the current row; Post writes it, Cancel drops the changes.
-    virtual bool Edit(std::string& error) = 0;
-    virtual bool Post(std::string& error) = 0;
+    virtual Status Edit() = 0;
+    virtual Status Post() = 0;
     virtual void Cancel() = 0;
-    // Positions on the row with the integer key on the current index; false when absent.
-    virtual bool FindKey(int64_t key, std::string& error) = 0;
+    // Positions on the row with the integer key on the current index: whether it was found.
+    virtual Result<bool> FindKey(int64_t key) = 0;
 };
 
 } // namespace qm

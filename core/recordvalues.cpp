@@ -21,12 +21,9 @@ bool AsNumber(const FieldValue& v, double& number) {
     return false;
 }
 
-RestoreResult Failed(trecordaccess& table, std::string message) {
+Status Failed(trecordaccess& table, std::string message) {
     table.Cancel();
-    RestoreResult result;
-    result.ok = false;
-    result.message = std::move(message);
-    return result;
+    return Status(1, std::move(message));
 }
 
 } // namespace
@@ -40,12 +37,11 @@ bool SameFieldValue(const FieldValue& a, const FieldValue& b) {
 void SaveRecordValues(const trecordaccess& table, RecordValues& values) {
     values.assign(static_cast<std::size_t>(std::max(table.FieldCount(), 0)), std::nullopt);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        FieldValue value;
-        std::string error;
-        if (table.GetValue(static_cast<int32_t>(i), value, error))
-            values[i] = std::move(value);
+        Result<FieldValue> value = table.GetValue(static_cast<int32_t>(i));
+        if (value.ok())
+            values[i] = std::move(value.value());
         else
-            ShowPlainMessage(error);
+            ShowPlainMessage(value.status().message());
     }
 }
 
@@ -53,53 +49,43 @@ bool RecordValuesChanged(const RecordValues& values, const trecordaccess& table)
     if (static_cast<int64_t>(values.size()) != table.FieldCount()) return true;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!values[i]) return true;
-        FieldValue current;
-        std::string error;
-        if (!table.GetValue(static_cast<int32_t>(i), current, error)) return true;
-        if (!SameFieldValue(current, *values[i])) return true;
+        const Result<FieldValue> current = table.GetValue(static_cast<int32_t>(i));
+        if (!current.ok() || !SameFieldValue(current.value(), *values[i])) return true;
     }
     return false;
 }
 
-RestoreResult RestoreRecordValues(const RecordValues& values, trecordaccess& table) {
-    if (static_cast<int64_t>(values.size()) != table.FieldCount()) {
-        RestoreResult result;
-        result.ok = false;
-        result.message = W1251("Записът не може да бъде възстановен: таблицата има друг брой полета.");
-        return result;
-    }
-    std::string error;
-    if (!table.Edit(error)) {
-        RestoreResult result;
-        result.ok = false;
-        result.message = W1251("Записът не може да бъде възстановен: ") + error;
-        return result;
-    }
-    RestoreResult result;
+Result<RestoredRecord> RestoreRecordValues(const RecordValues& values, trecordaccess& table) {
+    if (static_cast<int64_t>(values.size()) != table.FieldCount())
+        return Status(1, W1251("Записът не може да бъде възстановен: таблицата има друг брой полета."));
+    if (const Status edit = table.Edit(); !edit.ok())
+        return Status(1, W1251("Записът не може да бъде възстановен: ") + edit.message());
+    RestoredRecord restored;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto field = static_cast<int32_t>(i);
         if (table.IsAutoIncrement(field)) continue;
         if (!values[i]) {
-            result.skipped.push_back(table.FieldName(field));
+            restored.skipped.push_back(table.FieldName(field));
             continue;
         }
-        if (!table.SetValue(field, *values[i], error))
-            return Failed(table,
-                          W1251("Полето ") + table.FieldName(field) + W1251(" не може да бъде възстановено: ") + error);
+        if (const Status set = table.SetValue(field, *values[i]); !set.ok())
+            return Failed(table, W1251("Полето ") + table.FieldName(field) + W1251(" не може да бъде възстановено: ") +
+                                     set.message());
     }
-    if (!table.Post(error)) return Failed(table, W1251("Записът не може да бъде възстановен: ") + error);
-    return result;
+    if (const Status post = table.Post(); !post.ok())
+        return Failed(table, W1251("Записът не може да бъде възстановен: ") + post.message());
+    return restored;
 }
 
 std::string LookupNameByKey(int64_t key, trecordaccess* table) {
     if (!table || !table->Active()) return {};
-    std::string error;
-    if (!table->FindKey(key, error)) return {};
+    const Result<bool> found = table->FindKey(key);
+    if (!found.ok() || !found.value()) return {};
     const int32_t field = table->FieldIndex("NAME");
     if (field < 0) return {};
-    FieldValue value;
-    if (!table->GetValue(field, value, error)) return {};
-    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    const Result<FieldValue> value = table->GetValue(field);
+    if (!value.ok()) return {};
+    if (const auto* text = std::get_if<std::string>(&value.value())) return *text;
     return {};
 }
 

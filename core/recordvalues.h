@@ -23,16 +23,16 @@ void SaveRecordValues(const trecordaccess& table, RecordValues& values);
 // counts as a difference.
 bool RecordValuesChanged(const RecordValues& values, const trecordaccess& table);
 
-struct [[nodiscard]] RestoreResult {
-    bool ok = true;
-    std::string message;              // Windows-1251; names the field that failed
+// What a row put back holds of its kept values.
+struct RestoredRecord {
     std::vector<std::string> skipped; // fields whose value was never taken
 };
 
 // Puts the kept values back into the current row and posts it. Auto-increment fields and
 // entries that were never taken are left alone. When a field cannot be written (or the row
-// cannot be edited or posted) the edit is cancelled and nothing is posted.
-RestoreResult RestoreRecordValues(const RecordValues& values, trecordaccess& table);
+// cannot be edited or posted) the edit is cancelled, nothing is posted and the failure's
+// message (Windows-1251) names the field.
+[[nodiscard]] Result<RestoredRecord> RestoreRecordValues(const RecordValues& values, trecordaccess& table);
 
 // The field "NAME" of the row with the integer key; empty when the table is absent or not
 // active, the key is missing, or anything fails.

@@ -1,5 +1,7 @@
 #include "core/replacefile.h"
 
+#include "core/codepage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,9 +13,9 @@ namespace qm {
 
 namespace {
 
-bool Fail(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
-    return false;
+// Paths are UTF-8; the reason is read in Windows-1251 messages.
+Status Fail(const std::string& what) {
+    return Status(1, Utf8ToWin1251(what + ": " + std::strerror(errno)));
 }
 
 } // namespace
@@ -32,11 +34,8 @@ std::string LinkedFileName(const std::string& fileName) {
     return name.string();
 }
 
-bool WriteFileReplacing(const std::string& fileName, std::string_view bytes, std::string* error) {
-    if (fileName.empty()) {
-        if (error) *error = "no file name";
-        return false;
-    }
+Status WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
+    if (fileName.empty()) return Status(1, "no file name");
     // Through a symbolic link the file it names is replaced, and the link stays.
     const std::string target = LinkedFileName(fileName);
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
@@ -45,27 +44,27 @@ bool WriteFileReplacing(const std::string& fileName, std::string_view bytes, std
 
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target);
+    if (fd < 0) return Fail("cannot create a temporary file beside " + target);
 
     const char* data = bytes.data();
     std::size_t left = bytes.size();
-    bool ok = true;
+    Status status;
     while (left > 0) {
         const ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = Fail(error, "cannot write " + temp);
+            status = Fail("cannot write " + temp);
             break;
         }
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (ok && ::fchmod(fd, mode) != 0) ok = Fail(error, "cannot set the permissions of " + temp);
-    if (ok && ::fsync(fd) != 0) ok = Fail(error, "cannot write " + temp);
-    if (::close(fd) != 0 && ok) ok = Fail(error, "cannot close " + temp);
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = Fail(error, "cannot replace " + target);
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (status.ok() && ::fchmod(fd, mode) != 0) status = Fail("cannot set the permissions of " + temp);
+    if (status.ok() && ::fsync(fd) != 0) status = Fail("cannot write " + temp);
+    if (::close(fd) != 0 && status.ok()) status = Fail("cannot close " + temp);
+    if (status.ok() && ::rename(temp.c_str(), target.c_str()) != 0) status = Fail("cannot replace " + target);
+    if (!status.ok()) ::unlink(temp.c_str());
+    return status;
 }
 
 } // namespace qm

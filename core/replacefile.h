@@ -2,6 +2,8 @@
 // which is renamed over the target only once it is completely written and closed.
 #pragma once
 
+#include "core/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,9 @@ std::string LinkedFileName(const std::string& fileName);
 // Writes bytes as the file's new contents; through a symbolic link, the contents of the
 // file it points to (the link stays). An existing file keeps its permissions; a new
 // one is made readable by everyone and writable by its owner. On failure the old file is
-// left as it was, the temporary file is removed and the result is false with *error set
-// to a readable English reason (the caller words the message).
-bool WriteFileReplacing(const std::string& fileName, std::string_view bytes, std::string* error = nullptr);
+// left as it was, the temporary file is removed and the status gives a short English
+// reason naming the file (Windows-1251, as file names in messages are); the caller words
+// the message around it.
+Status WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,8 @@ uint16_t U16(std::span<const uint8_t> b, size_t at) {
     return uint16_t(b[at] | (b[at + 1] << 8));
 }
 
-tfontresult Bad(std::string detail) {
-    return {false, {}, std::move(detail)};
+Status Bad(std::string detail) {
+    return Status(FontFileDamaged, std::move(detail));
 }
 
 // The path of a file in its folder whose name matches case-insensitively (ASCII), or the
@@ -57,7 +58,7 @@ const tstrokefont* SymbolFont(int symbolFont) {
     return symbolFont >= 1 && symbolFont <= 8 ? FontEntry(4 + symbolFont) : nullptr;
 }
 
-tfontresult ReadStrokedFont(std::span<const uint8_t> bytes, tstrokefont& font) {
+Status ReadStrokedFont(std::span<const uint8_t> bytes, tstrokefont& font) {
     if (bytes.size() < kHeaderSize)
         return Bad(std::to_string(bytes.size()) + " bytes, shorter than the 144-byte header");
     const uint8_t* textEnd = std::find(bytes.data(), bytes.data() + kTextHeaderSize, uint8_t(26));
@@ -104,32 +105,32 @@ tfontresult ReadStrokedFont(std::span<const uint8_t> bytes, tstrokefont& font) {
     return {};
 }
 
-tfontresult LoadStrokedFont(int entry, const std::string& name) {
-    if (entry < 1 || entry > 12) return Bad("font entry " + std::to_string(entry) + " outside 1..12");
-    const std::string shown = Utf8ToWin1251(name) + ".chr";
+Status LoadStrokedFont(int entry, const std::string& name, std::string* detail) {
+    assert(entry >= 1 && entry <= 12 && "font entry outside 1..12");
+    auto fail = [&](int code, std::string_view why, std::string what) {
+        if (detail) *detail = std::move(what);
+        return Status(code, W1251("Файла ") + Utf8ToWin1251(name) + ".chr" + W1251(why));
+    };
+    if (entry < 1 || entry > 12)
+        return fail(FontFileDamaged, " е повреден.", "font entry " + std::to_string(entry) + " outside 1..12");
     const std::filesystem::path path = FindCaseInsensitive(name + ".chr");
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, W1251("Файла ") + shown + W1251(" не е намерен."), "cannot open " + path.string()};
+    if (!in) return fail(FontFileMissing, " не е намерен.", "cannot open " + path.string());
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {false, W1251("Файла ") + shown + W1251(" е повреден."), "cannot read " + path.string()};
-    tfontresult result = ReadStrokedFont(bytes, StrokeFonts()[size_t(entry)]);
-    if (!result.ok) {
-        result.message = W1251("Файла ") + shown + W1251(" е повреден.");
-        result.detail = path.string() + ": " + result.detail;
-    }
-    return result;
+    if (in.bad()) return fail(FontFileDamaged, " е повреден.", "cannot read " + path.string());
+    const Status read = ReadStrokedFont(bytes, StrokeFonts()[size_t(entry)]);
+    if (!read.ok()) return fail(FontFileDamaged, " е повреден.", path.string() + ": " + read.message());
+    return {};
 }
 
-tfontresult LoadStrokeFonts() {
+Status LoadStrokeFonts(std::string* detail) {
     EngineContext& engine = Engine();
     if (engine.ProgramFolder.empty()) engine.ProgramFolder = FolderString(ResolveProgramFolder(SystemEnv()));
-    for (int n = 1; n <= 4; ++n) {
-        tfontresult r = LoadStrokedFont(n, engine.ProgramFolder + "fon" + std::to_string(n));
-        if (!r.ok) return r;
-    }
+    for (int n = 1; n <= 4; ++n)
+        if (Status r = LoadStrokedFont(n, engine.ProgramFolder + "fon" + std::to_string(n), detail); !r.ok()) return r;
     for (int n = 1; n <= 8; ++n) {
-        tfontresult r = LoadStrokedFont(4 + n, engine.ProgramFolder + "sym" + std::to_string(n));
-        if (!r.ok) return r;
+        if (Status r = LoadStrokedFont(4 + n, engine.ProgramFolder + "sym" + std::to_string(n), detail); !r.ok())
+            return r;
         StrokeFonts()[size_t(4 + n)].Scale = 10.0f;
     }
     return {};

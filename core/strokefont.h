@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/geometry.h"
+#include "core/result.h"
 
 #include <array>
 #include <bitset>
@@ -49,28 +50,28 @@ const tstrokefont* TextFont(int font);
 const tstrokefont* SymbolFont(int symbolFont);
 const tstrokefont* FontEntry(int entry);
 
-// The outcome of loading a font file.
-struct tfontresult {
-    bool ok = true;
-    std::string message; // for the user, Windows-1251; empty when ok
-    std::string detail;  // what exactly was wrong, English; empty when ok
-};
+// Failure codes of the font loaders.
+inline constexpr int FontFileMissing = 1; // the file cannot be opened
+inline constexpr int FontFileDamaged = 2; // the file cannot be read or holds no font
 
 // Reads a font from the bytes of a ".chr" file. Every count and offset is checked against
 // the data (first code + count <= 256, a non-negative stroke size that the data holds,
 // glyph offsets inside the stroke data, a positive origin-to-capital scale); on failure
-// font is left unchanged and detail says why.
-[[nodiscard]] tfontresult ReadStrokedFont(std::span<const uint8_t> bytes, tstrokefont& font);
+// font is left unchanged and the status (FontFileDamaged) says in English what exactly is
+// wrong: the reader knows no file, and LoadStrokedFont words the user's message.
+[[nodiscard]] Status ReadStrokedFont(std::span<const uint8_t> bytes, tstrokefont& font);
 
 // Loads name + ".chr" (found case-insensitively in its folder) into entry 1..12. A missing
-// file gives "Файла <name>.chr не е намерен."; a damaged one "Файла <name>.chr е повреден.".
-// The program shows the message and ends with a non-zero status.
-[[nodiscard]] tfontresult LoadStrokedFont(int entry, const std::string& name);
+// file gives "Файла <name>.chr не е намерен." (FontFileMissing); a damaged one "Файла
+// <name>.chr е повреден." (FontFileDamaged). The program shows the message and ends with a
+// non-zero status. When detail is given, a failure puts there what exactly was wrong, in
+// English with the path, for logs and tests.
+[[nodiscard]] Status LoadStrokedFont(int entry, const std::string& name, std::string* detail = nullptr);
 
 // Loads "fon1".."fon4" and "sym1".."sym8" from Engine().ProgramFolder (resolved from the
 // environment first when still empty); symbol fonts get scale 10. Stops at the first
-// failure and returns it.
-[[nodiscard]] tfontresult LoadStrokeFonts();
+// failure and returns it, with its detail as LoadStrokedFont gives it.
+[[nodiscard]] Status LoadStrokeFonts(std::string* detail = nullptr);
 
 // One decoded step of a glyph.
 struct tstrokecmd {

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -46,6 +48,9 @@ public:
     virtual void DrawOrdinalMaps(bool& stop, trealcanvas& canvas) = 0;
     // The attached documents themselves, each read on its first drawing.
     virtual void Draw(bool& stop, trealcanvas& canvas) = 0;
+    // What failed while they were drawn (Windows-1251 texts, each once), for the window to
+    // show after the drawing; none afterwards.
+    virtual std::vector<std::string> TakeDrawErrors() { return {}; }
 
     // The first attached document whose file name, upper-cased, equals name trimmed of
     // blanks and upper-cased; none when absent.

@@ -78,10 +78,10 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
     std::error_code ec;
     fs::create_directories(work, ec);
     if (ec) return Fail("Папката " + work.string() + " не може да бъде създадена: " + ec.message());
-    const CopyProjectResult copied = CopyProjectFiles(folder, work.string() + "/");
-    if (!copied.ok) {
+    const Status copied = CopyProjectFiles(folder, work.string() + "/");
+    if (!copied.ok()) {
         CleanWorkFolder(work);
-        MessageBoxBg(copied.message, mtError, mbOK, 0);
+        MessageBoxBg(copied.message(), mtError, mbOK, 0);
         return false;
     }
 
@@ -91,10 +91,10 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
         names.push_back(enterpriseCode + code + ".MDX");
     }
     const std::string archiveName = base + "-" + date + "~.zip";
-    const ZipResult zipped = ZipFiles(work / archiveName, work, names);
-    if (!zipped.ok) {
+    const Result<ZippedFiles> zipped = ZipFiles(work / archiveName, work, names);
+    if (!zipped.ok()) {
         CleanWorkFolder(work);
-        MessageBoxBg(zipped.message, mtError, mbOK, 0);
+        MessageBoxBg(zipped.status().message(), mtError, mbOK, 0);
         return false;
     }
 

@@ -5,7 +5,6 @@
 #include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/inifile.h"
-#include "core/messagedialogs.h"
 #include "core/numtext.h"
 #include "core/pointregistry.h"
 #include "core/textutil.h"
@@ -155,8 +154,14 @@ void tafilec::SetFileName(const std::string& path) {
     // Territories made before the document had a folder open their tables beside it now.
     for (tbaseobject* item : Zemls->Items()) {
         tzeml& zeml = *static_cast<tzeml*>(item);
-        zeml.OpenTables(zeml.Code, zeml.Tables.nu ? zeml.Folder : FileName);
+        (void)zeml.OpenTables(zeml.Code, zeml.Tables.nu ? zeml.Folder : FileName);
     }
+}
+
+void tafilec::RecordTerritoryFailures() {
+    for (tbaseobject* item : Zemls->Items())
+        if (const Status& status = static_cast<tzeml*>(item)->TablesStatus; !status.ok())
+            DrawErrors.Record(status.message());
 }
 
 bool tafilec::FindGroupName(std::string_view name, int32_t& position) {
@@ -393,27 +398,24 @@ bool tafilec::ShowContourByText(int32_t n, std::string_view number, int32_t obje
 
 // --- Reading and extent ---
 
-tcadreadresult tafilec::LoadFromFile(const std::string& fileName, tfeedback*, int) {
+Status tafilec::LoadFromFile(const std::string& fileName, tfeedback*, int) {
     Loaded = 1;
-    return {false, W1251("Двоичният кадастрален формат на файла ") + fileName + W1251(" още не се чете.")};
+    return Status(1, W1251("Двоичният кадастрален формат на файла ") + fileName + W1251(" още не се чете."));
 }
 
-tcadreadresult tafilec::OpenByExt(const std::string& fileName, tfeedback* progress, int option) {
+Status tafilec::OpenByExt(const std::string& fileName, tfeedback* progress, int option) {
     Ready = 0;
     std::string ext = SplitFileName(fileName).extension;
     for (char& c : ext)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    tcadreadresult result;
+    Status result;
     if (ext == ".A" || ext == ".BAK" || ext == ".REC") {
         result = LoadFromFile(fileName, progress, option);
     } else if (ext == ".CAD" || ext == ".ZEM") {
         Loaded = 1;
-        result = {false, W1251("Вносът на файла ") + fileName + W1251(" още не е възможен.")};
-    } else if (ext == ".DXF") {
-        result = {true, {}};
-    } else {
-        result = {false, W1251("Грешен файл ") + ext};
-        ShowMessageBg(result.message);
+        result = Status(1, W1251("Вносът на файла ") + fileName + W1251(" още не е възможен."));
+    } else if (ext != ".DXF") {
+        result = Status(1, W1251("Грешен файл ") + ext);
     }
     Ready = 1;
     return result;

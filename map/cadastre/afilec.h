@@ -12,10 +12,15 @@
 // reader is built, LoadFromFile and OpenByExt report that the format cannot be read, and a
 // document is built in code.
 //
+// Drawing never opens a dialog: what fails while the document is drawn goes into
+// DrawErrors (map/cadastre/drawerrors.h), which the window shows after the drawing.
+//
 // Main thread only. Nothing is drawn while Ready is 0.
 #pragma once
 
 #include "core/geometry.h"
+#include "core/result.h"
+#include "map/cadastre/drawerrors.h"
 #include "map/elements/contourgroup.h"
 
 #include <array>
@@ -48,12 +53,6 @@ class tzeml;
 class tzemlcollection;
 struct tcoordtrans;
 template <class T> class tpostree;
-
-// The outcome of reading a file into a document; message is Windows-1251.
-struct [[nodiscard]] tcadreadresult {
-    bool ok = false;
-    std::string message;
-};
 
 // The nearest vertex data of a line search: the distance, the foot on the line and the
 // point number at which the nearest segment starts.
@@ -125,6 +124,9 @@ public:
     // made in this run). A map attached by name and never read holds only defaults, and
     // writing those into its ".ini" on closing would overwrite the user's saved ones.
     bool SettingsKnown = true;
+    // What failed while the document, its thematic maps or its linked maps were drawn, or
+    // while it was read on first use; the window takes the texts after the drawing.
+    tdrawerrors DrawErrors;
 
     // --- Land territories ---
     // Makes the territory of the EKATTE code current, making it when the document has none.
@@ -132,12 +134,16 @@ public:
     // Selects the territory of the name's first five characters and returns the group the
     // file reader fills (see the .cpp).
     tcadgroup* NewGroup(std::string_view name);
-    // The expanded path; every territory whose tables were never made opens them.
+    // The expanded path; every territory whose tables were never made opens them (a
+    // failure is kept in the territory's TablesStatus).
     void SetFileName(const std::string& path);
     // The group of that name in any territory: its 1-based position, its territory current.
     bool FindGroupName(std::string_view name, int32_t& position);
     void TestTerritoryTables(tfeedback* progress);
     void CalcTerritoryAreas(bool store);
+    // Records in DrawErrors the failure of every territory whose tables could not be
+    // opened: a drawing shows the map without their data.
+    void RecordTerritoryFailures();
 
     // --- Filing (each clears BoundsValid) ---
     void InsertLine(tline* line, uint8_t type);
@@ -174,6 +180,7 @@ public:
     bool ContourAtPointAll(tcontour*& contour, int32_t& group, float x, float y);
 
     // --- Drawing passes (map/cadastre/afilecdraw.cpp) ---
+    // Each pass records a failure in DrawErrors and ends where it got; none opens a dialog.
     void Draw(bool& stop, trealcanvas& canvas, bool withItems);
     void DrawColor(bool& stop, trealcanvas& canvas, bool withItems, uint32_t colour);
     void DrawPen(bool& stop, trealcanvas& canvas, bool withItems);
@@ -191,8 +198,10 @@ public:
     bool ShowContourByText(int32_t n, std::string_view number, int32_t objectNo, bool select);
 
     // --- Reading and extent ---
-    tcadreadresult LoadFromFile(const std::string& fileName, tfeedback* progress, int option);
-    tcadreadresult OpenByExt(const std::string& fileName, tfeedback* progress, int option);
+    // Both stay silent: a failure (a message in Windows-1251 naming the file or its
+    // extension) is for the caller to show.
+    [[nodiscard]] Status LoadFromFile(const std::string& fileName, tfeedback* progress, int option);
+    [[nodiscard]] Status OpenByExt(const std::string& fileName, tfeedback* progress, int option);
     // The union of the extents of every element; (0, 0, 1000, 1000) without elements.
     void RecalcBounds(tfeedback* progress, int option);
 };

@@ -1,16 +1,18 @@
 // The three drawing passes of a cadastral map document: the screen pass, the pass in one
 // colour and the plotter-pen pass, each in a fixed order of layers so that fills lie under
 // lines and lines under labels. Every pass returns between two steps when the stop flag is
-// set or the canvas reports a user break, and every long loop asks the canvas too.
+// set or the canvas reports a user break, and every long loop asks the canvas too. A pass
+// runs inside the window's paint job: it opens no dialog and records what fails in the
+// document's DrawErrors.
 #include "map/cadastre/afilec.h"
 
 #include "core/engine.h"
 #include "core/fillstyle.h"
-#include "core/messagedialogs.h"
 #include "core/pointregistry.h"
 #include "core/realcanvas.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/cadastre/caditems.h"
+#include "map/cadastre/drawerrors.h"
 #include "map/cadastre/zeml.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
@@ -228,32 +230,37 @@ void DrawPass(tafilec& doc, bool& stop, trealcanvas& canvas, bool withItems, tpa
         doc.Items->DrawPen(stop, canvas);
 }
 
+// One pass with its failures recorded for the window: the territories whose tables could
+// not be opened (their data is missing from the picture), the reports of the database
+// layer, and an exception of the layers below, which ends the pass where it got.
+void RunPass(tafilec& doc, bool& stop, trealcanvas& canvas, bool withItems, tpass pass, uint32_t colour) {
+    doc.RecordTerritoryFailures();
+    const tdrawreportguard reports(doc.DrawErrors);
+    try {
+        DrawPass(doc, stop, canvas, withItems, pass, colour);
+    } catch (const std::exception& e) {
+        doc.DrawErrors.Record(e.what());
+    }
+}
+
 } // namespace
 
 void tafilec::Draw(bool& stop, trealcanvas& canvas, bool withItems) {
     canvas.SetInter(false);
     if (!Ready || !Visible || stop) return;
-    try {
-        DrawPass(*this, stop, canvas, withItems, tpass::Screen, 0);
-    } catch (const std::exception& e) {
-        ShowMessageBg(e.what());
-    }
+    RunPass(*this, stop, canvas, withItems, tpass::Screen, 0);
 }
 
 void tafilec::DrawColor(bool& stop, trealcanvas& canvas, bool withItems, uint32_t colour) {
     canvas.SetInter(false);
     if (!Ready || !Visible || stop) return;
-    try {
-        DrawPass(*this, stop, canvas, withItems, tpass::Colour, colour);
-    } catch (const std::exception&) {
-        // A failure of the colour pass leaves the picture as far as it got.
-    }
+    RunPass(*this, stop, canvas, withItems, tpass::Colour, colour);
 }
 
 void tafilec::DrawPen(bool& stop, trealcanvas& canvas, bool withItems) {
     canvas.SetInter(false);
     if (!Ready || stop) return;
-    DrawPass(*this, stop, canvas, withItems, tpass::Pen, 0);
+    RunPass(*this, stop, canvas, withItems, tpass::Pen, 0);
 }
 
 } // namespace qm

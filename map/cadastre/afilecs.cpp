@@ -39,21 +39,23 @@ bool tafilecs::Insert(tafilec* document) {
     return Docs.Insert(document) >= 0;
 }
 
-void tafilecs::LoadOnFirstUse(tafilec& document) {
-    if (document.Loaded) return;
+Status tafilecs::LoadOnFirstUse(tafilec& document) {
+    if (document.Loaded) return {};
     const tcadwindowlinks& links = CadWindowLinks();
     std::unique_ptr<tfeedback> progress;
     if (links.MakeProgress) progress = links.MakeProgress(W1251("Четене на ") + document.FileName);
-    // A file that fails to read leaves the document empty; it is read once all the same.
-    (void)document.OpenByExt(document.FileName, progress.get(), 1);
+    Status read = document.OpenByExt(document.FileName, progress.get(), 1);
     document.Loaded = 1;
+    if (!read.ok()) document.DrawErrors.Record(read.message());
+    return read;
 }
 
 void tafilecs::CollectContours(int32_t n, std::unique_ptr<tcontourtree>& tree) {
     tree = std::make_unique<tcontourtree>();
     for (int32_t i = 0; i < Count(); ++i) {
         tafilec& document = *Item(i);
-        LoadOnFirstUse(document);
+        // An unreadable document adds no contours; its failure waits in its DrawErrors.
+        (void)LoadOnFirstUse(document);
         document.ForEachGroup([&](tzeml&, tcadgroup& group) {
             if (group.Number == n) group.CollectBlankUpi(tree);
         });
@@ -81,9 +83,18 @@ void tafilecs::Draw(bool& stop, trealcanvas& canvas) {
     for (int32_t i = 0; i < Count() && !stop; ++i) {
         tafilec& document = *Item(i);
         if (!document.Visible) continue;
-        LoadOnFirstUse(document);
+        // A document that cannot be read draws empty; the failure is in its DrawErrors.
+        (void)LoadOnFirstUse(document);
         document.Draw(stop, canvas, true);
     }
+}
+
+std::vector<std::string> tafilecs::TakeDrawErrors() {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < Count(); ++i)
+        for (std::string& text : Item(i)->DrawErrors.Take())
+            texts.push_back(std::move(text));
+    return texts;
 }
 
 void tafilecs::DrawOrdinalMaps(bool& stop, trealcanvas& canvas) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/collection.h"
+#include "core/result.h"
 #include "map/afilelinks.h"
 #include "map/elements/contourgroup.h"
 
@@ -43,8 +44,10 @@ public:
     tafilec* Item(int32_t index) const { return Docs.Item(index); }
 
     // Reads the document when it was not read yet (in a progress window when the map
-    // window layer gives one).
-    static void LoadOnFirstUse(tafilec& document);
+    // window layer gives one). A file that fails to read leaves the document empty, is read
+    // once all the same, and its failure is recorded in the document's DrawErrors (this runs
+    // inside a drawing) as well as returned.
+    static Status LoadOnFirstUse(tafilec& document);
     // The parcels with a blank DATATYPE letter of group n of every territory of every
     // document (read first when needed, visible or not), in a new tree.
     void CollectContours(int32_t n, std::unique_ptr<tcontourtree>& tree);
@@ -53,6 +56,8 @@ public:
     void DrawOrdinalMaps(bool& stop, trealcanvas& canvas) override;
     // Every visible document with its items, read first when needed.
     void Draw(bool& stop, trealcanvas& canvas) override;
+    // The DrawErrors of every document, in document order.
+    std::vector<std::string> TakeDrawErrors() override;
     tafilec* Find(std::string_view name) override;
     bool Visible(const tafilec& map) const override;
     void SetVisible(tafilec& map, bool visible) override;

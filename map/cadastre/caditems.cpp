@@ -126,24 +126,40 @@ void tcadlinkitem::Refresh() {
     }
     if (Linked || !exists) return;
     Linked = std::make_unique<tafilec>(Document ? Document->Owner : nullptr, Rect);
-    (void)Linked->LoadFromFile(FileName, nullptr, 0);
+    // A file that cannot be read leaves the box empty; this runs inside drawings, so the
+    // failure waits for the window in the document's list.
+    if (const Status read = Linked->LoadFromFile(FileName, nullptr, 0); !read.ok() && Document)
+        Document->DrawErrors.Record(read.message());
     Linked->RecalcBounds(nullptr, 1);
     FileTime = std::filesystem::last_write_time(FileName, ec);
 }
 
 void tcadlinkitem::DrawContent(bool& stop, trealcanvas& canvas) {
     Refresh();
-    if (Linked) Linked->Draw(stop, canvas, false);
+    if (!Linked) return;
+    Linked->Draw(stop, canvas, false);
+    PassDrawErrors();
 }
 
 void tcadlinkitem::DrawContentColor(bool& stop, trealcanvas& canvas, uint32_t colour) {
     Refresh();
-    if (Linked) Linked->DrawColor(stop, canvas, false, colour);
+    if (!Linked) return;
+    Linked->DrawColor(stop, canvas, false, colour);
+    PassDrawErrors();
 }
 
 void tcadlinkitem::DrawContentPen(bool& stop, trealcanvas& canvas) {
     Refresh();
-    if (Linked) Linked->DrawPen(stop, canvas, false);
+    if (!Linked) return;
+    Linked->DrawPen(stop, canvas, false);
+    PassDrawErrors();
+}
+
+// The window reads the list of the document it shows, not the linked one's.
+void tcadlinkitem::PassDrawErrors() {
+    if (!Document || !Linked) return;
+    for (const std::string& text : Linked->DrawErrors.Take())
+        Document->DrawErrors.Record(text);
 }
 
 float tcadlinkitem::ContentHeight() {
@@ -166,20 +182,15 @@ void tcadlinkitem::StoreExtra(std::string& stream) const {
     stream += FileName;
 }
 
-bool tcadlinkitem::LoadExtra(std::string_view stream, size_t& pos, std::string& message) {
+Status tcadlinkitem::LoadExtra(std::string_view stream, size_t& pos) {
     int32_t length = 0;
-    if (!GetInt32(stream, pos, length)) {
-        message = W1251("липсва дължината на името на файла");
-        return false;
-    }
-    if (length < 0 || length > tcaditems::MaxFileNameLength || static_cast<size_t>(length) > stream.size() - pos) {
-        message = W1251("дължина на името на файла ") + std::to_string(length) + W1251(", остават ") +
-                  std::to_string(stream.size() - pos) + W1251(" байта");
-        return false;
-    }
+    if (!GetInt32(stream, pos, length)) return Status(1, W1251("липсва дължината на името на файла"));
+    if (length < 0 || length > tcaditems::MaxFileNameLength || static_cast<size_t>(length) > stream.size() - pos)
+        return Status(1, W1251("дължина на името на файла ") + std::to_string(length) + W1251(", остават ") +
+                             std::to_string(stream.size() - pos) + W1251(" байта"));
     FileName.assign(stream.substr(pos, static_cast<size_t>(length)));
     pos += static_cast<size_t>(length);
-    return true;
+    return {};
 }
 
 void tcadlinkitem::FreeContent() {
@@ -218,13 +229,12 @@ void tcaditems::Store(std::string& stream) const {
     }
 }
 
-bool tcaditems::Load(std::string_view stream, size_t& pos, std::string& message) {
+Status tcaditems::Load(std::string_view stream, size_t& pos) {
     const int32_t before = Count();
     auto fail = [&](std::string text) {
         while (Count() > before)
             AtFree(Count() - 1);
-        message = std::move(text);
-        return false;
+        return Status(1, std::move(text));
     };
     int32_t count = 0;
     if (!GetInt32(stream, pos, count)) return fail(W1251("Списъкът на обектите на листа е непълен."));
@@ -242,11 +252,10 @@ bool tcaditems::Load(std::string_view stream, size_t& pos, std::string& message)
             item = std::make_unique<tcadlinkitem>(Document, 0);
         else
             return fail(where + W1251("непознат вид ") + std::to_string(kind));
-        std::string problem;
-        if (!item->LoadExtra(stream, pos, problem)) return fail(where + problem);
+        if (const Status extra = item->LoadExtra(stream, pos); !extra.ok()) return fail(where + extra.message());
         Insert(item.release());
     }
-    return true;
+    return {};
 }
 
 } // namespace qm

@@ -12,6 +12,7 @@
 
 #include "core/collection.h"
 #include "core/mapobject.h"
+#include "core/result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -58,8 +59,8 @@ public:
     virtual float ContentWidth();
     virtual tsinglerect ContentBounds();
     virtual void StoreExtra(std::string& stream) const {}
-    // Reads the item's own data at pos; false with a message naming the problem.
-    virtual bool LoadExtra(std::string_view stream, size_t& pos, std::string& message) { return true; }
+    // Reads the item's own data at pos; a failure's message (Windows-1251) names the problem.
+    virtual Status LoadExtra(std::string_view stream, size_t& pos) { return {}; }
     virtual void FreeContent() {}
 
 private:
@@ -68,7 +69,8 @@ private:
 };
 
 // A box that shows the cadastral map file FileName, read on first use and read again when
-// the file changed more than 10 seconds after the time it was read.
+// the file changed more than 10 seconds after the time it was read. What fails in reading
+// or drawing the linked map goes to the DrawErrors of the item's document.
 class tcadlinkitem : public tcaditem {
 public:
     using tcaditem::tcaditem;
@@ -87,10 +89,13 @@ public:
     float ContentWidth() override;
     tsinglerect ContentBounds() override;
     void StoreExtra(std::string& stream) const override;
-    bool LoadExtra(std::string_view stream, size_t& pos, std::string& message) override;
+    Status LoadExtra(std::string_view stream, size_t& pos) override;
     void FreeContent() override;
     // Drops a linked document whose file changed, and reads the file when none is held.
     void Refresh();
+
+private:
+    void PassDrawErrors();
 };
 
 // The items of a sheet; owns them.
@@ -109,9 +114,10 @@ public:
     void DrawPen(bool& stop, trealcanvas& canvas);
 
     void Store(std::string& stream) const;
-    // Reads the list at pos; false, with the items read so far dropped and a message
-    // naming the item and the bad value, when a count, a kind or a length is wrong.
-    [[nodiscard]] bool Load(std::string_view stream, size_t& pos, std::string& message);
+    // Reads the list at pos. When a count, a kind or a length is wrong the items read so
+    // far are dropped and the failure's message (Windows-1251) names the item and the bad
+    // value.
+    [[nodiscard]] Status Load(std::string_view stream, size_t& pos);
 };
 
 } // namespace qm

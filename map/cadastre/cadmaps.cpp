@@ -8,6 +8,7 @@
 #include "map/bytekeys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
+#include "map/cadastre/drawerrors.h"
 #include "map/cadastre/zeml.h"
 #include "map/elements/cadid.h"
 #include "map/elements/contour.h"
@@ -98,6 +99,11 @@ void ttemmap::AddClass(int32_t code, std::string_view utf8Name, uint32_t colour,
 void ttemmap::Draw(bool& stop, trealcanvas& canvas, tafilec& document) {
     if (stop || canvas.CheckInter() || !Active) return;
     CurDoc = &document;
+    // The classes come from the territories' tables: one that could not be opened leaves
+    // its contours unpainted, and the failure goes to the window with the others of the
+    // drawing instead of a dialog inside it.
+    document.RecordTerritoryFailures();
+    const tdrawreportguard reports(document.DrawErrors);
     bool linked = false;
     document.ForEachGroup([&](tzeml& zeml, tcadgroup& group) {
         if (group.Number != 1 || stop) return; // one pass per territory
@@ -118,8 +124,10 @@ void ttemmap::Draw(bool& stop, trealcanvas& canvas, tafilec& document) {
                 if (!c.Bounds.Overlaps(canvas.ClipRect)) continue;
                 DrawContour(stop, canvas, c);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A failing territory leaves its contours unpainted.
+            document.DrawErrors.Record(W1251("Тематичната карта \"") + Name + W1251("\" не може да бъде нарисувана: ") +
+                                       e.what());
         }
         canvas.SetPenMode(pmCopy);
     });
@@ -189,13 +197,10 @@ int ttemmapcollection::Compare(const void* key1, const void* key2) {
 }
 
 void ttemmapcollection::DrawActive(bool& stop, trealcanvas& canvas, tafilec& document) {
-    if (stop || canvas.CheckInter()) return;
-    try {
-        for (int32_t i = 0; i < Count(); ++i) {
-            if (stop || canvas.CheckInter()) return;
-            if (Item(i)->Active) Item(i)->Draw(stop, canvas, document);
-        }
-    } catch (const std::exception&) {
+    // Each map records its own failures in the document's DrawErrors.
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (stop || canvas.CheckInter()) return;
+        if (Item(i)->Active) Item(i)->Draw(stop, canvas, document);
     }
 }
 
@@ -203,7 +208,7 @@ bool ttemmapcollection::SaveIni(const std::string& fileName) const {
     MemIniFile ini = MemIniFile::Open(fileName);
     for (tbaseobject* item : Items())
         static_cast<const ttemmap*>(item)->SaveIni(ini);
-    return ini.UpdateFile().ok;
+    return ini.UpdateFile().ok();
 }
 
 namespace {

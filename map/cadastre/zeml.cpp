@@ -4,15 +4,12 @@
 #include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/inifile.h"
-#include "core/messagedialogs.h"
 #include "db/cadastre/cadnom.h"
 #include "map/bytekeys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/nomenclature/nomenclature.h"
 #include "platform/dataset/datasetquery.h"
-
-#include <exception>
 
 namespace qm {
 
@@ -55,7 +52,8 @@ tzeml::tzeml(std::string_view code, tafilec* document) : Code(code), Document(do
         MakeGroup(n, {});
     GroupCount = 6;
     Query = std::make_unique<tquery>("ZemlQuery");
-    OpenTables(Code, document ? document->FileName : std::string());
+    // A failure is kept in TablesStatus for the drawing to record.
+    (void)OpenTables(Code, document ? document->FileName : std::string());
     KadPlan = 1;
     RegPlan = 2;
 }
@@ -90,45 +88,61 @@ void tzeml::LinkGroupTables() {
     }
 }
 
-void tzeml::OpenTables(std::string code, const std::string& folder) {
+Status tzeml::OpenTables(std::string code, const std::string& folder) {
     code = PadEkatte(code);
     const std::string dir = SplitFileName(folder).folder;
-    if (code == Code && dir == Folder && Tables.nu) return;
-    try {
-        Code = code;
-        if (dir.empty()) {
-            // A document not yet named has no folder: its tables are made when it gets one,
-            // never in whatever folder the program happens to run in.
-            Tables.Free();
-        } else {
-            Tables.Make(Code, dir);
-        }
-        for (int32_t n = 1; n <= 6; ++n) {
-            const std::string name = (Code + Nom().Layers[n - 1].Code).substr(0, 10);
-            if (!Groups[n - 1]) MakeGroup(n, name);
-            Groups[n - 1]->GroupName = name;
-        }
-        LinkGroupTables();
-        FirstGroupName = Groups[0]->GroupName;
-        const tzemlinfo info = GetZemlInfo(Code);
-        Name = info.settlement;
-        MunicipalityCode = info.municipalityCode;
-        Municipality = info.municipality;
-        Region = info.region;
-        Postcode = info.postcode;
-        CentreMunicipality = info.centre;
-        District = info.district;
-        Folder = dir;
-        Query->Close();
-        Query->SetDatabaseName(Tables.ke ? Tables.ke->Folder() : dir);
-        CheckReadOnly();
-    } catch (const std::exception& e) {
-        ShowMessageBg(W1251("Грешка при инициализация на землище ") + Name + " " + e.what());
+    if (code == Code && dir == Folder && Tables.nu) return TablesStatus;
+    Code = code;
+    if (dir.empty()) {
+        // A document not yet named has no folder: its tables are made when it gets one,
+        // never in whatever folder the program happens to run in.
+        Tables.Free();
+    } else {
+        Tables.Make(Code, dir);
     }
+    for (int32_t n = 1; n <= 6; ++n) {
+        const std::string name = (Code + Nom().Layers[n - 1].Code).substr(0, 10);
+        if (!Groups[n - 1]) MakeGroup(n, name);
+        Groups[n - 1]->GroupName = name;
+    }
+    LinkGroupTables();
+    FirstGroupName = Groups[0]->GroupName;
+    const tzemlinfo info = GetZemlInfo(Code);
+    Name = info.settlement;
+    MunicipalityCode = info.municipalityCode;
+    Municipality = info.municipality;
+    Region = info.region;
+    Postcode = info.postcode;
+    CentreMunicipality = info.centre;
+    District = info.district;
+    Folder = dir;
+    Query->Close();
+    Query->SetDatabaseName(Tables.ke ? Tables.ke->Folder() : dir);
+    CheckReadOnly();
+    TablesStatus = TablesFailure();
+    return TablesStatus;
 }
 
-void tzeml::ReopenTables(const std::string& folder) {
-    OpenTables(Code, folder);
+Status tzeml::ReopenTables(const std::string& folder) {
+    return OpenTables(Code, folder);
+}
+
+Status tzeml::TablesFailure() const {
+    // A table that opened keeps an empty LastError even after the open-table cache closed
+    // it again, so only the tables that failed are counted.
+    const tcaddbfile* first = nullptr;
+    int failed = 0;
+    for (const tcaddbfile* t : Tables.All())
+        if (t && !t->LastError().ok()) {
+            if (!first) first = t;
+            ++failed;
+        }
+    if (!first) return {};
+    std::string message = W1251("Грешка при инициализация на землище ") +
+                          (Name.empty() ? Code : Name + W1251(", ЕКАТТЕ ") + Code) + ": " +
+                          first->LastError().message();
+    if (failed > 1) message += W1251(" (и още ") + std::to_string(failed - 1) + W1251(" таблици)");
+    return Status(first->LastError().code(), std::move(message));
 }
 
 int32_t tzeml::GroupIndex(std::string_view name) const {
@@ -182,12 +196,9 @@ void tzeml::EmptyTables() {
 }
 
 void tzeml::RegenAllIndexes() {
-    try {
-        for (tcaddbfile* t : Tables.All())
-            if (t) t->RegenIndexes();
-    } catch (const std::exception& e) {
-        ShowMessageBg(e.what());
-    }
+    // Each table keeps a failure of its rebuild in its LastError().
+    for (tcaddbfile* t : Tables.All())
+        if (t) t->RegenIndexes();
 }
 
 void tzeml::ReadPlanKinds(const MemIniFile& ini) {

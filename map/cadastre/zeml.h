@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/collection.h"
+#include "core/result.h"
 #include "db/cadastre/cadtables.h"
 #include "map/tablelinks.h"
 
@@ -70,14 +71,20 @@ public:
     std::string FirstGroupName;
     // The parcel-table links of groups 1, 2, 3, 5 and 6 (group 4 has none).
     std::array<tcadparceltable, 6> ParcelLinks;
+    // The outcome of the last opening of the tables (OpenTables); the drawing of the
+    // document records a failure for the window.
+    Status TablesStatus;
 
     // Group n, 1..6 (null for another number or a group not made).
     tcadgroup* Group(int32_t n) const;
     // Opens the eighteen tables of the code (padded with leading zeros to five digits) in
     // the folder of `folder` (any path inside it); nothing when code and folder are those
-    // held and the tables were made. A failure is shown once.
-    void OpenTables(std::string code, const std::string& folder);
-    void ReopenTables(const std::string& folder);
+    // held and the tables were made. Tables that could not be opened stay made but closed
+    // (each keeps its failure in LastError()); the status, also kept in TablesStatus, names
+    // the territory and the first of them in Bulgarian. A document without a folder has no
+    // tables and no failure.
+    Status OpenTables(std::string code, const std::string& folder);
+    Status ReopenTables(const std::string& folder);
     // 1-based position of the group of that name; 1 when none has it.
     int32_t GroupIndex(std::string_view name) const;
     // "<name>, ЕКАТТЕ <code>, община <municipality>, област <region>".
@@ -93,6 +100,8 @@ public:
 
 private:
     void MakeGroup(int32_t n, std::string_view name);
+    // The failure of the tables as OpenTables gives it; ok when every table opened.
+    Status TablesFailure() const;
     void LinkGroupTables();
 };
 

@@ -299,7 +299,7 @@ bool WriteOrdinalMaps(tordinalmaplist& list, const std::string& iniFileName) {
         ini.WriteBool("maps", "map" + std::to_string(list.Map(i)->Number), list.Map(i)->Active);
     for (int32_t i = 0; i < list.Count(); ++i)
         list.Map(i)->SaveIni(ini);
-    return ini.UpdateFile().ok;
+    return ini.UpdateFile().ok();
 }
 
 void ReadOrdinalMaps(tordinalmaplist& list, const std::string& iniFileName) {

@@ -246,11 +246,11 @@ void LabelsRecFromString(std::string_view text) {
 }
 
 bool SaveLabelsRec(const std::string& iniFileName) {
-    IniResult error;
+    Status error;
     MemIniFile ini = MemIniFile::Open(iniFileName, &error);
-    if (!error.ok) return false;
+    if (!error.ok()) return false;
     ini.WriteString("SYSTEM", "labelsrec", LabelsRecToString());
-    return ini.UpdateFile().ok;
+    return ini.UpdateFile().ok();
 }
 
 void LoadLabelsRec(const std::string& iniFileName) {

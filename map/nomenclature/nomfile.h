@@ -18,6 +18,7 @@
 // Main thread only.
 #pragma once
 
+#include "core/result.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <functional>
@@ -30,23 +31,18 @@ inline constexpr const char* DefaultNomFileName = "Quillmarsh.nom";
 // Files larger than this are refused (a full nomenclature is a few hundred kilobytes).
 inline constexpr size_t MaxNomFileSize = 16u << 20;
 
-// The outcome of parsing or writing; Message is Windows-1251 text for the user.
-struct [[nodiscard]] tnomresult {
-    bool ok = true;
-    std::string Message;
-};
-
 // The version of a first line: the five characters from its first "V", or "V1.00" when it
 // has none.
 std::string NomFileVersion(std::string_view firstLine);
 
 // Reads the bytes of a nomenclature file of any version into tables, which hold the
 // defaults the file is read over. fileName (UTF-8) only names the file in messages. On a
-// fault the tables are left partly filled and the result names the line and the field.
-tnomresult ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName);
+// fault the tables are left partly filled and the status's message (Windows-1251, for the
+// user) names the line and the field.
+[[nodiscard]] Status ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName);
 // The readers of the two formats, used by ParseNomenclature.
-tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName);
-tnomresult ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, const std::string& fileName);
+[[nodiscard]] Status ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName);
+[[nodiscard]] Status ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, const std::string& fileName);
 
 // Writes the blocks of the forest thematic maps into the file text (without the final "-1").
 using tthematicnomwriter = std::function<void(std::string& text)>;
@@ -68,8 +64,9 @@ struct [[nodiscard]] tnomreadresult {
 // Engine().CurrentScale.
 tnomreadresult ReadNomenclature(const std::string& fileName);
 // Writes the tables as a V3.00 file at Engine().CurrentScale, through a temporary file
-// renamed into place; the thematic-map blocks come from Nom().ThematicNomWriter.
-tnomresult WriteNomenclature(const std::string& fileName);
+// renamed into place; the thematic-map blocks come from Nom().ThematicNomWriter. A failure's
+// message names the file and the reason.
+[[nodiscard]] Status WriteNomenclature(const std::string& fileName);
 // ReadNomenclature of the program folder's "Quillmarsh.nom".
 tnomreadresult ReloadNomenclature();
 // ReloadNomenclature, then the scale 1:10000 (start-up).

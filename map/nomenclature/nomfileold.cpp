@@ -140,13 +140,13 @@ void CompleteFromPens(tnomtables& tables) {
         CompleteFromPen(tables, t);
 }
 
-tnomresult Truncated(const std::string& fileName, int line) {
+Status Truncated(const std::string& fileName, int line) {
     return NomDamaged(fileName, line, W1251("файлът свършва преди края на раздел"));
 }
 
 } // namespace
 
-tnomresult ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+Status ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
     tnomlines lines(bytes);
     std::string_view line;
     if (!lines.Next(line)) return Truncated(fileName, 1);

@@ -23,7 +23,7 @@ std::string NomFileVersion(std::string_view firstLine) {
     return std::string(firstLine.substr(v, 5));
 }
 
-tnomresult ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+Status ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
     tnomlines lines(bytes);
     std::string_view first;
     lines.Next(first);
@@ -130,11 +130,11 @@ void ReadFillType(std::string_view line, int n, tmapclass& t) {
 
 } // namespace
 
-tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
+Status ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
     tnomlines lines(bytes);
     std::string_view line;
     if (!lines.Next(line) || NomFileVersion(line) < "V3.00")
-        return {false, W1251("Файлът \"") + NomFileText(fileName) + W1251("\" не е номенклатура версия V3.00.")};
+        return Status(1, W1251("Файлът \"") + NomFileText(fileName) + W1251("\" не е номенклатура версия V3.00."));
     for (int i = 2; i <= 5 && lines.Next(line); ++i) {
     }
     // Line, text, sign, fraction and fill types; each section ends at a line whose number
@@ -183,26 +183,25 @@ tnomresult ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const
 
 namespace {
 
-enum class treadfile { ok, missing, failed };
+// A file that is not there (or cannot be opened) fails with this code and no message: the
+// reader then tries the program folder's file.
+constexpr int NomFileMissing = 2;
 
-treadfile ReadWholeFile(const std::string& path, std::string& bytes, std::string& message) {
+// The bytes of the file (name found without regard to case).
+Result<std::string> ReadWholeFile(const std::string& path) {
     const std::optional<std::string> found = FindFileNoCase(path);
     std::error_code ec;
-    if (!found || !std::filesystem::is_regular_file(*found, ec)) return treadfile::missing;
+    if (!found || !std::filesystem::is_regular_file(*found, ec)) return Status(NomFileMissing, {});
     const std::uintmax_t size = std::filesystem::file_size(*found, ec);
     std::ifstream in(*found, std::ios::binary);
-    if (ec || !in) return treadfile::missing;
-    if (size > MaxNomFileSize) {
-        message = W1251("Файлът на номенклатурата \"") + NomFileText(path) + W1251("\" е твърде голям.");
-        return treadfile::failed;
-    }
-    bytes.assign(static_cast<size_t>(size), '\0');
+    if (ec || !in) return Status(NomFileMissing, {});
+    if (size > MaxNomFileSize)
+        return Status(1, W1251("Файлът на номенклатурата \"") + NomFileText(path) + W1251("\" е твърде голям."));
+    std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (in.gcount() != static_cast<std::streamsize>(size)) {
-        message = W1251("Грешка при четене на файла \"") + NomFileText(path) + "\".";
-        return treadfile::failed;
-    }
-    return treadfile::ok;
+    if (in.gcount() != static_cast<std::streamsize>(size))
+        return Status(1, W1251("Грешка при четене на файла \"") + NomFileText(path) + "\".");
+    return bytes;
 }
 
 // The entries of from copied into the entries to already has: texts of open maps point at
@@ -235,26 +234,26 @@ tnomreadresult ReadNomenclature(const std::string& fileName) {
     if (!FileExistsFind(path) && !std::filesystem::path(path).is_absolute()) path = folder + fileName;
 
     tnomreadresult result;
-    std::string bytes;
-    treadfile status = ReadWholeFile(path, bytes, result.Message);
-    result.NamedFileRead = status == treadfile::ok;
-    if (status == treadfile::missing) {
+    Result<std::string> bytes = ReadWholeFile(path);
+    result.NamedFileRead = bytes.ok();
+    if (bytes.status().code() == NomFileMissing) {
         path = folder + DefaultNomFileName;
-        status = ReadWholeFile(path, bytes, result.Message);
+        bytes = ReadWholeFile(path);
     }
-    if (status == treadfile::missing)
-        result.Message = W1251("Файлът на номенклатурата \"") + NomFileText(fileName) + W1251("\" не е намерен.");
-    if (status != treadfile::ok) {
+    if (!bytes.ok()) {
         result.NamedFileRead = false;
+        result.Message = bytes.status().code() == NomFileMissing
+                             ? W1251("Файлът на номенклатурата \"") + NomFileText(fileName) + W1251("\" не е намерен.")
+                             : bytes.status().message();
         return result;
     }
 
     tnomtables tables = nom;
     BuildNomDefaults(tables);
-    const tnomresult parsed = ParseNomenclature(bytes, tables, path);
-    if (!parsed.ok) {
+    const Status parsed = ParseNomenclature(bytes.value(), tables, path);
+    if (!parsed.ok()) {
         result.NamedFileRead = false;
-        result.Message = parsed.Message;
+        result.Message = parsed.message();
         return result;
     }
     TakeTablesInPlace(nom, tables);
@@ -263,12 +262,12 @@ tnomreadresult ReadNomenclature(const std::string& fileName) {
     return result;
 }
 
-tnomresult WriteNomenclature(const std::string& fileName) {
+Status WriteNomenclature(const std::string& fileName) {
     const std::string text = FormatNomenclature(Nom(), Engine().CurrentScale, Nom().ThematicNomWriter);
-    std::string reason;
-    if (WriteFileReplacing(fileName, text, &reason)) return {};
-    return {false, W1251("Файлът на номенклатурата \"") + NomFileText(fileName) +
-                       W1251("\" не може да бъде записан (") + reason + ")."};
+    const Status written = WriteFileReplacing(fileName, text);
+    if (written.ok()) return {};
+    return Status(written.code(), W1251("Файлът на номенклатурата \"") + NomFileText(fileName) +
+                                      W1251("\" не може да бъде записан (") + written.message() + ").");
 }
 
 tnomreadresult ReloadNomenclature() {

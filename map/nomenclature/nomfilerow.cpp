@@ -128,9 +128,9 @@ std::string NomFileText(const std::string& fileName) {
     return Utf8ToWin1251(fileName);
 }
 
-tnomresult NomDamaged(const std::string& fileName, int line, const std::string& problem) {
-    return {false, W1251("Файлът на номенклатурата \"") + NomFileText(fileName) + W1251("\" е повреден: ред ") +
-                       std::to_string(line) + ", " + problem + "."};
+Status NomDamaged(const std::string& fileName, int line, const std::string& problem) {
+    return Status(1, W1251("Файлът на номенклатурата \"") + NomFileText(fileName) + W1251("\" е повреден: ред ") +
+                         std::to_string(line) + ", " + problem + ".");
 }
 
 } // namespace qm

@@ -68,7 +68,7 @@ private:
 };
 
 // The message of a damaged file: names the file, the line and the problem.
-tnomresult NomDamaged(const std::string& fileName, int line, const std::string& problem);
+Status NomDamaged(const std::string& fileName, int line, const std::string& problem);
 // The file name of a message (UTF-8 path to Windows-1251).
 std::string NomFileText(const std::string& fileName);
 

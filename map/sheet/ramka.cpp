@@ -254,9 +254,9 @@ template <class T> void ReadInt(const MemIniFile& ini, const char* utf8Key, T& t
 } // namespace
 
 bool tramka::SaveIni(const std::string& fileName) const {
-    IniResult opened;
+    Status opened;
     MemIniFile ini = MemIniFile::Open(fileName, &opened);
-    if (!opened.ok) return false;
+    if (!opened.ok()) return false;
     ini.WriteInteger(Section, "type", type);
     ini.WriteString(Section, "box",
                     Fixed2(box.Left) + "," + Fixed2(box.Top) + "," + Fixed2(box.Right) + "," + Fixed2(box.Bottom));
@@ -268,7 +268,7 @@ bool tramka::SaveIni(const std::string& fileName) const {
     ini.WriteBool(Section, "center", center != 0);
     for (size_t i = 0; i < texts.size(); ++i)
         ini.WriteString(Section, std::to_string(i + 1), OemToAnsiStr(texts[i]));
-    return ini.UpdateFile().ok;
+    return ini.UpdateFile().ok();
 }
 
 void tramka::LoadIni(const std::string& fileName) {

@@ -16,6 +16,8 @@
 // are paths in UTF-8. Main thread only.
 #pragma once
 
+#include "core/result.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +30,15 @@ class tfeedback;
 // The version this program writes.
 inline constexpr std::string_view ForestMapVersion = "V5.60";
 
-struct tmapfileresult {
-    bool Ok = false;
-    std::string Message;               // why it failed; empty on success
+// What a read or a save that succeeded reports. A failure is the status of the Result:
+// its message names the file (and the line), Windows-1251.
+struct tmapfilereport {
     std::vector<std::string> Warnings; // what was left out or changed, one text each
 };
+
+// The failure code of a file that does not exist; it has no message. Other failures have
+// code 1.
+inline constexpr int MapFileMissing = 2;
 
 struct tmapreadoptions {
     std::string FileName; // for messages and, when the file names none, the enterprise code
@@ -55,22 +61,24 @@ struct tmapreadoptions {
 
 // Reads the bytes into the document. On failure nothing of the file is put into the
 // document, except that a plain read of a newer version still takes the file name.
-[[nodiscard]] tmapfileresult ReadForestMap(tafile& doc, std::string_view bytes, const tmapreadoptions& options);
+[[nodiscard]] Result<tmapfilereport> ReadForestMap(tafile& doc, std::string_view bytes, const tmapreadoptions& options);
 
 // --- Files ---------------------------------------------------------------------------
 
 // Saves the document under the name (see above). On success the document is saved and
 // named after the file, and its areas are recomputed; the ".BAK" beside it holds the
 // previous file when there was one.
-[[nodiscard]] tmapfileresult SaveToFile(tafile& doc, const std::string& fileName);
+[[nodiscard]] Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName);
 
 // Reads a file into the document. A missing file gives false without a message; a
 // refused file shows its message (ShowMsgOk) and gives false. Unless merging the document
 // takes the file name and ends saved.
 bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY, bool merge,
                   bool referenceGiven);
-// The same with the result kept for the caller (nothing shown).
-[[nodiscard]] tmapfileresult LoadForestMap(tafile& doc, const std::string& fileName, const tmapreadoptions& options);
+// The same with the result kept for the caller (nothing shown); a missing file fails with
+// MapFileMissing.
+[[nodiscard]] Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName,
+                                                   const tmapreadoptions& options);
 
 // Merges a file into the document at the given reference point (callers pass the
 // document's own): LoadFromFile in merge mode; the document ends unsaved when anything

@@ -36,8 +36,8 @@ fs::path BackupName(const std::string& fileName) {
 
 } // namespace
 
-tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
-    tmapfileresult result;
+Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
+    tmapfilereport report;
     // A file without any write permission was made read-only on purpose; the new file's
     // rename would replace it all the same.
     std::error_code status;
@@ -45,10 +45,9 @@ tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
     if (!status && fs::is_regular_file(existing) &&
         (existing.permissions() & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
             fs::perms::none) {
-        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" е само за четене и не е презаписан");
-        return result;
+        return Status(1, W1251("Файлът ") + Shown(fileName) + W1251(" е само за четене и не е презаписан"));
     }
-    const std::string bytes = WriteForestMap(doc, &result.Warnings);
+    const std::string bytes = WriteForestMap(doc, &report.Warnings);
 
     // The previous file is kept under a temporary name until the new one is in place.
     std::error_code ec;
@@ -62,47 +61,38 @@ tmapfileresult SaveToFile(tafile& doc, const std::string& fileName) {
         fs::create_hard_link(LinkedFileName(fileName), keep, ec);
         if (ec) fs::copy_file(target, keep, fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
+            report.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
             keep.clear();
         }
     }
-    std::string error;
-    if (!WriteFileReplacing(fileName, bytes, &error)) {
+    if (const Status written = WriteFileReplacing(fileName, bytes); !written.ok()) {
         if (!keep.empty()) fs::remove(keep, ec);
-        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + Shown(error);
-        return result;
+        return Status(1, W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + written.message());
     }
     if (!keep.empty()) {
         fs::rename(keep, backup, ec);
         if (ec) {
             fs::remove(keep, ec);
-            result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
+            report.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
         }
     }
     const bool wasChanged = doc.Saved == 0;
     doc.SetFileName(fileName);
     forestmap::AfterSave(doc, wasChanged);
     doc.Saved = 1;
-    result.Ok = true;
-    return result;
+    return report;
 }
 
-tmapfileresult LoadForestMap(tafile& doc, const std::string& fileName, const tmapreadoptions& options) {
-    tmapfileresult result;
+Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, const tmapreadoptions& options) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
-    if (!found) return result; // a missing file: false without a message
+    if (!found) return Status(MapFileMissing, {}); // the caller decides whether that is worth a word
+    const Status unreadable(1, W1251("Файлът ") + Shown(fileName) + W1251(" не може да бъде прочетен"));
     std::error_code ec;
     const uintmax_t size = fs::file_size(*found, ec);
-    if (ec || size > MaxMapFileBytes) {
-        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" не може да бъде прочетен");
-        return result;
-    }
+    if (ec || size > MaxMapFileBytes) return unreadable;
     std::string bytes(size, '\0');
     std::ifstream in(*found, std::ios::binary);
-    if (!in || !in.read(bytes.data(), std::streamsize(size))) {
-        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" не може да бъде прочетен");
-        return result;
-    }
+    if (!in || !in.read(bytes.data(), std::streamsize(size))) return unreadable;
     tmapreadoptions read = options;
     read.FileName = *found;
     read.OpenTables = true;
@@ -118,9 +108,9 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     options.RefX = refX;
     options.RefY = refY;
     options.Gauge = gauge;
-    const tmapfileresult result = LoadForestMap(doc, fileName, options);
-    if (!result.Ok && !result.Message.empty()) ShowMsgOk(result.Message);
-    return result.Ok;
+    const Result<tmapfilereport> result = LoadForestMap(doc, fileName, options);
+    if (!result.ok() && result.status().code() != MapFileMissing) ShowMsgOk(result.status().message());
+    return result.ok();
 }
 
 namespace {

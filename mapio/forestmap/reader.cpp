@@ -259,8 +259,7 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
 
 } // namespace
 
-tmapfileresult ReadForestMap(tafile& doc, std::string_view bytes, const tmapreadoptions& options) {
-    tmapfileresult result;
+Result<tmapfilereport> ReadForestMap(tafile& doc, std::string_view bytes, const tmapreadoptions& options) {
     tparsedmap map;
     tparseoptions parse;
     parse.ReferenceGiven = options.ReferenceGiven;
@@ -274,22 +273,17 @@ tmapfileresult ReadForestMap(tafile& doc, std::string_view bytes, const tmapread
         parser.Parse();
     } catch (const tmapversionerror& e) {
         if (!options.Merge) doc.SetFileName(options.FileName);
-        result.Message = W1251("Грешна версия на файла ") + e.Version;
-        return result;
+        return Status(1, W1251("Грешна версия на файла ") + e.Version);
     } catch (const tmaptexterror& e) {
-        result.Message =
-            W1251("Файлът ") + shownName + W1251(" е повреден, ред ") + std::to_string(e.Line) + ": " + e.what();
-        return result;
+        return Status(1, W1251("Файлът ") + shownName + W1251(" е повреден, ред ") + std::to_string(e.Line) + ": " +
+                             e.what());
     } catch (const std::bad_alloc&) {
-        result.Message = W1251("Файлът ") + shownName + W1251(" е твърде голям");
-        return result;
+        return Status(1, W1251("Файлът ") + shownName + W1251(" е твърде голям"));
     }
     if (map.Version <= "V5.57") ConvertOldPositions(map);
     if (!options.Merge) doc.SetFileName(options.FileName);
     PutIntoDocument(doc, map, options);
-    result.Ok = true;
-    result.Warnings = std::move(map.Warnings);
-    return result;
+    return tmapfilereport{std::move(map.Warnings)};
 }
 
 } // namespace qm

@@ -58,13 +58,10 @@ ZipHandle OpenForReading(const fs::path& archive) {
 
 } // namespace
 
-ZipResult ZipFiles(const fs::path& archive, const fs::path& root, const std::vector<std::string>& names) {
-    ZipResult result;
+Result<ZippedFiles> ZipFiles(const fs::path& archive, const fs::path& root, const std::vector<std::string>& names) {
+    ZippedFiles result;
     auto fail = [&](const std::string& utf8) {
-        result.ok = false;
-        result.message = Message("Архивът " + archive.string() + " не може да бъде записан: " + utf8);
-        result.added.clear();
-        return result;
+        return Status(1, Message("Архивът " + archive.string() + " не може да бъде записан: " + utf8));
     };
     const fs::path temp = TempArchivePath(archive);
     if (temp.empty()) return fail("няма свободно временно име");

@@ -6,6 +6,8 @@
 // Messages are Windows-1251. Main thread only.
 #pragma once
 
+#include "core/result.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,18 +15,17 @@
 
 namespace qm {
 
-struct [[nodiscard]] ZipResult {
-    bool ok = true;
-    std::string message;              // Windows-1251; the failure, empty on success
+// What a written archive holds.
+struct ZippedFiles {
     std::vector<std::string> added;   // the names stored, in order
     std::vector<std::string> missing; // the names given that name no file (skipped)
 };
 
 // Writes the archive with every named file of the root folder that exists (deflated);
 // names that name no file are skipped and listed. An existing archive of that name is
-// replaced.
-ZipResult ZipFiles(const std::filesystem::path& archive, const std::filesystem::path& root,
-                   const std::vector<std::string>& names);
+// replaced. A failure's message (Windows-1251) names the archive.
+[[nodiscard]] Result<ZippedFiles> ZipFiles(const std::filesystem::path& archive, const std::filesystem::path& root,
+                                           const std::vector<std::string>& names);
 
 // The names stored in an archive, in order; none when it cannot be read.
 std::optional<std::vector<std::string>> ZipEntryNames(const std::filesystem::path& archive);

@@ -43,49 +43,29 @@ int32_t tdatasetaccess::FieldIndex(std::string_view name) const {
     return -1;
 }
 
-bool tdatasetaccess::GetValue(int32_t field, FieldValue& value, std::string& error) const {
+Result<FieldValue> tdatasetaccess::GetValue(int32_t field) const {
     const tfield* f = DataField(field);
-    if (!f) {
-        error = W1251("Няма поле ") + std::to_string(field);
-        return false;
-    }
+    if (!f) return Status(1, W1251("Няма поле ") + std::to_string(field));
     Result<DbfValue> v = f->GetValue();
-    if (!v.ok()) {
-        error = v.status().message();
-        return false;
-    }
+    if (!v.ok()) return v.status();
     const DbfValue& x = v.value();
-    if (const auto* s = std::get_if<std::string>(&x)) {
-        value = *s;
-    } else if (const auto* d = std::get_if<double>(&x)) {
+    if (const auto* s = std::get_if<std::string>(&x)) return FieldValue{*s};
+    if (const auto* d = std::get_if<double>(&x)) {
         const bool whole = f->DataType() == ftSmallint || f->DataType() == ftInteger;
-        if (whole)
-            value = static_cast<int64_t>(std::nearbyint(*d));
-        else
-            value = *d;
-    } else if (const auto* dt = std::get_if<DbfDate>(&x)) {
-        value = DbfDateText(*dt);
-    } else if (const auto* b = std::get_if<bool>(&x)) {
-        value = *b;
-    } else {
-        value = std::monostate{};
+        return whole ? FieldValue{static_cast<int64_t>(std::nearbyint(*d))} : FieldValue{*d};
     }
-    return true;
+    if (const auto* dt = std::get_if<DbfDate>(&x)) return FieldValue{DbfDateText(*dt)};
+    if (const auto* b = std::get_if<bool>(&x)) return FieldValue{*b};
+    return FieldValue{};
 }
 
-bool tdatasetaccess::SetValue(int32_t field, const FieldValue& value, std::string& error) {
+Status tdatasetaccess::SetValue(int32_t field, const FieldValue& value) {
     tfield* f = DataField(field);
-    if (!f) {
-        error = W1251("Няма поле ") + std::to_string(field);
-        return false;
-    }
+    if (!f) return Status(1, W1251("Няма поле ") + std::to_string(field));
     DbfValue v;
     if (const auto* s = std::get_if<std::string>(&value)) {
         Result<DbfValue> parsed = f->DataType() == ftString ? Result<DbfValue>(DbfValue{*s}) : f->ParseText(*s);
-        if (!parsed.ok()) {
-            error = parsed.status().message();
-            return false;
-        }
+        if (!parsed.ok()) return parsed.status();
         v = parsed.value();
     } else if (const auto* i = std::get_if<int64_t>(&value)) {
         v = static_cast<double>(*i);
@@ -94,36 +74,25 @@ bool tdatasetaccess::SetValue(int32_t field, const FieldValue& value, std::strin
     } else if (const auto* b = std::get_if<bool>(&value)) {
         v = *b;
     }
-    Status st = f->SetValue(v);
-    if (!st.ok()) error = st.message();
-    return st.ok();
+    return f->SetValue(v);
 }
 
-bool tdatasetaccess::Edit(std::string& error) {
-    Status st = ds_.Edit();
-    if (!st.ok()) error = st.message();
-    return st.ok();
+Status tdatasetaccess::Edit() {
+    return ds_.Edit();
 }
 
-bool tdatasetaccess::Post(std::string& error) {
-    Status st = ds_.Post();
-    if (!st.ok()) error = st.message();
-    return st.ok();
+Status tdatasetaccess::Post() {
+    return ds_.Post();
 }
 
 void tdatasetaccess::Cancel() {
     ds_.Cancel();
 }
 
-bool tdatasetaccess::FindKey(int64_t key, std::string& error) {
+Result<bool> tdatasetaccess::FindKey(int64_t key) {
     auto* table = dynamic_cast<ttable*>(&ds_);
     if (!table) return false;
-    Result<bool> found = table->FindKey({static_cast<double>(key)});
-    if (!found.ok()) {
-        error = found.status().message();
-        return false;
-    }
-    return found.value();
+    return table->FindKey({static_cast<double>(key)});
 }
 
 } // namespace qm

@@ -22,13 +22,13 @@ public:
     std::string FieldName(int32_t field) const override;
     int32_t FieldIndex(std::string_view name) const override;
     bool IsAutoIncrement(int32_t) const override { return false; }
-    bool GetValue(int32_t field, FieldValue& value, std::string& error) const override;
-    bool SetValue(int32_t field, const FieldValue& value, std::string& error) override;
-    bool Edit(std::string& error) override;
-    bool Post(std::string& error) override;
+    Result<FieldValue> GetValue(int32_t field) const override;
+    Status SetValue(int32_t field, const FieldValue& value) override;
+    Status Edit() override;
+    Status Post() override;
     void Cancel() override;
     // On the active index of a table; a query has none and finds nothing.
-    bool FindKey(int64_t key, std::string& error) override;
+    Result<bool> FindKey(int64_t key) override;
 
 private:
     std::vector<tfield*> DataFields() const;

@@ -2,6 +2,8 @@
 
 #include "core/messagedialogs.h"
 
+#include <utility>
+
 namespace qm {
 
 static DbReportHook& Hook() {
@@ -9,8 +11,8 @@ static DbReportHook& Hook() {
     return hook;
 }
 
-void SetDbReportHook(DbReportHook hook) {
-    Hook() = std::move(hook);
+DbReportHook SetDbReportHook(DbReportHook hook) {
+    return std::exchange(Hook(), std::move(hook));
 }
 
 void DbReport(const std::string& prefix, const std::string& text) {

@@ -12,8 +12,9 @@ namespace qm {
 // prefix and text are Windows-1251; the message shown is the prefix followed by the text.
 using DbReportHook = std::function<void(const std::string& prefix, const std::string& text)>;
 
-// Sets the hook; an empty function restores the plain message box.
-void SetDbReportHook(DbReportHook hook);
+// Sets the hook; an empty function restores the plain message box. Returns the hook it
+// replaces, so that a caller that takes the reports for a while can put it back.
+DbReportHook SetDbReportHook(DbReportHook hook);
 
 // Shows a failure.
 void DbReport(const std::string& prefix, const std::string& text);

@@ -44,11 +44,11 @@ protected:
     // A sheet where device and world coincide except for the direction of y: world (x, y)
     // is plotter unit (x, 1000 - y).
     std::unique_ptr<Thpploter> UnitSheet(const std::string& name) {
-        std::string error;
-        auto p = Thpploter::Init((dir_ / name).string(), {0, 0, 1000, 1000}, {0, 0, 1000, 1000}, 10000, &error);
-        EXPECT_TRUE(p) << error;
-        if (p) p->SetClipToView();
-        return p;
+        auto made = Thpploter::Init((dir_ / name).string(), {0, 0, 1000, 1000}, {0, 0, 1000, 1000}, 10000);
+        EXPECT_TRUE(made.ok()) << made.status().message();
+        if (!made.ok()) return nullptr;
+        made.value()->SetClipToView();
+        return std::move(made.value());
     }
 };
 
@@ -59,9 +59,9 @@ protected:
 // input windows, compared byte for byte with the expected file.
 TEST_F(Plotter, SmallDrawingMatchesTheGoldenFile) {
     const std::filesystem::path out = dir_ / "small.plt";
-    std::string error;
-    auto p = Thpploter::Init(out.string(), {0, 0, 16800, 11880}, {0, 0, 4200, 2970}, 10000, &error);
-    ASSERT_TRUE(p) << error;
+    auto made = Thpploter::Init(out.string(), {0, 0, 16800, 11880}, {0, 0, 4200, 2970}, 10000);
+    ASSERT_TRUE(made.ok()) << made.status().message();
+    auto& p = made.value();
     p->SetClipToView();
     EXPECT_TRUE(p->Plotter);
     EXPECT_FALSE(p->Ellipses);
@@ -92,7 +92,8 @@ TEST_F(Plotter, SmallDrawingMatchesTheGoldenFile) {
     p->Polyline(road);
     p->NoClip();
     p->SetPenColor(0xFFFFFF);
-    ASSERT_TRUE(p->Done(&error)) << error;
+    const Status done = p->Done();
+    ASSERT_TRUE(done.ok()) << done.message();
     p.reset();
 
     const std::string golden = QM_TEST_FIXTURES "/plotter/small.plt";
@@ -105,14 +106,15 @@ TEST_F(Plotter, SmallDrawingMatchesTheGoldenFile) {
 }
 
 TEST_F(Plotter, HeaderAndTrailerFrameEvenAnEmptyPlot) {
-    std::string error;
-    auto p = Thpploter::Init((dir_ / "empty.plt").string(), {0, 0, 16800, 11880}, {0, 0, 420, 297}, 10000, &error);
-    ASSERT_TRUE(p) << error;
+    auto made = Thpploter::Init((dir_ / "empty.plt").string(), {0, 0, 16800, 11880}, {0, 0, 420, 297}, 10000);
+    ASSERT_TRUE(made.ok()) << made.status().message();
+    auto& p = made.value();
     p->SetClipToView();
     p->Line(-100, -100, -50, -50);
     p->TextOut({100, 100}, "text", 0, taLeft); // no desktop texts or pictures on a plotter
     p->DrawBitmap({100, 100}, tdevicebitmap{1, 1, {0}});
-    ASSERT_TRUE(p->Done(&error)) << error;
+    const Status done = p->Done();
+    ASSERT_TRUE(done.ok()) << done.message();
     const std::string esc(1, char(27));
     const std::vector<std::string> expected = {esc + "%-12345X@PJL JOB NAME = \"PRYX\"",
                                                "@PJL SET DRIVERVERSION = v4.31 ( Win3.1/95 )",
@@ -150,7 +152,7 @@ TEST_F(Plotter, CommandsShareLinesOfAtMostEightyCharacters) {
     const std::vector<tsinglepoint> triangle = {{0, 0}, {10, 0}, {5, 10}};
     p->FillPolygon(bsSolid, triangle, 0, nullptr);
     p->Point(500, 500); // radius of a 0.5 pen
-    ASSERT_TRUE(p->Done());
+    ASSERT_TRUE(p->Done().ok());
     const std::vector<std::string> lines = Lines(ReadAll(dir_ / "lines.plt"));
     const std::vector<std::string> body(lines.begin() + 17, lines.end() - 1);
     const std::vector<std::string> expected = {
@@ -166,16 +168,17 @@ TEST_F(Plotter, CommandsShareLinesOfAtMostEightyCharacters) {
 }
 
 TEST_F(Plotter, AFailedPlotLeavesTheTargetAlone) {
-    std::string error;
-    EXPECT_FALSE(Thpploter::Init((dir_ / "missing" / "x.plt").string(), {0, 0, 10, 10}, {0, 0, 10, 10}, 1000, &error));
-    EXPECT_FALSE(error.empty());
+    const auto missing = Thpploter::Init((dir_ / "missing" / "x.plt").string(), {0, 0, 10, 10}, {0, 0, 10, 10}, 1000);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_FALSE(missing.status().message().empty());
 
     // The target is a folder: the finished plot cannot take its place.
     std::filesystem::create_directory(dir_ / "busy.plt");
-    auto p = Thpploter::Init((dir_ / "busy.plt").string(), {0, 0, 10, 10}, {0, 0, 10, 10}, 1000, &error);
-    ASSERT_TRUE(p) << error;
-    EXPECT_FALSE(p->Done(&error));
-    EXPECT_FALSE(error.empty());
+    auto made = Thpploter::Init((dir_ / "busy.plt").string(), {0, 0, 10, 10}, {0, 0, 10, 10}, 1000);
+    ASSERT_TRUE(made.ok()) << made.status().message();
+    const Status done = made.value()->Done();
+    EXPECT_FALSE(done.ok());
+    EXPECT_FALSE(done.message().empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "busy.plt"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "busy.plt.~plt"));
 }
@@ -186,7 +189,7 @@ TEST_F(Plotter, AnOldFileIsReplacedOnlyWhenThePlotIsDone) {
     ASSERT_TRUE(p);
     p->Line(0, 0, 10, 10);
     EXPECT_EQ(ReadAll(dir_ / "old.plt"), "old");
-    ASSERT_TRUE(p->Done());
+    ASSERT_TRUE(p->Done().ok());
     EXPECT_NE(ReadAll(dir_ / "old.plt").find("PU0,1000PD10,990"), std::string::npos);
 }
 
@@ -197,7 +200,7 @@ TEST_F(Plotter, APlotThroughASymbolicLinkWritesTheLinkedFile) {
     auto p = UnitSheet("link.plt");
     ASSERT_TRUE(p);
     p->Line(0, 0, 10, 10);
-    ASSERT_TRUE(p->Done());
+    ASSERT_TRUE(p->Done().ok());
     EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.plt"));
     EXPECT_NE(ReadAll(dir_ / "plots" / "sheet.plt").find("PU0,1000PD10,990"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "plots" / "sheet.plt.~plt"));

@@ -115,9 +115,9 @@ TEST(MemIniFile, UpdateFileReplacesTheFileWhole) {
     TempDir dir;
     const std::string name = (dir.path / "quillmarsh.ini").string();
 
-    IniResult opened;
+    Status opened;
     MemIniFile missing = MemIniFile::Open(name, &opened);
-    EXPECT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.ok());
     EXPECT_EQ(missing.ReadInteger("SYSTEM", "MaxUndo", 1000), 1000);
 
     WriteBytes(name, "[SYSTEM]\r\nMaxUndo=5\r\n");
@@ -125,7 +125,7 @@ TEST(MemIniFile, UpdateFileReplacesTheFileWhole) {
     MemIniFile ini = MemIniFile::Open(name);
     EXPECT_EQ(ini.ReadInteger("SYSTEM", "MaxUndo", 1000), 5);
     ini.WriteInteger("SYSTEM", "MaxUndo", 6);
-    ASSERT_TRUE(ini.UpdateFile().ok);
+    ASSERT_TRUE(ini.UpdateFile().ok());
     EXPECT_EQ(ReadBytes(name), "[SYSTEM]\r\nMaxUndo=6\r\n\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(name.c_str(), &info), 0);
@@ -145,7 +145,7 @@ TEST(MemIniFile, UpdateFileWritesThroughASymbolicLink) {
     std::filesystem::create_symlink("real/quillmarsh.ini", link);
     MemIniFile ini = MemIniFile::Open(link.string());
     ini.WriteInteger("SYSTEM", "MaxUndo", 6);
-    ASSERT_TRUE(ini.UpdateFile().ok);
+    ASSERT_TRUE(ini.UpdateFile().ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real.string()), "[SYSTEM]\r\nMaxUndo=6\r\n\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "real"), {}), 1);
@@ -155,9 +155,9 @@ TEST(MemIniFile, FailedSaveLeavesWhatWasThereAndSaysWhy) {
     TempDir dir;
     MemIniFile ini((dir.path / "missing" / "maps.ini").string());
     ini.WriteString("a", "k", "new");
-    IniResult result = ini.UpdateFile();
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.message.find("maps.ini"), std::string::npos);
+    Status result = ini.UpdateFile();
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message().find("maps.ini"), std::string::npos);
 
     // A target that cannot be replaced (here a folder holding a file) stays as it was and
     // no temporary file is left beside it.
@@ -166,7 +166,7 @@ TEST(MemIniFile, FailedSaveLeavesWhatWasThereAndSaysWhy) {
     WriteBytes(blocked / "inside", "x");
     ini.Rename(blocked.string());
     result = ini.UpdateFile();
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_EQ(ReadBytes(blocked / "inside"), "x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
@@ -175,10 +175,10 @@ TEST(MemIniFile, UnreadableFileIsReportedAndLeftEmpty) {
     TempDir dir;
     const std::filesystem::path name = dir.path / "toolbars.ini";
     std::filesystem::create_directories(name); // exists, but is no file that can be read
-    IniResult result;
+    Status result;
     MemIniFile ini = MemIniFile::Open(name.string(), &result);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.message.find("toolbars.ini"), std::string::npos);
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message().find("toolbars.ini"), std::string::npos);
     EXPECT_TRUE(ini.ReadSections().empty());
 }
 
@@ -187,14 +187,14 @@ TEST(MemIniFile, MessagesNameACyrillicFolderReadably) {
     TempDir dir;
     const std::filesystem::path folder = dir.path / "Карти";
     std::filesystem::create_directories(folder / "ramka.ini"); // a folder: no file that can be read
-    IniResult opened;
+    Status opened;
     MemIniFile ini = MemIniFile::Open((folder / "ramka.ini").string(), &opened);
-    EXPECT_NE(opened.message.find(W1251("Карти/ramka.ini")), std::string::npos);
-    EXPECT_NE(ini.UpdateFile().message.find(W1251("Карти/ramka.ini")), std::string::npos);
-    const IniResult saved = MemIniFile((folder / "Няма" / "maps.ini").string()).UpdateFile();
-    EXPECT_FALSE(saved.ok);
-    EXPECT_EQ(saved.message.find("Карти"), std::string::npos);
-    EXPECT_NE(saved.message.find(W1251("Няма/maps.ini")), std::string::npos);
+    EXPECT_NE(opened.message().find(W1251("Карти/ramka.ini")), std::string::npos);
+    EXPECT_NE(ini.UpdateFile().message().find(W1251("Карти/ramka.ini")), std::string::npos);
+    const Status saved = MemIniFile((folder / "Няма" / "maps.ini").string()).UpdateFile();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.message().find("Карти"), std::string::npos);
+    EXPECT_NE(saved.message().find(W1251("Няма/maps.ini")), std::string::npos);
 }
 
 TEST(MemIniFile, FileThatCouldNotBeReadIsNotOverwritten) {
@@ -203,19 +203,19 @@ TEST(MemIniFile, FileThatCouldNotBeReadIsNotOverwritten) {
     const std::filesystem::path name = dir.path / "maps.ini";
     WriteBytes(name, "[keep]\nk=1\n");
     std::filesystem::resize_file(name, MemIniFile::MaxFileSize + 1);
-    IniResult opened;
+    Status opened;
     MemIniFile ini = MemIniFile::Open(name.string(), &opened);
-    ASSERT_FALSE(opened.ok);
+    ASSERT_FALSE(opened.ok());
     ini.WriteString("new", "k", "2");
-    const IniResult saved = ini.UpdateFile();
-    EXPECT_FALSE(saved.ok);
-    EXPECT_NE(saved.message.find("maps.ini"), std::string::npos);
+    const Status saved = ini.UpdateFile();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_NE(saved.message().find("maps.ini"), std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(name), MemIniFile::MaxFileSize + 1);
     EXPECT_EQ(ReadBytes(name).substr(0, 11), "[keep]\nk=1\n");
 
     // Contents the caller sets whole are its own to write.
     ini.SetText("[new]\nk=2\n");
-    EXPECT_TRUE(ini.UpdateFile().ok);
+    EXPECT_TRUE(ini.UpdateFile().ok());
     EXPECT_EQ(ReadBytes(name), "[new]\r\nk=2\r\n\r\n");
 }
 

@@ -33,42 +33,32 @@ struct FakeTable : trecordaccess {
         return -1;
     }
     bool IsAutoIncrement(int32_t f) const override { return f == autoIncrement; }
-    bool GetValue(int32_t f, FieldValue& v, std::string& error) const override {
-        if (unreadable.count(f)) {
-            error = "cannot read " + names.at(f);
-            return false;
-        }
-        v = row.at(f);
-        return true;
+    Result<FieldValue> GetValue(int32_t f) const override {
+        if (unreadable.count(f)) return Status(1, "cannot read " + names.at(f));
+        return row.at(f);
     }
-    bool SetValue(int32_t f, const FieldValue& v, std::string& error) override {
-        if (!editing || unwritable.count(f)) {
-            error = "read-only";
-            return false;
-        }
+    Status SetValue(int32_t f, const FieldValue& v) override {
+        if (!editing || unwritable.count(f)) return Status(1, "read-only");
         row.at(f) = v;
-        return true;
+        return {};
     }
-    bool Edit(std::string&) override {
+    Status Edit() override {
         editing = true;
         saved = row;
-        return true;
+        return {};
     }
-    bool Post(std::string&) override {
+    Status Post() override {
         posted = editing;
         editing = false;
-        return posted;
+        return posted ? Status() : Status(1, "not editing");
     }
     void Cancel() override {
         if (editing) row = saved;
         editing = false;
         cancelled = true;
     }
-    bool FindKey(int64_t k, std::string& error) override {
-        if (k < 0) {
-            error = "bad key";
-            return false;
-        }
+    Result<bool> FindKey(int64_t k) override {
+        if (k < 0) return Status(1, "bad key");
         return k == key;
     }
 };
@@ -90,8 +80,8 @@ TEST_F(RecordValuesTest, SnapshotIsTakenComparedAndPutBack) {
     table.row[2] = 3.0;
     EXPECT_TRUE(RecordValuesChanged(values, table));
 
-    const RestoreResult result = RestoreRecordValues(values, table);
-    EXPECT_TRUE(result.ok) << result.message;
+    const Result<RestoredRecord> result = RestoreRecordValues(values, table);
+    EXPECT_TRUE(result.ok()) << result.status().message();
     EXPECT_TRUE(table.posted);
     EXPECT_EQ(table.row[0], FieldValue(int64_t{99}));
     EXPECT_EQ(table.row[2], FieldValue(2.5));
@@ -115,9 +105,9 @@ TEST_F(RecordValuesTest, FieldThatCouldNotBeReadIsShownAndNeverWrittenBack) {
     table.unreadable.clear();
     table.row[1] = std::string("Changed by the user");
     EXPECT_TRUE(RecordValuesChanged(values, table)); // unknown counts as changed
-    const RestoreResult result = RestoreRecordValues(values, table);
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.skipped, std::vector<std::string>{"NAME"});
+    const Result<RestoredRecord> result = RestoreRecordValues(values, table);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.value().skipped, std::vector<std::string>{"NAME"});
     EXPECT_EQ(table.row[1], FieldValue(std::string("Changed by the user")));
 }
 
@@ -128,15 +118,15 @@ TEST_F(RecordValuesTest, FailedFieldWriteIsReportedAndNothingIsPosted) {
     table.row[2] = 9.0;
     table.row[3] = false;
     table.unwritable = {3};
-    const RestoreResult result = RestoreRecordValues(values, table);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.message.find("OK"), std::string::npos);
+    const Result<RestoredRecord> result = RestoreRecordValues(values, table);
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.status().message().find("OK"), std::string::npos);
     EXPECT_FALSE(table.posted);
     EXPECT_TRUE(table.cancelled);
     EXPECT_EQ(table.row[2], FieldValue(9.0));
 
     RecordValues other(2);
-    EXPECT_FALSE(RestoreRecordValues(other, table).ok);
+    EXPECT_FALSE(RestoreRecordValues(other, table).ok());
     EXPECT_TRUE(RecordValuesChanged(other, table));
 }
 
@@ -165,8 +155,10 @@ TEST(CopyProjectFiles, CopiesProjectFilesAndNamesTheFailures) {
     test::WriteBytes(target / "RMPO.DBF", "old");
     std::filesystem::permissions(target / "RMPO.DBF", std::filesystem::perms::owner_read);
 
-    CopyProjectResult result = CopyProjectFiles(source.string() + "/", target.string() + "/");
-    EXPECT_TRUE(result.ok) << result.message;
+    std::vector<std::string> failed;
+    Status result = CopyProjectFiles(source.string() + "/", target.string() + "/", &failed);
+    EXPECT_TRUE(result.ok()) << result.message();
+    EXPECT_TRUE(failed.empty());
     std::set<std::string> copied;
     for (const auto& entry : std::filesystem::directory_iterator(target))
         copied.insert(entry.path().filename().string());
@@ -177,20 +169,20 @@ TEST(CopyProjectFiles, CopiesProjectFilesAndNamesTheFailures) {
 
     // A target that cannot take the copy (a folder of that name) is named, not hidden.
     std::filesystem::create_directories(dir.path / "BAD" / "MAP.A" / "inside");
-    result = CopyProjectFiles(source.string() + "/", (dir.path / "BAD").string() + "/");
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.failed, std::vector<std::string>{"MAP.A"});
-    EXPECT_NE(result.message.find("MAP.A"), std::string::npos);
+    result = CopyProjectFiles(source.string() + "/", (dir.path / "BAD").string() + "/", &failed);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(failed, std::vector<std::string>{"MAP.A"});
+    EXPECT_NE(result.message().find("MAP.A"), std::string::npos);
 
-    EXPECT_FALSE(CopyProjectFiles((dir.path / "none").string() + "/", target.string() + "/").ok);
+    EXPECT_FALSE(CopyProjectFiles((dir.path / "none").string() + "/", target.string() + "/").ok());
 
     // Names are UTF-8, the message Windows-1251: a Cyrillic folder or file reads in it.
     test::WriteBytes(source / "Карта.A", "x");
     std::filesystem::create_directories(dir.path / "BAD" / "Карта.A" / "inside");
     result = CopyProjectFiles(source.string() + "/", (dir.path / "BAD").string() + "/");
-    EXPECT_NE(result.message.find(W1251(" Карта.A")), std::string::npos);
+    EXPECT_NE(result.message().find(W1251(" Карта.A")), std::string::npos);
     result = CopyProjectFiles((dir.path / "Няма").string() + "/", target.string() + "/");
-    EXPECT_NE(result.message.find(W1251("Няма/")), std::string::npos);
+    EXPECT_NE(result.message().find(W1251("Няма/")), std::string::npos);
 }
 
 } // namespace

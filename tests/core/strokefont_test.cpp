@@ -54,7 +54,7 @@ TEST_F(StrokeFont, DecodesPointWordsAndSymbolCommands) {
     image.first = 65;
     image.glyphs = {{0x8A85, 0x0AC5}, {Move(2, 3), 0x0005, Move(-1, -2), 0x0107, 0xFF00, 0x0200, 0x0300, 0x0507}};
     tstrokefont f;
-    ASSERT_TRUE(ReadStrokedFont(image.Bytes(), f).ok);
+    ASSERT_TRUE(ReadStrokedFont(image.Bytes(), f).ok());
 
     const auto a = Decode(f, 'A');
     ASSERT_EQ(a.size(), 2u);
@@ -91,8 +91,8 @@ TEST_F(StrokeFont, DrawsGlyphsTextsAndSymbols) {
     text.glyphs['B' - 32] = {Move(1, 1), 0x0005, Move(0, 0), 0x0104, 0xFF00};
     text.widths.assign(96, 12);
     text.scale = 10;
-    ASSERT_TRUE(ReadStrokedFont(text.Bytes(), StrokeFonts()[1]).ok);
-    ASSERT_TRUE(ReadStrokedFont(text.Bytes(), StrokeFonts()[5]).ok); // symbol font 1
+    ASSERT_TRUE(ReadStrokedFont(text.Bytes(), StrokeFonts()[1]).ok());
+    ASSERT_TRUE(ReadStrokedFont(text.Bytes(), StrokeFonts()[5]).ok()); // symbol font 1
     StrokeFonts()[5].Scale = 10;
 
     tcallcanvas c;
@@ -144,7 +144,7 @@ TEST_F(StrokeFont, MeasuresWidthsAndBounds) {
     image.widths.assign(96, 10);
     image.widths['A' - 32] = 12;
     image.scale = 10;
-    ASSERT_TRUE(ReadStrokedFont(image.Bytes(), StrokeFonts()[1]).ok);
+    ASSERT_TRUE(ReadStrokedFont(image.Bytes(), StrokeFonts()[1]).ok());
 
     EXPECT_DOUBLE_EQ(StrokeCharWidth(1, 'A'), 1.2);
     EXPECT_DOUBLE_EQ(StrokeCharWidth(1, 200), 25.5); // outside the font: 255 / scale
@@ -190,14 +190,14 @@ TEST_F(StrokeFont, DamagedFilesAreRefused) {
         {"negative scale", [](auto& b) { b[136] = 0xF0; }},
     };
     tstrokefont untouched;
-    ASSERT_TRUE(ReadStrokedFont(good.Bytes(), untouched).ok);
+    ASSERT_TRUE(ReadStrokedFont(good.Bytes(), untouched).ok());
     for (const tcase& t : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
         t.damage(bytes);
         tstrokefont f = untouched;
-        const tfontresult r = ReadStrokedFont(bytes, f);
-        EXPECT_FALSE(r.ok) << t.what;
-        EXPECT_FALSE(r.detail.empty()) << t.what;
+        const Status r = ReadStrokedFont(bytes, f);
+        EXPECT_FALSE(r.ok()) << t.what;
+        EXPECT_FALSE(r.message().empty()) << t.what;
         EXPECT_EQ(f.Strokes, untouched.Strokes) << t.what;
         EXPECT_EQ(f.Scale, untouched.Scale) << t.what;
     }
@@ -209,21 +209,26 @@ TEST_F(StrokeFont, MissingOrDamagedFilesGiveTheMessage) {
     std::filesystem::create_directories(dir);
     const std::string name = (dir / "fon1").string();
 
-    tfontresult r = LoadStrokedFont(1, name);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, W1251("Файла ") + name + W1251(".chr не е намерен."));
+    std::string detail;
+    Status r = LoadStrokedFont(1, name, &detail);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.code(), FontFileMissing);
+    EXPECT_EQ(r.message(), W1251("Файла ") + name + W1251(".chr не е намерен."));
 
     std::ofstream(dir / "fon1.chr", std::ios::binary) << "not a font";
-    r = LoadStrokedFont(1, name);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, W1251("Файла ") + name + W1251(".chr е повреден."));
+    r = LoadStrokedFont(1, name, &detail);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.code(), FontFileDamaged);
+    EXPECT_EQ(r.message(), W1251("Файла ") + name + W1251(".chr е повреден."));
+    // The English detail names the file and what the reader found wrong.
+    EXPECT_EQ(detail, (dir / "fon1.chr").string() + ": 10 bytes, shorter than the 144-byte header");
     EXPECT_FALSE(StrokeFonts()[1].Loaded());
 
     // Found whatever the case of its name.
     std::filesystem::remove(dir / "fon1.chr");
     std::filesystem::copy_file(QM_SHARE_DIR "/fon1.chr", dir / "FON1.CHR");
-    r = LoadStrokedFont(1, name);
-    EXPECT_TRUE(r.ok) << r.detail;
+    r = LoadStrokedFont(1, name, &detail);
+    EXPECT_TRUE(r.ok()) << detail;
     std::filesystem::remove_all(dir);
 }
 
@@ -231,8 +236,9 @@ TEST_F(StrokeFont, MissingOrDamagedFilesGiveTheMessage) {
 // "№"; every symbol font its symbols from '!' on; no glyph runs past its data.
 TEST_F(StrokeFont, TheGeneratedFontsLoadWhole) {
     Engine().ProgramFolder = QM_SHARE_DIR "/";
-    const tfontresult r = LoadStrokeFonts();
-    ASSERT_TRUE(r.ok) << r.detail;
+    std::string detail;
+    const Status r = LoadStrokeFonts(&detail);
+    ASSERT_TRUE(r.ok()) << detail;
     for (int font = 1; font <= 4; ++font) {
         const tstrokefont& f = *TextFont(font);
         EXPECT_EQ(f.Scale, 21) << font;

@@ -112,14 +112,13 @@ int main(int argc, char** argv) {
                 text += "-1\r\n";
             text += row.text + "\r\n";
             if (s == 4) tables.FillTypes[n].Name.clear();
-            const tnomresult parsed = ParseNomenclatureV3(text, tables, sourceName);
-            if (!parsed.ok) return Fail(where + Win1251ToUtf8(parsed.Message));
+            const Status parsed = ParseNomenclatureV3(text, tables, sourceName);
+            if (!parsed.ok()) return Fail(where + Win1251ToUtf8(parsed.message()));
             if (s == 4 && tables.FillTypes[n].Name.empty()) return Fail(where + "the fill row cannot be read");
         }
     }
 
-    std::string error;
-    if (!WriteFileReplacing(argv[2], FormatNomenclature(tables, 10000), &error))
-        return Fail(std::string("cannot write ") + argv[2] + ": " + error);
+    if (const Status written = WriteFileReplacing(argv[2], FormatNomenclature(tables, 10000)); !written.ok())
+        return Fail(std::string("cannot write ") + argv[2] + ": " + Win1251ToUtf8(written.message()));
     return 0;
 }

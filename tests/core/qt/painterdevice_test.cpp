@@ -287,8 +287,9 @@ TEST(PainterDevice, PicturesLeaveTheirTransparentPixelsOut) {
 TEST(PainterDevice, StrokedFontsMatchTheReferencePicture) {
     ResetEngine();
     Engine().ProgramFolder = QM_SHARE_DIR "/";
-    const tfontresult loaded = LoadStrokeFonts();
-    ASSERT_TRUE(loaded.ok) << loaded.detail;
+    std::string detail;
+    const Status loaded = LoadStrokeFonts(&detail);
+    ASSERT_TRUE(loaded.ok()) << detail;
 
     const int width = 900, height = 700;
     QImage image = WhiteImage(width, height);

@@ -1,5 +1,6 @@
 #include "tests/map/cadastre/cadfixture.h"
 
+#include "core/messagedialogs.h"
 #include "map/cadastre/afilecs.h"
 #include "map/cadastre/caditems.h"
 #include "map/sheet/ramka.h"
@@ -36,8 +37,8 @@ TEST_F(CadSheet, TheItemListIsStoredAndReadBack) {
 
     tcaditems copy(doc.get());
     size_t pos = 0;
-    std::string message;
-    ASSERT_TRUE(copy.Load(stream + "rest", pos, message)) << message;
+    const Status loaded = copy.Load(stream + "rest", pos);
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
     EXPECT_EQ(pos, stream.size());
     ASSERT_EQ(copy.Count(), 2);
     EXPECT_EQ(copy.Item(0)->Kind(), 0);
@@ -66,9 +67,9 @@ TEST_F(CadSheet, ABadCountKindOrLengthFailsTheReadWithAMessage) {
     for (const row& r : rows) {
         tcaditems items(doc.get());
         size_t pos = 0;
-        std::string message;
-        EXPECT_FALSE(items.Load(r.stream, pos, message));
-        EXPECT_EQ(message, W1251(r.message));
+        const Status loaded = items.Load(r.stream, pos);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.message(), W1251(r.message));
         EXPECT_EQ(items.Count(), 0) << "nothing half read is kept";
     }
 }
@@ -119,13 +120,17 @@ TEST_F(CadSheet, ALinkedMapIsReadAgainOnlyWhenItsFileChangedLater) {
 
 TEST_F(CadSheet, DocumentsAreOpenedByTheirExtension) {
     Build(false);
-    const tcadreadresult wrong = doc->OpenByExt("map.xyz", nullptr, 1);
-    EXPECT_FALSE(wrong.ok);
-    EXPECT_EQ(wrong.message, W1251("Грешен файл .XYZ"));
+    // The open stays silent: the caller shows the failure.
+    ScriptedDialogs dialogs;
+    const DialogsScope scope(dialogs);
+    const Status wrong = doc->OpenByExt("map.xyz", nullptr, 1);
+    EXPECT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.message(), W1251("Грешен файл .XYZ"));
+    EXPECT_TRUE(dialogs.asked.empty());
     EXPECT_EQ(doc->Ready, 1);
-    EXPECT_TRUE(doc->OpenByExt("drawing.dxf", nullptr, 1).ok) << "reads nothing";
-    const tcadreadresult binary = doc->OpenByExt("map.bak", nullptr, 1);
-    EXPECT_FALSE(binary.ok) << "the binary reader comes with the map files";
+    EXPECT_TRUE(doc->OpenByExt("drawing.dxf", nullptr, 1).ok()) << "reads nothing";
+    const Status binary = doc->OpenByExt("map.bak", nullptr, 1);
+    EXPECT_FALSE(binary.ok()) << "the binary reader comes with the map files";
     EXPECT_EQ(doc->Loaded, 1);
     EXPECT_EQ(doc->Ready, 1);
 }

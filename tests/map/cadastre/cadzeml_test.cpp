@@ -29,7 +29,7 @@ TEST_F(CadTerritory, ATerritoryOpensItsTablesBesideTheMapAndNamesItsGroups) {
 
     // The same code and folder again make nothing anew.
     const tkedbfile* parcels = zeml.Tables.ke.get();
-    zeml.OpenTables("44149", (dir.path / "other.A").string());
+    EXPECT_TRUE(zeml.OpenTables("44149", (dir.path / "other.A").string()).ok());
     EXPECT_EQ(zeml.Tables.ke.get(), parcels);
 
     // Areas of the parcel group go into the parcel table.

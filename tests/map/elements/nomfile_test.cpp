@@ -89,10 +89,10 @@ TEST_F(NomFileTest, V300ReadWrittenAndReadAgainByteExact) {
     EXPECT_EQ(nom.LineTypes[3].Name, W1251("  3 няма име"));
 
     const std::string copy = (folder_ / "copy.nom").string();
-    ASSERT_TRUE(WriteNomenclature(copy).ok);
+    ASSERT_TRUE(WriteNomenclature(copy).ok());
     EXPECT_EQ(ReadBytes(copy), golden);
     ASSERT_TRUE(ReadNomenclature(copy).Read);
-    ASSERT_TRUE(WriteNomenclature(copy).ok);
+    ASSERT_TRUE(WriteNomenclature(copy).ok());
     EXPECT_EQ(ReadBytes(copy), golden);
 }
 
@@ -238,7 +238,7 @@ TEST_F(NomFileTest, PensThematicBlocksAndRunTogetherFields) {
     Nom().LineTypes[50].Pen2 = 12;
     Nom().ThematicNomWriter = [](std::string& text) { text += " 1 map\r\n 0\r\n"; };
     const std::string path = (folder_ / "out.nom").string();
-    ASSERT_TRUE(WriteNomenclature(path).ok);
+    ASSERT_TRUE(WriteNomenclature(path).ok());
     const std::string text = ReadBytes(path);
     const std::string expected = W1251("-1 Номер цвят цвятПлотер Писец Знак Числите Знаменател Дебелина име\r\n"
                                        "  2   0.50 255   0   0\r\n"
@@ -272,9 +272,9 @@ TEST_F(NomFileTest, PensThematicBlocksAndRunTogetherFields) {
     EXPECT_FLOAT_EQ(Nom().FillTypes[1].HatchAngle, 135.0f);
 
     // A file that cannot be written is reported.
-    const tnomresult failed = WriteNomenclature((folder_ / "no" / "such" / "out.nom").string());
-    EXPECT_FALSE(failed.ok);
-    EXPECT_NE(failed.Message.find(W1251("не може да бъде записан")), std::string::npos);
+    const Status failed = WriteNomenclature((folder_ / "no" / "such" / "out.nom").string());
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.message().find(W1251("не може да бъде записан")), std::string::npos);
 }
 
 TEST_F(NomFileTest, ShippedNomenclature) {
@@ -282,12 +282,12 @@ TEST_F(NomFileTest, ShippedNomenclature) {
     const tnomreadresult read = ReadNomenclature(shipped);
     ASSERT_TRUE(read.NamedFileRead) << read.Message;
     const std::string copy = (folder_ / "copy.nom").string();
-    ASSERT_TRUE(WriteNomenclature(copy).ok);
+    ASSERT_TRUE(WriteNomenclature(copy).ok());
     EXPECT_EQ(ReadBytes(copy), ReadBytes(shipped));
 
     // Every symbol of a sign type is drawn by its font.
     Engine().ProgramFolder = std::string(QM_SHARE_DIR) + "/";
-    ASSERT_TRUE(LoadStrokeFonts().ok);
+    ASSERT_TRUE(LoadStrokeFonts().ok());
     const tnomenclature& nom = Nom();
     int symbols = 0;
     for (const tuztype& sign : nom.UzTypes) {

@@ -34,12 +34,12 @@ inline void LoadPointFonts() {
     text.widths['I' - 32] = 5;
     text.widths['W' - 32] = 20;
     text.scale = 10;
-    ASSERT_TRUE(ReadStrokedFont(text.Bytes(), StrokeFonts()[1]).ok);
+    ASSERT_TRUE(ReadStrokedFont(text.Bytes(), StrokeFonts()[1]).ok());
     test::tfontimage symbols;
     symbols.first = 33;
     symbols.glyphs = {{test::StrokeMove(-5, -5), test::StrokeDraw(5, 5)}, {test::StrokeMove(0, 0), 0x0005}};
     symbols.scale = 10;
-    ASSERT_TRUE(ReadStrokedFont(symbols.Bytes(), StrokeFonts()[5]).ok);
+    ASSERT_TRUE(ReadStrokedFont(symbols.Bytes(), StrokeFonts()[5]).ok());
     StrokeFonts()[5].Scale = 10;
 }
 

@@ -179,7 +179,7 @@ TEST_F(Frames, IniWithOnlyTheBoxKeepsTheRest) {
     const std::string file = dir.Folder() + "ramka.ini";
     MemIniFile ini(file);
     ini.WriteString("ramka", "box", "0, 0,7000.00,x");
-    ASSERT_TRUE(ini.UpdateFile().ok);
+    ASSERT_TRUE(ini.UpdateFile().ok());
     tramka frame;
     frame.texts[4] = "keep";
     frame.LoadIni(file);
@@ -208,7 +208,7 @@ TEST_F(Frames, IniNumbersNoFrameCanHaveKeepTheFrameAsItWas) {
         MemIniFile ini(file);
         ini.WriteString("ramka", W1251("мащаб"), c.scale);
         ini.WriteString("ramka", "box", c.box);
-        ASSERT_TRUE(ini.UpdateFile().ok);
+        ASSERT_TRUE(ini.UpdateFile().ok());
         tramka frame;
         const double scale = frame.scale;
         const tsinglerect box = frame.box;

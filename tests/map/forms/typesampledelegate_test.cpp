@@ -28,7 +28,7 @@ TEST(TypeSampleDelegate, DrawsSamplesOfTheShippedTypes) {
     ResetEngine();
     ResetNomenclature();
     Engine().ProgramFolder = std::string(QM_SHARE_DIR) + "/";
-    ASSERT_TRUE(LoadStrokeFonts().ok);
+    ASSERT_TRUE(LoadStrokeFonts().ok());
     ASSERT_TRUE(ReadNomenclature(Engine().ProgramFolder + DefaultNomFileName).NamedFileRead);
     SetNomenclatureScale(10000);
 

@@ -148,7 +148,7 @@ TEST_F(BlockTest, UnresolvedReferenceIsWrittenBackWithItsOwnName) {
     tafile again(nullptr);
     tmapreadoptions options;
     options.FileName = "X.A";
-    ASSERT_TRUE(ReadForestMap(again, written, options).Ok);
+    ASSERT_TRUE(ReadForestMap(again, written, options).ok());
     ASSERT_EQ(again.BlockRefs->Count(), 1);
     EXPECT_EQ(again.BlockRefs->At(0)->Ref->Name, "GONE");
     EXPECT_EQ(again.BlockRefs->At(0)->Ref->Def, nullptr);
@@ -204,9 +204,9 @@ TEST_F(BlockTest, RealMapFileOpensDrawsAndSavesBack) {
     EXPECT_GT(device.Calls.size(), beforeBlocks); // three copies of the block
 
     const fs::path copy = folder / "LS9002.A";
-    const tmapfileresult saved = SaveToFile(doc, copy.string());
-    ASSERT_TRUE(saved.Ok) << saved.Message;
-    EXPECT_TRUE(saved.Warnings.empty());
+    const Result<tmapfilereport> saved = SaveToFile(doc, copy.string());
+    ASSERT_TRUE(saved.ok()) << saved.status().message();
+    EXPECT_TRUE(saved.value().Warnings.empty());
     std::ifstream a(source, std::ios::binary), b(copy, std::ios::binary);
     const std::string original{std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>()};
     const std::string written{std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()};

@@ -103,13 +103,13 @@ TEST_F(DamagedMapTest, RefusedWithTheFileTheLineAndTheFault) {
         tafile doc(nullptr);
         tmapreadoptions options;
         options.FileName = "/maps/LS0001.A";
-        const tmapfileresult result = ReadForestMap(doc, c.bytes, options);
-        EXPECT_FALSE(result.Ok);
+        const Result<tmapfilereport> result = ReadForestMap(doc, c.bytes, options);
+        EXPECT_FALSE(result.ok());
         if (c.line == 0) {
-            EXPECT_EQ(result.Message, W1251("Грешна версия на файла V6.23"));
+            EXPECT_EQ(result.status().message(), W1251("Грешна версия на файла V6.23"));
         } else {
-            EXPECT_EQ(result.Message, W1251("Файлът /maps/LS0001.A е повреден, ред ") + std::to_string(c.line) + ": " +
-                                          W1251(c.message));
+            EXPECT_EQ(result.status().message(), W1251("Файлът /maps/LS0001.A е повреден, ред ") +
+                                                     std::to_string(c.line) + ": " + W1251(c.message));
         }
         EXPECT_EQ(doc.Otdels->Count(), 0);
         EXPECT_EQ(doc.LineChains[2].Head, nullptr);
@@ -122,21 +122,21 @@ TEST_F(DamagedMapTest, RefusedMergeLeavesTheDocumentAsItWas) {
     tafile doc(nullptr);
     tmapreadoptions options;
     options.FileName = "LS0001.A";
-    ASSERT_TRUE(ReadForestMap(doc, golden, options).Ok);
+    ASSERT_TRUE(ReadForestMap(doc, golden, options).ok());
     const std::string before = WriteForestMap(doc);
     options.Merge = true;
     options.ReferenceGiven = true;
     options.RefX = doc.Origin.X;
     options.RefY = doc.Origin.Y;
-    EXPECT_FALSE(ReadForestMap(doc, golden.substr(0, golden.size() - 200), options).Ok);
+    EXPECT_FALSE(ReadForestMap(doc, golden.substr(0, golden.size() - 200), options).ok());
     EXPECT_EQ(WriteForestMap(doc), before);
     // The file places the document's own definition (it defines none of that name) on a
     // grid too large for it.
     const std::string placed =
         Replace(Replace(golden, "D \"\x8A\x9A\x99\x80\"", "D \"OTHER\""), "0.00 3 2 10.000", "0.00 1000 1000 10.000");
-    const tmapfileresult refused = ReadForestMap(doc, placed, options);
-    EXPECT_FALSE(refused.Ok);
-    EXPECT_NE(refused.Message.find(W1251("изисква повече от 1000000 рисувания")), std::string::npos);
+    const Result<tmapfilereport> refused = ReadForestMap(doc, placed, options);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.status().message().find(W1251("изисква повече от 1000000 рисувания")), std::string::npos);
     EXPECT_EQ(WriteForestMap(doc), before);
 }
 
@@ -169,12 +169,12 @@ TEST_F(DamagedMapTest, AcceptedFarOutValuesAreSavedSoThatTheyReadBack) {
         options.ReferenceGiven = c.refX != 0;
         options.RefX = c.refX;
         tafile doc(nullptr);
-        ASSERT_EQ(ReadForestMap(doc, c.bytes, options).Ok, c.taken);
+        ASSERT_EQ(ReadForestMap(doc, c.bytes, options).ok(), c.taken);
         if (!c.taken) continue;
         const std::string written = WriteForestMap(doc);
         tafile again(nullptr);
-        const tmapfileresult reread = ReadForestMap(again, written, options);
-        EXPECT_TRUE(reread.Ok) << Win1251ToUtf8(reread.Message);
+        const Result<tmapfilereport> reread = ReadForestMap(again, written, options);
+        EXPECT_TRUE(reread.ok()) << Win1251ToUtf8(reread.status().message());
         EXPECT_EQ(WriteForestMap(again), written);
     }
 }
@@ -217,7 +217,7 @@ TEST_F(DamagedMapTest, FuzzTargetReplaysFixturesAndMutations) {
         tafile doc(nullptr);
         tmapreadoptions options;
         options.FileName = "fuzz.A";
-        if (ReadForestMap(doc, bytes, options).Ok) ++taken;
+        if (ReadForestMap(doc, bytes, options).ok()) ++taken;
         test::FuzzForestMapReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     EXPECT_GT(taken, 0);

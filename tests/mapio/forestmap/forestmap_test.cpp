@@ -63,8 +63,8 @@ protected:
         ResetNomenclature();
     }
 
-    tmapfileresult Read(tafile& doc, std::string_view bytes, bool merge = false, bool given = false, double x = 0,
-                        double y = 0) {
+    Result<tmapfilereport> Read(tafile& doc, std::string_view bytes, bool merge = false, bool given = false,
+                                double x = 0, double y = 0) {
         tmapreadoptions options;
         options.FileName = (folder_ / "LS0001.A").string();
         options.Merge = merge;
@@ -88,9 +88,9 @@ TEST_F(ForestMapTest, GoldenFileReadsAndWritesBackByteForByte) {
     const std::string golden = ReadBytes(Fixture("golden560.A"));
     ASSERT_FALSE(golden.empty());
     tafile doc(nullptr);
-    const tmapfileresult result = Read(doc, golden);
-    ASSERT_TRUE(result.Ok) << result.Message;
-    EXPECT_TRUE(result.Warnings.empty());
+    const Result<tmapfilereport> result = Read(doc, golden);
+    ASSERT_TRUE(result.ok()) << result.status().message();
+    EXPECT_TRUE(result.value().Warnings.empty());
     EXPECT_EQ(WriteForestMap(doc), golden);
 
     // What the document holds.
@@ -182,8 +182,8 @@ TEST_F(ForestMapTest, GoldenFileReadsAndWritesBackByteForByte) {
 
 TEST_F(ForestMapTest, VersionOneFileTakesItsReferencePointFromTheSheetName) {
     tafile doc(nullptr);
-    const tmapfileresult result = Read(doc, ReadBytes(Fixture("old100.A")));
-    ASSERT_TRUE(result.Ok) << result.Message;
+    const Result<tmapfilereport> result = Read(doc, ReadBytes(Fixture("old100.A")));
+    ASSERT_TRUE(result.ok()) << result.status().message();
     EXPECT_EQ(doc.Titles[0], Mik("Старата карта"));
     // K-5-21-A: zone K-5, row 2, column 1, quarter А; the stored extent corner lies there.
     EXPECT_EQ(doc.SheetKind, 2);
@@ -205,15 +205,15 @@ TEST_F(ForestMapTest, VersionOneFileTakesItsReferencePointFromTheSheetName) {
     const std::string written = WriteForestMap(doc);
     EXPECT_EQ(written.substr(0, 16), "VOKAGRAPH V5.60 ");
     tafile again(nullptr);
-    ASSERT_TRUE(Read(again, written).Ok);
+    ASSERT_TRUE(Read(again, written).ok());
     EXPECT_EQ(again.Origin.Y, doc.Origin.Y);
     EXPECT_EQ(WriteForestMap(again), written);
 }
 
 TEST_F(ForestMapTest, VersionFiveFiftyReadsOldTextsAndSigns) {
     tafile doc(nullptr);
-    const tmapfileresult result = Read(doc, ReadBytes(Fixture("old550.A")));
-    ASSERT_TRUE(result.Ok) << result.Message;
+    const Result<tmapfilereport> result = Read(doc, ReadBytes(Fixture("old550.A")));
+    ASSERT_TRUE(result.ok()) << result.status().message();
     EXPECT_EQ(doc.Titles[0], Mik("Карта"));
     const ttext* text = doc.TextChains[0];
     ASSERT_NE(text, nullptr);
@@ -227,9 +227,9 @@ TEST_F(ForestMapTest, VersionFiveFiftyReadsOldTextsAndSigns) {
 
 TEST_F(ForestMapTest, NewerVersionIsRefusedAndOnlyTheNameIsTaken) {
     tafile doc(nullptr);
-    const tmapfileresult result = Read(doc, "VOKAGRAPH V5.61 01.01.2020 \xE3.\r\nx\r\n");
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, W1251("Грешна версия на файла V5.61"));
+    const Result<tmapfilereport> result = Read(doc, "VOKAGRAPH V5.61 01.01.2020 \xE3.\r\nx\r\n");
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.status().message(), W1251("Грешна версия на файла V5.61"));
     EXPECT_EQ(fs::path(doc.FileName).filename(), "LS0001.A");
     EXPECT_EQ(doc.Otdels->Count(), 0);
 }
@@ -255,10 +255,10 @@ TEST_F(ForestMapTest, TheEnterpriseCodeComesFromTheFileOrItsName) {
         tmapreadoptions options;
         options.FileName = (folder_ / c.file).string();
         tafile doc(nullptr);
-        const tmapfileresult result = ReadForestMap(doc, bytes, options);
-        ASSERT_TRUE(result.Ok) << c.value;
+        const Result<tmapfilereport> result = ReadForestMap(doc, bytes, options);
+        ASSERT_TRUE(result.ok()) << c.value;
         EXPECT_EQ(doc.Gs->code, c.code) << c.value;
-        EXPECT_EQ(result.Warnings.size(), c.warned ? 1u : 0u) << c.value;
+        EXPECT_EQ(result.value().Warnings.size(), c.warned ? 1u : 0u) << c.value;
         EXPECT_EQ(doc.Gs->po, nullptr);
     }
     EXPECT_TRUE(fs::is_empty(folder_));
@@ -276,9 +276,9 @@ TEST_F(ForestMapTest, AttachedCadastralMapsAreListedInTheParameterBlock) {
                      "file4=cad\\..\\..\\x.A 1\r\nfile5=/etc/y.A 1\r\nfile6=C:\\z.A 1\r\n");
     Engine().DataFolder = folder_.string() + "/";
     tafile doc(nullptr);
-    const tmapfileresult result = Read(doc, bytes);
-    ASSERT_TRUE(result.Ok);
-    EXPECT_EQ(result.Warnings.size(), 3u);
+    const Result<tmapfilereport> result = Read(doc, bytes);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().Warnings.size(), 3u);
     EXPECT_EQ(doc.CadFileList(), (std::vector<std::pair<std::string, bool>>{
                                      {"cad\\a.A", true}, {"cad\\b.A", false}, {"my maps\\c.A", true}}));
     ASSERT_NE(doc.FindCadFile(folder_.string() + "/cad/b.A"), nullptr);
@@ -291,7 +291,7 @@ TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
     const std::string golden = ReadBytes(Fixture("golden560.A"));
     // A document at (0, 0) given explicitly: everything moves by the file's reference point.
     tafile doc(nullptr);
-    ASSERT_TRUE(Read(doc, golden, true, true, 8420000 - 1000, 4800000 + 500).Ok);
+    ASSERT_TRUE(Read(doc, golden, true, true, 8420000 - 1000, 4800000 + 500).ok());
     EXPECT_EQ(doc.Origin.X, 8419000.0);
     const tline* square = doc.LineChains[2].Head;
     EXPECT_FLOAT_EQ(square->FirstPoint().x, 1000);
@@ -302,7 +302,7 @@ TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
     EXPECT_FLOAT_EQ(doc.BlockDefs->Find(Mik("КЪЩА"))->Members.At(2)->Uz->X, 5);
 
     tafile zero(nullptr);
-    ASSERT_TRUE(Read(zero, golden, true, true, 0, 0).Ok);
+    ASSERT_TRUE(Read(zero, golden, true, true, 0, 0).ok());
     EXPECT_EQ(zero.Origin.X, 0.0);
     EXPECT_FLOAT_EQ(zero.LineChains[2].Head->FirstPoint().x, 8420000.0f);
 }
@@ -310,9 +310,9 @@ TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
 TEST_F(ForestMapTest, MergeAddsToExistingCompartmentsAndDropsCoincidingSigns) {
     const std::string golden = ReadBytes(Fixture("golden560.A"));
     tafile doc(nullptr);
-    ASSERT_TRUE(Read(doc, golden).Ok);
+    ASSERT_TRUE(Read(doc, golden).ok());
     doc.Titles[0] = "mine";
-    ASSERT_TRUE(Read(doc, golden, true, true, doc.Origin.X, doc.Origin.Y).Ok);
+    ASSERT_TRUE(Read(doc, golden, true, true, doc.Origin.X, doc.Origin.Y).ok());
     EXPECT_EQ(doc.Titles[0], "mine");
     ASSERT_EQ(doc.Otdels->Count(), 2);
     EXPECT_EQ(ChainLength(doc.Otdels->At(0)->Pods), 2);
@@ -338,7 +338,7 @@ TEST_F(ForestMapTest, TextOfTypeZeroKeepsItsOwnPen) {
     text->Next = doc.TextChains[0];
     doc.TextChains[0] = text;
     tafile again(nullptr);
-    ASSERT_TRUE(Read(again, WriteForestMap(doc)).Ok);
+    ASSERT_TRUE(Read(again, WriteForestMap(doc)).ok());
     EXPECT_EQ(again.TextChains[0]->OwnStyle->StylePen, 9);
     EXPECT_EQ(again.TextChains[0]->OwnStyle->StyleColor, 0xFFFFFFFFu);
 }
@@ -376,8 +376,8 @@ TEST_F(ForestMapTest, WriterMendsWhatTheFormatCannotHold) {
     EXPECT_GE(warnings.size(), 5u);
     EXPECT_EQ(empty->Number, 0);
     tafile again(nullptr);
-    const tmapfileresult result = Read(again, written);
-    ASSERT_TRUE(result.Ok) << result.Message;
+    const Result<tmapfilereport> result = Read(again, written);
+    ASSERT_TRUE(result.ok()) << result.status().message();
     ASSERT_EQ(again.Otdels->Count(), 1);
     EXPECT_EQ(again.Otdels->At(0)->Number, " $$$");
     ASSERT_NE(again.Otdels->At(0)->Pods, nullptr);
@@ -422,24 +422,24 @@ TEST_F(ForestMapTest, RecordsBreakWhereTheFormatSays) {
     EXPECT_NE(written.find("\r\n0.00 0.00 1.00 0.00 2.00 0.00 3.00 0.00 -1 -1\r\n"), std::string::npos);
     EXPECT_NE(written.find("\r\n2 -2 2 -2 2 -2 2 -2 2 -2\r\n0\r\n$$\r\n"), std::string::npos);
     tafile again(nullptr);
-    ASSERT_TRUE(Read(again, written).Ok);
+    ASSERT_TRUE(Read(again, written).ok());
     EXPECT_EQ(WriteForestMap(again), written);
 }
 
 TEST_F(ForestMapTest, SaveKeepsTheBackupAndNamesTheDocument) {
     tafile doc(nullptr);
-    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).Ok);
+    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).ok());
     const fs::path file = folder_ / "LS0002.A";
     doc.Saved = 0;
-    tmapfileresult saved = SaveToFile(doc, file.string());
-    ASSERT_TRUE(saved.Ok) << saved.Message;
+    Result<tmapfilereport> saved = SaveToFile(doc, file.string());
+    ASSERT_TRUE(saved.ok()) << saved.status().message();
     EXPECT_FALSE(fs::exists(folder_ / "LS0002.BAK"));
     EXPECT_EQ(doc.Saved, 1);
     EXPECT_EQ(fs::path(doc.FileName), fs::absolute(file));
     const std::string first = ReadBytes(file);
 
     doc.Titles[0] = "second";
-    ASSERT_TRUE(SaveToFile(doc, file.string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, file.string()).ok());
     EXPECT_EQ(ReadBytes(folder_ / "LS0002.BAK"), first);
     EXPECT_NE(ReadBytes(file), first);
 
@@ -459,7 +459,7 @@ TEST_F(ForestMapTest, SaveThroughASymbolicLinkKeepsTheLinkAndUpdatesItsTarget) {
     tafile doc(nullptr);
     ASSERT_TRUE(LoadFromFile(doc, link.string(), nullptr, 0, 0, false, false));
     doc.Titles[0] = "changed";
-    ASSERT_TRUE(SaveToFile(doc, link.string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, link.string()).ok());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_NE(ReadBytes(real), ReadBytes(Fixture("golden560.A")));
     EXPECT_FALSE(fs::is_symlink(folder_ / "LS0007.BAK"));
@@ -470,16 +470,16 @@ TEST_F(ForestMapTest, SaveThroughASymbolicLinkKeepsTheLinkAndUpdatesItsTarget) {
 
 TEST_F(ForestMapTest, FailedSaveReportsAndKeepsTheOldFileAndTheUnsavedState) {
     tafile doc(nullptr);
-    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).Ok);
+    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).ok());
     // The target is a folder: the new file cannot be renamed over it.
     const fs::path file = folder_ / "LS0003.A";
     fs::create_directories(file);
     WriteBytes(file / "inside", "old");
     doc.Saved = 0;
     const std::string name = doc.FileName;
-    const tmapfileresult result = SaveToFile(doc, file.string());
-    EXPECT_FALSE(result.Ok);
-    EXPECT_FALSE(result.Message.empty());
+    const Result<tmapfilereport> result = SaveToFile(doc, file.string());
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.status().message().empty());
     EXPECT_EQ(doc.Saved, 0);
     EXPECT_EQ(doc.FileName, name);
     EXPECT_EQ(ReadBytes(file / "inside"), "old");
@@ -497,9 +497,9 @@ TEST_F(ForestMapTest, SaveOverAReadOnlyFileIsRefused) {
     ASSERT_TRUE(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false));
     doc.Titles[0] = "changed";
     doc.Saved = 0;
-    const tmapfileresult result = SaveToFile(doc, file.string());
-    EXPECT_FALSE(result.Ok);
-    EXPECT_NE(result.Message.find(W1251("само за четене")), std::string::npos);
+    const Result<tmapfilereport> result = SaveToFile(doc, file.string());
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.status().message().find(W1251("само за четене")), std::string::npos);
     EXPECT_EQ(doc.Saved, 0);
     EXPECT_EQ(ReadBytes(file), ReadBytes(Fixture("golden560.A")));
     EXPECT_FALSE(fs::exists(folder_ / "LS0006.BAK"));
@@ -508,12 +508,13 @@ TEST_F(ForestMapTest, SaveOverAReadOnlyFileIsRefused) {
 TEST_F(ForestMapTest, FailedSaveIntoAMissingFolderKeepsTheDocumentUnsaved) {
     tafile doc(nullptr);
     doc.Saved = 0;
-    const tmapfileresult result = SaveToFile(doc, (folder_ / "Карти" / "Няма" / "X.A").string());
-    EXPECT_FALSE(result.Ok);
+    const Result<tmapfilereport> result = SaveToFile(doc, (folder_ / "Карти" / "Няма" / "X.A").string());
+    EXPECT_FALSE(result.ok());
     // The message is Windows-1251 throughout, the reason with the path included.
-    EXPECT_EQ(result.Message.find("Карти"), std::string::npos);
-    EXPECT_NE(result.Message.find(W1251("Карти/Няма/X.A: ")), std::string::npos);
-    EXPECT_NE(result.Message.rfind(W1251("Карти/Няма/X.A")), result.Message.find(W1251("Карти/Няма/X.A")));
+    EXPECT_EQ(result.status().message().find("Карти"), std::string::npos);
+    EXPECT_NE(result.status().message().find(W1251("Карти/Няма/X.A: ")), std::string::npos);
+    EXPECT_NE(result.status().message().rfind(W1251("Карти/Няма/X.A")),
+              result.status().message().find(W1251("Карти/Няма/X.A")));
     EXPECT_EQ(doc.Saved, 0);
     EXPECT_EQ(doc.FileName, "noname");
 }
@@ -542,7 +543,7 @@ TEST_F(ForestMapTest, AddFileIntoANewDocumentTakesTheFilesReferencePoint) {
     EXPECT_EQ(fresh.Saved, 0);
 
     tafile held(nullptr);
-    ASSERT_TRUE(Read(held, ReadBytes(file), true, true, 0, 0).Ok);
+    ASSERT_TRUE(Read(held, ReadBytes(file), true, true, 0, 0).ok());
     ASSERT_TRUE(AddFile(held, file.string(), nullptr, held.Origin.X, held.Origin.Y));
     EXPECT_EQ(held.Origin.X, 0.0);
     EXPECT_EQ(held.LineChains[2].Head->Next->FirstPoint().x, 8420000.0f);

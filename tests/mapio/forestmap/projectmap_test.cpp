@@ -83,8 +83,8 @@ TEST_F(ProjectMap, TheEnterpriseTablesBesideTheMapServeTheDocument) {
 
     // Saving a changed map writes the areas; the file comes back byte for byte.
     doc.Saved = 0;
-    const tmapfileresult saved = SaveToFile(doc, MapFile().string());
-    ASSERT_TRUE(saved.Ok) << saved.Message;
+    const Result<tmapfilereport> saved = SaveToFile(doc, MapFile().string());
+    ASSERT_TRUE(saved.ok()) << saved.status().message();
     EXPECT_EQ(test::ReadBytes(MapFile()), original);
     EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 500000, 1);
     EXPECT_TRUE(reports.empty());
@@ -114,15 +114,18 @@ TEST_F(ProjectMap, TheListedCadastralMapsAreAttachedAndWrittenBack) {
     EXPECT_EQ(shown->Forest, &doc);
 
     // A cadastral map that cannot be read is reported and leaves the forest map whole.
-    const tcadreadresult read = shown->OpenByExt(shown->FileName, nullptr, 1);
-    EXPECT_FALSE(read.ok);
-    EXPECT_FALSE(read.message.empty());
-    tafilecs::LoadOnFirstUse(*hidden);
+    const Status read = shown->OpenByExt(shown->FileName, nullptr, 1);
+    EXPECT_FALSE(read.ok());
+    EXPECT_FALSE(read.message().empty());
+    // Read on first use (inside a drawing): the failure waits in the document's list.
+    const Status first = tafilecs::LoadOnFirstUse(*hidden);
+    EXPECT_FALSE(first.ok());
+    EXPECT_EQ(hidden->DrawErrors.Pending(), std::vector<std::string>{first.message()});
     EXPECT_TRUE(hidden->Loaded);
     EXPECT_EQ(doc.Otdels->Count(), 2);
 
     const fs::path copy = dir.path / "LS9002.A";
-    ASSERT_TRUE(SaveToFile(doc, copy.string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, copy.string()).ok());
     EXPECT_EQ(test::ReadBytes(copy), original);
 }
 
@@ -150,7 +153,7 @@ TEST_F(ProjectMap, TheRegisterAddsItsMapsAndDecidesTheirTerritoryAndVisibility) 
     EXPECT_NE(added->CurZeml, nullptr);
 
     const fs::path copy = dir.path / "LS9002.A";
-    ASSERT_TRUE(SaveToFile(doc, copy.string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, copy.string()).ok());
     const std::string written = test::ReadBytes(copy);
     for (const char* line : {"file0=cad\\K10450.A 0\r\n", "file1=cad\\K56784.A 0\r\n", "file2=cad\\K99999.A 0\r\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
@@ -168,24 +171,24 @@ TEST_F(ProjectMap, SavesOfAnEditedMapReopenAsTheDocumentAndKeepThePreviousFile) 
         EXPECT_TRUE(LoadFromFile(again, file.string(), nullptr, 0, 0, false, false));
         return WriteForestMap(again);
     };
-    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).ok());
     const std::string first = test::ReadBytes(MapFile());
     EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), original);
     EXPECT_EQ(reopened(MapFile()), first);
     EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 500000, 1);
 
-    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).ok());
     EXPECT_EQ(test::ReadBytes(MapFile()), first);
     EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), first);
 
     fs::create_directories(dir.path / "copy");
     const fs::path copy = dir.path / "copy" / "LS9001.A";
-    ASSERT_TRUE(SaveToFile(doc, copy.string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, copy.string()).ok());
     EXPECT_EQ(fs::path(doc.FileName), copy);
     EXPECT_EQ(test::ReadBytes(copy), first);
     EXPECT_FALSE(fs::exists(dir.path / "copy" / "LS9001.BAK"));
     doc.Titles[0] = "back";
-    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).ok());
     EXPECT_EQ(test::ReadBytes(copy), first);
     EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), first);
     const std::string back = test::ReadBytes(MapFile());
@@ -198,7 +201,7 @@ TEST_F(ProjectMap, SavesOfAnEditedMapReopenAsTheDocumentAndKeepThePreviousFile) 
     ASSERT_TRUE(AddFile(doc, other.string(), nullptr, doc.Origin.X, doc.Origin.Y));
     EXPECT_EQ(fs::path(doc.FileName), MapFile());
     EXPECT_EQ(doc.Gs->code, "LS");
-    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).ok());
     EXPECT_EQ(doc.Saved, 1);
     EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), back);
     const std::string merged = test::ReadBytes(MapFile());
@@ -221,9 +224,9 @@ TEST_F(ProjectMap, AFailedSaveChangesNothingAndTheRetryWritesTheAreas) {
     ASSERT_TRUE(LoadFromFile(doc, longName.string(), nullptr, 0, 0, false, false));
     doc.Titles[0] = "edited";
     doc.Saved = 0;
-    const tmapfileresult failed = SaveToFile(doc, longName.string());
-    EXPECT_FALSE(failed.Ok);
-    EXPECT_FALSE(failed.Message.empty());
+    const Result<tmapfilereport> failed = SaveToFile(doc, longName.string());
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(failed.status().message().empty());
     EXPECT_EQ(doc.Saved, 0);
     EXPECT_EQ(fs::path(doc.FileName), longName);
     EXPECT_EQ(test::ReadBytes(longName), original);
@@ -232,7 +235,7 @@ TEST_F(ProjectMap, AFailedSaveChangesNothingAndTheRetryWritesTheAreas) {
     for (const auto& entry : fs::directory_iterator(dir.path))
         EXPECT_EQ(entry.path().string().find(".BAK~"), std::string::npos) << entry.path();
 
-    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).ok());
     EXPECT_EQ(doc.Saved, 1);
     EXPECT_EQ(test::ReadBytes(dir.path / "LS9001.BAK"), original);
     EXPECT_NE(test::ReadBytes(MapFile()).find("edited"), std::string::npos);
@@ -264,7 +267,7 @@ TEST_F(ProjectMap, AMergedMapOfAnotherEnterpriseLeavesTheDocumentsEnterpriseAndC
     ASSERT_TRUE(AddFile(doc, other.string(), nullptr, doc.Origin.X, doc.Origin.Y));
     EXPECT_EQ(doc.Gs->code, "LS");
     EXPECT_EQ(doc.CoordSystem, 3);
-    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).Ok);
+    ASSERT_TRUE(SaveToFile(doc, MapFile().string()).ok());
     EXPECT_NE(test::ReadBytes(MapFile()).find("=LS\r\n"), std::string::npos);
     EXPECT_NE(test::ReadBytes(MapFile()).find("COORDSYSTEM=3\r\n"), std::string::npos);
     EXPECT_NEAR(doc.Gs->po->GetArea("101", Mik("а")), 1000000, 1);

@@ -23,17 +23,17 @@ TEST(ZipArchive, StoresTheNamedFilesAndSkipsMissingOnes) {
     WriteBytes(dir.path / "other.txt", "not asked for");
     const auto archive = dir.path / "les-05-03-2024.zip";
 
-    const ZipResult r = ZipFiles(archive, dir.path, {"les.A", "les.INI", "ABpo.DBF", "ABpo.MDX"});
-    ASSERT_TRUE(r.ok) << Win1251ToUtf8(r.message);
-    EXPECT_EQ(r.added, (Names{"les.A", "les.INI", "ABpo.DBF"})); // found without regard to case
-    EXPECT_EQ(r.missing, (Names{"ABpo.MDX"}));
+    const Result<ZippedFiles> r = ZipFiles(archive, dir.path, {"les.A", "les.INI", "ABpo.DBF", "ABpo.MDX"});
+    ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+    EXPECT_EQ(r.value().added, (Names{"les.A", "les.INI", "ABpo.DBF"})); // found without regard to case
+    EXPECT_EQ(r.value().missing, (Names{"ABpo.MDX"}));
     EXPECT_EQ(ZipEntryNames(archive), (Names{"les.A", "les.INI", "ABpo.DBF"}));
     EXPECT_EQ(ZipEntryBytes(archive, "les.A"), "map\r\n");
     EXPECT_EQ(ZipEntryBytes(archive, "ABpo.DBF"), std::string(1000, 'x'));
     EXPECT_EQ(ZipEntryBytes(archive, "other.txt"), std::nullopt);
 
     // A second run replaces the archive; nothing is left beside it.
-    ASSERT_TRUE(ZipFiles(archive, dir.path, {"les.INI"}).ok);
+    ASSERT_TRUE(ZipFiles(archive, dir.path, {"les.INI"}).ok());
     EXPECT_EQ(ZipEntryNames(archive), (Names{"les.INI"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 5);
 }
@@ -41,9 +41,10 @@ TEST(ZipArchive, StoresTheNamedFilesAndSkipsMissingOnes) {
 TEST(ZipArchive, NothingFoundStillWritesAnEmptyArchive) {
     TempDir dir;
     const auto archive = dir.path / "empty.zip";
-    const ZipResult r = ZipFiles(archive, dir.path, {"a.DBF"});
-    ASSERT_TRUE(r.ok);
-    EXPECT_TRUE(r.added.empty());
+    const Result<ZippedFiles> r = ZipFiles(archive, dir.path, {"a.DBF"});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value().added.empty());
+    EXPECT_EQ(r.value().missing, Names{"a.DBF"});
     EXPECT_EQ(ZipEntryNames(archive), Names{});
 }
 
@@ -52,14 +53,15 @@ TEST(ZipArchive, FailureIsReportedAndLeavesNothingBehind) {
     WriteBytes(dir.path / "a.A", "a");
     // A folder that does not exist, and a target that cannot be replaced (a folder with
     // something in it): both fail with a message, and no temporary file stays.
-    const ZipResult missing = ZipFiles(dir.path / "nowhere" / "a.zip", dir.path, {"a.A"});
-    EXPECT_FALSE(missing.ok);
-    EXPECT_TRUE(missing.added.empty());
-    EXPECT_NE(Win1251ToUtf8(missing.message).find("не може да бъде записан"), std::string::npos);
+    // A failure holds no list of stored names, only its status.
+    const Result<ZippedFiles> missing = ZipFiles(dir.path / "nowhere" / "a.zip", dir.path, {"a.A"});
+    EXPECT_FALSE(missing.ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "nowhere"));
+    EXPECT_NE(Win1251ToUtf8(missing.status().message()).find("не може да бъде записан"), std::string::npos);
 
     std::filesystem::create_directories(dir.path / "b.zip" / "keep");
-    const ZipResult blocked = ZipFiles(dir.path / "b.zip", dir.path, {"a.A"});
-    EXPECT_FALSE(blocked.ok);
+    const Result<ZippedFiles> blocked = ZipFiles(dir.path / "b.zip", dir.path, {"a.A"});
+    EXPECT_FALSE(blocked.ok());
     EXPECT_TRUE(std::filesystem::exists(dir.path / "b.zip" / "keep"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
     EXPECT_EQ(ZipEntryNames(dir.path / "missing.zip"), std::nullopt);

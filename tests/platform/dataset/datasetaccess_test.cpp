@@ -41,8 +41,8 @@ TEST_F(DatasetAccess, SavedValuesShowChangesAndComeBack) {
     ASSERT_TRUE(po.Post().ok());
     EXPECT_TRUE(RecordValuesChanged(saved, access));
 
-    RestoreResult restored = RestoreRecordValues(saved, access);
-    ASSERT_TRUE(restored.ok) << Win1251ToUtf8(restored.message);
+    const Result<RestoredRecord> restored = RestoreRecordValues(saved, access);
+    ASSERT_TRUE(restored.ok()) << Win1251ToUtf8(restored.status().message());
     EXPECT_FALSE(RecordValuesChanged(saved, access));
     EXPECT_EQ(po.FieldByName("XA").AsFloat(), 3.5);
     EXPECT_EQ(po.FieldByName("TESTDATE").AsDate(), (DbfDate{2024, 3, 5}));

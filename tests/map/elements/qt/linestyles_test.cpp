@@ -23,8 +23,9 @@ TEST(LineStyles, TheSheetOfAllStylesMatchesTheReferencePicture) {
     ResetEngine();
     ResetNomenclature();
     Engine().ProgramFolder = QM_SHARE_DIR "/";
-    const tfontresult loaded = LoadStrokeFonts();
-    ASSERT_TRUE(loaded.ok) << loaded.detail;
+    std::string detail;
+    const Status loaded = LoadStrokeFonts(&detail);
+    ASSERT_TRUE(loaded.ok()) << detail;
     Engine().CurrentScale = 1000;
 
     const int rows = 27, width = 760, rowHeight = 30, height = rows * rowHeight + 10;

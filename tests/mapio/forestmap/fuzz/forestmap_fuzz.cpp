@@ -14,16 +14,16 @@ int FuzzForestMapReader(const uint8_t* data, size_t size) {
     tmapreadoptions options;
     options.FileName = "fuzz.A";
     tafile doc(nullptr);
-    const tmapfileresult first = ReadForestMap(doc, bytes, options);
-    if (!first.Ok) {
-        if (first.Message.empty()) std::abort(); // a refusal always says why
+    const Result<tmapfilereport> first = ReadForestMap(doc, bytes, options);
+    if (!first.ok()) {
+        if (first.status().message().empty()) std::abort(); // a refusal always says why
         return 0;
     }
     const std::string written = WriteForestMap(doc);
     tafile again(nullptr);
-    const tmapfileresult second = ReadForestMap(again, written, options);
-    if (!second.Ok) {
-        std::fprintf(stderr, "written file refused: %s\n", second.Message.c_str());
+    const Result<tmapfilereport> second = ReadForestMap(again, written, options);
+    if (!second.ok()) {
+        std::fprintf(stderr, "written file refused: %s\n", second.status().message().c_str());
         std::abort();
     }
     return 0;
