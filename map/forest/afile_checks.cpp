@@ -73,8 +73,10 @@ tcontour* RunEnd(tcontour* first) {
     return c;
 }
 
+// A check that fails inside one compartment is reported with the place and the engine's
+// own words, and the check goes on with the next compartment.
 void ShowFailure(const std::exception& e, const std::string& where) {
-    ShowMsgOk(std::string(e.what()) + " " + where);
+    ShowMsgOk(W1251("Проверката на ") + where + W1251(" спря с грешка: ") + e.what());
 }
 
 // Whether a part of the enclosing sub-compartment (its first part, then the parts that
