@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -252,7 +253,14 @@ void tdbfile::DeleteLegacyIndexes() {
 }
 
 void tdbfile::ClearProductionIndexFlag(const std::string& dbfPath) {
-    (void)DbfSetHeaderByte(dbfPath, 28, 0);
+    // Only where byte 28 is an index flag: Visual FoxPro keeps its table flags there.
+    const std::optional<fs::path> found = FindTableFile(dbfPath);
+    if (!found) return;
+    std::ifstream in(*found, std::ios::binary);
+    char version = 0;
+    if (!in.get(version) || !DbfHasIndexFlag(static_cast<uint8_t>(version))) return;
+    in.close();
+    (void)DbfSetHeaderByte(*found, 28, 0);
 }
 
 void tdbfile::FixLanguageDriver() {

@@ -10,6 +10,7 @@
 #include "core/messagedialogs.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/foxprotable.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,24 @@ TEST_F(DbFile, AHeaderNamingAMissingIndexIsRepairedOnce) {
     ASSERT_TRUE(t.Opened());
     EXPECT_EQ(ReadFileBytes(dir.path / "ABpo.dbf")[28], 0);
     EXPECT_EQ(t.RecordCount(), 1);
+}
+
+// Visual FoxPro keeps its table flags in byte 28: the table opens as it is, and the repair
+// of a missing index file leaves that byte alone.
+TEST_F(DbFile, FoxProTableFlagsAreNotRepairedAway) {
+    const std::vector<uint8_t> image = qm::test::FoxProTable(
+        qm::test::kFoxProHasCdx | qm::test::kFoxProHasMemo, kDbfBulgarianDriver,
+        {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"AREA", 'N', 8, 0}}, {W1251("    7       а      10")});
+    WriteFileBytes(dir.path / "ABpo.dbf", image);
+    ttesttable t;
+    t.fields = PodFields(3);
+    t.Make(Path("ABpo"));
+    ASSERT_TRUE(t.Opened()) << Win1251ToUtf8(t.LastError().message());
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_TRUE(reports.empty());
+    t.Close();
+    tdbfile::ClearProductionIndexFlag(Path("ABpo.dbf"));
+    EXPECT_EQ(ReadFileBytes(dir.path / "ABpo.dbf"), image);
 }
 
 TEST_F(DbFile, RepairsAreNotRepeatedWithoutEnd) {
