@@ -1,5 +1,6 @@
 #include "core/hpploter.h"
 
+#include "core/filehelpers.h"
 #include "core/replacefile.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ std::string Fixed2(double v) {
 Thpploter::Thpploter(const std::string& fileName, const tdevicerect& deviceRect, const tsinglerect& worldRect,
                      double mapScale)
     : trealcanvas(deviceRect, worldRect), fileName_(fileName), targetName_(LinkedFileName(fileName)),
-      tempName_(targetName_ + ".~plt"), mapScale_(mapScale) {
+      tempName_(TempFileName(targetName_)), mapScale_(mapScale) {
     Plotter = true;
     Ellipses = false;
     PenWidth = 0;
@@ -47,10 +48,11 @@ Thpploter::Thpploter(const std::string& fileName, const tdevicerect& deviceRect,
 
 std::unique_ptr<Thpploter> Thpploter::Init(const std::string& fileName, const tdevicerect& deviceRect,
                                            const tsinglerect& worldRect, double mapScale, std::string* error) {
+    RemoveStaleTempFiles(LinkedFileName(fileName));
     std::unique_ptr<Thpploter> plotter(new Thpploter(fileName, deviceRect, worldRect, mapScale));
-    plotter->file_.open(plotter->tempName_, std::ios::binary | std::ios::trunc);
-    if (!plotter->file_) {
-        if (error) *error = "cannot create " + plotter->tempName_;
+    if (!plotter->tempName_.empty()) plotter->file_.open(plotter->tempName_, std::ios::binary | std::ios::trunc);
+    if (!plotter->file_.is_open() || !plotter->file_) {
+        if (error) *error = "cannot create a temporary file beside " + plotter->targetName_;
         plotter->done_ = true;
         return nullptr;
     }
@@ -76,11 +78,10 @@ bool Thpploter::Done(std::string* error) {
         if (error) *error = "cannot write " + tempName_;
         return false;
     }
-    std::filesystem::rename(tempName_, targetName_, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(tempName_, ignored);
-        if (error) *error = "cannot rename " + tempName_ + " to " + targetName_ + ": " + ec.message();
+    std::string why;
+    if (!CommitTempFile(tempName_, targetName_, &why)) {
+        std::filesystem::remove(tempName_, ec);
+        if (error) *error = why;
         return false;
     }
     return true;

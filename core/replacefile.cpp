@@ -1,5 +1,7 @@
 #include "core/replacefile.h"
 
+#include "core/filehelpers.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,8 +45,9 @@ bool WriteFileReplacing(const std::string& fileName, std::string_view bytes, std
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    RemoveStaleTempFiles(target);
+    const std::string temp = TempFileName(target);
+    const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target);
 
     const char* data = bytes.data();
@@ -64,8 +67,13 @@ bool WriteFileReplacing(const std::string& fileName, std::string_view bytes, std
     if (ok && ::fsync(fd) != 0) ok = Fail(error, "cannot write " + temp);
     if (::close(fd) != 0 && ok) ok = Fail(error, "cannot close " + temp);
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = Fail(error, "cannot replace " + target);
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk, or a power loss may leave the old name empty.
+    SyncFolderOf(target);
+    return true;
 }
 
 } // namespace qm

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -32,18 +31,6 @@ std::string OpenErrorText(int code) {
     return text;
 }
 
-// A name for the archive being written, in the archive's folder, that no file has.
-fs::path TempArchivePath(const fs::path& archive) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = archive;
-        candidate += ".tmp-" + std::to_string(random() % 1000000);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec)) return candidate;
-    }
-    return {};
-}
-
 struct ZipCloser {
     void operator()(zip_t* zip) const {
         if (zip) zip_discard(zip);
@@ -66,7 +53,8 @@ ZipResult ZipFiles(const fs::path& archive, const fs::path& root, const std::vec
         result.added.clear();
         return result;
     };
-    const fs::path temp = TempArchivePath(archive);
+    RemoveStaleTempFiles(archive.string());
+    const fs::path temp = TempFileName(archive.string());
     if (temp.empty()) return fail("няма свободно временно име");
 
     int error = 0;
@@ -110,11 +98,11 @@ ZipResult ZipFiles(const fs::path& archive, const fs::path& root, const std::vec
         (void)zip.release(); // closed
     }
 
-    std::error_code ec;
-    fs::rename(temp, archive, ec);
-    if (ec) {
+    std::string why;
+    if (!CommitTempFile(temp.string(), archive.string(), &why)) {
+        std::error_code ec;
         fs::remove(temp, ec);
-        return fail(ec.message());
+        return fail(why);
     }
     return result;
 }

@@ -200,6 +200,23 @@ TEST_F(DbFile, RestructureKeepsTheRowsByPosition) {
     EXPECT_TRUE(reports.empty());
 }
 
+// A rebuild cut short left its copy beside the table: the next rebuild of that table
+// removes it, and never the copy of another table.
+TEST_F(DbFile, ARestructureRemovesTheCopyThatAnEarlierOneLeftBehind) {
+    WriteTable("ABpo.dbf", kOldPod, {{W1251("    7"), W1251("       а"), 10.0}});
+    for (const char* name : {"ABpo~tmpk3Xq9Z.DBF", "ABdv~tmpk3Xq9Z.dbf", "ABpo~tmpk3Xq9.dbf"})
+        WriteTable(name, {{"X", 'C', 1, 0}}, {{std::string("x")}});
+    ttesttable t;
+    t.Make(Path("ABpo"));
+    ASSERT_TRUE(t.Opened()) << Win1251ToUtf8(t.LastError().message());
+    EXPECT_EQ(t.Table().FieldCount(), 6);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"ABdv~tmpk3Xq9Z.dbf", "ABpo.dbf", "ABpo~tmpk3Xq9.dbf"}));
+}
+
 TEST_F(DbFile, AFailedRestructureKeepsTheOriginal) {
     WriteTable("ABpo.dbf", kOldPod, {{W1251("    7"), W1251("       а"), 12345678.0}});
     const auto before = ReadFileBytes(dir.path / "ABpo.dbf");
