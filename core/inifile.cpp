@@ -124,8 +124,10 @@ void MemIniFile::SetText(std::string_view text) {
         }
         std::string_view line = Trim(raw);
         // A file last saved by an editor that marks UTF-8 starts with a byte-order mark,
-        // after any blank lines; it would otherwise hide the first section's heading.
-        if (!started && line.starts_with("\xEF\xBB\xBF")) line = Trim(line.substr(3));
+        // after any blank lines, and one saved by two such editors with two; a mark would
+        // otherwise hide the first section's heading.
+        while (!started && line.starts_with("\xEF\xBB\xBF"))
+            line = Trim(line.substr(3));
         if (line.empty()) continue;
         started = true;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {

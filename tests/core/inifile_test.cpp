@@ -49,6 +49,7 @@ TEST(MemIniFile, ReadsAwkwardFiles) {
         {"byte-order mark after blank lines", "\r\n\n  \r\n\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "1"},
         {"byte-order mark after blanks", " \t\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "1"},
         {"byte-order mark on a line of its own", "\n\xEF\xBB\xBF\n[a]\nk=1\n", "a", "k", "1"},
+        {"byte-order mark twice", "\r\n\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "1"},
         {"byte-order mark inside a value kept", "[a]\nk=\xEF\xBB\xBFx\n", "a", "k", "\xEF\xBB\xBFx"},
     };
     for (const ReadCase& c : cases) {
