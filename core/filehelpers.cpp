@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -103,6 +106,30 @@ bool Exists(const std::string& path) {
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
+constexpr std::string_view TempMark = "~tmp";
+constexpr size_t TempRandomLength = 6;
+constexpr std::string_view TempLetters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool SameAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool Fail(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return false;
+}
+
 } // namespace
 
 tfilenameparts SplitFileName(std::string_view fileName) {
@@ -175,6 +202,69 @@ bool FileLockedOrReadOnly(const std::string& name) {
     if (!locked && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) locked = true;
     ::close(fd);
     return locked;
+}
+
+std::string TempFileName(const std::string& target, std::string_view extension) {
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> letter(0, TempLetters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target + std::string(TempMark);
+        for (size_t i = 0; i < TempRandomLength; ++i)
+            name += TempLetters[letter(random)];
+        name += extension;
+        if (!FindFileNoCase(name)) return name;
+    }
+    return {};
+}
+
+bool IsTempFileOf(std::string_view fileName, std::string_view targetName, std::string_view extension) {
+    const size_t stem = targetName.size() + TempMark.size();
+    if (targetName.empty() || fileName.size() != stem + TempRandomLength + extension.size()) return false;
+    if (!fileName.starts_with(targetName) || fileName.substr(targetName.size(), TempMark.size()) != TempMark)
+        return false;
+    for (const char c : fileName.substr(stem, TempRandomLength))
+        if (!IsAsciiAlnum(c)) return false;
+    return SameAsciiNoCase(fileName.substr(stem + TempRandomLength), extension);
+}
+
+void RemoveStaleTempFiles(const std::string& target, std::string_view extension) {
+    const fs::path path(target);
+    const std::string targetName = path.filename().string();
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code type;
+        if (it->is_regular_file(type) && !it->is_symlink(type) &&
+            IsTempFileOf(it->path().filename().string(), targetName, extension))
+            stale.push_back(it->path());
+    }
+    for (const fs::path& file : stale)
+        fs::remove(file, ec);
+}
+
+bool CommitTempFile(const std::string& temp, const std::string& target, std::string* error) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(error, "cannot open " + temp);
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced) {
+        errno = syncError;
+        return Fail(error, "cannot write " + temp);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) return Fail(error, "cannot replace " + target);
+    SyncFolderOf(target);
+    return true;
+}
+
+void SyncFolderOf(const std::string& path) {
+    const fs::path file(path);
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace qm

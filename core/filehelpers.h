@@ -41,4 +41,34 @@ void DeleteFileIfExists(const std::string& name);
 // another program holds a lock on it.
 bool FileLockedOrReadOnly(const std::string& name);
 
+// --- Temporary files of a save -------------------------------------------------------
+//
+// A file is saved by writing a temporary file in the target's folder and renaming that
+// over the target once it is complete. Every writer names its temporary alike: the
+// target's file name, "~tmp", six letters or digits and, for a writer whose temporary must
+// have the extension of its kind (a table), that extension: "LS0001.A~tmpk3Xq9Z",
+// "ABPO~tmpk3Xq9Z.dbf". A save cut short (the program killed, a power loss) leaves its
+// temporary behind; the next save of the same target removes it.
+
+// A name for a new temporary of the target, in the target's folder, that no entry has now
+// (in any case of its letters); empty when none is found.
+std::string TempFileName(const std::string& target, std::string_view extension = {});
+
+// Whether a file name (without folder) is that of a temporary of the target's file name
+// (without folder) with that extension (compared without regard to case).
+bool IsTempFileOf(std::string_view fileName, std::string_view targetName, std::string_view extension = {});
+
+// Removes the temporaries of the target that earlier saves left in its folder. Only files
+// named as temporaries of this very target are touched; failures are not reported.
+void RemoveStaleTempFiles(const std::string& target, std::string_view extension = {});
+
+// Makes a complete temporary the target: flushes it to disk, renames it over the target
+// and flushes the folder, so that after a power loss the target is the old file or the
+// new one, never an empty one. False with *error set to an English reason when the
+// temporary could not be flushed or renamed; the caller removes it then.
+bool CommitTempFile(const std::string& temp, const std::string& target, std::string* error = nullptr);
+
+// Flushes the folder entry of a file just renamed or linked into place (best effort).
+void SyncFolderOf(const std::string& path);
+
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "core/hpploter.h"
 
 #include "core/codepage.h"
+#include "core/filehelpers.h"
 #include "core/replacefile.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ Status Failure(const std::string& what) {
 Thpploter::Thpploter(const std::string& fileName, const tdevicerect& deviceRect, const tsinglerect& worldRect,
                      double mapScale)
     : trealcanvas(deviceRect, worldRect), fileName_(fileName), targetName_(LinkedFileName(fileName)),
-      tempName_(targetName_ + ".~plt"), mapScale_(mapScale) {
+      tempName_(TempFileName(targetName_)), mapScale_(mapScale) {
     Plotter = true;
     Ellipses = false;
     PenWidth = 0;
@@ -53,11 +54,12 @@ Thpploter::Thpploter(const std::string& fileName, const tdevicerect& deviceRect,
 
 Result<std::unique_ptr<Thpploter>> Thpploter::Init(const std::string& fileName, const tdevicerect& deviceRect,
                                                    const tsinglerect& worldRect, double mapScale) {
+    RemoveStaleTempFiles(LinkedFileName(fileName));
     std::unique_ptr<Thpploter> plotter(new Thpploter(fileName, deviceRect, worldRect, mapScale));
-    plotter->file_.open(plotter->tempName_, std::ios::binary | std::ios::trunc);
-    if (!plotter->file_) {
+    if (!plotter->tempName_.empty()) plotter->file_.open(plotter->tempName_, std::ios::binary | std::ios::trunc);
+    if (!plotter->file_.is_open() || !plotter->file_) {
         plotter->done_ = true;
-        return Failure("cannot create " + plotter->tempName_);
+        return Failure("cannot create a temporary file beside " + plotter->targetName_);
     }
     plotter->WriteHeader();
     return plotter;
@@ -77,11 +79,10 @@ Status Thpploter::Done() {
         std::filesystem::remove(tempName_, ec);
         return Failure("cannot write " + tempName_);
     }
-    std::filesystem::rename(tempName_, targetName_, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(tempName_, ignored);
-        return Failure("cannot rename " + tempName_ + " to " + targetName_ + ": " + ec.message());
+    std::string why;
+    if (!CommitTempFile(tempName_, targetName_, &why)) {
+        std::filesystem::remove(tempName_, ec);
+        return Failure(why);
     }
     return {};
 }

@@ -111,10 +111,8 @@ MemIniFile MemIniFile::Open(const std::string& fileName, Status* error) {
 
 void MemIniFile::SetText(std::string_view text) {
     Clear();
-    // A file last saved by an editor that marks UTF-8 starts with a byte-order mark; it
-    // would otherwise hide the first section's heading.
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Section* current = nullptr;
+    bool started = false; // a line other than blanks was read
     while (!text.empty()) {
         std::size_t end = text.find_first_of("\r\n");
         std::string_view raw = text.substr(0, end);
@@ -124,8 +122,14 @@ void MemIniFile::SetText(std::string_view text) {
             const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
             text.remove_prefix(end + (crlf ? 2 : 1));
         }
-        const std::string_view line = Trim(raw);
+        std::string_view line = Trim(raw);
+        // A file last saved by an editor that marks UTF-8 starts with a byte-order mark,
+        // after any blank lines, and one saved by two such editors with two; a mark would
+        // otherwise hide the first section's heading.
+        while (!started && line.starts_with("\xEF\xBB\xBF"))
+            line = Trim(line.substr(3));
         if (line.empty()) continue;
+        started = true;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const std::string_view name = Trim(line.substr(1, line.size() - 2));
             current = FindSection(name);

@@ -1,5 +1,8 @@
 #include "core/programfolder.h"
 
+#include "core/filehelpers.h"
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -72,10 +75,12 @@ SeedReport SeedProgramFolder(const fs::path& seed, const fs::path& programFolder
         if (fs::exists(target, ec)) continue;
         // Through a temporary file renamed into place: a copy cut short (a full disk) must
         // not stay behind, since the next start would keep it as the user's own file.
-        fs::path partial = target;
-        partial += ".seeding";
-        fs::copy_file(it->path(), partial, fs::copy_options::overwrite_existing, ec);
-        if (!ec) fs::rename(partial, target, ec);
+        RemoveStaleTempFiles(target.string());
+        const fs::path partial = TempFileName(target.string());
+        if (partial.empty()) ec = std::make_error_code(std::errc::file_exists);
+        if (!ec) fs::copy_file(it->path(), partial, fs::copy_options::overwrite_existing, ec);
+        if (!ec && !CommitTempFile(partial.string(), target.string()))
+            ec = std::error_code(errno, std::generic_category());
         if (ec) {
             report.errors.push_back("cannot copy " + relative.string() + ": " + ec.message());
             std::error_code ignored;

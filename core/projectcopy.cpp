@@ -1,6 +1,7 @@
 #include "core/projectcopy.h"
 
 #include "core/codepage.h"
+#include "core/filehelpers.h"
 
 #include <filesystem>
 #include <system_error>
@@ -12,13 +13,13 @@ namespace fs = std::filesystem;
 namespace {
 
 bool CopyReplacing(const fs::path& source, const fs::path& target) {
+    RemoveStaleTempFiles(target.string());
+    const std::string temp = TempFileName(target.string());
+    if (temp.empty()) return false;
     std::error_code ec;
-    fs::path temp = target;
-    temp += ".copy~";
     fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::permissions(temp, fs::perms::owner_write, fs::perm_options::add, ec);
-    if (!ec) fs::rename(temp, target, ec);
-    if (!ec) return true;
+    if (!ec && CommitTempFile(temp, target.string())) return true;
     fs::remove(temp, ec);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "core/replacefile.h"
 
 #include "core/codepage.h"
+#include "core/filehelpers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -42,8 +43,9 @@ Status WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    RemoveStaleTempFiles(target);
+    const std::string temp = TempFileName(target);
+    const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return Fail("cannot create a temporary file beside " + target);
 
     const char* data = bytes.data();
@@ -63,7 +65,12 @@ Status WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
     if (status.ok() && ::fsync(fd) != 0) status = Fail("cannot write " + temp);
     if (::close(fd) != 0 && status.ok()) status = Fail("cannot close " + temp);
     if (status.ok() && ::rename(temp.c_str(), target.c_str()) != 0) status = Fail("cannot replace " + target);
-    if (!status.ok()) ::unlink(temp.c_str());
+    if (!status.ok()) {
+        ::unlink(temp.c_str());
+        return status;
+    }
+    // The rename itself must reach the disk, or a power loss may leave the old name empty.
+    SyncFolderOf(target);
     return status;
 }
 

@@ -1,5 +1,7 @@
-// Saving a whole file safely: the bytes go to a temporary file in the target's folder,
-// which is renamed over the target only once it is completely written and closed.
+// Saving a whole file safely: the bytes go to a temporary file in the target's folder
+// (named as core/filehelpers.h says; one an earlier save left behind is removed first),
+// which is flushed to disk and renamed over the target only once it is completely written
+// and closed; the folder is flushed after the rename.
 #pragma once
 
 #include "core/result.h"

@@ -30,11 +30,15 @@ std::vector<std::string_view> Tokens(std::string_view line) {
     return out;
 }
 
+// The whole token as a finite number; "inf" and "nan" are none.
 std::optional<long double> StrictNumber(std::string_view token) {
     if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+    // From a terminated copy: from_chars of a long double reads "inf" and "nan" through
+    // strtold, which looks past the end of a text that has no NUL after it.
+    const std::string copy(token);
     long double value = 0;
-    const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (ec != std::errc() || ptr != token.data() + token.size() || !std::isfinite(value)) return std::nullopt;
+    const auto [ptr, ec] = std::from_chars(copy.data(), copy.data() + copy.size(), value);
+    if (ec != std::errc() || ptr != copy.data() + copy.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace qm {
 
@@ -20,13 +21,17 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-// The trimmed text as a decimal number with '.', read as far as it goes; 0 when nothing reads.
+// The trimmed text as a decimal number with '.', read as far as it goes; 0 when nothing
+// reads, and for "inf" and "nan", which are no angle.
 long double ReadNumber(std::string_view text) {
     text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // From a terminated copy: from_chars of a long double reads "inf" and "nan" through
+    // strtold, which looks past the end of a text that has no NUL after it.
+    const std::string copy(text);
     long double value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc()) return 0;
+    const auto [ptr, ec] = std::from_chars(copy.data(), copy.data() + copy.size(), value);
+    if (ec != std::errc() || !std::isfinite(value)) return 0;
     return value;
 }
 

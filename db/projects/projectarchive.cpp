@@ -101,15 +101,18 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
     // The archive is copied beside the chosen file and renamed over it: the file the user
     // chose is replaced only by a complete copy, and a failed copy or rename is reported.
     const fs::path target(chosen);
-    fs::path copy = target.parent_path() / archiveName;
-    if (copy == target) copy += ".part";
-    fs::copy_file(work / archiveName, copy, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(copy, target, ec);
+    RemoveStaleTempFiles(target.string());
+    const fs::path copy = TempFileName(target.string());
+    std::string why;
+    if (copy.empty()) ec = std::make_error_code(std::errc::file_exists);
+    if (!ec) fs::copy_file(work / archiveName, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) why = ec.message();
+    if (!ec && !CommitTempFile(copy.string(), target.string(), &why)) ec = std::make_error_code(std::errc::io_error);
     CleanWorkFolder(work);
     if (ec) {
         std::error_code ignored;
-        fs::remove(copy, ignored);
-        return Fail("Архивът не може да бъде записан като " + target.string() + ": " + ec.message());
+        if (!copy.empty()) fs::remove(copy, ignored);
+        return Fail("Архивът не може да бъде записан като " + target.string() + ": " + why);
     }
     return true;
 }

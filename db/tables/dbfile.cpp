@@ -11,9 +11,8 @@
 #include "core/filehelpers.h"
 #include "core/numtext.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <random>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -234,7 +233,14 @@ void tdbfile::DeleteLegacyIndexes() {
 }
 
 void tdbfile::ClearProductionIndexFlag(const std::string& dbfPath) {
-    (void)DbfSetHeaderByte(dbfPath, 28, 0);
+    // Only where byte 28 is an index flag: Visual FoxPro keeps its table flags there.
+    const std::optional<fs::path> found = FindTableFile(dbfPath);
+    if (!found) return;
+    std::ifstream in(*found, std::ios::binary);
+    char version = 0;
+    if (!in.get(version) || !DbfHasIndexFlag(static_cast<uint8_t>(version))) return;
+    in.close();
+    (void)DbfSetHeaderByte(*found, 28, 0);
 }
 
 void tdbfile::FixLanguageDriver() {
@@ -249,18 +255,15 @@ void tdbfile::FixLanguageDriver() {
 
 // Creates a new table under a name no other file has, in the table's folder, with the
 // current field list (through CreateFile), and appends every row of the original to it.
-// The copy is checked: it must hold as many rows as the original has.
+// The copy is checked: it must hold as many rows as the original has. The copy is named
+// as a temporary of the table (core/filehelpers.h), so that one a rebuild cut short left
+// behind goes with the next rebuild.
 Status tdbfile::CopyIntoNewFile(const std::string& originalPath, std::string& tempPath) {
-    const std::string shortName = bareName_.substr(0, 5);
-    std::random_device random;
-    std::string tempBase;
-    for (int attempt = 0; attempt < 100 && tempBase.empty(); ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(random()));
-        const std::string candidate = folder_ + shortName + "up" + suffix;
-        if (!FindTableFile(candidate + ".dbf") && !FindTableFile(candidate + ".mdx")) tempBase = candidate;
-    }
-    if (tempBase.empty()) return DbfError(kDbfErrTableExists, "Таблица " + fileName_ + ": няма свободно временно име");
+    RemoveStaleTempFiles(tableName_, ".dbf");
+    std::string tempBase = TempFileName(tableName_, ".dbf");
+    if (!tempBase.empty()) tempBase.resize(tempBase.size() - 4); // CreateFile adds the extension
+    if (tempBase.empty() || FindTableFile(tempBase + ".mdx"))
+        return DbfError(kDbfErrTableExists, "Таблица " + fileName_ + ": няма свободно временно име");
 
     const std::string savedName = tableName_;
     tableName_ = tempBase;
@@ -307,9 +310,9 @@ bool tdbfile::Restructure() {
             std::error_code ec;
             fs::remove(*mdx, ec);
         }
-        std::error_code ec;
-        fs::rename(tempPath, *original, ec);
-        if (ec) st = DbfError(kDbfErrIo, "Таблица " + original->string() + ": " + ec.message());
+        std::string why;
+        if (!CommitTempFile(tempPath, original->string(), &why))
+            st = DbfError(kDbfErrIo, "Таблица " + original->string() + ": " + why);
     }
     if (!st.ok()) {
         if (!tempPath.empty()) (void)DbfDeleteTable(tempPath);

@@ -54,12 +54,15 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
     const fs::path target(fileName), backup = BackupName(fileName);
     fs::path keep;
     if (fs::exists(target, ec) && backup != target) {
-        keep = backup;
-        keep += "~";
-        fs::remove(keep, ec);
-        // A hard link to the file itself, not to a symbolic link that names it.
-        fs::create_hard_link(LinkedFileName(fileName), keep, ec);
-        if (ec) fs::copy_file(target, keep, fs::copy_options::overwrite_existing, ec);
+        RemoveStaleTempFiles(backup.string());
+        keep = TempFileName(backup.string());
+        if (keep.empty()) {
+            ec = std::make_error_code(std::errc::file_exists);
+        } else {
+            // A hard link to the file itself, not to a symbolic link that names it.
+            fs::create_hard_link(LinkedFileName(fileName), keep, ec);
+            if (ec) fs::copy_file(target, keep, fs::copy_options::overwrite_existing, ec);
+        }
         if (ec) {
             report.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
             keep.clear();

@@ -204,11 +204,15 @@ void tparser::ReadBlocks() {
         def->BY = float(fields.Real("основна точка"));
         def->Width = float(fields.Real("ширина"));
         def->Height = float(fields.Real("височина"));
+        const size_t refsBefore = refLines_.size();
         ReadMembers(def->Members, false);
-        if (map_.Defs->Insert(def.get()) < 0)
+        if (map_.Defs->Insert(def.get()) < 0) {
             Warn(W1251("Повторно определение на блок ") + OemToAnsiStr(def->Name) + W1251(" е пропуснато"));
-        else
+            // Its references go with it: the draw count must not reach them once freed.
+            refLines_.resize(refsBefore);
+        } else {
             def.release();
+        }
     }
     PumpMessages();
     ReadMembers(*map_.Blocks, true);

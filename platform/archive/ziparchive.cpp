@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -32,18 +31,6 @@ std::string OpenErrorText(int code) {
     return text;
 }
 
-// A name for the archive being written, in the archive's folder, that no file has.
-fs::path TempArchivePath(const fs::path& archive) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = archive;
-        candidate += ".tmp-" + std::to_string(random() % 1000000);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec)) return candidate;
-    }
-    return {};
-}
-
 struct ZipCloser {
     void operator()(zip_t* zip) const {
         if (zip) zip_discard(zip);
@@ -63,7 +50,8 @@ Result<ZippedFiles> ZipFiles(const fs::path& archive, const fs::path& root, cons
     auto fail = [&](const std::string& utf8) {
         return Status(1, Message("Архивът " + archive.string() + " не може да бъде записан: " + utf8));
     };
-    const fs::path temp = TempArchivePath(archive);
+    RemoveStaleTempFiles(archive.string());
+    const fs::path temp = TempFileName(archive.string());
     if (temp.empty()) return fail("няма свободно временно име");
 
     int error = 0;
@@ -107,11 +95,11 @@ Result<ZippedFiles> ZipFiles(const fs::path& archive, const fs::path& root, cons
         (void)zip.release(); // closed
     }
 
-    std::error_code ec;
-    fs::rename(temp, archive, ec);
-    if (ec) {
+    std::string why;
+    if (!CommitTempFile(temp.string(), archive.string(), &why)) {
+        std::error_code ec;
         fs::remove(temp, ec);
-        return fail(ec.message());
+        return fail(why);
     }
     return result;
 }

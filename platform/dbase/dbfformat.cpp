@@ -36,6 +36,10 @@ static bool IsKnownVersion(uint8_t v) {
     return v == 0x03 || v == 0x83 || v == 0x04 || v == 0x8B || v == 0x30;
 }
 
+bool DbfHasIndexFlag(uint8_t version) {
+    return version == 0x03 || version == 0x83 || version == 0x04 || version == 0x8B;
+}
+
 static DbfKind KindOfType(char type) {
     switch (type) {
     case 'C':
@@ -161,7 +165,7 @@ Result<DbfLayout> ParseDbfHeader(std::span<const uint8_t> bytes, uint64_t fileSi
     layout.recordCount = Le32(bytes.data() + 4);
     layout.headerLength = Le16(bytes.data() + 8);
     layout.recordLength = Le16(bytes.data() + 10);
-    layout.productionIndex = bytes[28];
+    layout.productionIndex = DbfHasIndexFlag(layout.version) ? bytes[28] : 0;
     layout.languageDriver = bytes[29];
 
     if (layout.headerLength > fileSize || layout.headerLength > bytes.size())

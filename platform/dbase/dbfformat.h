@@ -1,7 +1,8 @@
 // The dBASE file layout: a 32-byte header (version, date of last update, record count,
-// header and record lengths, production-index byte 28, language-driver byte 29), one
-// descriptor per column, the terminator 0x0D, the records (a flag byte, ' ' live or '*'
-// deleted, then the columns at fixed offsets) and the end byte 0x1A.
+// header and record lengths, production-index byte 28 (table flags in Visual FoxPro),
+// language-driver byte 29), one descriptor per column, the terminator 0x0D, the records
+// (a flag byte, ' ' live or '*' deleted, then the columns at fixed offsets) and the end
+// byte 0x1A.
 //
 // Written: version 0x03 with 32-byte descriptors. Read: 0x03, 0x83 and 0x8B (32-byte
 // descriptors), 0x30 (the same, with a 263-byte block after the terminator that the
@@ -64,11 +65,15 @@ struct DbfLayout {
     uint32_t recordCount = 0;
     uint16_t headerLength = 0;
     uint16_t recordLength = 0;
-    uint8_t productionIndex = 0; // byte 28
+    uint8_t productionIndex = 0; // byte 28 where the version has that flag, else 0
     uint8_t languageDriver = 0;  // byte 29
     std::vector<DbfField> fields;
     bool writable = true; // false when a column's type cannot be written
 };
+
+// Whether byte 28 of a table of this version flags a production index. Visual FoxPro
+// (0x30) keeps its table flags there, which are neither read as one nor rewritten.
+bool DbfHasIndexFlag(uint8_t version);
 
 // Reads the header of a table image (the whole file, or at least its header) and checks
 // every length and count against fileSize. label names the file in messages.

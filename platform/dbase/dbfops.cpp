@@ -5,6 +5,8 @@
 #include "platform/dbase/dbfrecord.h"
 #include "platform/dbase/dbftable.h"
 
+#include "core/filehelpers.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +42,11 @@ Status DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& fiel
     std::vector<uint8_t> image = BuildDbfHeader(layout);
     image.push_back(0x1A);
 
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string temp = (folder / ".qmdbf-XXXXXX").string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return IoError("Не може да се създаде таблица", path, errno);
-    // mkstemp makes the file private; a table gets the permissions of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    RemoveStaleTempFiles(path.string());
+    const std::string temp = TempFileName(path.string());
+    // A table gets the permissions of any new file.
+    const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return IoError("Не може да се създаде таблица", path, temp.empty() ? EEXIST : errno);
     st = WriteAll(fd, image);
     if (st.ok() && ::fsync(fd) != 0) st = Status(kDbfErrIo, std::strerror(errno));
     if (::close(fd) != 0 && st.ok()) st = Status(kDbfErrIo, std::strerror(errno));
@@ -67,9 +66,11 @@ Status DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& fiel
             ::unlink(temp.c_str());
             return IoError("Не може да се създаде таблица", path, err2);
         }
+        SyncFolderOf(path.string());
         return {};
     }
     ::unlink(temp.c_str());
+    SyncFolderOf(path.string());
     return {};
 }
 

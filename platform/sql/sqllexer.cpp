@@ -22,6 +22,12 @@ Status LexError(std::string_view what, size_t offset) {
     return DbfError(kSqlErrSyntax, "Грешка в SQL: " + std::string(what) + " (знак " + std::to_string(offset + 1) + ")");
 }
 
+// A control character is named by its code, so that the message holds no NUL.
+Status UnknownCharacter(unsigned char c, size_t offset) {
+    if (c < ' ') return LexError("непознат знак с код " + std::to_string(c), offset);
+    return LexError("непознат знак \"" + std::string(1, static_cast<char>(c)) + "\"", offset);
+}
+
 } // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -80,6 +86,8 @@ Result<std::vector<Token>> Tokenize(std::string_view sql) {
                     ++k;
                     break;
                 }
+                // The SQL engine would end the statement at a NUL inside the text.
+                if (sql[k] == '\0') return UnknownCharacter(0, k);
                 t.text += sql[k++];
             }
             i = k;
@@ -129,7 +137,7 @@ Result<std::vector<Token>> Tokenize(std::string_view sql) {
                 t.text = std::string(1, static_cast<char>(c));
                 ++i;
             } else {
-                return LexError("непознат знак \"" + std::string(1, static_cast<char>(c)) + "\"", i);
+                return UnknownCharacter(c, i);
             }
         }
         t.end = i;

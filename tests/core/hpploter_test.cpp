@@ -1,6 +1,7 @@
 #include "core/hpploter.h"
 
 #include "core/codepage.h"
+#include "core/filehelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,13 @@ namespace {
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the folder holds a temporary file of the target's name.
+bool HoldsTempFileOf(const std::filesystem::path& folder, const std::string& target) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (IsTempFileOf(entry.path().filename().string(), target)) return true;
+    return false;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -180,7 +188,7 @@ TEST_F(Plotter, AFailedPlotLeavesTheTargetAlone) {
     EXPECT_FALSE(done.ok());
     EXPECT_FALSE(done.message().empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "busy.plt"));
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "busy.plt.~plt"));
+    EXPECT_FALSE(HoldsTempFileOf(dir_, "busy.plt"));
 }
 
 TEST_F(Plotter, AnOldFileIsReplacedOnlyWhenThePlotIsDone) {
@@ -203,5 +211,6 @@ TEST_F(Plotter, APlotThroughASymbolicLinkWritesTheLinkedFile) {
     ASSERT_TRUE(p->Done().ok());
     EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.plt"));
     EXPECT_NE(ReadAll(dir_ / "plots" / "sheet.plt").find("PU0,1000PD10,990"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "plots" / "sheet.plt.~plt"));
+    EXPECT_FALSE(HoldsTempFileOf(dir_ / "plots", "sheet.plt"));
+    EXPECT_FALSE(HoldsTempFileOf(dir_, "link.plt"));
 }

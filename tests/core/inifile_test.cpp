@@ -46,6 +46,11 @@ TEST(MemIniFile, ReadsAwkwardFiles) {
         {"Cyrillic section", W1251("[Скица]\nk=1\n"), W1251("скица"), "K", "1"},
         {"Ё and ё match", W1251("[a]\nЁлха=1\n"), "a", W1251("ёлха"), "1"},
         {"byte-order mark before the first section", "\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "1"},
+        {"byte-order mark after blank lines", "\r\n\n  \r\n\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "1"},
+        {"byte-order mark after blanks", " \t\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "1"},
+        {"byte-order mark on a line of its own", "\n\xEF\xBB\xBF\n[a]\nk=1\n", "a", "k", "1"},
+        {"byte-order mark twice", "\r\n\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "1"},
+        {"byte-order mark inside a value kept", "[a]\nk=\xEF\xBB\xBFx\n", "a", "k", "\xEF\xBB\xBFx"},
     };
     for (const ReadCase& c : cases) {
         MemIniFile ini;

@@ -1,5 +1,6 @@
 #include "core/codepage.h"
 #include "geo/coordtransdata.h"
+#include "tests/support/pageendtext.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,28 @@ TEST(CoordTransData, FaultyRecordsAreReportedAndLeftOut) {
         }
         EXPECT_EQ(kept0to4, c.keeps0to4 ? 1 : 0) << c.replace;
         EXPECT_EQ(kept4to10, 1) << c.replace;
+    }
+}
+
+// A number is read within its text, also at the very end of a text that has no NUL after
+// it; "inf" and "nan" are no numbers there.
+TEST(CoordTransData, NumbersAtTheEndOfTheTextAreReadWithinIt) {
+    const struct {
+        const char* token;
+        bool number;
+    } cases[] = {{"inf", false},    {"-inf", false}, {"infinity", false}, {"nan", false},
+                 {"nan(1)", false}, {"1.5", true},   {"-2e-3", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        const qm::test::PageEndText text(std::string("record 0 4\nterms 6\nsource_origin 1 ") + c.token);
+        const CoordTransData data = ParseCoordTransData(text.view(), "coordtrans.txt");
+        const std::string refused =
+            std::string("coordtrans.txt, ред 3: \"") + c.token + "\" след \"source_origin\" не е число";
+        bool found = false;
+        for (const std::string& problem : data.problems)
+            found = found || Utf8(problem) == refused;
+        EXPECT_EQ(found, !c.number);
+        EXPECT_TRUE(data.records.empty());
     }
 }
 

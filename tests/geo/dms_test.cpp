@@ -1,4 +1,5 @@
 #include "geo/dms.h"
+#include "tests/support/pageendtext.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,22 @@ TEST(Dms, ReadsWhatItWrites) {
     for (double degrees : {0.0, 22.3717, 42.118087, 28.999999, 43.5}) {
         const double back = DmsToDeg(FormatDms(4, Rad(degrees)));
         EXPECT_NEAR(back, degrees, 0.00006 / 3600) << degrees;
+    }
+}
+
+// Each part is read within the text, also where the text ends without a NUL after it;
+// "inf" and "nan" are no numbers and read as 0, like any other text that is none.
+TEST(Dms, ReadsWithinTheTextAndTakesNoInfinityOrNaN) {
+    const struct {
+        std::string text;
+        double degrees;
+    } cases[] = {
+        {"inf", 0},     {"-inf", 0}, {"nan", 0}, {"infinity", 0}, {Dms("42", "inf"), 42}, {Dms("42", "30'nan"), 42.5},
+        {"42.5", 42.5},
+    };
+    for (const auto& c : cases) {
+        const qm::test::PageEndText text(c.text);
+        EXPECT_EQ(DmsToDeg(text.view()), c.degrees) << c.text;
     }
 }
 

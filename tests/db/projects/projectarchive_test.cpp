@@ -3,11 +3,13 @@
 
 #include "platform/archive/ziparchive.h"
 
+#include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "tests/db/codes/projectfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace qm;
@@ -69,6 +71,21 @@ TEST_F(ProjectArchive, BackupHoldsTheMapItsSettingsAndTheSevenTables) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "backup"), {}), 1);
 }
 
+// A copy cut short left its temporary beside the chosen file: the next backup to that file
+// removes it, and never the temporary of another file.
+TEST_F(ProjectArchive, BackupRemovesTheTemporaryThatAnEarlierOneLeftBehind) {
+    std::filesystem::create_directory(dir.path / "backup");
+    for (const char* name : {"les.zip~tmpk3Xq9Z", "old.zip~tmpk3Xq9Z"})
+        WriteBytes(dir.path / "backup" / name, "PK");
+    answer = (dir.path / "backup" / "les.zip").string();
+    ASSERT_TRUE(ArchiveProjectZip(MapPath(), "AB", true));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "backup"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"les.zip", "old.zip~tmpk3Xq9Z"}));
+}
+
 TEST_F(ProjectArchive, WorkFolderOfTheUserKeepsItsOwnFiles) {
     // A folder named by the day exists already and holds files the backup did not put there.
     const auto work = dir.path / "05-03-2024";
@@ -113,6 +130,8 @@ TEST_F(ProjectArchive, FailedReplaceIsReportedAndTheTargetStays) {
     EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text).find("Архивът не може да бъде записан като"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(target / "keep"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "les-05-03-2024~.zip"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        EXPECT_FALSE(IsTempFileOf(entry.path().filename().string(), "out.zip")) << entry.path();
 
     // A name without extension gets ".zip".
     dialogs.asked.clear();

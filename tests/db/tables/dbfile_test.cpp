@@ -10,6 +10,7 @@
 #include "core/messagedialogs.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/foxprotable.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,24 @@ TEST_F(DbFile, AHeaderNamingAMissingIndexIsRepairedOnce) {
     EXPECT_EQ(t.RecordCount(), 1);
 }
 
+// Visual FoxPro keeps its table flags in byte 28: the table opens as it is, and the repair
+// of a missing index file leaves that byte alone.
+TEST_F(DbFile, FoxProTableFlagsAreNotRepairedAway) {
+    const std::vector<uint8_t> image = qm::test::FoxProTable(
+        qm::test::kFoxProHasCdx | qm::test::kFoxProHasMemo, kDbfBulgarianDriver,
+        {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"AREA", 'N', 8, 0}}, {W1251("    7       а      10")});
+    WriteFileBytes(dir.path / "ABpo.dbf", image);
+    ttesttable t;
+    t.fields = PodFields(3);
+    t.Make(Path("ABpo"));
+    ASSERT_TRUE(t.Opened()) << Win1251ToUtf8(t.LastError().message());
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_TRUE(reports.empty());
+    t.Close();
+    tdbfile::ClearProductionIndexFlag(Path("ABpo.dbf"));
+    EXPECT_EQ(ReadFileBytes(dir.path / "ABpo.dbf"), image);
+}
+
 TEST_F(DbFile, RepairsAreNotRepeatedWithoutEnd) {
     // CreateFile claims success without making the file: the engine answers 10024 again.
     ttesttable t;
@@ -179,6 +198,23 @@ TEST_F(DbFile, RestructureKeepsTheRowsByPosition) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"12345KE.DBF", "12345up.dbf"}));
     EXPECT_TRUE(reports.empty());
+}
+
+// A rebuild cut short left its copy beside the table: the next rebuild of that table
+// removes it, and never the copy of another table.
+TEST_F(DbFile, ARestructureRemovesTheCopyThatAnEarlierOneLeftBehind) {
+    WriteTable("ABpo.dbf", kOldPod, {{W1251("    7"), W1251("       а"), 10.0}});
+    for (const char* name : {"ABpo~tmpk3Xq9Z.DBF", "ABdv~tmpk3Xq9Z.dbf", "ABpo~tmpk3Xq9.dbf"})
+        WriteTable(name, {{"X", 'C', 1, 0}}, {{std::string("x")}});
+    ttesttable t;
+    t.Make(Path("ABpo"));
+    ASSERT_TRUE(t.Opened()) << Win1251ToUtf8(t.LastError().message());
+    EXPECT_EQ(t.Table().FieldCount(), 6);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"ABdv~tmpk3Xq9Z.dbf", "ABpo.dbf", "ABpo~tmpk3Xq9.dbf"}));
 }
 
 TEST_F(DbFile, AFailedRestructureKeepsTheOriginal) {

@@ -1,5 +1,6 @@
 // Blocks: drawing a reference on its grid, stopping, references left unresolved, loops
 // between definitions; and a realistic map file that opens, draws and saves back.
+#include "core/codepage.h"
 #include "core/engine.h"
 #include "core/pointregistry.h"
 #include "core/realcanvas.h"
@@ -152,6 +153,43 @@ TEST_F(BlockTest, UnresolvedReferenceIsWrittenBackWithItsOwnName) {
     ASSERT_EQ(again.BlockRefs->Count(), 1);
     EXPECT_EQ(again.BlockRefs->At(0)->Ref->Name, "GONE");
     EXPECT_EQ(again.BlockRefs->At(0)->Ref->Def, nullptr);
+}
+
+// A second definition of a name is dropped whole: references inside it neither count
+// toward the draw limit nor reach the document.
+TEST_F(BlockTest, SecondDefinitionOfANameIsDroppedWithItsReferences) {
+    std::ifstream in(fs::path(QM_TEST_FIXTURES) / "forestmap" / "golden560.A", std::ios::binary);
+    const std::string golden{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    // КЪЩА defined again, holding a reference to ДВОР; four lines before "0 EndDefs".
+    const std::string twice =
+        replaced(golden, "0 EndDefs\r\n",
+                 "D \"\x8A\x9A\x99\x80\" 0.00 0.00 1.00 1.00\r\n0 BeginBlocks\r\n"
+                 "B \"\x84\x82\x8E\x90\" 0.00 0.00 1.00 1.00 0.00 1 1 1.000 1.000\r\n0 EndBlocks\r\n0 EndDefs\r\n");
+    tmapreadoptions options;
+    options.FileName = "LS0001.A";
+    tafile once(nullptr);
+    ASSERT_TRUE(ReadForestMap(once, golden, options).ok());
+
+    tafile doc(nullptr);
+    const Result<tmapfilereport> read = ReadForestMap(doc, twice, options);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    EXPECT_EQ(read.value().Warnings, std::vector<std::string>{W1251("Повторно определение на блок КЪЩА е пропуснато")});
+    EXPECT_EQ(WriteForestMap(doc), WriteForestMap(once));
+
+    // A reference of the map asking too much is named at its own line, 79 + 4.
+    tafile refused(nullptr);
+    const Result<tmapfilereport> heavy =
+        ReadForestMap(refused, replaced(twice, "0.00 3 2 10.000", "0.00 1000 1000 10.000"), options);
+    EXPECT_FALSE(heavy.ok());
+    EXPECT_NE(heavy.status().message().find(W1251(", ред 83: препратката към блок КЪЩА (1000 x 1000)")),
+              std::string::npos)
+        << Win1251ToUtf8(heavy.status().message());
 }
 
 TEST_F(BlockTest, RealMapFileOpensDrawsAndSavesBack) {

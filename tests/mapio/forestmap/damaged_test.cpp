@@ -8,12 +8,12 @@
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/mapio/forestmap/fuzz/forestmap_fuzz.h"
+#include "tests/support/fuzzreplay.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace qm {
 namespace {
@@ -180,47 +180,21 @@ TEST_F(DamagedMapTest, AcceptedFarOutValuesAreSavedSoThatTheyReadBack) {
 }
 
 TEST_F(DamagedMapTest, FuzzTargetReplaysFixturesAndMutations) {
-    std::vector<std::string> seeds = {Fixture("golden560.A"), Fixture("old100.A"), Fixture("old550.A")};
-    for (const std::string& seed : seeds)
-        test::FuzzForestMapReader(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
-    // Mutations: bytes changed, inserted and removed, lines cut off or doubled, tokens
-    // swapped for others that matter to the reader.
-    const char* tokens[] = {"-1",    "0",    "$$", "$$$",         "-1 -1", "\r\n",
-                            " ",     "1e38", "-0", "0 EndBlocks", "B",     "L 1 1 1 1 1 1 1 3",
-                            "99999", "\"",   "/"};
-    std::mt19937 random(20081124);
+    test::tfuzzreplay replay;
+    replay.seeds = {Fixture("golden560.A"), Fixture("old100.A"), Fixture("old550.A")};
+    // Tokens that matter to the reader.
+    replay.tokens = {"-1",    "0",    "$$", "$$$",         "-1 -1", "\r\n",
+                     " ",     "1e38", "-0", "0 EndBlocks", "B",     "L 1 1 1 1 1 1 1 3",
+                     "99999", "\"",   "/"};
     int taken = 0;
-    for (int run = 0; run < 3000; ++run) {
-        std::string bytes = seeds[run % seeds.size()];
-        const int edits = 1 + int(random() % 4);
-        for (int e = 0; e < edits && !bytes.empty(); ++e) {
-            const size_t at = random() % bytes.size();
-            switch (random() % 5) {
-            case 0:
-                bytes[at] = char(random() % 256);
-                break;
-            case 1:
-                bytes.insert(at, tokens[random() % std::size(tokens)]);
-                break;
-            case 2:
-                bytes.erase(at, 1 + random() % 16);
-                break;
-            case 3:
-                bytes.resize(at);
-                break;
-            default: {
-                const size_t end = bytes.find('\n', at);
-                if (end != std::string::npos) bytes.insert(at, bytes.substr(at, end - at + 1));
-            }
-            }
-        }
+    test::ForEachMutation(replay, [&](std::string_view bytes) {
         tafile doc(nullptr);
         tmapreadoptions options;
         options.FileName = "fuzz.A";
         if (ReadForestMap(doc, bytes, options).ok()) ++taken;
-        test::FuzzForestMapReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
-    EXPECT_GT(taken, 0);
+        test::RunFuzzTarget(test::FuzzForestMapReader, bytes);
+    });
+    EXPECT_GT(taken, 3);
 }
 
 } // namespace

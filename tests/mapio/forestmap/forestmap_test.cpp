@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -447,6 +448,32 @@ TEST_F(ForestMapTest, SaveKeepsTheBackupAndNamesTheDocument) {
     EXPECT_TRUE(LoadFromFile(loaded, file.string(), nullptr, 0, 0, false, false));
     EXPECT_EQ(loaded.Titles[0], "second");
     EXPECT_FALSE(LoadFromFile(loaded, (folder_ / "missing.A").string(), nullptr, 0, 0, false, false));
+}
+
+// A save killed before its rename left its temporary (up to the map's size) beside the
+// map, and one of the previous file kept for the backup: the next save removes both, and
+// never a temporary of another map.
+TEST_F(ForestMapTest, SaveRemovesTheTemporariesThatAnEarlierSaveLeftBehind) {
+    tafile doc(nullptr);
+    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).ok());
+    const fs::path file = folder_ / "LS0002.A";
+    ASSERT_TRUE(SaveToFile(doc, file.string()).ok());
+    const std::vector<std::string> stale = {"LS0002.A~tmpk3Xq9Z", "LS0002.BAK~tmpk3Xq9Z"};
+    const std::vector<std::string> others = {"LS0003.A~tmpk3Xq9Z", "LS0002.A~tmpk3Xq9Z.A", "LS0002.A.old"};
+    for (const std::vector<std::string>* names : {&stale, &others})
+        for (const std::string& name : *names)
+            std::ofstream(folder_ / name, std::ios::binary) << ReadBytes(file).substr(0, 500);
+
+    doc.Titles[0] = "second";
+    const Result<tmapfilereport> saved = SaveToFile(doc, file.string());
+    ASSERT_TRUE(saved.ok()) << saved.status().message();
+    EXPECT_TRUE(saved.value().Warnings.empty());
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"LS0002.A", "LS0002.A.old", "LS0002.A~tmpk3Xq9Z.A", "LS0002.BAK",
+                                               "LS0003.A~tmpk3Xq9Z"}));
 }
 
 // A map opened through a symbolic link is saved into the file the link names; the

@@ -233,7 +233,7 @@ TEST_F(ProjectMap, AFailedSaveChangesNothingAndTheRetryWritesTheAreas) {
     EXPECT_EQ(test::ReadBytes(longBackup), "older");
     EXPECT_EQ(doc.Gs->po->GetArea("101", Mik("а")), 0);
     for (const auto& entry : fs::directory_iterator(dir.path))
-        EXPECT_EQ(entry.path().string().find(".BAK~"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find("~tmp"), std::string::npos) << entry.path();
 
     ASSERT_TRUE(SaveToFile(doc, MapFile().string()).ok());
     EXPECT_EQ(doc.Saved, 1);

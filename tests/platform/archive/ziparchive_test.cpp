@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace qm;
@@ -36,6 +37,21 @@ TEST(ZipArchive, StoresTheNamedFilesAndSkipsMissingOnes) {
     ASSERT_TRUE(ZipFiles(archive, dir.path, {"les.INI"}).ok());
     EXPECT_EQ(ZipEntryNames(archive), (Names{"les.INI"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 5);
+}
+
+// An archive cut short left its temporary beside the archive: the next one removes it, and
+// never the temporary of another archive.
+TEST(ZipArchive, AnArchiveRemovesItsStaleTemporaries) {
+    TempDir dir;
+    WriteBytes(dir.path / "les.A", "map");
+    for (const char* name : {"a.zip~tmpk3Xq9Z", "a.zip~tmp000000", "b.zip~tmpk3Xq9Z", "a.zip~tmpk3Xq9"})
+        WriteBytes(dir.path / name, "PK");
+    ASSERT_TRUE(ZipFiles(dir.path / "a.zip", dir.path, {"les.A"}).ok());
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{"a.zip", "a.zip~tmpk3Xq9", "b.zip~tmpk3Xq9Z", "les.A"}));
 }
 
 TEST(ZipArchive, NothingFoundStillWritesAnEmptyArchive) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -113,6 +114,20 @@ TEST(DbfFormat, CreatedTableHasTheExactHeader) {
     // An existing table is never overwritten.
     Status again = DbfCreateTable(dir.path / "abo.dbf", defs, kDbfBulgarianDriver);
     EXPECT_EQ(again.code(), kDbfErrTableExists);
+}
+
+// A creation cut short left its temporary beside the table; the next creation of that
+// table removes it, and never the temporary of another table.
+TEST(DbfFormat, CreatingATableRemovesItsStaleTemporaries) {
+    TempDir dir;
+    for (const char* name : {"ABo.DBF~tmpk3Xq9Z", "ABo.DBF~tmpk3Xq9", "ABx.DBF~tmpk3Xq9Z", ".qmdbf-k3Xq9Z"})
+        qm::test::WriteFileBytes(dir.path / name, {0x03});
+    ASSERT_TRUE(DbfCreateTable(dir.path / "ABo.DBF", {{"OTDEL", 'C', 5, 0}}, kDbfBulgarianDriver).ok());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".qmdbf-k3Xq9Z", "ABo.DBF", "ABo.DBF~tmpk3Xq9", "ABx.DBF~tmpk3Xq9Z"}));
 }
 
 TEST(DbfFormat, RejectsBadColumnLists) {

@@ -5,6 +5,7 @@
 
 #include "core/codepage.h"
 #include "tests/support/dbf_test_support.h"
+#include "tests/support/foxprotable.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,35 @@ TEST(DbfTable, ProductionIndexByteIsRepairedOnWrite) {
     EXPECT_EQ(ReadFileBytes(dir.path / "t.dbf")[28], 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "T.MDX"));
     EXPECT_EQ(t.ProductionIndexByte(), 0);
+}
+
+// Byte 28 of a Visual FoxPro table holds its table flags, not an index flag: such a table
+// opens without any index file beside it, and writing keeps the flags.
+TEST(DbfTable, FoxProTableFlagsAreNoIndexFlag) {
+    using qm::test::FoxProTable;
+    TempDir dir;
+    for (const uint8_t flags : {qm::test::kFoxProHasCdx, uint8_t(qm::test::kFoxProHasCdx | qm::test::kFoxProIsDatabase),
+                                qm::test::kFoxProIsDatabase}) {
+        SCOPED_TRACE(int(flags));
+        const std::filesystem::path path = dir.path / "fox.dbf";
+        WriteFileBytes(path, FoxProTable(flags, kDbfBulgarianDriver, {{"OTDEL", 'C', 5, 0}, {"N", 'N', 3, 0}},
+                                         {"   12  4", "    7 11"}));
+        DbfTable t;
+        const Status st = t.Open(path);
+        ASSERT_TRUE(st.ok()) << Win1251ToUtf8(st.message());
+        EXPECT_EQ(t.ProductionIndexByte(), 0);
+        EXPECT_EQ(WalkNumbers(t, 1), (std::vector<double>{4, 11}));
+        ASSERT_TRUE(t.CanModify());
+        ASSERT_TRUE(t.Edit().ok());
+        ASSERT_TRUE(t.SetValue(1, 5.0).ok());
+        ASSERT_TRUE(t.Post().ok());
+        Fill(t, {{S("    3"), 6.0}});
+        t.Close();
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        EXPECT_EQ(bytes[28], flags);
+        ASSERT_TRUE(t.Open(path).ok());
+        EXPECT_EQ(WalkNumbers(t, 1), (std::vector<double>{4, 5, 6}));
+    }
 }
 
 TEST(DbfTable, FileNamesAreFoundWithoutRegardToCase) {

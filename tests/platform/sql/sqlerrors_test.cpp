@@ -7,6 +7,7 @@
 
 using namespace qm;
 using namespace qm::test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -36,6 +37,11 @@ const ErrorCase kErrors[] = {
     {"UnclosedQuote", "select * from 'ABpo.dbf' where otdel=\"1", "Грешка в SQL: незатворени кавички (знак 38)",
      kSqlErrSyntax},
     {"StrayCharacter", "select @ from x", "Грешка в SQL: непознат знак \"@\" (знак 8)", kSqlErrSyntax},
+    // The SQL engine would take a NUL for the end of the statement.
+    {"NulInText", "select * from 'ABpo.dbf' where otdel='1\0 2'"s, "Грешка в SQL: непознат знак с код 0 (знак 40)",
+     kSqlErrSyntax},
+    {"NulInName", "select * from 'AB\0po.dbf'"s, "Грешка в SQL: непознат знак с код 0 (знак 18)", kSqlErrSyntax},
+    {"StrayNul", "select *\0 from x"s, "Грешка в SQL: непознат знак с код 0 (знак 9)", kSqlErrSyntax},
     {"MissingTable", "select * from 'nosuch.dbf'", "Таблица {proj}/nosuch.dbf не съществува", kDbfErrNoSuchTable},
     {"MissingQueryFile", "select * from 'none.sql'", "Файлът със заявка {proj}/none.sql не съществува", kSqlErrView},
     {"QueryFileWithoutSelect", "select * from '{prog}/del.sql'", "Файлът със заявка {prog}/del.sql не съдържа SELECT",

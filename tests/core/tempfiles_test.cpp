@@ -1,0 +1,121 @@
+// Temporary files of a save: one naming rule for every writer, and the temporaries that a
+// save cut short left behind removed by the next save of the same target, never those of
+// another file.
+#include "core/filehelpers.h"
+#include "core/hpploter.h"
+#include "core/programfolder.h"
+#include "core/projectcopy.h"
+#include "core/replacefile.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// The files of a folder (not its subfolders).
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(TempFiles, AreKnownByTheirTargetsName) {
+    const struct {
+        const char* file;
+        const char* target;
+        const char* extension;
+        bool temporary;
+    } cases[] = {
+        {"LS0001.A~tmpk3Xq9Z", "LS0001.A", "", true},
+        {"LS0001.A~tmp000000", "LS0001.A", "", true},
+        {"ABpo~tmpk3Xq9Z.dbf", "ABpo", ".dbf", true},
+        {"ABpo~tmpk3Xq9Z.DBF", "ABpo", ".dbf", true},
+        {"LS0001.A~tmpk3Xq9", "LS0001.A", "", false},            // five letters
+        {"LS0001.A~tmpk3Xq9Zz", "LS0001.A", "", false},          // seven
+        {"LS0001.A~tmpk3-q9Z", "LS0001.A", "", false},           // not a letter or digit
+        {"LS0001.A~TMPk3Xq9Z", "LS0001.A", "", false},           // the mark as written
+        {"LS0002.A~tmpk3Xq9Z", "LS0001.A", "", false},           // another target
+        {"ls0001.a~tmpk3Xq9Z", "LS0001.A", "", false},           // the target as it is spelled
+        {"LS0001.A~tmpk3Xq9Z~tmpk3Xq9Z", "LS0001.A", "", false}, // a temporary of a temporary
+        {"X.LS0001.A~tmpk3Xq9Z", "LS0001.A", "", false},
+        {"LS0001.A", "LS0001.A", "", false},
+        {"ABpo~tmpk3Xq9Z", "ABpo", ".dbf", false},
+        {"ABpo~tmpk3Xq9Z.mdx", "ABpo", ".dbf", false},
+        {"~tmpk3Xq9Z", "", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTempFileOf(c.file, c.target, c.extension), c.temporary) << c.file << " of " << c.target;
+
+    TempDir dir;
+    const std::string target = (dir.path / "LS0001.A").string();
+    const std::string name = TempFileName(target);
+    EXPECT_TRUE(IsTempFileOf(fs::path(name).filename().string(), "LS0001.A")) << name;
+    EXPECT_EQ(fs::path(name).parent_path(), dir.path);
+    const std::string table = TempFileName((dir.path / "ABpo").string(), ".dbf");
+    EXPECT_TRUE(IsTempFileOf(fs::path(table).filename().string(), "ABpo", ".dbf")) << table;
+}
+
+// Each writer saves "LS0001.A" in the folder (the program-folder seed and the project copy
+// from a folder holding one) after a save cut short left its temporary there.
+TEST(TempFiles, ASaveRemovesTheStaleTemporariesOfItsTargetOnly) {
+    const struct {
+        const char* writer;
+        std::function<void(const fs::path& folder, const fs::path& source)> save;
+    } writers[] = {
+        {"whole file",
+         [](const fs::path& folder, const fs::path&) {
+             const Status written = WriteFileReplacing((folder / "LS0001.A").string(), "new");
+             EXPECT_TRUE(written.ok()) << written.message();
+         }},
+        {"plotter",
+         [](const fs::path& folder, const fs::path&) {
+             auto plot = Thpploter::Init((folder / "LS0001.A").string(), {0, 0, 10, 10}, {0, 0, 10, 10}, 1000);
+             ASSERT_TRUE(plot.ok()) << plot.status().message();
+             const Status done = plot.value()->Done();
+             EXPECT_TRUE(done.ok()) << done.message();
+         }},
+        {"project copy",
+         [](const fs::path& folder, const fs::path& source) {
+             EXPECT_TRUE(CopyProjectFiles(source.string() + "/", folder.string() + "/").ok());
+         }},
+        {"program-folder seed",
+         [](const fs::path& folder, const fs::path& source) {
+             fs::remove(folder / "LS0001.A");
+             EXPECT_TRUE(SeedProgramFolder(source, folder).errors.empty());
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.writer);
+        TempDir dir;
+        const fs::path folder = dir.path / "maps", source = dir.path / "source";
+        fs::create_directories(folder);
+        fs::create_directories(source);
+        WriteBytes(source / "LS0001.A", "new");
+        WriteBytes(folder / "LS0001.A", "old");
+        const std::set<std::string> others = {"LS0001.A~tmpk3Xq9", "LS0002.A~tmpk3Xq9Z", "LS0001.A.bak",
+                                              "LS0001.A~tmpk3Xq9Z.dbf"};
+        for (const std::string& name : others)
+            WriteBytes(folder / name, "other");
+        WriteBytes(folder / "LS0001.A~tmpk3Xq9Z", std::string(1000, 'x'));
+        WriteBytes(folder / "LS0001.A~tmp000000", "");
+
+        w.save(folder, source);
+        std::set<std::string> expected = others;
+        expected.insert("LS0001.A");
+        EXPECT_EQ(Names(folder), expected);
+        EXPECT_NE(ReadBytes(folder / "LS0001.A"), "old");
+    }
+}
+
+} // namespace
+} // namespace qm
