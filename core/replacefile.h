@@ -2,6 +2,7 @@
 // which is renamed over the target only once it is completely written and closed.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,15 @@ std::string LinkedFileName(const std::string& fileName);
 // left as it was, the temporary file is removed and the result is false with *error set
 // to a readable English reason (the caller words the message).
 bool WriteFileReplacing(const std::string& fileName, std::string_view bytes, std::string* error = nullptr);
+
+// One file of WriteFilesReplacing: its name and its new contents.
+struct tfilebytes {
+    std::string FileName;
+    std::string_view Bytes;
+};
+// Several files that belong together, as WriteFileReplacing: every file is written to its
+// temporary file first, and only when all of them are written are they renamed into place,
+// in order. A failed write leaves every old file as it was.
+bool WriteFilesReplacing(std::span<const tfilebytes> files, std::string* error = nullptr);
 
 } // namespace qm
