@@ -19,6 +19,7 @@
 #include "mapio/zem/zemformat.h"
 #include "mapio/zem/zemreader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -63,6 +64,13 @@ double Distance(tsinglepoint a, tsinglepoint b) {
 // cells finds the neighbours of a new sign without walking its chain.
 uint64_t CellKey(int type, int64_t cx, int64_t cy) {
     return (uint64_t(uint16_t(type)) << 48) ^ (uint64_t(cx & 0xFFFFFF) << 24) ^ uint64_t(cy & 0xFFFFFF);
+}
+
+// The half-metre cell of a coordinate (positions the reader takes lie within MaxCoordinate;
+// a sign already in the document may lie anywhere).
+int64_t Cell(float v) {
+    const double cell = std::floor(double(v) / 0.5);
+    return std::isfinite(cell) ? int64_t(std::clamp(cell, -1e15, 1e15)) : 0;
 }
 
 } // namespace
@@ -119,12 +127,12 @@ void tzemreader::ReadLayer(std::string_view rest) {
 }
 
 bool tzemreader::PlaceSign(tuz* sign, int type) {
-    const int64_t cx = int64_t(std::floor(sign->X / 0.5f)), cy = int64_t(std::floor(sign->Y / 0.5f));
+    const int64_t cx = Cell(sign->X), cy = Cell(sign->Y);
     if (!signCellsFilled_) {
         signCellsFilled_ = true;
         for (int t = 0; t < UzTypeCount; ++t)
             for (tuz* s = doc_.UzChains[size_t(t)]; s; s = s->Next)
-                signCells_[CellKey(t, int64_t(std::floor(s->X / 0.5f)), int64_t(std::floor(s->Y / 0.5f)))].push_back(s);
+                signCells_[CellKey(t, Cell(s->X), Cell(s->Y))].push_back(s);
     }
     for (int64_t i = cx - 1; i <= cx + 1; ++i)
         for (int64_t j = cy - 1; j <= cy + 1; ++j) {

@@ -71,8 +71,14 @@ void tzemreader::AddRow(const terrrec& rec) {
     context_.Errors->Add(rec);
 }
 
+void tzemreader::ShowLabels(std::string_view first, std::string_view second) {
+    if (!context_.Progress) return;
+    firstLabel_ = std::string(first);
+    context_.Progress->SetLines(firstLabel_, second);
+}
+
 void tzemreader::ShowSecondLabel(std::string_view text) {
-    if (context_.Progress) context_.Progress->SetLines({}, text);
+    if (context_.Progress) context_.Progress->SetLines(firstLabel_, text);
 }
 
 totdel* tzemreader::OtdelOf(const std::string& number, bool& made) {
@@ -99,7 +105,7 @@ bool tzemreader::ReadBlocks() {
     doc_.ZemFile = context_.ZemPath;
     std::string_view line;
     while (NextLine(line)) {
-        if (context_.Progress) context_.Progress->SetLines(line.substr(0, 80), {});
+        ShowLabels(line.substr(0, 80), {});
         std::string_view rest = Trim(line);
         const std::string_view word = CutWord(rest);
         if (word == "HEADER") {
@@ -215,7 +221,7 @@ void tzemreader::ReadControl() {
 void tzemreader::ReadTable(std::string_view rest) {
     const std::string_view name = CutWord(rest);
     if (name.empty()) return;
-    if (context_.Progress) context_.Progress->SetLines(W1251("Таблица ") + std::string(name.substr(0, 40)), {});
+    ShowLabels(W1251("Таблица ") + std::string(name.substr(0, 40)), {});
     const int kind = TableKindOf(name);
     if (kind == TableNone) {
         AddError(13, 0);
@@ -281,7 +287,7 @@ void tzemreader::Finish() {
         }
     }
     // The computed areas against the control block.
-    if (context_.Progress) context_.Progress->SetLines(W1251("Проверка на площите"), {});
+    ShowLabels(W1251("Проверка на площите"), {});
     doc_.CalcAreas(false);
     for (int32_t i = 0; i < doc_.Otdels->Count(); ++i) {
         const totdel* otdel = doc_.Otdels->At(i);

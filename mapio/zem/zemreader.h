@@ -64,6 +64,8 @@ public:
     // An error row of table kind 0 at the line (0: the current one).
     void AddError(int code, int64_t ipara, int32_t line = 0);
     void AddRow(const terrrec& rec);
+    // The two lines of the progress window (Windows-1251); the second alone keeps the first.
+    void ShowLabels(std::string_view first, std::string_view second);
     void ShowSecondLabel(std::string_view text);
     // The compartment of that number (MIK), made when the document has none.
     totdel* OtdelOf(const std::string& number, bool& made);
@@ -122,6 +124,7 @@ private:
     std::unordered_map<uint64_t, std::vector<tuz*>> signCells_; // signs by type and half-metre cell
     bool signCellsFilled_ = false;
     int32_t progressStep_ = 0;
+    std::string firstLabel_;
 };
 
 } // namespace zem

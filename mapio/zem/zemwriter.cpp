@@ -257,7 +257,13 @@ void tcadfile::Texts() {
             Line(QuoteStr(OneLine(text->Text, joined)));
         }
     }
-    if (joined) Warn(W1251("Текстове на няколко реда са записани на един ред"));
+    if (joined) JoinedWarning();
+}
+
+void tcadfile::JoinedWarning() {
+    if (joinedWarned_) return;
+    joinedWarned_ = true;
+    Warn(W1251("Текстове на няколко реда са записани на един ред"));
 }
 
 void tcadfile::Drobs() {
@@ -289,7 +295,7 @@ void tcadfile::Drobs() {
                  IntW(PointNumberBase, 1) + " " + y + " " + FixW(drob->X + w / 2, 9, 4) + "; ");
         }
     }
-    if (joined) Warn(W1251("Текстове на няколко реда са записани на един ред"));
+    if (joined) JoinedWarning();
 }
 
 void tcadfile::Signs() {

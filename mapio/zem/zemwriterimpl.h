@@ -48,6 +48,8 @@ private:
         Eol();
     }
     void Warn(std::string text);
+    // Once per export: texts with line breaks were written on one line.
+    void JoinedWarning();
     void Progress(std::string_view caption, int32_t range);
     void Step();
 
@@ -99,6 +101,7 @@ private:
     std::string protocol_;
     std::set<std::string> commaFields_; // fields whose commas were mended
     std::set<int32_t> missingTerritories_;
+    bool joinedWarned_ = false;
 };
 
 } // namespace zem

@@ -6,6 +6,7 @@
 #include "mapio/zem/zemwriter.h"
 #include "tests/mapio/zem/zemfixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qm {
@@ -93,6 +94,18 @@ TEST_F(ZemWriter, AMissingReferencePointIsWarnedAbout) {
     const tzemoutput out = WriteZem(doc, 210, nullptr);
     ASSERT_FALSE(out.Warnings.empty());
     EXPECT_EQ(out.Warnings.front(), Ansi("Липсва референтна точка"));
+}
+
+TEST_F(ZemWriter, ATextOfSeveralLinesIsWrittenOnOneLine) {
+    // A line break inside the quotes would end the record there.
+    tafile doc(nullptr);
+    BuildSample(doc);
+    doc.TextChains[1]->Text = "a\r\nb";
+    const tzemoutput out = WriteZem(doc, 211, nullptr);
+    EXPECT_NE(out.Zem.find("\r\n\"a  b\"\r\n"), std::string::npos);
+    EXPECT_EQ(
+        std::count(out.Warnings.begin(), out.Warnings.end(), Ansi("Текстове на няколко реда са записани на един ред")),
+        1);
 }
 
 TEST_F(ZemWriter, TheProtocolWrapsTheNamesOfACompartmentAtEightyColumns) {
