@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qm {
 
@@ -19,32 +20,19 @@ Status Fail(const std::string& what) {
     return Status(1, Utf8ToWin1251(what + ": " + std::strerror(errno)));
 }
 
-} // namespace
-
-std::string LinkedFileName(const std::string& fileName) {
-    namespace fs = std::filesystem;
-    fs::path name(fileName);
-    // As many links as the system itself follows in one name (its ELOOP limit).
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(name, ec)) || ec) return name.string();
-        const fs::path to = fs::read_symlink(name, ec);
-        if (ec) return name.string();
-        name = to.is_absolute() ? to : name.parent_path() / to;
-    }
-    return name.string();
-}
-
-Status WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
+// Writes the bytes to a new temporary file beside the file the name stands for, with the
+// permissions of that file when it exists, and flushes it to disk. On success temp names
+// the temporary file and target the file it is to replace.
+Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::string& temp, std::string& target) {
     if (fileName.empty()) return Status(1, "no file name");
     // Through a symbolic link the file it names is replaced, and the link stays.
-    const std::string target = LinkedFileName(fileName);
+    target = LinkedFileName(fileName);
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
 
     RemoveStaleTempFiles(target);
-    const std::string temp = TempFileName(target);
+    temp = TempFileName(target);
     const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return Fail("cannot create a temporary file beside " + target);
 
@@ -64,13 +52,54 @@ Status WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
     if (status.ok() && ::fchmod(fd, mode) != 0) status = Fail("cannot set the permissions of " + temp);
     if (status.ok() && ::fsync(fd) != 0) status = Fail("cannot write " + temp);
     if (::close(fd) != 0 && status.ok()) status = Fail("cannot close " + temp);
-    if (status.ok() && ::rename(temp.c_str(), target.c_str()) != 0) status = Fail("cannot replace " + target);
-    if (!status.ok()) {
-        ::unlink(temp.c_str());
-        return status;
+    if (!status.ok()) ::unlink(temp.c_str());
+    return status;
+}
+
+} // namespace
+
+std::string LinkedFileName(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    fs::path name(fileName);
+    // As many links as the system itself follows in one name (its ELOOP limit).
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(name, ec)) || ec) return name.string();
+        const fs::path to = fs::read_symlink(name, ec);
+        if (ec) return name.string();
+        name = to.is_absolute() ? to : name.parent_path() / to;
     }
-    // The rename itself must reach the disk, or a power loss may leave the old name empty.
-    SyncFolderOf(target);
+    return name.string();
+}
+
+Status WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
+    const tfilebytes file{fileName, bytes};
+    return WriteFilesReplacing({&file, 1});
+}
+
+Status WriteFilesReplacing(std::span<const tfilebytes> files) {
+    std::vector<std::string> temps, targets;
+    Status status;
+    for (const tfilebytes& file : files) {
+        std::string temp, target;
+        status = WriteTemporary(file.FileName, file.Bytes, temp, target);
+        if (!status.ok()) break;
+        temps.push_back(temp);
+        targets.push_back(target);
+    }
+    // Only when every file is written does any of them replace its old file.
+    size_t renamed = 0;
+    while (status.ok() && renamed < temps.size()) {
+        if (::rename(temps[renamed].c_str(), targets[renamed].c_str()) != 0)
+            status = Fail("cannot replace " + targets[renamed]);
+        else
+            ++renamed;
+    }
+    for (size_t i = renamed; i < temps.size(); ++i)
+        ::unlink(temps[i].c_str());
+    // The renames themselves must reach the disk, or a power loss may leave an old name empty.
+    for (size_t i = 0; i < renamed; ++i)
+        SyncFolderOf(targets[i]);
     return status;
 }
 

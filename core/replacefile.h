@@ -6,6 +6,7 @@
 
 #include "core/result.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,15 @@ std::string LinkedFileName(const std::string& fileName);
 // reason naming the file (Windows-1251, as file names in messages are); the caller words
 // the message around it.
 Status WriteFileReplacing(const std::string& fileName, std::string_view bytes);
+
+// One file of WriteFilesReplacing: its name and its new contents.
+struct tfilebytes {
+    std::string FileName;
+    std::string_view Bytes;
+};
+// Several files that belong together, as WriteFileReplacing: every file is written to its
+// temporary file first, and only when all of them are written are they renamed into place,
+// in order. A failed write leaves every old file as it was.
+Status WriteFilesReplacing(std::span<const tfilebytes> files);
 
 } // namespace qm

@@ -85,6 +85,8 @@ const char* TitleOf(int32_t code) {
         return "Грешно изваден подотдел";
     case 118:
         return "Изваден от липсващ подотдел";
+    case 119:
+        return "Грешни координати";
     case 201:
         return "Липсващо поле в таблица";
     case 202:

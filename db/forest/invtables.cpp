@@ -248,6 +248,17 @@ bool tpodbfile::GetIntField(std::string_view otdel, std::string_view pod, bool f
     return true;
 }
 
+Status tpodbfile::SetIntField(std::string_view otdel, std::string_view pod, bool fromDos, std::string_view column,
+                              int32_t value) {
+    if (!CheckOpen()) return LastError();
+    if (!FindKeyRow(OtdelKey(otdel), PodKey(PodFromMap(pod, fromDos)))) return {};
+    const int field = BindField(Table(), column);
+    if (field < 0) return {};
+    Status st = BeginRow(Table(), false);
+    if (!st.ok()) return st;
+    return trowwriter(Table()).Int(field, value).Post();
+}
+
 Status tpodbfile::SetArea(std::string_view otdel, std::string_view pod, double area) {
     if (!CheckOpen()) return LastError();
     const std::string otdelKey = OtdelKey(otdel);

@@ -45,6 +45,10 @@ public:
     // The named column of the row as a whole number; 0 when the row is absent.
     bool GetIntField(std::string_view otdel, std::string_view pod, bool fromDos, std::string_view column,
                      int32_t& value);
+    // Writes the named column of the row (a column the record does not carry, such as
+    // SECHGOD); nothing when the row or the column is absent. Not guarded.
+    [[nodiscard]] Status SetIntField(std::string_view otdel, std::string_view pod, bool fromDos,
+                                     std::string_view column, int32_t value);
     // Writes AREA := area (square metres) and XA := area / 10000, appending the row when
     // absent. The sub-compartment text always comes from a map. Not guarded.
     [[nodiscard]] Status SetArea(std::string_view otdel, std::string_view pod, double area);

@@ -1,0 +1,201 @@
+// The import of a ZEM file into a new project folder, and the reader's entry point.
+//
+// Order of the work: the file is read and pre-scanned, and refused (with nothing touched)
+// for a wrong version, a header without END_HEADER, a missing enterprise code or year;
+// then the folders are made, the user is asked before tables that hold data are emptied,
+// the file is copied into the project folder, the blocks are read, the map is checked and
+// saved.
+#include "mapio/zem/zemimport.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/feedback.h"
+#include "core/filehelpers.h"
+#include "core/messagedialogs.h"
+#include "core/numtext.h"
+#include "core/replacefile.h"
+#include "core/textutil.h"
+#include "db/checks/errtable.h"
+#include "db/forest/gs.h"
+#include "map/forest/afile.h"
+#include "mapio/forestmap/forestmap.h"
+#include "mapio/zem/zemprescan.h"
+#include "mapio/zem/zemreader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace qm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Larger files are refused before they are read into memory.
+constexpr uintmax_t MaxZemFileBytes = uintmax_t(1) << 30;
+
+std::string Shown(const std::string& path) {
+    return Utf8ToWin1251(path);
+}
+
+class ttableerrors : public tzemerrors {
+public:
+    explicit ttableerrors(Terrdbfile& table) : table_(table) {}
+    // A parameter the table's columns cannot hold (N 10, N 10.2) is held at their edge, so
+    // that the row is not refused.
+    void Add(const terrrec& rec) override {
+        terrrec row = rec;
+        row.ipara = std::max(row.ipara, -999999999);
+        row.rpara = std::isfinite(row.rpara) ? std::clamp(row.rpara, -999999.99, 9999999.99) : 0;
+        table_.Add(row);
+    }
+
+private:
+    Terrdbfile& table_;
+};
+
+bool ReadAll(const std::string& path, std::string& bytes) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > MaxZemFileBytes) return false;
+    bytes.assign(size, '\0');
+    std::ifstream in(path, std::ios::binary);
+    return in && in.read(bytes.data(), std::streamsize(size));
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+} // namespace
+
+int tscriptedzemprompts::GetAnswer(std::string_view question, const std::vector<std::string>& answers,
+                                   int preselected) {
+    Asked.emplace_back(question);
+    if (Answers.empty()) return -1;
+    const int answer = Answers.front();
+    Answers.erase(Answers.begin());
+    return answer;
+}
+
+bool tscriptedzemprompts::EditDocumentSettings(tafile& doc) {
+    ++SettingsShown;
+    if (Codes.empty() || !doc.Gs) return false;
+    doc.Gs->code = Codes.front();
+    Codes.erase(Codes.begin());
+    return true;
+}
+
+bool HasNonCyrillicChar(std::string_view code) {
+    if (code.size() != 2) return false;
+    for (const char c : code) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!(c == ' ' || c == '*' || c == '-' || (c >= '0' && c <= '9') || byte >= 0xC0)) return true;
+    }
+    return false;
+}
+
+bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& context) {
+    zem::tzemreader reader(doc, bytes, context);
+    return reader.ReadBlocks();
+}
+
+bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        ShowPlainMessage(W1251("Файлаt:") + Shown(path) + W1251(" не е намерен"));
+        return false;
+    }
+    std::string bytes;
+    if (!ReadAll(path, bytes)) {
+        ShowMsgOk(W1251("Файлът ") + Shown(path) + W1251(" не може да бъде прочетен"));
+        return false;
+    }
+    // Everything that refuses the file is known before anything is made or emptied.
+    const zem::tzemprescan scan = zem::ZemPrescan(bytes);
+    if (scan.VersionRefused) {
+        ShowConfirmOk(W1251("Грешна версия на файла ") + OemToAnsiStr(scan.Version));
+        return false;
+    }
+    if (scan.HasHeader && !scan.HeaderEnded) {
+        ShowMsgOk(W1251("Заглавният блок на файла ") + Shown(path) + W1251(" не завършва с END_HEADER"));
+        return false;
+    }
+    const std::string code = TrimSpaces(OemToAnsiStr(scan.Code));
+    const std::string year = TrimSpaces(zem::ZemProjectYear(OemToAnsiStr(scan.Date)));
+    if (code.empty()) {
+        ShowMsgOk(W1251("Липсва код на ДГС"));
+        return false;
+    }
+    if (ValIntTrim(year) < 1900) {
+        ShowMsgOk(W1251("Липсва година на проекта"));
+        return false;
+    }
+
+    const fs::path dataFolder(Engine().DataFolder);
+    const fs::path folder = dataFolder / (Win1251ToUtf8(code) + "_" + Win1251ToUtf8(year));
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        ShowMsgOk(W1251("Папката ") + Shown(folder.string()) + W1251(" не може да бъде създадена"));
+        return false;
+    }
+    const std::string mapFile = (folder / fs::path(path).stem()).string() + ".A";
+
+    // Tables that hold data are emptied only when the user says so twice.
+    {
+        tgs existing;
+        existing.Open(code, mapFile);
+        if (!existing.AllEmpty()) {
+            const int answer = prompts.GetAnswer(W1251("В директорията вече има данни за ДГС ") + existing.name,
+                                                 {W1251("Отказ"), W1251("Заместваване")}, 1);
+            if (answer != 1) return false;
+            if (MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"), mtConfirmation, mbYesNo,
+                             0) != mrYes)
+                return false;
+            existing.EmptyAll();
+        }
+    }
+
+    const fs::path copy = folder / fs::path(path).filename();
+    if (!SameFile(path, copy)) {
+        if (const Status written = WriteFileReplacing(copy.string(), bytes); !written.ok()) {
+            ShowMsgOk(W1251("Грешка при запис на файла ") + Shown(copy.string()) + ": " + written.message());
+            return false;
+        }
+    }
+
+    doc.FileName = mapFile;
+    // The document's data set stays the one its table links read through.
+    if (!doc.Gs) return false;
+    doc.Gs->Open(code, mapFile);
+    Terrdbfile errorTable;
+    errorTable.Init(mapFile);
+    errorTable.Empty();
+    ttableerrors errors(errorTable);
+    tzemreadcontext context;
+    context.ZemPath = copy.string();
+    context.Errors = &errors;
+    context.Prompts = &prompts;
+    context.Progress = progress;
+    if (!ReadZemBlocks(doc, bytes, context)) return false;
+
+    doc.CalcContourShapes();
+    doc.CheckInnerContours(progress, errorTable);
+    doc.CheckContoursAndAreas(progress, errorTable);
+    doc.CheckDatabase(progress, errorTable);
+    doc.CheckDistantParts(progress, errorTable);
+    doc.CheckPodIntersections(progress, errorTable);
+    doc.RecalcBounds();
+    if (progress) progress->SetLines(W1251("Запис на файла"), {});
+    const Result<tmapfilereport> saved = SaveToFile(doc, mapFile);
+    if (!saved.ok()) {
+        ShowMsgOk(saved.status().message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace qm

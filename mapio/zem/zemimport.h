@@ -1,0 +1,83 @@
+// The ZEM reader and the import into a project: a ZEM file of version 2.10 or 2.11 becomes a
+// new project folder (data folder + enterprise code + "_" + year) with a copy of the file,
+// the map saved as a forest map file, the rows of the file in the enterprise's tables and
+// every problem of the file as a row of the map's error table (<map name>er.dbf).
+//
+// The file is checked before anything is touched: a missing file, a wrong version, a
+// header without its end, a missing enterprise code or year refuse it with a message and
+// no folder, copy or table is made or emptied. Tables that hold data are emptied only when
+// the user says so.
+//
+// The two questions of the import come through tzemprompts, which the shell serves with
+// its dialogs and tests script. Messages and questions are Windows-1251; paths are UTF-8.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class tafile;
+class terrrec;
+class tfeedback;
+
+// The questions the import asks the user.
+class tzemprompts {
+public:
+    virtual ~tzemprompts() = default;
+    // The choice dialog: the question with its answers and the preselected one; the index
+    // chosen, -1 when the dialog is left with Escape.
+    virtual int GetAnswer(std::string_view question, const std::vector<std::string>& answers, int preselected) = 0;
+    // The settings dialog on its page "Файл" for the document (its enterprise code may be
+    // changed there); true when it was closed with OK.
+    virtual bool EditDocumentSettings(tafile& doc) = 0;
+};
+
+// Prompts for tests: answers from lists, every question recorded.
+class tscriptedzemprompts : public tzemprompts {
+public:
+    int GetAnswer(std::string_view question, const std::vector<std::string>& answers, int preselected) override;
+    bool EditDocumentSettings(tafile& doc) override;
+
+    std::vector<int> Answers;       // GetAnswer, in order; -1 when none is left
+    std::vector<std::string> Codes; // EditDocumentSettings: the code typed each time; Cancel when none is left
+    std::vector<std::string> Asked; // the questions of GetAnswer
+    int SettingsShown = 0;
+};
+
+// Where the reader puts its error rows.
+class tzemerrors {
+public:
+    virtual ~tzemerrors() = default;
+    virtual void Add(const terrrec& rec) = 0;
+};
+
+// What the reader needs besides the document and the bytes.
+struct tzemreadcontext {
+    std::string ZemPath;            // the file read (UTF-8); the IMOTI tables lie beside it
+    tzemerrors* Errors = nullptr;   // required
+    tzemprompts* Prompts = nullptr; // none: the question before IMOTI counts as cancelled
+    tfeedback* Progress = nullptr;  // may be null
+    // Shows the reader's two messages (wrong version, zone not found); ShowConfirmOk when empty.
+    std::function<void(std::string_view)> Message;
+};
+
+// Reads the blocks of a ZEM file into the document (whose forest-enterprise data set the
+// caller has opened, or left without tables): the map, the table rows, and after the end
+// of the file the outer contour, the compartment labels, the contours no row named (114),
+// the enclosing sub-compartments and the control areas (110). False when the header was
+// refused or ended with the file; what was read before stays.
+bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& context);
+
+// The import of the map window's "Open ZEM" (TMDIChild.FormOpenZem): true when the file
+// was read to its end and the map saved. Messages are shown through the dialogs of core.
+bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts);
+
+// The enterprise code of an import's folder: exactly two characters, at least one of them
+// not a blank, "*", "-", a digit or a Cyrillic letter (a byte 0xC0..0xFF).
+bool HasNonCyrillicChar(std::string_view code);
+
+} // namespace qm

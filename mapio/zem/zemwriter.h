@@ -1,0 +1,57 @@
+// The ZEM writer: a forest map document and the inventory tables of its forest enterprise
+// as a ZEM exchange file of version 2.00, 2.10 or 2.11, and beside it the transfer
+// protocol (".prt") that lists every compartment with its sub-compartments and area and
+// ends with the hand-over form.
+//
+// What writing leaves in the document: every written line carries its running number
+// (tline::Number), every written contour its contour number (tcontour::CadId), the scratch
+// byte of every line is cleared, the extent and the areas are recomputed (changed areas go
+// to the project's tables), and the program-wide nomenclature scale is 1:10000. For 2.11 a
+// coordinate system outside 0..10 becomes -1.
+//
+// The two files are written through temporary files beside them, which replace the old
+// files only once both are complete; a failure leaves the old files as they were.
+//
+// The ZEM file is in the DOS code page (MIK); the protocol in Windows-1251 with the
+// sub-compartment names as the document holds them (MIK). Messages and warnings are
+// Windows-1251. Dates come from Engine().Today(). Main thread only.
+#pragma once
+
+#include "core/result.h"
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class tafile;
+class tfeedback;
+
+struct tzemoutput {
+    std::string Zem;                   // the ZEM file
+    std::string Protocol;              // the transfer protocol
+    std::vector<std::string> Warnings; // in the order they arose
+};
+
+// What a written export warned about, in the order the warnings arose.
+struct tzemexport {
+    std::vector<std::string> Warnings;
+};
+
+// The version of an export kind: 2 -> 200, 3 -> 210, 4 -> 211; any other kind is the
+// version itself.
+int ZemVersionOfKind(int kind);
+
+// The bytes of both files of a version (200, 210, 211). progress may be null.
+tzemoutput WriteZem(tafile& doc, int version, tfeedback* progress);
+
+// The export of the main window's "Export" items: WriteZem, each warning shown with a beep
+// (ShowMsgOk), then the ZEM file and the protocol (the ZEM file's name with the extension
+// ".prt") written; a failed write is shown, leaves the old files and is the status.
+[[nodiscard]] Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind,
+                                           tfeedback* progress = nullptr);
+
+// The protocol's name for a ZEM file: the folder and bare name with the extension ".prt".
+std::string ZemProtocolName(const std::string& zemFileName);
+
+} // namespace qm

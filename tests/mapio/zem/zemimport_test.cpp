@@ -1,0 +1,305 @@
+// The import of a ZEM file into a new project folder: a 2.11 file written by the program
+// comes back with its geometry, names and rows; a refused file touches nothing; tables that
+// hold data are emptied only when the user says so.
+#include "core/angles.h"
+#include "db/forest/invtables.h"
+#include "mapio/forestmap/forestmap.h"
+#include "mapio/zem/zemwriter.h"
+#include "tests/mapio/zem/zemreadfixture.h"
+#include "tests/support/errtablerows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numbers>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ErrRow;
+
+class ZemImport : public test::ZemReadTest {
+protected:
+    void SetUp() override {
+        ZemReadTest::SetUp();
+        Nom().LineTypes[71].ZemCode = 174; // the bars of fraction labels come back as lines
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> list;
+        for (const DialogRequest& r : dialogs.asked)
+            list.push_back(Win1251ToUtf8(r.text));
+        return list;
+    }
+    fs::path Project() const { return fs::path(Engine().DataFolder) / "BL_2024"; }
+    // Every file under the data folder with its bytes.
+    std::map<std::string, std::string> DataFiles() const {
+        std::map<std::string, std::string> files;
+        std::error_code ec;
+        if (!fs::exists(Engine().DataFolder, ec)) return files;
+        for (const auto& entry : fs::recursive_directory_iterator(Engine().DataFolder))
+            files[entry.path().string()] = entry.is_regular_file() ? test::ReadBytes(entry.path()) : "<dir>";
+        return files;
+    }
+
+    tscriptedzemprompts prompts;
+};
+
+// The vertex lists of the lines of a type, in a canonical order.
+std::vector<std::vector<std::pair<float, float>>> LinesOf(const tafile& doc, int type) {
+    std::vector<std::vector<std::pair<float, float>>> lines;
+    for (const tline* line = doc.LineChains[size_t(type)].Head; line; line = line->Next) {
+        std::vector<std::pair<float, float>> points;
+        for (int32_t p = line->First; p <= line->Last; ++p)
+            points.emplace_back(line->Vertex(p).x, line->Vertex(p).y);
+        lines.push_back(points);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The text of that type and content; none when the document has none.
+const ttext* FindText(const tafile& doc, int type, const std::string& string) {
+    for (const ttext* text = doc.TextChains[size_t(type)]; text; text = text->Next)
+        if (text->Text == string) return text;
+    return nullptr;
+}
+
+// Compartment, name, area and enclosing sub-compartment of every contour, in order.
+std::vector<std::string> ContoursOf(const tafile& doc) {
+    std::vector<std::string> list;
+    for (int32_t i = 0; i < doc.Otdels->Count(); ++i)
+        for (const tcontour* c = doc.Otdels->At(i)->Pods; c; c = c->Next)
+            list.push_back(MikToUtf8(doc.Otdels->At(i)->Number) + "/" + MikToUtf8(c->Name) + " " +
+                           std::to_string(std::lround(c->Area)) +
+                           (c->CutLink ? " in " + c->CutLink->OtdelNo + "/" + c->CutLink->PodName : ""));
+    return list;
+}
+
+TEST_F(ZemImport, AFileWrittenAs211ComesBackWithItsGeometryNamesAndRows) {
+    tafile source(nullptr);
+    BuildSample(source);
+    fs::create_directories(dir.path / "out");
+    const std::string zem = (dir.path / "out" / "LES.zem").string();
+    ASSERT_TRUE(ExportZem(source, zem, 4).ok());
+    dialogs.asked.clear();
+
+    tafile doc(nullptr);
+    ASSERT_TRUE(ImportZem(doc, zem, nullptr, prompts));
+    EXPECT_TRUE(prompts.Asked.empty()) << "no data to replace";
+    const std::string map = (Project() / "LES.A").string();
+    EXPECT_EQ(doc.FileName, map);
+    EXPECT_EQ(test::ReadBytes(Project() / "LES.zem"), test::ReadBytes(zem));
+
+    // The saved map opens with what the file held.
+    tafile opened(nullptr);
+    const Result<tmapfilereport> loaded = LoadForestMap(opened, map, {});
+    ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+    for (const tafile* read : {&doc, &opened}) {
+        EXPECT_EQ(LinesOf(*read, 2), LinesOf(source, 2));
+        EXPECT_EQ(LinesOf(*read, 25), LinesOf(source, 25));
+        EXPECT_EQ(LinesOf(*read, 73), LinesOf(source, 30)) << "a double road of type 30";
+        ASSERT_NE(read->LineChains[73].Head, nullptr);
+        EXPECT_EQ(read->LineChains[73].Head->DoubleRoad, 1);
+        EXPECT_FLOAT_EQ(read->LineChains[25].Head->Value, 4);
+        // The linear object is not exchanged; every other contour is.
+        EXPECT_EQ(ContoursOf(*read),
+                  (std::vector<std::string>{"1/1 9200", "1/1 10000", "1/2 400 in 1/1", "1/3 400 in 1/1", "2/а 10000"}));
+        EXPECT_EQ(read->Origin.X, source.Origin.X);
+        EXPECT_EQ(read->Origin.Y, source.Origin.Y);
+        EXPECT_EQ(read->CoordSystem, 3);
+        ASSERT_NE(read->UzChains[1], nullptr);
+        EXPECT_FLOAT_EQ(read->UzChains[1]->X, 50);
+        ASSERT_NE(read->UzChains[20], nullptr);
+        // Angles go through grads with three decimals.
+        EXPECT_NEAR(std::remainder(read->UzChains[20]->Angle - source.UzChains[20]->Angle, 2 * std::numbers::pi), 0,
+                    1e-4);
+        // The texts stand at their lower-left corners.
+        const ttext* bor = FindText(*read, 1, Mik("Бор"));
+        ASSERT_NE(bor, nullptr);
+        EXPECT_FLOAT_EQ(bor->X, 87.25f);
+        EXPECT_FLOAT_EQ(bor->Y, 190);
+        EXPECT_EQ(bor->Style, 0);
+        const ttext* x = FindText(*read, 10, "x");
+        ASSERT_NE(x, nullptr);
+        EXPECT_NEAR(std::remainder(x->Angle - std::numbers::pi, 2 * std::numbers::pi), 0, 1e-4);
+        EXPECT_NE(FindText(*read, 10, "12.5"), nullptr) << "a fraction label's texts";
+        EXPECT_EQ(LinesOf(*read, 71),
+                  (std::vector<std::vector<std::pair<float, float>>>{{{288.75f, 400}, {311.25f, 400}}}));
+    }
+    EXPECT_EQ(opened.ZemFile, (Project() / "LES.zem").string());
+    EXPECT_EQ(opened.ZemProgram, "Quillmarsh V1.00");
+
+    // The rows of the enterprise's tables.
+    tgs& gs = *doc.Gs;
+    EXPECT_EQ(gs.code, "BL");
+    tpodrec pod;
+    ASSERT_TRUE(gs.po->FindPod("1", "1", false, pod));
+    EXPECT_EQ(pod.vt, 2);
+    EXPECT_EQ(pod.vp, 3);
+    EXPECT_EQ(pod.preds, (std::array<int32_t, 10>{12, 13, 14, 15, 16, 17, 18, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(pod.larea, 1.9);
+    EXPECT_EQ(pod.wiso, 850);
+    EXPECT_EQ(pod.shema, Ansi("8Б2Ц"));
+    EXPECT_EQ(pod.explan2, Ansi("ср"));
+    EXPECT_EQ(pod.sechs, (std::array<int32_t, 9>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_DOUBLE_EQ(pod.pcparea2, 1.5);
+    EXPECT_TRUE(pod.naturah);
+    EXPECT_EQ(pod.mestoob, 150);
+    EXPECT_EQ(pod.zonanh, 1200);
+    int32_t year = 0;
+    EXPECT_TRUE(gs.po->GetIntField("1", "1", false, "SECHGOD", year));
+    EXPECT_EQ(year, 2020);
+    std::string eknm, name;
+    ASSERT_TRUE(gs.ze->GetZeml(pod.zeml, eknm, name));
+    EXPECT_EQ(eknm, "04279");
+    ASSERT_TRUE(gs.po->FindPod("2", Ansi("а"), false, pod));
+    EXPECT_EQ(pod.vs, 99);
+    EXPECT_EQ(pod.vp, 101);
+    torec o;
+    gs.O->FindOtdel("2", o);
+    EXPECT_EQ(o.sl, 6);
+    EXPECT_EQ(o.tu, 2);
+    EXPECT_EQ(o.po, 1);
+    EXPECT_EQ(o.vt, 2);
+    EXPECT_EQ(gs.tu->GetName(1), Ansi("Бор; Ела"));
+    tdvrec dv;
+    ASSERT_TRUE(gs.dv->FindRow("1", "1", dv, 1));
+    EXPECT_EQ(dv.hoardk, 260);
+    EXPECT_EQ(dv.damrange, "1-2;3");
+    EXPECT_FALSE(gs.dv->FindRow("1", "1", dv, 2));
+    ASSERT_TRUE(gs.dv->FindRow("2", Ansi("а"), dv, 1));
+    EXPECT_EQ(dv.dv, 287);
+    tcorec co;
+    ASSERT_TRUE(gs.co->FindRow("1", "1", co, 1));
+    EXPECT_DOUBLE_EQ(co.ar, 1.2);
+    EXPECT_EQ(co.shemal, Ansi("1Б"));
+
+    // The error table: what the file lacks (the empty sub-compartment 1/3, the territories
+    // written as 00000), then the rows of the map checks.
+    Terrdbfile table;
+    table.Init(map);
+    std::vector<ErrRow> rows;
+    for (const terrrec& r : test::ErrorRows(table))
+        if (r.code < 111 || r.code >= 200)
+            rows.push_back({r.code, TrimSpaces(r.otdel), TrimSpaces(r.pod), r.line, r.table, r.ipara, r.nom, r.rpara});
+    const int podotdeli = 146, podotdeli1 = 226;                   // the lines of the sample's rows
+    const std::vector<ErrRow> expected = {{105, "", "", 76, 0, 0}, // the line of a type without code
+                                          {221, "1", "3", podotdeli, 3, 0, 5},
+                                          {221, "1", "3", podotdeli, 3, 0, 6},
+                                          {221, "1", "3", podotdeli, 3, 0, 7},
+                                          {221, "1", "3", podotdeli, 3, 0, 9},
+                                          {220, "1", "2", podotdeli1 + 1, 4},
+                                          {220, "1", "3", podotdeli1 + 2, 4},
+                                          {221, "1", "3", podotdeli1 + 2, 4, 0, 9},
+                                          {221, "1", "3", podotdeli1 + 2, 4, 0, 56}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+TEST_F(ZemImport, ARefusedFileTouchesNothing) {
+    // An earlier import of the enterprise with its data and its copy of the file.
+    fs::create_directories(Project());
+    test::WriteBytes(Project() / "LES.zem", "old copy");
+    {
+        tgs gs;
+        gs.Open("BL", (Project() / "LES.A").string());
+        tpodrec pod;
+        pod.Clear("1", "1");
+        pod.vt = 7;
+        gs.po->PutPod("1", "1", false, pod);
+    }
+    FreeProjectTables();
+    const std::map<std::string, std::string> before = DataFiles();
+
+    const std::string dl = "TABLE PODOTDELI";
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* message;
+    } cases[] = {
+        {"version 2.00",
+         {"HEADER", "VERSION    2.00", "DATE       05.03.2024", "END_HEADER"},
+         "Грешна версия на файла 2.00"},
+        {"a version past every number",
+         {"HEADER", "DATE       05.03.2024", "VERSION 2.1e99", "END_HEADER"},
+         "Грешна версия на файла 2.1e99"},
+        {"a header without its end",
+         {"HEADER", "VERSION    2.11", "DATE       05.03.2024"},
+         "Заглавният блок на файла %s не завършва с END_HEADER"},
+        {"no enterprise code",
+         {"HEADER", "VERSION    2.11", "DATE       05.03.2024", "END_HEADER", dl, "F DL C 2 0", "D 1,\"B\"",
+          "END_TABLE"},
+         "Липсва код на ДГС"},
+        {"no year",
+         {"HEADER", "VERSION    2.11", "END_HEADER", dl, "D 1,\"BL\"", "END_TABLE"},
+         "Липсва година на проекта"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.asked.clear();
+        const fs::path file = dir.path / "in" / "LES.zem";
+        fs::create_directories(file.parent_path());
+        test::WriteBytes(file, Join(c.lines));
+        tafile doc(nullptr);
+        EXPECT_FALSE(ImportZem(doc, file.string(), nullptr, prompts));
+        std::string message = c.message;
+        if (const size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, file.string());
+        EXPECT_EQ(Messages(), std::vector<std::string>{message});
+        EXPECT_EQ(DataFiles(), before);
+    }
+    // A missing file.
+    tafile doc(nullptr);
+    dialogs.asked.clear();
+    EXPECT_FALSE(ImportZem(doc, (dir.path / "none.zem").string(), nullptr, prompts));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Файлаt:" + (dir.path / "none.zem").string() + " не е намерен"});
+}
+
+TEST_F(ZemImport, TablesThatHoldDataAreEmptiedOnlyWhenTheUserSaysSo) {
+    tafile source(nullptr);
+    BuildSample(source);
+    const std::string zem = (dir.path / "LES.zem").string();
+    ASSERT_TRUE(ExportZem(source, zem, 4).ok());
+    const auto oldData = [this] {
+        tgs gs;
+        gs.Open("BL", (Project() / "LES.A").string());
+        tpodrec pod;
+        return gs.po->FindPod("77", "1", false, pod);
+    };
+    {
+        fs::create_directories(Project());
+        tgs gs;
+        gs.Open("BL", (Project() / "LES.A").string());
+        tpodrec pod;
+        pod.Clear("77", "1");
+        gs.po->PutPod("77", "1", false, pod);
+    }
+    const struct {
+        const char* name;
+        int answer;
+        int32_t confirm;
+        bool imported;
+    } cases[] = {{"Отказ", 0, mrYes, false},
+                 {"Escape", -1, mrYes, false},
+                 {"not sure", 1, mrNo, false},
+                 {"replaced", 1, mrYes, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.Answers = {c.answer};
+        prompts.Asked.clear();
+        dialogs.asked.clear();
+        dialogs.answers = {c.confirm};
+        tafile doc(nullptr);
+        EXPECT_EQ(ImportZem(doc, zem, nullptr, prompts), c.imported);
+        EXPECT_EQ(prompts.Asked,
+                  std::vector<std::string>{Ansi("В директорията вече има данни за ДГС ДГС Благоевград")});
+        EXPECT_EQ(oldData(), !c.imported);
+        EXPECT_EQ(fs::exists(Project() / "LES.A"), c.imported);
+        EXPECT_EQ(fs::exists(Project() / "LES.zem"), c.imported) << "the file is copied only once accepted";
+        FreeProjectTables();
+    }
+}
+
+} // namespace
+} // namespace qm

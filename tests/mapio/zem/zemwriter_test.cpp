@@ -1,0 +1,157 @@
+// The ZEM writer against golden files written by hand from the file format (MIK bytes,
+// CR LF): the sample document of zemfixture.h as versions 2.00, 2.10 and 2.11 with its
+// transfer protocol, and the safe replacement of both files.
+#include "core/shortdate.h"
+#include "mapio/zem/zemprotocol.h"
+#include "mapio/zem/zemwriter.h"
+#include "tests/mapio/zem/zemfixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ZemWriter : public test::ZemTest {
+protected:
+    // The protocol of the sample: compartment 1 with five contours (a linear one among
+    // them) of 2.12 ha, compartment 2 with one contour of 1 ha.
+    std::string SampleProtocol() const {
+        const std::string m(8, ' ');
+        const std::string eol = "\r\n";
+        std::string p;
+        p += m + "   1         5       2.1  1,2,3,4" + eol;
+        p += m + "   2         1       1.0  " + Mik("а") + eol;
+        p += m + "-------------------------" + eol;
+        p += m + Ansi(" Общ       Общ     Обща") + eol;
+        p += m + Ansi(" брой      брой    площ") + eol;
+        p += m + Ansi("отдели     под.    (xa)") + eol;
+        p += m + "-------------------------" + eol;
+        p += m + "   2         6       3.1" + eol;
+        p += eol + eol;
+        p += m + Ansi("Данните по протокол р.......... са приети от комисия назначена със  ") + eol;
+        p += m + Ansi("заповед р РД-46-1254/08.09.1999 г. на Министерството на земеделието,") + eol;
+        p += m + Ansi("горите и аграрната реформа.") + eol;
+        p += eol + eol;
+        p += m + Ansi("Предал:................                         Приел:................... ") + eol;
+        p += eol;
+        p += m + "     /                      /                          /                  /" + eol;
+        p += eol;
+        p += m + Ansi("     /                      /                          / ЛПА              /") + eol;
+        p += eol;
+        p += m + Ansi("Дата: 05.03.2024 г.") + eol;
+        p += m + Ansi("      гр.София") + eol;
+        p += "\f";
+        return p;
+    }
+};
+
+TEST_F(ZemWriter, TheSampleIsWrittenAsEachVersionByteForByte) {
+    const struct {
+        int kind;
+        const char* golden;
+    } cases[] = {{2, "sample200.zem"}, {3, "sample210.zem"}, {4, "sample211.zem"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        tafile doc(nullptr);
+        BuildSample(doc);
+        const tzemoutput out = WriteZem(doc, ZemVersionOfKind(c.kind), nullptr);
+        EXPECT_EQ(out.Zem, Golden(c.golden));
+        EXPECT_EQ(out.Protocol, SampleProtocol());
+        std::vector<std::string> expected = {Ansi("Грешен тип на линия    5"), Ansi("Линеен подотдел 1/4 !!!")};
+        if (c.kind >= 3) {
+            expected.push_back(Ansi("Запетая в стойност на поле NAME е заменена с ';'"));
+            expected.push_back(Ansi("Землище 2 липсва в таблицата на землищата (1/2); записан е ЕКАТТЕ 00000"));
+            expected.push_back(Ansi("Землище 0 липсва в таблицата на землищата (1/3); записан е ЕКАТТЕ 00000"));
+            expected.push_back(Ansi("Запетая в стойност на поле DAMRANGE е заменена с ';'"));
+        }
+        EXPECT_EQ(out.Warnings, expected);
+        // What the export leaves in the document and the enterprise.
+        EXPECT_EQ(doc.Otdels->At(0)->Pods->CadId, 1);
+        EXPECT_EQ(doc.LineChains[30].Head->Number, 29);
+        EXPECT_EQ(doc.Gs->eknm, "04279") << "the territories' codes go to a local, not to the enterprise";
+        EXPECT_EQ(Engine().CurrentScale, 10000);
+        EXPECT_EQ(doc.CoordSystem, 3);
+    }
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+TEST_F(ZemWriter, A211ExportOfAnUnknownSystemWritesItUndefined) {
+    tafile doc(nullptr);
+    BuildSample(doc);
+    doc.CoordSystem = 57;
+    const tzemoutput out = WriteZem(doc, 211, nullptr);
+    EXPECT_NE(out.Zem.find("COORDTYPE  1970" + Mik(",Балтийска") + ",\r\n"), std::string::npos);
+    EXPECT_EQ(doc.CoordSystem, -1);
+}
+
+TEST_F(ZemWriter, AMissingReferencePointIsWarnedAbout) {
+    tafile doc(nullptr);
+    BuildSample(doc);
+    doc.Origin.Y = 999999;
+    const tzemoutput out = WriteZem(doc, 210, nullptr);
+    ASSERT_FALSE(out.Warnings.empty());
+    EXPECT_EQ(out.Warnings.front(), Ansi("Липсва референтна точка"));
+}
+
+TEST_F(ZemWriter, ATextOfSeveralLinesIsWrittenOnOneLine) {
+    // A line break inside the quotes would end the record there.
+    tafile doc(nullptr);
+    BuildSample(doc);
+    doc.TextChains[1]->Text = "a\r\nb";
+    const tzemoutput out = WriteZem(doc, 211, nullptr);
+    EXPECT_NE(out.Zem.find("\r\n\"a  b\"\r\n"), std::string::npos);
+    EXPECT_EQ(
+        std::count(out.Warnings.begin(), out.Warnings.end(), Ansi("Текстове на няколко реда са записани на един ред")),
+        1);
+}
+
+TEST_F(ZemWriter, TheProtocolWrapsTheNamesOfACompartmentAtEightyColumns) {
+    zem::tzemprotocol protocol;
+    // Thirteen names of four characters, one of them twice in a row: 26 + 13 x 5 passes 80.
+    std::vector<std::string> names;
+    for (int i = 1; i <= 13; ++i)
+        names.push_back("n" + std::to_string(100 + i));
+    names.insert(names.begin() + 3, names[2]);
+    protocol.AddOtdel(7, 14, 123456, names);
+    const std::string text = protocol.Finish("x");
+    const std::string m(8, ' ');
+    const std::string first = m + "   7        14      12.3  n101,n102,n103,n104,n105,n106,n107,n108,n109,n110,";
+    const std::string second = m + std::string(26, ' ') + "n111,n112,n113";
+    EXPECT_EQ(text.substr(0, first.size() + 2 + second.size() + 2), first + "\r\n" + second + "\r\n");
+}
+
+TEST_F(ZemWriter, ExportWritesBothFilesAndAFailedWriteLeavesTheOldOnes) {
+    tafile doc(nullptr);
+    BuildSample(doc);
+    const fs::path zem = dir.path / "out.zem";
+    const Result<tzemexport> written = ExportZem(doc, zem.string(), 4);
+    ASSERT_TRUE(written.ok()) << written.status().message();
+    EXPECT_EQ(test::ReadBytes(zem), Golden("sample211.zem"));
+    EXPECT_EQ(test::ReadBytes(dir.path / "out.prt"), SampleProtocol());
+    // Every warning was shown, with a beep.
+    EXPECT_EQ(dialogs.asked.size(), written.value().Warnings.size());
+
+    // The protocol cannot be written (its name leads into a folder that does not exist):
+    // neither file changes.
+    test::WriteBytes(zem, "old zem");
+    fs::remove(dir.path / "out.prt");
+    fs::create_symlink(dir.path / "missing" / "out.prt", dir.path / "out.prt");
+    tafile again(nullptr);
+    BuildSample(again);
+    const Result<tzemexport> failed = ExportZem(again, zem.string(), 4);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(failed.status().message().empty());
+    EXPECT_EQ(test::ReadBytes(zem), "old zem");
+    // No temporary file is left behind.
+    for (const auto& entry : fs::directory_iterator(dir.path)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("out.zem.") || name.starts_with("out.prt.")) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "missing"));
+}
+
+} // namespace
+} // namespace qm
