@@ -299,7 +299,7 @@ tplan BuildPlan(const std::vector<tpoly>& cells) {
 }
 
 // The boundary lines: maximal runs of edges between the same two faces, broken where three
-// or more edges meet. ends receives the vertex numbers of each line's ends.
+// or more edges meet. vertexRuns receives the vertex numbers along each line.
 void TraceLines(const tplan& plan, const std::vector<int>& otdelOfFace, tdlayout& layout,
                 std::vector<std::vector<int>>& vertexRuns) {
     std::unordered_map<int64_t, bool> used;
