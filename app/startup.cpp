@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/firststart.h"
+#include "core/codepage.h"
 #include "core/programfolder.h"
 
 #include <QFileInfo>
@@ -24,6 +26,8 @@ StartupFolders PrepareFolders(const QString& executableDir) {
     const SeedReport report = SeedProgramFolder(FindSeedFolder(executableDir.toStdString()), program);
     for (const std::string& line : report.errors)
         result.problems << QString::fromStdString(line);
+    if (const Status settings = SeedSettingsFile(program); !settings.ok())
+        result.problems << QString::fromStdString(Win1251ToUtf8(settings.message()));
     result.programFolder = QString::fromStdString(FolderString(program));
     result.dataFolder = QString::fromStdString(FolderString(DefaultDataFolder(program)));
     return result;

@@ -66,6 +66,8 @@ def main():
                 if folder == 'tests/support' or folder.startswith('tests/support/'):
                     continue
                 folder = folder[len('tests/'):]
+                if folder.startswith(FREE):
+                    continue  # tests of the generators and benchmarks stand on top with them
             if folder == 'tests':
                 continue
             own = layer_of(folder, rank)

@@ -160,6 +160,8 @@ TEST_F(DataModules, ListsWithoutTheColumnsTheirHandlersReadShowNothingInstead) {
 }
 
 TEST_F(DataModules, NomenclatureDisplayTexts) {
+    // The seed registers the demo project; this register starts empty.
+    std::filesystem::remove(dir.path / "projects.dbf");
     StartDatabase(dir.Folder());
     // Register rows with statuses 0, 1, 2 and 7 and coordinate systems -1 and 0.
     const std::pair<int, int> rows[] = {{0, -1}, {1, 0}, {2, 8}, {7, 10}};
