@@ -8,9 +8,9 @@
 // OriginY); world = stored + origin. x grows to the east, y to the north; metres. Names and
 // texts of the map are MIK bytes.
 //
-// The binary cadastral map file is read and written by the map-file layer; until that
-// reader is built, LoadFromFile and OpenByExt report that the format cannot be read, and a
-// document is built in code.
+// The binary cadastral map file is read and written by the map-file layer (mapio/cadmap),
+// which installs its routines in CadFileLinks() at start-up; LoadFromFile and SaveToFile go
+// through them, and without them report that the format cannot be read or written.
 //
 // Main thread only. Nothing is drawn while Ready is 0.
 #pragma once
@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -49,10 +50,11 @@ class tzemlcollection;
 struct tcoordtrans;
 template <class T> class tpostree;
 
-// The outcome of reading a file into a document; message is Windows-1251.
+// The outcome of reading or saving a file; texts are Windows-1251.
 struct [[nodiscard]] tcadreadresult {
     bool ok = false;
-    std::string message;
+    std::string message;               // why it failed; empty on success
+    std::vector<std::string> warnings; // what was left out or mended, one text each
 };
 
 // The nearest vertex data of a line search: the distance, the foot on the line and the
@@ -89,14 +91,16 @@ public:
     double OriginX = 0, OriginY = 0; // reference point
     std::array<float, 4> CornerX{};  // the four sheet corners
     std::array<float, 4> CornerY{};
-    int32_t HeaderValue = 1;
+    int32_t HeaderValue = 1; // kept as read, not used
     std::array<tline*, 256> LineChains{};
     std::array<tuzchain, 1511> UzChains{};
     std::array<ttext*, 251> TextChains{};
     std::unique_ptr<std::array<tpntkind, 53>> PntKinds;
+    // The layout of the file read: V6.11 or older, V6.17 and later, V6.21 and later, V6.22
+    // and later (1 each when true).
     std::array<uint8_t, 4> VersionFlags{};
-    std::string Version; // such as "V6.23"
-    std::array<std::string, 4> HeaderTexts;
+    std::string Version;                    // such as "V6.23"
+    std::array<std::string, 4> HeaderTexts; // texts A to D of the file, MIK, kept as read
     std::unique_ptr<tundohistory> Undo;
     std::unique_ptr<tzemlcollection> Zemls;
     // The map frame and title block; its box (world y growing upwards) places the sheet
@@ -110,14 +114,22 @@ public:
     tcontour* PickedContour = nullptr;
     int32_t FoundGroup = 0;
     uint8_t Ready = 0;
+    // The extent the map had when it was made or imported; the file keeps it.
     tsinglerect HomeExtent{0, 0, 0, 0};
-    float Scale = 0; // map-scale denominator
+    float Scale = 0; // map-scale denominator when the file was written
+    // The file cannot be written: in use, write-protected, or read only in part.
     uint8_t ReadOnly = 0;
+    uint8_t Saved = 1; // no unsaved changes
     int32_t CoordSystem = -1;
-    std::chrono::system_clock::time_point Date;
+    std::chrono::system_clock::time_point Date; // modification time of the file read or written
     uint8_t SpareFlag = 1;
     std::unique_ptr<tcaditems> Items;
-    float ItemScale = 1.0f;
+    float ItemScale = 1.0f; // scale factor of the file's header, kept as read
+    // The file's raster collection as it was read, written back unchanged until the
+    // document holds rasters of its own; empty for a new document.
+    std::string RasterBytes;
+    // Two one-byte settings of the file's header (0 and 2 for a new document), kept as read.
+    std::array<uint8_t, 2> HeaderBytes{0, 2};
     tafile* Forest = nullptr; // the forest document it is attached to, if any
     uint8_t Visible = 1;
     uint8_t Loaded = 0;
@@ -190,11 +202,24 @@ public:
     bool ShowContour(int32_t n, bool select, int32_t objectNo, int64_t number);
     bool ShowContourByText(int32_t n, std::string_view number, int32_t objectNo, bool select);
 
-    // --- Reading and extent ---
+    // --- Reading, saving and extent ---
+    // Reads a binary cadastral map file into the document (an empty one, or one whose
+    // reference point is set: the file's coordinates are then moved onto it), shows what
+    // went wrong and answers it. A file read only in part leaves the document read-only.
+    // Every caller passes the option 0.
     tcadreadresult LoadFromFile(const std::string& fileName, tfeedback* progress, int option);
+    // Reads by extension: ".A", ".BAK" and ".REC" as binary cadastral map files; ".DXF"
+    // only names the document after the file with ".a" and answers false; any other shows
+    // "Грешен файл <extension>". Ready is 0 while it runs and 1 afterwards.
     tcadreadresult OpenByExt(const std::string& fileName, tfeedback* progress, int option);
-    // The union of the extents of every element; (0, 0, 1000, 1000) without elements.
-    void RecalcBounds(tfeedback* progress, int option);
+    // Writes the document as a binary cadastral map file under the name; with backup the
+    // previous file becomes the ".BAK". A read-only document, or one that cannot be
+    // written, leaves the file, its backup and the saved flag as they were.
+    tcadreadresult SaveToFile(const std::string& fileName, bool backup = true);
+    // The extent from the elements that pass the filter (all without one): the lines'
+    // bounds and the positions of points, texts and signs, or with expanded their whole
+    // bounds, and the label points of the contours; (0, 0, 1000, 1000) when nothing counts.
+    void RecalcBounds(const std::function<bool(const tmapobject&)>& filter = {}, bool expanded = false);
 };
 
 // Whether the point lies in the box of the text (see the .cpp); false for a text without
@@ -208,5 +233,15 @@ struct tcadwindowlinks {
     std::function<std::unique_ptr<tfeedback>(std::string_view caption)> MakeProgress;
 };
 tcadwindowlinks& CadWindowLinks();
+
+// The binary cadastral map file (mapio/cadmap). The map-file layer sets the routines at
+// start-up; without them a document can neither be read nor saved.
+struct tcadfilelinks {
+    // Reads the file into the document and shows what went wrong.
+    std::function<tcadreadresult(tafilec& doc, const std::string& fileName, tfeedback* progress)> Load;
+    // Writes the document under the name, with or without the ".BAK" backup.
+    std::function<tcadreadresult(tafilec& doc, const std::string& fileName, bool backup)> Save;
+};
+tcadfilelinks& CadFileLinks();
 
 } // namespace qm

@@ -123,7 +123,7 @@ TEST_F(CadSheet, DocumentsAreOpenedByTheirExtension) {
     EXPECT_FALSE(wrong.ok);
     EXPECT_EQ(wrong.message, W1251("Грешен файл .XYZ"));
     EXPECT_EQ(doc->Ready, 1);
-    EXPECT_TRUE(doc->OpenByExt("drawing.dxf", nullptr, 1).ok) << "reads nothing";
+    EXPECT_FALSE(doc->OpenByExt("drawing.dxf", nullptr, 1).ok) << "reads nothing";
     const tcadreadresult binary = doc->OpenByExt("map.bak", nullptr, 1);
     EXPECT_FALSE(binary.ok) << "the binary reader comes with the map files";
     EXPECT_EQ(doc->Loaded, 1);
