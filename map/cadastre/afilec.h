@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -131,6 +132,9 @@ public:
     // Two one-byte settings of the file's header (0 and 2 for a new document), kept as read.
     std::array<uint8_t, 2> HeaderBytes{0, 2};
     tafile* Forest = nullptr; // the forest document it is attached to, if any
+    // That document's reference point (x, y), onto which the map is read when it is first
+    // used; set by the forest document, which outlives the maps attached to it.
+    std::function<std::pair<double, double>()> ForestOrigin;
     uint8_t Visible = 1;
     uint8_t Loaded = 0;
     // Whether the territories' plan kinds in memory are the map's own (read from its file or

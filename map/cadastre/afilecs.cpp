@@ -13,6 +13,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 namespace qm {
 
@@ -44,6 +45,9 @@ void tafilecs::LoadOnFirstUse(tafilec& document) {
     const tcadwindowlinks& links = CadWindowLinks();
     std::unique_ptr<tfeedback> progress;
     if (links.MakeProgress) progress = links.MakeProgress(W1251("Четене на ") + document.FileName);
+    // Read onto the forest map's reference point, whose stored coordinates the drawing and
+    // the searches share.
+    if (document.ForestOrigin) std::tie(document.OriginX, document.OriginY) = document.ForestOrigin();
     // A file that fails to read leaves the document empty; it is read once all the same.
     (void)document.OpenByExt(document.FileName, progress.get(), 1);
     document.Loaded = 1;
