@@ -199,6 +199,7 @@ protected:
     void SetUp() override {
         ResetEngine();
         ResetNomenclature();
+        Engine().Dialogs = &dialogs;
         MakeDbfCache();
         SetDbReportHook(
             [this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
@@ -389,8 +390,7 @@ protected:
 
     TempDir dir;
     std::vector<std::string> reports;
-    ScriptedDialogs dialogs;
-    DialogsScope dialogsScope{dialogs};
+    ScriptedDialogs dialogs; // installed by SetUp, after the engine is reset
 };
 
 } // namespace qm::test
