@@ -24,6 +24,7 @@ class tafilec;
 class tcontour;
 class tfeedback;
 class tline;
+class tzeml;
 
 namespace cadmap {
 
@@ -179,6 +180,9 @@ struct treader {
     double Dx = 0, Dy = 0;
     // The writer's line numbers, while the territory section is read.
     std::unordered_map<int32_t, tline*> Lines;
+    // The territory of each contour record of a first group, by the record's offset: the
+    // contour index names the territory that was current when the file was written.
+    std::unordered_map<size_t, tzeml*> FirstGroupRecords;
     // Where the sections began: text, sign, point, -, -, territory (as the trailer).
     std::array<int64_t, 6> Sections{-1, -1, -1, -1, -1, -1};
     // Elements dropped because one of their kind already stands at their place.

@@ -5,6 +5,7 @@
 
 #include "core/codepage.h"
 #include "map/cadastre/afilec.h"
+#include "map/cadastre/cadgroup.h"
 #include "map/cadastre/zeml.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
@@ -27,6 +28,11 @@ int32_t IndexNumber(std::string_view name) {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
+}
+
+int32_t Int32At(const tin& in, size_t at) {
+    tin value(in.Data(), at);
+    return value.Int32();
 }
 
 void WriteRect(tout& o, const tsinglerect& r) {
@@ -113,6 +119,20 @@ void ReadTail(treader& r) {
         if (written < 0 || static_cast<size_t>(written) != (end - index.Pos()) / LineIndexRecord ||
             (end - index.Pos()) % LineIndexRecord != 0)
             broken(static_cast<size_t>(lines), "индексът на линиите е повреден");
+        // The territory that was current when the file was written becomes current again:
+        // the one whose contours the index lists, or one whose first group is empty.
+        if (count > 0) {
+            const auto found = r.FirstGroupRecords.find(static_cast<size_t>(Int32At(in, contours + 8)));
+            if (found != r.FirstGroupRecords.end()) r.Doc.CurZeml = found->second;
+        } else if (first == -1) {
+            for (tbaseobject* item : r.Doc.Zemls->Items()) {
+                tzeml* zeml = static_cast<tzeml*>(item);
+                if (zeml->Group(1) && zeml->Group(1)->Members->Count() == 0) {
+                    r.Doc.CurZeml = zeml;
+                    break;
+                }
+            }
+        }
     }
     r.Doc.HomeExtent = saved;
 }

@@ -218,11 +218,17 @@ tcontour* ReadContour(treader& r, const std::string& number, int32_t position, t
     return kept;
 }
 
-// The contours of one group, filed when the group ends: in reverse order, so that contours
-// of one number stay in file order (the group puts a new one before its equals).
+// The contours of one group, filed when the group ends in file order; the group puts a new
+// contour before those of the same number, so a run of them is filed last to first.
 void FileContours(tafilec& doc, int32_t position, std::vector<tcontour*>& keep) {
-    for (auto it = keep.rbegin(); it != keep.rend(); ++it)
-        if (!doc.InsertContour(position, *it)) FreeContour(*it);
+    for (size_t i = 0; i < keep.size();) {
+        size_t end = i + 1;
+        while (end < keep.size() && CompareGroupContours(*keep[end], *keep[i]) == 0)
+            ++end;
+        for (size_t k = end; k-- > i;)
+            if (!doc.InsertContour(position, keep[k])) FreeContour(keep[k]);
+        i = end;
+    }
     keep.clear();
 }
 
@@ -286,9 +292,12 @@ void ReadTerritories(treader& r) {
 
         std::vector<tcontour*> keep;
         try {
+            size_t record = in.Pos();
             std::string number = in.Str();
             while (!number.empty()) {
+                if (position == 1) r.FirstGroupRecords.emplace(record, doc.CurZeml);
                 if (tcontour* c = ReadContour(r, number, position, group)) keep.push_back(c);
+                record = in.Pos();
                 number = in.Str();
             }
         } catch (...) {

@@ -3,6 +3,8 @@
 // and written again byte for byte.
 #include "tests/mapio/cadmap/cadmapfixture.h"
 
+#include "core/feedback.h"
+
 #include <bit>
 
 namespace qm::test {
@@ -119,6 +121,70 @@ TEST_F(CadMapFile, EveryLayoutIsReadToTheMapItsFileWasMadeFrom) {
         auto again = NewDoc();
         ASSERT_TRUE(Read(*again, written).Ok);
         EXPECT_EQ(Hex(WriteCadMap(*again)), Hex(written));
+    }
+}
+
+// A string's length is one byte: a longer text is cut to 255 bytes and named, so that the
+// file stays readable; every other string of the element kinds is cut alike.
+TEST_F(CadMapFile, AStringLongerThanItsLengthByteIsCutAndTheElementNamed) {
+    auto doc = NewDoc();
+    doc->HeaderTexts[2] = std::string(256, 'c');
+    auto* text = new ttext(20);
+    text->Text = std::string(300, 't');
+    doc->InsertText(text, 20);
+    auto* point = new tpnt(6);
+    point->Number = "17";
+    point->Comment = std::string(400, 'p');
+    ASSERT_TRUE(doc->InsertPoint(point, 6));
+    std::vector<std::string> warnings;
+    const std::string bytes = WriteCadMap(*doc, &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{W1251("Текст C на картата: текстът от 256 байта е съкратен до 255"),
+                                                  W1251("Текст от вид 20: текстът от 300 байта е съкратен до 255"),
+                                                  W1251("Точка 17: текстът от 400 байта е съкратен до 255")}));
+    auto again = NewDoc();
+    ASSERT_TRUE(Read(*again, bytes).Ok);
+    EXPECT_EQ(again->HeaderTexts[2], std::string(255, 'c'));
+    EXPECT_EQ(again->TextChains[20]->Text, std::string(255, 't'));
+    EXPECT_EQ((*again->PntKinds)[6].Head->Comment, std::string(255, 'p'));
+}
+
+// The gauge runs over the bytes of the file, about a hundred steps.
+TEST_F(CadMapFile, TheGaugeFollowsTheReadingToTheEndOfTheFile) {
+    struct tcounting : tfeedback {
+        int shown = 0;
+        void ShowPosition(int32_t) override { ++shown; }
+        void ProcessEvents() override {}
+    } gauge;
+    const std::string golden = ReadBytes(CadFixture("cad623.A"));
+    auto doc = NewDoc();
+    tcadreadoptions options;
+    options.Gauge = &gauge;
+    ASSERT_TRUE(ReadCadMap(*doc, golden, options).Ok);
+    EXPECT_EQ(gauge.GetMax(), static_cast<int32_t>(golden.size()));
+    EXPECT_EQ(gauge.Current(), gauge.GetMax());
+    EXPECT_GT(gauge.shown, 10);
+    EXPECT_LE(gauge.shown, 101);
+}
+
+// The contour index lists the first group of the territory that was current: read back,
+// that territory is current again, and the map is written as it was.
+TEST_F(CadMapFile, TheTerritoryCurrentWhenWrittenIsCurrentAgain) {
+    auto doc = NewDoc();
+    BuildFixtureMap(*doc);
+    doc->SelectZeml("99999"); // after 44149, with no contours
+    doc->SelectZeml("10450"); // before it, with one
+    tline* line = AddLine(*doc, 6, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}});
+    AddContour(*doc, 1, "       300", 5, 3, {{line, true}});
+    for (const char* current : {"10450", "44149", "99999"}) {
+        SCOPED_TRACE(current);
+        doc->SelectZeml(current);
+        const std::string bytes = WriteCadMap(*doc);
+        auto again = NewDoc();
+        ASSERT_TRUE(Read(*again, bytes).Ok);
+        ASSERT_NE(again->CurZeml, nullptr);
+        EXPECT_EQ(again->CurZeml->Code, current);
+        EXPECT_EQ(Hex(WriteCadMap(*again)), Hex(bytes));
+        Nom().Dopusk = 2.5f;
     }
 }
 
