@@ -81,14 +81,8 @@ void tout::Double(double v) {
         Byte(static_cast<uint8_t>((u >> (8 * i)) & 0xFF));
 }
 
-void tout::Str(std::string_view text, twarnings& warnings, std::string_view what) {
-    if (text.size() > 255) {
-        warnings.Add(std::string(what) + W1251(": текстът от ") + std::to_string(text.size()) +
-                     W1251(" байта е съкратен до 255"));
-        text = text.substr(0, 255);
-    }
-    Byte(static_cast<uint8_t>(text.size()));
-    Raw(text);
+void tout::WarnCut(twarnings& warnings, const std::string& what, size_t size) {
+    warnings.Add(what + W1251(": текстът от ") + std::to_string(size) + W1251(" байта е съкратен до 255"));
 }
 
 void tout::Str10(std::string_view text) {
@@ -179,8 +173,8 @@ int32_t tin::Count(std::string_view what, size_t each) {
     const size_t at = pos_;
     const int32_t n = Int32();
     if (n < 0 || (each > 0 && static_cast<size_t>(n) > Left() / each))
-        Fail(at, std::string(what) + " " + std::to_string(n) + W1251(", остават ") + std::to_string(Left()) +
-                     W1251(" байта"));
+        Fail(at,
+             W1251(what) + " " + std::to_string(n) + W1251(", остават ") + std::to_string(Left()) + W1251(" байта"));
     return n;
 }
 

@@ -84,8 +84,15 @@ public:
     void Double(double v);
     void Raw(std::string_view bytes) { Bytes += bytes; }
     // One length byte and the bytes. A text over 255 bytes would not fit its length byte:
-    // its first 255 bytes are written and `what` (naming the element) is warned.
-    void Str(std::string_view text, twarnings& warnings, std::string_view what);
+    // its first 255 bytes are written and the element what() names is warned.
+    template <class What> void Str(std::string_view text, twarnings& warnings, What&& what) {
+        if (text.size() > 255) {
+            WarnCut(warnings, what(), text.size());
+            text = text.substr(0, 255);
+        }
+        Byte(static_cast<uint8_t>(text.size()));
+        Raw(text);
+    }
     // A string in 11 bytes: the length byte (at most 10), then ten places.
     void Str10(std::string_view text);
     void Point(tsinglepoint p) {
@@ -95,6 +102,9 @@ public:
     // The offset of the next byte; the writer refuses files over 2 GiB before they are saved.
     int32_t Offset() const { return static_cast<int32_t>(Bytes.size()); }
     void Patch32(size_t at, int32_t v);
+
+private:
+    static void WarnCut(twarnings& warnings, const std::string& what, size_t size);
 };
 
 struct twriter {
@@ -154,7 +164,7 @@ public:
     }
     void Skip(size_t n);
     // A count of records of at least `each` bytes: refused when negative or when that many
-    // records cannot fit in the bytes left.
+    // records cannot fit in the bytes left. `what` names it, in UTF-8.
     int32_t Count(std::string_view what, size_t each);
 
     [[noreturn]] void Fail(std::string detail) const { Fail(pos_, std::move(detail)); }

@@ -34,12 +34,12 @@ constexpr size_t RefPointRecord = 17;
 std::string ReadRasters(tin& in) {
     const size_t start = in.Pos();
     in.Byte(); // stored flag
-    const int32_t count = in.Count(W1251("брой растери"), MinRasterRecord);
+    const int32_t count = in.Count("брой растери", MinRasterRecord);
     for (int32_t i = 0; i < count; ++i) {
         in.Skip(18);
-        in.Skip(static_cast<size_t>(in.Count(W1251("дължина на пътя на растер"), 1)));
+        in.Skip(static_cast<size_t>(in.Count("дължина на пътя на растер", 1)));
         in.Byte(); // visible
-        in.Skip(RefPointRecord * static_cast<size_t>(in.Count(W1251("брой опорни точки"), RefPointRecord)));
+        in.Skip(RefPointRecord * static_cast<size_t>(in.Count("брой опорни точки", RefPointRecord)));
     }
     return std::string(in.Data().substr(start, in.Pos() - start));
 }
@@ -84,7 +84,7 @@ void WriteHeader(twriter& w) {
     o.Patch32(blockAt, o.Offset());
 
     for (int i = 0; i < 4; ++i)
-        o.Str(doc.HeaderTexts[i], w.Warn, TextName(i));
+        o.Str(doc.HeaderTexts[i], w.Warn, [i] { return TextName(i); });
     o.Point({doc.Bounds.Left, doc.Bounds.Top});
     o.Point({doc.Bounds.Right, doc.Bounds.Bottom});
     for (int i = 0; i < 4; ++i)

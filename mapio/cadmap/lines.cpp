@@ -69,7 +69,7 @@ void ReadLine(treader& r, tline& line) {
         in.Str();
         in.Point();
     }
-    const int32_t count = in.Count(W1251("брой върхове на линия"), r.Layout.VertexSize);
+    const int32_t count = in.Count("брой върхове на линия", r.Layout.VertexSize);
     line.First = 0;
     line.Last = -1;
     float px = 0, py = 0;
@@ -131,10 +131,11 @@ void ReadLines(treader& r) {
         const size_t at = in.Pos();
         int type = in.Int16();
         if (type == -1) break;
-        if (type < 0 || (first && type >= LineTypeCount)) tin::Fail(at, W1251("вид линия ") + std::to_string(type));
-        if (type >= LineTypeCount) type = 2;
+        const bool known = type >= 0 && type < LineTypeCount;
+        if (first && !known) tin::Fail(at, W1251("вид линия ") + std::to_string(type));
+        if (!known) type = 2;
         first = false;
-        const int32_t count = in.Count(W1251("брой линии"), head);
+        const int32_t count = in.Count("брой линии", head);
         for (int32_t i = 0; i < count; ++i) {
             r.Progress();
             auto* line = new tline(doc.Points.get(), static_cast<uint8_t>(type));

@@ -92,7 +92,7 @@ void WritePoints(twriter& w) {
                 o.Byte(f);
             o.Int16(static_cast<int16_t>(p->Levels));
             o.Byte(p->Layer);
-            o.Str(p->Comment, w.Warn, W1251("Точка ") + OemToAnsiStr(p->Number));
+            o.Str(p->Comment, w.Warn, [p] { return W1251("Точка ") + OemToAnsiStr(p->Number); });
         }
     }
     o.Int16(-1);
@@ -108,7 +108,7 @@ void ReadPoints(treader& r) {
         const int kind = in.Int16();
         if (kind == -1) break;
         const int filedKind = kind < 0 || kind >= PntTypeCount ? 2 : kind;
-        const int32_t count = in.Count(W1251("брой точки"), least);
+        const int32_t count = in.Count("брой точки", least);
         int32_t filed = 0;
         for (int32_t i = 0; i < count; ++i) {
             r.Progress();

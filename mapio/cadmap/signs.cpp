@@ -55,7 +55,7 @@ void ReadSigns(treader& r) {
         const int type = in.Int16();
         if (type == -1) break;
         const int filedType = type < 0 || type >= UzTypeCount ? 2 : type;
-        const int32_t count = in.Count(W1251("брой знаци"), least);
+        const int32_t count = in.Count("брой знаци", least);
         int32_t filed = 0;
         for (int32_t i = 0; i < count; ++i) {
             r.Progress();

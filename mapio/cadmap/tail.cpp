@@ -48,7 +48,7 @@ void WriteTail(twriter& w) {
     tafilec& doc = w.Doc;
     tout& o = w.Out;
     // Text A was checked with the document fields.
-    o.Str(std::string_view(doc.HeaderTexts[0]).substr(0, 255), w.Warn, {});
+    o.Str(std::string_view(doc.HeaderTexts[0]).substr(0, 255), w.Warn, [] { return std::string(); });
 
     w.Sections[3] = o.Offset();
     if (!doc.CurZeml) {

@@ -42,7 +42,7 @@ void WriteContour(twriter& w, tcontour& c, const std::string& groupName) {
         number = " ";
         w.Warn.Add(GroupWhat(groupName) + W1251(": контур без номер е записан с номер интервал"));
     }
-    const std::string what = ContourWhat(groupName, number);
+    const auto what = [&] { return ContourWhat(groupName, number); };
     o.Str(number, w.Warn, what);
     o.Point({c.LabelX, c.LabelY});
     o.Point({c.Label2X, c.Label2Y});
@@ -57,7 +57,7 @@ void WriteContour(twriter& w, tcontour& c, const std::string& groupName) {
 
     int32_t pairs = c.InnerRefs ? c.InnerRefs->Count() : 0;
     if (pairs > 255) {
-        w.Warn.Add(what + W1251(": записани са 255 от ") + std::to_string(pairs) + W1251(" двойки вътрешни контури"));
+        w.Warn.Add(what() + W1251(": записани са 255 от ") + std::to_string(pairs) + W1251(" двойки вътрешни контури"));
         pairs = 255;
     }
     o.Byte(static_cast<uint8_t>(pairs));
@@ -70,13 +70,13 @@ void WriteContour(twriter& w, tcontour& c, const std::string& groupName) {
     for (const tlineref* ref = c.Lines; ref; ref = ref->Next) {
         const auto found = w.Numbers.find(ref->Line);
         if (found == w.Numbers.end()) {
-            w.Warn.Add(what + W1251(": линия извън документа не е записана"));
+            w.Warn.Add(what() + W1251(": линия извън документа не е записана"));
             continue;
         }
         refs.push_back(ref->Forward ? found->second : -found->second);
     }
     if (refs.size() > 32767) {
-        w.Warn.Add(what + W1251(": записани са 32767 от ") + std::to_string(refs.size()) + W1251(" линии"));
+        w.Warn.Add(what() + W1251(": записани са 32767 от ") + std::to_string(refs.size()) + W1251(" линии"));
         refs.resize(32767);
     }
     o.Int16(static_cast<int16_t>(refs.size()));
@@ -115,7 +115,7 @@ tcontour* ReadContour(treader& r, const std::string& number, int32_t position, t
         trimmed.resize(10);
     }
     c.Name = PadLeftSpaces(trimmed, 10);
-    const std::string what = ContourWhat(group.GroupName, c.Name);
+    const auto what = [&] { return ContourWhat(group.GroupName, c.Name); };
 
     const tsinglepoint label = in.Point();
     c.LabelX = static_cast<float>(label.x + r.Dx);
@@ -176,7 +176,7 @@ tcontour* ReadContour(treader& r, const std::string& number, int32_t position, t
             forward = in.Byte() != 0;
             const int64_t signedRef = forward ? number : -number;
             if (i > 0 && signedRef == previous) {
-                r.Warn.Add(what + W1251(": повторена линия ") + std::to_string(number));
+                r.Warn.Add(what() + W1251(": повторена линия ") + std::to_string(number));
                 continue;
             }
             previous = signedRef;
@@ -209,8 +209,8 @@ tcontour* ReadContour(treader& r, const std::string& number, int32_t position, t
 
     const auto lead = static_cast<unsigned char>(c.Name[0]);
     if (!c.Lines || !(lead == ' ' || std::isdigit(lead))) {
-        r.Warn.Add(what + W1251(c.Lines ? ": номерът не започва с цифра; контурът е пропуснат"
-                                        : ": контур без линии е пропуснат"));
+        r.Warn.Add(what() + W1251(c.Lines ? ": номерът не започва с цифра; контурът е пропуснат"
+                                          : ": контур без линии е пропуснат"));
         return nullptr;
     }
     tcontour* kept = guard.c;
@@ -246,7 +246,7 @@ void WriteTerritories(twriter& w) {
             tcadgroup* group = zeml.Group(n);
             if (!group) continue;
             const std::string name = group->GroupName.empty() ? std::string(" ") : group->GroupName;
-            o.Str(name, w.Warn, GroupWhat(name));
+            o.Str(name, w.Warn, [&] { return GroupWhat(name); });
             o.Int32(group->Word1); // the group's two values, kept as read
             o.Int32(group->Word2);
             for (int32_t i = 0; i < group->Members->Count(); ++i) {

@@ -71,7 +71,7 @@ void WriteTexts(twriter& w) {
             o.Int16(static_cast<int16_t>(text->Levels));
             o.Byte(text->Layer);
             if (type == 0) WriteOwnFont(o, text->StyleRec ? *text->StyleRec : ttextstyle{});
-            o.Str(text->Text, w.Warn, TextWhat(type));
+            o.Str(text->Text, w.Warn, [type] { return TextWhat(type); });
         }
     }
     o.Int16(-1);
@@ -91,7 +91,7 @@ void ReadTexts(treader& r) {
         const int chain = type < 0 || type >= TextTypeCount ? 1 : type;
         const size_t least =
             TextBase + (layout.ElementScale ? 4 : 0) + (layout.ElementLayer ? 1 : 0) + (ownFont ? OwnFontSize : 0) + 1;
-        const int32_t count = in.Count(W1251("брой текстове"), least);
+        const int32_t count = in.Count("брой текстове", least);
         int32_t filed = 0;
         for (int32_t i = 0; i < count; ++i) {
             r.Progress();
