@@ -122,7 +122,8 @@ struct twriter {
     std::array<int32_t, 6> Sections{};
 };
 
-void WriteHeader(twriter& w);      // header line, fixed header, header block, document fields
+void WriteHeader(twriter& w); // header line, fixed header, header block, document fields
+void WriteHeaderBlock(twriter& w);
 void WriteLines(twriter& w);       // line section
 void WriteTerritories(twriter& w); // territory section
 void WriteTexts(twriter& w);
@@ -203,6 +204,7 @@ struct treader {
 };
 
 void ReadHeader(treader& r); // fixed header, header block, document fields
+void ReadHeaderBlock(treader& r);
 void ReadLines(treader& r);
 void ReadTerritories(treader& r);
 void ReadTexts(treader& r);

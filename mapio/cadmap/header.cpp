@@ -50,20 +50,11 @@ std::string TextName(int i) {
 
 } // namespace
 
-void WriteHeader(twriter& w) {
+// The settings, rasters, coordinate system and sheet items, led by the offset of the
+// block's end.
+void WriteHeaderBlock(twriter& w) {
     tafilec& doc = w.Doc;
     tout& o = w.Out;
-    const std::chrono::year_month_day today = Engine().Today ? Engine().Today() : std::chrono::year_month_day{};
-    o.Raw("PRYX ");
-    o.Raw(CadMapVersion);
-    o.Raw(" ");
-    o.Raw(FormatDateG(today));
-    o.Raw("\r\n");
-
-    o.Raw(FixedMagic);
-    o.Raw(std::string_view("\0\0\0\0\0\0\0", 7));
-    o.Int32(doc.HeaderValue);
-
     const size_t blockAt = o.Bytes.size();
     o.Int32(0); // the end of the block, patched below
     o.Single(Nom().Dopusk);
@@ -82,6 +73,23 @@ void WriteHeader(twriter& w) {
     o.Int32(doc.CoordSystem);
     doc.Items->Store(o.Bytes);
     o.Patch32(blockAt, o.Offset());
+}
+
+void WriteHeader(twriter& w) {
+    tafilec& doc = w.Doc;
+    tout& o = w.Out;
+    const std::chrono::year_month_day today = Engine().Today ? Engine().Today() : std::chrono::year_month_day{};
+    o.Raw("PRYX ");
+    o.Raw(CadMapVersion);
+    o.Raw(" ");
+    o.Raw(FormatDateG(today));
+    o.Raw("\r\n");
+
+    o.Raw(FixedMagic);
+    o.Raw(std::string_view("\0\0\0\0\0\0\0", 7));
+    o.Int32(doc.HeaderValue);
+
+    WriteHeaderBlock(w);
 
     for (int i = 0; i < 4; ++i)
         o.Str(doc.HeaderTexts[i], w.Warn, [i] { return TextName(i); });
@@ -91,6 +99,47 @@ void WriteHeader(twriter& w) {
         o.Point({doc.CornerX[i], doc.CornerY[i]});
     o.Double(doc.OriginX);
     o.Double(doc.OriginY);
+}
+
+// Each field is read while the block lasts: a shorter block from an older writer leaves
+// the others as they are. Reading goes on at the block's end whatever it held.
+void ReadHeaderBlock(treader& r) {
+    tafilec& doc = r.Doc;
+    tin& in = r.In;
+    const size_t at = in.Pos();
+    const int32_t end = in.Int32();
+    if (end < 0 || static_cast<size_t>(end) < in.Pos() || static_cast<size_t>(end) > in.Size())
+        tin::Fail(at, W1251("краят на заглавния блок ") + std::to_string(end) + W1251(" е извън блока или файла"));
+    tin block(in.Data().substr(0, static_cast<size_t>(end)), in.Pos());
+    auto more = [&] { return block.Left() > 0; };
+    if (more()) {
+        const float dopusk = block.Single();
+        if (std::isfinite(dopusk) && dopusk >= 0)
+            Nom().Dopusk = dopusk;
+        else
+            r.Warn.Add(W1251("Допускът от файла не е число и не е взет"));
+    }
+    if (more()) doc.Scale = block.Single();
+    if (more()) block.Byte();
+    if (more()) doc.Points->Index().Tolerance = block.Single();
+    if (more()) doc.HeaderBytes[0] = block.Byte();
+    if (more()) doc.HeaderBytes[1] = block.Byte();
+    if (more()) doc.ItemScale = block.Single();
+    if (more()) doc.RasterBytes = ReadRasters(block);
+    if (more()) {
+        const int32_t system = block.Int32();
+        if (ValidCoordSys(system))
+            doc.CoordSystem = system;
+        else
+            r.Warn.Add(W1251("Непозната координатна система ") + std::to_string(system) + W1251(" не е взета"));
+    }
+    if (more()) {
+        size_t pos = block.Pos();
+        std::string problem;
+        if (!doc.Items->Load(block.Data(), pos, problem)) tin::Fail(pos, W1251("обекти на листа: ") + problem);
+        block.Seek(pos);
+    }
+    in.Seek(static_cast<size_t>(end));
 }
 
 void ReadHeader(treader& r) {
@@ -110,44 +159,7 @@ void ReadHeader(treader& r) {
     in.Skip(12);
     doc.HeaderValue = in.Int32();
 
-    if (r.Layout.HeaderBlock) {
-        const size_t at = in.Pos();
-        const int32_t end = in.Int32();
-        if (end < 0 || static_cast<size_t>(end) < in.Pos() || static_cast<size_t>(end) > in.Size())
-            tin::Fail(at, W1251("краят на заглавния блок ") + std::to_string(end) + W1251(" е извън блока или файла"));
-        // Each field is read while the block lasts; a shorter block from an older writer
-        // leaves the others as they are.
-        tin block(in.Data().substr(0, static_cast<size_t>(end)), in.Pos());
-        auto more = [&] { return block.Left() > 0; };
-        if (more()) {
-            const float dopusk = block.Single();
-            if (std::isfinite(dopusk) && dopusk >= 0)
-                Nom().Dopusk = dopusk;
-            else
-                r.Warn.Add(W1251("Допускът от файла не е число и не е взет"));
-        }
-        if (more()) doc.Scale = block.Single();
-        if (more()) block.Byte();
-        if (more()) doc.Points->Index().Tolerance = block.Single();
-        if (more()) doc.HeaderBytes[0] = block.Byte();
-        if (more()) doc.HeaderBytes[1] = block.Byte();
-        if (more()) doc.ItemScale = block.Single();
-        if (more()) doc.RasterBytes = ReadRasters(block);
-        if (more()) {
-            const int32_t system = block.Int32();
-            if (ValidCoordSys(system))
-                doc.CoordSystem = system;
-            else
-                r.Warn.Add(W1251("Непозната координатна система ") + std::to_string(system) + W1251(" не е взета"));
-        }
-        if (more()) {
-            size_t pos = block.Pos();
-            std::string problem;
-            if (!doc.Items->Load(block.Data(), pos, problem)) tin::Fail(pos, W1251("обекти на листа: ") + problem);
-            block.Seek(pos);
-        }
-        in.Seek(static_cast<size_t>(end));
-    }
+    if (r.Layout.HeaderBlock) ReadHeaderBlock(r);
 
     for (int i = 0; i < 4; ++i)
         doc.HeaderTexts[i] = in.Str();
