@@ -10,6 +10,7 @@
 #include "db/projects/dbstartup.h"
 #include "geo/coordtrans.h"
 #include "map/forest/mapstartup.h"
+#include "mapio/cadmap/cadmap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,6 +60,8 @@ int main(int argc, char* argv[]) {
         // cadastral maps' settings from "maps.ini".
         if (const std::string nomProblem = qm::InitMapModel(); !nomProblem.empty())
             problems << QString::fromStdString(qm::Win1251ToUtf8(nomProblem));
+        // Cadastral map documents read and save their binary files through the map-file layer.
+        qm::InstallCadMapFile();
 
         qm::TMainForm mainForm;
         mainForm.setStartFile(startFile);

@@ -5,6 +5,7 @@
 #include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/inifile.h"
+#include "core/messagedialogs.h"
 #include "core/numtext.h"
 #include "core/pointregistry.h"
 #include "core/textutil.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 
@@ -33,6 +35,11 @@ namespace qm {
 
 tcadwindowlinks& CadWindowLinks() {
     static tcadwindowlinks links;
+    return links;
+}
+
+tcadfilelinks& CadFileLinks() {
+    static tcadfilelinks links;
     return links;
 }
 
@@ -212,6 +219,7 @@ void tafilec::InsertText(ttext* text, int32_t type) {
     text->Next = TextChains[type];
     TextChains[type] = text;
     BoundsValid = 0;
+    Saved = 0;
 }
 
 bool tafilec::InsertUz(tuz* sign, int32_t type) {
@@ -222,6 +230,7 @@ bool tafilec::InsertUz(tuz* sign, int32_t type) {
     chain.Head = sign;
     sign->Type = static_cast<uint16_t>(type);
     BoundsValid = 0;
+    Saved = 0;
     return true;
 }
 
@@ -233,6 +242,7 @@ bool tafilec::InsertPoint(tpnt* point, int32_t kind) {
     entry.Head = point;
     point->Kind = static_cast<uint8_t>(kind);
     BoundsValid = 0;
+    Saved = 0;
     return true;
 }
 
@@ -253,6 +263,7 @@ bool tafilec::InsertContour(int32_t n, tcontour* contour) {
     contour->Levels = Nom().Layers[n - 1].LevelMask;
     group->Members->Insert(contour);
     BoundsValid = 0;
+    Saved = 0;
     return true;
 }
 
@@ -396,32 +407,68 @@ bool tafilec::ShowContourByText(int32_t n, std::string_view number, int32_t obje
     return ShowContour(n, select, objectNo, CadNumberOf(number));
 }
 
-// --- Reading and extent ---
+// --- Reading, saving and extent ---
 
-Status tafilec::LoadFromFile(const std::string& fileName, tfeedback*, int) {
+Result<tcadfilereport> tafilec::LoadFromFile(const std::string& fileName, tfeedback* progress, int) {
+    const tcadfilelinks& links = CadFileLinks();
+    if (links.Load) return links.Load(*this, fileName, progress);
     Loaded = 1;
-    return Status(1, W1251("Двоичният кадастрален формат на файла ") + fileName + W1251(" още не се чете."));
+    return Status(1, W1251("Двоичният кадастрален формат на файла ") + Utf8ToWin1251(fileName) +
+                         W1251(" още не се чете."));
 }
 
-Status tafilec::OpenByExt(const std::string& fileName, tfeedback* progress, int option) {
+Result<tcadfilereport> tafilec::SaveToFile(const std::string& fileName, bool backup) {
+    const tcadfilelinks& links = CadFileLinks();
+    if (links.Save) return links.Save(*this, fileName, backup);
+    return Status(1, W1251("Двоичният кадастрален формат на файла ") + Utf8ToWin1251(fileName) +
+                         W1251(" още не се пише."));
+}
+
+void ShowCadFileOutcome(const Result<tcadfilereport>& outcome) {
+    if (!outcome.ok()) {
+        const std::string& message = outcome.status().message();
+        if (message.empty()) return;
+        if (outcome.status().code() == CadFileConfirm)
+            ShowConfirmOk(message);
+        else
+            ShowMessageBg(message);
+        return;
+    }
+    std::string text;
+    for (const std::string& line : outcome.value().Warnings)
+        text += (text.empty() ? "" : "\n") + line;
+    if (!text.empty()) ShowMessageBg(text);
+}
+
+Result<tcadfilereport> tafilec::OpenByExt(const std::string& fileName, tfeedback* progress, int option) {
     Ready = 0;
-    std::string ext = SplitFileName(fileName).extension;
+    const tfilenameparts parts = SplitFileName(fileName);
+    std::string ext = parts.extension;
     for (char& c : ext)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    Status result;
+    Result<tcadfilereport> result = tcadfilereport{};
     if (ext == ".A" || ext == ".BAK" || ext == ".REC") {
-        result = LoadFromFile(fileName, progress, option);
+        result = LoadFromFile(fileName, progress, 0);
     } else if (ext == ".CAD" || ext == ".ZEM") {
         Loaded = 1;
         result = Status(1, W1251("Вносът на файла ") + fileName + W1251(" още не е възможен."));
-    } else if (ext != ".DXF") {
-        result = Status(1, W1251("Грешен файл ") + ext);
+    } else if (ext == ".DXF") {
+        // Nothing is read from a drawing: the document only takes its name, and the answer
+        // is a failure without a message.
+        if (FileExistsFind(fileName)) {
+            SetFileName(parts.folder + parts.name + ".a");
+            result = Status(1, std::string());
+        } else {
+            result = Status(1, W1251("Файлът:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
+        }
+    } else {
+        result = Status(CadFileConfirm, W1251("Грешен файл ") + ext);
     }
     Ready = 1;
     return result;
 }
 
-void tafilec::RecalcBounds(tfeedback*, int) {
+void tafilec::RecalcBounds(const std::function<bool(const tmapobject&)>& filter, bool expanded) {
     tsinglerect box{1e30f, 1e30f, -1e30f, -1e30f};
     bool any = false;
     auto take = [&](const tsinglerect& r) {
@@ -431,30 +478,57 @@ void tafilec::RecalcBounds(tfeedback*, int) {
         box.Bottom = std::max(box.Bottom, r.Bottom);
         any = true;
     };
+    auto point = [&](float x, float y) { take({x, y, x, y}); };
+    auto passes = [&](const tmapobject& element) { return !filter || filter(element); };
     for (tline* head : LineChains)
-        for (tline* line = head; line; line = line->Next)
-            if (line->PointCount() > 0) take(line->Bounds);
+        for (tline* line = head; line; line = line->Next) {
+            // A line without vertices has no place; the bounds slot would give it one, and
+            // would re-lay a one-point line on every call.
+            if (!passes(*line) || line->PointCount() == 0) continue;
+            if (line->PointCount() > 1) {
+                line->CalcBounds();
+            } else {
+                const tsinglepoint p = line->FirstPoint();
+                line->Bounds = {p.x, p.y, p.x, p.y};
+            }
+            take(line->Bounds);
+        }
+    for (tpntkind& kind : *PntKinds)
+        for (tpnt* p = kind.Head; p; p = p->Next) {
+            if (!passes(*p)) continue;
+            p->CalcBounds();
+            if (expanded)
+                take(p->Bounds);
+            else
+                point(static_cast<float>(p->X), static_cast<float>(p->Y));
+        }
     for (ttext* head : TextChains)
         for (ttext* text = head; text; text = text->Next) {
-            text->CalcBounds();
-            take(text->Bounds);
+            if (filter && (!filter(*text) || text->Text.empty())) continue;
+            if (expanded) {
+                text->CalcBounds();
+                point(text->X, text->Bounds.Bottom);
+            }
+            point(text->X, text->Y);
         }
     for (tuzchain& chain : UzChains)
         for (tuz* sign = chain.Head; sign; sign = sign->Next) {
+            if (!passes(*sign)) continue;
             sign->CalcBounds();
-            take({sign->X, sign->Y, sign->X, sign->Y});
-        }
-    for (tpntkind& kind : *PntKinds)
-        for (tpnt* point = kind.Head; point; point = point->Next) {
-            const float x = static_cast<float>(point->X), y = static_cast<float>(point->Y);
-            take({x, y, x, y});
+            if (expanded)
+                take(sign->Bounds);
+            else
+                point(sign->X, sign->Y);
         }
     ForEachGroup([&](tzeml&, tcadgroup& group) {
         for (int32_t i = 0; i < group.Members->Count(); ++i) {
-            tcontour* c = group.Members->Member(i);
-            if (!c->Lines) continue;
-            c->CalcBounds();
-            take(c->Bounds);
+            const tcontour& c = *group.Members->Member(i);
+            if (!passes(c)) continue;
+            point(c.LabelX, c.LabelY);
+            if (group.Number != 1) continue;
+            if (IsSgrada(c) && std::fabs(c.Label2X) > 0.1f) point(c.Label2X, c.Label2Y);
+            if ((IsSgradaNumber(c.Name) || IsImotNumber(c.Name)) && std::fabs(c.Label3X) > 0.1f)
+                point(c.Label3X, c.Label3Y);
         }
     });
     Bounds = any ? box : tsinglerect{0, 0, 1000, 1000};

@@ -8,9 +8,9 @@
 // OriginY); world = stored + origin. x grows to the east, y to the north; metres. Names and
 // texts of the map are MIK bytes.
 //
-// The binary cadastral map file is read and written by the map-file layer; until that
-// reader is built, LoadFromFile and OpenByExt report that the format cannot be read, and a
-// document is built in code.
+// The binary cadastral map file is read and written by the map-file layer (mapio/cadmap),
+// which installs its routines in CadFileLinks() at start-up; LoadFromFile and SaveToFile go
+// through them, and without them report that the format cannot be read or written.
 //
 // Drawing never opens a dialog: what fails while the document is drawn goes into
 // DrawErrors (map/cadastre/drawerrors.h), which the window shows after the drawing.
@@ -30,6 +30,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -53,6 +55,22 @@ class tzeml;
 class tzemlcollection;
 struct tcoordtrans;
 template <class T> class tpostree;
+
+// What reading or saving a cadastral map file left out or mended, one text each
+// (Windows-1251).
+struct tcadfilereport {
+    std::vector<std::string> Warnings;
+};
+
+// The codes of a failed cadastral file operation: its message belongs in the shared
+// message dialog, or in the confirmation box with an OK button.
+inline constexpr int CadFileShared = 1;
+inline constexpr int CadFileConfirm = 2;
+
+// Shows what a cadastral file operation answered: a failure's message in the dialog its
+// code names, a success's warnings in the shared dialog; nothing for a failure without a
+// message or a success without warnings. Never called while a map is drawn.
+void ShowCadFileOutcome(const Result<tcadfilereport>& outcome);
 
 // The nearest vertex data of a line search: the distance, the foot on the line and the
 // point number at which the nearest segment starts.
@@ -88,14 +106,16 @@ public:
     double OriginX = 0, OriginY = 0; // reference point
     std::array<float, 4> CornerX{};  // the four sheet corners
     std::array<float, 4> CornerY{};
-    int32_t HeaderValue = 1;
+    int32_t HeaderValue = 1; // kept as read, not used
     std::array<tline*, 256> LineChains{};
     std::array<tuzchain, 1511> UzChains{};
     std::array<ttext*, 251> TextChains{};
     std::unique_ptr<std::array<tpntkind, 53>> PntKinds;
+    // The layout of the file read: V6.11 or older, V6.17 and later, V6.21 and later, V6.22
+    // and later (1 each when true).
     std::array<uint8_t, 4> VersionFlags{};
-    std::string Version; // such as "V6.23"
-    std::array<std::string, 4> HeaderTexts;
+    std::string Version;                    // such as "V6.23"
+    std::array<std::string, 4> HeaderTexts; // texts A to D of the file, MIK, kept as read
     std::unique_ptr<tundohistory> Undo;
     std::unique_ptr<tzemlcollection> Zemls;
     // The map frame and title block; its box (world y growing upwards) places the sheet
@@ -109,15 +129,26 @@ public:
     tcontour* PickedContour = nullptr;
     int32_t FoundGroup = 0;
     uint8_t Ready = 0;
+    // The extent the map had when it was made or imported; the file keeps it.
     tsinglerect HomeExtent{0, 0, 0, 0};
-    float Scale = 0; // map-scale denominator
+    float Scale = 0; // map-scale denominator when the file was written
+    // The file cannot be written: in use, write-protected, or read only in part.
     uint8_t ReadOnly = 0;
+    uint8_t Saved = 1; // no unsaved changes
     int32_t CoordSystem = -1;
-    std::chrono::system_clock::time_point Date;
+    std::chrono::system_clock::time_point Date; // modification time of the file read or written
     uint8_t SpareFlag = 1;
     std::unique_ptr<tcaditems> Items;
-    float ItemScale = 1.0f;
+    float ItemScale = 1.0f; // scale factor of the file's header, kept as read
+    // The file's raster collection as it was read, written back unchanged until the
+    // document holds rasters of its own; empty for a new document.
+    std::string RasterBytes;
+    // Two one-byte settings of the file's header (0 and 2 for a new document), kept as read.
+    std::array<uint8_t, 2> HeaderBytes{0, 2};
     tafile* Forest = nullptr; // the forest document it is attached to, if any
+    // That document's reference point (x, y), onto which the map is read when it is first
+    // used; set by the forest document, which outlives the maps attached to it.
+    std::function<std::pair<double, double>()> ForestOrigin;
     uint8_t Visible = 1;
     uint8_t Loaded = 0;
     // Whether the territories' plan kinds in memory are the map's own (read from its file or
@@ -197,13 +228,26 @@ public:
     bool ShowContour(int32_t n, bool select, int32_t objectNo, int64_t number);
     bool ShowContourByText(int32_t n, std::string_view number, int32_t objectNo, bool select);
 
-    // --- Reading and extent ---
-    // Both stay silent: a failure (a message in Windows-1251 naming the file or its
-    // extension) is for the caller to show.
-    [[nodiscard]] Status LoadFromFile(const std::string& fileName, tfeedback* progress, int option);
-    [[nodiscard]] Status OpenByExt(const std::string& fileName, tfeedback* progress, int option);
-    // The union of the extents of every element; (0, 0, 1000, 1000) without elements.
-    void RecalcBounds(tfeedback* progress, int option);
+    // --- Reading, saving and extent ---
+    // They stay silent: a failure (a message in Windows-1251 naming the file or its
+    // extension) and the warnings of a success are for the caller to show.
+    // Reads a binary cadastral map file into the document (an empty one, or one whose
+    // reference point is set: the file's coordinates are then moved onto it). A file read
+    // only in part fails and leaves the document holding that part, read-only. Every caller
+    // passes the option 0.
+    [[nodiscard]] Result<tcadfilereport> LoadFromFile(const std::string& fileName, tfeedback* progress, int option);
+    // Reads by extension: ".A", ".BAK" and ".REC" as binary cadastral map files; ".DXF"
+    // only names the document after the file with ".a" and fails; any other fails with
+    // "Грешен файл <extension>". Ready is 0 while it runs and 1 afterwards.
+    [[nodiscard]] Result<tcadfilereport> OpenByExt(const std::string& fileName, tfeedback* progress, int option);
+    // Writes the document as a binary cadastral map file under the name; with backup the
+    // previous file becomes the ".BAK". A read-only document, or one that cannot be
+    // written, leaves the file, its backup and the saved flag as they were.
+    [[nodiscard]] Result<tcadfilereport> SaveToFile(const std::string& fileName, bool backup = true);
+    // The extent from the elements that pass the filter (all without one): the lines'
+    // bounds and the positions of points, texts and signs, or with expanded their whole
+    // bounds, and the label points of the contours; (0, 0, 1000, 1000) when nothing counts.
+    void RecalcBounds(const std::function<bool(const tmapobject&)>& filter = {}, bool expanded = false);
 };
 
 // Whether the point lies in the box of the text (see the .cpp); false for a text without
@@ -217,5 +261,15 @@ struct tcadwindowlinks {
     std::function<std::unique_ptr<tfeedback>(std::string_view caption)> MakeProgress;
 };
 tcadwindowlinks& CadWindowLinks();
+
+// The binary cadastral map file (mapio/cadmap). The map-file layer sets the routines at
+// start-up; without them a document can neither be read nor saved.
+struct tcadfilelinks {
+    // Reads the file into the document (silently, as tafilec::LoadFromFile).
+    std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, tfeedback* progress)> Load;
+    // Writes the document under the name, with or without the ".BAK" backup (silently).
+    std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, bool backup)> Save;
+};
+tcadfilelinks& CadFileLinks();
 
 } // namespace qm

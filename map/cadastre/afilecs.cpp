@@ -13,6 +13,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 namespace qm {
 
@@ -44,10 +45,19 @@ Status tafilecs::LoadOnFirstUse(tafilec& document) {
     const tcadwindowlinks& links = CadWindowLinks();
     std::unique_ptr<tfeedback> progress;
     if (links.MakeProgress) progress = links.MakeProgress(W1251("Четене на ") + document.FileName);
-    Status read = document.OpenByExt(document.FileName, progress.get(), 1);
+    // Read onto the forest map's reference point, whose stored coordinates the drawing and
+    // the searches share.
+    if (document.ForestOrigin) std::tie(document.OriginX, document.OriginY) = document.ForestOrigin();
+    // A file that fails to read leaves the document empty; it is read once all the same.
+    const Result<tcadfilereport> read = document.OpenByExt(document.FileName, progress.get(), 1);
     document.Loaded = 1;
-    if (!read.ok()) document.DrawErrors.Record(read.message());
-    return read;
+    if (!read.ok()) {
+        if (!read.status().message().empty()) document.DrawErrors.Record(read.status().message());
+        return read.status();
+    }
+    for (const std::string& warning : read.value().Warnings)
+        document.DrawErrors.Record(warning);
+    return {};
 }
 
 void tafilecs::CollectContours(int32_t n, std::unique_ptr<tcontourtree>& tree) {

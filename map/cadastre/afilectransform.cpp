@@ -113,7 +113,7 @@ void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, doubl
         convertFloat(CornerX[i], CornerY[i]);
     OriginX = newX;
     OriginY = newY;
-    RecalcBounds(nullptr, 0);
+    RecalcBounds();
     BoundsValid = 0;
 }
 

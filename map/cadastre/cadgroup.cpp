@@ -89,6 +89,11 @@ void tcadgroup1::LabelBox(tcontour& contour, tsinglerect& box) {
         ComputeSecondLabelPoint(contour);
 }
 
+tcadcontour::~tcadcontour() {
+    delete InnerRefs;
+    InnerRefs = nullptr;
+}
+
 void tcadcontour::StoreArea() {
     if (Group && Group->Table) Group->Table->SetPlost(Name, Area);
 }

@@ -22,9 +22,14 @@ class tafilec;
 class totdbfile;
 class tzeml;
 
-// A contour of a cadastral document: its area goes into its group's table.
+// A contour of a cadastral document: its area goes into its group's table. It owns its
+// inner-contour pairs (InnerRefs).
 class tcadcontour : public tcontour {
 public:
+    tcadcontour() = default;
+    ~tcadcontour() override;
+    tcadcontour(const tcadcontour&) = delete;
+    tcadcontour& operator=(const tcadcontour&) = delete;
     void StoreArea() override;
 };
 

@@ -128,9 +128,9 @@ void tcadlinkitem::Refresh() {
     Linked = std::make_unique<tafilec>(Document ? Document->Owner : nullptr, Rect);
     // A file that cannot be read leaves the box empty; this runs inside drawings, so the
     // failure waits for the window in the document's list.
-    if (const Status read = Linked->LoadFromFile(FileName, nullptr, 0); !read.ok() && Document)
-        Document->DrawErrors.Record(read.message());
-    Linked->RecalcBounds(nullptr, 1);
+    if (const Result<tcadfilereport> read = Linked->LoadFromFile(FileName, nullptr, 0); !read.ok() && Document)
+        Document->DrawErrors.Record(read.status().message());
+    Linked->RecalcBounds({}, true);
     FileTime = std::filesystem::last_write_time(FileName, ec);
 }
 

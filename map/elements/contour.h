@@ -62,6 +62,7 @@ public:
     float Label2X = 0, Label2Y = 0;
     float Label3X = 0, Label3Y = 0;
     int32_t CadValue = 0;
+    int16_t CadWord = 0;            // attribute word of a cadastral map file's contour, kept as read
     tcontourgroup* Group = nullptr; // not owned
     std::string CadCode;            // one character
     uint8_t Layer = 0;

@@ -35,8 +35,9 @@ public:
 
     float X = 0; // position
     float Y = 0;
-    float Angle = 0; // radians
-    float Scale = 1; // enlargement factor of the sign
+    float Angle = 0;     // radians
+    float Scale = 1;     // enlargement factor of the sign
+    uint16_t Levels = 0; // level mask of a cadastral map's sign, kept as its file holds it
     uint8_t Layer = 0;
     uint16_t Type = 0;       // 0..1510, index into Nom().UzTypes
     tuz* Next = nullptr;     // next sign in the chain of its type (not owned)

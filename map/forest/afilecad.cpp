@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace qm {
 
@@ -56,6 +57,7 @@ tafilec* tafile::AttachCadFile(std::string_view path, bool visible) {
         if (!set->Insert(map.get())) return nullptr;
         attached = map.release();
         attached->Forest = this;
+        attached->ForestOrigin = [this] { return std::pair{Origin.X, Origin.Y}; };
     }
     attached->Visible = visible ? 1 : 0;
     return attached;

@@ -105,7 +105,7 @@ tramka::tramka(const tramka& source)
     : tramkabase(), box(source.box), type(source.type), widthcm(source.widthcm), heightcm(source.heightcm),
       scaleshift(source.scaleshift), tn(source.tn), scaleparts(source.scaleparts), p0x(source.p0x), p0y(source.p0y),
       orientation(source.orientation), center(source.center), rotation(source.rotation), texts(source.texts),
-      textdy(source.textdy), scale(source.scale) {
+      textdy(source.textdy), scale(source.scale), zone(source.zone) {
     Bounds = source.Bounds;
 }
 

@@ -79,6 +79,7 @@ public:
     std::array<std::string, 18> texts; // at most 60 characters each, MIK
     std::array<float, 18> textdy;      // millimetres of paper, positive north
     double scale = 0;                  // scale denominator
+    uint8_t zone = 0;                  // 1970 zone of the map: 3, 5, 7 or 9; 0 none
 
     void CalcBounds() override;
     void Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) override;

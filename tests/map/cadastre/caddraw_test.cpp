@@ -265,9 +265,11 @@ TEST_F(CadDrawing, FilingKeepsChainsTreesAndTheBoundsFlagRight) {
     delete again;
     EXPECT_EQ(doc->CountLines(), 6);
     EXPECT_EQ(doc->CountContours(), 3);
-    doc->RecalcBounds(nullptr, 0);
+    doc->RecalcBounds(nullptr, false);
     EXPECT_EQ(doc->BoundsValid, 1);
-    pointtest::ExpectRect(doc->Bounds, 0, 100, 1000, 804); // the text reaches 4 above its line
+    pointtest::ExpectRect(doc->Bounds, 0, 100, 1000, 800); // a text counts by its position
+    doc->RecalcBounds(nullptr, true);
+    EXPECT_FLOAT_EQ(doc->Bounds.Bottom, 804); // expanded, the text reaches 4 above its line
 }
 
 } // namespace

@@ -123,13 +123,13 @@ TEST_F(CadSheet, DocumentsAreOpenedByTheirExtension) {
     // The open stays silent: the caller shows the failure.
     ScriptedDialogs dialogs;
     const DialogsScope scope(dialogs);
-    const Status wrong = doc->OpenByExt("map.xyz", nullptr, 1);
+    const Result<tcadfilereport> wrong = doc->OpenByExt("map.xyz", nullptr, 1);
     EXPECT_FALSE(wrong.ok());
-    EXPECT_EQ(wrong.message(), W1251("Грешен файл .XYZ"));
+    EXPECT_EQ(wrong.status().message(), W1251("Грешен файл .XYZ"));
     EXPECT_TRUE(dialogs.asked.empty());
     EXPECT_EQ(doc->Ready, 1);
-    EXPECT_TRUE(doc->OpenByExt("drawing.dxf", nullptr, 1).ok()) << "reads nothing";
-    const Status binary = doc->OpenByExt("map.bak", nullptr, 1);
+    EXPECT_FALSE(doc->OpenByExt("drawing.dxf", nullptr, 1).ok()) << "reads nothing";
+    const Result<tcadfilereport> binary = doc->OpenByExt("map.bak", nullptr, 1);
     EXPECT_FALSE(binary.ok()) << "the binary reader comes with the map files";
     EXPECT_EQ(doc->Loaded, 1);
     EXPECT_EQ(doc->Ready, 1);

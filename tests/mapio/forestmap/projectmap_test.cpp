@@ -114,9 +114,9 @@ TEST_F(ProjectMap, TheListedCadastralMapsAreAttachedAndWrittenBack) {
     EXPECT_EQ(shown->Forest, &doc);
 
     // A cadastral map that cannot be read is reported and leaves the forest map whole.
-    const Status read = shown->OpenByExt(shown->FileName, nullptr, 1);
+    const Result<tcadfilereport> read = shown->OpenByExt(shown->FileName, nullptr, 1);
     EXPECT_FALSE(read.ok());
-    EXPECT_FALSE(read.message().empty());
+    EXPECT_FALSE(read.status().message().empty());
     // Read on first use (inside a drawing): the failure waits in the document's list.
     const Status first = tafilecs::LoadOnFirstUse(*hidden);
     EXPECT_FALSE(first.ok());

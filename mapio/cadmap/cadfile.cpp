@@ -1,0 +1,164 @@
+// Cadastral map files on disk: opening one with what comes with it (the map's settings,
+// the territory's tables, the read-only state), saving with the ".BAK" backup, and the
+// routines through which the document reads and saves itself.
+#include "mapio/cadmap/cadmap.h"
+
+#include "core/codepage.h"
+#include "core/filehelpers.h"
+#include "core/inifile.h"
+#include "core/replacefile.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/cadgroup.h"
+#include "map/cadastre/zeml.h"
+#include "map/sheet/ramka.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace qm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Larger files are refused before they are read into memory; the file's offsets are
+// 32-bit.
+constexpr uintmax_t MaxCadMapBytes = uintmax_t(1) << 30;
+
+std::string Shown(const std::string& fileName) {
+    return Utf8ToWin1251(fileName);
+}
+
+std::chrono::system_clock::time_point FileDate(const std::string& fileName) {
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(fileName, ec);
+    if (ec) return std::chrono::system_clock::now();
+    return std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(time));
+}
+
+// The name with its extension changed to ".BAK".
+fs::path BackupName(const std::string& fileName) {
+    fs::path backup(fileName);
+    backup.replace_extension(".BAK");
+    return backup;
+}
+
+// The document's answer: the warnings of a success, or the failure in the dialog it
+// belongs in, its message followed by the warnings.
+Result<tcadfilereport> ToFileResult(const tcadmapresult& result) {
+    if (result.Ok) return tcadfilereport{result.Warnings};
+    std::string message = result.Message;
+    for (const std::string& line : result.Warnings)
+        message += (message.empty() ? "" : "\n") + line;
+    return Status(result.ConfirmBox ? CadFileConfirm : CadFileShared, message);
+}
+
+} // namespace
+
+tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* gauge) {
+    tcadmapresult result;
+    result.Refused = true;
+    const std::optional<std::string> found = FindFileNoCase(fileName);
+    if (!found) {
+        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" не е намерен");
+        return result;
+    }
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(*found, ec);
+    std::string bytes;
+    if (!ec && size <= MaxCadMapBytes) {
+        bytes.resize(size);
+        std::ifstream in(*found, std::ios::binary);
+        if (!in || !in.read(bytes.data(), std::streamsize(size))) ec = std::make_error_code(std::errc::io_error);
+    }
+    if (ec || size > MaxCadMapBytes) {
+        result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" не може да бъде прочетен");
+        return result;
+    }
+
+    tcadreadoptions options;
+    options.FileName = *found;
+    options.TakeFileName = true;
+    options.Gauge = gauge;
+    result = ReadCadMap(doc, bytes, options);
+    if (result.Refused) return result;
+    if (doc.Version >= "V6.09") doc.Frame->box = doc.Bounds;
+    doc.Date = FileDate(*found);
+    // The current territory's tables beside the file, and its first contour.
+    if (doc.CurZeml) {
+        if (const Status tables = doc.CurZeml->OpenTables(doc.CurZeml->Code, doc.FileName); !tables.ok())
+            result.Warnings.push_back(tables.message());
+        const tcadgroup* first = doc.CurZeml->Group(1);
+        doc.FoundContour = first ? first->First() : nullptr;
+    }
+    // The plan kinds of the territories from the map's settings, which are only read here.
+    const tfilenameparts parts = SplitFileName(doc.FileName);
+    const std::string named = parts.folder + parts.name + ".ini";
+    const MemIniFile settings = MemIniFile::Open(FindFileNoCase(named).value_or(named));
+    doc.Zemls->ReadPlanKinds(settings);
+    doc.SettingsKnown = true;
+    if (FileLockedOrReadOnly(*found)) doc.ReadOnly = 1;
+    return result;
+}
+
+tcadmapresult SaveCadMap(tafilec& doc, const std::string& fileName, bool backup) {
+    tcadmapresult result;
+    if (doc.ReadOnly || FileLockedOrReadOnly(fileName)) {
+        result.Message = W1251("файлът ") + Shown(fileName) + W1251(" не може да се записва.");
+        return result;
+    }
+    const std::string bytes = WriteCadMap(doc, &result.Warnings);
+    if (bytes.size() > uintmax_t(INT32_MAX)) {
+        result.Message = W1251("Картата е твърде голяма за файла ") + Shown(fileName);
+        return result;
+    }
+
+    // The previous file is kept under a temporary name until the new one is in place, so
+    // that a failed save leaves the file and its backup as they were.
+    std::error_code ec;
+    const fs::path target(fileName), backupName = BackupName(fileName);
+    fs::path keep;
+    if (backup && fs::exists(target, ec) && backupName != target) {
+        keep = backupName;
+        keep += "~";
+        fs::remove(keep, ec);
+        fs::create_hard_link(LinkedFileName(fileName), keep, ec);
+        if (ec) fs::copy_file(target, keep, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backupName.string()));
+            keep.clear();
+        }
+    }
+    if (const Status written = WriteFileReplacing(fileName, bytes); !written.ok()) {
+        if (!keep.empty()) fs::remove(keep, ec);
+        result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + written.message();
+        return result;
+    }
+    if (!keep.empty()) {
+        fs::rename(keep, backupName, ec);
+        if (ec) {
+            fs::remove(keep, ec);
+            result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backupName.string()));
+        }
+    }
+    doc.Date = FileDate(fileName);
+    doc.CalcTerritoryAreas(true);
+    doc.Saved = 1;
+    result.Ok = true;
+    return result;
+}
+
+void InstallCadMapFile() {
+    tcadfilelinks& links = CadFileLinks();
+    links.Load = [](tafilec& doc, const std::string& fileName, tfeedback* progress) {
+        return ToFileResult(LoadCadMap(doc, fileName, progress));
+    };
+    links.Save = [](tafilec& doc, const std::string& fileName, bool backup) {
+        return ToFileResult(SaveCadMap(doc, fileName, backup));
+    };
+}
+
+} // namespace qm
