@@ -1,15 +1,13 @@
 #include "core/angles.h"
 
+#include "core/angleunits.h"
 #include "core/numtext.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace qm {
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // "-" when negative, then whole units + unit, the first subunit (1/firstScale of the unit)
 // and the second (1/firstScale of the first) with two digits each, all truncated. The
@@ -31,29 +29,29 @@ std::string AngleText(double a, int firstScale, const char* unit, const char* fi
 } // namespace
 
 float MathRadToGeoGrad(float t) {
-    return static_cast<float>(t < pi / 2 ? 100 - t * 200 / pi : 500 - t * 200 / pi);
+    return static_cast<float>(t < kPi / 2 ? 100 - t * 200 / kPi : 500 - t * 200 / kPi);
 }
 
 float GeoGradToMathRad(float g) {
-    return static_cast<float>(g < 100 ? pi / 2 - g * pi / 200 : 5 * pi / 2 - g * pi / 200);
+    return static_cast<float>(g < 100 ? kPi / 2 - g * kPi / 200 : 5 * kPi / 2 - g * kPi / 200);
 }
 
 double GradToRadNeg(double g) {
-    return -g * pi / 200;
+    return -g * kPi / 200;
 }
 
 std::string RadToDmsText(double angle) {
     // 0xB0 is the degree sign in Windows-1251.
-    return AngleText(angle * 180 / pi, 60, "\xB0", "'", "\"");
+    return AngleText(angle * 180 / kPi, 60, "\xB0", "'", "\"");
 }
 
 std::string RadToGradText(double angle) {
-    return AngleText(-angle * 200 / pi, 100, "g", "c", "cc");
+    return AngleText(-angle * 200 / kPi, 100, "g", "c", "cc");
 }
 
 std::string RadToBearingGradText(double angle) {
-    const double b = angle * 200 / pi;
-    return AngleText(angle < pi / 2 ? 100 - b : 500 - b, 100, "g", "c", "cc");
+    const double b = angle * 200 / kPi;
+    return AngleText(angle < kPi / 2 ? 100 - b : 500 - b, 100, "g", "c", "cc");
 }
 
 float PointDistance(float x1, float y1, float x2, float y2) {
@@ -62,18 +60,18 @@ float PointDistance(float x1, float y1, float x2, float y2) {
 
 float VectorAngleSingle(float dx, float dy) {
     if (std::fabs(dx) < 0.001f) {
-        if (dy > 0) return static_cast<float>(pi / 2);
-        if (dy < 0) return static_cast<float>(3 * pi / 2);
+        if (dy > 0) return static_cast<float>(kPi / 2);
+        if (dy < 0) return static_cast<float>(3 * kPi / 2);
         return 0;
     }
     const float a = std::atan(dy / dx);
-    if (dx < 0) return static_cast<float>(a + pi);
-    return a < 0 ? static_cast<float>(a + 2 * pi) : a;
+    if (dx < 0) return static_cast<float>(a + kPi);
+    return a < 0 ? static_cast<float>(a + 2 * kPi) : a;
 }
 
 float AngleDiffSingle(float dx1, float dy1, float dx2, float dy2) {
     const float d = VectorAngleSingle(dx2, dy2) - VectorAngleSingle(dx1, dy1);
-    return d < 0 ? static_cast<float>(d + 2 * pi) : d;
+    return d < 0 ? static_cast<float>(d + 2 * kPi) : d;
 }
 
 bool VertexAngle(double& angle, float x0, float y0, float x1, float y1, float x2, float y2) {
@@ -83,13 +81,13 @@ bool VertexAngle(double& angle, float x0, float y0, float x1, float y1, float x2
     const double dot = ux * wx + uy * wy;
     const double cross = ux * wy - uy * wx;
     const double c = std::fabs(dot) / (std::sqrt(ux * ux + uy * uy) * std::sqrt(wx * wx + wy * wy));
-    double a = c < 0.001 ? pi / 2 - c : std::atan(std::sqrt(std::fabs(1 - c * c)) / c);
+    double a = c < 0.001 ? kPi / 2 - c : std::atan(std::sqrt(std::fabs(1 - c * c)) / c);
     if (cross <= 0 && dot >= 0)
         a = -a;
     else if (cross >= 0 && dot < 0)
-        a = pi - a;
+        a = kPi - a;
     else if (cross <= 0 && dot < 0)
-        a = a - pi;
+        a = a - kPi;
     angle = a;
     return true;
 }

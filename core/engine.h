@@ -50,7 +50,7 @@ struct EngineContext {
 
     // The user-interface services engine code talks through. Null dialogs: the headless
     // ones (core/messagedialogs.h); an empty pump: nothing to process.
-    MessageDialogs* Dialogs = nullptr;
+    MessageDialogs* Dialogs = nullptr; // not owned: installed by a DialogsScope or the program
     std::function<void()> ProcessEvents;
 
     // Code of the last failed text-file operation, read and cleared by CheckIOResult.

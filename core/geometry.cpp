@@ -1,8 +1,9 @@
 #include "core/geometry.h"
 
+#include "core/angleunits.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace qm {
 
@@ -177,21 +178,20 @@ double PointDistanceD2(float x1, float y1, float x2, float y2) {
 }
 
 double VectorAngle2(double dx, double dy) {
-    constexpr double pi = std::numbers::pi;
     if (std::fabs(dx) < 0.0001) {
-        if (dy > 0) return pi / 2;
-        if (dy < 0) return 3 * pi / 2;
+        if (dy > 0) return kPi / 2;
+        if (dy < 0) return 3 * kPi / 2;
         return 0;
     }
     // The arctangent is held in single precision.
     const float a = static_cast<float>(std::atan(dy / dx));
-    if (dx < 0) return a + pi;
-    return a < 0 ? a + 2 * pi : a;
+    if (dx < 0) return a + kPi;
+    return a < 0 ? a + 2 * kPi : a;
 }
 
 double AngleDiff2(double dx1, double dy1, double dx2, double dy2) {
     double d = VectorAngle2(dx2, dy2) - VectorAngle2(dx1, dy1);
-    if (d < 0) d += 2 * std::numbers::pi;
+    if (d < 0) d += 2 * kPi;
     return d;
 }
 

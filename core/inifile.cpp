@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/replacefile.h"
+#include "core/textutil.h"
 
 #include <cerrno>
 #include <charconv>
@@ -16,18 +17,6 @@ namespace qm {
 
 namespace {
 
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Names and values must stay on their line.
 std::string OneLine(std::string_view s) {
     std::string out(s);
@@ -38,7 +27,7 @@ std::string OneLine(std::string_view s) {
 
 // Parses a whole integer as the settings files hold them; false when the text is none.
 bool ParseInteger(std::string_view text, int64_t& value) {
-    text = Trim(text);
+    text = Trim(text, kControlBlanks);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -122,16 +111,16 @@ void MemIniFile::SetText(std::string_view text) {
             const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
             text.remove_prefix(end + (crlf ? 2 : 1));
         }
-        std::string_view line = Trim(raw);
+        std::string_view line = Trim(raw, kControlBlanks);
         // A file last saved by an editor that marks UTF-8 starts with a byte-order mark,
         // after any blank lines, and one saved by two such editors with two; a mark would
         // otherwise hide the first section's heading.
         while (!started && line.starts_with("\xEF\xBB\xBF"))
-            line = Trim(line.substr(3));
+            line = Trim(line.substr(3), kControlBlanks);
         if (line.empty()) continue;
         started = true;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const std::string_view name = Trim(line.substr(1, line.size() - 2));
+            const std::string_view name = Trim(line.substr(1, line.size() - 2), kControlBlanks);
             current = FindSection(name);
             if (!current) {
                 sections_.push_back(Section{std::string(name), {}});
@@ -143,8 +132,8 @@ void MemIniFile::SetText(std::string_view text) {
         const std::size_t eq = line.find('=');
         if (line.front() != ';' && eq != std::string_view::npos) {
             entry.isKey = true;
-            entry.key = std::string(Trim(line.substr(0, eq)));
-            entry.value = std::string(Trim(line.substr(eq + 1)));
+            entry.key = std::string(Trim(line.substr(0, eq), kControlBlanks));
+            entry.value = std::string(Trim(line.substr(eq + 1), kControlBlanks));
         } else {
             entry.value = std::string(line);
         }
@@ -224,7 +213,7 @@ bool MemIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 double MemIniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const {
     const Line* line = FindKey(section, key);
     if (!line) return defaultValue;
-    std::string text(Trim(line->value));
+    std::string text(Trim(line->value, kControlBlanks));
     if (text.empty()) return defaultValue;
     for (char& c : text) {
         if (c == ',') c = '.';

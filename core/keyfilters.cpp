@@ -2,14 +2,11 @@
 
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/textutil.h"
 
 namespace qm {
 
 namespace {
-
-bool IsDigit(char key) {
-    return key >= '0' && key <= '9';
-}
 
 bool IsEditKey(char key) {
     return key == KeyBackspace || key == KeyTab || key == KeyEnter;

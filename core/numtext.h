@@ -45,11 +45,6 @@ std::string IntToStrOrEmpty(int32_t value);
 // separator (0.1 -> "0,1", 1e20 -> "1E20"); empty for 0.
 std::string FloatToStrOrEmpty(double value);
 
-inline constexpr auto& IntToStrW2 = IntToStrW;
-inline constexpr auto& IntToStrW3 = IntToStrW;
-inline constexpr auto& IntToStrW4 = IntToStrW;
-inline constexpr auto& IntToStrZ2 = IntToStrZ;
-inline constexpr auto& IntToStrZ3 = IntToStrZ;
 inline constexpr auto& IntToStrZ4 = IntToStrZ;
 inline constexpr auto& SingleToStrW2 = SingleToStrW;
 inline constexpr auto& DoubleToStrW2 = DoubleToStrW;
@@ -72,10 +67,7 @@ int32_t StrToIntSafe(std::string_view text, int32_t defaultValue);
 double StrToRealDefTrim(std::string_view text, double defaultValue);
 float StrToSingleDefTrim(std::string_view text, float defaultValue);
 
-inline constexpr auto& ValIntTrim2 = ValIntTrim;
-inline constexpr auto& ValIntTrim3 = ValIntTrim;
 inline constexpr auto& ValIntTrim4 = ValIntTrim;
-inline constexpr auto& ValIntTrim5 = ValIntTrim;
 inline constexpr auto& ValRealTrim2 = ValRealTrim;
 inline constexpr auto& StrToIntSafe2 = StrToIntSafe;
 inline constexpr auto& StrToRealDefTrim2 = StrToRealDefTrim;

@@ -1,11 +1,11 @@
 #include "core/realcanvas.h"
 
+#include "core/angleunits.h"
 #include "core/cohensutherland.h"
 #include "core/zoomhistory.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace qm {
@@ -307,11 +307,10 @@ void trealcanvas::DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {
 // cosine and sine of the step computed once.
 void trealcanvas::ArcChords(double cx, double cy, double r, double start, double end) {
     if (start > end) start -= std::ceil((start - end) / 360) * 360; // as often as needed, without a loop
-    constexpr double degree = std::numbers::pi / 180;
-    const double step = (end - start) / 36 * degree;
+    const double step = (end - start) / 36 * kRadPerDegree;
     const double cs = std::cos(step), sn = std::sin(step);
-    double dx = r * std::cos(start * degree);
-    double dy = r * std::sin(start * degree);
+    double dx = r * std::cos(start * kRadPerDegree);
+    double dy = r * std::sin(start * kRadPerDegree);
     MoveTo(cx + dx, cy + dy);
     for (int i = 0; i < 36; ++i) {
         const double nx = dx * cs - dy * sn;

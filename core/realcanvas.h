@@ -42,7 +42,7 @@ public:
     trealcanvas& operator=(const trealcanvas&) = delete;
 
     // --- Fields read and set by the drawing code and the map window ---
-    tcanvasdevice* Device = nullptr; // the surface drawn on; none for the plotter
+    tcanvasdevice* Device = nullptr; // the surface drawn on (not owned); none for the plotter
     tdevicerect DeviceRect;          // device units
     tsinglerect WorldRect;           // world units: the area shown in DeviceRect
     tsinglerect ClipRect;            // world units: drawing is clipped to it

@@ -1,16 +1,14 @@
 #include "core/strokedraw.h"
 
+#include "core/angleunits.h"
 #include "core/realcanvas.h"
 #include "core/strokefont.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace qm {
 
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180;
 
 // Arc angle bytes: 360/256 degree in DrawGlyphUpright, 361/256 in the symbol routines.
 constexpr double kGlyphAngleUnit = 360.0 / 256;
@@ -73,10 +71,10 @@ void Chords(trealcanvas& canvas, const taffine& m, double aStart, double aEnd, d
     if (aStart > aEnd) aStart -= std::ceil((aStart - aEnd) / 360) * 360;
     const double step = (aEnd - aStart) / 36;
     float px, py;
-    m.Apply(float(cx + r * std::cos(aStart * kDegree)), float(cy + r * std::sin(aStart * kDegree)), px, py);
+    m.Apply(float(cx + r * std::cos(aStart * kRadPerDegree)), float(cy + r * std::sin(aStart * kRadPerDegree)), px, py);
     canvas.MoveTo(px, py);
     for (int i = 1; i <= 36; ++i) {
-        const double t = (aStart + step * i) * kDegree;
+        const double t = (aStart + step * i) * kRadPerDegree;
         float nx, ny;
         m.Apply(float(cx + r * std::cos(t)), float(cy + r * std::sin(t)), nx, ny);
         canvas.Line(px, py, nx, ny);

@@ -12,31 +12,34 @@ bool IsControlOrBlank(char c) {
 
 } // namespace
 
+std::string_view TrimLeft(std::string_view text, std::string_view blanks) {
+    const size_t begin = text.find_first_not_of(blanks);
+    return text.substr(begin == std::string_view::npos ? text.size() : begin);
+}
+
+std::string_view TrimRight(std::string_view text, std::string_view blanks) {
+    const size_t end = text.find_last_not_of(blanks);
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+std::string_view Trim(std::string_view text, std::string_view blanks) {
+    return TrimRight(TrimLeft(text, blanks), blanks);
+}
+
 std::string RTrimSpaces(std::string_view text) {
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+    return std::string(TrimRight(text));
 }
 
 std::string LTrimSpaces(std::string_view text) {
-    const size_t begin = text.find_first_not_of(' ');
-    return begin == std::string_view::npos ? std::string() : std::string(text.substr(begin));
+    return std::string(TrimLeft(text));
 }
 
 std::string TrimSpaces(std::string_view text) {
-    const size_t begin = text.find_first_not_of(' ');
-    if (begin == std::string_view::npos) return {};
-    const size_t end = text.find_last_not_of(' ');
-    return std::string(text.substr(begin, end - begin + 1));
+    return std::string(Trim(text));
 }
 
 std::string TrimControls(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsControlOrBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsControlOrBlank(text[end - 1]))
-        --end;
-    return std::string(text.substr(begin, end - begin));
+    return std::string(Trim(text, kControlBlanks));
 }
 
 bool IsBlankStr(std::string_view text) {
@@ -268,13 +271,12 @@ int RomanToInt(std::string_view text) {
 
 std::string PersonIdKind(std::string_view text) {
     const std::string t = TrimControls(text);
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     // Е, е, Ю, ю in Windows-1251.
     const auto isBulstatLetter = [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b == 0xC5 || b == 0xE5 || b == 0xDE || b == 0xFE;
     };
-    if (t.size() == 10 && isDigit(t.front()) && isDigit(t.back())) return W1251("ЕГН");
+    if (t.size() == 10 && IsDigit(t.front()) && IsDigit(t.back())) return W1251("ЕГН");
     if (t.size() == 10 && (isBulstatLetter(t.front()) || isBulstatLetter(t.back()))) return W1251("БУЛСТАТ");
     if (t.size() == 9) return W1251("БУЛСТАТ");
     return W1251("номер");

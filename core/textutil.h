@@ -8,22 +8,54 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace qm {
 
+// --- Trims, prefixes and digits ---------------------------------------------------
+// The trims return a view into their argument: keep the text alive while it is used.
+
+namespace detail {
+constexpr std::array<char, 0x21> ControlBytes() {
+    std::array<char, 0x21> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i);
+    return bytes;
+}
+inline constexpr std::array<char, 0x21> kControlBytes = ControlBytes();
+} // namespace detail
+
+// Blank sets for the trims: blanks and tabs (map files), blanks and NULs (dBASE fields),
+// and every byte up to 0x20 (blanks, tabs, line ends, other control bytes, NUL).
+inline constexpr std::string_view kBlanksAndTabs = " \t";
+inline constexpr std::string_view kBlanksAndNuls{" \0", 2};
+inline constexpr std::string_view kControlBlanks{detail::kControlBytes.data(), detail::kControlBytes.size()};
+
+// The text without the bytes of blanks at its start / end / both ends.
+std::string_view TrimLeft(std::string_view text, std::string_view blanks = " ");
+std::string_view TrimRight(std::string_view text, std::string_view blanks = " ");
+std::string_view Trim(std::string_view text, std::string_view blanks = " ");
+
+// The first n bytes of the text, as a string of its own; all of it when shorter. Bytes, not
+// characters: a field of n characters in Windows-1251 or MIK is n bytes.
+inline std::string Left(std::string_view text, size_t n) {
+    return std::string(text.substr(0, n));
+}
+
+// An ASCII digit '0'..'9', whatever the locale and the sign of char.
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // --- Trimming ---------------------------------------------------------------------
 
-std::string RTrimSpaces(std::string_view text); // trailing blanks removed
-std::string LTrimSpaces(std::string_view text); // leading blanks removed
-std::string TrimSpaces(std::string_view text);  // both
-inline constexpr auto& RTrimSpaces2 = RTrimSpaces;
-inline constexpr auto& RTrimSpaces3 = RTrimSpaces;
-inline constexpr auto& LTrimSpaces2 = LTrimSpaces;
+std::string RTrimSpaces(std::string_view text);    // trailing blanks removed
+std::string LTrimSpaces(std::string_view text);    // leading blanks removed
+std::string TrimSpaces(std::string_view text);     // both
 inline constexpr auto& LTrimSpaces3 = LTrimSpaces; // full length, never cut
-inline constexpr auto& TrimSpaces2 = TrimSpaces;
-inline constexpr auto& TrimSpaces3 = TrimSpaces; // full length, never cut
+inline constexpr auto& TrimSpaces3 = TrimSpaces;   // full length, never cut
 
 // Removes every byte up to and including 0x20 at both ends (blanks, tabs, line ends and
 // other control characters): the general trim of the readers built on strict conversions.
@@ -36,17 +68,11 @@ bool IsBlankStr(std::string_view text);
 
 // count copies of the character; a count of 0 or less gives empty text.
 std::string DupCharStr(int count, char c);
-inline constexpr auto& DupCharStr2 = DupCharStr;
-inline constexpr auto& DupCharStr3 = DupCharStr;
 
 // Blanks in front up to the width (right alignment) / appended (left alignment); a text
 // at least as long as the width is returned unchanged.
 std::string PadLeftSpaces(std::string_view text, int width);
 std::string PadRightSpaces(std::string_view text, int width);
-inline constexpr auto& PadLeftSpaces2 = PadLeftSpaces;
-inline constexpr auto& PadLeftSpaces3 = PadLeftSpaces;
-inline constexpr auto& PadRightSpaces2 = PadRightSpaces;
-inline constexpr auto& PadRightSpaces3 = PadRightSpaces;
 
 // n = (width - length) div 2 blanks on each side, then one more at the end when still
 // short of the width; a text at least as long as the width is returned unchanged.
@@ -70,7 +96,6 @@ void ReplaceChar(std::string& text, char from, char to);
 
 // Separators directly after the first one are removed too ("a;;b" at ';' -> "a", "b").
 std::string CutFieldSkipRepeats(std::string& text, char separator);
-inline constexpr auto& CutFieldSkipRepeats2 = CutFieldSkipRepeats;
 // Separator ",", nothing else removed.
 std::string CutCommaField(std::string& text);
 // The leading blanks of the rest are removed as well.
@@ -98,13 +123,9 @@ std::string UnquoteStr(std::string_view text);
 // The numeral of one digit 0..9 from its one, five and ten letters ("" for 0 and for a
 // digit outside 0..9).
 std::string RomanDigit(int digit, char one, char five, char ten);
-inline constexpr auto& RomanDigit2 = RomanDigit;
-inline constexpr auto& RomanDigit3 = RomanDigit;
-inline constexpr auto& RomanDigit4 = RomanDigit;
 // value modulo 10000; thousands with the letters M, blank, blank (4..9 thousands give
 // blanks); 0 gives "".
 std::string RomanNumeral(int value);
-inline constexpr auto& RomanNumeral2 = RomanNumeral;
 // value modulo 1000.
 std::string RomanNumeral999(int value);
 inline constexpr auto& RomanNumeral999b = RomanNumeral999;

@@ -1,5 +1,8 @@
 #include "geo/dms.h"
 
+#include "core/angleunits.h"
+#include "core/textutil.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,21 +13,12 @@ namespace qm {
 
 namespace {
 
-constexpr long double Pi = 3.1415926535897932385L;
 constexpr char DegreeSign = '\xB0'; // Windows-1251
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 // The trimmed text as a decimal number with '.', read as far as it goes; 0 when nothing
 // reads, and for "inf" and "nan", which are no angle.
 long double ReadNumber(std::string_view text) {
-    text = TrimBlanks(text);
+    text = Trim(text, kControlBlanks);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     // From a terminated copy: from_chars of a long double reads "inf" and "nan" through
     // strtold, which looks past the end of a text that has no NUL after it.
@@ -48,7 +42,7 @@ std::string FormatDms(int decimals, double radians) {
     decimals = std::clamp(decimals, 0, 9);
     // No angle at all (a damaged point) is written as 0.
     if (!std::isfinite(radians)) radians = 0;
-    long double deg = radians * 180.0L / Pi;
+    long double deg = radians * 180.0L / kPiL;
     const bool negative = deg < 0;
     if (negative) deg = -deg;
 
@@ -85,11 +79,12 @@ std::string FormatDms(int decimals, double radians) {
 }
 
 double DmsToDeg(std::string_view text) {
-    text = TrimBlanks(text);
+    text = Trim(text, kControlBlanks);
     size_t sep = text.find(DegreeSign);
     if (sep == std::string_view::npos) sep = text.find(' ');
     const std::string_view degText = sep == std::string_view::npos ? text : text.substr(0, sep);
-    const std::string_view rest = sep == std::string_view::npos ? std::string_view() : TrimBlanks(text.substr(sep + 1));
+    const std::string_view rest =
+        sep == std::string_view::npos ? std::string_view() : Trim(text.substr(sep + 1), kControlBlanks);
 
     long double minutes = 0;
     long double seconds = 0;
@@ -98,19 +93,19 @@ double DmsToDeg(std::string_view text) {
         minutes = ReadNumber(rest);
     } else {
         minutes = ReadNumber(rest.substr(0, minSep));
-        std::string_view secText = TrimBlanks(rest.substr(minSep + 1));
+        std::string_view secText = Trim(rest.substr(minSep + 1), kControlBlanks);
         secText = secText.substr(0, secText.find('"'));
         seconds = ReadNumber(secText);
     }
 
     const long double degrees = ReadNumber(degText);
-    const bool negative = TrimBlanks(degText).starts_with('-');
+    const bool negative = Trim(degText, kControlBlanks).starts_with('-');
     const long double magnitude = std::fabs(degrees) + minutes / 60 + seconds / 3600;
     return static_cast<double>(negative ? -magnitude : magnitude);
 }
 
 double DmsToRad(std::string_view text) {
-    return static_cast<double>(DmsToDeg(text) * (Pi / 180.0L));
+    return static_cast<double>(DmsToDeg(text) * kRadPerDegreeL);
 }
 
 } // namespace qm

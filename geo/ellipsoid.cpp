@@ -1,5 +1,6 @@
 #include "geo/ellipsoid.h"
 
+#include "core/angleunits.h"
 #include "core/codepage.h"
 
 #include <cmath>
@@ -7,9 +8,6 @@
 namespace qm {
 
 namespace {
-
-constexpr long double Pi = 3.1415926535897932385L;
-constexpr long double DegToRad = Pi / 180.0L;
 
 // The footpoint iteration converges in a few steps for any northing of the country; the bound
 // only guards against input far outside it.
@@ -155,11 +153,11 @@ GeoPoint GridToGeo(const Tellipsoid& ell, int mode, double centralMeridian, int 
                             t * (5 + 3 * t2 + 6 * eta2 - 6 * t2 * eta2 - 3 * eta4 - 9 * t2 * eta4) * q4 / 24 -
                             t * (61 + 90 * t2 + 45 * t4 + 107 * eta2 - 162 * t2 * eta2 - 45 * t4 * eta2) * q6 / 720 +
                             t * (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6) * q8 / 40320;
-    const long double lambda = cm * DegToRad + q / c - (1 + 2 * t2 + eta2) * q3 / (6 * c) +
+    const long double lambda = cm * kRadPerDegreeL + q / c - (1 + 2 * t2 + eta2) * q3 / (6 * c) +
                                (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) * q5 / (120 * c) -
                                (61 + 662 * t2 + 1320 * t4 + 720 * t6) * q7 / (5040 * c);
 
-    return {static_cast<double>(phi / DegToRad), static_cast<double>(lambda / DegToRad)};
+    return {static_cast<double>(phi / kRadPerDegreeL), static_cast<double>(lambda / kRadPerDegreeL)};
 }
 
 GridPoint GeoToGrid(const Tellipsoid& ell, int mode, double& centralMeridian, int zoneWidth, int& zoneNumber,
@@ -171,8 +169,8 @@ GridPoint GeoToGrid(const Tellipsoid& ell, int mode, double& centralMeridian, in
         centralMeridian = static_cast<double>(ZoneCentralMeridian(mode, zoneWidth, zoneNumber));
     }
 
-    const long double l = (static_cast<long double>(longitude) - centralMeridian) * DegToRad;
-    const long double phi = latitude * DegToRad;
+    const long double l = (static_cast<long double>(longitude) - centralMeridian) * kRadPerDegreeL;
+    const long double phi = latitude * kRadPerDegreeL;
     const SinCos sc = SinCosOf(phi);
     const long double s = sc.s;
     const long double c = sc.c;

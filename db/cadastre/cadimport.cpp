@@ -44,11 +44,6 @@ bool SeekId(tdbfile& table, int32_t id) {
     return r.ok() && r.value();
 }
 
-std::string Cut(std::string text, size_t length) {
-    if (text.size() > length) text.resize(length);
-    return text;
-}
-
 } // namespace
 
 // ---- documents --------------------------------------------------------------------------------
@@ -161,13 +156,13 @@ struct tintpair : tbaseobject {
 
 void tstrcodemap::AddPair(std::string_view oldCode, std::string_view newCode) {
     auto item = std::make_unique<tstrpair>();
-    item->oldCode = Cut(std::string(oldCode), 10);
-    item->newCode = Cut(std::string(newCode), 10);
+    item->oldCode = Left(oldCode, 10);
+    item->newCode = Left(newCode, 10);
     if (Insert(item.get()) >= 0) (void)item.release();
 }
 
 bool tstrcodemap::Find(std::string_view oldCode, std::string& newCode) {
-    const std::string key = Cut(std::string(oldCode), 10);
+    const std::string key = Left(oldCode, 10);
     int32_t index = 0;
     if (!Search(&key, index)) return false;
     newCode = static_cast<tstrpair*>(At(index))->newCode;

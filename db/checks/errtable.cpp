@@ -32,10 +32,6 @@ constexpr tcolumnmap<terrrec> kErrMap[] = {
 };
 static_assert(ColumnMapFits(kErrMap, kErrColumns));
 
-std::string Cut(std::string_view text, size_t width) {
-    return std::string(text.substr(0, width));
-}
-
 // Titles by code (UTF-8 here).
 const char* TitleOf(int32_t code) {
     switch (code) {
@@ -156,8 +152,8 @@ const char* TitleOf(int32_t code) {
 
 terrrec::terrrec(int32_t code, std::string_view otdel, std::string_view pod, int32_t line, int32_t table, int32_t ipara,
                  double rpara, int32_t nom, std::string_view otdel1, std::string_view pod1)
-    : code(code), otdel(Cut(otdel, 5)), pod(Cut(pod, 8)), line(line), table(table), ipara(ipara), rpara(rpara),
-      nom(nom), otdel1(Cut(otdel1, 5)), pod1(Cut(pod1, 8)) {}
+    : code(code), otdel(Left(otdel, 5)), pod(Left(pod, 8)), line(line), table(table), ipara(ipara), rpara(rpara),
+      nom(nom), otdel1(Left(otdel1, 5)), pod1(Left(pod1, 8)) {}
 
 std::string terrrec::GroupText() const {
     if (code < 100) return W1251("Заглавие  ");

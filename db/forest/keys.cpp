@@ -5,10 +5,6 @@
 
 namespace qm {
 
-static bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 static std::string PadLeft(std::string text, size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return text;

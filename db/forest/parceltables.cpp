@@ -7,6 +7,7 @@
 
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,10 +46,6 @@ constexpr tcolumnmap<tpicrec> kPicMap[] = {
 };
 static_assert(ColumnMapFits(kPicMap, kPicColumns));
 
-std::string Cut(std::string_view text, size_t n) {
-    return std::string(text.substr(0, n));
-}
-
 } // namespace
 
 std::span<const tdefrec> PoimFieldList() {
@@ -72,8 +69,8 @@ void tpoimrec::Init(std::string_view ekatteText, int64_t nomkeValue, float areaV
     ekatte = std::string(ekatteText);
     nomke = nomkeValue;
     area = areaValue;
-    otdel = Cut(otdelText, 10);
-    pod = Cut(podText, 10);
+    otdel = Left(otdelText, 10);
+    pod = Left(podText, 10);
     vsk = vskValue;
     vsl = vslValue;
     vtk = vtkValue;

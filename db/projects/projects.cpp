@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "core/shortdate.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 
@@ -48,11 +49,6 @@ constexpr tcolumnmap<tcadloc> kCadlocMap[] = {
 };
 static_assert(ColumnMapFits(kCadlocMap, kCadlocColumns));
 
-std::string Cut(std::string text, size_t n) {
-    if (text.size() > n) text.resize(n);
-    return text;
-}
-
 } // namespace
 
 std::span<const tdefrec> ProjectsFieldList() {
@@ -66,7 +62,7 @@ std::span<const tdefrec> CadlocFieldList() {
 void tproject::Init(int32_t id, std::string_view code, int32_t year, std::string_view firm, std::string_view mapPath) {
     *this = tproject{};
     projid = id;
-    gs = Cut(std::string(code), 2);
+    gs = Left(code, 2);
     god = year;
     firma = std::string(firm);
     path = std::string(mapPath);
@@ -74,10 +70,10 @@ void tproject::Init(int32_t id, std::string_view code, int32_t year, std::string
 
 void tcadloc::Init(int32_t id, std::string_view ekatte, std::string_view sourcePath) {
     projid = id;
-    eknm = Cut(std::string(ekatte), 5);
+    eknm = Left(ekatte, 5);
     source = std::string(sourcePath);
     visible = true;
-    datein = Cut(TodayText(), 10); // "dd.mm.yyyy"
+    datein = Left(TodayText(), 10); // "dd.mm.yyyy"
 }
 
 // ---- projects ---------------------------------------------------------------------------------

@@ -55,14 +55,8 @@ bool FieldBool(const DbfTable& table, int field) {
     return n.state == DbfRead::Ok && n.value == 1;
 }
 
-static std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool SameKeyText(std::string_view a, std::string_view b) {
-    return TrimRight(a) == TrimRight(b);
+    return TrimRight(a, kBlanksAndNuls) == TrimRight(b, kBlanksAndNuls);
 }
 
 int64_t LeadingInt(std::string_view text) {

@@ -52,10 +52,10 @@ tafilec::tafilec(TMDIChild* owner, const tsinglerect& extent)
     Bounds = extent;
     BoundsValid = 1;
     for (tuzchain& chain : UzChains)
-        chain.Tree = new tuztree;
+        chain.Tree = std::make_unique<tuztree>();
     PntKinds = std::make_unique<std::array<tpntkind, 53>>();
     for (tpntkind& kind : *PntKinds)
-        kind.Tree = new tpnttree;
+        kind.Tree = std::make_unique<tpnttree>();
     Undo = std::make_unique<tundohistory>(Nom().MaxUndo);
     Scale = Engine().CurrentScale;
     Zemls = std::make_unique<tzemlcollection>();
@@ -97,7 +97,7 @@ tafilec::~tafilec() {
             chain.Head = sign->Next;
             delete sign;
         }
-        DisposeUzTree(chain.Tree);
+        chain.Tree.reset();
     }
     for (ttext*& head : TextChains)
         while (head) {
@@ -111,8 +111,7 @@ tafilec::~tafilec() {
             kind.Head = point->Next;
             delete point;
         }
-        delete kind.Tree;
-        kind.Tree = nullptr;
+        kind.Tree.reset();
     }
     PntKinds.reset();
     Items.reset();
@@ -225,7 +224,7 @@ void tafilec::InsertText(ttext* text, int32_t type) {
 bool tafilec::InsertUz(tuz* sign, int32_t type) {
     if (type < 0 || type > 1510) type = 2;
     tuzchain& chain = UzChains[type];
-    if (sign->Tree == chain.Tree || !chain.Tree->Add(sign)) return false;
+    if (sign->Tree == chain.Tree.get() || !chain.Tree->Add(sign)) return false;
     sign->Next = chain.Head;
     chain.Head = sign;
     sign->Type = static_cast<uint16_t>(type);
@@ -237,7 +236,7 @@ bool tafilec::InsertUz(tuz* sign, int32_t type) {
 bool tafilec::InsertPoint(tpnt* point, int32_t kind) {
     if (kind < 0 || kind > 52) kind = 2;
     tpntkind& entry = (*PntKinds)[kind];
-    if (point->Tree == entry.Tree || !entry.Tree->Add(point)) return false;
+    if (point->Tree == entry.Tree.get() || !entry.Tree->Add(point)) return false;
     point->Next = entry.Head;
     entry.Head = point;
     point->Kind = static_cast<uint8_t>(kind);
@@ -360,7 +359,7 @@ void tafilec::LinkInnerContours() {
             if (!group) continue;
             for (int32_t i = 0; i < group->Members->Count(); ++i) {
                 tcontour* c = group->Members->Member(i);
-                if (!c->InnerContours) c->InnerContours = new tnofreecollection(2, 2);
+                if (!c->InnerContours) c->InnerContours = std::make_unique<tnofreecollection>(2, 2);
                 c->InnerContours->DeleteAll();
             }
             for (int32_t i = 0; i < group->Members->Count(); ++i) {

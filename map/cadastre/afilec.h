@@ -84,11 +84,11 @@ class tafilec : public tlinefile {
 public:
     struct tuzchain {
         tuz* Head = nullptr;
-        tpostree<tuz>* Tree = nullptr; // owned; the signs of the type ordered by position
+        std::unique_ptr<tpostree<tuz>> Tree; // the signs of the type ordered by position
     };
     struct tpntkind {
         tpnt* Head = nullptr;
-        tpnttree* Tree = nullptr; // owned; the points of the kind in the order of ComparePnt
+        std::unique_ptr<tpnttree> Tree; // the points of the kind in the order of ComparePnt
     };
 
     // An empty document owned by the window (which may be none), with the extent given as

@@ -126,11 +126,11 @@ void DrawSigns(tafilec& doc, bool& stop, trealcanvas& canvas, tpass pass, uint32
         const tafilec::tuzchain& chain = doc.UzChains[type];
         if (!chain.Head || (Nom().UzTypes[type].Levels & levels) == 0) continue;
         if (pass == tpass::Screen)
-            DrawUzTree(chain.Tree, stop, canvas);
+            DrawUzTree(chain.Tree.get(), stop, canvas);
         else if (pass == tpass::Colour)
-            DrawUzTreeColor(chain.Tree, stop, canvas, colour);
+            DrawUzTreeColor(chain.Tree.get(), stop, canvas, colour);
         else
-            DrawUzTreePen(chain.Tree, canvas);
+            DrawUzTreePen(chain.Tree.get(), canvas);
     }
 }
 
@@ -157,7 +157,7 @@ void DrawPoints(tafilec& doc, bool& stop, trealcanvas& canvas, tpass pass, uint3
     if (!nom.ShowPnts) return;
     for (int kind = 0; kind < PntTypeCount && !Halted(stop, canvas); ++kind) {
         if (kind == 26 && !nom.ShowPntKind26) continue;
-        const tpnttree* tree = (*doc.PntKinds)[kind].Tree;
+        const tpnttree* tree = (*doc.PntKinds)[kind].Tree.get();
         if (pass == tpass::Screen)
             DrawPntTree(tree, stop, canvas);
         else if (pass == tpass::Colour)

@@ -4,7 +4,6 @@
 #include "core/feedback.h"
 #include "core/realcanvas.h"
 #include "core/textutil.h"
-#include "map/bytekeys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/cadastre/cadmaps.h"
@@ -16,22 +15,6 @@
 #include <tuple>
 
 namespace qm {
-
-tafileclist::tafileclist() : tsortedcollection(2, 2) {
-    duplicates = false;
-}
-
-tafileclist::~tafileclist() {
-    FreeAll();
-}
-
-const void* tafileclist::KeyOf(tbaseobject* item) {
-    return &static_cast<tafilec*>(item)->FileName;
-}
-
-int tafileclist::Compare(const void* key1, const void* key2) {
-    return CompareStringKeys(key1, key2);
-}
 
 bool tafilecs::Insert(tafilec* document) {
     std::error_code ec;

@@ -10,9 +10,10 @@
 // Main thread only; reading a document pumps window events through its progress window.
 #pragma once
 
-#include "core/collection.h"
+#include "core/keyedcollection.h"
 #include "core/result.h"
 #include "map/afilelinks.h"
+#include "map/cadastre/afilec.h"
 #include "map/elements/contourgroup.h"
 
 #include <cstdint>
@@ -20,17 +21,12 @@
 
 namespace qm {
 
-class tafilec;
 class trealcanvas;
 
 // The documents by full file name; owns them.
-class tafileclist : public tsortedcollection {
+class tafileclist : public tkeyedcollection<tafilec, &tafilec::FileName> {
 public:
-    tafileclist();
-    ~tafileclist() override;
-    const void* KeyOf(tbaseobject* item) override;
-    int Compare(const void* key1, const void* key2) override;
-    tafilec* Item(int32_t index) const { return reinterpret_cast<tafilec*>(At(index)); }
+    tafileclist() : tkeyedcollection(2, 2) {}
 };
 
 class tafilecs : public tcadattachments {

@@ -90,7 +90,7 @@ void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, doubl
     for (tuzchain& chain : UzChains) {
         filed.clear();
         for (tuz* sign = chain.Head; sign; sign = sign->Next) {
-            if (sign->Tree == chain.Tree) {
+            if (sign->Tree == chain.Tree.get()) {
                 chain.Tree->Remove(sign);
                 filed.push_back(sign);
             }

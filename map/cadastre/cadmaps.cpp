@@ -5,7 +5,6 @@
 #include "core/numtext.h"
 #include "core/realcanvas.h"
 #include "core/textutil.h"
-#include "map/bytekeys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/cadastre/drawerrors.h"
@@ -60,28 +59,6 @@ void ttemrec1::FromString(std::string_view text) {
     if (next(f)) Fill.PenWidth = ValSingleTrim(f);
     if (next(f)) Fill.Percent = static_cast<uint8_t>(((ValIntTrim(f) % 101) + 101) % 101);
     if (next(f)) Shown = ValIntTrim(f) == 1 ? 1 : 0;
-}
-
-ttemclasses::ttemclasses() : tsortedcollection(16, 16) {
-    duplicates = false;
-}
-
-ttemclasses::~ttemclasses() {
-    FreeAll();
-}
-
-const void* ttemclasses::KeyOf(tbaseobject* item) {
-    return &static_cast<ttemrec1*>(item)->Code;
-}
-
-int ttemclasses::Compare(const void* key1, const void* key2) {
-    const int32_t a = *static_cast<const int32_t*>(key1), b = *static_cast<const int32_t*>(key2);
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
-ttemrec1* ttemclasses::Find(int32_t code) {
-    int32_t index;
-    return Search(&code, index) ? Item(index) : nullptr;
 }
 
 // --- Map ---
@@ -173,28 +150,12 @@ void ttemmap::LoadIni(const MemIniFile& ini) {
         // map: its own built-in classes stay.
         if (SameTextAnsi(key, "map0") && Name == W1251("Трайно предназначение") && c->Fill.Color == 0x00FFFF) break;
         int32_t index;
-        if (Classes->Search(&c->Code, index)) Classes->AtFree(index);
+        if (Classes->Search(c->Code, index)) Classes->AtFree(index);
         Classes->Insert(c.release());
     }
 }
 
 // --- List ---
-
-ttemmapcollection::ttemmapcollection() : tsortedcollection(10, 4) {
-    duplicates = true;
-}
-
-ttemmapcollection::~ttemmapcollection() {
-    FreeAll();
-}
-
-const void* ttemmapcollection::KeyOf(tbaseobject* item) {
-    return &static_cast<ttemmap*>(item)->Name;
-}
-
-int ttemmapcollection::Compare(const void* key1, const void* key2) {
-    return CompareStringKeys(key1, key2);
-}
 
 void ttemmapcollection::DrawActive(bool& stop, trealcanvas& canvas, tafilec& document) {
     // Each map records its own failures in the document's DrawErrors.

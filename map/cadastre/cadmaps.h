@@ -14,8 +14,8 @@
 // Names and texts are Windows-1251. Main thread only.
 #pragma once
 
-#include "core/collection.h"
 #include "core/fillstyle.h"
+#include "core/keyedcollection.h"
 
 #include <bitset>
 #include <cstdint>
@@ -51,14 +51,9 @@ public:
 };
 
 // The classes of a map by code, no duplicates; owns them.
-class ttemclasses : public tsortedcollection {
+class ttemclasses : public tkeyedcollection<ttemrec1, &ttemrec1::Code> {
 public:
-    ttemclasses();
-    ~ttemclasses() override;
-    const void* KeyOf(tbaseobject* item) override;
-    int Compare(const void* key1, const void* key2) override;
-    ttemrec1* Item(int32_t index) const { return static_cast<ttemrec1*>(At(index)); }
-    ttemrec1* Find(int32_t code);
+    ttemclasses() : tkeyedcollection(16, 16) {}
 };
 
 class ttemmap : public tbaseobject {
@@ -109,13 +104,9 @@ enum class ttemkind {
 std::unique_ptr<ttemmap> MakeTemMap(ttemkind kind);
 
 // Maps ordered by name (byte order), equal names allowed; owns them.
-class ttemmapcollection : public tsortedcollection {
+class ttemmapcollection : public tkeyedcollection<ttemmap, &ttemmap::Name> {
 public:
-    ttemmapcollection();
-    ~ttemmapcollection() override;
-    const void* KeyOf(tbaseobject* item) override;
-    int Compare(const void* key1, const void* key2) override;
-    ttemmap* Item(int32_t index) const { return static_cast<ttemmap*>(At(index)); }
+    ttemmapcollection() : tkeyedcollection(10, 4, true) {}
 
     // Every active map, in list order, for the document; returns on the stop flag or a
     // break of the canvas.

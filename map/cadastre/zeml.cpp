@@ -5,7 +5,6 @@
 #include "core/filehelpers.h"
 #include "core/inifile.h"
 #include "db/cadastre/cadnom.h"
-#include "map/bytekeys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/nomenclature/nomenclature.h"
@@ -217,28 +216,6 @@ void tzeml::CalcGroupAreas(bool store) {
 }
 
 // --- Territory list ---
-
-tzemlcollection::tzemlcollection() : tsortedcollection(2, 2) {
-    duplicates = false;
-}
-
-tzemlcollection::~tzemlcollection() {
-    FreeAll();
-}
-
-const void* tzemlcollection::KeyOf(tbaseobject* item) {
-    return &static_cast<tzeml*>(item)->Code;
-}
-
-int tzemlcollection::Compare(const void* key1, const void* key2) {
-    return CompareStringKeys(key1, key2);
-}
-
-tzeml* tzemlcollection::Find(std::string_view code) {
-    const std::string key(code);
-    int32_t index;
-    return Search(&key, index) ? Item(index) : nullptr;
-}
 
 void tzemlcollection::ReadPlanKinds(const MemIniFile& ini) {
     for (tbaseobject* item : Items())

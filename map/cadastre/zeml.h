@@ -8,7 +8,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/collection.h"
+#include "core/keyedcollection.h"
 #include "core/result.h"
 #include "db/cadastre/cadtables.h"
 #include "map/tablelinks.h"
@@ -106,14 +106,9 @@ private:
 };
 
 // Territories ordered by code (byte order), no duplicates; owns them.
-class tzemlcollection : public tsortedcollection {
+class tzemlcollection : public tkeyedcollection<tzeml, &tzeml::Code> {
 public:
-    tzemlcollection();
-    ~tzemlcollection() override;
-    const void* KeyOf(tbaseobject* item) override;
-    int Compare(const void* key1, const void* key2) override;
-    tzeml* Item(int32_t index) const { return static_cast<tzeml*>(At(index)); }
-    tzeml* Find(std::string_view code);
+    tzemlcollection() : tkeyedcollection(2, 2) {}
 
     void ReadPlanKinds(const MemIniFile& ini);
     void WritePlanKinds(MemIniFile& ini) const;

@@ -33,9 +33,6 @@ tcontour::~tcontour() {
         Lines = ref->Next;
         DisposeContourLineRef(ref);
     }
-    DisposePodLink(CutLink);
-    delete InnerContours;
-    InnerContours = nullptr;
     --LinkCounts().Contours;
 }
 

@@ -13,6 +13,7 @@
 #include "map/elements/podlinks.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qm {
@@ -45,7 +46,7 @@ public:
     uint8_t Orientation = 0;             // 1: counter-clockwise (positive signed area)
     tcontour* Next = nullptr;            // next contour in its compartment's chain
     tlineref* Lines = nullptr;           // owned references; the lines are not owned
-    tpodlink* CutLink = nullptr;         // owned
+    std::unique_ptr<tpodlink> CutLink;   // the enclosing sub-compartment of a cut-out; none otherwise
     tinnercontours* InnerRefs = nullptr; // cadastral: numbers of the contours it lies in; not owned here
     uint8_t ShowArea = 1;
     uint8_t CadAttr1 = 0;
@@ -69,7 +70,7 @@ public:
     int64_t CadId = 0;
     uint8_t Spare5[5] = {};
     uint16_t Levels = 0;
-    tnofreecollection* InnerContours = nullptr; // owned collection of contours lying inside (holes)
+    std::unique_ptr<tnofreecollection> InnerContours; // the contours lying inside (holes); they are not owned
     uint8_t AttrPending = 1;
     int32_t GroupIndex = -1;
 

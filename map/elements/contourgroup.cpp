@@ -115,21 +115,6 @@ tcontour* NextInGroup(tcontour& contour) {
 tinnercontour::tinnercontour(std::string_view first, std::string_view second)
     : First(first.substr(0, 10)), Second(second.substr(0, 10)) {}
 
-tinnercontours::tinnercontours() : tsortedcollection(2, 2) {}
-
-tinnercontours::~tinnercontours() {
-    FreeAll();
-}
-
-const void* tinnercontours::KeyOf(tbaseobject* item) {
-    return &static_cast<tinnercontour*>(item)->Second;
-}
-
-int tinnercontours::Compare(const void* key1, const void* key2) {
-    const int c = static_cast<const std::string*>(key1)->compare(*static_cast<const std::string*>(key2));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
 int tcontourtree::Compare(const tbaseobject* key, const tbaseobject* item) {
     const tsinglerect& a = static_cast<const tcontourtreeentry*>(key)->Contour->Bounds;
     const tsinglerect& b = static_cast<const tcontourtreeentry*>(item)->Contour->Bounds;

@@ -6,6 +6,7 @@
 
 #include "core/collection.h"
 #include "core/geometry.h"
+#include "core/keyedcollection.h"
 #include "core/ptrtree.h"
 
 #include <cstdint>
@@ -79,14 +80,10 @@ public:
     int32_t Word = 0;
 };
 
-// Ordered by the second number.
-class tinnercontours : public tsortedcollection {
+// Ordered by the second number (bytes), equal numbers refused.
+class tinnercontours : public tkeyedcollection<tinnercontour, &tinnercontour::Second> {
 public:
-    tinnercontours();
-    ~tinnercontours() override;
-    const void* KeyOf(tbaseobject* item) override;
-    int Compare(const void* key1, const void* key2) override;
-    tinnercontour* Item(int32_t index) const { return static_cast<tinnercontour*>(At(index)); }
+    tinnercontours() : tkeyedcollection(2, 2) {}
 };
 
 // An entry of the contour tree: a contour and the further contours with the same key.

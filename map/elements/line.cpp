@@ -42,17 +42,19 @@ bool SamePoint(tsinglepoint a, tsinglepoint b) {
 
 } // namespace
 
+// The count of live lines goes up here and down in the destructor, so that a line freed by
+// a plain delete (an undo record, an owning pointer) is counted off as well.
 tline::tline(tpointregistry* registry, uint8_t type) : Layer(Nom().CurrentLayer), Type(type), Registry(registry) {
     ++Engine().LineSerial;
 }
 
 tline::~tline() {
-    DisposeLineLink(PodLink);
     while (Contours) {
         tlistnode* node = Contours;
         Contours = node->Next;
         DisposeListNode(node);
     }
+    --Engine().LineSerial;
 }
 
 void NewLine(tline*& line, tpointregistry* registry) {
@@ -67,10 +69,8 @@ void NewTwoPointLine(tline*& line, tpointregistry* registry, uint8_t type, float
 }
 
 void DisposeLine(tline*& line) {
-    if (!line) return;
     delete line;
     line = nullptr;
-    --Engine().LineSerial;
 }
 
 tsinglepoint tline::Vertex(int32_t n) const {
@@ -154,7 +154,7 @@ void tline::Assign(const tmapobject& other) {
     Layer = source.Layer;
     Number = 0;
     // What this line owned is released rather than lost.
-    DisposeLineLink(PodLink);
+    PodLink.reset();
     while (Contours) {
         tlistnode* node = Contours;
         Contours = node->Next;

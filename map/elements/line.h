@@ -13,6 +13,7 @@
 #include "map/elements/podlinks.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qm {
 
@@ -23,10 +24,10 @@ class trealcanvas;
 class tline : public tmapobject {
 public:
     // Init: an empty line of the given type on the registry (not owned), counted among the
-    // live lines.
+    // live lines (Engine().LineSerial).
     tline(tpointregistry* registry, uint8_t type);
     // Done: frees the sub-compartment link and the contour nodes, not the contours nor the
-    // points.
+    // points, and counts the line off the live lines.
     ~tline() override;
 
     float PatternStart = 0; // metres along the pattern at which the line starts
@@ -41,10 +42,10 @@ public:
     int32_t Last = 0;
     tline* Next = nullptr; // next line of the same type in the document's chain
     uint8_t Type = 0;
-    tlistnode* Contours = nullptr; // owned nodes; the contours are not owned
-    tlinelink* PodLink = nullptr;  // owned
+    tlistnode* Contours = nullptr;      // owned nodes; the contours are not owned
+    std::unique_ptr<tlinelink> PodLink; // the sub-compartment the line forms; none for most lines
     uint8_t Unlinked = 0;
-    tpointregistry* Registry = nullptr;
+    tpointregistry* Registry = nullptr; // not owned
     uint8_t Spare = 0;
     int32_t CadNumber = 0;
 
@@ -129,6 +130,7 @@ public:
 
 void NewLine(tline*& line, tpointregistry* registry);
 void NewTwoPointLine(tline*& line, tpointregistry* registry, uint8_t type, float x1, float y1, float x2, float y2);
+// Deletes the line when set and clears the variable.
 void DisposeLine(tline*& line);
 // Inverts the direction of every reference of every contour to the line.
 void FlipInContours(tline& line);

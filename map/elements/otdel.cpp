@@ -3,6 +3,7 @@
 #include "map/tablelinks.h"
 
 #include "core/codepage.h"
+#include "core/textutil.h"
 #include "map/elements/contour.h"
 
 #include "map/tablelinks.h"
@@ -38,10 +39,6 @@ void totdel::GetName(std::string& text) const {
 }
 
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 int32_t LeadingDigits(std::string_view text) {
     int64_t value = 0;

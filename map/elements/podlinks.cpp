@@ -12,50 +12,28 @@ tlinkcounts& LinkCounts() {
 
 void NewContourLineRef(tlineref*& ref) {
     ref = new tlineref;
-    ++LinkCounts().LineRefs;
 }
 
 void DisposeContourLineRef(tlineref*& ref) {
-    if (!ref) return;
     delete ref;
     ref = nullptr;
-    --LinkCounts().LineRefs;
 }
 
-void NewPodLink(tpodlink*& link) {
-    link = new tpodlink;
-    ++LinkCounts().PodLinks;
+void NewPodLink(std::unique_ptr<tpodlink>& link) {
+    link = std::make_unique<tpodlink>();
 }
 
-void DisposePodLink(tpodlink*& link) {
-    if (!link) return;
-    delete link;
-    link = nullptr;
-    --LinkCounts().PodLinks;
-}
-
-void NewLineLink(tlinelink*& link) {
-    link = new tlinelink;
-    ++LinkCounts().LineLinks;
-}
-
-void DisposeLineLink(tlinelink*& link) {
-    if (!link) return;
-    delete link;
-    link = nullptr;
-    --LinkCounts().LineLinks;
+void NewLineLink(std::unique_ptr<tlinelink>& link) {
+    link = std::make_unique<tlinelink>();
 }
 
 void NewListNode(tlistnode*& node) {
     node = new tlistnode;
-    ++LinkCounts().ListNodes;
 }
 
 void DisposeListNode(tlistnode*& node) {
-    if (!node) return;
     delete node;
     node = nullptr;
-    --LinkCounts().ListNodes;
 }
 
 void ContourInsertLineRef(tcontour& contour, tline& line, tline& newLine) {

@@ -1,5 +1,6 @@
 #include "map/elements/text.h"
 
+#include "core/angleunits.h"
 #include "core/engine.h"
 #include "core/geometry.h"
 #include "core/realcanvas.h"
@@ -14,8 +15,6 @@
 namespace qm {
 
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180;
 
 // Factors of the box's width and height that put the anchor of each Style on the text's
 // point; styles above 8 anchor at the bottom left.
@@ -243,11 +242,11 @@ void NewTextFull(ttext*& text, std::string_view string, uint32_t colour, float x
     text->Y = y;
     text->Spacing = spacing;
     text->Style = style;
-    text->Angle = float(angle * kDegree);
+    text->Angle = float(angle * kRadPerDegree);
     if (text->OwnStyle) {
         ttextstyle& s = *text->OwnStyle;
-        s.Slant = float(slant * kDegree);
-        s.StyleAngle = float(styleAngle * kDegree);
+        s.Slant = float(slant * kRadPerDegree);
+        s.StyleAngle = float(styleAngle * kRadPerDegree);
         s.Height = height;
         s.CharWidth = charWidth;
         s.ScaledHeight = height * Engine().CurrentScale / 1000;

@@ -76,8 +76,7 @@ void DrawComboItemLine(tcanvasdevice& device, const tsampleitem& item, uint8_t l
     tline* line = nullptr;
     const float middle = (world.Top + world.Bottom) / 2;
     NewTwoPointLine(line, &registry, lineType, world.Right, middle, world.Left, middle);
-    // Disposed through DisposeLine, which keeps the count of live lines.
-    const std::unique_ptr<tline*, void (*)(tline**)> owned(&line, [](tline** l) { DisposeLine(*l); });
+    const std::unique_ptr<tline> owned(line);
     line->Levels = 0x7FFF;
     line->Bounds = world;
 

@@ -31,29 +31,12 @@ int CompareLineNumbers(const tline& a, const tline& b) {
     return (a.Number > b.Number) - (a.Number < b.Number);
 }
 
-totdelcollection::totdelcollection() : tsortedcollection(2, 2) {
-    duplicates = false;
-}
-
-totdelcollection::~totdelcollection() {
-    FreeAll();
-}
-
-const void* totdelcollection::KeyOf(tbaseobject* item) {
-    return &static_cast<totdel*>(item)->Number;
-}
-
-int totdelcollection::Compare(const void* key1, const void* key2) {
-    return RightKey10(*static_cast<const std::string*>(key1))
-        .compare(RightKey10(*static_cast<const std::string*>(key2)));
-}
-
 tafile::tafile(TMDIChild* owner)
     : Owner(owner), Otdels(std::make_unique<totdelcollection>()), Undo(std::make_unique<tundohistory>(Nom().MaxUndo)),
       Points(std::make_unique<tpointregistry>()), Gs(std::make_unique<tgs>()),
       GsTables(std::make_unique<tgstables>(*Gs)) {
     for (tphotochain& chain : PhotoChains)
-        chain.Tree = new tphototree;
+        chain.Tree = std::make_unique<tphototree>();
     PodTable = GsTables.get();
     PhotoTable = GsTables.get();
 }
@@ -92,7 +75,7 @@ tafile::~tafile() {
         freeChain(head);
     for (tphotochain& chain : PhotoChains) {
         freeChain(chain.Head);
-        DisposePhotoTree(chain.Tree);
+        chain.Tree.reset(); // empty by now: each photo point left it as it went
     }
     Points.reset();
     Rasters.reset();

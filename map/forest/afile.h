@@ -16,7 +16,9 @@
 
 #include "core/collection.h"
 #include "core/geometry.h"
+#include "core/keyedcollection.h"
 #include "map/elements/block.h"
+#include "map/elements/otdel.h"
 #include "map/geometry/postree.h"
 #include "map/sheet/ramka.h"
 #include "map/tablelinks.h"
@@ -42,7 +44,6 @@ class tgstables;
 class tline;
 class tmaprasters;
 class tmapobject;
-class totdel;
 class tphoto;
 class tphototable;
 class tpointregistry;
@@ -54,20 +55,22 @@ class tuz;
 struct tdevicerect;
 struct tgrebenparams;
 
-// The compartments of a document, ordered by their number right-aligned in 10 characters
-// and compared as bytes; equal keys are refused. Owns its compartments.
-class totdelcollection : public tsortedcollection {
-public:
-    totdelcollection();
-    ~totdelcollection() override;
-    const void* KeyOf(tbaseobject* item) override;
-    int Compare(const void* key1, const void* key2) override;
-    totdel* At(int32_t index) const { return reinterpret_cast<totdel*>(tcollection::At(index)); }
-};
-
 // Key of a compartment number or sub-compartment name: the first 10 characters,
 // right-aligned in 10 with blanks.
 std::string RightKey10(std::string_view text);
+
+// The order of compartment numbers: their RightKey10 keys compared as bytes.
+struct trightkey10order {
+    int operator()(const std::string& a, const std::string& b) const { return RightKey10(a).compare(RightKey10(b)); }
+};
+
+// The compartments of a document, ordered by their number right-aligned in 10 characters
+// and compared as bytes; equal keys are refused. Owns its compartments.
+class totdelcollection : public tkeyedcollection<totdel, &totdel::Number, trightkey10order> {
+public:
+    totdelcollection() : tkeyedcollection(2, 2) {}
+    totdel* At(int32_t index) const { return Item(index); }
+};
 
 // Order of two lines by their Number (the line's number in the map file), ascending.
 int CompareLineNumbers(const tline& a, const tline& b);
@@ -80,7 +83,7 @@ public:
     };
     struct tphotochain {
         tphoto* Head = nullptr;
-        tpostree<tphoto>* Tree = nullptr; // owned; the same photo points ordered by x, then y
+        std::unique_ptr<tpostree<tphoto>> Tree; // the same photo points ordered by x, then y
     };
     struct tpoint2 {
         float x = 0;

@@ -23,10 +23,6 @@ namespace qm {
 
 namespace {
 
-std::string Key10(std::string_view text) {
-    return std::string(text.substr(0, 10));
-}
-
 std::string Trimmed10(std::string_view text) {
     return TrimSpaces(text.substr(0, 10));
 }
@@ -77,7 +73,7 @@ int32_t tafile::PodCount() const {
 }
 
 bool tafile::FindOtdelTrimmed(std::string_view number, totdel*& otdel) {
-    const std::string key = Key10(number);
+    const std::string key = Left(number, 10);
     for (tbaseobject* item : Otdels->Items()) {
         auto* o = static_cast<totdel*>(item);
         if (TrimSpaces(o->Number) != key) continue;
@@ -104,7 +100,7 @@ bool tafile::FindPod(std::string_view otdelNo, std::string_view podName, tcontou
 
 bool tafile::FindPodTrimmed(std::string_view otdelNo, std::string_view podName, tcontour*& contour) {
     totdel* otdel = nullptr;
-    return FindOtdelTrimmed(Key10(otdelNo), otdel) && FindPodInOtdel(podName, *otdel, contour);
+    return FindOtdelTrimmed(Left(otdelNo, 10), otdel) && FindPodInOtdel(podName, *otdel, contour);
 }
 
 std::unique_ptr<totdel> tafile::DeleteOtdel(std::string_view number) {
@@ -224,7 +220,7 @@ void tafile::LinkInnerPods() {
             if (!c->CutLink) continue;
             tcontour* outer = nullptr;
             if (!FindPod(c->CutLink->OtdelNo, c->CutLink->PodName, outer)) continue;
-            if (!outer->InnerContours) outer->InnerContours = new tnofreecollection(2, 2);
+            if (!outer->InnerContours) outer->InnerContours = std::make_unique<tnofreecollection>(2, 2);
             if (outer->InnerContours->IndexOf(c) < 0) outer->InnerContours->Insert(c);
         }
     }
@@ -233,7 +229,7 @@ void tafile::LinkInnerPods() {
 void tafile::RebuildInnerPods() {
     for (tbaseobject* item : Otdels->Items())
         for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next) {
-            if (!c->InnerContours) c->InnerContours = new tnofreecollection(2, 2);
+            if (!c->InnerContours) c->InnerContours = std::make_unique<tnofreecollection>(2, 2);
             c->InnerContours->DeleteAll();
         }
     LinkInnerPods();

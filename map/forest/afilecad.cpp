@@ -48,7 +48,7 @@ tafilec* tafile::AttachCadFile(std::string_view path, bool visible) {
     if (!ec) name = full.lexically_normal().string();
     tafilec* attached = nullptr;
     int32_t index = 0;
-    if (set->Docs.Search(&name, index)) {
+    if (set->Docs.Search(name, index)) {
         attached = set->Item(index);
     } else {
         auto map = std::make_unique<tafilec>(Owner, tsinglerect{0, 0, 1000, 1000});

@@ -16,26 +16,12 @@ namespace {
 constexpr float NoDistance = 1e30f;
 }
 
-tafilecollection::tafilecollection(std::string name) : tsortedcollection(2, 2), Name(std::move(name)) {
-    duplicates = true;
-}
-
-tafilecollection::~tafilecollection() {
-    FreeAll();
-}
-
-const void* tafilecollection::KeyOf(tbaseobject* item) {
-    return &static_cast<tafile*>(item)->FileName;
-}
-
-int tafilecollection::Compare(const void* key1, const void* key2) {
-    return static_cast<const std::string*>(key1)->compare(*static_cast<const std::string*>(key2));
-}
+tafilecollection::tafilecollection(std::string name) : tkeyedcollection(2, 2, true), Name(std::move(name)) {}
 
 int32_t tafilecollection::Insert(tbaseobject* item) {
     auto* doc = static_cast<tafile*>(item);
     doc->SetFileName(doc->FileName);
-    return tsortedcollection::Insert(item);
+    return tkeyedcollection::Insert(item);
 }
 
 void tafilecollection::Draw(bool& stop, trealcanvas& canvas) {

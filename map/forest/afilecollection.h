@@ -9,26 +9,23 @@
 // x, y are stored coordinates of the documents. Main thread only.
 #pragma once
 
-#include "core/collection.h"
 #include "core/geometry.h"
+#include "core/keyedcollection.h"
+#include "map/forest/afile.h"
 
 #include <string>
 
 namespace qm {
 
-class tafile;
 class trealcanvas;
 
-class tafilecollection : public tsortedcollection {
+class tafilecollection : public tkeyedcollection<tafile, &tafile::FileName> {
 public:
     explicit tafilecollection(std::string name);
-    ~tafilecollection() override;
 
     std::string Name;
 
-    tafile* Doc(int32_t index) const { return reinterpret_cast<tafile*>(At(index)); }
-    int Compare(const void* key1, const void* key2) override;
-    const void* KeyOf(tbaseobject* item) override;
+    tafile* Doc(int32_t index) const { return Item(index); }
     // The document's FileName is expanded to a full path, then it is inserted in order.
     int32_t Insert(tbaseobject* item) override;
 

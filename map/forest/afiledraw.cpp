@@ -173,7 +173,7 @@ void tafile::DrawPhotos(bool& stop, trealcanvas& canvas) {
     if (stop || !Engine().ShowPhotos) return;
     for (const tphotochain& chain : PhotoChains) {
         if (stop || canvas.CheckInter()) return;
-        DrawPhotoTree(chain.Tree, stop, canvas);
+        DrawPhotoTree(chain.Tree.get(), stop, canvas);
     }
 }
 

@@ -15,14 +15,6 @@
 
 namespace qm {
 
-void DestroyElement(tmapobject* element) {
-    if (auto* line = dynamic_cast<tline*>(element)) {
-        DisposeLine(line);
-        return;
-    }
-    delete element;
-}
-
 namespace {
 
 // The colour of the element's type; none for the kinds drawn by their own Draw.
@@ -56,7 +48,7 @@ template <class F> void OnWindow(const tafile* doc, F&& paint) {
 tundoitem::tundoitem(tafile* doc, tmapobject* element) : Element(element), Doc(doc) {}
 
 tundoitem::~tundoitem() {
-    if (!InDoc) DestroyElement(Element);
+    if (!InDoc) delete Element;
 }
 
 void tundoitem::Erase() {

@@ -32,9 +32,6 @@ class ttext;
 struct ttextstyle;
 class tuz;
 
-// Destroys an element of any kind through its own destructor (lines through DisposeLine).
-void DestroyElement(tmapobject* element);
-
 class tundoitem : public tundoaction {
 public:
     // InDoc := true.
@@ -44,8 +41,8 @@ public:
     tundoitem(const tundoitem&) = delete;
     tundoitem& operator=(const tundoitem&) = delete;
 
-    tmapobject* Element = nullptr;
-    tafile* Doc = nullptr;
+    tmapobject* Element = nullptr; // owned while InDoc is 0 (see above)
+    tafile* Doc = nullptr;         // not owned
     uint8_t InDoc = 1;
 
 protected:

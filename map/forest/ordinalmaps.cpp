@@ -210,23 +210,6 @@ void tordinalmap::WriteNom(std::string& text) const {
 
 // ---- the list ------------------------------------------------------------------------------
 
-tordinalmaplist::tordinalmaplist() : tsortedcollection(20, 4) {
-    duplicates = true;
-}
-
-tordinalmaplist::~tordinalmaplist() {
-    FreeAll();
-}
-
-const void* tordinalmaplist::KeyOf(tbaseobject* item) {
-    return &static_cast<tordinalmap*>(item)->Number;
-}
-
-int tordinalmaplist::Compare(const void* key1, const void* key2) {
-    const int32_t a = *static_cast<const int32_t*>(key1), b = *static_cast<const int32_t*>(key2);
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
 int32_t tordinalmaplist::Insert(tbaseobject* item) {
     // After every map of an equal number.
     const int32_t number = static_cast<tordinalmap*>(item)->Number;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/collection.h"
+#include "core/keyedcollection.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <cstdint>
@@ -144,14 +145,11 @@ std::unique_ptr<tordinalmap> MakeOrdinalMap(int32_t number);
 
 // The list of thematic maps, sorted by number; a map of an equal number goes after those
 // already there. Owns its maps.
-class tordinalmaplist : public tsortedcollection {
+class tordinalmaplist : public tkeyedcollection<tordinalmap, &tordinalmap::Number> {
 public:
-    tordinalmaplist();
-    ~tordinalmaplist() override;
-    const void* KeyOf(tbaseobject* item) override;
-    int Compare(const void* key1, const void* key2) override;
+    tordinalmaplist() : tkeyedcollection(20, 4, true) {}
     int32_t Insert(tbaseobject* item) override;
-    tordinalmap* Map(int32_t index) const { return static_cast<tordinalmap*>(At(index)); }
+    tordinalmap* Map(int32_t index) const { return Item(index); }
 };
 
 // The program's list (empty until BuildOrdinalMaps).

@@ -2,18 +2,17 @@
 // colour numbers 0..15, and pens that give the thickness and the plotter colour.
 #include "map/nomenclature/nomfile.h"
 
+#include "core/angleunits.h"
 #include "core/codepage.h"
 #include "core/numtext.h"
+#include "core/textutil.h"
 #include "map/nomenclature/nomfilerow.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace qm {
 
 namespace {
-
-constexpr double DegreesToRadians = std::numbers::pi / 180;
 
 struct toldformat {
     bool v2 = false;   // the first line contains "V2."
@@ -23,10 +22,6 @@ struct toldformat {
 // A pen number of a type; numbers the pen table lacks become pen 0.
 int32_t PenNumber(int64_t n) {
     return n >= 0 && n < PenTableCount ? static_cast<int32_t>(n) : 0;
-}
-
-std::string Cut(std::string_view text, size_t length) {
-    return std::string(text.substr(0, length));
 }
 
 // True when the first field of the line is the number -1 (the end of a section).
@@ -76,11 +71,11 @@ void ReadTextType(tnomrow& row, const toldformat& format, int n, ttexttype& t) {
     t.Pen = PenNumber(row.Int32("Писец"));
     t.Height = row.Single("Височина");
     t.CharWidth = row.Single("Ширина");
-    t.Slant = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
-    t.StyleAngle = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
+    t.Slant = static_cast<float>(row.Real("Наклон") * kRadPerDegree);
+    t.StyleAngle = static_cast<float>(row.Real("Наклон") * kRadPerDegree);
     t.FontNo = static_cast<uint8_t>(row.Int("Шрифт", 0, 255));
     ReadTail(row, format, t, true);
-    t.Name = OemToAnsiStr(IntToStrW(n, 2) + Cut(row.Rest(), 40));
+    t.Name = OemToAnsiStr(IntToStrW(n, 2) + Left(row.Rest(), 40));
 }
 
 void ReadSignType(tnomrow& row, const toldformat& format, int n, tuztype& t) {
@@ -91,7 +86,7 @@ void ReadSignType(tnomrow& row, const toldformat& format, int n, tuztype& t) {
     t.Kind = row.Byte("Символ");
     t.Size = row.Single("Машаб");
     ReadTail(row, format, t, true);
-    t.Name = OemToAnsiStr(Cut(IntToStrW(n, 3) + std::string(row.Rest()), 40));
+    t.Name = OemToAnsiStr(Left(IntToStrW(n, 3) + std::string(row.Rest()), 40));
 }
 
 void ReadDrobType(tnomrow& row, const toldformat& format, int n, tdrobtype& t) {
@@ -102,7 +97,7 @@ void ReadDrobType(tnomrow& row, const toldformat& format, int n, tdrobtype& t) {
     t.DenTextType = static_cast<uint8_t>(row.Int("знаменател", 0, TextTypeCount - 1));
     t.BarLineType = static_cast<uint8_t>(row.Int("линия", 0, LineTypeCount - 1));
     ReadTail(row, format, t, false);
-    t.Name = OemToAnsiStr(IntToStrW(n, 3) + Cut(row.Rest(), 40));
+    t.Name = OemToAnsiStr(IntToStrW(n, 3) + Left(row.Rest(), 40));
 }
 
 void ReadPen(tnomrow& row, tpenrec& pen) {
@@ -172,7 +167,7 @@ Status ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, const st
         tlinetype& t = tables.LineTypes[n];
         ReadLineType(row, format, t);
         if (row.Failed()) return NomDamaged(fileName, lines.Number(), row.Problem());
-        t.Name = OemToAnsiStr(IntToStrW(n, 3) + " " + Cut(nameLine, 42));
+        t.Name = OemToAnsiStr(IntToStrW(n, 3) + " " + Left(nameLine, 42));
     }
 
     // Text, sign and fraction types and pens, one line each.

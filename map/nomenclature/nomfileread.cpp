@@ -1,18 +1,19 @@
 // The V3.00 reader, the choice of reader and the reading and writing of the file itself.
 #include "map/nomenclature/nomfile.h"
 
+#include "core/angleunits.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/filehelpers.h"
 #include "core/numtext.h"
 #include "core/replacefile.h"
+#include "core/textutil.h"
 #include "map/nomenclature/nomfilerow.h"
 
 #include <algorithm>
 #include <cassert>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <system_error>
 
 namespace qm {
@@ -33,13 +34,10 @@ Status ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::
 
 namespace {
 
-constexpr double DegreesToRadians = std::numbers::pi / 180;
-
 // The name of a V3.00 entry: the type number in 3 columns, a blank and the rest of the line
 // without its leading blanks.
 std::string EntryName(int number, std::string_view rest) {
-    const size_t start = rest.find_first_not_of(" \t");
-    return IntToStrW(number, 3) + " " + std::string(start == std::string_view::npos ? "" : rest.substr(start));
+    return IntToStrW(number, 3) + " " + std::string(TrimLeft(rest, kBlanksAndTabs));
 }
 
 // The columns every row begins with after its number. The plotter colour keeps to its
@@ -79,8 +77,8 @@ void ReadTextType(tnomrow& row, ttexttype& t) {
     t.StylePen = static_cast<uint8_t>(t.Pen);
     t.Height = row.Single("Височина");
     t.CharWidth = row.Single("Ширина");
-    t.Slant = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
-    t.StyleAngle = static_cast<float>(row.Real("Наклон") * DegreesToRadians);
+    t.Slant = static_cast<float>(row.Real("Наклон") * kRadPerDegree);
+    t.StyleAngle = static_cast<float>(row.Real("Наклон") * kRadPerDegree);
     t.FontNo = static_cast<uint8_t>(row.Int("Шрифт", 0, 255));
     t.Width = row.Single("Дебелина");
     t.ZemCode = row.Int32("ZEM");

@@ -1,17 +1,15 @@
 // The V3.00 writer.
 #include "map/nomenclature/nomfile.h"
 
+#include "core/angleunits.h"
 #include "core/codepage.h"
 #include "core/numtext.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace qm {
 
 namespace {
-
-constexpr double RadiansToDegrees = 180 / std::numbers::pi;
 
 // One line of the file. Numbers are right-aligned in their widths; a number that fills its
 // width gets a blank in front all the same, so that no two numbers ever run together.
@@ -60,7 +58,7 @@ std::string TextTypeRow(int n, const ttexttype& t) {
     trow row;
     row.Int(n, 3).Blank().Colour(t.StyleColor, 8).Blank().Colour(t.PlotColor, 8).Blank().Int(t.Pen, 5).Blank();
     row.Real(t.Height, 6, 2).Blank().Real(t.CharWidth, 6, 2).Blank();
-    row.Real(t.Slant * RadiansToDegrees, 6, 2).Blank().Real(t.StyleAngle * RadiansToDegrees, 6, 2);
+    row.Real(t.Slant * kDegreesPerRad, 6, 2).Blank().Real(t.StyleAngle * kDegreesPerRad, 6, 2);
     row.Int(t.FontNo, 3).Blank().Real(t.Width, 6, 2).Blank();
     return row.Int(t.ZemCode, 3).Blank().NameFrom(t.Name, 3).Text();
 }

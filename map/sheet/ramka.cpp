@@ -51,11 +51,6 @@ tramkabase::tramkabase() {
 
 namespace {
 
-std::string Cut60(std::string text) {
-    if (text.size() > 60) text.resize(60);
-    return text;
-}
-
 // A text of the type with the anchor at (x, y): handed to the sink when there is one,
 // otherwise drawn (with its type's pen on a plotter, in the colour elsewhere) and freed.
 void PutText(bool& stop, trealcanvas* canvas, tgridsink* sink, uint32_t colour, uint8_t textType, uint8_t anchor,
@@ -289,7 +284,7 @@ void tramka::LoadIni(const std::string& fileName) {
     center = ini.ReadBool(Section, "center", center != 0) ? 1 : 0;
     for (size_t i = 0; i < texts.size(); ++i) {
         const std::string key = std::to_string(i + 1);
-        if (ini.ValueExists(Section, key)) texts[i] = Cut60(AnsiToOemStr(ini.ReadString(Section, key, {})));
+        if (ini.ValueExists(Section, key)) texts[i] = Left(AnsiToOemStr(ini.ReadString(Section, key, {})), 60);
     }
 }
 

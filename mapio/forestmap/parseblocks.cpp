@@ -5,6 +5,7 @@
 // name holding blanks reads whole. Lines of blocks are made in the registry of the
 // scratch definitions. Coordinates of members of the document's list are shifted like
 // every other coordinate of the file; members of definitions are not.
+#include "core/angleunits.h"
 #include "core/codepage.h"
 #include "core/eventpump.h"
 #include "core/pointregistry.h"
@@ -17,7 +18,6 @@
 #include "mapio/forestmap/parser.h"
 
 #include <cmath>
-#include <numbers>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,7 +25,6 @@ namespace qm::forestmap {
 
 namespace {
 
-constexpr double DegToRad = std::numbers::pi / 180.0;
 // Most copies of a reference along either side of its grid.
 constexpr int32_t MaxGridCopies = 10000;
 // Most elements that one reference, and all references of the map together, may have
@@ -113,16 +112,8 @@ private:
     std::unordered_map<const tblockdef*, int64_t> done_;
 };
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string_view Word(std::string_view& text) {
-    text = Trim(text);
+    text = Trim(text, kBlanksAndTabs);
     const size_t end = text.find_first_of(" \t");
     const std::string_view word = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end);
@@ -132,7 +123,7 @@ std::string_view Word(std::string_view& text) {
 // The quoted name at the start of text (to its closing quote), text moved past it; a name
 // without quotes is the first word.
 std::string TakeName(std::string_view& text) {
-    text = Trim(text);
+    text = Trim(text, kBlanksAndTabs);
     std::string_view quoted;
     if (!text.empty() && text.front() == '"') {
         size_t i = 1;
@@ -312,7 +303,7 @@ void tparser::ReadMember(char kind, tblockmembers& members, bool shift) {
         members.Insert(new tblockmember(text));
         text->X = float(x + dx);
         text->Y = float(y + dy);
-        text->Angle = float(text_.Real("ъгъл на текст") * DegToRad);
+        text->Angle = float(text_.Real("ъгъл на текст") * kRadPerDegree);
         text->Spacing = text_.Single("разредка");
         const int32_t placement = text_.Int("разположение");
         text->Style = placement >= 0 && placement <= 8 ? uint8_t(placement) : 0;

@@ -6,6 +6,7 @@
 // is refused as cut off, like a token that is no number or a type outside its table.
 #include "mapio/forestmap/parser.h"
 
+#include "core/angleunits.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/eventpump.h"
@@ -24,30 +25,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <unordered_map>
 
 namespace qm::forestmap {
 
 namespace {
 
-constexpr double DegToRad = std::numbers::pi / 180.0;
-
-std::string Cut(std::string_view text, size_t n) {
-    return std::string(text.substr(0, n));
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The first blank-separated token of text, and text moved past it.
 std::string_view NextWord(std::string_view& text) {
-    text = TrimBlanks(text);
+    text = Trim(text, kBlanksAndTabs);
     const size_t end = text.find_first_of(" \t");
     const std::string_view word = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end);
@@ -168,23 +154,23 @@ void tparser::ReadVersionAndTitles() {
         }
     if (v == std::string_view::npos) {
         map_.Version = "V1.00";
-        map_.Titles[0] = Cut(head, 80);
+        map_.Titles[0] = Left(head, 80);
     } else {
-        map_.Version = Cut(head.substr(v), 5);
+        map_.Version = Left(head.substr(v), 5);
         if (map_.Version > ForestMapVersion) throw tmapversionerror(map_.Version);
         if (map_.Version < "V5.51")
-            map_.Titles[0] = Cut(head.substr(0, v > 0 ? v - 1 : 0), 80);
+            map_.Titles[0] = Left(head.substr(0, v > 0 ? v - 1 : 0), 80);
         else
-            map_.Titles[0] = Cut(text_.ReadLine("заглавие"), 80);
+            map_.Titles[0] = Left(text_.ReadLine("заглавие"), 80);
     }
     for (int i : {2, 3, 1})
-        map_.Titles[i] = Cut(text_.ReadLine("заглавие"), 80);
+        map_.Titles[i] = Left(text_.ReadLine("заглавие"), 80);
 }
 
 void tparser::ReadParameters() {
     for (;;) {
         const int64_t at = text_.Line();
-        const std::string_view line = TrimBlanks(text_.ReadLine("PARAMETERS"));
+        const std::string_view line = Trim(text_.ReadLine("PARAMETERS"), kBlanksAndTabs);
         if (line == "ENDPARA") return;
         const size_t eq = line.find('=');
         const std::string_view key = line.substr(0, eq);
@@ -194,7 +180,7 @@ void tparser::ReadParameters() {
             value.remove_prefix(1);
         auto real = [&](std::string_view token, const char* what) {
             double result = 0;
-            if (!ParseMapReal(TrimBlanks(token), result))
+            if (!ParseMapReal(Trim(token, kBlanksAndTabs), result))
                 tmaptext::FailAt(at, W1251(std::string("неправилна стойност на ") + what + ": \"") + ShowToken(token) +
                                          "\"");
             return result;
@@ -216,7 +202,8 @@ void tparser::ReadParameters() {
             std::string_view rest = value;
             const std::string_view zone = NextWord(rest);
             for (size_t i = 0; i < SheetZoneNames.size(); ++i)
-                if (zone == TrimBlanks(SheetZoneNames[i])) map_.SheetKind = map_.ProgramSheetKind = uint8_t(i);
+                if (zone == Trim(SheetZoneNames[i], kBlanksAndTabs))
+                    map_.SheetKind = map_.ProgramSheetKind = uint8_t(i);
             map_.FileRefX = coordinate(NextWord(rest), "отправната точка");
             map_.FileRefY = coordinate(NextWord(rest), "отправната точка");
             map_.HasReference = true;
@@ -252,7 +239,7 @@ void tparser::ReadParameters() {
             map_.LastBox = tsinglerect{v[0], v[1], v[2], v[3]};
         } else if (key == KeyCoordSystem) {
             int32_t number = 0;
-            const std::string_view token = TrimBlanks(value.substr(0, value.find(',')));
+            const std::string_view token = Trim(value.substr(0, value.find(',')), kBlanksAndTabs);
             if (!ParseMapInt(token, number))
                 tmaptext::FailAt(at, W1251("неправилна координатна система: \"") + ShowToken(token) + "\"");
             if (number < -1 || number > 10) {
@@ -266,14 +253,14 @@ void tparser::ReadParameters() {
 
 void tparser::ReadCadFile(std::string_view value) {
     // The path, a blank and 1 (shown) or 0; a value without the flag is a path alone.
-    value = TrimBlanks(value);
+    value = Trim(value, kBlanksAndTabs);
     bool visible = true;
     const size_t blank = value.find_last_of(" \t");
     if (blank != std::string_view::npos) {
         const std::string_view flag = value.substr(blank + 1);
         if (flag == "0" || flag == "1") {
             visible = flag == "1";
-            value = TrimBlanks(value.substr(0, blank));
+            value = Trim(value.substr(0, blank), kBlanksAndTabs);
         }
     }
     if (value.empty()) return;
@@ -381,15 +368,14 @@ void tparser::ReadLines() {
                     if (slash == std::string_view::npos) break;
                     start = slash + 1;
                 }
-                tlinelink* link = nullptr;
-                NewLineLink(link);
-                line->PodLink = link;
-                link->OtdelNo = Cut(parts[0], 10);
-                link->PodName = Cut(parts[1], 10);
+                NewLineLink(line->PodLink);
+                tlinelink* link = line->PodLink.get();
+                link->OtdelNo = Left(parts[0], 10);
+                link->PodName = Left(parts[1], 10);
                 auto number = [&](size_t i, const char* what) {
                     double v = 0;
                     if (i >= parts.size()) return 0.0;
-                    if (!ParseMapReal(TrimBlanks(parts[i]), v))
+                    if (!ParseMapReal(Trim(parts[i], kBlanksAndTabs), v))
                         tmaptext::FailAt(at, W1251(std::string("неправилна връзка на линия (") + what + "): \"") +
                                                  ShowToken(parts[i]) + "\"");
                     return v;
@@ -415,7 +401,7 @@ void tparser::ReadLines() {
                 }
             } else {
                 int32_t levels = 0;
-                const std::string_view token = TrimBlanks(rest);
+                const std::string_view token = Trim(rest, kBlanksAndTabs);
                 if (!ParseMapInt(token, levels) || levels < 0 || levels > 65535)
                     tmaptext::FailAt(at, W1251("неправилни нива на линия: \"") + ShowToken(token) + "\"");
                 line->Levels = uint16_t(levels == 0 ? 32767 : levels);
@@ -499,8 +485,8 @@ void tparser::ReadPod(tparsedotdel& otdel, std::string_view name) {
         size_t split = rest.find('/');
         if (split == std::string_view::npos) split = rest.find(' ');
         NewPodLink(pod->CutLink);
-        pod->CutLink->OtdelNo = Cut(rest.substr(0, split), 10);
-        pod->CutLink->PodName = split == std::string_view::npos ? std::string() : Cut(rest.substr(split + 1), 10);
+        pod->CutLink->OtdelNo = Left(rest.substr(0, split), 10);
+        pod->CutLink->PodName = split == std::string_view::npos ? std::string() : Left(rest.substr(split + 1), 10);
     }
     for (int32_t read = 1;; ++read) {
         const int32_t ref = text_.Int("страна на подотдел");
@@ -551,7 +537,7 @@ void tparser::ReadTexts() {
             if (type == 0) ReadOwnStyle(*text, v555);
             text_.SkipLine();
             text->Text = std::string(text_.ReadLine("текст"));
-            text->Angle = float(angle * DegToRad);
+            text->Angle = float(angle * kRadPerDegree);
         }
     }
 }
@@ -561,8 +547,8 @@ void tparser::ReadOwnStyle(ttext& text, bool penAndFont) {
     const int32_t colour = text_.Int("цвят");
     style.Height = text_.Single("височина");
     style.CharWidth = text_.Single("ширина");
-    style.Slant = float(text_.Real("наклон") * DegToRad);
-    style.StyleAngle = float(text_.Real("завъртане") * DegToRad);
+    style.Slant = float(text_.Real("наклон") * kRadPerDegree);
+    style.StyleAngle = float(text_.Real("завъртане") * kRadPerDegree);
     if (penAndFont) {
         const int32_t pen = text_.Int("писец"), font = text_.Int("шрифт");
         if (pen < 0 || pen > 255 || font < 0 || font > 255) text_.Fail(W1251("писец или шрифт извън 0..255"));

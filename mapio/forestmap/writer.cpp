@@ -13,6 +13,7 @@
 //   written with x = -1.01.
 #include "mapio/forestmap/forestmap.h"
 
+#include "core/angleunits.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/pointregistry.h"
@@ -32,15 +33,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <numbers>
 
 namespace qm {
 
 namespace {
 
 using namespace forestmap;
-
-constexpr double RadToDeg = 180.0 / std::numbers::pi;
 
 class twriter {
 public:
@@ -262,7 +260,7 @@ void twriter::LineRecord(tline& line, int32_t number) {
     Int(line.ScaleRange.Low);
     Put(' ');
     Int(line.ScaleRange.High);
-    if (const tlinelink* link = line.PodLink) {
+    if (const tlinelink* link = line.PodLink.get()) {
         auto part = [&](const std::string& text) {
             std::string value = Name10(text, W1251("връзка на линия"));
             for (char& c : value)
@@ -367,7 +365,7 @@ void twriter::Otdels() {
 }
 
 void twriter::TextFields(const ttext& text) {
-    Fixed(double(text.Angle) * RadToDeg, 2);
+    Fixed(double(text.Angle) * kDegreesPerRad, 2);
     Put(' ');
     Fixed(text.Spacing, 3);
     Put(' ');
@@ -381,9 +379,9 @@ void twriter::TextFields(const ttext& text) {
     Put(' ');
     Fixed(style.CharWidth, 2);
     Put(' ');
-    Fixed(double(style.Slant) * RadToDeg, 2);
+    Fixed(double(style.Slant) * kDegreesPerRad, 2);
     Put(' ');
-    Fixed(double(style.StyleAngle) * RadToDeg, 2);
+    Fixed(double(style.StyleAngle) * kDegreesPerRad, 2);
     Put(' ');
     Int(style.StylePen); // the text's own pen
     Put(' ');

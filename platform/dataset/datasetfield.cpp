@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/numtext.h"
+#include "core/textutil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,12 +23,6 @@ bool IsWholeType(TFieldType type) {
     return type == ftSmallint || type == ftInteger;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    return DbfTrimRight(text);
-}
-
 std::optional<double> TextAsNumber(std::string_view text) {
     DbfNumber n = DecodeDbfNumber(text);
     if (n.state != DbfRead::Ok) return std::nullopt;
@@ -35,7 +30,7 @@ std::optional<double> TextAsNumber(std::string_view text) {
 }
 
 std::optional<bool> TextAsTruth(std::string_view text) {
-    return DecodeDbfLogical(TrimBlanks(text));
+    return DecodeDbfLogical(TrimRight(TrimLeft(text), kBlanksAndNuls));
 }
 
 std::optional<DbfDate> TextAsDate(std::string_view text) {
@@ -129,7 +124,7 @@ std::vector<std::string> SplitFieldNames(std::string_view names) {
     while (start <= names.size()) {
         size_t end = names.find(';', start);
         if (end == std::string_view::npos) end = names.size();
-        const std::string_view part = TrimBlanks(names.substr(start, end - start));
+        const std::string_view part = TrimRight(TrimLeft(names.substr(start, end - start)), kBlanksAndNuls);
         if (!part.empty()) out.emplace_back(part);
         start = end + 1;
     }
@@ -248,7 +243,7 @@ std::string tfield::Text() const {
 }
 
 Result<DbfValue> tfield::ParseText(std::string_view text) const {
-    const std::string_view trimmed = TrimBlanks(text);
+    const std::string_view trimmed = TrimRight(TrimLeft(text), kBlanksAndNuls);
     if (type_ == ftString || type_ == ftUnknown) {
         if (trimmed.empty()) return DbfValue{};
         return DbfValue{std::string(text)};

@@ -5,6 +5,7 @@
 #include "platform/dbase/dbfformat.h"
 
 #include "core/codepage.h"
+#include "core/textutil.h"
 
 #include <charconv>
 #include <optional>
@@ -31,10 +32,6 @@ bool IsNameStart(char c) {
 
 bool IsNameChar(char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9');
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 bool IsKeyword(const Token& t, std::string_view word) {

@@ -4,6 +4,7 @@
 #include "platform/dbase/dbftag.h"
 
 #include "core/codepage.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -301,10 +302,7 @@ std::string ttable::RawColumnText(RowId row, int column) const {
         if (row < rows.count) rec = rows.Record(row);
     }
     if (!rec) return {};
-    std::string_view raw = DbfTrimRight(DbfFieldBytes(rec, f));
-    while (!raw.empty() && raw.front() == ' ')
-        raw.remove_prefix(1);
-    return std::string(raw);
+    return std::string(TrimLeft(DbfTrimRight(DbfFieldBytes(rec, f))));
 }
 
 // ---- editing ---------------------------------------------------------------------------

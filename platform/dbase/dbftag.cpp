@@ -1,6 +1,7 @@
 #include "platform/dbase/dbftag.h"
 
 #include "core/codepage.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,6 @@ namespace qm {
 
 static constexpr double kNone = -std::numeric_limits<double>::infinity();
 
-static std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 Result<std::unique_ptr<DbfTag>> DbfTag::Make(std::string name, std::string expression, const DbfLayout& layout,
                                              std::string_view label) {
     std::unique_ptr<DbfTag> tag(new DbfTag());
@@ -26,7 +19,7 @@ Result<std::unique_ptr<DbfTag>> DbfTag::Make(std::string name, std::string expre
     std::string_view rest = expression;
     for (;;) {
         size_t plus = rest.find('+');
-        std::string_view partName = TrimBlanks(rest.substr(0, plus));
+        std::string_view partName = Trim(rest.substr(0, plus));
         if (partName.empty()) return DbfError(kDbfErrIndex, where + "празна част на израза");
         int found = -1;
         for (size_t i = 0; i < layout.fields.size(); ++i)

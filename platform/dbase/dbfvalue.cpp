@@ -1,6 +1,7 @@
 #include "platform/dbase/dbfvalue.h"
 
-#include <cctype>
+#include "core/textutil.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,35 +20,16 @@ bool IsValidDbfDate(const DbfDate& date) {
     return date.day <= days;
 }
 
-static bool IsPad(char c) {
-    return c == ' ' || c == '\0';
-}
-
 std::string_view DbfTrimRight(std::string_view raw) {
-    size_t n = raw.size();
-    while (n > 0 && IsPad(raw[n - 1]))
-        --n;
-    return raw.substr(0, n);
+    return TrimRight(raw, kBlanksAndNuls);
 }
 
 bool DbfIsBlank(std::string_view raw) {
-    for (char c : raw)
-        if (!IsPad(c)) return false;
-    return true;
-}
-
-static std::string_view TrimBoth(std::string_view s) {
-    size_t b = 0;
-    while (b < s.size() && IsPad(s[b]))
-        ++b;
-    size_t e = s.size();
-    while (e > b && IsPad(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
+    return DbfTrimRight(raw).empty();
 }
 
 DbfNumber DecodeDbfNumber(std::string_view raw) {
-    std::string_view s = TrimBoth(raw);
+    std::string_view s = Trim(raw, kBlanksAndNuls);
     if (s.empty()) return {};
     // A column filled with '*' is how several writers store no value in a number column.
     if (s.find_first_not_of('*') == std::string_view::npos) return {};
@@ -57,8 +39,7 @@ DbfNumber DecodeDbfNumber(std::string_view raw) {
         s.remove_prefix(1);
     }
     // from_chars takes no sign of its own here, and neither "inf" nor "nan" may pass.
-    if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '.'))
-        return {DbfRead::Bad, 0};
+    if (s.empty() || !(IsDigit(s.front()) || s.front() == '.')) return {DbfRead::Bad, 0};
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (ec != std::errc() || end != s.data() + s.size()) return {DbfRead::Bad, 0};
@@ -107,7 +88,7 @@ std::optional<bool> DecodeDbfLogical(std::string_view raw) {
 
 bool ParseDbfDateText(std::string_view text, std::optional<DbfDate>& out) {
     out.reset();
-    std::string_view s = TrimBoth(text);
+    std::string_view s = Trim(text, kBlanksAndNuls);
     if (s.empty()) return true;
     DbfDate d;
     if (s.size() == 8 && AllDigits(s)) {

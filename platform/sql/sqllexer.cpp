@@ -1,5 +1,7 @@
 #include "platform/sql/sqllexer.h"
 
+#include "core/textutil.h"
+
 #include "platform/sql/sqlquery.h"
 
 namespace qm::sql {
@@ -12,10 +14,6 @@ bool IsNameStart(unsigned char c) {
 
 bool IsNameChar(unsigned char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
-}
-
-bool IsDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
 }
 
 Status LexError(std::string_view what, size_t offset) {

@@ -1,5 +1,6 @@
 #include "core/engine.h"
 #include "core/geometry.h"
+#include "tests/support/expectrect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,24 @@ using namespace qm;
 namespace {
 constexpr double pi = std::numbers::pi;
 
-void ExpectRect(const tsinglerect& r, float l, float t, float rt, float b) {
-    EXPECT_EQ(r.Left, l);
-    EXPECT_EQ(r.Top, t);
-    EXPECT_EQ(r.Right, rt);
-    EXPECT_EQ(r.Bottom, b);
-}
+using test::ExpectRect;
 } // namespace
 
 TEST(Geometry, RectangleIntersectUnionOverlap) {
     tsinglerect a{0, 0, 1, 1};
     a.Intersect({2, 2, 3, 3});
-    ExpectRect(a, 0, 0, -1, -1);
+    ExpectRect(a, 0, 0, -1, -1, 0);
 
     tsinglerect edge{0, 0, 1, 1};
     edge.Intersect({1, 0, 2, 1});
-    ExpectRect(edge, 1, 0, 1, 1);
+    ExpectRect(edge, 1, 0, 1, 1, 0);
     EXPECT_FALSE(edge.Empty());
 
     tsinglerect u = tsinglerect::EmptyRect();
     u.Union({1, 2, 3, 4});
-    ExpectRect(u, 1, 2, 3, 4);
+    ExpectRect(u, 1, 2, 3, 4, 0);
     u.Union({-1, 3, 2, 10});
-    ExpectRect(u, -1, 2, 3, 10);
+    ExpectRect(u, -1, 2, 3, 10, 0);
 
     EXPECT_TRUE(tsinglerect({0, 0, 1, 1}).Overlaps({1, 1, 2, 2}));
     EXPECT_FALSE(tsinglerect({0, 0, 1, 1}).Overlaps({1.5f, 1, 2, 2}));
@@ -48,9 +44,9 @@ TEST(Geometry, RectangleIntersectUnionOverlap) {
 
     tsinglerect g{0, 0, 2, 2};
     g.Grow(-1, -2);
-    ExpectRect(g, 1, 2, 1, 0);
+    ExpectRect(g, 1, 2, 1, 0, 0);
     g.CheckEmpty();
-    ExpectRect(g, 0, 0, -1, -1);
+    ExpectRect(g, 0, 0, -1, -1, 0);
 }
 
 TEST(Geometry, VectorAngleAndAngleDiff) {

@@ -2,13 +2,12 @@
 
 #include "core/codepage.h"
 #include "core/filehelpers.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +16,7 @@ using namespace qm;
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadBytes;
 
 // Whether the folder holds a temporary file of the target's name.
 bool HoldsTempFileOf(const std::filesystem::path& folder, const std::string& target) {
@@ -104,13 +100,7 @@ TEST_F(Plotter, SmallDrawingMatchesTheGoldenFile) {
     ASSERT_TRUE(done.ok()) << done.message();
     p.reset();
 
-    const std::string golden = QM_TEST_FIXTURES "/plotter/small.plt";
-    const std::string actual = ReadAll(out);
-    if (std::getenv("QM_UPDATE_REFERENCE")) {
-        std::ofstream(golden, std::ios::binary) << actual;
-        GTEST_SKIP() << "golden file written to " << golden;
-    }
-    EXPECT_EQ(actual, ReadAll(golden));
+    test::ExpectMatchesGolden(ReadBytes(out), "plotter/small.plt");
 }
 
 TEST_F(Plotter, HeaderAndTrailerFrameEvenAnEmptyPlot) {
@@ -142,7 +132,7 @@ TEST_F(Plotter, HeaderAndTrailerFrameEvenAnEmptyPlot) {
                                                esc + "%0B",
                                                "in;PS16800,11880;SP1",
                                                esc + "%-12345X@PJL EOJ"};
-    EXPECT_EQ(Lines(ReadAll(dir_ / "empty.plt")), expected);
+    EXPECT_EQ(Lines(ReadBytes(dir_ / "empty.plt")), expected);
 }
 
 TEST_F(Plotter, CommandsShareLinesOfAtMostEightyCharacters) {
@@ -161,7 +151,7 @@ TEST_F(Plotter, CommandsShareLinesOfAtMostEightyCharacters) {
     p->FillPolygon(bsSolid, triangle, 0, nullptr);
     p->Point(500, 500); // radius of a 0.5 pen
     ASSERT_TRUE(p->Done().ok());
-    const std::vector<std::string> lines = Lines(ReadAll(dir_ / "lines.plt"));
+    const std::vector<std::string> lines = Lines(ReadBytes(dir_ / "lines.plt"));
     const std::vector<std::string> body(lines.begin() + 17, lines.end() - 1);
     const std::vector<std::string> expected = {
         "PW0.05;PC1,255,255,255;",
@@ -196,9 +186,9 @@ TEST_F(Plotter, AnOldFileIsReplacedOnlyWhenThePlotIsDone) {
     auto p = UnitSheet("old.plt");
     ASSERT_TRUE(p);
     p->Line(0, 0, 10, 10);
-    EXPECT_EQ(ReadAll(dir_ / "old.plt"), "old");
+    EXPECT_EQ(ReadBytes(dir_ / "old.plt"), "old");
     ASSERT_TRUE(p->Done().ok());
-    EXPECT_NE(ReadAll(dir_ / "old.plt").find("PU0,1000PD10,990"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir_ / "old.plt").find("PU0,1000PD10,990"), std::string::npos);
 }
 
 TEST_F(Plotter, APlotThroughASymbolicLinkWritesTheLinkedFile) {
@@ -210,7 +200,7 @@ TEST_F(Plotter, APlotThroughASymbolicLinkWritesTheLinkedFile) {
     p->Line(0, 0, 10, 10);
     ASSERT_TRUE(p->Done().ok());
     EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.plt"));
-    EXPECT_NE(ReadAll(dir_ / "plots" / "sheet.plt").find("PU0,1000PD10,990"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir_ / "plots" / "sheet.plt").find("PU0,1000PD10,990"), std::string::npos);
     EXPECT_FALSE(HoldsTempFileOf(dir_ / "plots", "sheet.plt"));
     EXPECT_FALSE(HoldsTempFileOf(dir_, "link.plt"));
 }

@@ -1,5 +1,7 @@
 #include "core/programfolder.h"
 
+#include "tests/support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -20,27 +22,14 @@ qm::EnvLookup FakeEnv(std::map<std::string, std::string> vars) {
     };
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("qm-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using qm::test::TempDir;
 
 void WriteFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qm::test::ReadBytes;
 
 } // namespace
 
@@ -71,9 +60,9 @@ TEST(ProgramFolder, SeedCopiesMissingFilesAndKeepsTheUsers) {
     const qm::SeedReport report = qm::SeedProgramFolder(seed, program);
     EXPECT_TRUE(report.ok());
     EXPECT_EQ(report.copied.size(), 2u);
-    EXPECT_EQ(ReadFile(program / "Quillmarsh.nom"), "user's own");
-    EXPECT_EQ(ReadFile(program / "fon1.chr"), "font");
-    EXPECT_EQ(ReadFile(program / "tables" / "NGS.DBF"), "table");
+    EXPECT_EQ(ReadBytes(program / "Quillmarsh.nom"), "user's own");
+    EXPECT_EQ(ReadBytes(program / "fon1.chr"), "font");
+    EXPECT_EQ(ReadBytes(program / "tables" / "NGS.DBF"), "table");
     EXPECT_TRUE(fs::is_directory(program / "data"));
 
     // A second start copies nothing.
@@ -103,13 +92,13 @@ TEST(ProgramFolder, AFailedCopyLeavesNoPartialFile) {
         std::signal(SIGXFSZ, previousHandler);
     }
     EXPECT_FALSE(report.ok());
-    EXPECT_EQ(ReadFile(program / "small.txt"), "ok");
+    EXPECT_EQ(ReadBytes(program / "small.txt"), "ok");
     EXPECT_FALSE(fs::exists(program / "fon1.chr"));
     for (const auto& entry : fs::directory_iterator(program))
         EXPECT_TRUE(entry.path().filename() == "small.txt" || entry.path().filename() == "data") << entry.path();
 
     EXPECT_TRUE(qm::SeedProgramFolder(seed, program).ok());
-    EXPECT_EQ(ReadFile(program / "fon1.chr"), std::string(64 * 1024, 'f'));
+    EXPECT_EQ(ReadBytes(program / "fon1.chr"), std::string(64 * 1024, 'f'));
 }
 
 TEST(ProgramFolder, MissingSeedOnlyCreatesFolders) {

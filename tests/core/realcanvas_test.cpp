@@ -1,6 +1,8 @@
 #include "core/realcanvas.h"
+
 #include "core/recordingdevice.h"
 #include "core/zoomhistory.h"
+#include "tests/support/expectrect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +15,7 @@ using namespace qm;
 
 namespace {
 
-void ExpectRect(const tsinglerect& r, float l, float t, float rt, float b) {
-    EXPECT_FLOAT_EQ(r.Left, l);
-    EXPECT_FLOAT_EQ(r.Top, t);
-    EXPECT_FLOAT_EQ(r.Right, rt);
-    EXPECT_FLOAT_EQ(r.Bottom, b);
-}
+using test::ExpectRect;
 
 struct tview {
     float sx, sy, ox, oy;
@@ -41,17 +38,17 @@ TEST(RealCanvas, FitsTheWorldRectIntoTheDeviceRect) {
     trealcanvas c(nullptr, {0, 0, 1000, 500}, {0, 0, 100, 100});
     EXPECT_FLOAT_EQ(c.ScaleX, 5);
     EXPECT_FLOAT_EQ(c.ScaleY, -5);
-    ExpectRect(c.WorldRect, 0, 0, 200, 100);
+    ExpectRect(c.WorldRect, 0, 0, 200, 100, 0);
     EXPECT_EQ(c.ToDevice(0, 0), (tdevicepoint{0, 500}));
     EXPECT_EQ(c.ToDevice(200, 100), (tdevicepoint{1000, 0}));
     EXPECT_EQ(c.RectToDevice(c.WorldRect), (tdevicerect{0, 0, 1000, 500}));
-    ExpectRect(c.RectToWorld({0, 0, 1000, 500}), 0, 0, 200, 100);
+    ExpectRect(c.RectToWorld({0, 0, 1000, 500}), 0, 0, 200, 100, 0);
     double x, y;
     c.ToWorld(500, 250, x, y);
     EXPECT_DOUBLE_EQ(x, 100);
     EXPECT_DOUBLE_EQ(y, 50);
     // The clip rect is the world rect given, not the grown one.
-    ExpectRect(c.ClipRect, 0, 0, 100, 100);
+    ExpectRect(c.ClipRect, 0, 0, 100, 100, 0);
 }
 
 TEST(RealCanvas, RoundsDeviceCoordinatesHalfToEven) {
@@ -132,24 +129,24 @@ TEST(RealCanvas, ZoomByFactorScalesAboutTheCentre) {
     c.ZoomByFactor(0);
     EXPECT_EQ(c.ZoomHistory().Count(), 0);
     c.ZoomByFactor(2);
-    ExpectRect(c.WorldRect, -50, -50, 150, 150);
+    ExpectRect(c.WorldRect, -50, -50, 150, 150, 0);
     EXPECT_FLOAT_EQ(c.ScaleX, 0.5f);
     c.ZoomByFactor(-1); // only records the view
-    ExpectRect(c.WorldRect, -50, -50, 150, 150);
+    ExpectRect(c.WorldRect, -50, -50, 150, 150, 0);
     c.ZoomByFactor(0.25);
-    ExpectRect(c.WorldRect, 25, 25, 75, 75);
+    ExpectRect(c.WorldRect, 25, 25, 75, 75, 0);
     EXPECT_EQ(c.ZoomHistory().Count(), 3);
 }
 
 TEST(RealCanvas, PanCenterAndPanPixelsMoveTheView) {
     trealcanvas c(nullptr, {0, 0, 200, 100}, {0, 0, 100, 50});
     c.Pan(10, -5);
-    ExpectRect(c.WorldRect, -10, 5, 90, 55);
+    ExpectRect(c.WorldRect, -10, 5, 90, 55, 0);
     c.CenterAt(0, 0);
-    ExpectRect(c.WorldRect, -50, -25, 50, 25);
+    ExpectRect(c.WorldRect, -50, -25, 50, 25, 0);
     // The pointer moved 20 pixels right and 10 down: the map follows it.
     c.PanPixels(20, 10);
-    ExpectRect(c.WorldRect, -60, -20, 40, 30);
+    ExpectRect(c.WorldRect, -60, -20, 40, 30, 0);
     EXPECT_EQ(c.ZoomHistory().Count(), 3);
 }
 
@@ -193,7 +190,7 @@ TEST(RealCanvas, ARestoredViewKeepsItsScaleOnAResizedDevice) {
     c.DeviceRect = {0, 0, 300, 200};
     ASSERT_TRUE(c.UndoZoom());
     EXPECT_FLOAT_EQ(c.ScaleX, 1);
-    ExpectRect(c.WorldRect, 0, -100, 300, 100);
+    ExpectRect(c.WorldRect, 0, -100, 300, 100, 0);
 }
 
 TEST(RealCanvas, ZoomHistoryKeepsAHundredViews) {
@@ -206,7 +203,7 @@ TEST(RealCanvas, ZoomHistoryKeepsAHundredViews) {
         ++undone;
     // Undo first records the view on show, which drops one more of the oldest views.
     EXPECT_EQ(undone, 99);
-    ExpectRect(c.WorldRect, -51, 0, 49, 100);
+    ExpectRect(c.WorldRect, -51, 0, 49, 100, 0);
 }
 
 TEST(RealCanvas, SendsClippedPrimitivesToTheDevice) {

@@ -22,6 +22,44 @@ TEST(TextUtil, TrimmingRemovesBlanksOnly) {
     EXPECT_EQ(TrimSpaces3(longText), std::string(400, 'x'));
 }
 
+// Each caller names the bytes its format counts as blank; a byte of 0x80 and above (0xA0 is
+// the no-break space of Windows-1251) is never one, whatever the sign of char.
+TEST(TextUtil, TrimsRemoveOnlyTheGivenBlanks) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view text;
+        std::string_view blanks;
+        std::string_view left, right, both;
+    };
+    const Case cases[] = {
+        {"  a b  ", " ", "a b  ", "  a b", "a b"},
+        {"\ta\t ", " ", "\ta\t ", "\ta\t", "\ta\t"},
+        {" \ta\t ", kBlanksAndTabs, "a\t ", " \ta", "a"},
+        {"\0 a\0 \0"sv, kBlanksAndNuls, "a\0 \0"sv, "\0 a"sv, "a"},
+        {"\r\n\x01x \x1F\x20", kControlBlanks, "x \x1F\x20", "\r\n\x01x", "x"},
+        {"\xA0x\xA0", kControlBlanks, "\xA0x\xA0", "\xA0x\xA0", "\xA0x\xA0"},
+        {"   ", " ", "", "", ""},
+        {"", kControlBlanks, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrimLeft(c.text, c.blanks), c.left) << c.text;
+        EXPECT_EQ(TrimRight(c.text, c.blanks), c.right) << c.text;
+        EXPECT_EQ(Trim(c.text, c.blanks), c.both) << c.text;
+    }
+    // A view into the argument, not a copy.
+    const std::string_view text = "  ab ";
+    EXPECT_EQ(Trim(text).data(), text.data() + 2);
+}
+
+TEST(TextUtil, LeftCountsBytesAndDigitsAreAsciiOnly) {
+    EXPECT_EQ(Left("abcdef", 3), "abc");
+    EXPECT_EQ(Left("ab", 10), "ab");
+    EXPECT_EQ(Left("ab", 0), "");
+    EXPECT_EQ(Left(W1251("отдел"), 2), W1251("от")); // one byte per letter in Windows-1251
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(IsDigit(static_cast<char>(b)), b >= '0' && b <= '9') << b;
+}
+
 TEST(TextUtil, PaddingAndFilling) {
     struct Case {
         std::string got;

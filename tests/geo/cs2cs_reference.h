@@ -2,6 +2,8 @@
 // file tests/fixtures/geo/lonlat.txt and reads its answers.
 #pragma once
 
+#include "tests/support/fixtures.h"
+
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -20,7 +22,7 @@ struct LonLat {
 };
 
 inline std::string LonLatFixture() {
-    return std::string(QM_TEST_FIXTURES) + "/geo/lonlat.txt";
+    return FixturePath("geo/lonlat.txt").string();
 }
 
 // The first two numbers of a line; nullopt for a comment or a line without them.

@@ -13,6 +13,7 @@
 #include "core/codepage.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,6 @@
 namespace qm::test {
 
 using Row = std::vector<DbfValue>;
-
-// Creates the table and appends the rows (one value per column, in column order).
-inline void MakeDbf(const std::filesystem::path& path, const std::vector<DbfFieldDef>& fields,
-                    const std::vector<Row>& rows) {
-    ASSERT_TRUE(DbfCreateTable(path, fields, kDbfBulgarianDriver).ok()) << path;
-    DbfTable t;
-    ASSERT_TRUE(t.Open(path).ok());
-    for (const Row& row : rows) {
-        ASSERT_TRUE(t.Append().ok());
-        for (size_t i = 0; i < row.size(); ++i)
-            ASSERT_TRUE(t.SetValue(static_cast<int>(i), row[i]).ok()) << path << " column " << i;
-        ASSERT_TRUE(t.Post().ok());
-    }
-}
 
 // Compartments: OTDEL C(5), TU N(3), XA N(7,1).
 inline void MakeCompartments(const std::filesystem::path& folder) {
@@ -74,9 +61,7 @@ inline void MakeForestUnits(const std::filesystem::path& folder) {
 class DatasetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) {
-            reports.push_back(Win1251ToUtf8(prefix + text));
-        });
+        SetDbReportHook(CollectDbReports(reports));
         MakeCompartments(dir.path);
         MakeSubCompartments(dir.path);
         MakeForestUnits(dir.path);

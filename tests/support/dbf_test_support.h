@@ -1,10 +1,12 @@
-// Helpers of the table tests: file bytes as vectors, and a fixed clock so that table
-// headers are byte-exact.
+// Helpers of the table tests: table files built from columns and rows, file bytes as
+// vectors, and a fixed clock so that table headers are byte-exact.
 #pragma once
 
 #include "platform/dbase/dbffile.h"
 #include "platform/dbase/dbfops.h"
 #include "platform/dbase/dbftable.h"
+
+#include "core/codepage.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +29,21 @@ inline void WriteFileBytes(const std::filesystem::path& p, const std::vector<uin
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A table file written directly, with rows, as another program or an older version left it.
-inline void WriteDbfTable(const std::filesystem::path& path, const std::vector<DbfFieldDef>& defs,
-                          const std::vector<std::vector<DbfValue>>& rows, uint8_t driver = kDbfBulgarianDriver) {
-    ASSERT_TRUE(DbfCreateTable(path, defs, driver).ok());
+// A table file written directly, as another program or an older version left it: the
+// columns, then the rows (one value per column in column order; a short or empty row
+// leaves the other columns blank; texts are Windows-1251 bytes).
+inline void MakeDbf(const std::filesystem::path& path, const std::vector<DbfFieldDef>& fields,
+                    const std::vector<std::vector<DbfValue>>& rows, uint8_t driver = kDbfBulgarianDriver) {
+    ASSERT_TRUE(DbfCreateTable(path, fields, driver).ok()) << path;
     DbfTable t;
-    ASSERT_TRUE(t.Open(path).ok());
+    ASSERT_TRUE(t.Open(path).ok()) << path;
     for (const auto& row : rows) {
-        ASSERT_TRUE(t.Append().ok());
-        for (size_t i = 0; i < row.size(); ++i)
-            ASSERT_TRUE(t.SetValue(static_cast<int>(i), row[i]).ok());
-        ASSERT_TRUE(t.Post().ok());
+        ASSERT_TRUE(t.Append().ok()) << path;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const Status st = t.SetValue(static_cast<int>(i), row[i]);
+            ASSERT_TRUE(st.ok()) << path << " column " << i << ": " << Win1251ToUtf8(st.message());
+        }
+        ASSERT_TRUE(t.Post().ok()) << path;
     }
 }
 

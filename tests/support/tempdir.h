@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace qm::test {
@@ -33,7 +34,7 @@ struct TempDir {
     std::string Folder() const { return path.string() + "/"; }
 };
 
-inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/dbase/dbfvalue.h"
 
 #include "core/codepage.h"
+#include "core/textutil.h"
 
 #include <filesystem>
 #include <fstream>
@@ -46,19 +47,13 @@ struct Source {
     std::vector<std::vector<DbfValue>> rows;
 };
 
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 std::vector<std::string> SplitRow(const std::string& line) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (;;) {
         const size_t bar = line.find('|', start);
-        parts.push_back(Trim(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+        parts.push_back(
+            std::string(Trim(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start), " \t\r")));
         if (bar == std::string::npos) return parts;
         start = bar + 1;
     }
@@ -125,7 +120,7 @@ Source ReadSource(const fs::path& file) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         try {
-            const std::string text = Trim(line);
+            const std::string text(Trim(line, " \t\r"));
             if (text.empty() || text[0] == '#') continue;
             if (text == "%%") {
                 if (inRows) throw Failure("a second %% line");

@@ -7,6 +7,7 @@
 #include "core/realcanvas.h"
 #include "core/strokedraw.h"
 #include "core/strokefont.h"
+#include "tests/support/referenceimage.h"
 
 #include <QFile>
 #include <QImage>
@@ -343,20 +344,5 @@ TEST(PainterDevice, StrokedFontsMatchTheReferencePicture) {
         }
     }
 
-    const QString reference = QM_TEST_FIXTURES "/drawing/strokefonts.png";
-    if (qEnvironmentVariableIsSet("QM_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(image.save(reference));
-        GTEST_SKIP() << "reference written to " << reference.toStdString();
-    }
-    QImage expected(reference);
-    ASSERT_FALSE(expected.isNull()) << "no reference picture " << reference.toStdString();
-    expected = expected.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(expected.size(), image.size());
-    int differing = 0;
-    for (int py = 0; py < height; ++py)
-        for (int px = 0; px < width; ++px)
-            if (expected.pixel(px, py) != image.pixel(px, py)) ++differing;
-    // A few pixels may move with the rasteriser of another Qt release.
-    EXPECT_LE(differing, width * height / 500) << "pixels differing from the reference: " << differing;
-    if (differing > 0) image.save(QString::fromStdString(testing::TempDir()) + "strokefonts-actual.png");
+    test::ExpectMatchesReferenceImage(image, "drawing/strokefonts.png");
 }

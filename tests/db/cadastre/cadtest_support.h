@@ -14,6 +14,7 @@
 #include "tests/support/dataset_fixtures.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,7 @@ protected:
         using namespace std::chrono;
         Engine().Today = [] { return year_month_day{year{2024}, month{3}, day{5}}; };
         MakeDbfCache();
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) {
-            reports.push_back(Win1251ToUtf8(prefix + text));
-        });
+        SetDbReportHook(CollectDbReports(reports));
     }
     void TearDown() override {
         FreeDbfCache();

@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "tests/support/errtablerows.h"
+#include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -78,8 +79,7 @@ class ErrTable : public ::testing::Test {
 protected:
     void SetUp() override {
         MakeDbfCache();
-        SetDbReportHook(
-            [this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
+        SetDbReportHook(test::CollectDbReports(reports, test::ReportText::Win1251));
     }
     void TearDown() override {
         FreeDbfCache();

@@ -14,6 +14,7 @@
 #include "core/engine.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,7 @@ protected:
         Engine().DataFolder = dir.Folder();
         Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2024} / 3 / 5}; };
         MakeDbfCache();
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) {
-            reports.push_back(Win1251ToUtf8(prefix + text));
-        });
+        SetDbReportHook(CollectDbReports(reports));
     }
     void TearDown() override {
         FreeLookupTables();
@@ -43,10 +42,10 @@ protected:
     // The map file of the project; its tables lie beside it.
     std::string MapPath() const { return dir.Folder() + "les.A"; }
 
-    // A table of the folder written directly (WriteDbfTable).
+    // A table of the folder written directly (MakeDbf).
     void WriteTable(const std::string& name, const std::vector<DbfFieldDef>& defs,
                     const std::vector<std::vector<DbfValue>>& rows) {
-        WriteDbfTable(dir.path / name, defs, rows);
+        MakeDbf(dir.path / name, defs, rows);
     }
 
     // Every live row of a table file, each column as its text.

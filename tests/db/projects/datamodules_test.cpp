@@ -12,6 +12,7 @@
 #include "core/programfolder.h"
 #include "tests/db/codes/projectfixture.h"
 #include "tests/support/dataset_fixtures.h"
+#include "tests/support/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,7 @@ protected:
         StopDatabase();
         ProjectFixture::TearDown();
     }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> list;
-        for (const DialogRequest& r : dialogs.asked)
-            list.push_back(Win1251ToUtf8(r.text));
-        return list;
-    }
+    std::vector<std::string> Messages() const { return qm::test::DialogTexts(dialogs); }
     // A project AB with one compartment, two sub-compartments and their tree species.
     void MakeProject() {
         tgs gs;

@@ -11,6 +11,7 @@
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
 #include "tests/support/foxprotable.h"
+#include "tests/support/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,7 @@ class DbFile : public ::testing::Test {
 protected:
     void SetUp() override {
         MakeDbfCache();
-        SetDbReportHook([this](const std::string& prefix, const std::string& text) {
-            reports.push_back(Win1251ToUtf8(prefix + text));
-        });
+        SetDbReportHook(qm::test::CollectDbReports(reports));
     }
     void TearDown() override {
         FreeDbfCache();
@@ -68,7 +67,7 @@ protected:
     // A table file written directly, with rows, as an older program left it.
     void WriteTable(const std::string& name, const std::vector<DbfFieldDef>& defs,
                     const std::vector<std::vector<DbfValue>>& rows, uint8_t driver = kDbfBulgarianDriver) {
-        qm::test::WriteDbfTable(dir.path / name, defs, rows, driver);
+        qm::test::MakeDbf(dir.path / name, defs, rows, driver);
     }
 
     TempDir dir;

@@ -25,6 +25,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "platform/dbase/dbreport.h"
 #include "tests/map/elements/pointfonts.h"
+#include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,7 @@ protected:
     void SetUp() override {
         PointWorld::SetUp();
         MakeDbfCache();
-        SetDbReportHook(
-            [this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
+        SetDbReportHook(test::CollectDbReports(reports, test::ReportText::Win1251));
         tnomenclature& nom = Nom();
         for (int t = 1; t < TextTypeCount; ++t) {
             ttexttype& type = nom.TextTypes[t];

@@ -92,11 +92,11 @@ TEST_F(CadTransform, SignsOnAGridKeepTheirPlacesInTheTreeWhenMovedOntoEachOther)
     shift.X0 = 20;
     doc->TransformCoords(shift, false, 0, 0);
     for (tuz* s : crosses) {
-        EXPECT_EQ(s->Tree, doc->UzChains[SignType].Tree) << s->Y;
+        EXPECT_EQ(s->Tree, doc->UzChains[SignType].Tree.get()) << s->Y;
         EXPECT_FLOAT_EQ(s->X, 800);
     }
     EXPECT_FLOAT_EQ(crosses[2]->Y, 120);
-    EXPECT_EQ(sign->Tree, doc->UzChains[SignType].Tree);
+    EXPECT_EQ(sign->Tree, doc->UzChains[SignType].Tree.get());
 }
 
 TEST(CadZone, TheZoneOfAnExtentIsThatOfItsFirstCornerOrElseTheOpposite) {

@@ -5,30 +5,24 @@
 #include "core/strokefont.h"
 #include "map/elements/text.h"
 #include "map/nomenclature/nomenclature.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::ReadBytes;
+using test::ReadFixture;
+using test::WriteBytes;
 
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
+// A nomenclature file of tests/fixtures/nomenclature, by its path as the readers take it.
 std::string Fixture(const char* name) {
-    return std::string(QM_TEST_FIXTURES) + "/nomenclature/" + name;
+    return test::FixturePath(std::string("nomenclature/") + name).string();
 }
 
 class NomFileTest : public ::testing::Test {
@@ -51,7 +45,7 @@ protected:
 };
 
 TEST_F(NomFileTest, V300ReadWrittenAndReadAgainByteExact) {
-    const std::string golden = ReadBytes(Fixture("v300.nom"));
+    const std::string golden = ReadFixture("nomenclature/v300.nom");
     const tnomreadresult read = ReadNomenclature(Fixture("v300.nom"));
     ASSERT_TRUE(read.Read) << read.Message;
     EXPECT_TRUE(read.NamedFileRead);
@@ -147,8 +141,8 @@ TEST_F(NomFileTest, OlderVersionsRead) {
 }
 
 TEST_F(NomFileTest, DamagedFilesAreRefusedWithAMessage) {
-    const std::string golden = ReadBytes(Fixture("v300.nom"));
-    const std::string v201 = ReadBytes(Fixture("v201.nom"));
+    const std::string golden = ReadFixture("nomenclature/v300.nom");
+    const std::string v201 = ReadFixture("nomenclature/v201.nom");
     const std::string v300Head = golden.substr(0, golden.find("  2 "));
     struct tcase {
         const char* what;
@@ -180,7 +174,7 @@ TEST_F(NomFileTest, DamagedFilesAreRefusedWithAMessage) {
 }
 
 TEST_F(NomFileTest, WhichFileIsRead) {
-    const std::string golden = ReadBytes(Fixture("v300.nom"));
+    const std::string golden = ReadFixture("nomenclature/v300.nom");
     // Nothing to open: the defaults are built once all the same, and the scale is kept.
     Engine().CurrentScale = 5000;
     tnomreadresult read = ReadNomenclature("missing.nom");
@@ -253,7 +247,7 @@ TEST_F(NomFileTest, PensThematicBlocksAndRunTogetherFields) {
 
     // Rows of an older writer, whose full columns ran into the next field: a plotter colour
     // into a pen code, a spacing into a hatch angle.
-    std::string golden = ReadBytes(Fixture("v300.nom"));
+    std::string golden = ReadFixture("nomenclature/v300.nom");
     const std::string line = " 40 16777215 16777215 255003";
     const size_t at = golden.find(line);
     ASSERT_NE(at, std::string::npos);

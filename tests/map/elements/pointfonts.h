@@ -14,6 +14,7 @@
 #include "core/strokefont.h"
 #include "map/elements/mapfonts.h"
 #include "map/nomenclature/nomenclature.h"
+#include "tests/support/expectrect.h"
 #include "tests/support/fontimage.h"
 
 #include <gtest/gtest.h>
@@ -75,11 +76,6 @@ protected:
     }
 };
 
-inline void ExpectRect(const tsinglerect& r, float l, float t, float rt, float b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(r.Left, l, tolerance);
-    EXPECT_NEAR(r.Top, t, tolerance);
-    EXPECT_NEAR(r.Right, rt, tolerance);
-    EXPECT_NEAR(r.Bottom, b, tolerance);
-}
+using test::ExpectRect;
 
 } // namespace qm::pointtest

@@ -104,7 +104,7 @@ TEST_F(Contours, AreasFollowTheLineReferences) {
 TEST_F(Contours, PolygonsCarryTheHoles) {
     tcontour* outer = Ring(Square(0, 0, 10, 10));
     tcontour* hole = Ring(Square(4, 4, 6, 6));
-    outer->InnerContours = new tnofreecollection(2, 2);
+    outer->InnerContours = std::make_unique<tnofreecollection>(2, 2);
     outer->InnerContours->Insert(hole);
     outer->CalcArea();
     tcollection* rings = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/dbase/dbreport.h"
 #include "tests/map/forest/docfixture.h"
 #include "tests/support/errtablerows.h"
+#include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,7 @@ protected:
     ProjectTables() {
         Engine().ProgramFolder = dir.Folder();
         MakeDbfCache();
-        SetDbReportHook(
-            [this](const std::string& prefix, const std::string& text) { reports.push_back(prefix + text); });
+        SetDbReportHook(test::CollectDbReports(reports, test::ReportText::Win1251));
         doc.SetFileName(dir.Folder() + "les.A");
         gs.Open("AB", doc.FileName);
         doc.PodTable = &table;

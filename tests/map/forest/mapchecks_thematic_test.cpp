@@ -8,6 +8,7 @@
 #include "platform/dbase/dbftable.h"
 #include "tests/core/callcanvas.h"
 #include "tests/map/forest/docfixture.h"
+#include "tests/support/dbf_test_support.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -212,20 +213,11 @@ TEST_F(Thematic, NomenclatureBlock) {
 TEST_F(Thematic, ClassNamesFromTheProgramFolder) {
     test::TempDir dir;
     Engine().ProgramFolder = dir.Folder();
-    const std::vector<DbfFieldDef> fields = {{"type", 'C', 5, 0}, {"code", 'N', 4, 0}, {"print", 'C', 30, 0}};
-    ASSERT_TRUE(DbfCreateTable(dir.path / "NAMES.DBF", fields, kDbfBulgarianDriver).ok());
-    DbfTable t;
-    ASSERT_TRUE(t.Open(dir.path / "NAMES.DBF").ok());
-    const std::tuple<const char*, double, const char*> rows[] = {
-        {"vg", 2, "иглолистни"}, {"vp", 1, "друго"}, {"vg", 0, "нула"}, {"vg", 1, "широколистни"}};
-    for (const auto& [type, code, print] : rows) {
-        ASSERT_TRUE(t.Append().ok());
-        ASSERT_TRUE(t.SetValue(0, std::string(type)).ok());
-        ASSERT_TRUE(t.SetValue(1, code).ok());
-        ASSERT_TRUE(t.SetValue(2, W1251(print)).ok());
-        ASSERT_TRUE(t.Post().ok());
-    }
-    t.Close();
+    test::MakeDbf(dir.path / "NAMES.DBF", {{"type", 'C', 5, 0}, {"code", 'N', 4, 0}, {"print", 'C', 30, 0}},
+                  {{std::string("vg"), 2.0, W1251("иглолистни")},
+                   {std::string("vp"), 1.0, W1251("друго")},
+                   {std::string("vg"), 0.0, W1251("нула")},
+                   {std::string("vg"), 1.0, W1251("широколистни")}});
     auto map = MakeOrdinalMap(1); // the constructor reads the names of its code
     ASSERT_EQ(map->ClassCount(), 3);
     EXPECT_EQ(Win1251ToUtf8(map->Classes[2]->Name), "иглолистни");

@@ -136,7 +136,7 @@ TEST_F(MapDocument, PhotoPointsFromThePhotoTable) {
     EXPECT_EQ(photo, old);               // reused
     EXPECT_NEAR(photo->X, 100000, 0.01); // the central meridian of zone 35
     EXPECT_NEAR(photo->Y, GeoToUtm(Ellipsoids()[EllWgs84], 27.0, 42.5, 0.9996L).northing - 4700000, 0.5);
-    EXPECT_EQ(photo->Tree, doc->PhotoChains[2].Tree);
+    EXPECT_EQ(photo->Tree, doc->PhotoChains[2].Tree.get());
     ASSERT_TRUE(doc->FindPhoto(7, photo));
     EXPECT_EQ(photo->Kind, 4);
     EXPECT_FALSE(doc->FindPhoto(6, photo)); // 10 E lies in no zone of the map: the point goes

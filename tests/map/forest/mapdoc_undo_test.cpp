@@ -276,6 +276,37 @@ TEST_F(MapUndo, AFreedHistoryFreesOnlyWhatItOwns) {
     EXPECT_EQ(sign->X, 50);
 }
 
+// A record that owns a line frees it with a plain delete, a document frees its chains: the
+// counts of live lines and of their link records come back to where they were either way.
+TEST_F(MapUndo, LiveCountsFollowLinesHoweverTheyAreFreed) {
+    const int32_t linesBefore = Engine().LineSerial;
+    const int32_t linkLinksBefore = LinkCounts().LineLinks;
+    const int32_t podLinksBefore = LinkCounts().PodLinks;
+    Build();
+    NewPodLink(c->CutLink);
+    auto* road = new tline(doc->Points.get(), 6);
+    road->First = doc->Points->AddPoint(0, 500);
+    road->Last = doc->Points->AddPoint(90, 500);
+    road->CalcBounds();
+    NewLineLink(road->PodLink);
+    doc->InsertLine(road, 6);
+    auto* record = new tundolineadd(doc.get(), road);
+    File(record);
+    const int32_t lines = Engine().LineSerial;
+    EXPECT_EQ(LinkCounts().LineLinks, linkLinksBefore + 1);
+
+    doc->Undo->Undo(); // the road leaves the document for the record
+    ASSERT_FALSE(record->InDoc);
+    EXPECT_EQ(Engine().LineSerial, lines);
+    doc->Undo->Clear();
+    EXPECT_EQ(Engine().LineSerial, lines - 1);
+    EXPECT_EQ(LinkCounts().LineLinks, linkLinksBefore);
+
+    doc.reset();
+    EXPECT_EQ(Engine().LineSerial, linesBefore);
+    EXPECT_EQ(LinkCounts().PodLinks, podLinksBefore);
+}
+
 TEST_F(MapUndo, AnElementItsChainRefusesStaysWithTheRecord) {
     Build();
     auto* added = new tuz(7);

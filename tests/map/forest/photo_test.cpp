@@ -135,8 +135,8 @@ TEST_F(PhotoElement, ADocumentFreesItsPhotoPointsAndTheirTrees) {
         EXPECT_TRUE(chain.Tree->Add(p));
     }
     chain.Head->SetPos(900, 900); // moved within the document's tree
-    EXPECT_EQ(chain.Head->Tree, chain.Tree);
-    DrawPhotoTree(chain.Tree, stop, *canvas);
+    EXPECT_EQ(chain.Head->Tree, chain.Tree.get());
+    DrawPhotoTree(chain.Tree.get(), stop, *canvas);
     EXPECT_EQ(Take().back(), "Bitmap 892 92 16 16"); // drawn last, as the rightmost point
     doc.reset();                                     // every point leaves its tree before the tree goes
 }

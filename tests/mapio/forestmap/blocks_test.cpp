@@ -15,12 +15,12 @@
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 namespace qm {
 namespace {
@@ -193,7 +193,7 @@ TEST_F(BlockTest, SecondDefinitionOfANameIsDroppedWithItsReferences) {
 }
 
 TEST_F(BlockTest, RealMapFileOpensDrawsAndSavesBack) {
-    const fs::path source = fs::path(QM_TEST_FIXTURES) / "forestmap" / "real560.A";
+    const fs::path source = test::FixturePath("forestmap/real560.A");
     const fs::path folder = fs::temp_directory_path() / ("qm_realmap_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);

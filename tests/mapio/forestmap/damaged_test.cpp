@@ -8,22 +8,21 @@
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/mapio/forestmap/fuzz/forestmap_fuzz.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/fuzzreplay.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Fixture(const char* name) {
-    std::ifstream in(fs::path(QM_TEST_FIXTURES) / "forestmap" / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadFixture;
 
 std::string Replace(std::string text, std::string_view from, std::string_view to) {
     const size_t at = text.find(from);
@@ -54,7 +53,7 @@ struct tdamage {
 };
 
 TEST_F(DamagedMapTest, RefusedWithTheFileTheLineAndTheFault) {
-    const std::string golden = Fixture("golden560.A");
+    const std::string golden = ReadFixture("forestmap/golden560.A");
     const size_t blocks = golden.find("0 BeginDefs");
     const std::vector<tdamage> cases = {
         {"empty", "", "неочакван край на файла (заглавие)", 1},
@@ -118,7 +117,7 @@ TEST_F(DamagedMapTest, RefusedWithTheFileTheLineAndTheFault) {
 }
 
 TEST_F(DamagedMapTest, RefusedMergeLeavesTheDocumentAsItWas) {
-    const std::string golden = Fixture("golden560.A");
+    const std::string golden = ReadFixture("forestmap/golden560.A");
     tafile doc(nullptr);
     tmapreadoptions options;
     options.FileName = "LS0001.A";
@@ -144,9 +143,9 @@ TEST_F(DamagedMapTest, RefusedMergeLeavesTheDocumentAsItWas) {
 // value read as 1e30 is kept as the single above it, and one moved by the reference
 // point or taken from the sheet corner may pass the limit only once it is kept.
 TEST_F(DamagedMapTest, AcceptedFarOutValuesAreSavedSoThatTheyReadBack) {
-    const std::string golden = Fixture("golden560.A");
-    const std::string old = Fixture("old100.A");
-    const std::string old550 = Fixture("old550.A");
+    const std::string golden = ReadFixture("forestmap/golden560.A");
+    const std::string old = ReadFixture("forestmap/old100.A");
+    const std::string old550 = ReadFixture("forestmap/old550.A");
     struct tcase {
         const char* name;
         std::string bytes;
@@ -181,7 +180,8 @@ TEST_F(DamagedMapTest, AcceptedFarOutValuesAreSavedSoThatTheyReadBack) {
 
 TEST_F(DamagedMapTest, FuzzTargetReplaysFixturesAndMutations) {
     test::tfuzzreplay replay;
-    replay.seeds = {Fixture("golden560.A"), Fixture("old100.A"), Fixture("old550.A")};
+    replay.seeds = {ReadFixture("forestmap/golden560.A"), ReadFixture("forestmap/old100.A"),
+                    ReadFixture("forestmap/old550.A")};
     // Tokens that matter to the reader.
     replay.tokens = {"-1",    "0",    "$$", "$$$",         "-1 -1", "\r\n",
                      " ",     "1e38", "-0", "0 EndBlocks", "B",     "L 1 1 1 1 1 1 1 3",

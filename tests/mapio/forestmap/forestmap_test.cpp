@@ -13,6 +13,7 @@
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 
 namespace qm {
@@ -29,19 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-fs::path Fixture(const char* name) {
-    return fs::path(QM_TEST_FIXTURES) / "forestmap" / name;
-}
+using test::FixturePath;
+using test::ReadBytes;
+using test::ReadFixture;
+using test::WriteBytes;
 
 std::string Mik(std::string_view utf8) {
     return Utf8ToMik(utf8);
@@ -86,7 +77,7 @@ template <class T> int ChainLength(T* head) {
 }
 
 TEST_F(ForestMapTest, GoldenFileReadsAndWritesBackByteForByte) {
-    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    const std::string golden = ReadFixture("forestmap/golden560.A");
     ASSERT_FALSE(golden.empty());
     tafile doc(nullptr);
     const Result<tmapfilereport> result = Read(doc, golden);
@@ -183,7 +174,7 @@ TEST_F(ForestMapTest, GoldenFileReadsAndWritesBackByteForByte) {
 
 TEST_F(ForestMapTest, VersionOneFileTakesItsReferencePointFromTheSheetName) {
     tafile doc(nullptr);
-    const Result<tmapfilereport> result = Read(doc, ReadBytes(Fixture("old100.A")));
+    const Result<tmapfilereport> result = Read(doc, ReadFixture("forestmap/old100.A"));
     ASSERT_TRUE(result.ok()) << result.status().message();
     EXPECT_EQ(doc.Titles[0], Mik("Старата карта"));
     // K-5-21-A: zone K-5, row 2, column 1, quarter А; the stored extent corner lies there.
@@ -213,7 +204,7 @@ TEST_F(ForestMapTest, VersionOneFileTakesItsReferencePointFromTheSheetName) {
 
 TEST_F(ForestMapTest, VersionFiveFiftyReadsOldTextsAndSigns) {
     tafile doc(nullptr);
-    const Result<tmapfilereport> result = Read(doc, ReadBytes(Fixture("old550.A")));
+    const Result<tmapfilereport> result = Read(doc, ReadFixture("forestmap/old550.A"));
     ASSERT_TRUE(result.ok()) << result.status().message();
     EXPECT_EQ(doc.Titles[0], Mik("Карта"));
     const ttext* text = doc.TextChains[0];
@@ -238,7 +229,7 @@ TEST_F(ForestMapTest, NewerVersionIsRefusedAndOnlyTheNameIsTaken) {
 // The enterprise code is the file's own, else the first two letters of the file name; a
 // code that could name another folder is not taken. Bytes read from memory make no table.
 TEST_F(ForestMapTest, TheEnterpriseCodeComesFromTheFileOrItsName) {
-    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    const std::string golden = ReadFixture("forestmap/golden560.A");
     const std::string key = Mik("Горско.стопанство=");
     const size_t at = golden.find(key + "LS\r\n");
     ASSERT_NE(at, std::string::npos);
@@ -269,7 +260,7 @@ TEST_F(ForestMapTest, TheEnterpriseCodeComesFromTheFileOrItsName) {
 // flag is shown; a path out of the data folder is refused with a warning. The maps are
 // attached in the order of their full names and written so.
 TEST_F(ForestMapTest, AttachedCadastralMapsAreListedInTheParameterBlock) {
-    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    const std::string golden = ReadFixture("forestmap/golden560.A");
     const size_t at = golden.find("ENDPARA\r\n");
     ASSERT_NE(at, std::string::npos);
     std::string bytes = golden;
@@ -289,7 +280,7 @@ TEST_F(ForestMapTest, AttachedCadastralMapsAreListedInTheParameterBlock) {
 }
 
 TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
-    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    const std::string golden = ReadFixture("forestmap/golden560.A");
     // A document at (0, 0) given explicitly: everything moves by the file's reference point.
     tafile doc(nullptr);
     ASSERT_TRUE(Read(doc, golden, true, true, 8420000 - 1000, 4800000 + 500).ok());
@@ -309,7 +300,7 @@ TEST_F(ForestMapTest, MergeShiftsByTheDifferenceOfReferencePoints) {
 }
 
 TEST_F(ForestMapTest, MergeAddsToExistingCompartmentsAndDropsCoincidingSigns) {
-    const std::string golden = ReadBytes(Fixture("golden560.A"));
+    const std::string golden = ReadFixture("forestmap/golden560.A");
     tafile doc(nullptr);
     ASSERT_TRUE(Read(doc, golden).ok());
     doc.Titles[0] = "mine";
@@ -429,7 +420,7 @@ TEST_F(ForestMapTest, RecordsBreakWhereTheFormatSays) {
 
 TEST_F(ForestMapTest, SaveKeepsTheBackupAndNamesTheDocument) {
     tafile doc(nullptr);
-    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).ok());
+    ASSERT_TRUE(Read(doc, ReadFixture("forestmap/golden560.A")).ok());
     const fs::path file = folder_ / "LS0002.A";
     doc.Saved = 0;
     Result<tmapfilereport> saved = SaveToFile(doc, file.string());
@@ -455,7 +446,7 @@ TEST_F(ForestMapTest, SaveKeepsTheBackupAndNamesTheDocument) {
 // never a temporary of another map.
 TEST_F(ForestMapTest, SaveRemovesTheTemporariesThatAnEarlierSaveLeftBehind) {
     tafile doc(nullptr);
-    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).ok());
+    ASSERT_TRUE(Read(doc, ReadFixture("forestmap/golden560.A")).ok());
     const fs::path file = folder_ / "LS0002.A";
     ASSERT_TRUE(SaveToFile(doc, file.string()).ok());
     const std::vector<std::string> stale = {"LS0002.A~tmpk3Xq9Z", "LS0002.BAK~tmpk3Xq9Z"};
@@ -481,23 +472,23 @@ TEST_F(ForestMapTest, SaveRemovesTheTemporariesThatAnEarlierSaveLeftBehind) {
 TEST_F(ForestMapTest, SaveThroughASymbolicLinkKeepsTheLinkAndUpdatesItsTarget) {
     fs::create_directories(folder_ / "maps");
     const fs::path real = folder_ / "maps" / "LS0007.A", link = folder_ / "LS0007.A";
-    fs::copy_file(Fixture("golden560.A"), real);
+    fs::copy_file(FixturePath("forestmap/golden560.A"), real);
     fs::create_symlink(real, link);
     tafile doc(nullptr);
     ASSERT_TRUE(LoadFromFile(doc, link.string(), nullptr, 0, 0, false, false));
     doc.Titles[0] = "changed";
     ASSERT_TRUE(SaveToFile(doc, link.string()).ok());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_NE(ReadBytes(real), ReadBytes(Fixture("golden560.A")));
+    EXPECT_NE(ReadBytes(real), ReadFixture("forestmap/golden560.A"));
     EXPECT_FALSE(fs::is_symlink(folder_ / "LS0007.BAK"));
-    EXPECT_EQ(ReadBytes(folder_ / "LS0007.BAK"), ReadBytes(Fixture("golden560.A")));
+    EXPECT_EQ(ReadBytes(folder_ / "LS0007.BAK"), ReadFixture("forestmap/golden560.A"));
     EXPECT_FALSE(fs::exists(folder_ / "maps" / "LS0007.BAK"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "maps"), {}), 1);
 }
 
 TEST_F(ForestMapTest, FailedSaveReportsAndKeepsTheOldFileAndTheUnsavedState) {
     tafile doc(nullptr);
-    ASSERT_TRUE(Read(doc, ReadBytes(Fixture("golden560.A"))).ok());
+    ASSERT_TRUE(Read(doc, ReadFixture("forestmap/golden560.A")).ok());
     // The target is a folder: the new file cannot be renamed over it.
     const fs::path file = folder_ / "LS0003.A";
     fs::create_directories(file);
@@ -518,7 +509,7 @@ TEST_F(ForestMapTest, FailedSaveReportsAndKeepsTheOldFileAndTheUnsavedState) {
 // refused, as the rename of a new file would replace it silently.
 TEST_F(ForestMapTest, SaveOverAReadOnlyFileIsRefused) {
     const fs::path file = folder_ / "LS0006.A";
-    fs::copy_file(Fixture("golden560.A"), file);
+    fs::copy_file(FixturePath("forestmap/golden560.A"), file);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     tafile doc(nullptr);
     ASSERT_TRUE(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false));
@@ -528,7 +519,7 @@ TEST_F(ForestMapTest, SaveOverAReadOnlyFileIsRefused) {
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.status().message().find(W1251("само за четене")), std::string::npos);
     EXPECT_EQ(doc.Saved, 0);
-    EXPECT_EQ(ReadBytes(file), ReadBytes(Fixture("golden560.A")));
+    EXPECT_EQ(ReadBytes(file), ReadFixture("forestmap/golden560.A"));
     EXPECT_FALSE(fs::exists(folder_ / "LS0006.BAK"));
 }
 
@@ -548,7 +539,7 @@ TEST_F(ForestMapTest, FailedSaveIntoAMissingFolderKeepsTheDocumentUnsaved) {
 
 TEST_F(ForestMapTest, AddFileLeavesTheDocumentUnsaved) {
     const fs::path file = folder_ / "LS0004.A";
-    fs::copy_file(Fixture("golden560.A"), file);
+    fs::copy_file(FixturePath("forestmap/golden560.A"), file);
     tafile doc(nullptr);
     ASSERT_TRUE(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false));
     EXPECT_EQ(doc.Saved, 1);
@@ -561,7 +552,7 @@ TEST_F(ForestMapTest, AddFileLeavesTheDocumentUnsaved) {
 // small offsets kept exactly as singles. One that holds elements keeps its own.
 TEST_F(ForestMapTest, AddFileIntoANewDocumentTakesTheFilesReferencePoint) {
     const fs::path file = folder_ / "LS0005.A";
-    fs::copy_file(Fixture("golden560.A"), file);
+    fs::copy_file(FixturePath("forestmap/golden560.A"), file);
     tafile fresh(nullptr);
     ASSERT_TRUE(AddFile(fresh, file.string(), nullptr, fresh.Origin.X, fresh.Origin.Y));
     EXPECT_EQ(fresh.Origin.X, 8420000.0);

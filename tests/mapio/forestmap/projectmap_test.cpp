@@ -14,6 +14,7 @@
 #include "map/tablelinks.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/db/codes/projectfixture.h"
+#include "tests/support/fixtures.h"
 
 #include <filesystem>
 
@@ -28,7 +29,7 @@ protected:
         ProjectFixture::SetUp();
         ResetNomenclature();
         Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2008} / 11 / 24}; };
-        original = test::ReadBytes(fs::path(QM_TEST_FIXTURES) / "forestmap" / "real560.A");
+        original = test::ReadFixture("forestmap/real560.A");
         test::WriteBytes(MapFile(), original);
         fs::create_directories(dir.path / "cad");
     }

@@ -45,17 +45,9 @@ void WriteSample(const std::filesystem::path& path) {
     const std::vector<DbfFieldDef> defs = {{"OTDEL", 'C', 5, 0},   {"NAME", 'C', 30, 0}, {"AREA", 'N', 8, 0},
                                            {"XA", 'N', 6, 1},      {"RATE", 'F', 10, 3}, {"DATEIN", 'D', 0, 0},
                                            {"VISIBLE", 'L', 0, 0}, {"NOMKE", 'N', 10, 0}};
-    ASSERT_TRUE(DbfCreateTable(path, defs, kDbfBulgarianDriver).ok());
-    DbfTable t;
-    ASSERT_TRUE(t.Open(path).ok());
     const std::vector<DbfValue> row = {W1251("   12"), W1251("Дъбова гора №5"), 12345.0, 1.2,
                                        -0.5,           DbfDate{2004, 3, 25},    true,    4414900012.0};
-    ASSERT_TRUE(t.Append().ok());
-    for (size_t i = 0; i < row.size(); ++i)
-        ASSERT_TRUE(t.SetValue(static_cast<int>(i), row[i]).ok());
-    ASSERT_TRUE(t.Post().ok());
-    ASSERT_TRUE(t.Append().ok());
-    ASSERT_TRUE(t.Post().ok());
+    test::MakeDbf(path, defs, {row, {}});
 }
 
 } // namespace

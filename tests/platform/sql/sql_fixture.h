@@ -22,20 +22,11 @@ namespace qm::test {
 using Row = std::vector<DbfValue>;
 
 // A table with the columns and rows given (texts in UTF-8, written as Windows-1251).
-inline void MakeTable(const std::filesystem::path& path, const std::vector<DbfFieldDef>& defs,
-                      const std::vector<Row>& rows) {
-    ASSERT_TRUE(DbfCreateTable(path, defs, kDbfBulgarianDriver).ok()) << path;
-    DbfTable t;
-    ASSERT_TRUE(t.Open(path).ok());
-    for (const Row& row : rows) {
-        ASSERT_TRUE(t.Append().ok());
-        for (size_t i = 0; i < row.size(); ++i) {
-            DbfValue v = row[i];
+inline void MakeTable(const std::filesystem::path& path, const std::vector<DbfFieldDef>& defs, std::vector<Row> rows) {
+    for (Row& row : rows)
+        for (DbfValue& v : row)
             if (auto* s = std::get_if<std::string>(&v)) *s = W1251(*s);
-            ASSERT_TRUE(t.SetValue(static_cast<int>(i), v).ok()) << path << " column " << i;
-        }
-        ASSERT_TRUE(t.Post().ok());
-    }
+    MakeDbf(path, defs, rows);
 }
 
 // One value as the tests write it: NULL for none, texts in UTF-8, numbers shortest,

@@ -2,9 +2,6 @@
 // disk, the open table handles and the index tags.
 #include "tests/platform/sql/sql_fixture.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace qm::test {
 namespace {
 
@@ -15,8 +12,7 @@ struct Header {
 };
 
 Header HeaderOnDisk(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> b = test::ReadFileBytes(path);
     if (b.size() < 8) return {};
     return {static_cast<uint32_t>(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24), {1900 + b[1], b[2], b[3]}};
 }

@@ -136,8 +136,8 @@ TEST(SharedFiles, ATableRebuiltWhileAScanRunsStopsTheScan) {
         ASSERT_TRUE(q.ok()) << sql;
         ASSERT_TRUE(q.value().Next().value());
         // The tag's column now comes after every column the query knows.
-        WriteDbfTable(fx.prog / "new.dbf", {{"A", 'C', 1, 0}, {"B", 'C', 1, 0}, {"C", 'C', 1, 0}, {"DV", 'N', 3, 0}},
-                      std::vector<Row>(6, Row{"a", "b", "c", 11.0}));
+        MakeDbf(fx.prog / "new.dbf", {{"A", 'C', 1, 0}, {"B", 'C', 1, 0}, {"C", 'C', 1, 0}, {"DV", 'N', 3, 0}},
+                std::vector<Row>(6, Row{"a", "b", "c", 11.0}));
         std::filesystem::rename(fx.prog / "new.dbf", fx.prog / "ndv.dbf");
         reader.First(); // reads the rebuilt file
         Result<bool> next = q.value().Next();

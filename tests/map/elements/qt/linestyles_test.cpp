@@ -7,6 +7,7 @@
 #include "core/strokefont.h"
 #include "map/elements/line.h"
 #include "map/nomenclature/nomenclature.h"
+#include "tests/support/referenceimage.h"
 
 #include <QImage>
 #include <QPainter>
@@ -61,22 +62,7 @@ TEST(LineStyles, TheSheetOfAllStylesMatchesTheReferencePicture) {
         }
     }
 
-    const QString reference = QM_TEST_FIXTURES "/map/linestyles.png";
-    if (qEnvironmentVariableIsSet("QM_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(image.save(reference));
-        GTEST_SKIP() << "reference written to " << reference.toStdString();
-    }
-    QImage expected(reference);
-    ASSERT_FALSE(expected.isNull()) << "no reference picture " << reference.toStdString();
-    expected = expected.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(expected.size(), image.size());
-    int differing = 0;
-    for (int py = 0; py < height; ++py)
-        for (int px = 0; px < width; ++px)
-            if (expected.pixel(px, py) != image.pixel(px, py)) ++differing;
-    // A few pixels may move with the rasteriser of another Qt release.
-    EXPECT_LE(differing, width * height / 500) << "pixels differing from the reference: " << differing;
-    if (differing > 0) image.save(QString::fromStdString(testing::TempDir()) + "linestyles-actual.png");
+    test::ExpectMatchesReferenceImage(image, "map/linestyles.png");
     ResetNomenclature();
     ResetEngine();
 }
