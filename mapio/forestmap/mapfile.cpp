@@ -8,6 +8,7 @@
 #include "core/replacefile.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
+#include "mapio/forestmap/parser.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -99,7 +100,7 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
     tmapreadoptions read = options;
     read.FileName = *found;
     read.OpenTables = true;
-    return ReadForestMap(doc, bytes, read);
+    return forestmap::ReadForestMapBytes(doc, bytes, &bytes, read);
 }
 
 bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY, bool merge,

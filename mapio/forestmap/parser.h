@@ -2,6 +2,7 @@
 // and tmapversionerror on a newer version; the scratch form then frees what it holds.
 #pragma once
 
+#include "mapio/forestmap/forestmap.h"
 #include "mapio/forestmap/mapformat.h"
 #include "mapio/forestmap/maptext.h"
 #include "mapio/forestmap/parsedmap.h"
@@ -32,6 +33,11 @@ struct tparseoptions {
     // names are counted with them.
     tblockdefs* ExistingDefs = nullptr;
 };
+
+// ReadForestMap, which when owner is given (the string that holds bytes) frees it once the
+// file is parsed.
+Result<tmapfilereport> ReadForestMapBytes(tafile& doc, std::string_view bytes, std::string* owner,
+                                          const tmapreadoptions& options);
 
 class tparser {
 public:
