@@ -164,6 +164,78 @@ void tpainterdevice::Ellipse(const tdevicerect& box) {
     painter_.drawEllipse(Outline(box));
 }
 
+const tpainterdevice::tstamp& tpainterdevice::Stamp(int w, int h) {
+    for (const tstamp& s : stamps_)
+        if (s.w == w && s.h == h) return s;
+    // The painter draws the outline once into a blank picture with room around it.
+    constexpr int margin = 2;
+    QImage image(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRect(margin, margin, w - 1, h - 1));
+    }
+    tstamp stamp{w, h, {}};
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0) stamp.pixels.emplace_back(x - margin, y - margin);
+    }
+    stamps_.push_back(std::move(stamp));
+    return stamps_.back();
+}
+
+void tpainterdevice::Ellipses(std::span<const tdevicerect> boxes) {
+    if (nop_ || boxes.empty()) return;
+    Flush();
+    QPaintDevice* target = painter_.device();
+    // Stamping sets whole pixels: only the opaque one-pixel pen in plain copy on an
+    // untransformed raster picture gives the very pixels the painter would (a wide pen's
+    // outline is filled with sub-pixel positions that differ from place to place).
+    const bool stampable = raster_ && target && width_ <= 1 && composition_ == QPainter::CompositionMode_SourceOver &&
+                           !painter_.testRenderHint(QPainter::Antialiasing) && painter_.transform().isIdentity() &&
+                           target->devicePixelRatio() == 1 && pen_.color().alpha() == 255 && boxes.size() > 16;
+    if (!stampable) {
+        for (const tdevicerect& box : boxes)
+            painter_.drawEllipse(Outline(box));
+        return;
+    }
+    // The mask covers the boxes inside the picture (with room for the pen).
+    constexpr int room = 2;
+    int left = target->width(), top = target->height(), right = 0, bottom = 0;
+    for (const tdevicerect& b : boxes) {
+        left = std::min(left, b.Left - room);
+        top = std::min(top, b.Top - room);
+        right = std::max(right, b.Right + room);
+        bottom = std::max(bottom, b.Bottom + room);
+    }
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, target->width());
+    bottom = std::min(bottom, target->height());
+    if (left >= right || top >= bottom) return;
+    QImage mask(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    const QRgb colour = pen_.color().rgba();
+    const int maskWidth = mask.width(), maskHeight = mask.height();
+    auto* bits = reinterpret_cast<QRgb*>(mask.bits());
+    const qsizetype stride = mask.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const tstamp* stamp = nullptr;
+    for (const tdevicerect& b : boxes) {
+        const int w = b.Right - b.Left, h = b.Bottom - b.Top;
+        if (!stamp || stamp->w != w || stamp->h != h) stamp = &Stamp(w, h);
+        const int ox = b.Left - left, oy = b.Top - top;
+        for (const QPoint& p : stamp->pixels) {
+            const int x = ox + p.x(), y = oy + p.y();
+            if (unsigned(x) < unsigned(maskWidth) && unsigned(y) < unsigned(maskHeight)) bits[y * stride + x] = colour;
+        }
+    }
+    painter_.drawImage(left, top, mask);
+}
+
 void tpainterdevice::Rectangle(const tdevicerect& r) {
     if (nop_) return;
     Flush();
