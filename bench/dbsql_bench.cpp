@@ -20,8 +20,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -225,10 +225,17 @@ int64_t DrainNative(sqlite3_stmt* st) {
     return rows;
 }
 
+// CPU time of this thread, seconds: the machines that run benchmarks are shared, and the
+// processor time a side used is steadier than the wall clock when others load them.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Ours and the native peer in every iteration, in turns (which goes first alternates),
-// timed apart; `ours` drains one run and returns its rows.
+// timed apart in CPU time; `ours` drains one run and returns its rows.
 template <class Ours> void RunPaired(benchmark::State& state, Ours ours, sqlite3* db, const std::string& nativeSql) {
-    using Clock = std::chrono::steady_clock;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, nativeSql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(sqlite3_errmsg(db));
     int64_t rows = 0, nativeRows = 0;
@@ -237,13 +244,13 @@ template <class Ours> void RunPaired(benchmark::State& state, Ours ours, sqlite3
     for (auto _ : state) {
         double mine = 0;
         for (int turn = 0; turn < 2; ++turn) {
-            const auto start = Clock::now();
+            const double start = ThreadSeconds();
             const bool isOurs = (turn == 0) == oursFirst;
             if (isOurs)
                 rows = ours();
             else
                 nativeRows = DrainNative(st);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const double seconds = ThreadSeconds() - start;
             (isOurs ? mine : nativeSeconds) += seconds;
         }
         oursFirst = !oursFirst;

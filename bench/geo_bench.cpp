@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -96,22 +96,29 @@ void Measure(benchmark::State& state, const std::vector<Point>& points, Convert 
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points.size()));
 }
 
+// CPU time of this thread, seconds: the machines that run benchmarks are shared, and the
+// processor time a side used is steadier than the wall clock when others load them.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Ours and the peer over the same points in every iteration, in turns (which goes first
-// alternates), timed apart: the iteration time is ours, x_proj ours over the peer's.
+// alternates), timed apart in CPU time: the iteration time is ours, x_proj ours over the peer's.
 template <class Point, class Ours, class Peer>
 void MeasurePaired(benchmark::State& state, const std::vector<Point>& points, Ours ours, Peer peer) {
-    using Clock = std::chrono::steady_clock;
     double oursSeconds = 0, peerSeconds = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         double mine = 0, theirs = 0;
         for (int turn = 0; turn < 2; ++turn) {
-            const auto start = Clock::now();
+            const double start = ThreadSeconds();
             if ((turn == 0) == oursFirst)
                 benchmark::DoNotOptimize(SumOver(points, ours));
             else
                 benchmark::DoNotOptimize(SumOver(points, peer));
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const double seconds = ThreadSeconds() - start;
             ((turn == 0) == oursFirst ? mine : theirs) = seconds;
         }
         oursFirst = !oursFirst;

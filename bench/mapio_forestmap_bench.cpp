@@ -16,8 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -108,6 +108,14 @@ size_t SplitLines(const std::string& bytes) {
     return lines;
 }
 
+// CPU time of this thread, seconds: the machines that run benchmarks are shared, and the
+// processor time a side used is steadier than the wall clock when others load them.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Every word of the bytes that reads as a number, parsed with std::from_chars; their sum.
 double ParseNumbers(const std::string& bytes) {
     double sum = 0;
@@ -127,10 +135,10 @@ double ParseNumbers(const std::string& bytes) {
 
 template <class Pass> double PassSeconds(Pass pass) {
     const std::string& bytes = Data().bytes;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < 5; ++i)
         benchmark::DoNotOptimize(pass(bytes));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 5;
+    return (ThreadSeconds() - start) / 5;
 }
 
 double FromCharsSeconds() {
@@ -138,13 +146,7 @@ double FromCharsSeconds() {
 }
 
 double SplitSeconds() {
-    const std::string& bytes = Data().bytes;
-    const auto start = std::chrono::steady_clock::now();
-    size_t lines = 0;
-    for (int i = 0; i < 5; ++i)
-        lines += SplitLines(bytes);
-    benchmark::DoNotOptimize(lines);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 5;
+    return PassSeconds(SplitLines);
 }
 
 void BM_SplitLines(benchmark::State& state) {
@@ -167,16 +169,16 @@ void BM_WriteForestMap(benchmark::State& state) {
     const double split = SplitSeconds();
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         std::string bytes = WriteForestMap(*data.doc);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ThreadSeconds() - start;
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.bytes.size()));
     state.counters["x_split"] = seconds / double(state.iterations()) / split;
 }
 
-// The plain passes run between the reads, so that all see the machine alike.
+// The plain passes run between the reads, so that all see the machine alike; all in CPU time.
 void BM_ReadForestMap(benchmark::State& state) {
     tbenchdata& data = Data();
     double seconds = 0, split = 0, fromChars = 0;
@@ -186,9 +188,9 @@ void BM_ReadForestMap(benchmark::State& state) {
         split += SplitSeconds();
         fromChars += FromCharsSeconds();
         tafile doc(nullptr);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         const Result<tmapfilereport> result = ReadForestMap(doc, data.bytes, options);
-        const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double once = ThreadSeconds() - start;
         seconds += once;
         state.SetIterationTime(once);
         if (!result.ok()) state.SkipWithError("read failed");
