@@ -30,7 +30,7 @@ while [ "$i" -lt "$runs" ]; do
   line="gdal_rasterize run $((i + 1)): $t s"
   peer="$peer $t"
   if [ -z "${QM_WINDOW_SECONDS:-}" ] && [ -x "$bin/bench_redraw" ]; then
-    r=$("$bin/bench_redraw" "$data/PLAIN200K.A" 3 | sed -n 's/.*redraw median \([0-9.]*\) s.*/\1/p')
+    r=$("$bin/bench_redraw" "$data/PLAIN200K.A" 3 2>/dev/null | sed -n 's/.*redraw median \([0-9.]*\) s.*/\1/p')
     line="$line; redraw: $r s"
     ours="$ours $r"
   fi

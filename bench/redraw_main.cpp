@@ -2,7 +2,8 @@
 // whole of its saved view (LASTBOX) into a 1920 x 1080 picture through the painter surface,
 // as the map window paints, with the nomenclature's default styles and the stroked fonts of
 // the build. Prints the first paint (the one after opening) and the median of the redraws
-// that follow (default 5), in seconds.
+// that follow (default 5), in seconds. With QM_BENCH_PICTURE naming a PNG file, the last
+// picture is saved there (to compare the pictures of two builds).
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/pointregistry.h"
@@ -72,6 +73,7 @@ int main(int argc, char* argv[]) {
     std::vector<double> times;
     for (int i = 0; i < redraws; ++i)
         times.push_back(PaintSeconds(doc, image));
+    if (const QString picture = qEnvironmentVariable("QM_BENCH_PICTURE"); !picture.isEmpty()) image.save(picture);
     std::sort(times.begin(), times.end());
     const size_t n = times.size();
     const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;

@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRegion>
 #include <QTransform>
 
 #include <algorithm>
@@ -203,37 +204,62 @@ void tpainterdevice::Ellipses(std::span<const tdevicerect> boxes) {
             painter_.drawEllipse(Outline(box));
         return;
     }
-    // The mask covers the boxes inside the picture (with room for the pen).
-    constexpr int room = 2;
-    int left = target->width(), top = target->height(), right = 0, bottom = 0;
-    for (const tdevicerect& b : boxes) {
-        left = std::min(left, b.Left - room);
-        top = std::min(top, b.Top - room);
-        right = std::max(right, b.Right + room);
-        bottom = std::max(bottom, b.Bottom + room);
+    // The stamps are set into a picture of 32-bit pixels: the painter's own image when it
+    // paints on one without a clip other than a rectangle (QPainter made it unshared when it
+    // began), else a mask over the boxes that the painter then draws.
+    int left = 0, top = 0, right = target->width(), bottom = target->height();
+    if (painter_.hasClipping()) {
+        const QRegion clip = painter_.clipRegion();
+        const QRect r = clip.boundingRect();
+        left = std::max(left, r.left());
+        top = std::max(top, r.top());
+        right = std::min(right, r.right() + 1);
+        bottom = std::min(bottom, r.bottom() + 1);
     }
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, target->width());
-    bottom = std::min(bottom, target->height());
+    auto* image = target->devType() == QInternal::Image ? static_cast<QImage*>(target) : nullptr;
+    const bool direct = image && painter_.opacity() == 1 &&
+                        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                         image->format() == QImage::Format_ARGB32_Premultiplied) &&
+                        (!painter_.hasClipping() || painter_.clipRegion().rectCount() == 1);
+    QImage mask;
+    int originX = 0, originY = 0;
+    if (!direct) {
+        // The mask covers the boxes inside the picture (with room for the pen).
+        constexpr int room = 2;
+        int l = right, t = bottom, r = left, b = top;
+        for (const tdevicerect& box : boxes) {
+            l = std::min(l, box.Left - room);
+            t = std::min(t, box.Top - room);
+            r = std::max(r, box.Right + room);
+            b = std::max(b, box.Bottom + room);
+        }
+        left = std::max(left, l);
+        top = std::max(top, t);
+        right = std::min(right, r);
+        bottom = std::min(bottom, b);
+        if (left >= right || top >= bottom) return;
+        mask = QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        originX = left;
+        originY = top;
+    }
     if (left >= right || top >= bottom) return;
-    QImage mask(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    QImage& canvas = direct ? *image : mask;
+    // constBits: a const pointer does not detach the picture from the painter.
+    auto* bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(canvas.constBits()));
+    const qsizetype stride = canvas.bytesPerLine() / qsizetype(sizeof(QRgb));
     const QRgb colour = pen_.color().rgba();
-    const int maskWidth = mask.width(), maskHeight = mask.height();
-    auto* bits = reinterpret_cast<QRgb*>(mask.bits());
-    const qsizetype stride = mask.bytesPerLine() / qsizetype(sizeof(QRgb));
     const tstamp* stamp = nullptr;
     for (const tdevicerect& b : boxes) {
         const int w = b.Right - b.Left, h = b.Bottom - b.Top;
         if (!stamp || stamp->w != w || stamp->h != h) stamp = &Stamp(w, h);
-        const int ox = b.Left - left, oy = b.Top - top;
         for (const QPoint& p : stamp->pixels) {
-            const int x = ox + p.x(), y = oy + p.y();
-            if (unsigned(x) < unsigned(maskWidth) && unsigned(y) < unsigned(maskHeight)) bits[y * stride + x] = colour;
+            const int x = b.Left + p.x(), y = b.Top + p.y();
+            if (x >= left && x < right && y >= top && y < bottom)
+                bits[qsizetype(y - originY) * stride + (x - originX)] = colour;
         }
     }
-    painter_.drawImage(left, top, mask);
+    if (!direct) painter_.drawImage(originX, originY, mask);
 }
 
 void tpainterdevice::Rectangle(const tdevicerect& r) {

@@ -369,15 +369,19 @@ TEST(PainterDevice, BatchedEllipsesDrawTheSamePixelsAsOneByOne) {
         int32_t width;
         tpenmode mode;
         uint32_t colour;
+        int clipRects; // 0: no clip; 1: a rectangle; 2: two rectangles
     };
-    for (const tcase& c : {tcase{1, pmCopy, 0x0000FF}, tcase{3, pmCopy, 0x20A040}, tcase{1, pmBlack, 0x0000FF},
-                           tcase{1, pmXor, 0x00FFFF}}) {
-        SCOPED_TRACE(::testing::Message() << c.width << " " << int(c.mode));
+    for (const tcase& c :
+         {tcase{1, pmCopy, 0x0000FF, 0}, tcase{1, pmCopy, 0x0000FF, 1}, tcase{1, pmCopy, 0x0000FF, 2},
+          tcase{3, pmCopy, 0x20A040, 0}, tcase{1, pmBlack, 0x0000FF, 0}, tcase{1, pmXor, 0x00FFFF, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << " " << int(c.mode) << " " << c.clipRects);
         auto draw = [&](bool batched) {
             QImage image(400, 300, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
             painter.fillRect(100, 100, 150, 80, QColor(30, 60, 90));
+            if (c.clipRects == 1) painter.setClipRect(QRect(20, 10, 300, 250));
+            if (c.clipRects == 2) painter.setClipRegion(QRegion(0, 0, 200, 150) + QRegion(150, 100, 250, 200));
             tpainterdevice device(painter);
             device.SetPenWidth(c.width);
             device.SetPenMode(c.mode);
@@ -398,7 +402,7 @@ TEST(PainterDevice, BatchedEllipsesDrawTheSamePixelsAsOneByOne) {
                 differing += single.pixel(x, y) != batched.pixel(x, y);
                 painted += single.pixel(x, y) != qRgb(255, 255, 255);
             }
-        EXPECT_GT(painted, 20000);
+        EXPECT_GT(painted, 10000);
         EXPECT_LE(differing, single.width() * single.height() / 500);
         EXPECT_EQ(differing, 0);
     }
