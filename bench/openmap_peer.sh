@@ -2,8 +2,9 @@
 # Opening a map against GDAL reading the same vertices: bench_mapmemory opens PLAIN200K.A
 # (the file read, parsed and put into a document) and ogrinfo reads plainlines.csv, the same
 # 200 000 lines as WKT, parsing every geometry for the layer's extent (bench/plainlines_data.sh
-# writes both). Each is timed as a whole process, in turns, $QM_BENCH_RUNS times (default 5);
-# prints every run, the medians in seconds and the ratio open / GDAL (goal <= 1).
+# writes both). Each is timed as a whole process by its processor time (user and system, which
+# a loaded machine disturbs less than the wall clock), in turns, $QM_BENCH_RUNS times (default
+# 5); prints every run, the medians in seconds and the ratio open / GDAL (goal <= 1).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 data=${QM_BENCH_DATA:-$root/build/release/bench-data}
@@ -13,11 +14,11 @@ median() {
   printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
 }
 seconds() {
-  start=$(date +%s.%N)
-  "$@" > /dev/null
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+  /usr/bin/time -f '%U %S' -o "$out" "$@" > /dev/null
+  awk '{ printf "%.3f", $1 + $2 }' "$out"
 }
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 ours=""
 peer=""
 i=0

@@ -8,6 +8,7 @@
 #include "mapio/forestmap/parsedmap.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,9 +35,9 @@ struct tparseoptions {
     tblockdefs* ExistingDefs = nullptr;
 };
 
-// ReadForestMap, which when owner is given (the string that holds bytes) frees it once the
-// file is parsed.
-Result<tmapfilereport> ReadForestMapBytes(tafile& doc, std::string_view bytes, std::string* owner,
+// ReadForestMap, which calls release (when given) once the file is parsed and its bytes are
+// no longer read, so that their holder can free them before the document grows.
+Result<tmapfilereport> ReadForestMapBytes(tafile& doc, std::string_view bytes, const std::function<void()>& release,
                                           const tmapreadoptions& options);
 
 class tparser {

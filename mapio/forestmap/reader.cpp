@@ -280,10 +280,11 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
 } // namespace
 
 Result<tmapfilereport> ReadForestMap(tafile& doc, std::string_view bytes, const tmapreadoptions& options) {
-    return forestmap::ReadForestMapBytes(doc, bytes, nullptr, options);
+    return forestmap::ReadForestMapBytes(doc, bytes, {}, options);
 }
 
-Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_view bytes, std::string* owner,
+Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_view bytes,
+                                                     const std::function<void()>& release,
                                                      const tmapreadoptions& options) {
     tparsedmap map;
     tparseoptions parse;
@@ -307,7 +308,7 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
     }
     // The scratch form holds copies of all it needs: the file's bytes can go before the
     // document grows, which lowers the peak of opening a large map.
-    if (owner) std::string().swap(*owner);
+    if (release) release();
     if (map.Version <= "V5.57") ConvertOldPositions(map);
     if (!options.Merge) doc.SetFileName(options.FileName);
     PutIntoDocument(doc, map, options);
