@@ -1,5 +1,5 @@
 // The program entry: one optional argument, the path of a map file to open.
-#include "app/mainform.h"
+#include "app/forms/mainform.h"
 #include "app/startup.h"
 #include "core/codepage.h"
 #include "core/engine.h"

@@ -1,4 +1,4 @@
-#include "app/mainform.h"
+#include "app/forms/mainform.h"
 #include "app/startup.h"
 
 #include <QDir>
