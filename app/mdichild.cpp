@@ -62,6 +62,12 @@ std::string GroupedNumber(double value, int width) {
     return result;
 }
 
+// A document that was never read nor named: the window's empty one. The collection makes
+// every name a full path, so the default name is looked for in the last part.
+bool Blank(const tafile* doc) {
+    return doc && std::filesystem::path(doc->FileName).filename() == "noname";
+}
+
 } // namespace
 
 // Registers a stop flag for the life of one drawing and points the canvas back at the
@@ -86,6 +92,7 @@ TMDIChild::TMDIChild(tmapwindowhost& host, int32_t width, int32_t height)
     canvas_ = std::make_unique<trealcanvas>(nullptr, tdevicerect{0, 0, std::max(width, 1), std::max(height, 1)},
                                             curFile_->Bounds);
     canvas_->CalcScale();
+    canvas_->SetDevice(host_.PictureDevice());
     canvas_->InterHook = [this](trealcanvas&) { host_.PumpDuringDrawing(); };
     for (tsinglerect& view : savedViews_)
         view = curFile_->Bounds;
@@ -112,11 +119,14 @@ bool TMDIChild::FormOpen(const std::string& path) {
     highContour_ = nullptr;
     highOtdel_ = nullptr;
     host_.SetCursorShape(3);
-    const bool first = files_->Count() == 1 && curFile_ && !curFile_->Named();
+    const bool first = files_->Count() == 1 && curFile_ && Blank(curFile_);
     files_->Delete(curFile_);
     // The first map of a window sets the window's reference point; later ones are read
     // into it, so that all documents share one origin.
+    const std::string before = curFile_->FileName;
     const bool ok = LoadFromFile(*curFile_, path, nullptr, refX_, refY_, false, !first);
+    // A refused file leaves the document as it was, its name included.
+    if (!ok) curFile_->FileName = before;
     if (ok) {
         refX_ = curFile_->Origin.X;
         refY_ = curFile_->Origin.Y;
@@ -124,9 +134,9 @@ bool TMDIChild::FormOpen(const std::string& path) {
         caption_ = path;
         ResetSavedViews();
         RegisterProject();
-    } else if (files_->Count() > 0 || curFile_->Named()) {
+    } else if (files_->Count() > 0 || !Blank(curFile_)) {
         // The document stays as it was: another map of the window, or one read before.
-        if (curFile_->Named()) {
+        if (!Blank(curFile_)) {
             files_->Insert(curFile_);
         } else {
             delete curFile_;
@@ -140,7 +150,7 @@ bool TMDIChild::FormOpen(const std::string& path) {
         canvas_->ZoomToRect(curFile_->Bounds);
         Redraw();
     }
-    if (!ok && files_->Count() == 1 && !curFile_->Named()) host_.CloseWindow();
+    if (!ok && files_->Count() == 1 && Blank(curFile_)) host_.CloseWindow();
     host_.MenusChanged();
     return ok;
 }
@@ -152,8 +162,8 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     std::string line;
     host_.SetCursorShape(3);
     // An empty current document is the one the sheets are read into.
-    if (curFile_ && !curFile_->Named() && files_->Count() == 1) files_->Delete(curFile_);
-    tafile* spare = curFile_ && !curFile_->Named() && files_->IndexOf(curFile_) < 0 ? curFile_ : new tafile(this);
+    if (curFile_ && Blank(curFile_) && files_->Count() == 1) files_->Delete(curFile_);
+    tafile* spare = curFile_ && Blank(curFile_) && files_->IndexOf(curFile_) < 0 ? curFile_ : new tafile(this);
     while (list && std::getline(list, line)) {
         std::string entry = Trim(line);
         if (const size_t blank = entry.find_first_of(" \t"); blank != std::string::npos) entry.resize(blank);
@@ -613,7 +623,8 @@ void TMDIChild::SetCommand(uint8_t code) {
         cancelled_ = true;
         aborted_ = true;
     }
-    if (drag_) {
+    // The figure of a waiting capture is the capture's own; it takes it away itself.
+    if (drag_ && !waiting_) {
         DrawRubber(curX_, curY_);
         CancelDrag();
         drag_ = false;
@@ -880,7 +891,7 @@ bool TMDIChild::GetPoint(float& x, float& y, uint8_t rubber) {
         cancelled_ = false;
         host_.SetCursorShape(1);
         waiting_ = true;
-        while (waiting_ && !aborted_ && !closing_)
+        while (waiting_ && !cancelled_ && !aborted_ && !closing_)
             host_.WaitForPoint();
         // A capture ends with a point only on a click: a right click, Esc, a new command
         // or the window closing give none.
@@ -1004,6 +1015,13 @@ Result<std::string> CadastreImportTarget(const std::string& currentMap, const st
 // --- Rubber figures ---------------------------------------------------------------------
 
 void TMDIChild::DrawRubber(float x, float y) {
+    if (rubber_ == 3 && command_ == cmPan && drag_) {
+        // The pan drawer shows the picture moved with the pointer; it draws nothing.
+        const tdevicepoint a = canvas_->ToDevice(startX_, startY_);
+        const tdevicepoint b = canvas_->ToDevice(x, y);
+        host_.ShowShifted(b.x - a.x, b.y - a.y);
+        return;
+    }
     if (!canvas_->Device || painting_) return;
     const double pixel = 1.0 / std::max(1e-9f, std::fabs(canvas_->ScaleX));
     canvas_->SetPenMode(pmNot);
@@ -1022,13 +1040,6 @@ void TMDIChild::DrawRubber(float x, float y) {
         break;
     }
     case 3:
-        if (command_ == cmPan) {
-            const tdevicepoint a = canvas_->ToDevice(startX_, startY_);
-            const tdevicepoint b = canvas_->ToDevice(x, y);
-            canvas_->SetPenMode(pmCopy);
-            host_.ShowShifted(b.x - a.x, b.y - a.y);
-            return;
-        }
         if (moving_) {
             if (rotating_) {
                 moving_->SetAngle(float(std::atan2(y - startY_, x - startX_) * 180 / 3.14159265358979));
