@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace qm {
@@ -137,6 +138,28 @@ TEST_F(DemoWindow, TheStartOpensTheDemoAndItsFirstPaintShowsItsBoundaries) {
     EXPECT_FALSE(DrawnNear(view.Left + 3 * pixel, view.Bottom - 3 * pixel));
     EXPECT_FALSE(Window()->PartialTimerActive());
     EXPECT_EQ(form->RecentFiles().Items().front(), dir.Folder() + "data/demo/MT2025.A");
+    // The project register names the demo a working project: editing is allowed.
+    EXPECT_EQ(Doc().ProjectFlag, 1);
+    EXPECT_TRUE(Shell().EditingAllowed);
+    EXPECT_TRUE(form->Action(QStringLiteral("tblinenew"))->isEnabled());
+}
+
+TEST_F(DemoWindow, AnUnreadableProjectRegisterStillOpensTheMap) {
+    const std::string map = Doc().FileName;
+    form->mdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(WaitFor([&] { return form->MapWindows().isEmpty(); }));
+    {
+        std::ofstream junk(dir.path / "projects.dbf", std::ios::binary | std::ios::trunc);
+        junk << "not a table at all";
+    }
+    dialogs.answers.clear();
+    form->openfile(QString::fromStdString(map));
+    ASSERT_EQ(form->MapWindows().size(), 1);
+    EXPECT_EQ(Doc().FileName, map);
+    EXPECT_GT(Doc().OtdelCount(), 20);
+    EXPECT_EQ(Doc().ProjectFlag, 0);
+    EXPECT_FALSE(Shell().EditingAllowed);
+    EXPECT_FALSE(form->Action(QStringLiteral("tblinenew"))->isEnabled());
 }
 
 TEST_F(DemoWindow, ZoomPanAndThePreviousAndNextViews) {
