@@ -160,8 +160,12 @@ Status ReadSettings(const std::string& fileName, bool full, tsettingsio& io) {
     engine.MasScr = ini.ReadBool(System, "masscr", false);
     engine.DrawFileBox = ini.ReadBool(System, "drawfilebox", true);
     const std::string curNom = Win1251ToUtf8(ini.ReadString(System, "curnom", Utf8ToWin1251(nom.CurNom)));
-    // The data folder of the program folder stands when the file names none.
-    engine.DataFolder = WithSlash(Win1251ToUtf8(ini.ReadString(System, "datadir", Utf8ToWin1251(engine.DataFolder))));
+    // A data folder that does not exist here (a file brought from another computer) would
+    // misplace every project path: the data folder of this program folder stands then.
+    if (const std::string dataDir = WithSlash(Win1251ToUtf8(ini.ReadString(System, "datadir", ""))); !dataDir.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(dataDir, ec)) engine.DataFolder = dataDir;
+    }
     nom.PictureFolder =
         WithSlash(Win1251ToUtf8(ini.ReadString(System, "picdir", Utf8ToWin1251(engine.DataFolder + "pictures/"))));
     if (!nom.PictureFolder.empty()) {

@@ -127,6 +127,8 @@ void TMapWindow::RunRender() {
 }
 
 void TMapWindow::PumpDuringDrawing() {
+    // Other long operations of the map model check the same canvas: only a drawing pumps.
+    if (!child_->Painting()) return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - lastPump_ < 30) return;
     lastPump_ = now;

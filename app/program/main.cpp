@@ -64,6 +64,7 @@ int main(int argc, char* argv[]) {
         qm::InstallCadMapFile();
 
         qm::TMainForm mainForm;
+        mainForm.readini(folders.programFolder + QStringLiteral("quillmarsh.ini"), true);
         mainForm.setStartFile(startFile);
         mainForm.show();
         if (!problems.isEmpty()) QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), problems.join('\n'));

@@ -133,6 +133,13 @@ TEST_F(SettingsTest, DamagedValuesKeepTheirDefaultsAndAnUnreadableFileIsKept) {
     EXPECT_FALSE(Shell().FullCoord);
     EXPECT_EQ(Shell().Ramki, 0x10);
     EXPECT_EQ(recent.Items(), std::vector<std::string>{"/m/x.a"});
+    // A data folder that is not there leaves the program folder's own.
+    MemIniFile windows(File());
+    windows.WriteString("SYSTEM", "datadir", "c:\\quillmarsh\\data\\");
+    ASSERT_TRUE(windows.UpdateFile().ok());
+    const std::string data = Engine().DataFolder;
+    ASSERT_TRUE(ReadSettings(File(), false, io).ok());
+    EXPECT_EQ(Engine().DataFolder, data);
 
     // A folder where the file should be cannot be read: the defaults stand, nothing is
     // written over it.
