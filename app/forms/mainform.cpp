@@ -252,7 +252,8 @@ void TMainForm::BuildMenus() {
         const char* caption;
         int code; // > 0 a command, 0 a stub, -1 no action
     };
-    const std::initializer_list<std::pair<const char*, std::initializer_list<titem>>> objectMenus = {
+    // The items are held in vectors: a list nested in a list would not outlive this line.
+    const std::vector<std::pair<const char*, std::vector<titem>>> objectMenus = {
         {"Подотдели",
          {{"Указване", 4},
           {"Извеждане", 0},
@@ -396,6 +397,7 @@ void TMainForm::BuildToolBars() {
     stop->setObjectName(QStringLiteral("tbstandartStop"));
     stop->setToolTip(QStringLiteral("Прекрати чертане"));
     actions_.insert(QStringLiteral("tbstandartStop"), stop);
+    stop->setEnabled(false);
     connect(stop, &QAction::triggered, this, [this] {
         if (TMapWindow* w = ActiveMapWindow()) {
             w->Child().StopPaints();

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "core/qt/painterdevice.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -99,11 +100,14 @@ void TMapWindow::RunRender() {
     NewPicture();
     shiftX_ = shiftY_ = 0;
     bool done = false;
+    QAction* stop = mainForm_ ? mainForm_->Action(QStringLiteral("tbstandartStop")) : nullptr;
+    if (stop) stop->setEnabled(true);
     {
         ttimerguard timer(partialTimer_);
         lastPump_ = QDateTime::currentMSecsSinceEpoch();
         done = child_->RenderFull();
     }
+    if (stop) stop->setEnabled(false);
     if (device_) device_->Flush();
     showOld_ = false;
     oldPicture_ = QImage();
