@@ -20,6 +20,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/cadmap/cadmap.h"
 #include "tests/support/messages.h"
+#include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 
 #include <QElapsedTimer>
@@ -29,9 +30,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace qm {
 namespace {
@@ -142,6 +145,45 @@ TEST_F(DemoWindow, TheStartOpensTheDemoAndItsFirstPaintShowsItsBoundaries) {
     EXPECT_EQ(Doc().ProjectFlag, 1);
     EXPECT_TRUE(Shell().EditingAllowed);
     EXPECT_TRUE(form->Action(QStringLiteral("tblinenew"))->isEnabled());
+}
+
+// Runs a shell command; its standard output, or nullopt when it failed.
+std::optional<std::string> RunTool(const std::string& command) {
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    return out;
+}
+
+TEST_F(DemoWindow, AMapOutsideTheRegisterIsEnteredAsANewProject) {
+    const bool dbfread = RunTool("/usr/bin/python3 -c 'import dbfread'").has_value();
+    QM_NEED_TOOL(dbfread, "python3 with dbfread");
+    fs::copy(dir.path / "data" / "demo", dir.path / "data" / "copy", fs::copy_options::recursive);
+    const std::string copy = dir.Folder() + "data/copy/MT2025.A";
+    form->openfile(QString::fromStdString(copy));
+    ASSERT_EQ(form->MapWindows().size(), 2);
+    TMDIChild& second = qobject_cast<TMapWindow*>(form->mdiArea()->activeSubWindow()->widget())->Child();
+    ASSERT_EQ(second.CurFile()->FileName, copy);
+    // A new row: not a working project, so nothing may be edited in it.
+    EXPECT_EQ(second.CurFile()->ProjectFlag, 0);
+    EXPECT_GT(second.CurFile()->ProjectId, Doc().ProjectId);
+    const std::string script = "import dbfread,sys\n"
+                               "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
+                               "  print(r['PROJID'],r['GS'],r['PATH'],r['STATUS'],r['CS'])\n";
+    { std::ofstream(dir.path / "read.py") << script; }
+    const std::optional<std::string> rows =
+        RunTool("/usr/bin/python3 " + (dir.path / "read.py").string() + " " + (dir.path / "projects.dbf").string());
+    ASSERT_TRUE(rows);
+    EXPECT_NE(rows->find(std::to_string(Doc().ProjectId) + " MT DEMO\\MT2025.A 2"), std::string::npos) << *rows;
+    EXPECT_NE(rows->find(std::to_string(second.CurFile()->ProjectId) + " MT COPY\\MT2025.A 0 " +
+                         std::to_string(second.CurFile()->CoordSystem)),
+              std::string::npos)
+        << *rows;
 }
 
 TEST_F(DemoWindow, AnUnreadableProjectRegisterStillOpensTheMap) {
