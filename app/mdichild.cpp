@@ -115,42 +115,57 @@ void TMDIChild::SetCurFile(tafile* doc) {
 
 // --- Files ------------------------------------------------------------------------------
 
+bool TMDIChild::HoldsNoMap() const {
+    for (int32_t i = 0; i < files_->Count(); ++i)
+        if (!Blank(files_->Doc(i))) return false;
+    return true;
+}
+
+void TMDIChild::DropBlankDocuments() {
+    for (int32_t i = files_->Count() - 1; i >= 0; --i) {
+        tafile* doc = files_->Doc(i);
+        if (doc == curFile_ || !Blank(doc)) continue;
+        files_->AtDelete(i);
+        delete doc;
+    }
+}
+
 bool TMDIChild::FormOpen(const std::string& path) {
     highContour_ = nullptr;
     highOtdel_ = nullptr;
     host_.SetCursorShape(3);
-    const bool first = files_->Count() == 1 && curFile_ && Blank(curFile_);
-    files_->Delete(curFile_);
     // The first map of a window sets the window's reference point; later ones are read
     // into it, so that all documents share one origin.
+    const bool first = HoldsNoMap();
+    files_->Delete(curFile_);
     const std::string before = curFile_->FileName;
     const bool ok = LoadFromFile(*curFile_, path, nullptr, refX_, refY_, false, !first);
-    // A refused file leaves the document as it was, its name included.
-    if (!ok) curFile_->FileName = before;
     if (ok) {
         refX_ = curFile_->Origin.X;
         refY_ = curFile_->Origin.Y;
         files_->Insert(curFile_);
+        // The empty documents the window was made with give way to the map.
+        DropBlankDocuments();
         caption_ = path;
         ResetSavedViews();
         RegisterProject();
-    } else if (files_->Count() > 0 || !Blank(curFile_)) {
-        // The document stays as it was: another map of the window, or one read before.
-        if (!Blank(curFile_)) {
-            files_->Insert(curFile_);
-        } else {
-            delete curFile_;
-            curFile_ = files_->Count() > 0 ? files_->Doc(0) : nullptr;
-        }
     } else {
-        files_->Insert(curFile_);
+        // A refused file leaves the document as it was, its name included; an empty one
+        // added for the file goes again when the window holds others.
+        curFile_->FileName = before;
+        if (Blank(curFile_) && files_->Count() > 0) {
+            delete curFile_;
+            curFile_ = files_->Doc(0);
+        } else {
+            files_->Insert(curFile_);
+        }
     }
     host_.SetCursorShape(0);
     if (ok && files_->Count() == 1) {
         canvas_->ZoomToRect(curFile_->Bounds);
         Redraw();
     }
-    if (!ok && files_->Count() == 1 && Blank(curFile_)) host_.CloseWindow();
+    if (!ok && HoldsNoMap()) host_.CloseIfEmpty();
     host_.MenusChanged();
     return ok;
 }
@@ -185,7 +200,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     if (files_->Count() == 0) {
         curFile_ = new tafile(this);
         files_->Insert(curFile_);
-        host_.CloseWindow();
+        host_.CloseIfEmpty();
         return;
     }
     curFile_ = files_->Doc(files_->Count() - 1);

@@ -86,6 +86,9 @@ public:
     virtual void MenusChanged() {}
     // Closes the window once the current event is handled.
     virtual void CloseWindow() = 0;
+    // The same for a window whose files could not be read: it closes only when it still
+    // holds no map by then (a later file of the same choice may have been read into it).
+    virtual void CloseIfEmpty() { CloseWindow(); }
     // Whether the main window's tool window "Данни за текущия контур" is shown.
     virtual bool InfoPanelVisible() const { return false; }
     // Cursor of the window: 0 arrow, 1 cross, 2 hand, 3 hourglass.
@@ -130,6 +133,8 @@ public:
     // The window's title: the path of the map or list last opened (UTF-8).
     const std::string& Caption() const { return caption_; }
 
+    // Whether every document of the window is an empty one (no map read or named).
+    bool HoldsNoMap() const;
     // Reads a forest map file into the current document (FormOpen). A refused file leaves
     // the window without it; a window left with no document closes.
     bool FormOpen(const std::string& path);
@@ -251,6 +256,7 @@ private:
     tsinglerect CurrentView() const;
     void ShowView(const tsinglerect& rect, bool force, std::function<void()> highlight);
     void ApplyDeviceRect(int32_t width, int32_t height);
+    void DropBlankDocuments();
 
     tmapwindowhost& host_;
     std::unique_ptr<tafilecollection> files_;

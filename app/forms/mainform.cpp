@@ -726,7 +726,7 @@ void TMainForm::OpenExecute() {
         if (ShowIfOpen(file)) continue;
         if (!window)
             window = NewMapWindow();
-        else
+        else if (!window->Child().HoldsNoMap())
             window->Child().NewDocument();
         if (window->Child().FormOpen(QFileInfo(file).absoluteFilePath().toStdString())) addlastfile(file);
         Shell().LastFolder = QFileInfo(file).absolutePath().toStdString() + "/";
@@ -742,7 +742,7 @@ void TMainForm::OpenIntoActive() {
     for (const QString& file : chosen) {
         const std::string path = QFileInfo(file).absoluteFilePath().toStdString();
         if (window->Child().HasFile(path)) continue;
-        window->Child().NewDocument();
+        if (!window->Child().HoldsNoMap()) window->Child().NewDocument();
         if (window->Child().FormOpen(path)) addlastfile(file);
     }
     if (window->Child().Files().Count() > 1) window->Child().ZoomAllFiles();

@@ -363,6 +363,13 @@ void TMapWindow::CloseWindow() {
     });
 }
 
+void TMapWindow::CloseIfEmpty() {
+    QPointer<TMapWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->child_->HoldsNoMap()) self->CloseWindow();
+    });
+}
+
 bool TMapWindow::InfoPanelVisible() const {
     return mainForm_ && mainForm_->InfoPanelVisible();
 }

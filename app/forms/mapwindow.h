@@ -59,6 +59,7 @@ public:
     void CommandChanged(uint8_t code) override;
     void MenusChanged() override;
     void CloseWindow() override;
+    void CloseIfEmpty() override;
     bool InfoPanelVisible() const override;
     void SetCursorShape(int32_t shape) override;
     void MovePointer(int32_t px, int32_t py) override;

@@ -449,6 +449,34 @@ TEST_F(MapWindowTest, SheetListOpensTheSheetsBesideIt) {
     host.child = child.get();
 }
 
+TEST_F(MapWindowTest, MapsOfOneWindowShareTheFirstMapsOrigin) {
+    test::TempDir dir;
+    AddSquarePod("1", "a", 100, 100);
+    Doc->Origin = {8500000, 4600000};
+    ASSERT_TRUE(SaveToFile(*Doc, (dir.path / "A.a").string()).ok());
+    Doc->Origin = {8501000, 4600500};
+    ASSERT_TRUE(SaveToFile(*Doc, (dir.path / "B.a").string()).ok());
+    TMDIChild window(host, 500, 500);
+    host.child = &window;
+    // An empty document added to a window that holds no map yet: the map is the only one.
+    window.NewDocument();
+    ASSERT_TRUE(window.FormOpen((dir.path / "A.a").string()));
+    EXPECT_EQ(window.Files().Count(), 1);
+    EXPECT_DOUBLE_EQ(window.CurFile()->Origin.X, 8500000);
+    window.NewDocument();
+    ASSERT_TRUE(window.FormOpen((dir.path / "B.a").string()));
+    ASSERT_EQ(window.Files().Count(), 2);
+    EXPECT_DOUBLE_EQ(window.CurFile()->Origin.X, 8500000);
+    EXPECT_DOUBLE_EQ(window.CurFile()->Origin.Y, 4600000);
+    // A refused file added later leaves both maps and the window open.
+    std::ofstream(dir.path / "bad.a") << "garbage\n";
+    window.NewDocument();
+    EXPECT_FALSE(window.FormOpen((dir.path / "bad.a").string()));
+    EXPECT_EQ(window.Files().Count(), 2);
+    EXPECT_EQ(host.closes, 0);
+    host.child = child.get();
+}
+
 TEST_F(MapWindowTest, CadastreImportNeverReplacesAnOpenMapAndAsksBeforeOverwriting) {
     test::TempDir dir;
     const std::string map = (dir.path / "forest.a").string();
