@@ -41,7 +41,7 @@ namespace qm::test {
 
 // The map window as the document sees it: the canvas it paints on and the contours it
 // was asked to show.
-class trecordingwindow : public TMDIChild {
+class trecordingwindow : public tmapwindow {
 public:
     trecordingdevice device;
     trealcanvas canvas{&device, tdevicerect{0, 0, 1000, 1000}, tsinglerect{0, 0, 1000, 1000}};
