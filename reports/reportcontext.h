@@ -29,13 +29,13 @@ struct ttablelayout {
 
 struct treportcontext {
     uint8_t CurrentReportNumber = 0;
-    tafile* CurrentReportDocument = nullptr;    // not owned
+    tafile* CurrentReportDocument = nullptr;      // not owned
     ttableprinter* CurrentTablePrinter = nullptr; // not owned; valid while its run lasts
-    std::string CurrentReportTable;              // path of the working table of a report that has one
-    std::string CurrentReportShell;              // the shell of a running statistical report
-    std::string CurrentReportTitle;              // Windows-1251
+    std::string CurrentReportTable;               // path of the working table of a report that has one
+    std::string CurrentReportShell;               // the shell of a running statistical report
+    std::string CurrentReportTitle;               // Windows-1251
     ttablelayout CurrentTableLayout;
-    std::string PlanVedCompartment; // Windows-1251
+    std::string PlanVedCompartment;    // Windows-1251
     int32_t ManagementSheetNumber = 0; // 0: all compartments
     // The generated pages of the last run (what the preview, a printer or a file got).
     tpagestream LastPages;

@@ -4,9 +4,9 @@
 #include "reports/reportui.h"
 #include "reports/rvrpts.h"
 
-#include "map/forest/afile.h"
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
+#include "map/forest/afile.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -82,8 +82,10 @@ bool ReportHasWordExport(uint8_t number) {
     case 14:
     case 15:
     case 16:
-    case 18: return true;
-    default: return false;
+    case 18:
+        return true;
+    default:
+        return false;
     }
 }
 

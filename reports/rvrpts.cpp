@@ -6,8 +6,8 @@
 #include "platform/report/pagerender.h"
 #include "platform/sql/sqlquery.h"
 
-#include "map/forest/afile.h"
 #include "db/forest/gs.h"
+#include "map/forest/afile.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -198,7 +198,8 @@ void TfRVRPTS::Execute(treportdef& def) {
     context_.CurrentTableLayout.title = def.title;
     if (def.tablePrinter)
         for (const ttablecolumn& c : def.tablePrinter->columns)
-            context_.CurrentTableLayout.columns.push_back({c.heading, c.width, c.total || c.just == treportjust::Right});
+            context_.CurrentTableLayout.columns.push_back(
+                {c.heading, c.width, c.total || c.just == treportjust::Right});
 
     treportsetup setup;
     setup.caption = W1251("Настройки за печата");
@@ -239,7 +240,9 @@ void TfRVRPTS::Execute(treportdef& def) {
 
 Status TfRVRPTS::Output(const treportsetup& setup, const tpagestream& pages) {
     switch (setup.ReportDest) {
-    case rdPreview: ui_.Preview(context_, pages, setup); return Status();
+    case rdPreview:
+        ui_.Preview(context_, pages, setup);
+        return Status();
     case rdPrinter: {
         tprintjob job;
         job.printerName = setup.printerName;
@@ -273,10 +276,14 @@ void TfRVRPTS::MakeSpisReport(uint8_t number, treportdef& def) {
         double width;
         bool number;
     };
-    const tcol cols[] = {{"OTDEL", "Отдел", 1.4, true},          {"POD", "Подотдел", 1.7, true},
-                         {"VGNAME", "Вид гори", 3.3, false},     {"vpname", "Вид подотдел", 3.4, false},
-                         {"vsname", "Вид собственост", 3.0, false}, {"zemlname", "Землище", 2.6, false},
-                         {"LAREA", "Площ в ха.", 2.0, true}};
+    // 17.4 cm in all: from the left edge to the right offset of the page head.
+    const tcol cols[] = {{"OTDEL", "Отдел", 1.2, true},
+                         {"POD", "Подотдел", 1.5, true},
+                         {"VGNAME", "Вид гори", 4.0, false},
+                         {"vpname", "Вид подотдел", 2.6, false},
+                         {"vsname", "Вид собственост", 3.1, false},
+                         {"zemlname", "Землище", 2.8, false},
+                         {"LAREA", "Площ в ха.", 2.2, true}};
     for (const tcol& c : cols) {
         ttablecolumn col;
         col.field = c.field;
@@ -316,12 +323,20 @@ Status TfRVRPTS::PrepareSpis(uint8_t number) {
     const std::string real = "(otdel not like '%*%') and (pod not like '%*%') order by OTDEL,POD";
     std::string where;
     switch (number) {
-    case 4: where = "VS=? and "; break;
-    case 5: where = "VT=? and "; break;
-    case 6: where = "(VS='1' or VS='2') and "; break;
-    default: break;
+    case 4:
+        where = "VS=? and ";
+        break;
+    case 5:
+        where = "VT=? and ";
+        break;
+    case 6:
+        where = "(VS='1' or VS='2') and ";
+        break;
+    default:
+        break;
     }
-    Result<SqlQuery> prepared = SqlQuery::Prepare(MapFolder(), "select * from " + SqlQuote(table) + " where " + where + real);
+    Result<SqlQuery> prepared =
+        SqlQuery::Prepare(MapFolder(), "select * from " + SqlQuote(table) + " where " + where + real);
     if (!prepared.ok()) return prepared.status();
     SqlQuery& q = prepared.value();
     if (number == 4 || number == 5) {
@@ -375,9 +390,15 @@ void TfRVRPTS::SpisNewPage(uint8_t number, treportwriter& w) {
         dirY = 2.0;
         tableY = 2.4;
         break;
-    case 4: titles = {{1.4, W1251("Списък на подотделите ") + CriterionName + W1251(" собственост")}, {1.8, orgLine}}; break;
-    case 5: titles = {{1.4, W1251("Списък на подотделите с вид територия ") + CriterionName}, {1.8, orgLine}}; break;
-    default: titles = {{1.4, W1251("Пълен списък на подотделите държавна собственост")}, {1.8, orgLine}}; break;
+    case 4:
+        titles = {{1.4, W1251("Списък на подотделите ") + CriterionName + W1251(" собственост")}, {1.8, orgLine}};
+        break;
+    case 5:
+        titles = {{1.4, W1251("Списък на подотделите с вид територия ") + CriterionName}, {1.8, orgLine}};
+        break;
+    default:
+        titles = {{1.4, W1251("Пълен списък на подотделите държавна собственост")}, {1.8, orgLine}};
+        break;
     }
     w.font = treportfont{"MS Sans Serif", 12, true, false};
     for (const auto& [y, text] : titles) {

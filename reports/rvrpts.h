@@ -30,12 +30,12 @@ struct treportdef {
     std::string name; // the report system's name
     double bottomMargin = 1.0;
     bool landscape = false;
-    std::function<Status()> prepare;                  // before print
-    std::function<void(treportwriter&)> newPage;      // page head
-    std::function<Status(treportwriter&)> print;      // the table printers and shells
-    std::function<void()> release;                    // after print
-    ttableprinter* tablePrinter = nullptr;            // not owned
-    std::string title;                                // for the table layout
+    std::function<Status()> prepare;             // before print
+    std::function<void(treportwriter&)> newPage; // page head
+    std::function<Status(treportwriter&)> print; // the table printers and shells
+    std::function<void()> release;               // after print
+    ttableprinter* tablePrinter = nullptr;       // not owned
+    std::string title;                           // for the table layout
 };
 
 class TfRVRPTS {

@@ -59,8 +59,8 @@ int64_t HundredthsToTenthsEven(int64_t hundredths) {
 
 std::string TenthsText(int64_t tenths, int width, char separator) {
     const int64_t magnitude = tenths < 0 ? -tenths : tenths;
-    std::string text = (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + separator +
-                       std::to_string(magnitude % 10);
+    std::string text =
+        (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + separator + std::to_string(magnitude % 10);
     if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
     return text;
 }

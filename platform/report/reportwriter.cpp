@@ -175,9 +175,15 @@ void treportwriter::PrintTabRow(const std::vector<std::string>& cells, const std
             const double saved = Y;
             Y = baseline;
             switch (just) {
-            case treportjust::Left: PrintLeft(line, t.pos + t.margin); break;
-            case treportjust::Center: PrintCenter(line, t.pos + t.width / 2); break;
-            case treportjust::Right: PrintRight(line, t.pos + t.width - t.margin); break;
+            case treportjust::Left:
+                PrintLeft(line, t.pos + t.margin);
+                break;
+            case treportjust::Center:
+                PrintCenter(line, t.pos + t.width / 2);
+                break;
+            case treportjust::Right:
+                PrintRight(line, t.pos + t.width - t.margin);
+                break;
             }
             Y = saved;
             baseline += LineHeight();

@@ -60,7 +60,7 @@ ttablecolumn MakeColumn(std::string field, std::string heading, double width, tr
 
 class ttableprinter {
 public:
-    double left = 2;       // the left edge of the first column, cm
+    double left = 2; // the left edge of the first column, cm
     uint8_t headingShade = 20;
     treportfont headingFont{"MS Sans Serif", 8, true, false};
     treportfont bodyFont{"MS Sans Serif", 8, false, false};

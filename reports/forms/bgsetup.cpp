@@ -255,7 +255,8 @@ void TBGSetup::FormShow() {
     cboxFormat->addItem(NdrFormatName());
     cboxFormat->addItem(PrnFormatName());
     const tsystemsetups ss = ReportEngine ? ReportEngine->SystemSetups : ssAllowAll;
-    if (ReportEngine && !ReportEngine->printerName.empty()) printer_ = QString::fromStdString(ReportEngine->printerName);
+    if (ReportEngine && !ReportEngine->printerName.empty())
+        printer_ = QString::fromStdString(ReportEngine->printerName);
     if (PagePrinter && !PagePrinter->printerName.empty()) printer_ = QString::fromStdString(PagePrinter->printerName);
     ShowPrinterName();
     const bool printer = !ReportPrinterNames().isEmpty();
@@ -383,7 +384,8 @@ void TBGSetup::PagesRBClick() {
 }
 
 void TBGSetup::FileNameSBClick() {
-    const QString filter = NdrFormatName() + QStringLiteral(" (*.ndr);;") + PrnFormatName() + QStringLiteral(" (*.prn)");
+    const QString filter =
+        NdrFormatName() + QStringLiteral(" (*.ndr);;") + PrnFormatName() + QStringLiteral(" (*.prn)");
     QFileDialog dlg(this, QString(), editFileName->text(), filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(QStringLiteral("ndr"));

@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -55,21 +56,34 @@ TfMyPreview::TfMyPreview(QWidget* owner) : QDialog(owner) {
     layout->setSpacing(0);
 
     actnFile_Open = MakeAction(this, QStringLiteral("Отвори"), QKeySequence(Qt::CTRL | Qt::Key_O), "actnFile_Open");
-    actnFile_Save = MakeAction(this, QStringLiteral("Запиши като"), QKeySequence(Qt::CTRL | Qt::Key_S), "actnFile_Save");
+    actnFile_Save =
+        MakeAction(this, QStringLiteral("Запиши като"), QKeySequence(Qt::CTRL | Qt::Key_S), "actnFile_Save");
     actnFile_Print = MakeAction(this, QStringLiteral("Печат"), QKeySequence(Qt::CTRL | Qt::Key_P), "actnFile_Print");
     actnFile_Exit = MakeAction(this, QStringLiteral("Изход"), {}, "actnFile_Exit");
     actnPage_First = MakeAction(this, QStringLiteral("Първа"), QKeySequence(Qt::CTRL | Qt::Key_Home), "actnPage_First");
     actnPage_Previous =
         MakeAction(this, QStringLiteral("Предишна"), QKeySequence(Qt::CTRL | Qt::Key_PageUp), "actnPage_Previous");
-    actnPage_Next = MakeAction(this, QStringLiteral("Следваща"), QKeySequence(Qt::CTRL | Qt::Key_PageDown), "actnPage_Next");
+    actnPage_Next =
+        MakeAction(this, QStringLiteral("Следваща"), QKeySequence(Qt::CTRL | Qt::Key_PageDown), "actnPage_Next");
     actnPage_Last = MakeAction(this, QStringLiteral("Последна"), QKeySequence(Qt::CTRL | Qt::Key_End), "actnPage_Last");
     actnZoom_In = MakeAction(this, QStringLiteral("Приближаване (+)"), {}, "actnZoom_In");
     actnZoom_Out = MakeAction(this, QStringLiteral("Отдалечаване (-)"), {}, "actnZoom_Out");
-    actnZoom_PageWidth = MakeAction(this, QStringLiteral("Цял"), QKeySequence(Qt::CTRL | Qt::Key_W), "actnZoom_PageWidth");
+    actnZoom_PageWidth =
+        MakeAction(this, QStringLiteral("Цял"), QKeySequence(Qt::CTRL | Qt::Key_W), "actnZoom_PageWidth");
     actnZoom_Page = MakeAction(this, QStringLiteral("Цял"), QKeySequence(Qt::CTRL | Qt::Key_F), "actnZoom_Page");
     actnZoom_Page->setToolTip(QStringLiteral("Цял "));
     GotoPage1 = MakeAction(this, QStringLiteral("Скочи на стр. #"), QKeySequence(Qt::CTRL | Qt::Key_G), "GotoPage1");
 
+    // Icons keep the tool bar short; the menus keep the captions.
+    const std::pair<QAction*, QStyle::StandardPixmap> icons[] = {
+        {actnFile_Open, QStyle::SP_DialogOpenButton},   {actnFile_Save, QStyle::SP_DialogSaveButton},
+        {actnPage_First, QStyle::SP_MediaSkipBackward}, {actnPage_Previous, QStyle::SP_MediaSeekBackward},
+        {actnPage_Next, QStyle::SP_MediaSeekForward},   {actnPage_Last, QStyle::SP_MediaSkipForward},
+        {actnFile_Exit, QStyle::SP_DialogCloseButton}};
+    for (const auto& [action, pixmap] : icons) {
+        action->setIcon(style()->standardIcon(pixmap));
+        action->setToolTip(action->text());
+    }
     auto* menu = new QMenuBar(this);
     QMenu* file = menu->addMenu(QStringLiteral("Файл"));
     file->addActions({actnFile_Open, actnFile_Save, actnFile_Print});
@@ -133,10 +147,10 @@ TfMyPreview::TfMyPreview(QWidget* owner) : QDialog(owner) {
     };
     connect(actnFile_Exit, &QAction::triggered, this, &QDialog::close);
     connect(actnFile_Open, &QAction::triggered, this, after([this] {
-                const QString name = QFileDialog::getOpenFileName(
-                    this, QStringLiteral("Open File"), QString(),
-                    QStringLiteral("Report Snapshot Files (*.ndr);;All Files (*)"), nullptr,
-                    QFileDialog::DontUseNativeDialog);
+                const QString name =
+                    QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), QString(),
+                                                 QStringLiteral("Report Snapshot Files (*.ndr);;All Files (*)"),
+                                                 nullptr, QFileDialog::DontUseNativeDialog);
                 if (!name.isEmpty()) OpenFile(name);
             }));
     connect(actnFile_Save, &QAction::triggered, this, after([this] {
@@ -154,18 +168,20 @@ TfMyPreview::TfMyPreview(QWidget* owner) : QDialog(owner) {
     connect(actnPage_First, &QAction::triggered, this, after([this] { PageView->ShowPage(1); }));
     connect(actnPage_Previous, &QAction::triggered, this,
             after([this] { PageView->ShowPage(PageView->CurrentPage() - 1); }));
-    connect(actnPage_Next, &QAction::triggered, this, after([this] { PageView->ShowPage(PageView->CurrentPage() + 1); }));
+    connect(actnPage_Next, &QAction::triggered, this,
+            after([this] { PageView->ShowPage(PageView->CurrentPage() + 1); }));
     connect(actnPage_Last, &QAction::triggered, this, after([this] { PageView->ShowPage(PageView->PageCount()); }));
     connect(actnZoom_In, &QAction::triggered, this, after([this] { PageView->ZoomIn(); }));
     connect(actnZoom_Out, &QAction::triggered, this, after([this] { PageView->ZoomOut(); }));
     connect(actnZoom_PageWidth, &QAction::triggered, this,
             after([this] { PageView->ZoomToWidth(ScrollBox1->viewport()->size()); }));
-    connect(actnZoom_Page, &QAction::triggered, this, after([this] { PageView->ZoomToPage(ScrollBox1->viewport()->size()); }));
+    connect(actnZoom_Page, &QAction::triggered, this,
+            after([this] { PageView->ZoomToPage(ScrollBox1->viewport()->size()); }));
     connect(GotoPage1, &QAction::triggered, this, after([this] {
                 bool ok = false;
-                const int p = QInputDialog::getInt(this, QStringLiteral("Go to Page"),
-                                                   QStringLiteral("Enter page to move to:"), PageView->CurrentPage(), 0,
-                                                   999999, 1, &ok);
+                const int p =
+                    QInputDialog::getInt(this, QStringLiteral("Go to Page"), QStringLiteral("Enter page to move to:"),
+                                         PageView->CurrentPage(), 0, 999999, 1, &ok);
                 if (ok && p != PageView->CurrentPage()) PageView->ShowPage(p);
             }));
     connect(PageEdit, &QLineEdit::editingFinished, this, [this] { PageEditEnter(); });
@@ -330,12 +346,24 @@ bool TfMyPreview::HandleChar(QKeyEvent* event) {
     const int page = PageView->CurrentPage(), count = PageView->PageCount();
     bool consumed = true;
     switch (c.toLower().unicode()) {
-    case '+': PageView->ZoomIn(); break;
-    case '-': PageView->ZoomOut(); break;
-    case 'b': PageView->ShowPage(1); break;
-    case 'e': PageView->ShowPage(count); break;
-    case 'f': PageView->ZoomToPage(ScrollBox1->viewport()->size()); break;
-    case 'w': PageView->ZoomToWidth(ScrollBox1->viewport()->size()); break;
+    case '+':
+        PageView->ZoomIn();
+        break;
+    case '-':
+        PageView->ZoomOut();
+        break;
+    case 'b':
+        PageView->ShowPage(1);
+        break;
+    case 'e':
+        PageView->ShowPage(count);
+        break;
+    case 'f':
+        PageView->ZoomToPage(ScrollBox1->viewport()->size());
+        break;
+    case 'w':
+        PageView->ZoomToWidth(ScrollBox1->viewport()->size());
+        break;
     case 'n':
         if (page < count) PageView->ShowPage(page + 1);
         break;
@@ -362,17 +390,18 @@ bool TfMyPreview::HandleKeyDown(QKeyEvent* event) {
     const int page = PageView->CurrentPage(), count = PageView->PageCount();
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         const int sign = event->key() == Qt::Key_Left ? -1 : 1;
-        if (mods == Qt::ControlModifier) h->setValue(h->value() + sign * h->singleStep());
+        if (mods == Qt::ControlModifier)
+            h->setValue(h->value() + sign * h->singleStep());
         else if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
             h->setValue(h->value() + sign * ScrollBox1->viewport()->width());
-        else return false;
+        else
+            return false;
         return true;
     }
     if (mods != Qt::NoModifier && mods != Qt::ControlModifier) return false;
     // Ctrl with the page keys belongs to the page actions.
-    if (mods == Qt::ControlModifier &&
-        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Home ||
-         event->key() == Qt::Key_End))
+    if (mods == Qt::ControlModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ||
+                                        event->key() == Qt::Key_Home || event->key() == Qt::Key_End))
         return false;
     switch (event->key()) {
     case Qt::Key_Up:
@@ -407,9 +436,14 @@ bool TfMyPreview::HandleKeyDown(QKeyEvent* event) {
             v->setValue(v->value() + ScrollBox1->viewport()->height());
         }
         break;
-    case Qt::Key_Home: v->setValue(0); break;
-    case Qt::Key_End: v->setValue(v->maximum()); break;
-    default: return false;
+    case Qt::Key_Home:
+        v->setValue(0);
+        break;
+    case Qt::Key_End:
+        v->setValue(v->maximum());
+        break;
+    default:
+        return false;
     }
     UpdateActions();
     return true;

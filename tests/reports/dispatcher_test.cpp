@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 class Dispatcher : public test::ReportFixture {};
 
 TEST_F(Dispatcher, NumbersWithoutAReportPrintNothing) {
-    const std::vector<std::string> before = Files(programPath);
+    const std::vector<std::string> before = test::Files(programPath);
     for (uint8_t number : {0, 2, 7, 19, 200, 12, 15, 16, 17}) {
         RunReport(number, doc.get(), "", 0, context, ui);
         EXPECT_EQ(ui.setups, 0) << int(number);
@@ -26,7 +26,7 @@ TEST_F(Dispatcher, NumbersWithoutAReportPrintNothing) {
     context.CurrentReportNumber = 0;
     RunReport(19, doc.get(), "", 0, context, ui);
     EXPECT_EQ(context.CurrentReportNumber, 0);
-    EXPECT_EQ(Files(programPath), before);
+    EXPECT_EQ(test::Files(programPath), before);
     RunReport(3, nullptr, "", 0, context, ui);
     EXPECT_EQ(ui.setups, 0);
 }
@@ -52,7 +52,7 @@ TEST_F(Dispatcher, CancelLeavesNoFileBehind) {
         rows.push_back({otdel, "     1  ", 1, 1, 1, 1, 1, 1.0});
     }
     WritePods(rows);
-    const std::vector<std::string> before = Files(projectPath);
+    const std::vector<std::string> before = test::Files(projectPath);
     ui.dest = rdFile;
     for (bool native : {false, true}) {
         ui.native = native;
@@ -69,10 +69,10 @@ TEST_F(Dispatcher, CancelLeavesNoFileBehind) {
         RunReport(3, doc.get(), "", 0, context, ui);
         EXPECT_EQ(ui.statusPages, (std::vector<int>{1, 2}));
         EXPECT_TRUE(ui.messages.empty());
-        EXPECT_EQ(Files(projectPath), before);
+        EXPECT_EQ(test::Files(projectPath), before);
     }
     EXPECT_EQ(ui.statusShown, ui.statusHidden);
-    EXPECT_EQ(Files(programPath).size(), 5u) << "no working file is left in the program folder";
+    EXPECT_EQ(test::Files(programPath).size(), 5u) << "no working file is left in the program folder";
 }
 
 TEST_F(Dispatcher, QueryFileNamesAreUnusedAndTheirFilesGoWithTheCatalogue) {

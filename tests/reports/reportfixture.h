@@ -7,9 +7,9 @@
 #include "reports/reportcontext.h"
 #include "reports/reportui.h"
 
-#include "platform/report/pagerender.h"
-#include "map/forest/afile.h"
 #include "db/forest/gs.h"
+#include "map/forest/afile.h"
+#include "platform/report/pagerender.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -57,9 +57,7 @@ public:
         return cancelAtPage == 0 || page < cancelAtPage;
     }
     void StatusEnd() override { ++statusHidden; }
-    void Preview(treportcontext&, const tpagestream& pages, const treportsetup&) override {
-        previews.push_back(pages);
-    }
+    void Preview(treportcontext&, const tpagestream& pages, const treportsetup&) override { previews.push_back(pages); }
     Status Print(const tpagestream& pages, const tprintjob& job) override {
         printed.push_back(pages);
         lastJob = job;
@@ -94,6 +92,68 @@ struct tpodrow {
     double larea;
 };
 
+// The table rows of the pages as "cell|cell|..." (the lines of a wrapped cell joined by a
+// blank, empty cells left out), found by the boxes of the rows below tableTop; the heading
+// rows are left out and the last row is the footer.
+inline std::vector<std::string> TableRows(const tpagestream& pages, double tableTop) {
+    std::vector<std::string> rows;
+    for (const treportpage& page : pages.pages) {
+        std::vector<const treportitem*> boxes;
+        double left = 1e9;
+        for (const treportitem& it : page.items)
+            if (it.kind == titemkind::Box && it.y >= tableTop - 1e-9) {
+                boxes.push_back(&it);
+                left = std::min(left, it.x);
+            }
+        std::vector<const treportitem*> rowBoxes;
+        for (const treportitem* b : boxes)
+            if (b->x == left) rowBoxes.push_back(b);
+        std::sort(rowBoxes.begin(), rowBoxes.end(), [](auto* a, auto* b) { return a->y < b->y; });
+        for (const treportitem* row : rowBoxes) {
+            std::vector<const treportitem*> cells;
+            for (const treportitem* b : boxes)
+                if (b->y == row->y) cells.push_back(b);
+            std::sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->x < b->x; });
+            std::vector<std::string> texts(cells.size());
+            for (const treportitem& it : page.items) {
+                if (it.kind != titemkind::Text || it.y <= row->y || it.y >= row->y2) continue;
+                for (size_t c = 0; c < cells.size(); ++c)
+                    if (it.x >= cells[c]->x - 1e-9 && it.x <= cells[c]->x2 + 1e-9) {
+                        texts[c] += (texts[c].empty() ? "" : " ") + Win1251ToUtf8(it.text);
+                        break;
+                    }
+            }
+            std::string line;
+            for (const std::string& t : texts)
+                if (!t.empty()) line += (line.empty() ? "" : "|") + t;
+            if (line.rfind("Отдел|", 0) == 0) continue;
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+inline std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    ::pclose(pipe);
+    return out;
+}
+
+// Files of a folder.
+inline std::vector<std::string> Files(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class ReportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,8 +169,9 @@ protected:
                 {{1.0, W1251("Иглолистни")}, {2.0, W1251("Широколистни")}});
         MakeDbf(programPath / "NVP.DBF", {F{"VP", 'N', 3}, F{"NAME", 'C', 30}},
                 {{1.0, W1251("Гора")}, {2.0, W1251("Поляна")}, {3.0, W1251("Сечище")}});
-        MakeDbf(programPath / "NVS.DBF", {F{"VS", 'N', 2}, F{"NAME", 'C', 30}},
-                {{1.0, W1251("Държавна")}, {2.0, W1251("ДГФ друга")}, {3.0, W1251("Общинска")}, {5.0, W1251("Частна")}});
+        MakeDbf(
+            programPath / "NVS.DBF", {F{"VS", 'N', 2}, F{"NAME", 'C', 30}},
+            {{1.0, W1251("Държавна")}, {2.0, W1251("ДГФ друга")}, {3.0, W1251("Общинска")}, {5.0, W1251("Частна")}});
         MakeDbf(programPath / "NVT.DBF", {F{"VT", 'N', 2}, F{"NAME", 'C', 30}},
                 {{1.0, W1251("Горска")}, {2.0, W1251("Земеделска")}, {3.0, W1251("Урбанизирана")}});
         MakeDbf(projectPath / "ABze.dbf", {F{"ZEML", 'N', 3}, F{"EKNM", 'C', 5}, F{"NAME", 'C', 30}},
@@ -127,67 +188,26 @@ protected:
     // Pseudo rows, several kinds, unknown codes (VG 9, ZEML 9), a lettered sub-compartment,
     // a zero area, and areas whose tenths tie.
     static std::vector<tpodrow> DefaultRows() {
-        return {{"   12", "     1  ", 1, 1, 1, 1, 1, 2.35},   {"    3", "     2  ", 2, 2, 2, 1, 2, 0.15},
-                {"    3", "     1  ", 1, 3, 3, 2, 1, 4.05},   {"    3", "     1а ", 2, 1, 1, 1, 2, 1.25},
+        return {{"   12", "     1  ", 1, 1, 1, 1, 1, 2.35},  {"    3", "     2  ", 2, 2, 2, 1, 2, 0.15},
+                {"    3", "     1  ", 1, 3, 3, 2, 1, 4.05},  {"    3", "     1а ", 2, 1, 1, 1, 2, 1.25},
                 {"   *5", "     1  ", 1, 1, 1, 1, 1, 100.0}, {"    4", "    *1  ", 1, 1, 2, 1, 1, 200.0},
                 {"    4", "     7  ", 9, 1, 1, 3, 9, 0.0},   {"    5", "     1  ", 2, 2, 5, 2, 2, 10.25}};
     }
 
     void WritePods(const std::vector<tpodrow>& rows, bool withArea = true) {
         using F = DbfFieldDef;
-        std::vector<F> fields = {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"VG", 'N', 2}, F{"VP", 'N', 3},
+        std::vector<F> fields = {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"VG", 'N', 2},  F{"VP", 'N', 3},
                                  F{"VS", 'N', 2},    F{"VT", 'N', 2},  F{"ZEML", 'N', 3}};
         if (withArea) fields.push_back(F{"LAREA", 'N', 10, 2});
         std::vector<std::vector<DbfValue>> values;
         for (const tpodrow& r : rows) {
-            std::vector<DbfValue> v = {W1251(r.otdel), W1251(r.pod), double(r.vg), double(r.vp), double(r.vs),
-                                       double(r.vt),   double(r.zeml)};
+            std::vector<DbfValue> v = {W1251(r.otdel), W1251(r.pod), double(r.vg),  double(r.vp),
+                                       double(r.vs),   double(r.vt), double(r.zeml)};
             if (withArea) v.push_back(r.larea);
             values.push_back(v);
         }
         std::filesystem::remove(projectPath / "ABpo.dbf");
         MakeDbf(projectPath / "ABpo.dbf", fields, values);
-    }
-
-    // The table rows of the pages as "cell|cell|...", the heading rows left out; the
-    // last row is the footer.
-    static std::vector<std::string> TableRows(const tpagestream& pages, double tableTop) {
-        std::vector<std::string> rows;
-        for (const treportpage& page : pages.pages) {
-            std::map<long, std::vector<const treportitem*>> byLine;
-            for (const treportitem& it : page.items)
-                if (it.kind == titemkind::Text && it.y > tableTop) byLine[std::lround(it.y * 1000)].push_back(&it);
-            for (auto& [y, items] : byLine) {
-                std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->x < b->x; });
-                std::string line;
-                for (const treportitem* it : items)
-                    line += (line.empty() ? "" : "|") + Win1251ToUtf8(it->text);
-                if (line.rfind("Отдел|", 0) == 0) continue;
-                rows.push_back(line);
-            }
-        }
-        return rows;
-    }
-
-    static std::string RunCommand(const std::string& command) {
-        std::string out;
-        FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-        if (!pipe) return out;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            out.append(buf, n);
-        ::pclose(pipe);
-        return out;
-    }
-
-    // Files of a folder.
-    static std::vector<std::string> Files(const std::filesystem::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     EngineReset reset;

@@ -37,12 +37,12 @@ TEST_F(SpisLists, TheFullListHasEveryRealSubCompartmentInOrderWithTheTotal) {
     // 4.05 -> 4,0 and 0.15 -> 0,2 and 1.25 -> 1,2 and 2.35 -> 2,4 by ties to even; the
     // zero area is a dash; the unknown forest kind and land territory have no name.
     const std::vector<std::string> expected = {
-        "3|1|Иглолистни|Сечище|Общинска|Село|4,0",   "3|1а|Широколистни|Гора|Държавна|Град|1,2",
-        "3|2|Широколистни|Поляна|ДГФ друга|Град|0,2", "4|7|Гора|Държавна|-",
-        "5|1|Широколистни|Поляна|Частна|Град|10,2",   "12|1|Иглолистни|Гора|Държавна|Село|2,4",
+        "3|1|Иглолистни|Сечище|Общинска|Село|4,0", "3|1а|Широколистни|Гора|Държавна|Град|1,2",
+        "3|2|Широколистни|Поляна|ДГФ друга|Град|0,2", "4|7|Гора|Държавна|-", "5|1|Широколистни|Поляна|Частна|Град|10,2",
+        "12|1|Иглолистни|Гора|Държавна|Село|2,4",
         // 4.05 + 1.25 + 0.15 + 0 + 10.25 + 2.35 = 18.05, a tie that goes to 18,0.
         "18,0"};
-    EXPECT_EQ(TableRows(pages, 2.4), expected);
+    EXPECT_EQ(test::TableRows(pages, 2.4), expected);
     const treportpage& page = pages.pages[0];
     const treportitem* title = TextAt(page, 1.4);
     ASSERT_NE(title, nullptr);
@@ -74,8 +74,8 @@ TEST_F(SpisLists, TheListsOfOneKindAndOfTheStateSelectTheirRows) {
         {4,
          {1},
          "Списък на подотделите Държавна собственост",
-         {"3|1а|Широколистни|Гора|Държавна|Град|1,2", "4|7|Гора|Държавна|-",
-          "12|1|Иглолистни|Гора|Държавна|Село|2,4", "3,6"}},
+         {"3|1а|Широколистни|Гора|Държавна|Град|1,2", "4|7|Гора|Държавна|-", "12|1|Иглолистни|Гора|Държавна|Село|2,4",
+          "3,6"}},
         // VT 1 (the pseudo compartment *5 has it too): 1.25 + 0.15 + 2.35 = 3.75 -> 3,8.
         {5,
          {1},
@@ -89,7 +89,7 @@ TEST_F(SpisLists, TheListsOfOneKindAndOfTheStateSelectTheirRows) {
          {"3|1а|Широколистни|Гора|Държавна|Град|1,2", "3|2|Широколистни|Поляна|ДГФ друга|Град|0,2",
           "4|7|Гора|Държавна|-", "12|1|Иглолистни|Гора|Държавна|Село|2,4", "3,8"}},
         // A code no row has and no name: the head with an empty name, headings, no total.
-        {4, {7}, "Списък на подотделите  собственост", {}},
+        {4, {7}, "Списък на подотделите  собственост", {""}},
     };
     for (const tcase& c : cases) {
         ui.previews.clear();
@@ -98,7 +98,9 @@ TEST_F(SpisLists, TheListsOfOneKindAndOfTheStateSelectTheirRows) {
         RunReport(c.number, doc.get(), "", 0, context, ui);
         ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
         ASSERT_EQ(ui.previews.size(), 1u) << int(c.number);
-        const std::vector<int> kinds = c.number == 4 ? std::vector<int>{0} : c.number == 5 ? std::vector<int>{1} : std::vector<int>{};
+        const std::vector<int> kinds = c.number == 4   ? std::vector<int>{0}
+                                       : c.number == 5 ? std::vector<int>{1}
+                                                       : std::vector<int>{};
         EXPECT_EQ(ui.kinds, kinds);
         const treportpage& page = ui.previews.front().pages[0];
         ASSERT_NE(TextAt(page, 1.4), nullptr);
@@ -106,7 +108,7 @@ TEST_F(SpisLists, TheListsOfOneKindAndOfTheStateSelectTheirRows) {
         ASSERT_NE(TextAt(page, 1.8), nullptr);
         EXPECT_EQ(Win1251ToUtf8(TextAt(page, 1.8)->text), "в държавно горско стопанство  Тестово");
         EXPECT_NE(TextAt(page, 2.2), nullptr) << "the directorate line";
-        EXPECT_EQ(TableRows(ui.previews.front(), 2.6), c.rows) << int(c.number);
+        EXPECT_EQ(test::TableRows(ui.previews.front(), 2.6), c.rows) << int(c.number);
     }
     // Cancelling the picker prints nothing.
     ui.previews.clear();
@@ -168,17 +170,18 @@ TEST_F(SpisLists, TheListInAPdfShowsItsHeadRowsAndPageNOfM) {
             heading = heading || (it.kind == titemkind::Text && Win1251ToUtf8(it.text) == "Вид собственост");
         EXPECT_TRUE(heading);
     }
-    const std::vector<std::string> rows = TableRows(pages, 2.4);
+    const std::vector<std::string> rows = test::TableRows(pages, 2.4);
     ASSERT_EQ(rows.size(), 131u);
     // Sum of 1.05 x (1 + ... + 130) = 1.05 x 8515 = 8940.75 -> 8940,8.
     EXPECT_EQ(rows.back(), "8940,8");
 
     const std::string pdf = (projectPath / "list.pdf").string();
     ASSERT_TRUE(WritePdfFile(pages, pdf).ok());
-    const std::string text = RunCommand("pdftotext -layout " + pdf + " -");
+    const std::string text = test::RunCommand("pdftotext -layout " + pdf + " -");
     if (text.empty()) GTEST_SKIP() << "poppler-utils are not installed";
     // pdftotext makes one blank of every gap between words.
-    EXPECT_TRUE(std::regex_search(text, std::regex("Пълен списък на подотделите в държавно горско стопанство +Тестово")));
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("Пълен списък на подотделите в държавно горско стопанство +Тестово")));
     EXPECT_TRUE(std::regex_search(text, std::regex("Стр: 2 +от +3"))) << text;
     EXPECT_NE(text.find("Вид подотдел"), std::string::npos);
     // Each row's line begins with its compartment and sub-compartment, in their order.
@@ -195,7 +198,7 @@ TEST_F(SpisLists, TheListInAPdfShowsItsHeadRowsAndPageNOfM) {
     for (size_t i = 0; i < otdels.size(); ++i)
         EXPECT_EQ(otdels[i], int(i) + 1);
     const std::string png = (projectPath / "page").string();
-    RunCommand("pdftoppm -r 40 -f 1 -l 1 -png " + pdf + " " + png);
+    test::RunCommand("pdftoppm -r 40 -f 1 -l 1 -png " + pdf + " " + png);
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(png + "-1.png")));
     test::ExpectMatchesReferenceImage(image.convertToFormat(QImage::Format_RGB32), "report/spisall-page1.png");

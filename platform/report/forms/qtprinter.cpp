@@ -25,7 +25,8 @@ QString DefaultReportPrinter() {
     return ReportPrinterNames().front();
 }
 
-tqtprintdevice::tqtprintdevice(QString printer, QString pdfFile) : printer_(std::move(printer)), pdfFile_(std::move(pdfFile)) {}
+tqtprintdevice::tqtprintdevice(QString printer, QString pdfFile)
+    : printer_(std::move(printer)), pdfFile_(std::move(pdfFile)) {}
 
 bool tqtprintdevice::MakesCopies() const {
     if (printer_ == kPdfPrinterName) return true;
@@ -55,7 +56,9 @@ Status tqtprintdevice::PrintJob(const tpagestream& stream, const std::vector<int
     printer.setPageSize(QPageSize(QSizeF(stream.width * 10, stream.height * 10), QPageSize::Millimeter));
     printer.setCopyCount(copies);
     printer.setCollateCopies(collate);
-    printer.setDuplex(duplex == 1 ? QPrinter::DuplexLongSide : duplex == 2 ? QPrinter::DuplexShortSide : QPrinter::DuplexNone);
+    printer.setDuplex(duplex == 1   ? QPrinter::DuplexLongSide
+                      : duplex == 2 ? QPrinter::DuplexShortSide
+                                    : QPrinter::DuplexNone);
     printer.setDocName(QString::fromStdString(Win1251ToUtf8(stream.title)));
     QPainter painter;
     if (!painter.begin(&printer)) return Status(1, W1251("Принтерът не може да започне печат."));

@@ -110,7 +110,8 @@ TEST(ReportLayout, ALongTextWrapsInsideItsTabAndTheRowGrows) {
     const treportpage& page = wrapped.pages.pages[0];
     std::vector<const treportitem*> parts;
     for (const treportitem& it : page.items)
-        if (it.kind == titemkind::Text && it.x > 3.5 && it.x < 6.5 && it.just == treportjust::Left) parts.push_back(&it);
+        if (it.kind == titemkind::Text && it.x > 3.5 && it.x < 6.5 && it.just == treportjust::Left)
+            parts.push_back(&it);
     std::vector<const treportitem*> second;
     for (const treportitem* it : parts)
         if (Win1251ToUtf8(it->text) != "Име" && Win1251ToUtf8(it->text) != "ред") second.push_back(it);
@@ -165,8 +166,8 @@ TEST(ReportLayout, PageNOfMIsExactWhenDrawnAndInThePdf) {
     tsample s(150);
     const int count = s.pages.PageCount();
     ASSERT_GE(count, 3);
-    EXPECT_EQ(ResolvePageMacros(W1251("Стр: ") + std::string(kMacroPage) + W1251("  от  ") + std::string(kMacroCount), 2,
-                                count),
+    EXPECT_EQ(ResolvePageMacros(W1251("Стр: ") + std::string(kMacroPage) + W1251("  от  ") + std::string(kMacroCount),
+                                2, count),
               W1251("Стр: 2  от  ") + std::to_string(count));
     test::TempDir dir;
     const std::string pdf = (dir.path / "sample.pdf").string();
@@ -189,10 +190,20 @@ TEST(ReportLayout, PageRangesAreCheckedBeforeAnythingPrints) {
         const char* text;
         std::vector<int> pages; // empty: refused
     };
-    const tcase cases[] = {{"", {1, 2, 3, 4, 5}}, {"2", {2}},         {"1-3", {1, 2, 3}}, {"1,3,5", {1, 3, 5}},
-                           {"2-2,4-5", {2, 4, 5}}, {"5-2", {}},        {"0", {}},          {"1,,3", {}},
-                           {"6", {}},           {"4-9", {}},          {"1-", {}},         {"a", {}},
-                           {",1", {}},          {"99999999", {}}};
+    const tcase cases[] = {{"", {1, 2, 3, 4, 5}},
+                           {"2", {2}},
+                           {"1-3", {1, 2, 3}},
+                           {"1,3,5", {1, 3, 5}},
+                           {"2-2,4-5", {2, 4, 5}},
+                           {"5-2", {}},
+                           {"0", {}},
+                           {"1,,3", {}},
+                           {"6", {}},
+                           {"4-9", {}},
+                           {"1-", {}},
+                           {"a", {}},
+                           {",1", {}},
+                           {"99999999", {}}};
     for (const tcase& c : cases) {
         Result<std::vector<int>> r = ParsePageRange(c.text, 5);
         if (c.pages.empty()) {

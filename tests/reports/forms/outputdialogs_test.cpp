@@ -75,11 +75,12 @@ TEST_F(OutputDialogs, TheExtensionIsAddedWhenTheFileNameHasNone) {
         int format;
         const char* expected;
     };
-    const tcase cases[] = {{"/home/u/.local/share/quillmarsh/data/list", 0, "/home/u/.local/share/quillmarsh/data/list.ndr"},
-                           {"/home/u/.local/share/quillmarsh/data/list", 1, "/home/u/.local/share/quillmarsh/data/list.prn"},
-                           {"/a.b/list.txt", 0, "/a.b/list.txt"},
-                           {"list", 0, "list.ndr"},
-                           {"list.ndr", 1, "list.ndr"}};
+    const tcase cases[] = {
+        {"/home/u/.local/share/quillmarsh/data/list", 0, "/home/u/.local/share/quillmarsh/data/list.ndr"},
+        {"/home/u/.local/share/quillmarsh/data/list", 1, "/home/u/.local/share/quillmarsh/data/list.prn"},
+        {"/a.b/list.txt", 0, "/a.b/list.txt"},
+        {"list", 0, "list.ndr"},
+        {"list.ndr", 1, "list.ndr"}};
     for (const tcase& c : cases)
         EXPECT_EQ(TBGSetup::WithExtension(c.path, c.format), c.expected) << c.path;
 
@@ -304,7 +305,8 @@ TEST_F(OutputDialogs, TheCriterionPickerWantsACode) {
     ASSERT_EQ(dialog.DBLookupComboBox2->count(), 4);
     QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    ASSERT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"Моля въведете стойност или натиснете бутона изход"});
+    ASSERT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"Моля въведете стойност или натиснете бутона изход"});
     // Only digits: a letter is refused with the filter's message.
     dialog.Edit1->setFocus();
     QTest::keyClicks(dialog.Edit1, "3a");
