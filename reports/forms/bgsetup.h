@@ -72,7 +72,8 @@ public:
     QStackedWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2;
 
-    void FormShow();
+    // The showing; the protocol's and the sketch's dialogs add to it.
+    virtual void FormShow();
     void bbtnOKClick();
     void PrinterRBClick();
     void FileRBClick();

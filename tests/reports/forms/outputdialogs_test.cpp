@@ -25,6 +25,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace qm {
 namespace {
 
@@ -60,6 +62,7 @@ TEST_F(OutputDialogs, DestinationsEnableTheirControls) {
     EXPECT_FALSE(dialog.bbtnOK->isEnabled()) << "a blank name";
     dialog.editFileName->setText("list");
     EXPECT_TRUE(dialog.bbtnOK->isEnabled());
+    if (const char* keep = std::getenv("QM_KEEP_REPORTS")) dialog.grab().save(QString(keep) + "/bgsetup.png");
     // The Word exporters are not built: "към WORD" is never offered.
     EXPECT_TRUE(dialog.Button2->isHidden());
     EXPECT_TRUE(dialog.Edit1->isHidden());
@@ -156,6 +159,7 @@ TEST_F(OutputDialogs, FromThePreviewTheDialogAsksForThePages) {
     EXPECT_EQ(dialog.FromED->text(), "1");
     EXPECT_EQ(dialog.ToED->text(), "7");
     EXPECT_EQ(dialog.SelectionED->text(), "1-7");
+    if (const char* keep = std::getenv("QM_KEEP_REPORTS")) dialog.grab().save(QString(keep) + "/bgsetup-preview.png");
     QTest::mouseClick(dialog.SelectionRB, Qt::LeftButton);
     EXPECT_TRUE(dialog.SelectionED->isEnabled());
     EXPECT_TRUE(dialog.FromED->isHidden());
@@ -301,6 +305,7 @@ TEST_F(OutputDialogs, TheCriterionPickerWantsACode) {
     Tfselkriterii dialog(nullptr, 0, Engine().ProgramFolder);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Избор на вид собственост");
+    if (const char* keep = std::getenv("QM_KEEP_REPORTS")) dialog.grab().save(QString(keep) + "/selkriterii.png");
     EXPECT_EQ(dialog.Label1->text(), "Вид собств.");
     ASSERT_EQ(dialog.DBLookupComboBox2->count(), 4);
     QTest::mouseClick(dialog.Button1, Qt::LeftButton);
