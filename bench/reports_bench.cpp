@@ -6,11 +6,11 @@
 #include "reports/reportui.h"
 #include "reports/runreport.h"
 
+#include "db/forest/gs.h"
+#include "map/forest/afile.h"
 #include "platform/dbase/dbfops.h"
 #include "platform/dbase/dbftable.h"
 #include "platform/report/pagerender.h"
-#include "map/forest/afile.h"
-#include "db/forest/gs.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -51,7 +51,8 @@ std::vector<tbenchrow> Rows(int count) {
     return rows;
 }
 
-void Table(const fs::path& path, const std::vector<DbfFieldDef>& fields, const std::vector<std::vector<DbfValue>>& rows) {
+void Table(const fs::path& path, const std::vector<DbfFieldDef>& fields,
+           const std::vector<std::vector<DbfValue>>& rows) {
     if (!DbfCreateTable(path, fields, kDbfBulgarianDriver).ok()) std::abort();
     DbfTable t;
     if (!t.Open(path).ok()) std::abort();
@@ -68,7 +69,8 @@ struct tproject {
     fs::path root;
     std::vector<tbenchrow> rows;
     explicit tproject(int count) : rows(Rows(count)) {
-        root = fs::temp_directory_path() / ("qm-reports-bench-" + std::to_string(::getpid()) + "-" + std::to_string(count));
+        root = fs::temp_directory_path() /
+               ("qm-reports-bench-" + std::to_string(::getpid()) + "-" + std::to_string(count));
         fs::remove_all(root);
         fs::create_directories(root / "prog");
         fs::create_directories(root / "proj");
@@ -88,7 +90,8 @@ struct tproject {
         Table(root / "proj" / "ABze.dbf", {F{"ZEML", 'N', 3}, F{"EKNM", 'C', 5}, F{"NAME", 'C', 30}}, ze);
         std::vector<std::vector<DbfValue>> po;
         for (const tbenchrow& r : rows)
-            po.push_back({r.otdel, r.pod, double(r.vg), double(r.vp), double(r.vs), double(r.vt), double(r.zeml), r.larea});
+            po.push_back(
+                {r.otdel, r.pod, double(r.vg), double(r.vp), double(r.vs), double(r.vt), double(r.zeml), r.larea});
         Table(root / "proj" / "ABpo.dbf",
               {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"VG", 'N', 2}, F{"VP", 'N', 3}, F{"VS", 'N', 2}, F{"VT", 'N', 2},
                F{"ZEML", 'N', 3}, F{"LAREA", 'N', 10, 2}},
@@ -206,7 +209,8 @@ void BM_LibreOfficeRtfToPdf(benchmark::State& state) {
         }
         rtf << "}\n";
     }
-    const std::string command = "cd " + dir.string() + " && soffice --headless --convert-to pdf spis.rtf >/dev/null 2>&1";
+    const std::string command =
+        "cd " + dir.string() + " && soffice --headless --convert-to pdf spis.rtf >/dev/null 2>&1";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("soffice failed");
     fs::remove_all(dir);

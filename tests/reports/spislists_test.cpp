@@ -7,6 +7,7 @@
 #include "tests/reports/reportfixture.h"
 
 #include "platform/report/ndrfile.h"
+#include "tests/support/peers.h"
 #include "tests/support/referenceimage.h"
 
 #include <QImage>
@@ -178,7 +179,7 @@ TEST_F(SpisLists, TheListInAPdfShowsItsHeadRowsAndPageNOfM) {
     const std::string pdf = (projectPath / "list.pdf").string();
     ASSERT_TRUE(WritePdfFile(pages, pdf).ok());
     const std::string text = test::RunCommand("pdftotext -layout " + pdf + " -");
-    if (text.empty()) GTEST_SKIP() << "poppler-utils are not installed";
+    QM_NEED_TOOL(!text.empty(), "pdftotext");
     // pdftotext makes one blank of every gap between words.
     EXPECT_TRUE(
         std::regex_search(text, std::regex("Пълен списък на подотделите в държавно горско стопанство +Тестово")));

@@ -6,6 +6,7 @@
 #include "platform/report/tableprinter.h"
 
 #include "core/codepage.h"
+#include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 
 #include <QImage>
@@ -173,7 +174,7 @@ TEST(ReportLayout, PageNOfMIsExactWhenDrawnAndInThePdf) {
     const std::string pdf = (dir.path / "sample.pdf").string();
     ASSERT_TRUE(WritePdfFile(s.pages, pdf).ok());
     const std::string info = RunCommand("pdfinfo " + pdf);
-    if (info.empty()) GTEST_SKIP() << "poppler-utils are not installed";
+    QM_NEED_TOOL(!info.empty(), "pdfinfo");
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(count) + "\n"))) << info;
     // pdftotext makes one blank of every gap between words.
     const std::string text = RunCommand("pdftotext -layout -f 2 -l 2 " + pdf + " -");

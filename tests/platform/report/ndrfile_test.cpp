@@ -7,6 +7,7 @@
 #include "tests/platform/report/fuzz/ndr_fuzz.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/fuzzreplay.h"
+#include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,22 @@ TEST(NdrFile, AMissingFolderIsAMessageAndNothingIsWritten) {
     EXPECT_FALSE(st.ok());
     EXPECT_NE(Win1251ToUtf8(st.message()).find("не съществува"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.path / "missing"));
+}
+
+TEST(NdrFile, AReadOnlyFolderIsAMessageAndTheOldFileStays) {
+    test::TempDir dir;
+    const fs::path folder = dir.path / "out";
+    fs::create_directories(folder);
+    test::WriteBytes(folder / "a.ndr", "old");
+    test::AsOrdinaryUser(dir.path, [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        Status st = WriteNdrFile(HandMade(), (folder / "a.ndr").string());
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_FALSE(st.ok());
+        EXPECT_NE(Win1251ToUtf8(st.message()).find("a.ndr"), std::string::npos);
+        EXPECT_EQ(test::ReadBytes(folder / "a.ndr"), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1);
+    });
 }
 
 TEST(NdrFile, FuzzTargetReplaysTheGoldenSnapshots) {

@@ -5,6 +5,7 @@
 #include "reports/forms/mypreview.h"
 #include "reports/runreport.h"
 #include "tests/reports/reportfixture.h"
+#include "tests/support/peers.h"
 
 #include "db/codes/lookups.h"
 #include "db/tables/dbfcache.h"
@@ -39,11 +40,6 @@ protected:
     test::EngineReset reset;
     fs::path share, demo;
 };
-
-bool UnderCi() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
 
 TEST_F(DemoList, TheFullListMatchesTheDemoTables) {
     tafile doc(nullptr);
@@ -91,10 +87,7 @@ TEST_F(DemoList, TheFullListMatchesTheDemoTables) {
         "for r in rows: print(r['OTDEL'].strip() + '|' + r['POD'].strip())\n";
     std::ofstream(out.path / "expect.py") << script;
     const std::string expect = test::RunCommand("/usr/bin/python3 " + (out.path / "expect.py").string());
-    if (expect.empty()) {
-        if (UnderCi()) FAIL() << "python3-dbfread is not installed";
-        GTEST_SKIP() << "python3-dbfread is not installed";
-    }
+    QM_NEED_TOOL(!expect.empty(), "python3 with dbfread");
     std::istringstream lines(expect);
     std::string count, total;
     std::getline(lines, count);
@@ -108,9 +101,8 @@ TEST_F(DemoList, TheFullListMatchesTheDemoTables) {
               "Пълен списък на подотделите в държавно горско стопанство  ДГС Тихолес");
 
     const std::string text = test::RunCommand("pdftotext -layout " + pdf + " -");
-    if (!text.empty()) {
-        EXPECT_TRUE(std::regex_search(text, std::regex("Стр: 2 +от +" + std::to_string(pages.value().PageCount()))));
-    }
+    QM_NEED_TOOL(!text.empty(), "pdftotext");
+    EXPECT_TRUE(std::regex_search(text, std::regex("Стр: 2 +от +" + std::to_string(pages.value().PageCount()))));
 }
 
 } // namespace
