@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -481,10 +480,6 @@ bool TfMyPreview::eventFilter(QObject* watched, QEvent* event) {
             return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TfMyPreview::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
 }
 
 } // namespace qm
