@@ -95,7 +95,7 @@ Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileNam
         if (!Readable(rec.Type) || !Readable(fileType)) return tshpstop::Unsupported;
         if (rec.Type != fileType) return RecordError(fileName, index, "типът на записа се различава от типа на файла.");
         if (rec.Type == 1 || rec.Type == 11) {
-            if (content < (rec.Type == 1 ? 20 : 36)) return RecordError(fileName, index, "записът е по-къс от точка.");
+            if (content < (rec.Type == 1 ? 20 : 28)) return RecordError(fileName, index, "записът е по-къс от точка.");
             const tdpoint p{GetDouble(At(c, 4)), GetDouble(At(c, 12))};
             if (!Sane(p.X) || !Sane(p.Y)) return RecordError(fileName, index, "координатите не са допустими числа.");
             rec.Parts.push_back({p});
