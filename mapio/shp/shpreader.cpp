@@ -177,6 +177,11 @@ Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath
     std::ifstream in(shpPath, std::ios::binary);
     if (!in) return FileError(shpPath, "не може да бъде отворен.");
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ImportShapeBytes(doc, bytes, shpPath, recordCount, options, progress);
+}
+
+Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, std::string_view label,
+                                          int32_t recordCount, const tshpimport& options, tfeedback* progress) {
     if (progress) {
         progress->SetCaption(W1251("Импорт на шейп"));
         progress->Reset(recordCount);
@@ -209,7 +214,7 @@ Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath
         if (progress) progress->StepBy(1);
         return true;
     };
-    Result<tshpstop> read = ReadShpRecords(bytes, shpPath, recordCount, add);
+    Result<tshpstop> read = ReadShpRecords(bytes, label, recordCount, add);
     doc.RecalcBounds();
     doc.Saved = 0;
     if (!read.ok()) return read.status();

@@ -78,6 +78,11 @@ struct tshpimportresult {
 Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath, int32_t recordCount,
                                          const tshpimport& options, tfeedback* progress = nullptr);
 
+// The same over the bytes of a ".shp" in memory; label names it in messages.
+Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, std::string_view label,
+                                          int32_t recordCount, const tshpimport& options,
+                                          tfeedback* progress = nullptr);
+
 // One point of the file in the document's stored coordinates (see ImportShapefile).
 tdpoint ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y);
 
