@@ -148,6 +148,17 @@ std::string NomName(std::string_view component, int64_t code) {
     return LookupNameByKey(code, &access);
 }
 
+std::string VectorExportBase(const std::string& chosen, bool underscoreBeforeDigit) {
+    const size_t slash = chosen.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.erase(dot);
+    if (name.empty()) return {};
+    if (underscoreBeforeDigit && name[0] >= '0' && name[0] <= '9') name.insert(0, "_");
+    return folder + name;
+}
+
 std::string GeneralText(double value) {
     return value == 0 ? std::string("0") : FloatToStrOrEmpty(value);
 }

@@ -78,6 +78,11 @@ double SignedArea2(const tdring& ring);
 // The "NAME" of the code in a nomenclature table of `_dmNom` by its component name
 // ("tNVS"); empty when the module, the table or the row is absent.
 std::string NomName(std::string_view component, int64_t code);
+// The base path of an export from the file name the user chose: the extension of the file
+// name (not of a folder) taken off; for Shapefiles a name that begins with a digit gets an
+// "_" in front. Empty when the chosen name has no file-name part besides its extension.
+std::string VectorExportBase(const std::string& chosen, bool underscoreBeforeDigit);
+
 // A number as general-format text with the user's decimal separator ("0" for 0).
 std::string GeneralText(double value);
 
