@@ -54,7 +54,7 @@ template <class F> Status WithProgress(QWidget* parent, F run) {
 TfMifExport::TfMifExport(QWidget* owner, tafile* document) : QDialog(owner), document_(document) {
     setWindowTitle(U("Експорт на графика в MIF и SHP"));
     setWindowFlags(windowFlags() | Qt::Tool);
-    resize(359, 171);
+    setMinimumSize(359, 171);
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
     GroupBox1 = new QGroupBox(U("Експорт на"), this);

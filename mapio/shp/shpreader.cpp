@@ -135,6 +135,30 @@ Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileNam
     return tshpstop::End;
 }
 
+tdbfcodepage ShpDbfCodePage(std::string_view cpgText, bool hasCpg, uint8_t languageByte) {
+    if (hasCpg) {
+        std::string t = AnsiUpperCase(cpgText);
+        std::string compact;
+        for (char ch : t)
+            if (ch != ' ' && ch != '\r' && ch != '\n' && ch != '\t' && ch != '-' && ch != '_') compact += ch;
+        if (compact == "UTF8" || compact == "65001") return tdbfcodepage::Utf8;
+        if (compact == "866" || compact == "CP866" || compact == "IBM866" || compact == "OEM866")
+            return tdbfcodepage::Dos866;
+        if (!compact.empty()) return tdbfcodepage::Win1251;
+    }
+    if (languageByte == 0x26 || languageByte == 0x65) return tdbfcodepage::Dos866;
+    return tdbfcodepage::Win1251;
+}
+
+std::string DbfTextToAnsi(std::string_view text, tdbfcodepage page) {
+    switch (page) {
+    case tdbfcodepage::Utf8: return Utf8ToWin1251(text);
+    case tdbfcodepage::Dos866: return OemToAnsiStr(Dos866ToMik(text));
+    case tdbfcodepage::Win1251: break;
+    }
+    return std::string(text);
+}
+
 int32_t GuessZone1970(double xmin, double ymin, double xmax, double ymax) {
     if ((xmax < 25.0 && ymax < 42.6) || (xmax < 24.0 && ymax < 43.0)) return 3;
     if ((xmin > 25.2 && ymax < 42.6) || (xmin > 25.6 && ymax < 42.9)) return 1;

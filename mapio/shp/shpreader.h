@@ -52,6 +52,14 @@ enum class tshpstop { End, Unsupported };
 Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileName, int32_t maxRecords,
                                 const std::function<bool(const tshprecord&)>& sink);
 
+// The code page of a Shapefile's attribute texts: the ".cpg" text when there is one
+// ("UTF-8", "1251", "CP1251", "ANSI 1251", "866", ...), otherwise the language byte 29 of
+// the ".dbf" (0x26, 0x65: 866; 0x57, 0xC9 and everything else: 1251).
+enum class tdbfcodepage { Win1251, Utf8, Dos866 };
+tdbfcodepage ShpDbfCodePage(std::string_view cpgText, bool hasCpg, uint8_t languageByte);
+// An attribute text in that code page as Windows-1251.
+std::string DbfTextToAnsi(std::string_view text, tdbfcodepage page);
+
 // The 1970 zone (coordinate system 0..3) of a box in degrees (x longitude, y latitude); -1.
 int32_t GuessZone1970(double xmin, double ymin, double xmax, double ymax);
 
