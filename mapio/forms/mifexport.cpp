@@ -92,7 +92,7 @@ TfMifExport::TfMifExport(QWidget* owner, tafile* document) : QDialog(owner), doc
         dialog.setDefaultSuffix(suffix);
         dialog.selectFile(proposed);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+                                                                                       : QString();
     };
 }
 

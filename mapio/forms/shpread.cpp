@@ -92,8 +92,9 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
     const size_t slash = shapefileName.find_last_of('/');
     Folder = slash == std::string::npos ? std::string() : shapefileName.substr(0, slash + 1);
     const size_t dot = shapefileName.find_last_of('.');
-    const std::string stem =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? shapefileName.substr(0, dot) : shapefileName;
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? shapefileName.substr(0, dot)
+                                 : shapefileName;
     TableName = stem.substr(Folder.size()) + ".dbf";
 
     auto* layout = new QVBoxLayout(this);
@@ -186,9 +187,9 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
     if (ShapeType >= 0) {
         const std::string shxName = stem + ".shx";
         const std::string shx = ReadAll(shxName, shxExists);
-        Result<int32_t> count = shxExists ? ShxRecordCount(shx, shxName)
-                                          : Result<int32_t>(Status(1, W1251("Липсва индексният файл ") +
-                                                                          Utf8ToWin1251(shxName) + "."));
+        Result<int32_t> count =
+            shxExists ? ShxRecordCount(shx, shxName)
+                      : Result<int32_t>(Status(1, W1251("Липсва индексният файл ") + Utf8ToWin1251(shxName) + "."));
         if (count.ok()) {
             RecordCount = count.value();
         } else {
@@ -228,7 +229,8 @@ bool TfShpRead::DocumentEmpty() const {
 void TfShpRead::FillLineTypes(QComboBox* list, QLineEdit* field) {
     const tnomenclature& nom = Nom();
     for (int i = 0; i < 256; ++i) {
-        std::string name = static_cast<size_t>(i) < nom.LineTypes.size() ? nom.LineTypes[static_cast<size_t>(i)].Name : "";
+        std::string name =
+            static_cast<size_t>(i) < nom.LineTypes.size() ? nom.LineTypes[static_cast<size_t>(i)].Name : "";
         name = name.size() > 3 ? name.substr(3) : std::string();
         char number[8];
         std::snprintf(number, sizeof number, "%-3d ", i);
@@ -332,8 +334,10 @@ void TfShpRead::Button1Click() {
         progress.show();
         return ImportShapefile(*document_, ShapefileName, RecordCount, options, &progress);
     }();
-    if (!r.ok()) ShowMsgOk(r.status().message());
-    else if (r.value().Unsupported) ShowMsgOk(W1251("Този тип шейп не може да бъде добавен."));
+    if (!r.ok())
+        ShowMsgOk(r.status().message());
+    else if (r.value().Unsupported)
+        ShowMsgOk(W1251("Този тип шейп не може да бъде добавен."));
     accept();
 }
 

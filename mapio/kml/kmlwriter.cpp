@@ -153,15 +153,27 @@ std::string XmlEscape(std::string_view utf8) {
     std::string out;
     for (char ch : utf8) {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             // Control characters other than tab are not allowed in XML 1.0.
-            if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') out += ' ';
-            else out += ch;
+            if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t')
+                out += ' ';
+            else
+                out += ch;
         }
     }
     return out;
@@ -192,8 +204,7 @@ Status WriteKmlOfOtdel(const std::string& fileName, totdel& otdel, double refX, 
     return Save(fileName, text);
 }
 
-Status WriteKmlOfPodotdel(const std::string& fileName, tcontour& contour, double refX, double refY,
-                          int32_t coordSys) {
+Status WriteKmlOfPodotdel(const std::string& fileName, tcontour& contour, double refX, double refY, int32_t coordSys) {
     Status check = CheckSystem(refX, refY, coordSys, contour.LabelX, contour.LabelY);
     if (!check.ok()) return check;
     const tpodcoords coords(refX, refY, coordSys, true);
@@ -240,7 +251,8 @@ Status WriteKmlOfImoti(const std::string& fileName, const std::string& documentN
         tdpoint p;
         if (geographic) {
             p = {DmsToDeg(grid.Cell(3, row)), DmsToDeg(grid.Cell(2, row))};
-            if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return Status(1, W1251("Неверни координати на ред ") + std::to_string(row));
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                return Status(1, W1251("Неверни координати на ред ") + std::to_string(row));
         } else if (!coords.Convert(std::strtod(grid.Cell(3, row).c_str(), nullptr),
                                    std::strtod(grid.Cell(2, row).c_str(), nullptr), p)) {
             return CheckSystem(0, 0, -1, 0, 0);

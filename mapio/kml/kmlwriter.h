@@ -30,8 +30,7 @@ Status WriteKml(const std::string& fileName, tafile& document, bool all);
 // One compartment (its sub-compartments) or one sub-compartment, with the reference point
 // and the coordinate system of its document.
 Status WriteKmlOfOtdel(const std::string& fileName, totdel& otdel, double refX, double refY, int32_t coordSys);
-Status WriteKmlOfPodotdel(const std::string& fileName, tcontour& contour, double refX, double refY,
-                          int32_t coordSys);
+Status WriteKmlOfPodotdel(const std::string& fileName, tcontour& contour, double refX, double refY, int32_t coordSys);
 
 // Write (into fileName, or a new file of the run's temporary folder when it is empty) and
 // open in the KML program; a failure is shown. Return whether the file was written.

@@ -8,10 +8,10 @@
 #include "db/codes/lookups.h"
 #include "db/forest/gs.h"
 #include "db/forest/invrecords.h"
-#include "mapio/podexport.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
+#include "mapio/podexport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,7 +46,9 @@ std::string Trimmed(std::string_view s) {
 // Yellow faded toward white at 30 %: red 255, green 255, blue 179.
 int32_t BrushColour() {
     const double p = 30.0 / 100;
-    auto fade = [&](int c) { return static_cast<int32_t>(std::nearbyint(255 - (255 - c) * static_cast<long double>(p))); };
+    auto fade = [&](int c) {
+        return static_cast<int32_t>(std::nearbyint(255 - (255 - c) * static_cast<long double>(p)));
+    };
     return fade(255) * 65536 + fade(255) * 256 + fade(0);
 }
 
@@ -54,8 +56,8 @@ int32_t BrushColour() {
 
 const std::vector<tmifcolumn>& MifColumns() {
     static const std::vector<tmifcolumn> columns = {
-        {"NOMER", 13}, {"OTDEL", 5},  {"POD", 8},       {"AREA", 8},    {"LAREA", 8},    {"XA", 10},   {"VS", 30},
-        {"VP", 30},    {"VG", 30},    {"VT", 30},       {"ZEML", 50},   {"OBLAST", 50},  {"IZL", 30},  {"RELEF", 30},
+        {"NOMER", 13},    {"OTDEL", 5},  {"POD", 8},      {"AREA", 8},    {"LAREA", 8},   {"XA", 10},  {"VS", 30},
+        {"VP", 30},       {"VG", 30},    {"VT", 30},      {"ZEML", 50},   {"OBLAST", 50}, {"IZL", 30}, {"RELEF", 30},
         {"STOPKLAS", 30}, {"NAKLON", 2}, {"PODPOAS", 30}, {"STROEJ", 30}, {"STATUS", 30}};
     return columns;
 }

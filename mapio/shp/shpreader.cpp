@@ -152,9 +152,12 @@ tdbfcodepage ShpDbfCodePage(std::string_view cpgText, bool hasCpg, uint8_t langu
 
 std::string DbfTextToAnsi(std::string_view text, tdbfcodepage page) {
     switch (page) {
-    case tdbfcodepage::Utf8: return Utf8ToWin1251(text);
-    case tdbfcodepage::Dos866: return OemToAnsiStr(Dos866ToMik(text));
-    case tdbfcodepage::Win1251: break;
+    case tdbfcodepage::Utf8:
+        return Utf8ToWin1251(text);
+    case tdbfcodepage::Dos866:
+        return OemToAnsiStr(Dos866ToMik(text));
+    case tdbfcodepage::Win1251:
+        break;
     }
     return std::string(text);
 }

@@ -67,10 +67,10 @@ int32_t GuessZone1970(double xmin, double ymin, double xmax, double ymax);
 bool BoxLooksGeographic(const tshpbox& box);
 
 struct tshpimport {
-    bool Geographic = false;       // points are longitude, latitude
-    int32_t ShpSystem = -1;        // the file's coordinate system when not geographic
-    uint8_t LineType = 0;          // type of the lines of polylines
-    uint8_t ContourLineType = 0;   // type of the closed lines of polygons
+    bool Geographic = false;     // points are longitude, latitude
+    int32_t ShpSystem = -1;      // the file's coordinate system when not geographic
+    uint8_t LineType = 0;        // type of the lines of polylines
+    uint8_t ContourLineType = 0; // type of the closed lines of polygons
 };
 
 struct tshpimportresult {

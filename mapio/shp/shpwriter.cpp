@@ -51,9 +51,8 @@ const std::vector<DbfFieldDef>& ShpPodFields() {
 }
 
 const std::vector<DbfFieldDef>& ShpNasFields() {
-    static const std::vector<DbfFieldDef> fields = {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0},
-                                                     {"DL", 'C', 30, 0},   {"VG", 'C', 30, 0},
-                                                     {"VP", 'C', 30, 0},   {"TYPNASA", 'C', 30, 0}};
+    static const std::vector<DbfFieldDef> fields = {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"DL", 'C', 30, 0},
+                                                    {"VG", 'C', 30, 0},   {"VP", 'C', 30, 0}, {"TYPNASA", 'C', 30, 0}};
     return fields;
 }
 
@@ -275,8 +274,12 @@ std::vector<std::string> tshpo::NasRow(const totdel& otdel, const tcontour& cont
     std::vector<tspeciesshare> species;
     for (int32_t i = 0; i < list->Count(); ++i)
         species.push_back({list->Row(i)->et, list->Row(i)->dv, list->Row(i)->u});
-    return {r.otdel, OemToCharStr(contour.Name), doc.Gs ? doc.Gs->name : std::string(), NomName("tNVG", r.vg),
-            NomName("tNVP", r.vp), StandType(r.vp, species)};
+    return {r.otdel,
+            OemToCharStr(contour.Name),
+            doc.Gs ? doc.Gs->name : std::string(),
+            NomName("tNVG", r.vg),
+            NomName("tNVP", r.vp),
+            StandType(r.vp, species)};
 }
 
 void tshpo::InitPod(const std::string& base, bool all, bool geographic, tafile* document) {
@@ -339,8 +342,8 @@ Status tshpo::Run(tfeedback* progress) {
     const std::string shx = shapes.Shx();
     const std::string dbf = BuildCharDbf(fields, rows, 0x57);
     const std::string cpg = "1251";
-    const tfilebytes files[] = {{base_ + ".shp", shp}, {base_ + ".shx", shx}, {base_ + ".dbf", dbf},
-                                {base_ + ".cpg", cpg}};
+    const tfilebytes files[] = {
+        {base_ + ".shp", shp}, {base_ + ".shx", shx}, {base_ + ".dbf", dbf}, {base_ + ".cpg", cpg}};
     Status written = WriteFilesReplacing(files);
     if (!written.ok()) return Status(written.code(), W1251("Шейпът не е записан: ") + written.message());
     return {};

@@ -77,15 +77,23 @@ private:
 int32_t RecodePred2(int32_t v) {
     switch (v) {
     case 0:
-    case 90: return 2;
-    case 91: return 4;
-    case 92: return 5;
+    case 90:
+        return 2;
+    case 91:
+        return 4;
+    case 92:
+        return 5;
     case 82:
-    case 86: return 99;
-    case 83: return 10;
-    case 84: return 7;
-    case 89: return 11;
-    default: return v;
+    case 86:
+        return 99;
+    case 83:
+        return 10;
+    case 84:
+        return 7;
+    case 89:
+        return 11;
+    default:
+        return v;
     }
 }
 
@@ -276,8 +284,9 @@ Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gaug
 Status ReadAreaFile(tafile& doc, const std::string& mapFileName) {
     const size_t slash = mapFileName.find_last_of('/');
     const size_t dot = mapFileName.find_last_of('.');
-    const std::string stem =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? mapFileName.substr(0, dot) : mapFileName;
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? mapFileName.substr(0, dot)
+                                 : mapFileName;
     bool exists = false;
     Result<std::vector<std::string>> lines = ReadLines(stem + ".Ar", exists);
     if (lines.ok() && exists) {

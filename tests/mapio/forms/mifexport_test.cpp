@@ -29,7 +29,8 @@ protected:
         auto form = std::make_unique<TfMifExport>(nullptr, &doc);
         form->AskSave = [this, answer](const QString& folder, const QString& proposed, const QString& filter,
                                        const QString& suffix) {
-            offered.push_back({folder.toStdString(), proposed.toStdString(), filter.toStdString(), suffix.toStdString()});
+            offered.push_back(
+                {folder.toStdString(), proposed.toStdString(), filter.toStdString(), suffix.toStdString()});
             return QString::fromStdString(answer);
         };
         form->show();

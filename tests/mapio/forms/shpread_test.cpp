@@ -1,8 +1,8 @@
 #include "mapio/forms/shpread.h"
 
-#include "tests/mapio/shp/exporttools.h"
 #include "core/pointregistry.h"
 #include "map/elements/line.h"
+#include "tests/mapio/shp/exporttools.h"
 #include "tests/support/messages.h"
 
 #include <QCheckBox>
@@ -27,9 +27,9 @@ protected:
     std::string Make(const std::string& name, const std::string& csvRows, const std::string& type) {
         WriteBytes(dir.path / (name + ".csv"), "id,name,wkt\n" + csvRows);
         const std::string shp = (dir.path / (name + ".shp")).string();
-        const ToolRun run = RunTool("ogr2ogr -f 'ESRI Shapefile' " + Quote(shp) + " " +
-                                    Quote((dir.path / (name + ".csv")).string()) +
-                                    " -lco ENCODING=UTF-8 -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt " + type);
+        const ToolRun run =
+            RunTool("ogr2ogr -f 'ESRI Shapefile' " + Quote(shp) + " " + Quote((dir.path / (name + ".csv")).string()) +
+                    " -lco ENCODING=UTF-8 -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt " + type);
         EXPECT_EQ(run.status, 0) << run.output;
         return shp;
     }

@@ -32,17 +32,19 @@ TEST(XmlEscape, EscapesMarkupAndDropsControls) {
 }
 
 TEST_F(KmlTest, WholeMapIsWellFormedAndMatchesProj) {
-    if (!HaveTool("xmllint") || !HaveTool("ogrinfo") || !HaveTool("cs2cs")) GTEST_SKIP() << "xmllint, GDAL or PROJ missing";
+    if (!HaveTool("xmllint") || !HaveTool("ogrinfo") || !HaveTool("cs2cs"))
+        GTEST_SKIP() << "xmllint, GDAL or PROJ missing";
     tafile doc(nullptr);
     BuildExportSample(doc);
     Utm35(doc);
     const std::string file = (dir.path / "les.kml").string();
     ASSERT_TRUE(WriteKml(file, doc, true).ok());
     const std::string text = ReadBytes(file);
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<kml xmlns=\"http://earth.google.com/kml/2.1\">\r\n"
-                         "<Document>\r\n  <name>les.A</name>\r\n",
-                         0),
-              0u);
+    EXPECT_EQ(
+        text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<kml xmlns=\"http://earth.google.com/kml/2.1\">\r\n"
+                   "<Document>\r\n  <name>les.A</name>\r\n",
+                   0),
+        0u);
     EXPECT_NE(text.find("       <scale>0.1</scale>\r\n"), std::string::npos);
     EXPECT_NE(text.find("<name> Podotdel 2/а</name>"), std::string::npos); // MIK name as UTF-8
     EXPECT_NE(text.find("<name>2/x;&quot;y</name>"), std::string::npos);
@@ -96,7 +98,7 @@ class tnoviewer : public tcommandrunner {
 public:
     tcommandresult Run(const std::vector<std::string>& argv) override {
         return argv.size() > 2 && argv[2] == "filetype" ? tcommandresult{0, "application/vnd.google-earth.kml+xml\n"}
-                                                         : tcommandresult{0, ""};
+                                                        : tcommandresult{0, ""};
     }
     bool Start(const std::vector<std::string>&) override { return true; }
 };

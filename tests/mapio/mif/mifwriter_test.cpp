@@ -20,11 +20,11 @@ TEST_F(MifWriterTest, HeaderAsWritten) {
     std::string expected = "Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \";\"\r\nIndex 1\r\n"
                            "COORDSYS Nonearth\r\nUnits \"m\"\r\n"
                            "Bounds (9500000.00,4599960.00) (9500900.00,4600210.00) \r\nCOLUMNS 19\r\n";
-    for (const char* column : {" NOMER CHAR(13)", " OTDEL CHAR(5)", " POD CHAR(8)", " AREA CHAR(8)", " LAREA CHAR(8)",
-                               " XA CHAR(10)", " VS CHAR(30)", " VP CHAR(30)", " VG CHAR(30)", " VT CHAR(30)",
-                               " ZEML CHAR(50)", " OBLAST CHAR(50)", " IZL CHAR(30)", " RELEF CHAR(30)",
-                               " STOPKLAS CHAR(30)", " NAKLON CHAR(2)", " PODPOAS CHAR(30)", " STROEJ CHAR(30)",
-                               " STATUS CHAR(30)"})
+    for (const char* column :
+         {" NOMER CHAR(13)", " OTDEL CHAR(5)", " POD CHAR(8)", " AREA CHAR(8)", " LAREA CHAR(8)", " XA CHAR(10)",
+          " VS CHAR(30)", " VP CHAR(30)", " VG CHAR(30)", " VT CHAR(30)", " ZEML CHAR(50)", " OBLAST CHAR(50)",
+          " IZL CHAR(30)", " RELEF CHAR(30)", " STOPKLAS CHAR(30)", " NAKLON CHAR(2)", " PODPOAS CHAR(30)",
+          " STROEJ CHAR(30)", " STATUS CHAR(30)"})
         expected += std::string(column) + "\r\n";
     expected += "DATA\r\n";
     EXPECT_EQ(writer.Header(), expected);
@@ -66,7 +66,7 @@ TEST_F(MifWriterTest, GdalReadsNineteenColumnsAndQuotedValues) {
     EXPECT_NE(all.output.find("NOMER (String) = 2/а"), std::string::npos);
     EXPECT_NE(all.output.find("LAREA (String) = 1,9"), std::string::npos);
     EXPECT_NE(all.output.find("MULTIPOLYGON") == std::string::npos ? all.output.find("POLYGON ((")
-                                                                       : all.output.find("MULTIPOLYGON"),
+                                                                   : all.output.find("MULTIPOLYGON"),
               std::string::npos);
 }
 

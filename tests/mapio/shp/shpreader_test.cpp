@@ -54,13 +54,13 @@ TEST_F(ShpReaderTest, EveryReadableTypeMadeByGdalImports) {
         {"pointz", {"POINT Z (100 200 5)"}, "POINT25D", 11, 1, 0},
         {"line", {"LINESTRING (0 0,10 0,10 10)"}, "LINESTRING", 3, 3, 1},
         {"linez", {"LINESTRING Z (0 0 1,10 0 2)"}, "LINESTRING25D", 13, 2, 1},
-        {"linezm", {"LINESTRING ZM (0 0 1 7,10 0 2 8)", "LINESTRING ZM (5 5 1 1,6 6 1 1,7 7 1 1)"}, "LINESTRINGZM", 13, 5, 2},
-        {"polygon",
-         {"POLYGON ((0 0,10 0,10 10,0 10,0 0),(2 2,2 4,4 4,4 2,2 2))"},
-         "POLYGON",
+        {"linezm",
+         {"LINESTRING ZM (0 0 1 7,10 0 2 8)", "LINESTRING ZM (5 5 1 1,6 6 1 1,7 7 1 1)"},
+         "LINESTRINGZM",
+         13,
          5,
-         10,
          2},
+        {"polygon", {"POLYGON ((0 0,10 0,10 10,0 10,0 0),(2 2,2 4,4 4,4 2,2 2))"}, "POLYGON", 5, 10, 2},
         {"polygonz", {"POLYGON Z ((0 0 1,10 0 1,10 10 1,0 0 1))"}, "POLYGON25D", 15, 4, 1},
     };
     for (const Case& c : cases) {
@@ -109,16 +109,16 @@ TEST_F(ShpReaderTest, MultiPointIsRefusedAndNothingIsAdded) {
 
 TEST_F(ShpReaderTest, DamagedFilesStopWithAMessageNamingFileAndRecord) {
     if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
-    const std::string shp =
-        Make("good", {"POLYGON ((0 0,10 0,10 10,0 0))", "POLYGON ((0 0,10 0,10 10,0 10,0 0),(2 2,2 4,4 4,2 2))"},
-             "POLYGON");
+    const std::string shp = Make(
+        "good", {"POLYGON ((0 0,10 0,10 10,0 0))", "POLYGON ((0 0,10 0,10 10,0 10,0 0),(2 2,2 4,4 4,2 2))"}, "POLYGON");
     const std::string good = ReadBytes(shp);
     ASSERT_GT(good.size(), 200u);
     // Offsets in the first record: its header at 100, content at 108 (type, box at +4,
     // parts at +36, points at +40, part starts at +44, points after them).
     auto putInt = [](std::string& b, size_t at, int32_t v, bool big) {
         for (int i = 0; i < 4; ++i)
-            b[at + static_cast<size_t>(i)] = static_cast<char>(big ? (uint32_t(v) >> (24 - 8 * i)) : (uint32_t(v) >> (8 * i)));
+            b[at + static_cast<size_t>(i)] =
+                static_cast<char>(big ? (uint32_t(v) >> (24 - 8 * i)) : (uint32_t(v) >> (8 * i)));
     };
     const size_t second = 100 + 8 + 44 + 4 + 16 * 4; // the second record's header
     struct Damage {
@@ -199,9 +199,9 @@ TEST(GuessZone1970, FirstMatchingRuleWins) {
         double xmin, ymin, xmax, ymax;
         int32_t zone;
     } cases[] = {
-        {22.4, 41.3, 24.9, 42.5, 3}, {22.5, 42.0, 23.9, 42.9, 3}, {25.3, 41.8, 26.5, 42.5, 1},
-        {25.7, 42.0, 27.0, 42.8, 1}, {25.3, 43.1, 27.0, 44.0, 2},  {25.8, 42.95, 27.0, 43.5, 2},
-        {23.0, 43.1, 24.9, 44.0, 0}, {24.2, 42.8, 25.5, 42.95, 0}, {22.0, 42.0, 28.0, 44.0, -1},
+        {22.4, 41.3, 24.9, 42.5, 3},  {22.5, 42.0, 23.9, 42.9, 3},  {25.3, 41.8, 26.5, 42.5, 1},
+        {25.7, 42.0, 27.0, 42.8, 1},  {25.3, 43.1, 27.0, 44.0, 2},  {25.8, 42.95, 27.0, 43.5, 2},
+        {23.0, 43.1, 24.9, 44.0, 0},  {24.2, 42.8, 25.5, 42.95, 0}, {22.0, 42.0, 28.0, 44.0, -1},
         {24.5, 42.0, 25.1, 42.5, -1},
     };
     for (const Case& c : cases)

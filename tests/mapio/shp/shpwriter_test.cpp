@@ -98,8 +98,10 @@ TEST_F(ShpWriterTest, FullExportIsReadByGdalWithItsCodePage) {
             ASSERT_GE(ring.size(), 4u);
             EXPECT_EQ(ring.front().X, ring.back().X);
             EXPECT_EQ(ring.front().Y, ring.back().Y);
-            if (i == 0) EXPECT_LT(Area2Closed(ring), 0);
-            else EXPECT_GT(Area2Closed(ring), 0);
+            if (i == 0)
+                EXPECT_LT(Area2Closed(ring), 0);
+            else
+                EXPECT_GT(Area2Closed(ring), 0);
         }
         if (rec.Parts.size() == 3) ++withHoles;
     }

@@ -55,11 +55,23 @@ TEST_F(TextImportTest, InventoryLinesAsTheTableOfCasesSays) {
     o.sl = 4;
     doc.Gs->PutOtdel("12", o);
 
-    const std::string text = "12,1\r\n"                                                   // only the keys
-                             "\r\n"                                                        // no keys: skipped
-                             + PodLine({{1, "13"}, {2, Mik("а")}, {3, "2.5"}, {4, "3"}, {9, "129"}, {10, "91"},
-                                        {11, "5"}, {12, "110"}, {49, "0"}, {66, "287"}, {67, "2"}, {68, "8"},
-                                        {329, "21"}, {330, "6"}, {355, "2"}}) +
+    const std::string text = "12,1\r\n" // only the keys
+                             "\r\n"     // no keys: skipped
+                             + PodLine({{1, "13"},
+                                        {2, Mik("а")},
+                                        {3, "2.5"},
+                                        {4, "3"},
+                                        {9, "129"},
+                                        {10, "91"},
+                                        {11, "5"},
+                                        {12, "110"},
+                                        {49, "0"},
+                                        {66, "287"},
+                                        {67, "2"},
+                                        {68, "8"},
+                                        {329, "21"},
+                                        {330, "6"},
+                                        {355, "2"}}) +
                              "\r\n" + PodLine({{1, "14"}, {2, "1"}, {4, "7"}, {10, "92"}, {13, "128"}}) + "\n" +
                              PodLine({{1, "15"}, {2, "1"}, {10, "90"}}) + "\n";
     ASSERT_TRUE(ImportPodTxt(doc, File("pod.txt", text), nullptr).ok());
@@ -142,13 +154,18 @@ TEST_F(TextImportTest, PointsFixTheirOffsetsOnTheFirstFullCoordinates) {
     struct Case {
         const char* name;
         const char* text;
-        double originX, originY; // before
+        double originX, originY;                  // before
         std::vector<std::array<float, 3>> points; // x, y, number
-        double refX, refY;        // after
+        double refX, refY;                        // after
     } cases[] = {
         {"reference from the point", "1 4612345.10 8512345.20\n", 0, 0, {{12345.2f, 12345.1f, 1}}, 8500000, 4600000},
-        {"small points first", "5 10 20\n1 4612345.10 8512345.20 rest\n", 0, 0,
-         {{20, 10, 5}, {12345.2f, 12345.1f, 1}}, 8500000, 4600000},
+        {"small points first",
+         "5 10 20\n1 4612345.10 8512345.20 rest\n",
+         0,
+         0,
+         {{20, 10, 5}, {12345.2f, 12345.1f, 1}},
+         8500000,
+         4600000},
         {"reference kept", "2 4612345 8512345\n", 8510000, 4610000, {{2345, 2345, 2}}, 8510000, 4610000},
         {"99999 ends the list", "1 1 1\n99999 0 0\n3 5 5\n", 0, 0, {{1, 1, 1}, {0, 0, 99999}}, 0, 0},
         {"unreadable numbers read as far as they go", "7 12abc x\n", 0, 0, {{0, 12, 7}}, 0, 0},
