@@ -89,7 +89,7 @@ void BM_ShpExport20000(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Pods);
 }
-BENCHMARK(BM_ShpExport20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShpExport20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Ogr2ogrGeoJsonToShp20000(benchmark::State& state) {
     if (!HaveOgr2ogr()) {
@@ -122,7 +122,7 @@ void BM_Ogr2ogrGeoJsonToShp20000(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
     state.SetItemsProcessed(state.iterations() * Pods);
 }
-BENCHMARK(BM_Ogr2ogrGeoJsonToShp20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ogr2ogrGeoJsonToShp20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1 000 polygons of 1 000 vertices, written once.
 std::string BigShapefile() {
@@ -158,7 +158,7 @@ void BM_ShpImport1MVertices(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_ShpImport1MVertices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShpImport1MVertices)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Ogr2ogrShpToMemory1MVertices(benchmark::State& state) {
     if (!HaveOgr2ogr()) {
@@ -170,7 +170,7 @@ void BM_Ogr2ogrShpToMemory1MVertices(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_Ogr2ogrShpToMemory1MVertices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ogr2ogrShpToMemory1MVertices)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
