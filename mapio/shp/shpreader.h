@@ -91,6 +91,11 @@ Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, s
                                           int32_t recordCount, const tshpimport& options,
                                           tfeedback* progress = nullptr);
 
+// The text dump of a ".shp" and the ".shx" beside it, for inspection: the two headers and,
+// per record, its number, lengths, index entry, parts, points and ring orientation, written
+// to the path with the extension ".txt". A damaged file ends the dump with its message.
+Status DumpShpToText(const std::string& shpPath);
+
 // One point of the file in the document's stored coordinates (see ImportShapefile).
 tdpoint ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y);
 

@@ -209,3 +209,33 @@ TEST_F(ShpWriterTest, OnlySelectedWithNoneSelectedGivesHeadersOnly) {
 
 } // namespace
 } // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST_F(ShpWriterTest, TextDumpOfAnExport) {
+    tafile doc(nullptr);
+    BuildExportSample(doc);
+    const std::string base = (dir.path / "d").string();
+    tshpo writer;
+    writer.InitNas(base, true, false, &doc);
+    ASSERT_TRUE(writer.Run().ok());
+    ASSERT_TRUE(DumpShpToText(base + ".shp").ok());
+    const std::string text = ReadBytes(base + ".txt");
+    EXPECT_EQ(text.rfind("filename=" + base + ".shp\r\nFileCode =9994\r\nShapeType=5\r\nVersion  =1000\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\nindex file\r\nFileCode =9994\r\n"), std::string::npos);
+    EXPECT_EQ(Occurrences(text, "recnumber ="), 6);
+    EXPECT_NE(text.find("Position  =100\r\nLENGTH    ="), std::string::npos);
+    EXPECT_EQ(Occurrences(text, "orien=TRUE"), 6);    // outer rings go clockwise, and outweigh holes
+    EXPECT_EQ(Occurrences(text, "\r\n  0 95000"), 3); // the first point of each record of compartment 1
+    EXPECT_NE(text.find(" 9500000.00000000,4600000.00000000\r\n"), std::string::npos);
+    // A cut file ends the dump with a message; what was read stays in the text.
+    std::string shp = ReadBytes(base + ".shp");
+    shp.resize(shp.size() - 10);
+    WriteBytes(base + ".shp", shp);
+    EXPECT_FALSE(DumpShpToText(base + ".shp").ok());
+    EXPECT_EQ(Occurrences(ReadBytes(base + ".txt"), "recnumber ="), 6);
+}
+
+} // namespace
+} // namespace qm::test
