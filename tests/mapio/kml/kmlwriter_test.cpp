@@ -3,6 +3,7 @@
 #include "tests/mapio/shp/exporttools.h"
 #include "tests/support/messages.h"
 
+#include "map/stringgrid.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/runtemp.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 namespace qm::test {
@@ -137,6 +139,61 @@ TEST_F(KmlTest, ViewingWritesIntoTheRunFolderAndOnlyThoseFilesAreDeleted) {
     EXPECT_FALSE(fs::exists(dir.path / "x.kml"));
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text).find("WGS84"), std::string::npos);
+}
+
+} // namespace
+} // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The parcel form's coordinate grid: column 2 northing or latitude, column 3 easting or
+// longitude, rows from 1.
+class tgridstub : public tstringgrid {
+public:
+    std::map<std::pair<int32_t, int32_t>, std::string> cells;
+    void SetRowCount(int32_t) override {}
+    void SetColWidth(int32_t, int32_t) override {}
+    std::string Cell(int32_t col, int32_t row) const override {
+        auto it = cells.find({col, row});
+        return it == cells.end() ? std::string() : it->second;
+    }
+    void SetCell(int32_t col, int32_t row, std::string_view text) override { cells[{col, row}] = std::string(text); }
+    void SetRowObject(int32_t, int32_t) override {}
+    int32_t TextWidth(std::string_view text) const override { return static_cast<int32_t>(text.size()); }
+};
+
+TEST_F(KmlTest, ParcelIsNamedByItsIdentifierAndClosed) {
+    tgridstub grid;
+    const char* rows[][2] = {{"4700000", "400000"}, {"4700000", "400100"}, {"4700100", "400100"}};
+    for (int32_t r = 0; r < 3; ++r) {
+        grid.SetCell(2, r + 1, rows[r][0]);
+        grid.SetCell(3, r + 1, rows[r][1]);
+    }
+    const std::string file = (dir.path / "12345.67.89.kml").string();
+    ASSERT_TRUE(WriteKmlOfImoti(file, "12345.67.89.kml", "12345.67.89", grid, 3, false, 4700050, 400050, 9).ok());
+    const std::string text = ReadBytes(file);
+    EXPECT_NE(text.find("<name> Imot 12345.67.89</name>"), std::string::npos);
+    EXPECT_NE(text.find("    <name>12345.67.89</name>\r\n        <Point>"), std::string::npos);
+    EXPECT_EQ(text.find("<IconStyle>"), std::string::npos);
+    std::vector<std::string> coords;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(",1\r") != std::string::npos) coords.push_back(line);
+    ASSERT_EQ(coords.size(), 5u); // three corners, the first again, and the label
+    EXPECT_EQ(coords[0], coords[3]);
+    if (HaveTool("xmllint")) {
+        EXPECT_EQ(RunTool("xmllint --noout " + Quote(file)).status, 0);
+    }
+    // A grid in degrees, minutes and seconds.
+    tgridstub dms;
+    dms.SetCell(2, 1, "42 30 00");
+    dms.SetCell(3, 1, "23 15 00");
+    ASSERT_TRUE(WriteKmlOfImoti(file, "p.kml", "p", dms, 1, true, 4700050, 400050, 9).ok());
+    EXPECT_NE(ReadBytes(file).find(" 23.2500000000,42.5000000000,1"), std::string::npos);
+    // No conversion to WGS84: refused.
+    EXPECT_FALSE(WriteKmlOfImoti(file, "p.kml", "p", grid, 3, false, 0, 0, -1).ok());
 }
 
 } // namespace
