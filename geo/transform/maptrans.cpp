@@ -34,7 +34,7 @@ namespace {
 struct tsums {
     int n = 0;
     double mx = 0, my = 0, mX = 0, mY = 0;
-    double xx = 0, yy = 0, xy = 0;     // Σdx², Σdy², Σdx·dy
+    double xx = 0, yy = 0, xy = 0;         // Σdx², Σdy², Σdx·dy
     double xX = 0, yX = 0, xY = 0, yY = 0; // Σdx·dX, Σdy·dX, Σdx·dY, Σdy·dY
 };
 
@@ -165,10 +165,10 @@ std::string tmaptrans::ReportText(double refEasting, double refNorthing) const {
         out += DoubleToStrW(p.oldy + refNorthing, 13, 2) + DoubleToStrW(p.oldx + refEasting, 13, 2);
         out += DoubleToStrW(p.resy, 10, 4) + " " + DoubleToStrW(p.resx, 10, 4) + kCrLf;
     }
-    out += "a1= " + DoubleToStrW(a1, 10, 2) + "   b1= " + DoubleToStrW(b1, 10, 6) + "   c1= " + DoubleToStrW(c1, 10, 6) +
-           kCrLf;
-    out += "a2= " + DoubleToStrW(a2, 10, 2) + "   b2= " + DoubleToStrW(b2, 10, 6) + "   c2= " + DoubleToStrW(c2, 10, 6) +
-           kCrLf;
+    out += "a1= " + DoubleToStrW(a1, 10, 2) + "   b1= " + DoubleToStrW(b1, 10, 6) +
+           "   c1= " + DoubleToStrW(c1, 10, 6) + kCrLf;
+    out += "a2= " + DoubleToStrW(a2, 10, 2) + "   b2= " + DoubleToStrW(b2, 10, 6) +
+           "   c2= " + DoubleToStrW(c2, 10, 6) + kCrLf;
     return out;
 }
 
@@ -279,8 +279,9 @@ Status tmaptrans::ApplyCoefficients(tafile& doc) {
 
 Status tmaptrans::ApplyToMap(tafile& doc) {
     if (!Fit() || UsedCount() == 0)
-        return {1, kind == Helmert ? W1251("Хелмертовата трансформация изисква поне 2 различни точки.")
-                                   : W1251("Афинната трансформация изисква поне 3 точки, които не лежат на една права.")};
+        return {1, kind == Helmert
+                       ? W1251("Хелмертовата трансформация изисква поне 2 различни точки.")
+                       : W1251("Афинната трансформация изисква поне 3 точки, които не лежат на една права.")};
     return ApplyCoefficients(doc);
 }
 

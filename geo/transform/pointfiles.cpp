@@ -144,7 +144,8 @@ Status ReadGarmin(tpointlist& list, const std::vector<std::string>& lines, const
             grid.SetCell(pcOldX, row, AfterLetter(parts[0]).substr(0, 10) + kDeg);
             grid.SetCell(pcOldY, row, AfterLetter(parts[1]).substr(0, 10) + kDeg);
             break;
-        default: break;
+        default:
+            break;
         }
         ClearNew(grid, row);
     }
@@ -500,11 +501,16 @@ Result<tpointwrite> WriteWpt(tpointlist& list) {
 
 tpointreader ReaderOfFilter(int filterIndex) {
     switch (filterIndex) {
-    case 4: return prGarmin;
-    case 5: return prWaypointPlus;
-    case 6: return prLeica;
-    case 8: return prBoif;
-    default: return prTable;
+    case 4:
+        return prGarmin;
+    case 5:
+        return prWaypointPlus;
+    case 6:
+        return prLeica;
+    case 8:
+        return prBoif;
+    default:
+        return prTable;
     }
 }
 
@@ -525,11 +531,21 @@ Status ReadPointText(tpointlist& list, tpointreader reader, std::string_view byt
     read.FileLabel = LabelOf(fileName);
     Status status;
     switch (reader) {
-    case prTable: status = ReadTable(read, lines); break;
-    case prGarmin: status = ReadGarmin(read, lines, fileName); break;
-    case prWaypointPlus: status = ReadWaypointPlus(read, lines, fileName); break;
-    case prLeica: status = ReadLeica(read, lines); break;
-    case prBoif: status = ReadBoif(read, lines); break;
+    case prTable:
+        status = ReadTable(read, lines);
+        break;
+    case prGarmin:
+        status = ReadGarmin(read, lines, fileName);
+        break;
+    case prWaypointPlus:
+        status = ReadWaypointPlus(read, lines, fileName);
+        break;
+    case prLeica:
+        status = ReadLeica(read, lines);
+        break;
+    case prBoif:
+        status = ReadBoif(read, lines);
+        break;
     }
     if (!status.ok()) return status;
     read.PointFile = fileName;
@@ -549,11 +565,16 @@ Status ReadPointFile(tpointlist& list, tpointreader reader, const std::string& f
 
 Result<tpointwrite> WritePointText(tpointlist& list, tpointwriter writer, std::string_view extension) {
     switch (writer) {
-    case pwWaypointPlus: return WriteWaypointPlus(list);
-    case pwLeica: return WriteLeica(list);
-    case pwBoif: return WriteBoif(list);
-    case pwWpt: return WriteWpt(list);
-    case pwTable: break;
+    case pwWaypointPlus:
+        return WriteWaypointPlus(list);
+    case pwLeica:
+        return WriteLeica(list);
+    case pwBoif:
+        return WriteBoif(list);
+    case pwWpt:
+        return WriteWpt(list);
+    case pwTable:
+        break;
     }
     return tpointwrite{WriteTable(list, std::string(extension)), {}};
 }

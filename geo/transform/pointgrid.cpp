@@ -60,9 +60,9 @@ void tpointgrid::SetRowCount(int32_t rows) {
 }
 
 void tpointgrid::SetHeader() {
-    static const std::array<std::string, ColCount> header = {
-        W1251("пор.номер"), W1251("Номер"),   W1251("Стар X"),   W1251("Стар Y"),
-        W1251(" Нов X"),    W1251(" Нов Y"), W1251(" Коментар")};
+    static const std::array<std::string, ColCount> header = {W1251("пор.номер"), W1251("Номер"),  W1251("Стар X"),
+                                                             W1251("Стар Y"),    W1251(" Нов X"), W1251(" Нов Y"),
+                                                             W1251(" Коментар")};
     rows_.at(0) = header;
 }
 

@@ -52,12 +52,12 @@ private:
 // The grid with the dialog's choices around it.
 struct tpointlist {
     tpointgrid Grid;
-    int Source = 0;           // system numbers -1..10 of the two lists
+    int Source = 0; // system numbers -1..10 of the two lists
     int Target = 0;
-    bool GeoChecked = false;  // the check box "Географски координати"
-    std::string PointFile;    // the file read or written last (file-system path)
-    std::string FileLabel;    // the label shown under the grid, "Файл=" + ...
-    std::string Caption;      // the form caption a reader sets
+    bool GeoChecked = false; // the check box "Географски координати"
+    std::string PointFile;   // the file read or written last (file-system path)
+    std::string FileLabel;   // the label shown under the grid, "Файл=" + ...
+    std::string Caption;     // the form caption a reader sets
 
     // The record of the pair.
     const tcoordtrans& Record() const;

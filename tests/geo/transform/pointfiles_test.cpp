@@ -86,7 +86,8 @@ TEST_F(PointFiles, GarminExportByGrid) {
     EXPECT_NEAR(DmsToDeg(list.Grid.Cell(pcOldY, 1)), 23 + 15 / 60.0 + 10.2 / 3600, 1e-9);
     EXPECT_EQ(list.Source, 9);
 
-    const std::string d = "Header\nGrid\tLat/Lon hddd.ddddd" + kDeg + "\n\n\n\nWaypoint\tB\tx\ty\tN42.5015277 E023.2528472\n";
+    const std::string d =
+        "Header\nGrid\tLat/Lon hddd.ddddd" + kDeg + "\n\n\n\nWaypoint\tB\tx\ty\tN42.5015277 E023.2528472\n";
     ASSERT_TRUE(Read(prGarmin, d).ok());
     EXPECT_EQ(Column(pcOldX), std::vector<std::string>{"42.5015277" + kDeg});
     EXPECT_EQ(Column(pcOldY), std::vector<std::string>{"023.252847" + kDeg}); // ten characters
@@ -130,8 +131,8 @@ TEST_F(PointFiles, LeicaAndBoifReaders) {
     EXPECT_EQ(Column(pcOldX), (std::vector<std::string>{"42" + kDeg + "30'5.5\"", "41" + kDeg + "0'0\""}));
     EXPECT_EQ(Column(pcOldY), (std::vector<std::string>{"23" + kDeg + "15'10.25\"", kDeg + "'\""}));
 
-    ASSERT_TRUE(Read(prBoif, "NO.,\tName,\tCode,\tNorth,\tEast,\tH,\r\n0,\t  A1,\t z,\t4700000.5,\t8500000.25,\t 0,\r\n")
-                    .ok());
+    ASSERT_TRUE(
+        Read(prBoif, "NO.,\tName,\tCode,\tNorth,\tEast,\tH,\r\n0,\t  A1,\t z,\t4700000.5,\t8500000.25,\t 0,\r\n").ok());
     EXPECT_EQ(Column(pcNumber), std::vector<std::string>{"A1"});
     EXPECT_EQ(Column(pcOldX), std::vector<std::string>{"4700000.5"});
     EXPECT_EQ(Column(pcOldY), std::vector<std::string>{"8500000.25"});
@@ -174,9 +175,10 @@ TEST_F(PointFiles, GeographicWritersByteForByte) {
     EXPECT_EQ(wp.value().messages[0], W1251("Невалидна стойност \"x\"    2"));
 
     EXPECT_EQ(WritePointText(list, pwLeica).value().bytes, "1,42 30 5.5000 N,23 15 10.2500 E, 0.0\r\n");
-    EXPECT_EQ(WritePointText(list, pwBoif).value().bytes,
-              "NO.,\tName,\tCode,\tLAT.,\tLONG.,\tHeight(WGS84)\r\n"
-              "0,\t    1,\t z,\t42" + kDeg + "30' 5.50000\",\t23" + kDeg + "15'10.25000\",\t    0.0,\r\n");
+    EXPECT_EQ(WritePointText(list, pwBoif).value().bytes, "NO.,\tName,\tCode,\tLAT.,\tLONG.,\tHeight(WGS84)\r\n"
+                                                          "0,\t    1,\t z,\t42" +
+                                                              kDeg + "30' 5.50000\",\t23" + kDeg +
+                                                              "15'10.25000\",\t    0.0,\r\n");
     const std::string wpt = WritePointText(list, pwWpt).value().bytes;
     EXPECT_EQ(wpt.substr(0, 48), "H  SOFTWARE NAME & VERSION\r\nI  pryxwin 1.00 \r\n\r\n");
     EXPECT_NE(wpt.find("\r\nU  LAT LON DM\r\n\r\nH  IDNT   LATITUDE"), std::string::npos);
@@ -230,9 +232,9 @@ bool Cs2csInstalled() {
 
 // cs2cs from WGS84 longitude/latitude to the UTM zone: easting, northing.
 std::array<double, 2> Cs2csUtm(double lon, double lat, int zone) {
-    const std::string command = "echo '" + std::to_string(lon) + " " + std::to_string(lat) + "' | " +
-                                std::string(QM_CS2CS) + " +proj=longlat +ellps=WGS84 +to +proj=utm +zone=" +
-                                std::to_string(zone) + " +ellps=WGS84 -f %.4f";
+    const std::string command =
+        "echo '" + std::to_string(lon) + " " + std::to_string(lat) + "' | " + std::string(QM_CS2CS) +
+        " +proj=longlat +ellps=WGS84 +to +proj=utm +zone=" + std::to_string(zone) + " +ellps=WGS84 -f %.4f";
     std::array<double, 2> out{};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -316,9 +318,7 @@ TEST(PointListPairs, ProjectionsPageRules) {
         {0, 10, false, false, false, false}, // 1970 K3 -> Sofia: no record
         {4, 10, false, true, false, true},   // 1950 zone 8 -> Sofia
         {8, 9, false, true, true, true},     // UTM 34 -> 35 through geographic coordinates
-        {9, 9, true, true, true, true},
-        {3, 3, true, false, false, false},
-        {4, 5, false, true, false, true},
+        {9, 9, true, true, true, true},      {3, 3, true, false, false, false}, {4, 5, false, true, false, true},
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
