@@ -384,6 +384,7 @@ void Tfedittrans::PageChanged(int page) {
     setWindowTitle(caption);
     run_->setText(caption);
     run_->setEnabled(true);
+    points_->setEnabled(false); // the point list belongs to "Проекции"
     ShowValues();
 }
 

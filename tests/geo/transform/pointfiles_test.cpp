@@ -223,6 +223,31 @@ TEST_F(PointFiles, SaveChoosesWriterAndExtensionByFilter) {
     EXPECT_EQ(ReaderOfFilter(8), prBoif);
 }
 
+TEST_F(PointFiles, EveryReaderSurvivesJunkAndLongLines) {
+    std::string junk;
+    uint32_t state = 7;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        junk += static_cast<char>(state >> 24);
+    }
+    const std::string inputs[] = {junk,
+                                  "Datum,WGS84\n" + junk,
+                                  "Grid\tUTM\n\n\n\n\n" + junk,
+                                  "h\n1 " + std::string(100000, '9') + " x\n",
+                                  "\n\n\n",
+                                  ""};
+    for (tpointreader reader : {prTable, prGarmin, prWaypointPlus, prLeica, prBoif})
+        for (const std::string& input : inputs) {
+            tpointlist fresh;
+            (void)ReadPointText(fresh, reader, input, "junk.txt");
+            EXPECT_GE(fresh.Grid.RowCount(), 2);
+            fresh.Target = 9;
+            fresh.ConvertPoints();
+            for (tpointwriter writer : {pwTable, pwWaypointPlus, pwLeica, pwBoif, pwWpt})
+                (void)WritePointText(fresh, writer);
+        }
+}
+
 // --- Converting the rows --------------------------------------------------------------
 
 bool Cs2csInstalled() {

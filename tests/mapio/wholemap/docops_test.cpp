@@ -6,9 +6,12 @@
 #include "core/undo.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
+#include "map/stringgrid.h"
 #include "tests/map/forest/docfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace qm {
 namespace {
@@ -210,6 +213,49 @@ TEST_F(DocOps, CountsAndRecalcAllSpreadsASelectedContour) {
     EXPECT_EQ(square->Lines->Line->Selected, 1);
     EXPECT_EQ(border->Selected, 1);
     EXPECT_EQ(away->Selected, 0);
+}
+
+// A grid in memory.
+class tmemgrid : public tstringgrid {
+public:
+    std::map<std::pair<int, int>, std::string> cells;
+    int32_t rows = 0, cols = 0;
+    void SetRowCount(int32_t n) override { rows = n; }
+    void SetColCount(int32_t n) override { cols = n; }
+    void SetColWidth(int32_t, int32_t) override {}
+    std::string Cell(int32_t c, int32_t r) const override {
+        const auto it = cells.find({c, r});
+        return it == cells.end() ? std::string() : it->second;
+    }
+    void SetCell(int32_t c, int32_t r, std::string_view text) override { cells[{c, r}] = std::string(text); }
+    void SetRowObject(int32_t, int32_t) override {}
+    int32_t TextWidth(std::string_view text) const override { return int32_t(text.size()); }
+};
+
+TEST_F(DocOps, PodPointsToGridAndDeletePodAreas) {
+    doc.Origin = {8500000, 4700000};
+    Square("1", "a", 0, 0, 100);
+    Square("1", "a", 200, 0, 10); // a second part of the same sub-compartment
+    tcontour* other = Square("1", "b", 400, 0, 10);
+    tmemgrid grid;
+    PodPointsToGrid(doc, "1", "a", false, grid);
+    EXPECT_EQ(grid.cols, 4);
+    EXPECT_EQ(grid.Cell(3, 0), "      Y");
+    EXPECT_EQ(grid.rows, 5); // the header and the square's four corners
+    EXPECT_EQ(grid.Cell(2, 1), "4700000.00");
+    EXPECT_EQ(doc.CurPod->Name, "a");
+
+    tmemgrid missing;
+    missing.cells[{0, 1}] = "old";
+    PodPointsToGrid(doc, "1", "zz", false, missing);
+    EXPECT_EQ(missing.rows, 2);
+    EXPECT_EQ(missing.Cell(0, 1), "");
+
+    DeletePodAreas(doc, "1", " a ");
+    EXPECT_EQ(doc.PodCount(), 1);
+    EXPECT_EQ(doc.Otdels->At(0)->Pods, other);
+    DeletePodAreas(doc, "9", "a"); // nothing
+    EXPECT_EQ(doc.PodCount(), 1);
 }
 
 } // namespace
