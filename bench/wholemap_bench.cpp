@@ -1,17 +1,26 @@
 // Whole-map operations on large documents built in memory: the control-point transformation
 // of 1 000 000 vertices, the conversion of the same vertices from UTM 34 to UTM 35 beside
 // PROJ's proj_trans on the same points (ours over the peer's), and the line levels of
-// 200 000 lines, every tenth pair of which bounds two sub-compartments.
+// 200 000 lines, every tenth of which bounds a sub-compartment, and the parcel shares of
+// 5 000 sub-compartments with 20 000 parcels.
 #include "core/engine.h"
 #include "core/pointregistry.h"
+#include "db/forest/gs.h"
+#include "db/tables/dbfcache.h"
 #include "geo/coordtrans.h"
 #include "geo/transform/maptrans.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/cadastre/cadgroup.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/wholemap/docops.h"
+#include "mapio/wholemap/podimoti.h"
+
+#include <filesystem>
 
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -129,6 +138,73 @@ void BM_DetermineLevels(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 200000);
 }
 BENCHMARK(BM_DetermineLevels)->Unit(benchmark::kMillisecond);
+
+// A square ring of one line on the registry.
+tline* Square(tpointregistry* points, float left, float bottom, float size) {
+    tline* line = nullptr;
+    NewLine(line, points);
+    line->First = points->Count();
+    for (auto [x, y] : {std::pair{left, bottom},
+                        {left + size, bottom},
+                        {left + size, bottom + size},
+                        {left, bottom + size},
+                        {left, bottom}})
+        points->AddPoint(x, y);
+    line->Last = points->Count() - 1;
+    line->CalcBounds();
+    return line;
+}
+
+// 5 000 sub-compartments of 100 m squares in 50 compartments, 20 000 parcels of 50 m
+// squares over them; the shares go to a parcel-share table in a temporary folder.
+void BM_IntersectPodImoti(benchmark::State& state) {
+    ResetEngine();
+    ResetNomenclature();
+    MakeDbfCache();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm_wholemap_bench";
+    std::filesystem::create_directories(folder);
+    {
+        tafile doc(nullptr);
+        doc.FileName = (folder / "les.A").string();
+        doc.Gs->Open("JV", doc.FileName);
+        for (int i = 0; i < 5000; ++i) {
+            tline* line =
+                Square(doc.Points.get(), static_cast<float>(i % 100) * 100, static_cast<float>(i / 100) * 100, 100);
+            doc.InsertLine(line, 2);
+            const std::string number = std::to_string(i / 100 + 1);
+            totdel* otdel = nullptr;
+            if (!doc.FindOtdel(number, otdel)) otdel = doc.NewOtdel(number);
+            tcontour* contour = nullptr;
+            NewPodContour(contour);
+            contour->Name = std::to_string(i % 100 + 1);
+            contour->AddLine(line, true);
+            contour->CalcBounds();
+            doc.InsertPodInOtdel(otdel, contour);
+        }
+        auto cad = std::make_unique<tafilec>(nullptr, tsinglerect{0, 0, 10000, 5000});
+        cad->SelectZeml("12345");
+        for (int i = 0; i < 20000; ++i) {
+            tline* line =
+                Square(cad->Points.get(), static_cast<float>(i % 200) * 50, static_cast<float>(i / 200) * 50, 50);
+            cad->InsertLine(line, 6);
+            auto* parcel = new tcadcontour;
+            parcel->Name = std::to_string(10000000 + 100 * (i + 1));
+            parcel->AddLine(line, true);
+            cad->InsertContour(1, parcel);
+            parcel->CalcBounds();
+        }
+        cad->Loaded = 1;
+        doc.CadFiles = std::make_unique<tafilecs>();
+        if (static_cast<tafilecs&>(*doc.CadFiles).Insert(cad.get())) cad.release();
+        for (auto _ : state)
+            if (!IntersectPodImoti(doc, nullptr).ok()) state.SkipWithError("the share table was refused");
+        state.SetItemsProcessed(state.iterations() * 5000);
+        doc.Gs->Open("JV", doc.FileName);
+    }
+    FreeDbfCache();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_IntersectPodImoti)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
