@@ -10,6 +10,7 @@
 #include "geo/dms.h"
 #include "geo/transform/pointgrid.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -269,7 +270,7 @@ std::array<double, 2> Cs2csUtm(double lon, double lat, int zone) {
 }
 
 TEST_F(PointFiles, GeographicRowsAgreeWithCs2cs) {
-    if (!Cs2csInstalled()) GTEST_SKIP() << "cs2cs is not installed";
+    QM_NEED_TOOL(Cs2csInstalled(), "cs2cs (proj-bin)");
     struct tcase {
         double lon, lat;
         int target;

@@ -18,6 +18,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/cadmap/cadmap.h"
 #include "tests/db/codes/projectfixture.h"
+#include "tests/support/peers.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ std::pair<double, double> Cs2cs(const std::string& from, const std::string& to, 
 }
 
 TEST_F(CoordConv, Utm34To35IsSavedUnderItsNewSuffixAndRegistered) {
-    if (!Cs2csInstalled()) GTEST_SKIP() << "cs2cs is not installed";
+    QM_NEED_TOOL(Cs2csInstalled(), "cs2cs (proj-bin)");
     MakeMap("LES1", 8, 700000, 4700000);
     const std::string oldName = doc.FileName;
     // The old file's project carries over to the new one.
