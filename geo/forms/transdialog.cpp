@@ -368,6 +368,9 @@ QLineEdit* Tfedittrans::Edit(const char* utf8Label) const {
 }
 
 void Tfedittrans::PageChanged(int page) {
+    // Leaving "Проекции" keeps the target for the next opening.
+    if (lastPage_ == tpProjections && page != tpProjections) TransState().holbcs2 = list_.Target + 1;
+    lastPage_ = page;
     if (page == tpControl) {
         run_->setText(Ui("Трансформация"));
         RefreshLabels();

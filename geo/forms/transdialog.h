@@ -107,6 +107,7 @@ private:
     ttranshooks hooks_;
     tpointlist list_;
     bool showing_ = false;
+    int lastPage_ = -1;
 
     QTabWidget* pages_ = nullptr;
     QPushButton* run_ = nullptr;

@@ -123,6 +123,9 @@ TEST_F(TransDialog, ProjectionsPairRules) {
         EXPECT_EQ(dialog.RunButton()->isEnabled(), c.run);
         EXPECT_EQ(dialog.GeoBox()->isEnabled(), c.geo);
     }
+    dialog.Pages()->setCurrentIndex(tpTranslate); // leaving the page keeps the target
+    Tfedittrans again(doc, trans, {}, tpProjections);
+    EXPECT_EQ(again.TargetList()->currentIndex(), 6);
 }
 
 TEST_F(TransDialog, PointGridIsReadAndConvertedThroughTheDialog) {
