@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -306,6 +307,12 @@ void Tfedittrans::BuildProjectionsPage() {
     connect(pointGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
         pointGrid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
         pointGrid_->editItem(pointGrid_->item(row, col));
+    });
+    // Enter turns cell editing on and off.
+    auto* toggle = new QShortcut(QKeySequence(Qt::Key_Return), pointGrid_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(toggle, &QShortcut::activated, this, [this] {
+        const bool editing = pointGrid_->editTriggers() != QAbstractItemView::NoEditTriggers;
+        pointGrid_->setEditTriggers(editing ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
     });
     auto add = [&](const char* text, auto slot) {
         auto* action = new QAction(Ui(text), pointGrid_);
