@@ -2,7 +2,8 @@
 
 # Warnings for our own code; third-party headers come in as system includes.
 function(qm_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wshadow -Wconversion
+                                            -Wnon-virtual-dtor -Woverloaded-virtual)
   if(QM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -55,4 +56,41 @@ function(qm_test name)
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABEL}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qm_automoc_where_needed(<folder>)
+# Runs moc only for the targets whose sources (or the headers beside them) declare Qt
+# meta-objects, walking every target defined under <folder>: the engine targets skip the
+# moc step altogether. Called once, after every folder is added.
+function(qm_automoc_where_needed folder)
+  get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY" OR type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}")
+      cmake_path(REPLACE_EXTENSION source LAST_ONLY ".h" OUTPUT_VARIABLE header)
+      foreach(file IN ITEMS "${source}" "${header}")
+        if(EXISTS "${file}")
+          file(STRINGS "${file}" declared REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+          if(declared)
+            set_target_properties(${target} PROPERTIES AUTOMOC ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    qm_automoc_where_needed("${subfolder}")
+  endforeach()
 endfunction()

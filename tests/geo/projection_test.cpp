@@ -1,6 +1,7 @@
 #include "geo/coordsys.h"
 #include "geo/ellipsoid.h"
 #include "tests/geo/cs2cs_reference.h"
+#include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +47,10 @@ const ZoneCase zoneCases[] = {
 
 TEST(Ellipsoid, DerivedConstants) {
     const Tellipsoid& w = Wgs84();
-    EXPECT_NEAR(1 / w.f, 298.257223563, 1e-6);
+    EXPECT_NEAR(static_cast<double>(1 / w.f), 298.257223563, 1e-6);
     EXPECT_NEAR(static_cast<double>(w.e2), 0.00669437999, 1e-10);
-    EXPECT_NEAR(static_cast<double>(w.ep2), w.e2 / (1 - w.e2), 1e-15);
-    EXPECT_NEAR(static_cast<double>(w.n), w.f / (2 - w.f), 1e-15);
+    EXPECT_NEAR(static_cast<double>(w.ep2), static_cast<double>(w.e2 / (1 - w.e2)), 1e-15);
+    EXPECT_NEAR(static_cast<double>(w.n), static_cast<double>(w.f / (2 - w.f)), 1e-15);
     EXPECT_DOUBLE_EQ(static_cast<double>(Ellipsoids()[EllHayford].f), 1.0 / 297);
     EXPECT_NEAR(1 / static_cast<double>(Ellipsoids()[EllKrassovsky].f), 298.3, 1e-6);
     EXPECT_EQ(Ellipsoids()[EllGsr80].name, "GSR80");
@@ -100,7 +101,7 @@ TEST(Projection, GaussKruegerNorthingIsTheArcWithoutFalseNorthing) {
 
 // Every projected system against PROJ inside its zone: grid from geographic and back, within 1 mm.
 TEST(Projection, AgreesWithProjInsideEachZone) {
-    if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
     const std::vector<LonLat> points = FixturePoints();
     ASSERT_GT(points.size(), 200u);
 
