@@ -46,7 +46,8 @@ struct PrivateTag {
 // without a copy each (SQLITE_STATIC): SQLite may keep such a value while the statement
 // lives, also across the steps between which the program writes the file, so the bytes must
 // outlive the statement's cursors and never change. The cursors of a run hold it; a write
-// makes it stale, and texts are then copied as before.
+// makes it stale, and texts are then copied as before. A table keeps its latest snapshot, so
+// a statement run again reads its texts without copying the rows again.
 struct RowSnapshot {
     std::weak_ptr<DbfFile> file; // a file opened again is another file, even at the same address
     uint64_t version = 0;
@@ -65,8 +66,9 @@ struct DbfVtab : sqlite3_vtab {
     uint64_t privateVersion = 0;
     std::weak_ptr<DbfFile> checkedFile;
     uint64_t checkedVersion = 0;
-    // The snapshot the open cursors share, if any still holds it.
-    std::weak_ptr<const RowSnapshot> snapshot;
+    // The latest snapshot, kept for the next runs while the file stays at its version (a
+    // copy per run would cost what it saves).
+    std::shared_ptr<const RowSnapshot> snapshot;
 };
 
 // Whether the weak reference names this very file.
@@ -642,8 +644,8 @@ int DbfEof(sqlite3_vtab_cursor* cur) {
 }
 
 // The snapshot of the cursor's rows at the file's current version: the one the cursor holds,
-// one another cursor of the table holds, or a new copy (once per cursor); null when the rows
-// changed since, and texts must be copied.
+// the table's latest, or a new copy (once per cursor); null when the rows changed since, and
+// texts must be copied.
 const RowSnapshot* CurrentSnapshot(DbfVtab* vt, DbfCursor* c) {
     const auto current = [&](const std::shared_ptr<const RowSnapshot>& s) {
         return s && s->version == c->version && Same(s->file, c->file) &&
@@ -652,7 +654,7 @@ const RowSnapshot* CurrentSnapshot(DbfVtab* vt, DbfCursor* c) {
     if (current(c->snapshot)) return c->snapshot.get();
     if (c->snapshotTaken) return nullptr;
     c->snapshotTaken = true;
-    std::shared_ptr<const RowSnapshot> shared = vt->snapshot.lock();
+    std::shared_ptr<const RowSnapshot> shared = vt->snapshot;
     if (!current(shared)) {
         auto made = std::make_shared<RowSnapshot>();
         made->file = c->file;
