@@ -32,12 +32,12 @@ std::string WithoutBlanks(std::string_view text) {
     return out;
 }
 
-// Every number of the index once, in order.
-std::vector<int64_t> Numbers(const TinCadfile::tcontourindex& index) {
-    std::set<int64_t> numbers;
+// The key of every contour of the index once, in order: its number text in ten characters.
+std::vector<std::string> Keys(const TinCadfile::tcontourindex& index) {
+    std::set<std::string> keys;
     for (const auto& [n, c] : index)
-        numbers.insert(n);
-    return {numbers.begin(), numbers.end()};
+        keys.insert(PadLeftSpaces(TrimSpaces(c->Name), 10));
+    return {keys.begin(), keys.end()};
 }
 
 } // namespace
@@ -73,12 +73,21 @@ void TinCadfile::ResolveDocuments() {
         int32_t kind = 0;
         tdocfields d;
         if (HaveDocs && docs.GetDoc(pending->doc, kind, d)) {
-            const int32_t lower = Version >= 400 ? 9 : 1, upper = Version >= 400 ? 100 : 199,
-                          shift = Version >= 400 ? 10 : 0;
-            if (Version >= 400 && kind >= 101 && kind <= 199)
-                kind += 20;
-            else if (kind > lower && kind <= upper)
-                kind += shift;
+            const bool zem = Kind == Variant::Zem;
+            const int32_t lower = Version >= 400 ? 9
+                                  : zem          ? 0
+                                                 : 1,
+                          upper = Version >= 400 ? 100 : 199,
+                          shift = Version >= 400 ? 10
+                                  : zem          ? 20
+                                                 : 0;
+            if (!zem || Version <= 300 || kind < 600) {
+                if (Version >= 400 && kind >= 101 && kind <= 199)
+                    kind += 20;
+                else if (kind > lower && kind <= upper)
+                    kind += shift;
+            }
+            if (zem && Version == 300 && kind >= 200) kind -= 100;
             switch (kind) {
             case 501:
             case 504:
@@ -110,6 +119,11 @@ void TinCadfile::ResolveDocuments() {
             int32_t value = 0;
             s.reg = ParseCadInt(WithoutBlanks(d.f6), value) ? value : 0;
             s.delo = ParseCadInt(WithoutBlanks(d.f7), value) ? value : 0;
+            if (zem && z->Tables.ke) {
+                timot parcel;
+                z->Tables.ke->FindImot(Int64ToStrW(s.nomke, 10), parcel);
+                s.vids = parcel.ke.vs;
+            }
         } else {
             WriteProtocol(W1251("Липсващ документ ") + std::to_string(pending->doc) + W1251(" в право за ") +
                           FormatCadId(s.nomap.empty() ? 0 : std::atoi(s.nomap.c_str()), false, s.nomke));
@@ -234,8 +248,7 @@ void TinCadfile::ResolveStreets() {
         return true;
     };
     if (parcels)
-        for (int64_t n : Numbers(CadIndex)) {
-            const std::string key = Int64ToStrW(n, 10);
+        for (const std::string& key : Keys(CadIndex)) {
             timot rec;
             if (!parcels->FindImot(key, rec)) continue;
             if (move(rec.ke.nomul, W1251("Липсваща улица в контур ") + TrimSpaces(key))) {
@@ -261,8 +274,7 @@ void TinCadfile::DeriveOwnershipKinds() {
     if (!parcels) return;
     std::bitset<256> kinds;
     kinds.set();
-    for (int64_t n : Numbers(CadIndex)) {
-        const std::string key = Int64ToStrW(n, 10);
+    for (const std::string& key : Keys(CadIndex)) {
         auto rights = z->Tables.ot->GetParcelRights(key, kinds, 0, " 15");
         if (!rights || rights->Count() == 0) continue;
         int32_t kind = rights->Item(0)->vids;
@@ -281,8 +293,7 @@ void TinCadfile::ResolveLocalities() {
     if (!z) return;
     timotdbfile* parcels = ForestMode ? static_cast<timotdbfile*>(z->Tables.sk.get()) : z->Tables.ke.get();
     if (!parcels) return;
-    for (int64_t n : Numbers(CadIndex)) {
-        const std::string key = Int64ToStrW(n, 10);
+    for (const std::string& key : Keys(CadIndex)) {
         timot rec;
         if (!parcels->FindImot(key, rec) || rec.ke.mes == 0) continue;
         int32_t mapped = 0;

@@ -1,6 +1,7 @@
 #include "cadastre/cadfile/cadimport.h"
 
 #include "cadastre/cadfile/cadreader.h"
+#include "cadastre/cadfile/cadzem.h"
 #include "core/codepage.h"
 #include "core/feedback.h"
 #include "core/filehelpers.h"
@@ -127,6 +128,9 @@ void InstallCadImport() {
     RegisterCadSettings();
     CadFileLinks().ImportCad = [](tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,
                                   int option) { return ImportCadFile(doc, fileName, progress, silent, option); };
+    CadFileLinks().ImportZem = [](tafilec& doc, const std::string& fileName, tfeedback* progress, int option) {
+        return ImportZemFile(doc, fileName, progress, option);
+    };
 }
 
 } // namespace qm

@@ -140,6 +140,7 @@ public:
     std::string ToMik(std::string_view line) const { return CadLineToMik(line, CodePage); }
 
 protected:
+    tfeedback* progress() const { return progress_; }
     virtual bool RecogniseLayer(const std::string& name);
     bool ReadHeader();
     virtual void ReadTable(std::string rest);

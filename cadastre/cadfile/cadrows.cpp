@@ -414,7 +414,9 @@ void ReadPerson(trow& t, tpersonstate& state) {
 
 // ---- code lists ---------------------------------------------------------------------------
 
-void ReadUlic(trow& t) {
+} // namespace
+
+void ReadUlicRow(tcadtable& t) {
     TinCadfile& r = t.r;
     tcadtables& tabs = Tables(r);
     if (!tabs.nu) return;
@@ -462,7 +464,7 @@ void ReadUlic(trow& t) {
     tabs.nu->PutUlica(u);
 }
 
-void ReadCodeName(trow& t, tcodenamedbfile* table, tintcodemap& map, bool issuer) {
+void ReadCodeNameRow(tcadtable& t, tcodenamedbfile* table, tintcodemap& map, bool issuer, bool alwaysReport) {
     if (!table) return;
     const std::string raw = t.NoBlanks(1);
     int32_t code = t.Int(1);
@@ -471,24 +473,33 @@ void ReadCodeName(trow& t, tcodenamedbfile* table, tintcodemap& map, bool issuer
     std::string held;
     int32_t used = code;
     if (table->GetName(code, held)) {
-        if (UpperNoBlanks(held) == UpperNoBlanks(name)) {
+        if (UpperNoBlanks(held) == UpperNoBlanks(name) && !alwaysReport) {
             table->PutName(code, name);
         } else {
             int32_t byName = 0;
-            if (table->FindByName(name, byName)) {
+            const bool named = table->FindByName(name, byName);
+            if (named) {
                 used = byName;
             } else {
                 std::string probe;
                 for (used = 1; table->GetName(used, probe); ++used) {
                 }
-                table->PutName(used, name);
             }
+            if (alwaysReport) {
+                t.r.WriteProtocol(W1251("Tаблица ") + t.Name + W1251("- дублиран код на местност ") +
+                                  std::to_string(code));
+                t.r.WriteProtocol(W1251("Старо име : ") + TrimSpaces(held));
+                t.r.WriteProtocol(W1251("Ново  име : ") + name + W1251(" нов код: ") + std::to_string(used));
+            }
+            if (alwaysReport || !named) table->PutName(used, name);
         }
     } else {
         table->PutName(code, name);
     }
     map.AddPair(code, used);
 }
+
+namespace {
 
 void ReadZapovedi(trow& t) {
     TinCadfile& r = t.r;
@@ -517,7 +528,9 @@ void ReadZapovedi(trow& t) {
 
 // ---- documents, addresses, history, regulation ---------------------------------------------
 
-void ReadDoc(trow& t, tdocdbfile& docs) {
+} // namespace
+
+void ReadDocRow(tcadtable& t, tdocdbfile& docs, bool zemExtras) {
     tdocfields d;
     std::string kind = t.NoBlanks(2);
     if (kind == "999") kind = "911";
@@ -530,8 +543,17 @@ void ReadDoc(trow& t, tdocdbfile& docs) {
     d.f8 = t.NoBlanks(8);
     d.f10 = t.Date(9);
     d.f11 = t.Date(10);
+    if (zemExtras) {
+        d.f13 = LTrimSpaces(t.Text(11));
+        d.f14 = t.Date(14);
+        d.f15 = LTrimSpaces(t.Text(12));
+        d.f16 = LTrimSpaces(t.Text(13));
+        d.f17 = LTrimSpaces(t.Text(15));
+    }
     docs.PutDoc(static_cast<int32_t>(t.Int64(1)), d);
 }
+
+namespace {
 
 void ReadAddress(trow& t, taddrdbfile& addresses) {
     taddrfields a;
@@ -750,17 +772,19 @@ bool MakeCadTable(TinCadfile& r, const std::string& name, int32_t v, bool forest
         const std::string list = Sgradi(v, n);
         return set(list, n, ReadSgradi);
     }
-    if (name == "ULIC") return set("NULIC L 5, TYPE C 4, NAME C 45, EKATTE C 5, GRAO C 10", v >= 400 ? 5 : 3, ReadUlic);
+    if (name == "ULIC")
+        return set("NULIC L 5, TYPE C 4, NAME C 45, EKATTE C 5, GRAO C 10", v >= 400 ? 5 : 3, ReadUlicRow);
     if (name == "MESTNOSTI") {
         messageName = "MES";
         tcadtables& tabs = r.Zeml()->Tables;
         tcodenamedbfile* me = tabs.me.get();
         return set("MESTNOST S 4, NAME C 20", 2,
-                   [me, &r](tcadtable& t) { ReadCodeName(t, me, *r.MestnostMap, false); });
+                   [me, &r](tcadtable& t) { ReadCodeNameRow(t, me, *r.MestnostMap, false, false); });
     }
     if (name == "IZDATELI") {
         tcodenamedbfile* iz = r.Zeml()->Tables.iz.get();
-        return set("DOCIZD C 4, IME C 30", 2, [iz, &r](tcadtable& t) { ReadCodeName(t, iz, *r.IzdatelMap, true); });
+        return set("DOCIZD C 4, IME C 30", 2,
+                   [iz, &r](tcadtable& t) { ReadCodeNameRow(t, iz, *r.IzdatelMap, true, false); });
     }
     if (name == "REGCONTURI") {
         const std::string pident = v >= 400 ? "PIDENT C 20" : "PIDENT N 11";
@@ -794,7 +818,7 @@ bool MakeCadTable(TinCadfile& r, const std::string& name, int32_t v, bool forest
         docs->Init(r.DocFolder, r.Zeml()->Code, 0);
         if (!r.HaveDocs) docs->Empty();
         r.HaveDocs = true;
-        return set(list, n, [docs](tcadtable& t) { ReadDoc(t, *docs); });
+        return set(list, n, [docs](tcadtable& t) { ReadDocRow(t, *docs, false); });
     }
     if (name == "ADDRESS") {
         auto addresses = std::make_shared<taddrdbfile>();

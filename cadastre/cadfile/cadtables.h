@@ -19,6 +19,10 @@
 
 namespace qm {
 
+class tcodenamedbfile;
+class tdocdbfile;
+class tintcodemap;
+
 // An expected field: name, type character, width, decimals; an optional one is not checked.
 struct tmyfield {
     std::string name;
@@ -84,6 +88,12 @@ private:
 // name that is passed over.
 bool MakeCadTable(TinCadfile& reader, const std::string& name, int32_t version, bool forestMode,
                   std::vector<tmyfield>& fields, int& count, tcadtable::trowreader& row, std::string& messageName);
+
+// Row readers the ZEM tables share with the ".CAD" tables (cadrows.cpp). A locality of a
+// ZEM file held under another name is always reported (alwaysReport).
+void ReadUlicRow(tcadtable& t);
+void ReadCodeNameRow(tcadtable& t, tcodenamedbfile* table, tintcodemap& map, bool issuer, bool alwaysReport);
+void ReadDocRow(tcadtable& t, tdocdbfile& docs, bool zemExtras);
 
 // Today as "dd.mm.yyyy".
 std::string CadToday();

@@ -422,6 +422,12 @@ Result<tcadfilereport> tafilec::ImportCad(const std::string& fileName, tfeedback
     return Status(1, W1251("Вносът на файла ") + Utf8ToWin1251(fileName) + W1251(" още не е възможен."));
 }
 
+Result<tcadfilereport> tafilec::ImportZem(const std::string& fileName, tfeedback* progress, int option) {
+    const tcadfilelinks& links = CadFileLinks();
+    if (links.ImportZem) return links.ImportZem(*this, fileName, progress, option);
+    return Status(1, W1251("Вносът на кадастъра от файла ") + Utf8ToWin1251(fileName) + W1251(" още не е възможен."));
+}
+
 void tafilec::OpenZemls(tfeedback* progress) {
     for (tbaseobject* item : Zemls->Items()) {
         tzeml& zeml = *static_cast<tzeml*>(item);
@@ -471,9 +477,7 @@ Result<tcadfilereport> tafilec::OpenByExt(const std::string& fileName, tfeedback
     } else if (ext == ".CAD") {
         result = ImportCad(fileName, progress, false, 0);
     } else if (ext == ".ZEM") {
-        Loaded = 1;
-        result =
-            Status(1, W1251("Вносът на кадастъра от файла ") + Utf8ToWin1251(fileName) + W1251(" още не е възможен."));
+        result = ImportZem(fileName, progress, option);
     } else if (ext == ".DXF") {
         // Nothing is read from a drawing: the document only takes its name, and the answer
         // is a failure without a message.

@@ -237,8 +237,7 @@ public:
     // passes the option 0.
     [[nodiscard]] Result<tcadfilereport> LoadFromFile(const std::string& fileName, tfeedback* progress, int option);
     // Reads by extension: ".A", ".BAK" and ".REC" as binary cadastral map files; ".CAD"
-    // through ImportCad (a saved ".a" beside it); ".ZEM" is refused until its cadastre
-    // reader exists; ".DXF"
+    // through ImportCad (a saved ".a" beside it); ".ZEM" through ImportZem; ".DXF"
     // only names the document after the file with ".a" and fails; any other fails with
     // "Грешен файл <extension>". Ready is 0 while it runs and 1 afterwards.
     [[nodiscard]] Result<tcadfilereport> OpenByExt(const std::string& fileName, tfeedback* progress, int option);
@@ -247,6 +246,9 @@ public:
     // installed it fails with a message.
     [[nodiscard]] Result<tcadfilereport> ImportCad(const std::string& fileName, tfeedback* progress, bool silent,
                                                    int option);
+    // Reads the cadastre of a ZEM file; the document is named after it with ".a" and left
+    // unsaved. Without the reader installed it fails with a message.
+    [[nodiscard]] Result<tcadfilereport> ImportZem(const std::string& fileName, tfeedback* progress, int option);
     // Opens the tables of every territory.
     void OpenZemls(tfeedback* progress);
     // Writes the document as a binary cadastral map file under the name; with backup the
@@ -287,6 +289,9 @@ struct tcadfilelinks {
     std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,
                                          int option)>
         ImportCad;
+    // Reads the cadastre of a ZEM file into the document; as tafilec::ImportZem.
+    std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, tfeedback* progress, int option)>
+        ImportZem;
 };
 tcadfilelinks& CadFileLinks();
 

@@ -163,6 +163,26 @@ TEST_F(CadFileRead, OlderVersionsReadWithTheirFieldLists) {
     }
 }
 
+TEST_F(CadFileRead, CadastreOfAZemFile) {
+    const std::string path = Copy("zem200.zem");
+    tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+    const Result<tcadfilereport> result = Open(doc, path);
+    ASSERT_TRUE(result.ok()) << Win1251ToUtf8(result.status().message());
+    EXPECT_EQ(Join(ProtocolOf(path)), Golden("zem200.protocol.txt", Join(ProtocolOf(path))));
+    EXPECT_EQ(DumpCad(doc), Golden("zem200.dump.txt", DumpCad(doc)));
+    // Named after the file and left unsaved.
+    EXPECT_EQ(doc.FileName, (dir.path / "zem200.a").string());
+    EXPECT_EQ(doc.Saved, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "zem200.a"));
+    CloseTables(doc);
+    const auto ot = TableRows("ot");
+    ASSERT_EQ(ot.size(), 2u);
+    EXPECT_EQ(Col(ot[0], ot[1], "NOMKE"), "12003400");
+    EXPECT_EQ(Col(ot[0], ot[1], "VIDDOK"), "501");
+    EXPECT_EQ(Col(ot[0], ot[1], "VPR"), "10");
+    EXPECT_EQ(Col(ot[0], ot[1], "IZ"), "107");
+}
+
 // --- An existing territory: replace, merge, cancel, silent ---
 
 class CadFileTerritory : public CadFileRead {
