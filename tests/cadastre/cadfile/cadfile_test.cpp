@@ -3,9 +3,13 @@
 // territory.
 #include "tests/cadastre/cadfile/cadfilefixture.h"
 
+#include "core/inifile.h"
+#include "core/stateitem.h"
 #include "db/cadastre/cadbuild.h"
 #include "db/cadastre/cadimot.h"
 #include "db/cadastre/cadperson.h"
+
+#include <algorithm>
 
 namespace qm::test {
 namespace {
@@ -135,6 +139,7 @@ TEST_F(CadFileRead, LineEndsAndCodePagesReadAlike) {
         {"tabs", replaceAll(source, "\r\nD ", "\r\n\tD ")},
         {"blank", replaceAll(source, "END_LAYER\r\n", "END_LAYER\r\n\r\n   \r\n")},
         {"utf8", Win1251ToUtf8(source)},
+        {"bom", "\xEF\xBB\xBF" + Win1251ToUtf8(source)},
     };
     for (const auto& [name, bytes] : variants) {
         SCOPED_TRACE(name);
@@ -181,6 +186,56 @@ TEST_F(CadFileRead, CadastreOfAZemFile) {
     EXPECT_EQ(Col(ot[0], ot[1], "VIDDOK"), "501");
     EXPECT_EQ(Col(ot[0], ot[1], "VPR"), "10");
     EXPECT_EQ(Col(ot[0], ot[1], "IZ"), "107");
+}
+
+TEST_F(CadFileRead, MapWindowImportCopiesTheFileBesideTheMapFirst) {
+    // A file elsewhere is copied into the map's folder and the copy is read; the map lands
+    // in the forest map's frame.
+    std::filesystem::create_directories(dir.path / "in");
+    std::filesystem::create_directories(dir.path / "map");
+    const std::string source = (dir.path / "in" / "v400.cad").string();
+    std::filesystem::copy_file(CadExchangeFixture("v400.cad"), source);
+    tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+    {
+        DialogsScope scope(dialogs);
+        ASSERT_TRUE(ImportCadCadastre(doc, source, (dir.path / "map" / "les.A").string(), 8500000, 4700000, nullptr));
+    }
+    EXPECT_EQ(ReadWhole(dir.path / "map" / "v400.cad"), ReadWhole(source));
+    EXPECT_EQ(doc.FileName, (dir.path / "map" / "v400.a").string());
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "map" / "v400.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "map" / "v400.a")); // the caller saves it
+    EXPECT_DOUBLE_EQ(doc.OriginX, 8500000);
+
+    // A file already in the map's folder is read where it is, never copied onto itself.
+    const auto before = std::filesystem::last_write_time(dir.path / "map" / "v400.cad");
+    std::vector<std::string> entries;
+    tafilec again(nullptr, tsinglerect{0, 0, 100, 100});
+    prompts.Answers = {1};
+    dialogs.answers = {mrYes};
+    {
+        DialogsScope scope(dialogs);
+        ASSERT_TRUE(ImportCadCadastre(again, (dir.path / "map" / "v400.cad").string(),
+                                      (dir.path / "map" / "les.A").string(), 8500000, 4700000, nullptr));
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(dir.path / "map" / "v400.cad"), before);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "map"))
+        if (entry.path().extension() != ".DBF" && entry.path().extension() != ".dbf")
+            entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"v400.cad", "v400.txt"}));
+}
+
+TEST_F(CadFileRead, SettingsObjectCadIsRegisteredOnce) {
+    InstallCadImport();
+    int count = 0;
+    for (const auto& item : Engine().FormPlacements)
+        count += item->section == "CAD";
+    EXPECT_EQ(count, 1);
+    MemIniFile ini;
+    FindStateItem(Engine().FormPlacements, "CAD")->Save(ini);
+    EXPECT_EQ(ini.ReadString("CAD", "so888egn", ""), "5678400000");
+    EXPECT_TRUE(ini.ReadBool("CAD", "wrhisprava", false));
+    EXPECT_FALSE(ini.ReadBool("CAD", "cad4test", true));
 }
 
 // --- An existing territory: replace, merge, cancel, silent ---

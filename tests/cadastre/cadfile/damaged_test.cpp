@@ -2,6 +2,8 @@
 // message naming the block and the line; a file of other programs' habits is read.
 #include "tests/cadastre/cadfile/cadfilefixture.h"
 
+#include <algorithm>
+
 namespace qm::test {
 namespace {
 
@@ -136,6 +138,26 @@ TEST_F(CadFileDamaged, CoordinateSystemsFromTheHeader) {
     }
 }
 
+TEST_F(CadFileDamaged, FloorsOfTheSchemesLayer) {
+    // Floors number the lines of a building's plans; a floor above 126 is refused, and
+    // after END_ET the lines of the floor before are no longer found.
+    const std::string bytes = "HEADER\r\nVERSION 3.00\r\nEKATTE 12345\r\nEND_HEADER\r\nLAYER SHEMI\r\n"
+                              "ET 0 200\r\nET 0 1\r\nL 146 1 0\r\n1 0 0;2 0 1;3 1 1;1 0 0\r\nEND_ET\r\n"
+                              "C 1 501.1.1.1 0.5 0.5 1\r\n1\r\nEND_LAYER\r\n";
+    tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+    TinCadfile reader(TinCadfile::Variant::ByExt, "v.cad", bytes, true, nullptr, &doc);
+    ASSERT_TRUE(reader.OpenText().ok());
+    ASSERT_TRUE(reader.ReadBlocks());
+    std::vector<std::string> lines;
+    for (const std::string& l : reader.Protocol())
+        lines.push_back(Win1251ToUtf8(l));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Грешна стойност \"200\" на ред 6: записът е пропуснат"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Грешна страна 1 в 501.1.1.1 на ред 12"), lines.end());
+    ASSERT_NE(doc.LineChains[70], nullptr);
+    EXPECT_EQ(doc.LineChains[70]->Layer, 1);
+}
+
 TEST_F(CadFileDamaged, MissingReferenceTakesTheCoordinatesAsTheyAre) {
     // A document with the forest map's reference point: without REFERENCE the file's
     // coordinates are absolute and land at their place in its frame.
@@ -169,7 +191,7 @@ TEST_F(CadFileDamaged, BadValuesSkipTheirRecordWithAProtocolLine) {
         {"beyond single", "S 20 0 1e39 1 0 1\r\n", "Грешна стойност \"1e39\" на ред 6: записът е пропуснат"},
         {"id past 64 bits", "C 1 99999999999999999999.1 1 1 1\r\n1\r\n",
          "Грешна стойност \"99999999999999999999.1\" на ред 6: записът е пропуснат"},
-        {"floor", "ET 1 200\r\n", "Непозната команда ET на ред 6"},
+
         {"line number", "L 146 x1 0 0 0\r\n1 1 1;2 2 2\r\n", "Грешна стойност \"x1\" на ред 6: записът е пропуснат"},
     };
     for (const tcase& c : cases) {
