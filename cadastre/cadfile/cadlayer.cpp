@@ -259,7 +259,6 @@ void TinCadfile::ReadLineRecord(std::string rest) {
         if (v.More()) flag = v.Word() == "0" ? 1 : 0;
     }
     const float value = v.More() ? v.Single() : 0.0f;
-    const size_t at = LineNo;
     const int32_t type = LineType(code);
     auto line = std::make_unique<tline>(Doc().Points.get(), static_cast<uint8_t>(type));
     line->Number = number;
@@ -300,7 +299,6 @@ void TinCadfile::ReadLineRecord(std::string rest) {
         line->First = 1;
         line->Last = 0;
     }
-    (void)at;
     line->CalcBounds();
     tline* raw = line.release();
     Doc().InsertLine(raw, static_cast<uint8_t>(type));

@@ -78,10 +78,7 @@ void TinCadfile::WriteProtocol(std::string text) {
 }
 
 void TinCadfile::ShowOnce(const std::string& key, const std::string& text) {
-    if (shown_.insert(key).second) {
-        if (progress_) progress_->SetCaption({});
-        ShowConfirmOk(text);
-    }
+    if (shown_.insert(key).second) ShowConfirmOk(text);
     WriteProtocol(text);
 }
 

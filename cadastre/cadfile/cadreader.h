@@ -191,7 +191,6 @@ private:
     bool shemi_ = false;
     std::map<tlinekey, tline*> lineIndex_;
     std::vector<int32_t> lineCodes_, textCodes_, signCodes_, pointCodes_;
-    // The relations of the CONTROL blocks: the contour holding the pair.
     bool referenceSeen_ = false, versionSeen_ = false;
 };
 

@@ -683,11 +683,9 @@ std::string Rights(int32_t v, int& count) {
     }
     const auto list = [](const char* ident, const char* nobekt, const char* person, const char* nvidd,
                          const char* docdate, const char* docid2, const char* nomap) {
-        return std::string(nobekt).empty()
-                   ? std::string()
-                   : std::string("IDENT ") + ident + ", " + nobekt + " S 3, PERSON " + person + ", NVIDD " + nvidd +
-                         ", DOCNOM C 10, DOCDATE " + docdate + ", DOCID1 S 3, DOCID2 " + docid2 +
-                         ", DOCTOM C 6, DOCREG C 6, DOCDEL C 6, " + nomap + " C 20, VIDS S 2, PRAVOVID S 2, DOCIZD S 4";
+        return std::string("IDENT ") + ident + ", " + nobekt + " S 3, PERSON " + person + ", NVIDD " + nvidd +
+               ", DOCNOM C 10, DOCDATE " + docdate + ", DOCID1 S 3, DOCID2 " + docid2 +
+               ", DOCTOM C 6, DOCREG C 6, DOCDEL C 6, " + nomap + " C 20, VIDS S 2, PRAVOVID S 2, DOCIZD S 4";
     };
     if (v == 100) {
         count = 12;
