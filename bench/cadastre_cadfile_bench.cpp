@@ -1,5 +1,5 @@
 // The cadastral exchange reader over a generated file of version 4.00: 50 000 parcels in a
-// grid of 250 x 200 cells of 20 x 20 m, every side a line of twelve vertices, each parcel
+// grid of 250 x 200 cells of 20 x 20 m, every side a line of 24 vertices, each parcel
 // with its IMOTI, PERSONS and PRAVA rows (about 60 MB). The reading into a map without
 // tables (a document without a folder) and the whole import with the territory's tables are
 // given as MB/s and as a ratio to a pass that only splits the same bytes into lines; the
@@ -41,10 +41,10 @@ std::string Generate() {
     auto side = [&](int number, double x1, double y1, double x2, double y2) {
         std::snprintf(buffer, sizeof buffer, "L 146 %d 0 0 0\r\n", number);
         out += buffer;
-        for (int i = 0; i <= 11; ++i) {
-            const double t = i / 11.0;
+        for (int i = 0; i <= 23; ++i) {
+            const double t = i / 23.0;
             std::snprintf(buffer, sizeof buffer, "%d %.2f %.2f%s", i, y1 + (y2 - y1) * t, x1 + (x2 - x1) * t,
-                          i == 11 ? "\r\n" : ";");
+                          i == 23 ? "\r\n" : ";");
             out += buffer;
         }
     };
@@ -136,6 +136,7 @@ double PeakMb() {
 }
 
 void BM_SplitLines(benchmark::State& state) {
+    Data(); // generated before the clock runs
     for (auto _ : state)
         benchmark::DoNotOptimize(SplitLines(Data()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Data().size()));
