@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace qm {
@@ -79,8 +80,10 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
     return report;
 }
 
-bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress) {
+namespace {
+
+bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
+                   double refY, tfeedback* progress) {
     if (!FileExistsFind(fileName)) {
         ShowConfirmOk(W1251("Файлаt:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
         return false;
@@ -109,7 +112,12 @@ bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::str
         ShowMessageBg(bytes.status().message());
         return false;
     }
-    TinCadfile reader(TinCadfile::Variant::Cad, readName, bytes.value(), true, progress, &doc);
+    std::unique_ptr<TinCadfile> made;
+    if (zem)
+        made = std::make_unique<TinZemCadfile>(readName, bytes.value(), progress, &doc);
+    else
+        made = std::make_unique<TinCadfile>(TinCadfile::Variant::Cad, readName, bytes.value(), true, progress, &doc);
+    TinCadfile& reader = *made;
     const Status frame = reader.OpenText();
     if (!frame.ok()) {
         ShowMessageBg(Refused(readName, frame).message());
@@ -122,6 +130,18 @@ bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::str
     const bool read = reader.ReadBlocks();
     reader.CloseText();
     return read;
+}
+
+} // namespace
+
+bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
+                       double refY, tfeedback* progress) {
+    return ImportIntoMap(false, doc, fileName, targetPath, refX, refY, progress);
+}
+
+bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
+                       double refY, tfeedback* progress) {
+    return ImportIntoMap(true, doc, fileName, targetPath, refX, refY, progress);
 }
 
 void InstallCadImport() {

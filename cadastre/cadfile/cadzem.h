@@ -23,6 +23,11 @@ protected:
 
 // tafilec::ImportZem: reads the cadastre of the ZEM file into the document, which is named
 // after the file with ".a" and left unsaved.
+// The map window's reading of the cadastre of a ZEM file into a new cadastral map, as
+// ImportCadCadastre does for a ".CAD" file.
+bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
+                       double refY, tfeedback* progress);
+
 Result<tcadfilereport> ImportZemFile(tafilec& doc, const std::string& fileName, tfeedback* progress, int option);
 
 } // namespace qm

@@ -3,6 +3,8 @@
 // territory.
 #include "tests/cadastre/cadfile/cadfilefixture.h"
 
+#include "cadastre/cadfile/cadzem.h"
+
 #include "core/inifile.h"
 #include "core/stateitem.h"
 #include "db/cadastre/cadbuild.h"
@@ -223,6 +225,19 @@ TEST_F(CadFileRead, MapWindowImportCopiesTheFileBesideTheMapFirst) {
             entries.push_back(entry.path().filename().string());
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"v400.cad", "v400.txt"}));
+}
+
+TEST_F(CadFileRead, MapWindowImportOfAZemCadastre) {
+    std::filesystem::create_directories(dir.path / "map");
+    const std::string source = Copy("zem200.zem");
+    tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+    {
+        DialogsScope scope(dialogs);
+        ASSERT_TRUE(ImportZemCadastre(doc, source, (dir.path / "map" / "les.A").string(), 8500000, 4700000, nullptr));
+    }
+    EXPECT_EQ(doc.FileName, (dir.path / "map" / "zem200.a").string());
+    EXPECT_EQ(doc.CountContours(), 3);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "map" / "zem200.zem"));
 }
 
 TEST_F(CadFileRead, SettingsObjectCadIsRegisteredOnce) {
