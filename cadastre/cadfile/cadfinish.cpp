@@ -5,6 +5,7 @@
 #include "cadastre/cadfile/cadvalues.h"
 
 #include "core/codepage.h"
+#include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
@@ -43,6 +44,7 @@ std::vector<std::string> Keys(const TinCadfile::tcontourindex& index) {
 } // namespace
 
 void TinCadfile::ResolveInnerContours() {
+    if (progress()) progress()->SetCaption(W1251("Определяне на външните"));
     // A pair names the contour holding it and the one it lies in; the map links them when
     // it draws or measures (tafilec::LinkInnerContours). Pairs of contours that were never
     // made are kept: a later file may bring them.
@@ -66,6 +68,7 @@ void TinCadfile::FinishImport() {
 void TinCadfile::ResolveDocuments() {
     tzeml* z = Zeml();
     if (!z || PendingRights.empty()) return;
+    if (progress()) progress()->SetCaption(W1251("Документи..."));
     tdocdbfile docs;
     if (HaveDocs) docs.Init(DocFolder, z->Code, 0);
     for (const auto& pending : PendingRights) {
@@ -150,6 +153,8 @@ void TinCadfile::ResolveAddresses() {
         return HaveAddresses && code > 0 && code <= INT32_MAX && addresses.GetAddr(static_cast<int32_t>(code), a);
     };
     timotdbfile* parcels = ForestMode ? static_cast<timotdbfile*>(tabs.sk.get()) : tabs.ke.get();
+    if (progress())
+        progress()->SetCaption(W1251("Имоти адреси ") + std::to_string(ParcelAddress.size()) + W1251(" записа"));
     for (const auto& [key, code] : ParcelAddress) {
         taddrfields a;
         if (!parcels) break;
@@ -165,6 +170,8 @@ void TinCadfile::ResolveAddresses() {
         const Status st = parcels->PutImot(key, rec);
         if (!st.ok()) WriteProtocol(st.message());
     }
+    if (progress())
+        progress()->SetCaption(W1251("Улици собственици ") + std::to_string(PersonAddress.size()) + W1251(" записа."));
     for (const auto& [egn, code] : PersonAddress) {
         taddrfields a;
         if (!tabs.so) break;
@@ -186,6 +193,7 @@ void TinCadfile::ResolveAddresses() {
     }
     // Address and street labels.
     tafilec& doc = Doc();
+    if (progress()) progress()->SetCaption(W1251("Надписи адреси ") + std::to_string(doc.CountTexts()));
     std::vector<ttext*> labels;
     for (ttext* head : doc.TextChains)
         for (ttext* t = head; t; t = t->Next)
@@ -234,6 +242,7 @@ void TinCadfile::ResolveStreets() {
     if (!z) return;
     tcadtables& tabs = z->Tables;
     timotdbfile* parcels = ForestMode ? static_cast<timotdbfile*>(tabs.sk.get()) : tabs.ke.get();
+    if (progress()) progress()->SetCaption(W1251("Улици..."));
     auto move = [&](std::string& nomul, const std::string& what) {
         const std::string code = TrimSpaces(nomul);
         int32_t number = 0;
@@ -274,6 +283,7 @@ void TinCadfile::DeriveOwnershipKinds() {
     if (!parcels) return;
     std::bitset<256> kinds;
     kinds.set();
+    if (progress()) progress()->SetCaption(W1251("Вид собственост..."));
     for (const std::string& key : Keys(CadIndex)) {
         auto rights = z->Tables.ot->GetParcelRights(key, kinds, 0, " 15");
         if (!rights || rights->Count() == 0) continue;

@@ -2,6 +2,7 @@
 
 #include "cadastre/cadfile/cadvalues.h"
 #include "core/codepage.h"
+#include "core/feedback.h"
 #include "core/textutil.h"
 #include "db/tables/datetext.h"
 
