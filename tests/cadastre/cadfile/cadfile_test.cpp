@@ -227,6 +227,13 @@ TEST_F(CadFileRead, MapWindowImportCopiesTheFileBesideTheMapFirst) {
     EXPECT_EQ(entries, (std::vector<std::string>{"v400.cad", "v400.txt"}));
 }
 
+TEST_F(CadFileRead, PublishedFieldListsOfVersion400) {
+    const std::string path = Copy("published400.cad");
+    tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+    ASSERT_TRUE(Open(doc, path).ok());
+    EXPECT_EQ(Join(ProtocolOf(path)), Golden("published400.protocol.txt", Join(ProtocolOf(path))));
+}
+
 TEST_F(CadFileRead, MapWindowImportOfAZemCadastre) {
     std::filesystem::create_directories(dir.path / "map");
     const std::string source = Copy("zem200.zem");
