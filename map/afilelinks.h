@@ -36,6 +36,11 @@ public:
     // Rewrites the section "bitmaps" of the map's settings file: erased, then one key per
     // raster, "bitmap" followed by its position from 0, valued "<file name>,<0|1>".
     virtual void SaveIni(MemIniFile& ini) = 0;
+    // Appends the collection's record of the binary cadastral map file.
+    virtual void Store(std::string& out) const {}
+    // What failed while the rasters were drawn (Windows-1251 texts, each once), for the
+    // window to show after the drawing; none afterwards.
+    virtual std::vector<std::string> TakeDrawErrors() { return {}; }
 };
 
 // The cadastral documents attached to one forest document (owned by it; they own their
