@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/numtext.h"
 #include "core/qt/uitext.h"
@@ -149,8 +150,10 @@ TrastersDlg::TrastersDlg(QWidget* parent, tafile& doc, trastershell& shell)
     connect(List, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_) return;
         const int row = List->row(item);
-        if (tbits* bits = Rasters(); bits && row >= 0 && row < bits->Count())
+        if (tbits* bits = Rasters(); bits && row >= 0 && row < bits->Count()) {
             bits->At(row)->Visible = item->checkState() == Qt::Checked ? 1 : 0;
+            bits->Edited = true;
+        }
     });
     connect(Grid, &QTableWidget::cellClicked, this, [this](int r, int c) { CellClicked(r, c); });
     connect(Grid, &QTableWidget::cellChanged, this, [this](int r, int c) {
@@ -240,8 +243,7 @@ void TrastersDlg::FillGrid() {
                                       Fixed92(p.Ry)};
             for (int c = 0; c < 8; ++c) {
                 auto* item = new QTableWidgetItem(cells[c]);
-                item->setTextAlignment(c >= 2 ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                              : int(Qt::AlignLeft | Qt::AlignVCenter));
+                item->setTextAlignment(c >= 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
                 if (c != 4 && c != 5) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
                 Grid->setItem(r, c, item);
             }
@@ -274,7 +276,7 @@ void TrastersDlg::RefreshFit() {
         const trefpoint& p = *raster->RefPoints[size_t(r)];
         for (int c : {6, 7}) {
             auto* item = new QTableWidgetItem(Fixed92(c == 6 ? p.Rx : p.Ry));
-            item->setTextAlignment(int(Qt::AlignRight | Qt::AlignVCenter));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             Grid->setItem(r, c, item);
         }

@@ -191,6 +191,8 @@ void tbitrects::Draw(bool& stop, trealcanvas& canvas, int32_t level) {
 
 tbit::tbit(const tsinglerect& bounds, std::string path, trasterdoc* owner, bool convert)
     : FileName(std::move(path)), Owner(owner) {
+    const tfilenameparts parts = SplitFileName(FileName);
+    Name = parts.name + parts.extension;
     Bounds = bounds;
     Scale = Engine().CurrentScale;
     System = owner ? owner->CoordSystem() : -1;
@@ -208,11 +210,6 @@ tbit::~tbit() = default;
 
 std::string tbit::TileFileName() const {
     return WithExtension(FileName, ".BMPPRYX");
-}
-
-std::string tbit::ShortName() const {
-    const tfilenameparts parts = SplitFileName(FileName);
-    return parts.name + parts.extension;
 }
 
 void tbit::Fail(std::string message) {

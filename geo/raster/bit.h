@@ -158,6 +158,9 @@ public:
     void CalcBounds() override {}
 
     std::string FileName; // UTF-8 path: the source image, after tiling in the tile folder
+    // The file name (without folder) the map files and the list show: the source image's,
+    // or for a raster read from a map the name as it stood there.
+    std::string Name;
     uint8_t Visible = 1;
     trefpoints RefPoints;
     std::unique_ptr<trasterimage> Image;
@@ -178,8 +181,8 @@ public:
 
     // The tile file's path: FileName with the extension ".BMPPRYX".
     std::string TileFileName() const;
-    // The bare file name (without folder).
-    std::string ShortName() const;
+    // Name.
+    const std::string& ShortName() const { return Name; }
 
     // Brings the raster from its load state to loaded (see the .cpp).
     void LoadImage(bool visible, bool makeTiles);

@@ -117,6 +117,7 @@ std::unique_ptr<tbit> tbits::Insert(std::unique_ptr<tbit> raster) {
 void tbits::Remove(tbit* raster) {
     const int32_t i = IndexOf(raster);
     if (i >= 0) Items.erase(Items.begin() + i);
+    Edited = true;
 }
 
 Result<tbit*> tbits::AddImage(const std::string& path) {
@@ -131,6 +132,7 @@ Result<tbit*> tbits::AddImage(const std::string& path) {
     if (Insert(std::move(raster)))
         return Status(1, W1251("Растер с име ") + Utf8ToWin1251(made->ShortName()) + W1251(" вече е зареден"));
     Owner->MarkChanged();
+    Edited = true;
     return made;
 }
 
@@ -167,6 +169,7 @@ void tbits::LoadIni(const MemIniFile& ini) {
     const std::vector<std::string> keys = ini.ReadSection(Section);
     if (keys.empty()) return;
     Items.clear();
+    Edited = true;
     const int32_t system = Owner ? Owner->CoordSystem() : -1;
     const std::string folder = Engine().DataFolder + "rasters_" +
                                (ValidCoordSys(system) ? CoordSystem(system) : CoordSystem(-1)).shortName + "/";
@@ -177,6 +180,7 @@ void tbits::LoadIni(const MemIniFile& ini) {
         name = SplitFileName(name).name + SplitFileName(name).extension;
         if (name.empty()) continue;
         auto raster = NewStored(WithTileExtension(folder, name), visible);
+        raster->Name = name;
         if (!comma)
             Errors.Record(Utf8ToWin1251(ini.FileName()) + W1251(": растерът ") + name +
                           W1251(" е скрит (няма запетая)"));
@@ -192,7 +196,9 @@ void tbits::AddMapLine(std::string_view value, const std::string& mapFileName) {
     if (part.name.empty()) return;
     if (!comma)
         Errors.Record(Utf8ToWin1251(mapFileName) + W1251(": растерът ") + name + W1251(" е скрит (няма запетая)"));
-    (void)Insert(NewStored(WithTileExtension(SplitFileName(mapFileName).folder, part.name), visible));
+    auto raster = NewStored(WithTileExtension(SplitFileName(mapFileName).folder, part.name), visible);
+    raster->Name = part.name + part.extension;
+    (void)Insert(std::move(raster));
 }
 
 std::vector<std::string> tbits::MapLines() const {

@@ -37,6 +37,9 @@ public:
     std::unique_ptr<trasterdoc> Owner;
     std::vector<std::unique_ptr<tbit>> Items; // ordered by ShortName
     tdrawerrors Errors;
+    // Set when the rasters were read from the settings section or were added, removed or
+    // shown and hidden since (the dialog sets it too); the section is written then.
+    bool Edited = false;
 
     int32_t Count() const { return int32_t(Items.size()); }
     tbit* At(int32_t i) const { return Items[size_t(i)].get(); }
@@ -56,6 +59,7 @@ public:
     void Draw(bool& stop, trealcanvas& canvas) override;
     std::vector<std::string> TakeDrawErrors() override { return Errors.Take(); }
     void SaveIni(MemIniFile& ini) override;
+    bool NeedsSaveIni() const override { return Edited; }
     // Replaces the rasters by those of the section when it has at least one key; their
     // tile files lie in the raster folder of the document's system under the data folder.
     void LoadIni(const MemIniFile& ini);

@@ -49,8 +49,7 @@ TEST_F(RasterCollection, MapLinesAndTheSettingsSection) {
     bits->AddMapLine("A1-23.tif,1", map);
     bits->AddMapLine("orto.jpg,0", map);
     bits->AddMapLine("nocomma.tif", map);
-    // Read rasters are named by their tile files beside the map.
-    EXPECT_EQ(bits->MapLines(), (std::vector<std::string>{"A1-23.BMPPRYX,1", "nocomma.BMPPRYX,0", "orto.BMPPRYX,0"}));
+    EXPECT_EQ(bits->MapLines(), (std::vector<std::string>{"A1-23.tif,1", "nocomma.tif,0", "orto.jpg,0"}));
     EXPECT_EQ(bits->At(0)->FileName, dir.Folder() + "A1-23.BMPPRYX");
     EXPECT_EQ(bits->At(0)->LoadState, 2);
     const std::vector<std::string> errors = bits->TakeDrawErrors();
@@ -71,7 +70,7 @@ TEST_F(RasterCollection, MapLinesAndTheSettingsSection) {
     MemIniFile out;
     out.SetText("[bitmaps]\nbitmap7=old,1\n[other]\nk=v\n");
     bits->SaveIni(out);
-    EXPECT_EQ(out.ReadSectionValues("bitmaps"), (std::vector<std::string>{"bitmap0=orto.BMPPRYX,1"}));
+    EXPECT_EQ(out.ReadSectionValues("bitmaps"), (std::vector<std::string>{"bitmap0=orto.tif,1"}));
     EXPECT_EQ(out.ReadString("other", "k", ""), "v");
 }
 
