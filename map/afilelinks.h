@@ -41,7 +41,7 @@ public:
     // alone writes nothing.
     virtual bool NeedsSaveIni() const { return true; }
     // Appends the collection's record of the binary cadastral map file.
-    virtual void Store(std::string& out) const {}
+    virtual void Store(std::string& out) {}
     // What failed while the rasters were drawn (Windows-1251 texts, each once), for the
     // window to show after the drawing; none afterwards.
     virtual std::vector<std::string> TakeDrawErrors() { return {}; }

@@ -105,6 +105,7 @@ TrastersDlg::TrastersDlg(QWidget* parent, tafile& doc, trastershell& shell)
     const char* const labels[4] = {"изток0", "СеверO", "Изток1", "Север1"};
     for (int i = 0; i < 4; ++i) {
         Position[i] = new QLineEdit;
+        Position[i]->setMinimumWidth(Position[i]->fontMetrics().horizontalAdvance("4600000.000") + 12);
         groupLayout->addWidget(new QLabel(Ui(labels[i])), 0, i);
         groupLayout->addWidget(Position[i], 1, i);
     }
@@ -116,6 +117,7 @@ TrastersDlg::TrastersDlg(QWidget* parent, tafile& doc, trastershell& shell)
     Splitter->addWidget(List);
     Splitter->addWidget(right);
     Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({140, 480});
 
     auto* ok = new QPushButton(Ui("OK"));
     ok->setDefault(true);
@@ -205,6 +207,7 @@ tbit* TrastersDlg::Current() const {
 
 void TrastersDlg::Changed() {
     doc_.Saved = 0;
+    if (tbit* raster = Current()) raster->PointsEdited = true;
 }
 
 void TrastersDlg::FillList(int32_t select) {

@@ -178,6 +178,10 @@ public:
     int32_t System = -1;
     trasterkind Kind = trasterkind::None;
     std::string LastError; // Windows-1251: why the raster was hidden, for the caller to show
+    // Reference points edited (dialog, map window) since the tile file was written; the
+    // collection rewrites the tile file's header when the map is saved or freed, so that the
+    // edits are not lost with a map whose points live only in the tile file.
+    bool PointsEdited = false;
 
     // The tile file's path: FileName with the extension ".BMPPRYX".
     std::string TileFileName() const;

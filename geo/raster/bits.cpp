@@ -151,7 +151,16 @@ void tbits::Draw(bool& stop, trealcanvas& canvas) {
     Order ^= 1;
 }
 
+void tbits::StorePointEdits() {
+    for (auto& r : Items) {
+        if (!r->PointsEdited || r->LoadState != 0 || r->Tiles.Items.empty()) continue;
+        if (const Status s = r->RewriteTileHeader(r->TileFileName()); !s.ok()) Errors.Record(s.message());
+        r->PointsEdited = false;
+    }
+}
+
 void tbits::SaveIni(MemIniFile& ini) {
+    StorePointEdits();
     ini.EraseSection(Section);
     for (size_t i = 0; i < Items.size(); ++i)
         ini.WriteString(Section, "bitmap" + std::to_string(i),
@@ -208,7 +217,8 @@ std::vector<std::string> tbits::MapLines() const {
     return lines;
 }
 
-void tbits::Store(std::string& out) const {
+void tbits::Store(std::string& out) {
+    StorePointEdits();
     Put<uint8_t>(out, StoredFlag);
     Put<int32_t>(out, int32_t(Items.size()));
     for (const auto& r : Items) {

@@ -69,7 +69,7 @@ public:
     std::vector<std::string> MapLines() const;
 
     // Stored form 3.
-    void Store(std::string& out) const;
+    void Store(std::string& out) override;
     // Reads stored form 3 at pos (advanced past it); a record that runs past the bytes or
     // holds an impossible count refuses the whole collection and leaves this one as it was.
     Status Load(std::string_view bytes, size_t& pos, const std::string& mapFileName);
@@ -78,6 +78,8 @@ public:
     // its raster's placement, lies nearest to (x, y) (strictly nearer replaces).
     bool NearestRefPoint(float x, float y, float& distance, trefpoint*& point, tbit*& raster) const;
     void ReloadImages();
+    // Rewrites the tile-file header of every raster whose reference points were edited.
+    void StorePointEdits();
 
 private:
     std::unique_ptr<tbit> NewStored(const std::string& path, bool visible);

@@ -172,6 +172,7 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
     }
     Tiles.EndOffset = record.EndOffset;
     Tiles.File = path;
+    PointsEdited = false;
     for (size_t i = 0; i < Tiles.Items.size(); ++i) {
         tbitrect& t = *Tiles.Items[i];
         t.Position = record.Tiles[i].Offset;
@@ -193,7 +194,10 @@ Status tbit::RewriteTileHeader(const std::string& path) {
         if (out) {
             out.write(header.data(), std::streamsize(header.size()));
             out.close();
-            if (out) return {};
+            if (out) {
+                PointsEdited = false;
+                return {};
+            }
         }
         return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде записан"));
     }

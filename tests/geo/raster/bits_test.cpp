@@ -108,6 +108,26 @@ TEST_F(RasterCollection, BinaryRecordRoundTripsAndDamageLeavesTheCollection) {
     }
 }
 
+TEST_F(RasterCollection, EditedReferencePointsReachTheTileFileWhenTheMapIsSaved) {
+    auto bits = Collection(doc);
+    WriteBytes(dir.path / "p.bmp", EncodeBmp(PatternImage(300, 30)));
+    auto added = bits->AddImage((dir.path / "p.bmp").string());
+    ASSERT_TRUE(added.ok());
+    tbit& raster = *added.value();
+    raster.RefPoints[1]->X = 12.5f;
+    raster.PointsEdited = true;
+    MemIniFile ini;
+    bits->SaveIni(ini);
+    EXPECT_FALSE(raster.PointsEdited);
+    tbit back(tsinglerect::EmptyRect(), raster.FileName, &doc, false);
+    ASSERT_TRUE(back.ReadTileFile(raster.TileFileName()));
+    EXPECT_FLOAT_EQ(back.RefPoints[1]->X, 12.5f);
+    for (auto& t : back.Tiles.Items) {
+        t->LoadImage();
+        EXPECT_TRUE(t->Image);
+    }
+}
+
 TEST_F(RasterCollection, NearestReferencePointOverVisibleRasters) {
     auto bits = Collection(doc);
     auto a = std::make_unique<tbit>(tsinglerect{0, 0, 100, 100}, "/a.BMPPRYX", nullptr, false);
