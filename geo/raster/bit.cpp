@@ -559,6 +559,11 @@ void tbit::DrawColor(bool& stop, trealcanvas& canvas, uint32_t) {
             const double view = (canvas.DeviceRect.Right - canvas.DeviceRect.Left) / double(canvas.ScaleX);
             const double width = double(Bounds.Right) - Bounds.Left;
             level = width > 0 ? std::max(0, RoundEven(view / width)) : 0;
+            // A raster denser than the screen takes the level that keeps about one tile pixel
+            // per screen pixel, so that a large image in full view reads tens of tiles, not
+            // hundreds (more than the cache holds).
+            const double density = Width / (width * canvas.ScaleX);
+            if (density >= 2) level = std::max(level, int32_t(std::floor(std::log2(density))));
         }
         Tiles.Draw(stop, canvas, level);
     }

@@ -357,14 +357,20 @@ TEST_F(Rasters, DrawingPicksTheLevelFromTheViewAndDrawsOnlyVisibleTiles) {
         tsinglerect view;
         int32_t level;
         size_t images;
+        int32_t device = 512;
     };
-    // View width over raster width, rounded: half the raster (512 m, shown 512 m high):
+    // View width over raster width, rounded, but at least the level of the raster's density
+    // on the screen: half the raster (512 m, shown 512 m high):
     // level 0, its 2 x 2 tiles; the whole raster: level 1; four times wider: level 4,
     // lowered to the highest (2).
-    const Case cases[] = {{{0, 0, 512, 256}, 0, 4}, {{0, 0, 1024, 512}, 1, 2}, {{-2048, 0, 2048, 2048}, 2, 1}};
+    // A raster four times denser than the screen: level 2 (one pixel of it per screen pixel).
+    const Case cases[] = {{{0, 0, 512, 256}, 0, 4},
+                          {{0, 0, 1024, 512}, 1, 2},
+                          {{-2048, 0, 2048, 2048}, 2, 1},
+                          {{0, 0, 1024, 1024}, 2, 1, 256}};
     for (const Case& c : cases) {
         trecordingdevice device;
-        trealcanvas canvas(&device, {0, 0, 512, 512}, c.view);
+        trealcanvas canvas(&device, {0, 0, c.device, c.device}, c.view);
         canvas.SetClipToView();
         bool stop = false;
         raster->Draw(stop, canvas);
