@@ -4,6 +4,7 @@
 #include "core/codepage.h"
 #include "core/inifile.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,11 @@ TEST(FirstStart, AnUnwritableFolderIsReported) {
     fs::create_directories(dir.path / "data" / "demo");
     std::ofstream(dir.path / DemoMapFile) << "map";
     fs::permissions(dir.path, fs::perms::owner_write, fs::perm_options::remove);
-    if (std::ofstream(dir.path / "probe")) GTEST_SKIP() << "running as a user who writes anywhere";
-    const Status written = SeedSettingsFile(dir.path);
-    EXPECT_FALSE(written.ok());
-    EXPECT_FALSE(written.message().empty());
+    test::AsOrdinaryUser(dir.path, [&] {
+        const Status written = SeedSettingsFile(dir.path);
+        EXPECT_FALSE(written.ok());
+        EXPECT_FALSE(written.message().empty());
+    });
     EXPECT_FALSE(fs::exists(dir.path / "quillmarsh.ini"));
 }
 

@@ -2,6 +2,7 @@
 #include "geo/coordtransdata.h"
 #include "geo/ellipsoid.h"
 #include "tests/geo/cs2cs_reference.h"
+#include "tests/support/peers.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST(CoordTransforms, K9ToSofiaFollowsK9To1950) {
 // The conversions through geographic coordinates, and the chains to the Sofia system, against
 // PROJ: both systems' grid points of the same fixture point.
 TEST(CoordTransforms, ThroughGeographicAgreesWithProj) {
-    if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
     const auto table = Build(ShippedRecords());
     const std::vector<LonLat> points = FixturePoints();
 

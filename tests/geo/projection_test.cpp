@@ -1,6 +1,7 @@
 #include "geo/coordsys.h"
 #include "geo/ellipsoid.h"
 #include "tests/geo/cs2cs_reference.h"
+#include "tests/support/peers.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(Projection, GaussKruegerNorthingIsTheArcWithoutFalseNorthing) {
 
 // Every projected system against PROJ inside its zone: grid from geographic and back, within 1 mm.
 TEST(Projection, AgreesWithProjInsideEachZone) {
-    if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
     const std::vector<LonLat> points = FixturePoints();
     ASSERT_GT(points.size(), 200u);
 

@@ -3,6 +3,7 @@
 // and saves that cannot write, and a cadastral map attached to a forest map, read on its
 // first drawing.
 #include "tests/mapio/cadmap/cadmapfixture.h"
+#include "tests/support/unprivileged.h"
 
 #include "core/realcanvas.h"
 #include "core/recordingdevice.h"
@@ -166,7 +167,6 @@ TEST_F(CadMapFiles, ASaveThatCannotWriteLeavesTheFileItsBackupAndTheSavedFlag) {
 }
 
 TEST_F(CadMapFiles, ASaveIntoAFolderThatCannotBeWrittenLeavesEverything) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
     const fs::path file = WriteMap("cad.A");
     WriteBytes(dir.path / "cad.BAK", "older backup");
     auto doc = NewDoc();
@@ -175,7 +175,10 @@ TEST_F(CadMapFiles, ASaveIntoAFolderThatCannotBeWrittenLeavesEverything) {
     doc->Saved = 0;
     fs::permissions(dir.path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    EXPECT_FALSE(doc->SaveToFile(file.string()).ok());
+    test::AsOrdinaryUser(dir.path, [&] {
+        EXPECT_FALSE(doc->SaveToFile(file.string()).ok());
+        EXPECT_EQ(doc->Saved, 0);
+    });
     fs::permissions(dir.path, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(doc->Saved, 0);
     EXPECT_EQ(ReadBytes(file), previous);

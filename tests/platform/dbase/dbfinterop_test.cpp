@@ -1,10 +1,11 @@
 // Our tables against independent dBASE readers and writers: GDAL's ogrinfo and ogr2ogr and
-// python3's dbfread. A test whose tool is missing is skipped.
+// python3's dbfread.
 #include "platform/dbase/dbfops.h"
 #include "platform/dbase/dbftable.h"
 
 #include "core/codepage.h"
 #include "tests/support/dbf_test_support.h"
+#include "tests/support/peers.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ void WriteSample(const std::filesystem::path& path) {
 } // namespace
 
 TEST(DbfInterop, GdalReadsOurTables) {
-    if (!HaveGdal()) GTEST_SKIP() << "ogrinfo is not installed";
+    QM_NEED_TOOL(HaveGdal(), "ogrinfo");
     TempDir dir;
     WriteSample(dir.path / "ours.dbf");
     std::optional<std::string> out = RunTool("ogrinfo -ro -al -oo ENCODING=CP1251 " + (dir.path / "ours.dbf").string());
@@ -68,7 +69,7 @@ TEST(DbfInterop, GdalReadsOurTables) {
 
 TEST(DbfInterop, DbfreadReadsOurTables) {
     const std::string python = PythonWithDbfread();
-    if (python.empty()) GTEST_SKIP() << "python3 with dbfread is not installed";
+    QM_NEED_TOOL(!python.empty(), "python3 with dbfread");
     TempDir dir;
     WriteSample(dir.path / "ours.dbf");
     const std::string script = "import dbfread,sys\n"
@@ -88,7 +89,7 @@ TEST(DbfInterop, DbfreadReadsOurTables) {
 }
 
 TEST(DbfInterop, WeReadTablesGdalWrites) {
-    if (!HaveGdal()) GTEST_SKIP() << "ogr2ogr is not installed";
+    QM_NEED_TOOL(HaveGdal(), "ogr2ogr");
     TempDir dir;
     {
         std::ofstream(dir.path / "in.csv") << "NAME,AREA,XA,DATEIN,CODE\n\"Бук, стар\",120,1.5,2004/03/25,7\nЕла,,,,\n";

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/foxprotable.h"
+#include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -420,11 +421,12 @@ TEST(DbfTable, ReadOnlyTablesRefuseWrites) {
     t.Close();
     r.Close();
 
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     std::filesystem::permissions(dir.path / "t.dbf", std::filesystem::perms::owner_read);
-    ASSERT_TRUE(t.Open(dir.path / "t.dbf").ok());
-    EXPECT_FALSE(t.CanModify());
-    EXPECT_EQ(t.Edit().code(), kDbfErrReadOnly);
+    test::AsOrdinaryUser(dir.path, [&] {
+        ASSERT_TRUE(t.Open(dir.path / "t.dbf").ok());
+        EXPECT_FALSE(t.CanModify());
+        EXPECT_EQ(t.Edit().code(), kDbfErrReadOnly);
+    });
 }
 
 TEST(DbfTable, ChangesByAnotherProgramAreReadOnTheNextScan) {

@@ -1,6 +1,7 @@
 // Statements the engine refuses, each with its exact message: faults of the text, unknown
 // names, missing tables and query files, values that do not fit their columns.
 #include "tests/platform/sql/sql_fixture.h"
+#include "tests/support/unprivileged.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -132,14 +133,15 @@ TEST(Errors, NestingIsLimited) {
 }
 
 TEST(Errors, ReadOnlyTable) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
     SqlFixture fx;
     ::chmod((fx.proj / "ABo.dbf").c_str(), 0444);
-    SqlSession session;
-    EXPECT_EQ(Rows(session, fx.proj, "select count(*) from 'ABo.dbf'"), (std::vector<std::string>{"3"}));
-    const Status st = Failure(session, fx.proj, "delete from 'ABo.dbf'");
-    EXPECT_EQ(st.code(), kDbfErrReadOnly);
-    EXPECT_EQ(Win1251ToUtf8(st.message()), "Таблица " + (fx.proj / "ABo.dbf").string() + " е само за четене");
+    test::AsOrdinaryUser(fx.dir.path, [&] {
+        SqlSession session;
+        EXPECT_EQ(Rows(session, fx.proj, "select count(*) from 'ABo.dbf'"), (std::vector<std::string>{"3"}));
+        const Status st = Failure(session, fx.proj, "delete from 'ABo.dbf'");
+        EXPECT_EQ(st.code(), kDbfErrReadOnly);
+        EXPECT_EQ(Win1251ToUtf8(st.message()), "Таблица " + (fx.proj / "ABo.dbf").string() + " е само за четене");
+    });
 }
 
 // Every beginning of a statement is read without harm: it prepares, or fails with a

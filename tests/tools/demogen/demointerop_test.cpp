@@ -1,6 +1,7 @@
 // The demo's tables read by independent dBASE readers: GDAL's ogrinfo and python3's
 // dbfread. A missing reader skips its test, except under CI (CI=true), where it fails: the
 // set-up script installs both.
+#include "tests/support/peers.h"
 #include "tests/tools/demogen/demofixture.h"
 
 #include <cstdio>
@@ -23,18 +24,6 @@ std::optional<std::string> RunTool(const std::string& command) {
     if (::pclose(pipe) != 0) return std::nullopt;
     return out;
 }
-
-bool UnderCi() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
-#define QM_NEED_TOOL(present, what)                                                                                    \
-    do {                                                                                                               \
-        if (present) break;                                                                                            \
-        if (UnderCi()) FAIL() << what << " is not installed (scripts/setup installs it)";                              \
-        GTEST_SKIP() << what << " is not installed";                                                                   \
-    } while (0)
 
 using DemoInterop = test::DemoFixture;
 
