@@ -9,6 +9,7 @@
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "tests/geo/raster/rastertestsupport.h"
+#include "tests/support/peers.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_F(JpegExport, PrintWindowAt300PpiAndTenThousandReadsInGdalinfo) {
     EXPECT_EQ(image.value().height, 591);
     EXPECT_EQ(ReadBytes(dir.path / "print.jpw"),
               "0.84674005\r\n0.0\r\n0.0\r\n-0.84602369\r\n500000.00\r\n4700500.00\r\n");
-    if (!Available(QM_GDALINFO)) GTEST_SKIP() << "gdalinfo is not installed";
+    QM_NEED_TOOL(Available(QM_GDALINFO), "gdalinfo");
     const std::string info = RunCommand(std::string(QM_GDALINFO) + " " + path + " 2>/dev/null");
     EXPECT_NE(info.find("Size is 1181, 591"), std::string::npos) << info;
     std::smatch m;
@@ -108,6 +109,7 @@ TEST_F(JpegExport, ScreenPictureGoesInAbsoluteCoordinates) {
 }
 
 TEST_F(JpegExport, MapToGeoAgreesWithCs2csAndFailsAsDocumented) {
+    QM_NEED_TOOL(Available(QM_CS2CS), "cs2cs");
     struct Case {
         int system;
         float x, y;
@@ -127,7 +129,6 @@ TEST_F(JpegExport, MapToGeoAgreesWithCs2csAndFailsAsDocumented) {
             EXPECT_NEAR(x, c.x, 0.01);
             EXPECT_NEAR(y, c.y, 0.01);
         }
-        if (!Available(QM_CS2CS)) continue;
         const std::string out = RunCommand(
             "echo " + std::to_string(500000.0 + c.x) + " " + std::to_string(4700000.0 + c.y) + " | " + QM_CS2CS +
             " -f %.9f +proj=utm +zone=" + std::to_string(c.zone) + " +datum=WGS84 +to +proj=longlat +datum=WGS84");
