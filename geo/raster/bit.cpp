@@ -256,10 +256,15 @@ Status tbit::LoadSource() {
         Kind = kind;
         return {};
     };
-    auto jfif = [&](const std::string& path) {
-        auto bytes = ReadWholeFile(path);
-        if (bytes.ok()) (void)ReadJfifDensity(Bytes(bytes.value()), Dpix, Dpiy);
+    // The resolution fields lie in the first bytes of the file.
+    auto head = [](const std::string& path) {
+        std::string bytes(64, '\0');
+        std::ifstream in(path, std::ios::binary);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        bytes.resize(size_t(in.gcount()));
+        return bytes;
     };
+    auto jfif = [&](const std::string& path) { (void)ReadJfifDensity(Bytes(head(path)), Dpix, Dpiy); };
     if (ext == ".JPG" || ext == ".JPEG") {
         FileName = Found(FileName);
         const Status s = take(LoadJpegImage(FileName), trasterkind::Jpeg);
@@ -270,10 +275,7 @@ Status tbit::LoadSource() {
         if (Exists(FileName)) {
             FileName = Found(FileName);
             const Status s = take(LoadBmpImage(FileName), trasterkind::Bmp);
-            if (s.ok()) {
-                auto bytes = ReadWholeFile(FileName);
-                if (bytes.ok()) (void)ReadBmpResolution(Bytes(bytes.value()), Dpix, Dpiy);
-            }
+            if (s.ok()) (void)ReadBmpResolution(Bytes(head(FileName)), Dpix, Dpiy);
             return s;
         }
         // A bitmap saved earlier as a JPEG beside it.

@@ -127,7 +127,8 @@ Result<tbit*> tbits::AddImage(const std::string& path) {
         return Status(1,
                       W1251("Растер с име ") + Utf8ToWin1251(parts.name + parts.extension) + W1251(" вече е зареден"));
     auto raster = std::make_unique<tbit>(tsinglerect{0, 0, 1000, 1000}, path, Owner.get(), true);
-    if (!raster->Visible && !raster->LastError.empty()) return Status(1, raster->LastError);
+    // Hidden for a bad image or world file, or tiled without its tile file: refused.
+    if (!raster->LastError.empty()) return Status(1, raster->LastError);
     tbit* made = raster.get();
     if (Insert(std::move(raster)))
         return Status(1, W1251("Растер с име ") + Utf8ToWin1251(made->ShortName()) + W1251(" вече е зареден"));

@@ -100,7 +100,8 @@ Status tbitrects::Build(tbit& raster) {
     const Status written = raster.WriteTileFile(raster.TileFileName(), progress.get());
     for (auto& t : Items)
         t->InUse = 0;
-    return written.ok() ? firstError : written;
+    // A level that failed ends the pyramid there; the levels made stay and serve.
+    return written;
 }
 
 ttilefile tbit::HeaderRecord(int32_t version) const {
