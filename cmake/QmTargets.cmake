@@ -2,7 +2,8 @@
 
 # Warnings for our own code; third-party headers come in as system includes.
 function(qm_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wshadow -Wconversion
+                                            -Wnon-virtual-dtor -Woverloaded-virtual)
   if(QM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -103,8 +103,8 @@ void twinstateall::ReadFromForm(const tplacementform& form, const tplacementpage
     showall = showAll;
 }
 
-twinstategrid::twinstategrid(std::string section, int32_t columns1, int32_t columns2)
-    : twinstate(std::move(section)), widths1(static_cast<std::size_t>(std::max(columns1, 0)), 0),
+twinstategrid::twinstategrid(std::string sectionName, int32_t columns1, int32_t columns2)
+    : twinstate(std::move(sectionName)), widths1(static_cast<std::size_t>(std::max(columns1, 0)), 0),
       widths2(static_cast<std::size_t>(std::max(columns2, 0)), 0) {}
 
 namespace {

@@ -57,7 +57,7 @@ public:
 // by convention the name of the form it serves.
 class tstateitem {
 public:
-    explicit tstateitem(std::string section) : section(std::move(section)) {}
+    explicit tstateitem(std::string sectionName) : section(std::move(sectionName)) {}
     virtual ~tstateitem() = default;
     tstateitem(const tstateitem&) = delete;
     tstateitem& operator=(const tstateitem&) = delete;
@@ -96,7 +96,7 @@ template <class Item> Item* FindStateItemAs(const StateList& list, std::string_v
 // The placement of one form. Keys "left", "top", "height", "width", "state".
 class twinstate : public tstateitem {
 public:
-    explicit twinstate(std::string section) : tstateitem(std::move(section)) {}
+    explicit twinstate(std::string sectionName) : tstateitem(std::move(sectionName)) {}
 
     void Save(MemIniFile& ini) override;
     // Reads the five keys, then drops a placement that does not fit the screen

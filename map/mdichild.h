@@ -1,7 +1,7 @@
-// `TMDIChild`: what the map model asks of the map window that shows its documents. The
-// window of the application shell implements it; tests implement it with a recording
-// canvas. Every call comes on the main thread, never while a render job draws the
-// documents.
+// `tmapwindow`: what the map model asks of the map window that shows its documents. The
+// map window controller of the application shell (`TMDIChild`, app/mdichild.h) implements
+// it; tests implement it with a recording canvas. Every call comes on the main thread,
+// never while a render job draws the documents.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,9 @@ namespace qm {
 class tcanvasdevice;
 class trealcanvas;
 
-class TMDIChild {
+class tmapwindow {
 public:
-    virtual ~TMDIChild() = default;
+    virtual ~tmapwindow() = default;
 
     // The world canvas the window paints on.
     virtual trealcanvas& WorldCanvas() = 0;

@@ -150,10 +150,10 @@ const char* TitleOf(int32_t code) {
 
 } // namespace
 
-terrrec::terrrec(int32_t code, std::string_view otdel, std::string_view pod, int32_t line, int32_t table, int32_t ipara,
-                 double rpara, int32_t nom, std::string_view otdel1, std::string_view pod1)
-    : code(code), otdel(Left(otdel, 5)), pod(Left(pod, 8)), line(line), table(table), ipara(ipara), rpara(rpara),
-      nom(nom), otdel1(Left(otdel1, 5)), pod1(Left(pod1, 8)) {}
+terrrec::terrrec(int32_t aCode, std::string_view aOtdel, std::string_view aPod, int32_t aLine, int32_t aTable,
+                 int32_t aIpara, double aRpara, int32_t aNom, std::string_view aOtdel1, std::string_view aPod1)
+    : code(aCode), otdel(Left(aOtdel, 5)), pod(Left(aPod, 8)), line(aLine), table(aTable), ipara(aIpara), rpara(aRpara),
+      nom(aNom), otdel1(Left(aOtdel1, 5)), pod1(Left(aPod1, 8)) {}
 
 std::string terrrec::GroupText() const {
     if (code < 100) return W1251("Заглавие  ");

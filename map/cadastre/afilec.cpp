@@ -45,7 +45,7 @@ tcadfilelinks& CadFileLinks() {
 
 // --- Construction and destruction ---
 
-tafilec::tafilec(TMDIChild* owner, const tsinglerect& extent)
+tafilec::tafilec(tmapwindow* owner, const tsinglerect& extent)
     : tlinefile(std::string()), Owner(owner), HomeExtent(extent) {
     Loaded = 0;
     Ready = 0;

@@ -36,7 +36,7 @@
 
 namespace qm {
 
-class TMDIChild;
+class tmapwindow;
 class tafile;
 class tcaditems;
 class tcadgroup;
@@ -94,7 +94,7 @@ public:
 
     // An empty document owned by the window (which may be none), with the extent given as
     // its bounds and home extent.
-    tafilec(TMDIChild* owner, const tsinglerect& extent);
+    tafilec(tmapwindow* owner, const tsinglerect& extent);
     // Writes the plan kinds of the territories and the sketch setting into the map's
     // settings file (file name with ".ini"), unless that file is locked or read-only; then
     // frees every element, territory and item.
@@ -102,7 +102,7 @@ public:
     tafilec(const tafilec&) = delete;
     tafilec& operator=(const tafilec&) = delete;
 
-    TMDIChild* Owner = nullptr;
+    tmapwindow* Owner = nullptr;
     double ShiftX = 0, ShiftY = 0;   // reference point of a file less the one held before
     double OriginX = 0, OriginY = 0; // reference point
     std::array<float, 4> CornerX{};  // the four sheet corners

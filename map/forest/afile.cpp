@@ -31,7 +31,7 @@ int CompareLineNumbers(const tline& a, const tline& b) {
     return (a.Number > b.Number) - (a.Number < b.Number);
 }
 
-tafile::tafile(TMDIChild* owner)
+tafile::tafile(tmapwindow* owner)
     : Owner(owner), Otdels(std::make_unique<totdelcollection>()), Undo(std::make_unique<tundohistory>(Nom().MaxUndo)),
       Points(std::make_unique<tpointregistry>()), Gs(std::make_unique<tgs>()),
       GsTables(std::make_unique<tgstables>(*Gs)) {

@@ -32,7 +32,7 @@
 
 namespace qm {
 
-class TMDIChild;
+class tmapwindow;
 class Terrdbfile;
 class tafilec;
 class tcadattachments;
@@ -96,13 +96,13 @@ public:
 
     // An empty document of the window (none in tests): name "noname", bounds and corners
     // of a 5000 x 5000 square at the origin, coordinate system -1, saved.
-    explicit tafile(TMDIChild* owner);
+    explicit tafile(tmapwindow* owner);
     // Writes the map's settings file (named documents only), then frees everything.
     ~tafile() override;
     tafile(const tafile&) = delete;
     tafile& operator=(const tafile&) = delete;
 
-    TMDIChild* Owner = nullptr;
+    tmapwindow* Owner = nullptr;
     std::string FileName = "noname"; // file-system path (UTF-8), expanded by SetFileName
     tsinglerect Bounds{0, 0, 5000, 5000};
     tdoublepoint Origin;

@@ -27,11 +27,11 @@ std::string Trimmed10(std::string_view text) {
     return TrimSpaces(text.substr(0, 10));
 }
 
-void RedrawOwnerWindow(TMDIChild* window) {
+void RedrawOwnerWindow(tmapwindow* window) {
     if (window) window->Redraw();
 }
 
-void ShowInOwnerWindow(TMDIChild* window, std::string_view otdelNo, std::string_view podName, bool force) {
+void ShowInOwnerWindow(tmapwindow* window, std::string_view otdelNo, std::string_view podName, bool force) {
     if (window) window->ShowOtdelPod(otdelNo, podName, force);
 }
 

@@ -330,6 +330,8 @@ void tafile::InvertSelection() {
 }
 
 void tafile::RecalcAll() {
+    // The inner-contour lists decide what a selected contour holds: bring them up to date.
+    RebuildInnerPods();
     for (int32_t i = 0; i < Otdels->Count(); ++i)
         for (tcontour* c = Otdels->At(i)->Pods; c; c = c->Next)
             if (c->Selected) SelectContents(*c, true);

@@ -32,7 +32,7 @@ std::optional<uint32_t> TypeColour(const tmapobject* element) {
 // Runs paint on the owner window's canvas and again on its back buffer.
 template <class F> void OnWindow(const tafile* doc, F&& paint) {
     if (!doc->Owner) return;
-    TMDIChild& window = *doc->Owner;
+    tmapwindow& window = *doc->Owner;
     trealcanvas& canvas = window.WorldCanvas();
     paint(canvas);
     if (tcanvasdevice* buffer = window.BackBuffer()) {

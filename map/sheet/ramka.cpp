@@ -143,20 +143,23 @@ void tramka::DrawScaleBar(tstate& st, float d) {
     const float k = static_cast<float>(scale / 1000);
     const float c = 10 * k;
     const int32_t n = scaleparts;
-    const float length = n * c;
+    const float length = static_cast<float>(n) * c;
     const float x0 = (box.Left + box.Right) / 2 - length / 2 + scaleshift;
     const float y0 = box.Top - d - 22 * k;
     PutLine(st, 5, x0, y0, x0 + length, y0);
     PutLine(st, 5, x0, y0 + k, x0 + length, y0 + k);
     for (int32_t i = 0; i <= n; ++i)
-        PutLine(st, 5, x0 + i * c, y0, x0 + i * c, y0 + 3 * k);
+        PutLine(st, 5, x0 + static_cast<float>(i) * c, y0, x0 + static_cast<float>(i) * c, y0 + 3 * k);
     for (int j = 1; j <= 5; ++j) {
-        PutLine(st, 5, x0 + (2 * j - 1) * k, y0, x0 + (2 * j - 1) * k, y0 + k);
-        PutLine(st, 5, x0 + 2 * j * k, y0, x0 + 2 * j * k, y0 + 2 * k);
+        const auto odd = static_cast<float>(2 * j - 1);
+        const auto even = static_cast<float>(2 * j);
+        PutLine(st, 5, x0 + odd * k, y0, x0 + odd * k, y0 + k);
+        PutLine(st, 5, x0 + even * k, y0, x0 + even * k, y0 + 2 * k);
     }
     for (int32_t i = 0; i <= n; ++i) {
         const auto metres = static_cast<int64_t>(std::nearbyint(std::abs(i - 1) * double(c)));
-        PutText(st.stop, st.canvas, st.sink, st.colour, 65, 1, std::to_string(metres), x0 + i * c, y0 + 4 * k);
+        PutText(st.stop, st.canvas, st.sink, st.colour, 65, 1, std::to_string(metres), x0 + static_cast<float>(i) * c,
+                y0 + 4 * k);
     }
 }
 
@@ -290,7 +293,7 @@ void tramka::LoadIni(const std::string& fileName) {
 
 // ---- title block -------------------------------------------------------------------------
 
-tnadpis::tnadpis(int32_t kind) : kind(kind) {
+tnadpis::tnadpis(int32_t aKind) : kind(aKind) {
     Bounds.Left = 2000;
     Bounds.Top = 2000;
     struct trow {

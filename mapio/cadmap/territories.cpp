@@ -169,25 +169,25 @@ tcontour* ReadContour(treader& r, const std::string& number, int32_t position, t
     tlineref** tail = &c.Lines;
     int64_t previous = 0;
     for (int32_t i = 0; i < count; ++i) {
-        int64_t number = 0;
+        int64_t lineNo = 0;
         bool forward = true;
         if (layout.ShortRefs) {
-            number = static_cast<uint16_t>(in.Int16());
+            lineNo = static_cast<uint16_t>(in.Int16());
             forward = in.Byte() != 0;
-            const int64_t signedRef = forward ? number : -number;
+            const int64_t signedRef = forward ? lineNo : -lineNo;
             if (i > 0 && signedRef == previous) {
-                r.Warn.Add(what() + W1251(": повторена линия ") + std::to_string(number));
+                r.Warn.Add(what() + W1251(": повторена линия ") + std::to_string(lineNo));
                 continue;
             }
             previous = signedRef;
         } else {
             const int64_t ref = in.Int32();
-            number = std::llabs(ref);
+            lineNo = std::llabs(ref);
             forward = ref > 0;
         }
-        const auto found = number <= INT32_MAX ? r.Lines.find(static_cast<int32_t>(number)) : r.Lines.end();
+        const auto found = lineNo <= INT32_MAX ? r.Lines.find(static_cast<int32_t>(lineNo)) : r.Lines.end();
         if (found == r.Lines.end()) {
-            r.Warn.Add(W1251("грешна страна ") + std::to_string(number));
+            r.Warn.Add(W1251("грешна страна ") + std::to_string(lineNo));
             continue;
         }
         tlineref* ref = nullptr;

@@ -372,7 +372,7 @@ void tparser::ReadLines() {
                 tlinelink* link = line->PodLink.get();
                 link->OtdelNo = Left(parts[0], 10);
                 link->PodName = Left(parts[1], 10);
-                auto number = [&](size_t i, const char* what) {
+                auto field = [&](size_t i, const char* what) {
                     double v = 0;
                     if (i >= parts.size()) return 0.0;
                     if (!ParseMapReal(Trim(parts[i], kBlanksAndTabs), v))
@@ -380,9 +380,9 @@ void tparser::ReadLines() {
                                                  ShowToken(parts[i]) + "\"");
                     return v;
                 };
-                const double x = number(2, "x"), y = number(3, "y");
+                const double x = field(2, "x"), y = field(3, "y");
                 if (parts.size() >= 5) {
-                    link->Show = number(4, "флаг") == 1 ? 1 : 0;
+                    link->Show = field(4, "флаг") == 1 ? 1 : 0;
                 } else if (parts.size() == 4) {
                     link->Show = x == -1 ? 1 : 0;
                 }

@@ -347,13 +347,13 @@ void twriter::Otdels() {
             Eol();
             int32_t refs = 0;
             for (const tlineref* ref = pod->Lines; ref; ref = ref->Next) {
-                const int32_t number = ref->Line ? ref->Line->Number : 0;
-                if (number <= 0 || number > written_) {
+                const int32_t lineNo = ref->Line ? ref->Line->Number : 0;
+                if (lineNo <= 0 || lineNo > written_) {
                     Warn(W1251("Липсва страна в ") + OemToAnsiStr(pod->Name));
                     continue;
                 }
                 if (refs > 0) Put(refs % 10 == 0 ? "\r\n" : " ");
-                Int(ref->Forward ? number : -number);
+                Int(ref->Forward ? lineNo : -lineNo);
                 ++refs;
             }
             if (refs > 0) Put(refs % 10 == 0 ? "\r\n" : " ");

@@ -211,8 +211,9 @@ Result<ttable::KeyHit> ttable::SeekKey(const std::vector<DbfValue>& key) {
     tag = TagOf(table_, indexName_); // a posted edit may have rebuilt the tags
     if (!tag) return KeyHit{};
     const DbfRows data = table_.File()->Rows();
-    auto it = std::lower_bound(rows.begin(), rows.end(), k.value(),
-                               [&](RowId r, const DbfSearchKey& key) { return tag->CompareKey(data, r, key) < 0; });
+    auto it = std::lower_bound(rows.begin(), rows.end(), k.value(), [&](RowId r, const DbfSearchKey& wanted) {
+        return tag->CompareKey(data, r, wanted) < 0;
+    });
     if (it == rows.end()) return KeyHit{};
     return KeyHit{static_cast<size_t>(it - rows.begin()), tag->CompareKey(data, *it, k.value()) == 0};
 }

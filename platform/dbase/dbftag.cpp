@@ -248,12 +248,12 @@ Result<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) const 
                     if (n.state == DbfRead::Bad) return DbfError(kDbfErrValue, Quoted(*s) + " не е число");
                     part.number = n.state == DbfRead::Ok ? n.value : kNone;
                 } else if (p.kind == DbfKind::Date) {
-                    std::optional<DbfDate> d;
-                    if (!ParseDbfDateText(*s, d)) return DbfError(kDbfErrValue, Quoted(*s) + " не е дата");
-                    part.number = d ? d->Serial() : kNone;
+                    std::optional<DbfDate> date;
+                    if (!ParseDbfDateText(*s, date)) return DbfError(kDbfErrValue, Quoted(*s) + " не е дата");
+                    part.number = date ? date->Serial() : kNone;
                 } else {
-                    std::optional<bool> b = DecodeDbfLogical(*s);
-                    part.number = b ? (*b ? 1 : 0) : kNone;
+                    std::optional<bool> logical = DecodeDbfLogical(*s);
+                    part.number = logical ? (*logical ? 1 : 0) : kNone;
                 }
             }
         }

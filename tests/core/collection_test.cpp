@@ -13,7 +13,7 @@ namespace {
 
 // An item that records its disposal in a shared log.
 struct Tracked : tbaseobject {
-    Tracked(int k, std::vector<int>* log) : key(k), log(log) {}
+    Tracked(int k, std::vector<int>* logTo) : key(k), log(logTo) {}
     ~Tracked() override {
         if (log) log->push_back(key);
     }

@@ -14,8 +14,8 @@ namespace {
 
 // An item with a text and a number key that records its disposal.
 struct Named : tbaseobject {
-    Named(std::string n, int32_t c, std::vector<std::string>* freed = nullptr)
-        : name(std::move(n)), code(c), freed(freed) {}
+    Named(std::string n, int32_t c, std::vector<std::string>* freedTo = nullptr)
+        : name(std::move(n)), code(c), freed(freedTo) {}
     ~Named() override {
         if (freed) freed->push_back(name);
     }

@@ -11,7 +11,7 @@ using namespace qm;
 namespace {
 
 struct Num : tbaseobject {
-    Num(int v, std::vector<int>* log = nullptr) : value(v), log(log) {}
+    Num(int v, std::vector<int>* logTo = nullptr) : value(v), log(logTo) {}
     ~Num() override {
         if (log) log->push_back(value);
     }

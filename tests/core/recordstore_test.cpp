@@ -117,7 +117,7 @@ namespace {
 // Indexes positions of a vector of ints; logs the items handed to FreeItem.
 class IntIndex : public tindextree {
 public:
-    explicit IntIndex(const std::vector<int>& values) : values(values) {}
+    explicit IntIndex(const std::vector<int>& from) : values(from) {}
     ~IntIndex() override { Done(); }
     int Compare(int32_t i, int32_t j) override { return Order(values[i], values[j]); }
     int CompareKey(int32_t j) override { return Order(values[key], values[j]); }

@@ -9,7 +9,7 @@ using namespace qm;
 namespace {
 
 struct Node : tdringnode {
-    Node(char n, std::string* log) : name(n), log(log) {}
+    Node(char n, std::string* logTo) : name(n), log(logTo) {}
     ~Node() override { *log += name; }
     char name;
     std::string* log;

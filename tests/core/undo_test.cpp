@@ -11,7 +11,7 @@ namespace {
 
 // Logs "u<name>", "r<name>" and "x<name>" (disposed) into a shared journal.
 struct LoggedAction : tundoaction {
-    LoggedAction(std::string n, std::vector<std::string>& log) : name(std::move(n)), log(log) {}
+    LoggedAction(std::string n, std::vector<std::string>& logTo) : name(std::move(n)), log(logTo) {}
     ~LoggedAction() override { log.push_back("x" + name); }
     void Undo() override { log.push_back("u" + name); }
     void Redo() override { log.push_back("r" + name); }

@@ -44,10 +44,10 @@ const ZoneCase zoneCases[] = {
 
 TEST(Ellipsoid, DerivedConstants) {
     const Tellipsoid& w = Wgs84();
-    EXPECT_NEAR(1 / w.f, 298.257223563, 1e-6);
+    EXPECT_NEAR(static_cast<double>(1 / w.f), 298.257223563, 1e-6);
     EXPECT_NEAR(static_cast<double>(w.e2), 0.00669437999, 1e-10);
-    EXPECT_NEAR(static_cast<double>(w.ep2), w.e2 / (1 - w.e2), 1e-15);
-    EXPECT_NEAR(static_cast<double>(w.n), w.f / (2 - w.f), 1e-15);
+    EXPECT_NEAR(static_cast<double>(w.ep2), static_cast<double>(w.e2 / (1 - w.e2)), 1e-15);
+    EXPECT_NEAR(static_cast<double>(w.n), static_cast<double>(w.f / (2 - w.f)), 1e-15);
     EXPECT_DOUBLE_EQ(static_cast<double>(Ellipsoids()[EllHayford].f), 1.0 / 297);
     EXPECT_NEAR(1 / static_cast<double>(Ellipsoids()[EllKrassovsky].f), 298.3, 1e-6);
     EXPECT_EQ(Ellipsoids()[EllGsr80].name, "GSR80");

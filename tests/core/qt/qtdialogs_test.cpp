@@ -112,9 +112,9 @@ TEST_F(QtDialogs, PlacedAtXAndMousePointerPutBack) {
     const QPoint before(40, 30);
     QCursor::setPos(before);
     if (QCursor::pos() != before) GTEST_SKIP() << "this platform does not move the pointer";
-    WhenDialogShows([](QMessageBox& box) {
-        QCursor::setPos(box.mapToGlobal(QPoint(5, 5)));
-        box.defaultButton()->click();
+    WhenDialogShows([](QMessageBox& shown) {
+        QCursor::setPos(shown.mapToGlobal(QPoint(5, 5)));
+        shown.defaultButton()->click();
     });
     MessageDlgBg("x", mtInformation, mbOK, 0, 100, -1, "");
     EXPECT_EQ(QCursor::pos(), before);

@@ -41,7 +41,7 @@ namespace qm::test {
 
 // The map window as the document sees it: the canvas it paints on and the contours it
 // was asked to show.
-class trecordingwindow : public TMDIChild {
+class trecordingwindow : public tmapwindow {
 public:
     trecordingdevice device;
     trealcanvas canvas{&device, tdevicerect{0, 0, 1000, 1000}, tsinglerect{0, 0, 1000, 1000}};
@@ -93,12 +93,12 @@ protected:
         mark.ScaledSize = 6;
         mark.Color = 0x0101;
         mark.PlotColor = 0x0202;
-        tuztype& sign = nom.UzTypes[SignType];
-        sign.Kind = '"';
-        sign.FontNo = 1;
-        sign.ScaledSize = 10;
-        sign.Color = 0x0303;
-        sign.PlotColor = 0x0404;
+        tuztype& signType = nom.UzTypes[SignType];
+        signType.Kind = '"';
+        signType.FontNo = 1;
+        signType.ScaledSize = 10;
+        signType.Color = 0x0303;
+        signType.PlotColor = 0x0404;
         Engine().Rezhim = 0; // lines in their types' colours
     }
     void TearDown() override {

@@ -150,7 +150,7 @@ TEST_F(LinePaint, EveryStyleReachesTheRecordingDevice) {
 }
 
 TEST_F(LinePaint, APatternContinuesOverASplitAndAcrossWholeCycles) {
-    for (const uint8_t kind : {2, 5, 9, 11, 16, 20}) {
+    for (const uint8_t kind : std::initializer_list<uint8_t>{2, 5, 9, 11, 16, 20}) {
         Style(kind, {4, 3, 1.5f, 0, 2, 1});
         tline* whole = Line({{0, 0}, {30, 0}, {30, 17}, {-4, 40}}, Type);
         whole->PatternStart = 1;

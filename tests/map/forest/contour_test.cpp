@@ -172,7 +172,7 @@ TEST_F(Contours, LabelPointsLieInside) {
     // A long rectangle with 1500 vertices on its lower side: every vertex counts.
     tpts many;
     for (int i = 0; i <= 1500; ++i)
-        many.emplace_back(i / 15.0f, 0);
+        many.emplace_back(static_cast<float>(i) / 15.0f, 0);
     many.emplace_back(100, 10);
     many.emplace_back(0, 10);
     ContourCentroid(*Ring(many), cx, cy);

@@ -93,8 +93,8 @@ TEST_F(Checks, OpenContourReportedWithItsNumber) {
 }
 
 TEST_F(Checks, MapAreaAgainstProjectArea) {
-    Rect("1", "1", 0, 0, 1000, 123.4);    // 12.34 ha
-    Rect("1", "2", 0, 200, 1000, 323.4);  // 12.34 ha
+    Rect("1", "1", 0, 0, 1000, 123.4f);   // 12.34 ha
+    Rect("1", "2", 0, 200, 1000, 323.4f); // 12.34 ha
     Rect("1", "3*", 0, 400, 100, 500);    // never compared
     inventory.Row("1", "1").LArea = 12.2; // 12.3 shown: within 0.11
     inventory.Row("1", "2").LArea = 12.1;

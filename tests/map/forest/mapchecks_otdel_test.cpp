@@ -271,7 +271,7 @@ TEST_F(Compartments, CutOutsAreTakenOffBeforeAnyShapeIsComputed) {
 namespace {
 
 // A window that records the map model's requests.
-class trecordingwindow : public TMDIChild {
+class trecordingwindow : public tmapwindow {
 public:
     qm::testing::tcallcanvas Canvas;
     int Redraws = 0;

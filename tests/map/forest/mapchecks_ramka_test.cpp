@@ -108,7 +108,7 @@ TEST_F(Frames, StyleTwoMadeIntoElements) {
     // Scale labels and the two bottom-centre rows of type 65.
     EXPECT_EQ(labels.size(), static_cast<size_t>(n + 1 + 2));
     size_t titles = 0;
-    for (uint8_t type : {66, 1, 63, 64, 62, 65})
+    for (uint8_t type : std::initializer_list<uint8_t>{66, 1, 63, 64, 62, 65})
         titles += Texts(type).size();
     EXPECT_EQ(titles - (n + 1), 18u);
     EXPECT_EQ(frame.texts[12], "1:10000");

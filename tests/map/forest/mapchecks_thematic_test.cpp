@@ -34,7 +34,8 @@ protected:
         DrawOrdinalMaps(LesoMaps(), stop, canvas, doc);
         std::vector<uint32_t> colours;
         for (const std::string& call : canvas.Calls)
-            if (call.starts_with("FillPolygon 0 ")) colours.push_back(std::stoul(call.substr(14)));
+            if (call.starts_with("FillPolygon 0 "))
+                colours.push_back(static_cast<unsigned>(std::stoul(call.substr(14))));
         return colours;
     }
     static uint32_t Fill(const tordinalclass& c) { return LightenColor(c.Color, c.Percent); }
@@ -60,7 +61,7 @@ TEST_F(Thematic, SeventeenMapsInNumberOrder) {
 
 TEST_F(Thematic, CompartmentsCycleOverEveryClass) {
     for (int n = 1; n <= 8; ++n)
-        Square(std::to_string(n), "1", n * 100.0f, 0, 50);
+        Square(std::to_string(n), "1", static_cast<float>(n) * 100.0f, 0, 50);
     tordinalmap& map = *MapNo(7);
     map.Active = true;
     const std::vector<uint32_t> colours = Painted();
@@ -100,7 +101,7 @@ TEST_F(Thematic, ClassesThatStayUnpainted) {
     const int32_t values[] = {0, -1, 2, 3, 4};
     for (int i = 0; i < 5; ++i) {
         const std::string name = std::to_string(i + 1);
-        Square("1", name, i * 100.0f, 0, 50);
+        Square("1", name, static_cast<float>(i) * 100.0f, 0, 50);
         inventory.Row("1", name).Ints["vg"] = values[i];
     }
     tcontour* road = Square("1", "6", 600, 0, 50);

@@ -364,19 +364,19 @@ TEST_F(MapUndo, ARetypeTheOldChainRefusesKeepsTheElementWhereItIs) {
 
 TEST_F(MapUndo, TextRetypesRestoreTheStyleRecordEachWay) {
     Build();
-    auto* own = new ttext(0);
-    own->Text = "own";
-    ASSERT_TRUE(doc->InsertText(own, 0));
-    ttextstyle* ownStyle = own->StyleRec;
+    auto* mine = new ttext(0);
+    mine->Text = "own";
+    ASSERT_TRUE(doc->InsertText(mine, 0));
+    ttextstyle* ownStyle = mine->StyleRec;
     doc->ChangeTextType(0, 5, nullptr);
-    EXPECT_EQ(own->StyleRec, static_cast<ttextstyle*>(&Nom().TextTypes[5]));
+    EXPECT_EQ(mine->StyleRec, static_cast<ttextstyle*>(&Nom().TextTypes[5]));
     for (int round = 0; round < 2; ++round) {
         doc->Undo->Undo();
-        EXPECT_EQ(own->Type, 0);
-        EXPECT_EQ(own->StyleRec, ownStyle);
+        EXPECT_EQ(mine->Type, 0);
+        EXPECT_EQ(mine->StyleRec, ownStyle);
         doc->Undo->Redo();
-        EXPECT_EQ(own->Type, 5);
-        EXPECT_EQ(own->StyleRec, static_cast<ttextstyle*>(&Nom().TextTypes[5]));
+        EXPECT_EQ(mine->Type, 5);
+        EXPECT_EQ(mine->StyleRec, static_cast<ttextstyle*>(&Nom().TextTypes[5]));
     }
 }
 
@@ -407,10 +407,10 @@ TEST_F(MapUndo, UndoErasesAndRedrawsTheElementOnTheWindowAndItsBuffer) {
     auto strokes = [](const std::vector<std::string>& calls) {
         std::vector<std::string> out;
         std::string colour, from;
-        for (const std::string& c : calls) {
-            if (c.starts_with("PenColor ")) colour = c.substr(9);
-            if (c.starts_with("MoveTo ")) from = c.substr(7);
-            if (c.starts_with("LineTo ")) out.push_back(colour + ": " + from + " - " + c.substr(7));
+        for (const std::string& call : calls) {
+            if (call.starts_with("PenColor ")) colour = call.substr(9);
+            if (call.starts_with("MoveTo ")) from = call.substr(7);
+            if (call.starts_with("LineTo ")) out.push_back(colour + ": " + from + " - " + call.substr(7));
         }
         return out;
     };

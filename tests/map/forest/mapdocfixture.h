@@ -41,7 +41,7 @@ inline constexpr uint32_t DrobColour = 0x000901;
 
 // A map window that draws on the test canvas, keeps a recorded back buffer and counts its
 // repaint requests.
-class RecordingWindow : public TMDIChild {
+class RecordingWindow : public tmapwindow {
 public:
     explicit RecordingWindow(trealcanvas& canvas) : canvas_(canvas) {}
     trealcanvas& WorldCanvas() override { return canvas_; }

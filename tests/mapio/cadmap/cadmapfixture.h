@@ -187,8 +187,8 @@ inline std::string FixtureRasters() {
     for (int p : {0, 10}) {
         i32(p);
         i32(p);
-        f32(p / 2.0f);
-        f32(p / 2.0f);
+        f32(static_cast<float>(p) / 2.0f);
+        f32(static_cast<float>(p) / 2.0f);
         bytes += '\x01';
     }
     return bytes;

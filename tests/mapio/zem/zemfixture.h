@@ -159,13 +159,13 @@ protected:
             polygon.push_back(MakeLine(doc, {{x1, y1}, {x2, y2}}));
         };
         for (int i = 0; i < 5; ++i)
-            side(200 + 20.0f * i, 0, 220 + 20.0f * i, 0);
+            side(200 + 20.0f * static_cast<float>(i), 0, 220 + 20.0f * static_cast<float>(i), 0);
         for (int i = 0; i < 5; ++i)
-            side(300, 20.0f * i, 300, 20 + 20.0f * i);
+            side(300, 20.0f * static_cast<float>(i), 300, 20 + 20.0f * static_cast<float>(i));
         for (int i = 0; i < 5; ++i)
-            side(300 - 20.0f * i, 100, 280 - 20.0f * i, 100);
+            side(300 - 20.0f * static_cast<float>(i), 100, 280 - 20.0f * static_cast<float>(i), 100);
         for (int i = 0; i < 5; ++i)
-            side(200, 100 - 20.0f * i, 200, 80 - 20.0f * i);
+            side(200, 100 - 20.0f * static_cast<float>(i), 200, 80 - 20.0f * static_cast<float>(i));
         tline* ring3 = MakeLine(doc, {{400, 0}, {500, 0}, {500, 100}, {400, 100}, {400, 0}});
         tline* empty = MakeLine(doc, {}, 5);
         tline* valued = MakeLine(doc, {{0, -20}, {300, -20}}, 25);

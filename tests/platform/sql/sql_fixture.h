@@ -139,10 +139,10 @@ struct Tables {
                       {"    3", "     1  ", 0.5, 0.5, 0.5, 6.0, 10.0, 5.0, 2.0, 2.0, 3.0, 0.0},
                   });
         // Tree species: storeys 1 and 2; sub-compartment 2/1 has none.
-        auto dv = [](const char* otdel, const char* pod, double number, double dv, double et, double u, double w,
+        auto dv = [](const char* otdel, const char* pod, double number, double species, double et, double u, double w,
                      double p, double hoard, double usage, const char* damrange) {
-            return Row{otdel, pod,  number, dv,  et,        u,         1.0,   w,   p,        20.0,
-                       2.0,   24.0, hoard,  1.0, hoard / 2, hoard + 5, usage, 0.0, damrange, 0.0};
+            return Row{otdel, pod,  number, species, et,        u,         1.0,   w,   p,        20.0,
+                       2.0,   24.0, hoard,  1.0,     hoard / 2, hoard + 5, usage, 0.0, damrange, 0.0};
         };
         MakeTable(proj / "ABdv.dbf",
                   {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0},    {"NUMBER", 'N', 3, 0},   {"DV", 'N', 3, 0},

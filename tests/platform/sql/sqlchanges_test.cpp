@@ -185,7 +185,7 @@ TEST_P(ChangeStatements, ChangeTheRowsTheyName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, ChangeStatements, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The working table that CREATE TABLE made: a dBASE file with the columns as dBASE has them.
 TEST(CreateTable, MakesADbaseFileWithTheDialectsTypes) {

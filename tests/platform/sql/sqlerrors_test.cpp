@@ -113,7 +113,7 @@ TEST_P(Errors, NameTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, Errors, ::testing::ValuesIn(kErrors),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Errors, NestingIsLimited) {
     SqlFixture fx;

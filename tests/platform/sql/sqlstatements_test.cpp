@@ -334,6 +334,6 @@ TEST_P(SelectStatements, GiveTheirRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, SelectStatements, ::testing::ValuesIn(kSelects),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(LineStyles, TheSheetOfAllStylesMatchesTheReferencePicture) {
             type.ScaledSize4 = 3;
             type.Points = kind == 15 || kind == 26 ? 1 : 2;
             type.Cross = kind == 22 ? 2 : 1;
-            const float y = (height - 20 - kind * rowHeight) / unit;
+            const float y = static_cast<float>(height - 20 - kind * rowHeight) / unit;
             DrawStrokeText(canvas, std::to_string(kind), 0x000000, 1, y - 1, 1.6, 2.2, 0.2, 1);
             tline line(&registry, uint8_t(kind));
             line.First = registry.AddPoint(10, y);

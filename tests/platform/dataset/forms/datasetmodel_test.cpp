@@ -179,12 +179,12 @@ TEST_F(DataSetForms, ATextStillBeingTypedWhenItsFormClosesIsKept) {
 // A typed text that the field refuses when the row is about to be posted stops the post:
 // the row stays in edit with nothing written, the cursor stays, the text stays in the box.
 TEST_F(DataSetForms, ARefusedTextStopsThePostOfItsRow) {
-    QLineEdit xa, tu;
+    QLineEdit xa, tuEdit;
     new DataEditBinder(&xa, &otdeli, "XA");
-    new DataEditBinder(&tu, &otdeli, "TU");
+    new DataEditBinder(&tuEdit, &otdeli, "TU");
     ASSERT_EQ(xa.text(), "12");
-    tu.selectAll();
-    QTest::keyClicks(&tu, "5");
+    tuEdit.selectAll();
+    QTest::keyClicks(&tuEdit, "5");
     xa.selectAll();
     QTest::keyClicks(&xa, "abc");
     otdeli.Next();

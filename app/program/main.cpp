@@ -1,5 +1,5 @@
 // The program entry: one optional argument, the path of a map file to open.
-#include "app/mainform.h"
+#include "app/forms/mainform.h"
 #include "app/startup.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -64,6 +64,7 @@ int main(int argc, char* argv[]) {
         qm::InstallCadMapFile();
 
         qm::TMainForm mainForm;
+        mainForm.readini(folders.programFolder + QStringLiteral("quillmarsh.ini"), true);
         mainForm.setStartFile(startFile);
         mainForm.show();
         if (!problems.isEmpty()) QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), problems.join('\n'));

@@ -1,5 +1,6 @@
-#include "app/mainform.h"
+#include "app/forms/mainform.h"
 #include "app/startup.h"
+#include "core/engine.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 TEST(MainForm, ShowsItsCaptionAndAnEmptyMdiArea) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    qm::Engine().ProgramFolder = temp.path().toStdString() + "/";
     qm::TMainForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -15,6 +19,7 @@ TEST(MainForm, ShowsItsCaptionAndAnEmptyMdiArea) {
     ASSERT_NE(form.mdiArea(), nullptr);
     EXPECT_TRUE(form.mdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(form.close());
+    qm::ResetEngine();
 }
 
 TEST(MainForm, StartFileIsTheOnlyArgumentMadeAbsolute) {

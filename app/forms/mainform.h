@@ -1,0 +1,122 @@
+// The program's main window `TMainForm`: the MDI frame of the map windows with the menus,
+// tool bars and tool windows, the status bar, the recent files and the settings file. Every
+// action is made in one place (the constructor's tables) and one refresh (UpdateMenuItems)
+// follows the active map window. Items whose operation belongs to a window or dialog the
+// program does not have yet only show a status text. Main thread only.
+#pragma once
+
+#include "app/settings.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace qm {
+
+class TMapWindow;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    QMdiArea* mdiArea() const { return mdiArea_; }
+
+    // The map file named on the command line; opened when the window is first shown.
+    void setStartFile(const QString& path) { startFile_ = path; }
+    const QString& startFile() const { return startFile_; }
+
+    // Applies a settings file (full: at start, with position and recent files).
+    void readini(const QString& fileName, bool full);
+    // Writes a settings file and, when full, the tool-bar layout.
+    void saveini(const QString& fileName, bool full);
+    void addlastfile(const QString& fileName);
+    const trecentfiles& RecentFiles() const { return recent_; }
+
+    // Opens a map file in a new window unless a window shows it already.
+    void openfile(const QString& fileName);
+    // Opens a file into the active map window by its extension.
+    void openany(const QString& fileName);
+    // Brings forward the window that shows the file; false when none does.
+    bool ShowIfOpen(const QString& fileName);
+    // A new map window (empty document).
+    TMapWindow* NewMapWindow();
+    void NewNamedWindow(const QString& name);
+
+    TMapWindow* ActiveMapWindow() const;
+    QList<TMapWindow*> MapWindows() const;
+
+    void Setcommand(uint8_t code);
+    void setbuttons(uint8_t code);
+    void UpdateCommands(uint8_t code);
+    void UpdateMenuItems();
+    void updatepointmethod(uint8_t method);
+
+    bool InfoPanelVisible() const;
+    // Panel 2 of the status bar.
+    void ShowStatusText(const QString& text);
+    QString StatusPanelText(int panel) const;
+
+    QAction* Action(const QString& name) const { return actions_.value(name); }
+    QToolBar* ToolBar(const QString& name) const { return toolBars_.value(name); }
+    QDockWidget* ToolWindow(const QString& name) const { return docks_.value(name); }
+    QMenu* Menu(const QString& caption) const { return menus_.value(caption); }
+
+    // Tests choose files through this instead of the file dialog: (filter, several) ->
+    // chosen paths, none when cancelled.
+    std::function<QStringList(const QString& filter, bool several)> OpenFilesHook;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAction* AddItem(QMenu* menu, const QString& caption, std::function<void()> run, const QKeySequence& key = {});
+    QAction* AddCommandItem(QMenu* menu, const QString& caption, uint8_t code);
+    QAction* AddStub(QMenu* menu, const QString& caption);
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildStatusBar();
+    void RebuildRecentMenu();
+    void OnWindow(const std::function<void(TMapWindow&)>& operation);
+    QStringList ChooseFiles(const QString& filter, bool several);
+    void OpenExecute();
+    void OpenIntoActive();
+    void FileSaveAs(int filterIndex);
+    void CadastreImport(const QString& caption);
+    void FirstActivation();
+    QString ToolbarsFile() const;
+
+    QMdiArea* mdiArea_ = nullptr;
+    QString startFile_;
+    QString fileToOpen_;
+    bool activated_ = false;
+    trecentfiles recent_;
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentStart_ = nullptr;
+    QAction* recentEnd_ = nullptr;
+    QList<QAction*> recentActions_;
+    QMap<QString, QAction*> actions_;
+    QMap<QString, QToolBar*> toolBars_;
+    QMap<QString, QDockWidget*> docks_;
+    QMap<QString, QMenu*> menus_;
+    QMultiMap<int, QAction*> commandItems_;
+    QActionGroup* pointMethods_ = nullptr;
+    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+};
+
+} // namespace qm

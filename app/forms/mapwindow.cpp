@@ -1,0 +1,443 @@
+#include "app/forms/mapwindow.h"
+
+#include "app/forms/mainform.h"
+#include "app/settings.h"
+#include "core/qt/painterdevice.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace qm {
+
+namespace {
+
+QColor Colour(uint32_t bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// Stops the partial-picture timer however the drawing ends.
+struct ttimerguard {
+    QTimer& timer;
+    explicit ttimerguard(QTimer& t) : timer(t) { timer.start(); }
+    ~ttimerguard() { timer.stop(); }
+};
+
+} // namespace
+
+TMapWindow::TMapWindow(TMainForm* mainForm, QWidget* parent) : QWidget(parent), mainForm_(mainForm) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::CrossCursor);
+    const QSize start = size().isValid() && !size().isEmpty() ? size() : QSize(640, 480);
+    child_ = std::make_unique<TMDIChild>(*this, start.width(), start.height());
+    partialTimer_.setInterval(500);
+    connect(&partialTimer_, &QTimer::timeout, this, [this] {
+        if (!child_->Painting() || !device_) return;
+        device_->Flush();
+        showOld_ = false;
+        repaint();
+    });
+}
+
+TMapWindow::~TMapWindow() {
+    child_->Closing();
+    ReleasePicture();
+}
+
+// --- Picture and drawing ----------------------------------------------------------------
+
+tcanvasdevice* TMapWindow::PictureDevice() {
+    return device_.get();
+}
+
+void TMapWindow::ReleasePicture() {
+    // The canvas must not keep the device that goes now.
+    child_->WorldCanvas().SetDevice(nullptr);
+    device_.reset();
+    painter_.reset();
+}
+
+void TMapWindow::NewPicture() {
+    if (!picture_.isNull()) oldPicture_ = picture_.copy();
+    ReleasePicture();
+    const QSize s = size().isEmpty() ? QSize(1, 1) : size();
+    picture_ = QImage(s, QImage::Format_RGB32);
+    picture_.fill(Colour(Shell().BackgroundColor));
+    painter_ = std::make_unique<QPainter>(&picture_);
+    device_ = std::make_unique<tpainterdevice>(*painter_);
+    child_->WorldCanvas().SetDevice(device_.get());
+    showOld_ = !oldPicture_.isNull();
+}
+
+void TMapWindow::ScheduleRedraw() {
+    if (child_->Painting()) redrawAgain_ = true;
+    if (redrawQueued_) return;
+    redrawQueued_ = true;
+    QMetaObject::invokeMethod(this, &TMapWindow::RunRender, Qt::QueuedConnection);
+}
+
+void TMapWindow::RunRender() {
+    redrawQueued_ = false;
+    if (closing_) return;
+    // Drawings never nest: a newer one waits until the running one has stopped.
+    if (child_->Painting()) {
+        redrawAgain_ = true;
+        return;
+    }
+    redrawAgain_ = false;
+    NewPicture();
+    shiftX_ = shiftY_ = 0;
+    bool done = false;
+    QAction* stop = mainForm_ ? mainForm_->Action(QStringLiteral("tbstandartStop")) : nullptr;
+    if (stop) stop->setEnabled(true);
+    {
+        ttimerguard timer(partialTimer_);
+        lastPump_ = QDateTime::currentMSecsSinceEpoch();
+        done = child_->RenderFull();
+    }
+    if (stop) stop->setEnabled(false);
+    if (device_) device_->Flush();
+    showOld_ = false;
+    oldPicture_ = QImage();
+    ++(done ? completed_ : stopped_);
+    update();
+    if (redrawAgain_) {
+        redrawAgain_ = false;
+        ScheduleRedraw();
+    }
+    // Input kept during the drawing: what does not wait for a capture runs now, the rest
+    // when the outermost entry returns.
+    std::deque<std::function<void()>> now;
+    now.swap(deferred_);
+    for (auto& operation : now) {
+        if (child_->Painting()) {
+            deferred_.push_back(std::move(operation));
+            continue;
+        }
+        Enter(operation);
+    }
+}
+
+void TMapWindow::PumpDuringDrawing() {
+    // Other long operations of the map model check the same canvas: only a drawing pumps.
+    if (!child_->Painting()) return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastPump_ < 30) return;
+    lastPump_ = now;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TMapWindow::Refresh() {
+    if (device_) device_->Flush();
+    update();
+}
+
+void TMapWindow::ShowShifted(int32_t dx, int32_t dy) {
+    shiftX_ = dx;
+    shiftY_ = dy;
+    update();
+}
+
+void TMapWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Colour(Shell().BackgroundColor));
+    if (device_) device_->Flush();
+    const QImage& shown = showOld_ && !oldPicture_.isNull() ? oldPicture_ : picture_;
+    if (!shown.isNull()) p.drawImage(shiftX_, shiftY_, shown);
+}
+
+void TMapWindow::resizeEvent(QResizeEvent*) {
+    const QSize s = size();
+    RunWhenIdle([this, s] { child_->Resize(s.width(), s.height()); });
+    if (picture_.isNull()) ScheduleRedraw();
+}
+
+// --- Entries into the controller --------------------------------------------------------
+
+void TMapWindow::Enter(const std::function<void()>& operation) {
+    ++depth_;
+    operation();
+    --depth_;
+    if (depth_ > 0 || child_->Painting()) return;
+    while (!deferred_.empty() && !child_->Painting() && !child_->WaitingForPoint()) {
+        auto next = std::move(deferred_.front());
+        deferred_.pop_front();
+        ++depth_;
+        next();
+        --depth_;
+    }
+}
+
+void TMapWindow::RunWhenIdle(std::function<void()> operation) {
+    if (child_->Painting()) {
+        child_->WorldCanvas().SetInter(true);
+        child_->StopPaints();
+        deferred_.push_back(std::move(operation));
+        return;
+    }
+    Enter(operation);
+    WakeCapture();
+}
+
+void TMapWindow::SetCommand(uint8_t code) {
+    // A new command starts once the capture of the old one has returned.
+    if (child_->WaitingForPoint() || depth_ > 0) {
+        child_->AbortCapture();
+        deferred_.push_back([this, code] { child_->SetCommand(code); });
+        WakeCapture();
+        return;
+    }
+    RunWhenIdle([this, code] { child_->SetCommand(code); });
+}
+
+void TMapWindow::WaitForPoint() {
+    QEventLoop loop;
+    captureLoop_ = &loop;
+    loop.exec();
+    captureLoop_ = nullptr;
+}
+
+void TMapWindow::WakeCapture() {
+    if (captureLoop_) captureLoop_->quit();
+}
+
+// --- Input ------------------------------------------------------------------------------
+
+void TMapWindow::mousePressEvent(QMouseEvent* event) {
+    const tmousebutton button = event->button() == Qt::RightButton    ? mbRightButton
+                                : event->button() == Qt::MiddleButton ? mbMiddleButton
+                                                                      : mbLeftButton;
+    const QPoint p = event->position().toPoint();
+    const bool mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    RunWhenIdle([this, button, p, mods] { child_->MouseDown(button, p.x(), p.y(), mods); });
+}
+
+void TMapWindow::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    RunWhenIdle([this, p] { child_->MouseUp(p.x(), p.y()); });
+}
+
+void TMapWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    // Moves only update the pointer while a drawing runs; they are never kept.
+    ++depth_;
+    child_->MouseMove(p.x(), p.y());
+    --depth_;
+}
+
+void TMapWindow::wheelEvent(QWheelEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const int delta = event->angleDelta().y();
+    RunWhenIdle([this, p, delta] { child_->Wheel(delta, p.x(), p.y()); });
+    event->accept();
+}
+
+void TMapWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        if (child_->Painting()) {
+            child_->StopPaints();
+            return;
+        }
+        Enter([this] {
+            child_->KeyDown(mkEscape);
+            child_->KeyPress(27);
+        });
+        WakeCapture();
+        return;
+    }
+    tmapkey mk = tmapkey(0);
+    switch (key) {
+    case Qt::Key_Left:
+        mk = mkLeft;
+        break;
+    case Qt::Key_Right:
+        mk = mkRight;
+        break;
+    case Qt::Key_Up:
+        mk = mkUp;
+        break;
+    case Qt::Key_Down:
+        mk = mkDown;
+        break;
+    case Qt::Key_Home:
+        mk = mkHome;
+        break;
+    case Qt::Key_End:
+        mk = mkEnd;
+        break;
+    case Qt::Key_PageUp:
+        mk = mkPageUp;
+        break;
+    case Qt::Key_PageDown:
+        mk = mkPageDown;
+        break;
+    default:
+        break;
+    }
+    if (mk) {
+        RunWhenIdle([this, mk] { child_->KeyDown(mk); });
+        return;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() >= 32) {
+        const char32_t ch = text.at(0).unicode();
+        RunWhenIdle([this, ch] { child_->KeyPress(ch); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMapWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return;
+    tmapkey mk = tmapkey(0);
+    const bool pad = event->modifiers() & Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_F5:
+        mk = mkF5;
+        break;
+    case Qt::Key_F6:
+        mk = mkF6;
+        break;
+    case Qt::Key_F8:
+        mk = mkF8;
+        break;
+    case Qt::Key_Plus:
+        mk = pad ? mkPadPlus : tmapkey(0);
+        break;
+    case Qt::Key_Minus:
+        mk = pad ? mkPadMinus : tmapkey(0);
+        break;
+    default:
+        break;
+    }
+    if (mk) RunWhenIdle([this, mk] { child_->KeyUp(mk); });
+}
+
+void TMapWindow::closeEvent(QCloseEvent* event) {
+    if (!child_->CloseQuery()) {
+        event->ignore();
+        WakeCapture();
+        return;
+    }
+    closing_ = true;
+    child_->Closing();
+    WakeCapture();
+    event->accept();
+}
+
+// --- What the controller asks -------------------------------------------------------------
+
+void TMapWindow::ShowStatus(int32_t panel, std::string_view text) {
+    emit StatusText(panel, QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void TMapWindow::CommandChanged(uint8_t code) {
+    emit CommandChangedSignal(code);
+}
+
+void TMapWindow::MenusChanged() {
+    emit MenusChangedSignal();
+}
+
+void TMapWindow::CloseWindow() {
+    QPointer<TMapWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(self->parentWidget()))
+            sub->close();
+        else
+            self->close();
+    });
+}
+
+void TMapWindow::CloseIfEmpty() {
+    QPointer<TMapWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->child_->HoldsNoMap()) self->CloseWindow();
+    });
+}
+
+bool TMapWindow::InfoPanelVisible() const {
+    return mainForm_ && mainForm_->InfoPanelVisible();
+}
+
+void TMapWindow::SetCursorShape(int32_t shape) {
+    switch (shape) {
+    case 0:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case 2:
+        setCursor(Qt::OpenHandCursor);
+        break;
+    case 3:
+        setCursor(Qt::WaitCursor);
+        break;
+    default:
+        setCursor(Qt::CrossCursor);
+        break;
+    }
+}
+
+void TMapWindow::MovePointer(int32_t px, int32_t py) {
+    QCursor::setPos(mapToGlobal(QPoint(px, py)));
+}
+
+bool TMapWindow::AskViewNumber(int32_t& number) {
+    bool ok = false;
+    const int value = QInputDialog::getInt(this, QStringLiteral("Quillmarsh"),
+                                           QStringLiteral("Въведете номер на прозорец"), number, -1000, 1000, 1, &ok);
+    if (ok) number = value;
+    return ok;
+}
+
+void TMapWindow::ShowPopupMenu() {
+    QMenu menu(this);
+    auto command = [this](const QString& caption, uint8_t code) {
+        return std::pair<QString, std::function<void()>>(caption, [this, code] { SetCommand(code); });
+    };
+    QAction* repeat = menu.addAction(QStringLiteral("Повтори последната команда"));
+    connect(repeat, &QAction::triggered, this, [this] { SetCommand(child_->PreviousCommand()); });
+    menu.addSeparator();
+    for (const auto& [caption, run] :
+         {command(QStringLiteral("Редакция"), 31), command(QStringLiteral("Движение"), 5),
+          command(QStringLiteral("Въртене"), 32), command(QStringLiteral("Изтриване"), 33)})
+        connect(menu.addAction(caption), &QAction::triggered, this, run);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("Запазване на тек. прозорец")), &QAction::triggered, this, [this] {
+        int32_t n = child_->SavedViewIndex();
+        if (!AskViewNumber(n)) return;
+        child_->SetSavedViewIndex(n);
+        child_->SaveView(n);
+    });
+    connect(menu.addAction(QStringLiteral("Запазен прозорец")), &QAction::triggered, this, [this] {
+        int32_t n = child_->SavedViewIndex();
+        if (!AskViewNumber(n)) return;
+        child_->SetSavedViewIndex(n);
+        RunWhenIdle([this, n] { child_->RestoreView(n); });
+    });
+    menu.addSeparator();
+    QAction* deleteSelected = menu.addAction(QStringLiteral("Изтриване на избраните"));
+    deleteSelected->setEnabled(false);
+    connect(menu.addAction(QStringLiteral("Параметри")), &QAction::triggered, this, [this] { ShowSettings(); });
+    menu.addAction(QStringLiteral("Затвори менюто"));
+    menu.exec(QCursor::pos());
+}
+
+void TMapWindow::ShowSettings() {
+    if (mainForm_) mainForm_->ShowStatusText(QStringLiteral("Параметри — няма ги в тази версия"));
+}
+
+} // namespace qm

@@ -1,0 +1,115 @@
+// The map window: the Qt widget of one `TMDIChild`. It keeps the window's picture (a QImage
+// with a painter on it for the life of the picture), runs the full drawing as a job on the
+// main thread started by a queued call (never in paintEvent), shows the partial picture
+// every 500 ms while it runs, and serves the controller's point capture with a nested
+// event loop.
+//
+// While a drawing runs, input that would change a document, start a command or open a
+// dialog is kept and handled once the drawing has ended; a click, Esc, Stop, closing or a
+// newer drawing only stop it. Main thread only.
+#pragma once
+
+#include "app/mdichild.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+class QPainter;
+
+namespace qm {
+
+class tpainterdevice;
+class TMainForm;
+
+class TMapWindow : public QWidget, public tmapwindowhost {
+    Q_OBJECT
+public:
+    explicit TMapWindow(TMainForm* mainForm, QWidget* parent = nullptr);
+    ~TMapWindow() override;
+
+    TMDIChild& Child() { return *child_; }
+    // Runs the operation now, or, while a drawing runs or a point is awaited, stops the
+    // drawing (or ends the capture) and runs it afterwards.
+    void RunWhenIdle(std::function<void()> operation);
+    // Hands a command code to the controller once it is idle.
+    void SetCommand(uint8_t code);
+    // Whether a full drawing is queued or running.
+    bool RedrawPending() const { return redrawQueued_ || child_->Painting(); }
+    const QImage& Picture() const { return picture_; }
+    bool PartialTimerActive() const { return partialTimer_.isActive(); }
+    // Counts the completed and stopped full drawings.
+    int CompletedDrawings() const { return completed_; }
+    int StoppedDrawings() const { return stopped_; }
+
+    // --- tmapwindowhost ---
+    tcanvasdevice* PictureDevice() override;
+    void ScheduleRedraw() override;
+    void Refresh() override;
+    void ShowShifted(int32_t dx, int32_t dy) override;
+    void WaitForPoint() override;
+    void PumpDuringDrawing() override;
+    void ShowStatus(int32_t panel, std::string_view text) override;
+    void CommandChanged(uint8_t code) override;
+    void MenusChanged() override;
+    void CloseWindow() override;
+    void CloseIfEmpty() override;
+    bool InfoPanelVisible() const override;
+    void SetCursorShape(int32_t shape) override;
+    void MovePointer(int32_t px, int32_t py) override;
+    bool AskViewNumber(int32_t& number) override;
+    void ShowPopupMenu() override;
+    void ShowSettings() override;
+
+signals:
+    void StatusText(int panel, const QString& text);
+    void CommandChangedSignal(int code);
+    void MenusChangedSignal();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void RunRender();
+    void NewPicture();
+    void ReleasePicture();
+    // Runs an entry into the controller; operations kept meanwhile run when the outermost
+    // entry returns.
+    void Enter(const std::function<void()>& operation);
+    void WakeCapture();
+
+    TMainForm* mainForm_ = nullptr; // not owned
+    std::unique_ptr<TMDIChild> child_;
+    QImage picture_;
+    QImage oldPicture_; // shown until the new drawing shows its first part
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<tpainterdevice> device_;
+    QTimer partialTimer_;
+    bool redrawQueued_ = false;
+    bool redrawAgain_ = false;
+    bool showOld_ = false;
+    int32_t shiftX_ = 0, shiftY_ = 0;
+    qint64 lastPump_ = 0;
+    int depth_ = 0;
+    std::deque<std::function<void()>> deferred_;
+    QEventLoop* captureLoop_ = nullptr; // the running nested loop of a capture, not owned
+    bool closing_ = false;
+    int completed_ = 0;
+    int stopped_ = 0;
+};
+
+} // namespace qm

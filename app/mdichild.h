@@ -1,0 +1,295 @@
+// `TMDIChild`: the map window's controller, free of any toolkit. It owns the window's
+// forest map documents and their view, runs the full drawing into the window's picture,
+// keeps the saved views and the highlighted contour and compartment, asks the close
+// questions, and runs the edit-command state machine: it is fed device points, buttons,
+// keys and command codes by the window, and asks the window (`tmapwindowhost`) for what
+// only a window can do: wait for a point in a nested event loop, show texts, repaint.
+// Tests serve the host with scripted points and a recording picture.
+//
+// Coordinates: device points are pixels of the window, y down; world points are stored
+// coordinates of the documents (offsets from the window's reference point), y up.
+// Texts to the window are UTF-8; names and numbers of the documents are MIK bytes.
+// Main thread only.
+#pragma once
+
+#include "core/geometry.h"
+#include "core/realcanvas.h"
+#include "core/result.h"
+#include "map/mdichild.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class tafile;
+class tafilecollection;
+class tcontour;
+class tmapobject;
+class totdel;
+
+// Where a cadastral import into the current document writes its cadastral map file: the
+// current document's folder and the imported file's name with ".a". An open map of that
+// name is never replaced; an existing file only after the overwrite question. The path,
+// or a failure (the message already shown) when the import must not go on.
+[[nodiscard]] Result<std::string> CadastreImportTarget(const std::string& currentMap, const std::string& importFile,
+                                                       const std::vector<std::string>& openMaps);
+
+enum tmousebutton : uint8_t { mbLeftButton, mbRightButton, mbMiddleButton };
+
+// Key codes the controller handles (the window translates its own).
+enum tmapkey : uint16_t {
+    mkLeft = 1,
+    mkRight,
+    mkUp,
+    mkDown,
+    mkHome,
+    mkEnd,
+    mkPageUp,
+    mkPageDown,
+    mkEscape,
+    mkF5,
+    mkF6,
+    mkF8,
+    mkPadPlus,
+    mkPadMinus,
+};
+
+// What the controller asks of its window. Main thread only.
+class tmapwindowhost {
+public:
+    virtual ~tmapwindowhost() = default;
+    // The surface of the window's picture, or none while there is none.
+    virtual tcanvasdevice* PictureDevice() = 0;
+    // Drops the picture and queues a full drawing; never draws at once.
+    virtual void ScheduleRedraw() = 0;
+    // Shows the picture again (after drawing on it).
+    virtual void Refresh() = 0;
+    // Shows the picture moved by (dx, dy) pixels (the pan drawer); (0, 0) puts it back.
+    virtual void ShowShifted(int32_t dx, int32_t dy) { Refresh(); }
+    // Handles window events until the controller no longer waits for a point (the nested
+    // loop of a point capture).
+    virtual void WaitForPoint() = 0;
+    // Called from inside a drawing between its steps: handles waiting events (at most every
+    // few tens of milliseconds) so that a click can stop the drawing.
+    virtual void PumpDuringDrawing() {}
+    // Status bar panel 0 (coordinates), 1 (scale) or 2 (command); UTF-8.
+    virtual void ShowStatus(int32_t panel, std::string_view text) = 0;
+    // The command changed: tick the tool items and refresh the menus.
+    virtual void CommandChanged(uint8_t code) {}
+    // Something changed that the menus show (selection, saved state, current document).
+    virtual void MenusChanged() {}
+    // Closes the window once the current event is handled.
+    virtual void CloseWindow() = 0;
+    // The same for a window whose files could not be read: it closes only when it still
+    // holds no map by then (a later file of the same choice may have been read into it).
+    virtual void CloseIfEmpty() { CloseWindow(); }
+    // Whether the main window's tool window "Данни за текущия контур" is shown.
+    virtual bool InfoPanelVisible() const { return false; }
+    // Cursor of the window: 0 arrow, 1 cross, 2 hand, 3 hourglass.
+    virtual void SetCursorShape(int32_t shape) {}
+    // Moves the mouse pointer to the device point.
+    virtual void MovePointer(int32_t px, int32_t py) {}
+    // The point dialog of typed coordinates over (x, y) (world, with the reference point
+    // added); false when cancelled.
+    virtual bool TypedPoint(double& x, double& y) { return false; }
+    // A saved-view number asked with the prompt "Въведете номер на прозорец"; false when
+    // cancelled.
+    virtual bool AskViewNumber(int32_t& number) { return false; }
+    // Opens the pop-up menu of the window at the pointer.
+    virtual void ShowPopupMenu() {}
+    // The main window's settings dialog.
+    virtual void ShowSettings() {}
+};
+
+class TMDIChild : public tmapwindow {
+public:
+    // A window of width x height pixels with one empty document.
+    TMDIChild(tmapwindowhost& host, int32_t width, int32_t height);
+    ~TMDIChild() override;
+    TMDIChild(const TMDIChild&) = delete;
+    TMDIChild& operator=(const TMDIChild&) = delete;
+
+    // --- tmapwindow ---
+    trealcanvas& WorldCanvas() override { return *canvas_; }
+    // The window draws from its picture only, so there is no second surface.
+    tcanvasdevice* BackBuffer() override { return nullptr; }
+    uint32_t FormColor() const override;
+    void Redraw() override;
+    void ShowOtdelPod(std::string_view otdelNo, std::string_view podName, bool force) override;
+    void ShowCurCadContour(bool select) override;
+
+    // --- Documents and files ---
+    tafilecollection& Files() { return *files_; }
+    tafile* CurFile() const { return curFile_; }
+    void SetCurFile(tafile* doc);
+    double RefX() const { return refX_; }
+    double RefY() const { return refY_; }
+    // The window's title: the path of the map or list last opened (UTF-8).
+    const std::string& Caption() const { return caption_; }
+
+    // Whether every document of the window is an empty one (no map read or named).
+    bool HoldsNoMap() const;
+    // Reads a forest map file into the current document (FormOpen). A refused file leaves
+    // the window without it; a window left with no document closes.
+    bool FormOpen(const std::string& path);
+    // Opens the sheets of a map-sheet list beside it (FormOpenSTL).
+    void FormOpenSTL(const std::string& path);
+    // Writes the list of the window's documents under the collection's name with ".stl".
+    [[nodiscard]] Status FormSAVESTL();
+    // Saves the current document to its file; the failure is shown and returned.
+    [[nodiscard]] Status FormSAVE();
+    // A new empty document becomes current (the main window's "Нов файл").
+    tafile* NewDocument();
+    // The close question: false refuses (a drawing runs, a point is awaited, Cancel, or a
+    // save that failed). Documents answered No are dropped only when the window closes.
+    bool CloseQuery();
+    // Closes the current document alone, asking only about it (CloseCurrentFile).
+    void CloseCurrentFile();
+    // Whether a document of the window has that file name.
+    bool HasFile(std::string_view name) const;
+    // Registers the current document in the project register (FormOpen's variant).
+    void RegisterProject();
+
+    // --- Drawing ---
+    bool Painting() const { return painting_; }
+    // One full drawing onto the window's picture, which the host has just made (filled
+    // with the background). Returns true when it ran to the end. Every way out, an
+    // exception of the drawing included, takes its stop flag out of the registry and
+    // leaves the canvas on the picture.
+    bool RenderFull();
+    // Sets every registered stop flag.
+    void StopPaints();
+    // Stops a running drawing and drops the picture (without touching the stop flags).
+    void DropCache();
+    size_t RunningDrawings() const { return stopFlags_.size(); }
+    // Called after a drawing that ran to the end (the new-line command's hook).
+    std::function<void(tafile*)> AfterPaint;
+
+    // --- View ---
+    void ZoomToRect(tsinglerect rect);
+    void ZoomByFactor(double factor);
+    void PanBy(double dx, double dy);
+    // Half-view pans: 0 left, 1 right, 2 up, 3 down, 4 up-left, 5 down-left, 6 up-right,
+    // 7 down-right.
+    void ScrollView(int32_t direction, double fraction = 0.5);
+    // Wheel: down (delta < 0) zooms out by 1.3, up in; the point under (px, py) stays.
+    void Wheel(int32_t delta, int32_t px, int32_t py);
+    // The window's new size in pixels; a larger window drops the picture.
+    void Resize(int32_t width, int32_t height);
+    void ZoomAll();      // the current document's bounds
+    void ZoomAllFiles(); // every document's bounds
+    bool PreviousView();
+    bool NextView();
+    void ZoomByRectangle(); // two corners captured
+    void SaveView(int32_t n);
+    void RestoreView(int32_t n);
+    void ResetSavedViews();
+    const tsinglerect& SavedView(int32_t n) const { return savedViews_[size_t(n)]; }
+    int32_t SavedViewIndex() const { return savedViewIndex_; }
+    void SetSavedViewIndex(int32_t n) { savedViewIndex_ = n; }
+
+    // --- Highlight ---
+    void HighlightContour(tcontour* contour);
+    void HighlightOtdel(totdel* otdel);
+    tcontour* HighlightedContour() const { return highContour_; }
+    totdel* HighlightedOtdel() const { return highOtdel_; }
+    // Draws the element's highlight inverted on the picture (twice removes it).
+    void DrawXor(tmapobject* element);
+    // Draws the element (or in a colour) on the picture.
+    void DrawElem(tmapobject* element);
+    void DrawElementColor(tmapobject* element, uint32_t colour);
+
+    // --- Commands ---
+    uint8_t Command() const { return command_; }
+    uint8_t PreviousCommand() const { return prevCommand_; }
+    bool Dragging() const { return drag_; }
+    bool WaitingForPoint() const { return waiting_; }
+    void SetCommand(uint8_t code);
+    // Ends a waiting point capture without a point (the window defers the new command
+    // until the capture has returned).
+    void AbortCapture();
+    void StartCommand(float x, float y);
+    void Click(float x, float y);
+    void Finish(bool released, float x, float y);
+    void CancelDrag();
+    // Point capture with the rubber mode: true with the point, false when cancelled by a
+    // right click, Esc, a new command or closing the window.
+    bool GetPoint(float& x, float& y, uint8_t rubber);
+    void SnapPoint(float& x, float& y);
+    float CurX() const { return curX_; }
+    float CurY() const { return curY_; }
+    // Opens the record of a picked contour (sub-compartment or cadastral); force opens the
+    // form even while the info panel is shown.
+    void OpenContourRecord(tcontour* contour, bool force);
+    void ShowOtdelForm(totdel* otdel, bool force);
+    // "Данни → Подотдел": the current sub-compartment's record, forced; without one the
+    // first compartment's first sub-compartment. A document without any compartment gives
+    // nothing to open.
+    void OpenCurrentPodRecord();
+
+    // --- Input from the window (device pixels) ---
+    void MouseDown(tmousebutton button, int32_t px, int32_t py, bool shiftOrCtrl);
+    void MouseUp(int32_t px, int32_t py);
+    void MouseMove(int32_t px, int32_t py);
+    // Typed characters (Unicode code points).
+    void KeyPress(char32_t ch);
+    void KeyDown(tmapkey key);
+    void KeyUp(tmapkey key);
+    // The window is closing for good: a waiting capture ends without a point.
+    void Closing();
+    // The coordinates of the status bar for a world point (fullcoord decides the form).
+    std::string PositionText(float x, float y) const;
+
+private:
+    struct tstopscope;
+
+    void DrawRubber(float x, float y);
+    void StartMove(tmapobject* element);
+    void StartRotate(tmapobject* element);
+    void FinishMoveOrRotate();
+    tsinglerect CurrentView() const;
+    void ShowView(const tsinglerect& rect, bool force, std::function<void()> highlight);
+    void ApplyDeviceRect(int32_t width, int32_t height);
+    void DropBlankDocuments();
+
+    tmapwindowhost& host_;
+    std::unique_ptr<tafilecollection> files_;
+    tafile* curFile_ = nullptr; // not owned: one of files_
+    std::unique_ptr<trealcanvas> canvas_;
+    double refX_ = 0;
+    double refY_ = 0;
+    std::string caption_;
+
+    uint8_t command_ = 0;
+    uint8_t prevCommand_ = 0;
+    uint8_t rubber_ = 0;
+    bool drag_ = false;
+    bool closeAfterPaint_ = false;
+    bool painting_ = false;
+    bool waiting_ = false;
+    bool cancelled_ = false;
+    bool aborted_ = false;
+    bool closeLine_ = false;
+    bool closing_ = false;
+    float startX_ = 0, startY_ = 0;
+    float curX_ = 0, curY_ = 0;
+    float startAngle_ = 0;
+    tmapobject* moving_ = nullptr; // element in work of a move or rotation, not owned
+    bool rotating_ = false;
+    int32_t lastPx_ = 0, lastPy_ = 0;
+    int32_t pressPx_ = 0, pressPy_ = 0;
+
+    std::array<tsinglerect, 11> savedViews_{};
+    int32_t savedViewIndex_ = 1;
+    tcontour* highContour_ = nullptr; // not owned
+    totdel* highOtdel_ = nullptr;     // not owned
+    std::vector<bool*> stopFlags_;    // stop flags of the running drawings, not owned
+};
+
+} // namespace qm

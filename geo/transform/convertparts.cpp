@@ -1,0 +1,10 @@
+#include "geo/transform/convertparts.h"
+
+namespace qm {
+
+tconvertparts& ConvertParts() {
+    static tconvertparts parts;
+    return parts;
+}
+
+} // namespace qm

@@ -1,0 +1,606 @@
+#include "geo/transform/pointfiles.h"
+
+#include "core/codepage.h"
+#include "core/filehelpers.h"
+#include "core/numtext.h"
+#include "core/replacefile.h"
+#include "core/textutil.h"
+#include "geo/coordsys.h"
+#include "geo/dms.h"
+#include "geo/ellipsoid.h"
+#include "geo/transform/pointgrid.h"
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <optional>
+#include <sstream>
+
+namespace qm {
+
+namespace {
+
+const std::string kDeg = "\xB0";
+const char* const kCrLf = "\r\n";
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string line(bytes.substr(pos, end - pos));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+std::string FileText(const std::string& fileName) {
+    return Utf8ToWin1251(fileName);
+}
+
+std::string LabelOf(const std::string& fileName) {
+    return W1251("Файл=") + FileText(fileName);
+}
+
+void ClearNew(tpointgrid& grid, int32_t row) {
+    grid.SetCell(pcNewX, row, "");
+    grid.SetCell(pcNewY, row, "");
+}
+
+bool StartsWithDigit(std::string_view line) {
+    line = Trim(line);
+    return !line.empty() && IsDigit(line.front());
+}
+
+// --- Readers --------------------------------------------------------------------------
+
+// The point table: "N X Y", KPT, "N Lat Long" and COO files.
+Status ReadTable(tpointlist& list, const std::vector<std::string>& lines) {
+    size_t first = 1;
+    while (first < lines.size() && !StartsWithDigit(lines[first]))
+        ++first;
+    tpointgrid grid;
+    grid.SetRowCount(1);
+    grid.SetHeader();
+    for (size_t i = first; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        ReplaceChar(line, '\t', ' ');
+        line = TrimSpaces(line);
+        if (line.empty()) continue;
+        grid.AddRow();
+        const int32_t row = grid.RowCount() - 1;
+        grid.SetCell(pcRow, row, IntToStrW(row, 6));
+        for (int col : {pcNumber, pcOldX, pcOldY})
+            grid.SetCell(col, row, CutFieldSkipRepeats(line, ' '));
+    }
+    // A file that gives the easting first: northings of the country lie below 5 000 000.
+    if (grid.RowCount() > 1 && !HasDegreeSign(grid.Cell(pcOldX, 1)) && ValRealTrim(grid.Cell(pcOldX, 1)) > 5000000)
+        grid.SwapOldXY();
+    if (grid.RowCount() == 1) grid.AddRow();
+    list.Grid = std::move(grid);
+    return {};
+}
+
+// The part of a position text after its hemisphere letter.
+std::string AfterLetter(std::string_view part) {
+    return part.empty() ? std::string() : std::string(part.substr(1));
+}
+
+Status ReadGarmin(tpointlist& list, const std::vector<std::string>& lines, const std::string& fileName) {
+    std::string gridName, datum;
+    for (size_t i = 0; i < lines.size() && i < 5; ++i) {
+        std::string line = lines[i];
+        const std::string key = CutFieldSkipRepeats(line, '\t');
+        if (key == "Grid") gridName = TrimSpaces(CutFieldSkipRepeats(line, '\t'));
+        if (key == "Datum") datum = TrimSpaces(CutFieldSkipRepeats(line, '\t'));
+    }
+    enum { Utm, Dms, Dm, D, Unknown } form = Unknown;
+    if (gridName == "UTM") form = Utm;
+    if (gridName == "Lat/Lon ddd" + kDeg + "mm'ss.s\"") form = Dms;
+    if (gridName == "Lat/Lon hddd" + kDeg + "mm.mmm'") form = Dm;
+    if (gridName == "Lat/Lon hddd.ddddd" + kDeg) form = D;
+    if (form == Unknown) return {1, W1251("Непознат формат на координатите: ") + gridName};
+    tpointgrid grid;
+    grid.SetRowCount(1);
+    grid.SetHeader();
+    int firstZone = 0;
+    for (size_t i = 5; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (IsBlankStr(line)) continue;
+        CutFieldSkipRepeats(line, '\t');
+        const std::string name = TrimSpaces(CutFieldSkipRepeats(line, '\t'));
+        CutFieldSkipRepeats(line, '\t');
+        CutFieldSkipRepeats(line, '\t');
+        std::string position = CutFieldSkipRepeats(line, '\t');
+        std::vector<std::string> parts;
+        while (!TrimSpaces(position).empty())
+            parts.push_back(CutFieldSkipRepeats(position, ' '));
+        if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());
+        parts.resize(6);
+        grid.AddRow();
+        const int32_t row = grid.RowCount() - 1;
+        grid.SetCell(pcRow, row, IntToStrW(row, 4));
+        grid.SetCell(pcNumber, row, name);
+        // Hemisphere letters are dropped with the first character; the degrees are every
+        // digit after it, so three-digit longitudes ("E023") keep their value.
+        switch (form) {
+        case Utm:
+            if (firstZone == 0) firstZone = ValIntTrim(parts[0]);
+            grid.SetCell(pcOldX, row, parts[3]);
+            grid.SetCell(pcOldY, row, parts[2]);
+            break;
+        case Dms:
+            grid.SetCell(pcOldX, row, AfterLetter(parts[0]) + kDeg + parts[1] + "'" + parts[2] + "\"");
+            grid.SetCell(pcOldY, row, AfterLetter(parts[3]) + kDeg + parts[4] + "'" + parts[5] + "\"");
+            break;
+        case Dm:
+            grid.SetCell(pcOldX, row, AfterLetter(parts[0]) + kDeg + parts[1] + "'");
+            grid.SetCell(pcOldY, row, AfterLetter(parts[2]) + kDeg + parts[3] + "'");
+            break;
+        case D:
+            grid.SetCell(pcOldX, row, AfterLetter(parts[0]).substr(0, 10) + kDeg);
+            grid.SetCell(pcOldY, row, AfterLetter(parts[1]).substr(0, 10) + kDeg);
+            break;
+        default:
+            break;
+        }
+        ClearNew(grid, row);
+    }
+    if (grid.RowCount() == 1) grid.AddRow();
+    list.Grid = std::move(grid);
+    list.Source = firstZone == 34 ? 8 : 9;
+    list.Target = list.Source;
+    list.FileLabel = LabelOf(fileName) + " " + gridName + " " + datum;
+    return {};
+}
+
+// An angle of the Waypoint+ forms "D", "DM", "DMS": whole degrees up to the first ".".
+double WaypointAngle(std::string_view form, std::string_view text) {
+    const std::string t = TrimSpaces(text);
+    const size_t dot = t.find('.');
+    const double degrees = ValRealTrim(t.substr(0, dot));
+    const std::string rest = dot == std::string::npos ? std::string() : t.substr(dot + 1);
+    double minutes = 0, seconds = 0, fraction = 0;
+    if (form == "D") fraction = ValRealTrim("." + rest);
+    if (form == "DM") minutes = ValRealTrim(rest.substr(0, 2) + "." + rest.substr(std::min<size_t>(2, rest.size())));
+    if (form == "DMS") {
+        minutes = ValRealTrim(rest.substr(0, 2));
+        const std::string s = rest.size() > 2 ? rest.substr(2) : std::string();
+        seconds = ValRealTrim(s.substr(0, 2) + "." + s.substr(std::min<size_t>(2, s.size())));
+    }
+    const double sign = !t.empty() && t.front() == '-' ? -1 : 1;
+    return degrees + sign * (fraction + minutes / 60 + seconds / 3600);
+}
+
+Status ReadWaypointPlus(tpointlist& list, const std::vector<std::string>& lines, const std::string& fileName) {
+    std::string head = lines.empty() ? std::string() : lines[0];
+    if (CutFieldSkipRepeats(head, ',') != "Datum") return {1, W1251("Грешен формат на файла")};
+    const std::string datum = CutFieldSkipRepeats(head, ',');
+    if (datum != "WGS84") return {1, W1251("Грешен елипсоид ") + datum + "\n" + W1251("Трябва да е WGS84")};
+    tpointgrid grid;
+    grid.SetRowCount(1);
+    grid.SetHeader();
+    int lastZone = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (IsBlankStr(line)) continue;
+        CutFieldSkipRepeats(line, ',');
+        const std::string form = TrimSpaces(CutFieldSkipRepeats(line, ','));
+        const std::string name = TrimSpaces(CutFieldSkipRepeats(line, ','));
+        grid.AddRow();
+        const int32_t row = grid.RowCount() - 1;
+        grid.SetCell(pcRow, row, IntToStrW(row, 4));
+        grid.SetCell(pcNumber, row, name);
+        if (form == "UTM") {
+            lastZone = ValIntTrim(TrimSpaces(CutFieldSkipRepeats(line, ',')).substr(0, 2));
+            const double easting = ValRealTrim(CutFieldSkipRepeats(line, ','));
+            const double northing = ValRealTrim(CutFieldSkipRepeats(line, ','));
+            grid.SetCell(pcOldY, row, DoubleToStrW(easting, 10, 3));
+            grid.SetCell(pcOldX, row, DoubleToStrW(northing, 10, 3));
+        } else if (form == "D" || form == "DM" || form == "DMS") {
+            const double lat = WaypointAngle(form, CutFieldSkipRepeats(line, ','));
+            const double lon = WaypointAngle(form, CutFieldSkipRepeats(line, ','));
+            grid.SetCell(pcOldX, row, FormatDms(4, lat * std::numbers::pi / 180));
+            grid.SetCell(pcOldY, row, FormatDms(4, lon * std::numbers::pi / 180));
+        }
+        ClearNew(grid, row);
+    }
+    if (grid.RowCount() == 1) grid.AddRow();
+    list.Grid = std::move(grid);
+    if (lastZone == 34) list.Source = 8;
+    if (lastZone == 35) list.Source = 9;
+    list.Target = list.Source;
+    list.FileLabel = LabelOf(fileName) + "  WGS84";
+    return {};
+}
+
+// "d m s" of a Leica field as a DMS text; anything after the third part is dropped.
+std::string LeicaAngle(std::string field) {
+    field = TrimSpaces(field);
+    const std::string d = CutFieldSkipRepeats(field, ' ');
+    const std::string m = CutFieldSkipRepeats(field, ' ');
+    const std::string s = CutFieldSkipRepeats(field, ' ');
+    return d + kDeg + m + "'" + s + "\"";
+}
+
+Status ReadLeica(tpointlist& list, const std::vector<std::string>& lines) {
+    size_t first = 1;
+    while (first < lines.size() && !(!lines[first].empty() && IsDigit(lines[first].front())))
+        ++first;
+    tpointgrid grid;
+    grid.SetRowCount(1);
+    grid.SetHeader();
+    for (size_t i = first; i < lines.size(); ++i) {
+        std::string line = TrimSpaces(lines[i]);
+        if (line.empty()) continue;
+        grid.AddRow();
+        const int32_t row = grid.RowCount() - 1;
+        grid.SetCell(pcRow, row, IntToStrW(row, 6));
+        grid.SetCell(pcNumber, row, CutFieldSkipRepeats(line, ','));
+        grid.SetCell(pcOldX, row, LeicaAngle(CutFieldSkipRepeats(line, ',')));
+        grid.SetCell(pcOldY, row, LeicaAngle(CutFieldSkipRepeats(line, ',')));
+        ClearNew(grid, row);
+    }
+    if (grid.RowCount() == 1) grid.AddRow();
+    list.Grid = std::move(grid);
+    return {};
+}
+
+// A BOIF field: trimmed, its last character (the comma) removed.
+std::string BoifField(std::string& line) {
+    std::string field = TrimSpaces(CutFieldSkipRepeats(line, '\t'));
+    if (!field.empty()) field.pop_back();
+    return field;
+}
+
+Status ReadBoif(tpointlist& list, const std::vector<std::string>& lines) {
+    if (lines.empty()) return {1, W1251("Грешен формат на файла")};
+    std::vector<std::string> names;
+    std::string head = lines[0];
+    for (int i = 0; i < 6; ++i)
+        names.push_back(BoifField(head));
+    tpointgrid grid;
+    grid.SetRowCount(1);
+    grid.SetHeader();
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (IsBlankStr(line)) continue;
+        grid.AddRow();
+        const int32_t row = grid.RowCount() - 1;
+        grid.SetCell(pcRow, row, IntToStrW(row, 4));
+        for (const std::string& name : names) {
+            const std::string field = BoifField(line);
+            // The instrument writes its angles in the DOS code page; a degree sign already
+            // in Windows-1251 (as the writer below puts it) stays.
+            auto angle = [&] { return HasDegreeSign(field) ? field : OemToCharStr(field); };
+            if (name == "Name") grid.SetCell(pcNumber, row, field);
+            if (name == "LAT.") grid.SetCell(pcOldX, row, angle());
+            if (name == "LONG.") grid.SetCell(pcOldY, row, angle());
+            if (name == "North") grid.SetCell(pcOldX, row, field);
+            if (name == "East") grid.SetCell(pcOldY, row, field);
+        }
+        ClearNew(grid, row);
+    }
+    if (grid.RowCount() == 1) grid.AddRow();
+    list.Grid = std::move(grid);
+    return {};
+}
+
+// --- Writers --------------------------------------------------------------------------
+
+// Empty point numbers become the row number in 3, in the grid too.
+void NumberRows(tpointgrid& grid) {
+    for (int32_t row = 1; row < grid.RowCount(); ++row)
+        if (grid.Cell(pcNumber, row).empty()) grid.SetCell(pcNumber, row, IntToStrW(row, 3));
+}
+
+std::string TargetName(const tpointlist& list) {
+    return ValidCoordSys(list.Target) ? CoordSystem(list.Target).longName : std::string();
+}
+
+std::string WriteTable(tpointlist& list, std::string ext) {
+    ext = AnsiUpperCase(ext);
+    std::string out;
+    if (ext == ".TXT") out += W1251("Изходен ") + list.FileLabel + kCrLf;
+    out += (list.GeoOutput() ? W1251("георафски координати в ") : W1251("Kоординати в ")) + TargetName(list) + kCrLf;
+    if (ext == ".TXT") out += std::string(kCrLf) + W1251("  Номер          X          Y  Забележка ") + kCrLf;
+    tpointgrid& grid = list.Grid;
+    NumberRows(grid);
+    for (int32_t row = 1; row < grid.RowCount(); ++row) {
+        const std::string& number = grid.Cell(pcNumber, row);
+        const std::string& x = grid.Cell(pcNewX, row);
+        const std::string& y = grid.Cell(pcNewY, row);
+        if (ext == ".TXT")
+            out += PadRightSpaces(number, 8) + "  " + x + "  " + y + "  " + grid.Cell(pcComment, row);
+        else
+            out += number + "  " + x + "  " + y + (ext == ".KPT" ? " 0" : "");
+        out += kCrLf;
+    }
+    if (ext == ".GEO") {
+        out += std::string("99999 0 0") + kCrLf + "40" + kCrLf;
+        out += TrimSpaces(grid.Cell(pcNumber, 1)) + ":" + TrimSpaces(grid.Cell(pcNumber, grid.RowCount() - 1)) + ",0" +
+               kCrLf;
+        out += std::string("-1") + kCrLf + "-1" + kCrLf;
+    }
+    return out;
+}
+
+// Whether the grid holds no point to write: the header and one row without new values.
+bool NoPoints(const tpointgrid& grid) {
+    if (grid.RowCount() < 2) return true;
+    if (grid.RowCount() > 2) return false;
+    return IsBlankStr(grid.Cell(pcNewX, 1)) && IsBlankStr(grid.Cell(pcNewY, 1));
+}
+
+Status CheckWgs(const tpointlist& list) {
+    if (NoPoints(list.Grid)) return {1, W1251("Липсват точки")};
+    if (list.Target != 8 && list.Target != 9) return {1, W1251("Грешна координатна система")};
+    return {};
+}
+
+struct tlatlon {
+    double lat = 0, lon = 0; // degrees
+};
+
+std::string RowError(std::string_view cell, int32_t row) {
+    return W1251("Невалидна стойност \"") + std::string(cell) + "\"" + IntToStrW(row, 5);
+}
+
+// Latitude and longitude of a row from its new cells: DMS texts, or a UTM point in the zone
+// of the comment. False with the message of the bad cell.
+bool RowLatLon(const tpointgrid& grid, int32_t row, bool dms, tlatlon& out, std::string& error) {
+    const std::string& x = grid.Cell(pcNewX, row);
+    const std::string& y = grid.Cell(pcNewY, row);
+    if (dms) {
+        if (!ParseAngleCell(x, out.lat)) return error = RowError(x, row), false;
+        if (!ParseAngleCell(y, out.lon)) return error = RowError(y, row), false;
+        return true;
+    }
+    double northing = 0, easting = 0;
+    if (!ParseNumberCell(x, northing)) return error = RowError(x, row), false;
+    if (!ParseNumberCell(y, easting)) return error = RowError(y, row), false;
+    const int zone = ValIntTrim(grid.Cell(pcComment, row));
+    if (zone < 1 || zone > 60) return error = RowError(grid.Cell(pcComment, row), row), false;
+    const GeoPoint geo = UtmToGeo(Ellipsoids()[EllWgs84], zone, easting, northing, 0.9996L);
+    out.lat = geo.latitude;
+    out.lon = geo.longitude;
+    return true;
+}
+
+struct tdmsparts {
+    int d = 0, m = 0;
+    double minutes = 0; // with fraction
+    double s = 0;
+};
+
+tdmsparts Split(double degrees) {
+    tdmsparts p;
+    const double a = std::fabs(degrees);
+    p.d = static_cast<int>(std::trunc(a));
+    p.minutes = (a - p.d) * 60;
+    p.m = static_cast<int>(std::trunc(p.minutes));
+    p.s = (p.minutes - p.m) * 60;
+    return p;
+}
+
+const char* const kWaypointTail = ",12/31/1989,00:00:00,13-MAY-06 11:35";
+
+Result<tpointwrite> WriteWaypointPlus(tpointlist& list) {
+    Status checked = CheckWgs(list);
+    if (!checked.ok()) return checked;
+    tpointwrite w;
+    w.bytes = std::string("Datum,WGS84,WGS84,0,0,0,0,0") + kCrLf;
+    tpointgrid& grid = list.Grid;
+    const bool dms = HasDegreeSign(grid.Cell(pcNewX, 1));
+    NumberRows(grid);
+    for (int32_t row = 1; row < grid.RowCount(); ++row) {
+        const std::string number = PadLeftSpaces(Left(grid.Cell(pcNumber, row), 6), 6);
+        if (dms) {
+            tlatlon ll;
+            std::string error;
+            if (!RowLatLon(grid, row, true, ll, error)) {
+                w.messages.push_back(error);
+                continue;
+            }
+            auto part = [](double degrees) {
+                const tdmsparts p = Split(degrees);
+                return PadLeftSpaces(std::to_string(p.d), 2) + "." + IntToStrZ(p.m, 2) +
+                       IntToStrZ(static_cast<int32_t>(std::nearbyint(p.s * 100000)), 7);
+            };
+            w.bytes += "WP,DMS," + number + "," + part(ll.lat) + "," + part(ll.lon) + kWaypointTail + kCrLf;
+        } else {
+            const std::string zone = list.Target == 8 ? "34" : "35";
+            w.bytes += "WP,UTM," + number + "," + zone + "T ," + TrimSpaces(grid.Cell(pcNewY, row)) + "," +
+                       TrimSpaces(grid.Cell(pcNewX, row)) + kWaypointTail + kCrLf;
+        }
+    }
+    return w;
+}
+
+std::string PlainSeconds(double s) {
+    return TrimSpaces(DoubleToStrW(s, 0, 4));
+}
+
+Result<tpointwrite> WriteLeica(tpointlist& list) {
+    Status checked = CheckWgs(list);
+    if (!checked.ok()) return checked;
+    tpointwrite w;
+    tpointgrid& grid = list.Grid;
+    const bool dms = HasDegreeSign(grid.Cell(pcNewX, 1));
+    NumberRows(grid);
+    for (int32_t row = 1; row < grid.RowCount(); ++row) {
+        tlatlon ll;
+        std::string error;
+        if (!RowLatLon(grid, row, dms, ll, error)) {
+            w.messages.push_back(error);
+            continue;
+        }
+        const tdmsparts lat = Split(ll.lat), lon = Split(ll.lon);
+        w.bytes += TrimSpaces(Left(grid.Cell(pcNumber, row), 6)) + "," + std::to_string(lat.d) + " " +
+                   std::to_string(lat.m) + " " + PlainSeconds(lat.s) + " N," + std::to_string(lon.d) + " " +
+                   std::to_string(lon.m) + " " + PlainSeconds(lon.s) + " E, 0.0" + kCrLf;
+    }
+    return w;
+}
+
+Result<tpointwrite> WriteBoif(tpointlist& list) {
+    tpointwrite w;
+    w.bytes = std::string("NO.,\tName,\tCode,\tLAT.,\tLONG.,\tHeight(WGS84)") + kCrLf;
+    tpointgrid& grid = list.Grid;
+    const bool dms = HasDegreeSign(grid.Cell(pcNewX, 1));
+    NumberRows(grid);
+    auto angle = [](double degrees) {
+        const tdmsparts p = Split(degrees);
+        return PadLeftSpaces(std::to_string(p.d), 2) + kDeg + IntToStrZ(p.m, 2) + "'" + DoubleToStrW(p.s, 8, 5) + "\"";
+    };
+    for (int32_t row = 1; row < grid.RowCount(); ++row) {
+        tlatlon ll;
+        std::string error;
+        if (!RowLatLon(grid, row, dms, ll, error)) {
+            w.messages.push_back(error);
+            continue;
+        }
+        w.bytes += std::to_string(row - 1) + ",\t" + PadLeftSpaces(TrimSpaces(Left(grid.Cell(pcNumber, row), 6)), 5) +
+                   ",\t z,\t" + angle(ll.lat) + ",\t" + angle(ll.lon) + ",\t" + "    0.0," + kCrLf;
+    }
+    return w;
+}
+
+Result<tpointwrite> WriteWpt(tpointlist& list) {
+    tpointwrite w;
+    for (const char* line :
+         {"H  SOFTWARE NAME & VERSION", "I  pryxwin 1.00 ", "",
+          "H  R DATUM                IDX DA            DF            DX            DY            DZ",
+          "M  G WGS 84               100 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00", "",
+          "H  COORDINATE SYSTEM", "U  LAT LON DM", "",
+          "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                              "
+          "PROXIMITY"})
+        w.bytes += std::string(line) + kCrLf;
+    tpointgrid& grid = list.Grid;
+    NumberRows(grid);
+    for (int32_t row = 1; row < grid.RowCount(); ++row) {
+        tlatlon ll;
+        std::string error;
+        if (!RowLatLon(grid, row, true, ll, error)) {
+            w.messages.push_back(error);
+            continue;
+        }
+        const tdmsparts lat = Split(ll.lat), lon = Split(ll.lon);
+        w.bytes += "W  " + PadLeftSpaces(Left(grid.Cell(pcNumber, row), 6), 6) + " N" +
+                   PadLeftSpaces(std::to_string(lat.d), 2) + DoubleToStrW(lat.minutes, 7, 4) + " E0" +
+                   IntToStrZ(lon.d, 2) + DoubleToStrW(lon.minutes, 7, 4) +
+                   "   07-NOV-00 00:00:00 -9999 28-OCT-00 16-01                          0.00000e+00" + kCrLf;
+    }
+    return w;
+}
+
+} // namespace
+
+tpointreader ReaderOfFilter(int filterIndex) {
+    switch (filterIndex) {
+    case 4:
+        return prGarmin;
+    case 5:
+        return prWaypointPlus;
+    case 6:
+        return prLeica;
+    case 8:
+        return prBoif;
+    default:
+        return prTable;
+    }
+}
+
+std::string PointOpenFilter() {
+    return "N X Y (*.txt)|*.txt|KPT (*.kpt)|*.kpt|N Lat Long (*.txt)|*.txt|GARMIN 60csx WGS 84(*.txt)|*.txt|"
+           "Waypoint+ comma delimited text(*.txt)|*.txt|LEICA text file(*.txt)|*.txt|*.COO(*.coo)|*.coo|"
+           "BOIF(*.cod)|*.cod";
+}
+
+std::string PointSaveFilter() {
+    return "N X Y (*.txt)|*.txt|GARMIN WPT (*.wpt)|*.wpt|GEO (*.geo)|*.geo|KPT (*.kpt)|*.kpt|"
+           "Waypoint+ comma delimited text file(*.txt)|*.txt|LEICA text file(*.txt)|*.txt|BOIF(*.cod)|*.cod";
+}
+
+Status ReadPointText(tpointlist& list, tpointreader reader, std::string_view bytes, const std::string& fileName) {
+    const std::vector<std::string> lines = SplitLines(bytes);
+    tpointlist read = list; // a failing reader leaves the list as it was
+    read.FileLabel = LabelOf(fileName);
+    Status status;
+    switch (reader) {
+    case prTable:
+        status = ReadTable(read, lines);
+        break;
+    case prGarmin:
+        status = ReadGarmin(read, lines, fileName);
+        break;
+    case prWaypointPlus:
+        status = ReadWaypointPlus(read, lines, fileName);
+        break;
+    case prLeica:
+        status = ReadLeica(read, lines);
+        break;
+    case prBoif:
+        status = ReadBoif(read, lines);
+        break;
+    }
+    if (!status.ok()) return status;
+    read.PointFile = fileName;
+    read.Caption = FileText(fileName);
+    list = std::move(read);
+    return {};
+}
+
+Status ReadPointFile(tpointlist& list, tpointreader reader, const std::string& fileName) {
+    const std::optional<std::string> found = FindFileNoCase(fileName);
+    std::ifstream in(found ? *found : fileName, std::ios::binary);
+    if (!in) return {1, W1251("Файлът не може да бъде отворен: ") + FileText(fileName)};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return ReadPointText(list, reader, bytes.str(), fileName);
+}
+
+Result<tpointwrite> WritePointText(tpointlist& list, tpointwriter writer, std::string_view extension) {
+    switch (writer) {
+    case pwWaypointPlus:
+        return WriteWaypointPlus(list);
+    case pwLeica:
+        return WriteLeica(list);
+    case pwBoif:
+        return WriteBoif(list);
+    case pwWpt:
+        return WriteWpt(list);
+    case pwTable:
+        break;
+    }
+    return tpointwrite{WriteTable(list, std::string(extension)), {}};
+}
+
+Result<std::vector<std::string>> SavePointFile(tpointlist& list, std::string fileName, int filterIndex) {
+    static const char* const extensions[] = {".txt", ".wpt", ".geo", ".kpt", ".txt", ".txt", ".cod"};
+    if (filterIndex >= 1 && filterIndex <= 7) {
+        const tfilenameparts parts = SplitFileName(fileName);
+        fileName = parts.folder + parts.name + extensions[filterIndex - 1];
+    }
+    const std::string ext = AnsiUpperCase(SplitFileName(fileName).extension);
+    tpointwriter writer = pwTable;
+    if (ext == ".WPT")
+        writer = pwWpt;
+    else if (filterIndex == 5)
+        writer = pwWaypointPlus;
+    else if (filterIndex == 6)
+        writer = pwLeica;
+    else if (filterIndex == 7)
+        writer = pwBoif;
+    Result<tpointwrite> written = WritePointText(list, writer, ext);
+    if (!written.ok()) return written.status();
+    Status saved = WriteFileReplacing(fileName, written.value().bytes);
+    if (!saved.ok()) return Status{1, W1251("Грешка при запис на файла: ") + saved.message()};
+    list.PointFile = fileName;
+    return written.value().messages;
+}
+
+} // namespace qm

@@ -1,0 +1,365 @@
+#include "mapio/forms/shpread.h"
+
+#include "core/engine.h"
+#include "core/feedback.h"
+#include "core/messagedialogs.h"
+#include "core/numtext.h"
+#include "core/qt/progressform.h"
+#include "core/qt/uitext.h"
+#include "db/forest/gs.h"
+#include "geo/coordsys.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "platform/dbase/dbftable.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace qm {
+
+namespace {
+
+// Remembered for the rest of the run.
+int rememberedShpSystem = -1; // list index; -1: none yet
+bool rememberedGeographic = false;
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+std::string ReadAll(const std::string& path, bool& exists) {
+    std::ifstream in(path, std::ios::binary);
+    exists = static_cast<bool>(in);
+    if (!in) return {};
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "%11.2n": two decimals, thousands grouped by a blank, the user's decimal separator.
+QString NumberN(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", std::fabs(v));
+    std::string s = buffer;
+    const size_t dot = s.find('.');
+    std::string whole = s.substr(0, dot);
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i && (whole.size() - i) % 3 == 0) grouped += ' ';
+        grouped += whole[i];
+    }
+    std::string out = (v < 0 ? "-" : "") + grouped + Engine().DecimalSeparator + s.substr(dot + 1);
+    while (out.size() < 11)
+        out.insert(0, " ");
+    return QString::fromStdString(out);
+}
+
+QString Fixed102(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%10.2f", v);
+    return QString::fromLatin1(buffer);
+}
+
+void FillSystems(QComboBox* list) {
+    for (const Tprojection& p : CoordSystems())
+        list->addItem(FromAnsi(p.longName));
+}
+
+} // namespace
+
+TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* document)
+    : QDialog(owner), ShapefileName(shapefileName), document_(document) {
+    setWindowTitle(U("Четене на SHP"));
+    const size_t slash = shapefileName.find_last_of('/');
+    Folder = slash == std::string::npos ? std::string() : shapefileName.substr(0, slash + 1);
+    const size_t dot = shapefileName.find_last_of('.');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? shapefileName.substr(0, dot)
+                                 : shapefileName;
+    TableName = stem.substr(Folder.size()) + ".dbf";
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* shpBox = new QGroupBox(U("Данни за шейпа"), this);
+    auto* shpForm = new QFormLayout(shpBox);
+    LabelCount = new QLabel(shpBox);
+    LabelMin = new QLabel(shpBox);
+    LabelMax = new QLabel(shpBox);
+    cbShpCoordSys = new QComboBox(shpBox);
+    cbGeographic = new QCheckBox(U("Географски координати"), shpBox);
+    shpForm->addRow(LabelCount);
+    shpForm->addRow(LabelMin);
+    shpForm->addRow(LabelMax);
+    shpForm->addRow(U("Координатна система"), cbShpCoordSys);
+    shpForm->addRow(cbGeographic);
+    auto* docBox = new QGroupBox(U("Данни за .A файла"), this);
+    auto* docForm = new QFormLayout(docBox);
+    edRefEast = new QLineEdit(docBox);
+    edRefNorth = new QLineEdit(docBox);
+    edRefEast->setReadOnly(true);
+    edRefNorth->setReadOnly(true);
+    cbDocCoordSys = new QComboBox(docBox);
+    docForm->addRow(U("Референтна точка изток"), edRefEast);
+    docForm->addRow(U("Референтна точка север"), edRefNorth);
+    docForm->addRow(U("Координатна система"), cbDocCoordSys);
+    top->addWidget(shpBox);
+    top->addWidget(docBox);
+    layout->addLayout(top);
+
+    Grid = new QTableView(this);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    model_ = new QStandardItemModel(this);
+    Grid->setModel(model_);
+    layout->addWidget(Grid, 1);
+
+    Tabs = new QTabWidget(this);
+    tsPoint = new QWidget;
+    auto* pointLayout = new QVBoxLayout(tsPoint);
+    auto* kind = new QGroupBox(U("Вид"), tsPoint);
+    auto* kindLayout = new QVBoxLayout(kind);
+    rbDetailed = new QRadioButton(U("Подробни"), kind);
+    rbDetailed->setChecked(true);
+    kindLayout->addWidget(rbDetailed);
+    pointLayout->addWidget(kind);
+    auto lineTab = [&](QComboBox*& list, QLineEdit*& field) {
+        auto* page = new QWidget;
+        auto* row = new QHBoxLayout(page);
+        list = new QComboBox(page);
+        field = new QLineEdit(page);
+        field->setMaxLength(3);
+        field->setMaximumWidth(50);
+        row->addWidget(list, 1);
+        row->addWidget(field);
+        FillLineTypes(list, field);
+        return page;
+    };
+    tsLine = lineTab(cbLineType, edLineType);
+    tsContour = lineTab(cbContourType, edContourType);
+    layout->addWidget(Tabs);
+
+    auto* buttons = new QHBoxLayout;
+    Button1 = new QPushButton(U("Вход"), this);
+    Button2 = new QPushButton(U("Отказ"), this);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &TfShpRead::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TfShpRead::Button2Click);
+    connect(cbGeographic, &QCheckBox::toggled, this, [this](bool on) { cbShpCoordSys->setEnabled(!on); });
+    connect(edLineType, &QLineEdit::editingFinished, this, [this] { LineTypeFieldExit(edLineType, cbLineType); });
+    connect(edContourType, &QLineEdit::editingFinished, this,
+            [this] { LineTypeFieldExit(edContourType, cbContourType); });
+
+    // The files.
+    bool shpExists = false, shxExists = false;
+    const std::string shp = ReadAll(ShapefileName, shpExists);
+    std::string problem;
+    if (shpExists) {
+        Result<tshpheader> header = ParseShpHeader(shp, ShapefileName);
+        if (header.ok()) {
+            Header = header.value();
+            ShapeType = Header.ShapeType;
+        } else {
+            problem = header.status().message();
+        }
+    }
+    if (ShapeType >= 0) {
+        const std::string shxName = stem + ".shx";
+        const std::string shx = ReadAll(shxName, shxExists);
+        Result<int32_t> count =
+            shxExists ? ShxRecordCount(shx, shxName)
+                      : Result<int32_t>(Status(1, W1251("Липсва индексният файл ") + Utf8ToWin1251(shxName) + "."));
+        if (count.ok()) {
+            RecordCount = count.value();
+        } else {
+            problem = count.status().message();
+        }
+    }
+    if (!problem.empty()) ShowMsgOk(problem);
+    FillDbfGrid();
+
+    if (DocumentEmpty() && ShapeType >= 0) {
+        document_->Origin.X = std::trunc(Header.Box.Xmin / 100000) * 100000;
+        document_->Origin.Y = std::trunc(Header.Box.Ymin / 100000) * 100000;
+    }
+    FillSystems(cbShpCoordSys);
+    FillSystems(cbDocCoordSys);
+    cbShpCoordSys->setCurrentIndex(rememberedShpSystem >= 0 ? rememberedShpSystem : document_->CoordSystem + 1);
+    cbDocCoordSys->setCurrentIndex(document_->CoordSystem + 1);
+    cbGeographic->setChecked(rememberedGeographic);
+    edRefEast->setText(Fixed102(document_->Origin.X));
+    edRefNorth->setText(Fixed102(document_->Origin.Y));
+    connect(cbDocCoordSys, &QComboBox::currentIndexChanged, this,
+            [this](int index) { document_->CoordSystem = index - 1; });
+    connect(cbShpCoordSys, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (document_->CoordSystem < 0 || DocumentEmpty()) cbDocCoordSys->setCurrentIndex(index);
+    });
+}
+
+bool TfShpRead::DocumentEmpty() const {
+    if (document_->LineCount() > 0 || document_->PodCount() > 0) return false;
+    for (ttext* t : document_->TextChains)
+        if (t) return false;
+    for (tuz* u : document_->UzChains)
+        if (u) return false;
+    return true;
+}
+
+void TfShpRead::FillLineTypes(QComboBox* list, QLineEdit* field) {
+    const tnomenclature& nom = Nom();
+    for (int i = 0; i < 256; ++i) {
+        std::string name =
+            static_cast<size_t>(i) < nom.LineTypes.size() ? nom.LineTypes[static_cast<size_t>(i)].Name : "";
+        name = name.size() > 3 ? name.substr(3) : std::string();
+        char number[8];
+        std::snprintf(number, sizeof number, "%-3d ", i);
+        list->addItem(QString::fromLatin1(number) + QString::fromStdString(MikToUtf8(name)), i);
+    }
+    const int current = nom.CurLineType >= 0 && nom.CurLineType < 256 ? nom.CurLineType : 0;
+    list->setCurrentIndex(list->findData(current));
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d", current);
+    field->setText(QString::fromLatin1(text));
+    connect(list, &QComboBox::currentIndexChanged, this, [list, field](int) {
+        char t[8];
+        std::snprintf(t, sizeof t, "%3d", list->currentData().toInt());
+        field->setText(QString::fromLatin1(t));
+    });
+}
+
+bool TfShpRead::LineTypeFieldExit(QLineEdit* field, QComboBox* list) {
+    const std::string text = field->text().trimmed().toStdString();
+    if (text.empty()) return true;
+    const int32_t value = ValIntTrim(text);
+    if (value >= 256) {
+        ShowMsgOk(W1251("Моля въведете по-малка стойност за тип линия."));
+        field->setFocus();
+        return false;
+    }
+    const int index = list->findData(value);
+    list->setCurrentIndex(index);
+    if (index < 0) field->setText("  0");
+    list->setFocus();
+    return true;
+}
+
+void TfShpRead::FillDbfGrid() {
+    const std::string dbf = Folder + TableName;
+    DbfTable table;
+    TableExists = table.Open(dbf, DbfOpenMode::ReadOnly).ok();
+    if (!TableExists) return;
+    bool hasCpg = false;
+    const std::string cpg = ReadAll(dbf.substr(0, dbf.size() - 4) + ".cpg", hasCpg);
+    const tdbfcodepage page = ShpDbfCodePage(cpg, hasCpg, table.Layout().languageDriver);
+    const int columns = table.FieldCount();
+    model_->setColumnCount(columns);
+    for (int i = 0; i < columns; ++i)
+        model_->setHeaderData(i, Qt::Horizontal, QString::fromStdString(table.Field(i).name));
+    int row = 0;
+    for (table.First(); !table.Eof(); table.Next(), ++row) {
+        model_->insertRow(row);
+        for (int i = 0; i < columns; ++i)
+            model_->setData(model_->index(row, i), FromAnsi(DbfTextToAnsi(table.GetString(i), page)));
+    }
+}
+
+void TfShpRead::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) FormShow();
+    shown_ = true;
+}
+
+void TfShpRead::FormShow() {
+    Tabs->clear();
+    if (ShapeType == 1 || ShapeType == 11) Tabs->addTab(tsPoint, U("Точка"));
+    if (ShapeType == 3 || ShapeType == 13) Tabs->addTab(tsLine, U("Тип на линия"));
+    if (ShapeType == 5 || ShapeType == 15) Tabs->addTab(tsContour, U("Контур"));
+    Tabs->setVisible(Tabs->count() > 0);
+    setWindowTitle(windowTitle() + U(" от ") + QString::fromStdString(ShapefileName));
+    LabelCount->setText(U("Брой обекти: ") + QString::number(RecordCount) + " " +
+                        QString::fromStdString(ShapeTypeName(ShapeType)));
+    LabelMin->setText("Xmin " + NumberN(Header.Box.Xmin) + ", Ymin " + NumberN(Header.Box.Ymin));
+    LabelMax->setText("Xmax " + NumberN(Header.Box.Xmax) + ", Ymax " + NumberN(Header.Box.Ymax));
+    if (ShapeType >= 0 && BoxLooksGeographic(Header.Box)) cbGeographic->setChecked(true);
+    if (cbGeographic->isChecked() && document_->CoordSystem < 0) {
+        document_->CoordSystem = GuessZone1970(Header.Box.Xmin, Header.Box.Ymin, Header.Box.Xmax, Header.Box.Ymax);
+        cbDocCoordSys->setCurrentIndex(document_->CoordSystem + 1);
+    }
+    if (document_->CoordSystem < 0 && document_->Gs && document_->Gs->code != "  " && document_->SheetKind >= 1 &&
+        document_->SheetKind <= 4) {
+        document_->CoordSystem = document_->SheetKind - 1;
+        cbDocCoordSys->setCurrentIndex(document_->CoordSystem + 1);
+    }
+}
+
+void TfShpRead::Button1Click() {
+    if (RecordCount <= 0 || ShapeType < 0) return;
+    document_->Origin.X = StrToRealDefTrim(ToAnsi(edRefEast->text().trimmed()), document_->Origin.X);
+    document_->Origin.Y = StrToRealDefTrim(ToAnsi(edRefNorth->text().trimmed()), document_->Origin.Y);
+    if (cbGeographic->isChecked() && document_->CoordSystem < 0)
+        document_->CoordSystem = GuessZone1970(Header.Box.Xmin, Header.Box.Ymin, Header.Box.Xmax, Header.Box.Ymax);
+    if (document_->CoordSystem < 0) {
+        ShowMsgOk(W1251("Моля въведете координатна система на *.а файла."));
+        return;
+    }
+    tshpimport options;
+    options.Geographic = cbGeographic->isChecked();
+    options.ShpSystem = cbShpCoordSys->currentIndex() - 1;
+    options.LineType = static_cast<uint8_t>(std::clamp(ValIntTrim(edLineType->text().trimmed().toStdString()), 0, 255));
+    options.ContourLineType =
+        static_cast<uint8_t>(std::clamp(ValIntTrim(edContourType->text().trimmed().toStdString()), 0, 255));
+    Result<tshpimportresult> r = [&] {
+        Tformprogressbar progress(this);
+        progress.show();
+        return ImportShapefile(*document_, ShapefileName, RecordCount, options, &progress);
+    }();
+    if (!r.ok())
+        ShowMsgOk(r.status().message());
+    else if (r.value().Unsupported)
+        ShowMsgOk(W1251("Този тип шейп не може да бъде добавен."));
+    accept();
+}
+
+void TfShpRead::Button2Click() {
+    close();
+}
+
+void TfShpRead::FormClose() {
+    rememberedShpSystem = cbShpCoordSys->currentIndex();
+    rememberedGeographic = cbGeographic->isChecked();
+}
+
+void TfShpRead::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+bool RunShpReadDialog(QWidget* parent, const std::string& shapefileName, tafile& document) {
+    TfShpRead dialog(parent, shapefileName, &document);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    dialog.FormClose();
+    return ok;
+}
+
+} // namespace qm

@@ -1,0 +1,85 @@
+// `TfShpRead` ("Четене на SHP"): imports the geometry of a Shapefile into a forest map:
+// points into its point store, polylines and polygon rings as lines of a chosen type. The
+// attribute table is only shown, its texts in the code page its ".cpg" or language byte
+// names. A damaged or missing ".shp" or ".shx" is named in a message and nothing is read.
+#pragma once
+
+#include "mapio/shp/shpreader.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+
+namespace qm {
+
+class tafile;
+
+class TfShpRead : public QDialog {
+    Q_OBJECT
+public:
+    TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* document);
+
+    void FormShow();
+    void Button1Click(); // "Вход"
+    void Button2Click(); // "Отказ"
+    void FormClose();
+
+    std::string ShapefileName, Folder, TableName;
+    bool TableExists = false;
+    int32_t ShapeType = -1;
+    tshpheader Header;
+    int32_t RecordCount = 0;
+
+    QLabel* LabelCount;
+    QLabel* LabelMin;
+    QLabel* LabelMax;
+    QComboBox* cbShpCoordSys;
+    QCheckBox* cbGeographic; // "Географски координати"
+    QLineEdit* edRefEast;
+    QLineEdit* edRefNorth;
+    QComboBox* cbDocCoordSys;
+    QTableView* Grid;
+    QTabWidget* Tabs;
+    QWidget* tsPoint;
+    QWidget* tsLine;
+    QWidget* tsContour;
+    QRadioButton* rbDetailed; // "Подробни"
+    QComboBox* cbLineType;
+    QLineEdit* edLineType;
+    QComboBox* cbContourType;
+    QLineEdit* edContourType;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+    // Leaving a line-type number field: a number of 256 or more is refused with a message
+    // (false, the focus stays); otherwise the list entry of that number is selected.
+    bool LineTypeFieldExit(QLineEdit* field, QComboBox* list);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FillDbfGrid();
+    void FillLineTypes(QComboBox* list, QLineEdit* field);
+    bool DocumentEmpty() const;
+    tafile* document_; // not owned
+    QStandardItemModel* model_;
+    bool shown_ = false;
+};
+
+// The map window's import "SHP": the dialog for the file and the document, modal; true when
+// an import ran (the window repaints at the document's bounds).
+bool RunShpReadDialog(QWidget* parent, const std::string& shapefileName, tafile& document);
+
+} // namespace qm

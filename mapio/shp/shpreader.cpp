@@ -1,0 +1,252 @@
+#include "mapio/shp/shpreader.h"
+
+#include "core/codepage.h"
+#include "core/feedback.h"
+#include "core/pointregistry.h"
+#include "geo/coordtrans.h"
+#include "geo/ellipsoid.h"
+#include "map/elements/line.h"
+#include "map/forest/afile.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+const unsigned char* At(std::string_view bytes, size_t offset) {
+    return reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+}
+
+std::string FileText(std::string_view fileName) {
+    return Utf8ToWin1251(fileName);
+}
+
+Status FileError(std::string_view fileName, const char* reasonUtf8) {
+    return Status(1, W1251("Файлът ") + FileText(fileName) + ": " + W1251(reasonUtf8));
+}
+
+Status RecordError(std::string_view fileName, int32_t index, const char* reasonUtf8) {
+    return Status(1, W1251("Файлът ") + FileText(fileName) + W1251(", запис ") + std::to_string(index) + ": " +
+                         W1251(reasonUtf8));
+}
+
+bool Sane(double v) {
+    return std::isfinite(v) && std::fabs(v) <= 1e10;
+}
+
+bool IsPoly(int32_t type) {
+    return type == 3 || type == 5 || type == 13 || type == 15;
+}
+
+bool Readable(int32_t type) {
+    return type == 1 || type == 11 || IsPoly(type);
+}
+
+} // namespace
+
+Result<tshpheader> ParseShpHeader(std::string_view bytes, std::string_view fileName) {
+    if (bytes.size() < kShpHeaderSize) return FileError(fileName, "файлът е по-къс от заглавието на шейп.");
+    tshpheader h;
+    h.FileCode = GetBigInt(At(bytes, 0));
+    if (h.FileCode != kShpFileCode) return FileError(fileName, "това не е шейп файл (грешен код на файла).");
+    h.LengthWords = GetBigInt(At(bytes, 24));
+    h.Version = GetLittleInt(At(bytes, 28));
+    h.ShapeType = GetLittleInt(At(bytes, 32));
+    h.Box = {GetDouble(At(bytes, 36)), GetDouble(At(bytes, 44)), GetDouble(At(bytes, 52)), GetDouble(At(bytes, 60))};
+    if (!std::isfinite(h.Box.Xmin) || !std::isfinite(h.Box.Ymin) || !std::isfinite(h.Box.Xmax) ||
+        !std::isfinite(h.Box.Ymax))
+        return FileError(fileName, "обхватът в заглавието не е число.");
+    return h;
+}
+
+Result<int32_t> ShxRecordCount(std::string_view bytes, std::string_view fileName) {
+    Result<tshpheader> h = ParseShpHeader(bytes, fileName);
+    if (!h.ok()) return h.status();
+    const int64_t length = int64_t(h.value().LengthWords) * 2;
+    if (length < kShpHeaderSize || length > static_cast<int64_t>(bytes.size()))
+        return FileError(fileName, "дължината в заглавието не отговаря на файла (индексът е непълен).");
+    return static_cast<int32_t>((length - kShpHeaderSize) / 8);
+}
+
+Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileName, int32_t maxRecords,
+                                const std::function<bool(const tshprecord&)>& sink) {
+    Result<tshpheader> header = ParseShpHeader(bytes, fileName);
+    if (!header.ok()) return header.status();
+    const int32_t fileType = header.value().ShapeType;
+    size_t pos = kShpHeaderSize;
+    int32_t index = 0;
+    while (pos < bytes.size() && (maxRecords < 0 || index < maxRecords)) {
+        ++index;
+        if (bytes.size() - pos < 8) return RecordError(fileName, index, "заглавието на записа е непълно.");
+        tshprecord rec;
+        rec.Number = GetBigInt(At(bytes, pos));
+        const int64_t content = int64_t(GetBigInt(At(bytes, pos + 4))) * 2;
+        pos += 8;
+        if (content < 4 || content > static_cast<int64_t>(bytes.size() - pos))
+            return RecordError(fileName, index, "дължината на записа излиза извън файла.");
+        const std::string_view c = bytes.substr(pos, static_cast<size_t>(content));
+        pos += static_cast<size_t>(content);
+        rec.Type = GetLittleInt(At(c, 0));
+        if (rec.Type == 0) continue; // a null shape holds nothing
+        if (!Readable(rec.Type) || !Readable(fileType)) return tshpstop::Unsupported;
+        if (rec.Type != fileType) return RecordError(fileName, index, "типът на записа се различава от типа на файла.");
+        if (rec.Type == 1 || rec.Type == 11) {
+            if (content < (rec.Type == 1 ? 20 : 28)) return RecordError(fileName, index, "записът е по-къс от точка.");
+            const tdpoint p{GetDouble(At(c, 4)), GetDouble(At(c, 12))};
+            if (!Sane(p.X) || !Sane(p.Y)) return RecordError(fileName, index, "координатите не са допустими числа.");
+            rec.Parts.push_back({p});
+        } else {
+            if (content < 44) return RecordError(fileName, index, "записът е по-къс от заглавието на линия.");
+            const int32_t parts = GetLittleInt(At(c, 36));
+            const int32_t points = GetLittleInt(At(c, 40));
+            if (parts < 0 || points < 0 || (points > 0 && parts == 0) || parts > points)
+                return RecordError(fileName, index, "броят на частите или точките е невъзможен.");
+            if (44 + 4 * int64_t(parts) + 16 * int64_t(points) > content)
+                return RecordError(fileName, index, "частите и точките не се побират в записа.");
+            std::vector<int32_t> starts(static_cast<size_t>(parts));
+            for (int32_t i = 0; i < parts; ++i) {
+                starts[static_cast<size_t>(i)] = GetLittleInt(At(c, 44 + 4 * static_cast<size_t>(i)));
+                const int32_t s = starts[static_cast<size_t>(i)];
+                const int32_t prev = i ? starts[static_cast<size_t>(i - 1)] : -1;
+                if ((i == 0 && s != 0) || s <= prev || s >= points)
+                    return RecordError(fileName, index, "началата на частите не са по ред.");
+            }
+            const size_t base = 44 + 4 * static_cast<size_t>(parts);
+            for (int32_t i = 0; i < parts; ++i) {
+                const int32_t end = i + 1 < parts ? starts[static_cast<size_t>(i + 1)] : points;
+                tdring ring;
+                ring.reserve(static_cast<size_t>(end - starts[static_cast<size_t>(i)]));
+                for (int32_t k = starts[static_cast<size_t>(i)]; k < end; ++k) {
+                    const tdpoint p{GetDouble(At(c, base + 16 * static_cast<size_t>(k))),
+                                    GetDouble(At(c, base + 16 * static_cast<size_t>(k) + 8))};
+                    if (!Sane(p.X) || !Sane(p.Y))
+                        return RecordError(fileName, index, "координатите не са допустими числа.");
+                    ring.push_back(p);
+                }
+                rec.Parts.push_back(std::move(ring));
+            }
+        }
+        if (!sink(rec)) break;
+    }
+    return tshpstop::End;
+}
+
+tdbfcodepage ShpDbfCodePage(std::string_view cpgText, bool hasCpg, uint8_t languageByte) {
+    if (hasCpg) {
+        std::string t = AnsiUpperCase(cpgText);
+        std::string compact;
+        for (char ch : t)
+            if (ch != ' ' && ch != '\r' && ch != '\n' && ch != '\t' && ch != '-' && ch != '_') compact += ch;
+        if (compact == "UTF8" || compact == "65001") return tdbfcodepage::Utf8;
+        if (compact == "866" || compact == "CP866" || compact == "IBM866" || compact == "OEM866")
+            return tdbfcodepage::Dos866;
+        if (!compact.empty()) return tdbfcodepage::Win1251;
+    }
+    if (languageByte == 0x26 || languageByte == 0x65) return tdbfcodepage::Dos866;
+    return tdbfcodepage::Win1251;
+}
+
+std::string DbfTextToAnsi(std::string_view text, tdbfcodepage page) {
+    switch (page) {
+    case tdbfcodepage::Utf8:
+        return Utf8ToWin1251(text);
+    case tdbfcodepage::Dos866:
+        return OemToAnsiStr(Dos866ToMik(text));
+    case tdbfcodepage::Win1251:
+        break;
+    }
+    return std::string(text);
+}
+
+int32_t GuessZone1970(double xmin, double ymin, double xmax, double ymax) {
+    if ((xmax < 25.0 && ymax < 42.6) || (xmax < 24.0 && ymax < 43.0)) return 3;
+    if ((xmin > 25.2 && ymax < 42.6) || (xmin > 25.6 && ymax < 42.9)) return 1;
+    if ((xmin > 25.2 && ymin > 43.0) || (xmin > 25.7 && ymin > 42.9)) return 2;
+    if ((xmax < 25.0 && ymin > 43.0) || (xmin > 24.1 && xmax < 25.6 && ymin > 42.7 && ymax < 43.0)) return 0;
+    return -1;
+}
+
+bool BoxLooksGeographic(const tshpbox& box) {
+    return box.Xmin >= 0 && box.Ymin <= 90 && box.Xmax >= 0 && box.Ymax <= 180;
+}
+
+tdpoint ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y) {
+    const int32_t target = doc.CoordSystem;
+    const bool targetValid = target >= 0 && target < CoordSysCount - 1;
+    double e = x, n = y;
+    if (options.Geographic) {
+        const UtmPoint u = GeoToUtm(Ellipsoids()[EllWgs84], x, y, 0.9996L);
+        const int32_t utm = u.zone == 34 ? 8 : u.zone == 35 ? 9 : -1;
+        double outN = 0, outE = 0;
+        if (utm >= 0 && targetValid && CoordTransform(utm, target).Defined() &&
+            CoordTransform(utm, target).Transform(u.northing, u.easting, outN, outE)) {
+            e = outE;
+            n = outN;
+        }
+    } else if (options.ShpSystem != target && options.ShpSystem >= 0 && options.ShpSystem < CoordSysCount - 1 &&
+               targetValid) {
+        const tcoordtrans& t = CoordTransform(options.ShpSystem, target);
+        double outN = 0, outE = 0;
+        if (t.Defined() && t.Transform(y, x, outN, outE)) {
+            e = outE;
+            n = outN;
+        }
+    }
+    return {e - doc.Origin.X, n - doc.Origin.Y};
+}
+
+Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath, int32_t recordCount,
+                                         const tshpimport& options, tfeedback* progress) {
+    std::ifstream in(shpPath, std::ios::binary);
+    if (!in) return FileError(shpPath, "не може да бъде отворен.");
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ImportShapeBytes(doc, bytes, shpPath, recordCount, options, progress);
+}
+
+Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, std::string_view label,
+                                          int32_t recordCount, const tshpimport& options, tfeedback* progress) {
+    if (progress) {
+        progress->SetCaption(W1251("Импорт на шейп"));
+        progress->Reset(recordCount);
+    }
+    tshpimportresult result;
+    auto add = [&](const tshprecord& rec) {
+        ++result.Records;
+        if (rec.Type == 1 || rec.Type == 11) {
+            const tdpoint p = ShpPointToMap(doc, options, rec.Parts[0][0].X, rec.Parts[0][0].Y);
+            doc.Points->AddPoint(static_cast<float>(p.X), static_cast<float>(p.Y));
+            ++result.Points;
+        } else {
+            const uint8_t type = (rec.Type == 5 || rec.Type == 15) ? options.ContourLineType : options.LineType;
+            for (const tdring& part : rec.Parts) {
+                if (part.empty()) continue;
+                auto line = std::make_unique<tline>(doc.Points.get(), type);
+                line->First = doc.Points->Count();
+                for (const tdpoint& q : part) {
+                    const tdpoint p = ShpPointToMap(doc, options, q.X, q.Y);
+                    doc.Points->AddPoint(static_cast<float>(p.X), static_cast<float>(p.Y));
+                }
+                line->Last = doc.Points->Count() - 1;
+                line->CalcBounds();
+                if (doc.InsertLine(line.get(), type)) {
+                    line.release();
+                    ++result.Lines;
+                }
+            }
+        }
+        if (progress) progress->StepBy(1);
+        return true;
+    };
+    Result<tshpstop> read = ReadShpRecords(bytes, label, recordCount, add);
+    doc.RecalcBounds();
+    doc.Saved = 0;
+    if (!read.ok()) return read.status();
+    result.Unsupported = read.value() == tshpstop::Unsupported;
+    return result;
+}
+
+} // namespace qm

@@ -1,0 +1,324 @@
+#include "mapio/textimport/textimport.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/feedback.h"
+#include "core/filehelpers.h"
+#include "core/numtext.h"
+#include "core/pointregistry.h"
+#include "core/textutil.h"
+#include "db/codes/lookups.h"
+#include "db/forest/gs.h"
+#include "db/forest/invrecords.h"
+#include "map/elements/contour.h"
+#include "map/elements/otdel.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// The lines of the file (without line ends); none when it does not exist.
+Result<std::vector<std::string>> ReadLines(const std::string& fileName, bool& exists) {
+    const std::optional<std::string> found = FindFileNoCase(fileName);
+    exists = found.has_value();
+    if (!exists) return std::vector<std::string>{};
+    std::ifstream in(*found, std::ios::binary);
+    if (!in) return Status(1, W1251("Файлът ") + Utf8ToWin1251(*found) + W1251(" не може да бъде прочетен."));
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    if (in.bad()) return Status(1, W1251("Грешка при четене на ") + Utf8ToWin1251(*found));
+    return lines;
+}
+
+std::string TrimBlanks(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t'))
+        --b;
+    return std::string(s.substr(a, b - a));
+}
+
+bool NoEnterprise(const tafile& doc) {
+    return !doc.Gs || TrimBlanks(doc.Gs->code).empty() || !doc.Gs->po;
+}
+
+void StartGauge(tfeedback* gauge, size_t lines) {
+    if (gauge) gauge->Reset(static_cast<int32_t>(lines));
+}
+
+// Fields cut off the front of a line, one after the other.
+class tfields {
+public:
+    explicit tfields(std::string line) : rest_(std::move(line)) {}
+    std::string Text() { return CutCommaField(rest_); }
+    std::string Text(size_t width) { return Text().substr(0, width); }
+    int32_t Int() { return ValIntTrim4(Text()); }
+    double Real() { return ValRealTrim2(Text()); }
+    void Skip() { (void)Text(); }
+
+private:
+    std::string rest_;
+};
+
+int32_t RecodePred2(int32_t v) {
+    switch (v) {
+    case 0:
+    case 90:
+        return 2;
+    case 91:
+        return 4;
+    case 92:
+        return 5;
+    case 82:
+    case 86:
+        return 99;
+    case 83:
+        return 10;
+    case 84:
+        return 7;
+    case 89:
+        return 11;
+    default:
+        return v;
+    }
+}
+
+bool HabitatCode(int32_t v) {
+    return (v >= 101 && v <= 117) || (v >= 119 && v <= 121) || v == 124 || v == 125 || (v >= 130 && v <= 169);
+}
+
+} // namespace
+
+Status ImportPodTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
+    bool exists = false;
+    Result<std::vector<std::string>> lines = ReadLines(fileName, exists);
+    if (!lines.ok()) return lines.status();
+    if (!exists || NoEnterprise(doc)) return {};
+    tgs& gs = *doc.Gs;
+    StartGauge(gauge, lines.value().size());
+    for (const std::string& line : lines.value()) {
+        if (gauge) gauge->StepBy(1);
+        tfields f(line);
+        const std::string otdel = f.Text(10);
+        const std::string podMik = f.Text(10);
+        // A line without its keys would write rows with empty keys.
+        if (TrimBlanks(otdel).empty() || TrimBlanks(podMik).empty()) continue;
+        const std::string pod = OemToAnsiStr(podMik);
+        tpodrec r;
+        r.Clear(otdel, pod);
+        gs.po->FindPod(otdel, podMik, true, r);
+        r.larea = f.Real();
+        const int32_t tu = f.Int();
+        r.zeml = f.Int();
+        r.vg = f.Int();
+        r.vp = f.Int();
+        r.klas = f.Int();
+        for (size_t i = 0; i < 7; ++i)
+            r.preds[i] = f.Int();
+        r.preds[7] = r.preds[8] = r.preds[9] = 0;
+        r.oblast = f.Int();
+        r.podpoas = f.Int();
+        r.wiso = f.Int();
+        r.izl = f.Int();
+        r.relef = f.Int();
+        r.naklon = f.Int();
+        r.mestoraste = f.Int();
+        r.stroej = f.Int();
+        r.status = f.Int();
+        f.Skip(); // 25
+        r.shema = f.Text(8);
+        r.pochva = f.Int();
+        r.mehs = f.Int();
+        r.kamen = f.Int();
+        r.platnost = f.Int();
+        r.depth = f.Int();
+        r.wlajnost = f.Int();
+        r.erozia = f.Int();
+        r.explan1 = f.Text(8);
+        r.explan2 = f.Text();
+        r.osnskala = f.Int();
+        r.neleso = f.Int();
+        r.bogat = f.Int();
+        r.sech = f.Int();
+        for (size_t i = 0; i < 9; ++i)
+            r.sechs[i] = f.Int();
+
+        r.vs = RecodePred2(r.preds[1]);
+        for (size_t i = 1; i <= 4; ++i)
+            r.preds[i] = r.preds[i + 1];
+        for (size_t i = 0; i < 7; ++i) {
+            int32_t& v = r.preds[i];
+            if (v == 127 || v == 129) r.naturab = true;
+            if (v == 128 || v == 129) r.naturah = true;
+            if (v >= 127 && v <= 129) {
+                v = 0;
+            } else if (HabitatCode(v)) {
+                r.mestoob = v;
+                v = 0;
+            }
+        }
+
+        for (int32_t k = 1; k <= 16; ++k) {
+            tdvrec d;
+            d.Init(otdel, k, pod);
+            d.dv = f.Int();
+            d.et = f.Int();
+            d.u = f.Int();
+            d.damrange = f.Text(5);
+            d.damage = f.Int();
+            d.pr = f.Int();
+            d.w = f.Int();
+            d.p = f.Int();
+            d.h = f.Int();
+            d.b = f.Int();
+            d.d = f.Int();
+            d.hoardm = f.Int();
+            d.hoardh = f.Real();
+            d.hoard = f.Real();
+            d.hoardk = f.Real();
+            d.usage = f.Real();
+            d.usagek = f.Real();
+            if (d.dv > 0) gs.dv->PutRow(otdel, pod, d, k);
+        }
+        r.nasoka = f.Int();
+        r.pcp1 = f.Int();
+        r.pcparea1 = f.Real();
+        r.pcp2 = f.Int();
+        r.pcparea2 = f.Real();
+        r.merge = f.Int();
+        r.shemal = f.Text(8);
+        r.purpos = f.Int();
+        for (int32_t k = 1; k <= 5; ++k) {
+            tcorec c;
+            c.Clear(otdel, k, pod);
+            c.dv = f.Int();
+            c.u = f.Int();
+            c.b = f.Int();
+            c.ar = f.Real();
+            c.shemal = f.Text(8);
+            if (c.dv > 0) gs.co->PutRow(otdel, pod, c, k);
+        }
+        f.Skip(); // 354
+        r.pasha = f.Int();
+        gs.po->PutPod(otdel, pod, false, r);
+
+        // The compartment row once, with this line's forest unit; its other values stay.
+        torec o;
+        o.Clear(otdel);
+        gs.GetOtdel(otdel, o);
+        o.tu = tu;
+        gs.PutOtdel(otdel, o);
+    }
+    return {};
+}
+
+Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
+    bool exists = false;
+    Result<std::vector<std::string>> lines = ReadLines(fileName, exists);
+    if (!lines.ok()) return lines.status();
+    if (!exists || NoEnterprise(doc) || !doc.Gs->ze) return {};
+    StartGauge(gauge, lines.value().size());
+    for (const std::string& line : lines.value()) {
+        if (gauge) gauge->StepBy(1);
+        tfields f(line);
+        const int32_t number = f.Int();
+        f.Skip();
+        const std::string eknm = f.Text();
+        if (number <= 0) continue;
+        Status s = doc.Gs->ze->PutZeml(number, eknm, GetZemlName(eknm));
+        if (!s.ok()) return s;
+    }
+    return {};
+}
+
+Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
+    bool exists = false;
+    Result<std::vector<std::string>> lines = ReadLines(fileName, exists);
+    if (!lines.ok()) return lines.status();
+    if (!exists) return {};
+    StartGauge(gauge, lines.value().size());
+    double east = 0, north = 0;
+    bool fixed = false;
+    for (const std::string& line : lines.value()) {
+        if (gauge) gauge->StepBy(1);
+        std::istringstream in(line);
+        std::string a, b, c;
+        in >> a >> b >> c;
+        const int32_t n = ValIntTrim4(a);
+        const double northing = ValRealTrim2(b);
+        const double easting = ValRealTrim2(c);
+        if (!std::isfinite(northing) || !std::isfinite(easting)) continue;
+        if (!fixed && northing > 1000000 && easting > 1000000) {
+            if (doc.Origin.X != 0) {
+                east = doc.Origin.X;
+                north = doc.Origin.Y;
+            } else {
+                east = std::trunc(easting / 100000) * 100000;
+                north = std::trunc(northing / 100000) * 100000;
+                doc.Origin.X = east;
+                doc.Origin.Y = north;
+            }
+            fixed = true;
+        }
+        doc.Points->AddPointData(static_cast<float>(easting - east), static_cast<float>(northing - north), n);
+        if (n == 99999) break;
+    }
+    doc.RecalcBounds();
+    return {};
+}
+
+Status ReadAreaFile(tafile& doc, const std::string& mapFileName) {
+    const size_t slash = mapFileName.find_last_of('/');
+    const size_t dot = mapFileName.find_last_of('.');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? mapFileName.substr(0, dot)
+                                 : mapFileName;
+    bool exists = false;
+    Result<std::vector<std::string>> lines = ReadLines(stem + ".Ar", exists);
+    if (lines.ok() && exists) {
+        for (const std::string& line : lines.value()) {
+            std::string rest = line;
+            const std::string otdelNo = CutCommaField(rest);
+            const std::string podName = CutCommaField(rest);
+            const double area = ValRealTrim2(TrimBlanks(rest));
+            totdel* otdel = nullptr;
+            if (TrimBlanks(otdelNo).empty() || !doc.FindOtdelTrimmed(otdelNo, otdel)) continue;
+            if (!TrimBlanks(podName).empty()) {
+                tcontour* contour = nullptr;
+                if (!doc.FindPodInOtdel(podName, *otdel, contour)) continue;
+                contour->Area = static_cast<float>(area * Engine().AreaDivisor);
+                if (!doc.Gs || !doc.Gs->po) continue;
+                tpodrec r;
+                doc.Gs->GetPod(otdelNo, podName, true, r);
+                r.larea = area;
+                doc.Gs->po->PutPod(otdelNo, podName, true, r);
+            } else {
+                otdel->Area = static_cast<float>(area * Engine().AreaDivisor);
+                if (!doc.Gs || !doc.Gs->O) continue;
+                torec o;
+                o.Clear(otdelNo);
+                doc.Gs->O->FindOtdel(otdelNo, o);
+                o.xa = area;
+                doc.Gs->O->PutOtdel(otdelNo, o);
+            }
+        }
+    }
+    Nom().PlotLeso = false;
+    return lines.ok() ? Status() : lines.status();
+}
+
+} // namespace qm

@@ -1,0 +1,27 @@
+// The four text imports of a forest map: sub-compartment inventory lines into the tables of
+// its forest enterprise, land territories into the territory table, numbered survey points
+// into its point store, and the areas of the ".Ar" file beside the map. A missing file (or,
+// for the table imports, a map without enterprise code) does nothing; a line without its
+// keys is skipped; a table row that cannot be written is reported by the table layer and
+// reading goes on.
+#pragma once
+
+#include "core/result.h"
+
+#include <string>
+
+namespace qm {
+
+class tafile;
+class tfeedback;
+
+// gauge (or none): the caller's progress bar, set to the number of lines and advanced
+// before each line. A file that cannot be read fails with its message.
+Status ImportPodTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
+Status ImportZemlTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
+Status ImportPointsTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
+// The ".Ar" file of the map file; switches the setting PlotLeso off afterwards, also when
+// reading fails.
+Status ReadAreaFile(tafile& document, const std::string& mapFileName);
+
+} // namespace qm

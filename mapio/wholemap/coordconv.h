@@ -1,0 +1,37 @@
+// Conversion of a forest map document and its attached cadastral maps into another
+// national coordinate system, and the projects register entry of a document.
+//
+// Coordinates: conversions work on absolute points in geodetic order (northing, easting);
+// documents keep offsets from their reference point, which moves by whole 100 km steps.
+// Main thread only.
+#pragma once
+
+#include "core/result.h"
+#include "geo/transform/convertparts.h"
+
+#include <string>
+
+namespace qm {
+
+class tafile;
+class tfeedback;
+struct tcoordtrans;
+
+// The reference-point shift of a record: target origin minus source origin, rounded to
+// the nearest whole 100 000 (a tie to the even multiple).
+double RoundShift100km(double difference);
+
+// Converts the document with the record of the pair (s, t) as ConvertParts() says: the
+// forest part when the document is in s (its file gets the suffix of t, its system becomes
+// t, it is saved under the new name), the attached cadastral maps in s (each saved under
+// its new name); then the register learns the document's file. The old files stay. Photo
+// points are rebuilt from the project's photo table. progress may be null. The first
+// failing save ends the conversion with its message; what was done before stays.
+Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress = nullptr);
+
+// Creates or updates the document's row in the projects register (ProjectsTable, CadlocTable)
+// and sets its project id; previousName: the file the document had before (empty: none).
+// Nothing without an enterprise code or without the register tables.
+void UpdateProjectRegister(tafile& doc, const std::string& previousName);
+
+} // namespace qm

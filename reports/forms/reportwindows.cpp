@@ -1,0 +1,89 @@
+#include "reports/forms/reportwindows.h"
+
+#include "reports/forms/bgsetup.h"
+#include "reports/forms/mypreview.h"
+#include "reports/forms/selkriterii.h"
+#include "reports/reportcontext.h"
+#include "reports/runreport.h"
+
+#include "platform/report/forms/qtprinter.h"
+#include "platform/report/forms/statusform.h"
+#include "platform/report/printjob.h"
+
+#include "core/messagedialogs.h"
+#include "core/qt/uitext.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace qm {
+
+treportwindows::treportwindows(QWidget* parent) : parent_(parent) {}
+
+treportwindows::~treportwindows() = default;
+
+bool treportwindows::OutputSetup(treportcontext& context, treportsetup& setup) {
+    TBGSetup dialog(nullptr);
+    dialog.setWindowTitle(FromAnsi(setup.caption));
+    dialog.ReportEngine = &setup;
+    dialog.Context = &context;
+    dialog.FromPreview = false;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    setup.aborted = !ok;
+    return ok;
+}
+
+bool treportwindows::PickCriterion(int kind, int32_t& code) {
+    return PickReportCriterion(kind, code, nullptr);
+}
+
+void treportwindows::StatusBegin(std::string_view) {
+    status_ = std::make_unique<treportstatusform>(parent_);
+    status_->show();
+    QApplication::processEvents();
+}
+
+bool treportwindows::StatusPage(int page) {
+    return !status_ || status_->Page(page);
+}
+
+void treportwindows::StatusEnd() {
+    status_.reset();
+}
+
+void treportwindows::Preview(treportcontext& context, const tpagestream& pages, const treportsetup& setup) {
+    TfMyPreview preview(parent_);
+    treportsetup copy = setup;
+    preview.ReportEngine = &copy;
+    preview.Context = &context;
+    preview.InitPreview(pages);
+    preview.setWindowState(Qt::WindowMaximized);
+    preview.exec();
+}
+
+Status treportwindows::Print(const tpagestream& pages, const tprintjob& job) {
+    QString printer = QString::fromStdString(job.printerName);
+    if (printer.isEmpty()) printer = DefaultReportPrinter();
+    QString pdf;
+    if (printer == kPdfPrinterName) {
+        pdf = QFileDialog::getSaveFileName(parent_, QStringLiteral("PDF"), QString(), QStringLiteral("PDF (*.pdf)"),
+                                           nullptr, QFileDialog::DontUseNativeDialog);
+        if (pdf.isEmpty()) return Status();
+        if (!QFileInfo(pdf).fileName().contains('.')) pdf += QStringLiteral(".pdf");
+    }
+    tqtprintdevice device(printer, pdf);
+    device.duplex = job.duplex;
+    return SendToDevice(device, pages, job.pages, job.copies, job.collate);
+}
+
+void treportwindows::Message(std::string_view text) {
+    ShowPlainMessage(text);
+}
+
+void RunReportWindows(uint8_t number, tafile* document, std::string_view text, int32_t value, QWidget* parent) {
+    treportwindows windows(parent);
+    RunReport(number, document, text, value, ReportContext(), windows);
+}
+
+} // namespace qm

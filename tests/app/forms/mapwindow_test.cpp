@@ -1,0 +1,319 @@
+// The program's windows on the demo project, offscreen: the first paint, zoom, pan and the
+// views, a click that stops a long drawing, picking a sub-compartment, and the question
+// asked when a changed map closes.
+#include "app/commands.h"
+#include "app/forms/mainform.h"
+#include "app/forms/mapwindow.h"
+#include "app/settings.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/pointregistry.h"
+#include "core/strokefont.h"
+#include "db/projects/dbstartup.h"
+#include "map/elements/contour.h"
+#include "map/elements/line.h"
+#include "map/elements/otdel.h"
+#include "map/forest/afile.h"
+#include "map/forest/afilecollection.h"
+#include "map/forest/mapstartup.h"
+#include "map/nomenclature/nomenclature.h"
+#include "mapio/cadmap/cadmap.h"
+#include "tests/support/messages.h"
+#include "tests/support/peers.h"
+#include "tests/support/tempdir.h"
+
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngine();
+        ResetNomenclature();
+        ResetShell();
+        fs::copy(QM_SHARE_DIR, dir.path, fs::copy_options::recursive);
+        Engine().ProgramFolder = dir.Folder();
+        Engine().DataFolder = dir.Folder() + "data/";
+        InitCodePages();
+        database = std::make_unique<DatabaseSession>(Engine().ProgramFolder);
+        ASSERT_TRUE(LoadStrokeFonts().ok());
+        (void)InitMapModel();
+        InstallCadMapFile();
+        scope = std::make_unique<DialogsScope>(dialogs);
+        form = std::make_unique<TMainForm>();
+        form->resize(1200, 800);
+        form->setStartFile(QString::fromStdString(dir.Folder() + "data/demo/MT2025.A"));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(WaitFor([&] { return Window() && Window()->CompletedDrawings() >= 1; }));
+        ASSERT_TRUE(WaitIdle());
+    }
+    void TearDown() override {
+        if (form) {
+            for (TMapWindow* w : form->MapWindows())
+                if (tafile* doc = w->Child().CurFile()) doc->Saved = 1;
+            form->close();
+            form.reset();
+        }
+        scope.reset();
+        database.reset();
+        ResetShell();
+        ResetNomenclature();
+        ResetEngine();
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > ms) return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+    bool WaitIdle() {
+        return WaitFor([&] { return !Window()->RedrawPending(); });
+    }
+    TMapWindow* Window() const {
+        const QList<TMapWindow*> windows = form->MapWindows();
+        return windows.isEmpty() ? nullptr : windows.first();
+    }
+    TMDIChild& Child() { return Window()->Child(); }
+    tafile& Doc() { return *Child().CurFile(); }
+    tsinglerect View() { return Child().WorldCanvas().WorldRect; }
+    QColor Background() const {
+        const uint32_t c = Shell().BackgroundColor;
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    }
+    // Whether some pixel within two of the world point differs from the background.
+    bool DrawnNear(double x, double y) {
+        const tdevicepoint p = Child().WorldCanvas().ToDevice(x, y);
+        const QImage& picture = Window()->Picture();
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint q(p.x + dx, p.y + dy);
+                if (picture.rect().contains(q) && picture.pixelColor(q) != Background()) return true;
+            }
+        return false;
+    }
+    // The middle of the first segment of the first boundary line (type 2) of the map.
+    std::pair<double, double> ABoundaryPoint() {
+        tline* line = Doc().LineChains[2].Head;
+        EXPECT_NE(line, nullptr);
+        if (!line) return {0, 0};
+        float x1, y1, x2, y2;
+        Doc().Points->GetPoint(line->First, x1, y1);
+        Doc().Points->GetPoint(line->First + 1, x2, y2);
+        return {(x1 + x2) / 2.0, (y1 + y2) / 2.0};
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<DatabaseSession> database;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<DialogsScope> scope;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(DemoWindow, TheStartOpensTheDemoAndItsFirstPaintShowsItsBoundaries) {
+    ASSERT_EQ(form->MapWindows().size(), 1);
+    EXPECT_GT(Doc().OtdelCount(), 20);
+    const auto [x, y] = ABoundaryPoint();
+    EXPECT_TRUE(DrawnNear(x, y));
+    // A point far outside the map stays background.
+    const tsinglerect view = View();
+    const float pixel = 1 / Child().WorldCanvas().ScaleX;
+    EXPECT_FALSE(DrawnNear(view.Left + 3 * pixel, view.Bottom - 3 * pixel));
+    EXPECT_FALSE(Window()->PartialTimerActive());
+    EXPECT_EQ(form->RecentFiles().Items().front(), dir.Folder() + "data/demo/MT2025.A");
+    // The project register names the demo a working project: editing is allowed.
+    EXPECT_EQ(Doc().ProjectFlag, 1);
+    EXPECT_TRUE(Shell().EditingAllowed);
+    EXPECT_TRUE(form->Action(QStringLiteral("tblinenew"))->isEnabled());
+}
+
+// Runs a shell command; its standard output, or nullopt when it failed.
+std::optional<std::string> RunTool(const std::string& command) {
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    return out;
+}
+
+TEST_F(DemoWindow, AMapOutsideTheRegisterIsEnteredAsANewProject) {
+    const bool dbfread = RunTool("/usr/bin/python3 -c 'import dbfread'").has_value();
+    QM_NEED_TOOL(dbfread, "python3 with dbfread");
+    fs::copy(dir.path / "data" / "demo", dir.path / "data" / "copy", fs::copy_options::recursive);
+    const std::string copy = dir.Folder() + "data/copy/MT2025.A";
+    form->openfile(QString::fromStdString(copy));
+    ASSERT_EQ(form->MapWindows().size(), 2);
+    TMDIChild& second = qobject_cast<TMapWindow*>(form->mdiArea()->activeSubWindow()->widget())->Child();
+    ASSERT_EQ(second.CurFile()->FileName, copy);
+    // A new row: not a working project, so nothing may be edited in it.
+    EXPECT_EQ(second.CurFile()->ProjectFlag, 0);
+    EXPECT_GT(second.CurFile()->ProjectId, Doc().ProjectId);
+    const std::string script = "import dbfread,sys\n"
+                               "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
+                               "  print(r['PROJID'],r['GS'],r['PATH'],r['STATUS'],r['CS'])\n";
+    { std::ofstream(dir.path / "read.py") << script; }
+    const std::optional<std::string> rows =
+        RunTool("/usr/bin/python3 " + (dir.path / "read.py").string() + " " + (dir.path / "projects.dbf").string());
+    ASSERT_TRUE(rows);
+    EXPECT_NE(rows->find(std::to_string(Doc().ProjectId) + " MT DEMO\\MT2025.A 2"), std::string::npos) << *rows;
+    EXPECT_NE(rows->find(std::to_string(second.CurFile()->ProjectId) + " MT COPY\\MT2025.A 0 " +
+                         std::to_string(second.CurFile()->CoordSystem)),
+              std::string::npos)
+        << *rows;
+}
+
+TEST_F(DemoWindow, AnUnreadableProjectRegisterStillOpensTheMap) {
+    const std::string map = Doc().FileName;
+    form->mdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(WaitFor([&] { return form->MapWindows().isEmpty(); }));
+    {
+        std::ofstream junk(dir.path / "projects.dbf", std::ios::binary | std::ios::trunc);
+        junk << "not a table at all";
+    }
+    dialogs.answers.clear();
+    form->openfile(QString::fromStdString(map));
+    ASSERT_EQ(form->MapWindows().size(), 1);
+    EXPECT_EQ(Doc().FileName, map);
+    EXPECT_GT(Doc().OtdelCount(), 20);
+    EXPECT_EQ(Doc().ProjectFlag, 0);
+    EXPECT_FALSE(Shell().EditingAllowed);
+    EXPECT_FALSE(form->Action(QStringLiteral("tblinenew"))->isEnabled());
+}
+
+TEST_F(DemoWindow, ZoomPanAndThePreviousAndNextViews) {
+    const tsinglerect start = View();
+    form->Action(QStringLiteral("doZoomIn"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    const tsinglerect zoomed = View();
+    EXPECT_NEAR(zoomed.Right - zoomed.Left, (start.Right - start.Left) / 2, 1);
+    const auto [x, y] = ABoundaryPoint();
+    if (zoomed.Contains(float(x), float(y))) {
+        EXPECT_TRUE(DrawnNear(x, y));
+    }
+
+    // A drag with the middle button pans the map with the pointer.
+    QWidget* w = Window();
+    const QPoint from(400, 300), to(500, 340);
+    QTest::mousePress(w, Qt::MiddleButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::MiddleButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    QTest::mouseRelease(w, Qt::MiddleButton, {}, to);
+    ASSERT_TRUE(WaitIdle());
+    const float perPixel = 1 / Child().WorldCanvas().ScaleX;
+    EXPECT_NEAR(View().Left, zoomed.Left - 100 * perPixel, 2 * perPixel);
+    EXPECT_EQ(Child().Command(), cmNone);
+
+    form->Action(QStringLiteral("zoomPrevious"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NEAR(View().Left, zoomed.Left, 0.5);
+    form->Action(QStringLiteral("zoomPrevious"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NEAR(View().Left, start.Left, 0.5);
+    form->Action(QStringLiteral("zoomNext"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NEAR(View().Left, zoomed.Left, 0.5);
+}
+
+TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
+    // Many more lines make the drawing last for seconds.
+    tafile& doc = Doc();
+    for (int i = 0; i < 250000; ++i) {
+        auto* line = new tline(doc.Points.get(), 2);
+        line->First = doc.Points->Count();
+        const float x = doc.Bounds.Left + float(i % 300) * (doc.Bounds.Right - doc.Bounds.Left) / 300;
+        const float y = doc.Bounds.Top + float(i / 300 % 200) * (doc.Bounds.Bottom - doc.Bounds.Top) / 200;
+        for (int k = 0; k < 5; ++k)
+            doc.Points->AddPoint(x + float(k) * 7, y + float(k % 2) * 9);
+        line->Last = doc.Points->Count() - 1;
+        line->CalcBounds();
+        doc.InsertLine(line, 2);
+    }
+    const int stoppedBefore = Window()->StoppedDrawings();
+    // The drawing runs inside the event loop; the click comes from a timer while it runs.
+    bool paintingAtClick = false, partialShown = false;
+    QElapsedTimer sinceClick;
+    QTimer::singleShot(700, Window(), [&] {
+        paintingAtClick = Child().Painting();
+        partialShown = Window()->PartialTimerActive();
+        sinceClick.start();
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    Child().Redraw();
+    const bool ended = WaitFor([&] { return Window()->StoppedDrawings() > stoppedBefore; });
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(paintingAtClick);
+    EXPECT_TRUE(partialShown);
+    EXPECT_LT(sinceClick.elapsed(), 1000);
+    EXPECT_FALSE(Child().Painting());
+    EXPECT_EQ(Child().RunningDrawings(), 0u);
+    // The partial picture stays: no new drawing starts by itself.
+    QTest::qWait(100);
+    EXPECT_FALSE(Window()->RedrawPending());
+    const auto [x, y] = ABoundaryPoint();
+    (void)x;
+    (void)y;
+    bool anything = false;
+    const QImage& picture = Window()->Picture();
+    for (int py = 0; py < picture.height() && !anything; py += 4)
+        for (int px = 0; px < picture.width() && !anything; px += 4)
+            anything = picture.pixelColor(px, py) != Background();
+    EXPECT_TRUE(anything);
+}
+
+TEST_F(DemoWindow, CommandFourSelectsAndHighlightsASubCompartment) {
+    form->Setcommand(cmPickPod);
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Указване подотдел"));
+    totdel* otdel = Doc().Otdels->At(0);
+    tcontour* contour = otdel->Pods;
+    ASSERT_NE(contour, nullptr);
+    const tdevicepoint p = Child().WorldCanvas().ToDevice(contour->LabelX, contour->LabelY);
+    QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(p.x, p.y));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_NE(Child().HighlightedContour(), nullptr);
+    EXPECT_EQ(Doc().CurPod, Child().HighlightedContour());
+    EXPECT_TRUE(form->StatusPanelText(2).startsWith(QStringLiteral("Подотдел")));
+    EXPECT_TRUE(form->Action(QStringLiteral("tbconturukaz"))->isChecked());
+}
+
+TEST_F(DemoWindow, ClosingAChangedMapAsksTheQuestion) {
+    Doc().Saved = 0;
+    dialogs.answers = {mrCancel};
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"Желаете ли да запазите промените във файла " + Doc().FileName + "?"});
+    EXPECT_EQ(form->MapWindows().size(), 1);
+    dialogs.answers = {mrNo};
+    EXPECT_TRUE(form->close());
+    const MemIniFile ini = MemIniFile::Open(dir.Folder() + "quillmarsh.ini");
+    EXPECT_EQ(ini.ReadInteger("SYSTEM", "MDIChildCount", 0), 1);
+    EXPECT_TRUE(fs::exists(dir.path / "toolbars.ini"));
+    form.reset();
+}
+
+} // namespace
+} // namespace qm

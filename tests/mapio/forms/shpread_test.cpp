@@ -1,0 +1,114 @@
+#include "mapio/forms/shpread.h"
+
+#include "core/pointregistry.h"
+#include "map/elements/line.h"
+#include "tests/mapio/shp/exporttools.h"
+#include "tests/support/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShpReadDialog : public ZemTest {
+protected:
+    std::string Make(const std::string& name, const std::string& csvRows, const std::string& type) {
+        WriteBytes(dir.path / (name + ".csv"), "id,name,wkt\n" + csvRows);
+        const std::string shp = (dir.path / (name + ".shp")).string();
+        const ToolRun run =
+            RunTool("ogr2ogr -f 'ESRI Shapefile' " + Quote(shp) + " " + Quote((dir.path / (name + ".csv")).string()) +
+                    " -lco ENCODING=UTF-8 -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt " + type);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return shp;
+    }
+};
+
+TEST_F(ShpReadDialog, DegreesGiveTheZoneAndTheGridShowsTheAttributesInTheirCodePage) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    const std::string shp = Make("deg",
+                                 "1,Бор,\"LINESTRING (22.4 41.3,23 42)\"\n"
+                                 "2,Дъб,\"LINESTRING (24 42,24.9 42.5)\"\n",
+                                 "LINESTRING");
+    tafile doc(nullptr);
+    TfShpRead form(nullptr, shp, &doc);
+    form.show();
+    EXPECT_TRUE(form.windowTitle().endsWith(QString::fromStdString(" от " + shp)));
+    EXPECT_EQ(form.LabelCount->text().toStdString(), "Брой обекти: 2 PolyLine");
+    EXPECT_EQ(form.LabelMin->text().toStdString(), "Xmin       22,40, Ymin       41,30");
+    EXPECT_TRUE(form.cbGeographic->isChecked());
+    EXPECT_FALSE(form.cbShpCoordSys->isEnabled());
+    EXPECT_EQ(doc.CoordSystem, 3);
+    EXPECT_EQ(form.cbDocCoordSys->currentIndex(), 4);
+    ASSERT_EQ(form.Tabs->count(), 1);
+    EXPECT_EQ(form.Tabs->tabText(0).toStdString(), "Тип на линия");
+    auto* model = static_cast<QStandardItemModel*>(form.Grid->model());
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 1).data().toString().toStdString(), "Бор"); // UTF-8 by its .cpg
+    EXPECT_EQ(model->index(1, 1).data().toString().toStdString(), "Дъб");
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+TEST_F(ShpReadDialog, ImportsAPolygonWithAHoleAsTwoClosedLinesOfTheChosenType) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    const std::string shp = Make("poly",
+                                 "1,a,\"POLYGON ((8412345.6 4598765.4,8412445.6 4598765.4,8412445.6 4598865.4,"
+                                 "8412345.6 4598765.4),(8412400 4598780,8412420 4598780,8412420 4598790,"
+                                 "8412400 4598780))\"\n",
+                                 "POLYGON");
+    tafile doc(nullptr);
+    doc.CoordSystem = 3;
+    TfShpRead form(nullptr, shp, &doc);
+    form.show();
+    EXPECT_EQ(doc.Origin.X, 8400000);
+    EXPECT_EQ(doc.Origin.Y, 4500000);
+    EXPECT_EQ(form.edRefEast->text().toStdString(), "8400000.00");
+    EXPECT_FALSE(form.cbGeographic->isChecked());
+    form.edContourType->setText("300");
+    EXPECT_FALSE(form.LineTypeFieldExit(form.edContourType, form.cbContourType));
+    EXPECT_EQ(DialogTexts(dialogs), (std::vector<std::string>{"Моля въведете по-малка стойност за тип линия."}));
+    form.edContourType->setText("7");
+    EXPECT_TRUE(form.LineTypeFieldExit(form.edContourType, form.cbContourType));
+    EXPECT_EQ(form.cbContourType->currentData().toInt(), 7);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(doc.LineCount(), 2);
+    int closed = 0;
+    for (tline* line = doc.LineChains[7].Head; line; line = line->Next) {
+        float x1, y1, x2, y2;
+        doc.Points->GetPoint(line->First, x1, y1);
+        doc.Points->GetPoint(line->Last, x2, y2);
+        closed += x1 == x2 && y1 == y2;
+    }
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(ShpReadDialog, MissingIndexIsNamedAndNothingIsRead) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    const std::string shp = Make("noidx", "1,a,\"POINT (1 2)\"\n", "POINT");
+    fs::remove(dir.path / "noidx.shx");
+    tafile doc(nullptr);
+    doc.CoordSystem = 3;
+    const int32_t before = doc.Points->Count();
+    TfShpRead form(nullptr, shp, &doc);
+    form.show();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text).find("noidx.shx"), std::string::npos);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(doc.Points->Count(), before);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace qm::test

@@ -1,0 +1,219 @@
+#include "mapio/shp/shpreader.h"
+
+#include "tests/mapio/shp/exporttools.h"
+
+#include "core/pointregistry.h"
+#include "map/elements/line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShpReaderTest : public ZemTest {
+protected:
+    // A shapefile made by ogr2ogr from WKT rows; empty when GDAL is missing.
+    std::string Make(const std::string& name, const std::vector<std::string>& wkt, const std::string& type) {
+        std::string csv = "id,wkt\n";
+        for (size_t i = 0; i < wkt.size(); ++i)
+            csv += std::to_string(i + 1) + ",\"" + wkt[i] + "\"\n";
+        const fs::path in = dir.path / (name + ".csv");
+        WriteBytes(in, csv);
+        const std::string shp = (dir.path / (name + ".shp")).string();
+        const ToolRun run = RunTool("ogr2ogr -f 'ESRI Shapefile' " + Quote(shp) + " " + Quote(in.string()) +
+                                    " -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt " + type);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return shp;
+    }
+    static std::string Shx(const std::string& shp) { return shp.substr(0, shp.size() - 4) + ".shx"; }
+
+    static int32_t Count(const std::string& shp) {
+        Result<int32_t> n = ShxRecordCount(ReadBytes(Shx(shp)), Shx(shp));
+        EXPECT_TRUE(n.ok());
+        return n.ok() ? n.value() : 0;
+    }
+};
+
+TEST_F(ShpReaderTest, EveryReadableTypeMadeByGdalImports) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    struct Case {
+        const char* name;
+        std::vector<std::string> wkt;
+        const char* type;
+        int32_t shapeType;
+        int points; // stored points
+        int lines;  // new lines
+    } cases[] = {
+        {"point", {"POINT (100 200)", "POINT (110 210)"}, "POINT", 1, 2, 0},
+        {"pointz", {"POINT Z (100 200 5)"}, "POINT25D", 11, 1, 0},
+        {"line", {"LINESTRING (0 0,10 0,10 10)"}, "LINESTRING", 3, 3, 1},
+        {"linez", {"LINESTRING Z (0 0 1,10 0 2)"}, "LINESTRING25D", 13, 2, 1},
+        {"linezm",
+         {"LINESTRING ZM (0 0 1 7,10 0 2 8)", "LINESTRING ZM (5 5 1 1,6 6 1 1,7 7 1 1)"},
+         "LINESTRINGZM",
+         13,
+         5,
+         2},
+        {"polygon", {"POLYGON ((0 0,10 0,10 10,0 10,0 0),(2 2,2 4,4 4,4 2,2 2))"}, "POLYGON", 5, 10, 2},
+        {"polygonz", {"POLYGON Z ((0 0 1,10 0 1,10 10 1,0 0 1))"}, "POLYGON25D", 15, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shp = Make(c.name, c.wkt, c.type);
+        Result<tshpheader> header = ParseShpHeader(ReadBytes(shp), shp);
+        ASSERT_TRUE(header.ok());
+        EXPECT_EQ(header.value().ShapeType, c.shapeType);
+        tafile doc(nullptr);
+        doc.CoordSystem = 9;
+        doc.Origin.X = -100;
+        doc.Origin.Y = 0;
+        const int32_t before = doc.Points->Count();
+        tshpimport options;
+        options.ShpSystem = 9;
+        options.LineType = 5;
+        options.ContourLineType = 7;
+        Result<tshpimportresult> r = ImportShapefile(doc, shp, Count(shp), options);
+        ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+        EXPECT_FALSE(r.value().Unsupported);
+        EXPECT_EQ(doc.Points->Count() - before, c.points);
+        EXPECT_EQ(doc.LineCount(), c.lines);
+        EXPECT_EQ(doc.Saved, 0);
+        // Stored coordinates are offsets from the reference point.
+        float x = 0, y = 0;
+        doc.Points->GetPoint(before, x, y);
+        const std::string first = c.wkt[0];
+        EXPECT_EQ(x, first.find("(100 200") != std::string::npos ? 200.0f : 100.0f);
+        if (c.lines) {
+            const uint8_t type = c.shapeType == 5 || c.shapeType == 15 ? 7 : 5;
+            EXPECT_NE(doc.LineChains[type].Head, nullptr);
+        }
+    }
+}
+
+TEST_F(ShpReaderTest, MultiPointIsRefusedAndNothingIsAdded) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    const std::string shp = Make("multi", {"MULTIPOINT ((1 2),(3 4))"}, "MULTIPOINT");
+    tafile doc(nullptr);
+    const int32_t before = doc.Points->Count();
+    Result<tshpimportresult> r = ImportShapefile(doc, shp, Count(shp), {});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value().Unsupported);
+    EXPECT_EQ(doc.Points->Count(), before);
+}
+
+TEST_F(ShpReaderTest, DamagedFilesStopWithAMessageNamingFileAndRecord) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    const std::string shp = Make(
+        "good", {"POLYGON ((0 0,10 0,10 10,0 0))", "POLYGON ((0 0,10 0,10 10,0 10,0 0),(2 2,2 4,4 4,2 2))"}, "POLYGON");
+    const std::string good = ReadBytes(shp);
+    ASSERT_GT(good.size(), 200u);
+    // Offsets in the first record: its header at 100, content at 108 (type, box at +4,
+    // parts at +36, points at +40, part starts at +44, points after them).
+    auto putInt = [](std::string& b, size_t at, int32_t v, bool big) {
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<size_t>(i)] =
+                static_cast<char>(big ? (uint32_t(v) >> (24 - 8 * i)) : (uint32_t(v) >> (8 * i)));
+    };
+    const size_t second = 100 + 8 + 44 + 4 + 16 * 4; // the second record's header
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&)> apply;
+        const char* expected; // in the message (UTF-8); empty: read fully
+    } damages[] = {
+        {"truncated", [](std::string& b) { b.resize(150); }, "запис 1"},
+        {"wrong file code", [&](std::string& b) { putInt(b, 0, 9993, true); }, "код на файла"},
+        {"short header", [](std::string& b) { b.resize(60); }, "заглавието"},
+        {"record type", [&](std::string& b) { putInt(b, 108, 3, false); }, "типът на записа"},
+        {"parts out of order", [&](std::string& b) { putInt(b, second + 8 + 48, 0, false); }, "запис 2"},
+        {"huge counts", [&](std::string& b) { putInt(b, 108 + 40, 0x7fffffff, false); }, "запис 1"},
+        {"negative parts", [&](std::string& b) { putInt(b, 108 + 36, -1, false); }, "запис 1"},
+        {"content past the end", [&](std::string& b) { putInt(b, second + 4, 0x7fffffff, true); }, "запис 2"},
+        {"NaN coordinate",
+         [&](std::string& b) {
+             const double nan = std::numeric_limits<double>::quiet_NaN();
+             std::memcpy(&b[108 + 48], &nan, 8);
+         },
+         "запис 1"},
+        {"huge coordinate",
+         [&](std::string& b) {
+             const double huge = 1e300;
+             std::memcpy(&b[108 + 48 + 8], &huge, 8);
+         },
+         "запис 1"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::string bytes = good;
+        d.apply(bytes);
+        const std::string path = (dir.path / "bad.shp").string();
+        WriteBytes(path, bytes);
+        tafile doc(nullptr);
+        Result<tshpimportresult> r = ImportShapefile(doc, path, 2, {});
+        ASSERT_FALSE(r.ok());
+        const std::string message = Win1251ToUtf8(r.status().message());
+        EXPECT_NE(message.find("bad.shp"), std::string::npos) << message;
+        EXPECT_NE(message.find(d.expected), std::string::npos) << message;
+    }
+    // A short or missing index.
+    const std::string shx = ReadBytes(Shx(shp));
+    EXPECT_FALSE(ShxRecordCount(shx.substr(0, 108), "a.shx").ok());
+    EXPECT_FALSE(ShxRecordCount("", "a.shx").ok());
+    EXPECT_EQ(ShxRecordCount(shx, "a.shx").value(), 2);
+    tafile doc(nullptr);
+    EXPECT_FALSE(ImportShapefile(doc, (dir.path / "missing.shp").string(), 1, {}).ok());
+}
+
+TEST_F(ShpReaderTest, GeographicPointsGoThroughUtmAsProjDoes) {
+    if (!HaveTool("ogr2ogr") || !HaveTool("cs2cs")) GTEST_SKIP() << "GDAL or PROJ missing";
+    const std::string shp = Make("deg", {"POINT (23.5 42.5)", "POINT (24.7 42.1)"}, "POINT");
+    tafile doc(nullptr);
+    doc.CoordSystem = 9; // UTM 35: the first point lies in zone 34 and is converted into 35
+    doc.Origin.X = 200000;
+    doc.Origin.Y = 4600000;
+    tshpimport options;
+    options.Geographic = true;
+    const int32_t before = doc.Points->Count();
+    ASSERT_TRUE(ImportShapefile(doc, shp, 2, options).ok());
+    WriteBytes(dir.path / "in.txt", "23.5 42.5\n24.7 42.1\n");
+    const ToolRun proj = RunTool("cs2cs -f %.4f +proj=longlat +datum=WGS84 +to +proj=utm +zone=35 +datum=WGS84 < " +
+                                 Quote((dir.path / "in.txt").string()));
+    std::istringstream out(proj.output);
+    for (int i = 0; i < 2; ++i) {
+        double e = 0, n = 0, h = 0;
+        ASSERT_TRUE(out >> e >> n >> h);
+        float x = 0, y = 0;
+        doc.Points->GetPoint(before + i, x, y);
+        EXPECT_NEAR(x + doc.Origin.X, e, 0.02);
+        EXPECT_NEAR(y + doc.Origin.Y, n, 0.02);
+    }
+}
+
+TEST(GuessZone1970, FirstMatchingRuleWins) {
+    struct Case {
+        double xmin, ymin, xmax, ymax;
+        int32_t zone;
+    } cases[] = {
+        {22.4, 41.3, 24.9, 42.5, 3},  {22.5, 42.0, 23.9, 42.9, 3},  {25.3, 41.8, 26.5, 42.5, 1},
+        {25.7, 42.0, 27.0, 42.8, 1},  {25.3, 43.1, 27.0, 44.0, 2},  {25.8, 42.95, 27.0, 43.5, 2},
+        {23.0, 43.1, 24.9, 44.0, 0},  {24.2, 42.8, 25.5, 42.95, 0}, {22.0, 42.0, 28.0, 44.0, -1},
+        {24.5, 42.0, 25.1, 42.5, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GuessZone1970(c.xmin, c.ymin, c.xmax, c.ymax), c.zone) << c.xmin << " " << c.ymin;
+}
+
+TEST(ShapeTypeName, NamesTheKnownTypes) {
+    EXPECT_EQ(ShapeTypeName(5), "Polygon");
+    EXPECT_EQ(ShapeTypeName(13), "PolyLineZ");
+    EXPECT_EQ(ShapeTypeName(31), "MultiPatch");
+    EXPECT_EQ(ShapeTypeName(2), "");
+}
+
+} // namespace
+} // namespace qm::test

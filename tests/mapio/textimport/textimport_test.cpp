@@ -1,0 +1,213 @@
+#include "mapio/textimport/textimport.h"
+
+#include "tests/mapio/zem/zemfixture.h"
+
+#include "map/nomenclature/nomenclature.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace qm::test {
+namespace {
+
+class TextImportTest : public ZemTest {
+protected:
+    // An inventory line of 357 fields from the fields given by number (1-based).
+    static std::string PodLine(const std::map<int, std::string>& fields, int count = 357) {
+        std::string line;
+        for (int i = 1; i <= count; ++i) {
+            if (i > 1) line += ",";
+            auto it = fields.find(i);
+            if (it != fields.end()) line += it->second;
+        }
+        return line;
+    }
+    std::string File(const std::string& name, const std::string& text) {
+        const std::string path = (dir.path / name).string();
+        WriteBytes(path, text);
+        return path;
+    }
+    tpodrec Pod(tafile& doc, const std::string& otdel, const std::string& pod) {
+        tpodrec r;
+        doc.Gs->po->FindPod(otdel, pod, false, r);
+        return r;
+    }
+};
+
+TEST_F(TextImportTest, InventoryLinesAsTheTableOfCasesSays) {
+    tafile doc(nullptr);
+    OpenProject(doc);
+    // The existing row 12/1 carries flags that a short line must keep.
+    tpodrec old;
+    old.Clear("12", "1");
+    old.naturab = true;
+    old.mestoob = 150;
+    old.larea = 3.5;
+    old.preds[0] = 7;
+    doc.Gs->po->PutPod("12", "1", false, old);
+    tdvrec keep;
+    keep.Init("12", 2, "1");
+    keep.dv = 21;
+    doc.Gs->dv->PutRow("12", "1", keep, 2);
+    torec o;
+    o.Clear("12");
+    o.sl = 4;
+    doc.Gs->PutOtdel("12", o);
+
+    const std::string text = "12,1\r\n" // only the keys
+                             "\r\n"     // no keys: skipped
+                             + PodLine({{1, "13"},
+                                        {2, Mik("а")},
+                                        {3, "2.5"},
+                                        {4, "3"},
+                                        {9, "129"},
+                                        {10, "91"},
+                                        {11, "5"},
+                                        {12, "110"},
+                                        {49, "0"},
+                                        {66, "287"},
+                                        {67, "2"},
+                                        {68, "8"},
+                                        {329, "21"},
+                                        {330, "6"},
+                                        {355, "2"}}) +
+                             "\r\n" + PodLine({{1, "14"}, {2, "1"}, {4, "7"}, {10, "92"}, {13, "128"}}) + "\n" +
+                             PodLine({{1, "15"}, {2, "1"}, {10, "90"}}) + "\n";
+    ASSERT_TRUE(ImportPodTxt(doc, File("pod.txt", text), nullptr).ok());
+
+    const tpodrec a = Pod(doc, "12", "1");
+    EXPECT_EQ(a.larea, 0);
+    EXPECT_EQ(a.vs, 2); // the recoded empty PRED2
+    for (int32_t p : a.preds)
+        EXPECT_EQ(p, 0);
+    EXPECT_TRUE(a.naturab);
+    EXPECT_FALSE(a.naturah);
+    EXPECT_EQ(a.mestoob, 150);
+    tdvrec kept;
+    EXPECT_TRUE(doc.Gs->dv->FindRow("12", "1", kept, 2));
+    EXPECT_EQ(kept.dv, 21); // an empty group deletes nothing
+    torec o12;
+    doc.Gs->GetOtdel("12", o12);
+    EXPECT_EQ(o12.tu, 0);
+    EXPECT_EQ(o12.sl, 4); // the compartment's other values stay
+
+    const tpodrec b = Pod(doc, "13", Ansi("а"));
+    EXPECT_EQ(b.larea, 2.5);
+    EXPECT_EQ(b.vs, 4);
+    EXPECT_TRUE(b.naturab && b.naturah);
+    EXPECT_EQ(b.preds[0], 0);
+    EXPECT_EQ(b.preds[1], 5); // PRED3 moved down
+    EXPECT_EQ(b.preds[2], 0); // PRED4 (110, a habitat) moved down and cleared
+    EXPECT_EQ(b.mestoob, 110);
+    EXPECT_EQ(b.pasha, 2);
+    tdvrec species;
+    EXPECT_FALSE(doc.Gs->dv->FindRow("13", Ansi("а"), species, 1));
+    ASSERT_TRUE(doc.Gs->dv->FindRow("13", Ansi("а"), species, 2));
+    EXPECT_EQ(species.dv, 287);
+    EXPECT_EQ(species.et, 2);
+    EXPECT_EQ(species.u, 8);
+    tcorec future;
+    ASSERT_TRUE(doc.Gs->co->FindRow("13", Ansi("а"), future, 1));
+    EXPECT_EQ(future.dv, 21);
+    EXPECT_EQ(future.u, 6);
+    torec o13;
+    doc.Gs->GetOtdel("13", o13);
+    EXPECT_EQ(o13.tu, 3);
+
+    const tpodrec c = Pod(doc, "14", "1");
+    EXPECT_EQ(c.vs, 5);
+    EXPECT_TRUE(c.naturah);
+    EXPECT_FALSE(c.naturab);
+    torec o14;
+    doc.Gs->GetOtdel("14", o14);
+    EXPECT_EQ(o14.tu, 7);
+    EXPECT_EQ(Pod(doc, "15", "1").vs, 2);
+
+    // Rows with empty keys were not written.
+    tpodrec empty;
+    EXPECT_FALSE(doc.Gs->po->FindPod("", "", false, empty));
+}
+
+TEST_F(TextImportTest, MissingFileOrEnterpriseDoesNothing) {
+    tafile doc(nullptr);
+    EXPECT_TRUE(ImportPodTxt(doc, File("p.txt", "1,1\n"), nullptr).ok()); // no enterprise code
+    OpenProject(doc);
+    EXPECT_TRUE(ImportPodTxt(doc, (dir.path / "none.txt").string(), nullptr).ok());
+    EXPECT_TRUE(ImportZemlTxt(doc, (dir.path / "none.txt").string(), nullptr).ok());
+    EXPECT_TRUE(ImportPointsTxt(doc, (dir.path / "none.txt").string(), nullptr).ok());
+}
+
+TEST_F(TextImportTest, TerritoriesTakeTheirNamesFromTheSettlementList) {
+    tafile doc(nullptr);
+    OpenProject(doc);
+    ASSERT_TRUE(ImportZemlTxt(doc, File("z.txt", "1,x,04279\n0,x,11111\n2,,04279,rest\n"), nullptr).ok());
+    std::string eknm, name;
+    ASSERT_TRUE(doc.Gs->ze->GetZeml(1, eknm, name));
+    EXPECT_EQ(eknm, "04279");
+    EXPECT_EQ(name, GetZemlName("04279"));
+    EXPECT_TRUE(doc.Gs->ze->GetZeml(2, eknm, name));
+    EXPECT_FALSE(doc.Gs->ze->GetZeml(0, eknm, name));
+}
+
+TEST_F(TextImportTest, PointsFixTheirOffsetsOnTheFirstFullCoordinates) {
+    struct Case {
+        const char* name;
+        const char* text;
+        double originX, originY;                  // before
+        std::vector<std::array<float, 3>> points; // x, y, number
+        double refX, refY;                        // after
+    } cases[] = {
+        {"reference from the point", "1 4612345.10 8512345.20\n", 0, 0, {{12345.2f, 12345.1f, 1}}, 8500000, 4600000},
+        {"small points first",
+         "5 10 20\n1 4612345.10 8512345.20 rest\n",
+         0,
+         0,
+         {{20, 10, 5}, {12345.2f, 12345.1f, 1}},
+         8500000,
+         4600000},
+        {"reference kept", "2 4612345 8512345\n", 8510000, 4610000, {{2345, 2345, 2}}, 8510000, 4610000},
+        {"99999 ends the list", "1 1 1\n99999 0 0\n3 5 5\n", 0, 0, {{1, 1, 1}, {0, 0, 99999}}, 0, 0},
+        {"unreadable numbers read as far as they go", "7 12abc x\n", 0, 0, {{0, 12, 7}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tafile doc(nullptr);
+        doc.Origin.X = c.originX;
+        doc.Origin.Y = c.originY;
+        const int32_t before = doc.Points->Count();
+        ASSERT_TRUE(ImportPointsTxt(doc, File("pt.txt", c.text), nullptr).ok());
+        ASSERT_EQ(doc.Points->Count() - before, static_cast<int32_t>(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            const tpointrec& p = doc.Points->Rec(before + static_cast<int32_t>(i));
+            EXPECT_FLOAT_EQ(p.x, c.points[i][0]);
+            EXPECT_FLOAT_EQ(p.y, c.points[i][1]);
+            EXPECT_EQ(p.data, static_cast<int32_t>(c.points[i][2]));
+        }
+        EXPECT_EQ(doc.Origin.X, c.refX);
+        EXPECT_EQ(doc.Origin.Y, c.refY);
+    }
+}
+
+TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {
+    tafile doc(nullptr);
+    BuildSample(doc);
+    Otdel(doc, "7", 0, 0);
+    Nom().PlotLeso = true;
+    WriteBytes(dir.path / "proj" / "les.Ar", "7,,12.5\n1,2, 0.75 \n1,9,3\n99,1,1\n");
+    ASSERT_TRUE(ReadAreaFile(doc, doc.FileName).ok());
+    totdel* seven = nullptr;
+    ASSERT_TRUE(doc.FindOtdelTrimmed("7", seven));
+    EXPECT_EQ(seven->Area, 125000);
+    torec o7;
+    doc.Gs->GetOtdel("7", o7);
+    EXPECT_DOUBLE_EQ(o7.xa, 12.5);
+    tcontour* pod = nullptr;
+    ASSERT_TRUE(doc.FindPodTrimmed("1", "2", pod));
+    EXPECT_EQ(pod->Area, 7500);
+    EXPECT_DOUBLE_EQ(Pod(doc, "1", "2").larea, 0.75);
+    EXPECT_FALSE(Nom().PlotLeso);
+}
+
+} // namespace
+} // namespace qm::test

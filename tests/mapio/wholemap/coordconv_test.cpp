@@ -1,0 +1,218 @@
+// Converting a document into another coordinate system: the 100 km shift rounding, the
+// file under its new suffix beside the old one, the points against PROJ's cs2cs, the
+// register and cadastre rows, and what the two part flags leave alone.
+#include "mapio/wholemap/coordconv.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/pointregistry.h"
+#include "db/forest/gs.h"
+#include "db/projects/projects.h"
+#include "geo/coordsys.h"
+#include "geo/coordtrans.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/elements/line.h"
+#include "map/elements/text.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "mapio/cadmap/cadmap.h"
+#include "tests/db/codes/projectfixture.h"
+#include "tests/support/peers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CoordConvShift, RoundsToWholeHundredKilometresTiesToEven) {
+    const std::pair<double, double> cases[] = {
+        {8400000, 8400000}, {4680000, 4700000}, {150000, 200000}, {250000, 200000},
+        {-150000, -200000}, {49999, 0},         {50000, 0},       {0, 0},
+    };
+    for (auto [difference, shift] : cases)
+        EXPECT_EQ(RoundShift100km(difference), shift) << difference;
+}
+
+class CoordConv : public test::ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        ResetNomenclature();
+        MakeProjectTables(dir.Folder());
+        InstallCadMapFile();
+        ASSERT_TRUE(InitCoordSystems(std::string(QM_SHARE_DIR) + "/coordtrans.txt").ok());
+        ConvertParts() = {};
+        doc.Gs->code = "JV";
+        doc.Gs->name = W1251("Велинград");
+        doc.ZemFirm = Utf8ToMik("Горпроект");
+        doc.ZemDate = "15.03.2008";
+    }
+    void TearDown() override {
+        ConvertParts() = {};
+        FreeProjectTables();
+        (void)InitCoordSystems({});
+        ProjectFixture::TearDown();
+    }
+    // A map in the system, named bare + "_" + its short name + ".A", with a file on disk.
+    void MakeMap(const std::string& bare, int system, double easting, double northing) {
+        doc.CoordSystem = system;
+        doc.FileName = dir.Folder() + bare + "_" + CoordSystem(system).shortName + ".A";
+        std::ofstream(doc.FileName) << "old";
+        doc.Origin = {easting, northing};
+        tline* line = nullptr;
+        NewLine(line, doc.Points.get());
+        line->First = doc.Points->AddPoint(0, 0);
+        line->Last = doc.Points->AddPoint(1000, 500);
+        line->CalcBounds();
+        doc.InsertLine(line, 2);
+        auto* text = new ttext(0);
+        text->X = -300, text->Y = 200;
+        doc.InsertText(text, 0);
+    }
+    std::vector<std::pair<double, double>> Absolute() const {
+        std::vector<std::pair<double, double>> out;
+        for (int32_t n = 0; n < doc.Points->Count(); ++n)
+            out.emplace_back(doc.Points->Rec(n).x + doc.Origin.X, doc.Points->Rec(n).y + doc.Origin.Y);
+        out.emplace_back(doc.TextChains[0]->X + doc.Origin.X, doc.TextChains[0]->Y + doc.Origin.Y);
+        return out;
+    }
+
+    tafile doc{nullptr};
+};
+
+bool Cs2csInstalled() {
+    const std::string program = QM_CS2CS;
+    return !program.empty() && access(program.c_str(), X_OK) == 0;
+}
+
+std::pair<double, double> Cs2cs(const std::string& from, const std::string& to, double e, double n) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%.4f %.4f", e, n);
+    const std::string command =
+        "echo '" + std::string(line) + "' | " + QM_CS2CS + " " + from + " +to " + to + " -f %.4f";
+    std::pair<double, double> out{};
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (fscanf(pipe, "%lf %lf", &out.first, &out.second) != 2) out = {};
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(CoordConv, Utm34To35IsSavedUnderItsNewSuffixAndRegistered) {
+    QM_NEED_TOOL(Cs2csInstalled(), "cs2cs (proj-bin)");
+    MakeMap("LES1", 8, 700000, 4700000);
+    const std::string oldName = doc.FileName;
+    // The old file's project carries over to the new one.
+    tproject old;
+    old.Init(0, "JV", 1999, W1251("Стара фирма"), "LES1_UTM34.A");
+    old.status = 2;
+    ProjectsTable->PutProject("JV", "LES1_UTM34.A", old);
+    const auto before = Absolute();
+
+    ASSERT_TRUE(ConvertCoordSys(doc, CoordTransform(8, 9), 8, 9).ok());
+
+    EXPECT_EQ(doc.FileName, dir.Folder() + "LES1_UTM35.A");
+    EXPECT_EQ(doc.CoordSystem, 9);
+    EXPECT_EQ(doc.Saved, 1);
+    EXPECT_TRUE(fs::exists(doc.FileName));
+    std::ifstream kept(oldName);
+    std::string oldContents;
+    kept >> oldContents;
+    EXPECT_EQ(oldContents, "old");
+    const auto after = Absolute();
+    for (size_t i = 0; i < before.size(); ++i) {
+        const auto reference = Cs2cs("+proj=utm +zone=34 +ellps=WGS84", "+proj=utm +zone=35 +ellps=WGS84",
+                                     before[i].first, before[i].second);
+        EXPECT_NEAR(after[i].first, reference.first, 0.1) << i;
+        EXPECT_NEAR(after[i].second, reference.second, 0.1) << i;
+    }
+
+    tproject row;
+    ASSERT_TRUE(ProjectsTable->FindProject("JV", "LES1_UTM35.A", row));
+    EXPECT_EQ(row.cs, 9);
+    EXPECT_EQ(row.status, 2);
+    EXPECT_EQ(row.god, 1999);
+    EXPECT_EQ(row.gsime, W1251("Велинград"));
+    EXPECT_EQ(doc.ProjectId, row.projid);
+    EXPECT_NE(row.projid, old.projid);
+}
+
+TEST_F(CoordConv, NewRowTakesFirmDateAndYearFromTheZemTexts) {
+    MakeMap("LES2", 4, 8500000, 4700000);
+    doc.ZemDate = "1.2.2007";
+    const tcoordtrans& record = CoordTransform(4, 10);
+    ASSERT_TRUE(record.Defined());
+    ASSERT_TRUE(ConvertCoordSys(doc, record, 4, 10).ok());
+    EXPECT_EQ(doc.FileName, dir.Folder() + "LES2_" + CoordSystem(10).shortName + ".A");
+    // Origins 8 400 000 and 4 680 000 apart: the reference point moves by whole 100 km.
+    EXPECT_EQ(doc.Origin.X, 8500000 - 8400000);
+    EXPECT_EQ(doc.Origin.Y, 4700000 - 4700000);
+    EXPECT_NEAR(doc.Points->Rec(1).x + doc.Origin.X, 8501000 - 8400000, 1e-3);
+    EXPECT_NEAR(doc.Points->Rec(1).y + doc.Origin.Y, 4700500 - 4680000, 1e-3);
+    tproject row;
+    ASSERT_TRUE(ProjectsTable->FindProject("JV", "LES2_" + CoordSystem(10).shortName + ".A", row));
+    EXPECT_EQ(row.god, 2007);
+    EXPECT_EQ(row.zemdata, "01.02.2007"); // the table keeps it as a date
+    EXPECT_EQ(row.firma, W1251("Горпроект"));
+    EXPECT_EQ(row.cs, 10);
+    EXPECT_EQ(row.status, 0);
+
+    doc.ZemDate = "2007";
+    doc.FileName = dir.Folder() + "OTHER.A";
+    UpdateProjectRegister(doc, "");
+    ASSERT_TRUE(ProjectsTable->FindProject("JV", "OTHER.A", row));
+    EXPECT_EQ(row.god, 0);
+}
+
+TEST_F(CoordConv, DocumentInAnotherSystemIsOnlyRegistered) {
+    MakeMap("LES3", 3, 9500000, 4700000);
+    const auto before = Absolute();
+    ASSERT_TRUE(ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10).ok());
+    EXPECT_EQ(doc.FileName, dir.Folder() + "LES3_" + CoordSystem(3).shortName + ".A");
+    EXPECT_EQ(doc.CoordSystem, 3);
+    EXPECT_EQ(Absolute(), before);
+    tproject row;
+    EXPECT_TRUE(ProjectsTable->FindProject("JV", "LES3_" + CoordSystem(3).shortName + ".A", row));
+    EXPECT_EQ(row.cs, 3);
+}
+
+TEST_F(CoordConv, OnlyTheCadastralMapWhenTheForestPartIsOff) {
+    MakeMap("LES4", 10, 100000, 20000);
+    // An attached cadastral map in 1950 zone 8 with a territory.
+    {
+        tafilec cad(nullptr, tsinglerect{0, 0, 100, 100});
+        cad.CoordSystem = 4;
+        cad.OriginX = 8500000;
+        cad.OriginY = 4700000;
+        cad.SelectZeml("12345");
+        ASSERT_TRUE(SaveCadMap(cad, dir.Folder() + "CAD_1950Z8.A").Ok);
+    }
+    tafilec* cad = doc.AttachCadFile("CAD_1950Z8.A", true);
+    ASSERT_NE(cad, nullptr);
+    ASSERT_TRUE(tafilecs::LoadOnFirstUse(*cad).ok());
+    cad->SelectZeml("12345");
+    ConvertParts().Forest = false;
+    const auto before = Absolute();
+    ASSERT_TRUE(ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10).ok());
+    EXPECT_EQ(doc.FileName, dir.Folder() + "LES4_" + CoordSystem(10).shortName + ".A");
+    EXPECT_EQ(Absolute(), before);
+    EXPECT_EQ(cad->CoordSystem, 10);
+    EXPECT_EQ(cad->FileName, dir.Folder() + "CAD_" + CoordSystem(10).shortName + ".A");
+    EXPECT_TRUE(fs::exists(cad->FileName));
+    EXPECT_TRUE(fs::exists(dir.path / "CAD_1950Z8.A"));
+    EXPECT_EQ(cad->OriginX, doc.Origin.X);
+    tcadloc link;
+    ASSERT_TRUE(CadlocTable->FindCadloc(doc.ProjectId, "12345", link));
+    EXPECT_EQ(link.source, "CAD_" + CoordSystem(10).shortName + ".A");
+}
+
+} // namespace
+} // namespace qm

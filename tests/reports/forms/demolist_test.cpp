@@ -1,0 +1,109 @@
+// "Списък на подотделите" of the demo project: the rows and the total against the demo's
+// sub-compartment table as python3's dbfread reads it (sorted and summed in exact decimals
+// there), and the snapshot and the PDF it makes. Skipped when the demo has not been built
+// or dbfread is missing (outside CI).
+#include "reports/forms/mypreview.h"
+#include "reports/runreport.h"
+#include "tests/reports/reportfixture.h"
+#include "tests/support/peers.h"
+
+#include "db/codes/lookups.h"
+#include "db/tables/dbfcache.h"
+#include "platform/report/ndrfile.h"
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        share = fs::path(QM_SHARE_DIR);
+        demo = share / "data" / "demo";
+        if (!fs::exists(demo / "MT2025.A")) GTEST_SKIP() << "the demo project is not built";
+        Engine().ProgramFolder = share.string() + "/";
+        Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2025} / 6 / 2}; };
+        MakeDbfCache();
+    }
+    void TearDown() override {
+        FreeLookupTables();
+        FreeDbfCache();
+    }
+    test::EngineReset reset;
+    fs::path share, demo;
+};
+
+TEST_F(DemoList, TheFullListMatchesTheDemoTables) {
+    tafile doc(nullptr);
+    doc.FileName = (demo / "MT2025.A").string();
+    doc.Gs = std::make_unique<tgs>();
+    doc.Gs->Init("MT");
+    treportcontext context;
+    test::tscriptedreportui ui;
+    test::TempDir out;
+    ui.dest = rdFile;
+    ui.fileName = (out.path / "spis.ndr").string();
+    RunReport(3, &doc, "", 0, context, ui);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
+    Result<tpagestream> pages = ReadNdrFile(ui.fileName);
+    ASSERT_TRUE(pages.ok());
+    const std::vector<std::string> rows = test::TableRows(pages.value(), 2.4);
+    const std::string pdf = (out.path / "spis.pdf").string();
+    ASSERT_TRUE(WritePdfFile(pages.value(), pdf).ok());
+    // QM_KEEP_REPORTS=<folder> keeps the snapshot and the PDF to look at.
+    if (const char* keep = std::getenv("QM_KEEP_REPORTS")) {
+        fs::copy_file(pdf, fs::path(keep) / "demo-spis.pdf", fs::copy_options::overwrite_existing);
+        fs::copy_file(ui.fileName, fs::path(keep) / "demo-spis.ndr", fs::copy_options::overwrite_existing);
+        // QM_SHOW_SECONDS=<n> also shows the preview of the list that long (for a screenshot).
+        if (const char* seconds = std::getenv("QM_SHOW_SECONDS")) {
+            TfMyPreview preview;
+            preview.InitPreview(pages.value());
+            preview.resize(1000, 760);
+            QTimer::singleShot(std::atoi(seconds) * 1000, &preview, &QDialog::accept);
+            preview.exec();
+        }
+    }
+
+    // dbfread's view: the real sub-compartments in key order, and the total to the even tenth.
+    const std::string script =
+        "from dbfread import DBF\n"
+        "from decimal import Decimal, ROUND_HALF_EVEN\n"
+        "t = DBF('" +
+        (demo / "MTpo.DBF").string() +
+        "', encoding='cp1251')\n"
+        "rows = [r for r in t if '*' not in r['OTDEL'] and '*' not in r['POD']]\n"
+        "rows.sort(key=lambda r: (r['OTDEL'].encode('cp1251'), r['POD'].encode('cp1251')))\n"
+        "total = sum(Decimal(repr(r['LAREA'] or 0)) for r in rows)\n"
+        "print(len(rows))\n"
+        "print(str(total.quantize(Decimal('0.1'), rounding=ROUND_HALF_EVEN)).replace('.', ','))\n"
+        "for r in rows: print(r['OTDEL'].strip() + '|' + r['POD'].strip())\n";
+    std::ofstream(out.path / "expect.py") << script;
+    const std::string expect = test::RunCommand("/usr/bin/python3 " + (out.path / "expect.py").string());
+    QM_NEED_TOOL(!expect.empty(), "python3 with dbfread");
+    std::istringstream lines(expect);
+    std::string count, total;
+    std::getline(lines, count);
+    std::getline(lines, total);
+    ASSERT_EQ(rows.size(), size_t(std::stoi(count)) + 1);
+    EXPECT_EQ(rows.back(), total);
+    size_t i = 0;
+    for (std::string key; std::getline(lines, key); ++i)
+        EXPECT_EQ(rows[i].substr(0, key.size() + 1), key + "|") << i;
+    EXPECT_EQ(Win1251ToUtf8(pages.value().pages[0].items[0].text),
+              "Пълен списък на подотделите в държавно горско стопанство  ДГС Тихолес");
+
+    const std::string text = test::RunCommand("pdftotext -layout " + pdf + " -");
+    QM_NEED_TOOL(!text.empty(), "pdftotext");
+    EXPECT_TRUE(std::regex_search(text, std::regex("Стр: 2 +от +" + std::to_string(pages.value().PageCount()))));
+}
+
+} // namespace
+} // namespace qm

@@ -1,0 +1,109 @@
+// The demo map through the exchange formats: Shapefiles (both variants, projected and
+// geographic), MIF/MID and KML read by GDAL without a warning, and a Shapefile that GDAL
+// made from the export imported into a new map.
+#include "tests/tools/demogen/demofixture.h"
+
+#include "db/projects/dbstartup.h"
+#include "map/elements/otdel.h"
+#include "map/forest/afile.h"
+#include "mapio/forestmap/forestmap.h"
+#include "mapio/kml/kmlwriter.h"
+#include "mapio/mif/mifwriter.h"
+#include "mapio/shp/shpreader.h"
+#include "mapio/shp/shpwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun RunTool(const std::string& command) {
+    ToolRun run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), n);
+    const int rc = ::pclose(pipe);
+    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return run;
+}
+
+class DemoExchange : public test::DemoFixture {};
+
+TEST_F(DemoExchange, GdalReadsEveryExportAndItsShapefileImportsBack) {
+    if (RunTool("command -v ogrinfo && command -v ogr2ogr && command -v xmllint").status != 0)
+        GTEST_SKIP() << "GDAL or xmllint is not installed";
+    DatabaseSession session(Engine().ProgramFolder);
+    tafile doc(nullptr);
+    tmapreadoptions options;
+    options.FileName = MapFile();
+    options.OpenTables = true;
+    ASSERT_TRUE(LoadForestMap(doc, MapFile(), options).ok());
+    const int32_t pods = doc.PodCount();
+    ASSERT_GT(pods, 0);
+    const fs::path out = dir.path / "exchange";
+    fs::create_directories(out);
+
+    std::vector<std::string> files;
+    for (bool geographic : {false, true}) {
+        const std::string tag = geographic ? "geo" : "prj";
+        tshpo pod, nas;
+        pod.InitPod((out / (tag + "pod")).string(), true, geographic, &doc);
+        nas.InitNas((out / (tag + "nas")).string(), true, geographic, &doc);
+        ASSERT_TRUE(pod.Run().ok());
+        ASSERT_TRUE(nas.Run().ok());
+        EXPECT_GT(pod.RecordCount(), 0);
+        tmifwriter mif;
+        mif.Init((out / (tag + "mif")).string(), true, geographic, &doc);
+        ASSERT_TRUE(mif.Run().ok());
+        files.push_back((out / (tag + "pod.shp")).string());
+        files.push_back((out / (tag + "nas.shp")).string());
+        files.push_back((out / (tag + "mif.mif")).string());
+    }
+    const std::string kml = (out / "MT2025.kml").string();
+    ASSERT_TRUE(WriteKml(kml, doc, true).ok());
+    files.push_back(kml);
+    const ToolRun lint = RunTool("xmllint --noout '" + kml + "'");
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const ToolRun info = RunTool("ogrinfo -ro -al -q '" + file + "'");
+        EXPECT_EQ(info.status, 0);
+        EXPECT_EQ(info.output.find("Warning"), std::string::npos) << info.output.substr(0, 2000);
+        EXPECT_EQ(info.output.find("ERROR"), std::string::npos) << info.output.substr(0, 2000);
+        EXPECT_NE(info.output.find("OGRFeature"), std::string::npos);
+    }
+
+    // GDAL makes a Shapefile of the exported polygons; it imports into a new map.
+    const std::string copy = (out / "gdal.shp").string();
+    const ToolRun convert = RunTool("ogr2ogr -f 'ESRI Shapefile' '" + copy + "' '" + files[0] + "'");
+    ASSERT_EQ(convert.status, 0) << convert.output;
+    Result<int32_t> count = ShxRecordCount(test::ReadBytes(out / "gdal.shx"), "gdal.shx");
+    ASSERT_TRUE(count.ok());
+    tafile target(nullptr);
+    target.CoordSystem = 9;
+    target.Origin = doc.Origin;
+    tshpimport import;
+    import.ShpSystem = 9;
+    import.ContourLineType = 7;
+    Result<tshpimportresult> r = ImportShapefile(target, copy, count.value(), import);
+    ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+    EXPECT_EQ(r.value().Records, count.value());
+    EXPECT_GE(target.LineCount(), count.value());
+}
+
+} // namespace
+} // namespace qm
