@@ -349,16 +349,16 @@ void TMainForm::BuildMenus() {
     }
 
     // "Данни"
-    QMenu* data = menu(nullptr, QStringLiteral("Данни"));
-    AddItem(data, QStringLiteral("Подотдел"),
+    QMenu* dataMenu = menu(nullptr, QStringLiteral("Данни"));
+    AddItem(dataMenu, QStringLiteral("Подотдел"),
             [this] { OnWindow([](TMapWindow& w) { w.Child().OpenCurrentPodRecord(); }); });
-    AddItem(data, QStringLiteral("Отдел"), [this] {
+    AddItem(dataMenu, QStringLiteral("Отдел"), [this] {
         OnWindow([](TMapWindow& w) {
             if (tafile* doc = w.Child().CurFile()) w.Child().ShowOtdelForm(doc->CurOtdel, true);
         });
     });
     for (const char* caption : {"Горс.стоп. участъци", "Землища", "Имоти", "Сгради"})
-        AddStub(data, QString::fromUtf8(caption));
+        AddStub(dataMenu, QString::fromUtf8(caption));
 
     AddStub(bar->addMenu(QStringLiteral("Лесоустройствени проекти")), QStringLiteral("Проекти"));
     QMenu* docs = menu(nullptr, QStringLiteral("Документи"));
