@@ -252,9 +252,9 @@ TEST(RasterFit, OnePointKeepsTheCoefficientsAndFitsRecoverKnownTransforms) {
         const float x = float(c * u - s * v + 1000), y = float(s * u + c * v + 2000);
         raster.RefPoints.push_back(std::make_unique<trefpoint>(u, 99 - v, &raster, x, y));
     }
-    for (uint8_t helmert : {0, 1}) {
-        SCOPED_TRACE(int(helmert));
-        raster.Helmert = helmert;
+    for (int helmert : {0, 1}) {
+        SCOPED_TRACE(helmert);
+        raster.Helmert = uint8_t(helmert);
         raster.Fit();
         EXPECT_NEAR(raster.A1, c, 1e-5);
         EXPECT_NEAR(raster.B1, -s, 1e-5);
