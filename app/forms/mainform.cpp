@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "core/inifile.h"
 #include "core/messagedialogs.h"
+#include "core/qt/progressform.h"
 #include "core/textutil.h"
 #include "core/undo.h"
 #include "db/forest/gs.h"
@@ -21,6 +22,7 @@
 #include "mapio/forms/shpread.h"
 #include "mapio/kml/kmlwriter.h"
 #include "mapio/wholemap/coordconv.h"
+#include "mapio/wholemap/podimoti.h"
 #include "mapio/zem/zemimport.h"
 #include "mapio/zem/zemwriter.h"
 #include "platform/shell/runtemp.h"
@@ -326,6 +328,7 @@ void TMainForm::BuildMenus() {
 
     // "Обекти"
     constexpr int tmTransform = -100;
+    constexpr int tmIntersect = -2;
     QMenu* objects = menu(nullptr, QStringLiteral("Обекти"));
     struct titem {
         const char* caption;
@@ -343,7 +346,7 @@ void TMainForm::BuildMenus() {
           {"Следващ", -1},
           {"Външен", 73},
           {"Обединяване", 0},
-          {"пресичане на подотдели и имоти", 0}}},
+          {"пресичане на подотдели и имоти", tmIntersect}}},
         {"Отдели",
          {{"Указване", 3},
           {"Извеждане", 0},
@@ -413,6 +416,8 @@ void TMainForm::BuildMenus() {
                 action = AddCommandItem(m, text, uint8_t(item.code));
             else if (item.code == 0)
                 action = AddStub(m, text);
+            else if (item.code == tmIntersect)
+                action = AddItem(m, text, [this] { OnWindow([this](TMapWindow& w) { IntersectPodsAndParcels(w); }); });
             else if (item.code <= tmTransform + tpProjections)
                 action = AddItem(m, text, [this, page = item.code - tmTransform] {
                     OnWindow([this, page](TMapWindow& w) { ShowTransformDialog(w, page); });
@@ -973,6 +978,21 @@ void TMainForm::ExportVector() {
         return ChooseSaveFile(filter, proposed);
     };
     dialog.exec();
+}
+
+void TMainForm::IntersectPodsAndParcels(TMapWindow& window) {
+    tafile* doc = window.Child().CurFile();
+    if (!doc) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Status status;
+    {
+        Tformprogressbar progress(this);
+        progress.setWindowTitle(QStringLiteral("Пресичане на подотдели с имоти"));
+        progress.show();
+        status = IntersectPodImoti(*doc, &progress);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!status.ok()) ShowMsgOk(status.message());
 }
 
 void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {

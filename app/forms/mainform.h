@@ -93,6 +93,8 @@ public:
     void ViewSelectedInKml();
     void ExportVector();
     void ShowTransformDialog(TMapWindow& window, int page);
+    // "пресичане на подотдели и имоти": the parcel shares of the window's map.
+    void IntersectPodsAndParcels(TMapWindow& window);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -332,5 +332,11 @@ TEST_F(MenuWiring, TransformationDialogOpensOnItsPageAndAddsAPointWhereTheUserPo
     EXPECT_EQ(p.oldy, p.newy);
 }
 
+TEST_F(MenuWiring, ParcelIntersectionRunsOnTheDemoWithoutComplaint) {
+    Trigger(QStringLiteral("пресичане на подотдели и имоти"));
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 } // namespace
 } // namespace qm
