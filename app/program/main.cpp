@@ -1,6 +1,8 @@
 // The program entry: one optional argument, the path of a map file to open.
 #include "app/forms/mainform.h"
 #include "app/startup.h"
+#include "cadastre/cadfile/cadimport.h"
+#include "cadastre/cadfile/cadreader.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/qt/engineservices.h"
@@ -11,6 +13,7 @@
 #include "geo/coordtrans.h"
 #include "map/forest/mapstartup.h"
 #include "mapio/cadmap/cadmap.h"
+#include "platform/shell/launcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +65,10 @@ int main(int argc, char* argv[]) {
             problems << QString::fromStdString(qm::Win1251ToUtf8(nomProblem));
         // Cadastral map documents read and save their binary files through the map-file layer.
         qm::InstallCadMapFile();
+        // Cadastral exchange files (".CAD", ".ZEM") open as cadastral maps; the reading
+        // protocol opens in the desktop's program for text files.
+        qm::InstallCadImport();
+        qm::CadProtocolOpener = [](const std::string& path) { (void)qm::LaunchAssociated(path); };
 
         qm::TMainForm mainForm;
         mainForm.readini(folders.programFolder + QStringLiteral("quillmarsh.ini"), true);

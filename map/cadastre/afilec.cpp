@@ -416,6 +416,32 @@ Result<tcadfilereport> tafilec::LoadFromFile(const std::string& fileName, tfeedb
                          W1251(" още не се чете."));
 }
 
+Result<tcadfilereport> tafilec::ImportCad(const std::string& fileName, tfeedback* progress, bool silent, int option) {
+    const tcadfilelinks& links = CadFileLinks();
+    if (links.ImportCad) return links.ImportCad(*this, fileName, progress, silent, option);
+    return Status(1, W1251("Вносът на файла ") + Utf8ToWin1251(fileName) + W1251(" още не е възможен."));
+}
+
+Result<tcadfilereport> tafilec::ImportZem(const std::string& fileName, tfeedback* progress, int option) {
+    const tcadfilelinks& links = CadFileLinks();
+    if (links.ImportZem) return links.ImportZem(*this, fileName, progress, option);
+    return Status(1, W1251("Вносът на кадастъра от файла ") + Utf8ToWin1251(fileName) + W1251(" още не е възможен."));
+}
+
+void tafilec::OpenZemls(tfeedback* progress) {
+    for (tbaseobject* item : Zemls->Items()) {
+        tzeml& zeml = *static_cast<tzeml*>(item);
+        (void)zeml.ReopenTables(FileName);
+        if (progress) progress->StepBy(0);
+    }
+}
+
+int Zone1970OfRect(const tsinglerect& extent, double refX, double refY) {
+    const int first = Zone1970OfPoint(extent.Left + refX, extent.Top + refY);
+    if (first != 0) return first;
+    return Zone1970OfPoint(extent.Right + refX, extent.Bottom + refY);
+}
+
 Result<tcadfilereport> tafilec::SaveToFile(const std::string& fileName, bool backup) {
     const tcadfilelinks& links = CadFileLinks();
     if (links.Save) return links.Save(*this, fileName, backup);
@@ -448,9 +474,10 @@ Result<tcadfilereport> tafilec::OpenByExt(const std::string& fileName, tfeedback
     Result<tcadfilereport> result = tcadfilereport{};
     if (ext == ".A" || ext == ".BAK" || ext == ".REC") {
         result = LoadFromFile(fileName, progress, 0);
-    } else if (ext == ".CAD" || ext == ".ZEM") {
-        Loaded = 1;
-        result = Status(1, W1251("Вносът на файла ") + fileName + W1251(" още не е възможен."));
+    } else if (ext == ".CAD") {
+        result = ImportCad(fileName, progress, false, 0);
+    } else if (ext == ".ZEM") {
+        result = ImportZem(fileName, progress, option);
     } else if (ext == ".DXF") {
         // Nothing is read from a drawing: the document only takes its name, and the answer
         // is a failure without a message.

@@ -236,10 +236,21 @@ public:
     // only in part fails and leaves the document holding that part, read-only. Every caller
     // passes the option 0.
     [[nodiscard]] Result<tcadfilereport> LoadFromFile(const std::string& fileName, tfeedback* progress, int option);
-    // Reads by extension: ".A", ".BAK" and ".REC" as binary cadastral map files; ".DXF"
+    // Reads by extension: ".A", ".BAK" and ".REC" as binary cadastral map files; ".CAD"
+    // through ImportCad (a saved ".a" beside it); ".ZEM" through ImportZem; ".DXF"
     // only names the document after the file with ".a" and fails; any other fails with
     // "Грешен файл <extension>". Ready is 0 while it runs and 1 afterwards.
     [[nodiscard]] Result<tcadfilereport> OpenByExt(const std::string& fileName, tfeedback* progress, int option);
+    // Reads a cadastral exchange file (".CAD"); unless silent the document is named after it
+    // with ".a" and saved there when the reading succeeded. Without the exchange reader
+    // installed it fails with a message.
+    [[nodiscard]] Result<tcadfilereport> ImportCad(const std::string& fileName, tfeedback* progress, bool silent,
+                                                   int option);
+    // Reads the cadastre of a ZEM file; the document is named after it with ".a" and left
+    // unsaved. Without the reader installed it fails with a message.
+    [[nodiscard]] Result<tcadfilereport> ImportZem(const std::string& fileName, tfeedback* progress, int option);
+    // Opens the tables of every territory.
+    void OpenZemls(tfeedback* progress);
     // Writes the document as a binary cadastral map file under the name; with backup the
     // previous file becomes the ".BAK". A read-only document, or one that cannot be
     // written, leaves the file, its backup and the saved flag as they were.
@@ -249,6 +260,10 @@ public:
     // bounds, and the label points of the contours; (0, 0, 1000, 1000) when nothing counts.
     void RecalcBounds(const std::function<bool(const tmapobject&)>& filter = {}, bool expanded = false);
 };
+
+// The 1970 zone (3, 5, 7, 9) of the extent's first corner (left, top) with the reference
+// point added; when that gives none, of the opposite corner; 0 when neither lies in a zone.
+int Zone1970OfRect(const tsinglerect& extent, double refX, double refY);
 
 // Whether the point lies in the box of the text (see the .cpp); false for a text without
 // characters or on another layer than the current one.
@@ -269,6 +284,14 @@ struct tcadfilelinks {
     std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, tfeedback* progress)> Load;
     // Writes the document under the name, with or without the ".BAK" backup (silently).
     std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, bool backup)> Save;
+    // Reads a cadastral exchange file (".CAD") into the document (the cadastre layer,
+    // cadastre/cadfile, sets it); as tafilec::ImportCad.
+    std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,
+                                         int option)>
+        ImportCad;
+    // Reads the cadastre of a ZEM file into the document; as tafilec::ImportZem.
+    std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, tfeedback* progress, int option)>
+        ImportZem;
 };
 tcadfilelinks& CadFileLinks();
 

@@ -194,6 +194,12 @@ void tzeml::EmptyTables() {
     RegenAllIndexes();
 }
 
+bool tzeml::AllTablesEmpty() {
+    for (tcaddbfile* t : Tables.All())
+        if (t && t->CheckOpen() && !t->Table().IsEmpty()) return false;
+    return true;
+}
+
 void tzeml::RegenAllIndexes() {
     // Each table keeps a failure of its rebuild in its LastError().
     for (tcaddbfile* t : Tables.All())

@@ -93,6 +93,11 @@ public:
     bool CheckReadOnly();
     void TestTables(tfeedback* progress);
     void EmptyTables();
+    // Whether every table of the territory is empty (a table that cannot be opened counts
+    // as empty).
+    bool AllTablesEmpty();
+    // Empties every table and packs it.
+    void EmptyAndPack() { EmptyTables(); }
     void RegenAllIndexes();
     void ReadPlanKinds(const MemIniFile& ini);
     void WritePlanKinds(MemIniFile& ini) const;

@@ -41,13 +41,13 @@ protected:
         doc.FileName = dir.Folder() + "LES1.A";
         doc.Origin = {8500000, 4700000};
         doc.CoordSystem = 4;
-        tline* line = nullptr;
-        NewLine(line, doc.Points.get());
-        line->First = doc.Points->AddPoint(0, 0);
-        line->Last = doc.Points->AddPoint(1000, 500);
-        line->CalcBounds();
-        doc.InsertLine(line, 2);
-        this->line = line;
+        tline* made = nullptr;
+        NewLine(made, doc.Points.get());
+        made->First = doc.Points->AddPoint(0, 0);
+        made->Last = doc.Points->AddPoint(1000, 500);
+        made->CalcBounds();
+        doc.InsertLine(made, 2);
+        line = made;
     }
     ~TransDialog() override {
         scope.reset();

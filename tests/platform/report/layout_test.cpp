@@ -58,14 +58,15 @@ struct tsample {
                       MakeColumn("NAME", W1251("Име"), 3.0, treportjust::Left),
                       MakeColumn("AREA", W1251("Площ"), 2.0, treportjust::Right, true)};
         treportwriter w(pages);
-        w.OnNewPage = [](treportwriter& w) {
-            w.font = {"Arial", 12, true, false};
-            w.Y = 1.4;
-            w.PrintCenter(W1251("Заглавие"), w.PageWidth() / 2);
-            w.font = {"Arial", 8, false, true};
-            w.Y = 2.0;
-            w.PrintRight(W1251("Стр: ") + std::string(kMacroPage) + W1251("  от  ") + std::string(kMacroCount), 19.4);
-            w.Y = 2.4;
+        w.OnNewPage = [](treportwriter& page) {
+            page.font = {"Arial", 12, true, false};
+            page.Y = 1.4;
+            page.PrintCenter(W1251("Заглавие"), page.PageWidth() / 2);
+            page.font = {"Arial", 8, false, true};
+            page.Y = 2.0;
+            page.PrintRight(W1251("Стр: ") + std::string(kMacroPage) + W1251("  от  ") + std::string(kMacroCount),
+                            19.4);
+            page.Y = 2.4;
         };
         w.Begin();
         status = tp.Print(w, table);

@@ -1,0 +1,209 @@
+// The HEADER block: version, land territory (with the replace-or-merge question),
+// producing program, scale, reference point, window and coordinate system.
+#include "cadastre/cadfile/cadreader.h"
+#include "cadastre/cadfile/cadvalues.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/filehelpers.h"
+#include "core/messagedialogs.h"
+#include "geo/coordsys.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/zeml.h"
+#include "map/nomenclature/nomenclature.h"
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+void ChangeScale(float scale) {
+    if (scale > 0 && Engine().CurrentScale != scale) SetNomenclatureScale(scale);
+}
+
+// The territory's question; false when the header must fail.
+bool AskTerritory(TinCadfile& r, tzeml& zeml) {
+    const std::string name = zeml.Name.empty() ? zeml.Code : zeml.Name;
+    const std::string add = W1251("Желаете ли да добавите към данните за ") + name + "?";
+    if (r.Silent) {
+        if (MessageBoxBg(add, mtConfirmation, mbYesNo, 0) != mrYes) return false;
+        r.Merge = true;
+        return true;
+    }
+    const std::vector<std::string> answers = {W1251("Отказ"), W1251("Заместваване"), W1251("Смесване")};
+    tcadprompts* prompts = CadPrompts();
+    const int answer =
+        prompts ? prompts->GetAnswer(W1251("В директорията вече има данни за землището ") + name, answers, 1) : -1;
+    if (answer == 1) {
+        if (MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"), mtConfirmation, mbYesNo, 0) !=
+            mrYes)
+            return false;
+        zeml.EmptyAndPack();
+        r.Merge = false;
+        return true;
+    }
+    if (answer == 2) {
+        if (MessageBoxBg(add, mtConfirmation, mbYesNo, 0) != mrYes) return false;
+        r.Merge = true;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TinCadfile::ReadHeader() {
+    Merge = false;
+    tafilec& doc = Doc();
+    double refX = 0, refY = 0; // the raw REFERENCE values
+    tsinglerect window{0, 0, -1, -1};
+    bool haveWindow = false;
+    std::string line;
+    auto reference = [&](double x, double y) {
+        const double e = y + OffsetX, n = x + OffsetY;
+        if (doc.OriginX != 0 || doc.OriginY != 0) {
+            OffsetX = doc.OriginX - e;
+            OffsetY = doc.OriginY - n;
+        } else {
+            doc.OriginX = e;
+            doc.OriginY = n;
+        }
+        refX = x;
+        refY = y;
+    };
+    while (NextLine(line)) {
+        const std::string upper = Upper(ToMik(TrimCadLeft(line)));
+        std::string rest = upper;
+        const std::string word = CutCadWord(rest);
+        if (word != "END_HEADER") WriteProtocol(OemToAnsiStr(upper));
+        const std::string at = W1251(" на ред ") + std::to_string(LineNo);
+        if (word == "VERSION") {
+            versionSeen_ = true;
+            std::string text = rest;
+            const std::string v = CutCadWord(text);
+            double value = 0;
+            const bool ok = ParseCadDouble(v, value) && std::fabs(value) < 1e6;
+            const int32_t code = ok ? static_cast<int32_t>(std::lround(value * 100)) : -1;
+            if (code == 100 || code == 200) {
+                Version = code;
+            } else if (code == 300 || code == 301 || code == 302 || (code >= 400 && code <= 403)) {
+                // 4.01 to 4.03 changed the header only.
+                Version = code >= 400 ? 400 : code;
+                ChangeScale(1000);
+            } else if (code == 210) {
+                WriteProtocol(W1251("Грешна версия ") + v + at);
+                ShowConfirmOk(W1251("Грешна версия ") + v + W1251(" на файла"));
+                return false;
+            } else {
+                Version = 500;
+                WriteProtocol(W1251("Грешна версия ") + v + at);
+                ShowConfirmOk(W1251("Грешна версия на файла") + v);
+                return false;
+            }
+        } else if (word == "EKNM" || word == "EKATTE") {
+            std::string text = rest;
+            std::string code = CutCadWord(text);
+            // A territory code is at most five digits; the map file names its groups by it.
+            bool digits = !code.empty() && code.size() <= 5;
+            for (char c : code)
+                digits = digits && c >= '0' && c <= '9';
+            if (!digits) {
+                WriteProtocol(W1251("Грешен ЕКНМ ") + OemToAnsiStr(code) + at);
+                continue;
+            }
+            doc.SelectZeml(PadEkatte(code));
+            tzeml* zeml = doc.CurZeml;
+            if (!zeml) continue;
+            (void)zeml->ReopenTables(doc.FileName);
+            DocFolder = SplitFileName(doc.FileName).folder;
+            if (!zeml->AllTablesEmpty() && !AskTerritory(*this, *zeml)) return false;
+            if (zeml->CheckReadOnly()) {
+                ShowConfirmOk(W1251("Базата данни е Readonly"));
+                return false;
+            }
+        } else if (word == "PROGRAM") {
+            SpecialProducer = !SpecialProducerName.empty() && TrimCadLeft(rest) == SpecialProducerName;
+        } else if (word == "SCALE") {
+            std::string text = rest;
+            const std::string v = CutCadWord(text);
+            int32_t n = 0;
+            if (v.size() > 2 && ParseCadInt(v.substr(2), n) && n > 0)
+                ChangeScale(static_cast<float>(n));
+            else
+                WriteProtocol(W1251("Грешен мащаб ") + v + at);
+        } else if (word == "REFERENCE") {
+            std::string text = rest;
+            double x = 0, y = 0;
+            if (ParseCadDouble(CutCadWord(text), x) && ParseCadDouble(CutCadWord(text), y) && std::fabs(x) < 1e9 &&
+                std::fabs(y) < 1e9) {
+                reference(x, y);
+                referenceSeen_ = true;
+            } else {
+                WriteProtocol(W1251("Грешна отправна точка") + at);
+            }
+        } else if (word == "WINDOW") {
+            std::string text = rest;
+            double v[4];
+            bool ok = true;
+            for (double& d : v)
+                ok = ok && ParseCadDouble(CutCadWord(text), d) && std::fabs(d) < 1e9;
+            if (ok) {
+                window = {float(v[1] + OffsetX), float(v[0] + OffsetY), float(v[3] + OffsetX), float(v[2] + OffsetY)};
+                doc.Bounds = window;
+                haveWindow = true;
+            } else {
+                WriteProtocol(W1251("Грешен прозорец") + at);
+            }
+        } else if (word == "COORDTYPE") {
+            std::string text = rest;
+            std::vector<std::string> parts;
+            for (int i = 0; i < 3; ++i) {
+                const size_t comma = text.find(',');
+                parts.push_back(std::string(TrimCadLeft(text.substr(0, comma))));
+                text = comma == std::string::npos ? std::string() : text.substr(comma + 1);
+            }
+            auto trim = [](std::string s) {
+                while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+                    s.pop_back();
+                return Upper(s);
+            };
+            const std::string family = trim(parts[0]), zone = trim(parts[2]);
+            for (int n = 0; n <= 10 && !family.empty(); ++n) {
+                const Tprojection& sys = CoordSystem(n);
+                if (Upper(sys.longName).starts_with(family) && Upper(sys.zoneLabel) == zone) doc.CoordSystem = n;
+            }
+            if (doc.CoordSystem == -1 && haveWindow) {
+                tsinglerect box{float(window.Left - OffsetX), float(window.Top - OffsetY),
+                                float(window.Right - OffsetX), float(window.Bottom - OffsetY)};
+                const int z = Zone1970OfRect(box, refY, refX);
+                if (z == 3 || z == 5 || z == 7 || z == 9) doc.CoordSystem = (z - 3) / 2;
+            }
+        } else if (word == "END_HEADER") {
+            if (!versionSeen_) {
+                Version = 100;
+                WriteProtocol(W1251("Липсва VERSION: файлът се чете като версия 1.00"));
+            }
+            if (!referenceSeen_) {
+                // Without it the map would stay at the origin while the document has the
+                // forest map's reference point: the coordinates are taken as they are.
+                reference(0, 0);
+                WriteProtocol(W1251("Липсва REFERENCE: чете се като REFERENCE 0 0"));
+            }
+            if (!doc.CurZeml) {
+                WriteProtocol(W1251("Липсва ЕКНМ на населено място"));
+                return false;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qm

@@ -1,0 +1,156 @@
+#include "cadastre/cadfile/cadimport.h"
+
+#include "cadastre/cadfile/cadreader.h"
+#include "cadastre/cadfile/cadzem.h"
+#include "core/codepage.h"
+#include "core/feedback.h"
+#include "core/filehelpers.h"
+#include "core/messagedialogs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+namespace qm {
+
+namespace {
+
+// Larger files are not exchange files of one land territory.
+constexpr uintmax_t kMaxCadFileSize = uintmax_t(1) << 31;
+
+Status NotFound(const std::string& fileName) {
+    return Status(CadFileShared, W1251("Файлът:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
+}
+
+Result<std::string> ReadBytes(const std::string& fileName) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(fileName, ec);
+    if (ec) return NotFound(fileName);
+    if (size > kMaxCadFileSize)
+        return Status(CadFileShared, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" е твърде голям"));
+    std::ifstream in(fileName, std::ios::binary);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)))
+        return Status(CadFileShared, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не може да се прочете"));
+    return bytes;
+}
+
+// The open step and the frame check; the message names the file.
+Status Refused(const std::string& fileName, const Status& frame) {
+    return Status(CadFileShared, Utf8ToWin1251(fileName) + ": " + frame.message());
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+} // namespace
+
+Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,
+                                     int option) {
+    doc.Ready = 0;
+    if (!FileExistsFind(fileName)) return NotFound(fileName);
+    Result<std::string> bytes = ReadBytes(fileName);
+    if (!bytes.ok()) return bytes.status();
+    // The exchange-reader setting of the cadastre settings: detect the code page.
+    TinCadfile reader(TinCadfile::Variant::ByExt, fileName, bytes.value(), true, progress, &doc);
+    (void)option;
+    const Status frame = reader.OpenText();
+    if (!frame.ok()) return Refused(fileName, frame);
+    if (!silent) {
+        const tfilenameparts parts = SplitFileName(fileName);
+        doc.SetFileName(parts.folder + parts.name + ".a");
+    }
+    reader.Silent = silent;
+    const bool read = reader.ReadBlocks();
+    reader.CloseText();
+    if (!read) return Status(CadFileShared, std::string());
+    tcadfilereport report;
+    if (!silent) {
+        if (progress) progress->SetCaption(W1251("Зaпазване..."));
+        doc.Saved = 0;
+        doc.HomeExtent = doc.Bounds;
+        Result<tcadfilereport> saved = doc.SaveToFile(doc.FileName, true);
+        if (!saved.ok()) return saved.status();
+        report = saved.value();
+        doc.HomeExtent = doc.Bounds;
+    }
+    return report;
+}
+
+namespace {
+
+bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
+                   double refY, tfeedback* progress) {
+    if (!FileExistsFind(fileName)) {
+        ShowConfirmOk(W1251("Файлаt:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
+        return false;
+    }
+    const tfilenameparts source = SplitFileName(fileName);
+    const std::string folder = SplitFileName(targetPath).folder;
+    std::string readName = fileName;
+    const std::string copy = folder + source.name + source.extension;
+    if (!SameFile(source.folder.empty() ? "." : source.folder, folder.empty() ? "." : folder)) {
+        // Copied beside the target and renamed into place.
+        const std::string temp = TempFileName(copy);
+        std::error_code ec;
+        std::string error;
+        if (temp.empty() ||
+            !std::filesystem::copy_file(fileName, temp, std::filesystem::copy_options::overwrite_existing, ec) ||
+            !CommitTempFile(temp, copy, &error)) {
+            if (!temp.empty()) DeleteFileIfExists(temp);
+            ShowMessageBg(W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не може да се копира в ") +
+                          Utf8ToWin1251(folder));
+            return false;
+        }
+        readName = copy;
+    }
+    Result<std::string> bytes = ReadBytes(readName);
+    if (!bytes.ok()) {
+        ShowMessageBg(bytes.status().message());
+        return false;
+    }
+    std::unique_ptr<TinCadfile> made;
+    if (zem)
+        made = std::make_unique<TinZemCadfile>(readName, bytes.value(), progress, &doc);
+    else
+        made = std::make_unique<TinCadfile>(TinCadfile::Variant::Cad, readName, bytes.value(), true, progress, &doc);
+    TinCadfile& reader = *made;
+    const Status frame = reader.OpenText();
+    if (!frame.ok()) {
+        ShowMessageBg(Refused(readName, frame).message());
+        return false;
+    }
+    doc.SetFileName(folder + source.name + ".a");
+    doc.OriginX = refX;
+    doc.OriginY = refY;
+    reader.ShowProtocol = false;
+    const bool read = reader.ReadBlocks();
+    reader.CloseText();
+    return read;
+}
+
+} // namespace
+
+bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
+                       double refY, tfeedback* progress) {
+    return ImportIntoMap(false, doc, fileName, targetPath, refX, refY, progress);
+}
+
+bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
+                       double refY, tfeedback* progress) {
+    return ImportIntoMap(true, doc, fileName, targetPath, refX, refY, progress);
+}
+
+void InstallCadImport() {
+    RegisterCadSettings();
+    CadFileLinks().ImportCad = [](tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,
+                                  int option) { return ImportCadFile(doc, fileName, progress, silent, option); };
+    CadFileLinks().ImportZem = [](tafilec& doc, const std::string& fileName, tfeedback* progress, int option) {
+        return ImportZemFile(doc, fileName, progress, option);
+    };
+}
+
+} // namespace qm

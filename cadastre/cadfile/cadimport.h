@@ -1,0 +1,35 @@
+// The entries of the cadastral exchange import: a ".CAD" file opened by its extension
+// becomes a saved ".a" beside it (tafilec::ImportCad), and the map window's command reads a
+// ".CAD" file into a new cadastral map of a forest map (ImportCadCadastre).
+//
+// Messages are Windows-1251; paths UTF-8. Main thread only.
+#pragma once
+
+#include "core/result.h"
+#include "map/cadastre/afilec.h"
+
+#include <string>
+
+namespace qm {
+
+class tfeedback;
+
+// Installs the ".CAD" entries of tafilec (CadFileLinks().ImportCad) and registers the
+// settings object "CAD". Called once at start-up.
+void InstallCadImport();
+
+// tafilec::ImportCad: reads the file into the document; unless silent, the document is named
+// after the file with ".a" and saved there once the reading succeeded. A missing or damaged
+// file fails with its message and leaves the document and its tables untouched.
+Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,
+                                     int option);
+
+// The map window's reading of a ".CAD" file into a new cadastral map: the map is named
+// folder of target + bare name of the file + ".a"; a file lying elsewhere is copied into that
+// folder first (through a temporary file, never onto itself) and the copy is read, with
+// the document's reference point set to (refX, refY). The protocol is written but not
+// opened. True when the file was read to its end.
+bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
+                       double refY, tfeedback* progress);
+
+} // namespace qm

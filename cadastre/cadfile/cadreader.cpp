@@ -1,0 +1,254 @@
+#include "cadastre/cadfile/cadreader.h"
+
+#include "cadastre/cadfile/cadtables.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/feedback.h"
+#include "core/filehelpers.h"
+#include "core/inifile.h"
+#include "core/messagedialogs.h"
+#include "core/shortdate.h"
+#include "core/stateitem.h"
+#include "db/cadastre/cadimport.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/zeml.h"
+#include "map/nomenclature/nomenclature.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace qm {
+
+tcadprompts*& CadPrompts() {
+    static tcadprompts* prompts = nullptr;
+    return prompts;
+}
+
+namespace {
+void OpenNothing(const std::string&) {}
+} // namespace
+
+tcadprotocolopener CadProtocolOpener = &OpenNothing;
+
+TinCadfile::TinCadfile(Variant variant, std::string fileName, std::string_view bytes, bool detectCodePage,
+                       tfeedback* progress, tafilec* document)
+    : Kind(variant), MestnostMap(std::make_unique<tintcodemap>()), IzdatelMap(std::make_unique<tintcodemap>()),
+      ZapovedMap(std::make_unique<tintcodemap>()), UlicaMap(std::make_unique<tstrcodemap>()),
+      fileName_(std::move(fileName)), bytes_(bytes), detect_(detectCodePage), progress_(progress), doc_(document) {
+    switch (variant) {
+    case Variant::Cad:
+        LevelMask = 0xFFFF;
+        break;
+    case Variant::ByExt:
+        LevelMask = 878;
+        break;
+    case Variant::Zem:
+        LevelMask = 942;
+        DottedIds = false;
+        detect_ = false;
+        break;
+    }
+    CodePage = detect_ ? DetectCadCodePage(bytes_) : CadCodeMik;
+}
+
+TinCadfile::~TinCadfile() = default;
+
+Status TinCadfile::OpenText() {
+    lines_ = std::make_unique<tcadlines>(bytes_);
+    LineCount = lines_->Count();
+    LineNo = 0;
+    if (progress_) progress_->Reset(static_cast<int32_t>(std::min<size_t>(LineCount, INT32_MAX)));
+    return CheckCadFrame(*lines_);
+}
+
+bool TinCadfile::NextLine(std::string& line) {
+    if (!lines_ || LineNo >= lines_->Count()) return false;
+    line.assign(lines_->At(LineNo));
+    ++LineNo;
+    if (progress_) progress_->StepBy(1);
+    return true;
+}
+
+tzeml* TinCadfile::Zeml() const {
+    return doc_ ? doc_->CurZeml : nullptr;
+}
+
+void TinCadfile::WriteProtocol(std::string text) {
+    protocol_.push_back(std::move(text));
+}
+
+void TinCadfile::ShowOnce(const std::string& key, const std::string& text) {
+    if (shown_.insert(key).second) ShowConfirmOk(text);
+    WriteProtocol(text);
+}
+
+std::string TinCadfile::ProtocolPath() const {
+    const tfilenameparts parts = SplitFileName(doc_ ? doc_->FileName : fileName_);
+    return parts.folder + parts.name + ".txt";
+}
+
+void TinCadfile::BuildCodeTables() {
+    const tnomenclature& nom = Nom();
+    auto build = [](std::vector<int32_t>& table, int codes, int firstType, int lastType, auto codeOf) {
+        table.assign(size_t(codes) + 1, 0);
+        for (int code = 1; code <= codes; ++code)
+            for (int type = firstType; type <= lastType; ++type)
+                if (codeOf(type) == code) {
+                    table[size_t(code)] = type;
+                    break;
+                }
+    };
+    build(pointCodes_, 29, 0, PntTypeCount - 1, [&](int t) { return nom.PntTypes[size_t(t)].ZemCode; });
+    build(lineCodes_, 550, 0, LineTypeCount - 1, [&](int t) { return nom.LineTypes[size_t(t)].ZemCode; });
+    build(signCodes_, 600, 0, UzTypeCount - 1, [&](int t) { return nom.UzTypes[size_t(t)].ZemCode; });
+    build(textCodes_, 550, 1, 250, [&](int t) { return nom.TextTypes[size_t(t)].ZemCode; });
+}
+
+int32_t TinCadfile::PointKind(int32_t code) {
+    const int32_t kind = code >= 1 && size_t(code) < pointCodes_.size() ? pointCodes_[size_t(code)] : 0;
+    return kind == 0 ? 2 : kind;
+}
+
+int32_t TinCadfile::LineType(int32_t code) {
+    if (SpecialProducer) {
+        static const std::map<int32_t, int32_t> kFixed = {
+            {306, 95},  {316, 105}, {327, 120}, {308, 97},  {318, 107}, {329, 96},  {309, 98},  {317, 106}, {700, 113},
+            {321, 101}, {319, 108}, {701, 3},   {313, 102}, {323, 112}, {341, 130}, {314, 103}, {315, 104}, {339, 131}};
+        if (const auto it = kFixed.find(code); it != kFixed.end()) return it->second;
+    }
+    int32_t c = code == 181 ? 173 : code == 175 ? 146 : code;
+    const int32_t type = c >= 1 && size_t(c) < lineCodes_.size() ? lineCodes_[size_t(c)] : 0;
+    if (type != 0) return type;
+    WriteProtocol(W1251("Грешен тип на линия ") + std::to_string(code) + W1251(" на ред ") + std::to_string(LineNo));
+    return 2;
+}
+
+int32_t TinCadfile::TextType(int32_t code) {
+    const int32_t c = code == 20 ? 18 : code;
+    const int32_t type = c >= 1 && size_t(c) < textCodes_.size() ? textCodes_[size_t(c)] : 0;
+    if (type != 0) return type;
+    WriteProtocol(W1251("Грешен тип на текст ") + std::to_string(code) + W1251(" на ред ") + std::to_string(LineNo));
+    return 2;
+}
+
+int32_t TinCadfile::SignType(int32_t code) {
+    const int32_t type = code >= 1 && size_t(code) < signCodes_.size() ? signCodes_[size_t(code)] : 0;
+    if (type != 0) return type;
+    WriteProtocol(W1251("Грешен тип на условен знак ") + std::to_string(code) + W1251(" на ред ") +
+                  std::to_string(LineNo));
+    return 2;
+}
+
+void TinCadfile::SkipUntil(std::string_view endWord) {
+    std::string line;
+    while (NextLine(line)) {
+        std::string rest = line;
+        std::string word = CutCadWord(rest);
+        for (char& c : word)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (word == endWord) return;
+    }
+}
+
+bool TinCadfile::ReadBlocks() {
+    const tnomenclature& nom = Nom();
+    if (nom.LineTypes[2].ZemCode == 2)
+        ShowConfirmOk(std::to_string(static_cast<int64_t>(Engine().CurrentScale)) + W1251(".NOM файла е стар формат"));
+    BuildCodeTables();
+    protocol_.clear();
+    const tfilenameparts name = SplitFileName(fileName_);
+    WriteProtocol(W1251("Протокол от четене на ") + Utf8ToWin1251(name.name + name.extension) + W1251(" на ") +
+                  TodayText());
+    bool result = true;
+    std::string line;
+    while (NextLine(line)) {
+        std::string rest(TrimCadLeft(line));
+        std::string word = CutCadWord(rest);
+        for (char& c : word)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (word.empty()) continue;
+        if (word == "HEADER") {
+            if (!ReadHeader()) {
+                result = false;
+                break;
+            }
+            BuildCodeTables();
+        } else if (word == "LAYER") {
+            ReadLayer(rest);
+        } else if (word == "CONTROL") {
+            ReadControl(rest);
+        } else if (word == "TABLE") {
+            ReadTable(rest);
+        } else {
+            WriteProtocol(W1251("Непознат блок ") + word + W1251(" в ред ") + std::to_string(LineNo));
+        }
+    }
+    if (result) {
+        ResolveInnerContours();
+        FinishImport();
+        doc_->RecalcBounds();
+        doc_->HomeExtent = doc_->Bounds;
+        doc_->Saved = 0;
+        doc_->DetermineLevels(true, nullptr);
+        doc_->OpenZemls(progress_);
+    }
+    // The protocol is written beside the map through a temporary file; a document without
+    // a file (a check of the bytes alone) keeps it in memory.
+    if (doc_->FileName.empty()) return result;
+    const std::string path = ProtocolPath();
+    std::string text;
+    for (const std::string& p : protocol_)
+        text += p + "\r\n";
+    const std::string temp = TempFileName(path);
+    bool written = false;
+    if (!temp.empty()) {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        written = out.good() && CommitTempFile(temp, path);
+        if (!written) DeleteFileIfExists(temp);
+    }
+    if (written && !Silent && ShowProtocol && CadProtocolOpener) CadProtocolOpener(path);
+    return result;
+}
+
+// --- Settings ---
+
+namespace {
+
+class tcadsettings : public tstateitem {
+public:
+    tcadsettings() : tstateitem("CAD") {}
+    struct tkey {
+        const char* name;
+        bool value;
+    };
+    // In the order they are written; "so888egn" (text) comes between cad4test and wrhisprava.
+    std::vector<tkey> keys = {{"cad", true},        {"reg", true},          {"old", false},    {"leso", true},
+                              {"shemi", true},      {"wrallinmasiv", true}, {"sobs", true},    {"so888", false},
+                              {"part", false},      {"wrmasiv", true},      {"actosds", true}, {"rotvhod", false},
+                              {"alwayshis", false}, {"cad4test", false}};
+    std::string so888egn = "5678400000";
+    bool wrhisprava = true;
+
+    void Save(MemIniFile& ini) override {
+        for (const tkey& k : keys)
+            ini.WriteBool(section, k.name, k.value);
+        ini.WriteString(section, "so888egn", so888egn);
+        ini.WriteBool(section, "wrhisprava", wrhisprava);
+    }
+    void Load(const MemIniFile& ini) override {
+        for (tkey& k : keys)
+            k.value = ini.ReadBool(section, k.name, k.value);
+        so888egn = ini.ReadString(section, "so888egn", so888egn);
+        wrhisprava = ini.ReadBool(section, "wrhisprava", wrhisprava);
+    }
+};
+
+} // namespace
+
+void RegisterCadSettings() {
+    if (!FindStateItem(Engine().FormPlacements, "CAD")) RegisterStateItem<tcadsettings>(Engine().FormPlacements);
+}
+
+} // namespace qm

@@ -1,0 +1,158 @@
+#include "cadastre/cadfile/cadsource.h"
+
+#include "core/codepage.h"
+
+#include <array>
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Whether the bytes hold a valid multi-byte UTF-8 sequence and no invalid one.
+bool LooksUtf8(std::string_view bytes) {
+    bool multi = false;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int follow = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            follow = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            follow = 3;
+        else
+            return false;
+        if (i + static_cast<size_t>(follow) >= bytes.size()) return false;
+        for (int k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        multi = true;
+        i += static_cast<size_t>(follow) + 1;
+    }
+    return multi;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string UpperAscii(std::string_view word) {
+    std::string out(word);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string LineNo(size_t i) {
+    return std::to_string(i + 1);
+}
+
+} // namespace
+
+int DetectCadCodePage(std::string_view bytes) {
+    if (bytes.starts_with(kBom) || LooksUtf8(bytes)) return CadCodeUtf8;
+    return DetectTextCodePageOf(bytes);
+}
+
+std::string CadLineToMik(std::string_view line, int codePage) {
+    switch (codePage) {
+    case CadCode1251:
+        return AnsiToOemStr(line);
+    case CadCode866:
+        return Dos866ToMik(line);
+    case CadCodeUtf8:
+        return AnsiToOemStr(Utf8ToWin1251(line));
+    default:
+        return std::string(line);
+    }
+}
+
+tcadlines::tcadlines(std::string_view bytes) {
+    if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+    // A Ctrl-Z ends a DOS text file; what follows it is not text.
+    if (const size_t eof = bytes.find('\x1A'); eof != std::string_view::npos) {
+        bool onlyTail = true;
+        for (size_t k = eof; k < bytes.size(); ++k)
+            if (bytes[k] != '\x1A' && bytes[k] != '\r' && bytes[k] != '\n') onlyTail = false;
+        if (onlyTail) bytes = bytes.substr(0, eof);
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        lines_.push_back(bytes.substr(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) lines_.push_back(bytes.substr(start));
+}
+
+std::string_view TrimCadLeft(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    return text.substr(i);
+}
+
+std::string CutCadWord(std::string& text) {
+    const std::string_view t = TrimCadLeft(text);
+    size_t end = 0;
+    while (end < t.size() && !IsBlank(t[end]))
+        ++end;
+    std::string word(t.substr(0, end));
+    text = std::string(TrimCadLeft(t.substr(end)));
+    return word;
+}
+
+Status CheckCadFrame(const tcadlines& lines) {
+    static const std::array<std::pair<std::string_view, std::string_view>, 4> kBlocks = {{
+        {"HEADER", "END_HEADER"},
+        {"LAYER", "END_LAYER"},
+        {"CONTROL", "END_CONTROL"},
+        {"TABLE", "END_TABLE"},
+    }};
+    const auto damaged = [](const std::string& what) {
+        return Status(1, W1251("Файлът е повреден: ") + what + W1251(". Нищо не е прочетено."));
+    };
+    bool header = false;
+    int open = -1; // the block being read
+    size_t openedAt = 0;
+    for (size_t i = 0; i < lines.Count(); ++i) {
+        const std::string_view line = lines.At(i);
+        if (line.size() > MaxCadLineLength) return damaged(W1251("ред ") + LineNo(i) + W1251(" е твърде дълъг"));
+        if (line.find('\0') != std::string_view::npos)
+            return damaged(W1251("ред ") + LineNo(i) + W1251(" съдържа нулев байт"));
+        std::string rest(TrimCadLeft(line));
+        const std::string word = UpperAscii(CutCadWord(rest));
+        if (word.empty()) continue;
+        if (open >= 0) {
+            if (word == kBlocks[size_t(open)].second) {
+                open = -1;
+                continue;
+            }
+            for (size_t b = 0; b < kBlocks.size(); ++b)
+                if (word == kBlocks[b].first)
+                    return damaged(W1251("блок ") + std::string(kBlocks[size_t(open)].first) + W1251(" от ред ") +
+                                   LineNo(openedAt) + W1251(" не е затворен преди ред ") + LineNo(i));
+            continue;
+        }
+        for (size_t b = 0; b < kBlocks.size(); ++b)
+            if (word == kBlocks[b].first) {
+                open = static_cast<int>(b);
+                openedAt = i;
+                if (b == 0) header = true;
+            }
+    }
+    if (open >= 0)
+        return damaged(W1251("блок ") + std::string(kBlocks[size_t(open)].first) + W1251(" от ред ") +
+                       LineNo(openedAt) + W1251(" не е затворен до края на файла"));
+    if (!header) return damaged(W1251("липсва блок HEADER"));
+    return {};
+}
+
+} // namespace qm
