@@ -21,6 +21,7 @@
 #include "mapio/forms/mifexport.h"
 #include "mapio/forms/shpread.h"
 #include "mapio/kml/kmlwriter.h"
+#include "mapio/shp/shpreader.h"
 #include "mapio/wholemap/coordconv.h"
 #include "mapio/wholemap/podimoti.h"
 #include "mapio/zem/zemimport.h"
@@ -236,6 +237,13 @@ void TMainForm::BuildMenus() {
     AddItem(imports, QStringLiteral("ZEM кадастър"), [this] { CadastreImport(QStringLiteral("ZEM кадастър")); });
     AddItem(imports, QStringLiteral("CAD кадастър"), [this] { CadastreImport(QStringLiteral("CAD кадастър")); });
     AddItem(imports, QStringLiteral("SHP"), [this] { ImportShp(); });
+    // Not shown: a text dump of a Shapefile for inspection.
+    AddItem(imports, QStringLiteral("Четене на shp"), [this] {
+        const QStringList chosen = ChooseFiles(QStringLiteral("SHP files (*.shp)"), false);
+        if (chosen.isEmpty()) return;
+        const Status dumped = DumpShpToText(chosen.first().toStdString());
+        if (!dumped.ok()) ShowMsgOk(dumped.message());
+    })->setVisible(false);
     QMenu* exports = menu(f, QStringLiteral("Export"));
     AddItem(exports, QStringLiteral("ZEM 2.00"), [this] { FileSaveAs(2); });
     AddItem(exports, QStringLiteral("ZEM 2.10"), [this] { FileSaveAs(3); });

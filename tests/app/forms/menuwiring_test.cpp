@@ -303,6 +303,14 @@ TEST_F(MenuWiring, VectorExportWritesShapefilesThatTheShpImportReadsBack) {
     EXPECT_TRUE(WaitFor([&] { return !shown.empty(); }));
     EXPECT_EQ(shown, shp);
     EXPECT_EQ(filters.last(), QStringLiteral("SHP (*.SHP *.shp)"));
+
+    // The hidden item dumps the file beside it as text.
+    QAction* dump = form->Action(QStringLiteral("Четене на shp"));
+    ASSERT_NE(dump, nullptr);
+    EXPECT_FALSE(dump->isVisible());
+    dump->trigger();
+    const std::string text = ReadFile(fs::path(shp).replace_extension(".txt"));
+    EXPECT_FALSE(text.empty());
 }
 
 TEST_F(MenuWiring, TransformationDialogOpensOnItsPageAndAddsAPointWhereTheUserPoints) {
