@@ -123,8 +123,9 @@ protected:
         ASSERT_NE(action, nullptr) << caption.toStdString();
         action->trigger();
     }
-    // Acts on each modal dialog of class T as it comes up (until the test ends).
-    template <class T> void OnDialog(std::function<void(T*)> act) {
+    // Acts on each modal dialog of class T as it comes up, until the test ends or the
+    // returned timer is deleted.
+    template <class T> QTimer* OnDialog(std::function<void(T*)> act) {
         auto* timer = new QTimer(form.get());
         QObject::connect(timer, &QTimer::timeout, timer, [act] {
             T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
@@ -133,6 +134,7 @@ protected:
             act(dialog);
         });
         timer->start(20);
+        return timer;
     }
     std::vector<std::string> Messages() const { return test::DialogTexts(dialogs); }
     bool Said(const std::string& text) const {
@@ -294,7 +296,7 @@ TEST_F(MenuWiring, VectorExportWritesShapefilesThatTheShpImportReadsBack) {
         if (entry.path().extension() == ".shp") shp = entry.path().string();
     // The import's dialog opens on the chosen file; leaving it imports nothing.
     std::string shown;
-    OnDialog<TfShpRead>([&](TfShpRead* dialog) {
+    QTimer* cancel = OnDialog<TfShpRead>([&](TfShpRead* dialog) {
         shown = dialog->ShapefileName;
         dialog->Button2->click();
     });
@@ -303,6 +305,20 @@ TEST_F(MenuWiring, VectorExportWritesShapefilesThatTheShpImportReadsBack) {
     EXPECT_TRUE(WaitFor([&] { return !shown.empty(); }));
     EXPECT_EQ(shown, shp);
     EXPECT_EQ(filters.last(), QStringLiteral("SHP (*.SHP *.shp)"));
+
+    delete cancel;
+    // "Вход" imports the polygons as lines of the map, which is drawn again.
+    const int drawn = Window()->CompletedDrawings();
+    bool imported = false;
+    OnDialog<TfShpRead>([&](TfShpRead* dialog) {
+        dialog->cbGeographic->setChecked(true);
+        dialog->Button1->click();
+        imported = true;
+    });
+    Trigger(QStringLiteral("SHP"));
+    ASSERT_TRUE(WaitFor([&] { return imported; }));
+    EXPECT_EQ(Doc().Saved, 0) << ::testing::PrintToString(Messages());
+    EXPECT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn; }));
 
     // The hidden item dumps the file beside it as text.
     QAction* dump = form->Action(QStringLiteral("Четене на shp"));
