@@ -86,6 +86,15 @@ struct tdevicebitmap {
     uint32_t transparent = 0;
 };
 
+// A 32-bit picture in memory, such as a raster tile: pixels 0xAARRGGBB (alpha ignored),
+// row by row from the top, stride pixels from one row to the next. The pixels are not owned.
+struct tdeviceimage {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+    const uint32_t* pixels = nullptr;
+};
+
 // A desktop font for texts that are not drawn with the stroked fonts. Sizes in device units.
 struct tdevicefont {
     std::string Face;        // family name, UTF-8; empty: the surface's default family
@@ -158,6 +167,9 @@ public:
                          std::span<const int32_t> advances, const tdevicerect& clip) {}
     // The picture with its top left pixel at p, whatever the pen mode.
     virtual void DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {}
+    // The part source of the image (pixels, Right and Bottom exclusive) scaled smoothly into
+    // dest, whatever the pen mode. Surfaces without pictures ignore it.
+    virtual void StretchImage(const tdevicerect& dest, const tdeviceimage& image, const tdevicerect& source) {}
 };
 
 } // namespace qm

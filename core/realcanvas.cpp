@@ -303,6 +303,10 @@ void trealcanvas::DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {
     if (Device) Device->DrawBitmap(p, bitmap);
 }
 
+void trealcanvas::StretchImage(const tdevicerect& dest, const tdeviceimage& image, const tdevicerect& source) {
+    if (Device) Device->StretchImage(dest, image, source);
+}
+
 // The chord points are found by turning the previous direction by the step, with the
 // cosine and sine of the step computed once.
 void trealcanvas::ArcChords(double cx, double cy, double r, double start, double end) {

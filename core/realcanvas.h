@@ -135,6 +135,8 @@ public:
     void TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
                  std::span<const int32_t> advances = {});
     void DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap);
+    // See tcanvasdevice::StretchImage.
+    void StretchImage(const tdevicerect& dest, const tdeviceimage& image, const tdevicerect& source);
     // 36 chords from start to end (degrees; start is lowered by 360 until it is <= end).
     void ArcChords(double cx, double cy, double r, double start, double end);
     // A cross of 10 device units through (x, y) when the point lies in WorldRect.

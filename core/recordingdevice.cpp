@@ -105,4 +105,13 @@ void trecordingdevice::DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {
     Calls.push_back(Point("Bitmap", p) + " " + std::to_string(bitmap.width) + " " + std::to_string(bitmap.height));
 }
 
+void trecordingdevice::StretchImage(const tdevicerect& dest, const tdeviceimage& image, const tdevicerect& source) {
+    auto rect = [](const tdevicerect& r) {
+        return std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) + " " +
+               std::to_string(r.Bottom);
+    };
+    Calls.push_back("Image " + rect(dest) + " from " + rect(source) + " of " + std::to_string(image.width) + " " +
+                    std::to_string(image.height));
+}
+
 } // namespace qm

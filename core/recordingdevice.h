@@ -5,7 +5,8 @@
 //   "PenColor 255", "PenWidth 3", "PenMode 15", "Brush style colour", "Flush",
 //   "Font face height width escapement orientation BIU" (BIU: three 0/1 flags),
 //   "TextOut x y colour align advances text" (advances comma-separated, "-" for none),
-//   "Bitmap x y width height".
+//   "Bitmap x y width height",
+//   "Image l t r b from l t r b of width height" (destination, source part, image size).
 // Colours are written as decimal 0x00BBGGRR values. Texts are measured with fixed metrics:
 // every character (UTF-8 code point) is the font's Width wide (half its Height when Width
 // is 0) and the cell is Height high.
@@ -39,6 +40,7 @@ public:
     void TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
                  std::span<const int32_t> advances, const tdevicerect& clip) override;
     void DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) override;
+    void StretchImage(const tdevicerect& dest, const tdeviceimage& image, const tdevicerect& source) override;
 
 private:
     tdevicefont font_;

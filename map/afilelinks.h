@@ -36,6 +36,15 @@ public:
     // Rewrites the section "bitmaps" of the map's settings file: erased, then one key per
     // raster, "bitmap" followed by its position from 0, valued "<file name>,<0|1>".
     virtual void SaveIni(MemIniFile& ini) = 0;
+    // Whether the section must be written: the rasters were read from it or changed since
+    // the map was read. A document whose rasters came only from its map file and were left
+    // alone writes nothing.
+    virtual bool NeedsSaveIni() const { return true; }
+    // Appends the collection's record of the binary cadastral map file.
+    virtual void Store(std::string& out) {}
+    // What failed while the rasters were drawn (Windows-1251 texts, each once), for the
+    // window to show after the drawing; none afterwards.
+    virtual std::vector<std::string> TakeDrawErrors() { return {}; }
 };
 
 // The cadastral documents attached to one forest document (owned by it; they own their

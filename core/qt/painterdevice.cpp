@@ -304,4 +304,22 @@ void tpainterdevice::DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) {
     painter_.restore();
 }
 
+void tpainterdevice::StretchImage(const tdevicerect& dest, const tdeviceimage& image, const tdevicerect& source) {
+    if (!image.pixels || image.width <= 0 || image.height <= 0 || image.stride < image.width) return;
+    if (dest.Right <= dest.Left || dest.Bottom <= dest.Top) return;
+    if (source.Left < 0 || source.Top < 0 || source.Right > image.width || source.Bottom > image.height ||
+        source.Right <= source.Left || source.Bottom <= source.Top)
+        return;
+    Flush();
+    // Wraps the caller's pixels without copying them; the image lives only for this call.
+    const QImage wrapped(reinterpret_cast<const uchar*>(image.pixels), image.width, image.height,
+                         qsizetype(image.stride) * 4, QImage::Format_RGB32);
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter_.drawImage(QRect(dest.Left, dest.Top, dest.Right - dest.Left, dest.Bottom - dest.Top), wrapped,
+                       QRect(source.Left, source.Top, source.Right - source.Left, source.Bottom - source.Top));
+    painter_.restore();
+}
+
 } // namespace qm

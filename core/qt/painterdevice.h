@@ -56,6 +56,7 @@ public:
     void TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,
                  std::span<const int32_t> advances, const tdevicerect& clip) override;
     void DrawBitmap(tdevicepoint p, const tdevicebitmap& bitmap) override;
+    void StretchImage(const tdevicerect& dest, const tdeviceimage& image, const tdevicerect& source) override;
 
     // The QFont of a font record.
     static QFont ToQFont(const tdevicefont& font);

@@ -20,6 +20,7 @@
 
 #include "core/geometry.h"
 #include "core/result.h"
+#include "map/afilelinks.h"
 #include "map/cadastre/drawerrors.h"
 #include "map/elements/contourgroup.h"
 
@@ -140,9 +141,11 @@ public:
     uint8_t SpareFlag = 1;
     std::unique_ptr<tcaditems> Items;
     float ItemScale = 1.0f; // scale factor of the file's header, kept as read
-    // The file's raster collection as it was read, written back unchanged until the
-    // document holds rasters of its own; empty for a new document.
+    // The file's raster collection as it was read, written back unchanged while the
+    // document holds no raster collection of its own; empty for a new document.
     std::string RasterBytes;
+    // The raster images under the map, drawn first; none when the map has no rasters.
+    std::unique_ptr<tmaprasters> Rasters;
     // Two one-byte settings of the file's header (0 and 2 for a new document), kept as read.
     std::array<uint8_t, 2> HeaderBytes{0, 2};
     tafile* Forest = nullptr; // the forest document it is attached to, if any

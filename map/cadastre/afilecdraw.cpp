@@ -200,6 +200,13 @@ void DrawRegistryPoints(tafilec& doc, bool& stop, trealcanvas& canvas, bool useC
 void DrawPass(tafilec& doc, bool& stop, trealcanvas& canvas, bool withItems, tpass pass, uint32_t colour) {
     Engine().CurrentScaleIndex = ScaleIndex(Engine().CurrentScale);
     tnomenclature& nom = Nom();
+    // Rasters lie under everything; paper and plotter get none.
+    if (pass == tpass::Screen && doc.Rasters && nom.RasterIsVisible) {
+        doc.Rasters->Draw(stop, canvas);
+        for (const std::string& error : doc.Rasters->TakeDrawErrors())
+            doc.DrawErrors.Record(error);
+        if (Halted(stop, canvas)) return;
+    }
     if (pass != tpass::Pen) {
         DrawSelectedContours(doc, stop, canvas);
         if (Halted(stop, canvas)) return;

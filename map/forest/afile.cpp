@@ -104,7 +104,7 @@ void tafile::SaveSettings() {
     // An unnamed document has no folder of its own: it writes nothing (never a stray
     // "noname.ini" in whatever folder is current). Without a raster collection the map's
     // "bitmaps" section was never read, so it is left as it stands.
-    if (!Named() || !Rasters) return;
+    if (!Named() || !Rasters || !Rasters->NeedsSaveIni()) return;
     MemIniFile ini = MemIniFile::Open(SettingsFileName());
     Rasters->SaveIni(ini);
     (void)ini.UpdateFile(); // a settings file that cannot be written does not stop the close

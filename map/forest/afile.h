@@ -269,6 +269,11 @@ public:
     // A WGS84 point (degrees) in the document's stored coordinates; false, with (0, 0),
     // when the document's coordinate system has no conversion.
     bool GeoToMap(float& x, float& y, double longitude, double latitude) const;
+    // A document point (stored coordinates) as WGS84 latitude and longitude (degrees),
+    // through UTM zone 35, or zone 34 when the point lies west of 24 E; both 0 when the
+    // document's system has no conversion or the point falls outside 22..29 E. The zone
+    // switches at most once.
+    void MapToGeo(float x, float y, double& latitude, double& longitude) const;
 
     // --- Drawing (map/forest/afiledraw.cpp); stop: the caller's cancel flag ---
 

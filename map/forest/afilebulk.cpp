@@ -296,6 +296,38 @@ bool tafile::GeoToMap(float& x, float& y, double longitude, double latitude) con
     return true;
 }
 
+void tafile::MapToGeo(float x, float y, double& latitude, double& longitude) const {
+    latitude = longitude = 0;
+    const int c = CoordSystem;
+    if (c <= 0 || c > 10) return;
+    int u = c == 8 ? 8 : 9;
+    const double northing = double(y) + Origin.Y, easting = double(x) + Origin.X;
+    // A point that lies west of 24 E in zone 35 and east of it in zone 34 would switch
+    // zones for ever: one switch is allowed.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int zone = u == 8 ? 34 : 35;
+        double n = northing, e = easting;
+        if (c != u) {
+            const tcoordtrans& record = CoordTransform(c, u);
+            if (!record.Defined() || !record.Transform(northing, easting, n, e)) return;
+        }
+        if (e < 0 || e > 1'000'000) return;
+        const GeoPoint geo = UtmToGeo(Ellipsoids()[EllWgs84], zone, e, n, 0.9996L);
+        if (geo.longitude < 22 || geo.longitude > 29) return;
+        if (c != u && pass == 0 && zone == 35 && geo.longitude < 24) {
+            u = 8;
+            continue;
+        }
+        if (c != u && pass == 0 && zone == 34 && geo.longitude > 24) {
+            u = 9;
+            continue;
+        }
+        latitude = geo.latitude;
+        longitude = geo.longitude;
+        return;
+    }
+}
+
 void tafile::LoadPhotos() {
     std::vector<tphotorow> rows;
     if (!PhotoTable || !PhotoTable->ReadRows(rows)) return;

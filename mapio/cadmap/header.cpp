@@ -9,6 +9,7 @@
 #include "core/pointregistry.h"
 #include "core/shortdate.h"
 #include "geo/coordsys.h"
+#include "geo/raster/bits.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/caditems.h"
 #include "map/nomenclature/nomenclature.h"
@@ -64,7 +65,11 @@ void WriteHeaderBlock(twriter& w) {
     o.Byte(doc.HeaderBytes[0]);
     o.Byte(doc.HeaderBytes[1]);
     o.Single(doc.ItemScale);
-    if (doc.RasterBytes.empty()) {
+    if (doc.Rasters) {
+        std::string rasters;
+        doc.Rasters->Store(rasters);
+        o.Raw(rasters);
+    } else if (doc.RasterBytes.empty()) {
         o.Byte(1); // stored flag
         o.Int32(0);
     } else {
@@ -125,7 +130,13 @@ void ReadHeaderBlock(treader& r) {
     if (more()) doc.HeaderBytes[0] = block.Byte();
     if (more()) doc.HeaderBytes[1] = block.Byte();
     if (more()) doc.ItemScale = block.Single();
-    if (more()) doc.RasterBytes = ReadRasters(block);
+    if (more()) {
+        doc.RasterBytes = ReadRasters(block);
+        auto rasters = std::make_unique<tbits>(RasterDocOf(doc));
+        size_t pos = 0;
+        if (rasters->Load(doc.RasterBytes, pos, doc.FileName).ok() && rasters->Count() > 0)
+            doc.Rasters = std::move(rasters);
+    }
     if (more()) {
         const int32_t system = block.Int32();
         if (ValidCoordSys(system))

@@ -1,7 +1,9 @@
 #include "mapio/forestmap/docservices.h"
 
 #include "core/codepage.h"
+#include "core/inifile.h"
 #include "db/forest/gs.h"
+#include "geo/raster/bits.h"
 #include "map/elements/contourgeom.h"
 #include "map/elements/drob.h"
 #include "map/elements/otdel.h"
@@ -9,6 +11,8 @@
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+
+#include <filesystem>
 
 namespace qm::forestmap {
 
@@ -24,11 +28,18 @@ void OpenEnterprise(tafile& doc, std::string_view code, bool tables) {
 }
 
 std::vector<std::string> BitmapLinesOf(const tafile& doc) {
+    if (const auto* bits = dynamic_cast<const tbits*>(doc.Rasters.get())) return bits->MapLines();
     return doc.BitmapLines;
 }
 
 void AddBitmapLine(tafile& doc, std::string_view value, const std::string& mapFileName) {
-    doc.BitmapLines.emplace_back(value);
+    RastersOf(doc).AddMapLine(value, mapFileName);
+}
+
+void LoadRasterSettings(tafile& doc, const std::string& mapFileName) {
+    const MemIniFile ini = MemIniFile::Open(std::filesystem::path(mapFileName).replace_extension(".ini").string());
+    if (ini.ReadSection("bitmaps").empty()) return;
+    RastersOf(doc).LoadIni(ini);
 }
 
 std::vector<std::string> CadFileLinesOf(const tafile& doc) {

@@ -31,6 +31,9 @@ void OpenEnterprise(tafile& doc, std::string_view code, bool tables);
 std::vector<std::string> BitmapLinesOf(const tafile& doc);
 // A raster from a "BITMAP" value, relative to the map file's folder.
 void AddBitmapLine(tafile& doc, std::string_view value, const std::string& mapFileName);
+// The rasters of the section "bitmaps" of the map's settings file, which replace those of
+// the map file when it has at least one key.
+void LoadRasterSettings(tafile& doc, const std::string& mapFileName);
 // "file" values (path relative to the data folder, a blank, 1 visible or 0) of the
 // attached cadastral maps.
 std::vector<std::string> CadFileLinesOf(const tafile& doc);

@@ -217,6 +217,7 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     if (map.CoordSystem && !(options.Merge && doc.CoordSystem != -1)) doc.CoordSystem = *map.CoordSystem;
     for (const std::string& bitmap : map.Bitmaps)
         AddBitmapLine(doc, bitmap, options.FileName);
+    if (!options.Merge) LoadRasterSettings(doc, options.FileName);
     for (const auto& [path, visible] : map.CadFiles)
         AttachCadFile(doc, path, visible);
     const tsinglerect lastBox = map.LastBox ? *map.LastBox : doc.LastBox;

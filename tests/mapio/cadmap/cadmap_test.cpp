@@ -4,6 +4,7 @@
 #include "tests/mapio/cadmap/cadmapfixture.h"
 
 #include "core/feedback.h"
+#include "geo/raster/bits.h"
 
 #include <bit>
 
@@ -195,6 +196,33 @@ TEST_F(CadMapFile, AWrittenFileIsReadAndWrittenAgainByteForByte) {
     ASSERT_TRUE(read.Ok) << read.Message;
     EXPECT_TRUE(read.Warnings.empty());
     EXPECT_EQ(Hex(WriteCadMap(*doc)), Hex(golden));
+}
+
+} // namespace
+} // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The raster collection of the file's header block becomes the document's rasters, written
+// back byte for byte, and a raster added afterwards is written with them.
+TEST_F(CadMapFile, RastersOfTheHeaderBlockAreReadAsRastersAndWrittenBack) {
+    auto doc = NewDoc();
+    auto rasters = std::make_unique<tbits>(RasterDocOf(*doc));
+    auto raster = std::make_unique<tbit>(tsinglerect{1, 2, 3, 4}, "sheet.tif", nullptr, false);
+    raster->RefPoints.push_back(std::make_unique<trefpoint>(5, 6, raster.get(), 7.5f, 8.5f));
+    ASSERT_FALSE(rasters->Insert(std::move(raster)));
+    doc->Rasters = std::move(rasters);
+    const std::string bytes = WriteCadMap(*doc);
+    auto again = NewDoc();
+    ASSERT_TRUE(Read(*again, bytes).Ok);
+    ASSERT_TRUE(again->Rasters);
+    const tbits& read = static_cast<const tbits&>(*again->Rasters);
+    ASSERT_EQ(read.Count(), 1);
+    EXPECT_EQ(read.At(0)->ShortName(), "sheet.tif");
+    EXPECT_EQ(read.At(0)->RefPoints.size(), 1u);
+    EXPECT_EQ(read.At(0)->LoadState, 2) << "its tile file is read when it is first drawn";
+    EXPECT_EQ(WriteCadMap(*again), bytes);
 }
 
 } // namespace

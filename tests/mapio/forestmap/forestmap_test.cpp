@@ -12,6 +12,7 @@
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/support/fixtures.h"
 
@@ -95,7 +96,7 @@ TEST_F(ForestMapTest, GoldenFileReadsAndWritesBackByteForByte) {
     EXPECT_EQ(doc.CoordSystem, 0);
     EXPECT_EQ(doc.Saved, 1);
     EXPECT_EQ(doc.DrawReady, 1);
-    EXPECT_EQ(doc.BitmapLines, std::vector<std::string>{"orto.tif,1"});
+    EXPECT_EQ(forestmap::BitmapLinesOf(doc), std::vector<std::string>{"orto.tif,1"});
     EXPECT_EQ(doc.LastBox.Right, 5000.0f);
 
     const tline* square = doc.LineChains[2].Head;
