@@ -11,6 +11,7 @@
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
 #include "geo/coordtrans.h"
+#include "geo/forms/rasterqt.h"
 #include "map/forest/mapstartup.h"
 #include "mapio/cadmap/cadmap.h"
 #include "platform/shell/launcher.h"
@@ -71,6 +72,8 @@ int main(int argc, char* argv[]) {
         qm::CadProtocolOpener = [](const std::string& path) { (void)qm::LaunchAssociated(path); };
 
         qm::TMainForm mainForm;
+        // Rasters in formats other than TIFF, JPEG and BMP are read by Qt's image reader.
+        qm::InstallRasterQtHooks(&mainForm);
         mainForm.readini(folders.programFolder + QStringLiteral("quillmarsh.ini"), true);
         mainForm.setStartFile(startFile);
         mainForm.show();
