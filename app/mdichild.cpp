@@ -4,9 +4,11 @@
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
 #include "core/undo.h"
+#include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
 #include "db/projects/projects.h"
 #include "map/elements/contour.h"
@@ -20,6 +22,7 @@
 #include "map/forest/mapundo.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
+#include "mapio/zem/zemimport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +169,44 @@ bool TMDIChild::FormOpen(const std::string& path) {
         Redraw();
     }
     if (!ok && HoldsNoMap()) host_.CloseIfEmpty();
+    host_.MenusChanged();
+    return ok;
+}
+
+void PointInventoryAtMap(const tafile& doc) {
+    if (_DMData && doc.Gs) _DMData->SetDirEknm(SplitFileName(doc.FileName).folder, doc.Gs->code);
+}
+
+bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
+    highContour_ = nullptr;
+    highOtdel_ = nullptr;
+    host_.SetCursorShape(3);
+    // The import renames the document: it leaves the sorted collection meanwhile.
+    files_->Delete(curFile_);
+    bool ok = false;
+    try {
+        ok = ImportZem(*curFile_, path, nullptr, prompts);
+    } catch (...) {
+        files_->Insert(curFile_);
+        host_.SetCursorShape(0);
+        throw;
+    }
+    files_->Insert(curFile_);
+    host_.SetCursorShape(0);
+    if (ok) {
+        DropBlankDocuments();
+        if (files_->Count() == 1) {
+            refX_ = curFile_->Origin.X;
+            refY_ = curFile_->Origin.Y;
+        }
+        canvas_->ZoomToRect(curFile_->Bounds);
+        caption_ = path;
+        ResetSavedViews();
+        RegisterProject();
+        Redraw();
+    } else if (HoldsNoMap()) {
+        host_.CloseIfEmpty();
+    }
     host_.MenusChanged();
     return ok;
 }

@@ -32,6 +32,7 @@ class tafilecollection;
 class tcontour;
 class tmapobject;
 class totdel;
+class tzemprompts;
 
 // Where a cadastral import into the current document writes its cadastral map file: the
 // current document's folder and the imported file's name with ".a". An open map of that
@@ -39,6 +40,10 @@ class totdel;
 // or a failure (the message already shown) when the import must not go on.
 [[nodiscard]] Result<std::string> CadastreImportTarget(const std::string& currentMap, const std::string& importFile,
                                                        const std::vector<std::string>& openMaps);
+
+// Points the inventory data module at the map's folder and enterprise code (what the
+// exports and reports of the map read); nothing for a map without an enterprise.
+void PointInventoryAtMap(const tafile& doc);
 
 enum tmousebutton : uint8_t { mbLeftButton, mbRightButton, mbMiddleButton };
 
@@ -138,6 +143,10 @@ public:
     // Reads a forest map file into the current document (FormOpen). A refused file leaves
     // the window without it; a window left with no document closes.
     bool FormOpen(const std::string& path);
+    // Imports a ZEM file as a new project (FormOpenZem): the import makes the project
+    // folder and saves the map; the window then shows it. A refused file leaves the window
+    // as it was; a window left with no map closes.
+    bool FormOpenZem(const std::string& path, tzemprompts& prompts);
     // Opens the sheets of a map-sheet list beside it (FormOpenSTL).
     void FormOpenSTL(const std::string& path);
     // Writes the list of the window's documents under the collection's name with ".stl".

@@ -7,12 +7,28 @@
 #include "core/engine.h"
 #include "core/inifile.h"
 #include "core/messagedialogs.h"
+#include "core/qt/progressform.h"
+#include "core/textutil.h"
 #include "core/undo.h"
+#include "db/forest/gs.h"
+#include "geo/forms/transdialog.h"
+#include "geo/transform/maptrans.h"
 #include "map/cadastre/cadmaps.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/forms/mifexport.h"
+#include "mapio/forms/shpread.h"
+#include "mapio/kml/kmlwriter.h"
+#include "mapio/shp/shpreader.h"
+#include "mapio/wholemap/coordconv.h"
+#include "mapio/wholemap/podimoti.h"
+#include "mapio/zem/zemimport.h"
+#include "mapio/zem/zemwriter.h"
+#include "platform/shell/runtemp.h"
+#include "reports/forms/reportwindows.h"
+#include "reports/runreport.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -22,17 +38,22 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qm {
@@ -50,6 +71,62 @@ QString SettingsFile() {
 void NotFound(const QString& name) {
     ShowMsgOk(W(QStringLiteral("Файлът ") + name + QStringLiteral(" не съществува.")));
 }
+
+// Whether the map names its forest enterprise (whose tables reports and exports read).
+bool HasEnterprise(const tafile* doc) {
+    return doc && doc->Gs && !TrimSpaces(doc->Gs->code).empty();
+}
+
+QString WinText(std::string_view text) {
+    return QString::fromStdString(Win1251ToUtf8(text));
+}
+
+// The name with its extension replaced (".zem", ".kml").
+QString WithSuffix(const std::string& fileName, const char* suffix) {
+    const QFileInfo info(QString::fromStdString(fileName));
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QString::fromLatin1(suffix);
+}
+
+// A "name|pattern|name|pattern" filter of the dialogs as Qt writes it.
+QString QtFilter(const std::string& filter) {
+    const QStringList parts = WinText(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                   QLatin1Char(')');
+    return out.join(QStringLiteral(";;"));
+}
+
+// The import's questions with the program's dialogs.
+class tdialogzemprompts : public tzemprompts {
+public:
+    explicit tdialogzemprompts(QWidget* parent) : parent_(parent) {}
+    int GetAnswer(std::string_view question, const std::vector<std::string>& answers, int preselected) override {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Потвърдете"), WinText(question), QMessageBox::NoButton,
+                        parent_);
+        std::vector<QAbstractButton*> buttons;
+        for (const std::string& answer : answers)
+            buttons.push_back(box.addButton(WinText(answer), QMessageBox::AcceptRole));
+        if (preselected >= 0 && size_t(preselected) < buttons.size())
+            box.setDefaultButton(qobject_cast<QPushButton*>(buttons[size_t(preselected)]));
+        box.exec();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (box.clickedButton() == buttons[i]) return int(i);
+        return -1;
+    }
+    bool EditDocumentSettings(tafile& doc) override {
+        if (!doc.Gs) return false;
+        bool ok = false;
+        const QString code =
+            QInputDialog::getText(parent_, QStringLiteral("Параметри"), QStringLiteral("Код на лесничейство"),
+                                  QLineEdit::Normal, WinText(doc.Gs->code), &ok);
+        if (ok) doc.Gs->code = Utf8ToWin1251(code.trimmed().toStdString());
+        return ok;
+    }
+
+private:
+    QWidget* parent_;
+};
 
 } // namespace
 
@@ -155,14 +232,25 @@ void TMainForm::BuildMenus() {
         f, QStringLiteral("Запис на файл като"), [this] { FileSaveAs(1); }, QKeySequence(Qt::CTRL | Qt::Key_S));
     AddStub(f, QStringLiteral("Добавяне на файл"));
     QMenu* imports = menu(f, QStringLiteral("Import"));
-    AddStub(imports, QStringLiteral("ZEM 2.10 / 2.11 тест"));
+    AddItem(imports, QStringLiteral("ZEM 2.10 / 2.11 тест"), [this] { ImportZemFile(); });
     AddItem(imports, QStringLiteral("*.a"), [this] { CadastreImport(QStringLiteral("*.a")); });
     AddItem(imports, QStringLiteral("ZEM кадастър"), [this] { CadastreImport(QStringLiteral("ZEM кадастър")); });
     AddItem(imports, QStringLiteral("CAD кадастър"), [this] { CadastreImport(QStringLiteral("CAD кадастър")); });
-    AddStub(imports, QStringLiteral("SHP"));
+    AddItem(imports, QStringLiteral("SHP"), [this] { ImportShp(); });
+    // Not shown: a text dump of a Shapefile for inspection.
+    AddItem(imports, QStringLiteral("Четене на shp"), [this] {
+        const QStringList chosen = ChooseFiles(QStringLiteral("SHP files (*.shp)"), false);
+        if (chosen.isEmpty()) return;
+        const Status dumped = DumpShpToText(chosen.first().toStdString());
+        if (!dumped.ok()) ShowMsgOk(dumped.message());
+    })->setVisible(false);
     QMenu* exports = menu(f, QStringLiteral("Export"));
-    for (const char* caption : {"ZEM 2.00", "ZEM 2.10", "ZEM 2.11", "KML", "MIF/MID && SHP", "Запиши екрана в JPG"})
-        AddStub(exports, QString::fromUtf8(caption));
+    AddItem(exports, QStringLiteral("ZEM 2.00"), [this] { FileSaveAs(2); });
+    AddItem(exports, QStringLiteral("ZEM 2.10"), [this] { FileSaveAs(3); });
+    AddItem(exports, QStringLiteral("ZEM 2.11"), [this] { FileSaveAs(4); });
+    AddItem(exports, QStringLiteral("KML"), [this] { ExportKml(true); });
+    AddItem(exports, QStringLiteral("MIF/MID && SHP"), [this] { ExportVector(); });
+    AddStub(exports, QStringLiteral("Запиши екрана в JPG"));
     f->addSeparator();
     actions_.insert(QStringLiteral("doPrinerSetup"), AddStub(f, QStringLiteral("Настройки на печата")));
     actions_.insert(QStringLiteral("doPrintPreview"), AddStub(f, QStringLiteral("Принт разглеждане")));
@@ -215,8 +303,8 @@ void TMainForm::BuildMenus() {
     AddItem(e, QStringLiteral("Обърни избраните"), [selection] { selection(&tafile::InvertSelection); });
     AddStub(e, QStringLiteral("Изтрий избраните"));
     AddStub(e, QStringLiteral("Избор в правоъгълник"));
-    AddStub(e, QStringLiteral("Избраните в KML преглед"));
-    AddStub(e, QStringLiteral("Избраните в KML"));
+    AddItem(e, QStringLiteral("Избраните в KML преглед"), [this] { ViewSelectedInKml(); });
+    AddItem(e, QStringLiteral("Избраните в KML"), [this] { ExportKml(false); });
     AddStub(e, QStringLiteral("търсене на подотдел и отдел"));
     AddStub(e, QStringLiteral("Търсене по дървесен вид"));
     AddStub(e, QStringLiteral("Търсене на имоти"));
@@ -247,10 +335,12 @@ void TMainForm::BuildMenus() {
     });
 
     // "Обекти"
+    constexpr int tmTransform = -100;
+    constexpr int tmIntersect = -2;
     QMenu* objects = menu(nullptr, QStringLiteral("Обекти"));
     struct titem {
         const char* caption;
-        int code; // > 0 a command, 0 a stub, -1 no action
+        int code; // > 0 a command, 0 a stub, -1 no action, tmTransform + page the transformations
     };
     // The items are held in vectors: a list nested in a list would not outlive this line.
     const std::vector<std::pair<const char*, std::vector<titem>>> objectMenus = {
@@ -264,7 +354,7 @@ void TMainForm::BuildMenus() {
           {"Следващ", -1},
           {"Външен", 73},
           {"Обединяване", 0},
-          {"пресичане на подотдели и имоти", 0}}},
+          {"пресичане на подотдели и имоти", tmIntersect}}},
         {"Отдели",
          {{"Указване", 3},
           {"Извеждане", 0},
@@ -316,11 +406,11 @@ void TMainForm::BuildMenus() {
         {"Дроби", {{"Нова", 42}, {"Редакция", 43}, {"Движение", 44}, {"Изтриване", 45}}},
         {"трансформации",
          {{"Разширение", 0},
-          {"Афинна", 0},
-          {"Транслация", 0},
-          {"Въртене", 0},
-          {"Мащабиране", 0},
-          {"Координатни системи", 0}}},
+          {"Афинна", tmTransform + tpControl},
+          {"Транслация", tmTransform + tpTranslate},
+          {"Въртене", tmTransform + tpRotate},
+          {"Мащабиране", tmTransform + tpScale},
+          {"Координатни системи", tmTransform + tpProjections}}},
         {"Снимки", {{"Нова", 78}, {"Редакция", 79}, {"Движение", -1}, {"Извеждане", -1}, {"Изтриване", -1}}},
     };
     for (const auto& [caption, items] : objectMenus) {
@@ -329,9 +419,19 @@ void TMainForm::BuildMenus() {
         QList<QAction*> gated;
         for (const titem& item : items) {
             const QString text = QString::fromUtf8(item.caption);
-            QAction* action = item.code > 0    ? AddCommandItem(m, text, uint8_t(item.code))
-                              : item.code == 0 ? AddStub(m, text)
-                                               : m->addAction(text);
+            QAction* action = nullptr;
+            if (item.code > 0)
+                action = AddCommandItem(m, text, uint8_t(item.code));
+            else if (item.code == 0)
+                action = AddStub(m, text);
+            else if (item.code == tmIntersect)
+                action = AddItem(m, text, [this] { OnWindow([this](TMapWindow& w) { IntersectPodsAndParcels(w); }); });
+            else if (item.code <= tmTransform + tpProjections)
+                action = AddItem(m, text, [this, page = item.code - tmTransform] {
+                    OnWindow([this, page](TMapWindow& w) { ShowTransformDialog(w, page); });
+                });
+            else
+                action = m->addAction(text);
             if (ObjectItemNeedsEditing(sub.toStdString(), text.toStdString())) gated << action;
         }
         if (sub == QStringLiteral("Линии")) {
@@ -365,10 +465,10 @@ void TMainForm::BuildMenus() {
     for (const char* caption :
          {"Списък на подотделите", "Списък по вид територия", "Списък по вид собственост", "Списък на ДГФ",
           "Баланс на ГФ", "ОГФ1", "Стопански лист", "Справка за несъответствие в собствеността"})
-        AddStub(docs, QString::fromUtf8(caption));
+        AddItem(docs, QString::fromUtf8(caption), [this, caption] { RunMenuReport(QString::fromUtf8(caption)); });
     QMenu* ogf = menu(nullptr, QStringLiteral("ОГФ"));
     for (const char* caption : {"ОГФ 1", "ОГФ 2", "ОГФ 3", "ОГФ 6"})
-        AddStub(ogf, QString::fromUtf8(caption));
+        AddItem(ogf, QString::fromUtf8(caption), [this, caption] { RunMenuReport(QString::fromUtf8(caption)); });
 
     // "Инструменти": filled once the tool bars exist.
     menu(nullptr, QStringLiteral("Инструменти"));
@@ -748,28 +848,205 @@ void TMainForm::OpenIntoActive() {
     if (window->Child().Files().Count() > 1) window->Child().ZoomAllFiles();
 }
 
+QString TMainForm::ChooseSaveFile(const QString& filter, const QString& proposed) {
+    if (OpenFilesHook) {
+        const QStringList chosen = OpenFilesHook(filter, false);
+        return chosen.isEmpty() ? QString() : chosen.first();
+    }
+    return QFileDialog::getSaveFileName(this, QString(), proposed, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+namespace {
+
+// Whether a file may be written: it does not exist or the user agrees to replace it.
+bool MayOverwrite(const QString& name) {
+    return !QFileInfo::exists(name) || MessageBoxBg(W(QStringLiteral("Желаете ли да презапиша файла ") + name),
+                                                    mtConfirmation, mbYesNo, 0) == mrYes;
+}
+
+} // namespace
+
 void TMainForm::FileSaveAs(int filterIndex) {
     TMapWindow* w = ActiveMapWindow();
     if (!w || !w->Child().CurFile()) return;
     tafile* doc = w->Child().CurFile();
-    QString name;
-    if (OpenFilesHook) {
-        const QStringList chosen = OpenFilesHook(QStringLiteral("*.a (*.a *.A)"), false);
-        if (!chosen.isEmpty()) name = chosen.first();
-    } else {
-        name = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(doc->FileName),
-                                            QStringLiteral("*.a (*.a *.A)"));
-    }
+    // 1 a map file; 2, 3, 4 ZEM 2.00, 2.10, 2.11.
+    static const char* const kFilters[] = {"*.a (*.a *.A)", "*.a (*.a *.A)", "ZEM 2.00 (*.zem)", "ZEM 2.10 (*.zem)",
+                                           "ZEM 2.11 (*.zem)"};
+    const bool zem = filterIndex >= 2 && filterIndex <= 4;
+    const QString proposed = zem ? WithSuffix(doc->FileName, ".zem") : QString::fromStdString(doc->FileName);
+    QString name = ChooseSaveFile(QString::fromUtf8(kFilters[std::clamp(filterIndex, 0, 4)]), proposed);
     if (name.isEmpty()) return;
-    if (QFileInfo::exists(name) &&
-        MessageBoxBg(W(QStringLiteral("Желаете ли да презапиша файла ") + name), mtConfirmation, mbYesNo, 0) != mrYes)
+    if (zem) name = WithSuffix(name.toStdString(), ".zem");
+    if (!MayOverwrite(name)) return;
+    if (zem) {
+        if (!doc->Gs || TrimSpaces(doc->Gs->name).empty()) {
+            ShowMsgOk(W(QStringLiteral("Няма дефинирано държавно лесничейство")));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const Result<tzemexport> written = ExportZem(*doc, name.toStdString(), filterIndex);
+        QApplication::restoreOverrideCursor();
+        (void)written; // a failure was shown by the export
         return;
-    (void)filterIndex;
+    }
     w->Child().Files().Delete(doc);
     doc->SetFileName(name.toStdString());
     w->Child().Files().Insert(doc);
     if (w->Child().FormSAVE().ok()) addlastfile(name);
     UpdateMenuItems();
+}
+
+void TMainForm::RunMenuReport(const QString& caption) {
+    TMapWindow* w = ActiveMapWindow();
+    tafile* doc = w ? w->Child().CurFile() : nullptr;
+    // Reports read the forest enterprise's tables: a map without them has none.
+    if (!HasEnterprise(doc)) return;
+    const int number = ReportNumberOfMenu(W(caption));
+    if (number < 0) return;
+    w->RunWhenIdle([this, doc, number] {
+        if (ReportHook)
+            ReportHook(uint8_t(number), doc);
+        else
+            RunReportWindows(uint8_t(number), doc, {}, 0, this);
+    });
+}
+
+void TMainForm::ImportZemFile() {
+    const QStringList chosen = ChooseFiles(QStringLiteral("Zem файл (*.zem *.ZEM)"), false);
+    if (chosen.isEmpty()) return;
+    const QString file = QFileInfo(chosen.first()).absoluteFilePath();
+    TMapWindow* w = NewMapWindow();
+    tdialogzemprompts dialogs(this);
+    tzemprompts& prompts = ZemPromptsHook ? *ZemPromptsHook : static_cast<tzemprompts&>(dialogs);
+    QPointer<TMapWindow> window(w);
+    if (w->Child().FormOpenZem(file.toStdString(), prompts)) {
+        addlastfile(QString::fromStdString(w->Child().CurFile()->FileName));
+        Shell().LastFolder = QFileInfo(file).absolutePath().toStdString() + "/";
+    } else if (window) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->close();
+    }
+    UpdateMenuItems();
+}
+
+void TMainForm::ImportShp() {
+    TMapWindow* w = ActiveMapWindow();
+    if (!w || !w->Child().CurFile()) return;
+    if (Shell().LastFolder.empty())
+        Shell().LastFolder =
+            QFileInfo(QString::fromStdString(w->Child().CurFile()->FileName)).absolutePath().toStdString() + "/";
+    const QStringList chosen = ChooseFiles(QStringLiteral("SHP (*.SHP *.shp)"), false);
+    if (chosen.isEmpty()) return;
+    const std::string file = chosen.first().toStdString();
+    w->RunWhenIdle([this, w, file] {
+        tafile* doc = w->Child().CurFile();
+        if (!doc || !RunShpReadDialog(this, file, *doc)) return;
+        w->Child().ZoomToRect(doc->Bounds);
+        w->Child().Redraw();
+        UpdateMenuItems();
+    });
+}
+
+void TMainForm::ExportKml(bool all) {
+    TMapWindow* w = ActiveMapWindow();
+    tafile* doc = w ? w->Child().CurFile() : nullptr;
+    if (!doc) return;
+    const QString name = ChooseSaveFile(QStringLiteral("KML (*.kml)"), WithSuffix(doc->FileName, ".kml"));
+    if (name.isEmpty() || !MayOverwrite(name)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    (void)ShowKmlOfMap(*doc, name.toStdString(), all);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ViewSelectedInKml() {
+    TMapWindow* w = ActiveMapWindow();
+    tafile* doc = w ? w->Child().CurFile() : nullptr;
+    if (!doc) return;
+    if (!doc->AnySelected()) {
+        ShowMsgOk(W(QStringLiteral("Нямате избрани елементи.")));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // An empty name: a new file in the run's temporary folder, deleted at the end.
+    (void)ShowKmlOfMap(*doc, std::string(), false);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ExportVector() {
+    TMapWindow* w = ActiveMapWindow();
+    tafile* doc = w ? w->Child().CurFile() : nullptr;
+    if (!HasEnterprise(doc)) return;
+    PointInventoryAtMap(*doc);
+    if (!OpenFilesHook) {
+        ShowVectorExport(this, *doc);
+        return;
+    }
+    TfMifExport dialog(this, doc);
+    dialog.AskSave = [this](const QString&, const QString& proposed, const QString& filter, const QString&) {
+        return ChooseSaveFile(filter, proposed);
+    };
+    dialog.exec();
+}
+
+void TMainForm::IntersectPodsAndParcels(TMapWindow& window) {
+    tafile* doc = window.Child().CurFile();
+    if (!doc) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Status status;
+    {
+        Tformprogressbar progress(this);
+        progress.setWindowTitle(QStringLiteral("Пресичане на подотдели с имоти"));
+        progress.show();
+        status = IntersectPodImoti(*doc, &progress);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!status.ok()) ShowMsgOk(status.message());
+}
+
+void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
+    tafile* doc = window.Child().CurFile();
+    if (!doc) return;
+    ttranshooks hooks;
+    hooks.ConvertDocument = [](tafile& d, const tcoordtrans& record, int source, int target) {
+        return ConvertCoordSys(d, record, source, target);
+    };
+    if (OpenFilesHook) {
+        hooks.OpenFile = [this](const std::string&, const std::string& filter, int& filterIndex) {
+            const QStringList chosen = ChooseFiles(QtFilter(filter), false);
+            if (filterIndex < 1) filterIndex = 1;
+            return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
+        };
+        hooks.SaveFile = [this](const std::string& proposed, const std::string& filter, int& filterIndex) {
+            if (filterIndex < 1) filterIndex = 1;
+            return ChooseSaveFile(QtFilter(filter), QString::fromStdString(proposed)).toStdString();
+        };
+    }
+    QPointer<TMapWindow> alive(&window);
+    for (;;) {
+        int result = 0;
+        {
+            Tfedittrans dialog(*doc, window.Trans(), hooks, page, this);
+            result = dialog.exec();
+            page = dialog.Pages()->currentIndex();
+        }
+        if (!alive) return;
+        if (result == TransResultRun) {
+            window.Child().ZoomToRect(doc->Bounds);
+            window.Child().Redraw();
+            UpdateMenuItems();
+            return;
+        }
+        if (result == TransResultPickControl) continue;
+        if (result != TransResultPointAtMap) return;
+        // A control point where the user points, its old and new positions alike.
+        float x = 0, y = 0;
+        if (!window.Child().GetPoint(x, y, 4) || !alive) {
+            if (!alive) return;
+            continue;
+        }
+        tmaptrans& trans = window.Trans();
+        trans.points.emplace_back(std::to_string(trans.points.size() + 1), x, y, x, y);
+    }
 }
 
 void TMainForm::CadastreImport(const QString& caption) {
@@ -891,6 +1168,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     for (TMapWindow* w : MapWindows())
         w->Child().Closing();
     mdiArea_->closeAllSubWindows();
+    // The files written for the KML program during the run go with the program.
+    DeleteTempKmlFiles();
+    DeleteTempCadKmlFiles();
+    RemoveRunTempFolder();
     event->accept();
 }
 

@@ -26,6 +26,8 @@ class QToolBar;
 namespace qm {
 
 class TMapWindow;
+class tafile;
+class tzemprompts;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -78,6 +80,21 @@ public:
     // Tests choose files through this instead of the file dialog: (filter, several) ->
     // chosen paths, none when cancelled.
     std::function<QStringList(const QString& filter, bool several)> OpenFilesHook;
+    // Tests see the reports the menus start instead of their windows: (number, document).
+    std::function<void(uint8_t number, tafile* document)> ReportHook;
+    // Tests answer the ZEM import's questions; the dialogs of the program otherwise.
+    tzemprompts* ZemPromptsHook = nullptr;
+
+    // The menu operations other windows and tests start.
+    void RunMenuReport(const QString& caption);
+    void ImportZemFile();
+    void ImportShp();
+    void ExportKml(bool all);
+    void ViewSelectedInKml();
+    void ExportVector();
+    void ShowTransformDialog(TMapWindow& window, int page);
+    // "пресичане на подотдели и имоти": the parcel shares of the window's map.
+    void IntersectPodsAndParcels(TMapWindow& window);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -94,6 +111,8 @@ private:
     void RebuildRecentMenu();
     void OnWindow(const std::function<void(TMapWindow&)>& operation);
     QStringList ChooseFiles(const QString& filter, bool several);
+    // A file name to write: the hook, or the save dialog without its own overwrite question.
+    QString ChooseSaveFile(const QString& filter, const QString& proposed);
     void OpenExecute();
     void OpenIntoActive();
     void FileSaveAs(int filterIndex);

@@ -3,6 +3,7 @@
 #include "app/forms/mainform.h"
 #include "app/settings.h"
 #include "core/qt/painterdevice.h"
+#include "geo/transform/maptrans.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,6 +43,7 @@ TMapWindow::TMapWindow(TMainForm* mainForm, QWidget* parent) : QWidget(parent), 
     setCursor(Qt::CrossCursor);
     const QSize start = size().isValid() && !size().isEmpty() ? size() : QSize(640, 480);
     child_ = std::make_unique<TMDIChild>(*this, start.width(), start.height());
+    trans_ = std::make_unique<tmaptrans>();
     partialTimer_.setInterval(500);
     connect(&partialTimer_, &QTimer::timeout, this, [this] {
         if (!child_->Painting() || !device_) return;

@@ -25,6 +25,7 @@ class QPainter;
 
 namespace qm {
 
+class tmaptrans;
 class tpainterdevice;
 class TMainForm;
 
@@ -35,6 +36,8 @@ public:
     ~TMapWindow() override;
 
     TMDIChild& Child() { return *child_; }
+    // The window's control points, kept between openings of the transformation dialog.
+    tmaptrans& Trans() { return *trans_; }
     // Runs the operation now, or, while a drawing runs or a point is awaited, stops the
     // drawing (or ends the capture) and runs it afterwards.
     void RunWhenIdle(std::function<void()> operation);
@@ -94,6 +97,7 @@ private:
 
     TMainForm* mainForm_ = nullptr; // not owned
     std::unique_ptr<TMDIChild> child_;
+    std::unique_ptr<tmaptrans> trans_;
     QImage picture_;
     QImage oldPicture_; // shown until the new drawing shows its first part
     std::unique_ptr<QPainter> painter_;

@@ -146,7 +146,7 @@ std::string BareName(const std::string& path) {
 } // namespace
 
 std::string KmlViewerMissingMessage() {
-    return W1251("Нямате инсталиран Google Earth.");
+    return W1251("Нямате програма за KML файлове.");
 }
 
 std::string XmlEscape(std::string_view utf8) {

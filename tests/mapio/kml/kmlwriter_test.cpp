@@ -118,7 +118,7 @@ TEST_F(KmlTest, ViewingWritesIntoTheRunFolderAndOnlyThoseFilesAreDeleted) {
     EXPECT_TRUE(ShowKmlOfPodotdel(*two->Pods, doc.Origin.X, doc.Origin.Y, doc.CoordSystem));
     SetCommandRunner(old);
     EXPECT_EQ(DialogTexts(dialogs),
-              (std::vector<std::string>{"Нямате инсталиран Google Earth.", "Нямате инсталиран Google Earth."}));
+              (std::vector<std::string>{"Нямате програма за KML файлове.", "Нямате програма за KML файлове."}));
     const std::string folder = RunTempFolder();
     std::vector<fs::path> ours;
     for (const auto& entry : fs::directory_iterator(folder))

@@ -109,8 +109,8 @@ TEST(Launcher, MissingViewerShowsTheCallersMessageAndKeepsTheFile) {
     RunnerScope scope(runner);
     ScriptedDialogs dialogs;
     DialogsScope ds(dialogs);
-    EXPECT_FALSE(OpenAssociated(file, W1251("Нямате инсталиран Google Earth.")));
-    EXPECT_EQ(test::DialogTexts(dialogs), (std::vector<std::string>{"Нямате инсталиран Google Earth."}));
+    EXPECT_FALSE(OpenAssociated(file, W1251("Нямате програма за KML файлове.")));
+    EXPECT_EQ(test::DialogTexts(dialogs), (std::vector<std::string>{"Нямате програма за KML файлове."}));
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
