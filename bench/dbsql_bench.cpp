@@ -7,6 +7,10 @@
 // between runs (a tag the table objects made; a native index), and without one (our virtual
 // table builds a tag of its own for the join, here in a fresh session every run so that it
 // is built every time; native SQLite builds an automatic index every run).
+//
+// Our forms run their native peer in the same iterations, in turns, and report ours over the
+// peer's as x_native (goals: GROUP BY <= 1.2, the join with a kept index <= 1.3); the time
+// shown is ours.
 #include "platform/dbase/dbfops.h"
 #include "platform/dbase/dbfrecord.h"
 #include "platform/dbase/dbftable.h"
@@ -17,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -220,14 +225,50 @@ int64_t DrainNative(sqlite3_stmt* st) {
     return rows;
 }
 
-void RunOurs(benchmark::State& state, const std::string& sql) {
+// CPU time of this thread, seconds: the machines that run benchmarks are shared, and the
+// processor time a side used is steadier than the wall clock when others load them.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Ours and the native peer in every iteration, in turns (which goes first alternates),
+// timed apart in CPU time; `ours` drains one run and returns its rows.
+template <class Ours> void RunPaired(benchmark::State& state, Ours ours, sqlite3* db, const std::string& nativeSql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, nativeSql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(sqlite3_errmsg(db));
+    int64_t rows = 0, nativeRows = 0;
+    double oursSeconds = 0, nativeSeconds = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double mine = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const double start = ThreadSeconds();
+            const bool isOurs = (turn == 0) == oursFirst;
+            if (isOurs)
+                rows = ours();
+            else
+                nativeRows = DrainNative(st);
+            const double seconds = ThreadSeconds() - start;
+            (isOurs ? mine : nativeSeconds) += seconds;
+        }
+        oursFirst = !oursFirst;
+        oursSeconds += mine;
+        state.SetIterationTime(mine);
+    }
+    sqlite3_finalize(st);
+    if (rows != nativeRows) Fail("the two sides gave different numbers of rows");
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["x_native"] = nativeSeconds > 0 ? oursSeconds / nativeSeconds : 0;
+}
+
+void RunOursPaired(benchmark::State& state, const std::string& sql, sqlite3* db, const std::string& nativeSql) {
     SqlSession session;
     Result<SqlQuery> q = SqlQuery::Prepare(session, Data().Folder(), sql);
     if (!q.ok()) Fail(q.status().message().c_str());
-    int64_t rows = 0;
-    for (auto _ : state)
-        rows = Drain(q.value());
-    state.counters["rows"] = static_cast<double>(rows);
+    RunPaired(
+        state, [&] { return Drain(q.value()); }, db, nativeSql);
 }
 
 void RunNative(benchmark::State& state, sqlite3* db, const std::string& sql) {
@@ -241,7 +282,7 @@ void RunNative(benchmark::State& state, sqlite3* db, const std::string& sql) {
 }
 
 void BM_GroupBySum_Dbf(benchmark::State& state) {
-    RunOurs(state, Format(kGroupBy, "'po.dbf'"));
+    RunOursPaired(state, Format(kGroupBy, "'po.dbf'"), Data().Plain(), Format(kGroupBy, "po"));
 }
 
 void BM_GroupBySum_Native(benchmark::State& state) {
@@ -249,7 +290,7 @@ void BM_GroupBySum_Native(benchmark::State& state) {
 }
 
 void BM_LeftJoin_Dbf_Tagged(benchmark::State& state) {
-    RunOurs(state, Format(kJoin, "'po.dbf'", "'dv.dbf'"));
+    RunOursPaired(state, Format(kJoin, "'po.dbf'", "'dv.dbf'"), Data().Indexed(), Format(kJoin, "po", "dv"));
 }
 
 void BM_LeftJoin_Native_Indexed(benchmark::State& state) {
@@ -259,25 +300,26 @@ void BM_LeftJoin_Native_Indexed(benchmark::State& state) {
 // A fresh session each run: the virtual table builds its join tag every time.
 void BM_LeftJoin_Dbf_OwnTag(benchmark::State& state) {
     const std::string sql = Format(kJoin, "'po.dbf'", "'dvplain.dbf'");
-    int64_t rows = 0;
-    for (auto _ : state) {
-        SqlSession session;
-        Result<SqlQuery> q = SqlQuery::Prepare(session, Data().Folder(), sql);
-        if (!q.ok()) Fail(q.status().message().c_str());
-        rows = Drain(q.value());
-    }
-    state.counters["rows"] = static_cast<double>(rows);
+    RunPaired(
+        state,
+        [&] {
+            SqlSession session;
+            Result<SqlQuery> q = SqlQuery::Prepare(session, Data().Folder(), sql);
+            if (!q.ok()) Fail(q.status().message().c_str());
+            return Drain(q.value());
+        },
+        Data().Plain(), Format(kJoin, "po", "dv"));
 }
 
 void BM_LeftJoin_Native_AutoIndex(benchmark::State& state) {
     RunNative(state, Data().Plain(), Format(kJoin, "po", "dv"));
 }
 
-BENCHMARK(BM_GroupBySum_Dbf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupBySum_Dbf)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupBySum_Native)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeftJoin_Dbf_Tagged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeftJoin_Dbf_Tagged)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeftJoin_Native_Indexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeftJoin_Dbf_OwnTag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeftJoin_Dbf_OwnTag)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeftJoin_Native_AutoIndex)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -138,6 +138,12 @@ public:
     virtual void LineTo(tdevicepoint p) = 0;
     // The outline of the ellipse inside box, not filled.
     virtual void Ellipse(const tdevicerect& box) = 0;
+    // The outlines of many ellipses with the current pen: the picture of Ellipse on each
+    // box in turn, which a surface may draw faster (the vertex dots of a whole map).
+    virtual void Ellipses(std::span<const tdevicerect> boxes) {
+        for (const tdevicerect& box : boxes)
+            Ellipse(box);
+    }
     // Outlined with the pen and filled with the brush.
     virtual void Rectangle(const tdevicerect& r) = 0;
     // A frame one unit wide in the brush colour.

@@ -51,25 +51,37 @@ bool tpointindex::DeletePoint(int32_t i) {
 
 void tpointindex::Rebuild(tpointregistry& registry) {
     Done();
-    std::vector<int32_t> own;
-    for (int32_t n = 0; n < registry.Count(); ++n)
-        if (registry.Rec(n).link < 0) own.push_back(n);
-    std::sort(own.begin(), own.end(), [&](int32_t i, int32_t j) {
-        const int c = Compare(i, j);
-        return c < 0 || (c == 0 && i < j);
+    // The own points' positions are copied once and sorted in place, so that the sort
+    // compares plain values rather than reaching into the store for every comparison.
+    struct tkey {
+        float x, y;
+        int32_t n;
+    };
+    std::vector<tkey> own;
+    own.reserve(static_cast<size_t>(registry.Count()));
+    for (int32_t n = 0; n < registry.Count(); ++n) {
+        const tpointrec& rec = registry.Rec(n);
+        if (rec.link < 0) own.push_back({rec.x, rec.y, n});
+    }
+    std::sort(own.begin(), own.end(), [](const tkey& a, const tkey& b) {
+        const int c = ComparePositions(a.x, a.y, b.x, b.y);
+        return c < 0 || (c == 0 && a.n < b.n);
     });
     // Of the points sharing a position the first (lowest number) stays; the others link to it.
     std::vector<int32_t> unique;
     unique.reserve(own.size());
-    for (int32_t n : own) {
-        if (!unique.empty() && Compare(unique.back(), n) == 0) {
-            tpointrec rec = registry.Rec(n);
-            rec.link = unique.back();
-            registry.Put(n, &rec);
+    const tkey* kept = nullptr;
+    for (const tkey& k : own) {
+        if (kept && ComparePositions(kept->x, kept->y, k.x, k.y) == 0) {
+            tpointrec rec = registry.Rec(k.n);
+            rec.link = kept->n;
+            registry.Put(k.n, &rec);
         } else {
-            unique.push_back(n);
+            unique.push_back(k.n);
+            kept = &k;
         }
     }
+    std::vector<tkey>().swap(own);
     BuildBalanced(unique);
 }
 

@@ -262,6 +262,25 @@ void trealcanvas::Circle(double cx, double cy, double r) {
     Device->Ellipse(box);
 }
 
+void trealcanvas::Circles(std::span<const tsinglepoint> centres, double r) {
+    if (Plotter || !Device || !Ellipses) {
+        for (const tsinglepoint& c : centres)
+            Circle(c.x, c.y, r);
+        return;
+    }
+    std::vector<tdevicerect> boxes;
+    boxes.reserve(centres.size());
+    for (const tsinglepoint& c : centres) {
+        const tsinglerect square = CircleSquare(c.x, c.y, r);
+        if (!square.Overlaps(ClipRect)) continue;
+        tdevicerect box = RectToDevice(square);
+        if (box.Right - box.Left < 2) box.Right = box.Left + 2;
+        if (box.Bottom - box.Top < 2) box.Bottom = box.Top + 2;
+        boxes.push_back(box);
+    }
+    if (!boxes.empty()) Device->Ellipses(boxes);
+}
+
 double trealcanvas::SetPenWidth(double w) {
     const double previous = PenWidth;
     PenWidth = w;

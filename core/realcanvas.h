@@ -118,6 +118,9 @@ public:
     virtual void FillPolygon(tbrushstyle style, std::span<const tsinglepoint> points, uint32_t colour,
                              const tbrushbitmap* bitmap);
     virtual void Circle(double cx, double cy, double r);
+    // Circle of radius r around each centre. On a surface the circles go to the device in
+    // one batch; a canvas without one (the plotter, a recorder) gets Circle for each.
+    void Circles(std::span<const tsinglepoint> centres, double r);
     // Returns the previous width (world units).
     virtual double SetPenWidth(double w);
     virtual void SetPenColor(uint32_t colour);

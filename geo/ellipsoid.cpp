@@ -9,10 +9,6 @@ namespace qm {
 
 namespace {
 
-// The footpoint iteration converges in a few steps for any northing of the country; the bound
-// only guards against input far outside it.
-constexpr int MaxFootpointIterations = 100;
-
 struct SinCos {
     long double s, c;
 };
@@ -108,56 +104,116 @@ int UtmZoneOfLongitude(double longitude) {
     return static_cast<int>(zone);
 }
 
+// The conversions run in double: every quantity stays far inside double's 16 digits (a metre
+// in 10 000 km is 1e-7, a nanometre 1e-16 of it), and double sine and cosine cost a fraction
+// of the extended-precision ones.
+namespace {
+
+struct SinCosD {
+    double s, c;
+};
+
+SinCosD SinCosOfD(double angle) {
+    SinCosD r;
+    ::sincos(angle, &r.s, &r.c);
+    return r;
+}
+
+struct EvenSinesD {
+    double s2, s4, s6, s8;
+};
+
+EvenSinesD EvenSinesOfD(SinCosD x) {
+    const double s2 = 2 * x.s * x.c;
+    const double c2 = (x.c - x.s) * (x.c + x.s);
+    const double s4 = 2 * s2 * c2;
+    const double c4 = (c2 - s2) * (c2 + s2);
+    return {s2, s4, s4 * c2 + c4 * s2, 2 * s4 * c4};
+}
+
+// The ellipsoid's coefficients as doubles, read once a conversion.
+struct ArcCoeffs {
+    double MA, MB, MC, MD, ME;
+};
+
+ArcCoeffs ArcCoeffsOf(const Tellipsoid& ell) {
+    return {static_cast<double>(ell.MA), static_cast<double>(ell.MB) / 2, static_cast<double>(ell.MC) / 4,
+            static_cast<double>(ell.MD) / 6, static_cast<double>(ell.ME) / 8};
+}
+
+double ArcOfD(const ArcCoeffs& k, double phi, const EvenSinesD& m) {
+    return k.MA * phi - k.MB * m.s2 + k.MC * m.s4 - k.MD * m.s6 + k.ME * m.s8;
+}
+
+// The latitude whose meridian arc is `arc`. The rectifying latitude mu = arc / MA is turned
+// into the latitude by the series in the third flattening n (to n^4, off by about 1e-14 rad),
+// and one Newton step on the arc itself makes the result the exact inverse of ArcOfD, as the
+// fixed-point iteration gave it. Returns the sine and cosine of the latitude as well.
+struct Footpoint {
+    double phi;
+    SinCosD sc;
+};
+
+Footpoint FootpointOf(const Tellipsoid& ell, const ArcCoeffs& k, double arc) {
+    const double n = static_cast<double>(ell.n);
+    const double n2 = n * n, n3 = n2 * n, n4 = n2 * n2;
+    const double mu = arc / k.MA;
+    const EvenSinesD m = EvenSinesOfD(SinCosOfD(mu));
+    double phi = mu + (1.5 * n - 27.0 / 32 * n3) * m.s2 + (21.0 / 16 * n2 - 55.0 / 32 * n4) * m.s4 +
+                 151.0 / 96 * n3 * m.s6 + 1097.0 / 512 * n4 * m.s8;
+    SinCosD sc = SinCosOfD(phi);
+    // d(arc)/d(phi) is the meridian radius a (1 - e2) / (1 - e2 sin^2)^(3/2).
+    const double e2 = static_cast<double>(ell.e2);
+    const double w2 = 1 - e2 * sc.s * sc.s;
+    const double rho = static_cast<double>(ell.a) * (1 - e2) / (w2 * std::sqrt(w2));
+    const double step = (arc - ArcOfD(k, phi, EvenSinesOfD(sc))) / rho;
+    phi += step;
+    // The step is below 1e-12: sine and cosine follow it to first order, exact to 1e-24.
+    sc = {sc.s + sc.c * step, sc.c - sc.s * step};
+    return {phi, sc};
+}
+
+} // namespace
+
 GeoPoint GridToGeo(const Tellipsoid& ell, int mode, double centralMeridian, int zoneWidth, int zoneNumber,
                    double easting, double northing, long double k0) {
-    const long double cm = zoneNumber > 0 ? ZoneCentralMeridian(mode, zoneWidth, zoneNumber) : centralMeridian;
-    const long double y = (easting - ZoneFalseEasting(mode, zoneNumber)) / k0;
+    const double cm =
+        zoneNumber > 0 ? static_cast<double>(ZoneCentralMeridian(mode, zoneWidth, zoneNumber)) : centralMeridian;
+    const double kk = static_cast<double>(k0);
+    const double y = (easting - static_cast<double>(ZoneFalseEasting(mode, zoneNumber))) / kk;
 
-    const long double phi0 = (northing / k0) / ell.MA;
-    long double phif = phi0;
-    SinCos sc = SinCosOf(phif);
-    for (int i = 0; i < MaxFootpointIterations; ++i) {
-        const EvenSines m = EvenSinesOf(sc);
-        const long double next = phi0 + (ell.B2 * m.s2 - ell.C4 * m.s4 + ell.D6 * m.s6 - ell.E8 * m.s8) / ell.A0;
-        const long double step = next - phif;
-        phif = next;
-        if (std::fabs(step) < 1e-10L) {
-            // The last step is below 1e-10: sine and cosine follow it to first order, exact to
-            // 1e-20, which spares one more extended-precision sine and cosine.
-            sc = {sc.s + sc.c * step, sc.c - sc.s * step};
-            break;
-        }
-        sc = SinCosOf(phif);
-    }
+    const ArcCoeffs k = ArcCoeffsOf(ell);
+    const Footpoint foot = FootpointOf(ell, k, northing / kk);
+    const double phif = foot.phi;
 
-    const long double s = sc.s;
-    const long double c = sc.c;
-    const long double t = s / c;
-    const long double t2 = t * t;
-    const long double t4 = t2 * t2;
-    const long double t6 = t4 * t2;
-    const long double eta2 = ell.ep2 * c * c;
-    const long double eta4 = eta2 * eta2;
-    const long double nf = ell.a / std::sqrt(1.0L - ell.e2 * s * s);
+    const double s = foot.sc.s;
+    const double c = foot.sc.c;
+    const double t = s / c;
+    const double t2 = t * t;
+    const double t4 = t2 * t2;
+    const double t6 = t4 * t2;
+    const double eta2 = static_cast<double>(ell.ep2) * c * c;
+    const double eta4 = eta2 * eta2;
+    const double nf = static_cast<double>(ell.a) / std::sqrt(1.0 - static_cast<double>(ell.e2) * s * s);
 
-    const long double q = y / nf;
-    const long double q2 = q * q;
-    const long double q3 = q2 * q;
-    const long double q4 = q2 * q2;
-    const long double q5 = q4 * q;
-    const long double q6 = q4 * q2;
-    const long double q7 = q6 * q;
-    const long double q8 = q4 * q4;
+    const double q = y / nf;
+    const double q2 = q * q;
+    const double q3 = q2 * q;
+    const double q4 = q2 * q2;
+    const double q5 = q4 * q;
+    const double q6 = q4 * q2;
+    const double q7 = q6 * q;
+    const double q8 = q4 * q4;
 
-    const long double phi = phif - t * (1 + eta2) * q2 / 2 +
-                            t * (5 + 3 * t2 + 6 * eta2 - 6 * t2 * eta2 - 3 * eta4 - 9 * t2 * eta4) * q4 / 24 -
-                            t * (61 + 90 * t2 + 45 * t4 + 107 * eta2 - 162 * t2 * eta2 - 45 * t4 * eta2) * q6 / 720 +
-                            t * (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6) * q8 / 40320;
-    const long double lambda = cm * kRadPerDegreeL + q / c - (1 + 2 * t2 + eta2) * q3 / (6 * c) +
-                               (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) * q5 / (120 * c) -
-                               (61 + 662 * t2 + 1320 * t4 + 720 * t6) * q7 / (5040 * c);
+    const double phi = phif - t * (1 + eta2) * q2 / 2 +
+                       t * (5 + 3 * t2 + 6 * eta2 - 6 * t2 * eta2 - 3 * eta4 - 9 * t2 * eta4) * q4 / 24 -
+                       t * (61 + 90 * t2 + 45 * t4 + 107 * eta2 - 162 * t2 * eta2 - 45 * t4 * eta2) * q6 / 720 +
+                       t * (1385 + 3633 * t2 + 4095 * t4 + 1575 * t6) * q8 / 40320;
+    const double lambda = cm * kRadPerDegree + q / c - (1 + 2 * t2 + eta2) * q3 / (6 * c) +
+                          (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) * q5 / (120 * c) -
+                          (61 + 662 * t2 + 1320 * t4 + 720 * t6) * q7 / (5040 * c);
 
-    return {static_cast<double>(phi / kRadPerDegreeL), static_cast<double>(lambda / kRadPerDegreeL)};
+    return {phi * kDegreesPerRad, lambda * kDegreesPerRad};
 }
 
 GridPoint GeoToGrid(const Tellipsoid& ell, int mode, double& centralMeridian, int zoneWidth, int& zoneNumber,
@@ -169,32 +225,33 @@ GridPoint GeoToGrid(const Tellipsoid& ell, int mode, double& centralMeridian, in
         centralMeridian = static_cast<double>(ZoneCentralMeridian(mode, zoneWidth, zoneNumber));
     }
 
-    const long double l = (static_cast<long double>(longitude) - centralMeridian) * kRadPerDegreeL;
-    const long double phi = latitude * kRadPerDegreeL;
-    const SinCos sc = SinCosOf(phi);
-    const long double s = sc.s;
-    const long double c = sc.c;
-    const long double t = s / c;
-    const long double t2 = t * t;
-    const long double t4 = t2 * t2;
-    const long double eta2 = ell.ep2 * c * c;
-    const long double eta4 = eta2 * eta2;
-    const long double nn = ell.a / std::sqrt(1.0L - ell.e2 * s * s);
-    const long double m = ArcOf(ell, phi, EvenSinesOf(sc));
+    const double l = (longitude - centralMeridian) * kRadPerDegree;
+    const double phi = latitude * kRadPerDegree;
+    const SinCosD sc = SinCosOfD(phi);
+    const double s = sc.s;
+    const double c = sc.c;
+    const double t = s / c;
+    const double t2 = t * t;
+    const double t4 = t2 * t2;
+    const double eta2 = static_cast<double>(ell.ep2) * c * c;
+    const double eta4 = eta2 * eta2;
+    const double nn = static_cast<double>(ell.a) / std::sqrt(1.0 - static_cast<double>(ell.e2) * s * s);
+    const double m = ArcOfD(ArcCoeffsOf(ell), phi, EvenSinesOfD(sc));
 
-    const long double lc = l * c; // l cos(phi): the powers of cos(phi) follow those of l
-    const long double lc2 = lc * lc;
-    const long double lc3 = lc2 * lc;
-    const long double lc4 = lc2 * lc2;
-    const long double lc5 = lc4 * lc;
-    const long double lc6 = lc4 * lc2;
+    const double lc = l * c; // l cos(phi): the powers of cos(phi) follow those of l
+    const double lc2 = lc * lc;
+    const double lc3 = lc2 * lc;
+    const double lc4 = lc2 * lc2;
+    const double lc5 = lc4 * lc;
+    const double lc6 = lc4 * lc2;
 
-    const long double northing = k0 * (m + nn * t * lc2 / 2 + nn * t * (5 - t2 + 9 * eta2 + 4 * eta4) * lc4 / 24 +
-                                       nn * t * (61 - 58 * t2 + t4) * lc6 / 720);
-    const long double easting = k0 * (nn * lc + nn * (1 - t2 + eta2) * lc3 / 6 +
-                                      nn * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2) * lc5 / 120) +
-                                ZoneFalseEasting(mode, zoneNumber);
-    return {static_cast<double>(northing), static_cast<double>(easting)};
+    const double kk = static_cast<double>(k0);
+    const double northing = kk * (m + nn * t * lc2 / 2 + nn * t * (5 - t2 + 9 * eta2 + 4 * eta4) * lc4 / 24 +
+                                  nn * t * (61 - 58 * t2 + t4) * lc6 / 720);
+    const double easting = kk * (nn * lc + nn * (1 - t2 + eta2) * lc3 / 6 +
+                                 nn * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2) * lc5 / 120) +
+                           static_cast<double>(ZoneFalseEasting(mode, zoneNumber));
+    return {northing, easting};
 }
 
 GeoPoint UtmToGeo(const Tellipsoid& ell, int zoneNumber, double easting, double northing, long double k0) {

@@ -2,9 +2,10 @@
 // coordinate systems: grid (northing, easting in metres) to geographic latitude and longitude
 // (decimal degrees) and back, and the UTM shortcuts on top of them.
 //
-// Geodetic order inside: x is the northing, y the easting. All arithmetic is long double; results
-// are doubles. No routine reports a failure: out-of-range input gives a numerical result, and
-// callers check plausibility themselves.
+// Geodetic order inside: x is the northing, y the easting. The ellipsoid constants are long
+// double; the conversions run in double, which holds a nanometre of any distance on the globe.
+// No routine reports a failure: out-of-range input gives a numerical result, and callers check
+// plausibility themselves.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRegion>
 #include <QTransform>
 
 #include <algorithm>
@@ -162,6 +163,103 @@ void tpainterdevice::Ellipse(const tdevicerect& box) {
     if (nop_) return;
     Flush();
     painter_.drawEllipse(Outline(box));
+}
+
+const tpainterdevice::tstamp& tpainterdevice::Stamp(int w, int h) {
+    for (const tstamp& s : stamps_)
+        if (s.w == w && s.h == h) return s;
+    // The painter draws the outline once into a blank picture with room around it.
+    constexpr int margin = 2;
+    QImage image(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRect(margin, margin, w - 1, h - 1));
+    }
+    tstamp stamp{w, h, {}};
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0) stamp.pixels.emplace_back(x - margin, y - margin);
+    }
+    stamps_.push_back(std::move(stamp));
+    return stamps_.back();
+}
+
+void tpainterdevice::Ellipses(std::span<const tdevicerect> boxes) {
+    if (nop_ || boxes.empty()) return;
+    Flush();
+    QPaintDevice* target = painter_.device();
+    // Stamping sets whole pixels: only the opaque one-pixel pen in plain copy on an
+    // untransformed raster picture gives the very pixels the painter would (a wide pen's
+    // outline is filled with sub-pixel positions that differ from place to place).
+    const bool stampable = raster_ && target && width_ <= 1 && composition_ == QPainter::CompositionMode_SourceOver &&
+                           !painter_.testRenderHint(QPainter::Antialiasing) && painter_.transform().isIdentity() &&
+                           target->devicePixelRatio() == 1 && pen_.color().alpha() == 255 && boxes.size() > 16;
+    if (!stampable) {
+        for (const tdevicerect& box : boxes)
+            painter_.drawEllipse(Outline(box));
+        return;
+    }
+    // The stamps are set into a picture of 32-bit pixels: the painter's own image when it
+    // paints on one without a clip other than a rectangle (QPainter made it unshared when it
+    // began), else a mask over the boxes that the painter then draws.
+    int left = 0, top = 0, right = target->width(), bottom = target->height();
+    if (painter_.hasClipping()) {
+        const QRegion clip = painter_.clipRegion();
+        const QRect r = clip.boundingRect();
+        left = std::max(left, r.left());
+        top = std::max(top, r.top());
+        right = std::min(right, r.right() + 1);
+        bottom = std::min(bottom, r.bottom() + 1);
+    }
+    auto* image = target->devType() == QInternal::Image ? static_cast<QImage*>(target) : nullptr;
+    const bool direct = image && painter_.opacity() == 1 &&
+                        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                         image->format() == QImage::Format_ARGB32_Premultiplied) &&
+                        (!painter_.hasClipping() || painter_.clipRegion().rectCount() == 1);
+    QImage mask;
+    int originX = 0, originY = 0;
+    if (!direct) {
+        // The mask covers the boxes inside the picture (with room for the pen).
+        constexpr int room = 2;
+        int l = right, t = bottom, r = left, b = top;
+        for (const tdevicerect& box : boxes) {
+            l = std::min(l, box.Left - room);
+            t = std::min(t, box.Top - room);
+            r = std::max(r, box.Right + room);
+            b = std::max(b, box.Bottom + room);
+        }
+        left = std::max(left, l);
+        top = std::max(top, t);
+        right = std::min(right, r);
+        bottom = std::min(bottom, b);
+        if (left >= right || top >= bottom) return;
+        mask = QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        originX = left;
+        originY = top;
+    }
+    if (left >= right || top >= bottom) return;
+    QImage& canvas = direct ? *image : mask;
+    // constBits: a const pointer does not detach the picture from the painter.
+    auto* bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(canvas.constBits()));
+    const qsizetype stride = canvas.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const QRgb colour = pen_.color().rgba();
+    const tstamp* stamp = nullptr;
+    for (const tdevicerect& b : boxes) {
+        const int w = b.Right - b.Left, h = b.Bottom - b.Top;
+        if (!stamp || stamp->w != w || stamp->h != h) stamp = &Stamp(w, h);
+        for (const QPoint& p : stamp->pixels) {
+            const int x = b.Left + p.x(), y = b.Top + p.y();
+            if (x >= left && x < right && y >= top && y < bottom)
+                bits[qsizetype(y - originY) * stride + (x - originX)] = colour;
+        }
+    }
+    if (!direct) painter_.drawImage(originX, originY, mask);
 }
 
 void tpainterdevice::Rectangle(const tdevicerect& r) {

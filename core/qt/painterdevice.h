@@ -10,7 +10,10 @@
 //
 // Strokes are queued and handed to the painter in batches; the queue is drawn before any
 // other primitive or pen change, by Flush and by the destructor, so a picture is complete
-// once the device is flushed or gone.
+// once the device is flushed or gone. Many ellipses of the one-pixel pen in pmCopy on a
+// raster painter are stamped: each box size is drawn once by the painter, its pixels are set in a
+// mask for every box, and the mask is drawn as one picture, the same pixels in a fraction
+// of the time.
 //
 // Desktop-font texts take a QFont made from the font record: the pixel size is the
 // record's height, a width stretches the family's average character to it, and the
@@ -46,6 +49,7 @@ public:
     void MoveTo(tdevicepoint p) override;
     void LineTo(tdevicepoint p) override;
     void Ellipse(const tdevicerect& box) override;
+    void Ellipses(std::span<const tdevicerect> boxes) override;
     void Rectangle(const tdevicerect& r) override;
     void FrameRect(const tdevicerect& r) override;
     void FillRect(const tdevicerect& r) override;
@@ -82,6 +86,14 @@ private:
     std::vector<QLine> queued_;
     tdevicefont fontRecord_;
     QFont font_;
+    // The pixels the one-pixel pen sets for an ellipse outline of one box size, relative to
+    // the box's top left corner.
+    struct tstamp {
+        int w = 0, h = 0;
+        std::vector<QPoint> pixels;
+    };
+    std::vector<tstamp> stamps_;
+    const tstamp& Stamp(int w, int h);
 };
 
 } // namespace qm

@@ -27,6 +27,7 @@
 #include "map/nomenclature/nomenclature.h"
 
 #include <cmath>
+#include <vector>
 
 namespace qm {
 
@@ -180,11 +181,20 @@ void tafile::DrawPhotos(bool& stop, trealcanvas& canvas) {
 void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     const uint32_t colour = Nom().RedColor;
     tdrawpoll poll(stop, canvas);
+    // The dots in view are gathered and drawn in one batch: a whole map holds a million.
+    std::vector<tsinglepoint> dots;
+    bool coloured = false;
     Points->VisitInRect(stop, canvas.WorldRect, [&](const tpointrec& point, int32_t, bool& done) {
         done = poll.Stopped();
-        if (!done && point.x >= canvas.WorldRect.Left && point.x <= canvas.WorldRect.Right)
-            DrawVertexDot(canvas, colour, point.x, point.y);
+        if (done || point.x < canvas.WorldRect.Left || point.x > canvas.WorldRect.Right) return;
+        if (!coloured) {
+            canvas.SetPenColor(colour);
+            coloured = true;
+        }
+        if (PointInView(canvas, point.x, point.y)) dots.push_back({point.x, point.y});
     });
+    // The dots of DrawVertexDot, two pixels' radius.
+    if (!dots.empty()) canvas.Circles(dots, 2 / std::fabs(canvas.ScaleX));
 }
 
 void tafile::DrawBlockRefs(bool& stop, trealcanvas& canvas) {

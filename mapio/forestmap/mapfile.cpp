@@ -8,10 +8,12 @@
 #include "core/replacefile.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
+#include "mapio/forestmap/parser.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <system_error>
 
 namespace qm {
@@ -93,13 +95,19 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
     std::error_code ec;
     const uintmax_t size = fs::file_size(*found, ec);
     if (ec || size > MaxMapFileBytes) return unreadable;
-    std::string bytes(size, '\0');
-    std::ifstream in(*found, std::ios::binary);
-    if (!in || !in.read(bytes.data(), std::streamsize(size))) return unreadable;
     tmapreadoptions read = options;
     read.FileName = *found;
     read.OpenTables = true;
-    return ReadForestMap(doc, bytes, read);
+    std::string bytes(size, '\0');
+    std::ifstream in(*found, std::ios::binary);
+    if (!in || !in.read(bytes.data(), std::streamsize(size))) return unreadable;
+    Result<tmapfilereport> result = forestmap::ReadForestMapBytes(
+        doc, bytes, [&bytes] { std::string().swap(bytes); }, read);
+    // The file and the scratch of a large map were freed inside the heap, whose top the
+    // allocator keeps after such large blocks: give it back, so that an opened map holds
+    // only what the document needs.
+    malloc_trim(0);
+    return result;
 }
 
 bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY, bool merge,

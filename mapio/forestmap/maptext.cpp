@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace qm {
@@ -19,6 +20,37 @@ bool IsSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The common form of a map file's numbers, [-]digits[.digits] with at most 15 digits, read
+// in one pass: the digits make an integer below 2^53 and the point a power of ten below
+// 2^53, both exact, so their quotient is the correctly rounded value from_chars gives.
+// False for any other form, which the full parse then judges.
+bool ParsePlainDecimal(std::string_view token, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !token.empty() && token[0] == '-';
+    if (negative) ++i;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return false;
+            mantissa = mantissa * 10 + uint64_t(c - '0');
+            decimals += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    const double magnitude = double(mantissa) / kPowers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 } // namespace
 
 bool ParseMapInt(std::string_view token, int32_t& value) {
@@ -31,6 +63,7 @@ bool ParseMapInt(std::string_view token, int32_t& value) {
 bool ParseMapReal(std::string_view token, double& value) {
     if (!token.empty() && token.front() == '+') token.remove_prefix(1);
     if (token.empty() || token.front() == '+') return false;
+    if (ParsePlainDecimal(token, value)) return true;
     // Only digits, sign, point and exponent: from_chars would also take "inf" and "nan".
     for (char c : token)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;

@@ -2,11 +2,13 @@
 // and tmapversionerror on a newer version; the scratch form then frees what it holds.
 #pragma once
 
+#include "mapio/forestmap/forestmap.h"
 #include "mapio/forestmap/mapformat.h"
 #include "mapio/forestmap/maptext.h"
 #include "mapio/forestmap/parsedmap.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +34,11 @@ struct tparseoptions {
     // names are counted with them.
     tblockdefs* ExistingDefs = nullptr;
 };
+
+// ReadForestMap, which calls release (when given) once the file is parsed and its bytes are
+// no longer read, so that their holder can free them before the document grows.
+Result<tmapfilereport> ReadForestMapBytes(tafile& doc, std::string_view bytes, const std::function<void()>& release,
+                                          const tmapreadoptions& options);
 
 class tparser {
 public:

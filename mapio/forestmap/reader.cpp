@@ -85,17 +85,10 @@ void RehomeMembers(tblockmembers& members, tpointregistry& to) {
     }
 }
 
-void PutLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines) {
-    if (!map.Lines.empty()) {
-        // Lines already in the document cannot be reached by the file's references.
-        for (tafile::tlinechain& chain : doc.LineChains)
-            for (tline* line = chain.Head; line; line = line->Next)
-                line->Number = -1;
-    }
+// The file's lines appended to their chains, their vertices to the registry unindexed.
+void AppendLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines, tpointregistry& points) {
     std::array<tline*, 256> tails{};
     std::array<bool, 256> tailKnown{};
-    tpointregistry& points = *doc.Points;
-    lines.reserve(map.Lines.size());
     for (tparsedline& parsed : map.Lines) {
         tline* line = parsed.Line;
         parsed.Line = nullptr;
@@ -103,7 +96,8 @@ void PutLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines) {
         line->Registry = &points;
         for (int32_t i = 0; i < parsed.Count; ++i) {
             const size_t at = parsed.FirstVertex + size_t(i) * 2;
-            const int32_t n = points.AddPoint(map.Vertices[at], map.Vertices[at + 1]);
+            const tpointrec rec{map.Vertices[at], map.Vertices[at + 1], -1, 0};
+            const int32_t n = points.Append(&rec);
             if (i == 0) line->First = n;
             line->Last = n;
         }
@@ -121,6 +115,32 @@ void PutLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines) {
         tails[line->Type] = line;
         chain.Tail = line;
     }
+}
+
+void PutLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines) {
+    if (!map.Lines.empty()) {
+        // Lines already in the document cannot be reached by the file's references.
+        for (tafile::tlinechain& chain : doc.LineChains)
+            for (tline* line = chain.Head; line; line = line->Next)
+                line->Number = -1;
+    }
+    tpointregistry& points = *doc.Points;
+    lines.reserve(map.Lines.size());
+    // Every vertex is appended as a point of its own and the index is made once at the end:
+    // the rebuild merges each vertex into the lowest-numbered point at its position, the very
+    // links adding them one by one gives, in a fraction of the time. Until then a line's
+    // bounds read its own unmerged vertices, which sit at the same positions.
+    const int32_t before = points.Count();
+    try {
+        AppendLines(doc, map, lines, points);
+    } catch (...) {
+        // A full store: the points appended so far still join the index.
+        points.Index().Rebuild(points);
+        throw;
+    }
+    // The vertices are in the registry now; their scratch copy goes before the index grows.
+    std::vector<float>().swap(map.Vertices);
+    if (points.Count() != before) points.Index().Rebuild(points);
 }
 
 void PutOtdels(tafile& doc, tparsedmap& map, const std::vector<tline*>& lines) {
@@ -261,6 +281,12 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
 } // namespace
 
 Result<tmapfilereport> ReadForestMap(tafile& doc, std::string_view bytes, const tmapreadoptions& options) {
+    return forestmap::ReadForestMapBytes(doc, bytes, {}, options);
+}
+
+Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_view bytes,
+                                                     const std::function<void()>& release,
+                                                     const tmapreadoptions& options) {
     tparsedmap map;
     tparseoptions parse;
     parse.ReferenceGiven = options.ReferenceGiven;
@@ -281,6 +307,9 @@ Result<tmapfilereport> ReadForestMap(tafile& doc, std::string_view bytes, const 
     } catch (const std::bad_alloc&) {
         return Status(1, W1251("Файлът ") + shownName + W1251(" е твърде голям"));
     }
+    // The scratch form holds copies of all it needs: the file's bytes can go before the
+    // document grows, which lowers the peak of opening a large map.
+    if (release) release();
     if (map.Version <= "V5.57") ConvertOldPositions(map);
     if (!options.Merge) doc.SetFileName(options.FileName);
     PutIntoDocument(doc, map, options);

@@ -42,6 +42,18 @@ struct PrivateTag {
     std::shared_ptr<DbfTag> tag;
 };
 
+// A copy of a file's rows as they stood at one version. Texts are handed to SQLite out of it
+// without a copy each (SQLITE_STATIC): SQLite may keep such a value while the statement
+// lives, also across the steps between which the program writes the file, so the bytes must
+// outlive the statement's cursors and never change. The cursors of a run hold it; a write
+// makes it stale, and texts are then copied as before. A table keeps its latest snapshot, so
+// a statement run again reads its texts without copying the rows again.
+struct RowSnapshot {
+    std::weak_ptr<DbfFile> file; // a file opened again is another file, even at the same address
+    uint64_t version = 0;
+    std::vector<uint8_t> bytes; // the records, as DbfRows lays them out
+};
+
 struct DbfVtab : sqlite3_vtab {
     DbfModuleHost* host = nullptr;
     std::shared_ptr<DbfVtabTarget> target;
@@ -54,6 +66,9 @@ struct DbfVtab : sqlite3_vtab {
     uint64_t privateVersion = 0;
     std::weak_ptr<DbfFile> checkedFile;
     uint64_t checkedVersion = 0;
+    // The latest snapshot, kept for the next runs while the file stays at its version (a
+    // copy per run would cost what it saves).
+    std::shared_ptr<const RowSnapshot> snapshot;
 };
 
 // Whether the weak reference names this very file.
@@ -84,6 +99,12 @@ struct DbfCursor : sqlite3_vtab_cursor {
     DbfSearchKey eqKey, lowKey, highKey;
     int flags = 0;
     bool advanced = false; // after a resync: pos already stands on the next record to visit
+    // The equality values of xFilter, kept so that the lookups of a join reuse the room.
+    std::vector<DbfValue> eq;
+    // The rows' snapshot texts are handed out of; held until the cursor closes, which SQLite
+    // does only when the statement is reset or finalized. One per cursor at most.
+    std::shared_ptr<const RowSnapshot> snapshot;
+    bool snapshotTaken = false;
 };
 
 DbfVtab* Vtab(sqlite3_vtab* v) {
@@ -550,12 +571,16 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
         const int k = idxNum & kEqMask;
         bool usable = true, empty = false;
         int a = 0;
-        std::vector<DbfValue> eq;
+        std::vector<DbfValue>& eq = c->eq;
+        eq.resize(static_cast<size_t>(std::max(k, 0)));
+        int filled = 0;
         for (int i = 0; i < k && usable && a < argc; ++i, ++a) {
-            DbfValue v;
+            DbfValue& v = eq[static_cast<size_t>(i)];
+            v = DbfValue{};
             usable = KeyValue(argv[a], vt->fields[static_cast<size_t>(parts[static_cast<size_t>(i)])], v, empty);
-            eq.push_back(std::move(v));
+            ++filled;
         }
+        eq.resize(static_cast<size_t>(filled));
         DbfValue low, high;
         if (usable && (idxNum & kLow) && a < argc)
             usable = KeyValue(argv[a++], vt->fields[static_cast<size_t>(parts[0])], low, empty);
@@ -618,6 +643,31 @@ int DbfEof(sqlite3_vtab_cursor* cur) {
     return Cursor(cur)->eof ? 1 : 0;
 }
 
+// The snapshot of the cursor's rows at the file's current version: the one the cursor holds,
+// the table's latest, or a new copy (once per cursor); null when the rows changed since, and
+// texts must be copied.
+const RowSnapshot* CurrentSnapshot(DbfVtab* vt, DbfCursor* c) {
+    const auto current = [&](const std::shared_ptr<const RowSnapshot>& s) {
+        return s && s->version == c->version && Same(s->file, c->file) &&
+               s->bytes.size() == static_cast<size_t>(c->rows.count) * c->rows.length;
+    };
+    if (current(c->snapshot)) return c->snapshot.get();
+    if (c->snapshotTaken) return nullptr;
+    c->snapshotTaken = true;
+    std::shared_ptr<const RowSnapshot> shared = vt->snapshot;
+    if (!current(shared)) {
+        auto made = std::make_shared<RowSnapshot>();
+        made->file = c->file;
+        made->version = c->version;
+        const size_t size = static_cast<size_t>(c->rows.count) * c->rows.length;
+        if (size > 0) made->bytes.assign(c->rows.data, c->rows.data + size);
+        shared = std::move(made);
+        vt->snapshot = shared;
+    }
+    c->snapshot = std::move(shared);
+    return c->snapshot.get();
+}
+
 // xColumn: one column of the current record, as the header comment of dbfvtab.h says.
 int DbfColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
     DbfCursor* c = Cursor(cur);
@@ -631,14 +681,21 @@ int DbfColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
         return SQLITE_OK;
     }
     const DbfField& f = vt->fields[static_cast<size_t>(column)];
-    const std::string_view raw = DbfFieldBytes(c->rows.Record(c->recno), f);
+    const uint8_t* record = c->rows.Record(c->recno);
+    const std::string_view raw = DbfFieldBytes(record, f);
     switch (f.kind) {
     case DbfKind::Character: {
         const std::string_view t = DbfTrimRight(raw);
-        if (t.empty())
+        if (t.empty()) {
             sqlite3_result_null(ctx);
-        else
+        } else if (const RowSnapshot* snap = CurrentSnapshot(vt, c)) {
+            const size_t at = static_cast<size_t>(c->recno) * c->rows.length +
+                              static_cast<size_t>(reinterpret_cast<const uint8_t*>(t.data()) - record);
+            sqlite3_result_text(ctx, reinterpret_cast<const char*>(snap->bytes.data() + at), static_cast<int>(t.size()),
+                                SQLITE_STATIC);
+        } else {
             sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        }
         break;
     }
     case DbfKind::Numeric: {

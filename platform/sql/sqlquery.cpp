@@ -113,9 +113,11 @@ int BindValue(sqlite3_stmt* stmt, int index, const DbfValue& value) {
     return sqlite3_bind_null(stmt, index);
 }
 
-std::string ColumnText(sqlite3_stmt* stmt, int i) {
+// The column's text as SQLite holds it, valid until the statement moves on.
+std::string_view ColumnText(sqlite3_stmt* stmt, int i) {
     const unsigned char* t = sqlite3_column_text(stmt, i);
-    return std::string(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+    if (!t) return {};
+    return {reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt, i))};
 }
 
 } // namespace
@@ -306,12 +308,12 @@ DbfValue SqlQuery::Value(int index) const {
     if (type == SQLITE_NULL) return {};
     switch (col.type) {
     case 'D': {
-        const std::string text = ColumnText(stmt, index);
+        const std::string_view text = ColumnText(stmt, index);
         const int serial =
             sql::DateTextSerial(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
         DbfDate d{serial / 10000, serial / 100 % 100, serial % 100};
         if (serial > 0 && IsValidDbfDate(d)) return d;
-        return text;
+        return std::string(text);
     }
     case 'L':
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_column_double(stmt, index) != 0;
@@ -321,12 +323,12 @@ DbfValue SqlQuery::Value(int index) const {
         break;
     }
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_column_double(stmt, index);
-    std::string text = ColumnText(stmt, index);
+    const std::string_view text = ColumnText(stmt, index);
     if (col.type == 'N') {
         const DbfNumber n = DecodeDbfNumber(text);
         if (n.state == DbfRead::Ok) return n.value;
     }
-    return text;
+    return std::string(text);
 }
 
 DbfValue SqlQuery::Value(std::string_view name) const {

@@ -265,3 +265,81 @@ TEST(PointRegistry, TrivialRoutines) {
     EXPECT_FLOAT_EQ(r.Index().Tolerance, 0.01f);
     EXPECT_EQ(r.Name(), "points");
 }
+
+// Appending every vertex unindexed and making the index once (the map reader's way) gives the
+// records, links and queries that adding them one by one gives: on coincident vertices, on
+// vertices one float step apart and on vertices far out, into an empty registry and into one
+// that already holds points (a merged file).
+TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> where(0, 5000);
+    std::vector<tsinglepoint> vertices;
+    for (int i = 0; i < 20000; ++i) {
+        tsinglepoint p{std::round(where(rng) * 100) / 100, std::round(where(rng) * 100) / 100};
+        switch (rng() % 6) {
+        case 0: // the end of an earlier line
+            if (!vertices.empty()) p = vertices[rng() % vertices.size()];
+            break;
+        case 1: // one float step beside an earlier vertex
+            if (!vertices.empty()) {
+                p = vertices[rng() % vertices.size()];
+                p.y = std::nextafter(p.y, 1e9f);
+            }
+            break;
+        case 2: // far out, as a damaged or foreign file holds it
+            p.x = (rng() % 2 ? 1 : -1) * 3.0e7f + p.x;
+            break;
+        default:
+            break;
+        }
+        vertices.push_back(p);
+    }
+
+    for (const size_t already : {size_t(0), size_t(7000)}) {
+        SCOPED_TRACE(already);
+        tpointregistry single, bulk;
+        for (size_t i = 0; i < already; ++i) {
+            single.AddPoint(vertices[i].x, vertices[i].y);
+            bulk.AddPoint(vertices[i].x, vertices[i].y);
+        }
+        for (size_t i = already; i < vertices.size(); ++i) {
+            single.AddPoint(vertices[i].x, vertices[i].y);
+            const tpointrec rec{vertices[i].x, vertices[i].y, -1, 0};
+            bulk.Append(&rec);
+        }
+        bulk.Index().Rebuild(bulk);
+
+        ASSERT_EQ(bulk.Count(), single.Count());
+        int merged = 0;
+        for (int32_t n = 0; n < single.Count(); ++n) {
+            const tpointrec &a = single.Rec(n), &b = bulk.Rec(n);
+            ASSERT_EQ(b.x, a.x) << n;
+            ASSERT_EQ(b.y, a.y) << n;
+            ASSERT_EQ(b.link, a.link) << n;
+            ASSERT_EQ(b.data, a.data) << n;
+            merged += a.link >= 0;
+        }
+        EXPECT_GT(merged, 2000);
+        ExpectIndexSound(bulk);
+
+        for (int i = 0; i < 200; ++i) {
+            const float qx = where(rng), qy = where(rng);
+            float da = 30, db = 30, xa = 0, ya = 0, xb = 0, yb = 0;
+            int32_t na = -1, nb = -1;
+            EXPECT_EQ(bulk.FindNearest(qx, qy, db, nb, xb, yb), single.FindNearest(qx, qy, da, na, xa, ya));
+            EXPECT_EQ(nb, na);
+            EXPECT_EQ(db, da);
+        }
+        const tsinglerect strip{1000, 0, 1200, 0};
+        const auto inStrip = [&](const tpointregistry& r) {
+            std::set<int32_t> seen;
+            r.VisitInRect(uint8_t{0}, strip, [&](const tpointrec& p, int32_t n, bool&) {
+                if (p.x >= strip.Left && p.x <= strip.Right) seen.insert(n);
+            });
+            return seen;
+        };
+        const std::set<int32_t> inBulk = inStrip(bulk);
+        EXPECT_EQ(inBulk, inStrip(single));
+        EXPECT_FALSE(inBulk.empty());
+    }
+}

@@ -54,11 +54,12 @@ inline bool Cs2csAvailable() {
     return !program.empty() && access(program.c_str(), X_OK) == 0;
 }
 
-// cs2cs <from> +to <to> on the fixture; one pair of numbers per fixture point, in the order cs2cs
-// prints them. Empty when cs2cs failed.
-inline std::vector<std::array<double, 2>> RunCs2cs(const std::string& from, const std::string& to) {
+// cs2cs <from> +to <to> on the fixture (or the point file given); one pair of numbers per
+// point, in the order cs2cs prints them. Empty when cs2cs failed.
+inline std::vector<std::array<double, 2>> RunCs2cs(const std::string& from, const std::string& to,
+                                                   const std::string& pointFile = LonLatFixture()) {
     const std::string command =
-        std::string(QM_CS2CS) + " " + from + " +to " + to + " -f %.10f '" + LonLatFixture() + "' 2>/dev/null";
+        std::string(QM_CS2CS) + " " + from + " +to " + to + " -f %.10f '" + pointFile + "' 2>/dev/null";
     std::vector<std::array<double, 2>> out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;

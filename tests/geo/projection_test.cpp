@@ -2,10 +2,13 @@
 #include "geo/ellipsoid.h"
 #include "tests/geo/cs2cs_reference.h"
 #include "tests/support/peers.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <random>
 
 using namespace qm;
 using namespace qm::test;
@@ -129,5 +132,45 @@ TEST(Projection, AgreesWithProjInsideEachZone) {
                 << ll.lon << " " << ll.lat;
         }
         EXPECT_GT(checked, 40);
+    }
+}
+
+// Random points over the whole of each zone (every longitude of the zone, latitudes of the
+// country and beyond), both ways, within 1 mm of PROJ: the fixture's grid could miss a fault
+// between its points.
+TEST(Projection, RandomPointsAcrossEachZoneAgreeWithProj) {
+    if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
+    TempDir dir;
+    for (const ZoneCase& c : zoneCases) {
+        SCOPED_TRACE(c.projected);
+        std::mt19937_64 rng(static_cast<uint64_t>(c.system) * 7919);
+        std::uniform_real_distribution<double> lon(c.lonMin, c.lonMax), lat(39.0, 46.0);
+        std::vector<LonLat> points(500);
+        const std::string file = (dir.path / ("zone" + std::to_string(c.system) + ".txt")).string();
+        {
+            std::ofstream out(file);
+            out.precision(17);
+            for (LonLat& p : points) {
+                p = {lon(rng), lat(rng)};
+                out << p.lon << ' ' << p.lat << '\n';
+            }
+        }
+        const std::vector<std::array<double, 2>> reference = RunCs2cs(c.lonLat, c.projected, file);
+        ASSERT_EQ(reference.size(), points.size());
+
+        const Tprojection& sys = CoordSystem(c.system);
+        for (size_t i = 0; i < points.size(); ++i) {
+            const LonLat& ll = points[i];
+            double centralMeridian = -1;
+            int zone = CoordZoneNumber(sys);
+            const GridPoint g =
+                GeoToGrid(*sys.ellipsoid, sys.mode, centralMeridian, sys.zoneWidth, zone, ll.lon, ll.lat, sys.k0);
+            EXPECT_NEAR(g.easting, reference[i][0], 1e-3) << ll.lon << " " << ll.lat;
+            EXPECT_NEAR(g.northing, reference[i][1], 1e-3) << ll.lon << " " << ll.lat;
+            const GeoPoint back = GridToGeo(*sys.ellipsoid, sys.mode, -1, sys.zoneWidth, CoordZoneNumber(sys),
+                                            reference[i][0], reference[i][1], sys.k0);
+            EXPECT_LT(GroundDistance(ll.lat, back.latitude - ll.lat, back.longitude - ll.lon), 1e-3)
+                << ll.lon << " " << ll.lat;
+        }
     }
 }

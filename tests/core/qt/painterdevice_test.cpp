@@ -346,3 +346,96 @@ TEST(PainterDevice, StrokedFontsMatchTheReferencePicture) {
 
     test::ExpectMatchesReferenceImage(image, "drawing/strokefonts.png");
 }
+
+// Many ellipses in one batch (stamped through a mask on a raster picture) against the same
+// ellipses drawn one by one: dots of every small size, overlapping, at the picture's edges and
+// beyond them, with thin and wide pens, over a picture that is not blank; in a raster mode the
+// batch draws them in turn. The pictures agree within the tolerance of the reference pictures
+// (in practice pixel for pixel).
+TEST(PainterDevice, BatchedEllipsesDrawTheSamePixelsAsOneByOne) {
+    std::vector<tdevicerect> boxes;
+    uint64_t state = 99;
+    auto next = [&](int range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((state >> 33) % uint64_t(range));
+    };
+    for (int i = 0; i < 6000; ++i) {
+        const int x = next(420) - 10, y = next(320) - 10, w = 2 + next(6), h = 2 + next(6);
+        boxes.push_back({x, y, x + w, y + h});
+    }
+    for (int i = 0; i < 50; ++i)
+        boxes.push_back(boxes[size_t(next(6000))]); // the same dot again
+    struct tcase {
+        int32_t width;
+        tpenmode mode;
+        uint32_t colour;
+        int clipRects; // 0: no clip; 1: a rectangle; 2: two rectangles
+    };
+    for (const tcase& c :
+         {tcase{1, pmCopy, 0x0000FF, 0}, tcase{1, pmCopy, 0x0000FF, 1}, tcase{1, pmCopy, 0x0000FF, 2},
+          tcase{3, pmCopy, 0x20A040, 0}, tcase{1, pmBlack, 0x0000FF, 0}, tcase{1, pmXor, 0x00FFFF, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << " " << int(c.mode) << " " << c.clipRects);
+        auto draw = [&](bool batched) {
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.fillRect(100, 100, 150, 80, QColor(30, 60, 90));
+            if (c.clipRects == 1) painter.setClipRect(QRect(20, 10, 300, 250));
+            if (c.clipRects == 2) painter.setClipRegion(QRegion(0, 0, 200, 150) + QRegion(150, 100, 250, 200));
+            tpainterdevice device(painter);
+            device.SetPenWidth(c.width);
+            device.SetPenMode(c.mode);
+            device.SetPenColor(c.colour);
+            if (batched) {
+                device.Ellipses(boxes);
+            } else {
+                for (const tdevicerect& b : boxes)
+                    device.Ellipse(b);
+            }
+            device.Flush();
+            return image;
+        };
+        const QImage single = draw(false), batched = draw(true);
+        int differing = 0, painted = 0;
+        for (int y = 0; y < single.height(); ++y)
+            for (int x = 0; x < single.width(); ++x) {
+                differing += single.pixel(x, y) != batched.pixel(x, y);
+                painted += single.pixel(x, y) != qRgb(255, 255, 255);
+            }
+        EXPECT_GT(painted, 10000);
+        EXPECT_LE(differing, single.width() * single.height() / 500);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// The canvas hands a batch of circles to its surface as the same boxes Circle gives each.
+TEST(PainterDevice, CanvasCirclesMatchCircleByCircle) {
+    std::vector<tsinglepoint> centres;
+    for (int i = 0; i < 3000; ++i)
+        centres.push_back({float(i % 97) * 21.3f - 40, float(i / 97) * 37.1f - 30});
+    auto draw = [&](bool batched) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, {0, 0, 640, 480}, {0, 0, 2000, 1500});
+        canvas.SetClipToView();
+        canvas.SetPenColor(0x0000FF);
+        const double r = 2 / std::fabs(canvas.ScaleX);
+        if (batched) {
+            canvas.Circles(centres, r);
+        } else {
+            for (const tsinglepoint& c : centres)
+                canvas.Circle(c.x, c.y, r);
+        }
+        device.Flush();
+        return image;
+    };
+    const QImage single = draw(false), batched = draw(true);
+    EXPECT_TRUE(single == batched);
+    int painted = 0;
+    for (int y = 0; y < single.height(); ++y)
+        for (int x = 0; x < single.width(); ++x)
+            painted += single.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(painted, 10000);
+}

@@ -14,15 +14,18 @@
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/forestmap.h"
+#include "mapio/forestmap/maptext.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <random>
 
 namespace qm {
 namespace {
@@ -566,6 +569,119 @@ TEST_F(ForestMapTest, AddFileIntoANewDocumentTakesTheFilesReferencePoint) {
     ASSERT_TRUE(AddFile(held, file.string(), nullptr, held.Origin.X, held.Origin.Y));
     EXPECT_EQ(held.Origin.X, 0.0);
     EXPECT_EQ(held.LineChains[2].Head->Next->FirstPoint().x, 8420000.0f);
+}
+
+// The reader enters all vertices at once; its registry must be the one adding them one by one
+// gives: the same records, the same links for coincident vertices, none for vertices a
+// centimetre apart, and far-out vertices kept apart; when merging, the file's vertices also
+// join the document's own.
+TEST_F(ForestMapTest, ReadRegistryEqualsAddingVerticesOneByOne) {
+    std::mt19937 rng(2021);
+    std::uniform_int_distribution<int> cm(0, 200000);
+    std::vector<tsinglepoint> ends;
+    tafile doc(nullptr);
+    for (int l = 0; l < 600; ++l) {
+        tline* line = nullptr;
+        NewLine(line, doc.Points.get());
+        for (int i = 0; i < 6; ++i) {
+            tsinglepoint p{float(cm(rng)) / 100, float(cm(rng)) / 100};
+            const unsigned kind = rng() % 8;
+            if (kind == 0 && !ends.empty()) p = ends[rng() % ends.size()];                  // coincident
+            if (kind == 1 && !ends.empty()) p = {ends[rng() % ends.size()].x + 0.01f, p.y}; // a centimetre off
+            if (kind == 2) p.x += 9.0e6f;                                                   // far out
+            const int32_t n = doc.Points->AddPoint(p.x, p.y);
+            if (i == 0) line->First = n;
+            line->Last = n;
+            ends.push_back(p);
+        }
+        line->CalcBounds();
+        doc.InsertLine(line, uint8_t(1 + l % 4));
+    }
+    const std::string written = WriteForestMap(doc);
+
+    const auto expectOneByOne = [](const tpointregistry& read) {
+        tpointregistry single;
+        int merged = 0;
+        for (int32_t n = 0; n < read.Count(); ++n) {
+            single.AddPoint(read.Rec(n).x, read.Rec(n).y);
+            ASSERT_EQ(read.Rec(n).link, single.Rec(n).link) << n;
+            ASSERT_EQ(read.Rec(n).data, single.Rec(n).data) << n;
+            merged += read.Rec(n).link >= 0;
+        }
+        EXPECT_GT(merged, 100);
+    };
+    tafile again(nullptr);
+    ASSERT_TRUE(Read(again, written).ok());
+    // A vertex equal to the one before it in its line is not kept.
+    const int32_t count = again.Points->Count();
+    ASSERT_GT(count, 3500);
+    expectOneByOne(*again.Points);
+
+    ASSERT_TRUE(Read(again, written, true).ok());
+    ASSERT_EQ(again.Points->Count(), 2 * count);
+    expectOneByOne(*again.Points);
+    for (int32_t n = count; n < 2 * count; ++n)
+        ASSERT_LT(again.Points->OwnPoint(n), count) << n; // every vertex of the merged file was there already
+}
+
+// Numbers of the usual form are read in one pass; the value must be the one the full parse
+// (from_chars) gives, bit for bit, and every other form keeps its verdict.
+TEST_F(ForestMapTest, NumbersReadAsTheFullParseReadsThem) {
+    std::mt19937_64 rng(7);
+    std::vector<std::string> tokens = {"0",
+                                       "-0",
+                                       "-0.00",
+                                       "5.",
+                                       ".5",
+                                       "-.5",
+                                       "007.50",
+                                       "1e3",
+                                       "1E-2",
+                                       "-",
+                                       ".",
+                                       "1.2.3",
+                                       "12a",
+                                       "+7.25",
+                                       "++1",
+                                       "inf",
+                                       "nan",
+                                       "--1",
+                                       "1-",
+                                       "0.1",
+                                       "123456789012345",
+                                       "1234567890123456",
+                                       "9007199254740993",
+                                       "0.000000000000001",
+                                       "-8499999.99",
+                                       "4600000.01"};
+    for (int i = 0; i < 20000; ++i) {
+        const int whole = int(rng() % 9), decimals = int(rng() % 8);
+        std::string t = rng() % 3 == 0 ? "-" : "";
+        for (int d = 0; d <= whole; ++d)
+            t += char('0' + rng() % 10);
+        if (decimals > 0) {
+            t += '.';
+            for (int d = 0; d < decimals; ++d)
+                t += char('0' + rng() % 10);
+        }
+        tokens.push_back(t);
+    }
+    for (const std::string& t : tokens) {
+        double ours = 0;
+        const bool accepted = ParseMapReal(t, ours);
+        std::string_view body = t;
+        if (!body.empty() && body.front() == '+') body.remove_prefix(1);
+        double reference = 0;
+        const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), reference);
+        const bool expected = !body.empty() && body.front() != '+' &&
+                              body.find_first_not_of("0123456789.-+eE") == std::string_view::npos &&
+                              ec == std::errc() && end == body.data() + body.size() && std::isfinite(reference);
+        ASSERT_EQ(accepted, expected) << t;
+        if (accepted) {
+            ASSERT_EQ(std::signbit(ours), std::signbit(reference)) << t;
+            ASSERT_EQ(ours, reference) << t;
+        }
+    }
 }
 
 } // namespace
