@@ -90,7 +90,7 @@ template <class Rec> struct tcolumnmap {
     int size = 0;
     tcolumnuse use = tcolumnuse::ReadWrite;
 
-    tcolumnspec Spec() const { return {name, conv, size, use}; }
+    tcolumnspec Shape() const { return {name, conv, size, use}; }
     tfieldref Ref(Rec& rec) const {
         return std::visit([&](auto get) -> tfieldref { return &get(rec); }, field);
     }
@@ -247,7 +247,7 @@ public:
     // Reads the columns from..to (positions in the map, the end excluded) into the record.
     void Read(tcolumnreader& reader, Rec& rec, size_t from = 0, size_t to = SIZE_MAX) const {
         for (size_t i = from; i < std::min(to, fields_.size()); ++i)
-            ReadColumn(reader, map_[i].Spec(), fields_[i], map_[i].Ref(rec));
+            ReadColumn(reader, map_[i].Shape(), fields_[i], map_[i].Ref(rec));
     }
 
     // Writes every column that is not read-only into the row being edited.
@@ -255,7 +255,7 @@ public:
         // The accessors take a record that may change; writing only reads through them.
         Rec& fields = const_cast<Rec&>(rec);
         for (size_t i = 0; i < fields_.size(); ++i)
-            WriteColumn(writer, map_[i].Spec(), fields_[i], map_[i].Ref(fields));
+            WriteColumn(writer, map_[i].Shape(), fields_[i], map_[i].Ref(fields));
     }
 
 private:
@@ -274,7 +274,7 @@ void AppendInsertTexts(std::span<const tcolumnmap<Rec>> map, const char* const (
             if (!SameColumnName(c.name, name)) continue;
             columns += ",";
             columns += name;
-            values += "," + InsertValueText(c.Spec(), c.Ref(fields));
+            values += "," + InsertValueText(c.Shape(), c.Ref(fields));
         }
     }
 }
