@@ -377,7 +377,10 @@ TEST_F(MapWindowTest, NoAtOneDocumentAndCancelAtTheNextKeepsBothChanged) {
     Doc->SetFileName((dir.path / "a.a").string());
     Doc->Saved = 0;
     tafile* second = child->NewDocument();
+    // The window's documents are sorted by name: a renamed one is filed again.
+    child->Files().Delete(second);
     second->SetFileName((dir.path / "b.a").string());
+    child->Files().Insert(second);
     second->Saved = 0;
     answers.answers = {mrNo, mrCancel};
     EXPECT_FALSE(child->CloseQuery());
@@ -392,7 +395,10 @@ TEST_F(MapWindowTest, ClosingOneDocumentAsksOnlyAboutIt) {
     child->Files().Delete(Doc);
     child->Files().Insert(Doc);
     tafile* second = child->NewDocument();
+    // The window's documents are sorted by name: a renamed one is filed again.
+    child->Files().Delete(second);
     second->SetFileName((dir.path / "b.a").string());
+    child->Files().Insert(second);
     second->Saved = 0;
     child->SetCurFile(second);
     answers.answers = {mrNo};
