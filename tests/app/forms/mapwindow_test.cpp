@@ -19,6 +19,7 @@
 #include "map/forest/mapstartup.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/cadmap/cadmap.h"
+#include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
 #include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
@@ -41,56 +42,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DemoWindow : public ::testing::Test {
+class DemoWindow : public test::DemoFormTest {
 protected:
-    void SetUp() override {
-        ResetEngine();
-        ResetNomenclature();
-        ResetShell();
-        fs::copy(QM_SHARE_DIR, dir.path, fs::copy_options::recursive);
-        Engine().ProgramFolder = dir.Folder();
-        Engine().DataFolder = dir.Folder() + "data/";
-        InitCodePages();
-        database = std::make_unique<DatabaseSession>(Engine().ProgramFolder);
-        ASSERT_TRUE(LoadStrokeFonts().ok());
-        (void)InitMapModel();
-        InstallCadMapFile();
-        scope = std::make_unique<DialogsScope>(dialogs);
-        form = std::make_unique<TMainForm>();
-        form->resize(1200, 800);
-        form->setStartFile(QString::fromStdString(dir.Folder() + "data/demo/MT2025.A"));
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(WaitFor([&] { return Window() && Window()->CompletedDrawings() >= 1; }));
-        ASSERT_TRUE(WaitIdle());
-    }
-    void TearDown() override {
-        if (form) {
-            for (TMapWindow* w : form->MapWindows())
-                if (tafile* doc = w->Child().CurFile()) doc->Saved = 1;
-            form->close();
-            form.reset();
-        }
-        scope.reset();
-        database.reset();
-        ResetShell();
-        ResetNomenclature();
-        ResetEngine();
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > ms) return false;
-            QTest::qWait(10);
-        }
-        return true;
-    }
-    bool WaitIdle() {
-        return WaitFor([&] { return !Window()->RedrawPending(); });
-    }
-    TMapWindow* Window() const {
+    // The first window: a test that opens more still works in the demo's.
+    TMapWindow* Window() const override {
         const QList<TMapWindow*> windows = form->MapWindows();
         return windows.isEmpty() ? nullptr : windows.first();
     }
@@ -122,12 +77,6 @@ protected:
         Doc().Points->GetPoint(line->First + 1, x2, y2);
         return {(x1 + x2) / 2.0, (y1 + y2) / 2.0};
     }
-
-    test::TempDir dir;
-    std::unique_ptr<DatabaseSession> database;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<DialogsScope> scope;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(DemoWindow, TheStartOpensTheDemoAndItsFirstPaintShowsItsBoundaries) {

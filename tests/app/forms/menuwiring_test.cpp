@@ -21,6 +21,7 @@
 #include "mapio/zem/zemimport.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/runtemp.h"
+#include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
 
@@ -53,70 +54,19 @@ public:
     bool Start(const std::vector<std::string>&) override { return false; }
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class MenuWiring : public ::testing::Test {
+class MenuWiring : public test::DemoFormTest {
 protected:
-    void SetUp() override {
-        ResetEngine();
-        ResetNomenclature();
-        ResetShell();
-        fs::copy(QM_SHARE_DIR, dir.path, fs::copy_options::recursive);
-        Engine().ProgramFolder = dir.Folder();
-        Engine().DataFolder = dir.Folder() + "data/";
-        InitCodePages();
-        database = std::make_unique<DatabaseSession>(Engine().ProgramFolder);
-        ASSERT_TRUE(LoadStrokeFonts().ok());
-        (void)InitMapModel();
-        InstallCadMapFile();
-        scope = std::make_unique<DialogsScope>(dialogs);
+    void PrepareForm() override {
         oldRunner = SetCommandRunner(&runner);
-        form = std::make_unique<TMainForm>();
-        form->resize(1200, 800);
-        form->setStartFile(QString::fromStdString(dir.Folder() + "data/demo/MT2025.A"));
         form->OpenFilesHook = [this](const QString& filter, bool) {
             filters << filter;
             return chosen;
         };
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(WaitFor([&] { return Window() && Window()->CompletedDrawings() >= 1; }));
-        ASSERT_TRUE(WaitIdle());
     }
     void TearDown() override {
-        if (form) {
-            for (TMapWindow* w : form->MapWindows())
-                for (int32_t i = 0; i < w->Child().Files().Count(); ++i)
-                    w->Child().Files().Doc(i)->Saved = 1;
-            form->close();
-            form.reset();
-        }
+        test::DemoFormTest::TearDown();
         SetCommandRunner(oldRunner);
-        scope.reset();
-        database.reset();
-        ResetShell();
-        ResetNomenclature();
-        ResetEngine();
     }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > ms) return false;
-            QTest::qWait(10);
-        }
-        return true;
-    }
-    bool WaitIdle() {
-        return WaitFor([&] { return !Window() || !Window()->RedrawPending(); });
-    }
-    TMapWindow* Window() const { return form->ActiveMapWindow(); }
     tafile& Doc() { return *Window()->Child().CurFile(); }
     void Trigger(const QString& caption) {
         QAction* action = form->Action(caption);
@@ -143,13 +93,8 @@ protected:
         return false;
     }
 
-    test::TempDir dir;
-    std::unique_ptr<DatabaseSession> database;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<DialogsScope> scope;
     tnolauncher runner;
     tcommandrunner* oldRunner = nullptr;
-    std::unique_ptr<TMainForm> form;
     QStringList chosen; // what the file dialogs answer
     QStringList filters;
 };
@@ -190,7 +135,7 @@ TEST_F(MenuWiring, ZemExportWritesTheFileAndItsProtocolAndAsksBeforeReplacing) {
     chosen = {QString::fromStdString(dir.Folder() + "out.A")};
     Trigger(QStringLiteral("ZEM 2.11"));
     EXPECT_EQ(filters.last(), QStringLiteral("ZEM 2.11 (*.zem)"));
-    const std::string zem = ReadFile(dir.path / "out.zem");
+    const std::string zem = test::ReadBytes(dir.path / "out.zem");
     EXPECT_NE(zem.find("2.11"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.path / "out.prt"));
     EXPECT_FALSE(fs::exists(dir.path / "out.A"));
@@ -202,7 +147,7 @@ TEST_F(MenuWiring, ZemExportWritesTheFileAndItsProtocolAndAsksBeforeReplacing) {
     Trigger(QStringLiteral("ZEM 2.00"));
     ASSERT_GT(dialogs.asked.size(), asked);
     EXPECT_NE(Win1251ToUtf8(dialogs.asked[asked].text).find("Желаете ли да презапиша файла"), std::string::npos);
-    EXPECT_EQ(ReadFile(dir.path / "out.zem"), "old");
+    EXPECT_EQ(test::ReadBytes(dir.path / "out.zem"), "old");
 
     // A map without an enterprise exports nothing.
     Trigger(QStringLiteral("&Нов прозорец"));
@@ -250,7 +195,7 @@ TEST_F(MenuWiring, KmlItemsWriteTheMapOrTheSelectionAndTheViewerFilesGoAtTheEnd)
     chosen = {QString::fromStdString(dir.Folder() + "map.kml")};
     Trigger(QStringLiteral("KML"));
     EXPECT_EQ(filters.last(), QStringLiteral("KML (*.kml)"));
-    const std::string kml = ReadFile(dir.path / "map.kml");
+    const std::string kml = test::ReadBytes(dir.path / "map.kml");
     EXPECT_NE(kml.find("<kml"), std::string::npos);
     EXPECT_NE(kml.find("<Placemark"), std::string::npos);
     // No KML program here: the launcher's message, the file stays.
@@ -325,7 +270,7 @@ TEST_F(MenuWiring, VectorExportWritesShapefilesThatTheShpImportReadsBack) {
     ASSERT_NE(dump, nullptr);
     EXPECT_FALSE(dump->isVisible());
     dump->trigger();
-    const std::string text = ReadFile(fs::path(shp).replace_extension(".txt"));
+    const std::string text = test::ReadBytes(fs::path(shp).replace_extension(".txt"));
     EXPECT_FALSE(text.empty());
 }
 

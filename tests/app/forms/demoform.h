@@ -1,0 +1,96 @@
+// The main window on a copy of the program-folder seed with the demo project, offscreen: the
+// engine, the database session and the map model are made as at start-up, the demo map is
+// opened and its first drawing awaited. Tests prepare the form (hooks) in PrepareForm.
+#pragma once
+
+#include "app/forms/mainform.h"
+#include "app/forms/mapwindow.h"
+#include "app/settings.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/strokefont.h"
+#include "db/projects/dbstartup.h"
+#include "map/forest/afile.h"
+#include "map/forest/afilecollection.h"
+#include "map/forest/mapstartup.h"
+#include "map/nomenclature/nomenclature.h"
+#include "mapio/cadmap/cadmap.h"
+#include "tests/support/messages.h"
+#include "tests/support/tempdir.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace qm::test {
+
+class DemoFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngine();
+        ResetNomenclature();
+        ResetShell();
+        std::filesystem::copy(QM_SHARE_DIR, dir.path, std::filesystem::copy_options::recursive);
+        Engine().ProgramFolder = dir.Folder();
+        Engine().DataFolder = dir.Folder() + "data/";
+        InitCodePages();
+        database = std::make_unique<DatabaseSession>(Engine().ProgramFolder);
+        ASSERT_TRUE(LoadStrokeFonts().ok());
+        (void)InitMapModel();
+        InstallCadMapFile();
+        scope = std::make_unique<DialogsScope>(dialogs);
+        form = std::make_unique<TMainForm>();
+        form->resize(1200, 800);
+        form->setStartFile(QString::fromStdString(dir.Folder() + "data/demo/MT2025.A"));
+        PrepareForm();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(WaitFor([&] { return Window() && Window()->CompletedDrawings() >= 1; }));
+        ASSERT_TRUE(WaitIdle());
+    }
+    void TearDown() override {
+        if (form) {
+            // Nothing is asked when the windows close.
+            for (TMapWindow* w : form->MapWindows())
+                for (int32_t i = 0; i < w->Child().Files().Count(); ++i)
+                    w->Child().Files().Doc(i)->Saved = 1;
+            form->close();
+            form.reset();
+        }
+        scope.reset();
+        database.reset();
+        ResetShell();
+        ResetNomenclature();
+        ResetEngine();
+    }
+    // Called when the form is made, before it is shown and opens the demo map.
+    virtual void PrepareForm() {}
+
+    static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > ms) return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+    bool WaitIdle() {
+        return WaitFor([&] { return !Window() || !Window()->RedrawPending(); });
+    }
+    // The map window the test works in.
+    virtual TMapWindow* Window() const { return form->ActiveMapWindow(); }
+
+    TempDir dir;
+    std::unique_ptr<DatabaseSession> database;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<DialogsScope> scope;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace qm::test
