@@ -96,6 +96,14 @@ struct EngineContext {
     // ownership filters of the cadastre data module.
     bool ShowAllParcelOwners = false;
     bool ShowAllBuildingOwners = false;
+    // The vertex lists of the sub-compartment form and of the cadastre cards show
+    // geographic coordinates; not stored.
+    bool ShowGeoCoords = false;
+
+    // Forest inventory.
+    // The compartment the compartment form showed last, as stored in the tables; the
+    // pre-compartment sheet takes its compartment from it.
+    std::string CurrentOtdelNumber;
 
     // Forest map file.
     // Map-sheet zone of the map read last (0 none, 1..4 the 1970 zones 3, 5, 7, 9).
