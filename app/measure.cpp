@@ -1,0 +1,300 @@
+// Measurements, renumbering and outer numbers of the map window.
+#include "app/editops.h"
+#include "app/mapdialogs.h"
+#include "app/mdichild.h"
+#include "app/settings.h"
+#include "core/angles.h"
+#include "core/codepage.h"
+#include "core/messagedialogs.h"
+#include "core/realcanvas.h"
+#include "map/elements/contour.h"
+#include "map/elements/contourgeom.h"
+#include "map/elements/line.h"
+#include "map/elements/otdel.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace qm {
+
+namespace {
+
+// Str(v:w:d): the value right-aligned in w characters with d decimals.
+std::string Str(double v, int width, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+    return buf;
+}
+
+// The Windows-1251 text right-aligned in 12 characters, as UTF-8.
+std::string Pad12(const std::string& win1251) {
+    std::string text = win1251;
+    if (text.size() < 12) text.insert(0, 12 - text.size(), ' ');
+    return Win1251ToUtf8(text);
+}
+
+void Info(const std::string& utf8) {
+    MessageBoxBg(Utf8ToWin1251(utf8), mtInformation, mbOK, 0);
+}
+
+std::string Trim(std::string text) {
+    while (!text.empty() && text.front() == ' ')
+        text.erase(text.begin());
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string tmapedit::DistanceText(double d) const {
+    return "разстояние " + Str(d, 10, 2) + " Общо: " + Str(totalDistance_, 10, 2) +
+           " последно:" + Str(lastDistance_, 10, 2);
+}
+
+void tmapedit::MeasureDistance() {
+    if (!Doc()) return;
+    Prompt("посочете точка");
+    lastDistance_ = totalDistance_ = 0;
+    w_.cancelled_ = false;
+    w_.aborted_ = false;
+    float x = w_.curX_, y = w_.curY_;
+    if (!w_.GetPoint(x, y, 4)) return;
+    while (true) {
+        float nx = x, ny = y;
+        w_.startX_ = x;
+        w_.startY_ = y;
+        if (!w_.GetPoint(nx, ny, 1)) break;
+        lastDistance_ = PointDistanceD(x, y, nx, ny);
+        totalDistance_ += lastDistance_;
+        Cross(nx, ny, 255);
+        Prompt(DistanceText(0));
+        x = nx;
+        y = ny;
+    }
+    w_.waiting_ = false;
+}
+
+void tmapedit::MeasureLineDistance() {
+    tafile* doc = Doc();
+    if (!doc) return;
+    w_.aborted_ = false;
+    tline* line = nullptr;
+    int32_t s = 0;
+    float fx = 0, fy = 0;
+    while (PickLine("Посочете линия", line, s, fx, fy)) {
+        doc->FoundLine = line;
+        w_.DrawElementColor(line, 255);
+        lastDistance_ = 0;
+        float x = fx, y = fy;
+        while (w_.GetPoint(x, y, 3)) {
+            Cross(x, y, 255);
+            tsinglepoint foot{};
+            int32_t seg = 0;
+            lastDistance_ = line->NearestPoint({x, y}, foot, seg);
+            if (w_.canvas_->Device && !w_.painting_) w_.canvas_->ColorLine(255, x, y, foot.x, foot.y);
+            Prompt("Разстояние:" + Str(lastDistance_, 10, 2) + " последно:" + Str(lastDistance_, 10, 2));
+        }
+        w_.DrawElem(line);
+        if (w_.aborted_ || w_.closing_) break;
+    }
+}
+
+void tmapedit::ShowPerimeter(tcontour* contour) {
+    if (!contour) return;
+    Info("Подотдел " + MikToUtf8(contour->OtdelNo) + "/" + MikToUtf8(contour->Name) + " периметър " +
+         Str(ContourPerimeter(*contour), 1, 2) + " м. пълна площ " + Str(contour->GrossArea, 1, 2) + " кв.м.");
+}
+
+void tmapedit::ShowCoordinates(float x, float y) {
+    tafile* doc = Doc();
+    if (!doc) return;
+    w_.SnapPoint(x, y);
+    Cross(x, y, Nom().RedColor);
+    w_.host_.ShowStatus(0, w_.PositionText(x, y));
+    if (Shell().FullCoord)
+        Info("Координати Изток " + Str(x + doc->Origin.X, 1, 2) + " м. Север " + Str(y + doc->Origin.Y, 1, 2) +
+             " м.");
+    else
+        Info("Локални Координати Изток " + Str(x, 1, 2) + " м. Север " + Str(y, 1, 2) + " м.");
+}
+
+void tmapedit::MeasureLinesAngle() {
+    tafile* doc = Doc();
+    if (!doc) return;
+    w_.aborted_ = false;
+    tline *a = nullptr, *b = nullptr;
+    tsinglepoint p1{}, p2{};
+    int32_t s1 = 0, s2 = 0;
+    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия")) {
+        tsinglepoint a1{}, a2{}, b1{}, b2{};
+        a->SegmentAt(s1, a1, a2);
+        b->SegmentAt(s2, b1, b2);
+        Cross(a2.x, a2.y, Nom().RedColor);
+        Cross(b2.x, b2.y, Nom().RedColor);
+        double angle = 0;
+        VertexAngle(angle, a1.x, a1.y, a2.x, a2.y, a1.x + (b2.x - b1.x), a1.y + (b2.y - b1.y));
+        angle = std::fabs(angle);
+        if (angle > std::numbers::pi / 2) angle = std::numbers::pi - angle;
+        lastAngle_ = angle;
+        const std::string text = "Ъгъл: " + Pad12(RadToGradText(-angle)) + Pad12(RadToDmsText(angle));
+        Prompt(text);
+        Info(text);
+        w_.DrawElem(a);
+        w_.DrawElem(b);
+    }
+}
+
+void tmapedit::MeasureLineDirection() {
+    tafile* doc = Doc();
+    if (!doc) return;
+    w_.aborted_ = false;
+    tline* line = nullptr;
+    int32_t s = 0;
+    float fx = 0, fy = 0;
+    while (PickLine("Посочете линия", line, s, fx, fy)) {
+        w_.DrawElementColor(line, 255);
+        tsinglepoint p1{}, p2{};
+        line->SegmentAt(s, p1, p2);
+        Cross(p2.x, p2.y, Nom().RedColor);
+        double a = VectorAngle(double(p2.x) - p1.x, double(p2.y) - p1.y);
+        if (a > std::numbers::pi / 2 && a < 3 * std::numbers::pi / 2) a -= std::numbers::pi;
+        lastAngle_ = a;
+        Info("Посочен ъгъл: " + Win1251ToUtf8(RadToBearingGradText(a)));
+        w_.DrawElem(line);
+    }
+}
+
+void tmapedit::MeasureAngle() {
+    if (!Doc()) return;
+    w_.aborted_ = false;
+    lastAngle_ = 0;
+    Prompt("Посочете първа точка");
+    float fx = w_.curX_, fy = w_.curY_;
+    if (!w_.GetPoint(fx, fy, 4)) return;
+    Prompt("Посочете втора точка");
+    float sx = fx, sy = fy;
+    if (!w_.GetPoint(sx, sy, 1)) return;
+    if (w_.canvas_->Device && !w_.painting_) w_.canvas_->ColorLine(255, fx, fy, sx, sy);
+    Prompt("Посочете третата точка");
+    float tx = sx, ty = sy;
+    while (w_.GetPoint(tx, ty, 3)) {
+        double angle = lastAngle_;
+        VertexAngle(angle, fx, fy, sx, sy, tx, ty);
+        lastAngle_ = angle;
+        if (w_.canvas_->Device && !w_.painting_) w_.canvas_->ColorLine(0, tx, ty, fx, fy);
+        Prompt("Ъгъл: " + Pad12(RadToGradText(angle)) + Pad12(RadToDmsText(angle)));
+    }
+}
+
+void tmapedit::EditOtdelNumber() {
+    tafile* doc = Doc();
+    if (!doc || !MapDialogs().ChooseOtdel(w_, false)) return;
+    doc = Doc();
+    totdel* otdel = doc ? doc->CurOtdel : nullptr;
+    if (!otdel) return;
+    if (doc->CurPod) w_.DrawXor(doc->CurPod);
+    std::string number = OemToAnsiStr(otdel->Number);
+    std::string pod;
+    if (MapDialogs().InputOtdelPod(number, pod, true)) {
+        const std::string entered = Trim(AnsiToOemStr(number));
+        if (!entered.empty() && entered != otdel->Number) {
+            totdel* other = nullptr;
+            if (doc->FindOtdelTrimmed(entered, other)) {
+                MessageBoxBg(Utf8ToWin1251("Отдел ") + OemToAnsiStr(entered) + Utf8ToWin1251(" съществува"),
+                             mtInformation, mbOK, 0);
+            } else if (doc->RenameOtdel(otdel->Number, entered)) {
+                // Renaming carries the contours and the links to the new number.
+                doc->Saved = 0;
+            }
+        }
+    }
+    w_.Redraw();
+    Menus();
+}
+
+void tmapedit::EditPodNumber() {
+    tafile* doc = Doc();
+    std::string unused;
+    if (!doc || !MapDialogs().ChoosePod(w_, false, unused)) return;
+    doc = Doc();
+    if (!doc || !doc->CurPod) return;
+    tcontour* contour = doc->CurPod;
+    w_.HighlightOtdel(doc->CurOtdel);
+    std::string otdelNo = OemToAnsiStr(contour->OtdelNo);
+    std::string podName = OemToAnsiStr(contour->Name);
+    if (!MapDialogs().InputOtdelPod(otdelNo, podName, false)) return;
+    const std::string newOtdel = Trim(AnsiToOemStr(otdelNo)).substr(0, 10);
+    const std::string newPod = Trim(AnsiToOemStr(podName)).substr(0, 10);
+    if (newOtdel.empty() || newPod.empty() || (newOtdel == Trim(contour->OtdelNo) && newPod == Trim(contour->Name)))
+        return;
+    if (newOtdel != Trim(contour->OtdelNo)) {
+        totdel* target = nullptr;
+        if (!doc->FindOtdelTrimmed(newOtdel, target)) {
+            MessageBoxBg(Utf8ToWin1251("Отдел ") + OemToAnsiStr(newOtdel) + Utf8ToWin1251(" липсва"), mtInformation,
+                         mbOK, 0);
+            return;
+        }
+        doc->UnlinkPod(contour, false);
+        contour->OtdelNo = target->Number;
+        contour->Name = newPod;
+        doc->InsertPodInOtdel(target, contour);
+    } else {
+        totdel* own = doc->OtdelOfPod(contour);
+        doc->UnlinkPod(contour, false);
+        contour->Name = newPod;
+        if (own) doc->InsertPodInOtdel(own, contour);
+    }
+    doc->Saved = 0;
+    w_.Redraw();
+    Menus();
+}
+
+void tmapedit::EditOuterNumbers(tcontour* contour) {
+    tafile* doc = Doc();
+    if (!doc || !contour) return;
+    w_.HighlightContour(contour);
+    std::string otdelNo, podName;
+    if (contour->CutLink) {
+        otdelNo = OemToAnsiStr(contour->CutLink->OtdelNo);
+        podName = OemToAnsiStr(contour->CutLink->PodName);
+    }
+    if (MapDialogs().InputOtdelPod(otdelNo, podName, false)) {
+        otdelNo = Trim(otdelNo);
+        podName = Trim(podName);
+        if (!otdelNo.empty() && !podName.empty()) {
+            if (!contour->CutLink) contour->CutLink = std::make_unique<tpodlink>();
+            contour->CutLink->OtdelNo = AnsiToOemStr(otdelNo).substr(0, 10);
+            contour->CutLink->PodName = AnsiToOemStr(podName).substr(0, 10);
+        } else {
+            contour->CutLink.reset();
+        }
+        // Clearing the pair changes the map as much as setting it.
+        doc->Saved = 0;
+    }
+    w_.Redraw();
+    Menus();
+}
+
+void tmapedit::AddPhotos() {
+    Prompt("Въведете точка");
+    Prompt("");
+}
+
+void tmapedit::TestData() {
+    tafile* doc = Doc();
+    if (!doc) return;
+    w_.host_.SetCursorShape(3);
+    try {
+        doc->CheckMap(nullptr);
+    } catch (...) {
+        w_.host_.SetCursorShape(0);
+        throw;
+    }
+    w_.host_.SetCursorShape(0);
+}
+
+} // namespace qm
