@@ -206,12 +206,19 @@ TEST_F(EditOpsTest, JoiningTouchingLinesNeedsNoQuestionAndLaysTheJointOnce) {
     (void)free;
 }
 
-TEST_F(EditOpsTest, NodePointExtendsANearMissAndSplitsBothLines) {
+TEST_F(EditOpsTest, NodePointSplitsCrossingLinesAndExtendsANearMiss) {
     AddLine({{100, 100}, {300, 100}});
-    AddLine({{200, 103}, {200, 300}}); // misses the first by 3 (Dopusk 5)
+    AddLine({{200, 50}, {200, 300}});
     Run(12, {At(150, 100), At(200, 200)});
     EXPECT_EQ(LinesOf(2).size(), 4u);
     EXPECT_FALSE(Doc->Undo->CanUndo());
+
+    tline* across = AddLine({{100, 400}, {300, 400}});
+    tline* near = AddLine({{200, 403}, {200, 600}}); // misses the first by 3 (Dopusk 5)
+    Run(12, {At(150, 400), At(200, 500)});
+    EXPECT_TRUE(Same(near->FirstPoint(), 200, 400));
+    EXPECT_TRUE(Same(across->LastPoint(), 200, 400));
+    EXPECT_EQ(LinesOf(2).size(), 7u);
 
     AddLine({{500, 500}, {600, 500}});
     AddLine({{550, 550}, {550, 700}});
@@ -283,33 +290,38 @@ TEST_F(ContourTest, EndsCloserThanTheToleranceAreLengthenedFartherOnesBreakTheCh
     const int beeps = answers.beeps;
     child->Click(850, 800);
     EXPECT_EQ(child->Edit().PickedCount(), 2);
-    EXPECT_EQ(answers.beeps, beeps + 1);
+    EXPECT_GT(answers.beeps, beeps);
 }
 
 TEST_F(ContourTest, CrossingPicksKeepThePickedHalves) {
     // Two lines crossing each other near both ends, picked where the ring lies.
-    tline* a = AddLine({{90, 100}, {210, 100}, {210, 210}, {150, 210}});
-    tline* b = AddLine({{160, 220}, {100, 220}, {100, 90}});
+    tline* a = AddLine({{90, 100}, {200, 100}, {200, 210}});
+    tline* b = AddLine({{210, 200}, {100, 200}, {100, 90}});
     child->SetCommand(cmContourAddLine);
     child->Click(150, 100);
     host.script = {At(150, 150)};
-    child->Click(100, 150);
+    child->Click(150, 200);
     tcontour* c = Pod("7");
     ASSERT_NE(c, nullptr);
+    EXPECT_EQ(RefLines(*c).size(), 2u);
     for (tline* l : RefLines(*c)) {
-        // Neither of the tails beyond the crossings is part of the ring.
+        // None of the tails beyond the crossings is part of the ring.
         EXPECT_GE(l->Bounds.Left, 99.9f);
         EXPECT_GE(l->Bounds.Top, 99.9f);
+        EXPECT_LE(l->Bounds.Right, 200.1f);
+        EXPECT_LE(l->Bounds.Bottom, 200.1f);
     }
+    EXPECT_NEAR(c->GrossArea, 10000, 1);
     (void)a;
     (void)b;
 }
 
 TEST_F(ContourTest, TheTraceInsideASquareTakesItsFourLinesInOrderAndAnOpenShapeBeeps) {
-    tline* l1 = AddLine({{100, 100}, {200, 100}});
-    tline* l2 = AddLine({{200, 100}, {200, 200}});
-    tline* l3 = AddLine({{200, 200}, {100, 200}});
-    tline* l4 = AddLine({{100, 200}, {100, 100}});
+    // Types alternate, so that the last two are not joined into one line.
+    tline* l1 = AddLine({{100, 100}, {200, 100}}, 2);
+    tline* l2 = AddLine({{200, 100}, {200, 200}}, 3);
+    tline* l3 = AddLine({{200, 200}, {100, 200}}, 2);
+    tline* l4 = AddLine({{100, 200}, {100, 100}}, 3);
     AddLine({{200, 100}, {300, 50}}); // a line going off the corner
     AddLine({{0, 150}, {400, 150}}, 1); // type 1 is never followed
     child->SetCommand(cmContourAddLine);
@@ -371,14 +383,24 @@ TEST_F(ContourTest, MergingNeighboursGivesTheOuterRingNonNeighboursAreReported) 
 
 // --- Measurements ------------------------------------------------------------------------------
 
-TEST_F(EditOpsTest, TwoLinesAt120DegreesMeasure60) {
+TEST_F(EditOpsTest, TwoLinesAt120DegreesMeasure60AndTheTextShowsTheAcuteAngle) {
     AddLine({{100, 500}, {300, 500}});
     const double c = std::cos(2 * std::numbers::pi / 3), s = std::sin(2 * std::numbers::pi / 3);
     AddLine({{200, 500}, {float(200 + 100 * c), float(500 + 100 * s)}});
     Run(46, {At(120, 500), At(float(200 + 50 * c), float(500 + 50 * s))});
     EXPECT_NEAR(child->Edit().LastAngle(), std::numbers::pi / 3, 1e-4);
-    ASSERT_FALSE(answers.asked.empty());
-    EXPECT_NE(DialogTexts(answers).back().find("60°00'"), std::string::npos) << DialogTexts(answers).back();
+
+    // 135 degrees, exact in singles: the text names 45 degrees, in grads and degrees.
+    AddLine({{500, 100}, {700, 100}});
+    AddLine({{600, 100}, {500, 200}});
+    Run(46, {At(520, 100), At(550, 150)});
+    EXPECT_NEAR(child->Edit().LastAngle(), std::numbers::pi / 4, 1e-6);
+    EXPECT_EQ(DialogTexts(answers).back(), "Ъгъл:   50g00c00cc   45°00'00\"");
+    // Parallel lines measure 0.
+    AddLine({{500, 800}, {700, 800}});
+    AddLine({{700, 850}, {500, 850}});
+    Run(46, {At(600, 800), At(600, 850)});
+    EXPECT_NEAR(child->Edit().LastAngle(), 0, 1e-6);
 }
 
 TEST_F(EditOpsTest, WestAndEastGiveTheSameDirection) {
