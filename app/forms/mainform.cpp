@@ -1,5 +1,8 @@
 #include "app/forms/mainform.h"
 
+#include "app/editops.h"
+#include "app/forms/editwiring.h"
+
 #include "app/commands.h"
 #include "app/forms/mapwindow.h"
 #include "app/mdichild.h"
@@ -161,6 +164,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         (void)sub;
         UpdateMenuItems();
     });
+    InstallEditing(*this);
     UpdateMenuItems();
 }
 
@@ -706,6 +710,8 @@ void TMainForm::UpdateMenuItems() {
         in.WorkingProject = doc && doc->ProjectFlag;
         in.AnySelected = doc && doc->AnySelected();
         in.Command = active->Child().Command();
+        in.LineUnderConstruction = active->Child().Edit().CloseEnabled();
+        in.LinesPicked = active->Child().Edit().PickedCount() > 0;
     }
     Shell().EditingAllowed = EditingAllowedFor(in);
     for (std::string_view item : GovernedItems()) {
