@@ -11,11 +11,15 @@
 #include "map/elements/contourgeom.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/photo.h"
+#include "db/forest/gs.h"
+#include "db/forest/parceltables.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 
 namespace qm {
@@ -279,8 +283,83 @@ void tmapedit::EditOuterNumbers(tcontour* contour) {
     Menus();
 }
 
+namespace {
+
+// A name in the folder that no file has yet: the file's own, else with "_1", "_2", ...
+// before the extension, so that a copy never replaces another photo.
+std::filesystem::path FreeName(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    std::filesystem::path target = folder / file.filename();
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(target, ec); ++n)
+        target = folder / (file.stem().string() + "_" + std::to_string(n) + file.extension().string());
+    return target;
+}
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+void Problem(const std::string& utf8) {
+    MessageBoxBg(Utf8ToWin1251(utf8), mtError, mbOK, 0);
+}
+
+} // namespace
+
 void tmapedit::AddPhotos() {
+    tafile* doc = Doc();
+    if (!doc) return;
     Prompt("Въведете точка");
+    w_.cancelled_ = false;
+    w_.aborted_ = false;
+    float x = w_.curX_, y = w_.curY_;
+    while (w_.GetPoint(x, y, 4)) {
+        const std::vector<std::string> files = MapDialogs().ChoosePhotos();
+        if (files.empty()) break;
+        for (const std::string& chosen : files) {
+            std::filesystem::path path(chosen);
+            const std::string shown = path.filename().string();
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path, ec)) {
+                Problem("Файлът " + shown + " не може да се прочете.");
+                continue;
+            }
+            const std::filesystem::path folder(Nom().PictureFolder);
+            bool copied = false;
+            if (!folder.empty() && !SameFolder(path.parent_path(), folder)) {
+                const std::filesystem::path target = FreeName(folder, path);
+                std::filesystem::copy_file(path, target, ec);
+                if (ec) {
+                    Problem("Файлът " + shown + " не може да се копира в " + folder.string() + ".");
+                    continue;
+                }
+                path = target;
+                copied = true;
+            }
+            double latitude = 0, longitude = 0;
+            doc->MapToGeo(x, y, latitude, longitude);
+            tpicrec rec;
+            rec.Init(0, Utf8ToWin1251(path.filename().string()), "", "", "", latitude, longitude, 1);
+            if (doc->Gs) doc->Gs->PutPic(rec);
+            // The point names the row: without a stored row it is not placed.
+            if (rec.pic_id <= 0) {
+                if (copied) std::filesystem::remove(path, ec);
+                Problem("Снимката " + shown + " не е записана в таблицата на снимките.");
+                continue;
+            }
+            auto* photo = new tphoto(1);
+            photo->X = x;
+            photo->Y = y;
+            photo->PhotoId = rec.pic_id;
+            photo->CalcBounds();
+            if (doc->InsertPhoto(photo, 1)) {
+                doc->Saved = 0;
+                w_.DrawElem(photo);
+            } else {
+                delete photo;
+            }
+        }
+    }
     Prompt("");
 }
 

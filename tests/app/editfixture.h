@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace qm::edittest {
 
@@ -83,7 +84,7 @@ public:
         p = podAnswer;
         return true;
     }
-    std::vector<std::string> ChoosePhotos() override { return {}; }
+    std::vector<std::string> ChoosePhotos() override { return std::exchange(photos, {}); }
 
     int answer = -1;
     std::vector<std::string> questions;
@@ -92,6 +93,7 @@ public:
     std::string podNumber = "1";
     std::string otdelAnswer, podAnswer;
     std::function<void(tline&)> onLine;
+    std::vector<std::string> photos;
 };
 
 class EditWorld : public doctest::DocWorld {

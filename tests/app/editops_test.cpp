@@ -10,9 +10,13 @@
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/photo.h"
 #include "map/elements/uz.h"
+#include "tests/support/tempdir.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 
 namespace qm::edittest {
@@ -467,6 +471,40 @@ TEST_F(ContourTest, ClearingOneOuterNumberRemovesThePairAndMarksTheMapChanged) {
     child->Edit().EditOuterNumbers(pod);
     EXPECT_FALSE(pod->CutLink);
     EXPECT_EQ(Doc->Saved, 0);
+}
+
+// --- Photos ------------------------------------------------------------------------------------
+
+TEST_F(EditOpsTest, APhotoIsCopiedUnderAFreeNameAndPlacedOnlyWithItsRow) {
+    test::TempDir dir;
+    const std::filesystem::path pics = dir.path / "pics", source = dir.path / "camera";
+    std::filesystem::create_directories(pics);
+    std::filesystem::create_directories(source);
+    std::ofstream(pics / "a.jpg") << "another photo";
+    std::ofstream(source / "a.jpg") << "this photo";
+    Nom().PictureFolder = pics.string();
+
+    // Without a photo table nothing is placed, and the failure is told.
+    mapDialogs.photos = {(source / "a.jpg").string()};
+    Run(78, {At(100, 100)});
+    EXPECT_EQ(Doc->PhotoChains[1].Head, nullptr);
+    ASSERT_FALSE(answers.asked.empty());
+    EXPECT_EQ(DialogTexts(answers).back(), "Снимката a.jpg не е записана в таблицата на снимките.");
+    EXPECT_FALSE(std::filesystem::exists(pics / "a_1.jpg"));
+
+    Doc->Gs->Open("AB", (dir.path / "MAP.A").string());
+    mapDialogs.photos = {(source / "a.jpg").string(), (source / "missing.jpg").string()};
+    Run(78, {At(100, 100)});
+    std::ifstream kept(pics / "a.jpg");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "another photo");
+    EXPECT_TRUE(std::filesystem::exists(pics / "a_1.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(pics / "a_2.jpg")); // the copy of the failed try was taken back
+    ASSERT_NE(Doc->PhotoChains[1].Head, nullptr);
+    EXPECT_GT(Doc->PhotoChains[1].Head->PhotoId, 0);
+    EXPECT_EQ(DialogTexts(answers).back(), "Файлът missing.jpg не може да се прочете.");
+    Nom().PictureFolder.clear();
 }
 
 // --- The choice dialog for the imports ------------------------------------------------------
