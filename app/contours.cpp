@@ -108,6 +108,8 @@ bool tmapedit::BeginContour(bool regenerate) {
 void tmapedit::AddContourLine(float x, float y) {
     tafile* doc = Doc();
     if (!doc) return;
+    // A click is a new step: an earlier command's abort must not cancel its label capture.
+    w_.aborted_ = false;
     if (contourNo_.empty() && !BeginContour(false)) return;
     if (picked_.size() >= 1000) {
         Say("Линиите са много");
