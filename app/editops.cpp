@@ -55,7 +55,9 @@ int32_t BoundarySignType(uint8_t command) {
 }
 
 tmapedit::tmapedit(TMDIChild& window) : w_(window) {}
-tmapedit::~tmapedit() = default;
+tmapedit::~tmapedit() {
+    delete floating_;
+}
 
 tafile* tmapedit::Doc() const {
     return w_.curFile_;
@@ -118,8 +120,89 @@ bool tmapedit::Start(uint8_t command) {
         w_.drag_ = false;
         return true;
     case 78: AddPhotos(); return true;
+    case 20:
+    case 25:
+    case 42: StartNew(command); return true;
     default: return false;
     }
+}
+
+void tmapedit::StartNew(uint8_t command) {
+    tafile* doc = Doc();
+    DropNew();
+    if (!doc) return;
+    tmapobject* element = nullptr;
+    if (command == 20) {
+        auto* sign = new tuz(uint16_t(EditState().CurUzType));
+        element = sign;
+    } else if (command == 25) {
+        auto* text = new ttext(uint8_t(EditState().CurTextType));
+        if (!MapDialogs().EditText(*text, doc->Origin.X, doc->Origin.Y, false) || text->Text.empty()) {
+            delete text;
+            return;
+        }
+        element = text;
+    } else {
+        auto* fraction = new tdrob(uint8_t(EditState().CurDrobType));
+        if (!MapDialogs().EditDrob(*fraction, doc->Origin.X, doc->Origin.Y, false) || fraction->Numerator.empty() ||
+            fraction->Denominator.empty()) {
+            delete fraction;
+            return;
+        }
+        element = fraction;
+    }
+    element->SetPos(w_.curX_, w_.curY_);
+    element->CalcBounds();
+    floating_ = element;
+    w_.moving_ = element;
+    w_.rotating_ = false;
+    w_.startX_ = w_.curX_;
+    w_.startY_ = w_.curY_;
+    w_.drag_ = true;
+    w_.rubber_ = 3;
+}
+
+bool tmapedit::PlaceNew(float x, float y) {
+    tafile* doc = Doc();
+    if (!floating_ || !doc) return false;
+    tmapobject* element = floating_;
+    floating_ = nullptr;
+    w_.moving_ = nullptr;
+    w_.drag_ = false;
+    element->SetPos(x, y);
+    element->CalcBounds();
+    bool linked = false;
+    tundoaction* record = nullptr;
+    if (auto* sign = dynamic_cast<tuz*>(element)) {
+        linked = doc->InsertUz(sign, sign->Type);
+        if (linked) record = new tundouzadd(doc, sign);
+    } else if (auto* text = dynamic_cast<ttext*>(element)) {
+        linked = doc->InsertText(text, text->Type);
+        if (linked) record = new tundotextadd(doc, text);
+    } else if (auto* fraction = dynamic_cast<tdrob*>(element)) {
+        linked = doc->InsertDrob(fraction, fraction->Type);
+        if (linked) record = new tundodrobadd(doc, fraction);
+    }
+    if (!linked) {
+        delete element;
+    } else {
+        doc->Undo->Add(record);
+        doc->Saved = 0;
+        w_.DrawElem(element);
+    }
+    Menus();
+    // The next one floats at once.
+    StartNew(w_.command_);
+    return true;
+}
+
+void tmapedit::DropNew() {
+    if (!floating_) return;
+    if (w_.moving_ == floating_) w_.moving_ = nullptr;
+    delete floating_;
+    floating_ = nullptr;
+    w_.drag_ = false;
+    w_.rubber_ = 0;
 }
 
 bool tmapedit::Click(uint8_t command, float x, float y) {

@@ -55,6 +55,10 @@ public:
     // false for a code they do not handle.
     bool Start(uint8_t command);
     bool Click(uint8_t command, float x, float y);
+    // A new sign, text or fraction label floats with the pointer (commands 20, 25, 42): a
+    // click places it (true), a cancel drops it.
+    bool PlaceNew(float x, float y);
+    void DropNew();
 
     // --- Lines and elements ---
     void DrawNewLines();
@@ -158,7 +162,10 @@ private:
     void EndContour();
     void DrawPicked(uint32_t colour);
 
+    void StartNew(uint8_t command);
+
     TMDIChild& w_;
+    tmapobject* floating_ = nullptr; // owned while it floats
     bool closeEnabled_ = false;
     double lastDistance_ = 0;
     double totalDistance_ = 0;

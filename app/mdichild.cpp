@@ -902,6 +902,7 @@ void TMDIChild::Finish(bool released, float x, float y) {
         Click(curX_, curY_);
         break;
     default:
+        if (edit_->PlaceNew(x, y)) break;
         if (moving_) FinishMoveOrRotate();
         drag_ = false;
         break;
@@ -911,6 +912,7 @@ void TMDIChild::Finish(bool released, float x, float y) {
 }
 
 void TMDIChild::CancelDrag() {
+    edit_->DropNew();
     if (drag_ && moving_) {
         if (rotating_)
             moving_->SetAngle(startAngle_);

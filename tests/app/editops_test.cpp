@@ -162,6 +162,24 @@ TEST_F(EditOpsTest, BoundarySignsTurnToTheClickedSideExceptTheFourAlongTheLine) 
     EXPECT_EQ(BoundarySignType(52), 139);
 }
 
+TEST_F(EditOpsTest, ANewSignFloatsUntilAClickPlacesItAndTheNextOneIsDroppedOnCancel) {
+    EditState().CurUzType = 7;
+    child->SetCommand(cmUzNew);
+    EXPECT_TRUE(child->Dragging());
+    At(300, 400)(*child);
+    tuz* sign = Doc->UzChains[7];
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FLOAT_EQ(sign->X, 300);
+    EXPECT_FLOAT_EQ(sign->Y, 400);
+    // The next sign floats at once; a right click drops it without placing it.
+    EXPECT_TRUE(child->Dragging());
+    Right()(*child);
+    EXPECT_FALSE(child->Dragging());
+    EXPECT_EQ(Doc->UzChains[7]->Next, nullptr);
+    EXPECT_TRUE(Doc->Undo->Undo());
+    EXPECT_EQ(Doc->UzChains[7], nullptr);
+}
+
 // --- Element dialogs --------------------------------------------------------------------
 
 TEST_F(EditOpsTest, TheLineDialogAlwaysRecordsAnUndoAndNeverChangesLengthOrNumber) {
