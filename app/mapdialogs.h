@@ -89,6 +89,11 @@ void SetMapDialogs(tmapdialogs* dialogs);
 // The shared choice dialog, for callers outside the map window (imports).
 int GetAnswer(std::string_view question, const std::vector<std::string>& answers, int preselected);
 
+// The info panel's rows (InfoValues()) of the document's current sub-compartment (kind 1,
+// 21 rows) or compartment (kind 2, 7 rows) from the inventory data module; the number of
+// rows to show, 0 without the module or the record.
+int FillInfoRows(const tafile& doc, int kind);
+
 // Serves the cadastral import's questions (CadPrompts()) with GetAnswer; installed at
 // start-up next to the dialogs.
 void InstallCadPrompts();

@@ -4,6 +4,7 @@
 #include "app/forms/elementdialogs.h"
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/palettes.h"
 #include "app/forms/pickers.h"
 #include "app/forms/smalldialogs.h"
 #include "app/forms/typedialogs.h"
@@ -198,6 +199,7 @@ bool TMapWindow::TypedPoint(double& x, double& y) {
 void InstallEditing(TMainForm& form) {
     new tqtmapdialogs(&form);
     InstallCadPrompts();
+    new tpalettes(form);
 
     QMenu* edit = form.Menu(QStringLiteral("&Редакция"));
     Rewire(form, Find(edit, QStringLiteral("Изтрий избраните")), [](TMDIChild& c) { c.Edit().DeleteSelected(); });

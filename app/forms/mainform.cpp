@@ -2,6 +2,7 @@
 
 #include "app/editops.h"
 #include "app/forms/editwiring.h"
+#include "app/forms/palettes.h"
 
 #include "app/commands.h"
 #include "app/forms/mapwindow.h"
@@ -714,6 +715,7 @@ void TMainForm::UpdateMenuItems() {
         in.LinesPicked = active->Child().Edit().PickedCount() > 0;
     }
     Shell().EditingAllowed = EditingAllowedFor(in);
+    if (auto* palettes = findChild<tpalettes*>()) palettes->Refresh();
     for (std::string_view item : GovernedItems()) {
         const QString name = QString::fromUtf8(item.data(), qsizetype(item.size()));
         const bool enabled = ItemEnabled(item, in);
