@@ -93,10 +93,16 @@ TSignGrid::TSignGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     Layout();
 }
 
+int TSignGrid::ColCount() const {
+    return std::max(1, (width() - 20) / kCell);
+}
+
+int TSignGrid::RowCount() const {
+    return kLastSign / ColCount() + 1;
+}
+
 void TSignGrid::Layout() {
-    cols_ = std::max(1, (width() - 20) / kCell);
-    rows_ = kLastSign / cols_ + 1;
-    verticalScrollBar()->setRange(0, std::max(0, rows_ * kCell - viewport()->height()));
+    verticalScrollBar()->setRange(0, std::max(0, RowCount() * kCell - viewport()->height()));
     verticalScrollBar()->setSingleStep(kCell);
     viewport()->update();
 }
@@ -107,16 +113,17 @@ void TSignGrid::resizeEvent(QResizeEvent* event) {
 }
 
 int TSignGrid::SignAt(QPoint p) const {
+    const int cols = ColCount();
     const int col = p.x() / kCell;
     const int row = (p.y() + verticalScrollBar()->value()) / kCell;
-    if (col >= cols_ || p.x() < 0 || row < 0) return -1;
-    const int n = col + row * cols_;
+    if (col >= cols || p.x() < 0 || row < 0) return -1;
+    const int n = col + row * cols;
     return n <= kLastSign ? n : -1;
 }
 
 void TSignGrid::SetCurrent(int sign) {
     current_ = sign;
-    const int top = (sign / cols_) * kCell;
+    const int top = (sign / ColCount()) * kCell;
     QScrollBar* bar = verticalScrollBar();
     if (top < bar->value() || top + kCell > bar->value() + viewport()->height()) bar->setValue(top);
     viewport()->update();
@@ -128,10 +135,11 @@ void TSignGrid::paintEvent(QPaintEvent*) {
     const int offset = verticalScrollBar()->value();
     const int firstRow = offset / kCell;
     const int lastRow = (offset + viewport()->height()) / kCell;
+    const int cols = ColCount(), rows = RowCount();
     // Only the visible cells are drawn, each with its own element and canvas.
-    for (int row = firstRow; row <= lastRow && row < rows_; ++row)
-        for (int col = 0; col < cols_; ++col) {
-            const int n = col + row * cols_;
+    for (int row = firstRow; row <= lastRow && row < rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            const int n = col + row * cols;
             if (n > kLastSign) break;
             const QRect cell(col * kCell, row * kCell - offset, kCell - 1, kCell - 1);
             DrawSignCell(painter, cell, n, n == current_, 1.1, false);

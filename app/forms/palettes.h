@@ -24,8 +24,9 @@ class TSignGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TSignGrid(QWidget* parent = nullptr);
-    int ColCount() const { return cols_; }
-    int RowCount() const { return rows_; }
+    // (width - 20) div 24, and as many rows as the signs need.
+    int ColCount() const;
+    int RowCount() const;
     // The sign of a viewport pixel; -1 outside every sign.
     int SignAt(QPoint p) const;
     void SetCurrent(int sign);
@@ -42,8 +43,6 @@ protected:
 
 private:
     void Layout();
-    int cols_ = 1;
-    int rows_ = 1511;
     int current_ = 0;
     int hint_ = -1;
 };
