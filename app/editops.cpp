@@ -323,6 +323,11 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
         return true;
     }
     case 41: ShowCoordinates(x, y); return true;
+    case 79: {
+        tafile* found = doc;
+        if (w_.files_->NearestPhoto(found, x, y) && found->FoundPhoto) ShowPhotoInfo(found->FoundPhoto);
+        return true;
+    }
     case 46: MeasureLinesAngle(); return true;
     case 47: MeasureLineDirection(); return true;
     case 48: MeasureAngle(); return true;

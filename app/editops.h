@@ -109,6 +109,8 @@ public:
     void EditPodNumber();
     void EditOuterNumbers(tcontour* contour);
     void AddPhotos();
+    void NewOtdel();
+    void ShowPhotoInfo(tphoto* photo);
     void TestData();
     // The status texts of the measurements (what the rubber callbacks write).
     std::string DistanceText(double d) const;

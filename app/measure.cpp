@@ -363,6 +363,33 @@ void tmapedit::AddPhotos() {
     Prompt("");
 }
 
+void tmapedit::NewOtdel() {
+    tafile* doc = Doc();
+    if (!doc) return;
+    if (!doc->Gs || Trim(doc->Gs->code).empty()) {
+        Info("Липса код на лесничейство");
+        return;
+    }
+    if (!MapDialogs().ChooseOtdel(w_, true)) return;
+    doc = Doc();
+    if (!doc || !doc->CurOtdel) return;
+    totdel* otdel = doc->CurOtdel;
+    doc->FoundElement = otdel;
+    w_.SetCommand(0);
+    w_.SetCommand(5);
+    // The number label follows the pointer until the next click places it.
+    otdel->SetPos(w_.curX_, w_.curY_);
+    w_.StartMove(otdel);
+}
+
+void tmapedit::ShowPhotoInfo(tphoto* photo) {
+    tafile* doc = Doc();
+    if (!doc || !photo || !doc->Gs || !doc->Gs->pic) return;
+    tpicrec rec;
+    if (!doc->Gs->pic->FindPic(photo->PhotoId, rec)) return;
+    MessageBoxBg(std::to_string(rec.pic_id) + " " + rec.filename, mtInformation, mbOK, 0);
+}
+
 void tmapedit::TestData() {
     tafile* doc = Doc();
     if (!doc) return;

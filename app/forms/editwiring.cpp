@@ -225,6 +225,10 @@ void InstallEditing(TMainForm& form) {
         if (MapDialogs().ChooseOtdel(c, false) && c.CurFile()) c.ShowOtdelForm(c.CurFile()->CurOtdel, false);
     });
 
+    Rewire(form, Find(otdels, QStringLiteral("Нов отдел")), [](TMDIChild& c) { c.Edit().NewOtdel(); });
+    if (QToolBar* otdelBar = form.ToolBar(QStringLiteral("otdelitool")))
+        Rewire(form, otdelBar->addAction(QStringLiteral("Нов отдел")), [](TMDIChild& c) { c.Edit().NewOtdel(); });
+
     QMenu* lines = form.Menu(QStringLiteral("Линии"));
     Rewire(form, Find(lines, QStringLiteral("Изтриване/Смяна на тип")),
            [](TMDIChild& c) { c.Edit().EditTypes(tkLines); });

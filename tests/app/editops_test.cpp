@@ -477,6 +477,21 @@ TEST_F(ContourTest, RenumberingACompartmentCarriesItsContoursAndMarksTheMapChang
     EXPECT_EQ(Doc->Saved, 0);
 }
 
+TEST_F(ContourTest, ANewCompartmentNeedsTheOrganisationCodeAndItsNumberFollowsThePointer) {
+    Doc->Gs->code = "  ";
+    child->Edit().NewOtdel();
+    EXPECT_EQ(DialogTexts(answers).back(), "Липса код на лесничейство");
+    Doc->Gs->code = "AB";
+    child->Edit().NewOtdel();
+    EXPECT_EQ(child->Command(), cmAnyMove);
+    EXPECT_TRUE(child->Dragging());
+    const tdevicepoint p = child->WorldCanvas().ToDevice(400, 300);
+    child->MouseMove(p.x, p.y);
+    At(400, 300)(*child);
+    EXPECT_FLOAT_EQ(otdel->X, 400);
+    EXPECT_FLOAT_EQ(otdel->Y, 300);
+}
+
 TEST_F(ContourTest, ClearingOneOuterNumberRemovesThePairAndMarksTheMapChanged) {
     tcontour* pod = AddSquarePod("1", "3", 100, 100);
     mapDialogs.otdelAnswer = "4";
