@@ -112,7 +112,9 @@ void BM_BuildTheSignPalette(benchmark::State& state) {
     QComboBox list;
     TSignGrid grid;
     grid.resize(500, 600);
-    QImage image(500, 600, QImage::Format_RGB32);
+    grid.show();
+    QApplication::processEvents();
+    QImage image(grid.viewport()->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         list.clear();
         for (int t = 0; t < UzTypeCount; ++t)
@@ -120,6 +122,7 @@ void BM_BuildTheSignPalette(benchmark::State& state) {
         grid.viewport()->render(&image);
         benchmark::DoNotOptimize(list.count());
     }
+    state.counters["cells"] = double(grid.ColCount() * (grid.viewport()->height() / 24 + 1));
 }
 BENCHMARK(BM_BuildTheSignPalette)->Unit(benchmark::kMillisecond);
 
