@@ -50,7 +50,8 @@ std::string Trimmed(std::string_view text) {
 
 // The line types the trace follows.
 bool Traced(uint8_t type) {
-    static const std::set<int> excluded = {1, 15, 17, 25, 26, 27, 28, 29, 41, 42, 43, 44, 45, 46, 50, 51, 52, 53, 54, 91};
+    static const std::set<int> excluded = {1,  15, 17, 25, 26, 27, 28, 29, 41, 42,
+                                           43, 44, 45, 46, 50, 51, 52, 53, 54, 91};
     return !excluded.count(type) && Nom().LineTypes[type].Kind != 12;
 }
 
@@ -212,10 +213,18 @@ void tmapedit::ConnectLines(size_t i, size_t j, int depth) {
         return;
     }
     switch (which) {
-    case 1: a->PrependPoint(f1.x, f1.y); break;
-    case 2: a->AppendPoint(f2.x, f2.y); break;
-    case 3: b->PrependPoint(f3.x, f3.y); break;
-    default: b->AppendPoint(f4.x, f4.y); break;
+    case 1:
+        a->PrependPoint(f1.x, f1.y);
+        break;
+    case 2:
+        a->AppendPoint(f2.x, f2.y);
+        break;
+    case 3:
+        b->PrependPoint(f3.x, f3.y);
+        break;
+    default:
+        b->AppendPoint(f4.x, f4.y);
+        break;
     }
     a->CalcBounds();
     b->CalcBounds();

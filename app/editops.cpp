@@ -96,21 +96,51 @@ void tmapedit::Cross(float x, float y, uint32_t colour) {
 
 bool tmapedit::Start(uint8_t command) {
     switch (command) {
-    case 6: DrawNewLines(); return true;
-    case 9: SplitLineCommand(); return true;
-    case 10: JoinLinesCommand(); return true;
-    case 11: ExtendLine(0); return true;
-    case 12: NodePointCommand(true); return true;
-    case 17: PerpendicularLine(true); return true;
-    case 18: PerpendicularLine(false); return true;
-    case 19: ExtendLine(1); return true;
-    case 34: InsertVertex(); return true;
-    case 36: MoveVertex(); return true;
-    case 38: MeasureDistance(); return true;
-    case 39: MeasureLineDistance(); return true;
-    case 46: MeasureLinesAngle(); return true;
-    case 47: MeasureLineDirection(); return true;
-    case 48: MeasureAngle(); return true;
+    case 6:
+        DrawNewLines();
+        return true;
+    case 9:
+        SplitLineCommand();
+        return true;
+    case 10:
+        JoinLinesCommand();
+        return true;
+    case 11:
+        ExtendLine(0);
+        return true;
+    case 12:
+        NodePointCommand(true);
+        return true;
+    case 17:
+        PerpendicularLine(true);
+        return true;
+    case 18:
+        PerpendicularLine(false);
+        return true;
+    case 19:
+        ExtendLine(1);
+        return true;
+    case 34:
+        InsertVertex();
+        return true;
+    case 36:
+        MoveVertex();
+        return true;
+    case 38:
+        MeasureDistance();
+        return true;
+    case 39:
+        MeasureLineDistance();
+        return true;
+    case 46:
+        MeasureLinesAngle();
+        return true;
+    case 47:
+        MeasureLineDirection();
+        return true;
+    case 48:
+        MeasureAngle();
+        return true;
     case 66:
         w_.drag_ = false;
         if (contourNo_.empty()) BeginContour(false);
@@ -119,11 +149,16 @@ bool tmapedit::Start(uint8_t command) {
         CombLine();
         w_.drag_ = false;
         return true;
-    case 78: AddPhotos(); return true;
+    case 78:
+        AddPhotos();
+        return true;
     case 20:
     case 25:
-    case 42: StartNew(command); return true;
-    default: return false;
+    case 42:
+        StartNew(command);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -307,7 +342,9 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
         }
         return true;
     }
-    case 34: InsertVertex(); return true;
+    case 34:
+        InsertVertex();
+        return true;
     case 35:
         if (nearestLine(line, segment, fx, fy)) DeleteVertex(line, x, y);
         return true;
@@ -322,15 +359,23 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
         ShowPerimeter(contour);
         return true;
     }
-    case 41: ShowCoordinates(x, y); return true;
+    case 41:
+        ShowCoordinates(x, y);
+        return true;
     case 79: {
         tafile* found = doc;
         if (w_.files_->NearestPhoto(found, x, y) && found->FoundPhoto) ShowPhotoInfo(found->FoundPhoto);
         return true;
     }
-    case 46: MeasureLinesAngle(); return true;
-    case 47: MeasureLineDirection(); return true;
-    case 48: MeasureAngle(); return true;
+    case 46:
+        MeasureLinesAngle();
+        return true;
+    case 47:
+        MeasureLineDirection();
+        return true;
+    case 48:
+        MeasureAngle();
+        return true;
     case 66:
         w_.drag_ = false;
         w_.host_.SetCursorShape(1);
@@ -721,9 +766,9 @@ bool tmapedit::DeleteElement(tmapobject*& element, bool regenerate) {
             if (ask) {
                 std::string name;
                 element->GetName(name);
-                yes = MessageBoxBg(W(regenerate ? "Желаете ли да регенерирате " : "Желаете ли да изтриете ") + name +
-                                       "?",
-                                   mtConfirmation, mbYesNo, 0) == mrYes;
+                yes =
+                    MessageBoxBg(W(regenerate ? "Желаете ли да регенерирате " : "Желаете ли да изтриете ") + name + "?",
+                                 mtConfirmation, mbYesNo, 0) == mrYes;
             }
             if (!yes) {
                 if (big)
@@ -844,8 +889,7 @@ void tmapedit::DeleteByContour(bool inside) {
     if (!MapDialogs().ChoosePod(w_, false, number)) return;
     doc = Doc();
     if (!doc || !doc->CurPod) return;
-    if (!Yes(std::string("Сигурни ли сте, че желаете да изтриете данните ") + (inside ? "в" : "извън") +
-             " контура?"))
+    if (!Yes(std::string("Сигурни ли сте, че желаете да изтриете данните ") + (inside ? "в" : "извън") + " контура?"))
         return;
     try {
         qm::DeleteByContour(*doc, *doc->CurPod, inside, nullptr);
@@ -955,8 +999,8 @@ void tmapedit::EditUz(tuz* sign) {
     EditState().CurUzType = sign->Type;
     const bool ok = MapDialogs().EditUz(copy, doc->Origin.X, doc->Origin.Y);
     w_.DrawXor(sign);
-    if (ok && (copy.X != sign->X || copy.Y != sign->Y || copy.Angle != sign->Angle ||
-               EditState().CurUzType != sign->Type)) {
+    if (ok &&
+        (copy.X != sign->X || copy.Y != sign->Y || copy.Angle != sign->Angle || EditState().CurUzType != sign->Type)) {
         doc->Undo->Add(new tundouzedit(doc, sign));
         Erase(sign);
         if (EditState().CurUzType != sign->Type) {

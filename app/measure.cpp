@@ -7,13 +7,13 @@
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
 #include "core/realcanvas.h"
+#include "db/forest/gs.h"
+#include "db/forest/parceltables.h"
 #include "map/elements/contour.h"
 #include "map/elements/contourgeom.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
 #include "map/elements/photo.h"
-#include "db/forest/gs.h"
-#include "db/forest/parceltables.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 
@@ -120,8 +120,7 @@ void tmapedit::ShowCoordinates(float x, float y) {
     Cross(x, y, Nom().RedColor);
     w_.host_.ShowStatus(0, w_.PositionText(x, y));
     if (Shell().FullCoord)
-        Info("Координати Изток " + Str(x + doc->Origin.X, 1, 2) + " м. Север " + Str(y + doc->Origin.Y, 1, 2) +
-             " м.");
+        Info("Координати Изток " + Str(x + doc->Origin.X, 1, 2) + " м. Север " + Str(y + doc->Origin.Y, 1, 2) + " м.");
     else
         Info("Локални Координати Изток " + Str(x, 1, 2) + " м. Север " + Str(y, 1, 2) + " м.");
 }

@@ -178,8 +178,8 @@ bool tqtmapdialogs::InputOtdelPod(std::string& otdelNo, std::string& podName, bo
 }
 
 std::vector<std::string> tqtmapdialogs::ChoosePhotos() {
-    const QStringList files = QFileDialog::getOpenFileNames(parent_, QString(), QString(),
-                                                            QStringLiteral("Jpg (*.jpg *.bmp *.ico *.tif)"));
+    const QStringList files =
+        QFileDialog::getOpenFileNames(parent_, QString(), QString(), QStringLiteral("Jpg (*.jpg *.bmp *.ico *.tif)"));
     std::vector<std::string> out;
     for (const QString& f : files)
         out.push_back(f.toStdString());
@@ -232,7 +232,8 @@ void InstallEditing(TMainForm& form) {
     QMenu* lines = form.Menu(QStringLiteral("Линии"));
     Rewire(form, Find(lines, QStringLiteral("Изтриване/Смяна на тип")),
            [](TMDIChild& c) { c.Edit().EditTypes(tkLines); });
-    Rewire(form, Find(lines, QStringLiteral("Изтриване в прозорец")), [](TMDIChild& c) { c.Edit().DeleteInRect(true); });
+    Rewire(form, Find(lines, QStringLiteral("Изтриване в прозорец")),
+           [](TMDIChild& c) { c.Edit().DeleteInRect(true); });
     Rewire(form, Find(lines, QStringLiteral("Изтриване извън прозорец")),
            [](TMDIChild& c) { c.Edit().DeleteInRect(false); });
     Rewire(form, Find(lines, QStringLiteral("Изтриване в контур")),
@@ -253,12 +254,15 @@ void InstallEditing(TMainForm& form) {
         a->setText(caption);
         Rewire(form, a, std::move(run));
     };
-    item(QStringLiteral("tbconturnew"), QStringLiteral("нов контур"), [](TMDIChild& c) { c.Edit().BeginContour(false); });
-    item(QStringLiteral("tbconturgen"), QStringLiteral("Генерация"), [](TMDIChild& c) { c.Edit().GenerateContourCmd(); });
+    item(QStringLiteral("tbconturnew"), QStringLiteral("нов контур"),
+         [](TMDIChild& c) { c.Edit().BeginContour(false); });
+    item(QStringLiteral("tbconturgen"), QStringLiteral("Генерация"),
+         [](TMDIChild& c) { c.Edit().GenerateContourCmd(); });
     item(QStringLiteral("tbconturauto"), QStringLiteral("Авто"), [](TMDIChild& c) { c.Edit().AutoContour(); });
     item(QStringLiteral("tbconturox"), QStringLiteral("Изтриване на линия"),
          [](TMDIChild& c) { c.Edit().DropLastPickedLine(); });
-    item(QStringLiteral("tbconturbegin"), QStringLiteral("начало"), [](TMDIChild& c) { c.Edit().DropAllPickedLines(); });
+    item(QStringLiteral("tbconturbegin"), QStringLiteral("начало"),
+         [](TMDIChild& c) { c.Edit().DropAllPickedLines(); });
     item(QStringLiteral("tbconturnumber"), QStringLiteral("Редакция на номер"),
          [](TMDIChild& c) { c.Edit().EditPodNumber(); });
     if (QToolBar* otdelBar = form.ToolBar(QStringLiteral("otdelitool")))
@@ -272,9 +276,8 @@ void InstallEditing(TMainForm& form) {
     }
     if (QMenu* objects = form.Menu(QStringLiteral("Обекти"))) {
         QAction* visibilities = objects->addAction(QStringLiteral("Видимости"));
-        QObject::connect(visibilities, &QAction::triggered, &form, [&form] {
-            form.ShowStatusText(QStringLiteral("Видимости — няма го в тази версия"));
-        });
+        QObject::connect(visibilities, &QAction::triggered, &form,
+                         [&form] { form.ShowStatusText(QStringLiteral("Видимости — няма го в тази версия")); });
     }
 }
 

@@ -234,9 +234,8 @@ Ttextdialog::Ttextdialog(QWidget* parent) : QDialog(parent) {
     X->installEventFilter(this);
     Y->installEventFilter(this);
     connect(Colour, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(QColor(int(colour_ & 0xFF), int((colour_ >> 8) & 0xFF),
-                                                       int((colour_ >> 16) & 0xFF)),
-                                                this);
+        const QColor c = QColorDialog::getColor(
+            QColor(int(colour_ & 0xFF), int((colour_ >> 8) & 0xFF), int((colour_ >> 16) & 0xFF)), this);
         if (c.isValid()) colour_ = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
     });
 }
@@ -268,8 +267,7 @@ bool Ttextdialog::TypeNoLeft() {
 
 void Ttextdialog::ShowType(int type) {
     TypeNo->setText(QStringLiteral("%1").arg(type, 3));
-    const ttextstyle& s = type == 0 ? (text_ && text_->Type == 0 && text_->OwnStyle ? *text_->OwnStyle
-                                                                                     : LastOwnStyle())
+    const ttextstyle& s = type == 0 ? (text_ && text_->Type == 0 && text_->OwnStyle ? *text_->OwnStyle : LastOwnStyle())
                                     : static_cast<const ttextstyle&>(Nom().TextTypes[size_t(type)]);
     HeightField->setText(Fixed(s.Height, 2));
     WidthField->setText(Fixed(s.CharWidth, 2));

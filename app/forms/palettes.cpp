@@ -217,12 +217,15 @@ tpalettes::tpalettes(TMainForm& form) : QObject(&form), form_(form) {
         toolBar->addWidget(list);
     };
     ttypesampledelegate::tkind lineKind = ttypesampledelegate::LineTypeCombo;
-    typeBox(QStringLiteral("texttool"), Edit2, ComboBox1, 251,
-            [](int t) { return Name(Nom().TextTypes[size_t(t)].Name); }, nullptr);
-    typeBox(QStringLiteral("linetool"), Edit3, ComboBox2, LineTypeCount,
-            [](int t) { return Name(Nom().LineTypes[size_t(t)].Name); }, &lineKind);
-    typeBox(QStringLiteral("drobtool"), Edit4, ComboBox5, 11,
-            [](int t) { return Name(Nom().DrobTypes[size_t(t)].Name); }, nullptr);
+    typeBox(
+        QStringLiteral("texttool"), Edit2, ComboBox1, 251, [](int t) { return Name(Nom().TextTypes[size_t(t)].Name); },
+        nullptr);
+    typeBox(
+        QStringLiteral("linetool"), Edit3, ComboBox2, LineTypeCount,
+        [](int t) { return Name(Nom().LineTypes[size_t(t)].Name); }, &lineKind);
+    typeBox(
+        QStringLiteral("drobtool"), Edit4, ComboBox5, 11, [](int t) { return Name(Nom().DrobTypes[size_t(t)].Name); },
+        nullptr);
     auto hook = [this](QLineEdit* box, QComboBox* list, bool (tpalettes::*left)(), auto store, const char* format) {
         if (!box) return;
         connect(box, &QLineEdit::editingFinished, this, [this, left] { (this->*left)(); });
@@ -232,9 +235,12 @@ tpalettes::tpalettes(TMainForm& form) : QObject(&form), form_(form) {
             box->setText(QString::asprintf(format, list->itemData(i).toInt()));
         });
     };
-    hook(Edit2, ComboBox1, &tpalettes::TextNumberLeft, [](int t) { EditState().CurTextType = t; }, "%3d");
-    hook(Edit3, ComboBox2, &tpalettes::LineNumberLeft, [](int t) { Nom().CurLineType = t; }, "%3d");
-    hook(Edit4, ComboBox5, &tpalettes::DrobNumberLeft, [](int t) { EditState().CurDrobType = t; }, "%2d");
+    hook(
+        Edit2, ComboBox1, &tpalettes::TextNumberLeft, [](int t) { EditState().CurTextType = t; }, "%3d");
+    hook(
+        Edit3, ComboBox2, &tpalettes::LineNumberLeft, [](int t) { Nom().CurLineType = t; }, "%3d");
+    hook(
+        Edit4, ComboBox5, &tpalettes::DrobNumberLeft, [](int t) { EditState().CurDrobType = t; }, "%2d");
     if (ComboBox1) SelectType(ComboBox1, EditState().CurTextType);
     if (ComboBox2) SelectType(ComboBox2, Nom().CurLineType);
     if (ComboBox5) SelectType(ComboBox5, EditState().CurDrobType);

@@ -93,8 +93,7 @@ tpicker::tpicker(TMDIChild& window, bool newMode, bool withPods)
     connect(Otdels, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) OtdelClicked(row);
     });
-    if (!withPods)
-        connect(Otdels, &QListWidget::itemDoubleClicked, this, [this] { Confirm(); });
+    if (!withPods) connect(Otdels, &QListWidget::itemDoubleClicked, this, [this] { Confirm(); });
     if (Pods) {
         connect(Pods, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             // A second click within 100 ms confirms like a double click.

@@ -34,17 +34,23 @@ int TypeCount(ttypekind kind) {
 
 bool HasElements(const tafile& doc, ttypekind kind, int type) {
     switch (kind) {
-    case tkLines: return doc.LineChains[size_t(type)].Head != nullptr;
-    case tkTexts: return doc.TextChains[size_t(type)] != nullptr;
-    default: return size_t(type) < doc.UzChains.size() && doc.UzChains[size_t(type)] != nullptr;
+    case tkLines:
+        return doc.LineChains[size_t(type)].Head != nullptr;
+    case tkTexts:
+        return doc.TextChains[size_t(type)] != nullptr;
+    default:
+        return size_t(type) < doc.UzChains.size() && doc.UzChains[size_t(type)] != nullptr;
     }
 }
 
 QString TypeName(ttypekind kind, int type) {
     switch (kind) {
-    case tkLines: return Name(Nom().LineTypes[size_t(type)].Name);
-    case tkTexts: return QStringLiteral("%1 %2").arg(type, 3).arg(Name(Nom().TextTypes[size_t(type)].Name));
-    default: return Name(Nom().UzTypes[size_t(type)].Name);
+    case tkLines:
+        return Name(Nom().LineTypes[size_t(type)].Name);
+    case tkTexts:
+        return QStringLiteral("%1 %2").arg(type, 3).arg(Name(Nom().TextTypes[size_t(type)].Name));
+    default:
+        return Name(Nom().UzTypes[size_t(type)].Name);
     }
 }
 

@@ -344,7 +344,7 @@ TEST_F(ContourTest, TheTraceInsideASquareTakesItsFourLinesInOrderAndAnOpenShapeB
     tline* l2 = AddLine({{200, 100}, {200, 200}}, 3);
     tline* l3 = AddLine({{200, 200}, {100, 200}}, 2);
     tline* l4 = AddLine({{100, 200}, {100, 100}}, 3);
-    AddLine({{200, 100}, {300, 50}}); // a line going off the corner
+    AddLine({{200, 100}, {300, 50}});   // a line going off the corner
     AddLine({{0, 150}, {400, 150}}, 1); // type 1 is never followed
     child->SetCommand(cmContourAddLine);
     host.script = {At(150, 120), At(150, 130)};

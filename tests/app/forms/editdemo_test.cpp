@@ -53,8 +53,8 @@ protected:
 TEST_F(EditDemo, ALineDrawnByClicksIsUndoneFromTheMenu) {
     const int type = Nom().CurLineType;
     const int before = LineCount(type);
-    Script({[this] { form->Setcommand(cmLineNew); }, Click(At(0.3, 0.3)), Click(At(0.4, 0.35)),
-            Click(At(0.5, 0.3)), Click(At(0.5, 0.3), Qt::RightButton), [this] { form->Setcommand(cmNone); }});
+    Script({[this] { form->Setcommand(cmLineNew); }, Click(At(0.3, 0.3)), Click(At(0.4, 0.35)), Click(At(0.5, 0.3)),
+            Click(At(0.5, 0.3), Qt::RightButton), [this] { form->Setcommand(cmNone); }});
     ASSERT_TRUE(WaitFor([&] { return LineCount(type) == before + 1 && Child().Command() == cmNone; }));
     EXPECT_EQ(Doc().LineChains[size_t(type)].Head->PointCount(), 3);
     form->Action(QStringLiteral("EditUndo1"))->trigger();
