@@ -10,6 +10,7 @@
 #include "core/filehelpers.h"
 #include "core/textutil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -36,11 +37,6 @@ Result<std::optional<double>> CellValue(const std::string& folder, const std::st
     return std::optional<double>(q.value().Number(c));
 }
 
-// Tenths rounded from hundredths, as hundredths again.
-int64_t RoundedHundredths(double value) {
-    return HundredthsToTenthsEven(ToHundredths(value)) * 10;
-}
-
 std::string ClassName(int form, int column) {
     if (column == 0) return W1251("общо");
     if (form == 3 && column == 9) return W1251("надлесни");
@@ -63,36 +59,37 @@ std::string ClassTerm(int form, int column) {
 }
 
 // Values of a row of ОГФ 2 or ОГФ 3 as the statements give them (hundredths or m3).
-template <size_t N>
-Status QueryRow(const std::string& folder, int form, int number, const togfrowdef& def, std::array<int64_t, N>& out) {
+Status QueryRow(const std::string& folder, int form, int number, const togfrowdef& def, togf23values& out) {
     out.fill(0);
+    const size_t n = form == 2 ? 9 : 10;
     const std::string label = W1251(def.label);
     auto run = [&](int column) -> Result<std::optional<double>> {
         Result<std::optional<double>> v = CellValue(folder, Ogf23CellSql(form, def, column));
         if (!v.ok()) return CellFailure(form, number, label, column, v.status());
         return v;
     };
+    auto amount = [form](double v) { return form == 2 ? ToHundredths(v) : int64_t(std::llround(v)); };
     Result<std::optional<double>> total = run(0);
     if (!total.ok()) return total.status();
     if (!total.value()) return Status();
-    out[0] = form == 2 ? ToHundredths(*total.value()) : std::llround(*total.value());
+    out[0] = amount(*total.value());
     if (out[0] <= 0) return Status();
-    for (size_t k = 1; k < N; ++k) {
+    for (size_t k = 1; k < n; ++k) {
         Result<std::optional<double>> v = run(int(k));
         if (!v.ok()) return v.status();
-        if (!v.value()) continue;
-        out[k] = form == 2 ? RoundedHundredths(*v.value()) : std::llround(*v.value());
+        if (v.value()) out[k] = amount(*v.value());
     }
     return Status();
 }
 
-template <size_t N>
-Status FillOgf23(const std::string& folder, int form, std::vector<std::array<int64_t, N>>& values) {
+} // namespace
+
+Status FillOgf23Values(const std::string& mapFolder, int form, std::vector<togf23values>& values) {
     const std::vector<togfrowdef>& defs = Ogf23RowDefs();
     values.assign(defs.size(), {});
     for (size_t i = 0; i < defs.size(); ++i) {
         const togfrowdef& def = defs[i];
-        std::array<int64_t, N>& v = values[i];
+        togf23values& v = values[i];
         switch (def.kind) {
         case togfrowkind::Empty:
             v.fill(-1);
@@ -103,14 +100,14 @@ Status FillOgf23(const std::string& folder, int form, std::vector<std::array<int
         case togfrowkind::Summary:
             v.fill(0);
             for (int r : def.plus)
-                for (size_t k = 0; k < N; ++k)
+                for (size_t k = 0; k < v.size(); ++k)
                     v[k] += values[size_t(r - 1)][k];
             for (int r : def.minus)
-                for (size_t k = 0; k < N; ++k)
+                for (size_t k = 0; k < v.size(); ++k)
                     v[k] -= values[size_t(r - 1)][k];
             break;
         case togfrowkind::Query: {
-            Status st = QueryRow<N>(folder, form, int(i + 1), def, v);
+            Status st = QueryRow(mapFolder, form, int(i + 1), def, v);
             if (!st.ok()) return st;
             break;
         }
@@ -118,8 +115,6 @@ Status FillOgf23(const std::string& folder, int form, std::vector<std::array<int
     }
     return Status();
 }
-
-} // namespace
 
 std::string DvPoAllCreateSql(const std::string& mapFolder) {
     return "CREATE TABLE \"" + Slash(mapFolder) + "dvpoall.dbf\" (" +
@@ -188,8 +183,8 @@ std::string Ogf6CellSql(int kind, int fullness, int column) {
 }
 
 Status FillOgf2(const std::string& mapFolder, std::array<togf2rrec, kOgf23Rows>& rows) {
-    std::vector<std::array<int64_t, 9>> values;
-    Status st = FillOgf23<9>(mapFolder, 2, values);
+    std::vector<togf23values> values;
+    Status st = FillOgf23Values(mapFolder, 2, values);
     if (!st.ok()) return st;
     const std::vector<togfrowdef>& defs = Ogf23RowDefs();
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -203,13 +198,13 @@ Status FillOgf2(const std::string& mapFolder, std::array<togf2rrec, kOgf23Rows>&
 }
 
 Status FillOgf3(const std::string& mapFolder, std::array<togf3rrec, kOgf23Rows>& rows) {
-    std::vector<std::array<int64_t, 10>> values;
-    Status st = FillOgf23<10>(mapFolder, 3, values);
+    std::vector<togf23values> values;
+    Status st = FillOgf23Values(mapFolder, 3, values);
     if (!st.ok()) return st;
     const std::vector<togfrowdef>& defs = Ogf23RowDefs();
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i].label = W1251(defs[i].label);
-        rows[i].values = values[i];
+        std::copy(values[i].begin(), values[i].end(), rows[i].values.begin());
     }
     return Status();
 }

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <string>
 
 namespace qm {
@@ -40,8 +41,14 @@ std::string Ogf23CellSql(int form, const togfrowdef& row, int column);
 // The statement of one cell of ОГФ 6: column 0 the total of the fullness, 1 on its classes.
 std::string Ogf6CellSql(int kind, int fullness, int column);
 
-// Fill the tables from "dvpoall.dbf" of the map folder. Values are rounded to one decimal,
-// a tie to the even tenth; summary rows add the unrounded values.
+// The values of the 53 rows of ОГФ 2 (form 2: hundredths of a hectare in the first nine
+// slots) or ОГФ 3 (form 3: cubic metres) before any rounding; separator rows hold -1.
+using togf23values = std::array<int64_t, 10>;
+Status FillOgf23Values(const std::string& mapFolder, int form, std::vector<togf23values>& values);
+
+// Fill the tables from "dvpoall.dbf" of the map folder. ОГФ 2 and 6 round to one decimal
+// once every row is complete, a tie to the even tenth, so summary rows add unrounded
+// values and a group adds up to its total.
 Status FillOgf2(const std::string& mapFolder, std::array<togf2rrec, kOgf23Rows>& rows);
 Status FillOgf3(const std::string& mapFolder, std::array<togf3rrec, kOgf23Rows>& rows);
 Status FillOgf6(const std::string& mapFolder, std::array<togf6rrec, kOgf6Kinds * kOgf6RowsPerKind>& rows);
