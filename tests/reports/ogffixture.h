@@ -44,6 +44,13 @@ protected:
         for (int k = 1; k <= 7; ++k)
             kinds.push_back({double(k), W1251(kindNames[k - 1])});
         MakeDbf(programPath / "NVG.DBF", {F{"VG", 'N', 2}, F{"NAME", 'C', 30}}, kinds);
+        WriteSpeciesList();
+        WriteProject(Pods(), Species());
+    }
+
+    void WriteSpeciesList() {
+        using F = DbfFieldDef;
+        std::filesystem::remove(programPath / "ndv.dbf");
         std::vector<std::vector<DbfValue>> species;
         const std::pair<int, const char*> names[] = {{1, "Бял бор"}, {2, "Смърч"},  {3, "Чер бор"},      {4, "Ела"},
                                                      {11, "Бук"},    {16, "Цер"},   {17, "Габър"},       {21, "Топола"},
@@ -51,7 +58,6 @@ protected:
         for (const auto& [code, name] : names)
             species.push_back({double(code), W1251(name), code <= 8 ? 1.0 : 2.0});
         MakeDbf(programPath / "ndv.dbf", {F{"DV", 'N', 3}, F{"NAME", 'C', 30}, F{"DVTYP", 'N', 1}}, species);
-        WriteProject(Pods(), Species());
     }
 
     static std::vector<togfpo> Pods() {
