@@ -192,8 +192,8 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
             LoadCodeNames(cat->MapFolder(), cat->EnterpriseCode() + "ze.dbf", "ZEML", "NAME");
         if (!names.ok()) return names.status();
         treporttable& t = state->table;
-        t.columns = {"zemlname", "VS0",  "vsdarj", "vsobsht", "VS5",  "VS6",  "VS7",
-                     "VS8",      "VS9",  "VS10",   "VS11",    "VS99", "TOTAL"};
+        t.columns = {"zemlname", "VS0", "vsdarj", "vsobsht", "VS5",  "VS6",  "VS7",
+                     "VS8",      "VS9", "VS10",   "VS11",    "VS99", "TOTAL"};
         auto number = [](int64_t h) {
             treportvalue v;
             v.isNull = false;

@@ -29,8 +29,7 @@ std::string HundredthsText(int64_t h) {
 
 // Walks a "select vp,vg,sum(larea)" query: calls add(vp, vg, hundredths) per row with a
 // land kind.
-template <typename F>
-Status WalkSums(const std::string& folder, const std::string& sql, F add) {
+template <typename F> Status WalkSums(const std::string& folder, const std::string& sql, F add) {
     Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
     if (!q.ok()) return q.status();
     while (true) {
@@ -130,7 +129,8 @@ Result<std::vector<togf1row>> PrepareOgf1(const std::string& mapFolder, const st
         return Status(made.status().code(), W1251("Работната таблица ") + Utf8ToWin1251(table) +
                                                 W1251(" не може да бъде създадена: ") + made.status().message());
     for (const auto& [vp, row] : rows) {
-        std::string insert = "insert into \"BalOGF1.DBF\" (VP,VG1,VG2,VG3,VG4,VG5,VG6,VG7) values (" + std::to_string(vp);
+        std::string insert =
+            "insert into \"BalOGF1.DBF\" (VP,VG1,VG2,VG3,VG4,VG5,VG6,VG7) values (" + std::to_string(vp);
         for (int64_t h : row.vg)
             insert += "," + HundredthsText(h);
         Result<int64_t> done = SqlExecute(P, insert + ")");

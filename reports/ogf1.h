@@ -37,7 +37,7 @@ struct togf1row {
 // The statements of the preparation; B and C are the query-file names, P the program
 // folder ('/' at the end), G the enterprise code.
 struct togf1statements {
-    std::string fileB1, fileC1, sum1; // land kinds above 2
+    std::string fileB1, fileC1, sum1;         // land kinds above 2
     std::string fileB2, fileC2, fileC3, sum2; // the stand rows 1 (C2) and 2 (C3)
 };
 togf1statements Ogf1Statements(const std::string& P, const std::string& G, const std::string& B, const std::string& C);
@@ -77,7 +77,6 @@ int64_t ShareTenths(int64_t part, int64_t whole);
 
 // The report's definition for the catalogue (prepares only once the output dialog was
 // opened; publishes "BalOGF1.DBF" and keeps the totals in OgfRows()).
-void MakeOgf1Report(TfRVRPTS& catalogue, const std::string& programFolder, treportcontext& context,
-                    treportdef& def);
+void MakeOgf1Report(TfRVRPTS& catalogue, const std::string& programFolder, treportcontext& context, treportdef& def);
 
 } // namespace qm

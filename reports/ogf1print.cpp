@@ -45,19 +45,27 @@ std::vector<treporttab> RowTabs(uint8_t shade) {
     return tabs;
 }
 
-const char* const kHeadings[] = {"Вид на земите",       "Иглолистни", "Широкол. високостъб.", "Рекон        струкция",
-                                 "Превръ    щане",       "Нискостъб     лени", "Всичко", "%"};
+const char* const kHeadings[] = {"Вид на земите",
+                                 "Иглолистни",
+                                 "Широкол. високостъб.",
+                                 "Рекон        струкция",
+                                 "Превръ    щане",
+                                 "Нискостъб     лени",
+                                 "Всичко",
+                                 "%"};
 
 } // namespace
 
-void MakeOgf1Report(TfRVRPTS& catalogue, const std::string& programFolder, treportcontext& context,
-                    treportdef& def) {
+void MakeOgf1Report(TfRVRPTS& catalogue, const std::string& programFolder, treportcontext& context, treportdef& def) {
     auto state = std::make_shared<togf1state>();
     def.name = "rtBalOGF1";
     def.title = W1251("Разпределение на общата площ по вид на земите и вид на горите в  ");
     for (size_t c = 0; c < 8; ++c) {
         const double width = c == 0 ? kNameWidth : c == 7 ? kShareWidth : kCellWidth;
-        state->layout.columns.push_back(MakeColumn(c == 0 ? "VPNAME" : c == 6 ? "rTotal" : c == 7 ? "" : "VG",
+        state->layout.columns.push_back(MakeColumn(c == 0   ? "VPNAME"
+                                                   : c == 6 ? "rTotal"
+                                                   : c == 7 ? ""
+                                                            : "VG",
                                                    W1251(kHeadings[c]), width,
                                                    c == 0 ? treportjust::Left : treportjust::Right));
     }

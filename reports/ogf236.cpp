@@ -27,6 +27,7 @@ std::string Slash(std::string folder) {
 
 // The value of "suma" of the first record; none when no record comes back.
 Result<std::optional<double>> CellValue(const std::string& folder, const std::string& sql) {
+    if (OgfBusy().tick) OgfBusy().tick();
     Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
     if (!q.ok()) return q.status();
     Result<bool> row = q.value().Next();
@@ -146,8 +147,8 @@ Status PrepareDvPoAll(const std::string& mapFolder, const std::string& programFo
                                  " where (po.otdel not like '%*%') and (po.pod not like '%*%')");
     if (!st.ok()) return st;
     Result<int64_t> inserted =
-        SqlExecute(F, "insert into \"dvpoall.dbf\" select otdel,pod,xa,vg,vp,w,u,et,dv,name,dvtyp,hoard,p from \"" +
-                          P + second + "\"");
+        SqlExecute(F, "insert into \"dvpoall.dbf\" select otdel,pod,xa,vg,vp,w,u,et,dv,name,dvtyp,hoard,p from \"" + P +
+                          second + "\"");
     if (!inserted.ok()) return inserted.status();
     return Status();
 }
@@ -156,7 +157,8 @@ std::string Ogf23CellSql(int form, const togfrowdef& row, int column) {
     if (row.kind != togfrowkind::Query) return {};
     const bool code = row.dv >= 0, type = row.dvtyp >= 0;
     const std::string sum = form == 2 ? "sum(xa*u/10)" : "sum(hoard)";
-    const std::string prefix = std::string(code ? "SELECT DV," : "SELECT ") + sum + " suma from " + kDvPoAll + " where ";
+    const std::string prefix =
+        std::string(code ? "SELECT DV," : "SELECT ") + sum + " suma from " + kDvPoAll + " where ";
     std::string cond;
     if (type) {
         cond += " dvtyp= " + std::to_string(row.dvtyp);

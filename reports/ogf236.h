@@ -22,8 +22,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -56,6 +56,7 @@ Status FillOgf6(const std::string& mapFolder, std::array<togf6rrec, kOgf6Kinds *
 // The busy window shown while a form fills its table (the windows install it).
 struct togfbusy {
     std::function<void(const std::string& caption)> show;
+    std::function<void()> tick; // after each statement: lets the window draw
     std::function<void()> hide;
 };
 togfbusy& OgfBusy();

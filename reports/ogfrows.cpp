@@ -31,8 +31,8 @@ std::vector<togfrowdef> MakeRows() {
     std::vector<togfrowdef> rows;
     rows.push_back(Same("Всичко иглолистни", 1, -1, "", true));
     rows.push_back(Label());
-    const std::pair<const char*, int> conifers[] = {{"Бял бор", 1}, {"Смърч", 2},     {"Чер бор", 3},
-                                                    {"Ела", 4},     {"Бяла мура", 5}, {"Черна мура", 6},
+    const std::pair<const char*, int> conifers[] = {{"Бял бор", 1},  {"Смърч", 2},     {"Чер бор", 3},
+                                                    {"Ела", 4},      {"Бяла мура", 5}, {"Черна мура", 6},
                                                     {"Дугласка", 7}, {"Лиственица", 8}};
     for (const auto& [name, code] : conifers)
         rows.push_back(Same(name, 1, code, ""));
@@ -42,9 +42,9 @@ std::vector<togfrowdef> MakeRows() {
                          " (vg=1 or vg=2 or vg=7) and (not dv in (27,29,74,120,154,108)) and (et=1 or et=2) ",
                          " (vg=1 or vg=2 or vg=7) and (not dv in (27,29,74,120,154,108)) ", true));
     rows.push_back(Label());
-    const std::pair<const char*, int> broadleaved[] = {
-        {"Бук", 11},   {"Дъб", 76},        {"Габър", 17}, {"Бряст", 18}, {"Ясен", 19},   {"Липа", 20},
-        {"Топола", 21}, {"Трепетлика", 22}, {"Явор", 23},  {"Бреза", 24}, {"Кестен", 87}, {"Орех", 26}};
+    const std::pair<const char*, int> broadleaved[] = {{"Бук", 11},  {"Дъб", 76},   {"Габър", 17},  {"Бряст", 18},
+                                                       {"Ясен", 19}, {"Липа", 20},  {"Топола", 21}, {"Трепетлика", 22},
+                                                       {"Явор", 23}, {"Бреза", 24}, {"Кестен", 87}, {"Орех", 26}};
     for (const auto& [name, code] : broadleaved)
         rows.push_back(Query(name, 2, code, kHighStem2, kHighStem3));
     rows.push_back(Query("Други широколистни", 2, -1,

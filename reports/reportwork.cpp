@@ -57,8 +57,7 @@ Status CheckTableColumns(const std::string& folder, const std::string& table,
                          std::initializer_list<const char*> columns) {
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
-    if (!FileExistsFind(path + table))
-        return Status(1, W1251("Липсва таблицата ") + Utf8ToWin1251(path + table) + ".");
+    if (!FileExistsFind(path + table)) return Status(1, W1251("Липсва таблицата ") + Utf8ToWin1251(path + table) + ".");
     Result<SqlQuery> q = SqlQuery::Prepare(folder, "select * from " + SqlQuote(table));
     if (!q.ok()) return q.status();
     for (const char* c : columns)

@@ -38,7 +38,8 @@ private:
 
 // Fails with a message naming the table when it is missing and naming the column when one
 // of the columns is not in it.
-Status CheckTableColumns(const std::string& folder, const std::string& table, std::initializer_list<const char*> columns);
+Status CheckTableColumns(const std::string& folder, const std::string& table,
+                         std::initializer_list<const char*> columns);
 
 // The organisation kind of an enterprise from "NGS.DBF" of the program folder: VID 1 is a
 // state game-breeding station, any other a state forest enterprise; both empty when the

@@ -39,7 +39,7 @@ protected:
                  {12.0, W1251("Скали")}});
         std::filesystem::remove(programPath / "NVG.DBF");
         std::vector<std::vector<DbfValue>> kinds;
-        const char* kindNames[] = {"Иглолистни", "Широколистни", "Реконструкция", "Превръщане",
+        const char* kindNames[] = {"Иглолистни", "Широколистни",  "Реконструкция", "Превръщане",
                                    "Пета",       "Нискостъблени", "Тополови"};
         for (int k = 1; k <= 7; ++k)
             kinds.push_back({double(k), W1251(kindNames[k - 1])});
@@ -52,9 +52,9 @@ protected:
         using F = DbfFieldDef;
         std::filesystem::remove(programPath / "ndv.dbf");
         std::vector<std::vector<DbfValue>> species;
-        const std::pair<int, const char*> names[] = {{1, "Бял бор"}, {2, "Смърч"},  {3, "Чер бор"},      {4, "Ела"},
-                                                     {11, "Бук"},    {16, "Цер"},   {17, "Габър"},       {21, "Топола"},
-                                                     {27, "Акация"}, {29, "Келяв габър"}, {76, "Дъб"}};
+        const std::pair<int, const char*> names[] = {
+            {1, "Бял бор"}, {2, "Смърч"},   {3, "Чер бор"}, {4, "Ела"},          {11, "Бук"}, {16, "Цер"},
+            {17, "Габър"},  {21, "Топола"}, {27, "Акация"}, {29, "Келяв габър"}, {76, "Дъб"}};
         for (const auto& [code, name] : names)
             species.push_back({double(code), W1251(name), code <= 8 ? 1.0 : 2.0});
         MakeDbf(programPath / "ndv.dbf", {F{"DV", 'N', 3}, F{"NAME", 'C', 30}, F{"DVTYP", 'N', 1}}, species);
@@ -70,29 +70,27 @@ protected:
             {"    2", "     3  ", 4, 7, 1, 2, 1.05, 4.5},   // S6: conversion
             {"    3", "     1  ", 1, 10, 99, 1, 6.00, 0.0}, // S7: land kind 10, no species
             {"    3", "     2  ", 0, 12, 12, 3, 2.35, 2.0}, // S8: blank codes, territory 3 all zero
-            {"   *4", "     1  ", 1, 1, 1, 1, 100.0, 100.0},
-            {"    4", "    *1  ", 1, 1, 1, 1, 200.0, 200.0},
+            {"   *4", "     1  ", 1, 1, 1, 1, 100.0, 100.0}, {"    4", "    *1  ", 1, 1, 1, 1, 200.0, 200.0},
             {"    5", "     1  ", 1, 11, 6, 150, 0.45, 0.5}, // S11: territory 150, not named
             {"    5", "     2  ", 3, 5, 1, 2, 0.35, 0.3},    // S12
         };
     }
     static std::vector<togfdv> Species() {
         return {
-            {"    1", "     1  ", 1, 20, 6, 2, 300, 7},   // a
-            {"    1", "     1  ", 2, 21, 3, 2, 200, 7},   // b
-            {"    1", "     1  ", 3, 161, 1, 1, 50, 3},   // c: over-storey, over 160
+            {"    1", "     1  ", 1, 20, 6, 2, 300, 7},    // a
+            {"    1", "     1  ", 2, 21, 3, 2, 200, 7},    // b
+            {"    1", "     1  ", 3, 161, 1, 1, 50, 3},    // c: over-storey, over 160
             {"    1", "     2  ", 21, 160, 10, 2, 400, 3}, // d
-            {"    1", "     3  ", 11, 0, 7, 2, 150, 5},   // e: age 0
-            {"    1", "     3  ", 76, 45, 3, 3, 30, 2},   // f: storey 3
-            {"    2", "     1  ", 17, 30, 10, 2, 40, 6},  // g
-            {"    2", "     2  ", 27, 12, 1, 2, 20, 4},   // h: 0.35
-            {"    2", "     2  ", 29, 12, 9, 2, 60, 4},   // i: 3.15
-            {"    2", "     3  ", 16, 50, 1, 2, 10, 8},   // j: 0.45
-            {"    2", "     3  ", 76, 50, 9, 2, 90, 8},   // k: 4.05
-            {"    3", "     2  ", 1, -1, 5, 2, -1, -1},   // l: age, stock and fullness blank
-            {"   *4", "     1  ", 1, 50, 10, 2, 999, 5},
-            {"    5", "     1  ", 4, 100, 10, 2, 80, 10}, // m
-            {"    5", "     2  ", 1, 141, 10, 2, 25, 9},  // n
+            {"    1", "     3  ", 11, 0, 7, 2, 150, 5},    // e: age 0
+            {"    1", "     3  ", 76, 45, 3, 3, 30, 2},    // f: storey 3
+            {"    2", "     1  ", 17, 30, 10, 2, 40, 6},   // g
+            {"    2", "     2  ", 27, 12, 1, 2, 20, 4},    // h: 0.35
+            {"    2", "     2  ", 29, 12, 9, 2, 60, 4},    // i: 3.15
+            {"    2", "     3  ", 16, 50, 1, 2, 10, 8},    // j: 0.45
+            {"    2", "     3  ", 76, 50, 9, 2, 90, 8},    // k: 4.05
+            {"    3", "     2  ", 1, -1, 5, 2, -1, -1},    // l: age, stock and fullness blank
+            {"   *4", "     1  ", 1, 50, 10, 2, 999, 5},   {"    5", "     1  ", 4, 100, 10, 2, 80, 10}, // m
+            {"    5", "     2  ", 1, 141, 10, 2, 25, 9},                                                 // n
         };
     }
 
@@ -100,11 +98,11 @@ protected:
         using F = DbfFieldDef;
         std::vector<std::vector<DbfValue>> po, dv;
         for (const togfpo& r : pods)
-            po.push_back({W1251(r.otdel), W1251(r.pod), Num(r.vg), Num(r.vp), Num(r.vs), 1.0, Num(r.zeml),
-                          Num(r.larea), Num(r.xa)});
+            po.push_back({W1251(r.otdel), W1251(r.pod), Num(r.vg), Num(r.vp), Num(r.vs), 1.0, Num(r.zeml), Num(r.larea),
+                          Num(r.xa)});
         for (const togfdv& r : species)
-            dv.push_back({W1251(r.otdel), W1251(r.pod), Num(r.dv), Num(r.w), Num(r.u), Num(r.et), Num(r.hoard),
-                          Num(r.p)});
+            dv.push_back(
+                {W1251(r.otdel), W1251(r.pod), Num(r.dv), Num(r.w), Num(r.u), Num(r.et), Num(r.hoard), Num(r.p)});
         std::filesystem::remove(projectPath / "ABpo.dbf");
         std::filesystem::remove(projectPath / "ABdv.dbf");
         MakeDbf(projectPath / "ABpo.dbf",
@@ -112,8 +110,8 @@ protected:
                  F{"VT", 'N', 2}, F{"ZEML", 'N', 3}, F{"LAREA", 'N', 10, 2}, F{"XA", 'N', 6, 1}},
                 po);
         MakeDbf(projectPath / "ABdv.dbf",
-                {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"DV", 'N', 3}, F{"W", 'N', 3}, F{"U", 'N', 2},
-                 F{"ET", 'N', 1}, F{"HOARD", 'N', 7}, F{"P", 'N', 2}},
+                {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"DV", 'N', 3}, F{"W", 'N', 3}, F{"U", 'N', 2}, F{"ET", 'N', 1},
+                 F{"HOARD", 'N', 7}, F{"P", 'N', 2}},
                 dv);
     }
 };

@@ -53,11 +53,11 @@ TEST_F(OgfForms, TheBalanceSumsTerritoriesByOwnershipAndHidesEmptyOnes) {
     // Село: VS1 10.00 + VS2 5.50 state, VS5 3.50, VS99 6.00. Град: VS1 1.05 + 0.35 state,
     // VS3 4.25 + VS4 2.00 = 6.25 -> 6,2 municipal, total 7.65 -> 7,6. Territory 150 (three
     // digits) has no name; territory 3 has only kind 12 and is hidden.
-    const std::vector<std::string> expected = {
-        "Село|-|15,5|-|3,5|-|-|-|-|-|-|6,0|25,0", "Град|-|1,4|6,2|-|-|-|-|-|-|-|-|7,6",
-        "Няма данни|-|-|-|-|0,4|-|-|-|-|-|-|0,4",
-        // 25.00 + 7.65 + 0.45 = 33.10.
-        "Общо в ха:|-|16,9|6,2|3,5|0,4|-|-|-|-|-|6,0|33,1"};
+    const std::vector<std::string> expected = {"Село|-|15,5|-|3,5|-|-|-|-|-|-|6,0|25,0",
+                                               "Град|-|1,4|6,2|-|-|-|-|-|-|-|-|7,6",
+                                               "Няма данни|-|-|-|-|0,4|-|-|-|-|-|-|0,4",
+                                               // 25.00 + 7.65 + 0.45 = 33.10.
+                                               "Общо в ха:|-|16,9|6,2|3,5|0,4|-|-|-|-|-|6,0|33,1"};
     EXPECT_EQ(BodyRows(pages, 3.6, "Землище|"), expected);
     EXPECT_FALSE(fs::exists(programPath / "BalGF.dbf"));
     EXPECT_EQ(context.CurrentTablePrinter, nullptr);
@@ -76,17 +76,13 @@ TEST_F(OgfForms, Ogf1PrintsFourBlocksWithTotalsAndSharesWorkedOutByHand) {
         "Ест. пр. 0.1-0.3|-|5,5|-|-|-|5,5|17,7",     // S2, forest kind 7, fullness 3
         "Сечище|-|-|-|-|-|-|-",
         "Голина|-|-|0,4|-|-|0,4|1,1", // 0.35 -> 0,4
-        "Всичко насаждения:|10,0|9,8|0,4|-|-|20,1|64,6",
-        "Култури|-|-|-|-|3,5|3,5|11,3",
+        "Всичко насаждения:|10,0|9,8|0,4|-|-|20,1|64,6", "Култури|-|-|-|-|3,5|3,5|11,3",
         "Всичко залесена площ:|10,0|9,8|0,4|-|3,5|23,6|75,9",
         "Незалесена|-|-|-|1,0|-|1,0|3,4", // 1.05 -> 1,0
-        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,4",
-        "Ливади|0,4|-|-|-|-|0,4|1,4",
-        "Скали|-|-|-|-|-|-|-",
+        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,4", "Ливади|0,4|-|-|-|-|0,4|1,4", "Скали|-|-|-|-|-|-|-",
         "Всичко недървопр. площ:|0,4|-|-|-|-|0,4|1,4",
         // 25.10 of 31.10: its own share, not 100.
-        "всичко устроена площ:|10,4|9,8|0,4|1,0|3,5|25,1|80,7",
-        "в тч дъропр. площ:|10,0|9,8|0,4|1,0|3,5|24,6|79,3"};
+        "всичко устроена площ:|10,4|9,8|0,4|1,0|3,5|25,1|80,7", "в тч дъропр. площ:|10,0|9,8|0,4|1,0|3,5|24,6|79,3"};
     EXPECT_EQ(BodyRows(ui.previews[0], 3.6, "Вид на земите|"), expected);
     EXPECT_EQ(ui.previews[0], ui.previews[1]);
     const togf1totals& t = OgfRows().ogf1;
@@ -119,9 +115,9 @@ TEST_F(OgfForms, Ogf1BlockFiltersAndShares) {
                                              {0, 0, 10, true}})
         EXPECT_EQ(Ogf1FilterAccepts(c.mode, c.threshold, c.vp), c.accepted) << c.mode << " " << c.vp;
     // Shares in tenths of a per cent: ties to the even tenth, none of nothing.
-    EXPECT_EQ(ShareTenths(1, 8), 125 / 1);      // 12.5 %
-    EXPECT_EQ(ShareTenths(1, 16), 62);          // 6.25 % -> 6.2
-    EXPECT_EQ(ShareTenths(3, 16), 188);         // 18.75 % -> 18.8
+    EXPECT_EQ(ShareTenths(1, 8), 125 / 1); // 12.5 %
+    EXPECT_EQ(ShareTenths(1, 16), 62);     // 6.25 % -> 6.2
+    EXPECT_EQ(ShareTenths(3, 16), 188);    // 18.75 % -> 18.8
     EXPECT_EQ(ShareTenths(3110, 3110), 1000);
     EXPECT_EQ(ShareTenths(5, 0), 0);
 }
@@ -209,7 +205,7 @@ TEST_F(OgfForms, Ogf6WeighsAreasByParticipationOnSevenLandscapePages) {
     EXPECT_EQ(ui.previews[0].PageCount(), 7);
     EXPECT_DOUBLE_EQ(ui.previews[0].width, 29.7);
     struct tcell {
-        int kind, fullness; // fullness 11 "Всичко", 12 "ср. пълнота"
+        int kind, fullness;                         // fullness 11 "Всичко", 12 "ср. пълнота"
         std::vector<std::pair<int, int64_t>> slots; // slot (1-based, 14 the total), tenths
         const char* label;
     };
@@ -222,13 +218,13 @@ TEST_F(OgfForms, Ogf6WeighsAreasByParticipationOnSevenLandscapePages) {
         // (3 x 1.0 + 7 x 9.0 + 10 x 0.5) / 10.5 = 6.76 tenths -> 0.7.
         {1, 12, {{1, 7}, {2, 7}, {5, 10}, {14, 7}}, "ср. пълнота"},
         {2, 2, {{3, 12}, {14, 12}}, "0,2"},
-        {2, 5, {{14, 28}}, "0,5"},                              // age 0
-        {2, 12, {{3, 2}, {14, 4}}, "ср. пълнота"},              // (2 x 1.2 + 5 x 2.8) / 4.0 = 4.1
-        {3, 9, {{8, 3}, {14, 3}}, "0,9"},                       // n at 141 y
-        {4, 8, {{10, 45}, {14, 45}}, "0,8"},                    // j + k at 50 y: class 46-50
-        {5, 6, {{6, 20}, {14, 20}}, "0,6"},                     // g at 30 y: class 26-30
-        {6, 4, {{3, 35}, {14, 35}}, "0,4"},                     // h + i at 12 y: class 11-15
-        {7, 3, {{14, 50}}, "0,3"},                              // d at 160 y: past the last class
+        {2, 5, {{14, 28}}, "0,5"},                 // age 0
+        {2, 12, {{3, 2}, {14, 4}}, "ср. пълнота"}, // (2 x 1.2 + 5 x 2.8) / 4.0 = 4.1
+        {3, 9, {{8, 3}, {14, 3}}, "0,9"},          // n at 141 y
+        {4, 8, {{10, 45}, {14, 45}}, "0,8"},       // j + k at 50 y: class 46-50
+        {5, 6, {{6, 20}, {14, 20}}, "0,6"},        // g at 30 y: class 26-30
+        {6, 4, {{3, 35}, {14, 35}}, "0,4"},        // h + i at 12 y: class 11-15
+        {7, 3, {{14, 50}}, "0,3"},                 // d at 160 y: past the last class
         {7, 11, {{14, 50}}, "Всичко"},
     };
     const togfrows& t = OgfRows();
@@ -258,22 +254,26 @@ TEST_F(OgfForms, StatementsOfChosenCells) {
         {Ogf23CellSql(2, d[0], 0), "SELECT sum(xa*u/10)" + from + " dvtyp= 1"},
         {Ogf23CellSql(2, d[2], 3),
          "SELECT DV,sum(xa*u/10)" + from + "( dvtyp= 1 and dv=1) and  ((W>=41) AND (W<=60)) group by dv"},
-        {Ogf23CellSql(2, d[14], 0), "SELECT DV,sum(xa*u/10)" + from +
-                                        " dvtyp= 2 and dv=11 and  (vg=1 or vg=2 or vg=7) and (et=1 or et=2)  group by dv"},
-        {Ogf23CellSql(3, d[14], 0), "SELECT DV,sum(hoard)" + from + " dvtyp= 2 and dv=11 and  (vg=1 or vg=2 or vg=7)  group by dv"},
+        {Ogf23CellSql(2, d[14], 0),
+         "SELECT DV,sum(xa*u/10)" + from +
+             " dvtyp= 2 and dv=11 and  (vg=1 or vg=2 or vg=7) and (et=1 or et=2)  group by dv"},
+        {Ogf23CellSql(3, d[14], 0),
+         "SELECT DV,sum(hoard)" + from + " dvtyp= 2 and dv=11 and  (vg=1 or vg=2 or vg=7)  group by dv"},
         {Ogf23CellSql(3, d[0], 1), "SELECT sum(hoard)" + from + "( dvtyp= 1) and  (((W>=0) AND (W<=20)) and (et=2)) "},
         {Ogf23CellSql(3, d[0], 8), "SELECT sum(hoard)" + from + "( dvtyp= 1) and  (((W>=141)) and (et=2)) "},
         {Ogf23CellSql(3, d[0], 9), "SELECT sum(hoard)" + from + "( dvtyp= 1) and  (et=1) "},
         {Ogf23CellSql(2, d[41], 0), "SELECT sum(xa*u/10)" + from + " (vg=6) or (dv in (27,29,74,120,154,108)) "},
-        {Ogf23CellSql(2, d[41], 1), "SELECT sum(xa*u/10)" + from +
-                                        "( (vg=6) or (dv in (27,29,74,120,154,108)) ) and  ((W>=1) AND (W<=20))"},
+        {Ogf23CellSql(2, d[41], 1),
+         "SELECT sum(xa*u/10)" + from + "( (vg=6) or (dv in (27,29,74,120,154,108)) ) and  ((W>=1) AND (W<=20))"},
         {Ogf23CellSql(2, d[46], 0), "SELECT DV,sum(xa*u/10)" + from + " dv= 27 and  (vg=6) group by dv"},
         {Ogf23CellSql(2, d[52], 0), "SELECT DV,sum(xa*u/10)" + from + " dv= 21 and  (vg=7)  group by dv"},
         {Ogf23CellSql(2, d[50], 0), ""}, // row 51 is a summary
         {Ogf23CellSql(2, d[1], 0), ""},  // "в.т.ч"
         {Ogf6CellSql(1, 7, 0), "SELECT p,sum(xa*u/10)" + from + "vg=\"1\" and p=7 group by P"},
-        {Ogf6CellSql(5, 6, 6), "SELECT p,sum(xa*u/10)" + from + "vg=\"5\" and p=6 and  ((W>=26) AND (W<=30)) group by P"},
-        {Ogf6CellSql(2, 1, 8), "SELECT p,sum(xa*u/10)" + from + "vg=\"2\" and p=1 and  ((W>=141) AND (W<=160)) group by P"},
+        {Ogf6CellSql(5, 6, 6),
+         "SELECT p,sum(xa*u/10)" + from + "vg=\"5\" and p=6 and  ((W>=26) AND (W<=30)) group by P"},
+        {Ogf6CellSql(2, 1, 8),
+         "SELECT p,sum(xa*u/10)" + from + "vg=\"2\" and p=1 and  ((W>=141) AND (W<=160)) group by P"},
         {BalGFSql("AB"), "select zeml,vs,sum(LAREA) from 'ABpo.dbf' where (otdel not like '%*%') and (pod not like "
                          "'%*%') group by zeml,vs"},
         {Ogf1Statements("/p/", "AB", "sqlB.sql", "sqlC.sql").fileC2,
@@ -353,8 +353,8 @@ TEST_F(OgfForms, MissingTablesColumnsAndWorkingTablesAreNamedAndNothingPrints) {
         {"NoWoodedArea", 16,
          [this] {
              fs::remove(projectPath / "ABpo.dbf");
-             test::MakeDbf(projectPath / "ABpo.dbf", {{"OTDEL", 'C', 5}, {"POD", 'C', 8}, {"VG", 'N', 2}, {"VP", 'N', 3}},
-                           {});
+             test::MakeDbf(projectPath / "ABpo.dbf",
+                           {{"OTDEL", 'C', 5}, {"POD", 'C', 8}, {"VG", 'N', 2}, {"VP", 'N', 3}}, {});
          },
          "В таблицата ABpo.dbf липсва колоната XA."},
         {"Ogf1TableCannotBeMade", 9, [this] { fs::create_directories(programPath / "BalOGF1.DBF"); },
@@ -548,7 +548,8 @@ TEST_F(OgfForms, GroupsAddUpAndNoKindExceedsItsWoodedAreaOnGeneratedProjects) {
                     int64_t sum = 0;
                     for (int r = gr.first; r <= gr.last; ++r)
                         sum += v[size_t(r - 1)][k];
-                    EXPECT_EQ(sum, v[size_t(gr.total - 1)][k]) << "form " << form << " row " << gr.total << " column " << k;
+                    EXPECT_EQ(sum, v[size_t(gr.total - 1)][k])
+                        << "form " << form << " row " << gr.total << " column " << k;
                 }
             for (size_t k = 0; k < columns; ++k)
                 EXPECT_EQ(v[51][k], v[30][k] + v[32][k] + v[41][k]);
