@@ -596,5 +596,20 @@ TEST_F(OgfForms, EachFormToPdfShowsItsNumbers) {
     }
 }
 
+TEST_F(OgfForms, CancelInTheOutputDialogPrintsNothingAndLeavesNoWorkingTable) {
+    ui.setupOk = false;
+    for (uint8_t report : {uint8_t(8), uint8_t(9), uint8_t(15), uint8_t(17)}) {
+        RunReport(report, doc.get(), "", 0, context, ui);
+        EXPECT_TRUE(ui.previews.empty()) << int(report);
+        EXPECT_TRUE(ui.messages.empty()) << int(report);
+    }
+    EXPECT_EQ(ui.setups, 4);
+    for (const std::string& f : test::Files(programPath)) {
+        EXPECT_NE(f, "BalOGF1.DBF");
+        EXPECT_NE(f, "BalGF.dbf");
+        EXPECT_EQ(f.rfind("sql", 0), std::string::npos) << f;
+    }
+}
+
 } // namespace
 } // namespace qm
