@@ -58,6 +58,10 @@ public:
     // A new sign, text or fraction label floats with the pointer (commands 20, 25, 42): a
     // click places it (true), a cancel drops it.
     bool PlaceNew(float x, float y);
+    // The rubber callback of the running operation (rubber kind 3), drawn inverted.
+    void Rubber(float x, float y) {
+        if (rubber_) rubber_(x, y);
+    }
     void DropNew();
 
     // --- Lines and elements ---
@@ -168,6 +172,7 @@ private:
 
     TMDIChild& w_;
     tmapobject* floating_ = nullptr; // owned while it floats
+    std::function<void(float, float)> rubber_;
     bool closeEnabled_ = false;
     double lastDistance_ = 0;
     double totalDistance_ = 0;

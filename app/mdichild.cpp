@@ -1101,6 +1101,7 @@ void TMDIChild::DrawRubber(float x, float y) {
         break;
     }
     case 3:
+        if (!moving_) edit_->Rubber(x, y);
         if (moving_) {
             if (rotating_) {
                 moving_->SetAngle(float(std::atan2(y - startY_, x - startX_) * 180 / 3.14159265358979));

@@ -67,11 +67,15 @@ void tmapedit::MeasureDistance() {
     w_.aborted_ = false;
     float x = w_.curX_, y = w_.curY_;
     if (!w_.GetPoint(x, y, 4)) return;
+    rubber_ = [this, &x, &y](float mx, float my) {
+        w_.canvas_->Line(x, y, mx, my);
+        Prompt(DistanceText(PointDistanceD(x, y, mx, my)));
+    };
     while (true) {
         float nx = x, ny = y;
         w_.startX_ = x;
         w_.startY_ = y;
-        if (!w_.GetPoint(nx, ny, 1)) break;
+        if (!w_.GetPoint(nx, ny, 3)) break;
         lastDistance_ = PointDistanceD(x, y, nx, ny);
         totalDistance_ += lastDistance_;
         Cross(nx, ny, 255);
@@ -79,6 +83,7 @@ void tmapedit::MeasureDistance() {
         x = nx;
         y = ny;
     }
+    rubber_ = nullptr;
     w_.waiting_ = false;
 }
 
@@ -93,6 +98,13 @@ void tmapedit::MeasureLineDistance() {
         doc->FoundLine = line;
         w_.DrawElementColor(line, 255);
         lastDistance_ = 0;
+        rubber_ = [this, line](float mx, float my) {
+            tsinglepoint foot{};
+            int32_t seg = 0;
+            const double d = line->NearestPoint({mx, my}, foot, seg);
+            w_.canvas_->Line(mx, my, foot.x, foot.y);
+            Prompt("Разстояние:" + Str(d, 10, 2) + " последно:" + Str(lastDistance_, 10, 2));
+        };
         float x = fx, y = fy;
         while (w_.GetPoint(x, y, 3)) {
             Cross(x, y, 255);
@@ -102,6 +114,7 @@ void tmapedit::MeasureLineDistance() {
             if (w_.canvas_->Device && !w_.painting_) w_.canvas_->ColorLine(255, x, y, foot.x, foot.y);
             Prompt("Разстояние:" + Str(lastDistance_, 10, 2) + " последно:" + Str(lastDistance_, 10, 2));
         }
+        rubber_ = nullptr;
         w_.DrawElem(line);
         if (w_.aborted_ || w_.closing_) break;
     }
@@ -183,6 +196,13 @@ void tmapedit::MeasureAngle() {
     if (!w_.GetPoint(sx, sy, 1)) return;
     if (w_.canvas_->Device && !w_.painting_) w_.canvas_->ColorLine(255, fx, fy, sx, sy);
     Prompt("Посочете третата точка");
+    rubber_ = [this, fx, fy, sx, sy](float mx, float my) {
+        double angle = 0;
+        VertexAngle(angle, fx, fy, sx, sy, mx, my);
+        w_.canvas_->Line(mx, my, fx, fy);
+        Prompt("Ъгъл: " + Pad12(RadToGradText(angle)) + Pad12(RadToDmsText(angle)) +
+               " Последен: " + Pad12(RadToGradText(lastAngle_)) + Pad12(RadToDmsText(lastAngle_)));
+    };
     float tx = sx, ty = sy;
     while (w_.GetPoint(tx, ty, 3)) {
         double angle = lastAngle_;
@@ -191,6 +211,7 @@ void tmapedit::MeasureAngle() {
         if (w_.canvas_->Device && !w_.painting_) w_.canvas_->ColorLine(0, tx, ty, fx, fy);
         Prompt("Ъгъл: " + Pad12(RadToGradText(angle)) + Pad12(RadToDmsText(angle)));
     }
+    rubber_ = nullptr;
 }
 
 void tmapedit::EditOtdelNumber() {
