@@ -12,6 +12,7 @@
 #include "map/elements/otdel.h"
 #include "map/elements/photo.h"
 #include "map/elements/uz.h"
+#include "map/forest/mapundo.h"
 #include "tests/support/tempdir.h"
 
 #include <cmath>
@@ -246,6 +247,65 @@ TEST_F(EditOpsTest, NodePointSplitsCrossingLinesAndExtendsANearMiss) {
     AddLine({{550, 550}, {550, 700}});
     Run(12, {At(520, 500), At(550, 600)});
     EXPECT_EQ(DialogTexts(answers).back(), "Линиите не се пресичат");
+}
+
+TEST_F(EditOpsTest, DoubleLinesAskAgainForAPointOnTheLineAndTakeTheClickedSide) {
+    tline* line = AddLine({{100, 100}, {300, 100}});
+    // Through a point: the first point lies on the line and is asked again.
+    child->SetCommand(15);
+    host.script = {At(200, 100), At(200, 80)};
+    child->Click(150, 100);
+    std::vector<tline*> lines = LinesOf(2);
+    ASSERT_EQ(lines.size(), 2u);
+    tline* made = lines[0] == line ? lines[1] : lines[0];
+    EXPECT_NEAR(made->FirstPoint().y, 80, 0.01);
+    EXPECT_FLOAT_EQ(EditState().DoubleDistance, 20);
+    // A typed distance: the side point must lie off the line.
+    mapDialogs.number = 10;
+    child->SetCommand(14);
+    host.script = {At(250, 100), At(250, 130)};
+    child->Click(150, 100);
+    lines = LinesOf(2);
+    ASSERT_EQ(lines.size(), 3u);
+    bool above = false;
+    for (tline* l : lines)
+        above = above || std::fabs(l->FirstPoint().y - 110) < 0.01f;
+    EXPECT_TRUE(above);
+    EXPECT_TRUE(Doc->Undo->Undo());
+    EXPECT_EQ(LinesOf(2).size(), 2u);
+}
+
+TEST_F(EditOpsTest, SplittingCutsTheLineAtTheFootAndClearsTheUndoHistory) {
+    tline* line = AddLine({{100, 100}, {300, 100}});
+    Doc->Undo->Add(new tundolinepoints(Doc, line));
+    Run(9, {At(180, 105)});
+    const std::vector<tline*> lines = LinesOf(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(Same(line->LastPoint(), 180, 100));
+    EXPECT_FALSE(Doc->Undo->CanUndo());
+}
+
+TEST_F(EditOpsTest, TheCloseItemIsEnabledFromTheThirdVertexOn) {
+    std::vector<bool> states;
+    auto note = [&](TMDIChild& c) { states.push_back(c.Edit().CloseEnabled()); };
+    Run(cmLineNew, {At(100, 100),
+                    [&](TMDIChild& c) {
+                        note(c);
+                        At(200, 100)(c);
+                    },
+                    [&](TMDIChild& c) {
+                        note(c);
+                        At(200, 200)(c);
+                    },
+                    [&](TMDIChild& c) {
+                        note(c);
+                        Right()(c);
+                    },
+                    [&](TMDIChild& c) {
+                        note(c);
+                        c.AbortCapture();
+                    }});
+    EXPECT_EQ(states, (std::vector<bool>{false, false, true, false}));
 }
 
 // --- Contours ---------------------------------------------------------------------------------
