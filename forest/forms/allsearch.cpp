@@ -1,5 +1,6 @@
 #include "forest/forms/allsearch.h"
 
+#include "forest/forms/formhooks.h"
 #include "forest/forms/searchresults.h"
 #include "forest/querycatalogue.h"
 #include "forest/searchstatements.h"
@@ -155,26 +156,6 @@ void PrepareRow(QTableWidget* grid, int row) {
 std::vector<std::string>& RememberedQuery() {
     static std::vector<std::string> lines;
     return lines;
-}
-
-std::function<void(QWidget*, tafile&, const std::string&, const std::string&)>& TfAllSearch::OpenPodForm() {
-    static std::function<void(QWidget*, tafile&, const std::string&, const std::string&)> open;
-    return open;
-}
-
-std::function<void(QWidget*, tafile&, const std::string&)>& TfAllSearch::OpenOtdelForm() {
-    static std::function<void(QWidget*, tafile&, const std::string&)> open;
-    return open;
-}
-
-std::function<void(tafile&, const std::string&, const std::string&)>& TfAllSearch::DeletePodFromMap() {
-    static std::function<void(tafile&, const std::string&, const std::string&)> remove;
-    return remove;
-}
-
-std::function<bool(QWidget*, int, std::string&)>& TfAllSearch::PickNomCode() {
-    static std::function<bool(QWidget*, int, std::string&)> pick;
-    return pick;
 }
 
 TfAllSearch::TfAllSearch(QWidget* owner, tafile& document)
@@ -533,13 +514,13 @@ void TfAllSearch::PickBound(int row, int column) {
         ShowMessageBg(W("Изберете първо поле за което въвеждате стойност."));
         return;
     }
-    if (field->PickList == 0 || !PickNomCode()) {
+    if (field->PickList == 0 || !InventoryHooks().PickNomCode) {
         ShowMessageBg(W("За това поле не съществува номенклатура"));
         return;
     }
     const int target = column == colPickLower ? colLower : colUpper;
     std::string code(Trim(ToAnsi(Cell(grid_, row, target)->text())));
-    if (PickNomCode()(this, field->PickList, code)) Cell(grid_, row, target)->setText(FromAnsi(code));
+    if (InventoryHooks().PickNomCode(this, field->PickList, code)) Cell(grid_, row, target)->setText(FromAnsi(code));
 }
 
 QString TfAllSearch::CellHint(int row, int column) const {
@@ -659,9 +640,10 @@ void TfAllSearch::OpenCurrent(int page) {
     if (!query.Active() || query.RecordCount() == 0) return;
     const std::string otdel = query.FieldByName("OTDEL").AsString();
     if (page == 0) {
-        if (OpenPodForm()) OpenPodForm()(this, document_, otdel, query.FieldByName("POD").AsString());
-    } else if (OpenOtdelForm()) {
-        OpenOtdelForm()(this, document_, otdel);
+        if (InventoryHooks().OpenPodForm)
+            InventoryHooks().OpenPodForm(this, document_, otdel, query.FieldByName("POD").AsString());
+    } else if (InventoryHooks().OpenOtdelForm) {
+        InventoryHooks().OpenOtdelForm(this, document_, otdel);
     }
 }
 
@@ -705,7 +687,8 @@ void TfAllSearch::DeleteCurrent(int page) {
         const Status done = RunDeletes(folder_, {TableName("po.dbf"), TableName("co.dbf"), TableName("dv.dbf")},
                                        DeletePodStatements(code_, otdel, pod));
         if (!done.ok()) ShowMessageBg(done.message());
-        if (done.ok() && fromMap && DeletePodFromMap()) DeletePodFromMap()(document_, AnsiToOemStr(c), AnsiToOemStr(p));
+        if (done.ok() && fromMap && InventoryHooks().DeletePodFromMap)
+            InventoryHooks().DeletePodFromMap(document_, AnsiToOemStr(c), AnsiToOemStr(p));
         (void)query.Refresh();
     } else {
         const std::string c = TrimSpaces(otdel);
@@ -754,7 +737,8 @@ void TfAllSearch::DeleteAll(int page) {
         ++deleted;
         if (!fromMap) continue;
         const std::string c = AnsiToOemStr(TrimSpaces(otdel));
-        if (page == 0 && DeletePodFromMap()) DeletePodFromMap()(document_, c, AnsiToOemStr(TrimSpaces(pod)));
+        if (page == 0 && InventoryHooks().DeletePodFromMap)
+            InventoryHooks().DeletePodFromMap(document_, c, AnsiToOemStr(TrimSpaces(pod)));
         if (page == 1) (void)document_.DeleteOtdel(c);
     }
     if (!failed.ok()) ShowMessageBg(failed.message());

@@ -62,14 +62,6 @@ public:
     void DeleteAll(int page);
     void OpenCurrent(int page);
 
-    // Opening a record in its form; set by the program when the inventory forms are there.
-    static std::function<void(QWidget*, tafile&, const std::string& otdel, const std::string& pod)>& OpenPodForm();
-    static std::function<void(QWidget*, tafile&, const std::string& otdel)>& OpenOtdelForm();
-    // The nomenclature browser on a list, starting at the code; true with the chosen code.
-    static std::function<bool(QWidget*, int list, std::string& code)>& PickNomCode();
-    // Taking a sub-compartment's contours off the map; set where the map operation exists.
-    static std::function<void(tafile&, const std::string& otdelDos, const std::string& podDos)>& DeletePodFromMap();
-
     // For tests and the windows around.
     QTableWidget* ConditionGrid() const { return grid_; }
     QTableView* ResultGrid(int page) const { return page == 0 ? podView_ : otdelView_; }

@@ -1,5 +1,7 @@
 #include "forest/forms/searchresults.h"
 
+#include "forest/forms/formhooks.h"
+
 #include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
 #include "map/forest/afile.h"
@@ -8,6 +10,7 @@
 #include "core/codepage.h"
 #include "core/filehelpers.h"
 #include "core/qt/uitext.h"
+#include "core/textutil.h"
 
 #include <filesystem>
 
@@ -79,6 +82,43 @@ void ApplyPlacement(const char* section, QWidget* form) {
 void StorePlacement(const char* section, QWidget* form) {
     QtPlacementForm placement(form);
     FormPlacement(section).ReadFromForm(placement);
+}
+
+} // namespace qm
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace qm {
+
+void MirrorCodeList(QComboBox* list, QLineEdit* box, tdataset* table, const char* keyField) {
+    list->clear();
+    list->addItem(QString(), QString());
+    if (table && table->Active() && table->FindField(keyField) && table->FindField("NAME")) {
+        table->DisableControls();
+        const tbookmark mark = table->GetBookmark();
+        for (table->First(); !table->Eof(); table->Next()) {
+            const QString code = FromAnsi(TrimSpaces(table->FieldByName(keyField).AsString()));
+            list->addItem(FromAnsi(TrimSpaces(table->FieldByName("NAME").AsString())), code);
+        }
+        if (mark) table->GotoBookmark(mark);
+        table->EnableControls();
+    }
+    QObject::connect(list, &QComboBox::activated, box,
+                     [list, box](int index) { box->setText(list->itemData(index).toString()); });
+    QObject::connect(box, &QLineEdit::editingFinished, list, [list, box] {
+        const int at = list->findData(box->text().trimmed());
+        list->setCurrentIndex(at < 0 ? 0 : at);
+    });
+}
+
+} // namespace qm
+
+namespace qm {
+
+tinventoryhooks& InventoryHooks() {
+    static tinventoryhooks hooks;
+    return hooks;
 }
 
 } // namespace qm

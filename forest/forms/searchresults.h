@@ -52,3 +52,17 @@ void ApplyPlacement(const char* section, QWidget* form);
 void StorePlacement(const char* section, QWidget* form);
 
 } // namespace qm
+
+class QComboBox;
+class QLineEdit;
+
+namespace qm {
+
+class ttable;
+
+// A list beside a code box: the rows of a code table (key column, NAME) with the code as
+// the item's data. Choosing in the list writes the code into the box; leaving the box
+// chooses the row of its code (none for an empty or unknown code).
+void MirrorCodeList(QComboBox* list, QLineEdit* box, tdataset* table, const char* keyField);
+
+} // namespace qm
