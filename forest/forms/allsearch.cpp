@@ -3,6 +3,7 @@
 #include "forest/forms/formhooks.h"
 #include "forest/forms/searchresults.h"
 #include "forest/querycatalogue.h"
+#include "forest/resultworkbook.h"
 #include "forest/searchstatements.h"
 
 #include "db/forest/gs.h"
@@ -11,6 +12,7 @@
 #include "map/forest/afile.h"
 #include "map/forest/cadselect.h"
 #include "platform/dataset/forms/datasetmodel.h"
+#include "platform/shell/launcher.h"
 #include "platform/sql/sqlquery.h"
 
 #include "core/codepage.h"
@@ -438,9 +440,23 @@ void TfAllSearch::BuildResultMenu(int page, QTableView* view) {
                                  : QStringLiteral("Изтриване на всички записи"),
                        this, [this, page] { DeleteAll(page); })
             ->setEnabled(rows && working);
-        // The word-processor and spreadsheet exports come with their writers.
+        // The word-processor export comes with its writer.
         menu.addAction(QStringLiteral("Експорт към WORD"))->setEnabled(false);
-        menu.addAction(QStringLiteral("Експорт към EXCEL"))->setEnabled(false);
+        menu.addAction(QStringLiteral("Експорт към EXCEL"), this,
+                       [this, page] {
+                           QFileDialog dialog(this, QString(), QString::fromStdString(folder_),
+                                              QStringLiteral("MS Excel (*.xlsx)"));
+                           dialog.setAcceptMode(QFileDialog::AcceptSave);
+                           dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+                           dialog.selectFile(FromAnsi(code_) + (page == 0 ? QStringLiteral("poseach.xlsx")
+                                                                          : QStringLiteral("oseach.xlsx")));
+                           if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+                           const std::string name = dialog.selectedFiles().first().trimmed().toStdString();
+                           if (name.empty() || !ExportExcel(page, name)) return;
+                           OpenAssociated(name, W("Файлът е записан, но няма програма, която да го отвори: ") +
+                                                    Utf8ToWin1251(name));
+                       })
+            ->setEnabled(rows);
         menu.exec(view->viewport()->mapToGlobal(at));
     });
 }
@@ -749,6 +765,29 @@ void TfAllSearch::DeleteAll(int page) {
         SearchOtdel();
     }
     UpdateCount(page);
+}
+
+bool TfAllSearch::ExportExcel(int page, const std::string& fileName) {
+    tquery& query = ResultQuery(page);
+    const std::string organisation = document_.Gs ? document_.Gs->name : std::string();
+    tworkbooklayout layout;
+    if (page == 0) {
+        layout.Title = W("Резултати от търсенето на подотдели в ") + organisation;
+        layout.Landscape = true;
+        layout.TopMargin = 1.2;
+        layout.SideMargin = 0.5;
+        layout.SumColumns = {3, 4};
+    } else {
+        layout.Title = W("Резултати от търсенето на отдели в ") + organisation;
+        layout.SumColumns = {5};
+    }
+    const std::vector<std::string> columns =
+        page == 0
+            ? std::vector<std::string>{"OTDEL", "POD", "AREA", "XA", "vpname", "vgname", "vtname", "vsname", "tuname"}
+            : std::vector<std::string>{"OTDEL", "vtname", "PONAME", "TUNAME", "XA"};
+    const Status written = WriteResultWorkbook(fileName, query, columns, layout);
+    if (!written.ok()) ShowMessageBg(written.message());
+    return written.ok();
 }
 
 void ShowAllSearch(QWidget* owner, tafile& document, int page) {

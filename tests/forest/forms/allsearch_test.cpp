@@ -8,6 +8,7 @@
 
 #include "core/textutil.h"
 #include "tests/forest/forms/searchfixture.h"
+#include "tests/support/peers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -177,6 +178,43 @@ TEST_F(AllSearchTest, CompartmentSearchAndDeleteFromTablesAndMap) {
     EXPECT_EQ(Rows("ABPO.DBF").size(), 1u) << "its sub-compartments go with it";
     totdel* otdel = nullptr;
     EXPECT_FALSE(doc->FindOtdel("12", otdel)) << "and its map compartment";
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST_F(AllSearchTest, ResultsGoToAWorkbookWithSumsUnderTheAreas) {
+    QM_NEED_TOOL(test::HavePythonModule("openpyxl"), "python3-openpyxl");
+    TfAllSearch form(nullptr, *doc);
+    form.SetConditions({Row("", "OTDEL", "12", "14")});
+    form.Search();
+    const std::string file = dir.Folder() + "ABposeach.xlsx";
+    ASSERT_TRUE(form.ExportExcel(0, file));
+    const std::string script = dir.Folder() + "read.py";
+    test::WriteBytes(script, R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(ws.max_row, ws.max_column)
+print(ws.cell(1, 1).value, ws.cell(1, 2).value, ws.cell(2, 4).value)
+print(ws.cell(6, 3).value, ws.cell(6, 4).value)
+print(ws.print_title_rows, ws.page_setup.paperSize, ws.page_setup.orientation)
+print(ws.oddHeader.center.text)
+print(ws.oddHeader.right.text.replace("\n", "|"))
+)");
+    const std::string out = test::RunCapture("/usr/bin/python3 " + script + " " + file);
+    EXPECT_EQ(out, "6 9\n"
+                   "Отдел Подотдел 1.5\n"
+                   "=SUM(C1:C5) =SUM(D1:D5)\n"
+                   "$1:$1 9 landscape\n"
+                   "Резултати от търсенето на подотдели в \n"
+                   "||стр &P от &N | &D\n");
+
+    form.SelectPage(1);
+    form.SearchOtdel();
+    EXPECT_FALSE(form.ExportExcel(1, dir.Folder() + "none/x.xlsx"));
+    EXPECT_NE(Messages().back().find("x.xlsx"), std::string::npos);
 }
 
 } // namespace
