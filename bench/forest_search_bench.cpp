@@ -70,7 +70,8 @@ struct tproject {
                 const std::string pod = IntToStrW(p, 6) + "  ";
                 po.push_back({otdel, pod, double(random() % 90000 + 1000), double(random() % 900) / 10.0,
                               double(random() % 5 + 1), double(random() % 8 + 1), double(random() % 9 + 1),
-                              double(random() % 6 + 1), double(random() % 4 + 1), double(random() % 3 + 1)});
+                              double(random() % 6 + 1), double(random() % 4 + 1), double(random() % 3 + 1),
+                              double(random() % 40), double(random() % 9 + 1), double(random() % 9 + 1)});
                 const int count = kSpeciesPerPod - 2 + int(random() % 6);
                 for (int n = 1; n <= count; ++n) {
                     dv.push_back({otdel, pod, double(n), double(random() % 30 + 1), double(n <= 3 ? 2 : 3),
@@ -90,7 +91,10 @@ struct tproject {
                {"VG", 'N', 2, 0},
                {"VP", 'N', 2, 0},
                {"VS", 'N', 2, 0},
-               {"LAREA", 'N', 8, 2}},
+               {"LAREA", 'N', 8, 2},
+               {"SECH", 'N', 3, 0},
+               {"SECH1", 'N', 2, 0},
+               {"SECH2", 'N', 2, 0}},
               po);
         Write(folder / "XYdv.dbf",
               {{"OTDEL", 'C', 5, 0},
@@ -162,6 +166,7 @@ void Compare(benchmark::State& state, const std::string& sql) {
     double ours = 0;
     double plain = 0;
     int64_t rows = 0;
+    (void)Project(); // made once, outside the timing
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         rows = RunForm(sql);
