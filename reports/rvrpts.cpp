@@ -1,6 +1,7 @@
 #include "reports/rvrpts.h"
 
 #include "reports/codenames.h"
+#include "reports/equalize.h"
 
 #include "platform/report/ndrfile.h"
 #include "platform/report/pagerender.h"
@@ -183,6 +184,16 @@ void TfRVRPTS::printreport(uint8_t number) {
         }
         treportdef def;
         MakeSpisReport(number, def);
+        Execute(def);
+        return;
+    }
+    case 13:
+    case 14: {
+        treportdef def;
+        if (number == 13)
+            MakeStopListReport(*this, context_, def);
+        else
+            MakePlanVedReport(*this, context_, def);
         Execute(def);
         return;
     }
