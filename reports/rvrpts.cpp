@@ -1,7 +1,7 @@
 #include "reports/rvrpts.h"
 
 #include "reports/codenames.h"
-#include "reports/equalize.h"
+#include "reports/laidoutreports.h"
 
 #include "platform/report/ndrfile.h"
 #include "platform/report/pagerender.h"
@@ -187,13 +187,14 @@ void TfRVRPTS::printreport(uint8_t number) {
         Execute(def);
         return;
     }
+    case 10:
+    case 11:
     case 13:
-    case 14: {
+    case 14:
+    case 18: {
+        // Reports laid out in their own files.
         treportdef def;
-        if (number == 13)
-            MakeStopListReport(*this, context_, def);
-        else
-            MakePlanVedReport(*this, context_, def);
+        MakeLaidOutReport(number, *this, context_, def);
         Execute(def);
         return;
     }
