@@ -1,12 +1,16 @@
 #include "reports/laidoutreports.h"
 
 #include "reports/equalize.h"
+#include "reports/predotdel.h"
 #include "reports/taxdesc.h"
 
 namespace qm {
 
 void MakeLaidOutReport(uint8_t number, TfRVRPTS& catalogue, treportcontext& context, treportdef& def) {
     switch (number) {
+    case 10:
+        MakePOListReport(catalogue, context, def);
+        return;
     case 11:
         MakeTaksOpisReport(catalogue, context, def);
         return;
