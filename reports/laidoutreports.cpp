@@ -1,6 +1,7 @@
 #include "reports/laidoutreports.h"
 
 #include "reports/equalize.h"
+#include "reports/ownmismatch.h"
 #include "reports/predotdel.h"
 #include "reports/taxdesc.h"
 
@@ -19,6 +20,9 @@ void MakeLaidOutReport(uint8_t number, TfRVRPTS& catalogue, treportcontext& cont
         return;
     case 14:
         MakePlanVedReport(catalogue, context, def);
+        return;
+    case 18:
+        MakeDiffVsReport(catalogue, context, def);
         return;
     default:
         return;
