@@ -3,12 +3,16 @@
 #include "reports/equalize.h"
 #include "reports/ownmismatch.h"
 #include "reports/predotdel.h"
+#include "reports/protocol.h"
 #include "reports/taxdesc.h"
 
 namespace qm {
 
 void MakeLaidOutReport(uint8_t number, TfRVRPTS& catalogue, treportcontext& context, treportdef& def) {
     switch (number) {
+    case 1:
+        MakeProtFirmReport(catalogue, context, def);
+        return;
     case 10:
         MakePOListReport(catalogue, context, def);
         return;

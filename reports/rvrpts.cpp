@@ -162,7 +162,9 @@ void TfRVRPTS::printreport(uint8_t number) {
             ui_.Message(W1251("Липсва файлът с грешки от теста на \"ZEM\" файла, пуснете нов тест."));
             return;
         }
-        // The acceptance protocol joins here when it is built.
+        treportdef def;
+        MakeLaidOutReport(number, *this, context_, def);
+        Execute(def);
         return;
     }
     case 3:

@@ -2,6 +2,7 @@
 
 #include "reports/forms/bgsetup.h"
 #include "reports/forms/mypreview.h"
+#include "reports/forms/nastrprot.h"
 #include "reports/forms/selkriterii.h"
 #include "reports/reportcontext.h"
 #include "reports/runreport.h"
@@ -24,7 +25,10 @@ treportwindows::treportwindows(QWidget* parent) : parent_(parent) {}
 treportwindows::~treportwindows() = default;
 
 bool treportwindows::OutputSetup(treportcontext& context, treportsetup& setup) {
-    TBGSetup dialog(nullptr);
+    // The acceptance protocol's dialog adds its parameters.
+    std::unique_ptr<TBGSetup> owned =
+        context.CurrentReportNumber == 1 ? std::make_unique<TfBGSetupProtFirm>() : std::make_unique<TBGSetup>();
+    TBGSetup& dialog = *owned;
     dialog.setWindowTitle(FromAnsi(setup.caption));
     dialog.ReportEngine = &setup;
     dialog.Context = &context;
