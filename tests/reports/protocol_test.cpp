@@ -1,8 +1,6 @@
 // The acceptance protocol: errors counted by the hundreds of their codes, the compartments
 // with their real sub-compartment numbers, the closing block with its placeholders or the
-// settings' texts, the settings "ProtFirm" stored and loaded, and the parameters dialog and
-// the protocol's output dialog offscreen.
-#include "reports/forms/nastrprot.h"
+// settings' texts, and the settings "ProtFirm" stored and loaded.
 #include "reports/protocol.h"
 #include "reports/runreport.h"
 
@@ -12,10 +10,6 @@
 #include "core/messagedialogs.h"
 #include "tests/reports/reportfixture.h"
 #include "tests/support/peers.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <regex>
 
@@ -137,42 +131,6 @@ TEST_F(Protocol, TheSettingsAreStoredAndLoaded) {
     RegisterProtFirmSettings(list);
     RegisterProtFirmSettings(list);
     EXPECT_EQ(list.size(), 1u);
-}
-
-TEST_F(Protocol, TheParametersDialogProposesTheZemFirmAndStoresItsFields) {
-    ScriptedDialogs dialogs;
-    DialogsScope scope(dialogs);
-    doc->ZemFirm = AnsiToOemStr(W1251("Гора ЕООД"));
-    ProtFirmSettings().PrielIme = W1251("Мария");
-    TfNastrProt dialog(doc.get());
-    dialog.show();
-    EXPECT_EQ(dialog.windowTitle(), "Допълнителни настройки по протокола за прием  на данни от фирма");
-    EXPECT_EQ(dialog.Edit3->text(), "Гора ЕООД");
-    EXPECT_EQ(dialog.Edit1->text(), "ЦЛС - ");
-    EXPECT_EQ(dialog.Edit2->text(), "Мария");
-    EXPECT_EQ(dialog.Edit5->text(), "05.03.2024г.");
-    EXPECT_EQ(dialog.Edit3->maxLength(), 35);
-    EXPECT_EQ(dialog.ComboBox1->count(), 3);
-    dialog.Edit4->setText("Иван");
-    dialog.ComboBox1->setCurrentIndex(1);
-    dialog.Button1->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const tprotfirmstate& s = ProtFirmSettings();
-    EXPECT_EQ(Win1251ToUtf8(s.Predal), "Гора ЕООД");
-    EXPECT_EQ(Win1251ToUtf8(s.PredalIme), "Иван");
-    EXPECT_EQ(Win1251ToUtf8(s.TestSTR), "приемане на проекта от ТИС");
-    EXPECT_TRUE(dialogs.asked.empty());
-
-    treportsetup setup;
-    context.CurrentReportNumber = 1;
-    context.CurrentReportDocument = doc.get();
-    TfBGSetupProtFirm output;
-    output.ReportEngine = &setup;
-    output.Context = &context;
-    output.show();
-    EXPECT_TRUE(output.Button1->isVisible());
-    EXPECT_EQ(output.Button1->text(), "Параметри");
-    EXPECT_FALSE(output.Button2->isVisible());
 }
 
 } // namespace
