@@ -229,11 +229,20 @@ struct tsheetstate {
     treporttable table;
 };
 
+tequalizeprogressmaker& ProgressMaker() {
+    static tequalizeprogressmaker maker;
+    return maker;
+}
+
 std::string XaText(double value) {
     return FormatTenths(value, 10, Engine().DecimalSeparator);
 }
 
 } // namespace
+
+void SetEqualizeProgressMaker(tequalizeprogressmaker maker) {
+    ProgressMaker() = std::move(maker);
+}
 
 void MakeStopListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& def) {
     auto state = std::make_shared<tsheetstate>();
@@ -265,8 +274,8 @@ void MakeStopListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
         const int32_t sheet = context.ManagementSheetNumber;
         if (MessageBoxStd(W1251("Желаете ли да бъде извършено изравняване на площите по отдели и подотдели?"),
                           mtConfirmation, mbYesNo, 0) == mrYes) {
-            tfeedback progress;
-            Status st = EqualizeSheet(folder, oTable, poTable, sheet, &progress);
+            std::unique_ptr<tfeedback> progress = ProgressMaker() ? ProgressMaker()() : std::make_unique<tfeedback>();
+            Status st = EqualizeSheet(folder, oTable, poTable, sheet, progress.get());
             if (!st.ok()) return st;
         }
         std::string sql = "select otdel,XA from " + SqlQuote(oTable);

@@ -14,6 +14,8 @@
 #include "core/result.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,12 @@ Status EqualizeSheet(const std::string& folder, const std::string& oTable, const
 
 // The number of rows of the sub-compartment table with that compartment key.
 Result<int64_t> CountSubCompartments(std::string_view otdel, const std::string& folder, const std::string& poTable);
+
+// The progress window the management sheet shows while it equalises (its caption is set
+// by the pass); without one the pass runs with a plain feedback object. The program's
+// windows install it.
+using tequalizeprogressmaker = std::function<std::unique_ptr<tfeedback>()>;
+void SetEqualizeProgressMaker(tequalizeprogressmaker maker);
 
 // The management sheet (13) and the planimetry sheet (14) as reports of the catalogue.
 void MakeStopListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& def);

@@ -1,5 +1,6 @@
 #include "reports/forms/reportwindows.h"
 
+#include "reports/equalize.h"
 #include "reports/forms/bgsetup.h"
 #include "reports/forms/mypreview.h"
 #include "reports/forms/nastrprot.h"
@@ -12,15 +13,25 @@
 #include "platform/report/printjob.h"
 
 #include "core/messagedialogs.h"
+#include "core/qt/progressform.h"
 #include "core/qt/uitext.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace qm {
 
-treportwindows::treportwindows(QWidget* parent) : parent_(parent) {}
+treportwindows::treportwindows(QWidget* parent) : parent_(parent) {
+    // The management sheet's equalisation shows its progress window.
+    QPointer<QWidget> owner(parent);
+    SetEqualizeProgressMaker([owner]() -> std::unique_ptr<tfeedback> {
+        auto form = std::make_unique<Tformprogressbar>(owner.data());
+        form->show();
+        return form;
+    });
+}
 
 treportwindows::~treportwindows() = default;
 
