@@ -51,7 +51,8 @@ protected:
         using F = DbfFieldDef;
         std::vector<std::vector<DbfValue>> rows;
         for (const tpart& p : parts)
-            rows.push_back({W1251(p.otdel), W1251(p.pod), p.area, p.xa, W1251(p.otdelOut), W1251(p.podOut), 1.0});
+            rows.push_back({W1251(p.otdel), W1251(p.pod), std::isnan(p.area) ? DbfValue{} : DbfValue(p.area), p.xa,
+                            W1251(p.otdelOut), W1251(p.podOut), 1.0});
         fs::remove(projectPath / "ABpo.dbf");
         test::MakeDbf(projectPath / "ABpo.dbf",
                       {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"AREA", 'N', 14, 2}, F{"XA", 'N', 7, 1},
@@ -109,6 +110,7 @@ TEST_F(Equalize, TheWorkedExamplesOfACompartment) {
          7.2},
         {"a tie goes to the even tenth", {1500}, {0.2}, 0.2},
         {"2 500 m² is 0.2 ha", {2500}, {0.2}, 0.2},
+        {"a blank area is none: 0.1 ha, taken back", {NAN, 14600}, {0.1, 1.4}, 1.5},
     };
     for (const tcase& c : cases) {
         std::vector<tpart> parts;
@@ -123,7 +125,7 @@ TEST_F(Equalize, TheWorkedExamplesOfACompartment) {
         EXPECT_DOUBLE_EQ(r.value().ha, c.ha) << c.what;
         double sum = 0;
         for (double a : c.areas)
-            sum += a;
+            sum += std::isnan(a) ? 0 : a;
         EXPECT_EQ(r.value().squareMetres, int64_t(sum)) << c.what;
         std::vector<double> expected = c.xa;
         expected.push_back(9.9);
