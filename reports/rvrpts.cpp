@@ -1,7 +1,9 @@
 #include "reports/rvrpts.h"
 
+#include "reports/balgf.h"
 #include "reports/codenames.h"
 #include "reports/laidoutreports.h"
+#include "reports/ogf1.h"
 
 #include "platform/report/ndrfile.h"
 #include "platform/report/pagerender.h"
@@ -165,6 +167,7 @@ void TfRVRPTS::printreport(uint8_t number) {
         treportdef def;
         MakeLaidOutReport(number, *this, context_, def);
         Execute(def);
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
         return;
     }
     case 3:
@@ -189,6 +192,18 @@ void TfRVRPTS::printreport(uint8_t number) {
         Execute(def);
         return;
     }
+    case 8:
+    case 9: {
+        treportdef def;
+        if (number == 8)
+            MakeBalGFReport(*this, programFolder_, def);
+        else
+            MakeOgf1Report(*this, programFolder_, context_, def);
+        Execute(def);
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
+        Ogf1Total = 0;
+        return;
+    }
     case 10:
     case 11:
     case 13:
@@ -198,6 +213,8 @@ void TfRVRPTS::printreport(uint8_t number) {
         treportdef def;
         MakeLaidOutReport(number, *this, context_, def);
         Execute(def);
+        // The table printer goes with the definition.
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
         return;
     }
     default:
