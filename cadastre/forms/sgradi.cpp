@@ -32,6 +32,9 @@ TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& docum
     setObjectName(QStringLiteral("fSgradi"));
     ttable& ke = data_.tNomKESgradi;
     ttable& sg = data_.tSgradi;
+    // The card's views: buildings only, and the owners of the building without apartments.
+    if (!ke.Filtered()) ke.SetFiltered(true);
+    if (!data_.tOtSgradi.Filtered()) data_.tOtSgradi.SetFiltered(true);
 
     MainPanel = new QWidget(Pages);
     auto* mainBox = new QVBoxLayout(MainPanel);
