@@ -2,6 +2,7 @@
 
 #include "cadastre/cadcards.h"
 #include "cadastre/forms/cadforms.h"
+#include "cadastre/forms/searchcad.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/eventpump.h"
@@ -81,24 +82,44 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    auto line = [this, form](const QString& caption, int maxLength) {
+    auto line = [this, form](const QString& caption, int maxLength, int browserMode = 0) {
         auto* edit = new QLineEdit(this);
         if (maxLength > 0) edit->setMaxLength(maxLength);
-        form->addRow(caption, edit);
+        if (browserMode == 0) {
+            form->addRow(caption, edit);
+            return edit;
+        }
+        // The code-list browser of the box: its chosen code goes into the box.
+        auto* row = new QWidget(this);
+        auto* box = new QHBoxLayout(row);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(edit, 1);
+        auto* browse = new QPushButton(QStringLiteral("..."), row);
+        box->addWidget(browse);
+        form->addRow(caption, row);
+        connect(browse, &QPushButton::clicked, this, [this, edit, browserMode] {
+            std::string code, name;
+            if (!PickCadCode(this, browserMode, cad_, data_, code, name)) return;
+            if (browserMode == 25) code = TrimSpaces(code);
+            if ((browserMode == 3 || browserMode == 4 || browserMode == 6 || browserMode == 7) &&
+                code == TrimSpaces(ToAnsi(edit->text())))
+                return;
+            edit->setText(FromAnsi(code));
+        });
         return edit;
     };
     ComboBox4 = new QComboBox(this);
     form->addRow(QStringLiteral("Землище"), ComboBox4);
     Edit1 = line(QStringLiteral("Oт номер"), 17);
     Edit2 = line(QStringLiteral("До номер"), 17);
-    ed1 = line(QStringLiteral("НТП"), 4);
-    ed2 = line(QStringLiteral("Нов НТП"), 4);
-    Edit3 = line(QStringLiteral("Вид територия "), 1);
-    Edit4 = line(QStringLiteral("Тр. предназнач."), 1);
+    ed1 = line(QStringLiteral("НТП"), 4, 25);
+    ed2 = line(QStringLiteral("Нов НТП"), 4, 2);
+    Edit3 = line(QStringLiteral("Вид територия "), 1, 3);
+    Edit4 = line(QStringLiteral("Тр. предназнач."), 1, 4);
     Edit5 = line(QStringLiteral("Вид на собств."), 2);
     Edit6 = line(QStringLiteral("Начин на възст."), 1);
-    ed3 = line(QStringLiteral("Местност"), 4);
-    Edit8 = line(QStringLiteral("Улица"), 5);
+    ed3 = line(QStringLiteral("Местност"), 4, 7);
+    Edit8 = line(QStringLiteral("Улица"), 5, 6);
     Edit9 = line(QStringLiteral("Номер"), 6);
     Edit7 = line(QStringLiteral("Стар пл. номер"), 0);
     Edit33 = line(QStringLiteral("Стар парцел"), 0);
