@@ -2,6 +2,7 @@
 
 #include "cadastre/cadcards.h"
 #include "cadastre/forms/cadforms.h"
+#include "cadastre/forms/griddelegates.h"
 #include "cadastre/forms/vertexgrid.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -59,6 +60,7 @@ TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& documen
     auto* ownersPage = new QWidget(Pages);
     auto* ownersBox = new QVBoxLayout(ownersPage);
     OwnersGrid = AddGrid(ownersPage, &data_.tSobstLookUp, &ownersModel_);
+    OwnersGrid->setItemDelegate(new TImotGridDelegate(ownersModel_, [] { return Engine().ShowAllParcelOwners; }, OwnersGrid));
     connect(OwnersGrid, &QTableView::doubleClicked, this, &TCadCard::ShowOwner);
     ownersBox->addWidget(OwnersGrid, 1);
     auto* ownersButtons = new QHBoxLayout;

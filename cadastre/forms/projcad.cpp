@@ -1,5 +1,6 @@
 #include "cadastre/forms/projcad.h"
 
+#include "cadastre/forms/griddelegates.h"
 #include "cadastre/workingcopy.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -108,6 +109,7 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
     };
     ProjectsGrid = grid(&nom_.tProjects, projects_, {"GS", "gsname", "GOD", "PATH", "STATUS", "TESTDATE", "APPRIN",
                                                     "FIRMA", "CS"});
+    ProjectsGrid->setItemDelegate(new TProjectGridDelegate(projects_, ProjectsGrid));
     CadGrid = grid(&nom_.tCadLoc, cadastres_, {"EKNM", "zemlime", "SOURCE", "VISIBLE", "DATEIN"});
     connect(ProjectsGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.isValid()) ShowProject();

@@ -1,5 +1,6 @@
 // The parcel card, the building card and the number search offscreen on the fixture
 // territory.
+#include "cadastre/forms/griddelegates.h"
 #include "cadastre/forms/imoti.h"
 #include "cadastre/forms/sgradi.h"
 #include "cadastre/forms/tarsene.h"
@@ -215,6 +216,32 @@ TEST_F(NumberSearch, ABoxThatIsNoIntegerIsNamedAndTheDialogStays) {
     ASSERT_EQ(test::DialogTexts(dialogs).size(), 2u);
     EXPECT_EQ(test::DialogTexts(dialogs)[0], "'12.' не е цяло число (полето \"Номер на район\").");
     EXPECT_EQ(dialog.Result(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CadGridColours, OwnerAndProjectRows) {
+    EXPECT_EQ(OwnerRowColour("1", "1"), 0x008000);
+    EXPECT_EQ(OwnerRowColour("5", ""), 0x0000FF);
+    EXPECT_EQ(OwnerRowColour("", "1"), 0x008080);
+    EXPECT_EQ(OwnerRowColour("", "0"), -1);
+    EXPECT_EQ(ProjectRowColour(2), 0x008000);
+    EXPECT_EQ(ProjectRowColour(1), 0x0000FF);
+    EXPECT_EQ(ProjectRowColour(0), -1);
+}
+
+TEST_F(Cards, Shot) {
+    if (!qEnvironmentVariableIsSet("QM_SHOT")) GTEST_SKIP();
+    TfImoti card(nullptr, "12034500", *doc, *data);
+    card.show();
+    card.Pages->setCurrentIndex(0);
+    card.grab().save("/tmp/i35_card0.png");
+    card.Pages->setCurrentIndex(5);
+    card.grab().save("/tmp/i35_card5.png");
+    card.Pages->setCurrentIndex(4);
+    card.grab().save("/tmp/i35_card4.png");
 }
 
 } // namespace
