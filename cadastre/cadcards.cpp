@@ -36,7 +36,8 @@ std::optional<int64_t> ReadTypedCadId(std::string_view text) {
     size_t start = 0;
     while (true) {
         const size_t dot = text.find('.', start);
-        const std::optional<int64_t> v = DigitsOf(text.substr(start, dot == std::string_view::npos ? dot : dot - start));
+        const std::optional<int64_t> v =
+            DigitsOf(text.substr(start, dot == std::string_view::npos ? dot : dot - start));
         if (!v || parts.size() == 3) return std::nullopt;
         parts.push_back(*v);
         if (dot == std::string_view::npos) break;
@@ -107,7 +108,8 @@ std::string ParcelBuildingsSql(std::string_view ekatte, int64_t parcel, std::str
     const std::string e = EkatteOrNothing(ekatte);
     return "SELECT tIM.*, tSGR.* FROM \"" + e + "ke.dbf\" tIM,\"" + e +
            "sg.dbf\" tSGR WHERE tIM.NOMKE = TSGR.NOMKE and (tIM.NOMKE>" + std::to_string(parcel) +
-           " and tIM.NOMKE<=" + std::to_string(parcel + 99) + " and tIM.DATATYPE=" + SqlQuote(TrimSpaces(datatype)) + ")";
+           " and tIM.NOMKE<=" + std::to_string(parcel + 99) + " and tIM.DATATYPE=" + SqlQuote(TrimSpaces(datatype)) +
+           ")";
 }
 
 std::string ParcelForestSql(std::string_view ekatte, int64_t parcel) {

@@ -104,8 +104,8 @@ Result<std::string> ParcelViewSearchSql(const std::string& viewPath, const tparc
 
 std::string OldPlanViewSql(std::string_view ekatte, const tparcelcriteria& c) {
     const std::string e = IsEkatteCode(ekatte) ? std::string(ekatte) : std::string("00000");
-    std::string sql = "SELECT tke.* , tim.oldnomke,tim.parcel,tim.kw FROM  '" + e + "ke.dbf" + "'  tKE, '" + e +
-                      "im.dbf" + "'  tIM";
+    std::string sql =
+        "SELECT tke.* , tim.oldnomke,tim.parcel,tim.kw FROM  '" + e + "ke.dbf" + "'  tKE, '" + e + "im.dbf" + "'  tIM";
     std::string code;
     if (DataKindCode(c.dataKind, code))
         sql += " WHERE  tke.NOMKE = tIM.NOMKE  and  (tKE.IMTYPE='2')  and (tke.datatype=" + SqlQuote(code) + ") ";

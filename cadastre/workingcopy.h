@@ -23,8 +23,8 @@ std::string WorkingFolderOf(const std::string& mapFile);
 
 // What MakeWorkingCopy did.
 struct tworkingcopy {
-    bool made = false;        // files copied and the document re-pathed
-    std::string oldFileName;  // the document's file name before
+    bool made = false;                  // files copied and the document re-pathed
+    std::string oldFileName;            // the document's file name before
     std::vector<std::string> movedMaps; // attached maps re-pathed (their new names)
 };
 

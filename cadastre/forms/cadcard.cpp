@@ -109,8 +109,8 @@ TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int k
     VertexMenu->addAction(QStringLiteral("Експорт към  WORD"))->setEnabled(false);
     VertexMenu->addAction(kind == 1 ? QStringLiteral("Експорт в *.txt") : QStringLiteral("експорт в TXT"))
         ->setEnabled(false);
-    VertexMenu->addAction(kind == 1 ? QStringLiteral("Copy to Clipboard") : QStringLiteral("copy to Clipboard"),
-                          this, &TCadCard::CopyToClipboard);
+    VertexMenu->addAction(kind == 1 ? QStringLiteral("Copy to Clipboard") : QStringLiteral("copy to Clipboard"), this,
+                          &TCadCard::CopyToClipboard);
     VertexGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(VertexGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { VertexMenu->popup(VertexGrid->viewport()->mapToGlobal(at)); });

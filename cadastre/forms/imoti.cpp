@@ -60,7 +60,8 @@ TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& documen
     auto* ownersPage = new QWidget(Pages);
     auto* ownersBox = new QVBoxLayout(ownersPage);
     OwnersGrid = AddGrid(ownersPage, &data_.tSobstLookUp, &ownersModel_);
-    OwnersGrid->setItemDelegate(new TImotGridDelegate(ownersModel_, [] { return Engine().ShowAllParcelOwners; }, OwnersGrid));
+    OwnersGrid->setItemDelegate(new TImotGridDelegate(
+        ownersModel_, [] { return Engine().ShowAllParcelOwners; }, OwnersGrid));
     connect(OwnersGrid, &QTableView::doubleClicked, this, &TCadCard::ShowOwner);
     ownersBox->addWidget(OwnersGrid, 1);
     auto* ownersButtons = new QHBoxLayout;

@@ -38,8 +38,8 @@ namespace {
 std::string TodayDots() {
     const std::chrono::year_month_day d = Engine().Today();
     char text[16];
-    std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(d.day()),
-                  static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(d.day()), static_cast<unsigned>(d.month()),
+                  static_cast<int>(d.year()));
     return text;
 }
 
@@ -136,9 +136,9 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     NameEdit = Bind(left, QStringLiteral("Име"), persons_, "IME", 45);
     VidEdit = Bind(left, QStringLiteral("Вид на субекта"), persons_, "VID");
     const std::pair<const char*, const char*> docFields[12] = {
-        {"Номер", "NOMDOK"},   {"Дата", "DATDOK"},      {"Документ вид", "VIDDOK"}, {"Том", "TOM"},
-        {"Регистър", "REG"},   {"Дело", "DELO"},        {"Издател", "IZ"},          {"Заверка в СВ №", "NOMZAV"},
-        {"Дата ", "DATZAV"},   {"Том СВ", "TOMZAV"},    {"Регистър СВ", "REGZAV"},  {"Дело СВ", "DELOZAV"}};
+        {"Номер", "NOMDOK"}, {"Дата", "DATDOK"},   {"Документ вид", "VIDDOK"}, {"Том", "TOM"},
+        {"Регистър", "REG"}, {"Дело", "DELO"},     {"Издател", "IZ"},          {"Заверка в СВ №", "NOMZAV"},
+        {"Дата ", "DATZAV"}, {"Том СВ", "TOMZAV"}, {"Регистър СВ", "REGZAV"},  {"Дело СВ", "DELOZAV"}};
     for (const auto& [label, field] : docFields)
         DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field));
     IdealBox = new QComboBox(this);
@@ -318,8 +318,10 @@ void TfPerson::EgnLeft() {
         set("KODSTR", std::string("BG"));
         set("NASLE", false);
         if (s.ok()) s = all.Post();
-        if (s.ok()) appendedPerson_ = true;
-        else all.Cancel();
+        if (s.ok())
+            appendedPerson_ = true;
+        else
+            all.Cancel();
     }
     enteredEgn_ = typed;
     if (persons_->Active()) (void)persons_->Refresh();

@@ -107,8 +107,8 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
         InstallWheelToArrowKeys(view);
         return view;
     };
-    ProjectsGrid = grid(&nom_.tProjects, projects_, {"GS", "gsname", "GOD", "PATH", "STATUS", "TESTDATE", "APPRIN",
-                                                    "FIRMA", "CS"});
+    ProjectsGrid = grid(&nom_.tProjects, projects_,
+                        {"GS", "gsname", "GOD", "PATH", "STATUS", "TESTDATE", "APPRIN", "FIRMA", "CS"});
     ProjectsGrid->setItemDelegate(new TProjectGridDelegate(projects_, ProjectsGrid));
     CadGrid = grid(&nom_.tCadLoc, cadastres_, {"EKNM", "zemlime", "SOURCE", "VISIBLE", "DATEIN"});
     connect(ProjectsGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
@@ -184,8 +184,8 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
     pbox->addLayout(filter);
     pbox->addWidget(ProjectsGrid, 1);
     auto* pbuttons = new QHBoxLayout;
-    for (QPushButton* b : {ShowProjectButton, AddProjectButton, DeleteProjectButton, CloseProjectButton, AcceptButton,
-                           WorkingButton})
+    for (QPushButton* b :
+         {ShowProjectButton, AddProjectButton, DeleteProjectButton, CloseProjectButton, AcceptButton, WorkingButton})
         pbuttons->addWidget(b);
     pbox->addLayout(pbuttons);
     layout->addWidget(projects, 3);
@@ -235,7 +235,8 @@ void Tfprojcad::LocateDocument(tafile& document) {
 void Tfprojcad::ApplyStatusFilter() {
     ttable& t = nom_.tProjects;
     if (!t.Active()) return;
-    const std::string expr = ProjectStatusFilter(CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked());
+    const std::string expr =
+        ProjectStatusFilter(CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked());
     t.SetFiltered(false);
     (void)t.SetFilter(expr);
     t.SetFiltered(!expr.empty());
@@ -327,9 +328,8 @@ bool Tfprojcad::WorkingProject() {
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<tworkingcopy> copy = MakeWorkingCopy(*doc, [] {
-        return Ask(W1251("Вече съществува такъв работен проект. Желаете ли да бъде заместен ?"));
-    });
+    Result<tworkingcopy> copy = MakeWorkingCopy(
+        *doc, [] { return Ask(W1251("Вече съществува такъв работен проект. Желаете ли да бъде заместен ?")); });
     QApplication::restoreOverrideCursor();
     if (!copy.ok()) {
         // Nothing was re-pathed or registered: the project stays as it was.

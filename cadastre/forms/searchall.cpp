@@ -135,10 +135,12 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
         InstallKeyFilter(e, KeyFilterKind::Digits);
     // The street code is right-aligned with blanks, the ownership kind likewise.
     connect(Edit8, &QLineEdit::editingFinished, this, [this] {
-        if (!Edit8->text().trimmed().isEmpty()) Edit8->setText(FromAnsi(PadLeftSpaces(ToAnsi(Edit8->text().trimmed()), 5)));
+        if (!Edit8->text().trimmed().isEmpty())
+            Edit8->setText(FromAnsi(PadLeftSpaces(ToAnsi(Edit8->text().trimmed()), 5)));
     });
     connect(Edit5, &QLineEdit::editingFinished, this, [this] {
-        if (!Edit5->text().trimmed().isEmpty()) Edit5->setText(FromAnsi(PadLeftSpaces(ToAnsi(Edit5->text().trimmed()), 2)));
+        if (!Edit5->text().trimmed().isEmpty())
+            Edit5->setText(FromAnsi(PadLeftSpaces(ToAnsi(Edit5->text().trimmed()), 2)));
     });
 
     DBGrid1 = new QTableView(this);
@@ -224,7 +226,9 @@ void TfSearchALL::SetUpQuery(tquery& query) {
         std::string kindText;
         if (n != 0) {
             const tcadkind k = CadKindOf(ColumnText(ds, "DATATYPE"));
-            kindText = W1251(k == tcadkind::Project ? "Проектни" : k == tcadkind::Historic ? "Исторически" : "Нормални");
+            kindText = W1251(k == tcadkind::Project    ? "Проектни"
+                             : k == tcadkind::Historic ? "Исторически"
+                                                       : "Нормални");
         }
         (void)ds.FieldByName("kindname").SetAsString(kindText);
     };
@@ -316,8 +320,8 @@ bool TfSearchALL::Run(tquery& query) {
     Tfrelax relax(this);
     relax.setWindowTitle(QStringLiteral("Търсене на имоти"));
     relax.show();
-    TAnimationThread* animation = TAnimationThread::Create(relax.Panel1, relax.AnimationRect(), QColor(), QColor(),
-                                                           25, relax.Label2);
+    TAnimationThread* animation =
+        TAnimationThread::Create(relax.Panel1, relax.AnimationRect(), QColor(), QColor(), 25, relax.Label2);
     PumpMessages();
     // The form takes no clicks while the statement runs; the busy window keeps moving.
     setEnabled(false);

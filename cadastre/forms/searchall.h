@@ -48,7 +48,7 @@ public:
     tquery& Query2() { return qSearch2_; }
     int Rows() const;
 
-    QComboBox* ComboBox4 = nullptr; // territory
+    QComboBox* ComboBox4 = nullptr;                 // territory
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;   // number range
     QLineEdit *ed1 = nullptr, *ed2 = nullptr;       // land use, new land use
     QLineEdit *Edit3 = nullptr, *Edit4 = nullptr;   // territory kind, purpose

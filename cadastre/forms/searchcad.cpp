@@ -40,10 +40,10 @@ struct tlistdef {
     int mode;
     const char* caption;
     bool withT;
-    const char* nomComponent; // nomenclature module
+    const char* nomComponent;      // nomenclature module
     ttable T_dmCadData::*cadTable; // cadastre module
     const char* codeField;
-    const char* nameField; // returned name; empty: none
+    const char* nameField;  // returned name; empty: none
     const char* searchName; // field of the name search
     bool searchPanel;
 };
@@ -114,8 +114,8 @@ TfSearchCad::TfSearchCad(QWidget* owner, int mode, tafilec* document, T_dmCadDat
     if (def) {
         caption = QString::fromUtf8(def->caption);
         if (def->withT)
-            caption += document && document->CurZeml ? FromAnsi(document->CurZeml->Caption())
-                                                     : QStringLiteral("Няма землище");
+            caption +=
+                document && document->CurZeml ? FromAnsi(document->CurZeml->Caption()) : QStringLiteral("Няма землище");
         codeField_ = def->codeField;
         nameField_ = def->searchName;
         if (def->nomComponent && _dmNom) list_ = _dmNom->Component(def->nomComponent);
@@ -235,8 +235,10 @@ void TfSearchCad::search(const std::string& code, const std::string& name) {
     }
     const tbookmark at = found ? table_->GetBookmark() : tbookmark{};
     table_->EnableControls();
-    if (found) (void)table_->GotoBookmark(at);
-    else ShowMessageBg(W1251("Не е намерен такъв запис"));
+    if (found)
+        (void)table_->GotoBookmark(at);
+    else
+        ShowMessageBg(W1251("Не е намерен такъв запис"));
 }
 
 std::string TfSearchCad::searchsql(const std::string& name, const std::string& code) {
@@ -341,8 +343,7 @@ void TfSearchCad::done(int result) {
     QDialog::done(result);
 }
 
-bool PickCadCode(QWidget* owner, int mode, tafilec* document, T_dmCadData& data, std::string& code,
-                 std::string& name) {
+bool PickCadCode(QWidget* owner, int mode, tafilec* document, T_dmCadData& data, std::string& code, std::string& name) {
     TfSearchCad dialog(owner, mode, document, data);
     if (dialog.exec() != QDialog::Accepted) return false;
     code = dialog.ChosenCode();

@@ -80,7 +80,6 @@ private:
 };
 
 // Shows the browser for the mode; true with the chosen code and name on "OK".
-bool PickCadCode(QWidget* owner, int mode, tafilec* document, T_dmCadData& data, std::string& code,
-                 std::string& name);
+bool PickCadCode(QWidget* owner, int mode, tafilec* document, T_dmCadData& data, std::string& code, std::string& name);
 
 } // namespace qm

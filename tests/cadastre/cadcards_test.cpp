@@ -24,13 +24,24 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(CadCards, TypedIdentifiers) {
-    const std::pair<const char*, std::optional<int64_t>> cases[] = {
-        {"12.345", 12034500},       {" 12 . 345 ", 12034500}, {"12.345.1", 12034501}, {"12", 12000000},
-        {"0", 0},                   {"12.", std::nullopt},    {".345", std::nullopt}, {"12..345", std::nullopt},
-        {"1.2.3.4", std::nullopt},  {"1.2.3.4.5", std::nullopt}, {"12.a", std::nullopt}, {"", std::nullopt},
-        {"12.10000", std::nullopt}, {"12.345.100", std::nullopt}, {"-1.2", std::nullopt},
-        {"9223372036854.775807", std::nullopt}, {"99999999999999999999", std::nullopt},
-        {"9223372036853.7758.7", 9223372036853775807LL}};
+    const std::pair<const char*, std::optional<int64_t>> cases[] = {{"12.345", 12034500},
+                                                                    {" 12 . 345 ", 12034500},
+                                                                    {"12.345.1", 12034501},
+                                                                    {"12", 12000000},
+                                                                    {"0", 0},
+                                                                    {"12.", std::nullopt},
+                                                                    {".345", std::nullopt},
+                                                                    {"12..345", std::nullopt},
+                                                                    {"1.2.3.4", std::nullopt},
+                                                                    {"1.2.3.4.5", std::nullopt},
+                                                                    {"12.a", std::nullopt},
+                                                                    {"", std::nullopt},
+                                                                    {"12.10000", std::nullopt},
+                                                                    {"12.345.100", std::nullopt},
+                                                                    {"-1.2", std::nullopt},
+                                                                    {"9223372036854.775807", std::nullopt},
+                                                                    {"99999999999999999999", std::nullopt},
+                                                                    {"9223372036853.7758.7", 9223372036853775807LL}};
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ReadTypedCadId(text), expected) << text;
 }
@@ -47,9 +58,9 @@ TEST(CadCards, OwnershipKindRule) {
         const char* vid;
         int32_t vids, expected;
     };
-    for (const Case c : {Case{"2", 7, 2}, Case{"2", 12, 12}, Case{"2", 98, 98}, Case{"4", 99, 99}, Case{"4", 7, 4},
-                         Case{"4", 3, 3}, Case{"-1", 7, 7}, Case{"1", 7, 1}, Case{"5", 2, 5}, Case{"", 7, 7},
-                         Case{"x", 7, 7}})
+    for (const Case c :
+         {Case{"2", 7, 2}, Case{"2", 12, 12}, Case{"2", 98, 98}, Case{"4", 99, 99}, Case{"4", 7, 4}, Case{"4", 3, 3},
+          Case{"-1", 7, 7}, Case{"1", 7, 1}, Case{"5", 2, 5}, Case{"", 7, 7}, Case{"x", 7, 7}})
         EXPECT_EQ(checkvs(c.vid, c.vids), c.expected) << c.vid << " " << c.vids;
 }
 
@@ -126,11 +137,14 @@ TEST(ParcelSearch, Statements) {
     normal.dataKind = W1251("Нормални");
     const Case cases[] = {
         {"all empty", all, "select * from '44149ke.dbf' where (imtype='2')\n order by NOMKE"},
-        {"equal numbers", equal, "select * from '44149ke.dbf' where (imtype='2')\n and  (NOMKE=12034500)\n order by NOMKE"},
-        {"upper bound", upper, "select * from '44149ke.dbf' where (imtype='2')\n and  (NOMKE<=12040000)\n order by NOMKE"},
+        {"equal numbers", equal,
+         "select * from '44149ke.dbf' where (imtype='2')\n and  (NOMKE=12034500)\n order by NOMKE"},
+        {"upper bound", upper,
+         "select * from '44149ke.dbf' where (imtype='2')\n and  (NOMKE<=12040000)\n order by NOMKE"},
         {"land use and category", ntp,
          "select * from '44149ke.dbf' where (imtype='2') and (ntp like '21%')\n and  (KAT=4)\n order by NOMKE"},
-        {"not a Roman numeral", roman, "select * from '44149ke.dbf' where (imtype='2')\n and  (KAT=-1)\n order by NOMKE"},
+        {"not a Roman numeral", roman,
+         "select * from '44149ke.dbf' where (imtype='2')\n and  (KAT=-1)\n order by NOMKE"},
         {"kind, ownership and street", kinds,
          "select * from '44149ke.dbf' where (imtype='2')\n and  (vs = ' 5')\n and  (NOMUL='   12')\n and  (NOM like "
          "'3%')\n and datatype='1'\n order by NOMKE"},

@@ -16,10 +16,12 @@ TEST(SqlProgressHook, RunsDuringAStatementStopsItAndCanBeRemoved) {
     MakeTable(dir.path / "big.dbf", {{"N", 'N', 6, 0}}, rows);
     SqlSession session;
     int calls = 0;
-    session.SetProgressHook([&calls] {
-        ++calls;
-        return false;
-    }, 100);
+    session.SetProgressHook(
+        [&calls] {
+            ++calls;
+            return false;
+        },
+        100);
     EXPECT_EQ(Rows(session, dir.path, "select count(*) from 'big.dbf' a, 'big.dbf' b where a.N < 30"),
               (std::vector<std::string>{"60000"}));
     EXPECT_GT(calls, 0);
