@@ -6,6 +6,8 @@
 #include "cadastre/forms/tarsene.h"
 #include "cadastre/forms/vertexgrid.h"
 #include "core/qt/uitext.h"
+#include "map/cadastre/afilecs.h"
+#include "map/forest/afile.h"
 #include "tests/cadastre/forms/cardworld.h"
 #include "tests/support/messages.h"
 
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <filesystem>
 
 using namespace qm;
 
@@ -232,16 +236,65 @@ TEST(CadGridColours, OwnerAndProjectRows) {
     EXPECT_EQ(ProjectRowColour(0), -1);
 }
 
-TEST_F(Cards, Shot) {
-    if (!qEnvironmentVariableIsSet("QM_SHOT")) GTEST_SKIP();
-    TfImoti card(nullptr, "12034500", *doc, *data);
-    card.show();
-    card.Pages->setCurrentIndex(0);
-    card.grab().save("/tmp/i35_card0.png");
-    card.Pages->setCurrentIndex(5);
-    card.grab().save("/tmp/i35_card5.png");
-    card.Pages->setCurrentIndex(4);
-    card.grab().save("/tmp/i35_card4.png");
+} // namespace
+
+namespace {
+
+// A second territory (55555) in a folder of its own, attached with the fixture's map to one
+// forest document.
+class TerritorySwitch : public test::CardWorld {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        const std::string other = dir.Folder() + "other/";
+        std::filesystem::create_directories(other);
+        second = new tafilec(nullptr, tsinglerect{0, 0, 1000, 1000});
+        second->SetFileName(other + "cad2.A");
+        second->SelectZeml("55555");
+        {
+            tcadtables t;
+            t.Make("55555", other);
+            Parcel(t, 7000100, 100, 0, 0, ' ', 0);
+            Parcel(t, 7000200, 100, 0, 0, ' ', 0);
+            t.Free();
+        }
+        forest = std::make_unique<tafile>(nullptr);
+        forest->CadFiles = std::make_unique<tafilecs>();
+        first = doc.release();
+        for (tafilec* cad : {first, second}) {
+            cad->Forest = forest.get();
+            ASSERT_TRUE(static_cast<tafilecs*>(forest->CadFiles.get())->Insert(cad));
+        }
+    }
+    void TearDown() override {
+        data.reset();
+        forest.reset();
+        CardWorld::TearDown();
+    }
+    std::unique_ptr<tafile> forest;
+    tafilec* first = nullptr;
+    tafilec* second = nullptr;
+};
+
+TEST_F(TerritorySwitch, ChoosingAnotherTerritoryPointsTheDialogAndTheDataModuleAtIt) {
+    TfTarsene dialog(nullptr, *data, *first, 1, 12034500);
+    ASSERT_EQ(dialog.ZemlBox->count(), 2);
+    const int other = dialog.ZemlBox->itemText(0).startsWith("55555") ? 0 : 1;
+    dialog.ChooseTerritory(other);
+    EXPECT_EQ(dialog.Document(), second);
+    EXPECT_EQ(data->Ekatte(), "55555");
+    EXPECT_EQ(forest->FoundCadFile, second);
+    EXPECT_EQ(dialog.Rows(), 2);
+    dialog.RajonBox->setEditText("7");
+    ASSERT_TRUE(dialog.RajonChanged());
+    dialog.ImotBox->setEditText("2");
+    EXPECT_TRUE(dialog.Confirm());
+    EXPECT_EQ(dialog.Result(), 7000200);
+
+    // The card takes the chosen territory: the data module's parcels are now the other's.
+    TfImoti card(nullptr, std::to_string(dialog.Result()), *second, *data);
+    EXPECT_EQ(card.Number(), 7000200);
+    EXPECT_EQ(card.Ekatte(), "55555");
 }
 
 } // namespace
