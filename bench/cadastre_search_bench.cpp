@@ -7,7 +7,9 @@
 #include "cadastre/parcelsearch.h"
 #include "core/codepage.h"
 #include "platform/dataset/datasetquery.h"
+#include "platform/dbase/dbffile.h"
 #include "platform/dbase/dbfops.h"
+#include "platform/dbase/dbfrecord.h"
 #include "platform/sql/sqlquery.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +33,23 @@ constexpr int kParcels = 100000;
 void Fail(const std::string& what) {
     std::fprintf(stderr, "cadastre_search_bench: %s\n", what.c_str());
     std::abort();
+}
+
+// A table of the rows, written in one append.
+void MakeDbf(const fs::path& path, const std::vector<DbfFieldDef>& defs,
+             const std::vector<std::vector<DbfValue>>& rows) {
+    if (!DbfCreateTable(path, defs, kDbfBulgarianDriver).ok()) Fail("create");
+    Result<std::shared_ptr<DbfFile>> file = DbfFile::Open(path);
+    if (!file.ok()) Fail("open");
+    const DbfLayout& layout = file.value()->Layout();
+    std::vector<uint8_t> records(rows.size() * layout.recordLength);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        uint8_t* rec = records.data() + r * layout.recordLength;
+        BlankDbfRecord(layout, rec);
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (!EncodeDbfValue(rows[r][c], layout.fields[c], rec, DbfConvert::Strict, "bench").ok()) Fail("value");
+    }
+    if (!file.value()->AppendMany(records.data(), static_cast<uint32_t>(rows.size())).ok()) Fail("append");
 }
 
 double ThreadSeconds() {
