@@ -18,6 +18,7 @@
 #include "platform/dataset/datasetquery.h"
 #include "platform/dataset/forms/fieldbinders.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -135,6 +136,9 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     EgnEdit = Bind(left, QStringLiteral("ЕГН/БУЛСТАТ"), own_, "EGN", 13);
     NameEdit = Bind(left, QStringLiteral("Име"), persons_, "IME", 45);
     VidEdit = Bind(left, QStringLiteral("Вид на субекта"), persons_, "VID");
+    DeceasedBox = new QCheckBox(QStringLiteral("Починал"), this);
+    if (!readOnly_ && persons_->Active()) new DataCheckBinder(DeceasedBox, persons_, "NASLE");
+    left->addRow(QString(), DeceasedBox);
     const std::pair<const char*, const char*> docFields[12] = {
         {"Номер", "NOMDOK"}, {"Дата", "DATDOK"},   {"Документ вид", "VIDDOK"}, {"Том", "TOM"},
         {"Регистър", "REG"}, {"Дело", "DELO"},     {"Издател", "IZ"},          {"Заверка в СВ №", "NOMZAV"},
@@ -263,8 +267,8 @@ void TfPerson::MakeROFields() {
 }
 
 void TfPerson::check() {
-    // "Починал" may be ticked only for subject kinds 1 and 5.
-    (void)Text(*persons_, "VID");
+    const QString kind = VidEdit->text().trimmed();
+    DeceasedBox->setEnabled(!readOnly_ && (kind == QLatin1String("1") || kind == QLatin1String("5")));
 }
 
 void TfPerson::EgnLeft() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -65,6 +66,7 @@ public:
     QLineEdit* Idp1Edit = nullptr;
     QLineEdit* Idp2Edit = nullptr;
     QComboBox* IdealBox = nullptr;
+    QCheckBox* DeceasedBox = nullptr; // "Починал"
     QLabel* KindLabel = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* CancelButton = nullptr;
@@ -81,7 +83,12 @@ private:
     QLineEdit* Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width = 0);
     void ColourText();
     void MakeROFields();
+
+public:
+    // "Починал" is enabled for subject kinds 1 and 5 only.
     void check();
+
+private:
     void RemoveAppended();
 
     T_dmCadData& data_;

@@ -298,3 +298,20 @@ TEST_F(TerritorySwitch, ChoosingAnotherTerritoryPointsTheDialogAndTheDataModuleA
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cards, MissingTerritoryTablesLeaveAnEmptyCardAndWriteNothing) {
+    std::filesystem::create_directories(dir.path / "none");
+    data->SetDirEknm(dir.Folder() + "none/", "44149");
+    TfImoti card(nullptr, "12034500", *doc, *data);
+    EXPECT_EQ(card.Number(), 0);
+    EXPECT_EQ(card.OwnerRows(), 0);
+    card.NextButton->click();
+    EXPECT_EQ(TypeNumber(card, "12.345"), card.NumberEdit->text());
+    TfSgradi sgrada(nullptr, "12034501", *doc, *data);
+    EXPECT_EQ(sgrada.Number(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "none" / "44149ke.dbf"));
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "tests/cadastre/forms/cardworld.h"
 #include "tests/support/messages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +65,17 @@ TEST_F(Person, CancelRemovesTheRowItAppended) {
         form.CancelButton->click();
     }
     EXPECT_EQ(OwnerRows(), before);
+}
+
+TEST_F(Person, DeceasedOnlyForSubjectKindsOneAndFive) {
+    ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+    TfPerson form(nullptr, *data, *doc, "12034500", "100", 1, "", -1, 0);
+    for (const auto& [kind, enabled] :
+         {std::pair{"1", true}, std::pair{"5", true}, std::pair{"2", false}, std::pair{"", false}}) {
+        form.VidEdit->setText(kind);
+        form.check();
+        EXPECT_EQ(form.DeceasedBox->isEnabled(), enabled) << kind;
+    }
 }
 
 TEST_F(Person, IdealPartLimitsPerMode) {
