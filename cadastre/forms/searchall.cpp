@@ -15,6 +15,7 @@
 #include "core/textutil.h"
 #include "db/cadastre/caddata.h"
 #include "db/cadastre/cadident.h"
+#include "db/codes/dmnom.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
 #include "map/cadastre/zeml.h"
@@ -82,7 +83,8 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    auto line = [this, form](const QString& caption, int maxLength, int browserMode = 0) {
+    auto line = [this, form](const QString& caption, int maxLength, int browserMode = 0,
+                             QLineEdit** nameBox = nullptr) {
         auto* edit = new QLineEdit(this);
         if (maxLength > 0) edit->setMaxLength(maxLength);
         if (browserMode == 0) {
@@ -94,6 +96,11 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
         auto* box = new QHBoxLayout(row);
         box->setContentsMargins(0, 0, 0, 0);
         box->addWidget(edit, 1);
+        if (nameBox) {
+            *nameBox = new QLineEdit(row);
+            (*nameBox)->setReadOnly(true);
+            box->addWidget(*nameBox, 3);
+        }
         auto* browse = new QPushButton(QStringLiteral("..."), row);
         box->addWidget(browse);
         form->addRow(caption, row);
@@ -105,6 +112,7 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
                 code == TrimSpaces(ToAnsi(edit->text())))
                 return;
             edit->setText(FromAnsi(code));
+            ShowNames();
         });
         return edit;
     };
@@ -112,14 +120,18 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
     form->addRow(QStringLiteral("Землище"), ComboBox4);
     Edit1 = line(QStringLiteral("Oт номер"), 17);
     Edit2 = line(QStringLiteral("До номер"), 17);
-    ed1 = line(QStringLiteral("НТП"), 4, 25);
-    ed2 = line(QStringLiteral("Нов НТП"), 4, 2);
-    Edit3 = line(QStringLiteral("Вид територия "), 1, 3);
-    Edit4 = line(QStringLiteral("Тр. предназнач."), 1, 4);
+    ed1 = line(QStringLiteral("НТП"), 4, 25, &Edit10);
+    ed2 = line(QStringLiteral("Нов НТП"), 4, 2, &Edit11);
+    Edit3 = line(QStringLiteral("Вид територия "), 1, 3, &Edit12);
+    Edit4 = line(QStringLiteral("Тр. предназнач."), 1, 4, &Edit13);
     Edit5 = line(QStringLiteral("Вид на собств."), 2);
+    ComboBox2 = new QComboBox(this);
+    form->addRow(QString(), ComboBox2);
     Edit6 = line(QStringLiteral("Начин на възст."), 1);
-    ed3 = line(QStringLiteral("Местност"), 4, 7);
-    Edit8 = line(QStringLiteral("Улица"), 5, 6);
+    ComboBox3 = new QComboBox(this);
+    form->addRow(QString(), ComboBox3);
+    ed3 = line(QStringLiteral("Местност"), 4, 7, &ed4);
+    Edit8 = line(QStringLiteral("Улица"), 5, 6, &Edit16);
     Edit9 = line(QStringLiteral("Номер"), 6);
     Edit7 = line(QStringLiteral("Стар пл. номер"), 0);
     Edit33 = line(QStringLiteral("Стар парцел"), 0);
@@ -142,6 +154,24 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
         if (!Edit5->text().trimmed().isEmpty())
             Edit5->setText(FromAnsi(PadLeftSpaces(ToAnsi(Edit5->text().trimmed()), 2)));
     });
+    for (QLineEdit* e : {ed1, ed2, Edit3, Edit4, Edit5, Edit6, ed3, Edit8})
+        connect(e, &QLineEdit::editingFinished, this, &TfSearchALL::ShowNames);
+    // The lists of ownership kinds and of ways of restitution: code, "  |  ", name.
+    auto fill = [](QComboBox* box, const char* component, const char* key, int width) {
+        tdataset* list = _dmNom ? _dmNom->Component(component) : nullptr;
+        if (!list || !list->Active()) return;
+        const tfield* code = list->FindField(key);
+        const tfield* name = list->FindField("NAME");
+        if (!code || !name) return;
+        for (list->First(); !list->Eof(); list->Next())
+            box->addItem(FromAnsi(PadLeftSpaces(TrimSpaces(code->AsString()), width) + "  |  " + name->AsString()));
+        box->setCurrentIndex(-1);
+    };
+    fill(ComboBox2, "tNVS", "VS", 2);
+    fill(ComboBox3, "tNzem", "NOMER", 1);
+    connect(ComboBox2, &QComboBox::activated, this, [this](int i) { Edit5->setText(ComboBox2->itemText(i).left(2)); });
+    connect(ComboBox3, &QComboBox::activated, this,
+            [this](int i) { Edit6->setText(ComboBox3->itemText(i).left(1).trimmed()); });
 
     DBGrid1 = new QTableView(this);
     model_ = new DataSetModel(DBGrid1);
@@ -253,6 +283,58 @@ tparcelcriteria TfSearchALL::Criteria() const {
     c.kat = ToAnsi(Edit36->text());
     c.dataKind = ComboBox1->currentIndex() >= 0 ? ToAnsi(ComboBox1->currentText()) : std::string();
     return c;
+}
+
+namespace {
+
+// The name of a code in a list, "" when the list or the code is missing.
+std::string NameOf(tdataset* list, const char* key, const std::string& code, const char* name) {
+    if (!list || !list->Active() || TrimSpaces(code).empty()) return {};
+    // The shared list keeps its row.
+    const tbookmark at = list->GetBookmark();
+    std::string found;
+    list->DisableControls();
+    try {
+        for (list->First(); !list->Eof() && found.empty(); list->Next())
+            if (TrimSpaces(list->FieldByName(key).AsString()) == TrimSpaces(code))
+                found = TrimSpaces(list->FieldByName(name).AsString());
+    } catch (const std::out_of_range&) {
+    }
+    if (at) (void)list->GotoBookmark(at);
+    list->EnableControls();
+    return found;
+}
+
+std::string CodeAndName(tdataset* list, const char* key, const std::string& code) {
+    const std::string name = NameOf(list, key, code, "NAME");
+    return name.empty() ? std::string() : TrimSpaces(code) + "  " + name;
+}
+
+} // namespace
+
+void TfSearchALL::ShowNames() {
+    auto nom = [](const char* component) { return _dmNom ? _dmNom->Component(component) : nullptr; };
+    auto landUse = [&](QLineEdit* box, QLineEdit* name, const char* component) {
+        const std::string t = TrimSpaces(ToAnsi(box->text()));
+        // The box keeps the text as typed; the lookup takes it padded with zeros to four.
+        name->setText(t.empty() || t.size() > 4
+                          ? QString()
+                          : FromAnsi(CodeAndName(nom(component), "NTP", PadRightChar(t, 4, '0'))));
+    };
+    landUse(ed1, Edit10, "tNntp");
+    landUse(ed2, Edit11, "tNntpnew");
+    Edit12->setText(FromAnsi(CodeAndName(nom("tNVT"), "VT", ToAnsi(Edit3->text()))));
+    Edit13->setText(FromAnsi(CodeAndName(nom("tNvtnew"), "VT", ToAnsi(Edit4->text()))));
+    ed4->setText(FromAnsi(NameOf(&data_.tNomME, "MES", ToAnsi(ed3->text()), "IME")));
+    Edit16->setText(FromAnsi(NameOf(&data_.tNomUl, "NOMUL", ToAnsi(Edit8->text()), "ULIME")));
+    const QString vs = Edit5->text();
+    ComboBox2->setCurrentIndex(-1);
+    for (int i = 0; i < ComboBox2->count(); ++i)
+        if (!vs.trimmed().isEmpty() && ComboBox2->itemText(i).left(2) == vs) ComboBox2->setCurrentIndex(i);
+    const QString wast = Edit6->text().trimmed();
+    ComboBox3->setCurrentIndex(-1);
+    for (int i = 0; i < ComboBox3->count(); ++i)
+        if (!wast.isEmpty() && ComboBox3->itemText(i).left(1) == wast) ComboBox3->setCurrentIndex(i);
 }
 
 void TfSearchALL::DeleteViewFile() {

@@ -59,6 +59,10 @@ public:
     QLineEdit *Edit33 = nullptr, *Edit34 = nullptr; // old parcel, old quarter
     QLineEdit* Edit36 = nullptr;                    // category
     QComboBox* ComboBox1 = nullptr;                 // kind of data
+    // The names beside the code boxes, and the lists of ownership kinds and restitutions.
+    QLineEdit *Edit10 = nullptr, *Edit11 = nullptr, *Edit12 = nullptr, *Edit13 = nullptr;
+    QLineEdit *ed4 = nullptr, *Edit16 = nullptr;
+    QComboBox *ComboBox2 = nullptr, *ComboBox3 = nullptr;
     QTableView* DBGrid1 = nullptr;
     QLabel* CountLabel = nullptr;
     QPushButton* BitBtn1 = nullptr; // "Търсене"
@@ -71,6 +75,8 @@ protected:
 
 private:
     void ChooseTerritory(int index);
+    // Leaving a code box: its name box shows the name of the code.
+    void ShowNames();
     void DeleteViewFile();
     void SetUpQuery(tquery& query);
     bool Run(tquery& query);

@@ -106,3 +106,25 @@ TEST_F(SearchAll, WithoutAttachedMapsTheFormDoesNotOpen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SearchAll, StreetAndLocalityBoxesShowTheirNames) {
+    {
+        tcadtables t;
+        t.Make("44149", dir.Folder());
+        t.nu->PutUlica({"   12", W1251("Витоша"), W1251("ул."), "44149", ""});
+        t.Free();
+    }
+    ASSERT_TRUE(data->tNomUl.Refresh().ok());
+    TfSearchALL form(nullptr, *data, *forest);
+    form.Edit8->setText("12");
+    emit form.Edit8->editingFinished();
+    EXPECT_EQ(form.Edit8->text(), "   12");
+    EXPECT_EQ(form.Edit16->text(), "ул.\"Витоша\"");
+    form.Edit8->setText("99");
+    emit form.Edit8->editingFinished();
+    EXPECT_EQ(form.Edit16->text(), "");
+}
+
+} // namespace
