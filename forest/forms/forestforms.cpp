@@ -1,0 +1,52 @@
+#include "forest/forms/forestforms.h"
+
+#include "forest/forms/forestdialogs.h"
+#include "forest/forms/searchedit.h"
+
+#include "db/forest/dmdata.h"
+#include "db/forest/gs.h"
+#include "db/forest/keys.h"
+#include "map/forest/afile.h"
+
+#include "core/codepage.h"
+#include "core/messagedialogs.h"
+#include "core/textutil.h"
+
+#include <filesystem>
+
+namespace qm {
+
+namespace {
+
+// Points the module at the document's project; false (with the message) when it cannot.
+bool PointModule(tafile& document) {
+    const std::string code = document.Gs ? std::string(Trim(document.Gs->code)) : std::string();
+    if (code.empty()) {
+        ShowMessageBg(W1251("Липса код на лесничейство"));
+        return false;
+    }
+    if (!_DMData) return false;
+    std::string folder = std::filesystem::path(document.FileName).parent_path().string();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    _DMData->SetDirEknm(folder, code);
+    return true;
+}
+
+} // namespace
+
+void OpenPodForm(QWidget* parent, tafile& document, const std::string& otdel, const std::string& pod) {
+    if (!PointModule(document)) return;
+    ForestDialogs().OpenPodForm(parent, document, PadWithText(Trim(otdel), 5, " "), pod);
+}
+
+void OpenOtdelForm(QWidget* parent, tafile& document, const std::string& otdel) {
+    if (!PointModule(document)) return;
+    ForestDialogs().OpenOtdelForm(parent, document, OtdelKey(otdel));
+}
+
+void OpenNomList(QWidget* parent, tafile& document, int list) {
+    if (!PointModule(document)) return;
+    BrowseNomList(parent, &document, list);
+}
+
+} // namespace qm
