@@ -330,8 +330,9 @@ void TfOtdeli::NavClick(int which) {
         break;
     case 1:
         t.Prior();
-        bFirst->setEnabled(!t.Bof());
-        bPrior->setEnabled(!t.Bof());
+        // The first row is the beginning too, not only a move past it.
+        bFirst->setEnabled(!t.Bof() && t.RecNo() > 0);
+        bPrior->setEnabled(!t.Bof() && t.RecNo() > 0);
         bNext->setEnabled(true);
         bLast->setEnabled(true);
         break;
@@ -339,8 +340,8 @@ void TfOtdeli::NavClick(int which) {
         t.Next();
         bFirst->setEnabled(true);
         bPrior->setEnabled(true);
-        bNext->setEnabled(!t.Eof());
-        bLast->setEnabled(!t.Eof());
+        bNext->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
+        bLast->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
         break;
     default:
         t.Last();
@@ -379,6 +380,7 @@ void TfOtdeli::OpenPod() {
         pod = FieldText(dm_.tOTPOD, "POD");
         podOtdel = FieldText(dm_.tOTPOD, "OTDEL");
     }
+    if (dm_.tOtdeli.State() == tdatasetstate::Edit) ShowError(dm_.tOtdeli.Post());
     hide();
     ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod);
     (void)dm_.tOtdeli.Refresh();

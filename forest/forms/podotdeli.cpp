@@ -567,16 +567,20 @@ void TfPodotdeli::WriteContourFlags() {
 bool TfPodotdeli::PostNatura() {
     // Without a current row (an empty project) there is nothing to write.
     if (!dm_.tpo.Active() || !dm_.tpo.HasRecord() || !dm_.tpo.FindField("NATURAB")) return true;
-    Status st = dm_.tpo.Edit();
-    if (st.ok()) {
-        int b = cbNaturaB->isChecked() ? 1 : 0;
-        if (ValIntTrim4(ToAnsi(FieldEdit("ZONANB")->text())) > 0) b = 1;
-        int h = cbNaturaH->isChecked() ? 1 : 0;
-        if (ValIntTrim4(ToAnsi(FieldEdit("ZONANH")->text())) > 0) h = 1;
-        st = dm_.tpo.FieldByName("NATURAB").SetAsInteger(b);
-        if (st.ok()) st = dm_.tpo.FieldByName("NATURAH").SetAsInteger(h);
-        if (st.ok()) st = dm_.tpo.Post();
+    int b = cbNaturaB->isChecked() ? 1 : 0;
+    if (ValIntTrim4(ToAnsi(FieldEdit("ZONANB")->text())) > 0) b = 1;
+    int h = cbNaturaH->isChecked() ? 1 : 0;
+    if (ValIntTrim4(ToAnsi(FieldEdit("ZONANH")->text())) > 0) h = 1;
+    tfield& fb = dm_.tpo.FieldByName("NATURAB");
+    tfield& fh = dm_.tpo.FieldByName("NATURAH");
+    // A blank flag is 0: writing 0 over it would count as a change of the row.
+    Status st;
+    if (fb.AsInteger() != b || fh.AsInteger() != h) {
+        st = dm_.tpo.Edit();
+        if (st.ok() && fb.AsInteger() != b) st = fb.SetAsInteger(b);
+        if (st.ok() && fh.AsInteger() != h) st = fh.SetAsInteger(h);
     }
+    if (st.ok() && dm_.tpo.State() == tdatasetstate::Edit) st = dm_.tpo.Post();
     if (!st.ok()) {
         ShowError(st);
         return false;
@@ -647,8 +651,9 @@ void TfPodotdeli::NavClick(int which) {
         break;
     case 1:
         t.Prior();
-        bFirst->setEnabled(!t.Bof());
-        bPrior->setEnabled(!t.Bof());
+        // The first row is the beginning too, not only a move past it.
+        bFirst->setEnabled(!t.Bof() && t.RecNo() > 0);
+        bPrior->setEnabled(!t.Bof() && t.RecNo() > 0);
         bNext->setEnabled(true);
         bLast->setEnabled(true);
         break;
@@ -656,8 +661,8 @@ void TfPodotdeli::NavClick(int which) {
         t.Next();
         bFirst->setEnabled(true);
         bPrior->setEnabled(true);
-        bNext->setEnabled(!t.Eof());
-        bLast->setEnabled(!t.Eof());
+        bNext->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
+        bLast->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
         break;
     default:
         t.Last();
@@ -704,7 +709,8 @@ void TfPodotdeli::dvNew() {
     int position = ipEnd;
     if (!ForestDialogs().InputInsMethod(this, position)) return;
     int current = -1;
-    const tinsplan plan = InsertPlan(position, ListNumbers(dm_.qDV, current), current);
+    const std::vector<int32_t> numbers = ListNumbers(dm_.qDV, current);
+    const tinsplan plan = InsertPlan(position, numbers, current);
     trecdv rec;
     ClearRecDV(rec);
     rec.OTDEL = lastOtdel_;
@@ -741,7 +747,8 @@ void TfPodotdeli::coNew() {
     int position = ipEnd;
     if (!ForestDialogs().InputInsMethod(this, position)) return;
     int current = -1;
-    const tinsplan plan = InsertPlan(position, ListNumbers(dm_.qCO, current), current);
+    const std::vector<int32_t> numbers = ListNumbers(dm_.qCO, current);
+    const tinsplan plan = InsertPlan(position, numbers, current);
     trecco rec;
     ClearRecCO(rec);
     rec.OTDEL = lastOtdel_;
@@ -815,6 +822,8 @@ void TfPodotdeli::done(int result) {
 void TfPodotdeli::bOtdelClick() {
     // The compartment form may delete or renumber this row: come back by key.
     const std::string otdel = lastOtdel_, pod = lastPod_;
+    // What was typed goes into this row now, not into whatever row stands here afterwards.
+    if (dm_.tpo.State() == tdatasetstate::Edit) ShowError(dm_.tpo.Post());
     hide();
     ForestDialogs().OpenOtdelForm(this, doc_, OtdelKey(Trim(otdel)));
     (void)dm_.tpo.Refresh();
