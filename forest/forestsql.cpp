@@ -27,8 +27,8 @@ void Bind(tquery& q, const tsqlstatement& statement) {
 
 struct tdonestep {
     const tsqlstep* step;
-    std::vector<std::string> columns;         // DELETE steps: the columns of the rows removed
-    std::vector<std::vector<DbfValue>> rows;  // and their values
+    std::vector<std::string> columns;        // DELETE steps: the columns of the rows removed
+    std::vector<std::vector<DbfValue>> rows; // and their values
 };
 
 Status Undo(const std::string& folder, const tdonestep& done) {
@@ -45,9 +45,10 @@ Status Undo(const std::string& folder, const tdonestep& done) {
     }
     for (const auto& row : done.rows) {
         std::vector<DbfValue> params;
-        for (const DbfValue& v : row) params.push_back(v);
-        Result<int64_t> r =
-            ExecStatement(folder, {"INSERT INTO " + TableRef(s.table) + " (" + cols + ") VALUES (" + marks + ")", params});
+        for (const DbfValue& v : row)
+            params.push_back(v);
+        Result<int64_t> r = ExecStatement(
+            folder, {"INSERT INTO " + TableRef(s.table) + " (" + cols + ") VALUES (" + marks + ")", params});
         if (!r.ok()) return r.status();
     }
     return Status();
@@ -90,10 +91,12 @@ Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps
             Bind(q, {"SELECT * FROM " + TableRef(s.table) + " WHERE " + s.where, s.whereParams});
             failure = q.Open();
             if (failure.ok()) {
-                for (int i = 0; i < q.FieldCount(); ++i) d.columns.push_back(q.Field(i).FieldName());
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    d.columns.push_back(q.Field(i).FieldName());
                 for (q.First(); !q.Eof(); q.Next()) {
                     std::vector<DbfValue> row;
-                    for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.Field(i).Value());
+                    for (int i = 0; i < q.FieldCount(); ++i)
+                        row.push_back(q.Field(i).Value());
                     d.rows.push_back(std::move(row));
                 }
                 q.Close();

@@ -101,8 +101,8 @@ bool NomActionEnabled(int list, tnomaction action) {
     return true;
 }
 
-Result<std::optional<std::string>> SearchNationalTerritory(const std::string& programFolder,
-                                                           std::string_view codePart, std::string_view namePart) {
+Result<std::optional<std::string>> SearchNationalTerritory(const std::string& programFolder, std::string_view codePart,
+                                                           std::string_view namePart) {
     if (codePart.empty() && namePart.empty()) return std::optional<std::string>();
     tsqlstatement st;
     st.sql = "select EKNM from 'nzeml.dbf' where ";
@@ -131,7 +131,8 @@ Result<int32_t> MaxZeml(const std::string& folder, std::string_view code) {
 }
 
 bool TUExists(const std::string& folder, std::string_view code, int32_t tu) {
-    auto rows = SelectRows(folder, {"SELECT TU FROM " + TableRef(std::string(code) + "tu.dbf") + " where tu=?", {D(tu)}});
+    auto rows =
+        SelectRows(folder, {"SELECT TU FROM " + TableRef(std::string(code) + "tu.dbf") + " where tu=?", {D(tu)}});
     return rows.ok() && !rows.value().empty();
 }
 
@@ -201,7 +202,8 @@ Status RenumberTURows(const std::string& folder, std::string_view code, int32_t 
     const std::vector<std::string> tables = {c + "tu.dbf", c + "o.dbf", c + "po.dbf"};
     if (Status st = CheckTablesWritable(folder, tables); !st.ok()) return st;
     std::vector<tsqlstep> steps;
-    for (const std::string& t : tables) steps.push_back(RenumberStep(t, "TU", oldTu, newTu));
+    for (const std::string& t : tables)
+        steps.push_back(RenumberStep(t, "TU", oldTu, newTu));
     return RunSequence(folder, steps);
 }
 
@@ -210,7 +212,8 @@ Status RenumberZemlRows(const std::string& folder, std::string_view code, int32_
     const std::vector<std::string> tables = {c + "po.dbf", c + "ze.dbf"};
     if (Status st = CheckTablesWritable(folder, tables); !st.ok()) return st;
     std::vector<tsqlstep> steps;
-    for (const std::string& t : tables) steps.push_back(RenumberStep(t, "ZEML", oldZeml, newZeml));
+    for (const std::string& t : tables)
+        steps.push_back(RenumberStep(t, "ZEML", oldZeml, newZeml));
     return RunSequence(folder, steps);
 }
 

@@ -46,8 +46,8 @@ bool NomActionEnabled(int list, tnomaction action);
 // The search of list 12: the EKATTE code of the first territory whose code begins with
 // codePart and whose name begins with namePart (either may be empty, not both). None when
 // nothing matches.
-Result<std::optional<std::string>> SearchNationalTerritory(const std::string& programFolder,
-                                                           std::string_view codePart, std::string_view namePart);
+Result<std::optional<std::string>> SearchNationalTerritory(const std::string& programFolder, std::string_view codePart,
+                                                           std::string_view namePart);
 
 // The highest number of the list (0 when empty).
 Result<int32_t> MaxTU(const std::string& folder, std::string_view code);

@@ -34,8 +34,8 @@ bool PodExists(const tinventory& inv, std::string_view otdel, std::string_view p
 }
 
 bool OtdelExists(const tinventory& inv, std::string_view otdel) {
-    auto rows =
-        SelectRows(inv.folder, {"SELECT OTDEL FROM " + TableRef(inv.OTable()) + " WHERE OTDEL=?", {std::string(otdel)}});
+    auto rows = SelectRows(inv.folder,
+                           {"SELECT OTDEL FROM " + TableRef(inv.OTable()) + " WHERE OTDEL=?", {std::string(otdel)}});
     return rows.ok() && !rows.value().empty();
 }
 
@@ -51,15 +51,14 @@ std::vector<std::string> PodsOfOtdel(const tinventory& inv, std::string_view otd
 
 const std::vector<std::string>& NewPodZeroFields() {
     static const std::vector<std::string> fields = {
-        "AREA",     "XA",       "NTL",      "TU",       "ZEML",     "VT",      "VG",      "VP",     "KLAS",
-        "PRED1",    "PRED2",    "PRED3",    "PRED4",    "PRED5",    "PRED6",   "PRED7",   "PRED8",  "PRED9",
-        "PRED10",   "OBLAST",   "PODPOAS",  "WISO",     "IZL",      "RELEF",   "NAKLON",  "MESTORASTE",
-        "STROEJ",   "STATUS",   "POCHVA",   "MEHS",     "KAMEN",    "PLATNOST", "DEPTH",  "WLAJNOST",
-        "EROZIA",   "OSNSKALA", "NELESO",   "BOGAT",    "PASHA",    "SECHGOD", "SECH1",   "SECH2",  "SECH3",
-        "SECH4",    "SECH5",    "SECH6",    "SECH7",    "SECH8",    "SECH9",   "SECH10",  "SECSECT", "DV1",
-        "U1",       "PR1",      "W1",       "P1",       "H1",       "B1",      "D1",      "LAREA",  "LR",
-        "DV2",      "U2",       "PR2",      "W2",       "P2",       "H2",      "B2",      "STALK",  "EROSION1",
-        "EROSION2", "NASOKA",   "PCP1",     "PCPAREA1", "PCP2",     "PCPAREA2", "MERGE",  "PURPOS", "VS"};
+        "AREA",     "XA",       "NTL",   "TU",       "ZEML",   "VT",         "VG",     "VP",     "KLAS",   "PRED1",
+        "PRED2",    "PRED3",    "PRED4", "PRED5",    "PRED6",  "PRED7",      "PRED8",  "PRED9",  "PRED10", "OBLAST",
+        "PODPOAS",  "WISO",     "IZL",   "RELEF",    "NAKLON", "MESTORASTE", "STROEJ", "STATUS", "POCHVA", "MEHS",
+        "KAMEN",    "PLATNOST", "DEPTH", "WLAJNOST", "EROZIA", "OSNSKALA",   "NELESO", "BOGAT",  "PASHA",  "SECHGOD",
+        "SECH1",    "SECH2",    "SECH3", "SECH4",    "SECH5",  "SECH6",      "SECH7",  "SECH8",  "SECH9",  "SECH10",
+        "SECSECT",  "DV1",      "U1",    "PR1",      "W1",     "P1",         "H1",     "B1",     "D1",     "LAREA",
+        "LR",       "DV2",      "U2",    "PR2",      "W2",     "P2",         "H2",     "B2",     "STALK",  "EROSION1",
+        "EROSION2", "NASOKA",   "PCP1",  "PCPAREA1", "PCP2",   "PCPAREA2",   "MERGE",  "PURPOS", "VS"};
     return fields;
 }
 

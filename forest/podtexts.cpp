@@ -24,16 +24,18 @@ namespace {
 
 std::string Organisation(std::string_view kind, const tgs* gs) {
     std::string s = std::string(kind) + ": ";
-    if (gs) s += gs->code + "  " + gs->name + W1251(" РУГ: ") + gs->rdgname;
-    else s += W1251("  РУГ: ");
+    if (gs)
+        s += gs->code + "  " + gs->name + W1251(" РУГ: ") + gs->rdgname;
+    else
+        s += W1251("  РУГ: ");
     return s;
 }
 
 } // namespace
 
 std::string PodFormCaption(std::string_view otdel, std::string_view pod, std::string_view kind, const tgs* gs) {
-    return W1251("Информация за отдел: ") + std::string(otdel) + W1251("   подотдел: ") + std::string(Trim(pod)) + W1251(" в ") +
-           Organisation(kind, gs);
+    return W1251("Информация за отдел: ") + std::string(otdel) + W1251("   подотдел: ") + std::string(Trim(pod)) +
+           W1251(" в ") + Organisation(kind, gs);
 }
 
 std::string OtdelFormCaption(std::string_view otdel, std::string_view kind, const tgs* gs) {
@@ -62,8 +64,8 @@ std::string PodExcelFileName(std::string_view code, std::string_view otdel, std:
 std::string VertexClipboardText(const tstringgrid& grid, int32_t rowCount) {
     std::string text;
     for (int32_t row = 1; row < rowCount; ++row)
-        text += grid.Cell(1, row) + "\t" + grid.Cell(2, row) + "\t" + grid.Cell(3, row) + "\t" + grid.Cell(4, row) +
-                "\r\n";
+        text +=
+            grid.Cell(1, row) + "\t" + grid.Cell(2, row) + "\t" + grid.Cell(3, row) + "\t" + grid.Cell(4, row) + "\r\n";
     return text;
 }
 

@@ -89,9 +89,26 @@ Status InsertDVRow(const std::string& folder, std::string_view code, const tinsp
     ins.run.sql = "INSERT INTO " + TableRef(table) +
                   " (OTDEL,POD,NUMBER,DV,ET,U,PR,W,P,H,B,D,HOARD,HOARDM,HOARDH,HOARDK,USAGE,USAGEK,DAMRANGE,DAMAGE) "
                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    ins.run.params = {r.OTDEL, r.POD,       D(r.NUMBER),  D(r.DV),     D(r.ET),     D(r.U),      D(r.PR),
-                      D(r.W),  D(r.P),      D(r.H),       D(r.B),      D(r.D),      D(r.HOARD),  D(r.HOARDM),
-                      D(r.HOARDH), D(r.HOARDK), OneDecimal(r.USAGE), D(r.USAGEK), r.DAMRANGE, D(r.DAMAGE)};
+    ins.run.params = {r.OTDEL,
+                      r.POD,
+                      D(r.NUMBER),
+                      D(r.DV),
+                      D(r.ET),
+                      D(r.U),
+                      D(r.PR),
+                      D(r.W),
+                      D(r.P),
+                      D(r.H),
+                      D(r.B),
+                      D(r.D),
+                      D(r.HOARD),
+                      D(r.HOARDM),
+                      D(r.HOARDH),
+                      D(r.HOARDK),
+                      OneDecimal(r.USAGE),
+                      D(r.USAGEK),
+                      r.DAMRANGE,
+                      D(r.DAMAGE)};
     steps.push_back(std::move(ins));
     return RunSequence(folder, steps);
 }
@@ -115,10 +132,27 @@ Status UpdateDVRow(const std::string& folder, std::string_view code, const trecd
     s.run.sql = "UPDATE " + TableRef(table) +
                 " SET NUMBER=?, DV=?,ET=?,U=?,PR=?,W=?,P=?,H=?,B=?,D=?,HOARD=?,HOARDM=?,HOARDH=?,HOARDK=?,USAGE=?,"
                 "USAGEK=?,DAMRANGE=?,DAMAGE=? WHERE OTDEL=? and POD=? AND NUMBER=?";
-    s.run.params = {D(r.NUMBER), D(r.DV),     D(r.ET),     D(r.U),      D(r.PR),     D(r.W),
-                    D(r.P),      D(r.H),      D(r.B),      D(r.D),      D(r.HOARD),  D(r.HOARDM),
-                    D(r.HOARDH), D(r.HOARDK), OneDecimal(r.USAGE), D(r.USAGEK), r.DAMRANGE, D(r.DAMAGE),
-                    std::string(otdel), std::string(pod), D(number)};
+    s.run.params = {D(r.NUMBER),
+                    D(r.DV),
+                    D(r.ET),
+                    D(r.U),
+                    D(r.PR),
+                    D(r.W),
+                    D(r.P),
+                    D(r.H),
+                    D(r.B),
+                    D(r.D),
+                    D(r.HOARD),
+                    D(r.HOARDM),
+                    D(r.HOARDH),
+                    D(r.HOARDK),
+                    OneDecimal(r.USAGE),
+                    D(r.USAGEK),
+                    r.DAMRANGE,
+                    D(r.DAMAGE),
+                    std::string(otdel),
+                    std::string(pod),
+                    D(number)};
     return RunSequence(folder, {s});
 }
 
@@ -127,9 +161,9 @@ Status UpdateCORow(const std::string& folder, std::string_view code, const trecc
     const std::string table = RowListTable(trowlist::co, code);
     tsqlstep s;
     s.table = table;
-    s.run.sql = "UPDATE " + TableRef(table) +
-                " SET NUMBER=?, DV=?,U=?,B=?,AR=?,SHEMAL=? WHERE OTDEL=? and POD=? AND NUMBER=?";
-    s.run.params = {D(r.NUMBER), D(r.DV), D(r.U), D(r.B), OneDecimal(r.AR), r.SHEMAL,
+    s.run.sql =
+        "UPDATE " + TableRef(table) + " SET NUMBER=?, DV=?,U=?,B=?,AR=?,SHEMAL=? WHERE OTDEL=? and POD=? AND NUMBER=?";
+    s.run.params = {D(r.NUMBER),        D(r.DV),          D(r.U),   D(r.B), OneDecimal(r.AR), r.SHEMAL,
                     std::string(otdel), std::string(pod), D(number)};
     return RunSequence(folder, {s});
 }

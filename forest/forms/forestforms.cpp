@@ -3,12 +3,14 @@
 #include "forest/forms/forestdialogs.h"
 #include "forest/forms/searchedit.h"
 
+#include "db/codes/dmnom.h"
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
 #include "db/forest/keys.h"
 #include "map/forest/afile.h"
 
 #include "core/codepage.h"
+#include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/textutil.h"
 
@@ -33,6 +35,17 @@ bool PointModule(tafile& document) {
 }
 
 } // namespace
+
+ForestDataSession::ForestDataSession() {
+    if (_dmNom && !_DMData) {
+        module_ = std::make_unique<T_DMData>(*_dmNom, Engine().ProgramFolder, "");
+        _DMData = module_.get();
+    }
+}
+
+ForestDataSession::~ForestDataSession() {
+    if (_DMData == module_.get()) _DMData = nullptr;
+}
 
 void OpenPodForm(QWidget* parent, tafile& document, const std::string& otdel, const std::string& pod) {
     if (!PointModule(document)) return;

@@ -4,13 +4,28 @@
 // Windows-1251 table keys or free texts (normalised here). Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class QWidget;
 
 namespace qm {
 
+class T_DMData;
 class tafile;
+
+// The inventory data module of the program (`_DMData`, no project yet) for the life of the
+// object; made after the nomenclature module (db/projects/dbstartup.h) and gone before it.
+class ForestDataSession {
+public:
+    ForestDataSession();
+    ~ForestDataSession();
+    ForestDataSession(const ForestDataSession&) = delete;
+    ForestDataSession& operator=(const ForestDataSession&) = delete;
+
+private:
+    std::unique_ptr<T_DMData> module_;
+};
 
 // The sub-compartment form for (otdel, pod); a document without an organisation code
 // gives "Липса код на лесничейство".

@@ -260,7 +260,8 @@ TfZeml::TfZeml(QWidget* parent, const std::string& ekatte) : QDialog(parent) {
     cancel->setObjectName(QStringLiteral("bCancel"));
     auto* search = new QPushButton(Q("Търсене"));
     search->setObjectName(QStringLiteral("bSearch"));
-    for (QPushButton* b : {ok, cancel, search}) buttons->addWidget(b);
+    for (QPushButton* b : {ok, cancel, search})
+        buttons->addWidget(b);
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TfZeml::OkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -309,8 +310,8 @@ void TfZeml::Select(const std::string& ekatte) {
 }
 
 void TfZeml::RegionChosen(int row) {
-    const QString region = row > 0 && row < regions->count() ? regions->item(row)->data(Qt::UserRole).toString()
-                                                             : QString();
+    const QString region =
+        row > 0 && row < regions->count() ? regions->item(row)->data(Qt::UserRole).toString() : QString();
     chosen_.clear();
     {
         const QSignalBlocker block(municipalities);

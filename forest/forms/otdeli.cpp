@@ -1,7 +1,7 @@
 #include "forest/forms/otdeli.h"
 
-#include "forest/forms/forestdialogs.h"
 #include "forest/forestsql.h"
+#include "forest/forms/forestdialogs.h"
 #include "forest/numbering.h"
 #include "forest/podtexts.h"
 
@@ -138,9 +138,8 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
             grid->addWidget(combo, row, 2, 1, 3);
             auto* lookup = new DataLookupCombo(combo, list, key, std::string(key) + ";NAME", 1);
             lookup->BindField(&dm_.tOtdeli, field);
-            connect(e, &QLineEdit::editingFinished, lookup, [e, lookup] {
-                lookup->SetKeyValue(static_cast<double>(ValIntTrim4(ToAnsi(e->text()))));
-            });
+            connect(e, &QLineEdit::editingFinished, lookup,
+                    [e, lookup] { lookup->SetKeyValue(static_cast<double>(ValIntTrim4(ToAnsi(e->text())))); });
         }
         return e;
     };
@@ -189,8 +188,8 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     bRenumber = Button("Преномериране", "bRenumber");
     bSave = Button("Запис", "bSave");
     bPlan = Button("Планиметражна ведомост", "bPlan");
-    for (QPushButton* b : {bFirst, bPrior, bNext, bLast, bExit, bShowOtdel, bPreOtdel, bSketch, bNew, bDelete,
-                           bRenumber, bSave, bPlan})
+    for (QPushButton* b :
+         {bFirst, bPrior, bNext, bLast, bExit, bShowOtdel, bPreOtdel, bSketch, bNew, bDelete, bRenumber, bSave, bPlan})
         foot->addWidget(b);
     layout->addLayout(foot);
     connect(bFirst, &QPushButton::clicked, this, [this] { NavClick(0); });
@@ -252,7 +251,8 @@ void TfOtdeli::showEvent(QShowEvent* event) {
 
 void TfOtdeli::NavEnable() {
     const bool any = dm_.tOtdeli.Active() && !dm_.tOtdeli.IsEmpty();
-    for (QPushButton* b : {bFirst, bPrior, bNext, bLast}) b->setEnabled(any);
+    for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
+        b->setEnabled(any);
 }
 
 void TfOtdeli::fillcb() {
@@ -265,7 +265,8 @@ void TfOtdeli::fillcb() {
             if (const auto* s = std::get_if<std::string>(&v)) items.push_back(*s);
         }
     std::sort(items.begin(), items.end());
-    for (const std::string& s : items) cb->addItem(FromAnsi(s));
+    for (const std::string& s : items)
+        cb->addItem(FromAnsi(s));
     dm_.tOtdeli.Last();
 }
 
@@ -483,8 +484,8 @@ void TfOtdeli::bRenumberClick() {
         ShowError(st);
         return;
     }
-    if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + old + W1251(" и в графиката?"), mtConfirmation,
-                     mbYesNo, 0) == mrYes)
+    if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + old + W1251(" и в графиката?"), mtConfirmation, mbYesNo,
+                     0) == mrYes)
         (void)doc_.RenameOtdel(MapTextOfKey(old), MapTextOfKey(otdel));
     const Status st = RenameOtdelRows(inv, old, otdel);
     (void)dm_.tOtdeli.Refresh();

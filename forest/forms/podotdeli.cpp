@@ -1,8 +1,8 @@
 #include "forest/forms/podotdeli.h"
 
 #include "forest/forestrun.h"
-#include "forest/forms/forestdialogs.h"
 #include "forest/forestsql.h"
+#include "forest/forms/forestdialogs.h"
 #include "forest/numbering.h"
 #include "forest/podtexts.h"
 #include "forest/rowlists.h"
@@ -73,8 +73,10 @@ std::string Text(const QComboBox* c) {
 void SetText(QComboBox* c, const std::string& text) {
     const QString t = FromAnsi(text);
     const int i = c->findText(t);
-    if (i >= 0) c->setCurrentIndex(i);
-    else c->setEditText(t);
+    if (i >= 0)
+        c->setCurrentIndex(i);
+    else
+        c->setEditText(t);
     if (c->isEditable()) c->setEditText(t);
 }
 
@@ -104,9 +106,10 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     layout->addWidget(head);
     pages = new QTabWidget;
     pages->setObjectName(QStringLiteral("pages"));
-    const char* titles[] = {"Сечи", "Дървесен вид", "Бъдещ състав", "Предназначение", "Почви", "Други данни",
-                            "Координати"};
-    for (int i = 0; i < 7; ++i) pages->addTab(BuildPage(i), Q(titles[i]));
+    const char* titles[] = {"Сечи",  "Дървесен вид", "Бъдещ състав", "Предназначение",
+                            "Почви", "Други данни",  "Координати"};
+    for (int i = 0; i < 7; ++i)
+        pages->addTab(BuildPage(i), Q(titles[i]));
     layout->addWidget(pages, 1);
 
     auto* foot = new QHBoxLayout;
@@ -118,7 +121,8 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     bNext->setToolTip(Q("Следващ"));
     bLast = Button(">|", "bLast");
     bLast->setToolTip(Q("Последен"));
-    for (QPushButton* b : {bFirst, bPrior, bNext, bLast}) foot->addWidget(b);
+    for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
+        foot->addWidget(b);
     bShow = Button("Покажи подотдел", "bShow");
     bTaks = Button("Таксационно описание", "bTaks");
     bNew = Button("Нов", "bNew");
@@ -126,7 +130,8 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     bRenumber = Button("Преномериране", "bRenumber");
     bSave = Button("Запис", "bSave");
     bExit = Button("Изход", "bExit");
-    for (QPushButton* b : {bShow, bTaks, bNew, bDelete, bRenumber, bSave, bExit}) foot->addWidget(b);
+    for (QPushButton* b : {bShow, bTaks, bNew, bDelete, bRenumber, bSave, bExit})
+        foot->addWidget(b);
     layout->addLayout(foot);
 
     connect(bFirst, &QPushButton::clicked, this, [this] { NavClick(0); });
@@ -214,14 +219,21 @@ void TfPodotdeli::BuildHead(QWidget* head) {
         int browse;
     };
     const tc codes[] = {
-        {"Вид територия", "VT", "dsNVT", "VT", 0},         {"Вид собств.", "VS", "dsNVS", "VS", 0},
-        {"Землище", "ZEML", "dsZE", "ZEML", 11},           {"Вид гори", "VG", "dsNVG", "VG", 0},
-        {"Вид подотдел", "VP", "dsNVP", "VP", 2},          {"Стоп. клас", "KLAS", "dsNKLAS", "KLAS", 4},
-        {"Област", "OBLAST", "dsNOBLAST", "OBLAST", 0},    {"Подпояс", "PODPOAS", "dsNPODPOAS", "PODPOAS", 0},
-        {"Височина (м)", "WISO", nullptr, nullptr, 0},     {"Изложение", "IZL", "dsNIZL", "IZL", 0},
-        {"Релеф", "RELEF", "dsNRELEF", "RELEF", 0},        {"Наклон (%)", "NAKLON", nullptr, nullptr, 0},
+        {"Вид територия", "VT", "dsNVT", "VT", 0},
+        {"Вид собств.", "VS", "dsNVS", "VS", 0},
+        {"Землище", "ZEML", "dsZE", "ZEML", 11},
+        {"Вид гори", "VG", "dsNVG", "VG", 0},
+        {"Вид подотдел", "VP", "dsNVP", "VP", 2},
+        {"Стоп. клас", "KLAS", "dsNKLAS", "KLAS", 4},
+        {"Област", "OBLAST", "dsNOBLAST", "OBLAST", 0},
+        {"Подпояс", "PODPOAS", "dsNPODPOAS", "PODPOAS", 0},
+        {"Височина (м)", "WISO", nullptr, nullptr, 0},
+        {"Изложение", "IZL", "dsNIZL", "IZL", 0},
+        {"Релеф", "RELEF", "dsNRELEF", "RELEF", 0},
+        {"Наклон (%)", "NAKLON", nullptr, nullptr, 0},
         {"Месторастене", "MESTORASTE", "dsNMESTO", "MESTORASTE", 5},
-        {"Строеж", "STROEJ", "dsNSTROEJ", "STROEJ", 0},   {"Състояние", "STATUS", "dsNSAST", "SAST", 0},
+        {"Строеж", "STROEJ", "dsNSTROEJ", "STROEJ", 0},
+        {"Състояние", "STATUS", "dsNSAST", "SAST", 0},
     };
     int i = 0;
     for (const tc& c : codes) {
@@ -381,16 +393,17 @@ QWidget* TfPodotdeli::BuildPage(int page) {
     return w;
 }
 
-void TfPodotdeli::AddField(QWidget* parent, QGridLayout* grid, int row, int col, const char* caption,
-                           const char* field, const char* ds, const char* key, int browse, int filter,
-                           const char* listFields) {
+void TfPodotdeli::AddField(QWidget* parent, QGridLayout* grid, int row, int col, const char* caption, const char* field,
+                           const char* ds, const char* key, int browse, int filter, const char* listFields) {
     grid->addWidget(new QLabel(Q(caption)), row, col);
     auto* edit = new QLineEdit;
     edit->setObjectName(QStringLiteral("e") + QString::fromLatin1(field));
     grid->addWidget(edit, row, col + 1);
     new DataEditBinder(edit, &dm_.tpo, field);
-    if (filter == fDigits) InstallKeyFilter(edit, KeyFilterKind::Digits);
-    else if (filter == fEnter) InstallKeyFilter(edit, KeyFilterKind::EnterNext);
+    if (filter == fDigits)
+        InstallKeyFilter(edit, KeyFilterKind::Digits);
+    else if (filter == fEnter)
+        InstallKeyFilter(edit, KeyFilterKind::EnterNext);
     edits_.emplace_back(field, edit);
     if (ds) {
         tdataset* list = std::string_view(ds) == "dsZE" ? &dm_.tZE : (_dmNom ? _dmNom->DataSource(ds) : nullptr);
@@ -400,9 +413,8 @@ void TfPodotdeli::AddField(QWidget* parent, QGridLayout* grid, int row, int col,
             const std::string fields = listFields ? listFields : std::string(key) + ";NAME";
             auto* lookup = new DataLookupCombo(combo, list, key, fields, 1);
             lookup->BindField(&dm_.tpo, field);
-            connect(edit, &QLineEdit::editingFinished, lookup, [edit, lookup] {
-                lookup->SetKeyValue(static_cast<double>(ValIntTrim4(ToAnsi(edit->text()))));
-            });
+            connect(edit, &QLineEdit::editingFinished, lookup,
+                    [edit, lookup] { lookup->SetKeyValue(static_cast<double>(ValIntTrim4(ToAnsi(edit->text())))); });
             const std::string f(field);
             if (f == "ZONANH" || f == "ZONANB")
                 connect(lookup, &DataLookupCombo::keyChosen, this, &TfPodotdeli::setcheckboxes);
@@ -460,7 +472,8 @@ void TfPodotdeli::showEvent(QShowEvent* event) {
 
 void TfPodotdeli::NavEnable() {
     const bool any = dm_.tpo.Active() && !dm_.tpo.IsEmpty();
-    for (QPushButton* b : {bFirst, bPrior, bNext, bLast}) b->setEnabled(any);
+    for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
+        b->setEnabled(any);
 }
 
 void TfPodotdeli::fillcb1() {
@@ -481,7 +494,8 @@ void TfPodotdeli::fillcb1() {
                 if (withPods.count(std::string(TrimRight(*s)))) items.push_back(*s);
         }
     std::sort(items.begin(), items.end());
-    for (const std::string& s : items) cbo->addItem(FromAnsi(s));
+    for (const std::string& s : items)
+        cbo->addItem(FromAnsi(s));
 }
 
 void TfPodotdeli::fillcb2() {
@@ -494,7 +508,8 @@ void TfPodotdeli::fillcb2() {
             if (const auto* s = std::get_if<std::string>(&v)) items.push_back(*s);
         }
     std::sort(items.begin(), items.end());
-    for (const std::string& s : items) cbpo->addItem(FromAnsi(s));
+    for (const std::string& s : items)
+        cbpo->addItem(FromAnsi(s));
 }
 
 bool TfPodotdeli::showhide() {
@@ -522,8 +537,10 @@ void TfPodotdeli::podotdeliscroll() {
     lastOtdel_ = otdel;
     SetText(cbpo, pod);
     // 3-4. The page layout.
-    if (pages->isTabVisible(pgSech)) ForestRun().FullLayoutPage = pages->currentIndex();
-    else ForestRun().ReducedLayoutPage = pages->currentIndex();
+    if (pages->isTabVisible(pgSech))
+        ForestRun().FullLayoutPage = pages->currentIndex();
+    else
+        ForestRun().ReducedLayoutPage = pages->currentIndex();
     if (showhide()) {
         const int page = fullLayout_ ? ForestRun().FullLayoutPage : ForestRun().ReducedLayoutPage;
         if (page >= 0 && page < pages->count() && pages->isTabVisible(page)) pages->setCurrentIndex(page);
@@ -552,8 +569,10 @@ void TfPodotdeli::podotdeliscroll() {
     saved_.clear();
     if (has) SaveRecordValues(tdatasetaccess(dm_.tpo), saved_);
     // 12-13. The vertex list.
-    if (has) PodPointsToGrid(doc_, MapTextOfKey(otdel), MapTextOfKey(pod), false, *grid_);
-    else vertices->setRowCount(0);
+    if (has)
+        PodPointsToGrid(doc_, MapTextOfKey(otdel), MapTextOfKey(pod), false, *grid_);
+    else
+        vertices->setRowCount(0);
     const QSignalBlocker block(cbGeo);
     cbGeo->setChecked(Engine().ShowGeoCoords);
 }
@@ -594,8 +613,7 @@ bool TfPodotdeli::podotdelibeforescroll() {
     // A value the table refused keeps the row in edit and the form where it is.
     if (!PostNatura()) return false;
     if (!RecordValuesChanged(saved_, tdatasetaccess(dm_.tpo))) return true;
-    const int32_t answer =
-        MessageBoxBg(PodChangeQuestion(Text(cbo), Text(cbpo)), mtConfirmation, mbYesNoCancel, 0);
+    const int32_t answer = MessageBoxBg(PodChangeQuestion(Text(cbo), Text(cbpo)), mtConfirmation, mbYesNoCancel, 0);
     if (answer == mrCancel) return false;
     if (answer == mrNo) undoeditpodotdel();
     return true;
@@ -738,8 +756,8 @@ void TfPodotdeli::dvDelete() {
     const std::string q = W1251("Сигурни ли сте че искате да изтриете записа за дървесен вид за отдел ") + Text(cbo) +
                           W1251(" подотдел ") + Text(cbpo) + "?";
     if (MessageBoxBg(q, mtConfirmation, mbYesNo, 0) != mrYes) return;
-    ShowError(DeleteRow(Folder(), trowlist::dv, Code(), lastOtdel_, lastPod_,
-                        dm_.qDV.FieldByName("NUMBER").AsInteger()));
+    ShowError(
+        DeleteRow(Folder(), trowlist::dv, Code(), lastOtdel_, lastPod_, dm_.qDV.FieldByName("NUMBER").AsInteger()));
     setdv(lastOtdel_, lastPod_);
 }
 
@@ -775,8 +793,8 @@ void TfPodotdeli::coDelete() {
     const std::string q = W1251("Сигурни ли сте че искате да изтриете записа за бъдещ състав за отдел ") + Text(cbo) +
                           W1251(" подотдел ") + Text(cbpo) + "?";
     if (MessageBoxBg(q, mtConfirmation, mbYesNo, 0) != mrYes) return;
-    ShowError(DeleteRow(Folder(), trowlist::co, Code(), lastOtdel_, lastPod_,
-                        dm_.qCO.FieldByName("NUMBER").AsInteger()));
+    ShowError(
+        DeleteRow(Folder(), trowlist::co, Code(), lastOtdel_, lastPod_, dm_.qCO.FieldByName("NUMBER").AsInteger()));
     setfuturemembers(lastOtdel_, lastPod_);
 }
 
@@ -871,8 +889,8 @@ void TfPodotdeli::bNewClick() {
 void TfPodotdeli::bDeleteClick() {
     if (!dm_.tpo.HasRecord()) return;
     const std::string otdelText = Text(cbo), podText = Text(cbpo);
-    if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + otdelText +
-                         W1251(" подотдел ") + podText + "?",
+    if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + otdelText + W1251(" подотдел ") +
+                         podText + "?",
                      mtConfirmation, mbYesNo, 0) != mrYes)
         return;
     const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
@@ -917,7 +935,8 @@ void TfPodotdeli::bRenumberClick() {
     const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
     if (podexists(otdel, pod)) {
         ShowMessageBg(W1251("Вече съществъва такъв подотдел в базата данни."));
-    } else if (Status check = CheckTablesWritable(inv.folder, {inv.OTable(), inv.poTable, inv.CoTable(), inv.DvTable()});
+    } else if (Status check =
+                   CheckTablesWritable(inv.folder, {inv.OTable(), inv.poTable, inv.CoTable(), inv.DvTable()});
                !check.ok()) {
         ShowError(check);
         return;

@@ -71,9 +71,8 @@ void FollowTyped(tcodepair& p) {
     QLineEdit* edit = p.edit;
     DataLookupCombo* lookup = p.lookup;
     if (!lookup) return;
-    QObject::connect(edit, &QLineEdit::editingFinished, lookup, [edit, lookup] {
-        lookup->SetKeyValue(static_cast<double>(ValIntTrim4(ToAnsi(edit->text()))));
-    });
+    QObject::connect(edit, &QLineEdit::editingFinished, lookup,
+                     [edit, lookup] { lookup->SetKeyValue(static_cast<double>(ValIntTrim4(ToAnsi(edit->text())))); });
 }
 
 void AddBrowse(QWidget* owner, QGridLayout* grid, int row, tcodepair& p) {
@@ -164,11 +163,12 @@ void Tfdv::Fill(const trecdv& r) {
     ShowCode(dv, r.DV);
     ShowCode(pr, r.PR);
     ShowCode(et, r.ET);
-    const std::pair<QLineEdit*, int32_t> ints[] = {{eU, r.U},         {eW, r.W},           {eP, r.P},
-                                                   {eH, r.H},         {eB, r.B},           {eD, r.D},
-                                                   {eHoard, r.HOARD}, {eHoardH, r.HOARDH}, {eHoardK, r.HOARDK},
+    const std::pair<QLineEdit*, int32_t> ints[] = {{eU, r.U},           {eW, r.W},           {eP, r.P},
+                                                   {eH, r.H},           {eB, r.B},           {eD, r.D},
+                                                   {eHoard, r.HOARD},   {eHoardH, r.HOARDH}, {eHoardK, r.HOARDK},
                                                    {eHoardM, r.HOARDM}, {eUsageK, r.USAGEK}, {eDamage, r.DAMAGE}};
-    for (const auto& [e, v] : ints) e->setText(FromAnsi(IntToStrOrEmpty(v)));
+    for (const auto& [e, v] : ints)
+        e->setText(FromAnsi(IntToStrOrEmpty(v)));
     eUsage->setText(RealText(r.USAGE));
     eDamRange->setText(FromAnsi(r.DAMRANGE));
 }
@@ -283,7 +283,8 @@ int TfInsMethod::Position() const {
 void TfInsMethod::SetPosition(int position) {
     if (position < 0) {
         group_->setExclusive(false);
-        for (QAbstractButton* b : group_->buttons()) b->setChecked(false);
+        for (QAbstractButton* b : group_->buttons())
+            b->setChecked(false);
         group_->setExclusive(true);
     } else if (QAbstractButton* b = group_->button(position)) {
         b->setChecked(true);

@@ -87,7 +87,8 @@ TfSearchEdit::TfSearchEdit(QWidget* owner, int list, tafile* document, const std
     bRenumber = Button("Смяна на номер", "bRenumber");
     bOk = Button("OK", "bOk");
     bCancel = Button("Отказ", "bCancel");
-    for (QPushButton* b : {bNew, bEdit, bDelete, bPrint, bRenumber, bOk, bCancel}) buttons->addWidget(b);
+    for (QPushButton* b : {bNew, bEdit, bDelete, bPrint, bRenumber, bOk, bCancel})
+        buttons->addWidget(b);
     layout->addLayout(buttons);
     status = new QLabel;
     status->setObjectName(QStringLiteral("status"));
@@ -101,8 +102,10 @@ TfSearchEdit::TfSearchEdit(QWidget* owner, int list, tafile* document, const std
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(bSearch, &QPushButton::clicked, this, &TfSearchEdit::SearchClick);
     connect(grid, &QTableView::doubleClicked, this, [this] {
-        if (picker_) accept();
-        else EditClick();
+        if (picker_)
+            accept();
+        else
+            EditClick();
     });
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfSearchEdit::TitleClick);
 
@@ -136,9 +139,10 @@ void TfSearchEdit::Position(const std::string& code) {
 }
 
 void TfSearchEdit::setactions() {
-    const std::pair<QPushButton*, tnomaction> actions[] = {{bNew, naNew},         {bEdit, naEdit}, {bDelete, naDelete},
-                                                          {bRenumber, naRenumber}, {bOk, naOk},     {bCancel, naCancel}};
-    for (const auto& [b, a] : actions) b->setEnabled(NomActionEnabled(list_, a));
+    const std::pair<QPushButton*, tnomaction> actions[] = {
+        {bNew, naNew}, {bEdit, naEdit}, {bDelete, naDelete}, {bRenumber, naRenumber}, {bOk, naOk}, {bCancel, naCancel}};
+    for (const auto& [b, a] : actions)
+        b->setEnabled(NomActionEnabled(list_, a));
     // The data-set export to Word is not built: printing waits for it.
     bPrint->setEnabled(false);
 }
@@ -264,14 +268,16 @@ void TfSearchEdit::DeleteClick() {
     } else {
         trecze rec;
         ReadRecZE(rec, *ds_);
-        if (MessageBoxBg(W1251("Сигурни ли сте че искате да изтриете записа за землище ") + rec.ZEML + " " +
-                             rec.NAME + "?",
+        if (MessageBoxBg(W1251("Сигурни ли сте че искате да изтриете записа за землище ") + rec.ZEML + " " + rec.NAME +
+                             "?",
                          mtConfirmation, mbYesNo, 0) != mrYes)
             return;
         deleted = DeleteZemlIfUnused(folder, code, ValIntTrim4(rec.ZEML));
     }
-    if (!deleted.ok()) ShowError(deleted.status());
-    else if (!deleted.value()) ShowMessageBg(W1251("Записът не може да бъде изтрит."));
+    if (!deleted.ok())
+        ShowError(deleted.status());
+    else if (!deleted.value())
+        ShowMessageBg(W1251("Записът не може да бъде изтрит."));
     (void)ds_->Refresh();
     ShowCount();
 }

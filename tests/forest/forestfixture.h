@@ -98,16 +98,17 @@ protected:
     std::vector<std::string> Rows(const std::string& table, const std::string& columns, const std::string& where = {},
                                   std::vector<DbfValue> params = {}) {
         std::vector<std::string> out;
-        auto rows = SelectRows(folder, {"SELECT " + columns + " FROM '" + table + "'" +
-                                            (where.empty() ? "" : " WHERE " + where),
-                                        std::move(params)});
+        auto rows = SelectRows(
+            folder, {"SELECT " + columns + " FROM '" + table + "'" + (where.empty() ? "" : " WHERE " + where),
+                     std::move(params)});
         EXPECT_TRUE(rows.ok()) << Win1251ToUtf8(rows.status().message());
         if (!rows.ok()) return out;
         for (const auto& r : rows.value()) {
             std::string line;
             for (size_t i = 0; i < r.size(); ++i) {
                 std::string cell;
-                if (const auto* s = std::get_if<std::string>(&r[i])) cell = Win1251ToUtf8(*s);
+                if (const auto* s = std::get_if<std::string>(&r[i]))
+                    cell = Win1251ToUtf8(*s);
                 else if (const auto* d = std::get_if<double>(&r[i])) {
                     char buf[32];
                     std::snprintf(buf, sizeof buf, "%g", *d);

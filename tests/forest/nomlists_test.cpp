@@ -18,7 +18,8 @@ TEST_F(NomLists, EnablingMatrix) {
     };
     for (const auto& [list, expected] : cases) {
         std::string got;
-        for (int a = naNew; a < naCount; ++a) got += NomActionEnabled(list, tnomaction(a)) ? '1' : '0';
+        for (int a = naNew; a < naCount; ++a)
+            got += NomActionEnabled(list, tnomaction(a)) ? '1' : '0';
         EXPECT_EQ(got, expected) << "list " << list;
     }
     EXPECT_EQ(Win1251ToUtf8(NomListCaption(1)), "Избор на горско-стопански участъци");

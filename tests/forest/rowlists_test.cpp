@@ -41,7 +41,8 @@ TEST_F(RowLists, InsertPositionsOnEmptyAndFourRows) {
     };
     for (const tcase& c : cases) {
         Exec("DELETE FROM 'ABdv.dbf'", {});
-        for (int i = 1; i <= 4; ++i) AddDV(O, P, i, 10 + i);
+        for (int i = 1; i <= 4; ++i)
+            AddDV(O, P, i, 10 + i);
         trecdv r;
         r.OTDEL = O;
         r.POD = P;
@@ -85,7 +86,8 @@ TEST_F(RowLists, WritesDiameterAndOneDecimalOfUse) {
 }
 
 TEST_F(RowLists, FailingInsertUndoesTheShift) {
-    for (int i = 1; i <= 3; ++i) AddDV(O, P, i, 10 + i);
+    for (int i = 1; i <= 3; ++i)
+        AddDV(O, P, i, 10 + i);
     trecdv r;
     r.OTDEL = O;
     r.POD = P;
@@ -99,7 +101,8 @@ TEST_F(RowLists, FailingInsertUndoesTheShift) {
 }
 
 TEST_F(RowLists, DeleteLeavesAGap) {
-    for (int i = 1; i <= 3; ++i) AddDV(O, P, i, 10 + i);
+    for (int i = 1; i <= 3; ++i)
+        AddDV(O, P, i, 10 + i);
     ASSERT_TRUE(DeleteRow(folder, trowlist::dv, "AB", O, P, 2).ok());
     EXPECT_EQ(NumberedSpecies(), (std::vector<std::string>{"1|11", "3|13"}));
 }

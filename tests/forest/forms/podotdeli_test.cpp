@@ -43,8 +43,7 @@ TEST_F(PodForm, OpensByKeys) {
     EXPECT_EQ(Key(*f), "   12/       б");
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Win1251ToUtf8(OemToAnsiStr(doc.CurPod->Name)), "б"); // the map follows
-    EXPECT_EQ(f->windowTitle().toStdString(),
-              "Информация за отдел:    12   подотдел: б в : AB  Белица РУГ: Пазарджик");
+    EXPECT_EQ(f->windowTitle().toStdString(), "Информация за отдел:    12   подотдел: б в : AB  Белица РУГ: Пазарджик");
     f.reset();
 
     auto absent = Open("12", U("я"));
