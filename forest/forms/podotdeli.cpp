@@ -931,7 +931,8 @@ void TfPodotdeli::bRenumberClick() {
     std::string otdel = lastOtdel_, pod = lastPod_;
     if (!ForestDialogs().InputOtdelPod(this, otdel, pod, false)) return;
     // A new compartment with the same sub-compartment number is a change too.
-    if (otdel == lastOtdel_ && pod == lastPod_) return;
+    const bool sameOtdel = OtdelKey(otdel) == OtdelKey(lastOtdel_);
+    if (sameOtdel && PodKey(Trim(pod)) == PodKey(Trim(lastPod_))) return;
     const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
     if (podexists(otdel, pod)) {
         ShowMessageBg(W1251("Вече съществъва такъв подотдел в базата данни."));
@@ -942,7 +943,7 @@ void TfPodotdeli::bRenumberClick() {
         return;
     } else {
         const std::string oldOtdel = lastOtdel_, oldPod = lastPod_;
-        if (otdel == oldOtdel) {
+        if (sameOtdel) {
             if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + Text(cbo) + W1251(" подотдел ") + Text(cbpo) +
                                  W1251(" и в графиката?"),
                              mtConfirmation, mbYesNo, 0) == mrYes)

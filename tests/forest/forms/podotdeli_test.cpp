@@ -234,6 +234,14 @@ TEST_F(PodForm, RenumberInAndAcrossCompartments) {
     EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
 }
 
+TEST_F(PodForm, RenumberToTheSameNumberDoesNothing) {
+    auto f = Open("12", "1");
+    script.numbers = {{"   12", PodKey("1")}};
+    f->bRenumberClick();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Key(*f), "   12/     1");
+}
+
 TEST_F(PodForm, ReturnFromTheCompartmentFormThatDeletedTheRow) {
     auto f = Open("12", U("б"));
     const auto before = Rows("ABpo.dbf", "OTDEL,POD,VT,VS,ZEML", "OTDEL=?", {std::string("    7")});
