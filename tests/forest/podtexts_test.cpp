@@ -29,10 +29,11 @@ public:
 
 TEST(PodTexts, LayoutOfANumber) {
     const std::vector<std::pair<std::string, tpodlayout>> cases = {
-        {"", tpodlayout::Unchanged},         {"     1  ", tpodlayout::Reduced}, {"  *1", tpodlayout::Reduced},
+        {"", tpodlayout::Unchanged},           {"     1  ", tpodlayout::Reduced}, {"  *1", tpodlayout::Reduced},
         {W1251("       а"), tpodlayout::Full}, {"   ", tpodlayout::Full},
     };
-    for (const auto& [text, layout] : cases) EXPECT_EQ(PodLayoutOf(text), layout) << "[" << text << "]";
+    for (const auto& [text, layout] : cases)
+        EXPECT_EQ(PodLayoutOf(text), layout) << "[" << text << "]";
 }
 
 TEST(PodTexts, ExcelNameAndClipboard) {
@@ -41,7 +42,8 @@ TEST(PodTexts, ExcelNameAndClipboard) {
     tmemgrid grid;
     const char* rows[][4] = {{"№", "point", "X", "Y"}, {"1", "17", "100.00", "200.00"}, {"2", "0", "1.50", "2.50"}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) grid.SetCell(c, r, rows[r][c]);
+        for (int c = 0; c < 4; ++c)
+            grid.SetCell(c, r, rows[r][c]);
     EXPECT_EQ(VertexClipboardText(grid, 3), "17\t100.00\t200.00\t\r\n0\t1.50\t2.50\t\r\n");
     EXPECT_EQ(VertexClipboardText(grid, 1), "");
 }
