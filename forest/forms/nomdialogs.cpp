@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -271,6 +272,8 @@ TfZeml::TfZeml(QWidget* parent, const std::string& ekatte) : QDialog(parent) {
     connect(settlements, &QListWidget::currentRowChanged, this, &TfZeml::SettlementChosen);
     connect(settlements, &QListWidget::itemActivated, this, [this] { OkClick(); });
 
+    for (QListWidget* list : {regions, municipalities, settlements})
+        list->installEventFilter(this);
     regions->addItem(Q("Всички..."));
     regions->item(0)->setData(Qt::UserRole, QString());
     for (const auto& r : National("SELECT OBL,IME FROM 'Nobl.DBF' ORDER BY IME")) {
@@ -307,6 +310,43 @@ void TfZeml::Select(const std::string& ekatte) {
             settlements->setCurrentRow(i);
             break;
         }
+}
+
+// Right and Left move between the three lists (swallowed at the ends); Enter in the region
+// and municipality lists moves to the next list.
+bool TfZeml::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    QListWidget* lists[] = {regions, municipalities, settlements};
+    int at = -1;
+    for (int i = 0; i < 3; ++i)
+        if (watched == lists[i]) at = i;
+    if (at < 0) return false;
+    if (key == Qt::Key_Right || ((key == Qt::Key_Return || key == Qt::Key_Enter) && at < 2)) {
+        if (at < 2) lists[at + 1]->setFocus();
+        return true;
+    }
+    if (key == Qt::Key_Left) {
+        if (at > 0) lists[at - 1]->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void TfZeml::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (auto* p = FindStateItemAs<twinstate>(Engine().FormPlacements, "fZeml")) {
+        QtPlacementForm form(this);
+        p->ApplyToForm(form);
+    }
+}
+
+void TfZeml::done(int result) {
+    if (auto* p = FindStateItemAs<twinstate>(Engine().FormPlacements, "fZeml")) {
+        QtPlacementForm form(this);
+        p->ReadFromForm(form);
+    }
+    QDialog::done(result);
 }
 
 void TfZeml::RegionChosen(int row) {

@@ -71,9 +71,14 @@ public:
     void SettlementChosen(int row);
     void OkClick();
     void SearchClick();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QListWidget* regions;
     QListWidget* municipalities;
     QListWidget* settlements;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
 
 private:
     void Select(const std::string& ekatte);

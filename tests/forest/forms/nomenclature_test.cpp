@@ -172,6 +172,17 @@ TEST_F(Nomenclature, LandTerritoryDialogs) {
     EXPECT_EQ(known.Chosen(), "67653");
     EXPECT_TRUE(known.municipalities->currentItem()->text().startsWith(QStringLiteral("2101")));
     EXPECT_EQ(known.municipalities->count(), 1);
+    // The arrow keys move between the lists.
+    known.show();
+    known.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&known));
+    known.regions->setFocus();
+    QTest::keyClick(known.regions, Qt::Key_Right);
+    EXPECT_TRUE(known.municipalities->hasFocus());
+    QTest::keyClick(known.municipalities, Qt::Key_Return);
+    EXPECT_TRUE(known.settlements->hasFocus());
+    QTest::keyClick(known.settlements, Qt::Key_Left);
+    EXPECT_TRUE(known.municipalities->hasFocus());
 }
 
 } // namespace
