@@ -185,6 +185,15 @@ void TfPodotdeli::BuildHead(QWidget* head) {
         cboChosen(Text(cbo), true);
         cbpo->setFocus();
     });
+    // Leaving a list after typing another number moves there (Enter has done it already).
+    connect(cbo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const std::string typed(Trim(Text(cbo)));
+        if (!typed.empty() && PadWithText(typed, 5, " ") != lastOtdel_) cboChosen(typed, true);
+    });
+    connect(cbpo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const std::string typed(Trim(Text(cbpo)));
+        if (!typed.empty() && PodKey(typed) != PodKey(Trim(lastPod_))) cbpoChosen(PodKey(typed));
+    });
     connect(cbpo, &QComboBox::activated, this, [this](int) { cbpoChosen(Text(cbpo)); });
     connect(cbpo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         cbpo->setEditText(FromAnsi(PodKey(Trim(Text(cbpo)))));

@@ -83,6 +83,19 @@ TEST_F(PodForm, NavigationAndRememberedPages) {
     EXPECT_TRUE(Messages().empty()); // nothing changed, nothing asked
 }
 
+TEST_F(PodForm, TypedNumbersMove) {
+    auto f = Open("12", U("б"));
+    f->cboChosen("7", true);
+    EXPECT_EQ(Key(*f), "    7/       а");
+    EXPECT_EQ(f->cbpo->count(), 1);
+    f->cboChosen("99", true); // absent: stays
+    EXPECT_EQ(Key(*f), "    7/       а");
+    f->cboChosen("12", true);
+    f->cbpoChosen(PodKey("1"));
+    EXPECT_EQ(Key(*f), "   12/     1");
+    EXPECT_FALSE(f->pages->isTabVisible(TfPodotdeli::pgCO));
+}
+
 TEST_F(PodForm, ChangeQuestionYesNoCancel) {
     auto f = Open("12", U("а"));
     // Cancel keeps the row.
