@@ -1,6 +1,7 @@
 #include "forest/forms/forestforms.h"
 
 #include "forest/forms/forestdialogs.h"
+#include "forest/forms/formhooks.h"
 #include "forest/forms/searchedit.h"
 
 #include "db/codes/dmnom.h"
@@ -8,6 +9,7 @@
 #include "db/forest/gs.h"
 #include "db/forest/keys.h"
 #include "map/forest/afile.h"
+#include "mapio/wholemap/docops.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -41,9 +43,25 @@ ForestDataSession::ForestDataSession() {
         module_ = std::make_unique<T_DMData>(*_dmNom, Engine().ProgramFolder, "");
         _DMData = module_.get();
     }
+    // The searches open the record forms and the nomenclature browser through these.
+    tinventoryhooks& hooks = InventoryHooks();
+    hooks.OpenPodForm = [](QWidget* parent, tafile& doc, const std::string& otdel, const std::string& pod) {
+        OpenPodForm(parent, doc, otdel, pod);
+    };
+    hooks.OpenOtdelForm = [](QWidget* parent, tafile& doc, const std::string& otdel) {
+        OpenOtdelForm(parent, doc, otdel);
+    };
+    hooks.PickNomCode = [](QWidget* parent, int list, std::string& code) {
+        std::string name;
+        return PickNomCode(parent, nullptr, code, list, name);
+    };
+    hooks.DeletePodFromMap = [](tafile& doc, const std::string& otdel, const std::string& pod) {
+        DeletePodAreas(doc, otdel, pod);
+    };
 }
 
 ForestDataSession::~ForestDataSession() {
+    InventoryHooks() = tinventoryhooks{};
     if (_DMData == module_.get()) _DMData = nullptr;
 }
 

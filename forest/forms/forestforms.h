@@ -14,8 +14,9 @@ namespace qm {
 class T_DMData;
 class tafile;
 
-// The inventory data module of the program (`_DMData`, no project yet) for the life of the
-// object; made after the nomenclature module (db/projects/dbstartup.h) and gone before it.
+// The inventory data module of the program (`_DMData`, no project yet) and the searches'
+// hooks to the record forms (forest/forms/formhooks.h) for the life of the object; made after
+// the nomenclature module (db/projects/dbstartup.h) and gone before it.
 class ForestDataSession {
 public:
     ForestDataSession();
