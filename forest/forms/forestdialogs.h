@@ -3,7 +3,7 @@
 // is modal and returns whether the user confirmed. Texts are Windows-1251. Main thread only.
 #pragma once
 
-#include "db/forest/dmdata.h"
+#include "forest/forms/dmdataqt.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 #include "forest/forms/searchedit.h"
 
 #include "db/codes/dmnom.h"
-#include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
 #include "db/forest/keys.h"
+#include "forest/forms/dmdataqt.h"
 #include "map/forest/afile.h"
 #include "mapio/wholemap/docops.h"
 

@@ -5,7 +5,7 @@
 // organisation code). Texts Windows-1251. Main thread only.
 #pragma once
 
-#include "db/forest/dmdata.h"
+#include "forest/forms/dmdataqt.h"
 
 #include <QDialog>
 

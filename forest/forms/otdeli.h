@@ -5,7 +5,7 @@
 // deletes compartments. The caller points T_DMData at the project first. Main thread only.
 #pragma once
 
-#include "db/forest/dmdata.h"
+#include "forest/forms/dmdataqt.h"
 
 #include "core/recordvalues.h"
 

@@ -6,7 +6,7 @@
 // Windows-1251. Main thread only.
 #pragma once
 
-#include "db/forest/dmdata.h"
+#include "forest/forms/dmdataqt.h"
 
 #include "core/recordvalues.h"
 

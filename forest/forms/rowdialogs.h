@@ -3,7 +3,7 @@
 // functions that show them. Texts of the records are Windows-1251. Main thread only.
 #pragma once
 
-#include "db/forest/dmdata.h"
+#include "forest/forms/dmdataqt.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 #include "forest/nomlists.h"
 
 #include "db/codes/dmnom.h"
-#include "db/forest/dmdata.h"
+#include "forest/forms/dmdataqt.h"
 #include "platform/dataset/datasettable.h"
 #include "platform/dataset/forms/datasetmodel.h"
 

@@ -4,9 +4,6 @@
 // numbers are those of forest/nomlists.h. Texts Windows-1251. Main thread only.
 #pragma once
 
-// Before Qt, whose qInfo macro would rename the data module's member.
-#include "db/forest/dmdata.h"
-
 #include <QDialog>
 
 #include <string>
