@@ -1,7 +1,6 @@
 #include "forest/podtexts.h"
 
 #include "db/forest/gs.h"
-#include "map/stringgrid.h"
 
 #include "core/codepage.h"
 #include "core/textutil.h"
@@ -59,14 +58,6 @@ std::string PodExcelFileName(std::string_view code, std::string_view otdel, std:
         return std::string(Trim(t));
     };
     return std::string(code) + "o" + clean(otdel) + "p" + clean(pod) + "coor";
-}
-
-std::string VertexClipboardText(const tstringgrid& grid, int32_t rowCount) {
-    std::string text;
-    for (int32_t row = 1; row < rowCount; ++row)
-        text +=
-            grid.Cell(1, row) + "\t" + grid.Cell(2, row) + "\t" + grid.Cell(3, row) + "\t" + grid.Cell(4, row) + "\r\n";
-    return text;
 }
 
 } // namespace qm

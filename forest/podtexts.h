@@ -1,7 +1,7 @@
 // Texts and rules of the sub-compartment and compartment forms that need no window: the
 // organisation kind, the captions, the change questions, the page layout of a
-// sub-compartment number, the proposed Excel file name and the clipboard text of the vertex
-// list. Texts are Windows-1251.
+// sub-compartment number and the proposed Excel file name (the vertex list's clipboard text
+// is the cadastre cards' VertexClipboardText, cadastre/cadcards.h). Texts are Windows-1251.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 namespace qm {
 
 class tgs;
-class tstringgrid;
 
 // "държавна дивечовъдна станция" for VID 1, otherwise "държавно горско стопанство"; empty
 // when the organisation is not in the list.
@@ -35,9 +34,5 @@ std::string OtdelChangeQuestion(std::string_view otdel);
 // The proposed file name of the vertex list's Excel export: code + "o" + compartment + "p" +
 // sub-compartment + "coor", each number with "*" made a blank and trimmed.
 std::string PodExcelFileName(std::string_view code, std::string_view otdel, std::string_view pod);
-
-// The vertex list as the clipboard takes it: for every data row, cells 1 to 4 joined by TAB,
-// then CR LF.
-std::string VertexClipboardText(const tstringgrid& grid, int32_t rowCount);
 
 } // namespace qm

@@ -7,6 +7,7 @@
 #include "forest/podtexts.h"
 #include "forest/rowlists.h"
 
+#include "cadastre/cadcards.h"
 #include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
 #include "db/forest/keys.h"

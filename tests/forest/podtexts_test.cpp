@@ -1,6 +1,8 @@
 // The texts and rules of the record forms that need no window.
 #include "forest/podtexts.h"
 
+#include "cadastre/cadcards.h"
+
 #include "map/stringgrid.h"
 
 #include "core/codepage.h"
