@@ -139,6 +139,7 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
     ttableprinter& tp = state->tp;
     tp.left = kLeft;
     tp.headingShade = 20;
+    tp.footerShade = 10;
     const char sep = Engine().DecimalSeparator;
     struct tcol {
         const char* field;
@@ -161,6 +162,7 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
         const bool name = std::string(c.field) == "zemlname";
         ttablecolumn col = MakeColumn(c.field, W1251(c.heading), name ? 3.4 : 1.85,
                                       name ? treportjust::Left : treportjust::Right, !name);
+        if (std::string(c.field) == "TOTAL") col.shade = 10;
         col.OnHeaderBefore = [](ttablecolumn& column) { column.just = treportjust::Center; };
         col.OnHeaderAfter = [name](ttablecolumn& column) {
             column.just = name ? treportjust::Left : treportjust::Right;

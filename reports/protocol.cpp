@@ -189,6 +189,7 @@ void MakeProtFirmReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
     ttableprinter& tp = state->printer;
     tp.left = kLeft;
     tp.headingShade = 20;
+    tp.footerShade = 10;
     ttablecolumn otdelColumn = HeadedColumn("OTDEL", "Отдел", 3.2, true);
     otdelColumn.OnFooterSetup = [state](const thundredthsum&, ttablecell& cell) {
         cell.text = W1251("Общ брой отдели: ") + std::to_string(state->compartments);

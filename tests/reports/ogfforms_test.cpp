@@ -60,6 +60,12 @@ TEST_F(OgfForms, TheBalanceSumsTerritoriesByOwnershipAndHidesEmptyOnes) {
                                                // The printed rows: 25,0 + 7,6 + 0,4 = 33,0.
                                                "Общо в ха:|-|16,9|6,2|3,5|0,4|-|-|-|-|-|6,0|33,0"};
     EXPECT_EQ(BodyRows(pages, 3.6, "Землище|"), expected);
+    // The total column and the totals row are shaded 10 %, under the 20 % of the heading.
+    std::map<int, int> shades;
+    for (const treportitem& it : pages.pages[0].items)
+        if (it.kind == titemkind::Box) ++shades[it.shade];
+    EXPECT_EQ(shades[10], 3 + 13) << "three territory rows' totals and the 13 cells of the totals row";
+    EXPECT_EQ(shades[20], 13);
     EXPECT_FALSE(fs::exists(programPath / "BalGF.dbf"));
     EXPECT_EQ(context.CurrentTablePrinter, nullptr);
 }
