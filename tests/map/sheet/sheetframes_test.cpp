@@ -1,6 +1,8 @@
 // Map-sheet frames and names handed to a recording sink: levels and zones by the setting,
 // names per level, the zone-to-zone transformations, interruption, and sheet names turned
 // back into sheet corners.
+#include "map/sheet/printpage.h"
+#include "map/sheet/ramka.h"
 #include "map/sheet/sheetframes.h"
 #include "map/sheet/sheetname.h"
 #include "tests/core/callcanvas.h"
@@ -241,4 +243,28 @@ TEST(SheetNameToOrigin, NamesOfEveryLevel) {
         EXPECT_DOUBLE_EQ(y, c.y) << c.name;
         EXPECT_EQ(zone, c.zone) << c.name;
     }
+}
+
+TEST(PrintPageRect, CentredOrPlacedByMarginsInMetres) {
+    tramka frame;
+    frame.scale = 10000;
+    frame.type = 1; // bounds = box
+    frame.box = {1000, 2000, 6000, 6000};
+    frame.p0x = 150; // 1.5 cm at 1:10 000
+    frame.p0y = 200;
+    // A4 printable 200 x 287 mm: 2000 x 2870 m at 1:10 000.
+    tsinglerect page = PrintPageRect(frame, 200, 287);
+    EXPECT_FLOAT_EQ(page.Left, 850);
+    EXPECT_FLOAT_EQ(page.Bottom, 6200);
+    EXPECT_FLOAT_EQ(page.Right - page.Left, 2000);
+    EXPECT_FLOAT_EQ(page.Bottom - page.Top, 2870);
+
+    frame.center = 1;
+    page = PrintPageRect(frame, 200, 287);
+    EXPECT_FLOAT_EQ((page.Left + page.Right) / 2, 3500);
+    EXPECT_FLOAT_EQ((page.Top + page.Bottom) / 2, 4000);
+
+    frame.scale = 0;
+    page = PrintPageRect(frame, 200, 287);
+    EXPECT_FLOAT_EQ(page.Right - page.Left, 0);
 }
