@@ -3,6 +3,7 @@
 #include "reports/reportcontext.h"
 #include "reports/reportui.h"
 #include "reports/rvrpts.h"
+#include "reports/sketch.h"
 
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
@@ -32,10 +33,12 @@ void RunReport(uint8_t number, tafile* document, std::string_view text, int32_t 
     try {
         switch (number) {
         case 12:
+            RunSketch(*document, std::string(text), {}, context, ui);
+            return;
         case 15:
         case 16:
         case 17:
-            // The compartment sketch and the statistical forms join here when they are built.
+            // The statistical forms join here when they are built.
             return;
         default: {
             TfRVRPTS catalogue(number, *document, context, ui, Engine().ProgramFolder);

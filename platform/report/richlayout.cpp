@@ -138,13 +138,15 @@ void PrintRichLines(treportwriter& writer, const std::vector<trichline>& lines, 
     const treportfont kept = writer.font;
     for (size_t i = first; i < lines.size() && i - first < count; ++i) {
         const trichline& line = lines[i];
-        const double baseline = writer.Y + line.ascent;
+        const double top = writer.Y, baseline = top + line.ascent;
+        // The writer's single texts stand on the cursor's Y.
+        writer.Y = baseline;
         for (const trichpiece& p : line.pieces) {
             writer.font = p.font;
             writer.PrintLeft(p.text, left + p.x);
             if (p.underline) writer.Line(left + p.x, baseline + 0.05, left + p.x + p.width, baseline + 0.05, 0.5);
         }
-        writer.Y += line.height;
+        writer.Y = top + line.height;
     }
     writer.font = kept;
 }

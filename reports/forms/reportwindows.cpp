@@ -1,10 +1,13 @@
 #include "reports/forms/reportwindows.h"
 
 #include "reports/forms/bgsetup.h"
+#include "reports/forms/bgsetupskica.h"
 #include "reports/forms/mypreview.h"
 #include "reports/forms/selkriterii.h"
+#include "reports/forms/sketchpicture.h"
 #include "reports/reportcontext.h"
 #include "reports/runreport.h"
+#include "reports/sketch.h"
 
 #include "platform/report/forms/qtprinter.h"
 #include "platform/report/forms/statusform.h"
@@ -17,6 +20,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace qm {
 
 treportwindows::treportwindows(QWidget* parent) : parent_(parent) {}
@@ -24,7 +29,10 @@ treportwindows::treportwindows(QWidget* parent) : parent_(parent) {}
 treportwindows::~treportwindows() = default;
 
 bool treportwindows::OutputSetup(treportcontext& context, treportsetup& setup) {
-    TBGSetup dialog(nullptr);
+    // The sketch has its own output dialog.
+    std::unique_ptr<TBGSetup> own(context.CurrentReportNumber == 12 ? new TfBGSetupskica(nullptr)
+                                                                    : new TBGSetup(nullptr));
+    TBGSetup& dialog = *own;
     dialog.setWindowTitle(FromAnsi(setup.caption));
     dialog.ReportEngine = &setup;
     dialog.Context = &context;
@@ -83,6 +91,7 @@ void treportwindows::Message(std::string_view text) {
 
 void RunReportWindows(uint8_t number, tafile* document, std::string_view text, int32_t value, QWidget* parent) {
     treportwindows windows(parent);
+    SetSketchPicture(MakeSketchPicture);
     RunReport(number, document, text, value, ReportContext(), windows);
 }
 
