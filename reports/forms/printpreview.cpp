@@ -245,7 +245,7 @@ void TPrintpreview::ScheduleRender() {
             queued_ = false;
             if (painting_) {
                 // A newer picture follows the running one, which is stopping.
-                ScheduleRender();
+                again_ = true;
                 return;
             }
             if (isVisible() && picture_.isNull()) RenderNow();
@@ -301,6 +301,10 @@ bool TPrintpreview::RenderNow() {
         ++completed_;
     }
     view_->update();
+    if (again_) {
+        again_ = false;
+        if (!closePending_) ScheduleRender();
+    }
     if (closePending_) {
         closePending_ = false;
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);

@@ -80,6 +80,7 @@ private:
     std::vector<bool*> stops_;         // stop flags of running drawings
     bool painting_ = false;
     bool queued_ = false;
+    bool again_ = false; // a picture was asked for while one was drawn
     bool closePending_ = false;
     double lastX_ = 0, lastY_ = 0; // the world point under the mouse
     qint64 lastPump_ = 0;
