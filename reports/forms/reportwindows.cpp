@@ -2,9 +2,11 @@
 
 #include "reports/forms/ogfbusy.h"
 
+#include "reports/equalize.h"
 #include "reports/forms/bgsetup.h"
 #include "reports/forms/bgsetupskica.h"
 #include "reports/forms/mypreview.h"
+#include "reports/forms/nastrprot.h"
 #include "reports/forms/selkriterii.h"
 #include "reports/forms/sketchpicture.h"
 #include "reports/reportcontext.h"
@@ -16,25 +18,36 @@
 #include "platform/report/printjob.h"
 
 #include "core/messagedialogs.h"
+#include "core/qt/progressform.h"
 #include "core/qt/uitext.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <memory>
 
 namespace qm {
 
-treportwindows::treportwindows(QWidget* parent) : parent_(parent) {}
+treportwindows::treportwindows(QWidget* parent) : parent_(parent) {
+    // The management sheet's equalisation shows its progress window.
+    QPointer<QWidget> owner(parent);
+    SetEqualizeProgressMaker([owner]() -> std::unique_ptr<tfeedback> {
+        auto form = std::make_unique<Tformprogressbar>(owner.data());
+        form->show();
+        return form;
+    });
+}
 
 treportwindows::~treportwindows() = default;
 
 bool treportwindows::OutputSetup(treportcontext& context, treportsetup& setup) {
-    // The sketch has its own output dialog.
-    std::unique_ptr<TBGSetup> own(context.CurrentReportNumber == 12 ? new TfBGSetupskica(nullptr)
-                                                                    : new TBGSetup(nullptr));
-    TBGSetup& dialog = *own;
+    // The acceptance protocol's and the sketch's dialogs add their parameters.
+    std::unique_ptr<TBGSetup> owned = context.CurrentReportNumber == 1    ? std::make_unique<TfBGSetupProtFirm>()
+                                      : context.CurrentReportNumber == 12 ? std::make_unique<TfBGSetupskica>()
+                                                                          : std::make_unique<TBGSetup>();
+    TBGSetup& dialog = *owned;
     dialog.setWindowTitle(FromAnsi(setup.caption));
     dialog.ReportEngine = &setup;
     dialog.Context = &context;
