@@ -1,0 +1,139 @@
+// The ОГФ1 area balance to the word processor.
+#include "reports/wordexport.h"
+
+#include "core/codepage.h"
+#include "core/shortdate.h"
+#include "core/engine.h"
+#include "core/textutil.h"
+
+namespace qm {
+
+namespace {
+
+// The visible value columns of the balance: VG1 to VG4 and VG6 (VG5 and VG7 are hidden).
+constexpr int kShownVg[] = {0, 1, 2, 3, 5};
+constexpr int kColumns = 8; // name, five kinds, total, share
+
+// "-" when the text is a zero with one decimal.
+std::string DashZero(double value, int width) {
+    std::string text = WordNumber(value, width, 1);
+    const std::string zero = std::string("0") + Engine().DecimalSeparator + "0";
+    return TrimSpaces(text) == zero ? "-" : text;
+}
+
+std::string Share(double part, double all) {
+    // Without any area there is no share to print (the printed form shows "-" as well).
+    if (all == 0) return "-";
+    return DashZero(part * 100 / all, 3);
+}
+
+struct tsums {
+    std::array<double, 7> vg{};
+    double total = 0;
+    tsums& operator+=(const tsums& o) {
+        for (size_t i = 0; i < vg.size(); ++i)
+            vg[i] += o.vg[i];
+        total += o.total;
+        return *this;
+    }
+};
+
+int GroupOf(int vp) {
+    if (vp < 6) return 0;
+    if (vp == 6) return 1;
+    if (vp >= 7 && vp <= 9) return 2;
+    if (vp > 10) return 3;
+    return -1; // 10 belongs to no group
+}
+
+trtfrow FooterRow(const std::string& label, const tsums& s, double area) {
+    trtfrow r;
+    r.cells.push_back(WordCell(label));
+    for (const int i : kShownVg)
+        r.cells.push_back(WordCell(DashZero(s.vg[static_cast<size_t>(i)], 6), trtfalign::Right));
+    r.cells.push_back(WordCell(DashZero(s.total, 6), trtfalign::Right));
+    r.cells.push_back(WordCell(Share(s.total, area), trtfalign::Right));
+    for (trtfcell& c : r.cells)
+        c.shaded = true;
+    return r;
+}
+
+} // namespace
+
+trtfdocument Ogf1ToWord(const std::vector<togf1row>& rows, const twordorg& org) {
+    double area = 0;
+    std::array<tsums, 4> groups{};
+    for (const togf1row& r : rows) {
+        area += r.total;
+        const int g = GroupOf(r.vp);
+        if (g < 0) continue;
+        tsums s;
+        s.vg = r.vg;
+        s.total = r.total;
+        groups[static_cast<size_t>(g)] += s;
+    }
+
+    trtftable t;
+    t.widths = {246, 66, 66, 66, 66, 66, 66, 45};
+    trtfrow head;
+    head.heading = true;
+    for (const char* label : {"Вид на земите", "Иглолистни", "Широкол. високостъб.", "Рекон струкция", "Превръ   щане",
+                              "Нискостъб     лени", "Всичко", " % "}) {
+        head.cells.push_back(WordCell(W1251(label), trtfalign::Center));
+        head.cells.back().shaded = true;
+    }
+    t.rows.push_back(head);
+
+    auto addGroup = [&](int g) {
+        int k = 0;
+        for (const togf1row& r : rows) {
+            if (GroupOf(r.vp) != g) continue;
+            trtfrow out;
+            std::string name = r.vpname;
+            if (g == 0 && k == 0) name = W1251("ест. пр. 0.4-1.0");
+            if (g == 0 && k == 1) name = W1251("ест. пр. 0.1-0.3");
+            out.cells.push_back(WordCell(name));
+            for (const int i : kShownVg)
+                out.cells.push_back(WordCell(WordNumber(r.vg[static_cast<size_t>(i)], 6, 1), trtfalign::Right));
+            out.cells.push_back(WordCell(WordNumber(r.total, 6, 1), trtfalign::Right));
+            out.cells.push_back(WordCell(Share(r.total, area), trtfalign::Right));
+            t.rows.push_back(out);
+            ++k;
+        }
+    };
+    tsums planted = groups[0];
+    tsums forested = groups[0];
+    forested += groups[1];
+    tsums all = forested;
+    all += groups[2];
+    all += groups[3];
+    tsums wooded = forested;
+    wooded += groups[2];
+
+    addGroup(0);
+    t.rows.push_back(FooterRow(W1251("Всичко насаждения"), planted, area));
+    addGroup(1);
+    t.rows.push_back(FooterRow(W1251("Всичко зелесена площ"), forested, area));
+    addGroup(2);
+    t.rows.push_back(FooterRow(W1251("Всичко незал. площ"), groups[2], area));
+    addGroup(3);
+    t.rows.push_back(FooterRow(W1251("Всичко недървопр. площ"), groups[3], area));
+    t.rows.push_back(FooterRow(W1251("Всичко устроена площ"), all, area));
+    t.rows.push_back(FooterRow(W1251("в тч дървопр площ"), wooded, area));
+
+    trtfdocument d;
+    d.marginLeft = 67;
+    d.marginTop = 36;
+    d.marginRight = 50;
+    d.headerDistance = d.marginTop;
+    d.header.push_back({W1251("Разпределение на общата площ по вид на земите и вид на горите в "), trtfalign::Center, 12,
+                        true, false});
+    d.header.push_back({org.kind + W1251(":   ") + org.name + W1251(", КОД:  ") + org.code + W1251(", РУГ:  ") +
+                            org.directorate + W1251("            ДАТА:") + TodayText(),
+                        trtfalign::Left, 10, false, false});
+    d.header.push_back({"", trtfalign::Right, 10, false, true});
+    d.body.push_back(std::move(t));
+    return d;
+}
+
+} // namespace qm
