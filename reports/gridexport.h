@@ -46,7 +46,7 @@ Result<txlsfiles> StringGridToXls(const tgridview& grid, const std::string& file
                                   int layout, std::string_view coordinateSystem = {});
 
 // The visible fields of all records (selectedRecNos null or empty) or of the selected
-// records (record numbers, in that order), typed cells from row 2 under the field labels in
+// records (0-based record numbers, in that order), typed cells from row 2 under the field labels in
 // row 1; every XlsRowsPerFile rows the next file (base name + 1, 2, ... + extension).
 Result<txlsfiles> DBGridToXls(tdataset& dataSet, const std::string& fileName, std::string_view pageHeader,
                               const std::vector<int>* selectedRecNos = nullptr);

@@ -87,6 +87,18 @@ inline std::string OdfContent(const std::filesystem::path& odf) {
 inline std::string PdfText(const std::filesystem::path& pdf) {
     return RunCapture("pdftotext -layout " + ShellQuote(pdf.string()) + " -");
 }
+// The text with every run of blanks, tabs and line ends made one blank (pdftotext keeps
+// neither the blanks between words nor the lines as written).
+inline std::string Squeeze(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    return out;
+}
+
 inline std::string PdfInfo(const std::filesystem::path& pdf) {
     return RunCapture("pdfinfo " + ShellQuote(pdf.string()));
 }
