@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace qm {
 namespace {
 
@@ -259,6 +261,9 @@ TEST(Ogf1Word, GroupsRunningTotalsAndShares) {
         "Всичко устроена площ|  80,0|-|-|-|  10,0|  90,0|90,0",
         "в тч дървопр площ|  80,0|-|-|-|  10,0|  90,0|90,0"};
     EXPECT_EQ(r, expected); // land kind 10 is in no table but in the total area (100)
+    if (const char* keep = std::getenv("QM_KEEP_REPORTS")) {
+        ASSERT_TRUE(WriteWordDocument(std::string(keep) + "/BalOGf1.rtf", d).ok());
+    }
     EXPECT_EQ(d.marginLeft, 67);
     EXPECT_TRUE(d.footer.empty());
     EXPECT_TRUE(d.header.back().pageNumber);
@@ -351,6 +356,9 @@ TEST(TaxationWord, TablesTotalsAndTexts) {
     x.species = {s};
     const trtfdocument one = TaxationToWord(x, Org());
     EXPECT_EQ(RowTexts(TableAt(one, 2)).back(), "|Всичко:|||||||||   300|  1035|25|   238");
+    if (const char* keep = std::getenv("QM_KEEP_REPORTS")) {
+        ASSERT_TRUE(WriteWordDocument(std::string(keep) + "/TaksOpis.rtf", one).ok());
+    }
     EXPECT_EQ(HeaderText(one, 0), "Таксационно описание");
     EXPECT_FALSE(one.header[0].pageNumber);
     EXPECT_FALSE(one.footer.empty());
