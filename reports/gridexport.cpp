@@ -292,8 +292,7 @@ bool ExportGridToExcelLe(const tgridview& grid, const texcelexport& what, const 
 bool ExportGridToExcel(const tgridview& grid, const texcelexport& what, const std::string& regionName) {
     if (TrimSpaces(what.fileName).empty()) return false;
     const std::string header = W1251("Служба по кадастъра област ") + regionName + "\r" + what.pageHeader;
-    Result<txlsfiles> written =
-        StringGridToXls(grid, what.fileName, header, what.layout, what.coordinateSystem);
+    Result<txlsfiles> written = StringGridToXls(grid, what.fileName, header, what.layout, what.coordinateSystem);
     if (!ShowFailure(written.status())) return false;
     FormatFiles(written.value(), what.layout, W1251("Служба по кадастъра") + "\r" + W1251(" област ") + regionName);
     return true;

@@ -64,7 +64,8 @@ struct texcelexport {
 bool ExportGridToExcelLe(const tgridview& grid, const texcelexport& what, const std::string& enterpriseCode,
                          const std::string& enterpriseName);
 bool ExportGridToExcel(const tgridview& grid, const texcelexport& what, const std::string& regionName);
-bool ExportDataSetToExcel(tdataset& dataSet, const texcelexport& what, const std::vector<int>* selectedRecNos = nullptr);
+bool ExportDataSetToExcel(tdataset& dataSet, const texcelexport& what,
+                          const std::vector<int>* selectedRecNos = nullptr);
 
 // The text file: the title line, then for every grid row from 1 a blank and the cell of each
 // listed column, untrimmed; CR LF line ends, Windows-1251. Returns the bytes.

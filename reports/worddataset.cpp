@@ -36,8 +36,8 @@ trtfdocument DataSetToWord(tdataset& ds, bool organisationHeader, const std::str
         trtfrow row;
         for (size_t c = 0; c < columns.size(); ++c) {
             const tfield& f = *columns[c];
-            row.cells.push_back(WordCell(f.DisplayText(), f.Alignment() == tfieldalign::Right ? trtfalign::Right
-                                                                                              : trtfalign::Left));
+            row.cells.push_back(
+                WordCell(f.DisplayText(), f.Alignment() == tfieldalign::Right ? trtfalign::Right : trtfalign::Left));
             if (errorStats && c == 2) errors += f.AsFloat();
         }
         t.rows.push_back(row);

@@ -54,8 +54,8 @@ bool OpenWordDocument(const std::string& path, std::string_view missingMessage);
 // "qAllSearch" and "qAllSearch1" landscape pages. The data set's current record is kept.
 // A record that cannot be read is shown as failure (failure set) and the table keeps what
 // was filled.
-trtfdocument DataSetToWord(tdataset& dataSet, bool organisationHeader, const std::string& title,
-                           const twordorg& org, Status* failure = nullptr);
+trtfdocument DataSetToWord(tdataset& dataSet, bool organisationHeader, const std::string& title, const twordorg& org,
+                           Status* failure = nullptr);
 
 // --- Table reports --------------------------------------------------------------------
 // The columns of a table printer over its table, with the totals row of the report kind
@@ -71,10 +71,10 @@ trtfdocument TableReportToWord(const twordtablereport& report, const twordorg& o
 
 // --- ОГФ1 area balance ----------------------------------------------------------------
 struct togf1row {
-    int vp = 0;         // land-kind code
-    std::string vpname; // its name
+    int vp = 0;                 // land-kind code
+    std::string vpname;         // its name
     std::array<double, 7> vg{}; // VG1 .. VG7
-    double total = 0;   // rTotal
+    double total = 0;           // rTotal
 };
 // The balance in four groups with the form's running totals and the share column. A total
 // area of 0 prints "-" for every share.
@@ -96,20 +96,20 @@ struct ttaxspecies {
     double hoardh = 0, hoard = 0, usage = 0;
 };
 struct ttaxdescription {
-    std::string otdel, pod;         // trimmed compartment and sub-compartment
-    std::string forestUnit;         // number + " ГСУ - " + name (or the bare number)
-    std::string landKind;           // name of VP
-    double area = 0;                // LAREA
-    std::string economicClass;      // name of KLAS
-    std::string landTerritory;      // name of ZEML
-    std::string forestKind;         // name of VG
-    std::string function;           // text 1
-    std::string ownership;          // already composed ("Държавна собственост", ...)
-    std::string structure;          // already composed from STROEJ and STATUS
-    std::string position, soil;     // texts 2, 3
-    std::string siteType;           // name of MESTORASTE
-    std::string obs;                // text 4
-    std::string damages;            // the damage lines of the species, joined by line feeds
+    std::string otdel, pod;     // trimmed compartment and sub-compartment
+    std::string forestUnit;     // number + " ГСУ - " + name (or the bare number)
+    std::string landKind;       // name of VP
+    double area = 0;            // LAREA
+    std::string economicClass;  // name of KLAS
+    std::string landTerritory;  // name of ZEML
+    std::string forestKind;     // name of VG
+    std::string function;       // text 1
+    std::string ownership;      // already composed ("Държавна собственост", ...)
+    std::string structure;      // already composed from STROEJ and STATUS
+    std::string position, soil; // texts 2, 3
+    std::string siteType;       // name of MESTORASTE
+    std::string obs;            // text 4
+    std::string damages;        // the damage lines of the species, joined by line feeds
     std::string felling, afforestation, targets, soilPreparation; // texts 6, 7, NASOKA, 8
     std::vector<ttaxspecies> species;
 };

@@ -2,8 +2,8 @@
 #include "reports/wordexport.h"
 
 #include "core/codepage.h"
-#include "core/shortdate.h"
 #include "core/engine.h"
+#include "core/shortdate.h"
 #include "core/textutil.h"
 
 namespace qm {
@@ -126,8 +126,8 @@ trtfdocument Ogf1ToWord(const std::vector<togf1row>& rows, const twordorg& org) 
     d.marginTop = 36;
     d.marginRight = 50;
     d.headerDistance = d.marginTop;
-    d.header.push_back({W1251("Разпределение на общата площ по вид на земите и вид на горите в "), trtfalign::Center, 12,
-                        true, false});
+    d.header.push_back({W1251("Разпределение на общата площ по вид на земите и вид на горите в "), trtfalign::Center,
+                        12, true, false});
     d.header.push_back({org.kind + W1251(":   ") + org.name + W1251(", КОД:  ") + org.code + W1251(", РУГ:  ") +
                             org.directorate + W1251("            ДАТА:") + TodayText(),
                         trtfalign::Left, 10, false, false});

@@ -150,9 +150,9 @@ trtfdocument TableReportToWord(const twordtablereport& report, const twordorg& o
     }
     d.headerDistance = d.marginTop;
     d.header.push_back({report.title + " " + org.name, trtfalign::Center, 12, true, false});
-    d.header.push_back({org.kind + "  " + org.name + W1251(" РУГ: ") + org.directorate + W1251("    Дата: ") +
-                            TodayText(),
-                        trtfalign::Left, 8, false, false});
+    d.header.push_back(
+        {org.kind + "  " + org.name + W1251(" РУГ: ") + org.directorate + W1251("    Дата: ") + TodayText(),
+         trtfalign::Left, 8, false, false});
     d.header.push_back({"", trtfalign::Right, 8, false, true});
     d.footer.push_back(WordFooterLine());
     d.body.push_back(std::move(t));

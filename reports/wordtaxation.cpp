@@ -93,11 +93,16 @@ trtfdocument TaxationToWord(const ttaxdescription& x, const twordorg& org) {
         t.widths = {120, 20, 230, 150, 100};
         trtfcell a = WordCell(W1251("Подотдел: ") + x.otdel + "   " + x.pod);
         a.colSpan = 2;
-        std::vector<trtfcell> r1 = {a, {}, WordCell(org.kindShort + " " + org.name + ", " + x.forestUnit),
-                                    WordCell(x.landKind), WordCell(WordNumber(x.area, 6, 1) + W1251(" ха"), trtfalign::Right)};
+        std::vector<trtfcell> r1 = {a,
+                                    {},
+                                    WordCell(org.kindShort + " " + org.name + ", " + x.forestUnit),
+                                    WordCell(x.landKind),
+                                    WordCell(WordNumber(x.area, 6, 1) + W1251(" ха"), trtfalign::Right)};
         trtfcell klas = WordCell(x.economicClass);
         klas.colSpan = 2;
-        std::vector<trtfcell> r2 = {WordCell(W1251("Стопански клас:")), klas, {},
+        std::vector<trtfcell> r2 = {WordCell(W1251("Стопански клас:")),
+                                    klas,
+                                    {},
                                     WordCell(W1251("Землище:"), trtfalign::Right),
                                     WordCell(x.landTerritory + "\n", trtfalign::Right)};
         for (trtfcell& c : r1)
@@ -131,7 +136,7 @@ trtfdocument TaxationToWord(const ttaxdescription& x, const twordorg& org) {
         h1.cells[0] = WordCell(W1251("Сегашен състав"), trtfalign::Center);
         h1.cells[0].colSpan = 2;
         h1.cells[0].rowSpan = 2;
-        static const char* const kStacked[] = {"уч   - ", "повре   ди", "произход", "възр    год",
+        static const char* const kStacked[] = {"уч   - ",  "повре   ди", "произход", "възр    год",
                                                "пълн  - ", "вис    м",   "бон    -", "диам     см"};
         for (int c = 2; c < 10; ++c) {
             h1.cells[static_cast<size_t>(c)] = WordCell(W1251(kStacked[c - 2]), trtfalign::Center);
@@ -184,9 +189,9 @@ trtfdocument TaxationToWord(const ttaxdescription& x, const twordorg& org) {
     d.body.push_back(FormTable({"вид сеч:", "година", "стояща", "лежаща", "едра", "средна", "дребна", "е+с+д", "дърва",
                                 "вършина", "забележка"},
                                std::vector<int>(11, 56), -1));
-    d.body.push_back(FormTable({"насоки:", "година", "д. вид", "почвоподготов", "схема", "смесв", "фиданки", "смесена",
-                                "площ", "забележка"},
-                               {56, 56, 56, 112, 56, 56, 56, 56, 56, 56}, 3));
+    d.body.push_back(FormTable(
+        {"насоки:", "година", "д. вид", "почвоподготов", "схема", "смесв", "фиданки", "смесена", "площ", "забележка"},
+        {56, 56, 56, 112, 56, 56, 56, 56, 56, 56}, 3));
     return d;
 }
 

@@ -40,10 +40,18 @@ bool Finish(const tformatresult& r) {
 
 } // namespace
 
-std::string WordMissingMessage() { return W1251("MSWord не е инсталиран"); }
-std::string WordNotFoundMessage() { return W1251("MSWord не е намерен"); }
-std::string WordMaybeMissingMessage() { return W1251("MSWord mоже би не е инсталиран"); }
-std::string ExcelMissingMessage() { return W1251("MSExcel mоже би не е инсталиран"); }
+std::string WordMissingMessage() {
+    return W1251("MSWord не е инсталиран");
+}
+std::string WordNotFoundMessage() {
+    return W1251("MSWord не е намерен");
+}
+std::string WordMaybeMissingMessage() {
+    return W1251("MSWord mоже би не е инсталиран");
+}
+std::string ExcelMissingMessage() {
+    return W1251("MSExcel mоже би не е инсталиран");
+}
 
 bool OpenOfficeDocument(const std::string& path, std::string_view missingMessage) {
     return OpenAssociated(path, missingMessage);
@@ -55,7 +63,9 @@ std::string XlsColumnLetters(int columns) {
     return std::string("A") + static_cast<char>('A' + columns - 27);
 }
 
-void SetXlsFormatScript(const std::string& path) { scriptOverride = path; }
+void SetXlsFormatScript(const std::string& path) {
+    scriptOverride = path;
+}
 
 std::string XlsFormatScript() {
     if (!scriptOverride.empty()) return scriptOverride;

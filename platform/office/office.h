@@ -15,10 +15,10 @@
 namespace qm {
 
 // The messages of a missing program, as the exporters show them.
-std::string WordMissingMessage();    // "MSWord не е инсталиран"
-std::string WordNotFoundMessage();   // "MSWord не е намерен"
+std::string WordMissingMessage();      // "MSWord не е инсталиран"
+std::string WordNotFoundMessage();     // "MSWord не е намерен"
 std::string WordMaybeMissingMessage(); // "MSWord mоже би не е инсталиран"
-std::string ExcelMissingMessage();   // "MSExcel mоже би не е инсталиран"
+std::string ExcelMissingMessage();     // "MSExcel mоже би не е инсталиран"
 
 // Opens the document (UTF-8 path) in its associated program; when there is none, shows
 // missingMessage and the file stays. Returns whether the file was handed over.

@@ -168,8 +168,10 @@ std::string RtfText(const trtfdocument& d) {
     const int width = d.landscape ? kA4Long : kA4Short;
     const int height = d.landscape ? kA4Short : kA4Long;
     out += "\\paperw" + std::to_string(width) + "\\paperh" + std::to_string(height);
-    out += "\\margl" + std::to_string(PointsToTwips(d.marginLeft)) + "\\margr" + std::to_string(PointsToTwips(d.marginRight));
-    out += "\\margt" + std::to_string(PointsToTwips(d.marginTop)) + "\\margb" + std::to_string(PointsToTwips(d.marginBottom));
+    out += "\\margl" + std::to_string(PointsToTwips(d.marginLeft)) + "\\margr" +
+           std::to_string(PointsToTwips(d.marginRight));
+    out += "\\margt" + std::to_string(PointsToTwips(d.marginTop)) + "\\margb" +
+           std::to_string(PointsToTwips(d.marginBottom));
     if (d.landscape) out += "\\landscape";
     out += "\n\\sectd";
     if (d.landscape) out += "\\lndscpsxn";

@@ -50,7 +50,7 @@ struct trtfrow {
 struct trtftable {
     std::vector<int> widths; // pixels per column
     std::vector<trtfrow> rows;
-    int fontSize = 0; // points; 0: the document's size
+    int fontSize = 0;    // points; 0: the document's size
     bool borders = true; // false: no frame unless a cell asks for sides (border width 0)
 };
 
@@ -84,7 +84,11 @@ Status WriteRtfFile(const std::string& path, const trtfdocument& document);
 Status WriteTextFileAtomically(const std::string& path, const std::string& bytes);
 
 // Points as twips, pixels (96 per inch) as twips.
-constexpr int PointsToTwips(int points) { return points * 20; }
-constexpr int PixelsToTwips(int pixels) { return pixels * 15; }
+constexpr int PointsToTwips(int points) {
+    return points * 20;
+}
+constexpr int PixelsToTwips(int pixels) {
+    return pixels * 15;
+}
 
 } // namespace qm

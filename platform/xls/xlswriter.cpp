@@ -16,7 +16,9 @@ void Put16(std::string& out, unsigned value) {
 }
 
 // A row or column number as the 16-bit field holds it.
-unsigned Cell16(int value) { return static_cast<unsigned>(std::clamp(value, 0, 0xFFFF)); }
+unsigned Cell16(int value) {
+    return static_cast<unsigned>(std::clamp(value, 0, 0xFFFF));
+}
 
 std::string CellHead(int column, int row) {
     std::string data;
@@ -25,7 +27,9 @@ std::string CellHead(int column, int row) {
     return data;
 }
 
-std::string_view Cut255(std::string_view text) { return text.substr(0, std::min<size_t>(text.size(), 255)); }
+std::string_view Cut255(std::string_view text) {
+    return text.substr(0, std::min<size_t>(text.size(), 255));
+}
 
 std::string CannotCreate(const std::string& fileName) {
     return W1251("Файлът не може да бъде създаден: ") + Utf8ToWin1251(fileName);

@@ -23,8 +23,8 @@ constexpr int XlsRowsPerFile = 65000;
 constexpr int XlsMaxRow = 65535;
 
 // Record types.
-constexpr uint16_t kXlsBof = 0x0809, kXlsEof = 0x000A, kXlsCodePage = 0x0042, kXlsHeader = 0x0014,
-                   kXlsLabel = 0x0004, kXlsInteger = 0x0002, kXlsNumber = 0x0003, kXlsColWidth = 0x0024;
+constexpr uint16_t kXlsBof = 0x0809, kXlsEof = 0x000A, kXlsCodePage = 0x0042, kXlsHeader = 0x0014, kXlsLabel = 0x0004,
+                   kXlsInteger = 0x0002, kXlsNumber = 0x0003, kXlsColWidth = 0x0024;
 
 // Alignment bytes of a LABEL.
 constexpr uint8_t kXlsGeneral = 0, kXlsCentred = 2;

@@ -218,7 +218,8 @@ TEST_F(DataSetXls, ManyRecordsGoIntoNumberedFiles) {
         int lastRow = 0;
         for (const trecord& r : Records(test::ReadAll(f)))
             if (r.type == kXlsNumber || r.type == kXlsInteger || r.type == kXlsLabel)
-                lastRow = std::max(lastRow, static_cast<unsigned char>(r.data[0]) | static_cast<unsigned char>(r.data[1]) << 8);
+                lastRow = std::max(lastRow,
+                                   static_cast<unsigned char>(r.data[0]) | static_cast<unsigned char>(r.data[1]) << 8);
         EXPECT_EQ(lastRow, f == w.value().files.back() ? 130000 - 2 * 64998 + 1 : 64999) << f;
     }
     // xlrd stops at 16,384 rows in this record format; LibreOffice reads the whole sheet.

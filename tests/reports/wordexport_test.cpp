@@ -1,7 +1,7 @@
 // The Word exporters: the documents they build (cells, merges, totals, page set-up) and the
 // files they write as LibreOffice reads them.
-#include "reports/wordexport.h"
 #include "reports/runreport.h"
+#include "reports/wordexport.h"
 #include "reports/wordreports.h"
 
 #include "platform/dataset/datasettable.h"
@@ -52,11 +52,13 @@ const trtftable& TableAt(const trtfdocument& d, size_t n) {
     throw std::out_of_range("table");
 }
 
-std::string HeaderText(const trtfdocument& d, size_t i) { return Win1251ToUtf8(d.header.at(i).text); }
+std::string HeaderText(const trtfdocument& d, size_t i) {
+    return Win1251ToUtf8(d.header.at(i).text);
+}
 
 twordorg Org() {
-    return {W1251("държавно горско стопанство"), W1251("ДГС"), W1251("Тестово"), "AB", W1251("Смолян"),
-            W1251("AB2024.A")};
+    return {
+        W1251("държавно горско стопанство"), W1251("ДГС"), W1251("Тестово"), "AB", W1251("Смолян"), W1251("AB2024.A")};
 }
 
 // ---- Report 3 through the output dialog's hook ------------------------------------------
@@ -133,8 +135,12 @@ TEST_F(WordReports, AFolderThatCannotBeWrittenIsReportedAndNothingIsLeft) {
 
 // ---- Table reports by kind ---------------------------------------------------------------
 
-treportvalue Num(double v) { return {std::to_string(v), v, true, false}; }
-treportvalue Text(const char* t) { return {W1251(t), 0, false, false}; }
+treportvalue Num(double v) {
+    return {std::to_string(v), v, true, false};
+}
+treportvalue Text(const char* t) {
+    return {W1251(t), 0, false, false};
+}
 
 TEST(TableReportWord, TotalsByKindAndAColumnWithoutField) {
     ttableprinter tp;
@@ -147,9 +153,8 @@ TEST(TableReportWord, TotalsByKindAndAColumnWithoutField) {
     twordtablereport r{"qStop", "T", true, &tp, &table};
     const trtfdocument d = TableReportToWord(r, Org());
     // The column without a field shows the one before it; qStop: whole and real totals.
-    EXPECT_EQ(RowTexts(TableAt(d, 0)),
-              (std::vector<std::string>{"Отдел|x|Дърво|Площ", "1|1|3.000000|1.250000", "2|2|4.000000|2.500000",
-                                        "Всичко|3|       7,0|"}));
+    EXPECT_EQ(RowTexts(TableAt(d, 0)), (std::vector<std::string>{"Отдел|x|Дърво|Площ", "1|1|3.000000|1.250000",
+                                                                 "2|2|4.000000|2.500000", "Всичко|3|       7,0|"}));
     EXPECT_TRUE(d.landscape);
     EXPECT_EQ(d.marginLeft, 28);
     EXPECT_EQ(d.marginTop, 72);
@@ -170,8 +175,9 @@ class DataSetWord : public ::testing::Test {
 protected:
     void SetUp() override {
         using F = DbfFieldDef;
-        test::MakeDbf(dir.path / "ERR.DBF", {F{"FILE", 'C', 100}, F{"KIND", 'C', 10}, F{"CNT", 'N', 5}, F{"HID", 'C', 3}},
-                      {{W1251("а.A"), W1251("грешка"), 3.0, W1251("x")}, {W1251("б.A"), W1251("друга"), 4.0, W1251("y")}});
+        test::MakeDbf(
+            dir.path / "ERR.DBF", {F{"FILE", 'C', 100}, F{"KIND", 'C', 10}, F{"CNT", 'N', 5}, F{"HID", 'C', 3}},
+            {{W1251("а.A"), W1251("грешка"), 3.0, W1251("x")}, {W1251("б.A"), W1251("друга"), 4.0, W1251("y")}});
     }
     void Open(ttable& t) {
         t.SetDatabaseName(dir.Folder());
@@ -197,9 +203,8 @@ TEST_F(DataSetWord, ErrorStatisticsEndWithTheMergedTotal) {
                                                      "Общ брой грешки във файла|         7"}));
     EXPECT_EQ(t.rows.back().cells[0].colSpan, 2);
     EXPECT_EQ(HeaderText(d, 0), "Статистика на грешките от тест на файл AB2024.A");
-    EXPECT_EQ(HeaderText(d, 1),
-              "за държавно горско стопанство:   Тестово, КОД:  AB, РУГ:  Смолян            ДАТА:" +
-                  Win1251ToUtf8(TodayText()));
+    EXPECT_EQ(HeaderText(d, 1), "за държавно горско стопанство:   Тестово, КОД:  AB, РУГ:  Смолян            ДАТА:" +
+                                    Win1251ToUtf8(TodayText()));
     EXPECT_FALSE(d.landscape);
 }
 

@@ -36,8 +36,10 @@ inline std::string RunCapture(const std::string& command, int* status = nullptr)
 inline std::string ShellQuote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -47,8 +49,12 @@ inline bool HaveProgram(const std::string& name) {
     RunCapture("command -v " + name + " >/dev/null 2>&1", &st);
     return st == 0;
 }
-inline bool HaveSoffice() { return HaveProgram("soffice"); }
-inline bool HavePoppler() { return HaveProgram("pdftotext") && HaveProgram("pdfinfo"); }
+inline bool HaveSoffice() {
+    return HaveProgram("soffice");
+}
+inline bool HavePoppler() {
+    return HaveProgram("pdftotext") && HaveProgram("pdfinfo");
+}
 inline bool HaveXlrd() {
     int st = 0;
     RunCapture("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1", &st);
@@ -65,9 +71,8 @@ inline bool HaveUno() {
 inline std::filesystem::path SofficeConvert(const std::filesystem::path& file, const std::string& to,
                                             const std::filesystem::path& outDir) {
     const std::filesystem::path profile = outDir / "lo-profile";
-    const std::string cmd = "HOME=" + ShellQuote(outDir.string()) +
-                            " soffice -env:UserInstallation=file://" + profile.string() +
-                            " --headless --norestore --convert-to " + ShellQuote(to) + " --outdir " +
+    const std::string cmd = "HOME=" + ShellQuote(outDir.string()) + " soffice -env:UserInstallation=file://" +
+                            profile.string() + " --headless --norestore --convert-to " + ShellQuote(to) + " --outdir " +
                             ShellQuote(outDir.string()) + " " + ShellQuote(file.string()) + " >/dev/null 2>&1";
     int st = 0;
     RunCapture(cmd, &st);
@@ -113,9 +118,12 @@ inline int PdfPages(const std::string& info) {
     const size_t p = info.find("Pages:");
     return p == std::string::npos ? 0 : std::atoi(info.c_str() + p + 6);
 }
-inline bool PdfLandscapeA4(const std::string& info) { return info.find("841.89 x 595.3") != std::string::npos; }
-inline bool PdfPortraitA4(const std::string& info) { return info.find("595.3") != std::string::npos &&
-                                                            info.find("x 841.89") != std::string::npos; }
+inline bool PdfLandscapeA4(const std::string& info) {
+    return info.find("841.89 x 595.3") != std::string::npos;
+}
+inline bool PdfPortraitA4(const std::string& info) {
+    return info.find("595.3") != std::string::npos && info.find("x 841.89") != std::string::npos;
+}
 
 inline std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

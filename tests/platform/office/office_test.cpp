@@ -18,7 +18,7 @@ namespace qm {
 namespace {
 
 TEST(Office, ColumnLettersOfTheFormattedRange) {
-    const std::pair<int, const char*> cases[] = {{0, ""}, {1, "A"}, {4, "D"}, {26, "Z"},
+    const std::pair<int, const char*> cases[] = {{0, ""},    {1, "A"},   {4, "D"}, {26, "Z"},
                                                  {27, "AA"}, {50, "AX"}, {51, ""}};
     for (const auto& [columns, letters] : cases)
         EXPECT_EQ(XlsColumnLetters(columns), letters) << columns;
@@ -104,16 +104,16 @@ TEST(OfficeFormatting, ThePointRegisterGetsItsMergesBordersAndWrap) {
     SetXlsFormatScript({});
     ASSERT_EQ(r.outcome, tformatoutcome::Formatted) << Win1251ToUtf8(r.message);
     int status = 0;
-    const std::string out = test::RunPython(
-        "import sys, xlrd\n"
-        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-        "s = b.sheet_by_index(0)\n"
-        "print(sorted(s.merged_cells)[:4])\n"
-        "print(s.cell_value(0, 3), s.cell_value(0, 7), s.cell_value(3, 13))\n"
-        "xf = b.xf_list[s.cell_xf_index(5, 13)]\n"
-        "print(xf.alignment.text_wrapped, xf.alignment.vert_align, xf.border.top_line_style > 0,\n"
-        "      xf.border.right_line_style > 0)\n",
-        file, &status);
+    const std::string out =
+        test::RunPython("import sys, xlrd\n"
+                        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                        "s = b.sheet_by_index(0)\n"
+                        "print(sorted(s.merged_cells)[:4])\n"
+                        "print(s.cell_value(0, 3), s.cell_value(0, 7), s.cell_value(3, 13))\n"
+                        "xf = b.xf_list[s.cell_xf_index(5, 13)]\n"
+                        "print(xf.alignment.text_wrapped, xf.alignment.vert_align, xf.border.top_line_style > 0,\n"
+                        "      xf.border.right_line_style > 0)\n",
+                        file, &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, "[(0, 1, 3, 7), (0, 1, 7, 9), (0, 2, 0, 1), (0, 2, 1, 2)]\n"
                    "КООРДИНАТИ Надморска височина т2/13\n"

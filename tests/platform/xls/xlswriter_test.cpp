@@ -31,15 +31,15 @@ TEST(XlsWriter, WritesTheRecordsByteForByte) {
     XlsWriteColWidth(*s, 0, 1, 10);
     ASSERT_FALSE(std::filesystem::exists(file)); // only the temporary until closed
     ASSERT_TRUE(XlsClose(std::move(s)).ok());
-    const std::string expected =
-        Bytes({0x09, 0x08, 8, 0, 0, 0, 0x10, 0, 0, 0, 0, 0}) +       // BOF
-        Bytes({0x42, 0, 2, 0, 0xE3, 0x04}) +                         // CODEPAGE 1251
-        Bytes({0x14, 0, 2, 0, 1, 'H'}) +                             // HEADER
-        Bytes({0x04, 0, 9, 0, 2, 0, 1, 0, 0, 0, 2, 1, 0xDF}) +       // LABEL (2,1) centred
-        Bytes({0x02, 0, 9, 0, 3, 0, 0, 0, 0, 0, 0, 0x01, 0x02}) +    // INTEGER 513
-        Bytes({0x03, 0, 15, 0, 0, 0, 2, 0, 0, 0, 0}) + Bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x3F}) + // NUMBER 1.5
-        Bytes({0x24, 0, 4, 0, 0, 1, 0, 10}) +                        // COLWIDTH 10 characters
-        Bytes({0x0A, 0, 0, 0});                                      // EOF
+    const std::string expected = Bytes({0x09, 0x08, 8, 0, 0, 0, 0x10, 0, 0, 0, 0, 0}) +    // BOF
+                                 Bytes({0x42, 0, 2, 0, 0xE3, 0x04}) +                      // CODEPAGE 1251
+                                 Bytes({0x14, 0, 2, 0, 1, 'H'}) +                          // HEADER
+                                 Bytes({0x04, 0, 9, 0, 2, 0, 1, 0, 0, 0, 2, 1, 0xDF}) +    // LABEL (2,1) centred
+                                 Bytes({0x02, 0, 9, 0, 3, 0, 0, 0, 0, 0, 0, 0x01, 0x02}) + // INTEGER 513
+                                 Bytes({0x03, 0, 15, 0, 0, 0, 2, 0, 0, 0, 0}) +
+                                 Bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x3F}) + // NUMBER 1.5
+                                 Bytes({0x24, 0, 4, 0, 0, 1, 0, 10}) +   // COLWIDTH 10 characters
+                                 Bytes({0x0A, 0, 0, 0});                 // EOF
     EXPECT_EQ(test::ReadAll(file), expected);
 }
 
@@ -79,12 +79,11 @@ TEST(XlsWriter, XlrdReadsCyrillicTextsAndNumbers) {
     XlsWriteInteger(*s, 1, 1, 7);
     ASSERT_TRUE(XlsClose(std::move(s)).ok());
     int status = 0;
-    const std::string out = test::RunPython(
-        "import sys, xlrd\n"
-        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-        "for r in range(s.nrows):\n"
-        "    print('|'.join('%d:%r' % (c.ctype, c.value) for c in s.row(r)))\n",
-        file, &status);
+    const std::string out = test::RunPython("import sys, xlrd\n"
+                                            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                            "for r in range(s.nrows):\n"
+                                            "    print('|'.join('%d:%r' % (c.ctype, c.value) for c in s.row(r)))\n",
+                                            file, &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, "1:'Отдел'|2:70000.0\n2:12.25|2:7.0\n");
 }

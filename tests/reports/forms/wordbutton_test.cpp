@@ -46,7 +46,12 @@ TEST_F(WordButton, AnArmedExportWritesTheFileAndClosesTheDialog) {
     context.CurrentReportDocument = doc.get();
     int prepared = 0, released = 0;
     ArmWordExport(
-        context, [&] { ++prepared; return Status(); }, [&] { ++released; },
+        context,
+        [&] {
+            ++prepared;
+            return Status();
+        },
+        [&] { ++released; },
         [] {
             trtfdocument d;
             d.body.push_back(trtfparagraph{"x"});
