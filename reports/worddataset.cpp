@@ -4,7 +4,11 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/datasetfield.h"
 
+#include "platform/office/office.h"
+
 #include "core/codepage.h"
+#include "core/messagedialogs.h"
+#include "core/textutil.h"
 #include "core/shortdate.h"
 
 #include <algorithm>
@@ -80,6 +84,21 @@ trtfdocument DataSetToWord(tdataset& ds, bool organisationHeader, const std::str
     d.footer.push_back(WordFooterLine());
     d.body.push_back(std::move(t));
     return d;
+}
+
+bool TfRVWORD(const std::string& fileName, tdataset& dataSet, bool organisationHeader, const std::string& title,
+              const twordorg& org) {
+    if (TrimSpaces(fileName).empty()) return false;
+    Status failure;
+    const trtfdocument d = DataSetToWord(dataSet, organisationHeader, title, org, &failure);
+    if (!failure.ok()) ShowMsgOk(failure.message());
+    const Status st = WriteWordDocument(fileName, d);
+    if (!st.ok()) {
+        ShowMsgOk(st.message());
+        return false;
+    }
+    OpenWordDocument(fileName, WordMissingMessage());
+    return true;
 }
 
 } // namespace qm

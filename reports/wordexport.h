@@ -56,6 +56,12 @@ bool OpenWordDocument(const std::string& path, std::string_view missingMessage);
 // was filled.
 trtfdocument DataSetToWord(tdataset& dataSet, bool organisationHeader, const std::string& title, const twordorg& org,
                            Status* failure = nullptr);
+// `TfRVWORD`: the export into the chosen file (empty: nothing happens, false): a record
+// that could not be read and a file that could not be written are shown as their message;
+// the written file is opened in the word processor ("MSWord не е инсталиран" without one).
+// True when the file was written.
+bool TfRVWORD(const std::string& fileName, tdataset& dataSet, bool organisationHeader, const std::string& title,
+              const twordorg& org);
 
 // --- Table reports --------------------------------------------------------------------
 // The columns of a table printer over its table, with the totals row of the report kind
