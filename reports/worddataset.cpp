@@ -8,8 +8,8 @@
 
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
-#include "core/textutil.h"
 #include "core/shortdate.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 

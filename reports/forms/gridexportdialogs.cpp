@@ -46,8 +46,8 @@ bool ExportGridToExcelLeDialog(QWidget* owner, const tgridview& grid, const std:
                                const std::string& pageHeader, const std::string& defaultName, int layout,
                                const std::string& enterpriseCode, const std::string& enterpriseName) {
     texcelexport what;
-    what.fileName = Ask(owner, "MS Excel (Microsoft Excel) (*.xls)", "xls", ExportFolderOf(documentFileName),
-                        defaultName);
+    what.fileName =
+        Ask(owner, "MS Excel (Microsoft Excel) (*.xls)", "xls", ExportFolderOf(documentFileName), defaultName);
     if (what.fileName.empty()) return false;
     what.pageHeader = pageHeader;
     what.layout = layout;
@@ -59,8 +59,8 @@ bool ExportGridToExcelDialog(QWidget* owner, const tgridview& grid, const std::s
                              const std::string& documentFileName, const std::string& defaultName, int layout,
                              const std::string& regionName, const std::string& coordinateSystem) {
     texcelexport what;
-    what.fileName = Ask(owner, "MS Excel (Microsoft Excel) (*.xls)", "xls", ExportFolderOf(documentFileName),
-                        defaultName);
+    what.fileName =
+        Ask(owner, "MS Excel (Microsoft Excel) (*.xls)", "xls", ExportFolderOf(documentFileName), defaultName);
     if (what.fileName.empty()) return false;
     what.pageHeader = pageHeader;
     what.layout = layout;
@@ -69,8 +69,8 @@ bool ExportGridToExcelDialog(QWidget* owner, const tgridview& grid, const std::s
     return ExportGridToExcel(grid, what, regionName);
 }
 
-bool StringGridToTextFileDialog(const std::string& initialFolder, const std::string& defaultName,
-                                const tgridview& grid, const std::vector<int>& columns, const std::string& title) {
+bool StringGridToTextFileDialog(const std::string& initialFolder, const std::string& defaultName, const tgridview& grid,
+                                const std::vector<int>& columns, const std::string& title) {
     const std::string file = Ask(nullptr, "TXT (*.txt)", "txt", ExportFolderOf(initialFolder), defaultName);
     if (file.empty()) return false;
     twaitcursor wait;
@@ -79,8 +79,8 @@ bool StringGridToTextFileDialog(const std::string& initialFolder, const std::str
 
 bool DataSetToWordDialog(QWidget* owner, tdataset& dataSet, bool organisationHeader, const std::string& title,
                          const std::string& defaultName, const std::string& documentFileName, const twordorg& org) {
-    const std::string file = Ask(owner, "MS Word (Rich Text Format) (*.rtf)", "rtf", ExportFolderOf(documentFileName),
-                                 defaultName);
+    const std::string file =
+        Ask(owner, "MS Word (Rich Text Format) (*.rtf)", "rtf", ExportFolderOf(documentFileName), defaultName);
     if (file.empty()) return false;
     twaitcursor wait;
     return TfRVWORD(file, dataSet, organisationHeader, title, org);

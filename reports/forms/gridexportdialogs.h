@@ -32,8 +32,8 @@ bool ExportGridToExcelDialog(QWidget* owner, const tgridview& grid, const std::s
                              const std::string& documentFileName, const std::string& defaultName, int layout,
                              const std::string& regionName, const std::string& coordinateSystem);
 // A point grid to a text file of the listed columns.
-bool StringGridToTextFileDialog(const std::string& initialFolder, const std::string& defaultName,
-                                const tgridview& grid, const std::vector<int>& columns, const std::string& title);
+bool StringGridToTextFileDialog(const std::string& initialFolder, const std::string& defaultName, const tgridview& grid,
+                                const std::vector<int>& columns, const std::string& title);
 // Any data set to the word processor (query builder, nomenclature browser, error lists).
 bool DataSetToWordDialog(QWidget* owner, tdataset& dataSet, bool organisationHeader, const std::string& title,
                          const std::string& defaultName, const std::string& documentFileName, const twordorg& org);
