@@ -65,8 +65,8 @@ void BM_XlsOfDataSet(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     const fs::path folder = BenchFolder();
     {
-        std::vector<DbfFieldDef> fields = {{"NAME", 'C', 12, 0}, {"SMALL", 'N', 3, 0}, {"BIG", 'N', 7, 0},
-                                           {"AREA", 'N', 8, 2}};
+        std::vector<DbfFieldDef> fields = {
+            {"NAME", 'C', 12, 0}, {"SMALL", 'N', 3, 0}, {"BIG", 'N', 7, 0}, {"AREA", 'N', 8, 2}};
         const fs::path path = folder / "T.DBF";
         fs::remove(path); // the benchmark runs this body more than once
         DbfTable d;
