@@ -1,6 +1,8 @@
 #include "reports/rvrpts.h"
 
+#include "reports/balgf.h"
 #include "reports/codenames.h"
+#include "reports/ogf1.h"
 #include "reports/wordreports.h"
 
 #include "platform/report/ndrfile.h"
@@ -185,6 +187,18 @@ void TfRVRPTS::printreport(uint8_t number) {
         treportdef def;
         MakeSpisReport(number, def);
         Execute(def);
+        return;
+    }
+    case 8:
+    case 9: {
+        treportdef def;
+        if (number == 8)
+            MakeBalGFReport(*this, programFolder_, def);
+        else
+            MakeOgf1Report(*this, programFolder_, context_, def);
+        Execute(def);
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
+        Ogf1Total = 0;
         return;
     }
     default:

@@ -76,7 +76,7 @@ struct twordtablereport {
 trtfdocument TableReportToWord(const twordtablereport& report, const twordorg& org);
 
 // --- ОГФ1 area balance ----------------------------------------------------------------
-struct togf1row {
+struct togf1wordrow {
     int vp = 0;                 // land-kind code
     std::string vpname;         // its name
     std::array<double, 7> vg{}; // VG1 .. VG7
@@ -84,7 +84,7 @@ struct togf1row {
 };
 // The balance in four groups with the form's running totals and the share column. A total
 // area of 0 prints "-" for every share.
-trtfdocument Ogf1ToWord(const std::vector<togf1row>& rows, const twordorg& org);
+trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& org);
 
 // --- ОГФ2 and ОГФ3 --------------------------------------------------------------------
 // One row of the form: its label and the values of its columns (9 areas for ОГФ2, 10 whole

@@ -60,10 +60,10 @@ trtfrow FooterRow(const std::string& label, const tsums& s, double area) {
 
 } // namespace
 
-trtfdocument Ogf1ToWord(const std::vector<togf1row>& rows, const twordorg& org) {
+trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& org) {
     double area = 0;
     std::array<tsums, 4> groups{};
-    for (const togf1row& r : rows) {
+    for (const togf1wordrow& r : rows) {
         area += r.total;
         const int g = GroupOf(r.vp);
         if (g < 0) continue;
@@ -86,7 +86,7 @@ trtfdocument Ogf1ToWord(const std::vector<togf1row>& rows, const twordorg& org) 
 
     auto addGroup = [&](int g) {
         int k = 0;
-        for (const togf1row& r : rows) {
+        for (const togf1wordrow& r : rows) {
             if (GroupOf(r.vp) != g) continue;
             trtfrow out;
             std::string name = r.vpname;

@@ -1,5 +1,7 @@
 #include "reports/forms/reportwindows.h"
 
+#include "reports/forms/ogfbusy.h"
+
 #include "reports/forms/bgsetup.h"
 #include "reports/forms/mypreview.h"
 #include "reports/forms/selkriterii.h"
@@ -83,6 +85,7 @@ void treportwindows::Message(std::string_view text) {
 
 void RunReportWindows(uint8_t number, tafile* document, std::string_view text, int32_t value, QWidget* parent) {
     treportwindows windows(parent);
+    InstallOgfBusyWindow(parent);
     RunReport(number, document, text, value, ReportContext(), windows);
 }
 

@@ -14,7 +14,7 @@ class Dispatcher : public test::ReportFixture {};
 
 TEST_F(Dispatcher, NumbersWithoutAReportPrintNothing) {
     const std::vector<std::string> before = test::Files(programPath);
-    for (uint8_t number : std::initializer_list<uint8_t>{0, 2, 7, 19, 200, 12, 15, 16, 17}) {
+    for (uint8_t number : std::initializer_list<uint8_t>{0, 2, 7, 19, 200, 12}) {
         RunReport(number, doc.get(), "", 0, context, ui);
         EXPECT_EQ(ui.setups, 0) << int(number);
         EXPECT_TRUE(ui.messages.empty()) << int(number);

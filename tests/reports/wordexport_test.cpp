@@ -235,8 +235,8 @@ TEST_F(DataSetWord, QueryResultsAreLandscapeAndTheProtocolNarrower) {
 
 // ---- ОГФ1 --------------------------------------------------------------------------------
 
-togf1row Ogf1Row(int vp, const char* name, double vg1, double vg6) {
-    togf1row r;
+togf1wordrow Ogf1Row(int vp, const char* name, double vg1, double vg6) {
+    togf1wordrow r;
     r.vp = vp;
     r.vpname = W1251(name);
     r.vg[0] = vg1;
@@ -248,7 +248,7 @@ togf1row Ogf1Row(int vp, const char* name, double vg1, double vg6) {
 TEST(Ogf1Word, GroupsRunningTotalsAndShares) {
     test::EngineReset engine;
     Engine().DecimalSeparator = ',';
-    const std::vector<togf1row> rows = {Ogf1Row(1, "Иглолистни", 60, 10), Ogf1Row(2, "Смесени", 10, 0),
+    const std::vector<togf1wordrow> rows = {Ogf1Row(1, "Иглолистни", 60, 10), Ogf1Row(2, "Смесени", 10, 0),
                                         Ogf1Row(7, "Голини", 9.96, 0), Ogf1Row(10, "Други", 10, 0),
                                         Ogf1Row(11, "Пътища", 0.04, 0)};
     const trtfdocument d = Ogf1ToWord(rows, Org());
