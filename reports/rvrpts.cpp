@@ -218,7 +218,13 @@ void TfRVRPTS::Execute(treportdef& def) {
 
     treportsetup setup;
     setup.caption = W1251("Настройки за печата");
-    ArmWordExport(context_, def.prepare, def.release, def.word);
+    ArmWordExport(
+        context_,
+        [this, prepare = def.prepare] {
+            DataReady = false; // the export prepares as a run does
+            return prepare ? prepare() : Status();
+        },
+        def.release, def.word);
     const bool accepted = ui_.OutputSetup(context_, setup);
     DisarmWordExport(context_);
     if (!accepted) {

@@ -2,9 +2,10 @@
 #include "reports/wordexport.h"
 
 #include "core/codepage.h"
-#include "core/engine.h"
 #include "core/shortdate.h"
-#include "core/textutil.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace qm {
 
@@ -12,24 +13,43 @@ namespace {
 
 // The visible value columns of the balance: VG1 to VG4 and VG6 (VG5 and VG7 are hidden).
 constexpr int kShownVg[] = {0, 1, 2, 3, 5};
-constexpr int kColumns = 8; // name, five kinds, total, share
 
-// "-" when the text is a zero with one decimal.
-std::string DashZero(double value, int width) {
-    std::string text = WordNumber(value, width, 1);
-    const std::string zero = std::string("0") + Engine().DecimalSeparator + "0";
-    return TrimSpaces(text) == zero ? "-" : text;
+// Areas are summed in hundredths of a hectare and rounded to tenths with the tie to the
+// even tenth, as the printed form does, so that both show the same numbers.
+int64_t Hundredths(double ha) {
+    return std::llround(ha * 100);
 }
 
-std::string Share(double part, double all) {
+// num / den rounded to the nearest whole number, a tie to the even one (den > 0).
+int64_t DivideEven(int64_t num, int64_t den) {
+    const bool negative = num < 0;
+    const int64_t n = negative ? -num : num;
+    int64_t q = n / den;
+    const int64_t twice = 2 * (n % den);
+    if (twice > den || (twice == den && q % 2 != 0)) ++q;
+    return negative ? -q : q;
+}
+
+std::string TenthsText(int64_t tenths, int width) {
+    return WordNumber(static_cast<double>(tenths) / 10.0, width, 1);
+}
+
+// "-" for a zero.
+std::string DashZero(int64_t hundredths, int width) {
+    const int64_t tenths = DivideEven(hundredths, 10);
+    return tenths == 0 ? "-" : TenthsText(tenths, width);
+}
+
+std::string Share(int64_t part, int64_t all) {
     // Without any area there is no share to print (the printed form shows "-" as well).
-    if (all == 0) return "-";
-    return DashZero(part * 100 / all, 3);
+    if (all <= 0) return "-";
+    const int64_t tenths = DivideEven(part * 1000, all);
+    return tenths == 0 ? "-" : TenthsText(tenths, 3);
 }
 
 struct tsums {
-    std::array<double, 7> vg{};
-    double total = 0;
+    std::array<int64_t, 7> vg{};
+    int64_t total = 0;
     tsums& operator+=(const tsums& o) {
         for (size_t i = 0; i < vg.size(); ++i)
             vg[i] += o.vg[i];
@@ -46,7 +66,7 @@ int GroupOf(int vp) {
     return -1; // 10 belongs to no group
 }
 
-trtfrow FooterRow(const std::string& label, const tsums& s, double area) {
+trtfrow FooterRow(const std::string& label, const tsums& s, int64_t area) {
     trtfrow r;
     r.cells.push_back(WordCell(label));
     for (const int i : kShownVg)
@@ -61,15 +81,16 @@ trtfrow FooterRow(const std::string& label, const tsums& s, double area) {
 } // namespace
 
 trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& org) {
-    double area = 0;
+    int64_t area = 0;
     std::array<tsums, 4> groups{};
     for (const togf1wordrow& r : rows) {
-        area += r.total;
+        area += Hundredths(r.total);
         const int g = GroupOf(r.vp);
         if (g < 0) continue;
         tsums s;
-        s.vg = r.vg;
-        s.total = r.total;
+        for (size_t i = 0; i < s.vg.size(); ++i)
+            s.vg[i] = Hundredths(r.vg[i]);
+        s.total = Hundredths(r.total);
         groups[static_cast<size_t>(g)] += s;
     }
 
@@ -94,9 +115,10 @@ trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& o
             if (g == 0 && k == 1) name = W1251("ест. пр. 0.1-0.3");
             out.cells.push_back(WordCell(name));
             for (const int i : kShownVg)
-                out.cells.push_back(WordCell(WordNumber(r.vg[static_cast<size_t>(i)], 6, 1), trtfalign::Right));
-            out.cells.push_back(WordCell(WordNumber(r.total, 6, 1), trtfalign::Right));
-            out.cells.push_back(WordCell(Share(r.total, area), trtfalign::Right));
+                out.cells.push_back(WordCell(TenthsText(DivideEven(Hundredths(r.vg[static_cast<size_t>(i)]), 10), 6),
+                                             trtfalign::Right));
+            out.cells.push_back(WordCell(TenthsText(DivideEven(Hundredths(r.total), 10), 6), trtfalign::Right));
+            out.cells.push_back(WordCell(Share(Hundredths(r.total), area), trtfalign::Right));
             t.rows.push_back(out);
             ++k;
         }

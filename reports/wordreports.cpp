@@ -5,6 +5,7 @@
 #include "platform/office/office.h"
 
 #include "core/codepage.h"
+#include "core/textutil.h"
 
 namespace qm {
 
@@ -93,6 +94,38 @@ void DisarmWordExport(treportcontext& context) {
     context.WordDefaultName.clear();
     context.WordMissingMessage.clear();
     context.WordExport = nullptr;
+}
+
+std::vector<togf1wordrow> Ogf1WordRows(const std::vector<togf1row>& rows, const std::map<int64_t, std::string>& names) {
+    std::vector<togf1wordrow> out;
+    for (const togf1row& r : rows) {
+        togf1wordrow w;
+        w.vp = r.vp;
+        const auto it = names.find(r.vp);
+        if (it != names.end()) w.vpname = RTrimSpaces(it->second);
+        for (size_t i = 0; i < w.vg.size(); ++i)
+            w.vg[i] = static_cast<double>(r.vg[i]) / 100.0;
+        w.total = static_cast<double>(r.Total()) / 100.0;
+        out.push_back(w);
+    }
+    return out;
+}
+
+std::vector<togfwordrow> OgfWordRows(uint8_t number, const togfrows& tables) {
+    std::vector<togfwordrow> out;
+    for (size_t i = 0; i < static_cast<size_t>(kOgf23Rows); ++i) {
+        togfwordrow w;
+        if (number == 16) {
+            w.label = tables.ogf3[i].label;
+            for (const int64_t v : tables.ogf3[i].values)
+                w.values.push_back(static_cast<double>(v));
+        } else {
+            w.label = tables.ogf2[i].label;
+            w.values.assign(tables.ogf2[i].values.begin(), tables.ogf2[i].values.end());
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
 }
 
 } // namespace qm

@@ -4,6 +4,8 @@
 // RTF file, the report releases its data.
 #pragma once
 
+#include "reports/ogf1.h"
+#include "reports/ogfrows.h"
 #include "reports/reportcontext.h"
 #include "reports/wordexport.h"
 
@@ -11,7 +13,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -28,5 +32,10 @@ std::string WordExportMissingMessage(uint8_t number);
 void ArmWordExport(treportcontext& context, std::function<Status()> prepare, std::function<void()> release,
                    std::function<trtfdocument()> build);
 void DisarmWordExport(treportcontext& context);
+
+// The rows of the Word exporters from the forms' own tables: ОГФ 1 from the working table's
+// rows (hundredths) and the land-kind names, ОГФ 2 and 3 (15, 16) from the filled tables.
+std::vector<togf1wordrow> Ogf1WordRows(const std::vector<togf1row>& rows, const std::map<int64_t, std::string>& names);
+std::vector<togfwordrow> OgfWordRows(uint8_t number, const togfrows& tables);
 
 } // namespace qm
