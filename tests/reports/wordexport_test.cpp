@@ -249,8 +249,8 @@ TEST(Ogf1Word, GroupsRunningTotalsAndShares) {
     test::EngineReset engine;
     Engine().DecimalSeparator = ',';
     const std::vector<togf1wordrow> rows = {Ogf1Row(1, "Иглолистни", 60, 10), Ogf1Row(2, "Смесени", 10, 0),
-                                        Ogf1Row(7, "Голини", 9.96, 0), Ogf1Row(10, "Други", 10, 0),
-                                        Ogf1Row(11, "Пътища", 0.04, 0)};
+                                            Ogf1Row(7, "Голини", 9.96, 0), Ogf1Row(10, "Други", 10, 0),
+                                            Ogf1Row(11, "Пътища", 0.04, 0)};
     const trtfdocument d = Ogf1ToWord(rows, Org());
     const std::vector<std::string> r = RowTexts(TableAt(d, 0));
     const std::vector<std::string> expected = {
