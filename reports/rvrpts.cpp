@@ -2,6 +2,7 @@
 
 #include "reports/balgf.h"
 #include "reports/codenames.h"
+#include "reports/laidoutreports.h"
 #include "reports/ogf1.h"
 #include "reports/wordreports.h"
 
@@ -164,7 +165,10 @@ void TfRVRPTS::printreport(uint8_t number) {
             ui_.Message(W1251("Липсва файлът с грешки от теста на \"ZEM\" файла, пуснете нов тест."));
             return;
         }
-        // The acceptance protocol joins here when it is built.
+        treportdef def;
+        MakeLaidOutReport(number, *this, context_, def);
+        Execute(def);
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
         return;
     }
     case 3:
@@ -199,6 +203,19 @@ void TfRVRPTS::printreport(uint8_t number) {
         Execute(def);
         if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
         Ogf1Total = 0;
+        return;
+    }
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 18: {
+        // Reports laid out in their own files.
+        treportdef def;
+        MakeLaidOutReport(number, *this, context_, def);
+        Execute(def);
+        // The table printer goes with the definition.
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
         return;
     }
     default:

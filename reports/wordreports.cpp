@@ -1,6 +1,7 @@
 #include "reports/wordreports.h"
 
 #include "reports/runreport.h"
+#include "reports/rvrpts.h"
 
 #include "platform/office/office.h"
 
@@ -94,6 +95,18 @@ void DisarmWordExport(treportcontext& context) {
     context.WordDefaultName.clear();
     context.WordMissingMessage.clear();
     context.WordExport = nullptr;
+}
+
+std::function<trtfdocument()> TableReportWord(TfRVRPTS& catalogue, const treportcontext* context, uint8_t number,
+                                              std::string kind, bool landscape, std::shared_ptr<const void> keep,
+                                              const ttableprinter* printer, const treporttable* table) {
+    return [&catalogue, context, number, kind = std::move(kind), landscape, keep = std::move(keep), printer, table] {
+        const twordorg org{catalogue.OrgKindLong,      catalogue.OrgKindShort,      catalogue.EnterpriseName(),
+                           catalogue.EnterpriseCode(), catalogue.DirectorateName(), {}};
+        const std::string title =
+            context ? WordExportTitle(number, *context) : WordExportTitle(number, treportcontext{});
+        return TableReportToWord({kind, title, landscape, printer, table}, org);
+    };
 }
 
 std::vector<togf1wordrow> Ogf1WordRows(const std::vector<togf1row>& rows, const std::map<int64_t, std::string>& names) {

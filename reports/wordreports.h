@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qm {
+
+class TfRVRPTS;
 
 // The default file name of a report's Word export ("Spis", "OGF2", ...); empty: none.
 std::string WordExportName(uint8_t number);
@@ -32,6 +35,14 @@ std::string WordExportMissingMessage(uint8_t number);
 void ArmWordExport(treportcontext& context, std::function<Status()> prepare, std::function<void()> release,
                    std::function<trtfdocument()> build);
 void DisarmWordExport(treportcontext& context);
+
+// "към WORD" of a table report of the catalogue: the table printer's columns over its table
+// (both kept alive by keep), the kind of the totals row ("qSpis", "qStop", "tBalG", "qPOLi",
+// other: empty), the title of the report number (read when the document is built, after the
+// report prepared; context may be null for titles without values).
+std::function<trtfdocument()> TableReportWord(TfRVRPTS& catalogue, const treportcontext* context, uint8_t number,
+                                              std::string kind, bool landscape, std::shared_ptr<const void> keep,
+                                              const ttableprinter* printer, const treporttable* table);
 
 // The rows of the Word exporters from the forms' own tables: ОГФ 1 from the working table's
 // rows (hundredths) and the land-kind names, ОГФ 2 and 3 (15, 16) from the filled tables.

@@ -38,6 +38,7 @@ TEST_F(Dispatcher, TheProtocolNeedsTheErrorTableOfTheLastDataTest) {
     // The table is named after the tested file's name up to its first ".".
     doc->ZemFile = "/elsewhere/AB2024.v2.zem";
     test::MakeDbf(projectPath / "AB2024er.dbf", {DbfFieldDef{"COD", 'N', 3}}, {});
+    test::MakeDbf(projectPath / "ABo.dbf", {DbfFieldDef{"OTDEL", 'C', 5}}, {});
     ui.messages.clear();
     RunReport(1, doc.get(), "", 0, context, ui);
     EXPECT_TRUE(ui.messages.empty());

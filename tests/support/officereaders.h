@@ -17,7 +17,7 @@
 namespace qm::test {
 
 // Runs a shell command and returns its standard output; status gets its exit status.
-inline std::string RunCapture(const std::string& command, int* status = nullptr) {
+inline std::string RunShell(const std::string& command, int* status = nullptr) {
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -46,7 +46,7 @@ inline std::string ShellQuote(const std::string& s) {
 
 inline bool HaveProgram(const std::string& name) {
     int st = 0;
-    RunCapture("command -v " + name + " >/dev/null 2>&1", &st);
+    RunShell("command -v " + name + " >/dev/null 2>&1", &st);
     return st == 0;
 }
 inline bool HaveSoffice() {
@@ -57,12 +57,12 @@ inline bool HavePoppler() {
 }
 inline bool HaveXlrd() {
     int st = 0;
-    RunCapture("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1", &st);
+    RunShell("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1", &st);
     return st == 0;
 }
 inline bool HaveUno() {
     int st = 0;
-    RunCapture("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1", &st);
+    RunShell("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1", &st);
     return st == 0 && HaveSoffice();
 }
 
@@ -75,7 +75,7 @@ inline std::filesystem::path SofficeConvert(const std::filesystem::path& file, c
                             profile.string() + " --headless --norestore --convert-to " + ShellQuote(to) + " --outdir " +
                             ShellQuote(outDir.string()) + " " + ShellQuote(file.string()) + " >/dev/null 2>&1";
     int st = 0;
-    RunCapture(cmd, &st);
+    RunShell(cmd, &st);
     const std::string ext = to.substr(0, to.find(':'));
     const std::filesystem::path result = outDir / (file.stem().string() + "." + ext);
     return std::filesystem::exists(result) ? result : std::filesystem::path();
@@ -83,14 +83,14 @@ inline std::filesystem::path SofficeConvert(const std::filesystem::path& file, c
 
 // content.xml of an ODF file.
 inline std::string OdfContent(const std::filesystem::path& odf) {
-    return RunCapture("/usr/bin/python3 -c " +
+    return RunShell("/usr/bin/python3 -c " +
                       ShellQuote("import sys, zipfile; "
                                  "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())") +
                       " " + ShellQuote(odf.string()));
 }
 
 inline std::string PdfText(const std::filesystem::path& pdf) {
-    return RunCapture("pdftotext -layout " + ShellQuote(pdf.string()) + " -");
+    return RunShell("pdftotext -layout " + ShellQuote(pdf.string()) + " -");
 }
 // The text with every run of blanks, tabs and line ends made one blank (pdftotext keeps
 // neither the blanks between words nor the lines as written).
@@ -105,12 +105,12 @@ inline std::string Squeeze(const std::string& text) {
 }
 
 inline std::string PdfInfo(const std::filesystem::path& pdf) {
-    return RunCapture("pdfinfo " + ShellQuote(pdf.string()));
+    return RunShell("pdfinfo " + ShellQuote(pdf.string()));
 }
 
 // Runs a Python snippet with /usr/bin/python3; argv[1] is the file.
 inline std::string RunPython(const std::string& code, const std::filesystem::path& file, int* status = nullptr) {
-    return RunCapture("/usr/bin/python3 -c " + ShellQuote(code) + " " + ShellQuote(file.string()) + " 2>&1", status);
+    return RunShell("/usr/bin/python3 -c " + ShellQuote(code) + " " + ShellQuote(file.string()) + " 2>&1", status);
 }
 
 // The page count and whether the pages are landscape A4, from pdfinfo's output.
