@@ -84,9 +84,9 @@ inline std::filesystem::path SofficeConvert(const std::filesystem::path& file, c
 // content.xml of an ODF file.
 inline std::string OdfContent(const std::filesystem::path& odf) {
     return RunShell("/usr/bin/python3 -c " +
-                      ShellQuote("import sys, zipfile; "
-                                 "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())") +
-                      " " + ShellQuote(odf.string()));
+                    ShellQuote("import sys, zipfile; "
+                               "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())") +
+                    " " + ShellQuote(odf.string()));
 }
 
 inline std::string PdfText(const std::filesystem::path& pdf) {
