@@ -3,6 +3,7 @@
 #include "reports/codenames.h"
 #include "reports/reportwork.h"
 #include "reports/rvrpts.h"
+#include "reports/wordreports.h"
 
 #include "platform/report/reportnumber.h"
 #include "platform/sql/sqlquery.h"
@@ -244,6 +245,7 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
     };
     def.print = [state](treportwriter& w) { return state->tp.Print(w, state->table); };
     def.release = [] {};
+    def.word = TableReportWord(catalogue, nullptr, 8, "tBalG", true, state, &state->tp, &state->table);
 }
 
 } // namespace qm

@@ -4,6 +4,7 @@
 #include "reports/codenames.h"
 #include "reports/reportcontext.h"
 #include "reports/rvrpts.h"
+#include "reports/wordreports.h"
 
 #include "platform/report/reportnumber.h"
 #include "platform/sql/sqlquery.h"
@@ -134,6 +135,7 @@ void MakePOListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& 
         state->table = {};
         if (!state->queryFile.empty()) DeleteFileIfExists(state->queryFile);
     };
+    def.word = TableReportWord(catalogue, &context, 10, "qPOLi", def.landscape, state, &state->printer, &state->table);
 }
 
 } // namespace qm
