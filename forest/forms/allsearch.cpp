@@ -5,6 +5,8 @@
 #include "forest/querycatalogue.h"
 #include "forest/resultworkbook.h"
 #include "forest/searchstatements.h"
+#include "reports/forms/gridexportdialogs.h"
+#include "reports/wordexport.h"
 
 #include "db/forest/gs.h"
 #include "map/elements/contour.h"
@@ -442,8 +444,7 @@ void TfAllSearch::BuildResultMenu(int page, QTableView* view) {
                                  : QStringLiteral("Изтриване на всички записи"),
                        this, [this, page] { DeleteAll(page); })
             ->setEnabled(rows && working);
-        // The word-processor export comes with its writer.
-        menu.addAction(QStringLiteral("Експорт към WORD"))->setEnabled(false);
+        menu.addAction(QStringLiteral("Експорт към WORD"), this, [this, page] { ExportWord(page); })->setEnabled(rows);
         menu.addAction(QStringLiteral("Експорт към EXCEL"), this,
                        [this, page] {
                            QFileDialog dialog(this, QString(), QString::fromStdString(folder_),
@@ -768,6 +769,19 @@ void TfAllSearch::DeleteAll(int page) {
         SearchOtdel();
     }
     UpdateCount(page);
+}
+
+bool TfAllSearch::ExportWord(int page) {
+    tquery& query = ResultQuery(page);
+    if (!query.Active()) return false;
+    const twordorg org = WordOrgOf(document_);
+    const std::string title =
+        W(page == 0 ? "Резултати от търсенето на подотдели в " : "Резултати от търсенето на отдели в ") + org.name;
+    const tbookmark mark = query.GetBookmark();
+    const bool written = DataSetToWordDialog(
+        this, query, false, title, code_ + (page == 0 ? "posearch.rtf" : "osearch.rtf"), document_.FileName, org);
+    if (mark) query.GotoBookmark(mark);
+    return written;
 }
 
 bool TfAllSearch::ExportExcel(int page, const std::string& fileName) {

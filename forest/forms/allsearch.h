@@ -61,6 +61,8 @@ public:
     void DeleteCurrent(int page);
     void DeleteAll(int page);
     void OpenCurrent(int page);
+    // "Експорт към WORD": asks for the file and writes the results; true when written.
+    bool ExportWord(int page);
     // "Експорт към EXCEL" into the file; a failure is shown.
     bool ExportExcel(int page, const std::string& fileName);
 

@@ -6,6 +6,8 @@
 #include "db/checks/errtable.h"
 #include "map/forest/afile.h"
 #include "platform/dataset/forms/datasetmodel.h"
+#include "reports/forms/gridexportdialogs.h"
+#include "reports/wordexport.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -115,7 +117,6 @@ TfErrlist::TfErrlist(QWidget* owner, tafile& document)
     auto* listButtons = new QHBoxLayout;
     auto* show = new QPushButton(QStringLiteral("Показване"), listPage);
     auto* printList = new QPushButton(QStringLiteral("Печат на протокол от тест"), listPage);
-    printList->setEnabled(false); // comes with the word-processor export
     listButtons->addWidget(show);
     listButtons->addWidget(printList);
     listButtons->addStretch();
@@ -125,7 +126,6 @@ TfErrlist::TfErrlist(QWidget* owner, tafile& document)
     stats_ = new QTableView(statsPage);
     statsLayout->addWidget(stats_, 1);
     auto* printStats = new QPushButton(QStringLiteral("Печат статистиката на грешките"), statsPage);
-    printStats->setEnabled(false);
     statsLayout->addWidget(printStats);
 
     auto* exit = new QPushButton(QStringLiteral("Изход"), this);
@@ -135,6 +135,8 @@ TfErrlist::TfErrlist(QWidget* owner, tafile& document)
     layout->addLayout(bottom);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     connect(show, &QPushButton::clicked, this, &TfErrlist::ShowCurrent);
+    connect(printList, &QPushButton::clicked, this, [this] { PrintToWord(false); });
+    connect(printStats, &QPushButton::clicked, this, [this] { PrintToWord(true); });
     connect(list_, &QTableView::doubleClicked, this, &TfErrlist::ShowCurrent);
 
     SetUpFields();
@@ -306,6 +308,21 @@ void TfErrlist::ShowCurrent() {
     } else {
         hooks.OpenOtdelForm(this, document_, otdel);
     }
+}
+
+bool TfErrlist::PrintToWord(bool statistics) {
+    tquery& query = statistics ? qStat : qErr;
+    if (!query.Active()) return false;
+    twordorg org = WordOrgOf(document_);
+    org.testedFile = zemFile_;
+    QTableView* view = statistics ? stats_ : list_;
+    view->setEnabled(false);
+    const tbookmark mark = query.GetBookmark();
+    const bool written = DataSetToWordDialog(this, query, true, std::string(), statistics ? "StatErr" : "ProtTestZem",
+                                             document_.FileName, org);
+    if (mark) query.GotoBookmark(mark);
+    view->setEnabled(true);
+    return written;
 }
 
 void ShowErrorList(QWidget* owner, tafile& document) {

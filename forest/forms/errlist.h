@@ -36,14 +36,17 @@ public:
     void SortBy(int column);
     // "Показване".
     void ShowCurrent();
+    // "Печат на протокол от тест" (the list) and "Печат статистиката на грешките".
+    bool PrintToWord(bool statistics);
     // The exchange-file line of the current error.
     QString LineText() const;
 
     QComboBox* FilterList() const { return filter_; }
     QTableView* List() const { return list_; }
     QTableView* Statistics() const { return stats_; }
-    tquery qErr{"qErr"};
-    tquery qStat{"qStat"};
+    // The word-processor export knows the two by these names.
+    tquery qErr{"qerr1"};
+    tquery qStat{"qerr"};
 
 protected:
     void showEvent(QShowEvent* event) override;

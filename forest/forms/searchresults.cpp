@@ -122,3 +122,21 @@ tinventoryhooks& InventoryHooks() {
 }
 
 } // namespace qm
+
+#include "reports/wordexport.h"
+
+namespace qm {
+
+twordorg WordOrgOf(const tafile& document) {
+    twordorg org;
+    if (!document.Gs) return org;
+    const bool game = document.Gs->vid == 1;
+    org.kind = W1251(game ? "държавна дивечовъдна станция" : "държавно горско стопанство");
+    org.kindShort = W1251(game ? "ДДС" : "ДГС");
+    org.name = document.Gs->name;
+    org.code = OrganisationCodeOf(document);
+    org.directorate = document.Gs->rdgname;
+    return org;
+}
+
+} // namespace qm

@@ -66,3 +66,11 @@ class ttable;
 void MirrorCodeList(QComboBox* list, QLineEdit* box, tdataset* table, const char* keyField);
 
 } // namespace qm
+
+namespace qm {
+
+struct twordorg;
+// The enterprise of the document as the word-processor exports head their pages.
+twordorg WordOrgOf(const tafile& document);
+
+} // namespace qm
