@@ -254,10 +254,10 @@ void TMainForm::BuildMenus() {
     f->addSeparator();
     actions_.insert(QStringLiteral("doPrinerSetup"), AddStub(f, QStringLiteral("Настройки на печата")));
     actions_.insert(QStringLiteral("doPrintPreview"), AddStub(f, QStringLiteral("Принт разглеждане")));
-    actions_.insert(QStringLiteral("Print"), AddStub(f, QStringLiteral("Печат")));
-    AddStub(f, QStringLiteral("Принт във файл"));
+    actions_.insert(QStringLiteral("Print"), AddItem(f, QStringLiteral("Печат"), [this] { PrintActive(); }));
+    AddItem(f, QStringLiteral("Принт във файл"), [this] { PlotActive(); });
     AddStub(f, QStringLiteral("Принт в JPG"));
-    QAction* para = AddStub(f, QStringLiteral("&Параметри"));
+    QAction* para = AddItem(f, QStringLiteral("&Параметри"), [this] { ShowOptions(); });
     para->setShortcut(QKeySequence(Qt::Key_F8));
     recentStart_ = f->addSeparator();
     recentEnd_ = f->addSeparator();
@@ -479,7 +479,7 @@ void TMainForm::BuildMenus() {
         AddStub(service, QString::fromUtf8(caption));
     QMenu* help = menu(nullptr, QStringLiteral("&Помощ"));
     AddStub(help, QStringLiteral("&Помощ"));
-    AddStub(help, QStringLiteral("&About"));
+    AddItem(help, QStringLiteral("&About"), [this] { ShowAbout(); });
 }
 
 void TMainForm::BuildToolBars() {

@@ -439,7 +439,7 @@ void TMapWindow::ShowPopupMenu() {
 }
 
 void TMapWindow::ShowSettings() {
-    if (mainForm_) mainForm_->ShowStatusText(QStringLiteral("Параметри — няма ги в тази версия"));
+    if (mainForm_) mainForm_->ShowOptions();
 }
 
 } // namespace qm
