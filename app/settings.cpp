@@ -1,7 +1,6 @@
 #include "app/settings.h"
 
 #include "app/printplot.h"
-
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/inifile.h"

@@ -175,7 +175,7 @@ Status StoreTypeForm(int32_t kind, const std::vector<int32_t>& types, const ttyp
             if (!f.value) return Status(2, W1251(std::string("Невалидно число в \"") + f.caption + "\""));
         }
     }
-    if (kind == tkTexts && fields[4].value && (*fields[4].value < 1 || *fields[4].value > 4))
+    if (kind == tkTexts && fields[4].value && *fields[4].value > 4)
         return Status(2, W1251("Невалидно число в \"Шрифт(1-4)\""));
 
     tnomenclature& nom = Nom();
