@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPageSize>
 #include <QPrinter>
 
 namespace qm {
@@ -59,6 +60,7 @@ void TMainForm::PrintActive() {
     TMapWindow* w = ActiveMapWindow();
     if (!w) return;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
     if (!printTarget_.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printTarget_);
