@@ -75,6 +75,11 @@ public:
     void PrintActive();
     void PlotActive();
     void ShowAbout();
+    // "Добавяне на файл", the text imports, the two JPEG items (mainform_options.cpp).
+    void AddMapFiles();
+    void AddTextImportItems(QMenu* imports);
+    void JpegOfScreen();
+    void JpegOfPrint();
     // Prints to this PDF file instead of asking for a printer (tests); empty: the dialog.
     void SetPrintTarget(const QString& pdf) { printTarget_ = pdf; }
     QString StatusPanelText(int panel) const;

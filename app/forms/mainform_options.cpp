@@ -1,6 +1,7 @@
 // The main window's settings, print, plot and about commands.
 #include "app/forms/aboutbox.h"
 #include "app/forms/mainform.h"
+#include "app/forms/mapimports.h"
 #include "app/forms/mapwindow.h"
 #include "app/forms/optionsdlg.h"
 #include "app/forms/printmap.h"
@@ -10,16 +11,24 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/undo.h"
+#include "geo/forms/rasterqt.h"
+#include "geo/raster/jpegexport.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
+#include "map/sheet/ramka.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPageSize>
 #include <QPrinter>
+
+#include <filesystem>
 
 namespace qm {
 
@@ -80,6 +89,85 @@ void TMainForm::PlotActive() {
 void TMainForm::ShowAbout() {
     TAboutBox box(this);
     box.exec();
+}
+
+void TMainForm::AddMapFiles() {
+    TMapWindow* w = ActiveMapWindow();
+    if (!w || !w->Child().CurFile()) return;
+    const QStringList chosen = ChooseFiles(QStringLiteral("*.a (*.a *.A)"), true);
+    for (const QString& file : chosen) {
+        Shell().LastFolder = QFileInfo(file).absolutePath().toStdString() + "/";
+        AddMapFile(*w, QFileInfo(file).absoluteFilePath().toStdString());
+    }
+    UpdateMenuItems();
+}
+
+void TMainForm::AddTextImportItems(QMenu* imports) {
+    struct titem {
+        const char* caption;
+        const char* filter;
+        ttextimport kind;
+    };
+    for (const titem& item : {titem{"Точки (*.txt)", "*.txt (*.txt *.TXT)", tiPoints},
+                              titem{"Лесоустройство", "*.txt (*.txt *.TXT)", tiForest},
+                              titem{"Землища", "*.txt (*.txt *.TXT)", tiZemli},
+                              titem{"Площи (*.ar)", "*.ar (*.ar *.Ar *.AR)", tiAreas}}) {
+        AddItem(imports, QString::fromUtf8(item.caption), [this, item] {
+            TMapWindow* w = ActiveMapWindow();
+            if (!w || !w->Child().CurFile()) return;
+            const QStringList chosen = ChooseFiles(QString::fromUtf8(item.filter), false);
+            if (chosen.isEmpty()) return;
+            ReadTextImport(*w, item.kind, chosen.first().toStdString());
+            UpdateMenuItems();
+        });
+    }
+}
+
+namespace {
+
+// The JPEG's name: the save dialog proposes the map's name with ".jpg"; an existing file
+// only after the overwrite question. Empty when the user gave up.
+std::string JpegTarget(const std::function<QString(const QString&, const QString&)>& choose, tafile& doc) {
+    const QString proposed =
+        QString::fromStdString(std::filesystem::path(doc.FileName).replace_extension(".jpg").string());
+    const QString file = choose(QStringLiteral("JPG (*.JPG *.jpg)"), proposed);
+    if (file.isEmpty()) return {};
+    const std::string path = file.toStdString();
+    if (std::filesystem::exists(path) &&
+        MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path), mtConfirmation, mbYes | mbNo,
+                      0) != mrYes)
+        return {};
+    return path;
+}
+
+} // namespace
+
+void TMainForm::JpegOfScreen() {
+    TMapWindow* w = ActiveMapWindow();
+    tafile* doc = w ? w->Child().CurFile() : nullptr;
+    if (!doc) return;
+    const std::string path =
+        JpegTarget([this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
+    if (path.empty()) return;
+    (void)ExportScreenToJpeg(*doc, path, w->Picture(), w->Child().WorldCanvas().WorldRect);
+}
+
+void TMainForm::JpegOfPrint() {
+    TMapWindow* w = ActiveMapWindow();
+    tafile* doc = w ? w->Child().CurFile() : nullptr;
+    if (!doc) return;
+    const std::string path =
+        JpegTarget([this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
+    if (path.empty()) return;
+    tramka& frame = WindowFrame(*w);
+    frame.CalcBounds();
+    tprintframes frames;
+    frames.Rect = frame.Bounds;
+    frames.PrintScale = float(frame.scale);
+    frames.DrawFrames = [&frame](bool& stop, trealcanvas& canvas) { frame.Draw(stop, canvas); };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    (void)ExportPrintToJpeg(*doc, path, frames);
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "app/forms/mapwindow.h"
 
 #include "app/forms/mainform.h"
+#include "app/forms/maprasters.h"
 #include "app/settings.h"
 #include "core/qt/painterdevice.h"
 #include "geo/transform/maptrans.h"
@@ -114,6 +115,7 @@ void TMapWindow::RunRender() {
     showOld_ = false;
     oldPicture_ = QImage();
     ++(done ? completed_ : stopped_);
+    ReportRasterErrors(*this);
     update();
     if (redrawAgain_) {
         redrawAgain_ = false;
@@ -348,6 +350,10 @@ void TMapWindow::ShowStatus(int32_t panel, std::string_view text) {
 
 void TMapWindow::CommandChanged(uint8_t code) {
     emit CommandChangedSignal(code);
+    if (code == 67 || code == 68)
+        RunWhenIdle([this, code] {
+            if (child_->Command() == code) PickRefPoints(*this, code);
+        });
 }
 
 void TMapWindow::MenusChanged() {

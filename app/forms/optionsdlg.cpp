@@ -54,7 +54,7 @@ size_t GridIndex(int32_t kind) {
 }
 
 QString Num(double v, int decimals, int width = 0) {
-    return QStringLiteral("%1").arg(v, width, 'f', decimals);
+    return QStringLiteral("%1").arg(QString::fromStdString(FormatDecimalField(v, decimals)), width);
 }
 
 } // namespace
@@ -298,6 +298,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QTableView::clicked, this, [this, kind, model](const QModelIndex& index) {
             if (index.column() == model->SelectColumn())
