@@ -1,0 +1,99 @@
+// The map window's imports, reference points and extent on the demo map, offscreen.
+#include "app/forms/editref.h"
+#include "app/forms/mapimports.h"
+#include "app/forms/maprasters.h"
+#include "geo/raster/bit.h"
+#include "geo/raster/bits.h"
+#include "tests/app/forms/demoform.h"
+#include "tests/support/expectrect.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoImports : public test::DemoFormTest {
+protected:
+    TMDIChild& Child() { return Window()->Child(); }
+    tafile& Doc() { return *Child().CurFile(); }
+    // A raster without an image whose pixel (c, r) lies at map (c, -r), with one
+    // reference point at pixel (10, 20).
+    trefpoint& PointOnARaster() {
+        tbits& rasters = RastersOf(Doc());
+        auto raster = std::make_unique<tbit>(tsinglerect{0, -100, 100, 0}, dir.Folder() + "none.tif",
+                                             rasters.Owner.get(), false);
+        raster->RefPoints.push_back(std::make_unique<trefpoint>(10, 20, raster.get(), 5.0f, 6.0f));
+        tbit* held = raster.get();
+        EXPECT_EQ(rasters.Insert(std::move(raster)), nullptr);
+        return *held->RefPoints.front();
+    }
+};
+
+TEST_F(DemoImports, AddingAFileOfAnotherFolderResetsTheSavedViews) {
+    const std::string demo = Doc().FileName;
+    Child().ZoomByFactor(0.25);
+    Child().SaveView(3);
+    const tsinglerect saved = Child().SavedView(3);
+    const std::string same = fs::path(demo).parent_path() / "copy.A";
+    fs::copy_file(demo, same);
+    AddMapFile(*Window(), same);
+    test::ExpectRect(Child().SavedView(3), saved.Left, saved.Top, saved.Right, saved.Bottom);
+    fs::create_directories(dir.path / "other");
+    const std::string other = (dir.path / "other" / "copy.A").string();
+    fs::copy_file(demo, other);
+    AddMapFile(*Window(), other);
+    const tsinglerect b = Doc().Bounds;
+    test::ExpectRect(Child().SavedView(3), b.Left, b.Top, b.Right, b.Bottom);
+    EXPECT_EQ(Doc().Saved, 0);
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(DemoImports, ACancelledMoveRestoresTheReferencePoint) {
+    trefpoint& point = PointOnARaster();
+    QTimer::singleShot(200, Window(), [this] { QTest::keyClick(Window(), Qt::Key_Escape); });
+    EXPECT_FALSE(MoveRefPoint(*Window(), point));
+    EXPECT_EQ(point.Column, 10);
+    EXPECT_EQ(point.Row, 20);
+    EXPECT_FALSE(point.Owner->PointsEdited);
+
+    QTimer::singleShot(200, Window(), [this] {
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(Window()->width() / 2, Window()->height() / 2));
+    });
+    Doc().Saved = 1;
+    EXPECT_TRUE(MoveRefPoint(*Window(), point));
+    EXPECT_TRUE(point.Column != 10 || point.Row != 20);
+    EXPECT_TRUE(point.Owner->PointsEdited);
+    EXPECT_EQ(Doc().Saved, 0);
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(DemoImports, TheReferencePointDialogTakesTypedCoordinates) {
+    trefpoint& point = PointOnARaster();
+    point.Number = 3;
+    Tfeditref dialog(nullptr, point, 1000.0, 2000.0);
+    EXPECT_EQ(dialog.East()->text(), QStringLiteral("     1005.00"));
+    dialog.East()->setText(QStringLiteral("abc"));
+    dialog.North()->setText(QStringLiteral(" 2010,5 "));
+    dialog.accept();
+    EXPECT_FLOAT_EQ(point.X, 5.0f);
+    EXPECT_FLOAT_EQ(point.Y, 10.5f);
+}
+
+TEST_F(DemoImports, ExtensionRecomputesTheBoundsAfterYes) {
+    const tsinglerect full = Doc().Bounds;
+    Doc().Bounds = {0, 0, 1, 1};
+    dialogs.answers.push_back(mrNo);
+    ExtendGraphics(*Window());
+    test::ExpectRect(Doc().Bounds, 0, 0, 1, 1);
+    dialogs.answers.push_back(mrYes);
+    ExtendGraphics(*Window());
+    // The elements' own extent, which the file's stored bounds round outwards.
+    test::ExpectRect(Doc().Bounds, full.Left, full.Top, full.Right, full.Bottom, 1.0f);
+    ASSERT_TRUE(WaitIdle());
+}
+
+} // namespace
+} // namespace qm
