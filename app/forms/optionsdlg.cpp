@@ -8,7 +8,9 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
+#include "core/fillstyle.h"
 #include "map/forest/afile.h"
+#include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
 
@@ -31,6 +33,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QComboBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -325,6 +329,85 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         pages_->addTab(view, QString::fromUtf8(gridCaptions[i]));
     }
 
+    // "Тем.карти лесо"
+    auto* thematic = new QWidget;
+    auto* tl = new QHBoxLayout(thematic);
+    maps_ = new QListWidget(this);
+    maps_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tl->addWidget(maps_, 1);
+    classes_ = new QTableWidget(this);
+    classes_->setColumnCount(11);
+    classes_->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Име"), QStringLiteral("тип"),
+                                         QStringLiteral("Цвят"), QStringLiteral("   %   "), QStringLiteral("Деб."),
+                                         QStringLiteral("Стил"), QStringLiteral("Видим"), QStringLiteral("Растояние"),
+                                         QStringLiteral("Наклон"), QStringLiteral("Актуален цвят")});
+    classes_->verticalHeader()->hide();
+    classes_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    classes_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tl->addWidget(classes_, 3);
+    auto* side = new QVBoxLayout;
+    tl->addLayout(side);
+    fillStyle_ = new QComboBox(this);
+    for (const char* name : {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
+                             "bsCross", "bsDiagCross"})
+        fillStyle_->addItem(QString::fromUtf8(name));
+    hatchKind_ = new QComboBox(this);
+    for (const std::string& name : FillKindNames())
+        hatchKind_->addItem(U(name));
+    penMode_ = new QComboBox(this);
+    for (const char* name : {"Черно", "Бяло", "Без изменение", "Инвертиране на основата", "Цвят на писеца",
+                             "Инвертиран писец", "Инвертиране на смесена основа и писец",
+                             "Маскирано инвертиране на писец", "Смеване на основата и инветиран писец",
+                             "Инвертирана маска и писец", "Смесване", "Инвертирано смесване", "маска",
+                             "Инвертирана маска", "XOR", "NotXor"})
+        penMode_->addItem(QString::fromUtf8(name));
+    side->addWidget(new QLabel(QStringLiteral("Стил на запълването")));
+    side->addWidget(fillStyle_);
+    side->addWidget(new QLabel(QStringLiteral("Тип на щриховката")));
+    side->addWidget(hatchKind_);
+    side->addWidget(new QLabel(QStringLiteral("Режим на писеца")));
+    side->addWidget(penMode_);
+    side->addStretch();
+    connect(maps_, &QListWidget::currentRowChanged, this, [this] { FillClassGrid(); });
+    connect(maps_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int row = maps_->row(item);
+        if (row >= 0 && row < LesoMaps().Count()) LesoMaps().Map(row)->Active = item->checkState() == Qt::Checked;
+    });
+    connect(maps_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Нова"), this, &TOptionPagesDlg::NewMap);
+        menu.addAction(QStringLiteral("Редакция"), this, &TOptionPagesDlg::EditMap);
+        menu.addAction(QStringLiteral("Изтриване"), this, &TOptionPagesDlg::DeleteMap);
+        menu.exec(maps_->viewport()->mapToGlobal(at));
+    });
+    connect(classes_, &QTableWidget::cellChanged, this, &TOptionPagesDlg::ClassCellChanged);
+    connect(classes_, &QTableWidget::currentCellChanged, this, [this](int row) { ClassRowChosen(row); });
+    connect(classes_, &QTableWidget::cellDoubleClicked, this, [this](int row) { EditClass(row + 1); });
+    connect(classes_, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Редакция"), this, [this] { EditClass(classes_->currentRow() + 1); });
+        menu.addAction(QStringLiteral("Нова"), this, &TOptionPagesDlg::NewClass);
+        menu.addAction(QStringLiteral("Изтриване последна"), this, &TOptionPagesDlg::DeleteLastClass);
+        menu.addAction(QStringLiteral("Зареждане от номенклатура"), this, &TOptionPagesDlg::ReloadClasses);
+        menu.exec(classes_->viewport()->mapToGlobal(at));
+    });
+    auto storeList = [this](QComboBox* list, bool style) {
+        connect(list, &QComboBox::activated, this, [this, style](int index) {
+            tordinalmap* map = SelectedMap();
+            const int row = classes_->currentRow();
+            if (!map || row < 0 || row + 1 >= map->ClassCount()) return;
+            tordinalclass& klass = *map->Classes[size_t(row + 1)];
+            if (style)
+                klass.FillFlag = uint8_t(index);
+            else
+                klass.FillKind = index;
+            FillClassGrid();
+        });
+    };
+    storeList(fillStyle_, true);
+    storeList(hatchKind_, false);
+    pages_->addTab(thematic, QStringLiteral("Тем.карти лесо"));
+
     // "Картни листове"
     auto* sheetsPage = new QWidget;
     auto* sl = new QVBoxLayout(sheetsPage);
@@ -455,6 +538,167 @@ void TOptionPagesDlg::Fill() {
         sheets_->item(i)->setCheckState(ramki[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     tick("Мрежата на ИСЕК", nom.PlotIsekNet);
     RefillGrids();
+    FillMapList();
+}
+
+void TOptionPagesDlg::FillMapList() {
+    const int keep = maps_->currentRow();
+    maps_->blockSignals(true);
+    maps_->clear();
+    for (int32_t i = 0; i < LesoMaps().Count(); ++i) {
+        const tordinalmap& map = *LesoMaps().Map(i);
+        auto* item = new QListWidgetItem(U(map.Name), maps_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(map.Active ? Qt::Checked : Qt::Unchecked);
+    }
+    maps_->blockSignals(false);
+    maps_->setCurrentRow(std::min(std::max(keep, 0), maps_->count() - 1));
+    FillClassGrid();
+}
+
+tordinalmap* TOptionPagesDlg::SelectedMap() const {
+    const int row = maps_->currentRow();
+    return row >= 0 && row < LesoMaps().Count() ? LesoMaps().Map(row) : nullptr;
+}
+
+// One row per class after class 0, which is never painted.
+void TOptionPagesDlg::FillClassGrid() {
+    fillingClasses_ = true;
+    tordinalmap* map = SelectedMap();
+    if (map && doc_) map->LoadDocNames(*doc_);
+    const int rows = map ? std::max(map->ClassCount() - 1, 0) : 0;
+    const int keep = classes_->currentRow();
+    classes_->setRowCount(rows);
+    auto cell = [&](int row, int column, const QString& text, bool editable = false) {
+        auto* item = new QTableWidgetItem(text);
+        if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        classes_->setItem(row, column, item);
+        return item;
+    };
+    static const char* const styles[8] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
+                                          "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
+    for (int r = 0; r < rows; ++r) {
+        const tordinalclass& c = *map->Classes[size_t(r + 1)];
+        cell(r, 0, QString::number(r + 1));
+        cell(r, 1, U(c.Name));
+        cell(r, 2, c.FillKind >= 0 && c.FillKind < 3 ? U(FillKindNames()[size_t(c.FillKind)]) : QString());
+        cell(r, 3, QString())->setBackground(tpainterdevice::ToQColor(c.Color));
+        cell(r, 4, QStringLiteral("%1").arg(c.Percent, 3));
+        cell(r, 5, Num(c.Width, 2), true);
+        cell(r, 6, QString::fromUtf8(styles[c.FillFlag & 7]));
+        cell(r, 7, c.Shown ? QString() : QStringLiteral("Не"));
+        cell(r, 8, Num(c.Spacing, 1), true);
+        cell(r, 9, Num(c.HatchAngle, 1), true);
+        QString actual;
+        if (const auto* range = dynamic_cast<const tmaprangeclass*>(&c))
+            actual = QStringLiteral("от %1 до %2").arg(range->From).arg(range->To);
+        cell(r, 10, actual)->setBackground(tpainterdevice::ToQColor(LightenColor(c.Color, c.Percent)));
+    }
+    classes_->resizeColumnToContents(1);
+    fillingClasses_ = false;
+    if (rows > 0) classes_->setCurrentCell(std::clamp(keep, 0, rows - 1), 0);
+}
+
+void TOptionPagesDlg::ClassRowChosen(int row) {
+    tordinalmap* map = SelectedMap();
+    if (!map || row < 0 || row + 1 >= map->ClassCount()) return;
+    const tordinalclass& c = *map->Classes[size_t(row + 1)];
+    fillStyle_->setCurrentIndex(c.FillFlag & 7);
+    hatchKind_->setCurrentIndex(std::clamp(c.FillKind, 0, 2));
+    penMode_->setCurrentIndex(c.FillStyleByte & 15);
+}
+
+// "Деб.", "Растояние" and "Наклон" are edited in place; a text that is no number shows the
+// stored value again.
+void TOptionPagesDlg::ClassCellChanged(int row, int column) {
+    if (fillingClasses_) return;
+    tordinalmap* map = SelectedMap();
+    if (!map || row < 0 || row + 1 >= map->ClassCount()) return;
+    tordinalclass& c = *map->Classes[size_t(row + 1)];
+    const std::optional<double> v = ParseDecimalField(classes_->item(row, column)->text().toStdString());
+    if (v) {
+        if (column == 5) c.Width = float(*v);
+        if (column == 8) c.Spacing = float(*v);
+        if (column == 9) c.HatchAngle = float(*v);
+    }
+    FillClassGrid();
+}
+
+void TOptionPagesDlg::EditClass(int32_t row) {
+    tordinalmap* map = SelectedMap();
+    if (!map || row < 1 || row >= map->ClassCount()) return;
+    Tfeditmap editor(this, row, *map->Classes[size_t(row)]);
+    (void)RunEditor(editor);
+    FillClassGrid();
+}
+
+void TOptionPagesDlg::NewMap() {
+    if (!MapFields) return;
+    std::string field, name;
+    if (!InputFieldMap(MapFields(), field, name, false, this)) return;
+    auto map = std::make_unique<tfieldmap>(Utf8ToWin1251(name), field);
+    (void)map->LoadNames();
+    LesoMaps().Insert(map.release());
+    FillMapList();
+}
+
+void TOptionPagesDlg::EditMap() {
+    auto* map = dynamic_cast<tfieldmap*>(SelectedMap());
+    if (!map || !MapFields) return;
+    std::string field = map->FieldName, name = Win1251ToUtf8(map->Name);
+    if (!InputFieldMap(MapFields(), field, name, true, this)) return;
+    map->FieldName = field;
+    map->Name = Utf8ToWin1251(name);
+    FillMapList();
+}
+
+void TOptionPagesDlg::DeleteMap() {
+    auto* map = dynamic_cast<tfieldmap*>(SelectedMap());
+    if (!map) return;
+    if (MessageBoxStd(W1251("Сигурни ли сте, че желаете да изтриете тематичната карта ") + map->Name + "?",
+                      mtConfirmation, mbYes | mbNo, 0) != mrYes)
+        return;
+    LesoMaps().AtFree(maps_->currentRow());
+    FillMapList();
+}
+
+void TOptionPagesDlg::NewClass() {
+    tordinalmap* map = SelectedMap();
+    if (!map) return;
+    const bool ranges = map->ClassCount() > 1 && dynamic_cast<tmaprangeclass*>(map->Classes.back().get());
+    std::unique_ptr<tordinalclass> klass;
+    if (ranges) {
+        auto range = std::make_unique<tmaprangeclass>(W1251("нов"), 0x800080, 0, 0);
+        klass = std::move(range);
+    } else {
+        klass = std::make_unique<tordinalclass>(W1251("нов"), 0x800080, 0x800080, 2, 0.0f, 0.0f, 100);
+    }
+    klass->Width = 2.0f;
+    klass->Percent = 100;
+    klass->FillKind = 2;
+    klass->Shown = 1;
+    klass->PlotColor = 0x800080;
+    if (map->Classes.empty()) map->EnsureClass(0);
+    map->Classes.push_back(std::move(klass));
+    FillClassGrid();
+    classes_->setCurrentCell(classes_->rowCount() - 1, 0);
+}
+
+void TOptionPagesDlg::DeleteLastClass() {
+    tordinalmap* map = SelectedMap();
+    if (!map || map->ClassCount() < 2) return;
+    if (MessageBoxStd(W1251("Сигурни ли сте, че желаете да изтриете реда ") + map->Classes.back()->Name + "?",
+                      mtConfirmation, mbYes | mbNo, 0) != mrYes)
+        return;
+    map->Classes.pop_back();
+    FillClassGrid();
+}
+
+void TOptionPagesDlg::ReloadClasses() {
+    tordinalmap* map = SelectedMap();
+    if (!map) return;
+    (void)map->LoadNames();
+    FillClassGrid();
 }
 
 void TOptionPagesDlg::RefillGrids() {

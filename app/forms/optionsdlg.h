@@ -4,6 +4,7 @@
 // on leaving their page, colours and the type tables at once.
 #pragma once
 
+#include "app/forms/thematicdlgs.h"
 #include "app/options.h"
 #include "core/result.h"
 
@@ -17,11 +18,14 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
+class QComboBox;
 class QTableView;
+class QTableWidget;
 
 namespace qm {
 
 class tafile;
+class tordinalmap;
 class ttypegridmodel;
 
 class TOptionPagesDlg : public QDialog {
@@ -48,6 +52,20 @@ public:
     QTableView* Grid(int32_t kind) const;
     ttypegridmodel* GridModel(int32_t kind) const;
     QListWidget* SheetList() const { return sheets_; }
+    // "Тем.карти лесо": the map list, the class grid of the selected map and its lists.
+    QListWidget* MapList() const { return maps_; }
+    QTableWidget* ClassGrid() const { return classes_; }
+    // The fields offered for a new thematic map (the sub-compartment record's); none: "Нова"
+    // does nothing.
+    std::function<std::vector<tmapfield>()> MapFields;
+    void NewMap();
+    void EditMap();
+    void DeleteMap();
+    void NewClass();
+    void DeleteLastClass();
+    void ReloadClasses();
+    void EditClass(int32_t row);
+    void FillClassGrid();
     bool Changed() const { return changed_; }
 
     // The column "Изб." clicked in a row of the grid of the kind, with the keys held.
@@ -89,6 +107,16 @@ private:
     int32_t currentPage_ = 0;
     bool changed_ = false;
     std::array<bool, 6> others_{};
+    QListWidget* maps_ = nullptr;
+    QTableWidget* classes_ = nullptr;
+    QComboBox* fillStyle_ = nullptr;
+    QComboBox* hatchKind_ = nullptr;
+    QComboBox* penMode_ = nullptr;
+    bool fillingClasses_ = false;
+    void FillMapList();
+    tordinalmap* SelectedMap() const;
+    void ClassCellChanged(int row, int column);
+    void ClassRowChosen(int row);
 };
 
 // The settings dialog of the main window at the page given; after OK the page is stored

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,44 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSlider;
+class QWidget;
 
 namespace qm {
 
 class tafile;
+class tmapclass;
+class tordinalclass;
+
+// `Tfeditmap`, "Редакция на тематична карта": one legend class of a thematic map. Each
+// field writes the class when it is left or chosen; "OK" stores the name and the visible
+// flag; "Отказ" leaves what was applied. A number that does not convert keeps its value.
+class Tfeditmap : public QDialog {
+    Q_OBJECT
+public:
+    // row: the grid row (the class index + 1).
+    Tfeditmap(QWidget* parent, int32_t row, tordinalclass& klass);
+    QLineEdit* Edit(const QString& caption) const;
+    QComboBox* List(const QString& caption) const;
+    QCheckBox* VisibleBox() const { return visible_; }
+    QWidget* Swatch() const { return swatch_; }
+    // The swatch's colour: the class colour lightened by its percentage.
+    static uint32_t SwatchColor(const tmapclass& klass);
+    void PickColor();
+    void accept() override;
+
+private:
+    void Fill();
+    void ApplyField(const QString& caption);
+
+    tordinalclass& class_;
+    std::vector<std::pair<QString, QLineEdit*>> edits_;
+    std::vector<std::pair<QString, QComboBox*>> lists_;
+    QCheckBox* visible_ = nullptr;
+    QSlider* slider_ = nullptr;
+    QWidget* swatch_ = nullptr;
+    bool filling_ = false;
+};
 
 class Tfvidimost : public QDialog {
     Q_OBJECT

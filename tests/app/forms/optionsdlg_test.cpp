@@ -8,6 +8,8 @@
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/messagedialogs.h"
+#include "core/fillstyle.h"
+#include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
 #include "tests/support/enginereset.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -259,6 +262,70 @@ TEST_F(OptionsDialogTest, NewMapNeedsAChosenField) {
     field = "VT";
     EXPECT_FALSE(InputFieldMap(fields, field, name, true));
     SetNewMapHook({});
+}
+
+TEST_F(OptionsDialogTest, ClassEditorWritesEachFieldAndTheNameOnOk) {
+    tordinalclass klass("old", 0x0000FF, 0, 2, 1.0f, 45.0f, 0);
+    klass.Width = 0.5f;
+    Tfeditmap editor(nullptr, 1, klass);
+    EXPECT_EQ(editor.Edit(QStringLiteral("Код"))->text(), QStringLiteral("0"));
+    // 0 % in bsSolid is white, 100 % the class colour.
+    EXPECT_EQ(Tfeditmap::SwatchColor(klass), 0xFFFFFFu);
+    editor.Edit(QStringLiteral("%"))->setText(QStringLiteral("100"));
+    emit editor.Edit(QStringLiteral("%"))->editingFinished();
+    EXPECT_EQ(klass.Percent, 100);
+    EXPECT_EQ(Tfeditmap::SwatchColor(klass), 0x0000FFu);
+    editor.Edit(QStringLiteral("Дебелина"))->setText(QStringLiteral("abc"));
+    emit editor.Edit(QStringLiteral("Дебелина"))->editingFinished();
+    EXPECT_FLOAT_EQ(klass.Width, 0.5f);
+    EXPECT_EQ(editor.Edit(QStringLiteral("Дебелина"))->text(), QStringLiteral("0,50"));
+    // A typed name returns to the stored one when another field is applied; OK stores it.
+    editor.Edit(QStringLiteral("Наименование"))->setText(QStringLiteral("нова"));
+    QComboBox* kind = editor.List(QStringLiteral("Тип"));
+    kind->setCurrentIndex(0);
+    emit kind->activated(0);
+    EXPECT_EQ(klass.FillKind, 0);
+    EXPECT_EQ(editor.Edit(QStringLiteral("Наименование"))->text(), QStringLiteral("old"));
+    editor.Edit(QStringLiteral("Наименование"))->setText(QStringLiteral("нова"));
+    editor.VisibleBox()->setChecked(false);
+    editor.accept();
+    EXPECT_EQ(Win1251ToUtf8(klass.Name), "нова");
+    EXPECT_EQ(klass.Shown, 0);
+}
+
+TEST_F(OptionsDialogTest, ThematicPageMakesMapsAndClasses) {
+    BuildOrdinalMaps();
+    const int32_t before = LesoMaps().Count();
+    TOptionPagesDlg dlg(nullptr);
+    ASSERT_EQ(dlg.MapList()->count(), before);
+    dlg.MapFields = [] { return std::vector<tmapfield>{{"VT", "вид територия"}, {"VG", "вид гора"}}; };
+    SetNewMapHook([](Tfnewmap& d) {
+        d.FieldList()->setCurrentIndex(1);
+        d.OkButton()->click();
+    });
+    dlg.NewMap();
+    SetNewMapHook({});
+    ASSERT_EQ(LesoMaps().Count(), before + 1);
+    tfieldmap* made = nullptr;
+    for (int32_t i = 0; i < LesoMaps().Count(); ++i)
+        if (auto* m = dynamic_cast<tfieldmap*>(LesoMaps().Map(i))) made = m;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->FieldName, "VG");
+    EXPECT_EQ(Win1251ToUtf8(made->Name), "вид гора");
+    EXPECT_EQ(dlg.MapList()->count(), before + 1);
+    // A new class on the grid: "нов", solid, 100 %, purple.
+    dlg.MapList()->setCurrentRow(0);
+    const int rows = dlg.ClassGrid()->rowCount();
+    dlg.NewClass();
+    ASSERT_EQ(dlg.ClassGrid()->rowCount(), rows + 1);
+    const tordinalclass& added = *LesoMaps().Map(0)->Classes.back();
+    EXPECT_EQ(Win1251ToUtf8(added.Name), "нов");
+    EXPECT_EQ(added.Color, 0x800080u);
+    EXPECT_EQ(added.FillKind, 2);
+    // "Изтриване" leaves the built-in maps alone.
+    dlg.DeleteMap();
+    EXPECT_EQ(LesoMaps().Count(), before + 1);
+    FreeOrdinalMaps();
 }
 
 TEST_F(OptionsDialogTest, AboutBoxDatesTheProgramFile) {
