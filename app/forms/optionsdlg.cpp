@@ -9,6 +9,8 @@
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
 #include "core/fillstyle.h"
+#include "db/forest/gs.h"
+#include "geo/coordsys.h"
 #include "map/forest/afile.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
@@ -408,6 +410,31 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     storeList(hatchKind_, false);
     pages_->addTab(thematic, QStringLiteral("Тем.карти лесо"));
 
+    // "Файл": the current document's properties.
+    if (doc_) {
+        auto* filePage = new QWidget;
+        auto* fl = new QFormLayout(filePage);
+        fl->addRow(new QLabel(QStringLiteral("Файл: ") + QString::fromStdString(doc_->FileName)));
+        coordSystem_ = new QComboBox(this);
+        for (const Tprojection& system : CoordSystems())
+            coordSystem_->addItem(U(system.longName));
+        fl->addRow(QStringLiteral("Координатна система"), coordSystem_);
+        const std::array<std::pair<const char*, size_t>, 4> titles = {
+            {{"Фирма", 0}, {"Програма", 2}, {"Оператор", 3}, {"Обект:", 1}}};
+        for (const auto& [caption, line] : titles) {
+            QLineEdit* e = edit(fl, QString::fromUtf8(caption));
+            e->setReadOnly(true);
+            e->setText(U(OemToAnsiStr(doc_->Titles[line])));
+        }
+        edit(fl, QStringLiteral("Реф. точка Изток"));
+        edit(fl, QStringLiteral("Реф. точка Север"));
+        QLineEdit* gsCode = edit(fl, QStringLiteral("код на ДГС"));
+        edit(fl, QStringLiteral("Име на ДГС"))->setReadOnly(true);
+        edit(fl, QStringLiteral("РДГ име"))->setReadOnly(true);
+        connect(gsCode, &QLineEdit::editingFinished, this, &TOptionPagesDlg::ApplyGsCode);
+        pages_->addTab(filePage, QStringLiteral("Файл"));
+    }
+
     // "Картни листове"
     auto* sheetsPage = new QWidget;
     auto* sl = new QVBoxLayout(sheetsPage);
@@ -539,6 +566,31 @@ void TOptionPagesDlg::Fill() {
     tick("Мрежата на ИСЕК", nom.PlotIsekNet);
     RefillGrids();
     FillMapList();
+    FillFilePage();
+}
+
+void TOptionPagesDlg::FillFilePage() {
+    if (!doc_) return;
+    coordSystem_->setCurrentIndex(std::clamp(doc_->CoordSystem + 1, 0, coordSystem_->count() - 1));
+    Edit(QStringLiteral("Реф. точка Изток"))->setText(QString::number(doc_->Origin.X, 'f', 2));
+    Edit(QStringLiteral("Реф. точка Север"))->setText(QString::number(doc_->Origin.Y, 'f', 2));
+    const tgs* gs = doc_->Gs.get();
+    Edit(QStringLiteral("код на ДГС"))->setText(gs ? U(gs->code).trimmed() : QString());
+    Edit(QStringLiteral("Име на ДГС"))->setText(gs ? U(gs->name) : QString());
+    Edit(QStringLiteral("РДГ име"))->setText(gs ? U(gs->rdgname) : QString());
+}
+
+// Leaving the code with a code in it opens that enterprise's data set (made when the map
+// has none).
+void TOptionPagesDlg::ApplyGsCode() {
+    if (!doc_) return;
+    const std::string code = Utf8ToWin1251(Edit(QStringLiteral("код на ДГС"))->text().trimmed().toStdString());
+    if (code.empty()) return;
+    if (doc_->Gs && doc_->Gs->code == AnsiUpperCase(code)) return;
+    if (!doc_->Gs) doc_->Gs = std::make_unique<tgs>();
+    doc_->Gs->Open(code, doc_->FileName);
+    doc_->Saved = 0;
+    FillFilePage();
 }
 
 void TOptionPagesDlg::FillMapList() {
@@ -777,6 +829,18 @@ void TOptionPagesDlg::LeavePage(int32_t index) {
         Engine().MasScr = now[3];
         Engine().DrawFileBox = now[4];
         Nom().PlotEl = now[5];
+    } else if (caption == QStringLiteral("Файл") && doc_) {
+        doc_->CoordSystem = coordSystem_->currentIndex() - 1;
+        const std::optional<double> east = ParseDecimalField(Edit(QStringLiteral("Реф. точка Изток"))->text().toStdString());
+        const std::optional<double> north =
+            ParseDecimalField(Edit(QStringLiteral("Реф. точка Север"))->text().toStdString());
+        // The elements keep their stored offsets.
+        if (east && north && (*east != doc_->Origin.X || *north != doc_->Origin.Y)) {
+            doc_->Origin.X = *east;
+            doc_->Origin.Y = *north;
+            doc_->Saved = 0;
+        }
+        FillFilePage();
     } else if (caption == QStringLiteral("Картни листове")) {
         std::array<bool, 10> ticked{};
         for (int i = 0; i < sheets_->count(); ++i)

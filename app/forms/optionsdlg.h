@@ -114,6 +114,9 @@ private:
     QComboBox* penMode_ = nullptr;
     bool fillingClasses_ = false;
     void FillMapList();
+    void FillFilePage();
+    void ApplyGsCode();
+    QComboBox* coordSystem_ = nullptr;
     tordinalmap* SelectedMap() const;
     void ClassCellChanged(int row, int column);
     void ClassRowChosen(int row);

@@ -1,13 +1,20 @@
 // The map window's imports, reference points and extent on the demo map, offscreen.
 #include "app/forms/editref.h"
+#include "app/forms/graphparams.h"
 #include "app/forms/mapimports.h"
 #include "app/forms/maprasters.h"
+#include "app/forms/optionsdlg.h"
+#include "app/typeparams.h"
 #include "geo/raster/bit.h"
 #include "geo/raster/bits.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/expectrect.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace qm {
@@ -93,6 +100,66 @@ TEST_F(DemoImports, ExtensionRecomputesTheBoundsAfterYes) {
     // The elements' own extent, which the file's stored bounds round outwards.
     test::ExpectRect(Doc().Bounds, full.Left, full.Top, full.Right, full.Bottom, 1.0f);
     ASSERT_TRUE(WaitIdle());
+}
+
+// The settings dialog over the demo: OK applies the scale, a visibility switch and a line
+// type; Cancel drops what waits for OK and keeps what was applied at once.
+TEST_F(DemoImports, SettingsDialogChangesScaleVisibilityAndALineTypeOfTheDemo) {
+    ASSERT_TRUE(Nom().PlotLinesB);
+    auto act = [this](std::function<void(TOptionPagesDlg&)> steps) {
+        QTimer::singleShot(100, form.get(), [steps] {
+            auto* dlg = qobject_cast<TOptionPagesDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            steps(*dlg);
+        });
+        form->ShowOptions();
+    };
+    act([](TOptionPagesDlg& dlg) {
+        dlg.Edit(QStringLiteral("&Мащаб:"))->setText(QStringLiteral("5000"));
+        emit dlg.Edit(QStringLiteral("&Мащаб:"))->editingFinished();
+        dlg.Check(QStringLiteral("Линии"))->setChecked(false);
+        dlg.RunEditor = [](QDialog& d) {
+            auto& editor = static_cast<Tfgraphparams&>(d);
+            editor.Field(QStringLiteral("Дебелина"))->setText(QStringLiteral("0,9"));
+            editor.accept();
+            return editor.result();
+        };
+        dlg.EditType(tkLines, 2);
+        dlg.accept();
+    });
+    EXPECT_EQ(Engine().CurrentScale, 5000);
+    EXPECT_FALSE(Nom().PlotLinesB);
+    EXPECT_FLOAT_EQ(Nom().LineTypes[2].Width, 0.9f);
+    EXPECT_FLOAT_EQ(Nom().LineTypes[2].ScaledWidth, 4.5f);
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("1:5000"));
+
+    act([](TOptionPagesDlg& dlg) {
+        dlg.Check(QStringLiteral("Линии"))->setChecked(true);
+        dlg.Edit(QStringLiteral("&Мащаб:"))->setText(QStringLiteral("25000"));
+        emit dlg.Edit(QStringLiteral("&Мащаб:"))->editingFinished();
+        dlg.reject();
+    });
+    EXPECT_FALSE(Nom().PlotLinesB);
+    EXPECT_EQ(Engine().CurrentScale, 25000);
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(DemoImports, FilePageShowsAndChangesTheDocument) {
+    TOptionPagesDlg dlg(&Doc());
+    int page = -1;
+    for (int i = 0; i < dlg.Pages()->count(); ++i)
+        if (dlg.Pages()->tabText(i) == QStringLiteral("Файл")) page = i;
+    ASSERT_GE(page, 0);
+    dlg.Pages()->setCurrentIndex(page);
+    const double east = Doc().Origin.X;
+    EXPECT_EQ(dlg.Edit(QStringLiteral("Реф. точка Изток"))->text(), QString::number(east, 'f', 2));
+    dlg.Edit(QStringLiteral("Реф. точка Изток"))->setText(QString::number(east + 100, 'f', 2));
+    dlg.Pages()->setCurrentIndex(0);
+    EXPECT_DOUBLE_EQ(Doc().Origin.X, east + 100);
+    EXPECT_EQ(Doc().Saved, 0);
+    TOptionPagesDlg none(nullptr);
+    for (int i = 0; i < none.Pages()->count(); ++i)
+        EXPECT_NE(none.Pages()->tabText(i), QStringLiteral("Файл"));
 }
 
 } // namespace
