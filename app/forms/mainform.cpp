@@ -255,7 +255,7 @@ void TMainForm::BuildMenus() {
     AddItem(exports, QStringLiteral("MIF/MID && SHP"), [this] { ExportVector(); });
     AddItem(exports, QStringLiteral("Запиши екрана в JPG"), [this] { JpegOfScreen(); });
     f->addSeparator();
-    actions_.insert(QStringLiteral("doPrinerSetup"), AddStub(f, QStringLiteral("Настройки на печата")));
+    actions_.insert(QStringLiteral("doPrinerSetup"), AddItem(f, QStringLiteral("Настройки на печата"), [this] { PrintSetupActive(); }));
     actions_.insert(QStringLiteral("doPrintPreview"), AddStub(f, QStringLiteral("Принт разглеждане")));
     actions_.insert(QStringLiteral("Print"), AddItem(f, QStringLiteral("Печат"), [this] { PrintActive(); }));
     AddItem(f, QStringLiteral("Принт във файл"), [this] { PlotActive(); });

@@ -73,6 +73,7 @@ public:
     // "&Параметри", "Печат", "Принт във файл", "&About" (mainform_options.cpp).
     void ShowOptions();
     void PrintActive();
+    void PrintSetupActive();
     void PlotActive();
     void ShowAbout();
     // "Добавяне на файл", the text imports, the two JPEG items (mainform_options.cpp).

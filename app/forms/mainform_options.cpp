@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -80,6 +81,14 @@ void TMainForm::PrintActive() {
     const Status printed = PrintMapWindow(*w, printer);
     if (!printed.ok()) ShowMsgOk(printed.message());
     w->Child().Redraw();
+}
+
+void TMainForm::PrintSetupActive() {
+    // The print preview belongs to the preview window; the loop shows it through its action.
+    if (TMapWindow* w = ActiveMapWindow())
+        PrintSetup(*w, true, [this] {
+            if (QAction* preview = Action(QStringLiteral("doPrintPreview"))) preview->trigger();
+        });
 }
 
 void TMainForm::PlotActive() {

@@ -12,12 +12,17 @@
 #include "map/sheet/ramka.h"
 #include "platform/shell/launcher.h"
 
+#include <QDialog>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -40,6 +45,26 @@ tplotfiledialog& PlotDialog() {
         if (name.isEmpty()) return false;
         ask.FileName = name;
         return true;
+    };
+    return dialog;
+}
+
+tprintsetupdialog& SetupDialog() {
+    static tprintsetupdialog dialog = [](QWidget* parent, TMapWindow&, tramka&, bool withButtons) {
+        QDialog box(parent);
+        box.setWindowTitle(QStringLiteral("Настойка на Принтера"));
+        auto* layout = new QHBoxLayout(&box);
+        auto button = [&](const QString& caption, int result) {
+            auto* b = new QPushButton(caption, &box);
+            QObject::connect(b, &QPushButton::clicked, &box, [&box, result] { box.done(result); });
+            layout->addWidget(b);
+            b->setVisible(withButtons || result == QDialog::Accepted);
+        };
+        button(QStringLiteral("Рамка"), PrintSetupDrawFrame);
+        button(QStringLiteral("Премести"), PrintSetupMoveFrame);
+        button(QStringLiteral("Преглед"), PrintSetupPreview);
+        button(QStringLiteral("OK"), QDialog::Accepted);
+        return box.exec();
     };
     return dialog;
 }
@@ -101,6 +126,65 @@ Status PrintMapWindow(TMapWindow& window, QPrinter& printer) {
     }
     painter.end();
     return status;
+}
+
+void SetPrintSetupDialog(tprintsetupdialog dialog) {
+    static const tprintsetupdialog fallback = SetupDialog();
+    SetupDialog() = dialog ? std::move(dialog) : fallback;
+}
+
+void PrintSetup(TMapWindow& window, bool withButtons, const std::function<void()>& preview) {
+    QPointer<TMapWindow> alive(&window);
+    for (;;) {
+        const int result = SetupDialog()(&window, window, WindowFrame(window), withButtons);
+        if (!alive || !withButtons) break;
+        if (result == PrintSetupDrawFrame)
+            (void)DrawFrameRect(window);
+        else if (result == PrintSetupMoveFrame)
+            (void)PlaceFrame(window);
+        else if (result == PrintSetupPreview && preview)
+            preview();
+        else
+            break;
+        if (!alive) return;
+    }
+    if (alive) window.Child().Redraw();
+}
+
+bool DrawFrameRect(TMapWindow& window) {
+    TMDIChild& child = window.Child();
+    QPointer<TMapWindow> alive(&window);
+    float x1 = 0, y1 = 0;
+    if (!child.GetPoint(x1, y1, 5) || !alive) return false;
+    float x2 = x1, y2 = y1;
+    do {
+        if (!child.GetPoint(x2, y2, 2) || !alive) return false;
+    } while (x2 == x1 || y2 == y1);
+    tramka& frame = WindowFrame(window);
+    frame.box = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    frame.CalcBounds();
+    return true;
+}
+
+bool PlaceFrame(TMapWindow& window) {
+    TMDIChild& child = window.Child();
+    tramka& frame = WindowFrame(window);
+    frame.CalcBounds();
+    window.ShowStatus(2, "Посочете място за рамката");
+    const tdevicepoint corner = child.WorldCanvas().ToDevice(frame.Bounds.Left, frame.Bounds.Top);
+    window.MovePointer(corner.x, corner.y);
+    QPointer<TMapWindow> alive(&window);
+    float x = frame.box.Left, y = frame.box.Top;
+    const bool captured = child.GetPoint(x, y, 3);
+    if (!alive) return false;
+    if (captured) {
+        const float dx = x - frame.box.Left, dy = y - frame.box.Top;
+        frame.box = {frame.box.Left + dx, frame.box.Top + dy, frame.box.Right + dx, frame.box.Bottom + dy};
+        frame.CalcBounds();
+    }
+    window.ShowStatus(2, "");
+    child.Redraw();
+    return captured;
 }
 
 void SetPlotFileDialog(tplotfiledialog dialog) {

@@ -26,6 +26,23 @@ tramka& WindowFrame(TMapWindow& window);
 // Prints the window's documents within its frame on the printer (which may write a PDF).
 [[nodiscard]] Status PrintMapWindow(TMapWindow& window, QPrinter& printer);
 
+// The print set-up dialog's results the loop understands.
+inline constexpr int PrintSetupDrawFrame = 100;
+inline constexpr int PrintSetupMoveFrame = 101;
+inline constexpr int PrintSetupPreview = 102;
+// The print set-up dialog ("Настойка на Принтера") for the window's frame; its result. The
+// default offers the three frame buttons and "OK".
+using tprintsetupdialog = std::function<int(QWidget* parent, TMapWindow& window, tramka& frame, bool withButtons)>;
+void SetPrintSetupDialog(tprintsetupdialog dialog);
+// PrintSetup: shown once, or with the frame buttons again after drawing the print window
+// (100), moving the frame (101) or the preview (102) until another result.
+void PrintSetup(TMapWindow& window, bool withButtons, const std::function<void()>& preview);
+// DrawFrameRect: two corners that differ in x and y become the print window. False when a
+// capture failed (the frame unchanged).
+bool DrawFrameRect(TMapWindow& window);
+// PlaceFrame: the print window's (left, top) corner moves to the captured point.
+bool PlaceFrame(TMapWindow& window);
+
 // What the plotter-file dialog edits.
 struct tplotfileask {
     QString FileName;

@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <deque>
+
 namespace qm {
 namespace {
 
@@ -60,15 +62,24 @@ TEST_F(DemoImports, AddingAFileOfAnotherFolderResetsTheSavedViews) {
 
 TEST_F(DemoImports, ACancelledMoveRestoresTheReferencePoint) {
     trefpoint& point = PointOnARaster();
-    QTimer::singleShot(200, Window(), [this] { QTest::keyClick(Window(), Qt::Key_Escape); });
+    // At each point capture: an Escape first (a null point), then a click in the middle.
+    std::deque<QPoint> steps = {{}, {Window()->width() / 2, Window()->height() / 2}};
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, Window(), [&] {
+        if (steps.empty() || !Child().WaitingForPoint() || Child().Painting()) return;
+        const QPoint p = steps.front();
+        steps.pop_front();
+        if (p.isNull())
+            QTest::keyClick(Window(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(Window(), Qt::LeftButton, {}, p);
+    });
+    user.start(50);
     EXPECT_FALSE(MoveRefPoint(*Window(), point));
     EXPECT_EQ(point.Column, 10);
     EXPECT_EQ(point.Row, 20);
     EXPECT_FALSE(point.Owner->PointsEdited);
 
-    QTimer::singleShot(200, Window(), [this] {
-        QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(Window()->width() / 2, Window()->height() / 2));
-    });
     Doc().Saved = 1;
     EXPECT_TRUE(MoveRefPoint(*Window(), point));
     EXPECT_TRUE(point.Column != 10 || point.Row != 20);

@@ -6,9 +6,12 @@
 #include "tests/app/forms/demoform.h"
 #include "tests/support/peers.h"
 
+#include <QDialog>
 #include <QImage>
+#include <QTimer>
 
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -46,6 +49,7 @@ protected:
         SetCommandRunner(oldRunner);
         PlotterCommand().clear();
         SetPlotFileDialog({});
+        SetPrintSetupDialog({});
     }
     trecordingrunner runner;
     tcommandrunner* oldRunner = nullptr;
@@ -106,6 +110,47 @@ TEST_F(DemoPrint, TheDemoMapPlotsToAFileThatThePlotterProgramGets) {
     form->PlotActive();
     ASSERT_EQ(runner.started.size(), 1u);
     EXPECT_EQ(runner.started[0], (std::vector<std::string>{"plotter-program", plt}));
+}
+
+// The set-up loop: "Рамка" takes two clicked corners as the print window, "Премести" moves
+// it to a click, an Escape leaves it; any other result ends the loop.
+TEST_F(DemoPrint, PrintSetupDrawsAndMovesTheFrameOnTheMap) {
+    TMapWindow* w = Window();
+    std::vector<int> results = {PrintSetupDrawFrame, PrintSetupMoveFrame, PrintSetupMoveFrame, QDialog::Accepted};
+    size_t shown = 0;
+    // What the user does at each point capture, in order: clicks, then an Escape (a null
+    // point). The second click shares x with the first and is no corner yet.
+    std::deque<QPoint> steps = {{100, 100}, {100, 200}, {300, 250}, {50, 60}, {}};
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, w, [&] {
+        if (steps.empty() || !w->Child().WaitingForPoint() || w->Child().Painting()) return;
+        const QPoint p = steps.front();
+        steps.pop_front();
+        if (p.isNull())
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            QTest::mouseClick(w, Qt::LeftButton, {}, p);
+    });
+    user.start(50);
+    SetPrintSetupDialog([&](QWidget*, TMapWindow&, tramka&, bool withButtons) {
+        EXPECT_TRUE(withButtons);
+        return results[shown++];
+    });
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    w->Child().WorldCanvas().ToWorld(100, 100, x1, y1);
+    w->Child().WorldCanvas().ToWorld(300, 250, x2, y2);
+    const double width = x2 - x1, height = y1 - y2;
+    form->PrintSetupActive();
+    ASSERT_EQ(shown, results.size());
+    EXPECT_TRUE(steps.empty());
+    const tramka& frame = WindowFrame(*w);
+    double mx = 0, my = 0;
+    w->Child().WorldCanvas().ToWorld(50, 60, mx, my);
+    EXPECT_NEAR(frame.box.Left, mx, 2);
+    EXPECT_NEAR(frame.box.Top, my, 2);
+    EXPECT_NEAR(frame.box.Right - frame.box.Left, width, 2);
+    EXPECT_NEAR(frame.box.Bottom - frame.box.Top, height, 2);
+    ASSERT_TRUE(WaitIdle());
 }
 
 } // namespace
