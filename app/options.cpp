@@ -138,8 +138,7 @@ std::string LineStyleParams(const tlinetype& t) {
     else if (style == 5)
         std::snprintf(buffer, sizeof buffer, "%.1f/%.1f/%d", double(t.Dash), double(t.Interval), t.Points);
     else if (style == 7 || style == 14 || style == 23)
-        std::snprintf(buffer, sizeof buffer, "%.1f/%.1f/%.1f", double(t.Dash), double(t.Interval),
-                      double(t.Distance));
+        std::snprintf(buffer, sizeof buffer, "%.1f/%.1f/%.1f", double(t.Dash), double(t.Interval), double(t.Distance));
     else if (style >= 9 && style <= 11)
         std::snprintf(buffer, sizeof buffer, "%.1f/%.1f/%.1f/%d/%d", double(t.Dash), double(t.Interval),
                       double(t.Distance), t.Points, t.Cross);

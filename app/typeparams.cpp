@@ -18,19 +18,27 @@ namespace {
 tnomtype& Common(int32_t kind, int32_t n) {
     tnomenclature& nom = Nom();
     switch (kind) {
-    case tkSigns: return nom.UzTypes[size_t(n)];
-    case tkTexts: return nom.TextTypes[size_t(n)];
-    case tkDrobs: return nom.DrobTypes[size_t(n)];
-    default: return nom.LineTypes[size_t(n)];
+    case tkSigns:
+        return nom.UzTypes[size_t(n)];
+    case tkTexts:
+        return nom.TextTypes[size_t(n)];
+    case tkDrobs:
+        return nom.DrobTypes[size_t(n)];
+    default:
+        return nom.LineTypes[size_t(n)];
     }
 }
 
 int32_t TypeCount(int32_t kind) {
     switch (kind) {
-    case tkSigns: return UzTypeCount;
-    case tkTexts: return TextTypeCount;
-    case tkDrobs: return DrobTypeCount;
-    default: return LineTypeCount;
+    case tkSigns:
+        return UzTypeCount;
+    case tkTexts:
+        return TextTypeCount;
+    case tkDrobs:
+        return DrobTypeCount;
+    default:
+        return LineTypeCount;
     }
 }
 
@@ -116,7 +124,8 @@ ttypeform FillTypeForm(int32_t kind, const std::vector<int32_t>& types) {
             form.BarLine = std::to_string(int(d.BarLineType));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return form;
 }
@@ -128,9 +137,15 @@ std::string TypeEditorCaption(int32_t kind, const std::vector<int32_t>& types) {
     case tkSigns:
         text = one ? "Редакция на параметри за условен знак: " : "Редакция на параметри за условни знаци";
         break;
-    case tkTexts: text = one ? "Редакция на параметри на текст: " : "Редакция на параметри на текст"; break;
-    case tkDrobs: text = one ? "Редакция на параметри за дроб: " : "Редакция на параметри за дроби"; break;
-    default: text = one ? "Редакция на параметри за линия: " : "Редакция на параметри за линии"; break;
+    case tkTexts:
+        text = one ? "Редакция на параметри на текст: " : "Редакция на параметри на текст";
+        break;
+    case tkDrobs:
+        text = one ? "Редакция на параметри за дроб: " : "Редакция на параметри за дроби";
+        break;
+    default:
+        text = one ? "Редакция на параметри за линия: " : "Редакция на параметри за линии";
+        break;
     }
     std::string caption = W1251(text);
     if (one) caption += TypeName(kind, types.front());
@@ -168,7 +183,8 @@ Status StoreTypeForm(int32_t kind, const std::vector<int32_t>& types, const ttyp
         if (f.text->find_first_not_of(" \t") == std::string::npos) continue;
         if (f.integer) {
             const std::optional<int32_t> v = ParseIntField(*f.text);
-            if (!v || *v < 0 || *v > 255) return Status(2, W1251(std::string("Невалидно число в \"") + f.caption + "\""));
+            if (!v || *v < 0 || *v > 255)
+                return Status(2, W1251(std::string("Невалидно число в \"") + f.caption + "\""));
             f.value = double(*v);
         } else {
             f.value = ParseDecimalField(*f.text);
@@ -221,7 +237,8 @@ Status StoreTypeForm(int32_t kind, const std::vector<int32_t>& types, const ttyp
             if (fields[3].value) d.BarLineType = uint8_t(*fields[3].value);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return {};

@@ -123,8 +123,8 @@ QLineEdit* Tfgraphparams::Field(const QString& caption) const {
 
 void Tfgraphparams::ShowColor(QFrame* panel, int64_t colour) {
     QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colour < 0 ? palette.color(QPalette::Button)
-                                                  : tpainterdevice::ToQColor(uint32_t(colour)));
+    palette.setColor(QPalette::Window,
+                     colour < 0 ? palette.color(QPalette::Button) : tpainterdevice::ToQColor(uint32_t(colour)));
     panel->setPalette(palette);
 }
 

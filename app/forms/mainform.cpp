@@ -255,7 +255,8 @@ void TMainForm::BuildMenus() {
     AddItem(exports, QStringLiteral("MIF/MID && SHP"), [this] { ExportVector(); });
     AddItem(exports, QStringLiteral("Запиши екрана в JPG"), [this] { JpegOfScreen(); });
     f->addSeparator();
-    actions_.insert(QStringLiteral("doPrinerSetup"), AddItem(f, QStringLiteral("Настройки на печата"), [this] { PrintSetupActive(); }));
+    actions_.insert(QStringLiteral("doPrinerSetup"),
+                    AddItem(f, QStringLiteral("Настройки на печата"), [this] { PrintSetupActive(); }));
     actions_.insert(QStringLiteral("doPrintPreview"), AddStub(f, QStringLiteral("Принт разглеждане")));
     actions_.insert(QStringLiteral("Print"), AddItem(f, QStringLiteral("Печат"), [this] { PrintActive(); }));
     AddItem(f, QStringLiteral("Принт във файл"), [this] { PlotActive(); });
@@ -426,9 +427,8 @@ void TMainForm::BuildMenus() {
             if (item.code > 0)
                 action = AddCommandItem(m, text, uint8_t(item.code));
             else if (item.code == 0 && ObjectMenuOperation(sub.toStdString(), text.toStdString()))
-                action = AddItem(m, text, [this, op = ObjectMenuOperation(sub.toStdString(), text.toStdString())] {
-                    OnWindow(op);
-                });
+                action = AddItem(
+                    m, text, [this, op = ObjectMenuOperation(sub.toStdString(), text.toStdString())] { OnWindow(op); });
             else if (item.code == 0)
                 action = AddStub(m, text);
             else if (item.code == tmIntersect)

@@ -19,14 +19,14 @@
 #include "map/nomenclature/nomfile.h"
 #include "map/sheet/ramka.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
-#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
 
 #include <filesystem>
@@ -117,10 +117,10 @@ void TMainForm::AddTextImportItems(QMenu* imports) {
         const char* filter;
         ttextimport kind;
     };
-    for (const titem& item : {titem{"Точки (*.txt)", "*.txt (*.txt *.TXT)", tiPoints},
-                              titem{"Лесоустройство", "*.txt (*.txt *.TXT)", tiForest},
-                              titem{"Землища", "*.txt (*.txt *.TXT)", tiZemli},
-                              titem{"Площи (*.ar)", "*.ar (*.ar *.Ar *.AR)", tiAreas}}) {
+    for (const titem& item :
+         {titem{"Точки (*.txt)", "*.txt (*.txt *.TXT)", tiPoints},
+          titem{"Лесоустройство", "*.txt (*.txt *.TXT)", tiForest}, titem{"Землища", "*.txt (*.txt *.TXT)", tiZemli},
+          titem{"Площи (*.ar)", "*.ar (*.ar *.Ar *.AR)", tiAreas}}) {
         AddItem(imports, QString::fromUtf8(item.caption), [this, item] {
             TMapWindow* w = ActiveMapWindow();
             if (!w || !w->Child().CurFile()) return;
@@ -142,9 +142,8 @@ std::string JpegTarget(const std::function<QString(const QString&, const QString
     const QString file = choose(QStringLiteral("JPG (*.JPG *.jpg)"), proposed);
     if (file.isEmpty()) return {};
     const std::string path = file.toStdString();
-    if (std::filesystem::exists(path) &&
-        MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path), mtConfirmation, mbYes | mbNo,
-                      0) != mrYes)
+    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path),
+                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return {};
     return path;
 }
@@ -155,8 +154,8 @@ void TMainForm::JpegOfScreen() {
     TMapWindow* w = ActiveMapWindow();
     tafile* doc = w ? w->Child().CurFile() : nullptr;
     if (!doc) return;
-    const std::string path =
-        JpegTarget([this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
+    const std::string path = JpegTarget(
+        [this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
     if (path.empty()) return;
     (void)ExportScreenToJpeg(*doc, path, w->Picture(), w->Child().WorldCanvas().WorldRect);
 }
@@ -165,8 +164,8 @@ void TMainForm::JpegOfPrint() {
     TMapWindow* w = ActiveMapWindow();
     tafile* doc = w ? w->Child().CurFile() : nullptr;
     if (!doc) return;
-    const std::string path =
-        JpegTarget([this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
+    const std::string path = JpegTarget(
+        [this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
     if (path.empty()) return;
     tramka& frame = WindowFrame(*w);
     frame.CalcBounds();

@@ -56,10 +56,18 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
     treading reading(window, file);
     try {
         switch (kind) {
-        case tiPoints: Report(ImportPointsTxt(*doc, file, &reading.Progress())); break;
-        case tiForest: Report(ImportPodTxt(*doc, file, &reading.Progress())); break;
-        case tiZemli: Report(ImportZemlTxt(*doc, file, &reading.Progress())); break;
-        case tiAreas: Report(ReadAreaFile(*doc, file)); break;
+        case tiPoints:
+            Report(ImportPointsTxt(*doc, file, &reading.Progress()));
+            break;
+        case tiForest:
+            Report(ImportPodTxt(*doc, file, &reading.Progress()));
+            break;
+        case tiZemli:
+            Report(ImportZemlTxt(*doc, file, &reading.Progress()));
+            break;
+        case tiAreas:
+            Report(ReadAreaFile(*doc, file));
+            break;
         }
     } catch (const std::exception& e) {
         ShowMsgOk(e.what());
@@ -106,8 +114,9 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     }
     // The attached map is named relative to the data folder, as the map file lists it.
     std::error_code ec;
-    const fs::path relative =
-        fs::absolute(mapFile, ec).lexically_normal().lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
+    const fs::path relative = fs::absolute(mapFile, ec)
+                                  .lexically_normal()
+                                  .lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
     tafilec* attached = doc->AttachCadFile(Utf8ToWin1251(relative.string()), true);
     doc->Saved = 0;
     child.Redraw();

@@ -14,10 +14,10 @@ namespace qm {
 class TMapWindow;
 
 enum ttextimport : int32_t {
-    tiPoints = 0,  // "Точки (*.txt)"
-    tiForest = 1,  // "Лесоустройство"
-    tiZemli = 2, // "Землища"
-    tiAreas = 3,   // the area file
+    tiPoints = 0, // "Точки (*.txt)"
+    tiForest = 1, // "Лесоустройство"
+    tiZemli = 2,  // "Землища"
+    tiAreas = 3,  // the area file
 };
 
 // Formreadtxt, Formreadleso, Formreadzemls, Formreadar. The reader's failure is shown.

@@ -24,8 +24,8 @@ namespace {
 
 trasterchooser& Chooser() {
     static trasterchooser chooser = [](TMapWindow& window) {
-        const QString filters = QStringLiteral(
-            "*.bmp (*.bmp);;*.jpeg (*.jpeg);;*.jpg (*.jpg);;*.gif (*.gif);;*.tiff (*.tiff *.tif);;*.bmppryx (*.bmppryx)");
+        const QString filters = QStringLiteral("*.bmp (*.bmp);;*.jpeg (*.jpeg);;*.jpg (*.jpg);;*.gif (*.gif);;*.tiff "
+                                               "(*.tiff *.tif);;*.bmppryx (*.bmppryx)");
         QString selected = QStringLiteral("*.tiff (*.tiff *.tif)");
         return QFileDialog::getOpenFileNames(&window, QString(), QString(), filters, &selected);
     };

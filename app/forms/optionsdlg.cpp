@@ -6,9 +6,9 @@
 #include "app/typeparams.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/fillstyle.h"
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
-#include "core/fillstyle.h"
 #include "db/forest/gs.h"
 #include "geo/coordsys.h"
 #include "map/forest/afile.h"
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -36,7 +37,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QComboBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -72,11 +72,10 @@ public:
         selected.assign(size_t(Rows()), false);
         switch (kind_) {
         case tkLines:
-            columns_ = {"№",         "Име",   "Цвят", "Плотер", "Дебелина", "№ CAD", "Тип", "Пaраметри",
-                        "Изб.", "Видим"};
+            columns_ = {"№", "Име", "Цвят", "Плотер", "Дебелина", "№ CAD", "Тип", "Пaраметри", "Изб.", "Видим"};
             break;
         case tkTexts:
-            columns_ = {"№",     "Име",      "Цвят",  "Плотер", "Дебелина", "№ CAD",
+            columns_ = {"№",     "Име",      "Цвят",   "Плотер", "Дебелина", "№ CAD",
                         "Шрифт", "Височина", "Ширина", "Наклон", "Изб."};
             break;
         case tkSigns:
@@ -99,10 +98,14 @@ public:
 
     int32_t Rows() const {
         switch (kind_) {
-        case tkSigns: return UzTypeCount;
-        case tkTexts: return TextTypeCount;
-        case tkDrobs: return DrobTypeCount;
-        default: return LineTypeCount;
+        case tkSigns:
+            return UzTypeCount;
+        case tkTexts:
+            return TextTypeCount;
+        case tkDrobs:
+            return DrobTypeCount;
+        default:
+            return LineTypeCount;
         }
     }
     int SelectColumn() const {
@@ -218,11 +221,11 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         uint32_t* value;
         bool main;
     };
-    for (const tcolour& c : {tcolour{"Избран елемент", &Nom().RedColor, false},
-                             tcolour{"Указан елемент", &Nom().IndicatedColor, false},
-                             tcolour{"Фон на екрана", &Shell().BackgroundColor, true},
-                             tcolour{"Граници на подотдели", &Engine().PodBorderColor, true},
-                             tcolour{"Граници на имоти", &Engine().ImotBorderColor, true}}) {
+    for (const tcolour& c :
+         {tcolour{"Избран елемент", &Nom().RedColor, false}, tcolour{"Указан елемент", &Nom().IndicatedColor, false},
+          tcolour{"Фон на екрана", &Shell().BackgroundColor, true},
+          tcolour{"Граници на подотдели", &Engine().PodBorderColor, true},
+          tcolour{"Граници на имоти", &Engine().ImotBorderColor, true}}) {
         auto* button = new QPushButton(this);
         button->setObjectName(QString::fromUtf8(c.caption));
         button->setStyleSheet(QStringLiteral("background: %1").arg(tpainterdevice::ToQColor(*c.value).name()));
@@ -253,8 +256,8 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     auto* v = new QGridLayout(vis);
     auto* labelsBox = new QGroupBox(QStringLiteral("Надписи"));
     auto* lb = new QVBoxLayout(labelsBox);
-    for (const char* c : {"Номер на отдел", "Номер на подотдел", "Площ на отдел", "Площ на подотдел",
-                          "Площ по лесоустройство"})
+    for (const char* c :
+         {"Номер на отдел", "Номер на подотдел", "Площ на отдел", "Площ на подотдел", "Площ по лесоустройство"})
         check(lb, QString::fromUtf8(c));
     labels_ = new QListWidget(this);
     connect(labels_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -282,9 +285,9 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     v->addWidget(elements, 0, 1);
     auto* other = new QGroupBox(QStringLiteral("Други"));
     auto* ob = new QVBoxLayout(other);
-    for (const char* c : {"Тънки линии на екрана", "Планквадратна мрежа", "Пълни координати", "Генерализация",
-                          "чертане на прозореца на файла", "линиите на ел.проводи", "Шрифтове от Windows",
-                          "Подсказка в графиката"})
+    for (const char* c :
+         {"Тънки линии на екрана", "Планквадратна мрежа", "Пълни координати", "Генерализация",
+          "чертане на прозореца на файла", "линиите на ел.проводи", "Шрифтове от Windows", "Подсказка в графиката"})
         check(ob, QString::fromUtf8(c));
     v->addWidget(other, 0, 2);
     auto* levels = new QGroupBox(QStringLiteral("Нива"));
@@ -350,18 +353,18 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     auto* side = new QVBoxLayout;
     tl->addLayout(side);
     fillStyle_ = new QComboBox(this);
-    for (const char* name : {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
-                             "bsCross", "bsDiagCross"})
+    for (const char* name :
+         {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"})
         fillStyle_->addItem(QString::fromUtf8(name));
     hatchKind_ = new QComboBox(this);
     for (const std::string& name : FillKindNames())
         hatchKind_->addItem(U(name));
     penMode_ = new QComboBox(this);
-    for (const char* name : {"Черно", "Бяло", "Без изменение", "Инвертиране на основата", "Цвят на писеца",
-                             "Инвертиран писец", "Инвертиране на смесена основа и писец",
-                             "Маскирано инвертиране на писец", "Смеване на основата и инветиран писец",
-                             "Инвертирана маска и писец", "Смесване", "Инвертирано смесване", "маска",
-                             "Инвертирана маска", "XOR", "NotXor"})
+    for (const char* name :
+         {"Черно", "Бяло", "Без изменение", "Инвертиране на основата", "Цвят на писеца", "Инвертиран писец",
+          "Инвертиране на смесена основа и писец", "Маскирано инвертиране на писец",
+          "Смеване на основата и инветиран писец", "Инвертирана маска и писец", "Смесване", "Инвертирано смесване",
+          "маска", "Инвертирана маска", "XOR", "NotXor"})
         penMode_->addItem(QString::fromUtf8(name));
     side->addWidget(new QLabel(QStringLiteral("Стил на запълването")));
     side->addWidget(fillStyle_);
@@ -547,9 +550,9 @@ void TOptionPagesDlg::Fill() {
         tick(levels[i], v.Levels[i]);
     const tnomenclature& nom = Nom();
     others_ = {nom.ThinLines, nom.PlotNet, Shell().FullCoord, Engine().MasScr, Engine().DrawFileBox, nom.PlotEl};
-    const std::array<const char*, 6> others = {"Тънки линии на екрана",  "Планквадратна мрежа",
-                                               "Пълни координати",       "Генерализация",
-                                               "чертане на прозореца на файла", "линиите на ел.проводи"};
+    const std::array<const char*, 6> others = {
+        "Тънки линии на екрана", "Планквадратна мрежа",           "Пълни координати",
+        "Генерализация",         "чертане на прозореца на файла", "линиите на ел.проводи"};
     for (size_t i = 0; i < others.size(); ++i)
         tick(others[i], others_[i]);
     labels_->blockSignals(true);
@@ -815,9 +818,9 @@ void TOptionPagesDlg::ApplyScaleField() {
 void TOptionPagesDlg::LeavePage(int32_t index) {
     const QString caption = pages_->tabText(index);
     if (caption == QStringLiteral("Видимости")) {
-        const std::array<const char*, 6> others = {"Тънки линии на екрана",  "Планквадратна мрежа",
-                                                   "Пълни координати",       "Генерализация",
-                                                   "чертане на прозореца на файла", "линиите на ел.проводи"};
+        const std::array<const char*, 6> others = {
+            "Тънки линии на екрана", "Планквадратна мрежа",           "Пълни координати",
+            "Генерализация",         "чертане на прозореца на файла", "линиите на ел.проводи"};
         std::array<bool, 6> now{};
         for (size_t i = 0; i < others.size(); ++i)
             now[i] = Check(QString::fromUtf8(others[i]))->isChecked();
@@ -831,7 +834,8 @@ void TOptionPagesDlg::LeavePage(int32_t index) {
         Nom().PlotEl = now[5];
     } else if (caption == QStringLiteral("Файл") && doc_) {
         doc_->CoordSystem = coordSystem_->currentIndex() - 1;
-        const std::optional<double> east = ParseDecimalField(Edit(QStringLiteral("Реф. точка Изток"))->text().toStdString());
+        const std::optional<double> east =
+            ParseDecimalField(Edit(QStringLiteral("Реф. точка Изток"))->text().toStdString());
         const std::optional<double> north =
             ParseDecimalField(Edit(QStringLiteral("Реф. точка Север"))->text().toStdString());
         // The elements keep their stored offsets.
@@ -951,9 +955,8 @@ void TOptionPagesDlg::SaveNom() {
     const QString file = ChooseFile(true, QStringLiteral("*.nom"), QString::fromStdString(Nom().CurNom));
     if (file.isEmpty()) return;
     const std::string path = file.toStdString();
-    if (std::filesystem::exists(path) &&
-        MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path), mtConfirmation, mbYes | mbNo,
-                      0) != mrYes)
+    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path),
+                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     const Status written = WriteNomenclature(path);
     if (!written.ok()) {
@@ -974,8 +977,7 @@ void TOptionPagesDlg::DefaultNom() {
 }
 
 void TOptionPagesDlg::LoadIniClicked() {
-    const QString file =
-        ChooseFile(false, QStringLiteral("*.ini"), QString::fromStdString(Engine().ProgramFolder));
+    const QString file = ChooseFile(false, QStringLiteral("*.ini"), QString::fromStdString(Engine().ProgramFolder));
     if (file.isEmpty() || !LoadIni) return;
     const Status read = LoadIni(file.toStdString());
     if (!read.ok()) {
@@ -989,17 +991,15 @@ void TOptionPagesDlg::SaveIniClicked() {
     const QString file = ChooseFile(true, QStringLiteral("*.ini"), QString::fromStdString(Engine().ProgramFolder));
     if (file.isEmpty() || !SaveIni) return;
     const std::string path = file.toStdString();
-    if (std::filesystem::exists(path) &&
-        MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path), mtConfirmation, mbYes | mbNo,
-                      0) != mrYes)
+    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path),
+                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     if (!ApplySettings()) return;
     const Status written = SaveIni(path);
     if (!written.ok()) ShowMsgOk(written.message());
 }
 
-bool ShowOptionPages(tafile* doc, int32_t& page, QWidget* parent,
-                     const std::function<void(TOptionPagesDlg&)>& setup) {
+bool ShowOptionPages(tafile* doc, int32_t& page, QWidget* parent, const std::function<void(TOptionPagesDlg&)>& setup) {
     TOptionPagesDlg dialog(doc, parent);
     dialog.ShowPage(page);
     if (setup) setup(dialog);

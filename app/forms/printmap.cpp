@@ -14,13 +14,13 @@
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QPointer>
-#include <QPushButton>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <exception>
@@ -39,9 +39,9 @@ std::map<TMapWindow*, std::unique_ptr<tramka>>& Frames() {
 
 tplotfiledialog& PlotDialog() {
     static tplotfiledialog dialog = [](QWidget* parent, tplotfileask& ask) {
-        const QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Име на плотерски файл"),
-                                                          ask.FileName, QStringLiteral("*.plt"), nullptr,
-                                                          QFileDialog::DontConfirmOverwrite);
+        const QString name =
+            QFileDialog::getSaveFileName(parent, QStringLiteral("Име на плотерски файл"), ask.FileName,
+                                         QStringLiteral("*.plt"), nullptr, QFileDialog::DontConfirmOverwrite);
         if (name.isEmpty()) return false;
         ask.FileName = name;
         return true;
@@ -203,9 +203,8 @@ void PlotToFile(TMapWindow& window, QWidget* parent) {
     ask.Rotated = frame.rotation != 0;
     if (!PlotDialog()(parent, ask)) return;
     const std::string file = ask.FileName.toStdString();
-    if (std::filesystem::exists(file) &&
-        MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(file), mtConfirmation, mbYes | mbNo,
-                      0) != mrYes)
+    if (std::filesystem::exists(file) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(file),
+                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     tplotrequest request;
     request.FileName = file;

@@ -1,26 +1,26 @@
 #include "app/forms/thematicdlgs.h"
 
+#include "app/fieldtext.h"
 #include "core/codepage.h"
 #include "core/engine.h"
-#include "core/messagedialogs.h"
-#include "core/scalerange.h"
-#include "app/fieldtext.h"
 #include "core/fillstyle.h"
+#include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
+#include "core/scalerange.h"
 #include "map/forest/afile.h"
 #include "map/forest/ordinalmaps.h"
 #include "mapio/wholemap/docops.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QPainter>
-#include <QSlider>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -30,9 +30,8 @@ namespace qm {
 namespace {
 
 const std::array<const char*, 10> VisibilityLabels = {
-    "Площи на подотдели", "Номера на подотдели",    "Площи на отдели",   "Номера на отдели",
-    "Неграници",          "Граници на подотдели",   "Граници на отдели", "Граници на горски фонд",
-    "Реки и пътища",      "Условни знаци"};
+    "Площи на подотдели",   "Номера на подотдели", "Площи на отдели",        "Номера на отдели", "Неграници",
+    "Граници на подотдели", "Граници на отдели",   "Граници на горски фонд", "Реки и пътища",    "Условни знаци"};
 
 std::function<void(Tfnewmap&)>& NewMapHook() {
     static std::function<void(Tfnewmap&)> hook;
@@ -48,9 +47,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
-        static const Qt::BrushStyle styles[8] = {Qt::SolidPattern,   Qt::NoBrush,       Qt::HorPattern,
-                                                 Qt::VerPattern,     Qt::FDiagPattern,  Qt::BDiagPattern,
-                                                 Qt::CrossPattern,   Qt::DiagCrossPattern};
+        static const Qt::BrushStyle styles[8] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                                 Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
+                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
         p.setPen(Qt::black);
         p.setBrush(QBrush(tpainterdevice::ToQColor(Tfeditmap::SwatchColor(class_)), styles[class_.FillFlag & 7]));
         const QPoint corners[4] = {{0, 0}, {0, height() - 1}, {width() - 1, height() - 1}, {width() - 1, 0}};
@@ -109,7 +108,8 @@ Tfeditmap::Tfeditmap(QWidget* parent, int32_t row, tordinalclass& klass) : QDial
     auto* colour = new QPushButton(QStringLiteral("..."), this);
     connect(colour, &QPushButton::clicked, this, &Tfeditmap::PickColor);
     form->addRow(QStringLiteral("Цвят"), colour);
-    list(QStringLiteral("Тип"), {QStringLiteral("Щриховка"), QStringLiteral("Двойна щриховка"), QStringLiteral("Запълване")});
+    list(QStringLiteral("Тип"),
+         {QStringLiteral("Щриховка"), QStringLiteral("Двойна щриховка"), QStringLiteral("Запълване")});
     edit(QStringLiteral("%"));
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(0, 100);
@@ -191,7 +191,9 @@ void Tfeditmap::Fill() {
 
 void Tfeditmap::ApplyField(const QString& caption) {
     if (filling_) return;
-    auto number = [&](const char* name) { return ParseDecimalField(Edit(QString::fromUtf8(name))->text().toStdString()); };
+    auto number = [&](const char* name) {
+        return ParseDecimalField(Edit(QString::fromUtf8(name))->text().toStdString());
+    };
     auto integer = [&](const char* name) { return ParseIntField(Edit(QString::fromUtf8(name))->text().toStdString()); };
     if (caption == QStringLiteral("Тип")) class_.FillKind = List(caption)->currentIndex();
     if (caption == QStringLiteral("Вид на запълването")) class_.FillFlag = uint8_t(List(caption)->currentIndex());
@@ -290,8 +292,8 @@ void Tfvidimost::Make() {
 }
 
 void Tfvidimost::Standard() {
-    if (MessageBoxStd(W1251("Желаете ли да възстановите стандартните видимостите?"), mtConfirmation, mbYes | mbNo,
-                      0) != mrYes)
+    if (MessageBoxStd(W1251("Желаете ли да възстановите стандартните видимостите?"), mtConfirmation, mbYes | mbNo, 0) !=
+        mrYes)
         return;
     InitDefaultScaleRanges();
     getmasvi();

@@ -85,8 +85,8 @@ TEST_F(OptionsTest, LineStyleParametersFollowTheStyle) {
     t.Distance = 0.5f;
     t.Points = 3;
     t.Cross = 4;
-    const std::pair<uint8_t, const char*> cases[] = {
-        {2, "2,0/1,0"}, {5, "2,0/1,0/3"}, {7, "2,0/1,0/0,5"}, {10, "2,0/1,0/0,5/3/4"}, {21, "2,0/1,0/0,5/3"}, {1, ""}};
+    const std::pair<uint8_t, const char*> cases[] = {{2, "2,0/1,0"},          {5, "2,0/1,0/3"},      {7, "2,0/1,0/0,5"},
+                                                     {10, "2,0/1,0/0,5/3/4"}, {21, "2,0/1,0/0,5/3"}, {1, ""}};
     for (const auto& [style, text] : cases) {
         t.Kind = style;
         EXPECT_EQ(LineStyleParams(t), text) << int(style);
@@ -118,8 +118,8 @@ TEST_F(OptionsTest, SlantInDegreesIsStoredInRadians) {
 TEST_F(OptionsTest, ASizeTypedForTwoSignsSetsBoth) {
     Nom().UzTypes[7].Size = 1.0f;
     Nom().UzTypes[8].Size = 2.0f;
-    const std::vector<int32_t> types = EditedTypes(0, std::vector<bool>{false, false, false, false, false, false,
-                                                                        false, true, true});
+    const std::vector<int32_t> types =
+        EditedTypes(0, std::vector<bool>{false, false, false, false, false, false, false, true, true});
     ASSERT_EQ(types, (std::vector<int32_t>{7, 8}));
     ttypeform form = FillTypeForm(tkSigns, types);
     EXPECT_EQ(form.Size, "");

@@ -32,8 +32,8 @@ protected:
     // reference point at pixel (10, 20).
     trefpoint& PointOnARaster() {
         tbits& rasters = RastersOf(Doc());
-        auto raster = std::make_unique<tbit>(tsinglerect{0, -100, 100, 0}, dir.Folder() + "none.tif",
-                                             rasters.Owner.get(), false);
+        auto raster =
+            std::make_unique<tbit>(tsinglerect{0, -100, 100, 0}, dir.Folder() + "none.tif", rasters.Owner.get(), false);
         raster->RefPoints.push_back(std::make_unique<trefpoint>(10, 20, raster.get(), 5.0f, 6.0f));
         tbit* held = raster.get();
         EXPECT_EQ(rasters.Insert(std::move(raster)), nullptr);

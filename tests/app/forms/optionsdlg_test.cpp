@@ -7,8 +7,8 @@
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
-#include "core/messagedialogs.h"
 #include "core/fillstyle.h"
+#include "core/messagedialogs.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
@@ -22,8 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
