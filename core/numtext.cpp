@@ -298,4 +298,37 @@ float StrToSingleDefTrim(std::string_view text, float defaultValue) {
     return value ? ToSingleOr(*value, defaultValue) : defaultValue;
 }
 
+namespace {
+
+std::string_view WithoutSign(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    return text;
+}
+
+} // namespace
+
+bool IsWholeNumberText(std::string_view text) {
+    text = WithoutSign(text);
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+bool IsPointNumberText(std::string_view text) {
+    bool digits = false;
+    bool point = false;
+    for (char c : WithoutSign(text)) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
 } // namespace qm

@@ -67,6 +67,12 @@ int32_t StrToIntSafe(std::string_view text, int32_t defaultValue);
 double StrToRealDefTrim(std::string_view text, double defaultValue);
 float StrToSingleDefTrim(std::string_view text, float defaultValue);
 
+// Whether a typed text is a whole number ("12", "-3", "+4") or a number with at most one
+// decimal point ("1.5", "2.", ".5"), nothing else around it. For checking values before
+// they enter a statement.
+bool IsWholeNumberText(std::string_view text);
+bool IsPointNumberText(std::string_view text);
+
 inline constexpr auto& ValIntTrim4 = ValIntTrim;
 inline constexpr auto& ValRealTrim2 = ValRealTrim;
 inline constexpr auto& StrToIntSafe2 = StrToIntSafe;

@@ -1,5 +1,6 @@
 #include "reports/runreport.h"
 
+#include "reports/ogf236.h"
 #include "reports/reportcontext.h"
 #include "reports/reportui.h"
 #include "reports/rvrpts.h"
@@ -32,11 +33,14 @@ void RunReport(uint8_t number, tafile* document, std::string_view text, int32_t 
     try {
         switch (number) {
         case 12:
+            // The compartment sketch joins here when it is built.
+            return;
         case 15:
         case 16:
-        case 17:
-            // The compartment sketch and the statistical forms join here when they are built.
+        case 17: {
+            Tfrvogf form(*document, number, context, ui, Engine().ProgramFolder);
             return;
+        }
         default: {
             TfRVRPTS catalogue(number, *document, context, ui, Engine().ProgramFolder);
             return;

@@ -1,6 +1,9 @@
 #include "reports/rvrpts.h"
 
+#include "reports/balgf.h"
 #include "reports/codenames.h"
+#include "reports/laidoutreports.h"
+#include "reports/ogf1.h"
 
 #include "platform/report/ndrfile.h"
 #include "platform/report/pagerender.h"
@@ -161,7 +164,10 @@ void TfRVRPTS::printreport(uint8_t number) {
             ui_.Message(W1251("Липсва файлът с грешки от теста на \"ZEM\" файла, пуснете нов тест."));
             return;
         }
-        // The acceptance protocol joins here when it is built.
+        treportdef def;
+        MakeLaidOutReport(number, *this, context_, def);
+        Execute(def);
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
         return;
     }
     case 3:
@@ -184,6 +190,31 @@ void TfRVRPTS::printreport(uint8_t number) {
         treportdef def;
         MakeSpisReport(number, def);
         Execute(def);
+        return;
+    }
+    case 8:
+    case 9: {
+        treportdef def;
+        if (number == 8)
+            MakeBalGFReport(*this, programFolder_, def);
+        else
+            MakeOgf1Report(*this, programFolder_, context_, def);
+        Execute(def);
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
+        Ogf1Total = 0;
+        return;
+    }
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 18: {
+        // Reports laid out in their own files.
+        treportdef def;
+        MakeLaidOutReport(number, *this, context_, def);
+        Execute(def);
+        // The table printer goes with the definition.
+        if (context_.CurrentTablePrinter == def.tablePrinter) context_.CurrentTablePrinter = nullptr;
         return;
     }
     default:

@@ -15,6 +15,7 @@
 #include "map/forest/mapstartup.h"
 #include "mapio/cadmap/cadmap.h"
 #include "platform/shell/launcher.h"
+#include "reports/protocol.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     qm::InstallQtEngineServices();
     qm::InstallFatalErrorHandler();
     qm::RegisterFormPlacements(qm::Engine().FormPlacements);
+    qm::RegisterProtFirmSettings(qm::Engine().FormPlacements);
 
     // Taken before the working folder changes, so that a relative path still names the file.
     const QString startFile = qm::StartFileFromArguments(QCoreApplication::arguments());

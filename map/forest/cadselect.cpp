@@ -6,6 +6,7 @@
 #include "db/cadastre/cadident.h"
 #include "map/cadastre/afilec.h"
 #include "map/elements/contour.h"
+#include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "platform/dataset/dataset.h"
 
@@ -40,17 +41,32 @@ std::string ColumnText(tdataset& data, int column) {
 
 } // namespace
 
-void MarkPodsFromQuery(tafile& document, tdataset& query, int32_t mode) {
+int32_t MarkPodsFromQuery(tafile& document, tdataset& query, int32_t mode) {
     const uint8_t flag = mode == 1 ? 1 : 0;
+    int32_t processed = 0;
     WalkRows(query, [&] {
         const std::string otdelNo = AnsiToOemStr(TrimSpaces(ColumnText(query, 0)));
         const std::string podName = AnsiToOemStr(TrimSpaces(ColumnText(query, 1)));
         tcontour* first = nullptr;
         if (!document.FindPod(otdelNo, podName, first)) return;
+        ++processed;
         first->Selected = flag;
         for (tcontour* c = first->Next; c && c->OtdelNo == first->OtdelNo && c->Name == first->Name; c = c->Next)
             c->Selected = flag;
     });
+    return processed;
+}
+
+int32_t MarkOtdelsFromQuery(tafile& document, tdataset& query, int32_t mode) {
+    const uint8_t flag = mode == 1 ? 1 : 0;
+    int32_t processed = 0;
+    WalkRows(query, [&] {
+        totdel* otdel = nullptr;
+        if (!document.FindOtdel(AnsiToOemStr(TrimSpaces(ColumnText(query, 0))), otdel)) return;
+        ++processed;
+        otdel->Selected = flag;
+    });
+    return processed;
 }
 
 void MarkCadObjectsFromDataSet(tafilec& document, tdataset& data, int32_t mode, int32_t scaleIndex) {

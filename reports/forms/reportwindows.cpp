@@ -1,7 +1,11 @@
 #include "reports/forms/reportwindows.h"
 
+#include "reports/forms/ogfbusy.h"
+
+#include "reports/equalize.h"
 #include "reports/forms/bgsetup.h"
 #include "reports/forms/mypreview.h"
+#include "reports/forms/nastrprot.h"
 #include "reports/forms/selkriterii.h"
 #include "reports/reportcontext.h"
 #include "reports/runreport.h"
@@ -11,20 +15,33 @@
 #include "platform/report/printjob.h"
 
 #include "core/messagedialogs.h"
+#include "core/qt/progressform.h"
 #include "core/qt/uitext.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace qm {
 
-treportwindows::treportwindows(QWidget* parent) : parent_(parent) {}
+treportwindows::treportwindows(QWidget* parent) : parent_(parent) {
+    // The management sheet's equalisation shows its progress window.
+    QPointer<QWidget> owner(parent);
+    SetEqualizeProgressMaker([owner]() -> std::unique_ptr<tfeedback> {
+        auto form = std::make_unique<Tformprogressbar>(owner.data());
+        form->show();
+        return form;
+    });
+}
 
 treportwindows::~treportwindows() = default;
 
 bool treportwindows::OutputSetup(treportcontext& context, treportsetup& setup) {
-    TBGSetup dialog(nullptr);
+    // The acceptance protocol's dialog adds its parameters.
+    std::unique_ptr<TBGSetup> owned =
+        context.CurrentReportNumber == 1 ? std::make_unique<TfBGSetupProtFirm>() : std::make_unique<TBGSetup>();
+    TBGSetup& dialog = *owned;
     dialog.setWindowTitle(FromAnsi(setup.caption));
     dialog.ReportEngine = &setup;
     dialog.Context = &context;
@@ -83,6 +100,7 @@ void treportwindows::Message(std::string_view text) {
 
 void RunReportWindows(uint8_t number, tafile* document, std::string_view text, int32_t value, QWidget* parent) {
     treportwindows windows(parent);
+    InstallOgfBusyWindow(parent);
     RunReport(number, document, text, value, ReportContext(), windows);
 }
 

@@ -14,7 +14,7 @@ class Dispatcher : public test::ReportFixture {};
 
 TEST_F(Dispatcher, NumbersWithoutAReportPrintNothing) {
     const std::vector<std::string> before = test::Files(programPath);
-    for (uint8_t number : std::initializer_list<uint8_t>{0, 2, 7, 19, 200, 12, 15, 16, 17}) {
+    for (uint8_t number : std::initializer_list<uint8_t>{0, 2, 7, 19, 200, 12}) {
         RunReport(number, doc.get(), "", 0, context, ui);
         EXPECT_EQ(ui.setups, 0) << int(number);
         EXPECT_TRUE(ui.messages.empty()) << int(number);
@@ -38,6 +38,7 @@ TEST_F(Dispatcher, TheProtocolNeedsTheErrorTableOfTheLastDataTest) {
     // The table is named after the tested file's name up to its first ".".
     doc->ZemFile = "/elsewhere/AB2024.v2.zem";
     test::MakeDbf(projectPath / "AB2024er.dbf", {DbfFieldDef{"COD", 'N', 3}}, {});
+    test::MakeDbf(projectPath / "ABo.dbf", {DbfFieldDef{"OTDEL", 'C', 5}}, {});
     ui.messages.clear();
     RunReport(1, doc.get(), "", 0, context, ui);
     EXPECT_TRUE(ui.messages.empty());

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace qm::test {
@@ -14,6 +16,24 @@ namespace qm::test {
 inline bool UnderCi() {
     const char* ci = std::getenv("CI");
     return ci && std::string_view(ci) == "true";
+}
+
+// What the command writes to its standard output (standard error dropped).
+inline std::string RunCapture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Whether /usr/bin/python3 can import the module.
+inline bool HavePythonModule(const std::string& module) {
+    return std::system(("/usr/bin/python3 -c 'import " + module + "' 2>/dev/null").c_str()) == 0;
 }
 
 } // namespace qm::test

@@ -1,0 +1,320 @@
+#include "forest/forms/errlist.h"
+
+#include "forest/forms/formhooks.h"
+#include "forest/forms/searchresults.h"
+
+#include "db/checks/errtable.h"
+#include "map/forest/afile.h"
+#include "platform/dataset/forms/datasetmodel.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/filehelpers.h"
+#include "core/messagedialogs.h"
+#include "core/qt/fieldfilters.h"
+#include "core/qt/formplacement.h"
+#include "core/qt/uitext.h"
+#include "core/stateitem.h"
+#include "core/textutil.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+namespace qm {
+
+namespace {
+
+std::string W(const char* utf8) {
+    return W1251(utf8);
+}
+
+// The filter of the last list, for the next opening in this run.
+struct tremembered {
+    std::string filter;
+    int index = -1;
+};
+tremembered& Remembered() {
+    static tremembered remembered;
+    return remembered;
+}
+
+// The exchange file's lines as read (MIK); at most what a file of 64 MB holds.
+bool LoadLines(const std::string& path, std::vector<std::string>& lines) {
+    const std::optional<std::string> found = FindFileNoCase(path);
+    if (!found) return false;
+    std::ifstream in(*found, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    size_t bytes = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        bytes += line.size();
+        if (bytes > (size_t(64) << 20)) break;
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+terrcolumn ColumnOf(int column) {
+    switch (column) {
+    case 0:
+        return terrcolumn::Error;
+    case 1:
+        return terrcolumn::Otdel;
+    case 2:
+        return terrcolumn::Pod;
+    case 3:
+        return terrcolumn::Line;
+    default:
+        return terrcolumn::Other;
+    }
+}
+
+twinstatetab& Placement() {
+    if (auto* state = FindStateItemAs<twinstatetab>(Engine().FormPlacements, "fErrlist")) return *state;
+    return RegisterStateItem<twinstatetab>(Engine().FormPlacements, "fErrlist");
+}
+
+} // namespace
+
+TfErrlist::TfErrlist(QWidget* owner, tafile& document)
+    : QDialog(owner), document_(document), folder_(ProjectFolderOf(document)), zemFile_(document.ZemFile) {
+    // The stored name may carry another system's folder: the bare name is looked for
+    // beside the map when the path itself is not there.
+    linesLoaded_ = !zemFile_.empty() &&
+                   (LoadLines(zemFile_, lines_) ||
+                    LoadLines(folder_ + SplitFileName(zemFile_).name + SplitFileName(zemFile_).extension, lines_));
+    auto* layout = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    auto* listPage = new QWidget;
+    auto* statsPage = new QWidget;
+    pages_->addTab(listPage, QStringLiteral("Списък на грешките"));
+    pages_->addTab(statsPage, QStringLiteral("Статистика на грешките"));
+    layout->addWidget(pages_);
+
+    auto* listLayout = new QVBoxLayout(listPage);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(QStringLiteral("Филтър"), listPage));
+    filter_ = new QComboBox(listPage);
+    filterRow->addWidget(filter_, 1);
+    listLayout->addLayout(filterRow);
+    list_ = new QTableView(listPage);
+    listLayout->addWidget(list_, 1);
+    line_ = new QLineEdit(listPage);
+    line_->setReadOnly(true);
+    listLayout->addWidget(line_);
+    auto* listButtons = new QHBoxLayout;
+    auto* show = new QPushButton(QStringLiteral("Показване"), listPage);
+    auto* printList = new QPushButton(QStringLiteral("Печат на протокол от тест"), listPage);
+    printList->setEnabled(false); // comes with the word-processor export
+    listButtons->addWidget(show);
+    listButtons->addWidget(printList);
+    listButtons->addStretch();
+    listLayout->addLayout(listButtons);
+
+    auto* statsLayout = new QVBoxLayout(statsPage);
+    stats_ = new QTableView(statsPage);
+    statsLayout->addWidget(stats_, 1);
+    auto* printStats = new QPushButton(QStringLiteral("Печат статистиката на грешките"), statsPage);
+    printStats->setEnabled(false);
+    statsLayout->addWidget(printStats);
+
+    auto* exit = new QPushButton(QStringLiteral("Изход"), this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(exit);
+    layout->addLayout(bottom);
+    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(show, &QPushButton::clicked, this, &TfErrlist::ShowCurrent);
+    connect(list_, &QTableView::doubleClicked, this, &TfErrlist::ShowCurrent);
+
+    SetUpFields();
+    listModel_ = new DataSetModel(this);
+    listModel_->SetDataSet(&qErr);
+    listModel_->SetColumns({"ERRTEXT", "OTDEL", "POD", "LINE", "TABLETEXT"});
+    list_->setModel(listModel_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    new DataGridLink(list_, listModel_);
+    InstallWheelToArrowKeys(list_);
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfErrlist::SortBy);
+    connect(listModel_, &DataSetModel::currentRowChanged, this, &TfErrlist::RowChanged);
+    statsModel_ = new DataSetModel(this);
+    statsModel_->SetDataSet(&qStat);
+    statsModel_->SetColumns({"COD", "TITLE", "BROJ"});
+    stats_->setModel(statsModel_);
+    stats_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    stats_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    InstallWheelToArrowKeys(stats_);
+
+    const std::optional<std::string> table = FindFileNoCase(folder_ + ErrorTableName(zemFile_));
+    if (zemFile_.empty() || !table) {
+        missing = true;
+        return;
+    }
+    qErr.SetDatabaseName(folder_);
+    qStat.SetDatabaseName(folder_);
+    Reopen(ErrorListSql(zemFile_));
+    setWindowTitle(QStringLiteral("Списък на грешките във файла ") + FromAnsi(zemFile_));
+    resize(900, 600);
+
+    // The statistics and the filter list.
+    qStat.SetSQL(ErrorStatsSql(zemFile_));
+    (void)qStat.Open();
+    filter_->addItem(QString(), -1);
+    if (qStat.Active()) {
+        for (qStat.First(); !qStat.Eof(); qStat.Next()) {
+            terrrec rec;
+            rec.code = int32_t(qStat.FieldByName("COD").AsInteger());
+            filter_->addItem(FromAnsi(rec.TitleText()), rec.code);
+        }
+        qStat.First();
+    }
+    const tremembered& remembered = Remembered();
+    if (!remembered.filter.empty() && remembered.index > 0 && remembered.index < filter_->count())
+        ApplyFilterEntry(remembered.index);
+    connect(filter_, &QComboBox::activated, this, &TfErrlist::ApplyFilterEntry);
+}
+
+TfErrlist::~TfErrlist() {
+    QtPlacementForm form(this);
+    QtPlacementPages pages(pages_);
+    Placement().ReadFromForm(form, pages);
+    list_->setModel(nullptr);
+    stats_->setModel(nullptr);
+    qErr.Close();
+    qStat.Close();
+}
+
+void TfErrlist::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        QtPlacementForm form(this);
+        QtPlacementPages pages(pages_);
+        Placement().ApplyToForm(form, pages);
+        shown_ = true;
+    }
+    QDialog::showEvent(event);
+}
+
+void TfErrlist::hideEvent(QHideEvent* event) {
+    Remembered() = {filterText_, filter_->currentIndex()};
+    QDialog::hideEvent(event);
+}
+
+void TfErrlist::SetUpFields() {
+    qErr.AddCalculatedField("ERRTEXT", ftString, 150).SetDisplayLabel(W("Грешка"));
+    qErr.AddDataField("OTDEL").SetDisplayLabel(W("Отдел"));
+    qErr.AddDataField("POD").SetDisplayLabel(W("Подотдел"));
+    qErr.AddDataField("LINE").SetDisplayLabel(W("Ред"));
+    qErr.AddCalculatedField("TABLETEXT", ftString, 40).SetDisplayLabel(W("Таблица"));
+    qErr.OnCalcFields = [](tdataset& ds) {
+        auto text = [&](const char* name) {
+            const tfield* f = ds.FindField(name);
+            return f ? f->AsString() : std::string();
+        };
+        auto number = [&](const char* name) {
+            const tfield* f = ds.FindField(name);
+            return f ? f->AsInteger() : 0;
+        };
+        terrrec rec(int32_t(number("COD")), text("OTDEL"), text("POD"), int32_t(number("LINE")),
+                    int32_t(number("TABLE")), int32_t(number("IPARA")),
+                    ds.FindField("RPARA") ? ds.FindField("RPARA")->AsFloat() : 0.0, int32_t(number("NOM")),
+                    text("OTDEL1"), text("POD1"));
+        (void)ds.FieldByName("ERRTEXT").SetAsString(rec.MessageText().substr(0, 150));
+        (void)ds.FieldByName("TABLETEXT").SetAsString(rec.table != 0 ? rec.GroupText() : std::string());
+    };
+    qStat.AddDataField("COD").SetDisplayLabel(W("Код"));
+    qStat.AddCalculatedField("TITLE", ftString, 100).SetDisplayLabel(W("Име на грешка"));
+    qStat.AddDataField("BROJ").SetDisplayLabel(W("Брой"));
+    qStat.OnCalcFields = [](tdataset& ds) {
+        terrrec rec;
+        rec.code = int32_t(ds.FieldByName("COD").AsInteger());
+        (void)ds.FieldByName("TITLE").SetAsString(rec.TitleText().substr(0, 100));
+    };
+}
+
+bool TfErrlist::Reopen(const std::string& sql) {
+    qErr.Close();
+    qErr.SetSQL(sql);
+    const bool opened = qErr.Open().ok();
+    RowChanged();
+    return opened;
+}
+
+void TfErrlist::ApplyFilterEntry(int index) {
+    if (filter_->currentIndex() != index) filter_->setCurrentIndex(index);
+    if (filter_->count() < 2 || index <= 0) {
+        filterText_.clear();
+    } else {
+        filterText_ = ErrorFilter(filter_->itemData(index).toInt());
+    }
+    sort_.Reset();
+    Reopen(ErrorListSql(zemFile_, filterText_));
+}
+
+void TfErrlist::SortBy(int column) {
+    const std::string order = sort_.Click(ColumnOf(column));
+    if (order.empty()) return;
+    if (!Reopen(ErrorSortedSql(zemFile_, filterText_, order)) && sort_.LastAscending())
+        Reopen(ErrorListSql(zemFile_, filterText_));
+}
+
+QString TfErrlist::LineText() const {
+    return line_->text();
+}
+
+void TfErrlist::RowChanged() {
+    if (!linesLoaded_) {
+        line_->setText(QStringLiteral("Липсва ZEM файла"));
+        return;
+    }
+    if (!qErr.Active() || qErr.RecordCount() == 0) {
+        line_->clear();
+        return;
+    }
+    line_->setText(FromAnsi(ErrorLineText(lines_, qErr.FieldByName("LINE").AsInteger())));
+}
+
+void TfErrlist::ShowCurrent() {
+    if (!qErr.Active() || qErr.RecordCount() == 0) return;
+    const std::string otdel = qErr.FieldByName("OTDEL").AsString();
+    const std::string pod = qErr.FieldByName("POD").AsString();
+    if (Trim(otdel).empty()) return;
+    const tinventoryhooks& hooks = InventoryHooks();
+    const bool withPod = !Trim(pod).empty();
+    if (withPod ? !hooks.OpenPodForm : !hooks.OpenOtdelForm) return;
+    const bool visible = isVisible();
+    hide();
+    struct tshowagain {
+        QDialog* form;
+        bool visible;
+        ~tshowagain() {
+            if (visible) form->show();
+        }
+    } again{this, visible};
+    if (withPod) {
+        hooks.OpenPodForm(this, document_, otdel, pod);
+    } else {
+        hooks.OpenOtdelForm(this, document_, otdel);
+    }
+}
+
+void ShowErrorList(QWidget* owner, tafile& document) {
+    TfErrlist form(owner, document);
+    if (form.missing) {
+        ShowMessageBg(W("Липсва файл с грeшки"));
+        return;
+    }
+    form.exec();
+}
+
+} // namespace qm

@@ -1,0 +1,124 @@
+#include "forest/forms/searchresults.h"
+
+#include "forest/forms/formhooks.h"
+
+#include "db/codes/dmnom.h"
+#include "db/forest/gs.h"
+#include "map/forest/afile.h"
+#include "platform/sql/sqlquery.h"
+
+#include "core/codepage.h"
+#include "core/filehelpers.h"
+#include "core/qt/uitext.h"
+#include "core/textutil.h"
+
+#include <filesystem>
+
+namespace qm {
+
+std::string ProjectFolderOf(const tafile& document) {
+    std::string folder = std::filesystem::path(document.FileName).parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string OrganisationCodeOf(const tafile& document) {
+    if (!document.Gs) return {};
+    const std::string code = document.Gs->code;
+    return code == "  " ? std::string() : code;
+}
+
+void AddNomLookup(tquery& query, const char* name, const char* caption, const char* keyField, const char* table,
+                  const char* lookupKey, int size) {
+    ttable* lookup = _dmNom ? _dmNom->Table(table) : nullptr;
+    if (!lookup) return;
+    tfield& field = query.AddLookupField(name, ftString, size, keyField, lookup, lookupKey, "NAME");
+    field.SetDisplayLabel(W1251(caption));
+}
+
+QString FoundText(int count) {
+    return QStringLiteral("Намерени са %1 записа").arg(count);
+}
+
+Status RunDeletes(const std::string& folder, const std::vector<std::string>& tables,
+                  const std::vector<std::string>& statements) {
+    for (const std::string& table : tables) {
+        const std::optional<std::string> found = FindFileNoCase(folder + table);
+        if (found && FileLockedOrReadOnly(*found)) {
+            return Status(1, W1251("Таблицата ") + Utf8ToWin1251(table) +
+                                 W1251(" е само за четене или заета; нищо не е изтрито."));
+        }
+    }
+    for (size_t i = 0; i < statements.size(); ++i) {
+        Result<int64_t> done = SqlExecute(folder, statements[i]);
+        if (!done.ok()) {
+            std::string message = W1251("Изтриването от ") + Utf8ToWin1251(i < tables.size() ? tables[i] : "") +
+                                  W1251(" не успя: ") + done.status().message();
+            if (i > 0) message += W1251(" Изтритото от предишните таблици остава изтрито.");
+            return Status(1, message);
+        }
+    }
+    return Status();
+}
+
+} // namespace qm
+
+#include "core/engine.h"
+#include "core/qt/formplacement.h"
+#include "core/stateitem.h"
+
+namespace qm {
+
+twinstate& FormPlacement(const char* section) {
+    if (auto* state = FindStateItemAs<twinstate>(Engine().FormPlacements, section)) return *state;
+    return RegisterStateItem<twinstate>(Engine().FormPlacements, section);
+}
+
+void ApplyPlacement(const char* section, QWidget* form) {
+    QtPlacementForm placement(form);
+    FormPlacement(section).ApplyToForm(placement);
+}
+
+void StorePlacement(const char* section, QWidget* form) {
+    QtPlacementForm placement(form);
+    FormPlacement(section).ReadFromForm(placement);
+}
+
+} // namespace qm
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace qm {
+
+void MirrorCodeList(QComboBox* list, QLineEdit* box, tdataset* table, const char* keyField) {
+    list->clear();
+    list->addItem(QString(), QString());
+    if (table && table->Active() && table->FindField(keyField) && table->FindField("NAME")) {
+        table->DisableControls();
+        const tbookmark mark = table->GetBookmark();
+        for (table->First(); !table->Eof(); table->Next()) {
+            const QString code = FromAnsi(TrimSpaces(table->FieldByName(keyField).AsString()));
+            list->addItem(FromAnsi(TrimSpaces(table->FieldByName("NAME").AsString())), code);
+        }
+        if (mark) table->GotoBookmark(mark);
+        table->EnableControls();
+    }
+    QObject::connect(list, &QComboBox::activated, box,
+                     [list, box](int index) { box->setText(list->itemData(index).toString()); });
+    QObject::connect(box, &QLineEdit::editingFinished, list, [list, box] {
+        const int at = list->findData(box->text().trimmed());
+        list->setCurrentIndex(at < 0 ? 0 : at);
+    });
+}
+
+} // namespace qm
+
+namespace qm {
+
+tinventoryhooks& InventoryHooks() {
+    static tinventoryhooks hooks;
+    return hooks;
+}
+
+} // namespace qm

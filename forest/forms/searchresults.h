@@ -1,0 +1,68 @@
+// What the search forms share: a read-only result query shown in a grid, its record
+// count, carrying its rows over to the map and deleting them from the project.
+//
+// Texts are Windows-1251 at the engine side. Main thread only.
+#pragma once
+
+#include "platform/dataset/datasetquery.h"
+
+#include "core/result.h"
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class QTableView;
+class QWidget;
+
+namespace qm {
+
+class DataSetModel;
+class tafile;
+
+// The folder of the document's map file, with a trailing '/'.
+std::string ProjectFolderOf(const tafile& document);
+// The document's enterprise code (two characters), "" without one.
+std::string OrganisationCodeOf(const tafile& document);
+
+// A lookup field of the query naming a code from a table of the nomenclature module
+// (component name such as "tNVP"); nothing when the module is not there.
+void AddNomLookup(tquery& query, const char* name, const char* caption, const char* keyField, const char* table,
+                  const char* lookupKey, int size = 30);
+
+// "Намерени са N записа"
+QString FoundText(int count);
+
+// Runs the statements one after the other in the project folder after making sure every
+// table they change can be written; on a failure the statements already run stay run and
+// the message says which table stopped the rest.
+Status RunDeletes(const std::string& folder, const std::vector<std::string>& tables,
+                  const std::vector<std::string>& statements);
+
+} // namespace qm
+
+namespace qm {
+
+class twinstate;
+// The placement record of a form, registered when the program has not done so.
+twinstate& FormPlacement(const char* section);
+// Applies it to the form / reads the form back into it.
+void ApplyPlacement(const char* section, QWidget* form);
+void StorePlacement(const char* section, QWidget* form);
+
+} // namespace qm
+
+class QComboBox;
+class QLineEdit;
+
+namespace qm {
+
+class ttable;
+
+// A list beside a code box: the rows of a code table (key column, NAME) with the code as
+// the item's data. Choosing in the list writes the code into the box; leaving the box
+// chooses the row of its code (none for an empty or unknown code).
+void MirrorCodeList(QComboBox* list, QLineEdit* box, tdataset* table, const char* keyField);
+
+} // namespace qm

@@ -1,0 +1,373 @@
+#include "reports/equalize.h"
+
+#include "reports/catalogueheads.h"
+#include "reports/reportcontext.h"
+#include "reports/rvrpts.h"
+
+#include "db/forest/dmdata.h"
+#include "platform/dataset/datasettable.h"
+#include "platform/report/reportnumber.h"
+#include "platform/sql/sqlquery.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/feedback.h"
+#include "core/messagedialogs.h"
+#include "core/textutil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+namespace qm {
+
+namespace {
+
+constexpr double kLeft = 2.0;
+constexpr double kRightOffset = 1.6;
+
+Status MissingColumn(const std::string& table, const char* column) {
+    return Status(1, W1251("В таблицата ") + Utf8ToWin1251(table) + W1251(" липсва колоната ") + column + ".");
+}
+
+// Opens a table of the folder as its own cursor and checks its columns.
+Status OpenTable(ttable& t, const std::string& folder, const std::string& name,
+                 std::initializer_list<const char*> columns) {
+    t.SetDatabaseName(folder);
+    t.SetTableName(name);
+    Status st = t.Open();
+    if (!st.ok()) return st;
+    for (const char* c : columns)
+        if (!t.FindField(c)) return MissingColumn(name, c);
+    return Status();
+}
+
+int64_t WholeSquareMetres(const tfield& f) {
+    return f.IsNull() ? 0 : std::llround(f.AsFloat());
+}
+
+// One part of a whole: its place, its area in whole square metres and its tenths.
+struct tpart {
+    tbookmark place;
+    int64_t squareMetres = 0;
+    int64_t tenths = 0;
+};
+
+// Takes the surplus (or adds the deficit) of the parts over the rounded total off (to) the
+// n largest parts by key, ties in their order. False when there are more steps than parts.
+bool Distribute(std::vector<tpart>& parts, int64_t totalTenths, const std::vector<int64_t>& keys) {
+    int64_t sum = 0;
+    for (const tpart& p : parts)
+        sum += p.tenths;
+    const int64_t d = sum - totalTenths;
+    const int64_t n = d < 0 ? -d : d;
+    if (n == 0 || parts.empty()) return true;
+    if (n > int64_t(parts.size())) return false;
+    std::vector<size_t> order(parts.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
+    const int64_t step = d > 0 ? -1 : 1;
+    for (int64_t i = 0; i < n; ++i)
+        parts[order[size_t(i)]].tenths += step;
+    return true;
+}
+
+std::string FaultText(std::string_view otdel) {
+    std::string text = W1251("Имате грешка в данните");
+    if (!TrimSpaces(otdel).empty()) text += W1251(" (отдел ") + TrimSpaces(otdel) + ")";
+    return text;
+}
+
+} // namespace
+
+int64_t SquareMetresToTenths(int64_t squareMetres) {
+    // A tenth of a hectare is 1000 m².
+    const bool negative = squareMetres < 0;
+    const int64_t a = negative ? -squareMetres : squareMetres;
+    int64_t q = a / 1000;
+    const int64_t r = a % 1000;
+    if (r > 500 || (r == 500 && (q % 2) == 1)) ++q;
+    return negative ? -q : q;
+}
+
+Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel) {
+    ttable t("tpoEqualize");
+    Status st = OpenTable(t, folder, poTable, {"OTDEL", "POD", "AREA", "XA"});
+    if (!st.ok()) return st;
+    const std::string key = RTrimSpaces(otdel);
+    t.SetOnFilterRecord([&key](tdataset& ds) { return RTrimSpaces(ds.FieldByName("OTDEL").AsString()) == key; });
+    t.SetFiltered(true);
+
+    tequalized result;
+    std::vector<tpart> parts;
+    bool negative = false;
+    int64_t sum = 0;
+    tfield& area = t.FieldByName("AREA");
+    for (t.First(); !t.Eof(); t.Next()) {
+        tpart p;
+        p.place = t.GetBookmark();
+        p.squareMetres = WholeSquareMetres(area);
+        negative = negative || p.squareMetres < 0;
+        p.tenths = std::max<int64_t>(SquareMetresToTenths(p.squareMetres), 1);
+        sum += p.squareMetres;
+        parts.push_back(p);
+    }
+    if (parts.empty()) return result;
+    result.squareMetres = sum;
+    const int64_t total = SquareMetresToTenths(sum);
+    std::vector<int64_t> keys;
+    for (const tpart& p : parts)
+        keys.push_back(p.tenths);
+    // Negative areas and more steps than rows are faults of the data: the compartment is
+    // left as it was, so no published area is lost.
+    if (negative || !Distribute(parts, total, keys)) {
+        ShowPlainMessage(FaultText(otdel));
+        result.fault = true;
+        return result;
+    }
+    tfield& xa = t.FieldByName("XA");
+    for (const tpart& p : parts) {
+        if (!t.GotoBookmark(p.place)) continue;
+        st = t.Edit();
+        if (st.ok()) st = xa.SetValue(double(p.tenths) / 10.0);
+        if (st.ok()) st = t.Post();
+        if (!st.ok()) {
+            t.Cancel();
+            return st;
+        }
+    }
+    result.ha = double(total) / 10.0;
+    return result;
+}
+
+Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
+                     tfeedback* progress) {
+    ttable t("tOtdeliEqualize");
+    t.SetDatabaseName(folder);
+    t.SetTableName(oTable);
+    (void)t.SetIndexName("OTDEL");
+    Status st = OpenTable(t, folder, oTable, {"OTDEL", "AREA", "XA"});
+    if (!st.ok()) return st;
+    if (sheet != 0) {
+        if (!t.FindField("SL")) return MissingColumn(oTable, "SL");
+        t.SetOnFilterRecord([sheet](tdataset& ds) { return ds.FieldByName("SL").AsInteger() == sheet; });
+        t.SetFiltered(true);
+    }
+    tfield& fOtdel = t.FieldByName("OTDEL");
+    tfield& fArea = t.FieldByName("AREA");
+    tfield& fXa = t.FieldByName("XA");
+    if (progress) {
+        progress->SetCaption(W1251("Подготовка за изравняване на площи"));
+        progress->Reset(t.RecordCount());
+    }
+    std::vector<tpart> parts;
+    std::vector<int64_t> keys;
+    int64_t sum = 0;
+    for (t.First(); !t.Eof(); t.Next()) {
+        Result<tequalized> r = EqualizeCompartment(folder, poTable, fOtdel.AsString());
+        if (!r.ok()) return r.status();
+        if (progress) progress->StepBy(1);
+        // A compartment whose data are faulty keeps its values and stays out of the sheet's
+        // steps: its stale areas would only spread the fault.
+        if (r.value().fault) continue;
+        tpart p;
+        p.place = t.GetBookmark();
+        p.squareMetres = r.value().squareMetres;
+        p.tenths = SquareMetresToTenths(r.value().squareMetres);
+        st = t.Edit();
+        if (st.ok()) st = fXa.SetValue(double(p.tenths) / 10.0);
+        if (st.ok()) st = fArea.SetValue(double(p.squareMetres));
+        if (st.ok()) st = t.Post();
+        if (!st.ok()) {
+            t.Cancel();
+            return st;
+        }
+        sum += p.squareMetres;
+        parts.push_back(p);
+        keys.push_back(p.squareMetres);
+    }
+    if (!Distribute(parts, SquareMetresToTenths(sum), keys)) {
+        ShowPlainMessage(W1251("Имате грешка в данните"));
+        return Status();
+    }
+    if (progress) {
+        progress->SetCaption(W1251("Запис на изравнените площи"));
+        progress->Reset(int32_t(parts.size()));
+    }
+    for (const tpart& p : parts) {
+        if (!t.GotoBookmark(p.place)) continue;
+        if (RoundTenthsEven(fXa.AsFloat()) == p.tenths) continue;
+        st = t.Edit();
+        if (st.ok()) st = fXa.SetValue(double(p.tenths) / 10.0);
+        if (st.ok()) st = t.Post();
+        if (!st.ok()) {
+            t.Cancel();
+            return st;
+        }
+        if (progress) progress->StepBy(1);
+    }
+    return Status();
+}
+
+Result<int64_t> CountSubCompartments(std::string_view otdel, const std::string& folder, const std::string& poTable) {
+    Result<SqlQuery> q = SqlQuery::Prepare(folder, "select count(*) from " + SqlQuote(poTable) + " where OTDEL=?");
+    if (!q.ok()) return q.status();
+    Status st = q.value().Bind(1, DbfValue(std::string(otdel)));
+    if (!st.ok()) return st;
+    Result<bool> row = q.value().Next();
+    if (!row.ok()) return row.status();
+    return row.value() ? std::llround(q.value().Number(0)) : int64_t(0);
+}
+
+// --- The management sheet and the planimetry sheet ------------------------------------------
+
+namespace {
+
+struct tsheetstate {
+    ttableprinter printer;
+    treporttable table;
+};
+
+tequalizeprogressmaker& ProgressMaker() {
+    static tequalizeprogressmaker maker;
+    return maker;
+}
+
+std::string XaText(double value) {
+    return FormatTenths(value, 10, Engine().DecimalSeparator);
+}
+
+} // namespace
+
+void SetEqualizeProgressMaker(tequalizeprogressmaker maker) {
+    ProgressMaker() = std::move(maker);
+}
+
+void MakeStopListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& def) {
+    auto state = std::make_shared<tsheetstate>();
+    ttableprinter& tp = state->printer;
+    tp.left = kLeft;
+    tp.headingShade = 20;
+    tp.columns.push_back(HeadedColumn("OTDEL", "Отдел", 2.5, false));
+    tp.columns.push_back(HeadedColumn("podcount", "Брой подотдели", 3.5, true, true));
+    ttablecolumn xa = HeadedColumn("XA", "Площ в (ха)", 3.5, true, true);
+    xa.OnRowSetup = [](const std::vector<treportvalue>& row, int field, ttablecell& cell) {
+        const treportvalue& v = row[size_t(field)];
+        if (!TrimSpaces(cell.text).empty()) cell.text = XaText(v.number);
+    };
+    xa.OnFooterSetup = [](const thundredthsum& sum, ttablecell& cell) {
+        if (!TrimSpaces(cell.text).empty()) cell.text = TenthsText(sum.Tenths(), 10, Engine().DecimalSeparator);
+    };
+    tp.columns.push_back(std::move(xa));
+    tp.columns.push_back(HeadedColumn("zabelejka", "Забележка", 7.9, false));
+
+    def.name = "rptStopList";
+    def.title = W1251("Стопански лист");
+    def.bottomMargin = 1.5;
+    def.tablePrinter = &tp;
+    const std::string folder = catalogue.MapFolder();
+    const std::string oTable = catalogue.EnterpriseCode() + "o.dbf";
+    const std::string poTable = catalogue.EnterpriseCode() + "po.dbf";
+    def.prepare = [state, &context, folder, oTable, poTable]() -> Status {
+        state->table = {};
+        const int32_t sheet = context.ManagementSheetNumber;
+        if (MessageBoxStd(W1251("Желаете ли да бъде извършено изравняване на площите по отдели и подотдели?"),
+                          mtConfirmation, mbYesNo, 0) == mrYes) {
+            std::unique_ptr<tfeedback> progress = ProgressMaker() ? ProgressMaker()() : std::make_unique<tfeedback>();
+            Status st = EqualizeSheet(folder, oTable, poTable, sheet, progress.get());
+            if (!st.ok()) return st;
+        }
+        std::string sql = "select otdel,XA from " + SqlQuote(oTable);
+        if (sheet != 0) sql += " WHERE SL=" + std::to_string(sheet);
+        Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
+        if (!q.ok()) return q.status();
+        state->table.columns = {"OTDEL", "podcount", "XA", "zabelejka"};
+        while (true) {
+            Result<bool> next = q.value().Next();
+            if (!next.ok()) return next.status();
+            if (!next.value()) break;
+            const std::string otdel = q.value().Text(0);
+            Result<int64_t> count = CountSubCompartments(otdel, folder, poTable);
+            if (!count.ok()) return count.status();
+            state->table.rows.push_back({TextCell(TrimSpaces(otdel)), NumberCell(double(count.value())),
+                                         NumberCell(q.value().Number(1)), TextCell({})});
+        }
+        return Status();
+    };
+    def.newPage = [&catalogue, &context](treportwriter& w) {
+        TablePageHead(w,
+                      {{1.4, W1251("Стопански лист №") + std::to_string(context.ManagementSheetNumber)},
+                       {1.8, OrganisationLine(catalogue)}},
+                      catalogue.DirectorateName(), kLeft, kRightOffset, 2.2, 2.6);
+    };
+    def.print = [state](treportwriter& w) { return state->printer.Print(w, state->table); };
+    def.release = [state] { state->table = {}; };
+}
+
+void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& def) {
+    auto state = std::make_shared<tsheetstate>();
+    ttableprinter& tp = state->printer;
+    tp.left = kLeft;
+    tp.headingShade = 20;
+    ttablecolumn pod = HeadedColumn("POD", "Подотдел", 3, false);
+    pod.OnFooterSetup = [state](const thundredthsum&, ttablecell& cell) {
+        cell.text = W1251("Общо: ") + std::to_string(state->table.rows.size()) + W1251(" бр.");
+        cell.just = treportjust::Right;
+    };
+    tp.columns.push_back(std::move(pod));
+    ttablecolumn xa = HeadedColumn("XA", "XA", 3, true, true);
+    xa.OnRowSetup = [](const std::vector<treportvalue>& row, int field, ttablecell& cell) {
+        cell.text = XaText(row[size_t(field)].number);
+    };
+    xa.OnFooterSetup = [](const thundredthsum& sum, ttablecell& cell) {
+        cell.text = TenthsText(sum.Tenths(), 10, Engine().DecimalSeparator);
+    };
+    tp.columns.push_back(std::move(xa));
+    tp.columns.push_back(HeadedColumn("izvadenot", "Изваден е от отд / под", 5, false));
+
+    def.name = "rptPlanVed";
+    def.title = W1251("Планиметражна ведомост");
+    def.bottomMargin = 1.5;
+    def.tablePrinter = &tp;
+    const std::string folder = catalogue.MapFolder();
+    const std::string poTable = catalogue.EnterpriseCode() + "po.dbf";
+    auto compartment = std::make_shared<std::string>();
+    def.prepare = [state, compartment, &context, folder, poTable]() -> Status {
+        state->table = {};
+        // The compartment shown in the compartment form.
+        if (!_DMData || !_DMData->tOtdeli.Active() || !_DMData->tOtdeli.HasRecord())
+            return Status(1, W1251("Няма избран отдел."));
+        *compartment = _DMData->tOtdeli.FieldByName("OTDEL").AsString();
+        context.PlanVedCompartment = TrimSpaces(*compartment);
+        Result<tequalized> eq = EqualizeCompartment(folder, poTable, *compartment);
+        if (!eq.ok()) return eq.status();
+        Result<SqlQuery> q = SqlQuery::Prepare(folder, "select POD,xa,OTDELOUT,PODOUT from " + SqlQuote(poTable) +
+                                                           " WHERE OTDEL=? ORDER BY POD");
+        if (!q.ok()) return q.status();
+        Status st = q.value().Bind(1, DbfValue(*compartment));
+        if (!st.ok()) return st;
+        state->table.columns = {"POD", "XA", "izvadenot"};
+        while (true) {
+            Result<bool> next = q.value().Next();
+            if (!next.ok()) return next.status();
+            if (!next.value()) break;
+            const std::string otdelOut = TrimSpaces(q.value().Text(2));
+            const std::string podOut = TrimSpaces(q.value().Text(3));
+            const std::string from = otdelOut.empty() && podOut.empty() ? std::string() : otdelOut + "/" + podOut;
+            state->table.rows.push_back(
+                {TextCell(TrimSpaces(q.value().Text(0))), NumberCell(q.value().Number(1)), TextCell(from)});
+        }
+        return Status();
+    };
+    def.newPage = [&catalogue, compartment](treportwriter& w) {
+        TablePageHead(w,
+                      {{1.4, W1251("Планиметражна ведомост за отдел №") + TrimSpaces(*compartment)},
+                       {1.8, OrganisationLine(catalogue)}},
+                      catalogue.DirectorateName(), kLeft, kRightOffset, 2.2, 2.8);
+    };
+    def.print = [state](treportwriter& w) { return state->printer.Print(w, state->table); };
+    def.release = [state] { state->table = {}; };
+}
+
+} // namespace qm

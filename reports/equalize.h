@@ -1,0 +1,65 @@
+// Area equalisation: the published areas (`XA`, hectares with one decimal) of the
+// sub-compartments of a compartment, and of the compartments of a management sheet, are
+// made to add up to the rounded area of the whole. Each part gets its area rounded to a
+// tenth (at least 0.1 ha for a sub-compartment); the rounding surplus or deficit is then
+// taken off, or added to, the largest parts in steps of 0.1 ha.
+//
+// Rounding is to the nearest tenth of a hectare, a tie going to the even tenth, worked out
+// on whole square metres so that no floating-point error moves a tie.
+//
+// The management sheet (report 13) and the planimetry sheet (report 14) of the catalogue
+// are laid out here too. Texts are Windows-1251. Main thread only.
+#pragma once
+
+#include "core/result.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+class TfRVRPTS;
+class tfeedback;
+struct treportcontext;
+struct treportdef;
+
+// Whole square metres in tenths of a hectare, a tie to the even tenth.
+int64_t SquareMetresToTenths(int64_t squareMetres);
+
+struct tequalized {
+    double ha = 0; // the compartment's area in hectares (0 without rows)
+    int64_t squareMetres = 0;
+    bool fault = false; // more steps than rows: nothing of the compartment was changed
+};
+
+// Equalises the sub-compartments of the compartment (its key as stored) in the
+// sub-compartment table (folder with '/' at the end, file name). Pseudo sub-compartments
+// take part. When more steps are needed than the compartment has rows, or a row's area is
+// negative, the rows keep their areas, the fault is named in a plain message and the
+// result has `fault` set.
+Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel);
+
+// Equalises the compartments of the sheet (0: all compartments) of the compartment table,
+// each compartment's sub-compartments first. A compartment whose own pass failed keeps its
+// `XA` and `AREA` and takes no part in the sheet's steps. The progress (or none) shows the
+// compartments.
+Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
+                     tfeedback* progress);
+
+// The number of rows of the sub-compartment table with that compartment key.
+Result<int64_t> CountSubCompartments(std::string_view otdel, const std::string& folder, const std::string& poTable);
+
+// The progress window the management sheet shows while it equalises (its caption is set
+// by the pass); without one the pass runs with a plain feedback object. The program's
+// windows install it.
+using tequalizeprogressmaker = std::function<std::unique_ptr<tfeedback>()>;
+void SetEqualizeProgressMaker(tequalizeprogressmaker maker);
+
+// The management sheet (13) and the planimetry sheet (14) as reports of the catalogue.
+void MakeStopListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& def);
+void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& def);
+
+} // namespace qm

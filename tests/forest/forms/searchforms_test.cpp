@@ -1,0 +1,153 @@
+// The tree-species search, the group edits and the check-error list offscreen on the
+// small project of the search fixture.
+
+#include "forest/forms/errlist.h"
+#include "forest/forms/formhooks.h"
+#include "forest/forms/groupedit.h"
+#include "forest/forms/searchdv.h"
+
+#include "db/checks/errtable.h"
+#include "platform/sql/sqlquery.h"
+
+#include "core/textutil.h"
+#include "tests/forest/forms/searchfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace qm {
+namespace {
+
+class SearchFormsTest : public test::SearchFormFixture {
+protected:
+    void TearDown() override {
+        InventoryHooks() = {};
+        SearchFormFixture::TearDown();
+    }
+    // A column of every row of a table file, in file order.
+    std::vector<std::string> Column(const std::string& table, const std::string& column) {
+        std::vector<std::string> out;
+        Result<SqlQuery> q = SqlQuery::Prepare(dir.path, "select " + column + " from '" + table + "'");
+        EXPECT_TRUE(q.ok());
+        while (q.ok() && q.value().Next().value())
+            out.push_back(q.value().Text(0));
+        return out;
+    }
+};
+
+TEST_F(SearchFormsTest, SpeciesSearchFindsMainStoreyRowsAndRefusesText) {
+    TfSearchDV form(nullptr, *doc);
+    form.Search();
+    EXPECT_EQ(form.qSearchDV.RecordCount(), 4);
+    form.SpeciesBox()->setText(QStringLiteral("3"));
+    form.RangeBox(2)->setChecked(true);
+    form.Bound(2, false)->setText(QStringLiteral("30"));
+    form.Search();
+    EXPECT_EQ(form.qSearchDV.RecordCount(), 0) << "every age is 40";
+    form.Bound(2, true)->setText(QStringLiteral("40"));
+    form.Bound(2, false)->setText(QStringLiteral("40"));
+    form.Search();
+    EXPECT_EQ(form.qSearchDV.RecordCount(), 4);
+    EXPECT_EQ(form.Mark(true), 2) << "two of the four are on the map";
+
+    form.Bound(2, true)->setText(QStringLiteral("4' or '1'='1"));
+    form.Search();
+    EXPECT_EQ(form.qSearchDV.RecordCount(), 4) << "the refused search leaves the results";
+    EXPECT_NE(Messages().back().find("Възраст от"), std::string::npos);
+}
+
+TEST_F(SearchFormsTest, SpeciesSearchOpensTheSubCompartmentAndShowsItselfAgain) {
+    std::vector<std::string> opened;
+    InventoryHooks().OpenPodForm = [&](QWidget*, tafile&, const std::string& otdel, const std::string& pod) {
+        opened.push_back(TrimSpaces(otdel) + "/" + TrimSpaces(pod));
+        throw std::runtime_error("the form failed");
+    };
+    TfSearchDV form(nullptr, *doc);
+    form.show();
+    form.Search();
+    EXPECT_THROW(form.ShowPod(), std::runtime_error);
+    EXPECT_EQ(opened, std::vector<std::string>{"12/1"});
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(SearchFormsTest, GroupEditOfAllRowsAndOfTheCurrentFile) {
+    {
+        Tfgreditpod dialog(nullptr, *doc);
+        EXPECT_FALSE(dialog.Edit());
+        EXPECT_EQ(Messages().back(), "Моля попълнете поне една стойност или натиснете бутона \"Изход\".");
+        dialog.ValueBox(0)->setText(QStringLiteral("5"));
+        dialog.NaturaB()->setCheckState(Qt::Checked);
+        ASSERT_TRUE(dialog.Edit()) << "only the current file by default";
+        EXPECT_EQ(Messages().back(), "Бяха редактирани 2 записа.");
+    }
+    EXPECT_EQ(Column("ABPO.DBF", "VT"), (std::vector<std::string>{"5", "5", "1", "2"}));
+    {
+        Tfgreditotdel dialog(nullptr, *doc);
+        dialog.CurrentFileOnly()->setChecked(false);
+        dialog.RangeButton()->setChecked(true);
+        dialog.FromBox()->setText(QStringLiteral("20"));
+        dialog.ToBox()->setText(QStringLiteral("13"));
+        dialog.ValueBox(3)->setText(QStringLiteral("9"));
+        ASSERT_TRUE(dialog.Edit());
+        EXPECT_EQ(Messages().back(), "Бяха редактирани 1 записа.") << "compartments 13 to 20: only 14";
+        dialog.ValueBox(3)->setText(QStringLiteral("9;"));
+        EXPECT_FALSE(dialog.Edit());
+        EXPECT_NE(Messages().back().find("Стоп. лист"), std::string::npos);
+    }
+}
+
+TEST_F(SearchFormsTest, ErrorListFiltersSortsAndShowsTheExchangeLine) {
+    {
+        TfErrlist form(nullptr, *doc);
+        EXPECT_TRUE(form.missing) << "no exchange file, no error table";
+    }
+    doc->ZemFile = "C:\\old\\AB.ZEM";
+    test::WriteBytes(dir.path / "AB.ZEM", "first line\r\nsecond line\r\nthird\r\n");
+    {
+        Terrdbfile errors;
+        errors.Init(dir.Folder() + "AB.A");
+        errors.Add(terrrec(111, "   12", "     1  ", 3, 0, 0, 0, 0, "", ""));
+        errors.Add(terrrec(111, "   12", "", 1, 0, 0, 0, 0, "", ""));
+        errors.Add(terrrec(205, "   14", "", 0, 2, 0, 0, 1, "", ""));
+        errors.Add(terrrec(111, "   12", "", 9, 0, 0, 0, 0, "", ""));
+    }
+    std::vector<std::string> opened;
+    InventoryHooks().OpenOtdelForm = [&](QWidget*, tafile&, const std::string& otdel) {
+        opened.push_back("o" + TrimSpaces(otdel));
+    };
+    InventoryHooks().OpenPodForm = [&](QWidget*, tafile&, const std::string& otdel, const std::string& pod) {
+        opened.push_back(TrimSpaces(otdel) + "/" + TrimSpaces(pod));
+    };
+    {
+        TfErrlist form(nullptr, *doc);
+        ASSERT_FALSE(form.missing);
+        EXPECT_EQ(form.qErr.RecordCount(), 4);
+        EXPECT_EQ(form.qStat.RecordCount(), 2);
+        ASSERT_EQ(form.FilterList()->count(), 3);
+        form.FilterList()->setCurrentIndex(1);
+        form.ApplyFilterEntry(1);
+        EXPECT_EQ(form.qErr.RecordCount(), 3);
+        form.SortBy(3);
+        form.qErr.First();
+        EXPECT_EQ(form.qErr.FieldByName("LINE").AsInteger(), 1);
+        EXPECT_EQ(form.LineText(), QStringLiteral("first line"));
+        form.ShowCurrent();
+        form.SortBy(3);
+        form.qErr.First();
+        EXPECT_EQ(form.qErr.FieldByName("LINE").AsInteger(), 9);
+        EXPECT_EQ(form.LineText(), QString()) << "a line past the file shows nothing";
+        ASSERT_TRUE(form.qErr.Locate("LINE", {DbfValue(3.0)}));
+        form.ShowCurrent();
+        form.show();
+        form.hide();
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"o12", "12/1"}));
+    TfErrlist again(nullptr, *doc);
+    EXPECT_EQ(again.qErr.RecordCount(), 3) << "the filter of the last list comes back";
+}
+
+} // namespace
+} // namespace qm

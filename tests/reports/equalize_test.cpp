@@ -1,0 +1,313 @@
+// Area equalisation on small project tables read back after the run: the worked examples
+// of a compartment, the sheet pass over compartments, the faults that leave a compartment
+// as it was, keys with quotes, and the invariants on generated projects; the management
+// sheet and the planimetry sheet as printed.
+#include "reports/equalize.h"
+#include "reports/runreport.h"
+
+#include "db/codes/dmnom.h"
+#include "db/forest/dmdata.h"
+#include "platform/dbase/dbftable.h"
+#include "platform/report/ndrfile.h"
+
+#include "core/feedback.h"
+#include "core/messagedialogs.h"
+#include "tests/reports/reportfixture.h"
+#include "tests/support/peers.h"
+
+#include <random>
+#include <regex>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct tpart {
+    std::string otdel, pod; // UTF-8, as stored
+    double area;            // m²
+    double xa = 0;
+    std::string otdelOut = {}, podOut = {};
+};
+
+struct tcompartment {
+    std::string otdel;
+    int sl;
+    double area = 0;
+    double xa = 0;
+};
+
+class Equalize : public test::ReportFixture {
+protected:
+    void SetUp() override {
+        test::ReportFixture::SetUp();
+        scope = std::make_unique<DialogsScope>(dialogs);
+    }
+    void TearDown() override { scope.reset(); }
+
+    std::string Folder() const { return projectPath.string() + "/"; }
+
+    void WriteParts(const std::vector<tpart>& parts) {
+        using F = DbfFieldDef;
+        std::vector<std::vector<DbfValue>> rows;
+        for (const tpart& p : parts)
+            rows.push_back({W1251(p.otdel), W1251(p.pod), std::isnan(p.area) ? DbfValue{} : DbfValue(p.area), p.xa,
+                            W1251(p.otdelOut), W1251(p.podOut), 1.0});
+        fs::remove(projectPath / "ABpo.dbf");
+        test::MakeDbf(projectPath / "ABpo.dbf",
+                      {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"AREA", 'N', 14, 2}, F{"XA", 'N', 7, 1},
+                       F{"OTDELOUT", 'C', 5}, F{"PODOUT", 'C', 8}, F{"VP", 'N', 3}},
+                      rows);
+    }
+    void WriteCompartments(const std::vector<tcompartment>& list) {
+        using F = DbfFieldDef;
+        std::vector<std::vector<DbfValue>> rows;
+        for (const tcompartment& c : list)
+            rows.push_back({W1251(c.otdel), double(c.sl), c.area, c.xa});
+        fs::remove(projectPath / "ABo.dbf");
+        test::MakeDbf(projectPath / "ABo.dbf",
+                      {F{"OTDEL", 'C', 5}, F{"SL", 'N', 3}, F{"AREA", 'N', 12}, F{"XA", 'N', 7, 1}}, rows);
+    }
+    // Column values of every row of a table, in record order.
+    std::vector<double> Numbers(const char* table, const char* column) {
+        std::vector<double> values;
+        DbfTable t;
+        EXPECT_TRUE(t.Open(projectPath / table).ok());
+        const int c = t.FieldIndex(column);
+        for (t.First(); !t.Eof(); t.Next())
+            values.push_back(t.GetNumber(c).value);
+        return values;
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<DialogsScope> scope;
+};
+
+std::string PadLeft(const std::string& s, size_t width) {
+    return std::string(width > s.size() ? width - s.size() : 0, ' ') + s;
+}
+
+std::vector<double> Round1(std::vector<double> v) {
+    for (double& x : v)
+        x = std::round(x * 10) / 10;
+    return v;
+}
+
+TEST_F(Equalize, TheWorkedExamplesOfACompartment) {
+    struct tcase {
+        const char* what;
+        std::vector<double> areas;
+        std::vector<double> xa;
+        double ha;
+    };
+    const tcase cases[] = {
+        {"one step off the largest", {14600, 24600, 34600}, {1.5, 2.5, 3.4}, 7.4},
+        {"parts that add up", {12340, 23460, 35640}, {1.2, 2.3, 3.6}, 7.1},
+        {"a tiny part keeps 0.1 ha", {400, 20000, 30000}, {0.1, 2.0, 2.9}, 5.0},
+        {"a deficit of 0.2 ha, ties in record order",
+         {14449, 14448, 14447, 14446, 14445},
+         {1.5, 1.5, 1.4, 1.4, 1.4},
+         7.2},
+        {"a tie goes to the even tenth", {1500}, {0.2}, 0.2},
+        {"2 500 m² is 0.2 ha", {2500}, {0.2}, 0.2},
+        {"a blank area is none: 0.1 ha, taken back", {NAN, 14600}, {0.1, 1.4}, 1.5},
+    };
+    for (const tcase& c : cases) {
+        std::vector<tpart> parts;
+        for (size_t i = 0; i < c.areas.size(); ++i)
+            parts.push_back({"    7", "     " + std::to_string(i + 1) + "  ", c.areas[i], 9.9});
+        // Another compartment is not touched.
+        parts.push_back({"    8", "     1  ", 14600, 9.9});
+        WriteParts(parts);
+        Result<tequalized> r = EqualizeCompartment(Folder(), "ABpo.dbf", "    7");
+        ASSERT_TRUE(r.ok()) << c.what;
+        EXPECT_FALSE(r.value().fault) << c.what;
+        EXPECT_DOUBLE_EQ(r.value().ha, c.ha) << c.what;
+        double sum = 0;
+        for (double a : c.areas)
+            sum += std::isnan(a) ? 0 : a;
+        EXPECT_EQ(r.value().squareMetres, int64_t(sum)) << c.what;
+        std::vector<double> expected = c.xa;
+        expected.push_back(9.9);
+        EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), expected) << c.what;
+    }
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+TEST_F(Equalize, ACompartmentWithoutRowsIsZeroAndTheSheetWritesIt) {
+    WriteParts({{"    1", "     1  ", 14600, 0}, {"    1", "     2  ", 24600, 0}});
+    WriteCompartments({{"    1", 1, 5, 5}, {"    2", 1, 777, 3.3}, {"    3", 2, 100, 0.1}});
+    Result<tequalized> r = EqualizeCompartment(Folder(), "ABpo.dbf", "    2");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().ha, 0);
+    EXPECT_EQ(r.value().squareMetres, 0);
+    // Sheet 0 covers every compartment.
+    tfeedback progress;
+    ASSERT_TRUE(EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", 0, &progress).ok());
+    EXPECT_EQ(Round1(Numbers("ABo.dbf", "XA")), (std::vector<double>{3.9, 0, 0}));
+    EXPECT_EQ(Numbers("ABo.dbf", "AREA"), (std::vector<double>{39200, 0, 0}));
+    EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), (std::vector<double>{1.5, 2.4}));
+}
+
+TEST_F(Equalize, TheSheetPassTakesItsStepsFromTheLargestCompartmentsOfItsSheet) {
+    // Three compartments of 1.46 ha each round to 1.5, their 4.38 ha to 4.4: one step off the
+    // largest. Sheet 2 is left alone.
+    WriteParts({{"    1", "     1  ", 14600},
+                {"    2", "     1  ", 14700},
+                {"    3", "     1  ", 14650},
+                {"    9", "     1  ", 14600}});
+    WriteCompartments({{"    1", 1}, {"    2", 1}, {"    3", 1}, {"    9", 2, 1, 1.0}});
+    ASSERT_TRUE(EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", 1, nullptr).ok());
+    EXPECT_EQ(Round1(Numbers("ABo.dbf", "XA")), (std::vector<double>{1.5, 1.4, 1.5, 1.0}));
+    EXPECT_EQ(Numbers("ABo.dbf", "AREA"), (std::vector<double>{14600, 14700, 14650, 1}));
+    // The sub-compartments keep their own pass.
+    EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), (std::vector<double>{1.5, 1.5, 1.5, 0}));
+}
+
+TEST_F(Equalize, AFaultyCompartmentKeepsItsValuesAndIsNamed) {
+    // A negative area would need more steps than the compartment has rows.
+    WriteParts({{"   12", "     1  ", -50000, 4.4}, {"   12", "     2  ", 1000, 0.7}, {"   13", "     1  ", 20000, 0}});
+    WriteCompartments({{"   12", 1, 123, 5.1}, {"   13", 1, 0, 0}});
+    ASSERT_TRUE(EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", 0, nullptr).ok());
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text), "Имате грешка в данните (отдел 12)");
+    EXPECT_EQ(dialogs.asked[0].style, DialogStyle::Plain);
+    EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), (std::vector<double>{4.4, 0.7, 2.0}));
+    // It stays out of the sheet pass too.
+    EXPECT_EQ(Round1(Numbers("ABo.dbf", "XA")), (std::vector<double>{5.1, 2.0}));
+    EXPECT_EQ(Numbers("ABo.dbf", "AREA"), (std::vector<double>{123, 20000}));
+}
+
+TEST_F(Equalize, KeysWithQuotesBlanksAndStarsAreKeysLikeAnyOther) {
+    WriteParts({{"1'2", "   *1   ", 14600},
+                {"1'2", "    2'  ", 24600},
+                {"1'2", "     3  ", 34600},
+                {"12", "     1  ", 1000},
+                {"*", "1", 2000}});
+    Result<tequalized> r = EqualizeCompartment(Folder(), "ABpo.dbf", "1'2");
+    ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+    EXPECT_DOUBLE_EQ(r.value().ha, 7.4);
+    EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), (std::vector<double>{1.5, 2.5, 3.4, 0, 0}));
+    Result<int64_t> n = CountSubCompartments("1'2", Folder(), "ABpo.dbf");
+    ASSERT_TRUE(n.ok());
+    EXPECT_EQ(n.value(), 3);
+    n = CountSubCompartments("*", Folder(), "ABpo.dbf");
+    ASSERT_TRUE(n.ok());
+    EXPECT_EQ(n.value(), 1);
+}
+
+TEST_F(Equalize, GeneratedProjectsAddUpAtBothLevels) {
+    std::mt19937 random(31);
+    for (int project = 0; project < 5; ++project) {
+        std::vector<tpart> parts;
+        std::vector<tcompartment> compartments;
+        for (int c = 1; c <= 25; ++c) {
+            const std::string otdel = PadLeft(std::to_string(c), 5);
+            compartments.push_back({otdel, 1 + c % 3});
+            const int rows = int(random() % 12);
+            for (int p = 1; p <= rows; ++p)
+                parts.push_back({otdel, PadLeft(std::to_string(p), 6) + "  ", double(random() % 400000) / 10});
+        }
+        WriteParts(parts);
+        WriteCompartments(compartments);
+        const int32_t sheet = project % 2 == 0 ? 0 : 2;
+        ASSERT_TRUE(EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", sheet, nullptr).ok());
+        const std::vector<double> poXa = Numbers("ABpo.dbf", "XA"), oXa = Numbers("ABo.dbf", "XA"),
+                                  oArea = Numbers("ABo.dbf", "AREA");
+        std::map<std::string, int64_t> partTenths, partArea;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            partTenths[parts[i].otdel] += std::llround(poXa[i] * 10);
+            partArea[parts[i].otdel] += std::llround(parts[i].area);
+        }
+        int64_t sheetTenths = 0, sheetArea = 0;
+        for (size_t i = 0; i < compartments.size(); ++i) {
+            if (sheet != 0 && compartments[i].sl != sheet) continue;
+            const std::string& otdel = compartments[i].otdel;
+            EXPECT_EQ(partTenths[otdel], SquareMetresToTenths(partArea[otdel])) << otdel;
+            EXPECT_EQ(int64_t(oArea[i]), partArea[otdel]) << otdel;
+            sheetTenths += std::llround(oXa[i] * 10);
+            sheetArea += int64_t(oArea[i]);
+        }
+        EXPECT_EQ(sheetTenths, SquareMetresToTenths(sheetArea)) << project;
+    }
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+// --- The two sheets as printed ---------------------------------------------------------------
+
+class Sheets : public Equalize {
+protected:
+    void SetUp() override {
+        Equalize::SetUp();
+        WriteParts({{"    1", "     1  ", 14600},
+                    {"    1", "     2  ", 24600, 0, "   77", "    3  "},
+                    {"    1", "    *3  ", 34600},
+                    {"    2", "     1  ", 400},
+                    {"    3", "     1  ", 10000}});
+        WriteCompartments({{"    1", 4}, {"    2", 4}, {"    3", 5}});
+    }
+    std::string PdfText(const tpagestream& pages) {
+        const std::string pdf = (projectPath / "sheet.pdf").string();
+        EXPECT_TRUE(WritePdfFile(pages, pdf).ok());
+        return test::RunCommand("pdftotext -layout " + pdf + " -");
+    }
+};
+
+TEST_F(Sheets, TheManagementSheetEqualisesOnYesAndCountsEverySubCompartment) {
+    context.ManagementSheetNumber = 4;
+    dialogs.answers = {mrYes};
+    RunReport(13, doc.get(), "", 0, context, ui);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text),
+              "Желаете ли да бъде извършено изравняване на площите по отдели и подотдели?");
+    EXPECT_EQ(dialogs.asked[0].buttons, mbYesNo);
+    ASSERT_EQ(ui.previews.size(), 1u);
+    // Compartment 1: 7.5 -> 7.4 with the pseudo row counted; 2: 0.1; the sheet 7.4 + 0.1 of 7.42 ha -> 7.4.
+    EXPECT_EQ(test::TableRows(ui.previews[0], 2.6), (std::vector<std::string>{"1|3|7,4", "2|1|0,0", "4|7,4"}));
+    const std::string text = PdfText(ui.previews[0]);
+    QM_NEED_TOOL(!text.empty(), "pdftotext");
+    EXPECT_NE(text.find("Стопански лист №4"), std::string::npos) << text;
+    EXPECT_NE(text.find("Брой подотдели"), std::string::npos);
+    EXPECT_NE(text.find("Забележка"), std::string::npos);
+}
+
+TEST_F(Sheets, AnsweringNoChangesNoFile) {
+    const auto before = test::ReadFileBytes(projectPath / "ABpo.dbf");
+    const auto beforeO = test::ReadFileBytes(projectPath / "ABo.dbf");
+    dialogs.answers = {mrNo};
+    context.ManagementSheetNumber = 0;
+    RunReport(13, doc.get(), "", 0, context, ui);
+    ASSERT_EQ(ui.previews.size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(projectPath / "ABpo.dbf"), before);
+    EXPECT_EQ(test::ReadFileBytes(projectPath / "ABo.dbf"), beforeO);
+    // Sheet 0 lists every compartment; the areas as they are.
+    EXPECT_EQ(test::TableRows(ui.previews[0], 2.6),
+              (std::vector<std::string>{"1|3|0,0", "2|1|0,0", "3|1|0,0", "5|0,0"}));
+}
+
+TEST_F(Sheets, ThePlanimetrySheetEqualisesItsCompartmentAndCountsItsRows) {
+    T_dmNom nom;
+    T_DMData dm(nom, Folder(), "AB");
+    _DMData = &dm;
+    dialogs.asked.clear();
+    ASSERT_TRUE(dm.tOtdeli.Active());
+    ASSERT_TRUE(dm.tOtdeli.Locate("OTDEL", {W1251("    1")}));
+    RunReport(14, doc.get(), "", 0, context, ui);
+    _DMData = nullptr;
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(context.PlanVedCompartment, "1");
+    ASSERT_EQ(ui.previews.size(), 1u);
+    std::vector<std::string> rows = test::TableRows(ui.previews[0], 2.8);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "Подотдел|XA|Изваден е от отд / под");
+    rows.erase(rows.begin());
+    EXPECT_EQ(rows, (std::vector<std::string>{"1|1,5", "2|2,5|77/3", "*3|3,4", "Общо: 3 бр.|7,4"}));
+    const std::string text = PdfText(ui.previews[0]);
+    QM_NEED_TOOL(!text.empty(), "pdftotext");
+    EXPECT_NE(text.find("Планиметражна ведомост за отдел №1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Изваден е от отд / под"), std::string::npos);
+}
+
+} // namespace
+} // namespace qm

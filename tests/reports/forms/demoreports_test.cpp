@@ -1,0 +1,151 @@
+// The acceptance protocol, the pre-compartment sheet, the taxation description, the
+// management and planimetry sheets and the ownership mismatch list of a copy of the demo
+// project, each to a PDF that pdftotext reads back; after the management sheet with
+// equalisation, every compartment's parts add up to its rounded area. Skipped when the
+// demo has not been built.
+#include "reports/equalize.h"
+#include "reports/runreport.h"
+#include "tests/reports/reportfixture.h"
+#include "tests/support/peers.h"
+
+#include "db/codes/dmnom.h"
+#include "db/codes/lookups.h"
+#include "db/forest/dmdata.h"
+#include "db/tables/dbfcache.h"
+#include "platform/dbase/dbftable.h"
+#include "platform/report/ndrfile.h"
+
+#include "core/messagedialogs.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        share = fs::path(QM_SHARE_DIR);
+        const fs::path demo = share / "data" / "demo";
+        if (!fs::exists(demo / "MT2025.A")) GTEST_SKIP() << "the demo project is not built";
+        // The reports write into the project (the equalisation): they work on a copy.
+        fs::copy(demo, project.path, fs::copy_options::recursive);
+        Engine().ProgramFolder = share.string() + "/";
+        Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2025} / 6 / 2}; };
+        MakeDbfCache();
+        doc = std::make_unique<tafile>(nullptr);
+        doc->FileName = (project.path / "MT2025.A").string();
+        doc->ZemFile = "MT2025.zem";
+        doc->Gs = std::make_unique<tgs>();
+        doc->Gs->Init("MT");
+        scope = std::make_unique<DialogsScope>(dialogs);
+        nom = std::make_unique<T_dmNom>();
+        nom->FormCreate(Engine().ProgramFolder);
+        dm = std::make_unique<T_DMData>(*nom, project.path.string() + "/", "MT");
+        _DMData = dm.get();
+        dialogs.asked.clear();
+    }
+    void TearDown() override {
+        _DMData = nullptr;
+        dm.reset();
+        nom.reset();
+        scope.reset();
+        FreeLookupTables();
+        FreeDbfCache();
+    }
+    // Runs the report to a PDF; its text as pdftotext reads it.
+    std::string Run(uint8_t number) {
+        ui.previews.clear();
+        RunReport(number, doc.get(), "", 0, context, ui);
+        EXPECT_TRUE(ui.messages.empty()) << int(number) << ": " << (ui.messages.empty() ? "" : ui.messages.front());
+        EXPECT_EQ(ui.previews.size(), 1u) << int(number);
+        if (ui.previews.empty()) return {};
+        const std::string pdf = (out.path / ("report" + std::to_string(number) + ".pdf")).string();
+        EXPECT_TRUE(WritePdfFile(ui.previews[0], pdf).ok());
+        // QM_KEEP_REPORTS=<folder> keeps the PDFs to look at.
+        if (const char* keep = std::getenv("QM_KEEP_REPORTS"))
+            fs::copy_file(pdf, fs::path(keep) / ("demo-report" + std::to_string(number) + ".pdf"),
+                          fs::copy_options::overwrite_existing);
+        return test::RunCommand("pdftotext -layout " + pdf + " -");
+    }
+    bool Has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+
+    test::EngineReset reset;
+    test::TempDir project, out;
+    fs::path share;
+    std::unique_ptr<tafile> doc;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<DialogsScope> scope;
+    std::unique_ptr<T_dmNom> nom;
+    std::unique_ptr<T_DMData> dm;
+    treportcontext context;
+    test::tscriptedreportui ui;
+};
+
+TEST_F(DemoReports, TheSixReportsPrint) {
+    // The management sheet of every compartment, equalised first.
+    dialogs.answers = {mrYes};
+    context.ManagementSheetNumber = 0;
+    std::string text = Run(13);
+    QM_NEED_TOOL(!text.empty(), "pdftotext");
+    EXPECT_TRUE(Has(text, "Стопански лист №0")) << text;
+    EXPECT_TRUE(Has(text, "Брой подотдели"));
+    {
+        std::map<std::string, int64_t> tenths, area;
+        DbfTable po;
+        ASSERT_TRUE(po.Open(project.path / "MTpo.DBF").ok());
+        const int o = po.FieldIndex("OTDEL"), a = po.FieldIndex("AREA"), x = po.FieldIndex("XA");
+        for (po.First(); !po.Eof(); po.Next()) {
+            tenths[po.GetString(o)] += std::llround(po.GetNumber(x).value * 10);
+            area[po.GetString(o)] += std::llround(po.GetNumber(a).value);
+        }
+        ASSERT_FALSE(tenths.empty());
+        for (const auto& [otdel, t] : tenths)
+            EXPECT_EQ(t, SquareMetresToTenths(area[otdel])) << otdel;
+    }
+
+    // The planimetry sheet of the compartment the form stands on.
+    ASSERT_TRUE(dm->tOtdeli.Active());
+    dm->tOtdeli.First();
+    text = Run(14);
+    EXPECT_TRUE(Has(text, "Планиметражна ведомост за отдел №1")) << text;
+    EXPECT_TRUE(Has(text, "Общо:"));
+
+    // The pre-compartment sheet of the compartment shown last.
+    Engine().CurrentOtdelNumber = dm->tOtdeli.FieldByName("OTDEL").AsString();
+    text = Run(10);
+    EXPECT_TRUE(Has(text, "ПРЕДОТДЕЛЕН ЛИСТ")) << text;
+    EXPECT_TRUE(Has(text, "ВСИЧКО В ОТДЕЛА"));
+
+    // The taxation description of the first sub-compartment with species.
+    ASSERT_TRUE(dm->tpo.Active());
+    dm->tpo.First();
+    for (tquery* q : {&dm->qDV, &dm->qCO}) {
+        q->Close();
+        q->SetSQL(std::string("select * from '") + (q == &dm->qDV ? "MTdv.DBF" : "MTco.DBF") +
+                  "' where OTDEL=:o and POD=:p order by NUMBER");
+        q->SetParam("o", dm->tpo.FieldByName("OTDEL").AsString());
+        q->SetParam("p", dm->tpo.FieldByName("POD").AsString());
+        ASSERT_TRUE(q->Open().ok());
+    }
+    text = Run(11);
+    EXPECT_TRUE(Has(text, "Таксационно описание")) << text;
+    EXPECT_TRUE(Has(text, "Всичко"));
+    EXPECT_TRUE(Has(text, "Система: Quillmarsh V1.00"));
+
+    // The ownership mismatch list (the demo's share table is empty).
+    text = Run(18);
+    EXPECT_TRUE(Has(text, "Справка за несъответствие по вид собственост")) << text;
+
+    // The protocol of a tested delivery.
+    test::MakeDbf(project.path / "MT2025er.dbf", {DbfFieldDef{"COD", 'N', 3}}, {{12.0}, {140.0}, {250.0}});
+    text = Run(1);
+    EXPECT_TRUE(Has(text, "ПРОТОКОЛ")) << text;
+    EXPECT_TRUE(Has(text, "Файл: MT2025.zem"));
+}
+
+} // namespace
+} // namespace qm
