@@ -9,9 +9,13 @@
 #include "core/fillstyle.h"
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
+#include "core/realcanvas.h"
 #include "db/forest/gs.h"
 #include "geo/coordsys.h"
+#include "map/cadastre/afilecs.h"
+#include "map/cadastre/zeml.h"
 #include "map/forest/afile.h"
+#include "map/forest/docgridsink.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
@@ -289,6 +293,11 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
          {"Тънки линии на екрана", "Планквадратна мрежа", "Пълни координати", "Генерализация",
           "чертане на прозореца на файла", "линиите на ел.проводи", "Шрифтове от Windows", "Подсказка в графиката"})
         check(ob, QString::fromUtf8(c));
+    auto* gridButton = new QPushButton(QStringLiteral("#"), this);
+    gridButton->setObjectName(QStringLiteral("gridButton"));
+    gridButton->setToolTip(QStringLiteral(" Гнерация на мрежата"));
+    connect(gridButton, &QPushButton::clicked, this, &TOptionPagesDlg::GenerateGrid);
+    ob->addWidget(gridButton);
     v->addWidget(other, 0, 2);
     auto* levels = new QGroupBox(QStringLiteral("Нива"));
     auto* nb = new QVBoxLayout(levels);
@@ -452,6 +461,37 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     check(sl, QStringLiteral("Мрежата на ИСЕК"));
     pages_->addTab(sheetsPage, QStringLiteral("Картни листове"));
 
+    // "файл кадастър": the coordinate systems of the attached cadastral maps.
+    if (auto* attached = doc_ ? dynamic_cast<tafilecs*>(doc_->CadFiles.get()) : nullptr;
+        attached && attached->Count() > 0) {
+        auto* cadPage = new QWidget;
+        auto* cl = new QHBoxLayout(cadPage);
+        cadMaps_ = new QListWidget(this);
+        cadSystems_ = new QListWidget(this);
+        for (int32_t i = 0; i < attached->Count(); ++i) {
+            const tafilec& map = *attached->Item(i);
+            cadMaps_->addItem(map.CurZeml && !map.CurZeml->Name.empty()
+                                  ? U(map.CurZeml->Name)
+                                  : QString::fromStdString(std::filesystem::path(map.FileName).filename().string()));
+        }
+        for (const Tprojection& system : CoordSystems())
+            cadSystems_->addItem(U(system.longName));
+        cl->addWidget(cadMaps_);
+        cl->addWidget(cadSystems_);
+        connect(cadMaps_, &QListWidget::currentRowChanged, this, [this, attached](int row) {
+            if (row < 0 || row >= attached->Count()) return;
+            cadSystems_->blockSignals(true);
+            cadSystems_->setCurrentRow(attached->Item(row)->CoordSystem + 1);
+            cadSystems_->blockSignals(false);
+        });
+        connect(cadSystems_, &QListWidget::currentRowChanged, this, [this, attached](int row) {
+            const int map = cadMaps_->currentRow();
+            if (map >= 0 && map < attached->Count() && row >= 0) attached->Item(map)->CoordSystem = row - 1;
+        });
+        cadMaps_->setCurrentRow(0);
+        pages_->addTab(cadPage, QStringLiteral("файл кадастър"));
+    }
+
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         LeavePage(currentPage_);
         currentPage_ = index;
@@ -570,6 +610,22 @@ void TOptionPagesDlg::Fill() {
     RefillGrids();
     FillMapList();
     FillFilePage();
+}
+
+// The plan-square grid made into the current document's lines.
+void TOptionPagesDlg::GenerateGrid() {
+    if (!doc_) return;
+    if (MessageBoxStd(W1251("Желаете ли да генерирам плаквадратната мрежа в текущия файл? "), mtConfirmation,
+                      mbYes | mbNo, 0) != mrYes)
+        return;
+    trealcanvas canvas(nullptr, tdevicerect{0, 0, 1000, 1000}, doc_->Bounds);
+    Nom().PlotNet = true;
+    bool cancel = false;
+    DrawGridCrosses(cancel, canvas, 0, doc_->Origin.X, doc_->Origin.Y, Engine().CurrentScale, doc_);
+    Nom().PlotNet = false;
+    Check(QStringLiteral("Планквадратна мрежа"))->setChecked(false);
+    others_[1] = false;
+    doc_->Saved = 0;
 }
 
 void TOptionPagesDlg::FillFilePage() {

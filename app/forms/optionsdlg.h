@@ -115,8 +115,11 @@ private:
     bool fillingClasses_ = false;
     void FillMapList();
     void FillFilePage();
+    void GenerateGrid();
     void ApplyGsCode();
     QComboBox* coordSystem_ = nullptr;
+    QListWidget* cadMaps_ = nullptr;
+    QListWidget* cadSystems_ = nullptr;
     tordinalmap* SelectedMap() const;
     void ClassCellChanged(int row, int column);
     void ClassRowChosen(int row);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -168,6 +169,13 @@ TEST_F(DemoImports, FilePageShowsAndChangesTheDocument) {
     dlg.Pages()->setCurrentIndex(0);
     EXPECT_DOUBLE_EQ(Doc().Origin.X, east + 100);
     EXPECT_EQ(Doc().Saved, 0);
+    // The grid button makes the plan-square grid into the document's lines after Yes.
+    const int32_t lines = Doc().LineCount();
+    dialogs.answers.push_back(mrYes);
+    dlg.findChild<QPushButton*>(QStringLiteral("gridButton"))->click();
+    EXPECT_GT(Doc().LineCount(), lines);
+    EXPECT_FALSE(Nom().PlotNet);
+    EXPECT_FALSE(dlg.Check(QStringLiteral("Планквадратна мрежа"))->isChecked());
     TOptionPagesDlg none(nullptr);
     for (int i = 0; i < none.Pages()->count(); ++i)
         EXPECT_NE(none.Pages()->tabText(i), QStringLiteral("Файл"));
