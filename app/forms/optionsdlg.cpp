@@ -348,6 +348,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     auto* tl = new QHBoxLayout(thematic);
     maps_ = new QListWidget(this);
     maps_->setContextMenuPolicy(Qt::CustomContextMenu);
+    maps_->setMinimumWidth(220);
     tl->addWidget(maps_, 1);
     classes_ = new QTableWidget(this);
     classes_->setColumnCount(11);
