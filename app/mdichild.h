@@ -30,6 +30,7 @@ namespace qm {
 class tafile;
 class tafilecollection;
 class tcontour;
+class tmapedit;
 class tmapobject;
 class totdel;
 class tzemprompts;
@@ -256,8 +257,12 @@ public:
     void Closing();
     // The coordinates of the status bar for a world point (fullcoord decides the form).
     std::string PositionText(float x, float y) const;
+    // The editing operations of the window (app/editops.h).
+    tmapedit& Edit() { return *edit_; }
 
 private:
+    friend class tmapedit;
+
     struct tstopscope;
 
     void DrawRubber(float x, float y);
@@ -301,6 +306,7 @@ private:
     tcontour* highContour_ = nullptr; // not owned
     totdel* highOtdel_ = nullptr;     // not owned
     std::vector<bool*> stopFlags_;    // stop flags of the running drawings, not owned
+    std::unique_ptr<tmapedit> edit_;
 };
 
 } // namespace qm

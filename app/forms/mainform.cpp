@@ -1,9 +1,17 @@
 #include "app/forms/mainform.h"
 
+#include "forest/forms/allsearch.h"
+#include "forest/forms/errlist.h"
+#include "forest/forms/groupedit.h"
+#include "forest/forms/searchdv.h"
+
 #include "app/commands.h"
+#include "app/editops.h"
+#include "app/forms/editwiring.h"
 #include "app/forms/mapimports.h"
 #include "app/forms/maprasters.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/palettes.h"
 #include "app/mdichild.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -163,6 +171,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         (void)sub;
         UpdateMenuItems();
     });
+    InstallEditing(*this);
     UpdateMenuItems();
 }
 
@@ -309,8 +318,13 @@ void TMainForm::BuildMenus() {
     AddStub(e, QStringLiteral("Избор в правоъгълник"));
     AddItem(e, QStringLiteral("Избраните в KML преглед"), [this] { ViewSelectedInKml(); });
     AddItem(e, QStringLiteral("Избраните в KML"), [this] { ExportKml(false); });
-    AddStub(e, QStringLiteral("търсене на подотдел и отдел"));
-    AddStub(e, QStringLiteral("Търсене по дървесен вид"));
+    AddItem(e, QStringLiteral("търсене на подотдел и отдел"), [this] { OpenInventorySearch(0); });
+    AddItem(e, QStringLiteral("Търсене по дървесен вид"), [this] {
+        OnWindow([this](TMapWindow& w) {
+            if (tafile* doc = w.Child().CurFile()) ShowSearchDV(this, *doc);
+            w.Child().Redraw();
+        });
+    });
     AddStub(e, QStringLiteral("Търсене на имоти"));
     connect(e, &QMenu::aboutToShow, this, &TMainForm::UpdateMenuItems);
 
@@ -466,6 +480,11 @@ void TMainForm::BuildMenus() {
     });
     for (const char* caption : {"Горс.стоп. участъци", "Землища", "Имоти", "Сгради"})
         AddStub(dataMenu, QString::fromUtf8(caption));
+    AddItem(dataMenu, QStringLiteral("Списък на грешките"), [this] {
+        OnWindow([this](TMapWindow& w) {
+            if (tafile* doc = w.Child().CurFile()) ShowErrorList(this, *doc);
+        });
+    });
 
     AddStub(bar->addMenu(QStringLiteral("Лесоустройствени проекти")), QStringLiteral("Проекти"));
     QMenu* docs = menu(nullptr, QStringLiteral("Документи"));
@@ -481,12 +500,28 @@ void TMainForm::BuildMenus() {
     menu(nullptr, QStringLiteral("Инструменти"));
 
     QMenu* service = menu(nullptr, QStringLiteral("Служебни корекции"));
-    for (const char* caption : {"Групова редакция на параметри за подотдел", "Групова редакция на параметри за отдел",
-                                "Архивиране", "Корекция на данните за дървесни видове"})
+    AddItem(service, QStringLiteral("Групова редакция на параметри за подотдел"), [this] {
+        OnWindow([](TMapWindow& w) {
+            if (tafile* doc = w.Child().CurFile()) GroupEditPod(*doc);
+        });
+    });
+    AddItem(service, QStringLiteral("Групова редакция на параметри за отдел"), [this] {
+        OnWindow([](TMapWindow& w) {
+            if (tafile* doc = w.Child().CurFile()) GroupEditOtdel(*doc);
+        });
+    });
+    for (const char* caption : {"Архивиране", "Корекция на данните за дървесни видове"})
         AddStub(service, QString::fromUtf8(caption));
     QMenu* help = menu(nullptr, QStringLiteral("&Помощ"));
     AddStub(help, QStringLiteral("&Помощ"));
     AddItem(help, QStringLiteral("&About"), [this] { ShowAbout(); });
+}
+
+void TMainForm::OpenInventorySearch(int page) {
+    OnWindow([this, page](TMapWindow& w) {
+        if (tafile* doc = w.Child().CurFile()) ShowAllSearch(this, *doc, page);
+        w.Child().Redraw();
+    });
 }
 
 void TMainForm::BuildToolBars() {
@@ -511,6 +546,12 @@ void TMainForm::BuildToolBars() {
             w->Child().WorldCanvas().SetInter(true);
         }
     });
+
+    for (int page : {0, 1}) {
+        QAction* search = standard->addAction(QStringLiteral("Търсене"));
+        search->setToolTip(page == 0 ? QStringLiteral("Търсене на подотдел") : QStringLiteral("Търсене на отдел"));
+        connect(search, &QAction::triggered, this, [this, page] { OpenInventorySearch(page); });
+    }
 
     QToolBar* zoom = toolBar(QStringLiteral("zoomtool"), QStringLiteral("Лупа"), true);
     auto zoomItem = [&](const QString& name, const QString& caption, std::function<void(TMDIChild&)> run) {
@@ -713,8 +754,11 @@ void TMainForm::UpdateMenuItems() {
         in.WorkingProject = doc && doc->ProjectFlag;
         in.AnySelected = doc && doc->AnySelected();
         in.Command = active->Child().Command();
+        in.LineUnderConstruction = active->Child().Edit().CloseEnabled();
+        in.LinesPicked = active->Child().Edit().PickedCount() > 0;
     }
     Shell().EditingAllowed = EditingAllowedFor(in);
+    if (auto* palettes = findChild<tpalettes*>()) palettes->Refresh();
     for (std::string_view item : GovernedItems()) {
         const QString name = QString::fromUtf8(item.data(), qsizetype(item.size()));
         const bool enabled = ItemEnabled(item, in);

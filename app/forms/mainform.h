@@ -123,6 +123,8 @@ private:
     void BuildStatusBar();
     void RebuildRecentMenu();
     void OnWindow(const std::function<void(TMapWindow&)>& operation);
+    // The query builder on its page (0 sub-compartments, 1 compartments) for the active window.
+    void OpenInventorySearch(int page);
     QStringList ChooseFiles(const QString& filter, bool several);
     // A file name to write: the hook, or the save dialog without its own overwrite question.
     QString ChooseSaveFile(const QString& filter, const QString& proposed);

@@ -326,6 +326,7 @@ void TfAllSearch::BuildPodPage(QWidget* page) {
     podView_->setModel(podModel_);
     podView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     podView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    podView_->setWordWrap(false);
     new DataGridLink(podView_, podModel_);
     InstallWheelToArrowKeys(podView_);
     layout->addWidget(podView_, 1);
@@ -375,15 +376,15 @@ void TfAllSearch::BuildOtdelPage(QWidget* page) {
     otdelCount_ = new QLabel(page);
     buttons->addWidget(search);
     buttons->addWidget(otdelOnly_);
-    buttons->addWidget(otdelCount_);
-    buttons->addStretch();
+    buttons->addWidget(otdelCount_, 1);
     layout->addLayout(buttons);
     connect(search, &QPushButton::clicked, this, &TfAllSearch::SearchOtdel);
 
     qAllSearch1.AddDataField("OTDEL").SetDisplayLabel(W("Отдел"));
     qAllSearch1.AddDataField("XA").SetDisplayLabel(W("Плош в ха."));
     AddNomLookup(qAllSearch1, "vtname", "Вид територия", "VT", "tNVT", "VT");
-    AddNomLookup(qAllSearch1, "PONAME", "Пожарна опасност", "PO", "tNPO", "PO");
+    // The fire-danger classes are those of "NPOP.dbf", which the criteria offer too.
+    AddNomLookup(qAllSearch1, "PONAME", "Пожарна опасност", "PO", "tNPOP", "OP");
     qAllSearch1.AddLookupField("TUNAME", ftString, 30, "TU", &units_, "TU", "NAME").SetDisplayLabel(W("ГСУ"));
     qAllSearch1.SetOnFilterRecord([this](tdataset& ds) {
         totdel* otdel = nullptr;
@@ -396,6 +397,7 @@ void TfAllSearch::BuildOtdelPage(QWidget* page) {
     otdelView_->setModel(otdelModel_);
     otdelView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     otdelView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    otdelView_->setWordWrap(false);
     new DataGridLink(otdelView_, otdelModel_);
     InstallWheelToArrowKeys(otdelView_);
     layout->addWidget(otdelView_, 1);
@@ -604,6 +606,7 @@ void TfAllSearch::UpdateCount(int page) {
     }
     label->setText(FoundText(query.RecordCount()));
     label->show();
+    ResultGrid(page)->resizeColumnsToContents();
 }
 
 void TfAllSearch::ApplyFilter(int page) {

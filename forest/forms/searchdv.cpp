@@ -118,6 +118,7 @@ TfSearchDV::TfSearchDV(QWidget* owner, tafile& document)
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setWordWrap(false);
     new DataGridLink(view_, model_);
     InstallWheelToArrowKeys(view_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -169,6 +170,7 @@ void TfSearchDV::Search() {
     qSearchDV.SetDatabaseName(folder_);
     qSearchDV.SetSQL(sql.value());
     (void)qSearchDV.Open();
+    view_->resizeColumnsToContents();
 }
 
 void TfSearchDV::ShowPod() {

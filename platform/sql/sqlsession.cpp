@@ -113,6 +113,23 @@ SqlSession::SqlSession() : impl_(std::make_unique<Impl>()) {}
 
 SqlSession::~SqlSession() = default;
 
+void SqlSession::SetProgressHook(std::function<bool()> hook, int steps) {
+    Impl& i = *impl_;
+    i.progress = std::move(hook);
+    if (!i.db) return;
+    if (!i.progress) {
+        sqlite3_progress_handler(i.db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        i.db, steps > 0 ? steps : 1000,
+        [](void* data) -> int {
+            const auto* impl = static_cast<const Impl*>(data);
+            return impl->progress && impl->progress() ? 1 : 0;
+        },
+        &i);
+}
+
 SqlSession& DefaultSqlSession() {
     // Never destroyed: queries held by long-lived objects may end after main returns.
     static SqlSession* session = new SqlSession();

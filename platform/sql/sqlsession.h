@@ -8,6 +8,7 @@
 // must outlive its queries. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -20,6 +21,12 @@ public:
     ~SqlSession();
     SqlSession(const SqlSession&) = delete;
     SqlSession& operator=(const SqlSession&) = delete;
+
+    // Calls hook about every `steps` engine steps of a statement that runs (none removes it),
+    // so that a window can keep moving during a long query. The hook must not run
+    // statements of this session; a hook that returns true interrupts the statement, which
+    // then fails.
+    void SetProgressHook(std::function<bool()> hook, int steps = 1000);
 
     struct Impl;
     Impl& impl() { return *impl_; }

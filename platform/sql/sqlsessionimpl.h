@@ -6,6 +6,7 @@
 #include "platform/sql/sqlsession.h"
 #include "platform/sql/sqltranslate.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ struct SqlSession::Impl : sql::DbfModuleHost, sql::Catalog {
 
     sqlite3* db = nullptr;
     Status openError;
+    // The progress hook of SetProgressHook.
+    std::function<bool()> progress;
     // The engine's failure during the statement that runs now (see DbfModuleHost).
     Status lastError;
     // Rows the statement that runs now has written.

@@ -9,6 +9,10 @@
 #include "core/messagedialogs.h"
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
+#include "forest/forms/allsearch.h"
+#include "forest/forms/groupedit.h"
+#include "forest/forms/searchdv.h"
+#include "forest/querycatalogue.h"
 #include "geo/forms/transdialog.h"
 #include "geo/transform/maptrans.h"
 #include "map/forest/afile.h"
@@ -305,6 +309,43 @@ TEST_F(MenuWiring, ParcelIntersectionRunsOnTheDemoWithoutComplaint) {
     Trigger(QStringLiteral("пресичане на подотдели и имоти"));
     EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST_F(MenuWiring, InventorySearchItemsOpenTheirFormsForTheCurrentMap) {
+    int seen = 0;
+    QTimer* allSearch = OnDialog<TfAllSearch>([&](TfAllSearch* d) {
+        ++seen;
+        d->SetConditions({{"", PodFieldNumber("VT"), "1", "9"}});
+        d->Search();
+        EXPECT_GT(d->qAllSearch.RecordCount(), 0) << "the demo's sub-compartments are found";
+        d->reject();
+    });
+    Trigger(QStringLiteral("търсене на подотдел и отдел"));
+    delete allSearch;
+    QTimer* species = OnDialog<TfSearchDV>([&](TfSearchDV* d) {
+        ++seen;
+        d->Search();
+        EXPECT_TRUE(d->qSearchDV.Active());
+        d->reject();
+    });
+    Trigger(QStringLiteral("Търсене по дървесен вид"));
+    delete species;
+    QTimer* group = OnDialog<Tfgreditpod>([&](Tfgreditpod* d) {
+        ++seen;
+        d->reject();
+    });
+    Trigger(QStringLiteral("Групова редакция на параметри за подотдел"));
+    delete group;
+    EXPECT_EQ(seen, 3);
+    Doc().ZemFile.clear();
+    Trigger(QStringLiteral("Списък на грешките"));
+    EXPECT_TRUE(Said("Липсва файл с грeшки"));
 }
 
 } // namespace

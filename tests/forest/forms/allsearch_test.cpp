@@ -160,6 +160,7 @@ TEST_F(AllSearchTest, CompartmentSearchAndDeleteFromTablesAndMap) {
     form.SelectPage(1);
     form.SearchOtdel();
     EXPECT_EQ(form.qAllSearch1.RecordCount(), 2) << "no criterion finds every compartment";
+    EXPECT_EQ(Win1251ToUtf8(form.qAllSearch1.FieldByName("PONAME").AsString()), "II клас");
     form.CurrentFileOnly(1)->setChecked(true);
     EXPECT_EQ(form.qAllSearch1.RecordCount(), 1);
     form.CurrentFileOnly(1)->setChecked(false);

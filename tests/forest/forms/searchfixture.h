@@ -39,6 +39,7 @@ protected:
                 torec o;
                 o.Clear(otdel);
                 o.vt = 1;
+                o.po = 2;
                 o.xa = 10;
                 gs.PutOtdel(otdel, o);
             }

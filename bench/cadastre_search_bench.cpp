@@ -1,0 +1,188 @@
+// The parcel search over a territory of 100 000 parcels: the all-empty search over the
+// parcel table and the old-plan search over the view file, as the search form runs them
+// (the statement of cadastre/parcelsearch.h opened as a query dataset, every row visited
+// and its number read), each paired in the same iterations, in turns, with the same
+// statement run by platform/sql alone (prepared once, every row read). Reported: our time,
+// and ours over the SQL layer's as x_sql (the dataset's own cost).
+#include "cadastre/parcelsearch.h"
+#include "core/codepage.h"
+#include "platform/dataset/datasetquery.h"
+#include "platform/dbase/dbffile.h"
+#include "platform/dbase/dbfops.h"
+#include "platform/dbase/dbfrecord.h"
+#include "platform/sql/sqlquery.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qm;
+
+namespace {
+
+constexpr int kParcels = 100000;
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "cadastre_search_bench: %s\n", what.c_str());
+    std::abort();
+}
+
+// A table of the rows, written in one append.
+void MakeDbf(const fs::path& path, const std::vector<DbfFieldDef>& defs,
+             const std::vector<std::vector<DbfValue>>& rows) {
+    if (!DbfCreateTable(path, defs, kDbfBulgarianDriver).ok()) Fail("create");
+    Result<std::shared_ptr<DbfFile>> file = DbfFile::Open(path);
+    if (!file.ok()) Fail("open");
+    const DbfLayout& layout = file.value()->Layout();
+    std::vector<uint8_t> records(rows.size() * layout.recordLength);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        uint8_t* rec = records.data() + r * layout.recordLength;
+        BlankDbfRecord(layout, rec);
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (!EncodeDbfValue(rows[r][c], layout.fields[c], rec, DbfConvert::Strict, "bench").ok()) Fail("value");
+    }
+    if (!file.value()->AppendMany(records.data(), static_cast<uint32_t>(rows.size())).ok()) Fail("append");
+}
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The territory's parcel table ("ke") and old plan data ("im"), written once.
+class Territory {
+public:
+    Territory() {
+        folder_ = fs::temp_directory_path() / ("qm-cadsearch-bench-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::vector<std::vector<DbfValue>> ke, im;
+        ke.reserve(kParcels);
+        im.reserve(kParcels);
+        for (int i = 0; i < kParcels; ++i) {
+            const double nomke = double(1 + i / 5000) * 1000000 + double(i % 5000 + 1) * 100;
+            ke.push_back({nomke, std::string("2"), double(2000 + i % 40 * 10), double(i % 7),
+                          std::string(i % 3 ? " " : "1"), double(500 + i % 900), std::string("00012"),
+                          std::to_string(i % 50)});
+            im.push_back({nomke, std::to_string(i % 300), std::to_string(i % 20), std::to_string(i % 90)});
+        }
+        MakeDbf(folder_ / "44149ke.dbf",
+                {{"NOMKE", 'N', 15, 0},
+                 {"IMTYPE", 'C', 1, 0},
+                 {"NTP", 'N', 4, 0},
+                 {"VT", 'N', 1, 0},
+                 {"DATATYPE", 'C', 1, 0},
+                 {"PLOST", 'N', 12, 2},
+                 {"NOMUL", 'C', 5, 0},
+                 {"NOM", 'C', 6, 0}},
+                ke);
+        MakeDbf(folder_ / "44149im.dbf",
+                {{"NOMKE", 'N', 15, 0}, {"OLDNOMKE", 'C', 10, 0}, {"PARCEL", 'C', 5, 0}, {"KW", 'C', 5, 0}}, im);
+        tparcelcriteria old;
+        old.parcel = "7";
+        view_ = (folder_ / "sql1.sql").string();
+        std::ofstream(view_) << OldPlanViewSql("44149", old);
+    }
+    ~Territory() { fs::remove_all(folder_); }
+    std::string Folder() const { return folder_.string() + "/"; }
+    const std::string& View() const { return view_; }
+
+private:
+    fs::path folder_;
+    std::string view_;
+};
+
+Territory& Data() {
+    static Territory t;
+    return t;
+}
+
+int64_t DrainSql(SqlQuery& q) {
+    q.Reset();
+    int64_t rows = 0;
+    double sum = 0;
+    while (true) {
+        Result<bool> more = q.Next();
+        if (!more.ok()) Fail(more.status().message());
+        if (!more.value()) break;
+        sum += q.Number(0);
+        ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    return rows;
+}
+
+int64_t DrainDataSet(tquery& q) {
+    q.Close();
+    const Status opened = q.Open();
+    if (!opened.ok()) Fail(opened.message());
+    int64_t rows = 0;
+    double sum = 0;
+    tfield& nomke = q.FieldByName("NOMKE");
+    for (q.First(); !q.Eof(); q.Next()) {
+        sum += nomke.AsFloat();
+        ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    return rows;
+}
+
+void RunPaired(benchmark::State& state, const std::string& sql) {
+    Result<SqlQuery> peer = SqlQuery::Prepare(Data().Folder(), sql);
+    if (!peer.ok()) Fail(peer.status().message());
+    tquery ours("qSearch");
+    ours.SetDatabaseName(Data().Folder());
+    ours.SetSQL(sql);
+    int64_t rows = 0, peerRows = 0;
+    double oursSeconds = 0, peerSeconds = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double mine = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isOurs = (turn == 0) == oursFirst;
+            const double start = ThreadSeconds();
+            if (isOurs)
+                rows = DrainDataSet(ours);
+            else
+                peerRows = DrainSql(peer.value());
+            const double seconds = ThreadSeconds() - start;
+            (isOurs ? mine : peerSeconds) += seconds;
+        }
+        oursFirst = !oursFirst;
+        oursSeconds += mine;
+        state.SetIterationTime(mine);
+    }
+    if (rows != peerRows) Fail("the two sides gave different numbers of rows");
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["x_sql"] = peerSeconds > 0 ? oursSeconds / peerSeconds : 0;
+}
+
+void BM_ParcelSearch_AllEmpty(benchmark::State& state) {
+    Result<std::string> sql = ParcelSearchSql("44149", tparcelcriteria{});
+    if (!sql.ok()) Fail(sql.status().message());
+    RunPaired(state, sql.value());
+}
+
+void BM_ParcelSearch_OldPlanView(benchmark::State& state) {
+    tparcelcriteria c;
+    c.parcel = "7";
+    Result<std::string> sql = ParcelViewSearchSql(Data().View(), c);
+    if (!sql.ok()) Fail(sql.status().message());
+    RunPaired(state, sql.value());
+}
+
+} // namespace
+
+BENCHMARK(BM_ParcelSearch_AllEmpty)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParcelSearch_OldPlanView)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

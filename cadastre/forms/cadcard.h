@@ -1,0 +1,147 @@
+// What the parcel card and the building card share: the number field with its remembered
+// text, the navigation buttons, the record-kind box, the contour's selected flag and scale,
+// the owners grid with its show-all box, the vertex grid with its geographic box and its
+// menu, and the read-only fields filled from the datasets after every move. The cards are
+// viewers: nothing of the tables is written through them.
+// Main thread only.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace qm {
+
+class DataSetModel;
+class T_dmCadData;
+class TVertexGrid;
+class tafilec;
+class tcontour;
+class tdataset;
+class ttable;
+
+class TCadCard : public QDialog {
+    Q_OBJECT
+public:
+    // kind 1 parcel, 2 building.
+    TCadCard(QWidget* parent, T_dmCadData& data, tafilec& document, int kind);
+    ~TCadCard() override;
+
+    int64_t Number() const { return number_; }
+    const std::string& Ekatte() const { return ekatte_; }
+    const std::string& TerritoryCaption() const { return zemlCaption_; }
+
+    // The number field was left: moves to a typed number of the card's kind that the table
+    // has; otherwise the remembered text returns.
+    void NumberEntered();
+    // Moves to the number (of the card's kind) when the table has it.
+    bool MoveTo(int64_t number);
+    // The vertex list as the clipboard gets it.
+    std::string ClipboardText() const;
+    void CopyToClipboard();
+    // Opens the ownership form of the current owner row.
+    void ShowOwner();
+    // "Покажи в KML": only with a current contour of the document.
+    bool ShowKml();
+    // The owners grid's rows.
+    int OwnerRows() const;
+
+    QTabWidget* Pages = nullptr;
+    QLineEdit* NumberEdit = nullptr;
+    QLabel* AreaLabel = nullptr;
+    QComboBox* KindBox = nullptr;
+    QCheckBox* SelectedBox = nullptr;
+    QComboBox* ScaleBox = nullptr;
+    QTableView* OwnersGrid = nullptr;
+    QCheckBox* ShowAllBox = nullptr;
+    QPushButton* ShowOwnerButton = nullptr;
+    TVertexGrid* VertexGrid = nullptr;
+    QCheckBox* GeoBox = nullptr;
+    QPushButton* FirstButton = nullptr;
+    QPushButton* PriorButton = nullptr;
+    QPushButton* NextButton = nullptr;
+    QPushButton* LastButton = nullptr;
+    QPushButton* RefreshButton = nullptr;
+    QPushButton* SearchButton = nullptr;
+    QPushButton* ExitButton = nullptr;
+    QPushButton* KmlButton = nullptr;
+    QPushButton* ExcelButton = nullptr;
+    QPushButton* WordButton = nullptr;
+    QMenu* VertexMenu = nullptr;
+
+protected:
+    // The card's own table (parcels or buildings of KE) and owners dataset.
+    virtual ttable& Table() = 0;
+    virtual tdataset& Owners() = 0;
+    virtual bool IsOwnNumber(int64_t number) const = 0;
+    // Shows the current row (imotiscroll, sgradiscroll).
+    virtual void Scroll() = 0;
+    virtual void SetShowAll(bool on) = 0;
+    virtual bool ShowAll() const = 0;
+    virtual const char* PlacementName() const = 0;
+
+    // Called by the card after building its pages.
+    void BuildCommon(QWidget* mainPage, const QString& numberCaption);
+    // A read-only field on a form page showing a field of a dataset (and the name of its
+    // code from a nomenclature data source of the nomenclature module when one is given).
+    QLineEdit* AddField(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field,
+                        tdataset* list = nullptr, const char* listKey = nullptr, const char* listName = "NAME");
+    // A list of the nomenclature module by its data source name; none without the module.
+    static tdataset* NomList(const char* dataSource);
+    // A read-only grid of a dataset on a page.
+    QTableView* AddGrid(QWidget* page, tdataset* dataSet, DataSetModel** model = nullptr);
+    // Fills the registered fields from the datasets.
+    void RefreshFields();
+    // Number field, caption, vertex grid, contour state; the common part of Scroll.
+    void ShowNumber(int64_t number, const QString& caption);
+    void FillVertices();
+    // The document's current contour when it is this record's; otherwise none.
+    tcontour* OwnContour() const;
+    // Record-kind text and colours of the kind box and grids.
+    void ColourText(const std::string& datatype, const std::vector<QTableView*>& grids);
+    void Move(const std::function<void()>& move);
+    void AskNumber();
+    void ApplyPlacement();
+    void StorePlacement();
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+    T_dmCadData& data_;
+    tafilec* doc_;
+    int kind_;
+    std::string ekatte_;
+    std::string zemlCaption_;
+    int64_t number_ = 0;
+    std::string datatype_;
+    QString lastText_;
+    DataSetModel* ownersModel_ = nullptr;
+    bool placed_ = false;
+
+    struct tshownfield {
+        QLineEdit* edit;
+        tdataset* dataSet;
+        std::string field;
+        tdataset* list;
+        std::string listKey, listName;
+    };
+    std::vector<tshownfield> fields_;
+};
+
+// The datasets' value of a field as display text; empty when the dataset is closed, has no
+// row or no such field.
+std::string CardFieldText(tdataset& dataSet, const char* field);
+
+} // namespace qm

@@ -1,0 +1,433 @@
+#include "cadastre/forms/person.h"
+
+#include "cadastre/cadcards.h"
+#include "cadastre/forms/cadcard.h"
+#include "cadastre/forms/cadforms.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/qt/fieldfilters.h"
+#include "core/qt/formplacement.h"
+#include "core/qt/uitext.h"
+#include "core/stateitem.h"
+#include "core/textutil.h"
+#include "db/cadastre/caddata.h"
+#include "db/cadastre/cadident.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/zeml.h"
+#include "platform/dataset/datasetquery.h"
+#include "platform/dataset/forms/fieldbinders.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace qm {
+
+namespace {
+
+std::string TodayDots() {
+    const std::chrono::year_month_day d = Engine().Today();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(d.day()), static_cast<unsigned>(d.month()),
+                  static_cast<int>(d.year()));
+    return text;
+}
+
+std::string FolderOf(const tafilec& doc) {
+    const std::filesystem::path folder = std::filesystem::path(doc.FileName).parent_path();
+    return folder.empty() ? std::string("./") : folder.string() + "/";
+}
+
+std::string Text(tdataset& ds, const char* field) {
+    return TrimSpaces(CardFieldText(ds, field));
+}
+
+// The twelve fields of a document entry, in entry order.
+constexpr const char* kDocFields[12] = {"NOMDOK", "DATDOK", "VIDDOK", "TOM",    "REG",    "DELO",
+                                        "IZ",     "NOMZAV", "DATZAV", "TOMZAV", "REGZAV", "DELOZAV"};
+
+} // namespace
+
+int32_t& LastVpr() {
+    static int32_t value = 0;
+    return value;
+}
+
+Status DeleteEmptyPersons(tafilec& document, const std::string& ekatte, const std::string& name, tdataset* persons) {
+    if (!IsEkatteCode(ekatte)) return Status(1, W1251("Невалиден код на землище."));
+    tquery q("qDeleteEmpty");
+    q.SetDatabaseName(FolderOf(document));
+    if (name.empty()) {
+        q.SetSQL("delete from '" + ekatte + "so.dbf' where EGN is null and IME is null");
+    } else {
+        q.SetSQL("delete from '" + ekatte + "so.dbf' where EGN is null and IME=?");
+        q.SetParam(1, DbfValue(name));
+    }
+    Result<int64_t> done = q.ExecSQL();
+    if (persons && persons->Active()) (void)persons->Refresh();
+    return done.ok() ? Status() : done.status();
+}
+
+TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const std::string& nomke,
+                   const std::string& egn, int kind, const std::string& datatype, int acquisitionKind, int apartment)
+    : QDialog(owner), data_(aData), doc_(document), kind_(kind), datatype_(TrimSpaces(datatype)) {
+    setObjectName(QStringLiteral("fPerson"));
+    ekatte_ = document.CurZeml ? document.CurZeml->Code : aData.Ekatte();
+    const std::string caption = document.CurZeml ? document.CurZeml->Caption() : std::string();
+    setWindowTitle(QStringLiteral("Собственост/Права за - ") + FromAnsi(caption));
+    if (kind == 2) {
+        own_ = &data_.tOtSgradi;
+        persons_ = &data_.tLicSgr;
+    } else {
+        own_ = &data_.tSobstLookUp;
+        persons_ = kind == 4 ? &data_.tLicImSK : &data_.tLicIm;
+    }
+    readOnly_ = document.ReadOnly != 0 || !own_->Active() || !own_->CanModify();
+
+    if (!nomke.empty() && egn.empty() && !readOnly_) {
+        // A new right of the object: appended now, removed again by "Отказ".
+        Status s = own_->Append();
+        auto set = [this, &s](const char* field, const DbfValue& v) {
+            if (s.ok())
+                if (tfield* f = own_->FindField(field)) s = f->SetValue(v);
+        };
+        auto setText = [this, &s](const char* field, const std::string& v) {
+            if (s.ok())
+                if (tfield* f = own_->FindField(field)) s = f->SetAsString(v);
+        };
+        set("NOMKE", static_cast<double>(CadNumberOf(nomke)));
+        if (apartment != 0) setText("NOMAP", PadLeftSpaces(std::to_string(apartment), 3));
+        set("VPR", static_cast<double>(LastVpr() == 0 ? 1 : LastVpr()));
+        set("IMTYPE", static_cast<double>(kind == 4 ? 1 : kind + 1));
+        setText("DATATYPE", datatype_);
+        setText("REGDATE", TodayDots());
+        set("PTYPE", static_cast<double>(acquisitionKind));
+        if (s.ok()) s = own_->Post();
+        if (s.ok()) {
+            appendedRow_ = true;
+            appendedAt_ = own_->GetBookmark();
+        } else {
+            own_->Cancel();
+            ShowMessageBg(W1251("Грешка ") + s.message());
+        }
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* left = new QFormLayout;
+    auto* right = new QFormLayout;
+    top->addLayout(left);
+    top->addLayout(right);
+    layout->addLayout(top);
+    KindLabel = new QLabel(this);
+    layout->insertWidget(0, KindLabel);
+
+    EgnEdit = Bind(left, QStringLiteral("ЕГН/БУЛСТАТ"), own_, "EGN", 13);
+    NameEdit = Bind(left, QStringLiteral("Име"), persons_, "IME", 45);
+    VidEdit = Bind(left, QStringLiteral("Вид на субекта"), persons_, "VID");
+    DeceasedBox = new QCheckBox(QStringLiteral("Починал"), this);
+    if (!readOnly_ && persons_->Active()) new DataCheckBinder(DeceasedBox, persons_, "NASLE");
+    left->addRow(QString(), DeceasedBox);
+    const std::pair<const char*, const char*> docFields[12] = {
+        {"Номер", "NOMDOK"}, {"Дата", "DATDOK"},   {"Документ вид", "VIDDOK"}, {"Том", "TOM"},
+        {"Регистър", "REG"}, {"Дело", "DELO"},     {"Издател", "IZ"},          {"Заверка в СВ №", "NOMZAV"},
+        {"Дата ", "DATZAV"}, {"Том СВ", "TOMZAV"}, {"Регистър СВ", "REGZAV"},  {"Дело СВ", "DELOZAV"}};
+    for (const auto& [label, field] : docFields)
+        DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field));
+    IdealBox = new QComboBox(this);
+    IdealBox->addItems({QStringLiteral("Дроб"), QStringLiteral("%"), QStringLiteral("Площ")});
+    left->addRow(QStringLiteral("Ид. части"), IdealBox);
+    Idp1Edit = Bind(left, QStringLiteral("Числител"), own_, "IDP1");
+    Idp2Edit = Bind(left, QStringLiteral("/"), own_, "IDP2");
+    Bind(left, QStringLiteral("Площ по док. (кв.м)"), own_, "DOCAREA");
+    Bind(left, QStringLiteral("Вид на собствеността"), own_, "VIDS");
+    QLineEdit* vpr = Bind(left, QStringLiteral("Вид на правото"), own_, "VPR");
+    Bind(left, QStringLiteral("Срок (г.)"), own_, "SROK");
+    Bind(left, QStringLiteral("Дата на рег"), own_, "REGDATE");
+    Bind(left, QStringLiteral("Дата на прекр. на рег."), own_, "ENDDATE");
+    Bind(left, QStringLiteral("Начин на придобиване"), own_, "PTYPE");
+    if (kind == 4) vpr->setEnabled(false);
+
+    DocHistoryButton = new QPushButton(QStringLiteral("..."), this);
+    DocList = new QListWidget(this);
+    DocList->hide();
+    right->addRow(QStringLiteral("История"), DocHistoryButton);
+    right->addRow(DocList);
+    connect(DocHistoryButton, &QPushButton::clicked, this, [this] {
+        if (DocList->isVisible() || DocHistory().Entries().empty()) {
+            DocList->hide();
+            return;
+        }
+        DocList->clear();
+        for (const std::string& e : DocHistory().Entries())
+            DocList->addItem(FromAnsi(e));
+        DocList->show();
+    });
+    connect(DocList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        TakeDocEntry(ToAnsi(item->text()));
+        DocList->hide();
+    });
+
+    SaveButton = new QPushButton(QStringLiteral("Запис"), this);
+    CancelButton = new QPushButton(QStringLiteral("Отказ"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+    connect(SaveButton, &QPushButton::clicked, this, [this] { (void)Save(); });
+    connect(CancelButton, &QPushButton::clicked, this, &TfPerson::reject);
+
+    for (const char* f : {"NOMZAV", "VIDDOK", "IDP1", "VPR", "IZ", "PTYPE", "DELOZAV", "VIDS", "REGZAV", "REG", "DELO"})
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            if (e->property("field").toString() == QLatin1String(f)) InstallKeyFilter(e, KeyFilterKind::Digits);
+    for (const char* f : {"DATDOK", "REGDATE", "ENDDATE", "SROK", "DATZAV"})
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            if (e->property("field").toString() == QLatin1String(f)) InstallKeyFilter(e, KeyFilterKind::Date);
+    InstallKeyFilter(Idp2Edit, KeyFilterKind::Decimal);
+    InstallKeyFilter(VidEdit, KeyFilterKind::Digits);
+
+    connect(EgnEdit, &QLineEdit::editingFinished, this, &TfPerson::EgnLeft);
+    connect(NameEdit, &QLineEdit::editingFinished, this, &TfPerson::NameLeft);
+    connect(Idp2Edit, &QLineEdit::editingFinished, this, [this] { (void)Idp2Left(); });
+    connect(VidEdit, &QLineEdit::editingFinished, this, &TfPerson::SubjectKindChosen);
+    connect(vpr, &QLineEdit::editingFinished, this, [vpr] {
+        bool ok = false;
+        const int v = vpr->text().trimmed().toInt(&ok);
+        if (ok) LastVpr() = v;
+    });
+
+    enteredEgn_ = Text(*own_, "EGN");
+    const tfield* idp1 = own_->Active() && own_->HasRecord() ? own_->FindField("IDP1") : nullptr;
+    const int64_t mode = idp1 && !idp1->IsNull() ? idp1->AsLargeInt() : 0;
+    IdealBox->setCurrentIndex(mode == -1 ? 1 : mode == -2 ? 2 : 0);
+    Idp1Edit->setVisible(mode >= 0);
+    ColourText();
+    MakeROFields();
+    check();
+    if (auto* p = FindStateItemAs<twinstate>(Engine().FormPlacements, "fPerson")) {
+        QtPlacementForm placement(this);
+        p->ApplyToForm(placement);
+    }
+}
+
+TfPerson::~TfPerson() = default;
+
+QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width) {
+    auto* edit = new QLineEdit(this);
+    edit->setProperty("field", QString::fromLatin1(field));
+    if (width > 0) edit->setMaxLength(width);
+    // A read-only document gets the texts without binders: nothing can be typed into a row.
+    if (readOnly_) {
+        if (ds) edit->setText(FromAnsi(CardFieldText(*ds, field)));
+        edit->setReadOnly(true);
+    } else if (ds && ds->Active()) {
+        new DataEditBinder(edit, ds, field);
+    }
+    form->addRow(caption, edit);
+    Editors.push_back(edit);
+    return edit;
+}
+
+void TfPerson::ColourText() {
+    const std::string t = Text(*own_, "DATATYPE");
+    QString text;
+    QString colour = QStringLiteral("black");
+    if (t == "1") {
+        text = QStringLiteral("Проектен собственик");
+        colour = QStringLiteral("green");
+    } else if (t == "5") {
+        text = QStringLiteral("Исторически собственик");
+        colour = QStringLiteral("red");
+    }
+    KindLabel->setText(text);
+    KindLabel->setStyleSheet(QStringLiteral("color: ") + colour);
+}
+
+void TfPerson::MakeROFields() {
+    if (!readOnly_) return;
+    for (QWidget* w : Editors)
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(true);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setEnabled(false);
+    IdealBox->setEnabled(false);
+    // "Запис" writes nothing then: it keeps the document history and closes.
+    SaveButton->setEnabled(true);
+}
+
+void TfPerson::check() {
+    const QString kind = VidEdit->text().trimmed();
+    DeceasedBox->setEnabled(!readOnly_ && (kind == QLatin1String("1") || kind == QLatin1String("5")));
+}
+
+void TfPerson::EgnLeft() {
+    if (readOnly_) return;
+    const std::string typed = TrimSpaces(ToAnsi(EgnEdit->text()));
+    if (typed.empty() || typed == enteredEgn_) return;
+    tdataset& all = data_.tFizIUridLica;
+    bool found = false;
+    if (all.Active()) {
+        const tbookmark at = all.GetBookmark();
+        all.DisableControls();
+        for (all.First(); !all.Eof() && !found; all.Next())
+            found = TrimSpaces(all.FieldByName("EGN").AsString()) == typed;
+        all.EnableControls();
+        if (at) (void)all.GotoBookmark(at);
+    }
+    if (found) {
+        if (own_->State() != tdatasetstate::Browse) (void)own_->Post();
+        enteredEgn_ = typed;
+        return;
+    }
+    const int32_t answer =
+        MessageBoxBg(W1251("Желаете ли да добавите ново физ./ юрид. лице с ЕГН/Булстат  ") + typed + "?",
+                     mtConfirmation, mbYesNo, 0);
+    if (answer != mrYes) {
+        // The number typed goes; the one on entry comes back.
+        own_->Cancel();
+        if (own_->Active() && own_->HasRecord() && Text(*own_, "EGN") != enteredEgn_ && own_->Edit().ok()) {
+            (void)own_->FieldByName("EGN").SetAsString(enteredEgn_);
+            (void)own_->Post();
+        }
+        EgnEdit->setText(FromAnsi(enteredEgn_));
+        (void)DeleteEmptyPersons(doc_, ekatte_, rememberedName_, &all);
+        rememberedName_.clear();
+        (void)DeleteEmptyPersons(doc_, ekatte_, std::string(), &all);
+        EgnEdit->setFocus();
+        return;
+    }
+    if (own_->State() == tdatasetstate::Browse) (void)own_->Edit();
+    (void)own_->FieldByName("EGN").SetAsString(typed);
+    Status s = own_->Post();
+    if (s.ok() && all.Active()) {
+        s = all.Append();
+        auto set = [&all, &s](const char* field, const DbfValue& v) {
+            if (s.ok())
+                if (tfield* f = all.FindField(field)) s = f->SetValue(v);
+        };
+        set("EGN", typed);
+        set("IME", rememberedName_);
+        set("VID", 1.0);
+        set("KODSTR", std::string("BG"));
+        set("NASLE", false);
+        if (s.ok()) s = all.Post();
+        if (s.ok())
+            appendedPerson_ = true;
+        else
+            all.Cancel();
+    }
+    enteredEgn_ = typed;
+    if (persons_->Active()) (void)persons_->Refresh();
+    check();
+    NameEdit->setFocus();
+}
+
+void TfPerson::NameLeft() {
+    rememberedName_ = TrimSpaces(ToAnsi(NameEdit->text()));
+    if (!readOnly_ && persons_->Active() && persons_->State() != tdatasetstate::Browse) (void)persons_->Post();
+}
+
+int TfPerson::IdealMode() const {
+    return IdealBox->currentIndex() < 0 ? 0 : IdealBox->currentIndex();
+}
+
+bool TfPerson::Idp2Left() {
+    const std::string message = CheckIdealPart(IdealMode(), ToAnsi(Idp2Edit->text()));
+    if (message.empty()) return true;
+    ShowMessageBg(message);
+    Idp2Edit->setFocus();
+    return false;
+}
+
+void TfPerson::SubjectKindChosen() {
+    if (readOnly_ || !own_->Active() || !own_->HasRecord()) return;
+    check();
+    const tfield* vids = own_->FindField("VIDS");
+    const int32_t before = vids && !vids->IsNull() ? vids->AsInteger() : 0;
+    const int32_t after = checkvs(ToAnsi(VidEdit->text()), before);
+    if (after == before) return;
+    if (own_->State() == tdatasetstate::Browse && !own_->Edit().ok()) return;
+    (void)own_->FieldByName("VIDS").SetValue(static_cast<double>(after));
+    (void)own_->Post();
+}
+
+void TfPerson::TakeDocEntry(const std::string& entry) {
+    if (readOnly_ || !own_->Active() || !own_->HasRecord()) return;
+    if (own_->State() == tdatasetstate::Browse && !own_->Edit().ok()) return;
+    const std::vector<std::string> fields = SplitDocEntry(entry);
+    for (size_t i = 0; i < 12; ++i)
+        if (tfield* f = own_->FindField(kDocFields[i])) (void)f->SetAsString(fields[i]);
+    const Status s = own_->Post();
+    if (!s.ok()) {
+        own_->Cancel();
+        ShowMessageBg(W1251("Грешка ") + s.message());
+    }
+}
+
+bool TfPerson::Save() {
+    if (!readOnly_) {
+        if (own_->Active() && own_->State() != tdatasetstate::Browse) (void)own_->Post();
+        if (persons_->Active() && persons_->State() != tdatasetstate::Browse) (void)persons_->Post();
+        const std::string egn = TrimSpaces(ToAnsi(EgnEdit->text()));
+        const std::string name = TrimSpaces(ToAnsi(NameEdit->text()));
+        if (egn.empty() || name.empty()) {
+            ShowMessageBg(W1251("Моля въведете информация в полетата ИМЕ и ЕГН/ЕИК... "));
+            EgnEdit->setFocus();
+            return false;
+        }
+    }
+    std::vector<std::string> fields;
+    for (QLineEdit* e : DocEdits)
+        fields.push_back(TrimSpaces(ToAnsi(e->text())));
+    DocHistory().addelement(JoinDocEntry(fields));
+    accept();
+    return true;
+}
+
+void TfPerson::RemoveAppended() {
+    if (!appendedRow_) return;
+    appendedRow_ = false;
+    own_->Cancel();
+    if (appendedPerson_ && data_.tFizIUridLica.Active()) {
+        tdataset& all = data_.tFizIUridLica;
+        const std::string egn = TrimSpaces(ToAnsi(EgnEdit->text()));
+        for (all.First(); !all.Eof(); all.Next())
+            if (TrimSpaces(all.FieldByName("EGN").AsString()) == egn) {
+                (void)all.Delete();
+                break;
+            }
+    }
+    if (own_->Active() && own_->GotoBookmark(appendedAt_)) (void)own_->Delete();
+}
+
+void TfPerson::reject() {
+    RemoveAppended();
+    QDialog::reject();
+}
+
+void TfPerson::closeEvent(QCloseEvent* event) {
+    if (auto* p = FindStateItemAs<twinstate>(Engine().FormPlacements, "fPerson")) {
+        QtPlacementForm placement(this);
+        p->ReadFromForm(placement);
+    }
+    QDialog::closeEvent(event);
+}
+
+void ShowPersonForm(QWidget* owner, T_dmCadData& data, tafilec& document, const std::string& nomke,
+                    const std::string& egn, int kind, const std::string& datatype) {
+    TfPerson form(owner, data, document, nomke, egn, kind, datatype, -1, 0);
+    form.exec();
+}
+
+} // namespace qm

@@ -1,0 +1,112 @@
+// The ownership and rights form `TfPerson`: one ownership row (OT) of a parcel or building
+// and the person (SO) it names, edited in place when the cadastral document is writable.
+// Typing an unknown person number offers to add the person; a row this form appended is
+// removed again by "Отказ". Main thread only.
+#pragma once
+
+#include "core/result.h"
+#include "platform/dataset/dataset.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QFormLayout;
+class QPushButton;
+
+namespace qm {
+
+class T_dmCadData;
+class tafilec;
+class tdataset;
+
+// Removes the persons without a number and with the name (empty: without a name) from the
+// territory's persons table, the name bound as a parameter; then refreshes the persons
+// dataset. The failure is returned.
+[[nodiscard]] Status DeleteEmptyPersons(tafilec& document, const std::string& ekatte, const std::string& name,
+                                        tdataset* persons);
+
+class TfPerson : public QDialog {
+    Q_OBJECT
+public:
+    // kind 1 parcel, 2 building, 4 old parcel; apartment 0 for none.
+    TfPerson(QWidget* owner, T_dmCadData& data, tafilec& document, const std::string& nomke, const std::string& egn,
+             int kind, const std::string& datatype, int acquisitionKind, int apartment);
+    ~TfPerson() override;
+
+    bool ReadOnly() const { return readOnly_; }
+    bool AppendedRow() const { return appendedRow_; }
+    // The person number field was left.
+    void EgnLeft();
+    // The name field was left.
+    void NameLeft();
+    // IDP2 was left: false (with the message, focus back) for a value outside the mode.
+    bool Idp2Left();
+    // The subject kind was chosen: "Починал" and the ownership-kind rule.
+    void SubjectKindChosen();
+    // "Запис": false (with the message) when the number or the name is empty.
+    bool Save();
+    // Fills the twelve document fields from a history entry.
+    void TakeDocEntry(const std::string& entry);
+    // The modes of the ideal parts: 0 "Дроб", 1 "%", 2 "Площ".
+    int IdealMode() const;
+    tdataset& Ownership() { return *own_; }
+    tdataset& Persons() { return *persons_; }
+
+    QLineEdit* EgnEdit = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QLineEdit* VidEdit = nullptr;
+    QLineEdit* Idp1Edit = nullptr;
+    QLineEdit* Idp2Edit = nullptr;
+    QComboBox* IdealBox = nullptr;
+    QCheckBox* DeceasedBox = nullptr; // "Починал"
+    QLabel* KindLabel = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* DocHistoryButton = nullptr;
+    QListWidget* DocList = nullptr;
+    std::vector<QLineEdit*> DocEdits; // the twelve fields of a document entry, in entry order
+    std::vector<QWidget*> Editors;    // every field the user may change
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width = 0);
+    void ColourText();
+    void MakeROFields();
+
+public:
+    // "Починал" is enabled for subject kinds 1 and 5 only.
+    void check();
+
+private:
+    void RemoveAppended();
+
+    T_dmCadData& data_;
+    tafilec& doc_;
+    std::string ekatte_;
+    int kind_;
+    std::string datatype_;
+    bool readOnly_ = false;
+    bool appendedRow_ = false;
+    bool appendedPerson_ = false;
+    tbookmark appendedAt_;
+    std::string enteredEgn_;
+    std::string rememberedName_;
+    tdataset* own_ = nullptr;
+    tdataset* persons_ = nullptr;
+};
+
+// The last kind of right chosen (0 at start) and the acquisition kind of appended rows.
+int32_t& LastVpr();
+
+} // namespace qm

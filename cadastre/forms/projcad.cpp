@@ -1,0 +1,416 @@
+#include "cadastre/forms/projcad.h"
+
+#include "cadastre/forms/griddelegates.h"
+#include "cadastre/workingcopy.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/qt/fieldfilters.h"
+#include "core/qt/formplacement.h"
+#include "core/qt/uitext.h"
+#include "core/stateitem.h"
+#include "core/textutil.h"
+#include "db/codes/dmnom.h"
+#include "db/forest/gs.h"
+#include "map/cadastre/afilec.h"
+#include "map/forest/afile.h"
+#include "mapio/wholemap/coordconv.h"
+#include "platform/dataset/forms/datasetmodel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qm {
+
+namespace {
+
+// A register path (Windows-1251, either separator) as a file-system path.
+std::string FilePath(const std::string& stored) {
+    std::string path = Win1251ToUtf8(TrimSpaces(stored));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string Text(tdataset& ds, const char* field) {
+    if (!ds.Active() || !ds.HasRecord()) return {};
+    const tfield* f = ds.FindField(field);
+    return f ? TrimSpaces(f->AsString()) : std::string();
+}
+
+bool Ask(const std::string& text) {
+    return MessageBoxBg(text, mtConfirmation, mbYesNo, 0) == mrYes;
+}
+
+void NoProject() {
+    ShowMessageBg(W1251("Моля първо заредете лесоустройствен проект."));
+}
+
+DbfDate Today() {
+    const std::chrono::year_month_day d = Engine().Today();
+    return DbfDate{static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+                   static_cast<int>(static_cast<unsigned>(d.day()))};
+}
+
+} // namespace
+
+tprojectfilterstate& ProjectFilterState() {
+    static tprojectfilterstate state;
+    return state;
+}
+
+void SetCadastreVisible(const tprojectwindows& windows, const std::string& fileName, bool visible) {
+    tafile* doc = windows.ActiveDocument ? windows.ActiveDocument() : nullptr;
+    if (!doc) {
+        NoProject();
+        return;
+    }
+    (void)doc->ShowCadFile(fileName, visible);
+    if (windows.FillComboFiles) windows.FillComboFiles();
+}
+
+Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafile* document)
+    : QDialog(owner), nom_(nom), windows_(std::move(windows)) {
+    setObjectName(QStringLiteral("fprojcad"));
+    setWindowTitle(QStringLiteral("Файл на проекта"));
+    if (!document && windows_.ActiveDocument) document = windows_.ActiveDocument();
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Тестван"), this);
+    CheckBox2 = new QCheckBox(QStringLiteral("Приет"), this);
+    CheckBox3 = new QCheckBox(QStringLiteral("Работен"), this);
+    const tprojectfilterstate& state = ProjectFilterState();
+    CheckBox1->setChecked(state.tested);
+    CheckBox2->setChecked(state.accepted);
+    CheckBox3->setChecked(state.working);
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
+        connect(box, &QCheckBox::clicked, this, &Tfprojcad::ApplyStatusFilter);
+
+    auto grid = [this](tdataset* ds, DataSetModel*& model, std::vector<std::string> columns) {
+        auto* view = new QTableView(this);
+        model = new DataSetModel(view);
+        model->SetColumns(std::move(columns));
+        model->SetDataSet(ds->Active() ? ds : nullptr);
+        view->setModel(model);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        new DataGridLink(view, model);
+        InstallWheelToArrowKeys(view);
+        return view;
+    };
+    ProjectsGrid = grid(&nom_.tProjects, projects_,
+                        {"GS", "gsname", "GOD", "PATH", "STATUS", "TESTDATE", "APPRIN", "FIRMA", "CS"});
+    ProjectsGrid->setItemDelegate(new TProjectGridDelegate(projects_, ProjectsGrid));
+    CadGrid = grid(&nom_.tCadLoc, cadastres_, {"EKNM", "zemlime", "SOURCE", "VISIBLE", "DATEIN"});
+    connect(ProjectsGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (at.isValid()) ShowProject();
+    });
+    connect(ProjectsGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const tfield* f = projects_->ColumnField(column);
+        if (!f) return;
+        for (const std::string& index : nom_.tProjects.IndexNames())
+            if (QString::fromStdString(index).compare(QString::fromStdString(f->FieldName()), Qt::CaseInsensitive) ==
+                0) {
+                if (nom_.tProjects.SetIndexName(index).ok()) ProjectFilterState().index = index;
+                return;
+            }
+    });
+    connect(CadGrid, &QTableView::clicked, this, [this](const QModelIndex& at) {
+        const tfield* f = cadastres_->ColumnField(at.column());
+        if (f && QString::fromStdString(f->FieldName()).compare(QStringLiteral("VISIBLE"), Qt::CaseInsensitive) == 0)
+            ToggleVisible();
+    });
+    connect(projects_, &DataSetModel::currentRowChanged, this, &Tfprojcad::UpdateActions);
+
+    ShowProjectButton = new QPushButton(QStringLiteral("Покажи проект"), this);
+    AddProjectButton = new QPushButton(QStringLiteral("Добави проект"), this);
+    DeleteProjectButton = new QPushButton(QStringLiteral("Изтрий проект"), this);
+    CloseProjectButton = new QPushButton(QStringLiteral("Затвори проект"), this);
+    AcceptButton = new QPushButton(QStringLiteral("Приемане на проект"), this);
+    WorkingButton = new QPushButton(QStringLiteral("Работен проект"), this);
+    ShowCadastreButton = new QPushButton(QStringLiteral("Покажи кадастър"), this);
+    AddCadastreButton = new QPushButton(QStringLiteral("Добави кадастър"), this);
+    DeleteCadastreButton = new QPushButton(QStringLiteral("Изтрий кадастър"), this);
+    ExitButton = new QPushButton(QStringLiteral("Изход"), this);
+    AddCadastreMenu = new QMenu(this);
+    const char* kinds[] = {"от ZEM", "от CAD", "от .А"};
+    for (int kind = 0; kind < 3; ++kind)
+        AddCadastreMenu->addAction(QString::fromUtf8(kinds[kind]), this, [this, kind] {
+            if (!nom_.tProjects.Active() || nom_.tProjects.IsEmpty()) return;
+            (void)OpenSelected();
+            if (windows_.AddCadastre) windows_.AddCadastre(kind);
+            (void)nom_.tCadLoc.Refresh();
+            if (windows_.FillComboFiles) windows_.FillComboFiles();
+        });
+    AddCadastreButton->setMenu(AddCadastreMenu);
+    connect(ShowProjectButton, &QPushButton::clicked, this, &Tfprojcad::ShowProject);
+    connect(AddProjectButton, &QPushButton::clicked, this, [this] {
+        if (windows_.AddProject) windows_.AddProject();
+        (void)nom_.tProjects.Refresh();
+        tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
+        if (doc && doc->Gs && !nom_.tProjects.IsEmpty()) LocateDocument(*doc);
+    });
+    connect(DeleteProjectButton, &QPushButton::clicked, this, &Tfprojcad::DeleteProject);
+    connect(CloseProjectButton, &QPushButton::clicked, this, [this] {
+        if (windows_.CloseProject) windows_.CloseProject();
+    });
+    connect(AcceptButton, &QPushButton::clicked, this, &Tfprojcad::AcceptProject);
+    connect(WorkingButton, &QPushButton::clicked, this, [this] { (void)WorkingProject(); });
+    connect(ShowCadastreButton, &QPushButton::clicked, this, &Tfprojcad::ShowCadastre);
+    connect(DeleteCadastreButton, &QPushButton::clicked, this, &Tfprojcad::DeleteCadastre);
+    connect(ExitButton, &QPushButton::clicked, this, [this] {
+        ProjectFilterState().tested = CheckBox1->isChecked();
+        ProjectFilterState().accepted = CheckBox2->isChecked();
+        ProjectFilterState().working = CheckBox3->isChecked();
+        reject();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    auto* projects = new QGroupBox(QStringLiteral("Лесоустройствени проекти"), this);
+    auto* pbox = new QVBoxLayout(projects);
+    auto* filter = new QHBoxLayout;
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
+        filter->addWidget(box);
+    filter->addStretch(1);
+    pbox->addLayout(filter);
+    pbox->addWidget(ProjectsGrid, 1);
+    auto* pbuttons = new QHBoxLayout;
+    for (QPushButton* b :
+         {ShowProjectButton, AddProjectButton, DeleteProjectButton, CloseProjectButton, AcceptButton, WorkingButton})
+        pbuttons->addWidget(b);
+    pbox->addLayout(pbuttons);
+    layout->addWidget(projects, 3);
+    auto* cads = new QGroupBox(QStringLiteral("Кадастър към съответния лесоустройствен проект"), this);
+    auto* cbox = new QVBoxLayout(cads);
+    cbox->addWidget(CadGrid, 1);
+    auto* cbuttons = new QHBoxLayout;
+    for (QPushButton* b : {ShowCadastreButton, AddCadastreButton, DeleteCadastreButton})
+        cbuttons->addWidget(b);
+    cbuttons->addStretch(1);
+    cbuttons->addWidget(ExitButton);
+    cbox->addLayout(cbuttons);
+    layout->addWidget(cads, 2);
+    resize(900, 600);
+
+    if (nom_.tProjects.Active()) (void)nom_.tProjects.SetIndexName(ProjectFilterState().index);
+    ApplyStatusFilter();
+    if (document && nom_.tProjects.Active()) {
+        (void)nom_.tProjects.Refresh();
+        (void)nom_.tCadLoc.Refresh();
+        if (!nom_.tProjects.IsEmpty()) LocateDocument(*document);
+    }
+    if (auto* p = FindStateItemAs<twinstategrid>(Engine().FormPlacements, "fprojcad")) {
+        QtPlacementForm placement(this);
+        QtPlacementGrid g1(ProjectsGrid->horizontalHeader());
+        QtPlacementGrid g2(CadGrid->horizontalHeader());
+        p->ApplyToForm(placement, &g1, &g2);
+    }
+    UpdateActions();
+}
+
+Tfprojcad::~Tfprojcad() {
+    projects_->SetDataSet(nullptr);
+    cadastres_->SetDataSet(nullptr);
+}
+
+void Tfprojcad::LocateDocument(tafile& document) {
+    if (!document.Gs) return;
+    const std::string gs = AnsiUpperCase(TrimSpaces(document.Gs->code));
+    const std::string path = AnsiUpperCase(TrimSpaces(document.ProjectPath()));
+    ttable& t = nom_.tProjects;
+    for (t.First(); !t.Eof(); t.Next())
+        if (AnsiUpperCase(Text(t, "GS")) == gs && AnsiUpperCase(Text(t, "PATH")) == path) return;
+    t.First();
+}
+
+void Tfprojcad::ApplyStatusFilter() {
+    ttable& t = nom_.tProjects;
+    if (!t.Active()) return;
+    const std::string expr =
+        ProjectStatusFilter(CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked());
+    t.SetFiltered(false);
+    (void)t.SetFilter(expr);
+    t.SetFiltered(!expr.empty());
+    UpdateActions();
+}
+
+void Tfprojcad::UpdateActions() {
+    ttable& t = nom_.tProjects;
+    const bool row = t.Active() && t.HasRecord();
+    const tfield* status = row ? t.FindField("STATUS") : nullptr;
+    const int64_t s = status && !status->IsNull() ? status->AsLargeInt() : -1;
+    AcceptButton->setEnabled(s == 0);
+    WorkingButton->setEnabled(s == 1);
+}
+
+std::string Tfprojcad::SelectedMapPath() const {
+    return FilePath(Text(nom_.tProjects, "PATH"));
+}
+
+bool Tfprojcad::OpenSelected() {
+    const std::string stored = SelectedMapPath();
+    std::error_code ec;
+    std::string file = Engine().DataFolder + stored;
+    if (!std::filesystem::exists(file, ec)) file = stored;
+    if (stored.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        ShowMessageBg(W1251("Файлът ") + Text(nom_.tProjects, "PATH") + W1251(" не е намерен."));
+        return false;
+    }
+    if (windows_.OpenFile) windows_.OpenFile(file);
+    return true;
+}
+
+void Tfprojcad::ShowProject() {
+    if (!nom_.tProjects.Active() || nom_.tProjects.IsEmpty()) return;
+    (void)OpenSelected();
+    if (windows_.ActiveDocument && windows_.ActiveDocument() && windows_.ZoomToDocument) windows_.ZoomToDocument();
+    accept();
+}
+
+void Tfprojcad::DeleteProject() {
+    ttable& t = nom_.tProjects;
+    if (!t.Active() || t.IsEmpty()) {
+        ShowMessageBg(W1251("Няма проекти за изтриване"));
+        return;
+    }
+    const std::string gs = Text(t, "GS");
+    std::string name = Text(t, "gsname");
+    if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?")) return;
+    tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
+    ttable& cad = nom_.tCadLoc;
+    while (cad.Active() && !cad.IsEmpty()) {
+        cad.First();
+        if (doc) doc->RemoveCadFile(Engine().DataFolder + FilePath(Text(cad, "SOURCE")));
+        const Status s = cad.Delete();
+        if (!s.ok()) {
+            ShowMessageBg(W1251("Грешка ") + s.message());
+            return;
+        }
+    }
+    const Status s = t.Delete();
+    if (!s.ok()) ShowMessageBg(W1251("Грешка ") + s.message());
+    if (windows_.FillComboFiles) windows_.FillComboFiles();
+    UpdateActions();
+}
+
+void Tfprojcad::AcceptProject() {
+    ttable& t = nom_.tProjects;
+    if (!t.Active() || !t.HasRecord()) return;
+    if (!Ask(W1251("Сигурни ли сте, че искате да приемете проекта?"))) return;
+    Status s = t.Edit();
+    if (s.ok()) s = t.FieldByName("APPRIN").SetValue(Today());
+    if (s.ok()) s = t.FieldByName("STATUS").SetValue(1.0);
+    if (s.ok()) s = t.Post();
+    if (!s.ok()) {
+        t.Cancel();
+        ShowMessageBg(W1251("Грешка ") + s.message());
+    }
+    UpdateActions();
+}
+
+bool Tfprojcad::WorkingProject() {
+    ttable& t = nom_.tProjects;
+    if (!t.Active() || !t.HasRecord()) return false;
+    if (!Ask(W1251("Сигурни ли сте, че искате да създадете работен проект ?"))) return false;
+    if (!OpenSelected()) return false;
+    tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
+    if (!doc) {
+        NoProject();
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<tworkingcopy> copy = MakeWorkingCopy(
+        *doc, [] { return Ask(W1251("Вече съществува такъв работен проект. Желаете ли да бъде заместен ?")); });
+    QApplication::restoreOverrideCursor();
+    if (!copy.ok()) {
+        // Nothing was re-pathed or registered: the project stays as it was.
+        ShowMessageBg(copy.status().message());
+        return false;
+    }
+    if (!copy.value().made) return false;
+    UpdateProjectRegister(*doc, copy.value().oldFileName);
+    (void)t.Refresh();
+    LocateDocument(*doc);
+    if (doc->Gs && AnsiUpperCase(Text(t, "PATH")) == AnsiUpperCase(TrimSpaces(doc->ProjectPath()))) {
+        Status s = t.Edit();
+        if (s.ok()) s = t.FieldByName("STATUS").SetValue(2.0);
+        if (s.ok()) s = t.Post();
+        if (!s.ok()) t.Cancel();
+    }
+    const tfield* status = t.HasRecord() ? t.FindField("STATUS") : nullptr;
+    doc->ProjectFlag = status && !status->IsNull() && status->AsInteger() == 2 ? 1 : 0;
+    UpdateActions();
+    return true;
+}
+
+void Tfprojcad::ShowCadastre() {
+    if (!nom_.tProjects.Active() || nom_.tProjects.IsEmpty()) return;
+    (void)OpenSelected();
+    tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
+    if (!doc) {
+        NoProject();
+        return;
+    }
+    if (nom_.tCadLoc.IsEmpty()) return;
+    tafilec* map = doc->FindCadFile(Engine().DataFolder + FilePath(Text(nom_.tCadLoc, "SOURCE")));
+    if (map && map->Loaded && windows_.ZoomToCadastre) windows_.ZoomToCadastre(*map);
+}
+
+void Tfprojcad::DeleteCadastre() {
+    tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
+    if (!doc) {
+        NoProject();
+        return;
+    }
+    ttable& cad = nom_.tCadLoc;
+    if (!cad.Active() || cad.IsEmpty()) {
+        ShowMessageBg(W1251("Няма проекти за изтриване"));
+        return;
+    }
+    if (!Ask(W1251("Наистина ли желаете да изтриете записа за землище ") + Text(cad, "EKNM") + "?")) return;
+    doc->RemoveCadFile(Engine().DataFolder + FilePath(Text(cad, "SOURCE")));
+    const Status s = cad.Delete();
+    if (!s.ok()) ShowMessageBg(W1251("Грешка ") + s.message());
+    if (windows_.FillComboFiles) windows_.FillComboFiles();
+}
+
+void Tfprojcad::ToggleVisible() {
+    ttable& cad = nom_.tCadLoc;
+    if (!cad.Active() || cad.IsEmpty()) return;
+    const bool visible = !cad.FieldByName("VISIBLE").AsBoolean();
+    Status s = cad.Edit();
+    if (s.ok()) s = cad.FieldByName("VISIBLE").SetValue(visible);
+    if (s.ok()) s = cad.Post();
+    if (!s.ok()) {
+        cad.Cancel();
+        ShowMessageBg(W1251("Грешка ") + s.message());
+        return;
+    }
+    SetCadastreVisible(windows_, Engine().DataFolder + FilePath(Text(cad, "SOURCE")), visible);
+}
+
+void Tfprojcad::done(int result) {
+    if (auto* p = FindStateItemAs<twinstategrid>(Engine().FormPlacements, "fprojcad")) {
+        QtPlacementForm placement(this);
+        QtPlacementGrid g1(ProjectsGrid->horizontalHeader());
+        QtPlacementGrid g2(CadGrid->horizontalHeader());
+        p->ReadFromForm(placement, &g1, &g2);
+    }
+    QDialog::done(result);
+}
+
+void ShowProjects(QWidget* owner, T_dmNom& nom, const tprojectwindows& windows, tafile* document) {
+    Tfprojcad form(owner, nom, windows, document);
+    form.exec();
+}
+
+} // namespace qm

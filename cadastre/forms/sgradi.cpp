@@ -1,0 +1,169 @@
+#include "cadastre/forms/sgradi.h"
+
+#include "cadastre/cadcards.h"
+#include "cadastre/forms/cadforms.h"
+#include "cadastre/forms/vertexgrid.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/qt/uitext.h"
+#include "core/textutil.h"
+#include "db/cadastre/caddata.h"
+#include "db/cadastre/cadident.h"
+#include "map/cadastre/afilec.h"
+#include "map/elements/contour.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qm {
+
+TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& document, T_dmCadData& aData)
+    : TCadCard(owner, aData, document, 2) {
+    setObjectName(QStringLiteral("fSgradi"));
+    ttable& ke = data_.tNomKESgradi;
+    ttable& sg = data_.tSgradi;
+    // The card's views: buildings only, and the owners of the building without apartments.
+    if (!ke.Filtered()) ke.SetFiltered(true);
+    if (!data_.tOtSgradi.Filtered()) data_.tOtSgradi.SetFiltered(true);
+
+    MainPanel = new QWidget(Pages);
+    auto* mainBox = new QVBoxLayout(MainPanel);
+    auto* form = new QFormLayout;
+    mainBox->addLayout(form);
+    AddField(form, QStringLiteral("Вид собственост:"), &ke, "VS", NomList("dsNVS"), "VS");
+    AddField(form, QStringLiteral("Конструкция"), &sg, "CONST", NomList("dsNconst"), "CONST");
+    AddField(form, QStringLiteral("Функц. предназн."), &sg, "FUNCP", NomList("dsNfunc"), "FUNCP");
+    AddField(form, QStringLiteral("Ново функц. предназн."), &sg, "FUNCPNEW", NomList("dsNfpnew"), "FUNCP");
+    AddField(form, QStringLiteral("Право на строеж"), &sg, "PRAVO");
+    AddField(form, QStringLiteral("Година на постр."), &sg, "GOD");
+    AddField(form, QStringLiteral("Брой етажи"), &sg, "ETAJ");
+    AddField(form, QStringLiteral("Брой етажи при склон"), &sg, "ET2");
+    AddField(form, QStringLiteral("Разгъната площ"), &sg, "RPLOST");
+    AddField(form, QStringLiteral("Данни за законност"), &sg, "LEGAL");
+    AddField(form, QStringLiteral("Улица"), &ke, "NOMUL", &data_.tNomUl, "NOMUL", "ULIME1");
+    AddField(form, QStringLiteral("Номер"), &ke, "NOM");
+    AddField(form, QStringLiteral("Блок"), &sg, "BLOK");
+    OuterBox = new QCheckBox(QStringLiteral("Външен"), MainPanel);
+    OuterBox->setEnabled(false);
+    mainBox->addWidget(OuterBox);
+    Pages->addTab(MainPanel, QStringLiteral("Сграда"));
+
+    auto* ownersPage = new QWidget(Pages);
+    auto* ownersBox = new QVBoxLayout(ownersPage);
+    OwnersGrid = AddGrid(ownersPage, &data_.tOtSgradi, &ownersModel_);
+    connect(OwnersGrid, &QTableView::doubleClicked, this, &TCadCard::ShowOwner);
+    ownersBox->addWidget(OwnersGrid, 1);
+    auto* ownersButtons = new QHBoxLayout;
+    ownersButtons->addWidget(ShowAllBox);
+    ownersButtons->addStretch(1);
+    ownersButtons->addWidget(ShowOwnerButton);
+    ownersBox->addLayout(ownersButtons);
+    Pages->addTab(ownersPage, QStringLiteral("Собственици"));
+
+    auto* other = new QWidget(Pages);
+    auto* otherForm = new QFormLayout(other);
+    AddField(otherForm, QStringLiteral("Стар план. номер"), &sg, "OLDNOM");
+    AddField(otherForm, QStringLiteral("Брой помещ."), &sg, "BRPOM");
+    AddField(otherForm, QStringLiteral("Дата на рег."), &ke, "REGDATE");
+    AddField(otherForm, QStringLiteral("Дата на пр. на рег."), &ke, "ENDDATE");
+    AddField(otherForm, QStringLiteral("Партида от им. рег."), &ke, "PARTIDA");
+    AddField(otherForm, QStringLiteral("Док. за законност"), &sg, "LEGALDATA");
+    AddField(otherForm, QStringLiteral("Тип"), &ke, "TYP", NomList("dsNntpnn"), "TYP");
+    Pages->addTab(other, QStringLiteral("Други данни"));
+
+    auto* coords = new QWidget(Pages);
+    auto* coordsBox = new QVBoxLayout(coords);
+    coordsBox->addWidget(VertexGrid, 1);
+    auto* coordButtons = new QHBoxLayout;
+    coordButtons->addWidget(GeoBox);
+    coordButtons->addStretch(1);
+    coordButtons->addWidget(ExcelButton);
+    coordButtons->addWidget(WordButton);
+    coordsBox->addLayout(coordButtons);
+    Pages->addTab(coords, QStringLiteral("Координати"));
+    // The building card has no KML viewer.
+    KmlButton->hide();
+
+    connect(ExitButton, &QPushButton::clicked, this, &QDialog::accept);
+    BuildCommon(MainPanel, QStringLiteral("№ на сграда:"));
+
+    const std::string text = TrimSpaces(numberText);
+    if (ke.Active()) {
+        const int64_t n = CadNumberOf(text);
+        if (n == 0 || !IsOwnNumber(n) || !ke.Locate("NOMKE", {static_cast<double>(n)})) {
+            ShowMessageBg(W1251("Сградата ") + FormatCadIdStr(text, 0, true) +
+                          W1251(" не е намерена в базата данни. Ще ви бъде показана първата сграда от землището."));
+            ke.First();
+        }
+    }
+    sgradiscroll();
+}
+
+ttable& TfSgradi::Table() {
+    return data_.tNomKESgradi;
+}
+
+tdataset& TfSgradi::Owners() {
+    return data_.tOtSgradi;
+}
+
+bool TfSgradi::IsOwnNumber(int64_t number) const {
+    return IsSgradaNumber64(number);
+}
+
+void TfSgradi::SetShowAll(bool on) {
+    Engine().ShowAllBuildingOwners = on;
+}
+
+bool TfSgradi::ShowAll() const {
+    return Engine().ShowAllBuildingOwners;
+}
+
+void TfSgradi::sgradiscroll() {
+    ttable& ke = data_.tNomKESgradi;
+    const bool row = ke.Active() && ke.HasRecord();
+    const int64_t n = row ? ke.FieldByName("NOMKE").AsLargeInt() : 0;
+    datatype_ = row ? TrimSpaces(ke.FieldByName("DATATYPE").AsString()) : std::string();
+    const QString shown = n != 0 ? FromAnsi(FormatCadId(0, true, n)) : QString();
+    ShowNumber(n, QStringLiteral("Сграда № ") + shown + QStringLiteral(" в ") + FromAnsi(zemlCaption_));
+    AreaLabel->setText(QStringLiteral("Площ : ") + FromAnsi(TrimSpaces(CardFieldText(ke, "PLOST"))) +
+                       QStringLiteral(" кв.м"));
+    ShowAllBox->setChecked(ShowAll());
+    ColourText(datatype_, {OwnersGrid});
+    const bool own = OwnContour() != nullptr;
+    SelectedBox->setEnabled(own);
+    OuterBox->setEnabled(own);
+    ScaleBox->setEnabled(own);
+    if (!own) ScaleBox->setCurrentIndex(-1);
+    RefreshFields();
+    ShowHideComps();
+}
+
+void TfSgradi::ShowHideComps() {
+    ttable& ke = data_.tNomKESgradi;
+    const tfield* typ = ke.Active() && ke.HasRecord() ? ke.FindField("TYP") : nullptr;
+    const int64_t v = typ && !typ->IsNull() ? typ->AsLargeInt() : 0;
+    // Taken as unsigned: a negative type counts as a large one.
+    const bool plain = v >= 0 && v < 2;
+    for (int i = 0; i < Pages->count(); ++i)
+        if (i != 2) Pages->setTabVisible(i, plain);
+    if (!plain) Pages->setCurrentIndex(2);
+    MainPanel->setVisible(plain);
+}
+
+void ShowBuildingCard(QWidget* owner, T_dmCadData& data, tafilec& document, const std::string& numberText) {
+    TfSgradi card(owner, numberText, document, data);
+    card.exec();
+}
+
+} // namespace qm

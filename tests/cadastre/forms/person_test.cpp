@@ -1,0 +1,120 @@
+// The ownership and rights form offscreen on the fixture territory.
+#include "cadastre/forms/person.h"
+#include "core/qt/uitext.h"
+#include "tests/cadastre/forms/cardworld.h"
+#include "tests/support/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace qm;
+
+namespace {
+
+class Person : public test::CardWorld {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        ASSERT_TRUE(data->tNomKE.Locate("NOMKE", {12034500.0}));
+        Engine().ShowAllParcelOwners = true;
+        data->tSobstLookUp.Refilter();
+    }
+    int OwnerRows() {
+        data->tSobstLookUp.Refilter();
+        return data->tSobstLookUp.RecordCount();
+    }
+    static void Leave(QLineEdit* edit, const char* text) {
+        edit->setText(QString::fromUtf8(text));
+        emit edit->editingFinished();
+    }
+};
+
+TEST_F(Person, AnUnknownNumberAnsweredNoBringsThePreviousBack) {
+    ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+    TfPerson form(nullptr, *data, *doc, "12034500", "100", 1, "", -1, 0);
+    EXPECT_FALSE(form.ReadOnly());
+    dialogs.answers.push_back(mrNo);
+    Leave(form.EgnEdit, "999");
+    ASSERT_EQ(test::DialogTexts(dialogs).size(), 1u);
+    EXPECT_EQ(test::DialogTexts(dialogs)[0], "Желаете ли да добавите ново физ./ юрид. лице с ЕГН/Булстат  999?");
+    EXPECT_EQ(form.EgnEdit->text(), "100");
+    EXPECT_EQ(TrimSpaces(form.Ownership().FieldByName("EGN").AsString()), "100");
+    EXPECT_FALSE(data->tFizIUridLica.Locate("EGN", {std::string("999")}));
+}
+
+TEST_F(Person, AnUnknownNumberAnsweredYesAddsThePerson) {
+    ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+    TfPerson form(nullptr, *data, *doc, "12034500", "100", 1, "", -1, 0);
+    dialogs.answers.push_back(mrYes);
+    Leave(form.EgnEdit, "777");
+    EXPECT_TRUE(data->tFizIUridLica.Locate("EGN", {std::string("777")}));
+    EXPECT_EQ(TrimSpaces(form.Ownership().FieldByName("EGN").AsString()), "777");
+}
+
+TEST_F(Person, CancelRemovesTheRowItAppended) {
+    const int before = OwnerRows();
+    {
+        TfPerson form(nullptr, *data, *doc, "12034500", "", 1, "", -1, 0);
+        EXPECT_TRUE(form.AppendedRow());
+        EXPECT_EQ(data->tSobstLookUp.RecordCount(), before + 1);
+        EXPECT_EQ(form.EgnEdit->text().toStdString() + "/" + form.NameEdit->text().toStdString(), "/");
+        EXPECT_FALSE(form.Save()); // no number and no name
+        EXPECT_EQ(test::DialogTexts(dialogs).back(), "Моля въведете информация в полетата ИМЕ и ЕГН/ЕИК... ");
+        form.CancelButton->click();
+    }
+    EXPECT_EQ(OwnerRows(), before);
+}
+
+TEST_F(Person, DeceasedOnlyForSubjectKindsOneAndFive) {
+    ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+    TfPerson form(nullptr, *data, *doc, "12034500", "100", 1, "", -1, 0);
+    for (const auto& [kind, enabled] :
+         {std::pair{"1", true}, std::pair{"5", true}, std::pair{"2", false}, std::pair{"", false}}) {
+        form.VidEdit->setText(kind);
+        form.check();
+        EXPECT_EQ(form.DeceasedBox->isEnabled(), enabled) << kind;
+    }
+}
+
+TEST_F(Person, IdealPartLimitsPerMode) {
+    ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+    TfPerson form(nullptr, *data, *doc, "12034500", "100", 1, "", -1, 0);
+    form.IdealBox->setCurrentIndex(1);
+    form.Idp2Edit->setText("120");
+    EXPECT_FALSE(form.Idp2Left());
+    form.IdealBox->setCurrentIndex(0);
+    form.Idp2Edit->setText("-1");
+    EXPECT_FALSE(form.Idp2Left());
+    form.Idp2Edit->setText("3");
+    EXPECT_TRUE(form.Idp2Left());
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              (std::vector<std::string>{"Моля въведете стойност в интервала (0-100)", "Моля въведете стойност >=0"}));
+}
+
+TEST_F(Person, AReadOnlyDocumentWritesNothing) {
+    doc->ReadOnly = 1;
+    const int before = OwnerRows();
+    TfPerson form(nullptr, *data, *doc, "12034500", "", 1, "", -1, 0);
+    EXPECT_TRUE(form.ReadOnly());
+    EXPECT_FALSE(form.AppendedRow());
+    EXPECT_EQ(OwnerRows(), before);
+    EXPECT_TRUE(form.EgnEdit->isReadOnly());
+    EXPECT_TRUE(form.SaveButton->isEnabled());
+    EXPECT_FALSE(form.DocHistoryButton->isEnabled());
+    EXPECT_TRUE(form.Save());
+}
+
+TEST_F(Person, EmptyPersonsWithQuotedNamesAreRemoved) {
+    tdataset& all = data->tFizIUridLica;
+    ASSERT_TRUE(all.Append().ok());
+    ASSERT_TRUE(all.FieldByName("IME").SetAsString("O'Neil").ok());
+    ASSERT_TRUE(all.Post().ok());
+    const int before = all.RecordCount();
+    EXPECT_TRUE(DeleteEmptyPersons(*doc, "44149", "O'Neil", &all).ok());
+    EXPECT_EQ(all.RecordCount(), before - 1);
+    EXPECT_FALSE(DeleteEmptyPersons(*doc, "44'49", "", &all).ok());
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// The projects register offscreen: a program folder with a register built in code, and a
+// forest document standing in for the active map window.
+#include "cadastre/forms/projcad.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "db/codes/dmnom.h"
+#include "db/projects/projects.h"
+#include "db/tables/dbfcache.h"
+#include "map/forest/afile.h"
+#include "platform/dbase/dbreport.h"
+#include "tests/support/enginereset.h"
+#include "tests/support/messages.h"
+#include "tests/support/tempdir.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace qm;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Projects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine().ProgramFolder = dir.Folder();
+        Engine().DataFolder = dir.Folder();
+        Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2024} / 3 / 5}; };
+        MakeDbfCache();
+        SetDbReportHook(test::CollectDbReports(reports));
+        scope.emplace(dialogs);
+        ProjectFilterState() = tprojectfilterstate{};
+        MakeProjectTables(dir.Folder());
+        for (int status = 0; status < 3; ++status) {
+            tproject p;
+            const std::string path = "GS0" + std::to_string(status) + "\\MAP.A";
+            p.Init(0, "A" + std::to_string(status), 2000 + status, "", path);
+            p.status = status;
+            ProjectsTable->PutProject(p.gs, path, p);
+            ids.push_back(p.projid);
+        }
+        for (const char* eknm : {"11111", "22222"}) {
+            tcadloc c;
+            c.Init(ids[1], eknm, std::string("GS01\\C") + eknm + ".A");
+            CadlocTable->PutCadloc(ids[1], eknm, c);
+        }
+        FreeProjectTables();
+        nom = std::make_unique<T_dmNom>();
+        nom->FormCreate(dir.Folder());
+        // The nomenclature lists the folder lacks were reported; only the register matters.
+        dialogs.asked.clear();
+        windows.ActiveDocument = [this] { return active; };
+        windows.OpenFile = [this](const std::string& path) { opened.push_back(path); };
+    }
+    void TearDown() override {
+        nom.reset();
+        scope.reset();
+        FreeDbfCache();
+        SetDbReportHook(nullptr);
+    }
+    // Selects the project of the enterprise code.
+    void Select(const char* gs) {
+        ttable& t = nom->tProjects;
+        ASSERT_TRUE(t.Locate("GS", {std::string(gs)})) << gs;
+    }
+    int CadRows() {
+        ttable& c = nom->tCadLoc;
+        c.SetMaster(nullptr, {});
+        const int n = c.RecordCount();
+        c.SetMaster(&nom->tProjects, "PROJID");
+        return n;
+    }
+
+    test::EngineReset reset;
+    test::TempDir dir;
+    std::vector<std::string> reports;
+    ScriptedDialogs dialogs;
+    std::optional<DialogsScope> scope;
+    std::vector<int32_t> ids;
+    std::unique_ptr<T_dmNom> nom;
+    tprojectwindows windows;
+    tafile* active = nullptr;
+    std::vector<std::string> opened;
+};
+
+TEST_F(Projects, StatusFilterAndTheCommandsOfEachStatus) {
+    Tfprojcad form(nullptr, *nom, windows);
+    EXPECT_EQ(nom->tProjects.RecordCount(), 3);
+    for (QCheckBox* box : {form.CheckBox1, form.CheckBox2, form.CheckBox3})
+        box->click();
+    EXPECT_EQ(nom->tProjects.Filter(), "STATUS>3");
+    EXPECT_EQ(nom->tProjects.RecordCount(), 0);
+    form.CheckBox2->click();
+    form.CheckBox3->click();
+    EXPECT_EQ(nom->tProjects.Filter(), "STATUS=1 or STATUS=2");
+    EXPECT_EQ(nom->tProjects.RecordCount(), 2);
+    form.CheckBox1->click();
+    struct Case {
+        const char* gs;
+        bool accept, working;
+    };
+    for (const Case c : {Case{"A0", true, false}, Case{"A1", false, true}, Case{"A2", false, false}}) {
+        Select(c.gs);
+        form.UpdateActions();
+        EXPECT_EQ(form.AcceptButton->isEnabled(), c.accept) << c.gs;
+        EXPECT_EQ(form.WorkingButton->isEnabled(), c.working) << c.gs;
+    }
+}
+
+TEST_F(Projects, DeletingAProjectDeletesBothCadastresAndTakesThemOffTheMap) {
+    fs::create_directories(dir.path / "GS01");
+    tafile forest(nullptr);
+    forest.SetFileName((dir.path / "GS01" / "MAP.A").string());
+    ASSERT_NE(forest.AttachCadFile("GS01\\C11111.A", true), nullptr);
+    ASSERT_NE(forest.AttachCadFile("GS01\\C22222.A", true), nullptr);
+    active = &forest;
+    Tfprojcad form(nullptr, *nom, windows);
+    Select("A1");
+    EXPECT_EQ(nom->tCadLoc.RecordCount(), 2);
+    dialogs.answers.push_back(mrYes);
+    form.DeleteProject();
+    EXPECT_EQ(test::DialogTexts(dialogs)[0].rfind("Наистина ли желаете да изтриете информацията за проекта на A1", 0),
+              0u);
+    EXPECT_EQ(CadRows(), 0);
+    EXPECT_FALSE(nom->tProjects.Locate("GS", {std::string("A1")}));
+    EXPECT_EQ(forest.FindCadFile(dir.Folder() + "GS01/C11111.A"), nullptr);
+    EXPECT_EQ(forest.FindCadFile(dir.Folder() + "GS01/C22222.A"), nullptr);
+}
+
+TEST_F(Projects, VisibleWithoutAMapWindowChangesTheRowAndSaysSo) {
+    Tfprojcad form(nullptr, *nom, windows);
+    Select("A1");
+    const bool before = nom->tCadLoc.FieldByName("VISIBLE").AsBoolean();
+    form.ToggleVisible();
+    EXPECT_EQ(nom->tCadLoc.FieldByName("VISIBLE").AsBoolean(), !before);
+    EXPECT_EQ(test::DialogTexts(dialogs), (std::vector<std::string>{"Моля първо заредете лесоустройствен проект."}));
+}
+
+TEST_F(Projects, AWorkingFolderWithoutTheMapMakesNoCopy) {
+    fs::create_directories(dir.path / "GS01");
+    std::ofstream(dir.path / "GS01" / "MAP.A") << "map";
+    std::ofstream(dir.path / "GS01" / "ABPO.DBF") << "table";
+    fs::create_directories(dir.path / "GS01_RAB");
+    tafile forest(nullptr);
+    forest.SetFileName((dir.path / "GS01" / "MAP.A").string());
+    active = &forest;
+    Tfprojcad form(nullptr, *nom, windows);
+    Select("A1");
+    dialogs.answers.push_back(mrYes);
+    EXPECT_FALSE(form.WorkingProject());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], dir.Folder() + "GS01/MAP.A");
+    EXPECT_FALSE(fs::exists(dir.path / "GS01_RAB" / "ABPO.DBF"));
+    EXPECT_EQ(forest.FileName, (dir.path / "GS01" / "MAP.A").string());
+    EXPECT_EQ(nom->tProjects.FieldByName("STATUS").AsInteger(), 1);
+}
+
+TEST_F(Projects, AMissingMapFileIsNamed) {
+    Tfprojcad form(nullptr, *nom, windows);
+    Select("A0");
+    EXPECT_FALSE(form.OpenSelected());
+    EXPECT_EQ(test::DialogTexts(dialogs), (std::vector<std::string>{"Файлът GS00\\MAP.A не е намерен."}));
+    EXPECT_TRUE(opened.empty());
+}
+
+} // namespace
