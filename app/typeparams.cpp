@@ -18,11 +18,11 @@ namespace {
 tnomtype& Common(int32_t kind, int32_t n) {
     tnomenclature& nom = Nom();
     switch (kind) {
-    case tkSigns:
+    case pkSigns:
         return nom.UzTypes[size_t(n)];
-    case tkTexts:
+    case pkTexts:
         return nom.TextTypes[size_t(n)];
-    case tkDrobs:
+    case pkDrobs:
         return nom.DrobTypes[size_t(n)];
     default:
         return nom.LineTypes[size_t(n)];
@@ -31,11 +31,11 @@ tnomtype& Common(int32_t kind, int32_t n) {
 
 int32_t TypeCount(int32_t kind) {
     switch (kind) {
-    case tkSigns:
+    case pkSigns:
         return UzTypeCount;
-    case tkTexts:
+    case pkTexts:
         return TextTypeCount;
-    case tkDrobs:
+    case pkDrobs:
         return DrobTypeCount;
     default:
         return LineTypeCount;
@@ -84,15 +84,15 @@ ttypeform FillTypeForm(int32_t kind, const std::vector<int32_t>& types) {
     const tnomtype& t = Common(kind, first);
     if (Same<uint32_t>(types, [&](int32_t n) { return Common(kind, n).Color; })) form.Color = t.Color;
     if (Same<uint32_t>(types, [&](int32_t n) { return Common(kind, n).PlotColor; })) form.PlotColor = t.PlotColor;
-    if (kind != tkDrobs && Same<float>(types, [&](int32_t n) { return Common(kind, n).Width; }))
+    if (kind != pkDrobs && Same<float>(types, [&](int32_t n) { return Common(kind, n).Width; }))
         form.Thickness = Padded(t.Width);
-    if (kind == tkDrobs) form.Thickness = Padded(t.Width);
+    if (kind == pkDrobs) form.Thickness = Padded(t.Width);
     switch (kind) {
-    case tkSigns:
+    case pkSigns:
         if (Same<float>(types, [&](int32_t n) { return nom.UzTypes[size_t(n)].Size; }))
             form.Size = Fixed(nom.UzTypes[size_t(first)].Size, 2);
         break;
-    case tkTexts: {
+    case pkTexts: {
         const ttexttype& tt = nom.TextTypes[size_t(first)];
         if (Same<float>(types, [&](int32_t n) { return nom.TextTypes[size_t(n)].CharWidth; }))
             form.Width = Fixed(tt.CharWidth, 1);
@@ -110,11 +110,11 @@ ttypeform FillTypeForm(int32_t kind, const std::vector<int32_t>& types) {
         form.WinFont = tt.StyleFlag != 0;
         break;
     }
-    case tkLines:
+    case pkLines:
         if (Same<bool>(types, [&](int32_t n) { return bool(nom.VisibleLineTypes[size_t(n)]); }))
             form.Visible = nom.VisibleLineTypes[size_t(first)] ? 1 : 0;
         break;
-    case tkDrobs: {
+    case pkDrobs: {
         const tdrobtype& d = nom.DrobTypes[size_t(first)];
         if (Same<uint8_t>(types, [&](int32_t n) { return nom.DrobTypes[size_t(n)].NumTextType; }))
             form.NumText = std::to_string(int(d.NumTextType));
@@ -134,13 +134,13 @@ std::string TypeEditorCaption(int32_t kind, const std::vector<int32_t>& types) {
     const bool one = types.size() == 1;
     const char* text = nullptr;
     switch (kind) {
-    case tkSigns:
+    case pkSigns:
         text = one ? "Редакция на параметри за условен знак: " : "Редакция на параметри за условни знаци";
         break;
-    case tkTexts:
+    case pkTexts:
         text = one ? "Редакция на параметри на текст: " : "Редакция на параметри на текст";
         break;
-    case tkDrobs:
+    case pkDrobs:
         text = one ? "Редакция на параметри за дроб: " : "Редакция на параметри за дроби";
         break;
     default:
@@ -167,14 +167,14 @@ Status StoreTypeForm(int32_t kind, const std::vector<int32_t>& types, const ttyp
         std::optional<double> value;
     };
     std::vector<tfield> fields = {{&form.Thickness, "Дебелина", false, {}}};
-    if (kind == tkSigns) fields.push_back({&form.Size, "Размер", false, {}});
-    if (kind == tkTexts) {
+    if (kind == pkSigns) fields.push_back({&form.Size, "Размер", false, {}});
+    if (kind == pkTexts) {
         fields.push_back({&form.Height, "Височина", false, {}});
         fields.push_back({&form.Width, "Ширина", false, {}});
         fields.push_back({&form.Slant, "Наклон", false, {}});
         fields.push_back({&form.FontNo, "Шрифт(1-4)", true, {}});
     }
-    if (kind == tkDrobs) {
+    if (kind == pkDrobs) {
         fields.push_back({&form.NumText, "№ текст числител", true, {}});
         fields.push_back({&form.DenText, "№ текст знаменател", true, {}});
         fields.push_back({&form.BarLine, "№  тип линия", true, {}});
@@ -191,7 +191,7 @@ Status StoreTypeForm(int32_t kind, const std::vector<int32_t>& types, const ttyp
             if (!f.value) return Status(2, W1251(std::string("Невалидно число в \"") + f.caption + "\""));
         }
     }
-    if (kind == tkTexts && fields[4].value && *fields[4].value > 4)
+    if (kind == pkTexts && fields[4].value && *fields[4].value > 4)
         return Status(2, W1251("Невалидно число в \"Шрифт(1-4)\""));
 
     tnomenclature& nom = Nom();
@@ -203,13 +203,13 @@ Status StoreTypeForm(int32_t kind, const std::vector<int32_t>& types, const ttyp
         if (fields[0].value) t.Width = float(*fields[0].value);
         t.ScaledWidth = t.Width * f;
         switch (kind) {
-        case tkSigns: {
+        case pkSigns: {
             tuztype& u = nom.UzTypes[size_t(n)];
             if (fields[1].value) u.Size = float(*fields[1].value);
             u.ScaledSize = u.Size * f;
             break;
         }
-        case tkTexts: {
+        case pkTexts: {
             ttexttype& tt = nom.TextTypes[size_t(n)];
             if (form.Color >= 0) tt.StyleColor = uint32_t(form.Color);
             if (form.PlotColor >= 0) tt.StylePlotColor = uint32_t(form.PlotColor);
@@ -227,10 +227,10 @@ Status StoreTypeForm(int32_t kind, const std::vector<int32_t>& types, const ttyp
             tt.StyleFlag = form.WinFont ? 1 : 0;
             break;
         }
-        case tkLines:
+        case pkLines:
             if (form.Visible >= 0) nom.VisibleLineTypes[size_t(n)] = form.Visible != 0;
             break;
-        case tkDrobs: {
+        case pkDrobs: {
             tdrobtype& d = nom.DrobTypes[size_t(n)];
             if (fields[1].value) d.NumTextType = uint8_t(*fields[1].value);
             if (fields[2].value) d.DenTextType = uint8_t(*fields[2].value);

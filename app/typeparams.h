@@ -13,7 +13,7 @@
 namespace qm {
 
 // The page tag of the calling grid.
-enum ttypekind : int32_t { tkSigns = 1, tkTexts = 2, tkLines = 3, tkDrobs = 10 };
+enum tparamkind : int32_t { pkSigns = 1, pkTexts = 2, pkLines = 3, pkDrobs = 10 };
 
 // The selected rows in ascending order; the clicked type alone when none is selected.
 std::vector<int32_t> EditedTypes(int32_t clicked, const std::vector<bool>& selected);

@@ -75,14 +75,14 @@ Tfgraphparams::Tfgraphparams(QWidget* parent, int32_t clicked, int32_t kind, con
         return edit;
     };
     field(QStringLiteral("Дебелина"), form_.Thickness, false);
-    if (kind_ == tkLines) {
+    if (kind_ == pkLines) {
         visible_ = new QCheckBox(QStringLiteral("Видим"), this);
         visible_->setChecked(form_.Visible == 1);
         visible_->setEnabled(form_.Visible >= 0);
         grid->addRow(QString(), visible_);
     }
-    if (kind_ == tkSigns) field(QStringLiteral("Размер"), form_.Size, false);
-    if (kind_ == tkTexts) {
+    if (kind_ == pkSigns) field(QStringLiteral("Размер"), form_.Size, false);
+    if (kind_ == pkTexts) {
         fontNo_ = new QComboBox(this);
         fontNo_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
         fontNo_->setEditable(true);
@@ -99,7 +99,7 @@ Tfgraphparams::Tfgraphparams(QWidget* parent, int32_t clicked, int32_t kind, con
         winFont_->setChecked(form_.WinFont);
         grid->addRow(QString(), winFont_);
     }
-    if (kind_ == tkDrobs) {
+    if (kind_ == pkDrobs) {
         field(QStringLiteral("№ текст числител"), form_.NumText, true);
         field(QStringLiteral("№ текст знаменател"), form_.DenText, true);
         field(QStringLiteral("№  тип линия"), form_.BarLine, true);

@@ -55,7 +55,7 @@ QString U(const std::string& w1251) {
     return QString::fromStdString(Win1251ToUtf8(w1251));
 }
 
-constexpr std::array<int32_t, 4> GridKinds = {tkLines, tkTexts, tkSigns, tkDrobs};
+constexpr std::array<int32_t, 4> GridKinds = {pkLines, pkTexts, pkSigns, pkDrobs};
 
 size_t GridIndex(int32_t kind) {
     for (size_t i = 0; i < GridKinds.size(); ++i)
@@ -75,14 +75,14 @@ public:
     ttypegridmodel(int32_t kind, QObject* parent) : QAbstractTableModel(parent), kind_(kind) {
         selected.assign(size_t(Rows()), false);
         switch (kind_) {
-        case tkLines:
+        case pkLines:
             columns_ = {"№", "Име", "Цвят", "Плотер", "Дебелина", "№ CAD", "Тип", "Пaраметри", "Изб.", "Видим"};
             break;
-        case tkTexts:
+        case pkTexts:
             columns_ = {"№",     "Име",      "Цвят",   "Плотер", "Дебелина", "№ CAD",
                         "Шрифт", "Височина", "Ширина", "Наклон", "Изб."};
             break;
-        case tkSigns:
+        case pkSigns:
             columns_ = {"№", "Име", "Цвят", "Плотер", "Дебелина", "№ CAD", "Символ", "Група", "Размер", "Изб."};
             break;
         default:
@@ -102,11 +102,11 @@ public:
 
     int32_t Rows() const {
         switch (kind_) {
-        case tkSigns:
+        case pkSigns:
             return UzTypeCount;
-        case tkTexts:
+        case pkTexts:
             return TextTypeCount;
-        case tkDrobs:
+        case pkDrobs:
             return DrobTypeCount;
         default:
             return LineTypeCount;
@@ -132,9 +132,9 @@ public:
         const size_t row = size_t(index.row());
         const QString column = QString::fromUtf8(columns_[size_t(index.column())]);
         const tnomenclature& nom = Nom();
-        const tnomtype& t = kind_ == tkSigns   ? static_cast<const tnomtype&>(nom.UzTypes[row])
-                            : kind_ == tkTexts ? static_cast<const tnomtype&>(nom.TextTypes[row])
-                            : kind_ == tkDrobs ? static_cast<const tnomtype&>(nom.DrobTypes[row])
+        const tnomtype& t = kind_ == pkSigns   ? static_cast<const tnomtype&>(nom.UzTypes[row])
+                            : kind_ == pkTexts ? static_cast<const tnomtype&>(nom.TextTypes[row])
+                            : kind_ == pkDrobs ? static_cast<const tnomtype&>(nom.DrobTypes[row])
                                                : static_cast<const tnomtype&>(nom.LineTypes[row]);
         if (role == Qt::BackgroundRole) {
             if (column.startsWith(QStringLiteral("Цвят"))) return tpainterdevice::ToQColor(t.Color);
@@ -155,26 +155,26 @@ public:
         if (column == QStringLiteral("Дебелина") || column == QStringLiteral("Дебелина на линията"))
             return Num(t.Width, 2, 5);
         if (column == QStringLiteral("№ CAD")) return QStringLiteral("%1").arg(t.ZemCode, 3);
-        if (kind_ == tkLines) {
+        if (kind_ == pkLines) {
             const tlinetype& l = nom.LineTypes[row];
             if (column == QStringLiteral("Тип"))
                 return l.Kind < Engine().LineStyleNames.size() ? U(Engine().LineStyleNames[l.Kind]) : QString();
             if (column == QStringLiteral("Пaраметри")) return QString::fromStdString(LineStyleParams(l));
         }
-        if (kind_ == tkTexts) {
+        if (kind_ == pkTexts) {
             const ttexttype& x = nom.TextTypes[row];
             if (column == QStringLiteral("Шрифт")) return int(x.FontNo);
             if (column == QStringLiteral("Височина")) return Num(x.Height, 1);
             if (column == QStringLiteral("Ширина")) return Num(x.CharWidth, 1);
             if (column == QStringLiteral("Наклон")) return Num(x.Slant * 180 / M_PI, 0);
         }
-        if (kind_ == tkSigns) {
+        if (kind_ == pkSigns) {
             const tuztype& u = nom.UzTypes[row];
             if (column == QStringLiteral("Символ")) return u.Kind > ' ' ? U(std::string(1, char(u.Kind))) : QString();
             if (column == QStringLiteral("Група")) return u.FontNo;
             if (column == QStringLiteral("Размер")) return Num(u.Size, 2);
         }
-        if (kind_ == tkDrobs) {
+        if (kind_ == pkDrobs) {
             const tdrobtype& d = nom.DrobTypes[row];
             if (column == QStringLiteral("№ текст числител")) return int(d.NumTextType);
             if (column == QStringLiteral("№ текст знаменател")) return int(d.DenTextType);
@@ -321,7 +321,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         connect(view, &QTableView::clicked, this, [this, kind, model](const QModelIndex& index) {
             if (index.column() == model->SelectColumn())
                 ClickSelect(kind, index.row(), QApplication::keyboardModifiers());
-            else if (kind == tkLines && index.column() == model->columnCount({}) - 1) {
+            else if (kind == pkLines && index.column() == model->columnCount({}) - 1) {
                 Nom().VisibleLineTypes.flip(size_t(index.row()));
                 model->Refresh();
             }

@@ -97,10 +97,10 @@ TEST_F(OptionsTest, DifferingColoursShowBlankAndStayOnOk) {
     for (int n : {3, 4, 5})
         Nom().LineTypes[size_t(n)].Color = uint32_t(n);
     const std::vector<int32_t> types = {3, 4, 5};
-    ttypeform form = FillTypeForm(tkLines, types);
+    ttypeform form = FillTypeForm(pkLines, types);
     EXPECT_EQ(form.Color, -1);
     form.Thickness = "0,7";
-    ASSERT_TRUE(StoreTypeForm(tkLines, types, form).ok());
+    ASSERT_TRUE(StoreTypeForm(pkLines, types, form).ok());
     for (int n : {3, 4, 5}) {
         EXPECT_EQ(Nom().LineTypes[size_t(n)].Color, uint32_t(n));
         EXPECT_FLOAT_EQ(Nom().LineTypes[size_t(n)].Width, 0.7f);
@@ -109,9 +109,9 @@ TEST_F(OptionsTest, DifferingColoursShowBlankAndStayOnOk) {
 }
 
 TEST_F(OptionsTest, SlantInDegreesIsStoredInRadians) {
-    ttypeform form = FillTypeForm(tkTexts, {6});
+    ttypeform form = FillTypeForm(pkTexts, {6});
     form.Slant = "90";
-    ASSERT_TRUE(StoreTypeForm(tkTexts, {6}, form).ok());
+    ASSERT_TRUE(StoreTypeForm(pkTexts, {6}, form).ok());
     EXPECT_NEAR(Nom().TextTypes[6].Slant, std::numbers::pi / 2, 1e-6);
 }
 
@@ -121,10 +121,10 @@ TEST_F(OptionsTest, ASizeTypedForTwoSignsSetsBoth) {
     const std::vector<int32_t> types =
         EditedTypes(0, std::vector<bool>{false, false, false, false, false, false, false, true, true});
     ASSERT_EQ(types, (std::vector<int32_t>{7, 8}));
-    ttypeform form = FillTypeForm(tkSigns, types);
+    ttypeform form = FillTypeForm(pkSigns, types);
     EXPECT_EQ(form.Size, "");
     form.Size = "1.5";
-    ASSERT_TRUE(StoreTypeForm(tkSigns, types, form).ok());
+    ASSERT_TRUE(StoreTypeForm(pkSigns, types, form).ok());
     EXPECT_FLOAT_EQ(Nom().UzTypes[7].Size, 1.5f);
     EXPECT_FLOAT_EQ(Nom().UzTypes[8].ScaledSize, 15.0f);
 }
@@ -133,11 +133,11 @@ TEST_F(OptionsTest, ASizeTypedForTwoSignsSetsBoth) {
 TEST_F(OptionsTest, ABadFieldInTheTypeEditorStoresNoType) {
     Nom().TextTypes[3].Height = 2;
     Nom().TextTypes[4].Height = 2;
-    ttypeform form = FillTypeForm(tkTexts, {3, 4});
+    ttypeform form = FillTypeForm(pkTexts, {3, 4});
     form.Height = "3";
     form.Slant = "4x";
     form.Color = 0x123456;
-    const Status status = StoreTypeForm(tkTexts, {3, 4}, form);
+    const Status status = StoreTypeForm(pkTexts, {3, 4}, form);
     ASSERT_FALSE(status.ok());
     EXPECT_NE(Win1251ToUtf8(status.message()).find("Наклон"), std::string::npos);
     EXPECT_EQ(Nom().TextTypes[3].Height, 2);

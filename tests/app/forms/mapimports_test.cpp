@@ -136,7 +136,7 @@ TEST_F(DemoImports, SettingsDialogChangesScaleVisibilityAndALineTypeOfTheDemo) {
             editor.accept();
             return editor.result();
         };
-        dlg.EditType(tkLines, 2);
+        dlg.EditType(pkLines, 2);
         dlg.accept();
     });
     EXPECT_EQ(Engine().CurrentScale, 5000);

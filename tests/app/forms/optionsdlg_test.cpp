@@ -78,8 +78,8 @@ TEST_F(OptionsDialogTest, LeavingTheScaleFieldRecomputesTheSizesAndOkCloses) {
 
 TEST_F(OptionsDialogTest, ShiftClickSelectsARangeThatTheEditorChangesAtOnce) {
     TOptionPagesDlg dlg(nullptr);
-    dlg.ClickSelect(tkSigns, 5, Qt::NoModifier);
-    dlg.ClickSelect(tkSigns, 9, Qt::ShiftModifier);
+    dlg.ClickSelect(pkSigns, 5, Qt::NoModifier);
+    dlg.ClickSelect(pkSigns, 9, Qt::ShiftModifier);
     std::vector<int32_t> edited;
     dlg.RunEditor = [&](QDialog& d) {
         auto& editor = static_cast<Tfgraphparams&>(d);
@@ -88,17 +88,17 @@ TEST_F(OptionsDialogTest, ShiftClickSelectsARangeThatTheEditorChangesAtOnce) {
         editor.accept();
         return editor.result();
     };
-    dlg.EditType(tkSigns, 7);
+    dlg.EditType(pkSigns, 7);
     EXPECT_EQ(edited, (std::vector<int32_t>{5, 6, 7, 8, 9}));
     for (int n = 5; n <= 9; ++n)
         EXPECT_FLOAT_EQ(Nom().UzTypes[size_t(n)].Size, 1.5f) << n;
     EXPECT_NE(Nom().UzTypes[4].Size, 1.5f);
     EXPECT_TRUE(dlg.Changed());
     // A row outside the selection is edited alone; Ctrl toggles one row.
-    dlg.EditType(tkSigns, 12);
+    dlg.EditType(pkSigns, 12);
     EXPECT_EQ(edited, (std::vector<int32_t>{12}));
-    dlg.ClickSelect(tkSigns, 7, Qt::ControlModifier);
-    dlg.EditType(tkSigns, 6);
+    dlg.ClickSelect(pkSigns, 7, Qt::ControlModifier);
+    dlg.EditType(pkSigns, 6);
     EXPECT_EQ(edited, (std::vector<int32_t>{5, 6, 8, 9}));
 }
 
@@ -196,7 +196,7 @@ TEST_F(OptionsDialogTest, TypeEditorBlanksDifferingFieldsAndKeepsThem) {
         Nom().LineTypes[size_t(n)].Width = 0.3f;
     }
     Nom().VisibleLineTypes.reset(4);
-    Tfgraphparams editor(nullptr, 3, tkLines, std::vector<bool>{false, false, false, true, true, true});
+    Tfgraphparams editor(nullptr, 3, pkLines, std::vector<bool>{false, false, false, true, true, true});
     EXPECT_EQ(editor.Types(), (std::vector<int32_t>{3, 4, 5}));
     EXPECT_EQ(editor.Form().Color, -1);
     EXPECT_EQ(editor.Field(QStringLiteral("Дебелина"))->text(), QStringLiteral("0,30"));
