@@ -239,8 +239,10 @@ void MakeProtFirmReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
             const std::string otdel = q.value().Text(0);
             Result<std::string> names = getpodnomers(folder, code, otdel);
             if (!names.ok()) return names.status();
+            // The area as it prints, so that the rows add up to "Обща площ".
+            const double printed = double(RoundTenthsEven(q.value().Number(1))) / 10.0;
             state->table.rows.push_back({TextCell(TrimSpaces(otdel)), NumberCell(q.value().Number(2)),
-                                         NumberCell(q.value().Number(1)), TextCell(names.value())});
+                                         NumberCell(printed), TextCell(names.value())});
         }
         return Status();
     };
