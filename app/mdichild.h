@@ -212,6 +212,8 @@ public:
     void HighlightContour(tcontour* contour);
     void HighlightOtdel(totdel* otdel);
     tcontour* HighlightedContour() const { return highContour_; }
+    // Forgets the highlighted contour without drawing (a full drawing follows).
+    void ForgetHighlight() { highContour_ = nullptr; }
     totdel* HighlightedOtdel() const { return highOtdel_; }
     // Draws the element's highlight inverted on the picture (twice removes it).
     void DrawXor(tmapobject* element);

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include "app/printplot.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/inifile.h"
@@ -141,6 +142,7 @@ Status ReadSettings(const std::string& fileName, bool full, tsettingsio& io) {
     shell.LastFolder = Win1251ToUtf8(ini.ReadString(System, "loaddir", Utf8ToWin1251(shell.LastFolder)));
     engine.FirmaName = ini.ReadString(System, "firmaname", W("Име на фирма"));
     engine.ShowHintPara = ini.ReadBool(System, "showhintpara", true);
+    PlotterCommand() = Win1251ToUtf8(ini.ReadString(System, "plotter", ""));
     if (full) {
         const twindowplace current = io.Place;
         const std::string text = ini.ReadString(System, "Quillmarsh", FormatWindowPlace(current));

@@ -87,6 +87,14 @@ Status Thpploter::Done() {
     return {};
 }
 
+void Thpploter::Abandon() {
+    if (done_) return;
+    done_ = true;
+    file_.close();
+    std::error_code ec;
+    std::filesystem::remove(tempName_, ec);
+}
+
 // --- Lines of the file ---
 
 void Thpploter::WriteLine(std::string_view line) {

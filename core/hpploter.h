@@ -38,6 +38,8 @@ public:
     // When anything failed the target is left as it was and the status gives the reason
     // as Init does.
     [[nodiscard]] Status Done();
+    // Drops the temporary file without touching the target (a drawing that failed).
+    void Abandon();
 
     const std::string& FileName() const { return fileName_; }
     double MapScale() const { return mapScale_; }

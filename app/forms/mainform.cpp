@@ -8,6 +8,8 @@
 #include "app/commands.h"
 #include "app/editops.h"
 #include "app/forms/editwiring.h"
+#include "app/forms/mapimports.h"
+#include "app/forms/maprasters.h"
 #include "app/forms/mapwindow.h"
 #include "app/forms/palettes.h"
 #include "app/mdichild.h"
@@ -240,13 +242,14 @@ void TMainForm::BuildMenus() {
     actions_.insert(QStringLiteral("FileSave"), save);
     AddItem(
         f, QStringLiteral("Запис на файл като"), [this] { FileSaveAs(1); }, QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddStub(f, QStringLiteral("Добавяне на файл"));
+    AddItem(f, QStringLiteral("Добавяне на файл"), [this] { AddMapFiles(); });
     QMenu* imports = menu(f, QStringLiteral("Import"));
     AddItem(imports, QStringLiteral("ZEM 2.10 / 2.11 тест"), [this] { ImportZemFile(); });
     AddItem(imports, QStringLiteral("*.a"), [this] { CadastreImport(QStringLiteral("*.a")); });
     AddItem(imports, QStringLiteral("ZEM кадастър"), [this] { CadastreImport(QStringLiteral("ZEM кадастър")); });
     AddItem(imports, QStringLiteral("CAD кадастър"), [this] { CadastreImport(QStringLiteral("CAD кадастър")); });
     AddItem(imports, QStringLiteral("SHP"), [this] { ImportShp(); });
+    AddTextImportItems(imports);
     // Not shown: a text dump of a Shapefile for inspection.
     AddItem(imports, QStringLiteral("Четене на shp"), [this] {
         const QStringList chosen = ChooseFiles(QStringLiteral("SHP files (*.shp)"), false);
@@ -260,14 +263,15 @@ void TMainForm::BuildMenus() {
     AddItem(exports, QStringLiteral("ZEM 2.11"), [this] { FileSaveAs(4); });
     AddItem(exports, QStringLiteral("KML"), [this] { ExportKml(true); });
     AddItem(exports, QStringLiteral("MIF/MID && SHP"), [this] { ExportVector(); });
-    AddStub(exports, QStringLiteral("Запиши екрана в JPG"));
+    AddItem(exports, QStringLiteral("Запиши екрана в JPG"), [this] { JpegOfScreen(); });
     f->addSeparator();
-    actions_.insert(QStringLiteral("doPrinerSetup"), AddStub(f, QStringLiteral("Настройки на печата")));
+    actions_.insert(QStringLiteral("doPrinerSetup"),
+                    AddItem(f, QStringLiteral("Настройки на печата"), [this] { PrintSetupActive(); }));
     actions_.insert(QStringLiteral("doPrintPreview"), AddStub(f, QStringLiteral("Принт разглеждане")));
-    actions_.insert(QStringLiteral("Print"), AddStub(f, QStringLiteral("Печат")));
-    AddStub(f, QStringLiteral("Принт във файл"));
-    AddStub(f, QStringLiteral("Принт в JPG"));
-    QAction* para = AddStub(f, QStringLiteral("&Параметри"));
+    actions_.insert(QStringLiteral("Print"), AddItem(f, QStringLiteral("Печат"), [this] { PrintActive(); }));
+    AddItem(f, QStringLiteral("Принт във файл"), [this] { PlotActive(); });
+    AddItem(f, QStringLiteral("Принт в JPG"), [this] { JpegOfPrint(); });
+    QAction* para = AddItem(f, QStringLiteral("&Параметри"), [this] { ShowOptions(); });
     para->setShortcut(QKeySequence(Qt::Key_F8));
     recentStart_ = f->addSeparator();
     recentEnd_ = f->addSeparator();
@@ -437,6 +441,9 @@ void TMainForm::BuildMenus() {
             QAction* action = nullptr;
             if (item.code > 0)
                 action = AddCommandItem(m, text, uint8_t(item.code));
+            else if (item.code == 0 && ObjectMenuOperation(sub.toStdString(), text.toStdString()))
+                action = AddItem(
+                    m, text, [this, op = ObjectMenuOperation(sub.toStdString(), text.toStdString())] { OnWindow(op); });
             else if (item.code == 0)
                 action = AddStub(m, text);
             else if (item.code == tmIntersect)
@@ -514,7 +521,7 @@ void TMainForm::BuildMenus() {
         AddStub(service, QString::fromUtf8(caption));
     QMenu* help = menu(nullptr, QStringLiteral("&Помощ"));
     AddStub(help, QStringLiteral("&Помощ"));
-    AddStub(help, QStringLiteral("&About"));
+    AddItem(help, QStringLiteral("&About"), [this] { ShowAbout(); });
 }
 
 void TMainForm::OpenInventorySearch(int page) {
@@ -1115,9 +1122,9 @@ void TMainForm::CadastreImport(const QString& caption) {
         const Result<std::string> target =
             CadastreImportTarget(w->Child().CurFile()->FileName, file.toStdString(), open);
         if (!target.ok()) continue;
-        // The cadastre import itself is not part of the program yet.
-        ShowStatusText(caption + QStringLiteral(" — няма го в тази версия"));
+        (void)ImportCadastre(*w, caption, file.toStdString(), target.value());
     }
+    UpdateMenuItems();
 }
 
 void TMainForm::addlastfile(const QString& fileName) {

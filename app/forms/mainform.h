@@ -70,6 +70,19 @@ public:
     bool InfoPanelVisible() const;
     // Panel 2 of the status bar.
     void ShowStatusText(const QString& text);
+    // "&Параметри", "Печат", "Принт във файл", "&About" (mainform_options.cpp).
+    void ShowOptions();
+    void PrintActive();
+    void PrintSetupActive();
+    void PlotActive();
+    void ShowAbout();
+    // "Добавяне на файл", the text imports, the two JPEG items (mainform_options.cpp).
+    void AddMapFiles();
+    void AddTextImportItems(QMenu* imports);
+    void JpegOfScreen();
+    void JpegOfPrint();
+    // Prints to this PDF file instead of asking for a printer (tests); empty: the dialog.
+    void SetPrintTarget(const QString& pdf) { printTarget_ = pdf; }
     QString StatusPanelText(int panel) const;
 
     QAction* Action(const QString& name) const { return actions_.value(name); }
@@ -138,6 +151,7 @@ private:
     QMultiMap<int, QAction*> commandItems_;
     QActionGroup* pointMethods_ = nullptr;
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+    QString printTarget_;
 };
 
 } // namespace qm

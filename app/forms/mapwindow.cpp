@@ -1,6 +1,7 @@
 #include "app/forms/mapwindow.h"
 
 #include "app/forms/mainform.h"
+#include "app/forms/maprasters.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/qt/painterdevice.h"
@@ -116,6 +117,7 @@ void TMapWindow::RunRender() {
     showOld_ = false;
     oldPicture_ = QImage();
     ++(done ? completed_ : stopped_);
+    ReportRasterErrors(*this);
     update();
     if (redrawAgain_) {
         redrawAgain_ = false;
@@ -350,6 +352,10 @@ void TMapWindow::ShowStatus(int32_t panel, std::string_view text) {
 
 void TMapWindow::CommandChanged(uint8_t code) {
     emit CommandChangedSignal(code);
+    if (code == 67 || code == 68)
+        RunWhenIdle([this, code] {
+            if (child_->Command() == code) PickRefPoints(*this, code);
+        });
 }
 
 void TMapWindow::MenusChanged() {
@@ -451,7 +457,7 @@ bool TMapWindow::OpenOtdelRecord(tafile& document, std::string_view otdelNo) {
 }
 
 void TMapWindow::ShowSettings() {
-    if (mainForm_) mainForm_->ShowStatusText(QStringLiteral("Параметри — няма ги в тази версия"));
+    if (mainForm_) mainForm_->ShowOptions();
 }
 
 } // namespace qm

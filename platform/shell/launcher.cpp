@@ -144,6 +144,10 @@ tcommandrunner* SetCommandRunner(tcommandrunner* runner) {
     return old;
 }
 
+bool StartProgram(const std::vector<std::string>& argv) {
+    return !argv.empty() && Runner().Start(argv);
+}
+
 tlaunchresult LaunchAssociated(const std::string& path) {
     tlaunchresult result;
     if (::access(path.c_str(), R_OK) != 0) {

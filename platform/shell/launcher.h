@@ -43,6 +43,10 @@ struct tlaunchresult {
     std::string Message; // Windows-1251; set for Failed
 };
 
+// Starts a program (argv[0] looked up in PATH) with its arguments, without waiting: the
+// plotter program that receives a plot file. False when it could not be started.
+bool StartProgram(const std::vector<std::string>& argv);
+
 // Opens the file (UTF-8 path) in its associated program. The file is never touched.
 tlaunchresult LaunchAssociated(const std::string& path);
 

@@ -1,0 +1,181 @@
+// The main window's settings, print, plot and about commands.
+#include "app/forms/aboutbox.h"
+#include "app/forms/mainform.h"
+#include "app/forms/mapimports.h"
+#include "app/forms/mapwindow.h"
+#include "app/forms/optionsdlg.h"
+#include "app/forms/printmap.h"
+#include "app/mdichild.h"
+#include "app/settings.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/undo.h"
+#include "geo/forms/rasterqt.h"
+#include "geo/raster/jpegexport.h"
+#include "map/forest/afile.h"
+#include "map/forest/afilecollection.h"
+#include "map/nomenclature/nomenclature.h"
+#include "map/nomenclature/nomfile.h"
+#include "map/sheet/ramka.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <filesystem>
+
+namespace qm {
+
+void TMainForm::ShowOptions() {
+    TMapWindow* active = ActiveMapWindow();
+    tafile* doc = active ? active->Child().CurFile() : nullptr;
+    int32_t page = Shell().ParaPage;
+    (void)ShowOptionPages(doc, page, this, [this](TOptionPagesDlg& dialog) {
+        dialog.LoadIni = [](const std::string& file) {
+            tsettingsio io;
+            return ReadSettings(file, false, io);
+        };
+        dialog.SaveIni = [](const std::string& file) {
+            tsettingsio io;
+            return SaveSettings(file, false, io);
+        };
+        dialog.AfterApply = [this] {
+            for (TMapWindow* w : MapWindows())
+                if (tafile* d = w->Child().CurFile(); d && d->Undo) d->Undo->SetDepth(Nom().MaxUndo);
+        };
+        dialog.ColorsChanged = [this] {
+            for (TMapWindow* w : MapWindows())
+                w->Child().Redraw();
+        };
+    });
+    Shell().ParaPage = page;
+    if (!Nom().CurNom.empty()) {
+        const Status written = WriteNomenclature(Nom().CurNom);
+        if (!written.ok()) ShowStatusText(QString::fromStdString(Win1251ToUtf8(written.message())));
+    }
+    panels_[1]->setText(QStringLiteral("1:%1").arg(double(Engine().CurrentScale), 0, 'f', 0));
+    for (TMapWindow* w : MapWindows())
+        w->Child().Redraw();
+    UpdateMenuItems();
+}
+
+void TMainForm::PrintActive() {
+    TMapWindow* w = ActiveMapWindow();
+    if (!w) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (!printTarget_.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTarget_);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    const Status printed = PrintMapWindow(*w, printer);
+    if (!printed.ok()) ShowMsgOk(printed.message());
+    w->Child().Redraw();
+}
+
+void TMainForm::PrintSetupActive() {
+    // The print preview belongs to the preview window; the loop shows it through its action.
+    if (TMapWindow* w = ActiveMapWindow())
+        PrintSetup(*w, true, [this] {
+            if (QAction* preview = Action(QStringLiteral("doPrintPreview"))) preview->trigger();
+        });
+}
+
+void TMainForm::PlotActive() {
+    if (TMapWindow* w = ActiveMapWindow()) PlotToFile(*w, this);
+}
+
+void TMainForm::ShowAbout() {
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TMainForm::AddMapFiles() {
+    TMapWindow* w = ActiveMapWindow();
+    if (!w || !w->Child().CurFile()) return;
+    const QStringList chosen = ChooseFiles(QStringLiteral("*.a (*.a *.A)"), true);
+    for (const QString& file : chosen) {
+        Shell().LastFolder = QFileInfo(file).absolutePath().toStdString() + "/";
+        AddMapFile(*w, QFileInfo(file).absoluteFilePath().toStdString());
+    }
+    UpdateMenuItems();
+}
+
+void TMainForm::AddTextImportItems(QMenu* imports) {
+    struct titem {
+        const char* caption;
+        const char* filter;
+        ttextimport kind;
+    };
+    for (const titem& item :
+         {titem{"Точки (*.txt)", "*.txt (*.txt *.TXT)", tiPoints},
+          titem{"Лесоустройство", "*.txt (*.txt *.TXT)", tiForest}, titem{"Землища", "*.txt (*.txt *.TXT)", tiZemli},
+          titem{"Площи (*.ar)", "*.ar (*.ar *.Ar *.AR)", tiAreas}}) {
+        AddItem(imports, QString::fromUtf8(item.caption), [this, item] {
+            TMapWindow* w = ActiveMapWindow();
+            if (!w || !w->Child().CurFile()) return;
+            const QStringList chosen = ChooseFiles(QString::fromUtf8(item.filter), false);
+            if (chosen.isEmpty()) return;
+            ReadTextImport(*w, item.kind, chosen.first().toStdString());
+            UpdateMenuItems();
+        });
+    }
+}
+
+namespace {
+
+// The JPEG's name: the save dialog proposes the map's name with ".jpg"; an existing file
+// only after the overwrite question. Empty when the user gave up.
+std::string JpegTarget(const std::function<QString(const QString&, const QString&)>& choose, tafile& doc) {
+    const QString proposed =
+        QString::fromStdString(std::filesystem::path(doc.FileName).replace_extension(".jpg").string());
+    const QString file = choose(QStringLiteral("JPG (*.JPG *.jpg)"), proposed);
+    if (file.isEmpty()) return {};
+    const std::string path = file.toStdString();
+    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path),
+                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
+        return {};
+    return path;
+}
+
+} // namespace
+
+void TMainForm::JpegOfScreen() {
+    TMapWindow* w = ActiveMapWindow();
+    tafile* doc = w ? w->Child().CurFile() : nullptr;
+    if (!doc) return;
+    const std::string path = JpegTarget(
+        [this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
+    if (path.empty()) return;
+    (void)ExportScreenToJpeg(*doc, path, w->Picture(), w->Child().WorldCanvas().WorldRect);
+}
+
+void TMainForm::JpegOfPrint() {
+    TMapWindow* w = ActiveMapWindow();
+    tafile* doc = w ? w->Child().CurFile() : nullptr;
+    if (!doc) return;
+    const std::string path = JpegTarget(
+        [this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
+    if (path.empty()) return;
+    tramka& frame = WindowFrame(*w);
+    frame.CalcBounds();
+    tprintframes frames;
+    frames.Rect = frame.Bounds;
+    frames.PrintScale = float(frame.scale);
+    frames.DrawFrames = [&frame](bool& stop, trealcanvas& canvas) { frame.Draw(stop, canvas); };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    (void)ExportPrintToJpeg(*doc, path, frames);
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace qm

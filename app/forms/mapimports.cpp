@@ -1,0 +1,126 @@
+#include "app/forms/mapimports.h"
+
+#include "app/forms/mapwindow.h"
+#include "app/mdichild.h"
+#include "cadastre/cadfile/cadimport.h"
+#include "cadastre/cadfile/cadzem.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/qt/progressform.h"
+#include "map/cadastre/afilec.h"
+#include "map/forest/afile.h"
+#include "mapio/cadmap/cadmap.h"
+#include "mapio/forestmap/forestmap.h"
+#include "mapio/textimport/textimport.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The progress window of a reader; the map window repaints when it goes.
+class treading {
+public:
+    treading(TMapWindow& window, const std::string& file) : window_(window), progress_(&window) {
+        progress_.SetCaption(W1251("Четене на ") + Utf8ToWin1251(fs::path(file).filename().string()));
+        progress_.show();
+    }
+    ~treading() {
+        progress_.close();
+        window_.Child().Redraw();
+    }
+    treading(const treading&) = delete;
+    treading& operator=(const treading&) = delete;
+    Tformprogressbar& Progress() { return progress_; }
+
+private:
+    TMapWindow& window_;
+    Tformprogressbar progress_;
+};
+
+void Report(const Status& status) {
+    if (!status.ok()) ShowMsgOk(status.message());
+}
+
+} // namespace
+
+void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& file) {
+    tafile* doc = window.Child().CurFile();
+    if (!doc) return;
+    treading reading(window, file);
+    try {
+        switch (kind) {
+        case tiPoints:
+            Report(ImportPointsTxt(*doc, file, &reading.Progress()));
+            break;
+        case tiForest:
+            Report(ImportPodTxt(*doc, file, &reading.Progress()));
+            break;
+        case tiZemli:
+            Report(ImportZemlTxt(*doc, file, &reading.Progress()));
+            break;
+        case tiAreas:
+            Report(ReadAreaFile(*doc, file));
+            break;
+        }
+    } catch (const std::exception& e) {
+        ShowMsgOk(e.what());
+    }
+}
+
+void AddMapFile(TMapWindow& window, const std::string& file) {
+    TMDIChild& child = window.Child();
+    tafile* doc = child.CurFile();
+    if (!doc) return;
+    treading reading(window, file);
+    child.ForgetHighlight();
+    try {
+        (void)AddFile(*doc, file, &reading.Progress(), doc->Origin.X, doc->Origin.Y);
+    } catch (const std::exception& e) {
+        ShowMsgOk(e.what());
+    }
+    doc->RecalcBounds();
+    child.ZoomToRect(doc->Bounds);
+    std::error_code ec;
+    const fs::path own = fs::absolute(doc->FileName, ec).parent_path().lexically_normal();
+    const fs::path added = fs::absolute(file, ec).parent_path().lexically_normal();
+    if (own != added) child.ResetSavedViews();
+}
+
+bool ImportCadastre(TMapWindow& window, const QString& caption, const std::string& file, const std::string& target) {
+    TMDIChild& child = window.Child();
+    tafile* doc = child.CurFile();
+    if (!doc) return false;
+    std::string mapFile = file;
+    if (caption != QStringLiteral("*.a")) {
+        treading reading(window, file);
+        tafilec cad(&child, tsinglerect{0, 0, 100, 100});
+        const bool zem = caption == QStringLiteral("ZEM кадастър");
+        const bool read = zem ? ImportZemCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress())
+                              : ImportCadCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress());
+        if (!read) return false;
+        const tcadmapresult saved = SaveCadMap(cad, target);
+        if (!saved.Ok) {
+            ShowMsgOk(saved.Message);
+            return false;
+        }
+        mapFile = target;
+    }
+    // The attached map is named relative to the data folder, as the map file lists it.
+    std::error_code ec;
+    const fs::path relative = fs::absolute(mapFile, ec)
+                                  .lexically_normal()
+                                  .lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
+    tafilec* attached = doc->AttachCadFile(Utf8ToWin1251(relative.string()), true);
+    doc->Saved = 0;
+    child.Redraw();
+    return attached != nullptr;
+}
+
+} // namespace qm

@@ -1,0 +1,228 @@
+#include "app/forms/printmap.h"
+
+#include "app/forms/mapwindow.h"
+#include "app/mdichild.h"
+#include "app/printplot.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/qt/painterdevice.h"
+#include "map/forest/afile.h"
+#include "map/forest/afilecollection.h"
+#include "map/sheet/ramka.h"
+#include "platform/shell/launcher.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+std::map<TMapWindow*, std::unique_ptr<tramka>>& Frames() {
+    static std::map<TMapWindow*, std::unique_ptr<tramka>> frames;
+    return frames;
+}
+
+tplotfiledialog& PlotDialog() {
+    static tplotfiledialog dialog = [](QWidget* parent, tplotfileask& ask) {
+        const QString name =
+            QFileDialog::getSaveFileName(parent, QStringLiteral("Име на плотерски файл"), ask.FileName,
+                                         QStringLiteral("*.plt"), nullptr, QFileDialog::DontConfirmOverwrite);
+        if (name.isEmpty()) return false;
+        ask.FileName = name;
+        return true;
+    };
+    return dialog;
+}
+
+tprintsetupdialog& SetupDialog() {
+    static tprintsetupdialog dialog = [](QWidget* parent, TMapWindow&, tramka&, bool withButtons) {
+        QDialog box(parent);
+        box.setWindowTitle(QStringLiteral("Настойка на Принтера"));
+        auto* layout = new QHBoxLayout(&box);
+        auto button = [&](const QString& caption, int result) {
+            auto* b = new QPushButton(caption, &box);
+            QObject::connect(b, &QPushButton::clicked, &box, [&box, result] { box.done(result); });
+            layout->addWidget(b);
+            b->setVisible(withButtons || result == QDialog::Accepted);
+        };
+        button(QStringLiteral("Рамка"), PrintSetupDrawFrame);
+        button(QStringLiteral("Премести"), PrintSetupMoveFrame);
+        button(QStringLiteral("Преглед"), PrintSetupPreview);
+        button(QStringLiteral("OK"), QDialog::Accepted);
+        return box.exec();
+    };
+    return dialog;
+}
+
+tprintjob JobOf(TMapWindow& window) {
+    tprintjob job;
+    job.Files = &window.Child().Files();
+    job.RefX = window.Child().RefX();
+    job.RefY = window.Child().RefY();
+    return job;
+}
+
+} // namespace
+
+tramka& WindowFrame(TMapWindow& window) {
+    auto& frames = Frames();
+    auto found = frames.find(&window);
+    if (found != frames.end()) return *found->second;
+    auto frame = std::make_unique<tramka>();
+    frame->scale = Engine().CurrentScale;
+    bool loaded = false;
+    if (tafile* doc = window.Child().CurFile()) {
+        const std::filesystem::path ini = std::filesystem::path(doc->FileName).parent_path() / "ramka.ini";
+        if (std::filesystem::exists(ini)) {
+            frame->LoadIni(ini.string());
+            loaded = true;
+        } else if (doc->Bounds.Right > doc->Bounds.Left) {
+            frame->box = doc->Bounds;
+        }
+    }
+    (void)loaded;
+    frame->CalcBounds();
+    tramka& result = *frame;
+    frames.emplace(&window, std::move(frame));
+    QObject::connect(&window, &QObject::destroyed, [key = &window] { Frames().erase(key); });
+    return result;
+}
+
+Status PrintMapWindow(TMapWindow& window, QPrinter& printer) {
+    tramka& frame = WindowFrame(window);
+    if (tafile* doc = window.Child().CurFile()) printer.setDocName(QString::fromStdString(doc->FileName));
+    QPainter painter;
+    if (!painter.begin(&printer)) return Status(1, W1251("Принтерът не е готов"));
+    tprintpage page;
+    page.DpiX = printer.resolution();
+    page.DpiY = printer.resolution();
+    const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
+    page.Width = paint.width();
+    page.Height = paint.height();
+    Status status;
+    {
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, tdevicerect{0, 0, page.Width - 1, page.Height - 1}, frame.box);
+        try {
+            PrintOnCanvas(canvas, frame, JobOf(window), page);
+        } catch (const std::exception& e) {
+            status = Status(2, W1251("Грешка при печат: ") + e.what());
+        }
+    }
+    painter.end();
+    return status;
+}
+
+void SetPrintSetupDialog(tprintsetupdialog dialog) {
+    static const tprintsetupdialog fallback = SetupDialog();
+    SetupDialog() = dialog ? std::move(dialog) : fallback;
+}
+
+void PrintSetup(TMapWindow& window, bool withButtons, const std::function<void()>& preview) {
+    QPointer<TMapWindow> alive(&window);
+    for (;;) {
+        const int result = SetupDialog()(&window, window, WindowFrame(window), withButtons);
+        if (!alive || !withButtons) break;
+        if (result == PrintSetupDrawFrame)
+            (void)DrawFrameRect(window);
+        else if (result == PrintSetupMoveFrame)
+            (void)PlaceFrame(window);
+        else if (result == PrintSetupPreview && preview)
+            preview();
+        else
+            break;
+        if (!alive) return;
+    }
+    if (alive) window.Child().Redraw();
+}
+
+bool DrawFrameRect(TMapWindow& window) {
+    TMDIChild& child = window.Child();
+    QPointer<TMapWindow> alive(&window);
+    float x1 = 0, y1 = 0;
+    if (!child.GetPoint(x1, y1, 5) || !alive) return false;
+    float x2 = x1, y2 = y1;
+    do {
+        if (!child.GetPoint(x2, y2, 2) || !alive) return false;
+    } while (x2 == x1 || y2 == y1);
+    tramka& frame = WindowFrame(window);
+    frame.box = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    frame.CalcBounds();
+    return true;
+}
+
+bool PlaceFrame(TMapWindow& window) {
+    TMDIChild& child = window.Child();
+    tramka& frame = WindowFrame(window);
+    frame.CalcBounds();
+    window.ShowStatus(2, "Посочете място за рамката");
+    const tdevicepoint corner = child.WorldCanvas().ToDevice(frame.Bounds.Left, frame.Bounds.Top);
+    window.MovePointer(corner.x, corner.y);
+    QPointer<TMapWindow> alive(&window);
+    float x = frame.box.Left, y = frame.box.Top;
+    const bool captured = child.GetPoint(x, y, 3);
+    if (!alive) return false;
+    if (captured) {
+        const float dx = x - frame.box.Left, dy = y - frame.box.Top;
+        frame.box = {frame.box.Left + dx, frame.box.Top + dy, frame.box.Right + dx, frame.box.Bottom + dy};
+        frame.CalcBounds();
+    }
+    window.ShowStatus(2, "");
+    child.Redraw();
+    return captured;
+}
+
+void SetPlotFileDialog(tplotfiledialog dialog) {
+    PlotDialog() = std::move(dialog);
+}
+
+void PlotToFile(TMapWindow& window, QWidget* parent) {
+    tramka& frame = WindowFrame(window);
+    frame.CalcBounds();
+    tplotfileask ask;
+    if (tafile* doc = window.Child().CurFile())
+        ask.FileName = QString::fromStdString(std::filesystem::path(doc->FileName).replace_extension(".plt").string());
+    ProposedSheetSize(frame.Bounds, frame.scale > 0 ? frame.scale : Engine().CurrentScale, frame.p0x, frame.p0y,
+                      ask.WidthCm, ask.LengthCm);
+    ask.Centred = frame.center != 0;
+    ask.Rotated = frame.rotation != 0;
+    if (!PlotDialog()(parent, ask)) return;
+    const std::string file = ask.FileName.toStdString();
+    if (std::filesystem::exists(file) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(file),
+                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
+        return;
+    tplotrequest request;
+    request.FileName = file;
+    request.WidthCm = ask.WidthCm;
+    request.LengthCm = ask.LengthCm;
+    request.Centred = ask.Centred;
+    request.Rotated = ask.Rotated;
+    const Status written = WritePlotFile(request, frame, JobOf(window));
+    if (!written.ok()) {
+        ShowMsgOk(written.message());
+        return;
+    }
+    if (PlotterCommand().empty()) {
+        ShowMsgOk(W1251("Плотерският файл е записан: ") + Utf8ToWin1251(file));
+        return;
+    }
+    if (!StartProgram({PlotterCommand(), file}))
+        ShowMsgOk(W1251("Не мога да стартирам ") + Utf8ToWin1251(PlotterCommand()));
+}
+
+} // namespace qm

@@ -1,0 +1,62 @@
+// Printing and plotting a map window: the window's print frame (kept in "ramka.ini" beside
+// its map), the print on a QPrinter (a printer or a PDF file) and the HP-GL/2 plot file
+// handed to the plotter program. The print set-up and plotter-file dialogs come in through
+// hooks with plain defaults here.
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QPrinter;
+class QWidget;
+
+namespace qm {
+
+class TMapWindow;
+class tramka;
+
+// The window's frame: made on first use from "ramka.ini" of the current map's folder, else
+// around the current map at the current scale. Lives as long as the window.
+tramka& WindowFrame(TMapWindow& window);
+
+// Prints the window's documents within its frame on the printer (which may write a PDF).
+[[nodiscard]] Status PrintMapWindow(TMapWindow& window, QPrinter& printer);
+
+// The print set-up dialog's results the loop understands.
+inline constexpr int PrintSetupDrawFrame = 100;
+inline constexpr int PrintSetupMoveFrame = 101;
+inline constexpr int PrintSetupPreview = 102;
+// The print set-up dialog ("Настойка на Принтера") for the window's frame; its result. The
+// default offers the three frame buttons and "OK".
+using tprintsetupdialog = std::function<int(QWidget* parent, TMapWindow& window, tramka& frame, bool withButtons)>;
+void SetPrintSetupDialog(tprintsetupdialog dialog);
+// PrintSetup: shown once, or with the frame buttons again after drawing the print window
+// (100), moving the frame (101) or the preview (102) until another result.
+void PrintSetup(TMapWindow& window, bool withButtons, const std::function<void()>& preview);
+// DrawFrameRect: two corners that differ in x and y become the print window. False when a
+// capture failed (the frame unchanged).
+bool DrawFrameRect(TMapWindow& window);
+// PlaceFrame: the print window's (left, top) corner moves to the captured point.
+bool PlaceFrame(TMapWindow& window);
+
+// What the plotter-file dialog edits.
+struct tplotfileask {
+    QString FileName;
+    double WidthCm = 0, LengthCm = 0;
+    bool Centred = false, Rotated = false;
+};
+// The plotter-file dialog ("Име на плотерски файл"): true on OK. The default asks for the
+// file name only.
+using tplotfiledialog = std::function<bool(QWidget* parent, tplotfileask& ask)>;
+void SetPlotFileDialog(tplotfiledialog dialog);
+
+// "Принт във файл": the dialog, the overwrite question, the file, then the plotter program
+// (PlotterCommand) or, without one, the file's name in a message. A failed drawing or
+// writing is reported, leaves an older file as it was and starts nothing.
+void PlotToFile(TMapWindow& window, QWidget* parent);
+
+} // namespace qm

@@ -1,0 +1,157 @@
+// The demo map printed to PDF and plotted from its window, offscreen.
+#include "app/forms/printmap.h"
+#include "app/printplot.h"
+#include "map/sheet/ramka.h"
+#include "platform/shell/launcher.h"
+#include "tests/app/forms/demoform.h"
+#include "tests/support/peers.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace qm {
+namespace {
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+class trecordingrunner : public tcommandrunner {
+public:
+    std::vector<std::vector<std::string>> started;
+    tcommandresult Run(const std::vector<std::string>&) override { return {}; }
+    bool Start(const std::vector<std::string>& argv) override {
+        started.push_back(argv);
+        return true;
+    }
+};
+
+class DemoPrint : public test::DemoFormTest {
+protected:
+    void PrepareForm() override { oldRunner = SetCommandRunner(&runner); }
+    void TearDown() override {
+        test::DemoFormTest::TearDown();
+        SetCommandRunner(oldRunner);
+        PlotterCommand().clear();
+        SetPlotFileDialog({});
+        SetPrintSetupDialog({});
+    }
+    trecordingrunner runner;
+    tcommandrunner* oldRunner = nullptr;
+};
+
+TEST_F(DemoPrint, TheDemoMapPrintsToPdfWithinItsFrame) {
+    const std::string pdf = dir.Folder() + "demo.pdf";
+    form->SetPrintTarget(QString::fromStdString(pdf));
+    const float scale = Engine().CurrentScale;
+    form->PrintActive();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(Engine().CurrentScale, scale);
+    const std::string info = RunCommand("pdfinfo " + pdf);
+    QM_NEED_TOOL(!info.empty(), "pdfinfo");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +595(\\.[0-9]+)? x 84[12].*A4"))) << info;
+    // The drawing reaches the page: a good share of it is not white.
+    ASSERT_EQ(std::system(("pdftoppm -r 30 -png -singlefile " + pdf + " " + dir.Folder() + "page").c_str()), 0);
+    const QImage page(QString::fromStdString(dir.Folder() + "page.png"));
+    ASSERT_FALSE(page.isNull());
+    int64_t inked = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y).lightness() < 200) ++inked;
+    EXPECT_GT(inked, page.width() * page.height() / 200);
+    if (const char* keep = std::getenv("QM_KEEP_PRINT")) std::filesystem::copy_file(pdf, keep);
+}
+
+TEST_F(DemoPrint, TheDemoMapPlotsToAFileThatThePlotterProgramGets) {
+    const std::string plt = dir.Folder() + "demo.plt";
+    SetPlotFileDialog([&](QWidget*, tplotfileask& ask) {
+        EXPECT_TRUE(ask.FileName.endsWith(QStringLiteral(".plt")));
+        EXPECT_GT(ask.WidthCm, 0);
+        ask.FileName = QString::fromStdString(plt);
+        return true;
+    });
+    // Without a plotter program the file's name is shown.
+    form->PlotActive();
+    ASSERT_TRUE(std::filesystem::exists(plt));
+    std::stringstream text;
+    text << std::ifstream(plt).rdbuf();
+    EXPECT_EQ(text.str().rfind("\x1b%-12345X@PJL", 0), 0u);
+    EXPECT_NE(text.str().find("PD"), std::string::npos);
+    EXPECT_TRUE(runner.started.empty());
+    ASSERT_FALSE(test::DialogTexts(dialogs).empty());
+    EXPECT_NE(test::DialogTexts(dialogs).back().find("demo.plt"), std::string::npos);
+
+    // With one, an overwrite refused writes and starts nothing; Yes plots and starts it.
+    PlotterCommand() = "plotter-program";
+    std::ofstream(plt) << "older";
+    dialogs.answers.push_back(mrNo);
+    form->PlotActive();
+    std::stringstream kept;
+    kept << std::ifstream(plt).rdbuf();
+    EXPECT_EQ(kept.str(), "older");
+    EXPECT_TRUE(runner.started.empty());
+    dialogs.answers.push_back(mrYes);
+    form->PlotActive();
+    ASSERT_EQ(runner.started.size(), 1u);
+    EXPECT_EQ(runner.started[0], (std::vector<std::string>{"plotter-program", plt}));
+}
+
+// The set-up loop: "Рамка" takes two clicked corners as the print window, "Премести" moves
+// it to a click, an Escape leaves it; any other result ends the loop.
+TEST_F(DemoPrint, PrintSetupDrawsAndMovesTheFrameOnTheMap) {
+    TMapWindow* w = Window();
+    std::vector<int> results = {PrintSetupDrawFrame, PrintSetupMoveFrame, PrintSetupMoveFrame, QDialog::Accepted};
+    size_t shown = 0;
+    // What the user does at each point capture, in order: clicks, then an Escape (a null
+    // point). The second click shares x with the first and is no corner yet.
+    std::deque<QPoint> steps = {{100, 100}, {100, 200}, {300, 250}, {50, 60}, {}};
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, w, [&] {
+        if (steps.empty() || !w->Child().WaitingForPoint() || w->Child().Painting()) return;
+        const QPoint p = steps.front();
+        steps.pop_front();
+        if (p.isNull())
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            QTest::mouseClick(w, Qt::LeftButton, {}, p);
+    });
+    user.start(50);
+    SetPrintSetupDialog([&](QWidget*, TMapWindow&, tramka&, bool withButtons) {
+        EXPECT_TRUE(withButtons);
+        return results[shown++];
+    });
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    w->Child().WorldCanvas().ToWorld(100, 100, x1, y1);
+    w->Child().WorldCanvas().ToWorld(300, 250, x2, y2);
+    const double width = x2 - x1, height = y1 - y2;
+    form->PrintSetupActive();
+    ASSERT_EQ(shown, results.size());
+    EXPECT_TRUE(steps.empty());
+    const tramka& frame = WindowFrame(*w);
+    double mx = 0, my = 0;
+    w->Child().WorldCanvas().ToWorld(50, 60, mx, my);
+    EXPECT_NEAR(frame.box.Left, mx, 2);
+    EXPECT_NEAR(frame.box.Top, my, 2);
+    EXPECT_NEAR(frame.box.Right - frame.box.Left, width, 2);
+    EXPECT_NEAR(frame.box.Bottom - frame.box.Top, height, 2);
+    ASSERT_TRUE(WaitIdle());
+}
+
+} // namespace
+} // namespace qm

@@ -1,0 +1,161 @@
+// Print and plot maths, the drawing state a print puts back, and the plot file of a frame
+// against its golden file.
+#include "app/printplot.h"
+#include "core/engine.h"
+#include "core/hpploter.h"
+#include "map/nomenclature/nomenclature.h"
+#include "map/sheet/ramka.h"
+#include "tests/support/enginereset.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qm {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PrintPlotTest : public ::testing::Test {
+protected:
+    test::EngineReset engine;
+    void SetUp() override {
+        ResetNomenclature();
+        SetNomenclatureScale(10000);
+    }
+    void TearDown() override { ResetNomenclature(); }
+    test::TempDir dir;
+};
+
+TEST_F(PrintPlotTest, PrinterPixelsPerMetreFollowTheScaleAndResolution) {
+    tprintpage page;
+    page.DpiX = page.DpiY = 600;
+    const tprinttransform t = PrintTransform({0, 0, 100, 100}, 10000, 0, 0, false, false, page);
+    EXPECT_NEAR(t.Sx, 2.362, 0.001);
+    EXPECT_NEAR(t.Sy, -2.362, 0.001);
+}
+
+TEST_F(PrintPlotTest, SheetRectangleIsFourHundredUnitsPerCentimetre) {
+    const tdevicerect r = PlotSheetRect(30, 20);
+    EXPECT_EQ(r.Left, 0);
+    EXPECT_EQ(r.Top, 0);
+    EXPECT_EQ(r.Right, 12000);
+    EXPECT_EQ(r.Bottom, 8000);
+    double w = 0, l = 0;
+    ProposedSheetSize({0, 0, 3000, 2000}, 10000, 1, 2, w, l);
+    EXPECT_DOUBLE_EQ(w, 31);
+    EXPECT_DOUBLE_EQ(l, 22);
+}
+
+// The four offset cases of printer and plotter: where the outline's corners land.
+TEST_F(PrintPlotTest, OffsetsPlaceTheOutlineOnTheSheet) {
+    const tsinglerect o{1000, 2000, 4000, 4000}; // 300 x 200 m at 1:10 000 = 30 x 20 cm
+    tprintpage page;
+    page.DpiX = page.DpiY = 254; // 10 pixels a millimetre, 1 pixel a metre at 1:10 000
+    page.Width = 4000;
+    page.Height = 3000;
+    struct tcase {
+        bool centred, rotated;
+        double ox, oy;
+    };
+    // Centred: the outline's middle at the page's middle; not centred: its left edge 1 cm
+    // (100 m, 100 px) and its northern edge 2 cm inside the page's top-left corner.
+    const tcase cases[] = {{true, false, 2000 - 2500 * 1.0, 1500 + 3000 * 1.0},
+                           {false, false, 0 - (1000 - 100) * 1.0, 0 + (200 + 4000) * 1.0},
+                           {true, true, 2000 - 3000 * 1.0, 1500 + 2500 * 1.0},
+                           {false, true, 0 - (200 + 1000) * 1.0, 0 + (4000 - 200) * 1.0}};
+    for (const tcase& c : cases) {
+        const tprinttransform t = PrintTransform(o, 10000, 1, 2, c.centred, c.rotated, page);
+        EXPECT_NEAR(t.Ox, c.ox, 1e-6) << c.centred << c.rotated;
+        EXPECT_NEAR(t.Oy, c.oy, 1e-6) << c.centred << c.rotated;
+    }
+    // Plotter, not rotated and not centred: the outline's south-west corner 1 cm and 2 cm
+    // inside the sheet's lower-left corner (4 units a metre at 1:10 000).
+    const tdevicerect sheet = PlotSheetRect(32, 24);
+    const tprinttransform p = PlotTransform(o, 10000, 1, 2, false, false, sheet);
+    EXPECT_NEAR(p.Sx * o.Left + p.Ox, 400, 1e-3);
+    EXPECT_NEAR(p.Sy * o.Top + p.Oy, 800, 1e-3);
+    const tprinttransform pc = PlotTransform(o, 10000, 0, 0, true, false, sheet);
+    EXPECT_NEAR(pc.Sx * (o.Left + o.Right) / 2 + pc.Ox, 6400, 1e-3);
+    EXPECT_NEAR(pc.Sy * (o.Top + o.Bottom) / 2 + pc.Oy, 4800, 1e-3);
+    const tprinttransform pr = PlotTransform(o, 10000, 0, 0, true, true, sheet);
+    EXPECT_DOUBLE_EQ(pr.Sy, -pr.Sx);
+    const tprinttransform prn = PlotTransform(o, 10000, 1, 2, false, true, sheet);
+    EXPECT_NEAR(prn.Ox, 0 - (200 + 4000) * 4, 1e-3);
+    EXPECT_NEAR(prn.Oy, 9600 - (1000 - 100) * -4.0, 1e-3);
+}
+
+TEST_F(PrintPlotTest, ScaleTypeSizesAndSwitchesComeBackAfterAnError) {
+    Nom().ShowStarLabels = true;
+    Nom().ShowPodLinks = true;
+    const float width = Nom().LineTypes[2].ScaledWidth;
+    try {
+        tprintstate state;
+        SetNomenclatureScale(25000);
+        state.DocumentsBegin();
+        EXPECT_FALSE(Nom().ShowStarLabels);
+        EXPECT_FALSE(Nom().ShowPodLinks);
+        throw std::runtime_error("drawing failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Engine().CurrentScale, 10000);
+    EXPECT_EQ(Nom().LineTypes[2].ScaledWidth, width);
+    EXPECT_TRUE(Nom().ShowStarLabels);
+    EXPECT_TRUE(Nom().ShowPodLinks);
+}
+
+TEST_F(PrintPlotTest, PlotOfAFrameEqualsItsGoldenFile) {
+    tramka frame;
+    frame.type = 1; // the box alone
+    frame.box = {0, 0, 3000, 2000};
+    frame.scale = 10000;
+    tplotrequest request;
+    request.FileName = dir.Folder() + "frame.plt";
+    request.WidthCm = 30;
+    request.LengthCm = 20;
+    request.Centred = true;
+    ASSERT_TRUE(WritePlotFile(request, frame, {}).ok());
+    const std::string written = ReadAll(request.FileName);
+    const std::string golden = ReadAll(std::string(QM_TEST_FIXTURES) + "/app/frame.plt");
+    if (std::getenv("QM_WRITE_GOLDEN")) {
+        std::ofstream(std::string(QM_TEST_FIXTURES) + "/app/frame.plt", std::ios::binary) << written;
+        GTEST_SKIP();
+    }
+    EXPECT_EQ(written, golden);
+    EXPECT_EQ(Engine().CurrentScale, 10000);
+}
+
+// A plot that fails leaves the older file as it was.
+TEST_F(PrintPlotTest, AnAbandonedPlotLeavesTheOlderFile) {
+    const std::string file = dir.Folder() + "old.plt";
+    std::ofstream(file) << "older plot";
+    Result<std::unique_ptr<Thpploter>> made = Thpploter::Init(file, {0, 0, 100, 100}, {0, 0, 10, 10}, 10000);
+    ASSERT_TRUE(made.ok());
+    made.value()->Line(0, 0, 10, 10);
+    made.value()->Abandon();
+    made.value().reset();
+    EXPECT_EQ(ReadAll(file), "older plot");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST_F(PrintPlotTest, AnUnwritablePlotFileIsReported) {
+    tramka frame;
+    tplotrequest request;
+    request.FileName = dir.Folder() + "missing/x.plt";
+    request.WidthCm = 10;
+    request.LengthCm = 10;
+    EXPECT_FALSE(WritePlotFile(request, frame, {}).ok());
+    EXPECT_FALSE(std::filesystem::exists(request.FileName));
+}
+
+} // namespace
+} // namespace qm
