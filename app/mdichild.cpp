@@ -17,6 +17,7 @@
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
+#include "map/afilelinks.h"
 #include "map/forest/afilecollection.h"
 #include "map/forest/docgridsink.h"
 #include "map/forest/mapundo.h"
@@ -805,7 +806,12 @@ void TMDIChild::Click(float x, float y) {
             break;
         }
         SetCurFile(doc);
-        if (command_ == cmContourInfo)
+        if (command_ == cmContourInfo && doc->FoundCadFile) {
+            tcontour* picked = nullptr;
+            host_.MenusChanged();
+            if (OpenCadRecord && doc->CadFiles->ContourAtPoint(*canvas_, x, y, picked) && picked)
+                OpenCadRecord(*doc->FoundCadFile, picked, false, host_.InfoPanelVisible());
+        } else if (command_ == cmContourInfo)
             OpenContourRecord(doc->CurPod, false);
         else
             ShowOtdelForm(doc->CurOtdel, false);
