@@ -1,6 +1,7 @@
 #include "app/mdichild.h"
 
 #include "app/commands.h"
+#include "app/editops.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -100,6 +101,7 @@ TMDIChild::TMDIChild(tmapwindowhost& host, int32_t width, int32_t height)
     canvas_->InterHook = [this](trealcanvas&) { host_.PumpDuringDrawing(); };
     for (tsinglerect& view : savedViews_)
         view = curFile_->Bounds;
+    edit_ = std::make_unique<tmapedit>(*this);
 }
 
 TMDIChild::~TMDIChild() {
@@ -716,7 +718,7 @@ void TMDIChild::StartCommand(float x, float y) {
         host_.SetCursorShape(2);
         break;
     default:
-        // The other commands start on a click, or are operations of the editing windows.
+        edit_->Start(command_);
         break;
     }
     (void)x;
@@ -727,6 +729,7 @@ void TMDIChild::StartCommand(float x, float y) {
 
 void TMDIChild::Click(float x, float y) {
     if (!curFile_) return;
+    if (edit_->Click(command_, x, y)) return;
     tafile* doc = curFile_;
     switch (command_) {
     case cmPan:
@@ -905,6 +908,7 @@ void TMDIChild::Finish(bool released, float x, float y) {
         Click(curX_, curY_);
         break;
     default:
+        if (edit_->PlaceNew(x, y)) break;
         if (moving_) FinishMoveOrRotate();
         drag_ = false;
         break;
@@ -914,6 +918,7 @@ void TMDIChild::Finish(bool released, float x, float y) {
 }
 
 void TMDIChild::CancelDrag() {
+    edit_->DropNew();
     if (drag_ && moving_) {
         if (rotating_)
             moving_->SetAngle(startAngle_);
@@ -1102,6 +1107,7 @@ void TMDIChild::DrawRubber(float x, float y) {
         break;
     }
     case 3:
+        if (!moving_) edit_->Rubber(x, y);
         if (moving_) {
             if (rotating_) {
                 moving_->SetAngle(float(std::atan2(y - startY_, x - startX_) * 180 / 3.14159265358979));

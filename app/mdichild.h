@@ -31,6 +31,7 @@ class tafile;
 class tafilec;
 class tafilecollection;
 class tcontour;
+class tmapedit;
 class tmapobject;
 class totdel;
 class tzemprompts;
@@ -258,8 +259,12 @@ public:
     void Closing();
     // The coordinates of the status bar for a world point (fullcoord decides the form).
     std::string PositionText(float x, float y) const;
+    // The editing operations of the window (app/editops.h).
+    tmapedit& Edit() { return *edit_; }
 
 private:
+    friend class tmapedit;
+
     struct tstopscope;
 
     void DrawRubber(float x, float y);
@@ -303,6 +308,7 @@ private:
     tcontour* highContour_ = nullptr; // not owned
     totdel* highOtdel_ = nullptr;     // not owned
     std::vector<bool*> stopFlags_;    // stop flags of the running drawings, not owned
+    std::unique_ptr<tmapedit> edit_;
 };
 
 } // namespace qm

@@ -6,8 +6,11 @@
 #include "forest/forms/searchdv.h"
 
 #include "app/commands.h"
+#include "app/editops.h"
 #include "app/forms/cadastrewiring.h"
+#include "app/forms/editwiring.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/palettes.h"
 #include "app/mdichild.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -167,6 +170,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         (void)sub;
         UpdateMenuItems();
     });
+    InstallEditing(*this);
     UpdateMenuItems();
 }
 
@@ -747,8 +751,11 @@ void TMainForm::UpdateMenuItems() {
         in.WorkingProject = doc && doc->ProjectFlag;
         in.AnySelected = doc && doc->AnySelected();
         in.Command = active->Child().Command();
+        in.LineUnderConstruction = active->Child().Edit().CloseEnabled();
+        in.LinesPicked = active->Child().Edit().PickedCount() > 0;
     }
     Shell().EditingAllowed = EditingAllowedFor(in);
+    if (auto* palettes = findChild<tpalettes*>()) palettes->Refresh();
     for (std::string_view item : GovernedItems()) {
         const QString name = QString::fromUtf8(item.data(), qsizetype(item.size()));
         const bool enabled = ItemEnabled(item, in);

@@ -67,6 +67,7 @@ public:
     void SetCursorShape(int32_t shape) override;
     void MovePointer(int32_t px, int32_t py) override;
     bool AskViewNumber(int32_t& number) override;
+    bool TypedPoint(double& x, double& y) override; // app/forms/editwiring.cpp
     void ShowPopupMenu() override;
     void ShowSettings() override;
 

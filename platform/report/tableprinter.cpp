@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace qm {
@@ -54,7 +55,7 @@ void ttableprinter::PrintHeading(treportwriter& writer) {
     writer.tabs.clear();
     x = left;
     for (const ttablecolumn& c : columns) {
-        writer.tabs.push_back({x, c.width, c.just, 0.05, true, 0});
+        writer.tabs.push_back({x, c.width, c.just, 0.05, true, c.shade});
         x += c.width;
     }
 }
@@ -108,7 +109,11 @@ Status ttableprinter::Print(treportwriter& writer, const treporttable& table) {
             PrintHeading(writer);
             writer.font = headingFont;
         }
+        const std::vector<treporttab> bodyTabs = writer.tabs;
+        for (treporttab& tab : writer.tabs)
+            tab.shade = std::max(tab.shade, footerShade);
         writer.PrintTabRow(cells, justs);
+        writer.tabs = bodyTabs;
         if (OnFooterAfter) OnFooterAfter(writer);
     }
     if (OnPageFooter) OnPageFooter(writer);

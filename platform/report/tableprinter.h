@@ -46,6 +46,7 @@ struct ttablecolumn {
     double width = 2;    // centimetres
     treportjust just = treportjust::Left;
     bool total = false; // sums the column's numbers for the footer
+    uint8_t shade = 0;  // per cent of grey behind the column's body cells
     // Row set-up: the cell of the row (its text is the value's text) may be replaced.
     std::function<void(const std::vector<treportvalue>& row, int field, ttablecell& cell)> OnRowSetup;
     // Footer set-up: the cell holds the sum's text (empty without rows) for a total column.
@@ -64,7 +65,8 @@ public:
     uint8_t headingShade = 20;
     treportfont headingFont{"MS Sans Serif", 8, true, false};
     treportfont bodyFont{"MS Sans Serif", 8, false, false};
-    bool footer = true; // prints the totals row at the end
+    bool footer = true;      // prints the totals row at the end
+    uint8_t footerShade = 0; // per cent of grey behind the totals row
     std::vector<ttablecolumn> columns;
 
     // Called after the heading row of each page, after the totals row, at the bottom of

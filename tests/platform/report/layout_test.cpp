@@ -45,7 +45,7 @@ struct tsample {
     treporttable table;
     Status status;
 
-    explicit tsample(int rows, const std::string& longName = {}) {
+    explicit tsample(int rows, const std::string& longName = {}, uint8_t areaShade = 0, uint8_t footerShade = 0) {
         table.columns = {"N", "NAME", "AREA"};
         for (int i = 1; i <= rows; ++i) {
             treportvalue n{std::to_string(i), double(i), true, false};
@@ -57,6 +57,8 @@ struct tsample {
         tp.columns = {MakeColumn("N", W1251("Номер"), 1.5, treportjust::Right),
                       MakeColumn("NAME", W1251("Име"), 3.0, treportjust::Left),
                       MakeColumn("AREA", W1251("Площ"), 2.0, treportjust::Right, true)};
+        tp.columns[2].shade = areaShade;
+        tp.footerShade = footerShade;
         treportwriter w(pages);
         w.OnNewPage = [](treportwriter& page) {
             page.font = {"Arial", 12, true, false};
@@ -147,6 +149,27 @@ TEST(ReportLayout, TheFooterSumsTheColumnAndItsEventRewritesIt) {
     EXPECT_NE(FindText(none.pages.pages[0], "Номер"), nullptr);
     EXPECT_EQ(none.tp.Sums()[2].Hundredths(), 0);
     EXPECT_EQ(FindText(none.pages.pages[0], "0"), nullptr);
+}
+
+TEST(ReportLayout, AShadedColumnAndTotalsRowShadeTheirBoxesOnly) {
+    // The boxes of a row share its top edge: their shades by column, for the rows printed.
+    auto shades = [](const tpagestream& pages) {
+        std::vector<std::vector<int>> rows;
+        double top = -1;
+        for (const treportitem& it : pages.pages[0].items) {
+            if (it.kind != titemkind::Box) continue;
+            if (it.y != top) rows.emplace_back();
+            top = it.y;
+            rows.back().push_back(it.shade);
+        }
+        return rows;
+    };
+    tsample plain(2);
+    tsample shaded(2, {}, 10, 15);
+    const std::vector<std::vector<int>> expected = {{20, 20, 20}, {0, 0, 10}, {0, 0, 10}, {15, 15, 15}};
+    EXPECT_EQ(shades(shaded.pages), expected);
+    const std::vector<std::vector<int>> unshaded = {{20, 20, 20}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    EXPECT_EQ(shades(plain.pages), unshaded);
 }
 
 TEST(ReportLayout, AColumnMissingFromTheTableIsNamedAndNothingIsPrinted) {

@@ -144,7 +144,9 @@ TEST(Launcher, ProcessRunnerReportsMissingCommandsAndOutput) {
     test::WriteBytes(dir.path / "xdg-mime", "#!/bin/sh\nif [ \"$2\" = filetype ]; then echo text/x-test; "
                                             "else echo viewer.desktop; fi\nexit 0\n");
     const std::string marker = (dir.path / "opened").string();
-    test::WriteBytes(dir.path / "xdg-open", "#!/bin/sh\necho \"$1\" > '" + marker + "'\n");
+    // The marker appears whole: the redirection would make it empty before the echo.
+    test::WriteBytes(dir.path / "xdg-open", "#!/bin/sh\necho \"$1\" > '" + marker + ".part' && /bin/mv '" + marker +
+                                                ".part' '" + marker + "'\n");
     std::filesystem::permissions(dir.path / "xdg-open", std::filesystem::perms::owner_all);
     EXPECT_EQ(LaunchAssociated(file).Outcome, tlaunchoutcome::Opened);
     for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)

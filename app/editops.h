@@ -1,0 +1,185 @@
+// The editing operations of the map window (`TMDIChild`): drawing, lengthening and reshaping
+// lines, deleting elements with undo, boundary signs, rectangles, the element dialogs, the
+// line constructions (double, perpendicular, comb, join, split, node), the measurements,
+// renumbering, photo points, and the building of sub-compartment contours from lines.
+//
+// One `tmapedit` belongs to each window; it reaches the window's state as its friend. The
+// modal operations are loops around the window's point capture (`TMDIChild::GetPoint`) and
+// end when a capture fails; every other question goes to MapDialogs() or to the message
+// dialogs, so tests script both.
+//
+// Coordinates are stored coordinates of the current document. Main thread only.
+#pragma once
+
+#include "core/geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class TMDIChild;
+class tafile;
+class tcontour;
+class tdrob;
+class tline;
+class tmapobject;
+class ttext;
+class tuz;
+class tphoto;
+
+// The boundary-sign type of the commands 51 to 65; 0 for other codes.
+int32_t BoundarySignType(uint8_t command);
+
+// The union outline of two sub-compartment contours that share lines; false when they do
+// not (or share every line). result is a new contour with P's attributes (owned by the
+// caller), listed in its lines' contours.
+bool MergeContours(tcontour& p, tcontour& q, tcontour*& result);
+
+// Joins the second line to the first (pairing of tline::ClosestEnds): the first is laid
+// again with the second's vertices after its own, equal neighbours once; the second leaves
+// the document and its contours and is freed.
+void JoinLines(tline& first, tline& second, int pairing, tafile& doc);
+
+class tmapedit {
+public:
+    explicit tmapedit(TMDIChild& window);
+    ~tmapedit();
+    tmapedit(const tmapedit&) = delete;
+    tmapedit& operator=(const tmapedit&) = delete;
+
+    // The state machine's hooks: the start action and the click of the editing commands;
+    // false for a code they do not handle.
+    bool Start(uint8_t command);
+    bool Click(uint8_t command, float x, float y);
+    // A new sign, text or fraction label floats with the pointer (commands 20, 25, 42): a
+    // click places it (true), a cancel drops it.
+    bool PlaceNew(float x, float y);
+    // The rubber callback of the running operation (rubber kind 3), drawn inverted.
+    void Rubber(float x, float y) {
+        if (rubber_) rubber_(x, y);
+    }
+    void DropNew();
+
+    // --- Lines and elements ---
+    void DrawNewLines();
+    void ExtendLine(int mode);
+    void CloselineClick();
+    bool CloseEnabled() const { return closeEnabled_; }
+    void InsertVertex();
+    void DeleteVertex(tline* line, float x, float y);
+    void MoveVertex();
+    bool DeleteElement(tmapobject*& element, bool regenerate);
+    void PlaceBoundarySign(int32_t type, tline* line, int32_t segment, float fx, float fy, float px, float py);
+    bool InputRect(std::string_view prompt, tsinglerect& rect);
+    void DeleteInRect(bool inside);
+    void DeleteByContour(bool inside);
+    void DeleteSelected();
+    void SelectInRect();
+    void EditTypes(int kind); // ttypekind
+    void ApplyMaxUndo();
+
+    // Element dialogs.
+    void EditText(ttext* text);
+    void EditUz(tuz* sign);
+    void EditLine(tline* line);
+    bool EditDrob(tdrob* fraction);
+    void EditPoint(tline* line, int32_t segment);
+
+    void DoubleLine(tline* line, bool throughPoint);
+    void PerpendicularLine(bool perpendicular);
+    void CombLine();
+    void JoinLinesCommand();
+    void SplitLineCommand();
+    void NodePointCommand(bool splitBoth);
+    void ReverseLine(tline* line);
+    void RetypeLine(tline* line);
+
+    // Picks the nearest visible line of the current document at a captured point.
+    bool PickLine(std::string_view prompt, tline*& line, int32_t& segment, float& fx, float& fy);
+
+    // --- Measurements, numbering, photos ---
+    void MeasureDistance();
+    void MeasureLineDistance();
+    void ShowPerimeter(tcontour* contour);
+    void ShowCoordinates(float x, float y);
+    void MeasureLinesAngle();
+    void MeasureLineDirection();
+    void MeasureAngle();
+    void EditOtdelNumber();
+    void EditPodNumber();
+    void EditOuterNumbers(tcontour* contour);
+    void AddPhotos();
+    void NewOtdel();
+    void ShowPhotoInfo(tphoto* photo);
+    void TestData();
+    // The status texts of the measurements (what the rubber callbacks write).
+    std::string DistanceText(double d) const;
+
+    // --- Contours ---
+    bool BeginContour(bool regenerate);
+    void AddContourLine(float x, float y);
+    void AutoContour();
+    void GenerateContourCmd();
+    void DropLastPickedLine();
+    void DropAllPickedLines();
+    void MergePods();
+    int32_t PickedCount() const { return int32_t(picked_.size()); }
+    tline* Picked(int32_t i) const { return picked_[size_t(i)].line; }
+    bool PickedForward(int32_t i) const { return picked_[size_t(i)].forward; }
+    const std::string& ContourNumber() const { return contourNo_; }
+    void SetContourNumber(std::string number) { contourNo_ = std::move(number); }
+    bool Busy() const { return busy_; }
+
+    // The answers the rubber callbacks and the measurements last gave (status panel 2).
+    double LastDistance() const { return lastDistance_; }
+    double TotalDistance() const { return totalDistance_; }
+    double LastAngle() const { return lastAngle_; }
+
+private:
+    struct tpick {
+        tline* line = nullptr;
+        bool forward = true;
+        tsinglepoint pick;
+    };
+
+    tafile* Doc() const;
+    void Prompt(std::string_view text);
+    void SetCloseEnabled(bool on);
+    void Erase(tmapobject* element);
+    void Changed();
+    void Menus();
+    void Cross(float x, float y, uint32_t colour);
+    void RelayLine(tline& line, bool reversed);
+    bool PickTwoLines(tline*& first, tline*& second, tsinglepoint& pick1, tsinglepoint& pick2, int32_t& seg1,
+                      int32_t& seg2, std::string_view secondPrompt);
+
+    // Contours.
+    bool GenerateContour(int32_t& chained, bool connectAll);
+    bool ChainClosed(int32_t& chained);
+    void ConnectLines(size_t i, size_t j, int depth);
+    void SplitPickedLine(size_t k, int32_t segment, tsinglepoint at);
+    void MergeLastLines();
+    bool TraceContour();
+    bool PlaceLabel(tcontour& contour, tsinglerect bounds, float& lx, float& ly);
+    void EndContour();
+    void DrawPicked(uint32_t colour);
+
+    void StartNew(uint8_t command);
+
+    TMDIChild& w_;
+    tmapobject* floating_ = nullptr; // owned while it floats
+    std::function<void(float, float)> rubber_;
+    bool closeEnabled_ = false;
+    double lastDistance_ = 0;
+    double totalDistance_ = 0;
+    double lastAngle_ = 0;
+    std::vector<tpick> picked_;
+    std::string contourNo_;
+    bool busy_ = false;
+};
+
+} // namespace qm
