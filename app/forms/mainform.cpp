@@ -20,6 +20,7 @@
 #include "core/textutil.h"
 #include "core/undo.h"
 #include "db/forest/gs.h"
+#include "forest/forms/forestforms.h"
 #include "geo/forms/transdialog.h"
 #include "geo/transform/maptrans.h"
 #include "map/cadastre/cadmaps.h"
@@ -472,8 +473,12 @@ void TMainForm::BuildMenus() {
             if (tafile* doc = w.Child().CurFile()) w.Child().ShowOtdelForm(doc->CurOtdel, true);
         });
     });
-    for (const char* caption : {"Горс.стоп. участъци", "Землища"})
-        AddStub(dataMenu, QString::fromUtf8(caption));
+    for (const auto& [caption, list] : {std::pair{"Горс.стоп. участъци", 1}, std::pair{"Землища", 11}})
+        AddItem(dataMenu, QString::fromUtf8(caption), [this, list] {
+            OnWindow([this, list](TMapWindow& w) {
+                if (tafile* doc = w.Child().CurFile()) OpenNomList(this, *doc, list);
+            });
+        });
     AddItem(dataMenu, QStringLiteral("Имоти"), [this] { ShowCadRecords(*this, true); });
     AddItem(dataMenu, QStringLiteral("Сгради"), [this] { ShowCadRecords(*this, false); });
     AddItem(dataMenu, QStringLiteral("Списък на грешките"), [this] {

@@ -10,6 +10,7 @@
 #include "core/stateitem.h"
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
+#include "forest/forms/forestforms.h"
 #include "geo/coordtrans.h"
 #include "geo/forms/rasterqt.h"
 #include "map/forest/mapstartup.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     // is shown and appended with its date to "Pryx.err", and the process still ends with it.
     return qm::RunWithErrorLog([&]() -> int32_t {
         const qm::DatabaseSession database(qm::Engine().ProgramFolder);
+        const qm::ForestDataSession inventory;
 
         // The stroked fonts: without them no map can be drawn, so a missing or damaged font
         // file ends the program.

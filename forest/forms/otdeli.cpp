@@ -1,0 +1,500 @@
+#include "forest/forms/otdeli.h"
+
+#include "forest/forestsql.h"
+#include "forest/forms/forestdialogs.h"
+#include "forest/numbering.h"
+#include "forest/podtexts.h"
+
+#include "db/codes/dmnom.h"
+#include "db/forest/gs.h"
+#include "db/forest/keys.h"
+#include "map/elements/otdel.h"
+#include "map/forest/afile.h"
+#include "mapio/kml/kmlwriter.h"
+#include "platform/dataset/datasetaccess.h"
+#include "platform/dataset/forms/datasetmodel.h"
+#include "platform/dataset/forms/fieldbinders.h"
+#include "reports/forms/reportwindows.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/numtext.h"
+#include "core/qt/fieldfilters.h"
+#include "core/qt/formplacement.h"
+#include "core/qt/uitext.h"
+#include "core/stateitem.h"
+#include "core/textutil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QPushButton* Button(const char* caption, const char* name) {
+    auto* b = new QPushButton(Q(caption));
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+std::string Text(const QComboBox* c) {
+    return ToAnsi(c->currentText());
+}
+
+void ShowError(const Status& st) {
+    if (!st.ok()) MessageBoxBg(st.message(), mtError, mbOK, 0);
+}
+
+std::string FieldText(tdataset& ds, const char* name) {
+    tfield* f = ds.FindField(name);
+    return f && ds.HasRecord() ? f->AsString() : std::string();
+}
+
+// Digits, Backspace, Tab, Enter and blank pass the number list; anything else is dropped
+// with a message.
+class tdigitlist : public QObject {
+public:
+    tdigitlist(QObject* parent, QWidget* next) : QObject(parent), next_(next) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            next_->setFocus();
+            return true;
+        }
+        const QString t = key->text();
+        if (t.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab) return false;
+        if (key->modifiers() & Qt::ControlModifier) return false;
+        if (t.size() == 1 && (t[0].isDigit() || t[0] == QLatin1Char(' '))) return false;
+        ShowPlainMessage(W1251("Това поле може да съдържа само цифри (0 - 9)"));
+        if (auto* w = qobject_cast<QWidget*>(watched)) w->setFocus();
+        return true;
+    }
+
+private:
+    QWidget* next_;
+};
+
+} // namespace
+
+TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
+    : QDialog(owner), doc_(document), dm_(*_DMData) {
+    setObjectName(QStringLiteral("fOtdeli"));
+    if (_dmNom && document.Gs) {
+        const DbfValue vid = _dmNom->tNGS.Lookup("GS", {document.Gs->code}, "VID");
+        const double* v = std::get_if<double>(&vid);
+        orgKind_ = OrgKindText(!std::holds_alternative<std::monostate>(vid), v ? int32_t(*v) : 0);
+    }
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    cb = new QComboBox;
+    cb->setObjectName(QStringLiteral("cb"));
+    cb->setEditable(true);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    grid->addWidget(new QLabel(Q("Oтдел")), 0, 0);
+    grid->addWidget(cb, 0, 1);
+    auto* eArea = new QLineEdit;
+    auto* eXa = new QLineEdit;
+    eArea->setReadOnly(true);
+    eXa->setReadOnly(true);
+    new DataEditBinder(eArea, &dm_.tOtdeli, "AREA");
+    new DataEditBinder(eXa, &dm_.tOtdeli, "XA");
+    grid->addWidget(new QLabel(Q("Площ (кв. м)")), 0, 2);
+    grid->addWidget(eArea, 0, 3);
+    grid->addWidget(new QLabel(Q("Площ (ха)")), 0, 4);
+    grid->addWidget(eXa, 0, 5);
+    cbSelected = new QCheckBox(Q("Избран"));
+    grid->addWidget(cbSelected, 0, 6);
+    bKml = Button("KML", "bKml");
+    grid->addWidget(bKml, 0, 7);
+
+    auto code = [&](int row, const char* caption, const char* field, const char* ds, const char* key, tdataset* list) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QStringLiteral("e") + QString::fromLatin1(field));
+        new DataEditBinder(e, &dm_.tOtdeli, field);
+        InstallKeyFilter(e, KeyFilterKind::Digits);
+        grid->addWidget(new QLabel(Q(caption)), row, 0);
+        grid->addWidget(e, row, 1);
+        if (!list && ds && _dmNom) list = _dmNom->DataSource(ds);
+        if (list && key) {
+            auto* combo = new QComboBox;
+            grid->addWidget(combo, row, 2, 1, 3);
+            auto* lookup = new DataLookupCombo(combo, list, key, std::string(key) + ";NAME", 1);
+            lookup->BindField(&dm_.tOtdeli, field);
+            connect(e, &QLineEdit::editingFinished, lookup,
+                    [e, lookup] { lookup->SetKeyValue(static_cast<double>(ValIntTrim4(ToAnsi(e->text())))); });
+        }
+        return e;
+    };
+    eVT = code(1, "Вид територия", "VT", "dsNVT", "VT", nullptr);
+    eTU = code(2, "Горско-стопан ски участък", "TU", nullptr, "TU", &dm_.tTU);
+    auto* bTU = Button("...", "bTU");
+    grid->addWidget(bTU, 2, 5);
+    connect(bTU, &QPushButton::clicked, this, &TfOtdeli::bTUClick);
+    ePO = code(3, "Пож. опасност", "PO", "dsNPOP", "OP", nullptr);
+    eSL = code(4, "Стоп. лист", "SL", nullptr, nullptr, nullptr);
+    lCount = new QLabel;
+    lCount->setObjectName(QStringLiteral("lCount"));
+    grid->addWidget(new QLabel(Q("Брой подотдели")), 5, 0);
+    grid->addWidget(lCount, 5, 1);
+    layout->addLayout(grid);
+    cb->lineEdit()->installEventFilter(new tdigitlist(this, eVT));
+
+    gridPods = new QTableView;
+    gridPods->setObjectName(QStringLiteral("gridPods"));
+    auto* model = new DataSetModel(gridPods);
+    model->SetDataSet(&dm_.tOTPOD);
+    model->SetColumns({"POD", "VGNAME", "vpname", "SECH", "LAREA", "vtname"});
+    gridPods->setModel(model);
+    gridPods->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridPods->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    new DataGridLink(gridPods, model);
+    InstallWheelToArrowKeys(gridPods);
+    connect(gridPods, &QTableView::doubleClicked, this, &TfOtdeli::OpenPod);
+    layout->addWidget(gridPods, 1);
+
+    auto* foot = new QHBoxLayout;
+    bFirst = Button("|<", "bFirst");
+    bFirst->setToolTip(Q("Първи"));
+    bPrior = Button("<", "bPrior");
+    bPrior->setToolTip(Q("Предишен"));
+    bNext = Button(">", "bNext");
+    bNext->setToolTip(Q("Следващ"));
+    bLast = Button(">|", "bLast");
+    bLast->setToolTip(Q("Последен"));
+    bExit = Button("Изход", "bExit");
+    bShowOtdel = Button("Извеждане отдел", "bShowOtdel");
+    bPreOtdel = Button("Предотделен лист", "bPreOtdel");
+    bSketch = Button("Схема", "bSketch");
+    bNew = Button("Нов", "bNew");
+    bDelete = Button("Изтриване", "bDelete");
+    bRenumber = Button("Преномериране", "bRenumber");
+    bSave = Button("Запис", "bSave");
+    bPlan = Button("Планиметражна ведомост", "bPlan");
+    for (QPushButton* b :
+         {bFirst, bPrior, bNext, bLast, bExit, bShowOtdel, bPreOtdel, bSketch, bNew, bDelete, bRenumber, bSave, bPlan})
+        foot->addWidget(b);
+    layout->addLayout(foot);
+    connect(bFirst, &QPushButton::clicked, this, [this] { NavClick(0); });
+    connect(bPrior, &QPushButton::clicked, this, [this] { NavClick(1); });
+    connect(bNext, &QPushButton::clicked, this, [this] { NavClick(2); });
+    connect(bLast, &QPushButton::clicked, this, [this] { NavClick(3); });
+    connect(bExit, &QPushButton::clicked, this, [this] {
+        WriteSelected();
+        reject();
+    });
+    connect(bShowOtdel, &QPushButton::clicked, this, [this] {
+        if (dm_.tOtdeli.HasRecord()) doc_.GotoOtdelPod(MapTextOfKey(FieldText(dm_.tOtdeli, "OTDEL")), {}, true);
+    });
+    connect(bPreOtdel, &QPushButton::clicked, this, [this] { RunReportWindows(10, &doc_, {}, 0, this); });
+    // The sketch's template settings and producer are not built: its button waits for them.
+    bSketch->setEnabled(false);
+    connect(bPlan, &QPushButton::clicked, this, [this] { RunReportWindows(14, &doc_, {}, 0, this); });
+    connect(bKml, &QPushButton::clicked, this, [this] {
+        if (doc_.CurOtdel) (void)ShowKmlOfOtdel(*doc_.CurOtdel, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);
+    });
+    connect(bNew, &QPushButton::clicked, this, &TfOtdeli::bNewClick);
+    connect(bDelete, &QPushButton::clicked, this, &TfOtdeli::bDeleteClick);
+    connect(bRenumber, &QPushButton::clicked, this, &TfOtdeli::bRenumberClick);
+    connect(bSave, &QPushButton::clicked, this, &TfOtdeli::bSaveClick);
+    connect(cb, &QComboBox::activated, this, [this](int) { cbChosen(Text(cb)); });
+    connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this] { cbChosen(Text(cb)); });
+
+    fillcb();
+    const std::string o(Trim(otdel));
+    if (!o.empty()) {
+        dm_.tOtdeli.Last();
+        (void)dm_.tOtdeli.Locate("OTDEL", {OtdelKey(o)});
+    } else {
+        dm_.tOtdeli.First();
+    }
+    entered_ = FieldText(dm_.tOtdeli, "OTDEL");
+}
+
+TfOtdeli::~TfOtdeli() {
+    WriteSelected();
+}
+
+std::string TfOtdeli::Folder() const {
+    return dm_.tOtdeli.DatabaseName();
+}
+
+void TfOtdeli::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (auto* p = FindStateItemAs<twinstate>(Engine().FormPlacements, "fOtdeli")) {
+        QtPlacementForm form(this);
+        p->ApplyToForm(form);
+    }
+    if (firstShow_) {
+        firstShow_ = false;
+        otdeliscroll();
+    }
+    NavEnable();
+}
+
+void TfOtdeli::NavEnable() {
+    const bool any = dm_.tOtdeli.Active() && !dm_.tOtdeli.IsEmpty();
+    for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
+        b->setEnabled(any);
+}
+
+void TfOtdeli::fillcb() {
+    cb->clear();
+    if (!dm_.tOtdeli.Active()) return;
+    std::vector<std::string> items;
+    if (tfield* f = dm_.tOtdeli.FindField("OTDEL"))
+        for (int i = 0, n = dm_.tOtdeli.RecordCount(); i < n; ++i) {
+            const DbfValue v = dm_.tOtdeli.ValueAt(i, *f);
+            if (const auto* s = std::get_if<std::string>(&v)) items.push_back(*s);
+        }
+    std::sort(items.begin(), items.end());
+    for (const std::string& s : items)
+        cb->addItem(FromAnsi(s));
+    dm_.tOtdeli.Last();
+}
+
+void TfOtdeli::otdeliscroll() {
+    const bool has = dm_.tOtdeli.Active() && dm_.tOtdeli.HasRecord();
+    const std::string otdel = has ? FieldText(dm_.tOtdeli, "OTDEL") : std::string();
+    cb->setEditText(FromAnsi(otdel));
+    setWindowTitle(FromAnsi(OtdelFormCaption(otdel, orgKind_, doc_.Gs.get())));
+    lCount->setText(QString::number(dm_.tOTPOD.Active() && has ? dm_.tOTPOD.RecordCount() : 0));
+    if (has) {
+        Engine().CurrentOtdelNumber = otdel;
+        doc_.GotoOtdelPod(MapTextOfKey(otdel), {}, true);
+    }
+    cbSelected->setChecked(has && doc_.CurOtdel && doc_.CurOtdel->Selected);
+    bPreOtdel->setEnabled(otdel.find('*') == std::string::npos);
+    saved_.clear();
+    if (has) SaveRecordValues(tdatasetaccess(dm_.tOtdeli), saved_);
+}
+
+void TfOtdeli::WriteSelected() {
+    if (doc_.CurOtdel) doc_.CurOtdel->Selected = cbSelected->isChecked() ? 1 : 0;
+}
+
+bool TfOtdeli::otdelibeforescroll() {
+    WriteSelected();
+    if (!dm_.tOtdeli.Active() || !dm_.tOtdeli.HasRecord()) return true;
+    if (dm_.tOtdeli.State() == tdatasetstate::Edit) {
+        // What the user typed goes into the row first; a refused value keeps the form here.
+        const Status st = dm_.tOtdeli.Post();
+        if (!st.ok()) {
+            ShowError(st);
+            return false;
+        }
+    }
+    if (!RecordValuesChanged(saved_, tdatasetaccess(dm_.tOtdeli))) return true;
+    const int32_t answer = MessageBoxBg(OtdelChangeQuestion(Text(cb)), mtConfirmation, mbYesNoCancel, 0);
+    if (answer == mrCancel) return false;
+    if (answer == mrNo) undoeditotdel();
+    return true;
+}
+
+void TfOtdeli::undoeditotdel() {
+    tdatasetaccess access(dm_.tOtdeli);
+    auto r = RestoreRecordValues(saved_, access);
+    if (!r.ok()) ShowError(r.status());
+}
+
+bool TfOtdeli::podexists(const std::string& otdel, const std::string& pod) {
+    return PodExists({Folder(), dm_.Prefix(), dm_.tpo.TableName()}, otdel, pod);
+}
+
+void TfOtdeli::NavClick(int which) {
+    if (!otdelibeforescroll()) return;
+    tdataset& t = dm_.tOtdeli;
+    switch (which) {
+    case 0:
+        t.First();
+        bFirst->setEnabled(false);
+        bPrior->setEnabled(false);
+        bNext->setEnabled(true);
+        bLast->setEnabled(true);
+        break;
+    case 1:
+        t.Prior();
+        // The first row is the beginning too, not only a move past it.
+        bFirst->setEnabled(!t.Bof() && t.RecNo() > 0);
+        bPrior->setEnabled(!t.Bof() && t.RecNo() > 0);
+        bNext->setEnabled(true);
+        bLast->setEnabled(true);
+        break;
+    case 2:
+        t.Next();
+        bFirst->setEnabled(true);
+        bPrior->setEnabled(true);
+        bNext->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
+        bLast->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
+        break;
+    default:
+        t.Last();
+        bFirst->setEnabled(true);
+        bPrior->setEnabled(true);
+        bNext->setEnabled(false);
+        bLast->setEnabled(false);
+        break;
+    }
+    otdeliscroll();
+}
+
+void TfOtdeli::cbChosen(const std::string& text) {
+    const std::string t(Trim(text));
+    const std::string key = t.empty() ? entered_ : PadWithText(t, 5, " ");
+    if (dm_.tOtdeli.Active()) (void)dm_.tOtdeli.Locate("OTDEL", {key});
+    otdeliscroll();
+    entered_ = FieldText(dm_.tOtdeli, "OTDEL");
+}
+
+void TfOtdeli::bTUClick() {
+    if (!dm_.tOtdeli.HasRecord()) return;
+    std::string code = ToAnsi(eTU->text()), name;
+    if (!ForestDialogs().PickNomCode(this, &doc_, code, 1, name)) return;
+    Status st = dm_.tOtdeli.Edit();
+    if (st.ok()) st = dm_.tOtdeli.FieldByName("TU").SetAsString(code);
+    if (st.ok()) st = dm_.tOtdeli.Post();
+    ShowError(st);
+}
+
+void TfOtdeli::OpenPod() {
+    // The sub-compartment form may delete or renumber rows: come back by key.
+    const std::string otdel = FieldText(dm_.tOtdeli, "OTDEL");
+    std::string pod, podOtdel;
+    if (dm_.tOTPOD.Active() && dm_.tOTPOD.HasRecord()) {
+        pod = FieldText(dm_.tOTPOD, "POD");
+        podOtdel = FieldText(dm_.tOTPOD, "OTDEL");
+    }
+    if (dm_.tOtdeli.State() == tdatasetstate::Edit) ShowError(dm_.tOtdeli.Post());
+    hide();
+    ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod);
+    (void)dm_.tOtdeli.Refresh();
+    (void)dm_.tOTPOD.Refresh();
+    fillcb();
+    if (!dm_.tOtdeli.Locate("OTDEL", {otdel})) dm_.tOtdeli.First();
+    otdeliscroll();
+    NavEnable();
+    show();
+}
+
+void TfOtdeli::bSaveClick() {
+    if (dm_.tOtdeli.State() == tdatasetstate::Edit || dm_.tOtdeli.State() == tdatasetstate::Insert) {
+        const Status st = dm_.tOtdeli.Post();
+        if (!st.ok()) {
+            ShowError(st);
+            return;
+        }
+    }
+    QDialog::done(QDialog::Accepted);
+}
+
+void TfOtdeli::done(int result) {
+    if (result != QDialog::Accepted && !otdelibeforescroll()) return;
+    if (auto* p = FindStateItemAs<twinstate>(Engine().FormPlacements, "fOtdeli")) {
+        QtPlacementForm form(this);
+        p->ReadFromForm(form);
+    }
+    QDialog::done(result);
+}
+
+void TfOtdeli::bNewClick() {
+    std::string otdel;
+    if (!ForestDialogs().InputOtdel(this, otdel)) return;
+    if (dm_.tOtdeli.Locate("OTDEL", {otdel})) {
+        ShowMessageBg(W1251("В базата данни вече съществува отдел с такъв номер."));
+    } else {
+        Status st = dm_.tOtdeli.Append();
+        if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
+        for (const std::string& f : NewOtdelZeroFields())
+            if (st.ok())
+                if (tfield* field = dm_.tOtdeli.FindField(f)) st = field->SetAsInteger(0);
+        if (st.ok()) st = dm_.tOtdeli.Post();
+        if (!st.ok()) dm_.tOtdeli.Cancel();
+        fillcb();
+        (void)dm_.tOtdeli.Locate("OTDEL", {otdel});
+        ShowError(st);
+    }
+    otdeliscroll();
+    NavEnable();
+}
+
+void TfOtdeli::bDeleteClick() {
+    if (!dm_.tOtdeli.HasRecord()) return;
+    const std::string text = Text(cb);
+    if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + text + " ?", mtConfirmation,
+                     mbYesNo, 0) != mrYes)
+        return;
+    const tinventory inv{Folder(), dm_.Prefix(), dm_.tpo.TableName()};
+    if (Status st = CheckTablesWritable(inv.folder, {inv.poTable, inv.CoTable(), inv.DvTable(), inv.OTable()});
+        !st.ok()) {
+        ShowError(st);
+        return;
+    }
+    if (MessageBoxBg(W1251("Желаете ли информацията за отдел ") + text + W1251(" да бъде изтрита и от графиката?"),
+                     mtConfirmation, mbYesNo, 0) == mrYes)
+        (void)doc_.DeleteOtdel(MapTextOfKey(text));
+    const std::string otdel = FieldText(dm_.tOtdeli, "OTDEL");
+    const int at = dm_.tOtdeli.RecNo();
+    const Status st = DeleteOtdelRows(inv, otdel);
+    (void)dm_.tOtdeli.Refresh();
+    (void)dm_.tpo.Refresh();
+    (void)dm_.tOTPOD.Refresh();
+    fillcb();
+    if (!dm_.tOtdeli.MoveToRecNo(at)) dm_.tOtdeli.Last();
+    otdeliscroll();
+    NavEnable();
+    ShowError(st);
+}
+
+void TfOtdeli::bRenumberClick() {
+    if (!dm_.tOtdeli.HasRecord()) return;
+    std::string otdel = Text(cb);
+    if (!ForestDialogs().InputOtdel(this, otdel)) return;
+    const std::string old = FieldText(dm_.tOtdeli, "OTDEL");
+    if (otdel == old) return;
+    const tinventory inv{Folder(), dm_.Prefix(), dm_.tpo.TableName()};
+    if (OtdelExists(inv, otdel)) {
+        ShowMessageBg(W1251("В базата данни вече съществува отдел с такъв номер."));
+        (void)dm_.tOtdeli.Locate("OTDEL", {otdel});
+        otdeliscroll();
+        return;
+    }
+    if (!PodsOfOtdel(inv, old).empty() && OtdelRenumberClashes(inv, old, otdel)) {
+        ShowMessageBg(W1251("Отделът вече съществува в базата данни."));
+        return;
+    }
+    if (Status st = CheckTablesWritable(inv.folder, {inv.OTable(), inv.poTable, inv.CoTable(), inv.DvTable()});
+        !st.ok()) {
+        ShowError(st);
+        return;
+    }
+    if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + old + W1251(" и в графиката?"), mtConfirmation, mbYesNo,
+                     0) == mrYes)
+        (void)doc_.RenameOtdel(MapTextOfKey(old), MapTextOfKey(otdel));
+    const Status st = RenameOtdelRows(inv, old, otdel);
+    (void)dm_.tOtdeli.Refresh();
+    (void)dm_.tpo.Refresh();
+    (void)dm_.tOTPOD.Refresh();
+    fillcb();
+    if (!dm_.tOtdeli.Locate("OTDEL", {st.ok() ? otdel : old})) dm_.tOtdeli.First();
+    otdeliscroll();
+    ShowError(st);
+}
+
+} // namespace qm

@@ -1,0 +1,282 @@
+// The sub-compartment form offscreen on the fixture project.
+#include "forest/forms/podotdeli.h"
+
+#include "forest/forestrun.h"
+#include "forest/rowlists.h"
+
+#include "map/elements/otdel.h"
+#include "platform/dataset/datasettable.h"
+
+#include "tests/forest/forms/formfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+class PodForm : public FormFixture {
+protected:
+    std::unique_ptr<TfPodotdeli> Open(const std::string& otdel, const std::string& pod) {
+        Module();
+        auto form = std::make_unique<TfPodotdeli>(nullptr, pod, otdel, doc);
+        form->show();
+        return form;
+    }
+    std::string Key(const TfPodotdeli& f) { return Win1251ToUtf8(f.LastOtdel() + "/" + f.LastPod()); }
+    void Type(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        emit edit->editingFinished();
+    }
+};
+
+TEST_F(PodForm, OpensByKeys) {
+    auto f = Open("12", U("б"));
+    EXPECT_EQ(Key(*f), "   12/       б");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Win1251ToUtf8(OemToAnsiStr(doc.CurPod->Name)), "б"); // the map follows
+    EXPECT_EQ(f->windowTitle().toStdString(), "Информация за отдел:    12   подотдел: б в : AB  Белица РУГ: Пазарджик");
+    f.reset();
+
+    auto absent = Open("12", U("я"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Не е намерен запис за Отдел:12 подотдел:я"});
+    EXPECT_EQ(Key(*absent), "    7/       а"); // the first row
+    absent.reset();
+
+    dialogs.asked.clear();
+    auto blank = Open("12", " ");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Key(*blank), "    7/       а");
+    // The compartment list offers only compartments with sub-compartments, the sub-compartment list those of 7.
+    EXPECT_EQ(blank->cbo->count(), 2);
+    EXPECT_EQ(blank->cbpo->count(), 1);
+}
+
+TEST_F(PodForm, NavigationAndRememberedPages) {
+    auto f = Open("12", U("б"));
+    ASSERT_TRUE(f->pages->isTabVisible(TfPodotdeli::pgCO));
+    f->pages->setCurrentIndex(TfPodotdeli::pgSoil);
+    f->NavClick(2); // to 12/1: reduced layout
+    EXPECT_EQ(Key(*f), "   12/     1");
+    EXPECT_FALSE(f->pages->isTabVisible(TfPodotdeli::pgSech));
+    EXPECT_FALSE(f->pages->isTabVisible(TfPodotdeli::pgDV));
+    EXPECT_FALSE(f->pages->isTabVisible(TfPodotdeli::pgCO));
+    EXPECT_FALSE(f->bNext->isEnabled());
+    EXPECT_FALSE(f->bLast->isEnabled());
+    f->pages->setCurrentIndex(TfPodotdeli::pgOther);
+    f->NavClick(1); // back to a lettered one: the page of the full layout returns
+    EXPECT_TRUE(f->pages->isTabVisible(TfPodotdeli::pgCO));
+    EXPECT_EQ(f->pages->currentIndex(), TfPodotdeli::pgSoil);
+    EXPECT_EQ(ForestRun().ReducedLayoutPage, TfPodotdeli::pgOther);
+    f->NavClick(0);
+    EXPECT_EQ(Key(*f), "    7/       а");
+    EXPECT_FALSE(f->bFirst->isEnabled());
+    EXPECT_TRUE(f->bLast->isEnabled());
+    EXPECT_TRUE(Messages().empty()); // nothing changed, nothing asked
+}
+
+TEST_F(PodForm, TypedNumbersMove) {
+    auto f = Open("12", U("б"));
+    f->cboChosen("7", true);
+    EXPECT_EQ(Key(*f), "    7/       а");
+    EXPECT_EQ(f->cbpo->count(), 1);
+    f->cboChosen("99", true); // absent: stays
+    EXPECT_EQ(Key(*f), "    7/       а");
+    f->cboChosen("12", true);
+    f->cbpoChosen(PodKey("1"));
+    EXPECT_EQ(Key(*f), "   12/     1");
+    EXPECT_FALSE(f->pages->isTabVisible(TfPodotdeli::pgCO));
+}
+
+TEST_F(PodForm, ChangeQuestionYesNoCancel) {
+    auto f = Open("12", U("а"));
+    // Cancel keeps the row.
+    Type(f->FieldEdit("VT"), QStringLiteral("4"));
+    dialogs.answers = {mrCancel};
+    f->NavClick(2);
+    EXPECT_EQ(Key(*f), "   12/       а");
+    EXPECT_EQ(Messages().back(), "Желаете ли да запазите направените промени в подотдел номер    12/а?");
+    // No restores the saved values.
+    dialogs.answers = {mrNo};
+    f->NavClick(2);
+    EXPECT_EQ(Key(*f), "   12/       б");
+    EXPECT_EQ(Rows("ABpo.dbf", "VT", "OTDEL=? and POD=?", {std::string("   12"), A()}), std::vector<std::string>{""});
+    // Yes keeps them.
+    Type(f->FieldEdit("VT"), QStringLiteral("5"));
+    dialogs.answers = {mrYes};
+    f->NavClick(1);
+    EXPECT_EQ(Rows("ABpo.dbf", "VT", "OTDEL=? and POD=?", {std::string("   12"), B()}), std::vector<std::string>{"5"});
+}
+
+TEST_F(PodForm, NaturaFlagFollowsTheZone) {
+    auto f = Open("12", U("а"));
+    Type(f->FieldEdit("ZONANB"), QStringLiteral("5"));
+    EXPECT_TRUE(f->cbNaturaB->isChecked()); // ticked on leaving the zone
+    f->cbNaturaB->setChecked(false);
+    dialogs.answers = {mrYes};
+    f->NavClick(2);
+    EXPECT_EQ(Rows("ABpo.dbf", "NATURAB,ZONANB", "OTDEL=? and POD=?", {std::string("   12"), A()}),
+              std::vector<std::string>{"1|5"});
+    // Only ticking a box is a change: No puts the flag back.
+    dialogs.asked.clear();
+    f->cbNaturaH->setChecked(true);
+    dialogs.answers = {mrNo};
+    f->NavClick(1);
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABpo.dbf", "NATURAH", "OTDEL=? and POD=?", {std::string("   12"), B()}),
+              std::vector<std::string>{""});
+}
+
+TEST_F(PodForm, SaveWritesAndCloses) {
+    auto f = Open("12", U("а"));
+    Type(f->FieldEdit("SHEMA"), QStringLiteral("2x2"));
+    f->bSave->click();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Rows("ABpo.dbf", "SHEMA", "OTDEL=? and POD=?", {std::string("   12"), A()}),
+              std::vector<std::string>{"2x2"});
+}
+
+TEST_F(PodForm, EmptyProjectCloses) {
+    Exec("DELETE FROM 'ABpo.dbf'", {});
+    auto f = Open("", "");
+    EXPECT_FALSE(f->bNext->isEnabled());
+    f->bExit->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PodForm, TreeSpeciesRows) {
+    auto f = Open("12", U("а"));
+    ASSERT_EQ(Module().qDV.RecordCount(), 2);
+    f->gridDV->setCurrentIndex(f->gridDV->model()->index(1, 0)); // the user picks the second row
+    ASSERT_EQ(Module().qDV.RecNo(), 1);
+    // Before the current (2nd) row; D and the use are written.
+    script.positions = {ipBefore};
+    script.dvEdit = [](trecdv& r) {
+        r.DV = 99;
+        r.D = 24;
+        r.USAGE = 12.34;
+        return true;
+    };
+    f->dvNew();
+    EXPECT_EQ(script.seenDV.NUMBER, 2);
+    EXPECT_EQ(script.seenDV.OTDEL, "   12");
+    EXPECT_EQ(Rows("ABdv.dbf", "NUMBER,DV,D,USAGE", "OTDEL=? ORDER BY NUMBER", {std::string("   12")}),
+              (std::vector<std::string>{"1|11||", "2|99|24|12.3", "3|12||"}));
+    EXPECT_EQ(Module().qDV.RecordCount(), 3);
+    // OK without a change writes nothing, not even the shift.
+    script.positions = {ipStart};
+    script.dvEdit = [](trecdv&) { return false; };
+    f->dvNew();
+    EXPECT_EQ(Rows("ABdv.dbf", "NUMBER,DV", "OTDEL=? ORDER BY NUMBER", {std::string("   12")}),
+              (std::vector<std::string>{"1|11", "2|99", "3|12"}));
+    // A value wider than its column: refused with the table named, numbers unchanged.
+    script.positions = {ipStart};
+    script.dvEdit = [](trecdv& r) {
+        r.U = 1234;
+        return true;
+    };
+    f->dvNew();
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("ABdv.dbf"), std::string::npos) << Messages().back();
+    EXPECT_EQ(Rows("ABdv.dbf", "NUMBER,DV", "OTDEL=? ORDER BY NUMBER", {std::string("   12")}),
+              (std::vector<std::string>{"1|11", "2|99", "3|12"}));
+}
+
+TEST_F(PodForm, NewSubCompartmentInANewCompartment) {
+    auto f = Open("12", U("а"));
+    script.numbers = {{"   15", PodKey(U("в"))}};
+    f->bNewClick();
+    EXPECT_EQ(script.seenOtdel, "   12");
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL", "OTDEL=?", {std::string("   15")}), std::vector<std::string>{"   15"});
+    EXPECT_EQ(Rows("ABpo.dbf", "VT,LAREA", "OTDEL=? and POD=?", {std::string("   15"), PodKey(U("в"))}),
+              std::vector<std::string>{"0|0"});
+    EXPECT_EQ(Key(*f), "   15/       в");
+    // An existing one adds nothing and moves nowhere.
+    script.numbers = {{"   12", A()}};
+    f->bNewClick();
+    EXPECT_EQ(Rows("ABpo.dbf", "OTDEL").size(), 5u);
+    EXPECT_EQ(Key(*f), "   15/       в");
+}
+
+TEST_F(PodForm, DeleteWithAndWithoutTheMap) {
+    auto f = Open("12", U("а"));
+    dialogs.answers = {mrYes, mrNo}; // tables only
+    f->bDeleteClick();
+    EXPECT_TRUE(Rows("ABpo.dbf", "OTDEL", "OTDEL=? and POD=?", {std::string("   12"), A()}).empty());
+    EXPECT_TRUE(Rows("ABdv.dbf", "DV", "OTDEL=?", {std::string("   12")}).empty());
+    EXPECT_EQ(doc.PodCount(), 3);
+    EXPECT_EQ(Key(*f), "   12/       б"); // the next row
+    dialogs.answers = {mrYes, mrYes};
+    f->bDeleteClick();
+    EXPECT_EQ(doc.PodCount(), 2);
+    EXPECT_EQ(Key(*f), "   12/     1");
+}
+
+TEST_F(PodForm, RenumberInAndAcrossCompartments) {
+    auto f = Open("12", U("а"));
+    // To an existing number: refused, the form goes there.
+    script.numbers = {{"   12", B()}};
+    f->bRenumberClick();
+    EXPECT_EQ(Messages().back(), "Вече съществъва такъв подотдел в базата данни.");
+    EXPECT_EQ(Key(*f), "   12/       б");
+    // Within the compartment, the map too.
+    dialogs.answers = {mrYes};
+    script.numbers = {{"   12", PodKey(U("г"))}};
+    f->bRenumberClick();
+    EXPECT_EQ(Key(*f), "   12/       г");
+    tcontour* c = nullptr;
+    EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
+    // Only the compartment changes: the rows move, the map is not asked and keeps the contour.
+    dialogs.asked.clear();
+    script.numbers = {{"   20", PodKey(U("г"))}};
+    f->bRenumberClick();
+    EXPECT_EQ(Key(*f), "   20/       г");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("остава в отдел 12"), std::string::npos);
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL", "OTDEL=?", {std::string("   20")}), std::vector<std::string>{"   20"});
+    EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
+}
+
+TEST_F(PodForm, RenumberToTheSameNumberDoesNothing) {
+    auto f = Open("12", "1");
+    script.numbers = {{"   12", PodKey("1")}};
+    f->bRenumberClick();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Key(*f), "   12/     1");
+}
+
+TEST_F(PodForm, ReturnFromTheCompartmentFormThatDeletedTheRow) {
+    auto f = Open("12", U("б"));
+    const auto before = Rows("ABpo.dbf", "OTDEL,POD,VT,VS,ZEML", "OTDEL=?", {std::string("    7")});
+    script.child = [&] { ASSERT_TRUE(DeleteOtdelRows(inv, "   12").ok()); };
+    f->bOtdelClick();
+    EXPECT_EQ(script.openedOtdel, "   12");
+    EXPECT_EQ(Key(*f), "    7/       а");
+    dialogs.answers = {mrNo};
+    f->bExit->click();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Rows("ABpo.dbf", "OTDEL,POD,VT,VS,ZEML", "OTDEL=?", {std::string("    7")}), before);
+}
+
+TEST_F(PodForm, BrowseWritesOnlyAChangedCode) {
+    auto f = Open("12", U("а"));
+    script.codes = {"1"}; // the territory it has
+    f->Browse("ZEML", 11);
+    EXPECT_EQ(script.lists, std::vector<int>{11});
+    EXPECT_EQ(Module().tpo.State(), tdatasetstate::Browse);
+    script.codes = {"7"};
+    f->Browse("VP", 2);
+    EXPECT_EQ(Rows("ABpo.dbf", "VP", "OTDEL=? and POD=?", {std::string("   12"), A()}), std::vector<std::string>{"7"});
+}
+
+} // namespace
