@@ -1025,11 +1025,15 @@ void TMDIChild::OpenContourRecord(tcontour* contour, bool force) {
     }
     HighlightContour(contour);
     contour->CalcArea();
-    // The sub-compartment form is not part of the program yet: the status bar names the
-    // record it would open.
+    if (!force && host_.InfoPanelVisible()) return;
+    if (host_.OpenPodRecord(doc, contour->OtdelNo, contour->Name)) {
+        Redraw();
+        return;
+    }
+    // Without the inventory forms the status bar names the record.
     std::string name;
     PodFullName(contour->OtdelNo, contour->Name, name);
-    if (force || !host_.InfoPanelVisible()) host_.ShowStatus(2, "Подотдел " + Win1251ToUtf8(OemToAnsiStr(name)));
+    host_.ShowStatus(2, "Подотдел " + Win1251ToUtf8(OemToAnsiStr(name)));
 }
 
 void TMDIChild::ShowOtdelForm(totdel* otdel, bool force) {
@@ -1037,8 +1041,12 @@ void TMDIChild::ShowOtdelForm(totdel* otdel, bool force) {
     if (!curFile_) return;
     if (otdel) curFile_->CurOtdel = otdel;
     HighlightOtdel(curFile_->CurOtdel);
-    if (curFile_->CurOtdel && (force || !host_.InfoPanelVisible()))
-        host_.ShowStatus(2, "Отдел " + Win1251ToUtf8(OemToAnsiStr(Trim(curFile_->CurOtdel->Number))));
+    if (!curFile_->CurOtdel || (!force && host_.InfoPanelVisible())) return;
+    if (host_.OpenOtdelRecord(*curFile_, curFile_->CurOtdel->Number)) {
+        Redraw();
+        return;
+    }
+    host_.ShowStatus(2, "Отдел " + Win1251ToUtf8(OemToAnsiStr(Trim(curFile_->CurOtdel->Number))));
 }
 
 void TMDIChild::OpenCurrentPodRecord() {

@@ -112,6 +112,10 @@ public:
     virtual void ShowPopupMenu() {}
     // The main window's settings dialog.
     virtual void ShowSettings() {}
+    // The inventory form of a sub-compartment or a compartment of the document (numbers as
+    // the map holds them, MIK); false when the program has no such form.
+    virtual bool OpenPodRecord(tafile& document, std::string_view otdelNo, std::string_view podName) { return false; }
+    virtual bool OpenOtdelRecord(tafile& document, std::string_view otdelNo) { return false; }
 };
 
 class TMDIChild : public tmapwindow {

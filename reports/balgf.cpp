@@ -3,6 +3,7 @@
 #include "reports/codenames.h"
 #include "reports/reportwork.h"
 #include "reports/rvrpts.h"
+#include "reports/wordreports.h"
 
 #include "platform/report/reportnumber.h"
 #include "platform/sql/sqlquery.h"
@@ -13,6 +14,7 @@
 #include "core/shortdate.h"
 #include "core/textutil.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -138,6 +140,7 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
     ttableprinter& tp = state->tp;
     tp.left = kLeft;
     tp.headingShade = 20;
+    tp.footerShade = 10;
     const char sep = Engine().DecimalSeparator;
     struct tcol {
         const char* field;
@@ -160,6 +163,7 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
         const bool name = std::string(c.field) == "zemlname";
         ttablecolumn col = MakeColumn(c.field, W1251(c.heading), name ? 3.4 : 1.85,
                                       name ? treportjust::Left : treportjust::Right, !name);
+        if (std::string(c.field) == "TOTAL") col.shade = 10;
         col.OnHeaderBefore = [](ttablecolumn& column) { column.just = treportjust::Center; };
         col.OnHeaderAfter = [name](ttablecolumn& column) {
             column.just = name ? treportjust::Left : treportjust::Right;
@@ -202,15 +206,26 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
             v.text = DbfNumberText(v.number);
             return v;
         };
+        // Each cell is rounded to the tenth it prints as before it is added, so that a row's
+        // cells make its total and the rows make the footer.
+        auto tenth = [](int64_t h) { return HundredthsToTenthsEven(h) * 10; };
         for (const tbalgfrow& r : rows.value()) {
             if (r.Empty()) continue;
             treportvalue name;
             auto it = names.value().find(r.zeml);
             name.text = it == names.value().end() ? std::string() : it->second;
             name.isNull = name.text.empty();
-            t.rows.push_back({name, number(r.vs[0]), number(r.State()), number(r.Municipal()), number(r.vs[5]),
-                              number(r.vs[6]), number(r.vs[7]), number(r.vs[8]), number(r.vs[9]), number(r.vs[10]),
-                              number(r.vs[11]), number(r.vs[12]), number(r.Total())});
+            const std::array<int64_t, 11> cells = {
+                tenth(r.vs[0]), tenth(r.State()), tenth(r.Municipal()), tenth(r.vs[5]),  tenth(r.vs[6]), tenth(r.vs[7]),
+                tenth(r.vs[8]), tenth(r.vs[9]),   tenth(r.vs[10]),      tenth(r.vs[11]), tenth(r.vs[12])};
+            std::vector<treportvalue> row = {name};
+            int64_t total = 0;
+            for (int64_t c : cells) {
+                row.push_back(number(c));
+                total += c;
+            }
+            row.push_back(number(total));
+            t.rows.push_back(std::move(row));
         }
         return Status();
     };
@@ -230,6 +245,7 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
     };
     def.print = [state](treportwriter& w) { return state->tp.Print(w, state->table); };
     def.release = [] {};
+    def.word = TableReportWord(catalogue, nullptr, 8, "tBalG", true, state, &state->tp, &state->table);
 }
 
 } // namespace qm

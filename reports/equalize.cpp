@@ -3,6 +3,7 @@
 #include "reports/catalogueheads.h"
 #include "reports/reportcontext.h"
 #include "reports/rvrpts.h"
+#include "reports/wordreports.h"
 
 #include "db/forest/dmdata.h"
 #include "platform/dataset/datasettable.h"
@@ -303,6 +304,7 @@ void MakeStopListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
     };
     def.print = [state](treportwriter& w) { return state->printer.Print(w, state->table); };
     def.release = [state] { state->table = {}; };
+    def.word = TableReportWord(catalogue, &context, 13, "qStop", def.landscape, state, &state->printer, &state->table);
 }
 
 void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& def) {
@@ -368,6 +370,7 @@ void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef&
     };
     def.print = [state](treportwriter& w) { return state->printer.Print(w, state->table); };
     def.release = [state] { state->table = {}; };
+    def.word = TableReportWord(catalogue, &context, 14, "qPlan", def.landscape, state, &state->printer, &state->table);
 }
 
 } // namespace qm

@@ -3,6 +3,7 @@
 
 #include "reports/codenames.h"
 #include "reports/rvrpts.h"
+#include "reports/wordreports.h"
 
 #include "platform/report/reportnumber.h"
 
@@ -23,7 +24,9 @@ constexpr double kShareWidth = 1.4;
 
 struct togf1state {
     std::vector<togf1line> lines;
-    ttableprinter layout; // the columns, for the Word exporter's table layout
+    std::vector<togf1row> rows;           // for the Word export
+    std::map<int64_t, std::string> names; // for the Word export
+    ttableprinter layout;                 // the columns, for the Word exporter's table layout
 };
 
 std::vector<treporttab> RowTabs(uint8_t shade) {
@@ -83,6 +86,8 @@ void MakeOgf1Report(TfRVRPTS& catalogue, const std::string& programFolder, trepo
         if (!names.ok()) return names.status();
         togf1totals& totals = OgfRows().ogf1;
         state->lines = ComposeOgf1(rows.value(), names.value(), totals);
+        state->rows = rows.value();
+        state->names = names.value();
         cat->Ogf1Total = double(totals.grand) / 100.0;
         return Status();
     };
@@ -128,6 +133,11 @@ void MakeOgf1Report(TfRVRPTS& catalogue, const std::string& programFolder, trepo
         return Status();
     };
     def.release = [] {};
+    def.word = [cat, state] {
+        const twordorg org{cat->OrgKindLong,      cat->OrgKindShort,      cat->EnterpriseName(),
+                           cat->EnterpriseCode(), cat->DirectorateName(), {}};
+        return Ogf1ToWord(Ogf1WordRows(state->rows, state->names), org);
+    };
 }
 
 } // namespace qm

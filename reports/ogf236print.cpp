@@ -3,6 +3,7 @@
 
 #include "reports/codenames.h"
 #include "reports/reportwork.h"
+#include "reports/wordreports.h"
 
 #include "platform/report/reportnumber.h"
 
@@ -242,7 +243,12 @@ void Tfrvogf::printreport() {
 
     treportsetup setup;
     setup.caption = W1251("Настройки за печата");
-    if (!ui_.OutputSetup(context_, setup)) return;
+    ArmWordExport(
+        context_, [this] { return fill(); }, nullptr,
+        [this] { return OgfTablesToWord(number_, OgfWordRows(number_, OgfRows()), context_.CurrentReportTitle); });
+    const bool accepted = ui_.OutputSetup(context_, setup);
+    DisarmWordExport(context_);
+    if (!accepted) return;
 
     togfbusy& busy = OgfBusy();
     if (busy.show) busy.show(W1251("Подготовка на данните"));

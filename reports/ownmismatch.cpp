@@ -4,6 +4,7 @@
 #include "reports/codenames.h"
 #include "reports/reportcontext.h"
 #include "reports/rvrpts.h"
+#include "reports/wordreports.h"
 
 #include "db/cadastre/cadident.h"
 #include "platform/sql/sqlquery.h"
@@ -123,6 +124,7 @@ void MakeDiffVsReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& 
     };
     def.print = [state](treportwriter& w) { return state->printer.Print(w, state->table); };
     def.release = [state] { state->table = {}; };
+    def.word = TableReportWord(catalogue, &context, 18, "qDiff", def.landscape, state, &state->printer, &state->table);
 }
 
 } // namespace qm

@@ -4,6 +4,7 @@
 #include "reports/codenames.h"
 #include "reports/reportcontext.h"
 #include "reports/rvrpts.h"
+#include "reports/wordreports.h"
 
 #include "platform/report/reportnumber.h"
 #include "platform/sql/sqlquery.h"
@@ -111,8 +112,10 @@ void MakePOListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& 
             }
             treportvalue zapas = NumberCell(q.value().Number(4));
             zapas.isNull = q.value().IsNull(4);
+            // The area as it prints, so that the rows add up to "ВСИЧКО В ОТДЕЛА".
+            const double printed = double(RoundTenthsEven(q.value().Number(2))) / 10.0;
             state->table.rows.push_back(
-                {TextCell(TrimSpaces(q.value().Text(1))), TextCell(vpname), NumberCell(q.value().Number(2)), zapas});
+                {TextCell(TrimSpaces(q.value().Text(1))), TextCell(vpname), NumberCell(printed), zapas});
         }
         return Status();
     };
@@ -132,6 +135,7 @@ void MakePOListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& 
         state->table = {};
         if (!state->queryFile.empty()) DeleteFileIfExists(state->queryFile);
     };
+    def.word = TableReportWord(catalogue, &context, 10, "qPOLi", def.landscape, state, &state->printer, &state->table);
 }
 
 } // namespace qm

@@ -189,6 +189,7 @@ void MakeProtFirmReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
     ttableprinter& tp = state->printer;
     tp.left = kLeft;
     tp.headingShade = 20;
+    tp.footerShade = 10;
     ttablecolumn otdelColumn = HeadedColumn("OTDEL", "Отдел", 3.2, true);
     otdelColumn.OnFooterSetup = [state](const thundredthsum&, ttablecell& cell) {
         cell.text = W1251("Общ брой отдели: ") + std::to_string(state->compartments);
@@ -239,8 +240,10 @@ void MakeProtFirmReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
             const std::string otdel = q.value().Text(0);
             Result<std::string> names = getpodnomers(folder, code, otdel);
             if (!names.ok()) return names.status();
+            // The area as it prints, so that the rows add up to "Обща площ".
+            const double printed = double(RoundTenthsEven(q.value().Number(1))) / 10.0;
             state->table.rows.push_back({TextCell(TrimSpaces(otdel)), NumberCell(q.value().Number(2)),
-                                         NumberCell(q.value().Number(1)), TextCell(names.value())});
+                                         NumberCell(printed), TextCell(names.value())});
         }
         return Status();
     };

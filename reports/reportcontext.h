@@ -6,7 +6,10 @@
 
 #include "platform/report/pagestream.h"
 
+#include "core/result.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,12 @@ struct treportcontext {
     int32_t ManagementSheetNumber = 0; // 0: all compartments
     // The generated pages of the last run (what the preview, a printer or a file got).
     tpagestream LastPages;
+    // "към WORD" of the report being set up (reports/wordreports.h): the default file name,
+    // the message when no word processor opens the file, and the writer of the RTF file
+    // (empty: the report offers no Word export).
+    std::string WordDefaultName;
+    std::string WordMissingMessage;
+    std::function<Status(const std::string& file)> WordExport;
 };
 
 // The context of the program's report runs.

@@ -4,6 +4,7 @@
 #include "reports/reportcontext.h"
 #include "reports/reportui.h"
 #include "reports/rvrpts.h"
+#include "reports/sketch.h"
 
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
@@ -33,7 +34,7 @@ void RunReport(uint8_t number, tafile* document, std::string_view text, int32_t 
     try {
         switch (number) {
         case 12:
-            // The compartment sketch joins here when it is built.
+            RunSketch(*document, std::string(text), {}, context, ui);
             return;
         case 15:
         case 16:

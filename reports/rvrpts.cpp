@@ -4,6 +4,7 @@
 #include "reports/codenames.h"
 #include "reports/laidoutreports.h"
 #include "reports/ogf1.h"
+#include "reports/wordreports.h"
 
 #include "platform/report/ndrfile.h"
 #include "platform/report/pagerender.h"
@@ -234,7 +235,16 @@ void TfRVRPTS::Execute(treportdef& def) {
 
     treportsetup setup;
     setup.caption = W1251("Настройки за печата");
-    if (!ui_.OutputSetup(context_, setup)) {
+    ArmWordExport(
+        context_,
+        [this, prepare = def.prepare] {
+            DataReady = false; // the export prepares as a run does
+            return prepare ? prepare() : Status();
+        },
+        def.release, def.word);
+    const bool accepted = ui_.OutputSetup(context_, setup);
+    DisarmWordExport(context_);
+    if (!accepted) {
         setup.aborted = true;
         return;
     }
@@ -296,6 +306,10 @@ void TfRVRPTS::MakeSpisReport(uint8_t number, treportdef& def) {
     static const char* const kNames[] = {"rptSpisAll", "rptspisVS", "rptSpisVT", "rptSpisDS"};
     def.name = kNames[number - 3];
     def.title = W1251("Списък на подотделите");
+    def.word = [this, number] {
+        const twordorg org{OrgKindLong, OrgKindShort, EnterpriseName(), EnterpriseCode(), DirectorateName(), {}};
+        return TableReportToWord({"qSpis", WordExportTitle(number, context_), false, tpSpis_.get(), &qSpis_}, org);
+    };
     tpSpis_ = std::make_unique<ttableprinter>();
     ttableprinter& tp = *tpSpis_;
     tp.left = kSpisLeft;

@@ -9,6 +9,7 @@
 
 #include "reports/reportcontext.h"
 #include "reports/reportui.h"
+#include "reports/wordexport.h"
 
 #include "platform/report/tableprinter.h"
 
@@ -36,6 +37,7 @@ struct treportdef {
     std::function<void()> release;               // after print
     ttableprinter* tablePrinter = nullptr;       // not owned
     std::string title;                           // for the table layout
+    std::function<trtfdocument()> word;          // "към WORD": the document, after prepare
 };
 
 class TfRVRPTS {

@@ -4,6 +4,7 @@
 #include "reports/reportcontext.h"
 #include "reports/rvrpts.h"
 #include "reports/taxdesctexts.h"
+#include "reports/wordexport.h"
 
 #include "db/forest/dmdata.h"
 #include "platform/report/reportnumber.h"
@@ -349,6 +350,47 @@ void PrintClosingBlocks(treportwriter& w, const ttaxstate& s) {
     Row(w, {W1251("Система: Quillmarsh V1.00"), W1251("Дата: ") + TodayDateG()});
 }
 
+// The taxation description for the word processor from the prepared state.
+ttaxdescription WordDescription(const ttaxstate& s) {
+    const tnomnames& names = *s.names;
+    ttaxdescription x;
+    x.otdel = s.otdel;
+    x.pod = s.pod;
+    x.forestUnit = s.tuName.empty() ? s.tuCode : s.tuCode + W1251(" ГСУ - ") + s.tuName;
+    x.landKind = s.vp;
+    x.area = s.larea;
+    x.economicClass = s.klas;
+    x.landTerritory = s.zeml;
+    x.forestKind = s.vg;
+    x.function = calcfunc(s.po, names);
+    x.ownership = s.vs;
+    x.structure = Structure(s.stroej, s.status);
+    x.position = calcpolojenie(s.po, names);
+    x.soil = calcpochva(s.po, names);
+    x.siteType = s.mesto;
+    x.obs = calcBS(s.composition);
+    const std::vector<std::string> damageLines = calcpovredi(s.damages, names);
+    for (size_t i = 0; i < damageLines.size(); ++i)
+        x.damages += (i ? "\n" : "") + damageLines[i];
+    x.felling = calcsech(s.po, names);
+    x.afforestation = calczales(s.composition);
+    x.targets = s.nasoka;
+    x.soilPreparation = calcpochvopodg(s.po, names);
+    for (const std::vector<std::string>& cells : s.species) {
+        ttaxspecies sp;
+        for (size_t c = 0; c < sp.cells.size() && c < cells.size(); ++c)
+            sp.cells[c] = cells[c];
+        x.species.push_back(sp);
+    }
+    // The state keeps only the totals: the first row carries them for the totals row.
+    if (!x.species.empty()) {
+        x.species[0].hoardh = s.stockPerHaTotal;
+        x.species[0].hoard = s.stockTotal;
+        x.species[0].usage = s.usageTotal;
+    }
+    return x;
+}
+
 } // namespace
 
 std::string UsageShareText(double stockTotal, double usageTotal) {
@@ -389,6 +431,11 @@ void MakeTaksOpisReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
         return Status();
     };
     def.release = [state] { state->names.reset(); };
+    def.word = [state, &catalogue] {
+        const twordorg org{catalogue.OrgKindLong,      catalogue.OrgKindShort,      catalogue.EnterpriseName(),
+                           catalogue.EnterpriseCode(), catalogue.DirectorateName(), {}};
+        return TaxationToWord(WordDescription(*state), org);
+    };
 }
 
 } // namespace qm

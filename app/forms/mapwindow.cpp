@@ -2,7 +2,9 @@
 
 #include "app/forms/mainform.h"
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/qt/painterdevice.h"
+#include "forest/forms/forestforms.h"
 #include "geo/transform/maptrans.h"
 
 #include <QAction>
@@ -436,6 +438,16 @@ void TMapWindow::ShowPopupMenu() {
     connect(menu.addAction(QStringLiteral("Параметри")), &QAction::triggered, this, [this] { ShowSettings(); });
     menu.addAction(QStringLiteral("Затвори менюто"));
     menu.exec(QCursor::pos());
+}
+
+bool TMapWindow::OpenPodRecord(tafile& document, std::string_view otdelNo, std::string_view podName) {
+    OpenPodForm(this, document, OemToAnsiStr(otdelNo), OemToAnsiStr(podName));
+    return true;
+}
+
+bool TMapWindow::OpenOtdelRecord(tafile& document, std::string_view otdelNo) {
+    OpenOtdelForm(this, document, OemToAnsiStr(otdelNo));
+    return true;
 }
 
 void TMapWindow::ShowSettings() {

@@ -70,6 +70,8 @@ public:
     bool TypedPoint(double& x, double& y) override; // app/forms/editwiring.cpp
     void ShowPopupMenu() override;
     void ShowSettings() override;
+    bool OpenPodRecord(tafile& document, std::string_view otdelNo, std::string_view podName) override;
+    bool OpenOtdelRecord(tafile& document, std::string_view otdelNo) override;
 
 signals:
     void StatusText(int panel, const QString& text);

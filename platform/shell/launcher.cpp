@@ -134,6 +134,10 @@ std::string FirstLine(const std::string& text) {
 
 } // namespace
 
+tcommandrunner& CurrentCommandRunner() {
+    return Runner();
+}
+
 tcommandrunner* SetCommandRunner(tcommandrunner* runner) {
     tcommandrunner* old = currentRunner;
     currentRunner = runner;

@@ -28,6 +28,8 @@ public:
 // Installs the runner the launcher uses (not owned; none: the process runner) and returns
 // the one it replaces.
 tcommandrunner* SetCommandRunner(tcommandrunner* runner);
+// The runner in use (the installed one, else the process runner).
+tcommandrunner& CurrentCommandRunner();
 
 enum class tlaunchoutcome {
     Opened,

@@ -217,8 +217,7 @@ TBGSetup::TBGSetup(QWidget* owner) : QDialog(owner) {
     connect(SetupBB, &QPushButton::clicked, this, [this] { SetupBBClick(); });
     connect(bbtnOK, &QPushButton::clicked, this, [this] { bbtnOKClick(); });
     connect(CancelBB, &QPushButton::clicked, this, &QDialog::reject);
-    // The Word exporters are not built yet: the button is never offered.
-    connect(Button2, &QPushButton::clicked, this, [] {});
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
     // FormCreate.
     FromLabel->hide();
@@ -319,8 +318,7 @@ void TBGSetup::FormShow() {
     const uint8_t number = Context ? Context->CurrentReportNumber : 0;
     Label2->setVisible(number == 13);
     Edit1->setVisible(number == 13);
-    // "към WORD" waits for the Word exporters (ReportHasWordExport names the reports).
-    Button2->setVisible(false);
+    Button2->setVisible(Context && Context->WordExport && !FromPreview);
 }
 
 void TBGSetup::PrinterRBClick() {

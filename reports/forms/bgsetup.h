@@ -1,13 +1,15 @@
 // `TBGSetup`: the output dialog of every report: where the pages go (printer, screen,
 // a snapshot ".ndr" or the printer's own output ".prn"), copies, collation and two-sided
 // printing; opened from the preview it asks for the pages to print instead. It carries
-// the number of the management sheet for report 13, and "към WORD", which stays hidden
-// until the reports have their Word exporters.
+// the number of the management sheet for report 13, and "към WORD" for the reports that
+// armed a Word export (reports/wordreports.h).
 #pragma once
 
 #include "reports/reportui.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +85,12 @@ public:
     void FileNameSBClick();
     void SetupBBClick();
     void editFileNameChange();
+    // "към WORD" (bgsetupword.cpp): asks for the ".rtf" file, runs the report's Word export
+    // and opens the file; a finished export closes the dialog as cancelled.
+    void Button2Click();
+    // The save dialog of the Word export (tests replace it): the suggested path in, the
+    // chosen one out (empty: cancelled).
+    static std::function<QString(QWidget* owner, const QString& suggested)> AskWordFile;
 
 protected:
     void showEvent(QShowEvent* event) override;

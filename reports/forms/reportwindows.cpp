@@ -4,11 +4,14 @@
 
 #include "reports/equalize.h"
 #include "reports/forms/bgsetup.h"
+#include "reports/forms/bgsetupskica.h"
 #include "reports/forms/mypreview.h"
 #include "reports/forms/nastrprot.h"
 #include "reports/forms/selkriterii.h"
+#include "reports/forms/sketchpicture.h"
 #include "reports/reportcontext.h"
 #include "reports/runreport.h"
+#include "reports/sketch.h"
 
 #include "platform/report/forms/qtprinter.h"
 #include "platform/report/forms/statusform.h"
@@ -22,6 +25,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <memory>
 
 namespace qm {
 
@@ -38,9 +43,10 @@ treportwindows::treportwindows(QWidget* parent) : parent_(parent) {
 treportwindows::~treportwindows() = default;
 
 bool treportwindows::OutputSetup(treportcontext& context, treportsetup& setup) {
-    // The acceptance protocol's dialog adds its parameters.
-    std::unique_ptr<TBGSetup> owned =
-        context.CurrentReportNumber == 1 ? std::make_unique<TfBGSetupProtFirm>() : std::make_unique<TBGSetup>();
+    // The acceptance protocol's and the sketch's dialogs add their parameters.
+    std::unique_ptr<TBGSetup> owned = context.CurrentReportNumber == 1    ? std::make_unique<TfBGSetupProtFirm>()
+                                      : context.CurrentReportNumber == 12 ? std::make_unique<TfBGSetupskica>()
+                                                                          : std::make_unique<TBGSetup>();
     TBGSetup& dialog = *owned;
     dialog.setWindowTitle(FromAnsi(setup.caption));
     dialog.ReportEngine = &setup;
@@ -100,6 +106,7 @@ void treportwindows::Message(std::string_view text) {
 
 void RunReportWindows(uint8_t number, tafile* document, std::string_view text, int32_t value, QWidget* parent) {
     treportwindows windows(parent);
+    SetSketchPicture(MakeSketchPicture);
     InstallOgfBusyWindow(parent);
     RunReport(number, document, text, value, ReportContext(), windows);
 }

@@ -14,7 +14,7 @@ class Dispatcher : public test::ReportFixture {};
 
 TEST_F(Dispatcher, NumbersWithoutAReportPrintNothing) {
     const std::vector<std::string> before = test::Files(programPath);
-    for (uint8_t number : std::initializer_list<uint8_t>{0, 2, 7, 19, 200, 12}) {
+    for (uint8_t number : std::initializer_list<uint8_t>{0, 2, 7, 19, 200}) {
         RunReport(number, doc.get(), "", 0, context, ui);
         EXPECT_EQ(ui.setups, 0) << int(number);
         EXPECT_TRUE(ui.messages.empty()) << int(number);
@@ -29,6 +29,12 @@ TEST_F(Dispatcher, NumbersWithoutAReportPrintNothing) {
     EXPECT_EQ(test::Files(programPath), before);
     RunReport(3, nullptr, "", 0, context, ui);
     EXPECT_EQ(ui.setups, 0);
+    // The compartment sketch (12) asks its output dialog first; Cancel ends it.
+    ui.setupOk = false;
+    RunReport(12, doc.get(), "12", 0, context, ui);
+    EXPECT_EQ(ui.setups, 1);
+    EXPECT_EQ(context.CurrentReportNumber, 12);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(Dispatcher, TheProtocolNeedsTheErrorTableOfTheLastDataTest) {

@@ -9,6 +9,7 @@
 #include "tests/reports/ogffixture.h"
 
 #include "platform/report/pagerender.h"
+#include "platform/report/reportnumber.h"
 #include "tests/support/peers.h"
 
 #include <fstream>
@@ -56,9 +57,15 @@ TEST_F(OgfForms, TheBalanceSumsTerritoriesByOwnershipAndHidesEmptyOnes) {
     const std::vector<std::string> expected = {"Село|-|15,5|-|3,5|-|-|-|-|-|-|6,0|25,0",
                                                "Град|-|1,4|6,2|-|-|-|-|-|-|-|-|7,6",
                                                "Няма данни|-|-|-|-|0,4|-|-|-|-|-|-|0,4",
-                                               // 25.00 + 7.65 + 0.45 = 33.10.
-                                               "Общо в ха:|-|16,9|6,2|3,5|0,4|-|-|-|-|-|6,0|33,1"};
+                                               // The printed rows: 25,0 + 7,6 + 0,4 = 33,0.
+                                               "Общо в ха:|-|16,9|6,2|3,5|0,4|-|-|-|-|-|6,0|33,0"};
     EXPECT_EQ(BodyRows(pages, 3.6, "Землище|"), expected);
+    // The total column and the totals row are shaded 10 %, under the 20 % of the heading.
+    std::map<int, int> shades;
+    for (const treportitem& it : pages.pages[0].items)
+        if (it.kind == titemkind::Box) ++shades[it.shade];
+    EXPECT_EQ(shades[10], 3 + 13) << "three territory rows' totals and the 13 cells of the totals row";
+    EXPECT_EQ(shades[20], 13);
     EXPECT_FALSE(fs::exists(programPath / "BalGF.dbf"));
     EXPECT_EQ(context.CurrentTablePrinter, nullptr);
 }
@@ -69,28 +76,30 @@ TEST_F(OgfForms, Ogf1PrintsFourBlocksWithTotalsAndSharesWorkedOutByHand) {
         ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
     }
     ASSERT_EQ(ui.previews.size(), 2u);
-    // The grand total 31.10: rows 1 (14.25) and 2 (5.50), land kind 5 (0.35), 6 (3.50),
-    // 7 (1.05), 10 (6.00, in no block) and 11 (0.45); kind 3 holds only forest kind 5.
+    // The grand total 31.0: rows 1 (10.0 + 4.25 -> 4.2) and 2 (5.5), land kind 5 (0.35 -> 0.4),
+    // 6 (3.5), 7 (1.05 -> 1.0), 10 (6.0, in no block) and 11 (0.45 -> 0.4); kind 3 holds only
+    // forest kind 5.
     const std::vector<std::string> expected = {
         "Ест. пр. 0.4-1.0|10,0|4,2|-|-|-|14,2|45,8", // S1 a, b at fullness 7; S3 e at 5
         "Ест. пр. 0.1-0.3|-|5,5|-|-|-|5,5|17,7",     // S2, forest kind 7, fullness 3
         "Сечище|-|-|-|-|-|-|-",
-        "Голина|-|-|0,4|-|-|0,4|1,1", // 0.35 -> 0,4
-        "Всичко насаждения:|10,0|9,8|0,4|-|-|20,1|64,6", "Култури|-|-|-|-|3,5|3,5|11,3",
-        "Всичко залесена площ:|10,0|9,8|0,4|-|3,5|23,6|75,9",
-        "Незалесена|-|-|-|1,0|-|1,0|3,4", // 1.05 -> 1,0
-        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,4", "Ливади|0,4|-|-|-|-|0,4|1,4", "Скали|-|-|-|-|-|-|-",
-        "Всичко недървопр. площ:|0,4|-|-|-|-|0,4|1,4",
-        // 25.10 of 31.10: its own share, not 100.
-        "всичко устроена площ:|10,4|9,8|0,4|1,0|3,5|25,1|80,7", "в тч дъропр. площ:|10,0|9,8|0,4|1,0|3,5|24,6|79,3"};
+        "Голина|-|-|0,4|-|-|0,4|1,3", // 0.35 -> 0,4
+        // Every cell is added as it prints (4,25 -> 4,2): the rows and columns add up.
+        "Всичко насаждения:|10,0|9,7|0,4|-|-|20,1|64,8", "Култури|-|-|-|-|3,5|3,5|11,3",
+        "Всичко залесена площ:|10,0|9,7|0,4|-|3,5|23,6|76,1",
+        "Незалесена|-|-|-|1,0|-|1,0|3,2", // 1.05 -> 1,0
+        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,2", "Ливади|0,4|-|-|-|-|0,4|1,3", "Скали|-|-|-|-|-|-|-",
+        "Всичко недървопр. площ:|0,4|-|-|-|-|0,4|1,3",
+        // 25.0 of 31.0: its own share, not 100.
+        "всичко устроена площ:|10,4|9,7|0,4|1,0|3,5|25,0|80,6", "в тч дъропр. площ:|10,0|9,7|0,4|1,0|3,5|24,6|79,4"};
     EXPECT_EQ(BodyRows(ui.previews[0], 3.6, "Вид на земите|"), expected);
     EXPECT_EQ(ui.previews[0], ui.previews[1]);
     const togf1totals& t = OgfRows().ogf1;
-    EXPECT_EQ(t.grand, 3110);
-    EXPECT_EQ(t.blocks[0], (std::array<int64_t, 6>{1000, 975, 35, 0, 0, 2010}));
+    EXPECT_EQ(t.grand, 3100);
+    EXPECT_EQ(t.blocks[0], (std::array<int64_t, 6>{1000, 970, 40, 0, 0, 2010}));
     EXPECT_EQ(t.blocks[1], (std::array<int64_t, 6>{0, 0, 0, 0, 350, 350}));
-    EXPECT_EQ(t.blocks[2], (std::array<int64_t, 6>{0, 0, 0, 105, 0, 105}));
-    EXPECT_EQ(t.blocks[3], (std::array<int64_t, 6>{45, 0, 0, 0, 0, 45}));
+    EXPECT_EQ(t.blocks[2], (std::array<int64_t, 6>{0, 0, 0, 100, 0, 100}));
+    EXPECT_EQ(t.blocks[3], (std::array<int64_t, 6>{40, 0, 0, 0, 0, 40}));
     EXPECT_EQ(context.CurrentReportTable, programPath.string() + "/BalOGF1.DBF");
     EXPECT_FALSE(fs::exists(programPath / "BalOGF1.DBF"));
     for (const std::string& f : test::Files(programPath))
@@ -120,6 +129,41 @@ TEST_F(OgfForms, Ogf1BlockFiltersAndShares) {
     EXPECT_EQ(ShareTenths(3, 16), 188);    // 18.75 % -> 18.8
     EXPECT_EQ(ShareTenths(3110, 3110), 1000);
     EXPECT_EQ(ShareTenths(5, 0), 0);
+}
+
+// What prints adds up: every line's cells make its "Всичко", the rows of a block its footer,
+// and the shares come from the printed totals. Cells of 0.05 ha and 0.15 ha round apart.
+TEST(Ogf1Compose, PrintedCellsAddUpAcrossRowsAndBlocks) {
+    std::vector<togf1row> rows(4);
+    rows[0].vp = 1;
+    rows[0].vg = {15, 25, 5, 0, 0, 35, 0}; // 0,2 0,2 0,0 - 0,4: 0,8
+    rows[1].vp = 3;
+    rows[1].vg = {5, 5, 5, 5, 99, 5, 0}; // all 0,0; kind 5 prints nowhere
+    rows[2].vp = 6;
+    rows[2].vg = {125, 0, 0, 0, 0, 0, 0}; // 1,2
+    rows[3].vp = 11;
+    rows[3].vg = {0, 45, 0, 0, 0, 0, 0}; // 0,4
+    togf1totals totals;
+    const std::vector<togf1line> lines = ComposeOgf1(rows, {}, totals);
+    auto tenths = [](int64_t h) { return HundredthsToTenthsEven(h); };
+    std::array<std::array<int64_t, 6>, 5> blockRows{};
+    for (const togf1line& l : lines) {
+        SCOPED_TRACE(Win1251ToUtf8(l.label));
+        EXPECT_EQ(tenths(l.cells[0]) + tenths(l.cells[1]) + tenths(l.cells[2]) + tenths(l.cells[3]) +
+                      tenths(l.cells[4]),
+                  tenths(l.cells[5]));
+        if (!l.footer)
+            for (size_t k = 0; k < 6; ++k)
+                blockRows[size_t(l.block)][k] += tenths(l.cells[k]);
+    }
+    // Rows 0,8 + 0,0 + 1,2 + 0,4 = 2,4; the stands' footer is the sum of its printed rows.
+    EXPECT_EQ(totals.grand, 240);
+    const togf1line& stands = lines[2];
+    ASSERT_TRUE(stands.footer);
+    for (size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(tenths(stands.cells[k]), blockRows[1][k]) << k;
+    EXPECT_EQ(stands.shareTenths, 333);    // 0,8 of 2,4
+    EXPECT_EQ(lines.back().cells[5], 200); // the wooded area: 0,8 + 1,2
 }
 
 // Expected values of ОГФ 2 (tenths of a hectare) and ОГФ 3 (m3) of the rows that are not 0.
@@ -415,14 +459,19 @@ minp = {}
 for r in dv:
     if r['ET'] == 2 and r['P'] is not None and r['P'] > 0:
         minp[key(r)] = min(minp.get(key(r), 99), r['P'])
-blocks, grand = [0, 0, 0, 0], 0
+# Each cell (land kind, forest kind) is rounded to a tenth before it is added.
+cells = {}
 for r in po:
     vp, vg = r['VP'], r['VG']
     if vg not in (1, 2, 3, 4, 6, 7) or vp is None: continue
     if vp <= 2:
         if key(r) not in minp: continue
         vp = 1 if minp[key(r)] >= 4 else 2
-    a = h(r['LAREA'])
+    c = (vp, 2 if vg == 7 else vg)
+    cells[c] = cells.get(c, 0) + h(r['LAREA'])
+blocks, grand = [0, 0, 0, 0], 0
+for (vp, vg), v in cells.items():
+    a = int((Decimal(v) / 10).to_integral_value(ROUND_HALF_EVEN)) * 10
     grand += a
     if vp < 6: blocks[0] += a
     elif vp == 6: blocks[1] += a
@@ -484,7 +533,7 @@ TEST_F(OgfForms, AnIndependentScriptOverTheSameFilesAgrees) {
     QM_NEED_TOOL(!theirs.empty(), "python3-dbfread");
     EXPECT_EQ(theirs, ours.str());
     // The hand-worked figures again: the grand total 31.10 and the group totals.
-    EXPECT_NE(theirs.find("ogf1 3110 2010 350 105 45\n"), std::string::npos) << theirs;
+    EXPECT_NE(theirs.find("ogf1 3100 2010 350 100 40\n"), std::string::npos) << theirs;
     EXPECT_NE(theirs.find("ogf2 1180 780 450 350\n"), std::string::npos) << theirs;
 }
 
@@ -572,8 +621,11 @@ TEST_F(OgfForms, EachFormToPdfShowsItsNumbers) {
         std::vector<std::string> patterns;
     };
     const std::vector<tcase> cases = {
-        {8, 1, {"Баланс на ГФ по землища и вид собственост", "Село +- +15,5", "Общо в ха: +- +16,9 +6,2 +3,5 +0,4"}},
-        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +10,4 +9,8 +0,4 +1,0 +3,5 +25,1 +80,7"}},
+        {8,
+         1,
+         {"Баланс на ГФ по землища и вид собственост", "Село +- +15,5",
+          "Общо в ха: +- +16,9 +6,2 +3,5 +0,4 +- +- +- +- +- +6,0 +33,0"}},
+        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +10,4 +9,7 +0,4 +1,0 +3,5 +25,0 +80,6"}},
         {15, 1, {"ОГФ2 за Държавно горско стопанство +Тестово", "Всичко иглолистни +11,8 +6,0 +3,0 +- +- +0,5"}},
         {16, 1, {"Всичко високостъблени гори +1235 +450 +200"}},
         {17, 7, {"Иглолистни, всички предназначения", "0,7 +6,0 +3,0 +0,0", "ср. пълнота +0,7 +0,7"}},

@@ -27,8 +27,8 @@ protected:
         WriteErrors({5, 99, 100, 150, 199, 200, 299, 300, 999, 1000, -5});
         test::MakeDbf(projectPath / "ABo.dbf", {F{"OTDEL", 'C', 5}},
                       {{W1251("    3")}, {W1251("    4")}, {W1251("   12")}, {W1251("   *5")}});
-        WritePods({{"   12", "     1  ", 1, 1, 1, 1, 1, 2.35},
-                   {"    3", "     2  ", 2, 2, 2, 1, 2, 0.15},
+        WritePods({{"   12", "     1  ", 1, 1, 1, 1, 1, 2.44},
+                   {"    3", "     2  ", 2, 2, 2, 1, 2, 0.19},
                    {"    3", "    *9  ", 1, 3, 3, 2, 1, 4.05},
                    {"    3", "     1а ", 2, 1, 1, 1, 2, 1.25},
                    {"   *5", "     1  ", 1, 1, 1, 1, 1, 100.0},
@@ -62,7 +62,8 @@ TEST_F(Protocol, ErrorsAreCountedByTheHundredsOfTheirCodes) {
 
 TEST_F(Protocol, TheProtocolListsTheRealSubCompartmentsAndThePlaceholders) {
     const std::vector<std::string> rows = Run();
-    // Compartment 4 has only a pseudo sub-compartment and 5 is a pseudo compartment.
+    // Compartment 4 has only a pseudo sub-compartment and 5 is a pseudo compartment. The
+    // total area is that of the printed rows: 1,44 -> 1,4 and 2,44 -> 2,4 make 3,8, not 3,9.
     EXPECT_EQ(rows, (std::vector<std::string>{"3|2|1,4|2, 1а", "12|1|2,4|1",
                                               "Общ брой отдели: 4|Общ брой под.: 3|Обща площ (ха) 3,8", "Грешки|Брой",
                                               "Общи грешки|2", "Грешки в графиката|3", "Грешки в данните|2",

@@ -10,6 +10,7 @@
 
 #include "core/messagedialogs.h"
 #include "tests/reports/reportfixture.h"
+#include "tests/support/officereaders.h"
 #include "tests/support/peers.h"
 
 #include <regex>
@@ -215,6 +216,32 @@ TEST_F(TaxDescription, WithoutASubCompartmentNothingIsPrinted) {
     EXPECT_TRUE(ui.previews.empty());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "Няма избран подотдел.");
+}
+
+// "към WORD": the six tables with the same texts and sums, as LibreOffice reads them.
+TEST_F(TaxDescription, TheWordExportHoldsTheTextsAndTotals) {
+    QM_NEED_TOOL(test::HaveSoffice(), "soffice");
+    class twordui : public test::tscriptedreportui {
+    public:
+        std::string file;
+        Status result;
+        bool OutputSetup(treportcontext& c, treportsetup& s) override {
+            if (!c.WordExport) return tscriptedreportui::OutputSetup(c, s);
+            result = c.WordExport(file);
+            return false;
+        }
+    } w;
+    w.file = (dir.path / "TaksOpis.rtf").string();
+    WriteSpecies({{1, 1, 7, "л10", 150, 20}, {2, 2, 3, " к", 50, 5}});
+    Position();
+    RunReport(11, doc.get(), "", 0, context, w);
+    ASSERT_TRUE(w.result.ok()) << Win1251ToUtf8(w.result.message());
+    const auto odt = test::SofficeConvert(w.file, "odt", dir.path);
+    ASSERT_FALSE(odt.empty());
+    const std::string xml = test::OdfContent(odt);
+    for (const char* expected : {"Подотдел: 12", "3 ГСУ - Родопи", "Държавна собственост", "Санитарна",
+                                 "Залесяване с бор", "л10 = леко повредени", "Бук", "Всичко:", "200", "25"})
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/pointregistry.h"
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
+#include "forest/forms/forestforms.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
@@ -24,6 +25,8 @@
 #include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -235,6 +238,16 @@ TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
 }
 
 TEST_F(DemoWindow, CommandFourSelectsAndHighlightsASubCompartment) {
+    ForestDataSession forest;
+    QString opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    });
+    closer.start(20);
     form->Setcommand(cmPickPod);
     EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Указване подотдел"));
     totdel* otdel = Doc().Otdels->At(0);
@@ -245,7 +258,7 @@ TEST_F(DemoWindow, CommandFourSelectsAndHighlightsASubCompartment) {
     ASSERT_TRUE(WaitIdle());
     ASSERT_NE(Child().HighlightedContour(), nullptr);
     EXPECT_EQ(Doc().CurPod, Child().HighlightedContour());
-    EXPECT_TRUE(form->StatusPanelText(2).startsWith(QStringLiteral("Подотдел")));
+    EXPECT_EQ(opened, QStringLiteral("qm::TfPodotdeli")) << "the sub-compartment form opens for it";
     EXPECT_TRUE(form->Action(QStringLiteral("tbconturukaz"))->isChecked());
 }
 

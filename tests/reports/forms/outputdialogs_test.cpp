@@ -63,7 +63,7 @@ TEST_F(OutputDialogs, DestinationsEnableTheirControls) {
     dialog.editFileName->setText("list");
     EXPECT_TRUE(dialog.bbtnOK->isEnabled());
     if (const char* keep = std::getenv("QM_KEEP_REPORTS")) dialog.grab().save(QString(keep) + "/bgsetup.png");
-    // The Word exporters are not built: "към WORD" is never offered.
+    // No Word export armed: "към WORD" is not offered.
     EXPECT_TRUE(dialog.Button2->isHidden());
     EXPECT_TRUE(dialog.Edit1->isHidden());
     // Only digits go into the copies.

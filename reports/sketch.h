@@ -1,0 +1,74 @@
+// The compartment sketch (report 12): an A4 document made from an RTF template whose
+// header (between two "$глава$"), footer (between two "$пета$") and body carry
+// placeholders of the project, with a picture of the map around the compartment at the
+// map scale above the footer on page 1, a frame on the margins and a page line. The
+// pages go to the output the user chose: preview, printer, or a file as PDF, HTML, plain
+// text or snapshot; files are written to a temporary file renamed into place.
+//
+// Texts are Windows-1251 unless told. Main thread only.
+#pragma once
+
+#include "platform/report/pagestream.h"
+
+#include "core/result.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qm {
+
+class tafile;
+class treportui;
+class tskicasettings;
+struct treportcontext;
+
+// The values of the placeholders. Area is set only when the compartment exists.
+struct tsketchvalues {
+    std::string date;                // "dd.mm.yyyy"
+    std::string scale;               // the map scale's denominator without decimals
+    std::string gsCode;              // "$лесничейство.код$"
+    std::string gsName;              // "$лесничейство.име$", trimmed
+    std::string rugName;             // "$руг.име$", trimmed
+    std::string otdel;               // "$отдел$ ", trimmed
+    std::string gsKind;              // "ДГС" or "ДЛС"
+    std::optional<std::string> area; // hectares, one decimal
+    std::string gsu;                 // "$гсу$"
+    std::string zemlName;            // "$землище.име$"
+};
+
+// The values of a compartment of the document ("$площ$" left when it is absent).
+tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel);
+
+// Where the parts go on the page (centimetres from the top left corner).
+struct tsketchgeometry {
+    double innerLeft = 0, innerTop = 0, innerRight = 0, innerBottom = 0;
+    double footerTop = 0;
+    double picLeft = 0, picTop = 0, picRight = 0;
+};
+// pictureWidth/Height: the compartment's picture at the map scale (cm).
+tsketchgeometry SketchGeometry(const tskicasettings& settings, double pageWidth, double pageHeight, double footerHeight,
+                               double pictureWidth, double pictureHeight);
+
+// Makes the picture of the compartment (PNG bytes) of width x height pixels at dpi pixels
+// per inch; empty when no picture of that size can be made.
+using tsketchpicture = std::function<std::string(tafile& document, const std::string& otdel, int width, int height,
+                                                 double dpi, bool fill)>;
+
+// The sketch's pages. warning receives a message for a picture that could not be made.
+Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, const tskicasettings& settings,
+                                    const tsketchpicture& picture, std::string* warning = nullptr);
+
+// The sketch as a file by the extension of its name: ".pdf", ".htm"/".html", ".txt",
+// anything else a snapshot (".ndr"). Written to a temporary file renamed into place.
+Status WriteSketchFile(const tpagestream& pages, const std::string& path);
+std::string SketchHtml(const tpagestream& pages);
+std::string SketchText(const tpagestream& pages);
+
+// Report 12: the output dialog, the pages, then the chosen output; failures as messages.
+// The picture maker is installed by the windows (SetSketchPicture).
+void RunSketch(tafile& document, const std::string& otdel, const std::string& pod, treportcontext& context,
+               treportui& ui);
+void SetSketchPicture(tsketchpicture picture);
+
+} // namespace qm

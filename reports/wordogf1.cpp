@@ -1,0 +1,161 @@
+// The ОГФ1 area balance to the word processor.
+#include "reports/wordexport.h"
+
+#include "core/codepage.h"
+#include "core/shortdate.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace qm {
+
+namespace {
+
+// The visible value columns of the balance: VG1 to VG4 and VG6 (VG5 and VG7 are hidden).
+constexpr int kShownVg[] = {0, 1, 2, 3, 5};
+
+// Areas are summed in hundredths of a hectare and rounded to tenths with the tie to the
+// even tenth, as the printed form does, so that both show the same numbers.
+int64_t Hundredths(double ha) {
+    return std::llround(ha * 100);
+}
+
+// num / den rounded to the nearest whole number, a tie to the even one (den > 0).
+int64_t DivideEven(int64_t num, int64_t den) {
+    const bool negative = num < 0;
+    const int64_t n = negative ? -num : num;
+    int64_t q = n / den;
+    const int64_t twice = 2 * (n % den);
+    if (twice > den || (twice == den && q % 2 != 0)) ++q;
+    return negative ? -q : q;
+}
+
+std::string TenthsText(int64_t tenths, int width) {
+    return WordNumber(static_cast<double>(tenths) / 10.0, width, 1);
+}
+
+// "-" for a zero.
+std::string DashZero(int64_t hundredths, int width) {
+    const int64_t tenths = DivideEven(hundredths, 10);
+    return tenths == 0 ? "-" : TenthsText(tenths, width);
+}
+
+std::string Share(int64_t part, int64_t all) {
+    // Without any area there is no share to print (the printed form shows "-" as well).
+    if (all <= 0) return "-";
+    const int64_t tenths = DivideEven(part * 1000, all);
+    return tenths == 0 ? "-" : TenthsText(tenths, 3);
+}
+
+struct tsums {
+    std::array<int64_t, 7> vg{};
+    int64_t total = 0;
+    tsums& operator+=(const tsums& o) {
+        for (size_t i = 0; i < vg.size(); ++i)
+            vg[i] += o.vg[i];
+        total += o.total;
+        return *this;
+    }
+};
+
+int GroupOf(int vp) {
+    if (vp < 6) return 0;
+    if (vp == 6) return 1;
+    if (vp >= 7 && vp <= 9) return 2;
+    if (vp > 10) return 3;
+    return -1; // 10 belongs to no group
+}
+
+trtfrow FooterRow(const std::string& label, const tsums& s, int64_t area) {
+    trtfrow r;
+    r.cells.push_back(WordCell(label));
+    for (const int i : kShownVg)
+        r.cells.push_back(WordCell(DashZero(s.vg[static_cast<size_t>(i)], 6), trtfalign::Right));
+    r.cells.push_back(WordCell(DashZero(s.total, 6), trtfalign::Right));
+    r.cells.push_back(WordCell(Share(s.total, area), trtfalign::Right));
+    for (trtfcell& c : r.cells)
+        c.shaded = true;
+    return r;
+}
+
+} // namespace
+
+trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& org) {
+    int64_t area = 0;
+    std::array<tsums, 4> groups{};
+    for (const togf1wordrow& r : rows) {
+        area += Hundredths(r.total);
+        const int g = GroupOf(r.vp);
+        if (g < 0) continue;
+        tsums s;
+        for (size_t i = 0; i < s.vg.size(); ++i)
+            s.vg[i] = Hundredths(r.vg[i]);
+        s.total = Hundredths(r.total);
+        groups[static_cast<size_t>(g)] += s;
+    }
+
+    trtftable t;
+    t.widths = {246, 66, 66, 66, 66, 66, 66, 45};
+    trtfrow head;
+    head.heading = true;
+    for (const char* label : {"Вид на земите", "Иглолистни", "Широкол. високостъб.", "Рекон струкция", "Превръ   щане",
+                              "Нискостъб     лени", "Всичко", " % "}) {
+        head.cells.push_back(WordCell(W1251(label), trtfalign::Center));
+        head.cells.back().shaded = true;
+    }
+    t.rows.push_back(head);
+
+    auto addGroup = [&](int g) {
+        int k = 0;
+        for (const togf1wordrow& r : rows) {
+            if (GroupOf(r.vp) != g) continue;
+            trtfrow out;
+            std::string name = r.vpname;
+            if (g == 0 && k == 0) name = W1251("ест. пр. 0.4-1.0");
+            if (g == 0 && k == 1) name = W1251("ест. пр. 0.1-0.3");
+            out.cells.push_back(WordCell(name));
+            for (const int i : kShownVg)
+                out.cells.push_back(WordCell(TenthsText(DivideEven(Hundredths(r.vg[static_cast<size_t>(i)]), 10), 6),
+                                             trtfalign::Right));
+            out.cells.push_back(WordCell(TenthsText(DivideEven(Hundredths(r.total), 10), 6), trtfalign::Right));
+            out.cells.push_back(WordCell(Share(Hundredths(r.total), area), trtfalign::Right));
+            t.rows.push_back(out);
+            ++k;
+        }
+    };
+    tsums planted = groups[0];
+    tsums forested = groups[0];
+    forested += groups[1];
+    tsums all = forested;
+    all += groups[2];
+    all += groups[3];
+    tsums wooded = forested;
+    wooded += groups[2];
+
+    addGroup(0);
+    t.rows.push_back(FooterRow(W1251("Всичко насаждения"), planted, area));
+    addGroup(1);
+    t.rows.push_back(FooterRow(W1251("Всичко зелесена площ"), forested, area));
+    addGroup(2);
+    t.rows.push_back(FooterRow(W1251("Всичко незал. площ"), groups[2], area));
+    addGroup(3);
+    t.rows.push_back(FooterRow(W1251("Всичко недървопр. площ"), groups[3], area));
+    t.rows.push_back(FooterRow(W1251("Всичко устроена площ"), all, area));
+    t.rows.push_back(FooterRow(W1251("в тч дървопр площ"), wooded, area));
+
+    trtfdocument d;
+    d.marginLeft = 67;
+    d.marginTop = 36;
+    d.marginRight = 50;
+    d.headerDistance = d.marginTop;
+    d.header.push_back({W1251("Разпределение на общата площ по вид на земите и вид на горите в "), trtfalign::Center,
+                        12, true, false});
+    d.header.push_back({org.kind + W1251(":   ") + org.name + W1251(", КОД:  ") + org.code + W1251(", РУГ:  ") +
+                            org.directorate + W1251("            ДАТА:") + TodayText(),
+                        trtfalign::Left, 10, false, false});
+    d.header.push_back({"", trtfalign::Right, 10, false, true});
+    d.body.push_back(std::move(t));
+    return d;
+}
+
+} // namespace qm

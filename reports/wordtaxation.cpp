@@ -1,0 +1,198 @@
+// The taxation description of one sub-compartment to the word processor.
+#include "reports/wordexport.h"
+
+#include "core/codepage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+trtfrow Row(std::vector<trtfcell> cells) {
+    trtfrow r;
+    r.cells = std::move(cells);
+    return r;
+}
+
+// A two-column description table without frame: captions and texts ending in a line feed.
+trtftable TextTable(const std::vector<std::pair<const char*, std::string>>& lines) {
+    trtftable t;
+    t.borders = false;
+    t.widths = {120, 500};
+    for (const auto& [caption, text] : lines) {
+        trtfcell a = WordCell(W1251(caption));
+        trtfcell b = WordCell(text + "\n");
+        a.borders = b.borders = 0;
+        t.rows.push_back(Row({a, b}));
+    }
+    return t;
+}
+
+// An empty form to fill in by hand: headings with a line above, three rows of blanks, a
+// line below the last.
+trtftable FormTable(const std::vector<const char*>& headings, const std::vector<int>& widths, int wideColumn) {
+    trtftable t;
+    t.borders = false;
+    t.widths = widths;
+    const size_t n = headings.size();
+    trtfrow head;
+    for (const char* h : headings) {
+        head.cells.push_back(WordCell(W1251(h), trtfalign::Center));
+        head.cells.back().borders = kRtfTop;
+    }
+    t.rows.push_back(head);
+    for (int r = 0; r < 3; ++r) {
+        trtfrow row;
+        for (size_t c = 0; c < n; ++c) {
+            std::string text = static_cast<int>(c) == wideColumn ? "_ _ _ _ _ _ _ _" : "_ _ _ _";
+            if (r == 2 && c + 1 == n) text += "\n";
+            row.cells.push_back(WordCell(text, trtfalign::Center));
+            row.cells.back().borders = r == 2 ? kRtfBottom : 0;
+        }
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+} // namespace
+
+std::string TaxOwnershipText(int vs, const std::string& nomenclatureName) {
+    if (vs == 1 || vs == 2) return W1251("Държавна собственост\n");
+    if (vs == 3 || vs == 4) return W1251("Общинска собственост\n");
+    return nomenclatureName + W1251(" собственост");
+}
+
+std::string TaxStructureText(const std::string& structure, const std::string& state) {
+    if (!structure.empty() && !state.empty()) return structure + ",  " + state + W1251(" състояние");
+    if (!state.empty()) return state + W1251(" състояние");
+    return structure;
+}
+
+std::string TaxUsagePercent(double usage, double hoard) {
+    if (hoard == 0) return "-";
+    const long p = std::lround(usage / hoard * 100 / 5) * 5;
+    return p == 0 ? "-" : std::to_string(p);
+}
+
+trtfdocument TaxationToWord(const ttaxdescription& x, const twordorg& org) {
+    trtfdocument d;
+    d.fontSize = 8;
+    d.marginLeft = 72;
+    d.marginTop = 36;
+    d.marginRight = 50;
+    d.headerDistance = d.marginTop;
+    d.header.push_back({W1251("Таксационно описание"), trtfalign::Center, 12, true, false});
+    d.header.push_back({"", trtfalign::Left, 8, false, false});
+    d.footer.push_back(WordFooterLine());
+
+    // 1: the heading block; only the line between its two rows.
+    {
+        trtftable t;
+        t.widths = {120, 20, 230, 150, 100};
+        trtfcell a = WordCell(W1251("Подотдел: ") + x.otdel + "   " + x.pod);
+        a.colSpan = 2;
+        std::vector<trtfcell> r1 = {a,
+                                    {},
+                                    WordCell(org.kindShort + " " + org.name + ", " + x.forestUnit),
+                                    WordCell(x.landKind),
+                                    WordCell(WordNumber(x.area, 6, 1) + W1251(" ха"), trtfalign::Right)};
+        trtfcell klas = WordCell(x.economicClass);
+        klas.colSpan = 2;
+        std::vector<trtfcell> r2 = {WordCell(W1251("Стопански клас:")),
+                                    klas,
+                                    {},
+                                    WordCell(W1251("Землище:"), trtfalign::Right),
+                                    WordCell(x.landTerritory + "\n", trtfalign::Right)};
+        for (trtfcell& c : r1)
+            c.borders = kRtfBottom;
+        for (trtfcell& c : r2)
+            c.borders = kRtfTop;
+        t.rows = {Row(r1), Row(r2)};
+        d.body.push_back(std::move(t));
+    }
+    // 2: the site.
+    d.body.push_back(TextTable({{"Вид гори", x.forestKind},
+                                {"Функция", x.function},
+                                {"Собственост", x.ownership},
+                                {"Строеж", x.structure},
+                                {"Положение", x.position},
+                                {"Почва", x.soil},
+                                {"Тип месторастене", x.siteType},
+                                {"О. б. с.", x.obs}}));
+    d.body.push_back(trtfspace{2});
+    // 3: the tree species with their totals.
+    {
+        trtftable t;
+        t.widths = {50, 72, 23, 31, 107, 31, 31, 31, 31, 31, 39, 39, 31, 45};
+        static const trtfalign kAlign[14] = {trtfalign::Right, trtfalign::Left,  trtfalign::Right, trtfalign::Left,
+                                             trtfalign::Left,  trtfalign::Right, trtfalign::Right, trtfalign::Right,
+                                             trtfalign::Right, trtfalign::Right, trtfalign::Right, trtfalign::Right,
+                                             trtfalign::Right, trtfalign::Right};
+        trtfrow h1, h2;
+        h1.cells.resize(14);
+        h2.cells.resize(14);
+        h1.cells[0] = WordCell(W1251("Сегашен състав"), trtfalign::Center);
+        h1.cells[0].colSpan = 2;
+        h1.cells[0].rowSpan = 2;
+        static const char* const kStacked[] = {"уч   - ",  "повре   ди", "произход", "възр    год",
+                                               "пълн  - ", "вис    м",   "бон    -", "диам     см"};
+        for (int c = 2; c < 10; ++c) {
+            h1.cells[static_cast<size_t>(c)] = WordCell(W1251(kStacked[c - 2]), trtfalign::Center);
+            h1.cells[static_cast<size_t>(c)].rowSpan = 2;
+        }
+        h1.cells[10] = WordCell(W1251("запас"), trtfalign::Center);
+        h1.cells[10].colSpan = 2;
+        h1.cells[12] = WordCell(W1251("ползване"), trtfalign::Center);
+        h1.cells[12].colSpan = 2;
+        const char* const kUnits[] = {"куб/ха", "куб", "%", "куб"};
+        for (int c = 10; c < 14; ++c)
+            h2.cells[static_cast<size_t>(c)] = WordCell(W1251(kUnits[c - 10]), trtfalign::Center);
+        t.rows = {h1, h2};
+        double hoardh = 0, hoard = 0, usage = 0;
+        auto oneFrame = [](trtfrow& r) {
+            r.cells[0].borders = kRtfAllSides & ~kRtfRight;
+            r.cells[1].borders = kRtfAllSides & ~kRtfLeft;
+        };
+        for (const ttaxspecies& s : x.species) {
+            trtfrow r;
+            for (size_t c = 0; c < 14; ++c)
+                r.cells.push_back(WordCell(s.cells[c], kAlign[c]));
+            oneFrame(r);
+            t.rows.push_back(r);
+            hoardh += s.hoardh;
+            hoard += s.hoard;
+            usage += s.usage;
+        }
+        trtfrow total;
+        total.cells.resize(14);
+        total.cells[1] = WordCell(W1251("Всичко:"));
+        total.cells[10] = WordCell(WordNumber(hoardh, 6, 0), trtfalign::Right);
+        total.cells[11] = WordCell(WordNumber(hoard, 6, 0), trtfalign::Right);
+        total.cells[12] = WordCell(TaxUsagePercent(usage, hoard), trtfalign::Right);
+        total.cells[13] = WordCell(WordNumber(usage, 6, 0), trtfalign::Right);
+        oneFrame(total);
+        t.rows.push_back(total);
+        d.body.push_back(std::move(t));
+    }
+    d.body.push_back(trtfspace{2});
+    // 4: the measures; the empty lines after it keep tables 5 and 6 in one place.
+    d.body.push_back(TextTable({{"Повреди", x.damages},
+                                {"Вид сеч", x.felling},
+                                {"Залесяване", x.afforestation},
+                                {"По насоки", x.targets},
+                                {"Почвоподготовка", x.soilPreparation}}));
+    const int damageLines = static_cast<int>(std::count(x.damages.begin(), x.damages.end(), '\n')) + 1;
+    if (22 - damageLines > 0) d.body.push_back(trtfspace{22 - damageLines});
+    // 5 and 6: the felling and afforestation forms.
+    d.body.push_back(FormTable({"вид сеч:", "година", "стояща", "лежаща", "едра", "средна", "дребна", "е+с+д", "дърва",
+                                "вършина", "забележка"},
+                               std::vector<int>(11, 56), -1));
+    d.body.push_back(FormTable(
+        {"насоки:", "година", "д. вид", "почвоподготов", "схема", "смесв", "фиданки", "смесена", "площ", "забележка"},
+        {56, 56, 56, 112, 56, 56, 56, 56, 56, 56}, 3));
+    return d;
+}
+
+} // namespace qm

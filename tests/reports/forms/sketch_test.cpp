@@ -1,0 +1,322 @@
+// The compartment sketch: the template cut into header, footer and body with its
+// placeholders, the settings and their file, where the parts go on the page, and the
+// sketch of a small map written as PDF (read back with pdftotext and pdftoppm), HTML and
+// text.
+#include "reports/forms/sketchpicture.h"
+#include "reports/sketch.h"
+#include "reports/sketchsettings.h"
+#include "reports/sketchtemplate.h"
+
+#include "db/forest/gs.h"
+#include "platform/report/rtfreader.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/inifile.h"
+#include "core/pointregistry.h"
+#include "map/elements/contour.h"
+#include "map/elements/line.h"
+#include "map/elements/otdel.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "map/tablelinks.h"
+#include "tests/support/enginereset.h"
+#include "tests/support/referenceimage.h"
+#include "tests/support/tempdir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+trichtext Plain(const char* utf8) {
+    trichtext t;
+    t.Append(QString::fromUtf8(utf8), trichformat{});
+    return t;
+}
+
+std::string U(const trichtext& t) {
+    return t.text.toStdString();
+}
+
+TEST(SketchTemplate, SplitAndPlaceholders) {
+    const struct {
+        const char* source;
+        const char* header;
+        const char* footer;
+        const char* body;
+    } cases[] = {
+        // Neither marker: everything is the body.
+        {"Тяло $ДАТА$\n", "", "", "Тяло $ДАТА$\n"},
+        {"$глава$\nГлава $дата$\n$глава$\nтяло\n$пета$\nпета $мащаб$\n$пета$\nкрай\n", "Глава 05.03.2024\n",
+         "пета 10000\n", "тяло\nкрай\n"},
+        // One marker only: the header runs to the end and the body loses it all.
+        {"преди $глава$глава", "глава", "", "преди "},
+        // "$отдел$ " takes its blank; a case-insensitive match; a word processor's rule name.
+        {"отдел $Отдел$ от $лесничейство.вид$ pplyBrkRulesApplyBrkRules", "", "", "отдел 12от ДГС A"},
+        {"площ $площ$ ха, $гсу$/$землище.име$, $брой.страници$", "", "", "площ 4.5 ха, ГСУ 1/Село, $брой.страници$"},
+    };
+    tsketchvalues v;
+    v.date = "05.03.2024";
+    v.scale = "10000";
+    v.otdel = "12";
+    v.gsKind = W1251("ДГС");
+    v.area = "4.5";
+    v.gsu = W1251("ГСУ 1");
+    v.zemlName = W1251("Село");
+    for (const auto& c : cases) {
+        tsketchtemplate parts = SplitSketchTemplate(Plain(c.source));
+        FillSketchTemplate(parts, v);
+        EXPECT_EQ(U(parts.header), c.header) << c.source;
+        EXPECT_EQ(U(parts.footer), c.footer) << c.source;
+        EXPECT_EQ(U(parts.body), c.body) << c.source;
+    }
+    // A missing compartment keeps "$площ$".
+    v.area.reset();
+    tsketchtemplate parts = SplitSketchTemplate(Plain("$площ$"));
+    FillSketchTemplate(parts, v);
+    EXPECT_EQ(U(parts.body), "$площ$");
+    EXPECT_EQ(Win1251ToUtf8(PageCountText(1)), "1 страница");
+    EXPECT_EQ(Win1251ToUtf8(PageCountText(2)), "2 страници");
+}
+
+class SketchSettings : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    void SetUp() override { Engine().ProgramFolder = dir.path.string() + "/"; }
+    void TearDown() override { Engine().ProgramFolder.clear(); }
+};
+
+TEST_F(SketchSettings, RoundTripAndProgramFolderFallback) {
+    tskicasettings s;
+    EXPECT_EQ(s.TemplateFile(), dir.path.string() + "/maket1.rtf");
+    EXPECT_EQ(Win1251ToUtf8(s.TemplateName()), "Отдел");
+    s.Lmargin = 3.25;
+    s.Current = 1;
+    s.Extension = true;
+    s.Fill = false;
+    s.Templates[1].second = "/no/such/folder/mine.rtf";
+    MemIniFile ini;
+    s.Save(ini);
+    EXPECT_EQ(ini.ReadString("SKICA", "Lmargin", ""), "3.25");
+    EXPECT_EQ(ini.ReadString("SKICA", "Rmargin", ""), "1.50");
+
+    tskicasettings back;
+    back.Load(ini);
+    EXPECT_DOUBLE_EQ(back.Lmargin, 3.25);
+    EXPECT_EQ(back.Current, 1);
+    EXPECT_TRUE(back.Extension);
+    EXPECT_FALSE(back.Fill);
+    EXPECT_EQ(back.TemplateFile(), dir.path.string() + "/mine.rtf") << "found by its bare name";
+
+    // Margins that do not read or leave the page keep their values; "1,5" reads.
+    ini.WriteString("SKICA", "Lmargin", "abc");
+    ini.WriteString("SKICA", "Rmargin", "1,5");
+    ini.WriteString("SKICA", "Tmargin", "40");
+    ini.WriteString("SKICA", "Bmargin", "-1");
+    tskicasettings odd;
+    odd.Load(ini);
+    EXPECT_DOUBLE_EQ(odd.Lmargin, 2.4);
+    EXPECT_DOUBLE_EQ(odd.Rmargin, 1.5);
+    EXPECT_DOUBLE_EQ(odd.Tmargin, 1.0);
+    EXPECT_DOUBLE_EQ(odd.Bmargin, 1.0);
+    odd.Current = 5;
+    EXPECT_TRUE(odd.TemplateFile().empty());
+}
+
+TEST(SketchGeometry, ExtensionCentringAndClamping) {
+    tskicasettings s;
+    // Inner frame 2.6 .. 19.3 cm across, 1.2 .. 28.5 cm down; footer 2 cm.
+    tsketchgeometry g = SketchGeometry(s, 21, 29.7, 2, 6, 5);
+    EXPECT_DOUBLE_EQ(g.innerLeft, 2.6);
+    EXPECT_DOUBLE_EQ(g.innerRight, 19.3);
+    EXPECT_DOUBLE_EQ(g.footerTop, 26.5);
+    EXPECT_DOUBLE_EQ(g.picTop, 21.5);
+    EXPECT_DOUBLE_EQ((g.picLeft + g.picRight) / 2, (2.6 + 19.3) / 2);
+    EXPECT_DOUBLE_EQ(g.picRight - g.picLeft, 6);
+    g = SketchGeometry(s, 21, 29.7, 2, 40, 5);
+    EXPECT_DOUBLE_EQ(g.picLeft, 3.1);
+    EXPECT_DOUBLE_EQ(g.picRight, 18.8);
+    s.Extension = true;
+    g = SketchGeometry(s, 21, 29.7, 2, 2, 5);
+    EXPECT_DOUBLE_EQ(g.picLeft, 3.1);
+    EXPECT_DOUBLE_EQ(g.picRight, 18.8);
+}
+
+// Sub-compartment areas in hectares by (compartment, sub-compartment).
+class tareas : public tpodtable {
+public:
+    std::map<std::pair<std::string, std::string>, double> Rows;
+    void StorePodArea(std::string_view, std::string_view, double) override {}
+    bool ProjectArea(std::string_view otdel, std::string_view pod, double& hectares) override {
+        auto it = Rows.find({std::string(otdel), std::string(pod)});
+        if (it == Rows.end()) return false;
+        hectares = it->second;
+        return true;
+    }
+};
+
+class SketchRun : public ::testing::Test {
+protected:
+    tafile doc{nullptr};
+    tareas areas;
+
+    void Square(std::string_view otdel, std::string_view pod, float left, float bottom, float size) {
+        tline* line = nullptr;
+        NewLine(line, doc.Points.get());
+        line->First = doc.Points->Count();
+        const float r = left + size, t = bottom + size;
+        for (auto [x, y] : {std::pair{left, bottom}, {r, bottom}, {r, t}, {left, t}, {left, bottom}})
+            doc.Points->AddPoint(x, y);
+        line->Last = doc.Points->Count() - 1;
+        line->CalcBounds();
+        doc.InsertLine(line, 2);
+        totdel* o = nullptr;
+        if (!doc.FindOtdel(otdel, o)) o = doc.NewOtdel(otdel);
+        tcontour* contour = nullptr;
+        NewPodContour(contour);
+        contour->Name = std::string(pod);
+        contour->AddLine(line, true);
+        contour->CalcBounds();
+        doc.InsertPodInOtdel(o, contour);
+    }
+
+    test::TempDir dir;
+    tskicasettings settings;
+
+    SketchRun() {
+        ResetEngine();
+        ResetNomenclature();
+        doc.PodTable = &areas;
+        Engine().CurrentScale = 10000;
+        Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2024} / 3 / 5}; };
+        Square("12", "1", 0, 0, 1000);
+        Square("12", "2", 1000, 0, 1000);
+        Square("13", "1", 2000, 0, 1000);
+        areas.Rows[{"12", "1"}] = 2.5;
+        areas.Rows[{"12", "2"}] = 1.25;
+        doc.Gs = std::make_unique<tgs>();
+        doc.Gs->code = "AB";
+        doc.Gs->name = W1251("Тестово  ");
+        doc.Gs->rdgname = W1251("Смолян");
+        settings.Templates = {{W1251("Отдел"), std::string(QM_TEST_FIXTURES) + "/../../data/templates/maket1.rtf"}};
+    }
+    ~SketchRun() override {
+        ResetEngine();
+        ResetNomenclature();
+    }
+
+    std::string Run(const std::string& command) {
+        std::string out;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+        return out;
+    }
+};
+
+TEST_F(SketchRun, PdfShowsTheValuesAndTheShadedCompartment) {
+    Result<tpagestream> pages = MakeSketchPages(doc, "12", settings, MakeSketchPicture);
+    ASSERT_TRUE(pages.ok()) << pages.status().message();
+    ASSERT_EQ(pages.value().PageCount(), 1);
+    const std::string pdf = (dir.path / "sketch.pdf").string();
+    ASSERT_TRUE(WriteSketchFile(pages.value(), pdf).ok());
+    EXPECT_FALSE(fs::exists(pdf + ".tmp"));
+
+    const std::string text = Run("pdftotext -layout '" + pdf + "' -");
+    for (const char* shown :
+         {"СКИЦА", "на отдел 12 от ДГС \"Тестово\"", "Площ: 3.8 ха", "РУГ Смолян", "Тестово (код AB)",
+          "Дата: 05.03.2024", "Мащаб 1:10000", "съдържа 1 страница.", "стр. 1 от 1"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    EXPECT_EQ(text.find('$'), std::string::npos) << text;
+    const std::string info = Run("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + at + 6), 1) << info;
+
+    ASSERT_EQ(
+        std::system(("pdftoppm -r 30 -png -f 1 -l 1 '" + pdf + "' '" + (dir.path / "page").string() + "'").c_str()), 0);
+    QImage page(QString::fromStdString((dir.path / "page-1.png").string()));
+    ASSERT_FALSE(page.isNull());
+    test::ExpectMatchesReferenceImage(page.convertToFormat(QImage::Format_RGB32), "report/sketch-page1.png");
+}
+
+TEST_F(SketchRun, LongBodyContinuesWithHeaderAndFooterOnEveryPage) {
+    std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1251 $\\'e3\\'eb\\'e0\\'e2\\'e0$\\par HEAD\\par $\\'e3\\'eb\\'e0\\'e2\\'e0$\\par"
+        " $\\'ef\\'e5\\'f2\\'e0$\\par FOOT $\\'e1\\'f0\\'ee\\'e9.\\'f1\\'f2\\'f0\\'e0\\'ed\\'e8\\'f6\\'e8$\\par"
+        " $\\'ef\\'e5\\'f2\\'e0$\\par";
+    for (int i = 0; i < 120; ++i)
+        rtf += " line " + std::to_string(i) + "\\par";
+    rtf += "}";
+    const std::string path = (dir.path / "long.rtf").string();
+    std::ofstream(path, std::ios::binary) << rtf;
+    settings.Templates = {{"x", path}};
+    Result<tpagestream> pages = MakeSketchPages(doc, "12", settings, MakeSketchPicture);
+    ASSERT_TRUE(pages.ok());
+    ASSERT_GE(pages.value().PageCount(), 2);
+    const std::string txt = SketchText(pages.value());
+    const std::string count = std::to_string(pages.value().PageCount());
+    EXPECT_NE(txt.find("FOOT " + count + W1251(" страници")), std::string::npos);
+    EXPECT_NE(txt.find(W1251("стр. 2 от ") + count), std::string::npos);
+    EXPECT_NE(txt.find("line 119"), std::string::npos);
+    size_t heads = 0;
+    for (size_t at = txt.find("HEAD"); at != std::string::npos; at = txt.find("HEAD", at + 1))
+        ++heads;
+    EXPECT_EQ(heads, size_t(pages.value().PageCount()));
+    const std::string html = SketchHtml(pages.value());
+    EXPECT_NE(html.find("line 119"), std::string::npos);
+    EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos) << "the picture on page 1";
+}
+
+TEST_F(SketchRun, FaultsGiveMessagesNotHangs) {
+    // A template missing in both places.
+    settings.Templates = {{"x", "/no/such/dir/none.rtf"}};
+    Result<tpagestream> missing = MakeSketchPages(doc, "12", settings, MakeSketchPicture);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(Win1251ToUtf8(missing.status().message()), "Не може да се отвори файла /no/such/dir/none.rtf");
+
+    // A compartment that is absent: no picture, "$площ$" stays.
+    settings.Templates = {{"x", std::string(QM_TEST_FIXTURES) + "/../../data/templates/maket1.rtf"}};
+    int calls = 0;
+    auto counting = [&calls](tafile&, const std::string&, int, int, double, bool) {
+        ++calls;
+        return std::string();
+    };
+    Result<tpagestream> absent = MakeSketchPages(doc, "99", settings, counting);
+    ASSERT_TRUE(absent.ok());
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(SketchText(absent.value()).find(W1251("Площ: $площ$ ха")), std::string::npos);
+
+    // A bitmap that never can be made: a few tries, then a warning and no picture.
+    std::string warning;
+    Result<tpagestream> nobitmap = MakeSketchPages(doc, "12", settings, counting, &warning);
+    ASSERT_TRUE(nobitmap.ok());
+    EXPECT_EQ(calls, 6);
+    EXPECT_EQ(Win1251ToUtf8(warning), "Картината на скицата не може да бъде направена.");
+
+    // Margins that leave no room.
+    settings.Lmargin = 10;
+    settings.Rmargin = 10;
+    Result<tpagestream> narrow = MakeSketchPages(doc, "12", settings, counting);
+    ASSERT_FALSE(narrow.ok());
+    EXPECT_EQ(Win1251ToUtf8(narrow.status().message()), "Полетата на скицата не оставят място за текста.");
+}
+
+} // namespace
+} // namespace qm
