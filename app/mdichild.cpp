@@ -12,6 +12,7 @@
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
 #include "db/projects/projects.h"
+#include "map/afilelinks.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
 #include "map/elements/otdel.h"
@@ -808,7 +809,12 @@ void TMDIChild::Click(float x, float y) {
             break;
         }
         SetCurFile(doc);
-        if (command_ == cmContourInfo)
+        if (command_ == cmContourInfo && doc->FoundCadFile) {
+            tcontour* picked = nullptr;
+            host_.MenusChanged();
+            if (OpenCadRecord && doc->CadFiles->ContourAtPoint(*canvas_, x, y, picked) && picked)
+                OpenCadRecord(*doc->FoundCadFile, picked, false, host_.InfoPanelVisible());
+        } else if (command_ == cmContourInfo)
             OpenContourRecord(doc->CurPod, false);
         else
             ShowOtdelForm(doc->CurOtdel, false);

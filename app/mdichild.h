@@ -28,6 +28,7 @@
 namespace qm {
 
 class tafile;
+class tafilec;
 class tafilecollection;
 class tcontour;
 class tmapedit;
@@ -184,6 +185,9 @@ public:
     size_t RunningDrawings() const { return stopFlags_.size(); }
     // Called after a drawing that ran to the end (the new-line command's hook).
     std::function<void(tafile*)> AfterPaint;
+    // Opens the record of a pointed cadastral contour (map, contour, force, info panel shown);
+    // the program's windows connect it.
+    std::function<void(tafilec&, tcontour*, bool, bool)> OpenCadRecord;
 
     // --- View ---
     void ZoomToRect(tsinglerect rect);

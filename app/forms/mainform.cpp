@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "app/editops.h"
+#include "app/forms/cadastrewiring.h"
 #include "app/forms/editwiring.h"
 #include "app/forms/mapimports.h"
 #include "app/forms/maprasters.h"
@@ -326,7 +327,7 @@ void TMainForm::BuildMenus() {
             w.Child().Redraw();
         });
     });
-    AddStub(e, QStringLiteral("Търсене на имоти"));
+    AddItem(e, QStringLiteral("Търсене на имоти"), [this] { SearchParcels(*this); });
     connect(e, &QMenu::aboutToShow, this, &TMainForm::UpdateMenuItems);
 
     // "&Прозорец"
@@ -485,15 +486,16 @@ void TMainForm::BuildMenus() {
                 if (tafile* doc = w.Child().CurFile()) OpenNomList(this, *doc, list);
             });
         });
-    for (const char* caption : {"Имоти", "Сгради"})
-        AddStub(dataMenu, QString::fromUtf8(caption));
+    AddItem(dataMenu, QStringLiteral("Имоти"), [this] { ShowCadRecords(*this, true); });
+    AddItem(dataMenu, QStringLiteral("Сгради"), [this] { ShowCadRecords(*this, false); });
     AddItem(dataMenu, QStringLiteral("Списък на грешките"), [this] {
         OnWindow([this](TMapWindow& w) {
             if (tafile* doc = w.Child().CurFile()) ShowErrorList(this, *doc);
         });
     });
 
-    AddStub(bar->addMenu(QStringLiteral("Лесоустройствени проекти")), QStringLiteral("Проекти"));
+    AddItem(bar->addMenu(QStringLiteral("Лесоустройствени проекти")), QStringLiteral("Проекти"),
+            [this] { ShowProjectsRegister(*this); });
     QMenu* docs = menu(nullptr, QStringLiteral("Документи"));
     for (const char* caption :
          {"Списък на подотделите", "Списък по вид територия", "Списък по вид собственост", "Списък на ДГФ",
@@ -795,6 +797,7 @@ void TMainForm::UpdateMenuItems() {
 
 TMapWindow* TMainForm::NewMapWindow() {
     auto* window = new TMapWindow(this);
+    WireCadastre(*this, *window);
     QMdiSubWindow* sub = mdiArea_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &TMapWindow::StatusText, this, [this](int panel, const QString& text) {

@@ -1,5 +1,6 @@
 #include "db/projects/dbstartup.h"
 
+#include "db/cadastre/caddata.h"
 #include "db/codes/dmnom.h"
 
 #include "db/codes/lookups.h"
@@ -14,6 +15,8 @@
 #include <iterator>
 
 namespace qm {
+
+std::unique_ptr<T_dmCadData> _dmCadData;
 
 namespace {
 
@@ -170,9 +173,11 @@ void StartDatabase(const std::string& programFolder) {
     DatabaseStartup(programFolder);
     _dmNom = std::make_unique<T_dmNom>();
     _dmNom->FormCreate(programFolder);
+    _dmCadData = T_dmCadData::CreateForTerritory(std::string(), std::string());
 }
 
 void StopDatabase() {
+    _dmCadData.reset();
     _dmNom.reset();
     DatabaseShutdown();
 }

@@ -6,10 +6,17 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace qm {
+
+class T_dmCadData;
+
+// The program's cadastre data module: made by StartDatabase, freed by StopDatabase. It
+// points at no territory until a cadastre window points it (T_dmCadData::SetDirEknm).
+extern std::unique_ptr<T_dmCadData> _dmCadData;
 
 // One table of the program folder: its name without extension and up to three index
 // expressions (each also the tag's name; an empty one adds no tag).
@@ -32,9 +39,9 @@ void DatabaseStartup(const std::string& programFolder);
 void DatabaseShutdown();
 
 // DatabaseStartup on the program folder, then the nomenclature data module `_dmNom`
-// (db/codes/dmnom.h), opened there.
+// (db/codes/dmnom.h), opened there, and the cadastre data module `_dmCadData`.
 void StartDatabase(const std::string& programFolder);
-// Frees the module and undoes the start-up.
+// Frees the modules and undoes the start-up.
 void StopDatabase();
 
 // StartDatabase for the life of the object, StopDatabase at its end: the program's main

@@ -1,0 +1,146 @@
+#include "app/forms/cadastrewiring.h"
+
+#include "app/forms/mainform.h"
+#include "app/forms/mapwindow.h"
+#include "app/mdichild.h"
+#include "cadastre/forms/cadforms.h"
+#include "core/codepage.h"
+#include "core/messagedialogs.h"
+#include "db/cadastre/caddata.h"
+#include "db/codes/dmnom.h"
+#include "db/projects/dbstartup.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/cadastre/cadgroup.h"
+#include "map/cadastre/zeml.h"
+#include "map/elements/cadid.h"
+#include "map/elements/contour.h"
+#include "map/elements/contourgroup.h"
+#include "map/forest/afile.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <filesystem>
+#include <string>
+
+namespace qm {
+
+namespace {
+
+std::string FolderOf(const tafilec& map) {
+    const std::filesystem::path folder = std::filesystem::path(map.FileName).parent_path();
+    return folder.empty() ? std::string("./") : folder.string() + "/";
+}
+
+tafile* ActiveDocument(TMainForm& form) {
+    TMapWindow* window = form.ActiveMapWindow();
+    return window ? window->Child().CurFile() : nullptr;
+}
+
+void Trigger(TMainForm& form, const QString& caption) {
+    if (QAction* action = form.Action(caption)) action->trigger();
+}
+
+} // namespace
+
+void PointCadData(tafilec& map) {
+    if (_dmCadData) _dmCadData->SetDirEknm(FolderOf(map), map.CurZeml ? map.CurZeml->Code : std::string());
+}
+
+void OpenCadContour(QWidget* owner, tafilec& map, tcontour* contour, bool force, bool infoVisible) {
+    if (!contour || !_dmCadData) return;
+    map.PickedContour = contour;
+    contour->CalcArea();
+    PointCadData(map);
+    const std::string number = std::to_string(ContourCadNumber(*contour));
+    if (IsImot(*contour) && (force || !infoVisible))
+        ShowParcelCard(owner, *_dmCadData, map, number);
+    else if (IsSgrada(*contour) && infoVisible && !force)
+        ShowBuildingCard(owner, *_dmCadData, map, number);
+}
+
+tcontour* NextCadRecord(tafilec& map, bool parcels) {
+    tcadgroup* group = map.CurZeml ? map.CurZeml->Group(1) : nullptr;
+    if (!group) return nullptr;
+    tcontour* contour = map.PickedContour;
+    if (!contour || contour->Kind != 1) contour = group->First();
+    if (contour && IsSgrada(*contour)) {
+        const std::string parcel = std::to_string(ContourCadNumber(*contour) / 100 * 100);
+        if (map.FindContourCached(1, parcel, 0)) contour = map.FoundContour;
+    }
+    while (contour && IsRajon(*contour))
+        contour = NextInGroup(*contour);
+    while (contour && !(parcels ? IsImot(*contour) : IsSgrada(*contour)))
+        contour = NextInGroup(*contour);
+    return contour;
+}
+
+void ShowCadRecords(TMainForm& form, bool parcels) {
+    TMapWindow* window = form.ActiveMapWindow();
+    tafile* doc = window ? window->Child().CurFile() : nullptr;
+    if (!doc) return;
+    auto* maps = dynamic_cast<tafilecs*>(doc->CadFiles.get());
+    if (!maps || maps->Count() == 0) {
+        ShowMessageBg(W1251("Нямате заредени данни от кадастъра"));
+        return;
+    }
+    if (!doc->FoundCadFile) doc->FoundCadFile = maps->Item(0);
+    tafilec& map = *doc->FoundCadFile;
+    (void)tafilecs::LoadOnFirstUse(map);
+    if (tcontour* contour = NextCadRecord(map, parcels))
+        OpenCadContour(&form, map, contour, parcels, form.InfoPanelVisible());
+    window->Child().Redraw();
+}
+
+void WireCadastre(TMainForm& form, TMapWindow& window) {
+    window.Child().OpenCadRecord = [owner = &form](tafilec& map, tcontour* contour, bool force, bool infoVisible) {
+        OpenCadContour(owner, map, contour, force, infoVisible);
+    };
+}
+
+void SearchParcels(TMainForm& form) {
+    TMapWindow* window = form.ActiveMapWindow();
+    tafile* doc = window ? window->Child().CurFile() : nullptr;
+    if (!doc || !_dmCadData) return;
+    ShowParcelSearch(&form, *_dmCadData, *doc);
+    window->Child().Redraw();
+}
+
+tprojectwindows ProjectWindows(TMainForm& form) {
+    tprojectwindows w;
+    w.ActiveDocument = [&form] { return ActiveDocument(form); };
+    w.OpenFile = [&form](const std::string& path) { form.openfile(QString::fromStdString(path)); };
+    w.ZoomToDocument = [&form] {
+        TMapWindow* window = form.ActiveMapWindow();
+        tafile* doc = window ? window->Child().CurFile() : nullptr;
+        if (!doc) return;
+        window->Child().ZoomToRect(doc->Bounds);
+        window->Child().Redraw();
+    };
+    w.ZoomToCadastre = [&form](tafilec& map) {
+        TMapWindow* window = form.ActiveMapWindow();
+        if (!window) return;
+        window->Child().ZoomToRect(map.Bounds);
+        window->Child().Redraw();
+    };
+    w.AddProject = [&form] { form.ImportZemFile(); };
+    w.AddCadastre = [&form](int kind) {
+        static const char* const captions[] = {"ZEM кадастър", "CAD кадастър", "*.a"};
+        if (kind >= 0 && kind < 3) Trigger(form, QString::fromUtf8(captions[kind]));
+    };
+    w.CloseProject = [&form] {
+        if (QMdiSubWindow* sub = form.mdiArea()->activeSubWindow()) sub->close();
+    };
+    // The main window keeps no list of the documents to refill.
+    return w;
+}
+
+void ShowProjectsRegister(TMainForm& form) {
+    if (!_dmNom) return;
+    ShowProjects(&form, *_dmNom, ProjectWindows(form), ActiveDocument(form));
+    form.UpdateMenuItems();
+}
+
+} // namespace qm
