@@ -7,6 +7,7 @@
 #include "app/forms/palettes.h"
 #include "app/forms/pickers.h"
 #include "app/forms/smalldialogs.h"
+#include "app/forms/thematicdlgs.h"
 #include "app/forms/typedialogs.h"
 #include "app/mdichild.h"
 #include "app/settings.h"
@@ -276,8 +277,11 @@ void InstallEditing(TMainForm& form) {
     }
     if (QMenu* objects = form.Menu(QStringLiteral("Обекти"))) {
         QAction* visibilities = objects->addAction(QStringLiteral("Видимости"));
-        QObject::connect(visibilities, &QAction::triggered, &form,
-                         [&form] { form.ShowStatusText(QStringLiteral("Видимости — няма го в тази версия")); });
+        QObject::connect(visibilities, &QAction::triggered, &form, [&form] {
+            TMapWindow* active = form.ActiveMapWindow();
+            Tfvidimost dialog(active ? active->Child().CurFile() : nullptr, &form);
+            dialog.exec();
+        });
     }
 }
 

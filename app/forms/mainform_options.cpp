@@ -5,12 +5,14 @@
 #include "app/forms/mapwindow.h"
 #include "app/forms/optionsdlg.h"
 #include "app/forms/printmap.h"
+#include "app/forms/thematicdlgs.h"
 #include "app/mdichild.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/undo.h"
+#include "forest/querycatalogue.h"
 #include "geo/forms/rasterqt.h"
 #include "geo/raster/jpegexport.h"
 #include "map/forest/afile.h"
@@ -45,6 +47,13 @@ void TMainForm::ShowOptions() {
         dialog.SaveIni = [](const std::string& file) {
             tsettingsio io;
             return SaveSettings(file, false, io);
+        };
+        // "Нова" on the thematic map list offers the query builder's sub-compartment fields.
+        dialog.MapFields = [] {
+            std::vector<tmapfield> fields;
+            for (const tdefssql& f : PodFields())
+                fields.push_back({f.Name, Win1251ToUtf8(f.Caption)});
+            return fields;
         };
         dialog.AfterApply = [this] {
             for (TMapWindow* w : MapWindows())

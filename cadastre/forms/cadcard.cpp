@@ -16,11 +16,13 @@
 #include "db/cadastre/caddata.h"
 #include "db/cadastre/cadident.h"
 #include "db/codes/dmnom.h"
+#include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/zeml.h"
 #include "map/elements/contour.h"
 #include "mapio/kml/kmlwriter.h"
 #include "platform/dataset/forms/datasetmodel.h"
+#include "reports/forms/gridexportdialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,16 +101,15 @@ TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int k
     });
     KmlButton = new QPushButton(QStringLiteral("Покажи в KML"), this);
     connect(KmlButton, &QPushButton::clicked, this, [this] { (void)ShowKml(); });
-    // The grid exports to MS Excel and MS Word are not available yet.
     ExcelButton = new QPushButton(QStringLiteral("Експорт към EXCEL"), this);
-    ExcelButton->setEnabled(false);
+    connect(ExcelButton, &QPushButton::clicked, this, [this] { (void)ExportExcel(); });
     WordButton = new QPushButton(QStringLiteral("Експорт към WORD"), this);
-    WordButton->setEnabled(false);
+    connect(WordButton, &QPushButton::clicked, this, [this] { (void)ExportWord(); });
     VertexMenu = new QMenu(this);
-    VertexMenu->addAction(QStringLiteral("Експорт към  EXCEL"))->setEnabled(false);
-    VertexMenu->addAction(QStringLiteral("Експорт към  WORD"))->setEnabled(false);
-    VertexMenu->addAction(kind == 1 ? QStringLiteral("Експорт в *.txt") : QStringLiteral("експорт в TXT"))
-        ->setEnabled(false);
+    VertexMenu->addAction(QStringLiteral("Експорт към  EXCEL"), this, [this] { (void)ExportExcel(); });
+    VertexMenu->addAction(QStringLiteral("Експорт към  WORD"), this, [this] { (void)ExportWord(); });
+    VertexMenu->addAction(kind == 1 ? QStringLiteral("Експорт в *.txt") : QStringLiteral("експорт в TXT"), this,
+                          [this] { (void)ExportText(); });
     VertexMenu->addAction(kind == 1 ? QStringLiteral("Copy to Clipboard") : QStringLiteral("copy to Clipboard"), this,
                           &TCadCard::CopyToClipboard);
     VertexGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -323,6 +324,39 @@ bool TCadCard::ShowKml() {
     return ShowKmlOfImoti(Win1251ToUtf8(text) + ".kml", text, *VertexGrid, VertexGrid->RowCount() - 1,
                           Engine().ShowGeoCoords, c->LabelY + doc_->OriginY, c->LabelX + doc_->OriginX,
                           doc_->CoordSystem);
+}
+
+tgridview TCadCard::VertexView() const {
+    tgridview view{VertexGrid, VertexGrid->columnCount(), VertexGrid->RowCount(), {}};
+    for (int c = 0; c < view.cols; ++c)
+        view.colWidths.push_back(VertexGrid->columnWidth(c));
+    return view;
+}
+
+std::string TCadCard::VertexTitle(bool word) const {
+    // The building card's Word title has two blanks before "номер".
+    const char* what = kind_ == 1 ? "Координати на точки за имот номер "
+                       : word     ? "Координати на точки за сграда  номер "
+                                  : "Координати на точки за сграда номер ";
+    return W1251(what) + ToAnsi(NumberEdit->text());
+}
+
+bool TCadCard::ExportExcel() {
+    const std::string number = ToAnsi(NumberEdit->text());
+    const std::string header = VertexTitle(false) + W1251(" в ") + zemlCaption_;
+    const std::string name = Win1251ToUtf8(ekatte_ + "." + TrimSpaces(number) + "coor");
+    const std::string region = doc_->CurZeml ? doc_->CurZeml->Region : std::string();
+    const std::string system = ValidCoordSys(doc_->CoordSystem) ? CoordSystem(doc_->CoordSystem).longName : "";
+    return ExportGridToExcelDialog(this, VertexView(), header, doc_->FileName, name, 0, region, system);
+}
+
+std::string TCadCard::ExportWord() {
+    return StringGridToWord(VertexView(), VertexTitle(true));
+}
+
+bool TCadCard::ExportText() {
+    const std::string name = Win1251ToUtf8(ToAnsi(NumberEdit->text()) + "_coo.txt");
+    return StringGridToTextFileDialog(doc_->FileName, name, VertexView(), {1, 2, 3, 4}, VertexTitle(false));
 }
 
 void TCadCard::ApplyPlacement() {

@@ -31,6 +31,7 @@ class TVertexGrid;
 class tafilec;
 class tcontour;
 class tdataset;
+struct tgridview;
 class ttable;
 
 class TCadCard : public QDialog {
@@ -56,6 +57,11 @@ public:
     void ShowOwner();
     // "Покажи в KML": only with a current contour of the document.
     bool ShowKml();
+    // The vertex list's exports: to a workbook and to a text file (the user names the file;
+    // false when nothing was written) and to the word processor (the file written, if any).
+    bool ExportExcel();
+    std::string ExportWord();
+    bool ExportText();
     // The owners grid's rows.
     int OwnerRows() const;
 
@@ -115,6 +121,8 @@ protected:
     void Move(const std::function<void()>& move);
     void AskNumber();
     void ApplyPlacement();
+    tgridview VertexView() const;
+    std::string VertexTitle(bool word) const;
     void StorePlacement();
     void showEvent(QShowEvent* event) override;
     void done(int result) override;

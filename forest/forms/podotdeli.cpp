@@ -19,6 +19,7 @@
 #include "platform/dataset/datasetaccess.h"
 #include "platform/dataset/forms/datasetmodel.h"
 #include "platform/dataset/forms/fieldbinders.h"
+#include "reports/forms/gridexportdialogs.h"
 #include "reports/forms/reportwindows.h"
 
 #include "core/codepage.h"
@@ -372,9 +373,8 @@ QWidget* TfPodotdeli::BuildPage(int page) {
         cbGeo = new QCheckBox(Q("Географски координати"));
         bExcel = Button("Експорт към EXCEL", "bExcel");
         bWord = Button("Експорт към WORD", "bWord");
-        // The grid exports are not built yet.
-        bExcel->setEnabled(false);
-        bWord->setEnabled(false);
+        connect(bExcel, &QPushButton::clicked, this, [this] { (void)ExportExcel(); });
+        connect(bWord, &QPushButton::clicked, this, [this] { (void)ExportWord(); });
         grid->addWidget(cbGeo, 1, 0);
         grid->addWidget(bExcel, 1, 1);
         grid->addWidget(bWord, 1, 2);
@@ -386,9 +386,9 @@ QWidget* TfPodotdeli::BuildPage(int page) {
         });
         vertexMenu_ = new QMenu(vertices);
         vertexMenu_->addAction(Q("Редакция"));
-        vertexMenu_->addAction(Q("Експорт към  WORD"))->setEnabled(false);
-        vertexMenu_->addAction(Q("Експорт към  EXCEL"))->setEnabled(false);
-        vertexMenu_->addAction(Q("Експорт в *.txt"))->setEnabled(false);
+        vertexMenu_->addAction(Q("Експорт към  WORD"), this, [this] { (void)ExportWord(); });
+        vertexMenu_->addAction(Q("Експорт към  EXCEL"), this, [this] { (void)ExportExcel(); });
+        vertexMenu_->addAction(Q("Експорт в *.txt"), this, [this] { (void)ExportText(); });
         vertexMenu_->addAction(QStringLiteral("KML"))->setVisible(false);
         connect(vertexMenu_->addAction(QStringLiteral("Copy to Clipboard")), &QAction::triggered, this,
                 &TfPodotdeli::CopyToClipboard);
@@ -826,6 +826,41 @@ void TfPodotdeli::CopyToClipboard() {
     const int row = vertices->currentRow();
     if (row < 1) return;
     QApplication::clipboard()->setText(FromAnsi(VertexClipboardText(*grid_, grid_->RowCount())));
+}
+
+tgridview TfPodotdeli::VertexView() const {
+    tgridview view{grid_.get(), vertices->columnCount(), vertices->rowCount(), {}};
+    for (int c = 0; c < view.cols; ++c)
+        view.colWidths.push_back(vertices->columnWidth(c));
+    return view;
+}
+
+std::string TfPodotdeli::VertexTitle() const {
+    return W1251("Координати на точки за отдел ") + TrimSpaces(lastOtdel_) + W1251(" подотдел номер ") +
+           TrimSpaces(lastPod_);
+}
+
+bool TfPodotdeli::ExportExcel() {
+    // A star of the keys becomes a blank, so "*1" gives "1" in the file name.
+    auto unstar = [](std::string text) {
+        std::replace(text.begin(), text.end(), '*', ' ');
+        return TrimSpaces(text);
+    };
+    const std::string otdel = unstar(lastOtdel_), pod = unstar(lastPod_);
+    const std::string code = doc_.Gs ? TrimSpaces(doc_.Gs->code) : std::string();
+    const std::string name = doc_.Gs ? doc_.Gs->name : std::string();
+    const std::string header =
+        W1251("Координати на точки за отдел номер ") + otdel + W1251(" подотдел ") + pod + W1251(" в ") + name;
+    return ExportGridToExcelLeDialog(this, VertexView(), doc_.FileName, header,
+                                     Win1251ToUtf8(code + "o" + otdel + "p" + pod + "coor"), 0, code, name);
+}
+
+std::string TfPodotdeli::ExportWord() {
+    return StringGridToWord(VertexView(), VertexTitle());
+}
+
+bool TfPodotdeli::ExportText() {
+    return StringGridToTextFileDialog(doc_.FileName, "pod_coo.txt", VertexView(), {1, 2, 3, 4}, VertexTitle());
 }
 
 void TfPodotdeli::bShowClick() {

@@ -32,6 +32,7 @@ namespace qm {
 class DataSetModel;
 class tafile;
 class tqtstringgrid;
+struct tgridview;
 
 class TfPodotdeli : public QDialog {
     Q_OBJECT
@@ -73,6 +74,11 @@ public:
     // Browse button of a code field.
     void Browse(const std::string& field, int list);
     void CopyToClipboard();
+    // The vertex list's exports: workbook and text file (false when nothing was written) and
+    // the word-processor document (the file written, if any).
+    bool ExportExcel();
+    std::string ExportWord();
+    bool ExportText();
 
     const std::string& LastOtdel() const { return lastOtdel_; }
     const std::string& LastPod() const { return lastPod_; }
@@ -104,6 +110,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    tgridview VertexView() const;
+    std::string VertexTitle() const;
     struct tcodeedit;
     void BuildHead(QWidget* head);
     QWidget* BuildPage(int page);

@@ -1,12 +1,14 @@
 #include "forest/forms/searchedit.h"
 
 #include "forest/forms/nomdialogs.h"
+#include "forest/forms/searchresults.h"
 #include "forest/nomlists.h"
 
 #include "db/codes/dmnom.h"
 #include "forest/forms/dmdataqt.h"
 #include "platform/dataset/datasettable.h"
 #include "platform/dataset/forms/datasetmodel.h"
+#include "reports/forms/gridexportdialogs.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -17,6 +19,7 @@
 #include "core/qt/uitext.h"
 #include "core/stateitem.h"
 #include "core/textutil.h"
+#include "map/forest/afile.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,6 +101,7 @@ TfSearchEdit::TfSearchEdit(QWidget* owner, int list, tafile* document, const std
     connect(bEdit, &QPushButton::clicked, this, &TfSearchEdit::EditClick);
     connect(bDelete, &QPushButton::clicked, this, &TfSearchEdit::DeleteClick);
     connect(bRenumber, &QPushButton::clicked, this, &TfSearchEdit::RenumberClick);
+    connect(bPrint, &QPushButton::clicked, this, [this] { (void)PrintClick(); });
     connect(bOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(bSearch, &QPushButton::clicked, this, &TfSearchEdit::SearchClick);
@@ -143,8 +147,7 @@ void TfSearchEdit::setactions() {
         {bNew, naNew}, {bEdit, naEdit}, {bDelete, naDelete}, {bRenumber, naRenumber}, {bOk, naOk}, {bCancel, naCancel}};
     for (const auto& [b, a] : actions)
         b->setEnabled(NomActionEnabled(list_, a));
-    // The data-set export to Word is not built: printing waits for it.
-    bPrint->setEnabled(false);
+    bPrint->setEnabled(NomActionEnabled(list_, naPrint));
 }
 
 void TfSearchEdit::ShowCount() {
@@ -280,6 +283,21 @@ void TfSearchEdit::DeleteClick() {
         ShowMessageBg(W1251("Записът не може да бъде изтрит."));
     (void)ds_->Refresh();
     ShowCount();
+}
+
+bool TfSearchEdit::PrintClick() {
+    const tnomlist* info = NomList(list_);
+    if (!ds_ || !ds_->Active() || !info) return false;
+    // The export walks the table; the grid keeps its row.
+    const tbookmark at = ds_->GetBookmark();
+    ds_->DisableControls();
+    const twordorg org = doc_ ? WordOrgOf(*doc_) : twordorg{};
+    const bool written =
+        DataSetToWordDialog(this, *ds_, list_ != kListNationalTerritories, W1251("Списък на") + W1251(info->caption),
+                            info->templ, doc_ ? doc_->FileName : std::string(), org);
+    if (ds_->BookmarkValid(at)) (void)ds_->GotoBookmark(at);
+    ds_->EnableControls();
+    return written;
 }
 
 void TfSearchEdit::RenumberClick() {

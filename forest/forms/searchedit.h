@@ -34,6 +34,8 @@ public:
     void EditClick();
     void DeleteClick();
     void RenumberClick();
+    // "Печат": the list to the word processor; true when a file was written.
+    bool PrintClick();
     void SearchClick();
     void TitleClick(int column);
     void ShowCount();

@@ -73,7 +73,7 @@ TEST_F(Nomenclature, EnablingAndTheNationalSearch) {
         EXPECT_EQ(d.bEdit->isEnabled(), c.edit) << c.list;
         EXPECT_EQ(d.bNew->isEnabled(), c.edit) << c.list;
         EXPECT_EQ(d.bRenumber->isEnabled(), c.renumber) << c.list;
-        EXPECT_FALSE(d.bPrint->isEnabled()); // the Word export is not built
+        EXPECT_TRUE(d.bPrint->isEnabled()) << c.list; // every list prints
         EXPECT_EQ(!d.findChild<QWidget*>(QStringLiteral("searchPanel"))->isHidden(), c.search) << c.list;
     }
     for (const char* code : {"44327", "44011"})
