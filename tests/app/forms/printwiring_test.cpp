@@ -50,7 +50,7 @@ TEST_F(PrintWiring, PrintSetupLoopsThroughThePreview) {
     QTimer* user = OnModal([&](QWidget* dialog) {
         if (auto* setup = qobject_cast<TprintDlg*>(dialog)) {
             seen.push_back("setup");
-            setup->done(seen.size() == 1 ? prPreview : QDialog::Accepted);
+            setup->done(seen.size() == 1 ? int(prPreview) : int(QDialog::Accepted));
         } else if (auto* preview = qobject_cast<TPrintpreview*>(dialog)) {
             seen.push_back("preview");
             preview->reject();
