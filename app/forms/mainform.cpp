@@ -271,7 +271,8 @@ void TMainForm::BuildMenus() {
                     AddItem(f, QStringLiteral("Настройки на печата"), [this] { PrintSetupActive(); }));
     actions_.insert(QStringLiteral("doPrintPreview"), AddItem(f, QStringLiteral("Принт разглеждане"), [this] {
                         if (TMapWindow* w = ActiveMapWindow())
-                            ShowPrintPreview(*w, this, [this] { PrintSetupActive(); }, [this] { PrintActive(); });
+                            ShowPrintPreview(
+                                *w, this, [this] { PrintSetupActive(); }, [this] { PrintActive(); });
                     }));
     InstallPrintDialogs([form = QPointer<TMainForm>(this)] {
         if (form) form->JpegOfPrint();

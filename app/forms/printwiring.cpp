@@ -37,8 +37,8 @@ void InstallPrintDialogs(std::function<void()> printToJpeg) {
     SetPlotFileDialog([](QWidget* parent, tplotfileask& ask) {
         tramka frame;
         frame.center = ask.Centred ? 1 : 0;
-        TFprinttofile dialog(parent, nullptr, frame, static_cast<float>(ask.WidthCm),
-                             static_cast<float>(ask.LengthCm), ask.FileName.toStdString());
+        TFprinttofile dialog(parent, nullptr, frame, static_cast<float>(ask.WidthCm), static_cast<float>(ask.LengthCm),
+                             ask.FileName.toStdString());
         if (dialog.exec() != 1 || dialog.FileName.empty()) return false;
         ask.FileName = QString::fromStdString(dialog.FileName);
         ask.WidthCm = dialog.Width;
