@@ -15,6 +15,7 @@
 #include "platform/dataset/forms/datasetmodel.h"
 #include "platform/dataset/forms/fieldbinders.h"
 #include "reports/forms/reportwindows.h"
+#include "reports/sketchsettings.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -204,8 +205,11 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
         if (dm_.tOtdeli.HasRecord()) doc_.GotoOtdelPod(MapTextOfKey(FieldText(dm_.tOtdeli, "OTDEL")), {}, true);
     });
     connect(bPreOtdel, &QPushButton::clicked, this, [this] { RunReportWindows(10, &doc_, {}, 0, this); });
-    // The sketch's template settings and producer are not built: its button waits for them.
-    bSketch->setEnabled(false);
+    connect(bSketch, &QPushButton::clicked, this, [this] {
+        if (!dm_.tOtdeli.HasRecord()) return;
+        SkicaSettings().Current = 0; // the compartment template
+        RunReportWindows(12, &doc_, FieldText(dm_.tOtdeli, "OTDEL"), 0, this);
+    });
     connect(bPlan, &QPushButton::clicked, this, [this] { RunReportWindows(14, &doc_, {}, 0, this); });
     connect(bKml, &QPushButton::clicked, this, [this] {
         if (doc_.CurOtdel) (void)ShowKmlOfOtdel(*doc_.CurOtdel, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);

@@ -2,14 +2,18 @@
 #include "forest/forms/otdeli.h"
 
 #include "map/elements/otdel.h"
+#include "reports/sketchsettings.h"
 
 #include "core/engine.h"
 #include "tests/forest/forms/formfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace qm;
 using namespace qm::test;
@@ -161,3 +165,27 @@ TEST_F(OtdelForm, ReturnFromTheSubCompartmentFormByKey) {
 }
 
 } // namespace
+
+namespace qm {
+namespace {
+
+TEST_F(OtdelForm, SketchRunsTheCompartmentTemplateOfTheCurrentCompartment) {
+    auto f = Open("12");
+    ASSERT_TRUE(f->bSketch->isEnabled());
+    SkicaSettings().Current = 1;
+    QString opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    f->bSketch->click();
+    EXPECT_EQ(SkicaSettings().Current, 0);
+    EXPECT_EQ(opened, QStringLiteral("qm::TfBGSetupskica")) << "the sketch's output dialog";
+}
+
+} // namespace
+} // namespace qm
