@@ -1,4 +1,6 @@
 #include "reports/sketch.h"
+
+#include "mapio/kml/kmlwriter.h"
 #include "reports/sketchtemplate.h"
 
 #include "reports/reportcontext.h"
@@ -297,29 +299,6 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
 
 namespace {
 
-std::string Xml(std::string_view utf8) {
-    std::string out;
-    for (char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string Num(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", v);
@@ -330,7 +309,7 @@ std::string Num(double v) {
 
 std::string SketchHtml(const tpagestream& pages) {
     std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
-                       Xml(Win1251ToUtf8(pages.title)) + "</title></head>\n<body style=\"background:#ccc\">\n";
+                       XmlEscape(Win1251ToUtf8(pages.title)) + "</title></head>\n<body style=\"background:#ccc\">\n";
     const int count = pages.PageCount();
     for (int i = 0; i < count; ++i) {
         html += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(pages.width) + "cm\" height=\"" +
@@ -343,10 +322,10 @@ std::string SketchHtml(const tpagestream& pages) {
                                      : it.just == treportjust::Right ? "end"
                                                                      : "start";
                 html += "<text x=\"" + Num(it.x) + "\" y=\"" + Num(it.y) + "\" font-family=\"" +
-                        Xml(ReportFontFamily(it.font.name)) + "\" font-size=\"" + Num(it.font.size * 2.54 / 72) +
+                        XmlEscape(ReportFontFamily(it.font.name)) + "\" font-size=\"" + Num(it.font.size * 2.54 / 72) +
                         "\" text-anchor=\"" + anchor + "\"" + (it.font.bold ? " font-weight=\"bold\"" : "") +
                         (it.font.italic ? " font-style=\"italic\"" : "") + " xml:space=\"preserve\">" +
-                        Xml(Win1251ToUtf8(ResolvePageMacros(it.text, i + 1, count))) + "</text>\n";
+                        XmlEscape(Win1251ToUtf8(ResolvePageMacros(it.text, i + 1, count))) + "</text>\n";
                 break;
             }
             case titemkind::Line:
