@@ -23,6 +23,7 @@
 #include "map/forest/docgridsink.h"
 #include "map/forest/mapundo.h"
 #include "map/nomenclature/nomenclature.h"
+#include "map/sheet/sheetframes.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/zem/zemimport.h"
 
@@ -411,6 +412,8 @@ bool TMDIChild::RenderFull() {
         tstopscope scope(*this, stop);
         canvas_->SetDevice(host_.PictureDevice());
         try {
+            // The map-sheet frames lie under the documents, at the grid crosses' reference point.
+            if (curFile_) DrawSheetFrames(Shell().Ramki, curFile_->SheetKind, refX_, refY_, *canvas_);
             files_->Draw(stop, *canvas_);
             if (!stop && !canvas_->Inter())
                 DrawGridCrosses(stop, *canvas_, 0x000000, refX_, refY_, Engine().CurrentScale, nullptr);

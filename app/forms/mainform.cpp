@@ -13,6 +13,7 @@
 #include "app/forms/maprasters.h"
 #include "app/forms/mapwindow.h"
 #include "app/forms/palettes.h"
+#include "app/forms/printwiring.h"
 #include "app/mdichild.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -268,7 +269,14 @@ void TMainForm::BuildMenus() {
     f->addSeparator();
     actions_.insert(QStringLiteral("doPrinerSetup"),
                     AddItem(f, QStringLiteral("Настройки на печата"), [this] { PrintSetupActive(); }));
-    actions_.insert(QStringLiteral("doPrintPreview"), AddStub(f, QStringLiteral("Принт разглеждане")));
+    actions_.insert(QStringLiteral("doPrintPreview"), AddItem(f, QStringLiteral("Принт разглеждане"), [this] {
+                        if (TMapWindow* w = ActiveMapWindow())
+                            ShowPrintPreview(
+                                *w, this, [this] { PrintSetupActive(); }, [this] { PrintActive(); });
+                    }));
+    InstallPrintDialogs([form = QPointer<TMainForm>(this)] {
+        if (form) form->JpegOfPrint();
+    });
     actions_.insert(QStringLiteral("Print"), AddItem(f, QStringLiteral("Печат"), [this] { PrintActive(); }));
     AddItem(f, QStringLiteral("Принт във файл"), [this] { PlotActive(); });
     AddItem(f, QStringLiteral("Принт в JPG"), [this] { JpegOfPrint(); });

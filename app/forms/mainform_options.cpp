@@ -20,6 +20,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
 #include "map/sheet/ramka.h"
+#include "map/sheet/sheetframes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,7 +182,10 @@ void TMainForm::JpegOfPrint() {
     tprintframes frames;
     frames.Rect = frame.Bounds;
     frames.PrintScale = float(frame.scale);
-    frames.DrawFrames = [&frame](bool& stop, trealcanvas& canvas) { frame.Draw(stop, canvas); };
+    frames.DrawFrames = [&frame, doc](bool& stop, trealcanvas& canvas) {
+        DrawSheetFrames(Shell().Ramki, doc->SheetKind, doc->Origin.X, doc->Origin.Y, canvas);
+        frame.Draw(stop, canvas);
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     (void)ExportPrintToJpeg(*doc, path, frames);
     QApplication::restoreOverrideCursor();

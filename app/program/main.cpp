@@ -17,6 +17,7 @@
 #include "mapio/cadmap/cadmap.h"
 #include "platform/shell/launcher.h"
 #include "reports/protocol.h"
+#include "reports/sketchsettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +42,8 @@ int main(int argc, char* argv[]) {
     qm::InitCodePages();
     qm::Engine().ProgramFolder = folders.programFolder.toStdString();
     qm::Engine().DataFolder = folders.dataFolder.toStdString();
+    // The sketch settings join the form placements before the settings file is read.
+    qm::SkicaSettings();
 
     // From here on every way out with a non-zero code, an orderly stop as well as an error,
     // is shown and appended with its date to "Pryx.err", and the process still ends with it.

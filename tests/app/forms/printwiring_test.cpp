@@ -1,0 +1,104 @@
+// The print set-up, preview and plotter-file dialogs reached from the main window's menu.
+#include "app/forms/printmap.h"
+#include "map/sheet/ramka.h"
+#include "reports/forms/printdlg.h"
+#include "reports/forms/printpreview.h"
+#include "reports/forms/printtofile.h"
+#include "tests/app/forms/demoform.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+class PrintWiring : public test::DemoFormTest {
+protected:
+    // Acts on each new modal dialog once.
+    QTimer* OnModal(std::function<void(QWidget*)> act) {
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [act] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->property("seen").toBool()) return;
+            dialog->setProperty("seen", true);
+            act(dialog);
+        });
+        timer->start(20);
+        return timer;
+    }
+    void Trigger(const QString& caption) {
+        for (QAction* action : form->findChildren<QAction*>())
+            if (action->text() == caption) {
+                action->trigger();
+                return;
+            }
+        FAIL() << caption.toStdString();
+    }
+};
+
+// "Настройки на печата" shows TprintDlg; its "Разглеждане" result opens the preview, after
+// which the set-up comes back and "OK" ends the loop.
+TEST_F(PrintWiring, PrintSetupLoopsThroughThePreview) {
+    std::vector<std::string> seen;
+    QTimer* user = OnModal([&](QWidget* dialog) {
+        if (auto* setup = qobject_cast<TprintDlg*>(dialog)) {
+            seen.push_back("setup");
+            setup->done(seen.size() == 1 ? int(prPreview) : int(QDialog::Accepted));
+        } else if (auto* preview = qobject_cast<TPrintpreview*>(dialog)) {
+            seen.push_back("preview");
+            preview->reject();
+        } else {
+            seen.push_back("other");
+            dialog->close();
+        }
+    });
+    Trigger(QStringLiteral("Настройки на печата"));
+    delete user;
+    EXPECT_EQ(seen, (std::vector<std::string>{"setup", "preview", "setup"}));
+    ASSERT_TRUE(WaitIdle());
+}
+
+// "Принт разглеждане" opens the preview of the window's frame.
+TEST_F(PrintWiring, PrintPreviewOpensFromItsMenuItem) {
+    bool shown = false;
+    QTimer* user = OnModal([&](QWidget* dialog) {
+        shown = qobject_cast<TPrintpreview*>(dialog) != nullptr;
+        dialog->close();
+    });
+    Trigger(QStringLiteral("Принт разглеждане"));
+    delete user;
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(WaitIdle());
+}
+
+// "Принт във файл" asks through TFprinttofile; the file it names is the one written.
+TEST_F(PrintWiring, PlotFileDialogNamesTheWrittenFile) {
+    const std::string plt = dir.Folder() + "chosen.plt";
+    bool asked = false;
+    QTimer* user = OnModal([&](QWidget* dialog) {
+        if (auto* ask = qobject_cast<TFprinttofile*>(dialog)) {
+            asked = true;
+            ask->FileEdit->setText(QString::fromStdString(plt));
+            ask->OKButton->click();
+        } else {
+            dialog->close();
+        }
+    });
+    Trigger(QStringLiteral("Принт във файл"));
+    delete user;
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(std::filesystem::exists(plt));
+    std::stringstream text;
+    text << std::ifstream(plt).rdbuf();
+    EXPECT_NE(text.str().find("PD"), std::string::npos);
+}
+
+} // namespace
+} // namespace qm
