@@ -5,6 +5,7 @@
 #include "app/forms/mapwindow.h"
 #include "app/forms/optionsdlg.h"
 #include "app/forms/printmap.h"
+#include "app/forms/printwiring.h"
 #include "app/forms/thematicdlgs.h"
 #include "app/mdichild.h"
 #include "app/settings.h"
@@ -79,16 +80,20 @@ void TMainForm::ShowOptions() {
 void TMainForm::PrintActive() {
     TMapWindow* w = ActiveMapWindow();
     if (!w) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    // A printer goes through the program's printer, whose page the print set-up edits; a
+    // PDF target gets an A4 page of its own.
+    QPrinter pdf(QPrinter::HighResolution);
+    QPrinter* printer = &ProgramPrinter();
     if (!printTarget_.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printTarget_);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(printTarget_);
+        printer = &pdf;
     } else {
-        QPrintDialog dialog(&printer, this);
+        QPrintDialog dialog(printer, this);
         if (dialog.exec() != QDialog::Accepted) return;
     }
-    const Status printed = PrintMapWindow(*w, printer);
+    const Status printed = PrintMapWindow(*w, *printer);
     if (!printed.ok()) ShowMsgOk(printed.message());
     w->Child().Redraw();
 }

@@ -9,6 +9,7 @@
 #include "reports/forms/printtofile.h"
 
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPrinter>
 
 #include <utility>
@@ -17,6 +18,9 @@ namespace qm {
 
 QPrinter& ProgramPrinter() {
     static QPrinter printer(QPrinter::HighResolution);
+    // A4 until the user's page set-up says otherwise, whatever the locale's default.
+    static const bool a4 = printer.setPageSize(QPageSize(QPageSize::A4));
+    (void)a4;
     return printer;
 }
 

@@ -1,5 +1,6 @@
 // The print set-up, preview and plotter-file dialogs reached from the main window's menu.
 #include "app/forms/printmap.h"
+#include "app/forms/printwiring.h"
 #include "map/sheet/ramka.h"
 #include "reports/forms/printdlg.h"
 #include "reports/forms/printpreview.h"
@@ -8,6 +9,8 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -98,6 +101,17 @@ TEST_F(PrintWiring, PlotFileDialogNamesTheWrittenFile) {
     std::stringstream text;
     text << std::ifstream(plt).rdbuf();
     EXPECT_NE(text.str().find("PD"), std::string::npos);
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(ProgramPrinter, StartsOnAnA4PageThatPrintingAndTheSetUpShare) {
+    EXPECT_EQ(ProgramPrinter().pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(&ProgramPrinter(), &ProgramPrinter());
 }
 
 } // namespace
