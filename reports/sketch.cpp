@@ -391,12 +391,54 @@ std::string SketchText(const tpagestream& pages) {
     return out;
 }
 
+trtfdocument SketchRtf(const tpagestream& pages) {
+    trtfdocument doc;
+    doc.landscape = pages.width > pages.height;
+    doc.marginLeft = doc.marginRight = doc.marginTop = doc.marginBottom = 57; // 2 cm
+    const int count = pages.PageCount();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) doc.body.push_back(trtfpagebreak{});
+        std::vector<const treportitem*> items;
+        for (const treportitem& it : pages.pages[size_t(i)].items)
+            if (it.kind == titemkind::Text || it.kind == titemkind::Bitmap) items.push_back(&it);
+        // Texts by their baseline, pictures by their top edge; left to right within a line.
+        std::stable_sort(items.begin(), items.end(), [](const treportitem* a, const treportitem* b) {
+            return a->y != b->y ? a->y < b->y : a->x < b->x;
+        });
+        for (size_t k = 0; k < items.size();) {
+            const treportitem& first = *items[k];
+            if (first.kind == titemkind::Bitmap) {
+                doc.body.push_back(trtfpicture{first.text, first.x2 - first.x, first.y2 - first.y, trtfalign::Center});
+                ++k;
+                continue;
+            }
+            trtfparagraph line;
+            line.size = int(std::lround(first.font.size));
+            line.bold = first.font.bold;
+            size_t end = k;
+            for (; end < items.size() && items[end]->kind == titemkind::Text && items[end]->y - first.y < 0.15; ++end) {
+                if (!line.text.empty()) line.text += "  ";
+                line.text += ResolvePageMacros(items[end]->text, i + 1, count);
+            }
+            if (end - k == 1) {
+                line.align = first.just == treportjust::Center  ? trtfalign::Center
+                             : first.just == treportjust::Right ? trtfalign::Right
+                                                                : trtfalign::Left;
+            }
+            doc.body.push_back(std::move(line));
+            k = end;
+        }
+    }
+    return doc;
+}
+
 Status WriteSketchFile(const tpagestream& pages, const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".pdf") return WritePdfFile(pages, path);
     if (ext == ".htm" || ext == ".html") return WriteReportFile(path, SketchHtml(pages));
     if (ext == ".txt") return WriteReportFile(path, SketchText(pages));
+    if (ext == ".rtf") return WriteRtfFile(path, SketchRtf(pages));
     return WriteNdrFile(pages, path);
 }
 

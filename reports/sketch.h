@@ -8,6 +8,8 @@
 // Texts are Windows-1251 unless told. Main thread only.
 #pragma once
 
+#include "platform/richtext/rtfwriter.h"
+
 #include "platform/report/pagestream.h"
 
 #include "core/result.h"
@@ -59,11 +61,14 @@ using tsketchpicture = std::function<std::string(tafile& document, const std::st
 Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, const tskicasettings& settings,
                                     const tsketchpicture& picture, std::string* warning = nullptr);
 
-// The sketch as a file by the extension of its name: ".pdf", ".htm"/".html", ".txt",
+// The sketch as a file by the extension of its name: ".pdf", ".htm"/".html", ".txt", ".rtf",
 // anything else a snapshot (".ndr"). Written to a temporary file renamed into place.
 Status WriteSketchFile(const tpagestream& pages, const std::string& path);
 std::string SketchHtml(const tpagestream& pages);
 std::string SketchText(const tpagestream& pages);
+// The sketch for the word processor: each page's texts as paragraphs, line by line from the
+// top, each picture where it stands, a page break between pages.
+trtfdocument SketchRtf(const tpagestream& pages);
 
 // Report 12: the output dialog, the pages, then the chosen output; failures as messages.
 // The picture maker is installed by the windows (SetSketchPicture).

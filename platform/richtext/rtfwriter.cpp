@@ -4,6 +4,7 @@
 #include "core/filehelpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -155,6 +156,25 @@ void AppendTable(std::string& out, const trtftable& t, int defaultSize, int page
     out += "\\pard\\plain\n";
 }
 
+void AppendPicture(std::string& out, const trtfpicture& picture) {
+    static const char* const kHex = "0123456789abcdef";
+    const auto twips = [](double cm) { return std::to_string(std::lround(cm / 2.54 * 1440)); };
+    out += "\\pard\\plain";
+    out += picture.align == trtfalign::Center ? "\\qc" : picture.align == trtfalign::Right ? "\\qr" : "\\ql";
+    out += "{\\pict\\pngblip\\picwgoal" + twips(picture.widthCm) + "\\pichgoal" + twips(picture.heightCm) + "\n";
+    size_t column = 0;
+    for (const char byte : picture.png) {
+        const auto b = static_cast<unsigned char>(byte);
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+        if (++column == 64) {
+            out += '\n';
+            column = 0;
+        }
+    }
+    out += "}\\par\n";
+}
+
 } // namespace
 
 std::string RtfText(const trtfdocument& d) {
@@ -208,6 +228,10 @@ std::string RtfText(const trtfdocument& d) {
         } else if (const auto* s = std::get_if<trtfspace>(&b)) {
             for (int i = 0; i < s->lines; ++i)
                 out += "\\pard\\plain\\f0\\fs" + std::to_string(d.fontSize * 2) + "\\par\n";
+        } else if (const auto* picture = std::get_if<trtfpicture>(&b)) {
+            AppendPicture(out, *picture);
+        } else if (std::holds_alternative<trtfpagebreak>(b)) {
+            out += "\\pard\\plain\\page\n";
         }
     }
     out += "}\n";

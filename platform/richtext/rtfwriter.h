@@ -58,7 +58,18 @@ struct trtfspace {
     int lines = 1; // empty paragraphs
 };
 
-using trtfblock = std::variant<trtfparagraph, trtftable, trtfspace>;
+// A PNG picture in a paragraph of its own, drawn at the size given.
+struct trtfpicture {
+    std::string png; // the file's bytes
+    double widthCm = 0;
+    double heightCm = 0;
+    trtfalign align = trtfalign::Left;
+};
+
+// The next block starts a new page.
+struct trtfpagebreak {};
+
+using trtfblock = std::variant<trtfparagraph, trtftable, trtfspace, trtfpicture, trtfpagebreak>;
 
 struct trtfdocument {
     std::string fontName = "Arial";

@@ -22,8 +22,9 @@
 
 namespace qm {
 
-const char* const TfBGSetupskica::RendererNames[3] = {"Adobe Acrobat (PDF)", "Web Page (HTML)", "Plain Text (TXT)"};
-const char* const TfBGSetupskica::RendererExtensions[3] = {".pdf", ".html", ".txt"};
+const char* const TfBGSetupskica::RendererNames[4] = {"Adobe Acrobat (PDF)", "Web Page (HTML)", "Plain Text (TXT)",
+                                                      "Rich Text Format (RTF)"};
+const char* const TfBGSetupskica::RendererExtensions[4] = {".pdf", ".html", ".txt", ".rtf"};
 
 std::function<void(QWidget*)>& TfBGSetupskica::ShowSchemeOptions() {
     static std::function<void(QWidget*)> handler;

@@ -29,8 +29,8 @@ public:
     QToolButton* SpeedButton4; // "Редакция"
 
     // The file formats the sketch adds: items 2 to 4 of the format list.
-    static const char* const RendererNames[3];
-    static const char* const RendererExtensions[3];
+    static const char* const RendererNames[4];
+    static const char* const RendererExtensions[4];
 
 private:
     void OkClick();

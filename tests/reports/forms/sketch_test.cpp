@@ -21,6 +21,8 @@
 #include "map/nomenclature/nomenclature.h"
 #include "map/tablelinks.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/officereaders.h"
+#include "tests/support/peers.h"
 #include "tests/support/referenceimage.h"
 #include "tests/support/tempdir.h"
 
@@ -254,6 +256,25 @@ TEST_F(SketchRun, PdfShowsTheValuesAndTheShadedCompartment) {
     QImage page(QString::fromStdString((dir.path / "page-1.png").string()));
     ASSERT_FALSE(page.isNull());
     test::ExpectMatchesReferenceImage(page.convertToFormat(QImage::Format_RGB32), "report/sketch-page1.png");
+}
+
+TEST_F(SketchRun, RtfHoldsTheTextsAndThePictureAndTheWordProcessorReadsIt) {
+    Result<tpagestream> pages = MakeSketchPages(doc, "12", settings, MakeSketchPicture);
+    ASSERT_TRUE(pages.ok()) << pages.status().message();
+    const std::string rtf = (dir.path / "sketch.rtf").string();
+    ASSERT_TRUE(WriteSketchFile(pages.value(), rtf).ok());
+    const std::string bytes = Run("cat '" + rtf + "'");
+    EXPECT_EQ(bytes.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(bytes.find("\\pngblip"), std::string::npos) << "the picture goes in as PNG";
+    EXPECT_NE(bytes.find("89504e47"), std::string::npos) << "the PNG signature in hex";
+
+    QM_NEED_TOOL(test::HaveSoffice() && test::HavePoppler(), "soffice and poppler-utils");
+    const fs::path pdf = test::SofficeConvert(rtf, "pdf", dir.path / "lo");
+    ASSERT_FALSE(pdf.empty());
+    const std::string text = test::Squeeze(test::PdfText(pdf));
+    for (const char* shown : {"СКИЦА", "на отдел 12 от ДГС \"Тестово\"", "Площ: 3.8 ха", "стр. 1 от 1"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    EXPECT_EQ(text.find('$'), std::string::npos) << text;
 }
 
 TEST_F(SketchRun, LongBodyContinuesWithHeaderAndFooterOnEveryPage) {
