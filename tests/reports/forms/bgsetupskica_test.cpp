@@ -30,8 +30,9 @@ TEST(SketchOutputDialog, FormatsAndExtensions) {
     EXPECT_EQ(dialog.CancelBB->text(), QStringLiteral("Отказ"));
     EXPECT_EQ(dialog.SetupBB->text(), QStringLiteral("Принтер"));
     EXPECT_FALSE(dialog.Button2->isVisible());
-    ASSERT_EQ(dialog.cboxFormat->count(), 5);
+    ASSERT_EQ(dialog.cboxFormat->count(), 6);
     EXPECT_EQ(dialog.cboxFormat->itemText(2), QStringLiteral("Adobe Acrobat (PDF)"));
+    EXPECT_EQ(dialog.cboxFormat->itemText(5), QStringLiteral("Rich Text Format (RTF)"));
     dialog.Button1->click();
     EXPECT_TRUE(shown);
     TfBGSetupskica::ShowSchemeOptions() = nullptr;
