@@ -2,6 +2,7 @@
 
 #include "forest/forestsql.h"
 #include "forest/forms/forestdialogs.h"
+#include "forest/forms/recordnav.h"
 #include "forest/numbering.h"
 #include "forest/podtexts.h"
 
@@ -324,38 +325,7 @@ bool TfOtdeli::podexists(const std::string& otdel, const std::string& pod) {
 
 void TfOtdeli::NavClick(int which) {
     if (!otdelibeforescroll()) return;
-    tdataset& t = dm_.tOtdeli;
-    switch (which) {
-    case 0:
-        t.First();
-        bFirst->setEnabled(false);
-        bPrior->setEnabled(false);
-        bNext->setEnabled(true);
-        bLast->setEnabled(true);
-        break;
-    case 1:
-        t.Prior();
-        // The first row is the beginning too, not only a move past it.
-        bFirst->setEnabled(!t.Bof() && t.RecNo() > 0);
-        bPrior->setEnabled(!t.Bof() && t.RecNo() > 0);
-        bNext->setEnabled(true);
-        bLast->setEnabled(true);
-        break;
-    case 2:
-        t.Next();
-        bFirst->setEnabled(true);
-        bPrior->setEnabled(true);
-        bNext->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
-        bLast->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
-        break;
-    default:
-        t.Last();
-        bFirst->setEnabled(true);
-        bPrior->setEnabled(true);
-        bNext->setEnabled(false);
-        bLast->setEnabled(false);
-        break;
-    }
+    NavigateRecords(dm_.tOtdeli, which, bFirst, bPrior, bNext, bLast);
     otdeliscroll();
 }
 

@@ -3,6 +3,7 @@
 #include "forest/forestrun.h"
 #include "forest/forestsql.h"
 #include "forest/forms/forestdialogs.h"
+#include "forest/forms/recordnav.h"
 #include "forest/numbering.h"
 #include "forest/podtexts.h"
 #include "forest/rowlists.h"
@@ -668,38 +669,7 @@ void TfPodotdeli::setcheckboxes() {
 
 void TfPodotdeli::NavClick(int which) {
     if (!podotdelibeforescroll()) return;
-    tdataset& t = dm_.tpo;
-    switch (which) {
-    case 0:
-        t.First();
-        bFirst->setEnabled(false);
-        bPrior->setEnabled(false);
-        bNext->setEnabled(true);
-        bLast->setEnabled(true);
-        break;
-    case 1:
-        t.Prior();
-        // The first row is the beginning too, not only a move past it.
-        bFirst->setEnabled(!t.Bof() && t.RecNo() > 0);
-        bPrior->setEnabled(!t.Bof() && t.RecNo() > 0);
-        bNext->setEnabled(true);
-        bLast->setEnabled(true);
-        break;
-    case 2:
-        t.Next();
-        bFirst->setEnabled(true);
-        bPrior->setEnabled(true);
-        bNext->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
-        bLast->setEnabled(!t.Eof() && t.RecNo() + 1 < t.RecordCount());
-        break;
-    default:
-        t.Last();
-        bFirst->setEnabled(true);
-        bPrior->setEnabled(true);
-        bNext->setEnabled(false);
-        bLast->setEnabled(false);
-        break;
-    }
+    NavigateRecords(dm_.tpo, which, bFirst, bPrior, bNext, bLast);
     podotdeliscroll();
 }
 
