@@ -1,5 +1,7 @@
 #include "reports/rvrpts.h"
 
+#include "reports/reportwork.h"
+
 #include "reports/balgf.h"
 #include "reports/codenames.h"
 #include "reports/laidoutreports.h"
@@ -280,24 +282,7 @@ void TfRVRPTS::Execute(treportdef& def) {
 }
 
 Status TfRVRPTS::Output(const treportsetup& setup, const tpagestream& pages) {
-    switch (setup.ReportDest) {
-    case rdPreview:
-        ui_.Preview(context_, pages, setup);
-        return Status();
-    case rdPrinter: {
-        tprintjob job;
-        job.printerName = setup.printerName;
-        job.copies = setup.copies;
-        job.collate = setup.collate;
-        job.duplex = setup.duplex;
-        return ui_.Print(pages, job);
-    }
-    case rdFile:
-        if (setup.OutputFileName.empty()) return Status(1, W1251("Не е посочен файл за отчета."));
-        if (setup.NativeOutput) return WritePdfFile(pages, setup.OutputFileName);
-        return WriteNdrFile(pages, setup.OutputFileName);
-    }
-    return Status();
+    return OutputPages(ui_, context_, setup, pages);
 }
 
 // --- Sub-compartment lists -----------------------------------------------------------------
