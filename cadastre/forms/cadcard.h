@@ -27,11 +27,13 @@ namespace qm {
 
 class DataSetModel;
 class T_dmCadData;
+class TCadLookupBox;
 class TVertexGrid;
 class tafilec;
 class tcontour;
 class tdataset;
 struct tgridview;
+struct tnomlink;
 class ttable;
 
 class TCadCard : public QDialog {
@@ -87,6 +89,8 @@ public:
     QPushButton* ExcelButton = nullptr;
     QPushButton* WordButton = nullptr;
     QMenu* VertexMenu = nullptr;
+    // The lookup boxes of the code fields, by field name.
+    TCadLookupBox* Lookup(const char* field) const;
 
 protected:
     // The card's own table (parcels or buildings of KE) and owners dataset.
@@ -99,19 +103,27 @@ protected:
     virtual bool ShowAll() const = 0;
     virtual const char* PlacementName() const = 0;
 
+    // The owners page: the owners grid with the show-all box and "Покажи собственик".
+    void BuildOwnersPage(tdataset* owners, const QString& title);
+    // The coordinates page: the vertex grid, "Географски" and the buttons of the list.
+    void BuildCoordsPage();
     // Called by the card after building its pages.
     void BuildCommon(QWidget* mainPage, const QString& numberCaption);
-    // A read-only field on a form page showing a field of a dataset (and the name of its
-    // code from a nomenclature data source of the nomenclature module when one is given).
-    QLineEdit* AddField(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field,
-                        tdataset* list = nullptr, const char* listKey = nullptr, const char* listName = "NAME");
-    // A list of the nomenclature module by its data source name; none without the module.
-    static tdataset* NomList(const char* dataSource);
+    // Goes to the record of the number text, or says (absentBefore + identifier +
+    // absentAfter) that the table lacks it and goes to the first; then shows the record.
+    void OpenAt(const std::string& numberText, const std::string& absentBefore, const std::string& absentAfter);
+    // A read-only field on a form page showing a field of a dataset.
+    QLineEdit* AddField(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field);
+    // A code field: the code in a read-only field beside a read-only lookup box of the list
+    // showing the code's name.
+    TCadLookupBox* AddLookup(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field,
+                             const tnomlink& list);
     // A read-only grid of a dataset on a page.
     QTableView* AddGrid(QWidget* page, tdataset* dataSet, DataSetModel** model = nullptr);
     // Fills the registered fields from the datasets.
     void RefreshFields();
-    // Number field, caption, vertex grid, contour state; the common part of Scroll.
+    // Number field, caption, area, show-all box, vertex grid, contour state; the common
+    // part of Scroll.
     void ShowNumber(int64_t number, const QString& caption);
     void FillVertices();
     // The document's current contour when it is this record's; otherwise none.
@@ -142,10 +154,9 @@ protected:
         QLineEdit* edit;
         tdataset* dataSet;
         std::string field;
-        tdataset* list;
-        std::string listKey, listName;
     };
     std::vector<tshownfield> fields_;
+    std::vector<TCadLookupBox*> lookups_;
 };
 
 // The datasets' value of a field as display text; empty when the dataset is closed, has no

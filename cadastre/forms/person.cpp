@@ -3,6 +3,7 @@
 #include "cadastre/cadcards.h"
 #include "cadastre/forms/cadcard.h"
 #include "cadastre/forms/cadforms.h"
+#include "cadastre/forms/lookupbox.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/messagedialogs.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,23 +163,20 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
 
     DocHistoryButton = new QPushButton(QStringLiteral("..."), this);
     DocList = new QListWidget(this);
-    DocList->hide();
     right->addRow(QStringLiteral("История"), DocHistoryButton);
     right->addRow(DocList);
-    connect(DocHistoryButton, &QPushButton::clicked, this, [this] {
-        if (DocList->isVisible() || DocHistory().Entries().empty()) {
-            DocList->hide();
-            return;
-        }
-        DocList->clear();
-        for (const std::string& e : DocHistory().Entries())
-            DocList->addItem(FromAnsi(e));
-        DocList->show();
-    });
-    connect(DocList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        TakeDocEntry(ToAnsi(item->text()));
-        DocList->hide();
-    });
+    HistoryDropDown(DocHistoryButton, DocList, DocHistory(), &TfPerson::TakeDocEntry);
+    EgnHistoryButton = new QPushButton(QStringLiteral("..."), this);
+    EgnHistoryButton->setToolTip(QStringLiteral("Последни ЕГН/БУЛСТАТ"));
+    EgnList = new QListWidget(this);
+    left->insertRow(1, QString(), EgnHistoryButton);
+    left->insertRow(2, EgnList);
+    HistoryDropDown(EgnHistoryButton, EgnList, EgnHistory(), &TfPerson::TakeEgnEntry);
+
+    auto* address = new QGroupBox(QStringLiteral("Адрес на собственик"), this);
+    auto* addressForm = new QFormLayout(address);
+    BuildAddress(addressForm);
+    layout->addWidget(address);
 
     SaveButton = new QPushButton(QStringLiteral("Запис"), this);
     CancelButton = new QPushButton(QStringLiteral("Отказ"), this);
@@ -196,7 +195,9 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
         for (QLineEdit* e : findChildren<QLineEdit*>())
             if (e->property("field").toString() == QLatin1String(f)) InstallKeyFilter(e, KeyFilterKind::Date);
     InstallKeyFilter(Idp2Edit, KeyFilterKind::Decimal);
-    InstallKeyFilter(VidEdit, KeyFilterKind::Digits);
+    for (const char* f : {"VID", "EKNM", "NOMUL", "ETAJ", "PCOD"})
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            if (e->property("field").toString() == QLatin1String(f)) InstallKeyFilter(e, KeyFilterKind::Digits);
 
     connect(EgnEdit, &QLineEdit::editingFinished, this, &TfPerson::EgnLeft);
     connect(NameEdit, &QLineEdit::editingFinished, this, &TfPerson::NameLeft);
@@ -209,6 +210,13 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     });
 
     enteredEgn_ = Text(*own_, "EGN");
+    settlement_ = ekatte_;
+    // The person's country, settlement and post code are filled in when missing.
+    if (!readOnly_ && persons_->Active() && persons_->HasRecord()) {
+        if (Text(*persons_, "KODSTR").empty()) (void)PutPerson("KODSTR", "BG");
+        CheckEKNM();
+        CheckPCODE(true);
+    }
     const tfield* idp1 = own_->Active() && own_->HasRecord() ? own_->FindField("IDP1") : nullptr;
     const int64_t mode = idp1 && !idp1->IsNull() ? idp1->AsLargeInt() : 0;
     IdealBox->setCurrentIndex(mode == -1 ? 1 : mode == -2 ? 2 : 0);
@@ -238,6 +246,107 @@ QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* d
     form->addRow(caption, edit);
     Editors.push_back(edit);
     return edit;
+}
+
+void TfPerson::BuildAddress(QFormLayout* form) {
+    CountryEdit = Bind(form, QStringLiteral("Държава"), persons_, "KODSTR", 2);
+    SettlementEdit = Bind(form, QStringLiteral("Населено място"), persons_, "EKNM", 5);
+    const tnomlink& settlements = data_.Nomenclature().settlements;
+    SettlementBox = new TCadLookupBox(this, settlements.dataSet, settlements.keyField, settlements.nameField);
+    SettlementBox->BindField(persons_, "EKNM");
+    SettlementBox->SetReadOnly(readOnly_);
+    form->addRow(QString(), SettlementBox);
+    Editors.push_back(SettlementBox);
+    PostCodeEdit = Bind(form, QStringLiteral("Пощ.код"), persons_, "PCOD", 4);
+    Bind(form, QStringLiteral("Улица"), persons_, "NOMUL", 5);
+    for (const auto& [caption, field] :
+         {std::pair{"Номер", "NOM"}, std::pair{"Блок", "BLOK"}, std::pair{"Вход", "VHOD"}, std::pair{"Етаж", "ETAJ"},
+          std::pair{"ап.", "NOMAP"}})
+        Bind(form, QString::fromUtf8(caption), persons_, field);
+    connect(SettlementEdit, &QLineEdit::editingFinished, this, &TfPerson::SettlementLeft);
+    connect(SettlementBox, &TCadLookupBox::chosen, this, &TfPerson::SettlementLeft);
+}
+
+void TfPerson::HistoryDropDown(QPushButton* button, QListWidget* list, const thistorylist& history,
+                               void (TfPerson::*take)(const std::string&)) {
+    list->hide();
+    connect(button, &QPushButton::clicked, this, [list, &history] {
+        if (!list->isHidden() || history.Entries().empty()) {
+            list->hide();
+            return;
+        }
+        list->clear();
+        for (const std::string& e : history.Entries())
+            list->addItem(FromAnsi(e));
+        list->setFixedHeight(static_cast<int>(history.Entries().size()) * list->sizeHintForRow(0) + 4);
+        list->show();
+    });
+    connect(list, &QListWidget::itemClicked, this, [this, list, take](QListWidgetItem* item) {
+        (this->*take)(ToAnsi(item->text()));
+        list->hide();
+    });
+}
+
+bool TfPerson::PutPerson(const char* field, const std::string& value) {
+    tfield* f = persons_->FindField(field);
+    if (!f) return false;
+    if (persons_->State() == tdatasetstate::Browse && !persons_->Edit().ok()) return false;
+    if (!f->SetAsString(value).ok() || !persons_->Post().ok()) {
+        persons_->Cancel();
+        return false;
+    }
+    return true;
+}
+
+void TfPerson::CheckEKNM() {
+    if (readOnly_ || !persons_->Active() || !persons_->HasRecord()) return;
+    const std::string eknm = Text(*persons_, "EKNM");
+    if (!eknm.empty())
+        settlement_ = eknm;
+    else if (!settlement_.empty())
+        (void)PutPerson("EKNM", settlement_);
+}
+
+void TfPerson::CheckPCODE(bool keepUnknown) {
+    if (readOnly_ || !persons_->Active() || !persons_->HasRecord()) return;
+    const tnomlink& list = data_.Nomenclature().settlements;
+    tdataset* settlements = list.dataSet;
+    // Without the list nothing is known of any settlement.
+    if (!settlements || !settlements->Active() || !settlements->FindField("EKNM") || !settlements->FindField("PCODE"))
+        return;
+    const std::string eknm = Text(*persons_, "EKNM");
+    const DbfValue found = eknm.empty() ? DbfValue{} : settlements->Lookup("EKNM", {eknm}, "PCODE");
+    std::string code;
+    if (const auto* text = std::get_if<std::string>(&found))
+        code = TrimSpaces(*text);
+    else if (const auto* number = std::get_if<double>(&found))
+        code = DbfNumberText(*number);
+    else if (keepUnknown)
+        return;
+    if (code != Text(*persons_, "PCOD")) (void)PutPerson("PCOD", code);
+}
+
+void TfPerson::SettlementLeft() {
+    if (readOnly_ || !persons_->Active() || !persons_->HasRecord()) return;
+    if (persons_->State() != tdatasetstate::Browse && !persons_->Post().ok()) return;
+    const std::string eknm = Text(*persons_, "EKNM");
+    if (!eknm.empty()) settlement_ = eknm;
+    CheckPCODE(false);
+}
+
+void TfPerson::TakeEgnEntry(const std::string& egn) {
+    if (readOnly_ || !own_->Active() || !own_->HasRecord()) return;
+    if (own_->State() == tdatasetstate::Browse && !own_->Edit().ok()) return;
+    (void)own_->FieldByName("EGN").SetAsString(egn);
+    const Status s = own_->Post();
+    if (!s.ok()) {
+        own_->Cancel();
+        ShowMessageBg(W1251("Грешка ") + s.message());
+        return;
+    }
+    enteredEgn_ = TrimSpaces(egn);
+    if (persons_->Active()) (void)persons_->Refresh();
+    check();
 }
 
 void TfPerson::ColourText() {
@@ -387,6 +496,7 @@ bool TfPerson::Save() {
             return false;
         }
     }
+    EgnHistory().addelement(TrimSpaces(ToAnsi(EgnEdit->text())));
     std::vector<std::string> fields;
     for (QLineEdit* e : DocEdits)
         fields.push_back(TrimSpaces(ToAnsi(e->text())));
