@@ -49,8 +49,10 @@ std::string CardFieldText(tdataset& dataSet, const char* field) {
     return f ? f->DisplayText() : std::string();
 }
 
-TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int kind)
-    : QDialog(parent), data_(aData), doc_(&document), kind_(kind) {
+TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int kind, ttable& table, tdataset& owners,
+                   bool& showAll, const char* placementName)
+    : QDialog(parent), data_(aData), doc_(&document), kind_(kind), table_(table), owners_(owners), showAll_(showAll),
+      placementName_(placementName) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (doc_->CurZeml) {
         ekatte_ = doc_->CurZeml->Code;
@@ -86,7 +88,7 @@ TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int k
 
     ShowAllBox = new QCheckBox(QStringLiteral("Показване на всички собственици"), this);
     connect(ShowAllBox, &QCheckBox::clicked, this, [this](bool on) {
-        SetShowAll(on);
+        showAll_ = on;
         (void)Owners().Refresh();
         Owners().Refilter();
     });
@@ -130,6 +132,10 @@ TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int k
 }
 
 TCadCard::~TCadCard() = default;
+
+bool TCadCard::IsOwnNumber(int64_t number) const {
+    return kind_ == 1 ? number % 100 == 0 && number % 1000000 != 0 : IsSgradaNumber64(number);
+}
 
 void TCadCard::BuildOwnersPage(tdataset* owners, const QString& title) {
     auto* page = new QWidget(Pages);
@@ -417,7 +423,7 @@ bool TCadCard::ExportText() {
 }
 
 void TCadCard::ApplyPlacement() {
-    auto* p = FindStateItemAs<twinstateall>(Engine().FormPlacements, PlacementName());
+    auto* p = FindStateItemAs<twinstateall>(Engine().FormPlacements, placementName_);
     if (!p) return;
     QtPlacementForm form(this);
     QtPlacementPages pages(Pages);
@@ -425,7 +431,7 @@ void TCadCard::ApplyPlacement() {
 }
 
 void TCadCard::StorePlacement() {
-    auto* p = FindStateItemAs<twinstateall>(Engine().FormPlacements, PlacementName());
+    auto* p = FindStateItemAs<twinstateall>(Engine().FormPlacements, placementName_);
     if (!p) return;
     QtPlacementForm form(this);
     QtPlacementPages pages(Pages);

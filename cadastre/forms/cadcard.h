@@ -39,8 +39,10 @@ class ttable;
 class TCadCard : public QDialog {
     Q_OBJECT
 public:
-    // kind 1 parcel, 2 building.
-    TCadCard(QWidget* parent, T_dmCadData& data, tafilec& document, int kind);
+    // kind 1 parcel, 2 building; the card's table (parcels or buildings of KE), its owners
+    // dataset, the run-wide flag of its show-all box and its placement record.
+    TCadCard(QWidget* parent, T_dmCadData& data, tafilec& document, int kind, ttable& table, tdataset& owners,
+             bool& showAll, const char* placementName);
     ~TCadCard() override;
 
     int64_t Number() const { return number_; }
@@ -93,15 +95,13 @@ public:
     TCadLookupBox* Lookup(const char* field) const;
 
 protected:
-    // The card's own table (parcels or buildings of KE) and owners dataset.
-    virtual ttable& Table() = 0;
-    virtual tdataset& Owners() = 0;
-    virtual bool IsOwnNumber(int64_t number) const = 0;
+    ttable& Table() const { return table_; }
+    tdataset& Owners() const { return owners_; }
+    bool ShowAll() const { return showAll_; }
+    // A parcel number on the parcel card, a building number on the building card.
+    bool IsOwnNumber(int64_t number) const;
     // Shows the current row (imotiscroll, sgradiscroll).
     virtual void Scroll() = 0;
-    virtual void SetShowAll(bool on) = 0;
-    virtual bool ShowAll() const = 0;
-    virtual const char* PlacementName() const = 0;
 
     // The owners page: the owners grid with the show-all box and "Покажи собственик".
     void BuildOwnersPage(tdataset* owners, const QString& title);
@@ -142,6 +142,10 @@ protected:
     T_dmCadData& data_;
     tafilec* doc_;
     int kind_;
+    ttable& table_;
+    tdataset& owners_;
+    bool& showAll_;
+    const char* placementName_;
     std::string ekatte_;
     std::string zemlCaption_;
     int64_t number_ = 0;

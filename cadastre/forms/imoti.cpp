@@ -41,7 +41,7 @@ QWidget* FormPage(QTabWidget* pages, const QString& title, QFormLayout*& form) {
 } // namespace
 
 TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& document, T_dmCadData& aData)
-    : TCadCard(owner, aData, document, 1) {
+    : TCadCard(owner, aData, document, 1, aData.tNomKE, aData.tSobstLookUp, Engine().ShowAllParcelOwners, "fImoti") {
     setObjectName(QStringLiteral("fImoti"));
     ttable& ke = data_.tNomKE;
 
@@ -124,26 +124,6 @@ TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& documen
 
     OpenAt(numberText, W1251("Имотът "),
            W1251(" не е намерен в базата данни. Ще ви бъде показан първият имот от землището."));
-}
-
-ttable& TfImoti::Table() {
-    return data_.tNomKE;
-}
-
-tdataset& TfImoti::Owners() {
-    return data_.tSobstLookUp;
-}
-
-bool TfImoti::IsOwnNumber(int64_t number) const {
-    return number % 100 == 0 && number % 1000000 != 0;
-}
-
-void TfImoti::SetShowAll(bool on) {
-    Engine().ShowAllParcelOwners = on;
-}
-
-bool TfImoti::ShowAll() const {
-    return Engine().ShowAllParcelOwners;
 }
 
 void TfImoti::imotiscroll() {

@@ -28,7 +28,8 @@
 namespace qm {
 
 TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& document, T_dmCadData& aData)
-    : TCadCard(owner, aData, document, 2) {
+    : TCadCard(owner, aData, document, 2, aData.tNomKESgradi, aData.tOtSgradi, Engine().ShowAllBuildingOwners,
+               "fSgradi") {
     setObjectName(QStringLiteral("fSgradi"));
     ttable& ke = data_.tNomKESgradi;
     ttable& sg = data_.tSgradi;
@@ -81,26 +82,6 @@ TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& docum
 
     OpenAt(numberText, W1251("Сградата "),
            W1251(" не е намерена в базата данни. Ще ви бъде показана първата сграда от землището."));
-}
-
-ttable& TfSgradi::Table() {
-    return data_.tNomKESgradi;
-}
-
-tdataset& TfSgradi::Owners() {
-    return data_.tOtSgradi;
-}
-
-bool TfSgradi::IsOwnNumber(int64_t number) const {
-    return IsSgradaNumber64(number);
-}
-
-void TfSgradi::SetShowAll(bool on) {
-    Engine().ShowAllBuildingOwners = on;
-}
-
-bool TfSgradi::ShowAll() const {
-    return Engine().ShowAllBuildingOwners;
 }
 
 void TfSgradi::sgradiscroll() {
