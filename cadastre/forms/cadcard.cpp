@@ -268,6 +268,12 @@ void TCadCard::RefreshFields() {
         box->Refresh();
 }
 
+int64_t TCadCard::ReadCurrent() {
+    const bool row = table_.Active() && table_.HasRecord();
+    datatype_ = row ? TrimSpaces(table_.FieldByName("DATATYPE").AsString()) : std::string();
+    return row ? table_.FieldByName("NOMKE").AsLargeInt() : 0;
+}
+
 void TCadCard::ShowNumber(int64_t number, const QString& caption) {
     number_ = number;
     NumberEdit->setText(number != 0 || kind_ == 1 ? FromAnsi(FormatCadId(0, true, number)) : QString());

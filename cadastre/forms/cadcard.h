@@ -122,6 +122,8 @@ protected:
     QTableView* AddGrid(QWidget* page, tdataset* dataSet, DataSetModel** model = nullptr);
     // Fills the registered fields from the datasets.
     void RefreshFields();
+    // The number of the table's current row (0 without one); keeps its record kind.
+    int64_t ReadCurrent();
     // Number field, caption, area, show-all box, vertex grid, contour state; the common
     // part of Scroll.
     void ShowNumber(int64_t number, const QString& caption);

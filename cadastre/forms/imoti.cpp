@@ -127,10 +127,7 @@ TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& documen
 }
 
 void TfImoti::imotiscroll() {
-    ttable& ke = data_.tNomKE;
-    const bool row = ke.Active() && ke.HasRecord();
-    const int64_t n = row ? ke.FieldByName("NOMKE").AsLargeInt() : 0;
-    datatype_ = row ? TrimSpaces(ke.FieldByName("DATATYPE").AsString()) : std::string();
+    const int64_t n = ReadCurrent();
     ShowNumber(n, QStringLiteral("Имот № ") + FromAnsi(FormatCadId(0, true, n)) + QStringLiteral(" - ") +
                       FromAnsi(zemlCaption_));
     tcontour* c = OwnContour();

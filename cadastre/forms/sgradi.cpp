@@ -85,10 +85,7 @@ TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& docum
 }
 
 void TfSgradi::sgradiscroll() {
-    ttable& ke = data_.tNomKESgradi;
-    const bool row = ke.Active() && ke.HasRecord();
-    const int64_t n = row ? ke.FieldByName("NOMKE").AsLargeInt() : 0;
-    datatype_ = row ? TrimSpaces(ke.FieldByName("DATATYPE").AsString()) : std::string();
+    const int64_t n = ReadCurrent();
     const QString shown = n != 0 ? FromAnsi(FormatCadId(0, true, n)) : QString();
     ShowNumber(n, QStringLiteral("Сграда № ") + shown + QStringLiteral(" в ") + FromAnsi(zemlCaption_));
     ColourText(datatype_, {OwnersGrid});
