@@ -223,7 +223,7 @@ void tmapedit::EditOtdelNumber() {
     if (doc->CurPod) w_.DrawXor(doc->CurPod);
     std::string number = OemToAnsiStr(otdel->Number);
     std::string pod;
-    if (MapDialogs().InputOtdelPod(number, pod, true)) {
+    if (MapDialogs().InputOtdelPod(number, pod, true, nullptr)) {
         const std::string entered = Trim(AnsiToOemStr(number));
         if (!entered.empty() && entered != otdel->Number) {
             totdel* other = nullptr;
@@ -250,7 +250,7 @@ void tmapedit::EditPodNumber() {
     w_.HighlightOtdel(doc->CurOtdel);
     std::string otdelNo = OemToAnsiStr(contour->OtdelNo);
     std::string podName = OemToAnsiStr(contour->Name);
-    if (!MapDialogs().InputOtdelPod(otdelNo, podName, false)) return;
+    if (!MapDialogs().InputOtdelPod(otdelNo, podName, false, nullptr)) return;
     const std::string newOtdel = Trim(AnsiToOemStr(otdelNo)).substr(0, 10);
     const std::string newPod = Trim(AnsiToOemStr(podName)).substr(0, 10);
     if (newOtdel.empty() || newPod.empty() || (newOtdel == Trim(contour->OtdelNo) && newPod == Trim(contour->Name)))
@@ -286,7 +286,7 @@ void tmapedit::EditOuterNumbers(tcontour* contour) {
         otdelNo = OemToAnsiStr(contour->CutLink->OtdelNo);
         podName = OemToAnsiStr(contour->CutLink->PodName);
     }
-    if (MapDialogs().InputOtdelPod(otdelNo, podName, false)) {
+    if (MapDialogs().InputOtdelPod(otdelNo, podName, false, contour)) {
         otdelNo = Trim(otdelNo);
         podName = Trim(podName);
         if (!otdelNo.empty() && !podName.empty()) {
