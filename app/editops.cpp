@@ -582,7 +582,8 @@ void tmapedit::ExtendLine(int mode) {
                 Erase(line);
                 RelayLine(*line, reversed);
                 doc->Saved = 0;
-                if (got) line->Last = doc->Points->AddPoint(px, py);
+                // A close request ends the capture at the pointer, which becomes a vertex too.
+                line->Last = doc->Points->AddPoint(px, py);
                 while (got && !w_.closeLine_) {
                     if (!w_.GetPoint(px, py, 1)) break;
                     line->Last = doc->Points->AddPoint(px, py);

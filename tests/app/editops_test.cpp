@@ -308,6 +308,23 @@ TEST_F(EditOpsTest, TheCloseItemIsEnabledFromTheThirdVertexOn) {
     EXPECT_EQ(states, (std::vector<bool>{false, false, true, false}));
 }
 
+TEST_F(EditOpsTest, ACloseRequestWhileLengtheningEndsTheLineAtThePointerAndClosesIt) {
+    tline* line = AddLine({{100, 100}, {200, 100}});
+    Run(11, {At(190, 100), [this](TMDIChild& c) {
+                 const tdevicepoint p = c.WorldCanvas().ToDevice(250, 150);
+                 c.MouseMove(p.x, p.y);
+                 c.KeyPress(U'c');
+             },
+             Right()});
+    const std::vector<tsinglepoint> v = Vertices(*line);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_TRUE(Same(v[1], 200, 100));
+    EXPECT_TRUE(Same(v[2], 250, 150));
+    EXPECT_TRUE(Same(v[3], 100, 100));
+    EXPECT_TRUE(Doc->Undo->Undo());
+    EXPECT_EQ(Vertices(*line).size(), 2u);
+}
+
 // --- Contours ---------------------------------------------------------------------------------
 
 class ContourTest : public EditWorld {
