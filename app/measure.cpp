@@ -90,11 +90,8 @@ void tmapedit::MeasureDistance() {
 void tmapedit::MeasureLineDistance() {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline* line = nullptr;
-    int32_t s = 0;
-    float fx = 0, fy = 0;
-    while (PickLine("Посочете линия", line, s, fx, fy)) {
+    EachPickedLine([&](tline& picked, int32_t, tsinglepoint pick) {
+        tline* line = &picked;
         doc->FoundLine = line;
         w_.DrawElementColor(line, 255);
         lastDistance_ = 0;
@@ -105,7 +102,7 @@ void tmapedit::MeasureLineDistance() {
             w_.canvas_->Line(mx, my, foot.x, foot.y);
             Prompt("Разстояние:" + Str(d, 10, 2) + " последно:" + Str(lastDistance_, 10, 2));
         };
-        float x = fx, y = fy;
+        float x = pick.x, y = pick.y;
         while (w_.GetPoint(x, y, 3)) {
             Cross(x, y, 255);
             tsinglepoint foot{};
@@ -116,8 +113,8 @@ void tmapedit::MeasureLineDistance() {
         }
         rubber_ = nullptr;
         w_.DrawElem(line);
-        if (w_.aborted_ || w_.closing_) break;
-    }
+        return true;
+    });
 }
 
 void tmapedit::ShowPerimeter(tcontour* contour) {
@@ -165,23 +162,19 @@ void tmapedit::MeasureLinesAngle() {
 }
 
 void tmapedit::MeasureLineDirection() {
-    tafile* doc = Doc();
-    if (!doc) return;
-    w_.aborted_ = false;
-    tline* line = nullptr;
-    int32_t s = 0;
-    float fx = 0, fy = 0;
-    while (PickLine("Посочете линия", line, s, fx, fy)) {
-        w_.DrawElementColor(line, 255);
+    if (!Doc()) return;
+    EachPickedLine([&](tline& line, int32_t s, tsinglepoint) {
+        w_.DrawElementColor(&line, 255);
         tsinglepoint p1{}, p2{};
-        line->SegmentAt(s, p1, p2);
+        line.SegmentAt(s, p1, p2);
         Cross(p2.x, p2.y, Nom().RedColor);
         double a = VectorAngle(double(p2.x) - p1.x, double(p2.y) - p1.y);
         if (a > std::numbers::pi / 2 && a < 3 * std::numbers::pi / 2) a -= std::numbers::pi;
         lastAngle_ = a;
         Info("Посочен ъгъл: " + Win1251ToUtf8(RadToBearingGradText(a)));
-        w_.DrawElem(line);
-    }
+        w_.DrawElem(&line);
+        return true;
+    });
 }
 
 void tmapedit::MeasureAngle() {
