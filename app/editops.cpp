@@ -501,6 +501,15 @@ std::function<void(float, float)> tmapedit::VertexRubber(tsinglepoint first, tsi
     };
 }
 
+void tmapedit::EachPickedPair(const std::function<void(tline&, tline&, int32_t, int32_t)>& pass) {
+    w_.aborted_ = false;
+    tline *a = nullptr, *b = nullptr;
+    tsinglepoint p1{}, p2{};
+    int32_t s1 = 0, s2 = 0;
+    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия"))
+        pass(*a, *b, s1, s2);
+}
+
 bool tmapedit::PickTwoLines(tline*& first, tline*& second, tsinglepoint& pick1, tsinglepoint& pick2, int32_t& seg1,
                             int32_t& seg2, std::string_view secondPrompt) {
     if (!PickLine("Посочете линия", first, seg1, pick1.x, pick1.y)) return false;
@@ -1306,11 +1315,8 @@ void JoinLines(tline& first, tline& second, int pairing, tafile& doc) {
 void tmapedit::JoinLinesCommand() {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline *a = nullptr, *b = nullptr;
-    tsinglepoint p1{}, p2{};
-    int32_t s1 = 0, s2 = 0;
-    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия")) {
+    EachPickedPair([&](tline& first, tline& second, int32_t, int32_t) {
+        tline *a = &first, *b = &second;
         double distance = 0;
         int pairing = 0;
         a->ClosestEnds(*b, distance, pairing);
@@ -1327,7 +1333,7 @@ void tmapedit::JoinLinesCommand() {
             w_.DrawElem(a);
             w_.DrawElem(b);
         }
-    }
+    });
     Prompt("");
 }
 
@@ -1362,18 +1368,15 @@ void tmapedit::SplitLineCommand() {
 void tmapedit::NodePointCommand(bool splitBoth) {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline *a = nullptr, *b = nullptr;
-    tsinglepoint p1{}, p2{};
-    int32_t s1 = 0, s2 = 0;
     const float tolerance = Nom().Dopusk;
-    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия")) {
-        if (a == b) continue;
+    EachPickedPair([&](tline& first, tline& second, int32_t, int32_t) {
+        tline *a = &first, *b = &second;
+        if (a == b) return;
         tsinglepoint at{};
         int32_t sa = 0, sb = 0;
         bool crossing = a->Intersect(*b, at, sa, sb);
         if (!crossing) {
-            if (a->EndsTouch(*b, tolerance)) continue;
+            if (a->EndsTouch(*b, tolerance)) return;
             a->ExtendToLine(*b, tolerance);
             crossing = a->Intersect(*b, at, sa, sb);
             if (!crossing) {
@@ -1382,7 +1385,7 @@ void tmapedit::NodePointCommand(bool splitBoth) {
             }
             if (!crossing) {
                 Say("Линиите не се пресичат");
-                continue;
+                return;
             }
         }
         if (a->SplitAt(sa, at.x, at.y) && a->Next) w_.DrawElem(a->Next);
@@ -1399,7 +1402,7 @@ void tmapedit::NodePointCommand(bool splitBoth) {
         doc->Undo->Clear();
         doc->Saved = 0;
         Menus();
-    }
+    });
     Prompt("");
 }
 

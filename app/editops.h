@@ -162,6 +162,11 @@ private:
     // The rubber of the vertex commands: a line from the pointer to the first anchor and,
     // when the anchors differ, one from the second anchor to the pointer.
     std::function<void(float, float)> VertexRubber(tsinglepoint first, tsinglepoint second);
+    // The same for the commands on two lines: pass runs for every pair picked (the second
+    // with the prompt "Посочете втората линия", each with the number of its picked segment's
+    // first vertex) until a pick fails.
+    void
+    EachPickedPair(const std::function<void(tline& first, tline& second, int32_t segment1, int32_t segment2)>& pass);
     bool PickTwoLines(tline*& first, tline*& second, tsinglepoint& pick1, tsinglepoint& pick2, int32_t& seg1,
                       int32_t& seg2, std::string_view secondPrompt);
 

@@ -136,16 +136,11 @@ void tmapedit::ShowCoordinates(float x, float y) {
 }
 
 void tmapedit::MeasureLinesAngle() {
-    tafile* doc = Doc();
-    if (!doc) return;
-    w_.aborted_ = false;
-    tline *a = nullptr, *b = nullptr;
-    tsinglepoint p1{}, p2{};
-    int32_t s1 = 0, s2 = 0;
-    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия")) {
+    if (!Doc()) return;
+    EachPickedPair([&](tline& a, tline& b, int32_t s1, int32_t s2) {
         tsinglepoint a1{}, a2{}, b1{}, b2{};
-        a->SegmentAt(s1, a1, a2);
-        b->SegmentAt(s2, b1, b2);
+        a.SegmentAt(s1, a1, a2);
+        b.SegmentAt(s2, b1, b2);
         Cross(a2.x, a2.y, Nom().RedColor);
         Cross(b2.x, b2.y, Nom().RedColor);
         double angle = 0;
@@ -156,9 +151,9 @@ void tmapedit::MeasureLinesAngle() {
         const std::string text = "Ъгъл: " + Pad12(RadToGradText(-angle)) + Pad12(RadToDmsText(angle));
         Prompt(text);
         Info(text);
-        w_.DrawElem(a);
-        w_.DrawElem(b);
-    }
+        w_.DrawElem(&a);
+        w_.DrawElem(&b);
+    });
 }
 
 void tmapedit::MeasureLineDirection() {

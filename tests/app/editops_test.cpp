@@ -366,21 +366,47 @@ TEST_F(RubberTest, TheVertexAndLineCommandsDrawTheirFigureAtThePointer) {
         const char* prompt;                       // the status the figure writes, if any
     };
     const Case cases[] = {
-        {"inserting a vertex hangs it between the segment's ends", 34,
-         {{100, 100}, {300, 100}, {300, 300}}, {{200, 100}}, {200, 50},
-         {{200, 50, 100, 100}, {300, 100, 200, 50}}, nullptr},
-        {"moving a middle vertex ties it to both neighbours", 36,
-         {{100, 100}, {200, 100}, {200, 200}}, {{195, 100}}, {260, 160},
-         {{260, 160, 100, 100}, {200, 200, 260, 160}}, nullptr},
-        {"moving an end vertex ties it to its one neighbour", 36,
-         {{100, 100}, {200, 100}, {200, 200}}, {{105, 100}}, {60, 40}, {{60, 40, 200, 100}}, nullptr},
-        {"prolonging draws from the end to the pointer", 19,
-         {{100, 100}, {200, 100}}, {{190, 100}}, {260, 140}, {{200, 100, 260, 140}}, nullptr},
-        {"the perpendicular ends at the pointer's projection", 17,
-         {{100, 500}, {500, 500}}, {{300, 500}, {320, 500}}, {400, 650}, {{320, 500, 320, 650}},
+        {"inserting a vertex hangs it between the segment's ends",
+         34,
+         {{100, 100}, {300, 100}, {300, 300}},
+         {{200, 100}},
+         {200, 50},
+         {{200, 50, 100, 100}, {300, 100, 200, 50}},
+         nullptr},
+        {"moving a middle vertex ties it to both neighbours",
+         36,
+         {{100, 100}, {200, 100}, {200, 200}},
+         {{195, 100}},
+         {260, 160},
+         {{260, 160, 100, 100}, {200, 200, 260, 160}},
+         nullptr},
+        {"moving an end vertex ties it to its one neighbour",
+         36,
+         {{100, 100}, {200, 100}, {200, 200}},
+         {{105, 100}},
+         {60, 40},
+         {{60, 40, 200, 100}},
+         nullptr},
+        {"prolonging draws from the end to the pointer",
+         19,
+         {{100, 100}, {200, 100}},
+         {{190, 100}},
+         {260, 140},
+         {{200, 100, 260, 140}},
+         nullptr},
+        {"the perpendicular ends at the pointer's projection",
+         17,
+         {{100, 500}, {500, 500}},
+         {{300, 500}, {320, 500}},
+         {400, 650},
+         {{320, 500, 320, 650}},
          "Разстояние     150.00"},
-        {"the parallel ends at the pointer's projection", 18,
-         {{100, 500}, {500, 500}}, {{300, 500}, {320, 520}}, {400, 650}, {{320, 520, 400, 520}},
+        {"the parallel ends at the pointer's projection",
+         18,
+         {{100, 500}, {500, 500}},
+         {{300, 500}, {320, 520}},
+         {400, 650},
+         {{320, 520, 400, 520}},
          "Разстояние      80.00"},
     };
     float offset = 0; // each case in a view of its own, away from the others' lines
@@ -413,7 +439,8 @@ TEST_F(RubberTest, TheVertexAndLineCommandsDrawTheirFigureAtThePointer) {
 
 TEST_F(EditOpsTest, ACloseRequestWhileLengtheningEndsTheLineAtThePointerAndClosesIt) {
     tline* line = AddLine({{100, 100}, {200, 100}});
-    Run(11, {At(190, 100), [this](TMDIChild& c) {
+    Run(11, {At(190, 100),
+             [this](TMDIChild& c) {
                  const tdevicepoint p = c.WorldCanvas().ToDevice(250, 150);
                  c.MouseMove(p.x, p.y);
                  c.KeyPress(U'c');
