@@ -232,7 +232,8 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
 
 TfPerson::~TfPerson() = default;
 
-QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width) {
+QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width,
+                          QWidget* beside) {
     auto* edit = new QLineEdit(this);
     edit->setProperty("field", QString::fromLatin1(field));
     if (width > 0) edit->setMaxLength(width);
@@ -243,19 +244,26 @@ QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* d
     } else if (ds && ds->Active()) {
         new DataEditBinder(edit, ds, field);
     }
-    form->addRow(caption, edit);
+    if (beside) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit);
+        row->addWidget(beside, 1);
+        form->addRow(caption, row);
+    } else {
+        form->addRow(caption, edit);
+    }
     Editors.push_back(edit);
     return edit;
 }
 
 void TfPerson::BuildAddress(QFormLayout* form) {
     CountryEdit = Bind(form, QStringLiteral("Държава"), persons_, "KODSTR", 2);
-    SettlementEdit = Bind(form, QStringLiteral("Населено място"), persons_, "EKNM", 5);
     const tnomlink& settlements = data_.Nomenclature().settlements;
     SettlementBox = new TCadLookupBox(this, settlements.dataSet, settlements.keyField, settlements.nameField);
     SettlementBox->BindField(persons_, "EKNM");
     SettlementBox->SetReadOnly(readOnly_);
-    form->addRow(QString(), SettlementBox);
+    SettlementEdit = Bind(form, QStringLiteral("Населено място"), persons_, "EKNM", 5, SettlementBox);
+    SettlementEdit->setMaximumWidth(80);
     Editors.push_back(SettlementBox);
     PostCodeEdit = Bind(form, QStringLiteral("Пощ.код"), persons_, "PCOD", 4);
     Bind(form, QStringLiteral("Улица"), persons_, "NOMUL", 5);

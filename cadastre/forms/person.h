@@ -98,7 +98,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLineEdit* Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width = 0);
+    // A field's edit on the form, with a widget beside it when one is given.
+    QLineEdit* Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width = 0,
+                    QWidget* beside = nullptr);
     // The button shows the entries of the history in the list under it, or hides the list;
     // a clicked entry goes to take.
     void HistoryDropDown(QPushButton* button, QListWidget* list, const thistorylist& history,
