@@ -137,7 +137,9 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
 
     EgnEdit = Bind(left, QStringLiteral("ЕГН/БУЛСТАТ"), own_, "EGN", 13);
     NameEdit = Bind(left, QStringLiteral("Име"), persons_, "IME", 45);
-    VidEdit = Bind(left, QStringLiteral("Вид на субекта"), persons_, "VID");
+    const tcadnomenclature& lists = data_.Nomenclature();
+    VidEdit =
+        Bind(left, QStringLiteral("Вид на субекта"), persons_, "VID", 0, LookupBox(persons_, "VID", lists.personKinds));
     DeceasedBox = new QCheckBox(QStringLiteral("Починал"), this);
     if (!readOnly_ && persons_->Active()) new DataCheckBinder(DeceasedBox, persons_, "NASLE");
     left->addRow(QString(), DeceasedBox);
@@ -145,21 +147,31 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
         {"Номер", "NOMDOK"}, {"Дата", "DATDOK"},   {"Документ вид", "VIDDOK"}, {"Том", "TOM"},
         {"Регистър", "REG"}, {"Дело", "DELO"},     {"Издател", "IZ"},          {"Заверка в СВ №", "NOMZAV"},
         {"Дата ", "DATZAV"}, {"Том СВ", "TOMZAV"}, {"Регистър СВ", "REGZAV"},  {"Дело СВ", "DELOZAV"}};
-    for (const auto& [label, field] : docFields)
-        DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field));
+    for (const auto& [label, field] : docFields) {
+        const std::string name = field;
+        QWidget* box = name == "VIDDOK" ? LookupBox(own_, field, lists.documentKinds)
+                       : name == "IZ"   ? LookupBox(own_, field, {&data_.tNomIz, "COD", "IME"})
+                                        : nullptr;
+        DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field, 0, box));
+    }
     IdealBox = new QComboBox(this);
     IdealBox->addItems({QStringLiteral("Дроб"), QStringLiteral("%"), QStringLiteral("Площ")});
     left->addRow(QStringLiteral("Ид. части"), IdealBox);
     Idp1Edit = Bind(left, QStringLiteral("Числител"), own_, "IDP1");
     Idp2Edit = Bind(left, QStringLiteral("/"), own_, "IDP2");
     Bind(left, QStringLiteral("Площ по док. (кв.м)"), own_, "DOCAREA");
-    Bind(left, QStringLiteral("Вид на собствеността"), own_, "VIDS");
-    QLineEdit* vpr = Bind(left, QStringLiteral("Вид на правото"), own_, "VPR");
+    Bind(left, QStringLiteral("Вид на собствеността"), own_, "VIDS", 0, LookupBox(own_, "VIDS", lists.propertyKinds));
+    TCadLookupBox* vprBox = LookupBox(own_, "VPR", lists.rightKinds);
+    QLineEdit* vpr = Bind(left, QStringLiteral("Вид на правото"), own_, "VPR", 0, vprBox);
     Bind(left, QStringLiteral("Срок (г.)"), own_, "SROK");
     Bind(left, QStringLiteral("Дата на рег"), own_, "REGDATE");
     Bind(left, QStringLiteral("Дата на прекр. на рег."), own_, "ENDDATE");
-    Bind(left, QStringLiteral("Начин на придобиване"), own_, "PTYPE");
-    if (kind == 4) vpr->setEnabled(false);
+    Bind(left, QStringLiteral("Начин на придобиване"), own_, "PTYPE", 0,
+         LookupBox(own_, "PTYPE", lists.acquisitionKinds));
+    if (kind == 4) {
+        vpr->setEnabled(false);
+        vprBox->setEnabled(false);
+    }
 
     DocHistoryButton = new QPushButton(QStringLiteral("..."), this);
     DocList = new QListWidget(this);
@@ -203,11 +215,14 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     connect(NameEdit, &QLineEdit::editingFinished, this, &TfPerson::NameLeft);
     connect(Idp2Edit, &QLineEdit::editingFinished, this, [this] { (void)Idp2Left(); });
     connect(VidEdit, &QLineEdit::editingFinished, this, &TfPerson::SubjectKindChosen);
-    connect(vpr, &QLineEdit::editingFinished, this, [vpr] {
+    const auto keepVpr = [vpr] {
         bool ok = false;
         const int v = vpr->text().trimmed().toInt(&ok);
         if (ok) LastVpr() = v;
-    });
+    };
+    connect(vpr, &QLineEdit::editingFinished, this, keepVpr);
+    connect(vprBox, &TCadLookupBox::chosen, this, keepVpr);
+    connect(Lookup("VID"), &TCadLookupBox::chosen, this, &TfPerson::SubjectKindChosen);
 
     enteredEgn_ = Text(*own_, "EGN");
     settlement_ = ekatte_;
@@ -245,6 +260,7 @@ QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* d
         new DataEditBinder(edit, ds, field);
     }
     if (beside) {
+        edit->setMaximumWidth(80);
         auto* row = new QHBoxLayout;
         row->addWidget(edit);
         row->addWidget(beside, 1);
@@ -256,17 +272,31 @@ QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* d
     return edit;
 }
 
+TCadLookupBox* TfPerson::LookupBox(tdataset* ds, const char* field, const tnomlink& list) {
+    auto* box = new TCadLookupBox(this, list.dataSet, list.keyField, list.nameField);
+    box->setObjectName(QString::fromLatin1(field));
+    box->BindField(ds, field);
+    box->SetReadOnly(readOnly_);
+    Editors.push_back(box);
+    lookups_.push_back(box);
+    return box;
+}
+
+TCadLookupBox* TfPerson::Lookup(const char* field) const {
+    for (TCadLookupBox* box : lookups_)
+        if (box->objectName() == QLatin1String(field)) return box;
+    return nullptr;
+}
+
 void TfPerson::BuildAddress(QFormLayout* form) {
-    CountryEdit = Bind(form, QStringLiteral("Държава"), persons_, "KODSTR", 2);
-    const tnomlink& settlements = data_.Nomenclature().settlements;
-    SettlementBox = new TCadLookupBox(this, settlements.dataSet, settlements.keyField, settlements.nameField);
-    SettlementBox->BindField(persons_, "EKNM");
-    SettlementBox->SetReadOnly(readOnly_);
+    const tcadnomenclature& lists = data_.Nomenclature();
+    CountryEdit =
+        Bind(form, QStringLiteral("Държава"), persons_, "KODSTR", 2, LookupBox(persons_, "KODSTR", lists.countries));
+    SettlementBox = LookupBox(persons_, "EKNM", lists.settlements);
     SettlementEdit = Bind(form, QStringLiteral("Населено място"), persons_, "EKNM", 5, SettlementBox);
-    SettlementEdit->setMaximumWidth(80);
-    Editors.push_back(SettlementBox);
     PostCodeEdit = Bind(form, QStringLiteral("Пощ.код"), persons_, "PCOD", 4);
-    Bind(form, QStringLiteral("Улица"), persons_, "NOMUL", 5);
+    Bind(form, QStringLiteral("Улица"), persons_, "NOMUL", 5,
+         LookupBox(persons_, "NOMUL", {&data_.tNomUl, "NOMUL", "ulime1"}));
     for (const auto& [caption, field] :
          {std::pair{"Номер", "NOM"}, std::pair{"Блок", "BLOK"}, std::pair{"Вход", "VHOD"}, std::pair{"Етаж", "ETAJ"},
           std::pair{"ап.", "NOMAP"}})
@@ -470,6 +500,8 @@ bool TfPerson::Idp2Left() {
 void TfPerson::SubjectKindChosen() {
     if (readOnly_ || !own_->Active() || !own_->HasRecord()) return;
     check();
+    // The person's new kind is stored with the rule's result.
+    if (persons_->Active() && persons_->State() != tdatasetstate::Browse && !persons_->Post().ok()) persons_->Cancel();
     const tfield* vids = own_->FindField("VIDS");
     const int32_t before = vids && !vids->IsNull() ? vids->AsInteger() : 0;
     const int32_t after = checkvs(ToAnsi(VidEdit->text()), before);

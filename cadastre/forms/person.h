@@ -26,6 +26,7 @@ namespace qm {
 class T_dmCadData;
 class TCadLookupBox;
 class thistorylist;
+struct tnomlink;
 class tafilec;
 class tdataset;
 
@@ -92,6 +93,8 @@ public:
     QLineEdit* PostCodeEdit = nullptr; // "Пощ.код"
     std::vector<QLineEdit*> DocEdits;  // the twelve fields of a document entry, in entry order
     std::vector<QWidget*> Editors;     // every field the user may change
+    // The lookup box of a code field by the field's name ("VID", "VPR", "EKNM" ...).
+    TCadLookupBox* Lookup(const char* field) const;
 
 protected:
     void reject() override;
@@ -109,6 +112,8 @@ private:
     // that fails.
     bool PutPerson(const char* field, const std::string& value);
     void BuildAddress(QFormLayout* form);
+    // The lookup box of a code field, read-only on a read-only document.
+    TCadLookupBox* LookupBox(tdataset* ds, const char* field, const tnomlink& list);
     void ColourText();
     void MakeROFields();
 
@@ -133,6 +138,7 @@ private:
     std::string rememberedName_;
     tdataset* own_ = nullptr;
     tdataset* persons_ = nullptr;
+    std::vector<TCadLookupBox*> lookups_;
 };
 
 // The last kind of right chosen (0 at start) and the acquisition kind of appended rows.

@@ -236,6 +236,7 @@ tcadnomenclature CadNomenclatureOf(const T_dmNom& nom) {
     n.purposes = link("tNPRED", "PRED");
     n.restitutionWays = link("tNzem", "NOMER");
     n.restitutionLaws = link("tNzakon", "NWG");
+    n.countries = link("tNstr", "KODSTR");
     return n;
 }
 

@@ -64,6 +64,7 @@ struct tcadnomenclature {
     tnomlink purposes;            // by PRED
     tnomlink restitutionWays;     // ways of restitution, by WAST
     tnomlink restitutionLaws;     // restitution laws, by NWG
+    tnomlink countries;           // by KODSTR
 };
 
 class T_dmNom;

@@ -7,6 +7,7 @@
 // "Земеделска"; ownership kinds 1 "Държавна" and 5 "Частна"; restitution ways 1 "Реституция";
 // laws "01" "ЗСПЗЗ" (code "09" of the parcel is missing); constructions 2 "Масивна";
 // functions 100 "Жилищна"; new functions 510 "Нова жилищна"; object types 0 "Сграда";
+// subject kinds 1 "Физическо лице" and 2 "Държава"; rights 1 "Собственост" and 3 "Строеж";
 // settlements 44149 "Кория" (4400) and 10135 "Варна" (9000).
 #pragma once
 
@@ -40,6 +41,8 @@ protected:
         named("NFUNC.DBF", F{"FUNCP", 'N', 4}, {{100.0, W1251("Жилищна")}});
         named("Nfpnew.DBF", F{"FUNCP", 'N', 4}, {{510.0, W1251("Нова жилищна")}});
         named("NNTPNN.DBF", F{"TYP", 'N', 2}, {{0.0, W1251("Сграда")}});
+        named("NVIDS.DBF", F{"VIDS", 'N', 2}, {{1.0, W1251("Физическо лице")}, {2.0, W1251("Държава")}});
+        named("NVPR.DBF", F{"VPR", 'N', 2}, {{1.0, W1251("Собственост")}, {3.0, W1251("Строеж")}});
         MakeDbf(prog / "NZEML.DBF", {F{"EKNM", 'C', 5}, F{"IME", 'C', 30}, F{"SELO", 'C', 4}, F{"PCODE", 'C', 4}},
                 {{std::string("44149"), W1251("Кория"), W1251("с."), std::string("4400")},
                  {std::string("10135"), W1251("Варна"), W1251("гр."), std::string("9000")}});

@@ -183,6 +183,34 @@ TEST_F(PersonLists, ASettlementLeftOrChosenGetsItsPostCode) {
     EXPECT_EQ(Address("100"), "BG|44149|4400");
 }
 
+TEST_F(PersonLists, CodesChosenInTheLookupBoxes) {
+    ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+    SetRow(data->tSobstLookUp, {{"VIDS", 7.0}, {"VPR", 1.0}});
+    TfPerson form(nullptr, *data, *doc, "12034500", "100", 1, "", -1, 0);
+    EXPECT_EQ(form.Lookup("VID")->currentText(), "Физическо лице");
+    EXPECT_EQ(form.Lookup("VPR")->currentText(), "Собственост");
+    EXPECT_EQ(form.Lookup("NOMUL")->count(), 1); // the territory's streets
+    // Subject kind 2 turns ownership kind 7 into 2.
+    TCadLookupBox* vid = form.Lookup("VID");
+    const int state = vid->findText(QStringLiteral("Държава"));
+    ASSERT_GE(state, 0);
+    vid->setCurrentIndex(state);
+    emit vid->activated(state);
+    EXPECT_EQ(form.VidEdit->text(), "2");
+    EXPECT_EQ(form.Ownership().FieldByName("VIDS").AsInteger(), 2);
+    EXPECT_EQ(form.Persons().State(), tdatasetstate::Browse);
+    EXPECT_EQ(form.Persons().FieldByName("VID").AsInteger(), 2);
+    // The kind of right chosen is kept for the next appended row.
+    LastVpr() = 0;
+    TCadLookupBox* vpr = form.Lookup("VPR");
+    const int toBuild = vpr->findText(QStringLiteral("Строеж"));
+    vpr->setCurrentIndex(toBuild);
+    emit vpr->activated(toBuild);
+    EXPECT_EQ(form.Ownership().FieldByName("VPR").AsInteger(), 3);
+    EXPECT_EQ(LastVpr(), 3);
+    LastVpr() = 0;
+}
+
 TEST_F(PersonLists, AReadOnlyDocumentFillsNothing) {
     SetAddress("100", "", "", "");
     doc->ReadOnly = 1;
