@@ -1,5 +1,6 @@
 #include "app/forms/palettes.h"
 
+#include "app/forms/doclists.h"
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "app/mapdialogs.h"
@@ -298,6 +299,8 @@ tpalettes::tpalettes(TMainForm& form) : QObject(&form), form_(form) {
             form_.UpdateMenuItems();
         });
     }
+    // The cadastre list goes after the documents on the files tool bar.
+    Lists = new tdoclists(form);
     if (QDockWidget* info = form.ToolWindow(QStringLiteral("infotool"))) {
         auto* panel = new QWidget(info);
         auto* layout = new QVBoxLayout(panel);
@@ -378,6 +381,7 @@ void tpalettes::Refresh() {
 }
 
 void tpalettes::fillcombofiles() {
+    if (Lists) Lists->FillCadastres();
     if (!ComboBox3) return;
     const QSignalBlocker block(ComboBox3);
     ComboBox3->clear();

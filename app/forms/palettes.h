@@ -1,7 +1,8 @@
 // The main window's palettes built from the nomenclature: the sign grid (`DrawGrid1`) with
 // its list and number box, the type boxes of the text, line and fraction tool bars, the
 // automatic boundary-sign palette (`DrawGrid3`), the list of the active window's documents
-// (`ComboBox3`) and the info panel of the indicated contour. Main thread only.
+// (`ComboBox3`; the thematic-map and cadastre lists are doclists.h) and the info panel of the
+// indicated contour. Main thread only.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -18,6 +19,7 @@ class QTableWidget;
 namespace qm {
 
 class TMainForm;
+class tdoclists;
 
 // The grid of every sign 0..1510, cells 24 pixels wide, drawing only the visible cells.
 class TSignGrid : public QAbstractScrollArea {
@@ -95,6 +97,7 @@ public:
     QLineEdit* Edit4 = nullptr; // fraction
     QComboBox* ComboBox5 = nullptr;
     QComboBox* ComboBox3 = nullptr; // documents
+    tdoclists* Lists = nullptr;     // thematic maps and cadastres
     QTableWidget* Values = nullptr;
     QPushButton* Button1 = nullptr;
     float PaletteScale = 0;
