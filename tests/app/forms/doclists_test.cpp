@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -141,6 +142,19 @@ TEST_F(DocListsTest, TickingAThematicMapSetsItsActiveFlagAndRedrawsTheWindow) {
             EXPECT_EQ(active(), tick);
             EXPECT_TRUE(RedrawnSince(drawn));
         }
+    }
+
+    // The compartment map paints the demo's compartments; unticked, the plain map returns.
+    int row = -1;
+    for (int32_t i = 0; i < LesoMaps().Count(); ++i)
+        if (LesoMaps().Map(i)->Name == W1251("Отдели")) row = int(i);
+    ASSERT_GE(row, 0);
+    const QImage plain = Window()->Picture().copy();
+    for (const bool tick : {true, false}) {
+        const int drawn = Window()->CompletedDrawings();
+        lists.CheckListBox2->item(row)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+        ASSERT_TRUE(RedrawnSince(drawn));
+        EXPECT_EQ(Window()->Picture() == plain, !tick);
     }
 
     // A map the settings freed since the list was filled is left alone.
