@@ -77,7 +77,7 @@ public:
     // fillcombofiles and fillinfovalues (kind 0): after every menu refresh.
     void Refresh();
     void fillcombofiles();
-    // kind 0 decides; 1 sub-compartment, 2 compartment.
+    // kind 0 decides; 1 sub-compartment, 2 compartment, 3 parcel of the current cadastre.
     void fillinfovalues(int kind);
 
     // A number box left: false (message, focus kept) above the kind's largest type.

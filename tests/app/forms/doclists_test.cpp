@@ -1,14 +1,22 @@
 // The main window's lists of thematic maps and of the cadastres attached to the demo map,
 // offscreen: what they show and in which order, what choosing and ticking an item changes,
 // a territory's visibility kept by the project register, and the empty cases.
+#include "app/forms/cadastrewiring.h"
 #include "app/forms/doclists.h"
+#include "app/forms/palettes.h"
+#include "app/mdichild.h"
+#include "db/cadastre/caddata.h"
+#include "db/forest/gs.h"
 #include "db/projects/projects.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
 #include "map/cadastre/cadmaps.h"
 #include "map/cadastre/zeml.h"
+#include "map/elements/contour.h"
+#include "map/elements/otdel.h"
 #include "map/forest/ordinalmaps.h"
 #include "tests/app/forms/demoform.h"
+#include "tests/app/inventoryscope.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,7 +25,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -296,6 +306,47 @@ TEST_F(DocListsTest, AnUnreadableCadastreIsReportedOnceAndAnUnregisteredTerritor
     EXPECT_EQ(dialogs.asked.size(), 1u) << "the drawing does not report it again";
     tcadloc row;
     EXPECT_FALSE(CadlocTable->FindCadloc(Doc().ProjectId, "55555", row));
+}
+
+TEST_F(DocListsTest, TheInfoPanelOfAParcelOfTheCurrentCadastreShows8RowsAndItsButtonOpensTheParcel) {
+    CopyCadastre("K44149.A");
+    Register("44149", "K44149.A", true);
+    tafilec* map = Attached("K44149.A");
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(tafilecs::LoadOnFirstUse(*map).ok());
+    tcontour* parcel = NextCadRecord(*map, true);
+    ASSERT_NE(parcel, nullptr);
+    map->PickedContour = parcel;
+    TMDIChild& child = Window()->Child();
+    totdel* otdel = Doc().Otdels->At(0);
+    child.HighlightContour(otdel->Pods);
+    tpalettes& palettes = *form->findChild<tpalettes*>();
+    struct Opened {
+        tafilec* map = nullptr;
+        tcontour* contour = nullptr;
+        bool force = false;
+    } opened;
+    child.OpenCadRecord = [&](tafilec& m, tcontour* c, bool force, bool) { opened = {&m, c, force}; };
+
+    // The cadastre made current, its picked parcel is what the panel shows and edits.
+    emit Lists().ComboBox44->activated(0);
+    ASSERT_EQ(Doc().FoundCadFile, map);
+    palettes.fillinfovalues(0);
+    EXPECT_EQ(palettes.Values->rowCount(), 8);
+    EXPECT_EQ(palettes.Button1->text(), QStringLiteral("Редакция на имот"));
+    EXPECT_EQ(_dmCadData->Ekatte(), "44149");
+    palettes.Button1->click();
+    EXPECT_EQ(opened.map, map);
+    EXPECT_EQ(opened.contour, parcel);
+    EXPECT_TRUE(opened.force);
+
+    // Without a current cadastre the indicated sub-compartment is the panel's again.
+    const test::InventoryScope inventory(dir.Folder() + "data/demo/", Doc().Gs ? Doc().Gs->code : "");
+    Doc().FoundCadFile = nullptr;
+    Doc().CurPod = otdel->Pods;
+    palettes.fillinfovalues(0);
+    EXPECT_EQ(palettes.Values->rowCount(), 21);
+    EXPECT_EQ(palettes.Button1->text(), QStringLiteral("Редакция на подотдел"));
 }
 
 } // namespace
