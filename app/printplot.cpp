@@ -93,8 +93,8 @@ tprinttransform PlotTransform(const tsinglerect& o, double scale, double mx, dou
 tprinttransform FramePrintTransform(tramka& frame, double scale, const tprintpage& page) {
     frame.CalcBounds();
     if (frame.rotation == 0 && frame.scale > 0 && page.DpiX > 0 && page.DpiY > 0) {
-        const tsinglerect sheet =
-            PrintPageRect(frame, page.Width / double(page.DpiX) * MmPerInch, page.Height / double(page.DpiY) * MmPerInch);
+        const tsinglerect sheet = PrintPageRect(frame, page.Width / double(page.DpiX) * MmPerInch,
+                                                page.Height / double(page.DpiY) * MmPerInch);
         tprinttransform t;
         t.Sx = page.DpiX / MmPerInch * 1000 / scale;
         t.Sy = -page.DpiY / MmPerInch * 1000 / scale;

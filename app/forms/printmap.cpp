@@ -1,7 +1,7 @@
 #include "app/forms/printmap.h"
 
-#include "app/forms/mapwindow.h"
 #include "app/editops.h"
+#include "app/forms/mapwindow.h"
 #include "app/mdichild.h"
 #include "app/printplot.h"
 #include "core/codepage.h"
