@@ -213,6 +213,27 @@ TEST_F(PrintPlotTest, PlotOfAFrameEqualsItsGoldenFile) {
     EXPECT_EQ(Engine().CurrentScale, 10000);
 }
 
+// The frame's margins are map metres: 100 m and 200 m at 1:10 000 put the outline's
+// south-west corner 1 cm and 2 cm inside the sheet's lower-left corner (400 units a cm).
+TEST_F(PrintPlotTest, PlotPlacesTheFrameByItsMarginsInMetres) {
+    tramka frame;
+    frame.type = 1;
+    frame.box = {0, 0, 3000, 2000};
+    frame.widthcm = 30;
+    frame.heightcm = 20;
+    frame.scale = 10000;
+    frame.p0x = 100;
+    frame.p0y = 200;
+    tplotrequest request;
+    request.FileName = dir.Folder() + "margins.plt";
+    request.WidthCm = 40;
+    request.LengthCm = 30;
+    ASSERT_TRUE(WritePlotFile(request, frame, {}).ok());
+    const std::string written = ReadAll(request.FileName);
+    // The west side, drawn first from the south-west corner north.
+    EXPECT_NE(written.find("PU400,800PD400,8800"), std::string::npos) << written;
+}
+
 // A plot that fails leaves the older file as it was.
 TEST_F(PrintPlotTest, AnAbandonedPlotLeavesTheOlderFile) {
     const std::string file = dir.Folder() + "old.plt";
