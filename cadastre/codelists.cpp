@@ -56,7 +56,7 @@ bool SameCode(std::string_view stored, std::string_view code) {
 // so that neither the code nor its column's type shapes a statement.
 Result<bool> Used(const std::string& folder, std::string_view ekatte, const tuse& use, std::string_view code) {
     const std::string file = std::string(ekatte) + use.suffix;
-    std::string sql = "select " + SqlQuoteName(use.field);
+    std::string sql = std::string("select ") + use.field;
     if (use.parcelsOnly) sql += ", IMTYPE";
     sql += " from " + SqlQuoteName(file);
     Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
