@@ -105,8 +105,7 @@ Result<bool> CodeUnused(const std::string& folder, std::string_view ekatte, int 
         return NoneUses(folder, ekatte, {{"ot.dbf", "IZ"}, {"ss.dbf", "IZ"}, {"np.dbf", "IZD"}}, code);
     case tcodeuse::Plan:
         if (ReadsAsZero(code)) return true;
-        return NoneUses(folder, ekatte, {{"ke.dbf", "PLAN", true}, {"sk.dbf", "PLAN", true}, {"RG.dbf", "PLAN"}},
-                        code);
+        return NoneUses(folder, ekatte, {{"ke.dbf", "PLAN", true}, {"sk.dbf", "PLAN", true}, {"RG.dbf", "PLAN"}}, code);
     case tcodeuse::Person:
         return NoneUses(folder, ekatte, {{"ot.dbf", "EGN"}, {"ss.dbf", "EGN"}, {"so.dbf", "EGN1"}}, code);
     }
@@ -167,9 +166,9 @@ bool CodeListTitle(std::string_view list, std::string& title) {
 
 Result<std::string> ReadPlanDate(std::string_view text) {
     const char separator = Engine().DateSeparator;
-    const std::string format =
-        Engine().DateFormatText.empty() ? std::string("dd") + separator + "mm" + separator + "yyyy"
-                                        : Engine().DateFormatText;
+    const std::string format = Engine().DateFormatText.empty()
+                                   ? std::string("dd") + separator + "mm" + separator + "yyyy"
+                                   : Engine().DateFormatText;
     std::string t = TrimSpaces(text);
     for (char& c : t)
         if (c == separator) c = '.';

@@ -191,8 +191,8 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
     for (QLineEdit* e : {Edit1, Edit2})
         InstallKeyFilter(e, KeyFilterKind::DigitsDot);
     const std::pair<QLineEdit*, QLineEdit*> chain[] = {{ed1, ed2},     {ed2, Edit3},   {Edit3, Edit4},
-                                                        {Edit4, Edit5},  {Edit5, Edit6}, {Edit6, Edit8},
-                                                        {ed3, Edit8},    {Edit8, Edit9}, {Edit9, Edit7}};
+                                                       {Edit4, Edit5}, {Edit5, Edit6}, {Edit6, Edit8},
+                                                       {ed3, Edit8},   {Edit8, Edit9}, {Edit9, Edit7}};
     for (const auto& [box, next] : chain)
         box->installEventFilter(new tcodeboxkeys(box, next, box != Edit9, box == Edit8));
     // The street code is right-aligned with blanks, the ownership kind likewise.

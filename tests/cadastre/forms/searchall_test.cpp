@@ -148,14 +148,14 @@ protected:
         const std::filesystem::path prog = dir.path / "prog";
         std::filesystem::create_directories(prog);
         using F = DbfFieldDef;
-        test::MakeDbf(prog / "NNTP.DBF", {F{"NTP", 'C', 4}, F{"NAME", 'C', 40}}, {{std::string("2100"), W1251("Нива")}});
+        test::MakeDbf(prog / "NNTP.DBF", {F{"NTP", 'C', 4}, F{"NAME", 'C', 40}},
+                      {{std::string("2100"), W1251("Нива")}});
         test::MakeDbf(prog / "NNTPNEW.DBF", {F{"NTP", 'C', 4}, F{"NAME", 'C', 40}},
                       {{std::string("2110"), W1251("Нива нова")}});
         test::MakeDbf(prog / "NVT.DBF", {F{"VT", 'N', 2}, F{"NAME", 'C', 30}}, {{2.0, W1251("Земеделска")}});
         test::MakeDbf(prog / "Nvtnew.DBF", {F{"VT", 'N', 2}, F{"NAME", 'C', 30}}, {{3.0, W1251("Урбанизирана")}});
         test::MakeDbf(prog / "NVS.DBF", {F{"VS", 'C', 2}, F{"NAME", 'C', 30}}, {{std::string(" 5"), W1251("Частна")}});
-        test::MakeDbf(prog / "NZEM.DBF", {F{"NOMER", 'N', 2}, F{"NAME", 'C', 30}},
-                      {{3.0, W1251("В стари граници")}});
+        test::MakeDbf(prog / "NZEM.DBF", {F{"NOMER", 'N', 2}, F{"NAME", 'C', 30}}, {{3.0, W1251("В стари граници")}});
         _dmNom = std::make_unique<T_dmNom>();
         for (const char* list : {"tNntp", "tNntpnew", "tNVT", "tNvtnew", "tNVS", "tNzem"}) {
             ttable* t = _dmNom->Table(list);
@@ -228,10 +228,10 @@ TEST_F(SearchAllNames, TheOldPlanGridShowsTheLandUseCodeAndTheOldParcel) {
     TfSearchALL form(nullptr, *data, *forest);
     form.Edit33->setText("7");
     ASSERT_TRUE(form.Search());
-    EXPECT_EQ(Captions(form), (std::vector<QString>{"Номер", "Площ", "Адрес", "НТП", "Нов НТП", "Вид територия",
-                                                    "Предназначение", "Местност", "Вид собственост",
-                                                    "Начин на възстановяване", "Тип на данните", "Стар парцел",
-                                                    "Стар квартал"}));
+    EXPECT_EQ(Captions(form),
+              (std::vector<QString>{"Номер", "Площ", "Адрес", "НТП", "Нов НТП", "Вид територия", "Предназначение",
+                                    "Местност", "Вид собственост", "Начин на възстановяване", "Тип на данните",
+                                    "Стар парцел", "Стар квартал"}));
     const std::vector<QString> named = Row(form, 12034500);
     ASSERT_EQ(named.size(), 13u);
     EXPECT_EQ(std::vector<QString>(named.begin() + 2, named.end()),
@@ -250,10 +250,10 @@ TEST(ParcelCodeBoxKeys, DigitsAndEditingKeysPassEverythingElseIsRefused) {
         bool blank; // the street box
         Outcome outcome;
     };
-    for (const Case c : {Case{'0', false, Pass}, Case{'9', false, Pass}, Case{KeyBackspace, false, Pass},
-                         Case{KeyEsc, false, Pass}, Case{'\0', false, Pass}, Case{KeyEnter, false, Next},
-                         Case{' ', true, Pass}, Case{' ', false, Refuse}, Case{'a', true, Refuse},
-                         Case{'.', false, Refuse}, Case{'-', true, Refuse}, Case{'\xE0', false, Refuse}}) {
+    for (const Case c :
+         {Case{'0', false, Pass}, Case{'9', false, Pass}, Case{KeyBackspace, false, Pass}, Case{KeyEsc, false, Pass},
+          Case{'\0', false, Pass}, Case{KeyEnter, false, Next}, Case{' ', true, Pass}, Case{' ', false, Refuse},
+          Case{'a', true, Refuse}, Case{'.', false, Refuse}, Case{'-', true, Refuse}, Case{'\xE0', false, Refuse}}) {
         const KeyFilterAction a = ParcelCodeBoxKey(c.key, false, c.blank);
         EXPECT_EQ(a.reject, c.outcome == Refuse) << int(c.key);
         EXPECT_EQ(a.nextControl, c.outcome == Next) << int(c.key);
@@ -281,9 +281,9 @@ TEST_F(SearchAll, CodeBoxesRefuseLettersAndEnterFollowsTheFormsOrder) {
     EXPECT_EQ(form.Edit8->text(), "1 2");
     // Enter: "Вид на собств." goes to "Начин на възст.", "Начин на възст." past the locality
     // to "Улица", "Номер" to "Стар пл. номер".
-    const std::pair<QLineEdit*, QLineEdit*> moves[] = {
-        {form.ed1, form.ed2}, {form.Edit5, form.Edit6}, {form.Edit6, form.Edit8}, {form.ed3, form.Edit8},
-        {form.Edit8, form.Edit9}, {form.Edit9, form.Edit7}};
+    const std::pair<QLineEdit*, QLineEdit*> moves[] = {{form.ed1, form.ed2},     {form.Edit5, form.Edit6},
+                                                       {form.Edit6, form.Edit8}, {form.ed3, form.Edit8},
+                                                       {form.Edit8, form.Edit9}, {form.Edit9, form.Edit7}};
     for (const auto& [from, to] : moves) {
         from->setFocus();
         QTest::keyClick(from, Qt::Key_Return);

@@ -123,9 +123,10 @@ protected:
         SearchCad::SetUp();
         Engine().DateSeparator = '.';
         Engine().DateFormatText = "dd.mm.yyyy";
-        RunSql(dir.Folder(), {"INSERT INTO '44149np.dbf' (PLAN, NAME, ZAPN, ZAPD) VALUES (1, 'P1', 'RD-12', '05.03.2020')",
-                           "INSERT INTO '44149np.dbf' (PLAN, NAME, ZAPN, ZAPD) VALUES (2, 'P2', 'RD-13', '01.02.2021')",
-                           "INSERT INTO '44149np.dbf' (PLAN, NAME, ZAPN, ZAPD) VALUES (3, 'P3', 'ZAP-1', '05.03.2020')"});
+        RunSql(dir.Folder(),
+               {"INSERT INTO '44149np.dbf' (PLAN, NAME, ZAPN, ZAPD) VALUES (1, 'P1', 'RD-12', '05.03.2020')",
+                "INSERT INTO '44149np.dbf' (PLAN, NAME, ZAPN, ZAPD) VALUES (2, 'P2', 'RD-13', '01.02.2021')",
+                "INSERT INTO '44149np.dbf' (PLAN, NAME, ZAPN, ZAPD) VALUES (3, 'P3', 'ZAP-1', '05.03.2020')"});
     }
     int Plan() { return data->qPlanove.FieldByName("PLAN").AsInteger(); }
 };
@@ -207,11 +208,11 @@ TEST_F(SearchCadPlans, AColumnTitleSortsUpThenDown) {
 }
 
 TEST_F(SearchCad, CodesInUseMayNotBeDeleted) {
-    RunSql(dir.Folder(), {"UPDATE '44149ke.dbf' SET NOMUL='   12', MES=12, PLAN=7 WHERE NOMKE=12034500",
-                       "UPDATE '44149ke.dbf' SET PLAN=8 WHERE NOMKE=12034501",
-                       "UPDATE '44149ot.dbf' SET IZ=4 WHERE EGN='100'",
-                       "UPDATE '44149so.dbf' SET EGN1='555' WHERE EGN='300'",
-                       "INSERT INTO '44149np.dbf' (PLAN, NAME, IZD) VALUES (1, 'P1', 6)"});
+    RunSql(dir.Folder(),
+           {"UPDATE '44149ke.dbf' SET NOMUL='   12', MES=12, PLAN=7 WHERE NOMKE=12034500",
+            "UPDATE '44149ke.dbf' SET PLAN=8 WHERE NOMKE=12034501", "UPDATE '44149ot.dbf' SET IZ=4 WHERE EGN='100'",
+            "UPDATE '44149so.dbf' SET EGN1='555' WHERE EGN='300'",
+            "INSERT INTO '44149np.dbf' (PLAN, NAME, IZD) VALUES (1, 'P1', 6)"});
     TfSearchCad dialog(nullptr, 10, doc.get(), *data);
     struct Case {
         int kind;
@@ -229,18 +230,19 @@ TEST_F(SearchCad, CodesInUseMayNotBeDeleted) {
         bool deletable;
     };
     // Buildings count for the plans here.
-    for (const ListCase c : {ListCase{"tNomUl", "12", false}, ListCase{"tNomUl", "13", true},
-                             ListCase{"tNomPlanove", "8", false}, ListCase{"tNomME", "12", false},
-                             ListCase{"tNomIz", "6", false}, ListCase{"tNomIz", "5", true},
-                             ListCase{"tFizIUridLica", "555", false}, ListCase{"tFizIUridLica", "4711", true},
-                             ListCase{"tNdok", "1", true}})
+    for (const ListCase c :
+         {ListCase{"tNomUl", "12", false}, ListCase{"tNomUl", "13", true}, ListCase{"tNomPlanove", "8", false},
+          ListCase{"tNomME", "12", false}, ListCase{"tNomIz", "6", false}, ListCase{"tNomIz", "5", true},
+          ListCase{"tFizIUridLica", "555", false}, ListCase{"tFizIUridLica", "4711", true},
+          ListCase{"tNdok", "1", true}})
         EXPECT_EQ(dialog.CanDELETE(c.list, c.code), c.deletable) << c.list << " " << c.code;
     EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{});
 }
 
 TEST_F(SearchCad, NewNamesAreTestedAgainstTheirLists) {
-    RunSql(dir.Folder(), {"INSERT INTO '44149nu.dbf' (NOMUL, IME, VID, EKNM) VALUES ('   12', 'Витоша', 'ул.', '44149')",
-                       "INSERT INTO '44149iz.dbf' (COD, IME) VALUES (4, 'Община')"});
+    RunSql(dir.Folder(),
+           {"INSERT INTO '44149nu.dbf' (NOMUL, IME, VID, EKNM) VALUES ('   12', 'Витоша', 'ул.', '44149')",
+            "INSERT INTO '44149iz.dbf' (COD, IME) VALUES (4, 'Община')"});
     ASSERT_TRUE(data->tNomUl.Refresh().ok());
     ASSERT_TRUE(data->tNomIz.Refresh().ok());
     TfSearchCad dialog(nullptr, 6, doc.get(), *data);
