@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -62,6 +63,8 @@ public:
     void Rubber(float x, float y) {
         if (rubber_) rubber_(x, y);
     }
+    // The rubber callback of a capture started by another part of the program (empty: none).
+    void SetRubber(std::function<void(float, float)> rubber) { rubber_ = std::move(rubber); }
     void DropNew();
 
     // --- Lines and elements ---
