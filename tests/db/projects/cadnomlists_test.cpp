@@ -1,5 +1,5 @@
-// The code lists the cadastre data module names its codes from, over the program's own
-// nomenclature tables.
+// The code lists the program start connects to the cadastre data module, over the
+// program's own nomenclature tables.
 #include "db/cadastre/caddata.h"
 #include "db/codes/dmnom.h"
 #include "db/projects/dbstartup.h"
