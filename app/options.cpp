@@ -69,8 +69,7 @@ Status CheckOptionValues(const toptionvalues& v) {
     if (!maxUndo || *maxUndo < 0) return Status(1, W1251("Невалидно число в \"Брой Undo\""));
     if (!ParseDecimalField(v.Dopusk)) return Status(1, W1251("Невалидно число в \"Отворени подотдели\""));
     if (!ParseDecimalField(v.DopuskSame)) return Status(1, W1251("Невалидно число в \"Отдалечени контури\""));
-    if (!ParseDecimalField(v.MaxPodArea))
-        return Status(1, W1251("Невалидно число в \"Максимална площ на подотдел\""));
+    if (!ParseDecimalField(v.MaxPodArea)) return Status(1, W1251("Невалидно число в \"Максимална площ на подотдел\""));
     return {};
 }
 

@@ -75,9 +75,9 @@ QString Num(double v, int decimals, int width = 0) {
 
 // The columns of the class grids of both thematic pages.
 QStringList ClassColumns() {
-    return {QStringLiteral("Код"),   QStringLiteral("Име"),       QStringLiteral("тип"),
-            QStringLiteral("Цвят"),  QStringLiteral("   %   "),   QStringLiteral("Деб."),
-            QStringLiteral("Стил"),  QStringLiteral("Видим"),     QStringLiteral("Растояние"),
+    return {QStringLiteral("Код"),    QStringLiteral("Име"),          QStringLiteral("тип"),
+            QStringLiteral("Цвят"),   QStringLiteral("   %   "),      QStringLiteral("Деб."),
+            QStringLiteral("Стил"),   QStringLiteral("Видим"),        QStringLiteral("Растояние"),
             QStringLiteral("Наклон"), QStringLiteral("Актуален цвят")};
 }
 
@@ -445,6 +445,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     // "Схема": the margins of the sketch and the map scale.
     auto* schemePage = new QWidget;
     auto* sf = new QFormLayout(schemePage);
+    sf->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     for (const char* caption : SchemeMarginCaptions)
         edit(sf, QString::fromUtf8(caption));
     schemeScale_ = new QLineEdit(this);
@@ -1302,7 +1303,7 @@ void TOptionPagesDlg::FillCadClassGrid() {
         cell(r, 10, QString())
             ->setBackground(QBrush(tpainterdevice::ToQColor(LightenColor(c.Fill.Color, c.Fill.Percent)), style));
     }
-    cadClasses_->resizeColumnToContents(1);
+    cadClasses_->resizeColumnsToContents();
     fillingCad_ = false;
     if (rows > 0) {
         cadClasses_->setCurrentCell(std::clamp(keep, 0, rows - 1), 0);

@@ -43,7 +43,7 @@ struct tschemevalues {
 };
 // The captions of the four margins.
 inline constexpr std::array<const char*, 4> SchemeMarginCaptions = {"Ляво поле", "Дясно поле", "Горно поле",
-                                                                   "Долно поле"};
+                                                                    "Долно поле"};
 // The page as the settings stand ("%4.1f", the scale without decimals).
 tschemetexts ReadSchemeTexts();
 // Every field is checked: a margin must be a number from 0 to 15 cm (what the settings

@@ -7,8 +7,8 @@
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
 #include "core/scalerange.h"
-#include "map/forest/afile.h"
 #include "map/cadastre/cadmaps.h"
+#include "map/forest/afile.h"
 #include "map/forest/ordinalmaps.h"
 #include "mapio/wholemap/docops.h"
 
@@ -55,8 +55,8 @@ protected:
                                                  Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
                                                  Qt::CrossPattern, Qt::DiagCrossPattern};
         p.setPen(Qt::black);
-        p.setBrush(QBrush(tpainterdevice::ToQColor(tclasseditor::SwatchColor(f.Color, f.Percent)),
-                          styles[f.FillStyle & 7]));
+        p.setBrush(
+            QBrush(tpainterdevice::ToQColor(tclasseditor::SwatchColor(f.Color, f.Percent)), styles[f.FillStyle & 7]));
         const QPoint corners[4] = {{0, 0}, {0, height() - 1}, {width() - 1, height() - 1}, {width() - 1, 0}};
         p.drawPolygon(corners, 4);
     }
@@ -205,8 +205,7 @@ void tclasseditor::ApplyField(const QString& caption) {
     };
     auto integer = [&](const char* name) { return ParseIntField(Edit(QString::fromUtf8(name))->text().toStdString()); };
     tclassfields f = Read();
-    if (caption == QStringLiteral("Наименование"))
-        f.Name = Utf8ToWin1251(Edit(caption)->text().toStdString());
+    if (caption == QStringLiteral("Наименование")) f.Name = Utf8ToWin1251(Edit(caption)->text().toStdString());
     if (QComboBox* list = List(caption); list && list->currentIndex() < 0) return;
     if (caption == QStringLiteral("Тип")) f.FillKind = List(caption)->currentIndex();
     if (caption == QStringLiteral("Вид на запълването")) f.FillStyle = uint8_t(List(caption)->currentIndex());

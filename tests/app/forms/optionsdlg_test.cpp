@@ -25,9 +25,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
