@@ -878,11 +878,11 @@ void TOptionPagesDlg::ClassCellChanged(int row, int column) {
     FillClassGrid();
 }
 
-void TOptionPagesDlg::EditClass(int32_t row) {
+void TOptionPagesDlg::EditClass(int32_t n) {
     tordinalmap* map = SelectedMap();
-    if (!map || row < 1 || row >= map->ClassCount()) return;
+    if (!map || n < 1 || n >= map->ClassCount()) return;
     // The editor counts its rows from the title row: class n is row n + 1.
-    Tfeditmap editor(this, row + 1, *map->Classes[size_t(row)]);
+    Tfeditmap editor(this, n + 1, *map->Classes[size_t(n)]);
     (void)RunEditor(editor);
     FillClassGrid();
 }

@@ -89,6 +89,7 @@ public:
     // "Тематични карти кадастър": the map list, the class grid and its class editor.
     QListWidget* CadMapList() const { return cadTemMaps_; }
     QTableWidget* CadClassGrid() const { return cadClasses_; }
+    // The class editor on a grid row counted from the title row (class row - 1).
     void EditCadClass(int32_t row);
     void FillCadClassGrid();
     // "Тем.карти лесо": the map list, the class grid of the selected map and its lists.
@@ -103,7 +104,8 @@ public:
     void NewClass();
     void DeleteLastClass();
     void ReloadClasses();
-    void EditClass(int32_t row);
+    // The class editor on class number n of the selected map (the grid leaves out class 0).
+    void EditClass(int32_t n);
     void FillClassGrid();
     bool Changed() const { return changed_; }
 

@@ -508,6 +508,24 @@ TEST_F(OptionsDialogTest, ClassEditorKeepsATypedNameUntilOkOrStoresItForARange) 
     }
 }
 
+TEST_F(OptionsDialogTest, ForestClassEditorShowsTheCodeOfItsGridRow) {
+    BuildOrdinalMaps();
+    TOptionPagesDlg dlg(nullptr);
+    dlg.MapList()->setCurrentRow(0);
+    dlg.NewClass();
+    dlg.NewClass();
+    ASSERT_GT(dlg.ClassGrid()->rowCount(), 1);
+    QString code;
+    dlg.RunEditor = [&](QDialog& d) {
+        code = dynamic_cast<Tfeditmap&>(d).Edit(QStringLiteral("Код"))->text();
+        return int(QDialog::Rejected);
+    };
+    dlg.EditClass(2);
+    EXPECT_EQ(code, dlg.ClassGrid()->item(1, 0)->text());
+    EXPECT_EQ(code, QStringLiteral("2"));
+    FreeOrdinalMaps();
+}
+
 TEST_F(OptionsDialogTest, ZoneOfTheMapSheetsIsStoredWhenThePageIsLeft) {
     tafile doc(nullptr);
     doc.SheetKind = 1;
