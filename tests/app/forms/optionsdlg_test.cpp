@@ -19,16 +19,18 @@
 #include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -488,6 +490,18 @@ TEST_F(OptionsDialogTest, CadastralThematicPageEditsTheClassesOfTheMaps) {
     EXPECT_EQ(grid->item(1, 6)->text(), QStringLiteral("bsCross"));
     EXPECT_EQ(grid->item(1, 7)->text(), QStringLiteral("Не"));
     EXPECT_EQ(grid->item(1, 8)->text(), QStringLiteral("2,5"));
+    // Enter on "Цвят" opens the colour dialog for the class colour.
+    grid->setFocus();
+    grid->setCurrentCell(1, 3);
+    QTimer::singleShot(50, [] {
+        auto* colours = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(colours, nullptr);
+        colours->setCurrentColor(QColor(0x10, 0x20, 0x30));
+        colours->accept();
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(second.Fill.Color, 0x302010u);
+    EXPECT_EQ(grid->item(1, 3)->background().color(), QColor(0x10, 0x20, 0x30));
     CadMaps().FreeAll();
 }
 
