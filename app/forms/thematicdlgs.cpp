@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -115,7 +116,22 @@ tclasseditor::tclasseditor(QWidget* parent, int32_t row, bool range) : QDialog(p
     form->addRow(QStringLiteral("Цвят"), colour);
     list(QStringLiteral("Тип"),
          {QStringLiteral("Щриховка"), QStringLiteral("Двойна щриховка"), QStringLiteral("Запълване")});
-    edit(QStringLiteral("%"));
+    {
+        // "%" with its up-down control.
+        auto* percent = new QLineEdit(this);
+        edits_.emplace_back(QStringLiteral("%"), percent);
+        connect(percent, &QLineEdit::editingFinished, this, [this] { ApplyField(QStringLiteral("%")); });
+        auto* percentRow = new QHBoxLayout;
+        percentRow->addWidget(percent, 1);
+        for (const auto& [arrow, step] : {std::pair{Qt::UpArrow, 10}, std::pair{Qt::DownArrow, -10}}) {
+            auto* b = new QToolButton(this);
+            b->setArrowType(arrow);
+            b->setObjectName(step > 0 ? QStringLiteral("percentUp") : QStringLiteral("percentDown"));
+            connect(b, &QToolButton::clicked, this, [this, s = step] { StepPercent(s); });
+            percentRow->addWidget(b);
+        }
+        form->addRow(QStringLiteral("%"), percentRow);
+    }
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(0, 100);
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
@@ -226,6 +242,15 @@ void tclasseditor::ApplyField(const QString& caption) {
     }
     Write(f);
     // Every control shows the class again: what was not stored returns to its value.
+    Fill();
+}
+
+// The text of "%" counts first, as when the field is left.
+void tclasseditor::StepPercent(int32_t step) {
+    ApplyField(QStringLiteral("%"));
+    tclassfields f = Read();
+    f.Percent = std::clamp(f.Percent + step, 0, 100);
+    Write(f);
     Fill();
 }
 

@@ -53,6 +53,8 @@ public:
     // The swatch's colour: the class colour lightened by its percentage.
     static uint32_t SwatchColor(uint32_t colour, int32_t percent);
     void PickColor();
+    // The up-down control beside "%": ten up or down within 0..100.
+    void StepPercent(int32_t step);
     void accept() override;
 
 protected:

@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -538,6 +539,25 @@ TEST_F(OptionsDialogTest, ForestClassEditorShowsTheCodeOfItsGridRow) {
     EXPECT_EQ(code, dlg.ClassGrid()->item(1, 0)->text());
     EXPECT_EQ(code, QStringLiteral("2"));
     FreeOrdinalMaps();
+}
+
+TEST_F(OptionsDialogTest, PercentUpDownStepsByTenFromTheTypedText) {
+    tordinalclass klass("c", 0x0000FF, 0, 2, 1.0f, 45.0f, 50);
+    Tfeditmap editor(nullptr, 1, klass);
+    QLineEdit* percent = editor.Edit(QStringLiteral("%"));
+    struct tstep {
+        const char* typed;
+        int step;
+        int32_t stored;
+    };
+    for (const tstep& t : {tstep{"45", 10, 55}, tstep{" 95", 10, 100}, tstep{"abc", -10, 90}, tstep{"5", -10, 0}}) {
+        SCOPED_TRACE(t.typed);
+        percent->setText(QString::fromUtf8(t.typed));
+        editor.findChild<QToolButton*>(t.step > 0 ? QStringLiteral("percentUp") : QStringLiteral("percentDown"))
+            ->click();
+        EXPECT_EQ(klass.Percent, t.stored);
+        EXPECT_EQ(percent->text(), QStringLiteral("%1").arg(t.stored, 3));
+    }
 }
 
 TEST_F(OptionsDialogTest, ZoneOfTheMapSheetsIsStoredWhenThePageIsLeft) {
