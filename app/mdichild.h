@@ -214,10 +214,15 @@ public:
 
     // --- Highlight ---
     void HighlightContour(tcontour* contour);
+    // A contour of an attached cadastral map, which becomes the map's current contour.
+    void HighlightCadContour(tafilec& map, tcontour* contour);
     void HighlightOtdel(totdel* otdel);
     tcontour* HighlightedContour() const { return highContour_; }
     // Forgets the highlighted contour without drawing (a full drawing follows).
-    void ForgetHighlight() { highContour_ = nullptr; }
+    void ForgetHighlight() {
+        highContour_ = nullptr;
+        highCadMap_ = nullptr;
+    }
     totdel* HighlightedOtdel() const { return highOtdel_; }
     // Draws the element's highlight inverted on the picture (twice removes it).
     void DrawXor(tmapobject* element);
@@ -274,6 +279,9 @@ private:
     struct tstopscope;
 
     void DrawRubber(float x, float y);
+    void SetHighlight(tcontour* contour, tafilec* cadMap);
+    // A highlighted contour whose element still exists.
+    bool HighlightAlive() const;
     void StartMove(tmapobject* element);
     void StartRotate(tmapobject* element);
     void FinishMoveOrRotate();
@@ -312,6 +320,7 @@ private:
     std::array<tsinglerect, 11> savedViews_{};
     int32_t savedViewIndex_ = 1;
     tcontour* highContour_ = nullptr; // not owned
+    tafilec* highCadMap_ = nullptr;   // the attached map of a highlighted cadastral contour
     totdel* highOtdel_ = nullptr;     // not owned
     std::vector<bool*> stopFlags_;    // stop flags of the running drawings, not owned
     std::unique_ptr<tmapedit> edit_;
