@@ -94,7 +94,14 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
         connect(box, &QCheckBox::clicked, this, &Tfprojcad::ApplyStatusFilter);
 
-    auto grid = [this](tdataset* ds, DataSetModel*& model, std::vector<std::string> columns) {
+    // The columns with their captions; the data module leaves the field names as titles.
+    using tcolumns = std::vector<std::pair<std::string, const char*>>;
+    auto grid = [this](tdataset* ds, DataSetModel*& model, const tcolumns& captioned) {
+        std::vector<std::string> columns;
+        for (const auto& [field, caption] : captioned) {
+            columns.push_back(field);
+            if (tfield* f = ds->FindField(field)) f->SetDisplayLabel(W1251(caption));
+        }
         auto* view = new QTableView(this);
         model = new DataSetModel(view);
         model->SetColumns(std::move(columns));
@@ -108,9 +115,22 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
         return view;
     };
     ProjectsGrid = grid(&nom_.tProjects, projects_,
-                        {"GS", "gsname", "GOD", "PATH", "STATUS", "TESTDATE", "APPRIN", "FIRMA", "CS"});
+                        {{"GS", "Код"},
+                         {"gsname", "Име"},
+                         {"GOD", "Година"},
+                         {"PATH", "Директория на проекта"},
+                         {"STATUS", "Статус"},
+                         {"TESTDATE", "Дата на тест"},
+                         {"APPRIN", "Дата на приемане"},
+                         {"FIRMA", "Фирма"},
+                         {"CS", "Координатна система"}});
     ProjectsGrid->setItemDelegate(new TProjectGridDelegate(projects_, ProjectsGrid));
-    CadGrid = grid(&nom_.tCadLoc, cadastres_, {"EKNM", "zemlime", "SOURCE", "VISIBLE", "DATEIN"});
+    CadGrid = grid(&nom_.tCadLoc, cadastres_,
+                   {{"EKNM", "ЕКАТТЕ"},
+                    {"zemlime", "Име на землище"},
+                    {"SOURCE", "Източник"},
+                    {"VISIBLE", "Видим"},
+                    {"DATEIN", "Дата на приемане"}});
     connect(ProjectsGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.isValid()) ShowProject();
     });

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,20 @@ TEST_F(Projects, StatusFilterAndTheCommandsOfEachStatus) {
         EXPECT_EQ(form.AcceptButton->isEnabled(), c.accept) << c.gs;
         EXPECT_EQ(form.WorkingButton->isEnabled(), c.working) << c.gs;
     }
+}
+
+TEST_F(Projects, TheListsCarryTheirColumnTitles) {
+    Tfprojcad form(nullptr, *nom, windows);
+    auto titles = [](QTableView* view) {
+        QStringList list;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            list << view->model()->headerData(c, Qt::Horizontal).toString();
+        return list;
+    };
+    EXPECT_EQ(titles(form.ProjectsGrid),
+              (QStringList{"Код", "Име", "Година", "Директория на проекта", "Статус", "Дата на тест",
+                           "Дата на приемане", "Фирма", "Координатна система"}));
+    EXPECT_EQ(titles(form.CadGrid), (QStringList{"ЕКАТТЕ", "Име на землище", "Източник", "Видим", "Дата на приемане"}));
 }
 
 TEST_F(Projects, DeletingAProjectDeletesBothCadastresAndTakesThemOffTheMap) {
