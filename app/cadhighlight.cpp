@@ -26,6 +26,7 @@ bool CadContourAlive(const tafilecollection& files, const tafilec* map, const tc
         const auto* maps = dynamic_cast<const tafilecs*>(files.Doc(d)->CadFiles.get());
         for (int32_t i = 0; maps && i < maps->Count(); ++i) {
             if (maps->Item(i) != map) continue;
+            if (!maps->Visible(*map)) return false;
             bool found = false;
             map->ForEachGroup([&](tzeml&, tcadgroup& group) {
                 for (tcontour* c = group.First(); c && !found; c = NextInGroup(*c))

@@ -234,8 +234,13 @@ TEST_F(CadastreWiring, AShownOrPointedParcelIsHighlightedUntilItsMapGoes) {
         EXPECT_EQ(PixelAt(x, y), lit) << force;
     }
 
-    // The map taken off the document: the next drawing forgets its contour.
+    // The map hidden, or taken off the document: the next drawing forgets its contour.
     const std::string name = map->FileName;
+    ASSERT_TRUE(Repainted([&] { Doc().ShowCadFile(name, false); }));
+    EXPECT_EQ(child.HighlightedContour(), nullptr);
+    ASSERT_TRUE(Repainted([&] { Doc().ShowCadFile(name, true); }));
+    child.HighlightCadContour(*map, parcel);
+    ASSERT_EQ(child.HighlightedContour(), parcel);
     ASSERT_TRUE(Repainted([&] { Doc().RemoveCadFile(name); }));
     EXPECT_EQ(child.HighlightedContour(), nullptr);
 }
