@@ -4,6 +4,7 @@
 #include "cadastre/workingcopy.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/qt/fieldfilters.h"
 #include "core/qt/formplacement.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace qm {
 
@@ -45,6 +47,25 @@ std::string Text(tdataset& ds, const char* field) {
     if (!ds.Active() || !ds.HasRecord()) return {};
     const tfield* f = ds.FindField(field);
     return f ? TrimSpaces(f->AsString()) : std::string();
+}
+
+// The file a stored path names under base, each part found without regard to case: the
+// register keeps its paths upper-cased, the disk may not. Parts that are missing (or hold
+// wildcards) are joined as they are.
+std::string FindPathNoCase(std::string path, const std::string& relative) {
+    size_t start = 0;
+    while (start < relative.size()) {
+        const size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        start = slash == std::string::npos ? relative.size() : slash + 1;
+        if (part.empty()) continue;
+        const std::string joined = path + part;
+        std::optional<std::string> found;
+        if (part.find_first_of("*?") == std::string::npos) found = FindFileNoCase(joined);
+        path = found ? *found : joined;
+        if (slash != std::string::npos) path += '/';
+    }
+    return path;
 }
 
 bool Ask(const std::string& text) {
@@ -279,8 +300,9 @@ std::string Tfprojcad::SelectedMapPath() const {
 bool Tfprojcad::OpenSelected() {
     const std::string stored = SelectedMapPath();
     std::error_code ec;
-    std::string file = Engine().DataFolder + stored;
-    if (!std::filesystem::exists(file, ec)) file = stored;
+    std::string file = FindPathNoCase(Engine().DataFolder, stored);
+    if (!std::filesystem::exists(file, ec))
+        file = stored.starts_with('/') ? FindPathNoCase("/", stored.substr(1)) : stored;
     if (stored.empty() || !std::filesystem::is_regular_file(file, ec)) {
         ShowMessageBg(W1251("Файлът ") + Text(nom_.tProjects, "PATH") + W1251(" не е намерен."));
         return false;

@@ -152,11 +152,12 @@ TEST_F(CadastreWiring, AddingACadastreFromTheRegisterImportsAttachesAndListsIt) 
         return QStringList{QString::fromStdString(source)};
     };
     ASSERT_NE(Doc().Gs, nullptr);
-    int listed = -1, projectRows = -1;
+    int listed = -1, projectRows = -1, kind = 1;
     OnDialog<Tfprojcad>([&](Tfprojcad* dialog) {
         projectRows = dialog->ProjectsGrid->model()->rowCount();
-        // "Добави кадастър" → "от CAD" on the demo project, which the register selected.
-        dialog->AddCadastreMenu->actions().at(1)->trigger();
+        // "Добави кадастър" → "от ZEM", "от CAD", "от .А" on the demo project, which the
+        // register selected.
+        dialog->AddCadastreMenu->actions().at(kind)->trigger();
         listed = dialog->CadGrid->model()->rowCount();
         dialog->reject();
     });
@@ -183,6 +184,22 @@ TEST_F(CadastreWiring, AddingACadastreFromTheRegisterImportsAttachesAndListsIt) 
     EXPECT_TRUE(row.visible);
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(Doc().Saved, 0);
+    // Only the reader's note on the fixture's text: the project's map was found.
+    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"Грешно зададен теkст ZZ"});
+
+    // "от .А": a cadastral map file is attached as it is and read for its territory, whose
+    // row now names that file.
+    fs::create_directories(dir.path / "data" / "other");
+    fs::copy_file(mapFolder / "v400.a", dir.path / "data" / "other" / "copy.a");
+    form->OpenFilesHook = [&](const QString&, bool) {
+        return QStringList{QString::fromStdString(dir.Folder() + "data/other/copy.a")};
+    };
+    kind = 2;
+    Trigger(QStringLiteral("Проекти"));
+    EXPECT_EQ(maps->Count(), 2);
+    ASSERT_TRUE(CadlocTable->FindCadloc(Doc().ProjectId, "12345", row));
+    EXPECT_EQ(row.source, "other\\copy.a");
+    EXPECT_EQ(listed, 1);
 }
 
 TEST_F(CadastreWiring, AShownOrPointedParcelIsHighlightedUntilItsMapGoes) {

@@ -182,6 +182,15 @@ TEST_F(Projects, AMissingMapFileIsNamed) {
     EXPECT_FALSE(form.OpenSelected());
     EXPECT_EQ(test::DialogTexts(dialogs), (std::vector<std::string>{"Файлът GS00\\MAP.A не е намерен."}));
     EXPECT_TRUE(opened.empty());
+
+    // The register keeps the path upper-cased; the folder and file on disk are found
+    // whatever their case.
+    fs::create_directories(dir.path / "gs00");
+    std::ofstream(dir.path / "gs00" / "Map.a") << "x";
+    dialogs.asked.clear();
+    EXPECT_TRUE(form.OpenSelected());
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_EQ(opened, std::vector<std::string>{dir.Folder() + "gs00/Map.a"});
 }
 
 } // namespace
