@@ -689,7 +689,7 @@ void TMDIChild::SetHighlight(tcontour* contour, tafilec* cadMap) {
 }
 
 bool TMDIChild::HighlightAlive() const {
-    // A cadastral map can be taken off the document while its contour is highlighted.
+    // A cadastral map can be hidden or taken off the document while its contour is highlighted.
     return highContour_ && (!highCadMap_ || CadContourAlive(*files_, highCadMap_, highContour_));
 }
 

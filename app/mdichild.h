@@ -219,7 +219,8 @@ public:
     // A contour of an attached cadastral map, which becomes the map's current contour.
     void HighlightCadContour(tafilec& map, tcontour* contour);
     void HighlightOtdel(totdel* otdel);
-    tcontour* HighlightedContour() const { return highContour_; }
+    // None once a highlighted cadastral contour's map was hidden or taken off.
+    tcontour* HighlightedContour() const { return HighlightAlive() ? highContour_ : nullptr; }
     // Forgets the highlighted contour without drawing (a full drawing follows).
     void ForgetHighlight() {
         highContour_ = nullptr;

@@ -258,7 +258,9 @@ TEST_F(CadastreWiring, AShownOrPointedParcelIsHighlightedUntilItsMapGoes) {
     ASSERT_TRUE(Repainted([&] { Doc().ShowCadFile(name, true); }));
     child.HighlightCadContour(*map, parcel);
     ASSERT_EQ(child.HighlightedContour(), parcel);
-    ASSERT_TRUE(Repainted([&] { Doc().RemoveCadFile(name); }));
+    Doc().RemoveCadFile(name);
+    EXPECT_EQ(child.HighlightedContour(), nullptr); // at once, before the repaint
+    ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(child.HighlightedContour(), nullptr);
 }
 
