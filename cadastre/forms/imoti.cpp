@@ -120,7 +120,9 @@ TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& documen
     coordButtons->addWidget(WordButton);
     coordsBox->addLayout(coordButtons);
     Pages->addTab(coords, QStringLiteral("Координати"));
-    VertexMenu->addAction(QStringLiteral("KML"), this, [this] { (void)ShowKml(); });
+    VertexMenu->addAction(QStringLiteral("KML"), this, [this] {
+        (void)SaveVertexKml(this, *doc_, OwnContour(), ToAnsi(NumberEdit->text()), *VertexGrid, Engine().ShowGeoCoords);
+    });
 
     auto* forest = new QWidget(Pages);
     auto* forestBox = new QVBoxLayout(forest);
