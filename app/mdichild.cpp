@@ -1,5 +1,6 @@
 #include "app/mdichild.h"
 
+#include "app/cadhighlight.h"
 #include "app/commands.h"
 #include "app/editops.h"
 #include "app/settings.h"
@@ -13,6 +14,7 @@
 #include "db/forest/gs.h"
 #include "db/projects/projects.h"
 #include "map/afilelinks.h"
+#include "map/cadastre/afilec.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
 #include "map/elements/otdel.h"
@@ -427,7 +429,10 @@ bool TMDIChild::RenderFull() {
     if (curFile_) curFile_->LastBox = canvas_->WorldRect;
     if (completed) {
         if (AfterPaint) AfterPaint(curFile_);
-        if (highContour_) DrawXor(highContour_);
+        if (HighlightAlive())
+            DrawXor(highContour_);
+        else
+            ForgetHighlight();
         if (highOtdel_) DrawXor(highOtdel_);
         if (drag_) DrawRubber(curX_, curY_);
     }
@@ -643,8 +648,14 @@ void TMDIChild::ShowOtdelPod(std::string_view otdelNo, std::string_view podName,
     ShowView(otdel->Bounds, force, [&] { HighlightOtdel(otdel); });
 }
 
-void TMDIChild::ShowCurCadContour(bool) {
-    // The cadastral windows are not part of this window yet: nothing to show.
+void TMDIChild::ShowCurCadContour(bool select) {
+    tafilec* map = curFile_ ? CurrentCadMap(*curFile_) : nullptr;
+    tcontour* contour = map ? map->FoundContour : nullptr;
+    if (!contour) return;
+    if (select) contour->Select();
+    contour->CalcBounds();
+    const tsinglerect bounds = contour->Bounds;
+    ShowView(bounds, select, [&] { HighlightCadContour(*map, contour); });
 }
 
 // --- Highlight --------------------------------------------------------------------------
@@ -652,23 +663,42 @@ void TMDIChild::ShowCurCadContour(bool) {
 void TMDIChild::HighlightContour(tcontour* contour) {
     if (!contour) return;
     if (curFile_) curFile_->CurPod = contour;
-    if (contour == highContour_) return;
+    SetHighlight(contour, nullptr);
+}
+
+void TMDIChild::HighlightCadContour(tafilec& map, tcontour* contour) {
+    if (!contour) return;
+    map.FoundContour = contour;
+    SetHighlight(contour, &map);
+}
+
+void TMDIChild::SetHighlight(tcontour* contour, tafilec* cadMap) {
+    if (contour == highContour_) {
+        highCadMap_ = cadMap;
+        return;
+    }
     if (highOtdel_) {
         DrawXor(highOtdel_);
         highOtdel_ = nullptr;
     }
-    if (highContour_) DrawXor(highContour_);
+    if (HighlightAlive()) DrawXor(highContour_);
     highContour_ = contour;
+    highCadMap_ = cadMap;
     DrawXor(contour);
     host_.MenusChanged();
+}
+
+bool TMDIChild::HighlightAlive() const {
+    // A cadastral map can be hidden or taken off the document while its contour is highlighted.
+    return highContour_ && (!highCadMap_ || CadContourAlive(*files_, highCadMap_, highContour_));
 }
 
 void TMDIChild::HighlightOtdel(totdel* otdel) {
     if (curFile_) curFile_->CurOtdel = otdel;
     if (!otdel || otdel == highOtdel_) return;
     if (highContour_) {
-        DrawXor(highContour_);
-        highContour_ = nullptr;
+        if (HighlightAlive()) DrawXor(highContour_);
+        ForgetHighlight();
     }
     if (highOtdel_) DrawXor(highOtdel_);
     highOtdel_ = otdel;

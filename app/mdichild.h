@@ -216,10 +216,16 @@ public:
 
     // --- Highlight ---
     void HighlightContour(tcontour* contour);
+    // A contour of an attached cadastral map, which becomes the map's current contour.
+    void HighlightCadContour(tafilec& map, tcontour* contour);
     void HighlightOtdel(totdel* otdel);
-    tcontour* HighlightedContour() const { return highContour_; }
+    // None once a highlighted cadastral contour's map was hidden or taken off.
+    tcontour* HighlightedContour() const { return HighlightAlive() ? highContour_ : nullptr; }
     // Forgets the highlighted contour without drawing (a full drawing follows).
-    void ForgetHighlight() { highContour_ = nullptr; }
+    void ForgetHighlight() {
+        highContour_ = nullptr;
+        highCadMap_ = nullptr;
+    }
     totdel* HighlightedOtdel() const { return highOtdel_; }
     // Draws the element's highlight inverted on the picture (twice removes it).
     void DrawXor(tmapobject* element);
@@ -276,6 +282,9 @@ private:
     struct tstopscope;
 
     void DrawRubber(float x, float y);
+    void SetHighlight(tcontour* contour, tafilec* cadMap);
+    // A highlighted contour whose element still exists.
+    bool HighlightAlive() const;
     void StartMove(tmapobject* element);
     void StartRotate(tmapobject* element);
     void FinishMoveOrRotate();
@@ -314,6 +323,7 @@ private:
     std::array<tsinglerect, 11> savedViews_{};
     int32_t savedViewIndex_ = 1;
     tcontour* highContour_ = nullptr; // not owned
+    tafilec* highCadMap_ = nullptr;   // the attached map of a highlighted cadastral contour
     totdel* highOtdel_ = nullptr;     // not owned
     std::vector<bool*> stopFlags_;    // stop flags of the running drawings, not owned
     std::unique_ptr<tmapedit> edit_;

@@ -6,10 +6,14 @@
 #include "app/mdichild.h"
 #include "cadastre/forms/cadforms.h"
 #include "core/codepage.h"
+#include "core/engine.h"
 #include "core/messagedialogs.h"
+#include "core/textutil.h"
 #include "db/cadastre/caddata.h"
 #include "db/codes/dmnom.h"
+#include "db/forest/gs.h"
 #include "db/projects/dbstartup.h"
+#include "db/projects/projects.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
 #include "map/cadastre/cadgroup.h"
@@ -23,6 +27,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +46,16 @@ tafile* ActiveDocument(TMainForm& form) {
     return window ? window->Child().CurFile() : nullptr;
 }
 
+// A path as the register keeps it: relative to the data folder, Windows-1251, backslashes.
+std::string RegisterPath(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path relative =
+        fs::path(path).lexically_normal().lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
+    std::string text = Utf8ToWin1251(relative.empty() ? path : relative.generic_string());
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
 void Trigger(TMainForm& form, const QString& caption) {
     if (QAction* action = form.Action(caption)) action->trigger();
 }
@@ -54,6 +70,7 @@ void OpenCadContour(QWidget* owner, tafilec& map, tcontour* contour, bool force,
     if (!contour || !_dmCadData) return;
     map.PickedContour = contour;
     contour->CalcArea();
+    if (auto* window = dynamic_cast<TMDIChild*>(map.Owner)) window->HighlightCadContour(map, contour);
     PointCadData(map);
     const std::string number = std::to_string(ContourCadNumber(*contour));
     if (IsImot(*contour) && (force || !infoVisible))
@@ -107,6 +124,32 @@ void SearchParcels(TMainForm& form) {
     if (!doc || !_dmCadData) return;
     ShowParcelSearch(&form, *_dmCadData, *doc);
     window->Child().Redraw();
+}
+
+void RegisterCadastre(tafile& doc, tafilec& map) {
+    if (!doc.Gs || IsBlankStr(doc.Gs->code) || !ProjectsTable) return;
+    const std::string& code = doc.Gs->code;
+    const std::string path = doc.ProjectPath();
+    ProjectsTable->Close();
+    tproject rec;
+    if (!ProjectsTable->FindProject(code, path, rec)) {
+        // An unregistered project gets its row from the document, as a map file would.
+        rec.firma = OemToAnsiStr(doc.ZemFirm);
+        rec.zemdata = doc.ZemDate.substr(0, 10);
+        std::string date = doc.ZemDate;
+        for (int cut = 0; cut < 2; ++cut)
+            if (const size_t dot = date.find('.'); dot != std::string::npos) date.erase(0, dot + 1);
+        rec.god = std::atoi(date.c_str());
+        rec.cs = doc.CoordSystem;
+        ProjectsTable->PutProject(code, path, rec);
+    }
+    doc.ProjectId = rec.projid;
+    (void)tafilecs::LoadOnFirstUse(map);
+    if (!CadlocTable || !map.CurZeml || IsBlankStr(map.CurZeml->Code)) return;
+    tcadloc link;
+    link.Init(rec.projid, map.CurZeml->Code, RegisterPath(map.FileName));
+    link.visible = map.Visible != 0;
+    CadlocTable->PutCadloc(rec.projid, map.CurZeml->Code, link);
 }
 
 tprojectwindows ProjectWindows(TMainForm& form) {

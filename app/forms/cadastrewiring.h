@@ -11,6 +11,7 @@ namespace qm {
 
 class TMainForm;
 class TMapWindow;
+class tafile;
 class tafilec;
 class tcontour;
 
@@ -35,6 +36,12 @@ void WireCadastre(TMainForm& form, TMapWindow& window);
 
 // "Търсене на имоти": the parcel search of the active map window's document.
 void SearchParcels(TMainForm& form);
+
+// The register entry of a cadastral map just attached to the document: the document's
+// project row (made when missing) and the project's row in "cadloc.dbf" for the map's
+// territory, the map read first when needed. Nothing without an enterprise code, a
+// territory or the register tables.
+void RegisterCadastre(tafile& doc, tafilec& map);
 
 // The register's side of the main window and its active map window.
 tprojectwindows ProjectWindows(TMainForm& form);

@@ -1,5 +1,6 @@
 #include "app/forms/mapimports.h"
 
+#include "app/forms/cadastrewiring.h"
 #include "app/forms/mapwindow.h"
 #include "app/mdichild.h"
 #include "cadastre/cadfile/cadimport.h"
@@ -118,6 +119,7 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
                                   .lexically_normal()
                                   .lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
     tafilec* attached = doc->AttachCadFile(Utf8ToWin1251(relative.string()), true);
+    if (attached) RegisterCadastre(*doc, *attached);
     doc->Saved = 0;
     child.Redraw();
     return attached != nullptr;

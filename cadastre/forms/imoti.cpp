@@ -101,7 +101,9 @@ TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& documen
     Pages->addTab(buildings, QStringLiteral("Сгради"));
 
     BuildCoordsPage();
-    VertexMenu->addAction(QStringLiteral("KML"), this, [this] { (void)ShowKml(); });
+    VertexMenu->addAction(QStringLiteral("KML"), this, [this] {
+        (void)SaveVertexKml(this, *doc_, OwnContour(), ToAnsi(NumberEdit->text()), *VertexGrid, Engine().ShowGeoCoords);
+    });
 
     auto* forest = new QWidget(Pages);
     auto* forestBox = new QVBoxLayout(forest);

@@ -4,6 +4,7 @@
 #include "cadastre/workingcopy.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/qt/fieldfilters.h"
 #include "core/qt/formplacement.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace qm {
 
@@ -45,6 +47,25 @@ std::string Text(tdataset& ds, const char* field) {
     if (!ds.Active() || !ds.HasRecord()) return {};
     const tfield* f = ds.FindField(field);
     return f ? TrimSpaces(f->AsString()) : std::string();
+}
+
+// The file a stored path names under base, each part found without regard to case: the
+// register keeps its paths upper-cased, the disk may not. Parts that are missing (or hold
+// wildcards) are joined as they are.
+std::string FindPathNoCase(std::string path, const std::string& relative) {
+    size_t start = 0;
+    while (start < relative.size()) {
+        const size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        start = slash == std::string::npos ? relative.size() : slash + 1;
+        if (part.empty()) continue;
+        const std::string joined = path + part;
+        std::optional<std::string> found;
+        if (part.find_first_of("*?") == std::string::npos) found = FindFileNoCase(joined);
+        path = found ? *found : joined;
+        if (slash != std::string::npos) path += '/';
+    }
+    return path;
 }
 
 bool Ask(const std::string& text) {
@@ -94,7 +115,14 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
         connect(box, &QCheckBox::clicked, this, &Tfprojcad::ApplyStatusFilter);
 
-    auto grid = [this](tdataset* ds, DataSetModel*& model, std::vector<std::string> columns) {
+    // The columns with their captions; the data module leaves the field names as titles.
+    using tcolumns = std::vector<std::pair<std::string, const char*>>;
+    auto grid = [this](tdataset* ds, DataSetModel*& model, const tcolumns& captioned) {
+        std::vector<std::string> columns;
+        for (const auto& [field, caption] : captioned) {
+            columns.push_back(field);
+            if (tfield* f = ds->FindField(field)) f->SetDisplayLabel(W1251(caption));
+        }
         auto* view = new QTableView(this);
         model = new DataSetModel(view);
         model->SetColumns(std::move(columns));
@@ -108,9 +136,22 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
         return view;
     };
     ProjectsGrid = grid(&nom_.tProjects, projects_,
-                        {"GS", "gsname", "GOD", "PATH", "STATUS", "TESTDATE", "APPRIN", "FIRMA", "CS"});
+                        {{"GS", "Код"},
+                         {"gsname", "Име"},
+                         {"GOD", "Година"},
+                         {"PATH", "Директория на проекта"},
+                         {"STATUS", "Статус"},
+                         {"TESTDATE", "Дата на тест"},
+                         {"APPRIN", "Дата на приемане"},
+                         {"FIRMA", "Фирма"},
+                         {"CS", "Координатна система"}});
     ProjectsGrid->setItemDelegate(new TProjectGridDelegate(projects_, ProjectsGrid));
-    CadGrid = grid(&nom_.tCadLoc, cadastres_, {"EKNM", "zemlime", "SOURCE", "VISIBLE", "DATEIN"});
+    CadGrid = grid(&nom_.tCadLoc, cadastres_,
+                   {{"EKNM", "ЕКАТТЕ"},
+                    {"zemlime", "Име на землище"},
+                    {"SOURCE", "Източник"},
+                    {"VISIBLE", "Видим"},
+                    {"DATEIN", "Дата на приемане"}});
     connect(ProjectsGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.isValid()) ShowProject();
     });
@@ -259,8 +300,9 @@ std::string Tfprojcad::SelectedMapPath() const {
 bool Tfprojcad::OpenSelected() {
     const std::string stored = SelectedMapPath();
     std::error_code ec;
-    std::string file = Engine().DataFolder + stored;
-    if (!std::filesystem::exists(file, ec)) file = stored;
+    std::string file = FindPathNoCase(Engine().DataFolder, stored);
+    if (!std::filesystem::exists(file, ec))
+        file = stored.starts_with('/') ? FindPathNoCase("/", stored.substr(1)) : stored;
     if (stored.empty() || !std::filesystem::is_regular_file(file, ec)) {
         ShowMessageBg(W1251("Файлът ") + Text(nom_.tProjects, "PATH") + W1251(" не е намерен."));
         return false;

@@ -1,9 +1,16 @@
 #include "cadastre/forms/vertexgrid.h"
 
+#include "core/codepage.h"
 #include "core/qt/uitext.h"
+#include "core/textutil.h"
+#include "map/cadastre/afilec.h"
+#include "map/elements/contour.h"
+#include "mapio/forms/kmlsave.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
+
+#include <filesystem>
 
 namespace qm {
 
@@ -72,6 +79,16 @@ int32_t TVertexGrid::TextWidth(std::string_view text) const {
 
 int32_t TVertexGrid::TextHeight(std::string_view text) const {
     return fontMetrics().boundingRect(FromAnsi(text)).height();
+}
+
+bool SaveVertexKml(QWidget* owner, const tafilec& document, const tcontour* contour, const std::string& numberText,
+                   const TVertexGrid& grid, bool geographic) {
+    if (!contour) return false;
+    const std::string number = TrimSpaces(numberText);
+    const std::string folder = std::filesystem::path(document.FileName).parent_path().string();
+    return SaveKmlOfImoti(owner, folder, Win1251ToUtf8(number) + ".kml", number, geographic,
+                          contour->LabelY + document.OriginY, contour->LabelX + document.OriginX, document.CoordSystem,
+                          grid, grid.RowCount() - 1);
 }
 
 } // namespace qm

@@ -8,7 +8,12 @@
 
 #include <QTableWidget>
 
+#include <string>
+
 namespace qm {
+
+class tafilec;
+class tcontour;
 
 class TVertexGrid : public QTableWidget, public tstringgrid {
     Q_OBJECT
@@ -29,5 +34,11 @@ public:
     // The value kept with a row; 0 when none.
     int32_t RowObject(int32_t row) const;
 };
+
+// The vertex menu's "KML": the record's vertex list saved as a KML file the user names
+// (the document's folder and the number text + ".kml" proposed), with the contour's label
+// point. Nothing without the record's own contour. True when a file was written.
+bool SaveVertexKml(QWidget* owner, const tafilec& document, const tcontour* contour, const std::string& numberText,
+                   const TVertexGrid& grid, bool geographic);
 
 } // namespace qm

@@ -2,21 +2,38 @@
 // and the projects register with the main window's side of its commands.
 #include "app/forms/cadastrewiring.h"
 #include "app/forms/mainform.h"
+#include "app/forms/mapimports.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/palettes.h"
+#include "app/mdichild.h"
+#include "cadastre/forms/imoti.h"
 #include "cadastre/forms/projcad.h"
 #include "db/cadastre/caddata.h"
+#include "db/codes/dmnom.h"
+#include "db/forest/gs.h"
 #include "db/projects/dbstartup.h"
+#include "db/projects/projects.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/cadastre/zeml.h"
+#include "map/elements/cadid.h"
+#include "map/elements/contour.h"
 #include "map/forest/afile.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace qm {
 namespace {
@@ -39,6 +56,27 @@ protected:
             act(dialog);
         });
         timer->start(20);
+    }
+    // The fixture exchange file read into a cadastral map attached to the demo map.
+    tafilec* ImportV400() {
+        namespace fs = std::filesystem;
+        fs::create_directories(dir.path / "in");
+        const std::string source = dir.Folder() + "in/v400.cad";
+        fs::copy_file(fs::path(QM_TEST_FIXTURES) / "cad" / "v400.cad", source);
+        const std::string target = (fs::path(Doc().FileName).parent_path() / "v400.a").string();
+        if (!ImportCadastre(*Window(), QStringLiteral("CAD кадастър"), source, target)) return nullptr;
+        tafilec* map = Doc().FindCadFile(fs::absolute(target).lexically_normal().string());
+        if (map) (void)tafilecs::LoadOnFirstUse(*map);
+        return map;
+    }
+    QColor PixelAt(double x, double y) {
+        const tdevicepoint p = Window()->Child().WorldCanvas().ToDevice(x, y);
+        return Window()->Picture().pixelColor(p.x, p.y);
+    }
+    bool Repainted(const std::function<void()>& change) {
+        const int drawn = Window()->CompletedDrawings();
+        change();
+        return WaitFor([&] { return Window()->CompletedDrawings() > drawn; }) && WaitIdle();
     }
     bool Said(const std::string& text) const {
         for (const std::string& m : test::DialogTexts(dialogs))
@@ -75,6 +113,14 @@ TEST_F(CadastreWiring, TheRegisterReachesTheMainAndMapWindows) {
                 w.AddCadastre && w.CloseProject && w.FillComboFiles);
     EXPECT_EQ(w.ActiveDocument(), &Doc());
 
+    // The documents list of the main window is refilled with the window's map.
+    auto* palettes = form->findChild<tpalettes*>();
+    ASSERT_TRUE(palettes && palettes->ComboBox3);
+    palettes->ComboBox3->clear();
+    w.FillComboFiles();
+    ASSERT_EQ(palettes->ComboBox3->count(), 1);
+    EXPECT_EQ(palettes->ComboBox3->itemText(0), QStringLiteral("MT2025.A"));
+
     // Zooming to the document repaints the window on the whole map.
     const int drawn = Window()->CompletedDrawings();
     Window()->Child().ZoomByFactor(0.25);
@@ -93,6 +139,129 @@ TEST_F(CadastreWiring, TheRegisterReachesTheMainAndMapWindows) {
     w.CloseProject();
     ASSERT_TRUE(WaitFor([&] { return form->MapWindows().isEmpty(); }));
     EXPECT_EQ(w.ActiveDocument(), nullptr);
+}
+
+TEST_F(CadastreWiring, AddingACadastreFromTheRegisterImportsAttachesAndListsIt) {
+    namespace fs = std::filesystem;
+    const std::string source = dir.Folder() + "in/v400.cad";
+    fs::create_directories(dir.path / "in");
+    fs::copy_file(fs::path(QM_TEST_FIXTURES) / "cad" / "v400.cad", source);
+    std::vector<QString> filters;
+    form->OpenFilesHook = [&](const QString& filter, bool) {
+        filters.push_back(filter);
+        return QStringList{QString::fromStdString(source)};
+    };
+    ASSERT_NE(Doc().Gs, nullptr);
+    int listed = -1, projectRows = -1, kind = 1;
+    OnDialog<Tfprojcad>([&](Tfprojcad* dialog) {
+        projectRows = dialog->ProjectsGrid->model()->rowCount();
+        // "Добави кадастър" → "от ZEM", "от CAD", "от .А" on the demo project, which the
+        // register selected.
+        dialog->AddCadastreMenu->actions().at(kind)->trigger();
+        listed = dialog->CadGrid->model()->rowCount();
+        dialog->reject();
+    });
+    Trigger(QStringLiteral("Проекти"));
+    ASSERT_EQ(filters.size(), 1u) << "the file was asked for once";
+    EXPECT_GE(projectRows, 1);
+
+    // The exchange file was read beside the map into a cadastral map attached to the demo.
+    auto* maps = dynamic_cast<tafilecs*>(Doc().CadFiles.get());
+    ASSERT_TRUE(maps && maps->Count() == 1);
+    tafilec& map = *maps->Item(0);
+    const fs::path mapFolder = fs::path(Doc().FileName).parent_path();
+    EXPECT_EQ(fs::path(map.FileName).lexically_normal(), (mapFolder / "v400.a").lexically_normal());
+    EXPECT_TRUE(fs::exists(mapFolder / "v400.a"));
+    (void)tafilecs::LoadOnFirstUse(map);
+    ASSERT_NE(map.CurZeml, nullptr);
+
+    // The project's register row names the territory and the map relative to the data folder,
+    // and the register's list showed it at once.
+    ASSERT_NE(CadlocTable, nullptr);
+    tcadloc row;
+    ASSERT_TRUE(CadlocTable->FindCadloc(Doc().ProjectId, map.CurZeml->Code, row));
+    EXPECT_EQ(row.source, "demo\\v400.a");
+    EXPECT_TRUE(row.visible);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(Doc().Saved, 0);
+    // Only the reader's note on the fixture's text: the project's map was found.
+    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"Грешно зададен теkст ZZ"});
+
+    // "от .А": a cadastral map file is attached as it is and read for its territory, whose
+    // row now names that file.
+    fs::create_directories(dir.path / "data" / "other");
+    fs::copy_file(mapFolder / "v400.a", dir.path / "data" / "other" / "copy.a");
+    form->OpenFilesHook = [&](const QString&, bool) {
+        return QStringList{QString::fromStdString(dir.Folder() + "data/other/copy.a")};
+    };
+    kind = 2;
+    Trigger(QStringLiteral("Проекти"));
+    EXPECT_EQ(maps->Count(), 2);
+    ASSERT_TRUE(CadlocTable->FindCadloc(Doc().ProjectId, "12345", row));
+    EXPECT_EQ(row.source, "other\\copy.a");
+    EXPECT_EQ(listed, 1);
+}
+
+TEST_F(CadastreWiring, AShownOrPointedParcelIsHighlightedUntilItsMapGoes) {
+    tafilec* map = ImportV400();
+    ASSERT_NE(map, nullptr);
+    tcontour* parcel = NextCadRecord(*map, true);
+    ASSERT_NE(parcel, nullptr);
+    TMDIChild& child = Window()->Child();
+    Doc().FoundCadFile = map;
+
+    // "Извеждане": the view goes to the contour, which is selected and highlighted.
+    bool found = false;
+    ASSERT_TRUE(Repainted([&] { found = map->ShowContour(1, true, 0, ContourCadNumber(*parcel)); }));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(child.HighlightedContour(), parcel);
+    EXPECT_EQ(map->FoundContour, parcel);
+    EXPECT_EQ(parcel->Selected, 1);
+    parcel->CalcBounds();
+    const tsinglerect view = child.WorldCanvas().WorldRect;
+    EXPECT_TRUE(view.Left <= parcel->Bounds.Left && parcel->Bounds.Right <= view.Right &&
+                view.Top <= parcel->Bounds.Top && parcel->Bounds.Bottom <= view.Bottom);
+    const double x = parcel->LabelX, y = parcel->LabelY;
+    const QColor lit = PixelAt(x, y);
+    ASSERT_TRUE(Repainted([&] {
+        child.ForgetHighlight();
+        child.Redraw();
+    }));
+    const QColor plain = PixelAt(x, y);
+    EXPECT_NE(lit, plain);
+
+    // Pointed in the map window, with the info panel (no card) and forced (its card opens):
+    // highlighted again either way.
+    int cards = 0;
+    OnDialog<TfImoti>([&](TfImoti* card) {
+        cards += card->Number() == ContourCadNumber(*parcel) ? 1 : 100;
+        card->reject();
+    });
+    for (const bool force : {false, true}) {
+        child.ForgetHighlight();
+        ASSERT_TRUE(Repainted([&] { child.Redraw(); }));
+        ASSERT_EQ(PixelAt(x, y), plain);
+        map->FoundContour = nullptr;
+        child.OpenCadRecord(*map, parcel, force, true);
+        EXPECT_EQ(cards, force ? 1 : 0);
+        EXPECT_EQ(child.HighlightedContour(), parcel) << force;
+        EXPECT_EQ(map->FoundContour, parcel) << force;
+        EXPECT_EQ(map->PickedContour, parcel) << force;
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(PixelAt(x, y), lit) << force;
+    }
+
+    // The map hidden, or taken off the document: the next drawing forgets its contour.
+    const std::string name = map->FileName;
+    ASSERT_TRUE(Repainted([&] { Doc().ShowCadFile(name, false); }));
+    EXPECT_EQ(child.HighlightedContour(), nullptr);
+    ASSERT_TRUE(Repainted([&] { Doc().ShowCadFile(name, true); }));
+    child.HighlightCadContour(*map, parcel);
+    ASSERT_EQ(child.HighlightedContour(), parcel);
+    Doc().RemoveCadFile(name);
+    EXPECT_EQ(child.HighlightedContour(), nullptr); // at once, before the repaint
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(child.HighlightedContour(), nullptr);
 }
 
 } // namespace

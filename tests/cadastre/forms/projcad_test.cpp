@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,20 @@ TEST_F(Projects, StatusFilterAndTheCommandsOfEachStatus) {
     }
 }
 
+TEST_F(Projects, TheListsCarryTheirColumnTitles) {
+    Tfprojcad form(nullptr, *nom, windows);
+    auto titles = [](QTableView* view) {
+        QStringList list;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            list << view->model()->headerData(c, Qt::Horizontal).toString();
+        return list;
+    };
+    EXPECT_EQ(titles(form.ProjectsGrid),
+              (QStringList{"Код", "Име", "Година", "Директория на проекта", "Статус", "Дата на тест",
+                           "Дата на приемане", "Фирма", "Координатна система"}));
+    EXPECT_EQ(titles(form.CadGrid), (QStringList{"ЕКАТТЕ", "Име на землище", "Източник", "Видим", "Дата на приемане"}));
+}
+
 TEST_F(Projects, DeletingAProjectDeletesBothCadastresAndTakesThemOffTheMap) {
     fs::create_directories(dir.path / "GS01");
     tafile forest(nullptr);
@@ -167,6 +182,15 @@ TEST_F(Projects, AMissingMapFileIsNamed) {
     EXPECT_FALSE(form.OpenSelected());
     EXPECT_EQ(test::DialogTexts(dialogs), (std::vector<std::string>{"Файлът GS00\\MAP.A не е намерен."}));
     EXPECT_TRUE(opened.empty());
+
+    // The register keeps the path upper-cased; the folder and file on disk are found
+    // whatever their case.
+    fs::create_directories(dir.path / "gs00");
+    std::ofstream(dir.path / "gs00" / "Map.a") << "x";
+    dialogs.asked.clear();
+    EXPECT_TRUE(form.OpenSelected());
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_EQ(opened, std::vector<std::string>{dir.Folder() + "gs00/Map.a"});
 }
 
 } // namespace
