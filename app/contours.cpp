@@ -13,8 +13,10 @@
 #include "db/forest/gs.h"
 #include "map/elements/contour.h"
 #include "map/elements/contourops.h"
+#include "map/elements/drob.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/podlabel.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "map/nomenclature/nomenclature.h"
@@ -300,10 +302,34 @@ bool tmapedit::PlaceLabel(tcontour& contour, tsinglerect bounds, float& lx, floa
     lx = (bounds.Left + bounds.Right) / 2;
     ly = (bounds.Top + bounds.Bottom) / 2;
     contour.SetPos(lx, ly);
+    // While it is placed the contour is the document's current one and its number follows
+    // the pointer, which starts on it.
+    tafile* doc = Doc();
+    tcontour* const oldPod = doc->CurPod;
+    tmapobject* const oldFound = doc->FoundElement;
+    doc->CurPod = &contour;
+    doc->FoundElement = &contour;
+    const tdevicepoint at = w_.canvas_->ToDevice(lx, ly);
+    w_.host_.MovePointer(at.x, at.y);
+    w_.curX_ = lx;
+    w_.curY_ = ly;
+    rubber_ = [this, &contour](float mx, float my) {
+        contour.SetPos(mx, my);
+        tdrob& label = PodFraction();
+        label.X = mx;
+        label.Y = my;
+        label.Numerator = contour.Name;
+        label.Denominator.clear();
+        bool never = false;
+        DrawDrobNumerator(never, *w_.canvas_, label, 0, Nom().TextTypes[1].Color);
+    };
     Prompt("Посочете място за номера");
     float x = lx, y = ly;
     const bool ok = w_.GetPoint(x, y, 3);
+    rubber_ = nullptr;
     Prompt(CommandInfo(w_.command_).Status);
+    if (doc->CurPod == &contour) doc->CurPod = oldPod;
+    if (doc->FoundElement == &contour) doc->FoundElement = oldFound;
     if (ok) {
         lx = x;
         ly = y;

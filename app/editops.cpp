@@ -26,7 +26,9 @@
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/wholemap/docops.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace qm {
@@ -46,6 +48,45 @@ void Say(std::string_view utf8) {
 }
 
 constexpr uint32_t Blue = 0xFF0000; // 0x00BBGGRR
+
+// Lays a line's vertices anew at the end of its point store (which only appends); the line
+// takes the new range once every vertex is laid.
+class trelay {
+public:
+    explicit trelay(tpointregistry& points) : points_(points) {}
+    void Add(float x, float y) {
+        const int32_t k = points_.AddPoint(x, y);
+        if (first_ < 0) first_ = k;
+        last_ = k;
+    }
+    void Copy(int32_t n) {
+        const tsinglepoint p = points_.GetPoint(n);
+        Add(p.x, p.y);
+    }
+    void Apply(tline& line) const {
+        line.First = first_;
+        line.Last = last_;
+    }
+
+private:
+    tpointregistry& points_;
+    int32_t first_ = -1, last_ = -1;
+};
+
+// The number of the line's vertex nearest to (x, y); the first of equally near ones.
+int32_t NearestVertex(const tline& line, float x, float y) {
+    int32_t k = line.First;
+    double best = 1e30;
+    for (int32_t n = line.First; n <= line.Last; ++n) {
+        const tsinglepoint p = line.Vertex(n);
+        const double d = PointDistanceD(p.x, p.y, x, y);
+        if (d < best) {
+            best = d;
+            k = n;
+        }
+    }
+    return k;
+}
 
 } // namespace
 
@@ -419,23 +460,14 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
 // --- Re-laying and picking --------------------------------------------------------------
 
 void tmapedit::RelayLine(tline& line, bool reversed) {
-    tpointregistry& points = *line.Registry;
-    const int32_t first = line.First, last = line.Last;
-    int32_t newFirst = -1, newLast = -1;
-    auto lay = [&](int32_t n) {
-        const tsinglepoint p = points.GetPoint(n);
-        const int32_t k = points.AddPoint(p.x, p.y);
-        if (newFirst < 0) newFirst = k;
-        newLast = k;
-    };
+    trelay relay(*line.Registry);
     if (!reversed)
-        for (int32_t n = first; n <= last; ++n)
-            lay(n);
+        for (int32_t n = line.First; n <= line.Last; ++n)
+            relay.Copy(n);
     else
-        for (int32_t n = last; n >= first; --n)
-            lay(n);
-    line.First = newFirst;
-    line.Last = newLast;
+        for (int32_t n = line.Last; n >= line.First; --n)
+            relay.Copy(n);
+    relay.Apply(line);
 }
 
 bool tmapedit::PickLine(std::string_view prompt, tline*& line, int32_t& segment, float& fx, float& fy) {
@@ -450,6 +482,32 @@ bool tmapedit::PickLine(std::string_view prompt, tline*& line, int32_t& segment,
         if (doc->NearestLine(*w_.canvas_, fx, fy, segment, distance, line, x, y) && line && !doc->FoundCadFile)
             return true;
     }
+}
+
+void tmapedit::EachPickedLine(const std::function<bool(tline&, int32_t, tsinglepoint)>& pass) {
+    w_.aborted_ = false;
+    tline* line = nullptr;
+    int32_t segment = 0;
+    tsinglepoint foot{};
+    while (PickLine("Посочете линия", line, segment, foot.x, foot.y))
+        if (!pass(*line, segment, foot) || w_.aborted_ || w_.closing_) break;
+}
+
+std::function<void(float, float)> tmapedit::VertexRubber(tsinglepoint first, tsinglepoint second) {
+    return [this, first, second](float x, float y) {
+        w_.canvas_->Line(x, y, first.x, first.y);
+        // Drawn twice, the same inverted segment would vanish.
+        if (first.x != second.x || first.y != second.y) w_.canvas_->Line(second.x, second.y, x, y);
+    };
+}
+
+void tmapedit::EachPickedPair(const std::function<void(tline&, tline&, int32_t, int32_t)>& pass) {
+    w_.aborted_ = false;
+    tline *a = nullptr, *b = nullptr;
+    tsinglepoint p1{}, p2{};
+    int32_t s1 = 0, s2 = 0;
+    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия"))
+        pass(*a, *b, s1, s2);
 }
 
 bool tmapedit::PickTwoLines(tline*& first, tline*& second, tsinglepoint& pick1, tsinglepoint& pick2, int32_t& seg1,
@@ -582,7 +640,8 @@ void tmapedit::ExtendLine(int mode) {
                 Erase(line);
                 RelayLine(*line, reversed);
                 doc->Saved = 0;
-                if (got) line->Last = doc->Points->AddPoint(px, py);
+                // A close request ends the capture at the pointer, which becomes a vertex too.
+                line->Last = doc->Points->AddPoint(px, py);
                 while (got && !w_.closeLine_) {
                     if (!w_.GetPoint(px, py, 1)) break;
                     line->Last = doc->Points->AddPoint(px, py);
@@ -598,8 +657,11 @@ void tmapedit::ExtendLine(int mode) {
             SetCloseEnabled(false);
         } else {
             Prompt("Посочете до коя точка");
+            rubber_ = [this, end](float mx, float my) { w_.canvas_->Line(end.x, end.y, mx, my); };
             float qx = end.x, qy = end.y;
-            if (!w_.GetPoint(qx, qy, 3)) {
+            const bool got = w_.GetPoint(qx, qy, 3);
+            rubber_ = nullptr;
+            if (!got) {
                 w_.DrawElem(line);
                 delete record;
                 if (w_.aborted_ || w_.closing_) break;
@@ -637,40 +699,29 @@ void tmapedit::ExtendLine(int mode) {
 void tmapedit::InsertVertex() {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline* line = nullptr;
-    int32_t s = 0;
-    float fx = 0, fy = 0;
-    while (PickLine("Посочете линия", line, s, fx, fy)) {
-        w_.DrawXor(line);
-        float x = fx, y = fy;
+    EachPickedLine([&](tline& line, int32_t s, tsinglepoint foot) {
+        w_.DrawXor(&line);
+        rubber_ = VertexRubber(line.Vertex(s), line.Vertex(s < line.Last ? s + 1 : s));
+        float x = foot.x, y = foot.y;
         const bool got = w_.GetPoint(x, y, 3);
-        w_.DrawXor(line);
+        rubber_ = nullptr;
+        w_.DrawXor(&line);
         if (got) {
-            Erase(line);
-            doc->Undo->Add(new tundolinerange(doc, line, line->First, line->Last));
-            tpointregistry& points = *doc->Points;
-            const int32_t first = line->First, last = line->Last;
-            int32_t newFirst = -1, newLast = -1;
-            auto lay = [&](float px, float py) {
-                const int32_t k = points.AddPoint(px, py);
-                if (newFirst < 0) newFirst = k;
-                newLast = k;
-            };
-            for (int32_t n = first; n <= last; ++n) {
-                const tsinglepoint p = points.GetPoint(n);
-                lay(p.x, p.y);
-                if (n == s) lay(x, y);
+            Erase(&line);
+            doc->Undo->Add(new tundolinerange(doc, &line, line.First, line.Last));
+            trelay relay(*doc->Points);
+            for (int32_t n = line.First; n <= line.Last; ++n) {
+                relay.Copy(n);
+                if (n == s) relay.Add(x, y);
             }
-            line->First = newFirst;
-            line->Last = newLast;
+            relay.Apply(line);
             doc->Saved = 0;
-            line->CalcBounds();
-            w_.DrawElem(line);
+            line.CalcBounds();
+            w_.DrawElem(&line);
             Menus();
         }
-        if (w_.aborted_ || w_.closing_) break;
-    }
+        return true;
+    });
     Prompt("");
 }
 
@@ -679,31 +730,14 @@ void tmapedit::DeleteVertex(tline* line, float x, float y) {
     if (!doc || !line) return;
     Menus();
     w_.rubber_ = 0;
-    int32_t k = line->First;
-    double best = 1e30;
-    for (int32_t n = line->First; n <= line->Last; ++n) {
-        const tsinglepoint p = line->Vertex(n);
-        const double d = PointDistanceD(p.x, p.y, x, y);
-        if (d < best) {
-            best = d;
-            k = n;
-        }
-    }
+    const int32_t k = NearestVertex(*line, x, y);
     Erase(line);
     if (k != line->First && k != line->Last) {
         doc->Undo->Add(new tundolinerange(doc, line, line->First, line->Last));
-        tpointregistry& points = *doc->Points;
-        const int32_t first = line->First, last = line->Last;
-        int32_t newFirst = -1, newLast = -1;
-        for (int32_t n = first; n <= last; ++n) {
-            if (n == k) continue;
-            const tsinglepoint p = points.GetPoint(n);
-            const int32_t m = points.AddPoint(p.x, p.y);
-            if (newFirst < 0) newFirst = m;
-            newLast = m;
-        }
-        line->First = newFirst;
-        line->Last = newLast;
+        trelay relay(*doc->Points);
+        for (int32_t n = line->First; n <= line->Last; ++n)
+            if (n != k) relay.Copy(n);
+        relay.Apply(*line);
         doc->Saved = 0;
     }
     line->CalcBounds();
@@ -713,38 +747,32 @@ void tmapedit::DeleteVertex(tline* line, float x, float y) {
 void tmapedit::MoveVertex() {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline* line = nullptr;
-    int32_t s = 0;
-    float fx = 0, fy = 0;
-    while (PickLine("Посочете линия", line, s, fx, fy)) {
-        w_.DrawElementColor(line, Nom().RedColor);
-        int32_t k = line->First;
-        double best = 1e30;
-        for (int32_t n = line->First; n <= line->Last; ++n) {
-            const tsinglepoint p = line->Vertex(n);
-            const double d = PointDistanceD(p.x, p.y, fx, fy);
-            if (d < best) {
-                best = d;
-                k = n;
-            }
-        }
-        const tsinglepoint old = line->Vertex(k);
+    EachPickedLine([&](tline& line, int32_t, tsinglepoint foot) {
+        w_.DrawElementColor(&line, Nom().RedColor);
+        Cross(foot.x, foot.y, 2);
+        const int32_t k = NearestVertex(line, foot.x, foot.y);
+        const tsinglepoint old = line.Vertex(k);
+        // The neighbours of the vertex hold the rubber; an end vertex has one.
+        const int32_t before = k > line.First ? k - 1 : std::min(k + 1, line.Last);
+        const int32_t after = k < line.Last ? k + 1 : std::max(k - 1, line.First);
+        rubber_ = VertexRubber(line.Vertex(before), line.Vertex(after));
         float x = old.x, y = old.y;
-        if (w_.GetPoint(x, y, 3)) {
+        const bool got = w_.GetPoint(x, y, 3);
+        rubber_ = nullptr;
+        if (got) {
             // Every line sharing the point is erased and drawn again.
-            Erase(line);
+            Erase(&line);
             doc->Points->MovePoint(k, x, y);
-            doc->Undo->Add(new tundovertex(doc, line, k, old.x, old.y));
-            line->CalcBounds();
+            doc->Undo->Add(new tundovertex(doc, &line, k, old.x, old.y));
+            line.CalcBounds();
             doc->Saved = 0;
             Menus();
             w_.Redraw();
         } else {
-            w_.DrawElem(line);
+            w_.DrawElem(&line);
         }
-        if (w_.aborted_ || w_.closing_) break;
-    }
+        return true;
+    });
     Prompt("");
 }
 
@@ -1158,13 +1186,10 @@ void tmapedit::DoubleLine(tline* line, bool throughPoint) {
 void tmapedit::PerpendicularLine(bool perpendicular) {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline* line = nullptr;
-    int32_t s = 0;
-    float fx = 0, fy = 0;
-    while (PickLine("Посочете линия", line, s, fx, fy)) {
+    EachPickedLine([&](tline& picked, int32_t s, tsinglepoint foot) {
+        tline* line = &picked;
         w_.DrawXor(line);
-        Cross(fx, fy, Nom().RedColor);
+        Cross(foot.x, foot.y, Nom().RedColor);
         int32_t v = s;
         tsinglepoint p1{}, p2{};
         line->SegmentAt(v, p1, p2);
@@ -1180,12 +1205,24 @@ void tmapedit::PerpendicularLine(bool perpendicular) {
             dy = t;
         }
         Prompt("Посочете точка");
-        float sx = fx, sy = fy;
+        float sx = foot.x, sy = foot.y;
         bool ok = w_.GetPoint(sx, sy, 4);
         float ex = sx, ey = sy;
-        if (ok) ok = w_.GetPoint(ex, ey, 3);
+        if (ok) {
+            // The line from S that the pointer's projection on the direction ends.
+            rubber_ = [this, sx, sy, dx, dy](float x, float y) {
+                const double l = (x - sx) * dx + (y - sy) * dy;
+                const double tx = sx + l * dx, ty = sy + l * dy;
+                w_.canvas_->Line(sx, sy, tx, ty);
+                char text[32];
+                std::snprintf(text, sizeof text, "%10.2f", std::hypot(tx - sx, ty - sy));
+                Prompt(std::string("Разстояние ") + text);
+            };
+            ok = w_.GetPoint(ex, ey, 3);
+            rubber_ = nullptr;
+        }
         w_.DrawXor(line);
-        if (!ok) break;
+        if (!ok) return false;
         const double l = (ex - sx) * dx + (ey - sy) * dy;
         tline* made = nullptr;
         NewTwoPointLine(made, line->Registry, uint8_t(Nom().CurLineType), sx, sy, float(sx + l * dx),
@@ -1196,7 +1233,8 @@ void tmapedit::PerpendicularLine(bool perpendicular) {
         doc->Saved = 0;
         w_.DrawElem(made);
         w_.DrawElem(line);
-    }
+        return true;
+    });
     w_.drag_ = false;
     Prompt("");
 }
@@ -1206,21 +1244,18 @@ void tmapedit::CombLine() {
     if (!doc) return;
     w_.aborted_ = false;
     if (!MapDialogs().EditComb(EditState().Comb)) return;
-    tline* line = nullptr;
-    int32_t s = 0;
-    float fx = 0, fy = 0;
-    while (PickLine("Посочете линия", line, s, fx, fy)) {
+    EachPickedLine([&](tline& line, int32_t s, tsinglepoint foot) {
         Prompt("Посочете страната на гребена");
-        w_.DrawXor(line);
-        float px = fx, py = fy;
+        w_.DrawXor(&line);
+        float px = foot.x, py = foot.y;
         const bool got = w_.GetPoint(px, py, 4);
-        w_.DrawXor(line);
-        if (!got) break;
+        w_.DrawXor(&line);
+        if (!got) return false;
         int32_t v = s;
         tsinglepoint p1{}, p2{};
-        line->SegmentAt(v, p1, p2);
+        line.SegmentAt(v, p1, p2);
         const double cross = (double(p2.x) - p1.x) * (double(py) - p1.y) - (double(p2.y) - p1.y) * (double(px) - p1.x);
-        if (std::fabs(cross) <= 0.01) continue;
+        if (std::fabs(cross) <= 0.01) return true;
         const float side = cross > 0 ? 1.0f : -1.0f;
         const tcombparams& c = EditState().Comb;
         const float mm = Engine().CurrentScale / 1000.0f;
@@ -1234,14 +1269,15 @@ void tmapedit::CombLine() {
         p.H2 = c.H2 * side * mm;
         p.D1 = c.D1 * mm;
         p.D2 = c.D2 * mm;
-        if (tundogroup* group = doc->MakeGreben(*line, p)) {
+        if (tundogroup* group = doc->MakeGreben(line, p)) {
             for (int32_t i = 0; i < group->Members().Count(); ++i)
                 if (auto* item = dynamic_cast<tundoitem*>(static_cast<tundoaction*>(group->Members().At(i))))
                     w_.DrawElem(item->Element);
             doc->Saved = 0;
         }
         Menus();
-    }
+        return true;
+    });
     Prompt("");
 }
 
@@ -1279,11 +1315,8 @@ void JoinLines(tline& first, tline& second, int pairing, tafile& doc) {
 void tmapedit::JoinLinesCommand() {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline *a = nullptr, *b = nullptr;
-    tsinglepoint p1{}, p2{};
-    int32_t s1 = 0, s2 = 0;
-    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия")) {
+    EachPickedPair([&](tline& first, tline& second, int32_t, int32_t) {
+        tline *a = &first, *b = &second;
         double distance = 0;
         int pairing = 0;
         a->ClosestEnds(*b, distance, pairing);
@@ -1300,7 +1333,7 @@ void tmapedit::JoinLinesCommand() {
             w_.DrawElem(a);
             w_.DrawElem(b);
         }
-    }
+    });
     Prompt("");
 }
 
@@ -1335,18 +1368,15 @@ void tmapedit::SplitLineCommand() {
 void tmapedit::NodePointCommand(bool splitBoth) {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline *a = nullptr, *b = nullptr;
-    tsinglepoint p1{}, p2{};
-    int32_t s1 = 0, s2 = 0;
     const float tolerance = Nom().Dopusk;
-    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия")) {
-        if (a == b) continue;
+    EachPickedPair([&](tline& first, tline& second, int32_t, int32_t) {
+        tline *a = &first, *b = &second;
+        if (a == b) return;
         tsinglepoint at{};
         int32_t sa = 0, sb = 0;
         bool crossing = a->Intersect(*b, at, sa, sb);
         if (!crossing) {
-            if (a->EndsTouch(*b, tolerance)) continue;
+            if (a->EndsTouch(*b, tolerance)) return;
             a->ExtendToLine(*b, tolerance);
             crossing = a->Intersect(*b, at, sa, sb);
             if (!crossing) {
@@ -1355,7 +1385,7 @@ void tmapedit::NodePointCommand(bool splitBoth) {
             }
             if (!crossing) {
                 Say("Линиите не се пресичат");
-                continue;
+                return;
             }
         }
         if (a->SplitAt(sa, at.x, at.y) && a->Next) w_.DrawElem(a->Next);
@@ -1372,7 +1402,7 @@ void tmapedit::NodePointCommand(bool splitBoth) {
         doc->Undo->Clear();
         doc->Saved = 0;
         Menus();
-    }
+    });
     Prompt("");
 }
 

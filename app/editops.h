@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -62,6 +63,8 @@ public:
     void Rubber(float x, float y) {
         if (rubber_) rubber_(x, y);
     }
+    // The rubber callback of a capture started by another part of the program (empty: none).
+    void SetRubber(std::function<void(float, float)> rubber) { rubber_ = std::move(rubber); }
     void DropNew();
 
     // --- Lines and elements ---
@@ -154,6 +157,19 @@ private:
     void Menus();
     void Cross(float x, float y, uint32_t colour);
     void RelayLine(tline& line, bool reversed);
+    // The loop of the commands that work on one picked line at a time: pass runs for every
+    // line picked with the prompt "Посочете линия" (with the number of the picked segment's
+    // first vertex and the foot of the pick) until a pick fails, pass answers false, or the
+    // command is left.
+    void EachPickedLine(const std::function<bool(tline& line, int32_t segment, tsinglepoint foot)>& pass);
+    // The rubber of the vertex commands: a line from the pointer to the first anchor and,
+    // when the anchors differ, one from the second anchor to the pointer.
+    std::function<void(float, float)> VertexRubber(tsinglepoint first, tsinglepoint second);
+    // The same for the commands on two lines: pass runs for every pair picked (the second
+    // with the prompt "Посочете втората линия", each with the number of its picked segment's
+    // first vertex) until a pick fails.
+    void
+    EachPickedPair(const std::function<void(tline& first, tline& second, int32_t segment1, int32_t segment2)>& pass);
     bool PickTwoLines(tline*& first, tline*& second, tsinglepoint& pick1, tsinglepoint& pick2, int32_t& seg1,
                       int32_t& seg2, std::string_view secondPrompt);
 

@@ -20,7 +20,7 @@ public:
     bool EditTypes(TMDIChild&, tafile&, ttypekind) override { return false; }
     bool ChooseOtdel(TMDIChild&, bool) override { return false; }
     bool ChoosePod(TMDIChild&, bool, std::string&) override { return false; }
-    bool InputOtdelPod(std::string&, std::string&, bool) override { return false; }
+    bool InputOtdelPod(std::string&, std::string&, bool, const tcontour*) override { return false; }
     std::vector<std::string> ChoosePhotos() override { return {}; }
 };
 

@@ -75,8 +75,10 @@ public:
     // typed sub-compartment number (MIK) in number.
     virtual bool ChooseOtdel(TMDIChild& window, bool newMode) = 0;
     virtual bool ChoosePod(TMDIChild& window, bool newMode, std::string& number) = 0;
-    // The compartment / sub-compartment number dialog (Windows-1251 texts in and out).
-    virtual bool InputOtdelPod(std::string& otdelNo, std::string& podName, bool otdelOnly) = 0;
+    // The compartment / sub-compartment number dialog (Windows-1251 texts in and out). With
+    // a contour (the outer numbers of a cut-out) the dialog names it and gives the numbers
+    // back as typed; without one, as table keys.
+    virtual bool InputOtdelPod(std::string& otdelNo, std::string& podName, bool otdelOnly, const tcontour* contour) = 0;
     // The image files to place as photos (UTF-8 paths); empty when cancelled.
     virtual std::vector<std::string> ChoosePhotos() = 0;
 };

@@ -1379,10 +1379,12 @@ void TMDIChild::KeyUp(tmapkey key) {
 }
 
 void TMDIChild::Closing() {
+    const bool first = !closing_;
     closing_ = true;
     aborted_ = true;
     canvas_->SetInter(true);
     StopPaints();
+    if (first && OnClosing) OnClosing();
 }
 
 } // namespace qm

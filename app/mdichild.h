@@ -185,6 +185,8 @@ public:
     size_t RunningDrawings() const { return stopFlags_.size(); }
     // Called after a drawing that ran to the end (the new-line command's hook).
     std::function<void(tafile*)> AfterPaint;
+    // Called once when the window starts closing, while its documents are still there.
+    std::function<void()> OnClosing;
     // Opens the record of a pointed cadastral contour (map, contour, force, info panel shown);
     // the program's windows connect it.
     std::function<void(tafilec&, tcontour*, bool, bool)> OpenCadRecord;

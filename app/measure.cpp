@@ -90,11 +90,8 @@ void tmapedit::MeasureDistance() {
 void tmapedit::MeasureLineDistance() {
     tafile* doc = Doc();
     if (!doc) return;
-    w_.aborted_ = false;
-    tline* line = nullptr;
-    int32_t s = 0;
-    float fx = 0, fy = 0;
-    while (PickLine("Посочете линия", line, s, fx, fy)) {
+    EachPickedLine([&](tline& picked, int32_t, tsinglepoint pick) {
+        tline* line = &picked;
         doc->FoundLine = line;
         w_.DrawElementColor(line, 255);
         lastDistance_ = 0;
@@ -105,7 +102,7 @@ void tmapedit::MeasureLineDistance() {
             w_.canvas_->Line(mx, my, foot.x, foot.y);
             Prompt("Разстояние:" + Str(d, 10, 2) + " последно:" + Str(lastDistance_, 10, 2));
         };
-        float x = fx, y = fy;
+        float x = pick.x, y = pick.y;
         while (w_.GetPoint(x, y, 3)) {
             Cross(x, y, 255);
             tsinglepoint foot{};
@@ -116,8 +113,8 @@ void tmapedit::MeasureLineDistance() {
         }
         rubber_ = nullptr;
         w_.DrawElem(line);
-        if (w_.aborted_ || w_.closing_) break;
-    }
+        return true;
+    });
 }
 
 void tmapedit::ShowPerimeter(tcontour* contour) {
@@ -139,16 +136,11 @@ void tmapedit::ShowCoordinates(float x, float y) {
 }
 
 void tmapedit::MeasureLinesAngle() {
-    tafile* doc = Doc();
-    if (!doc) return;
-    w_.aborted_ = false;
-    tline *a = nullptr, *b = nullptr;
-    tsinglepoint p1{}, p2{};
-    int32_t s1 = 0, s2 = 0;
-    while (PickTwoLines(a, b, p1, p2, s1, s2, "Посочете втората линия")) {
+    if (!Doc()) return;
+    EachPickedPair([&](tline& a, tline& b, int32_t s1, int32_t s2) {
         tsinglepoint a1{}, a2{}, b1{}, b2{};
-        a->SegmentAt(s1, a1, a2);
-        b->SegmentAt(s2, b1, b2);
+        a.SegmentAt(s1, a1, a2);
+        b.SegmentAt(s2, b1, b2);
         Cross(a2.x, a2.y, Nom().RedColor);
         Cross(b2.x, b2.y, Nom().RedColor);
         double angle = 0;
@@ -159,29 +151,25 @@ void tmapedit::MeasureLinesAngle() {
         const std::string text = "Ъгъл: " + Pad12(RadToGradText(-angle)) + Pad12(RadToDmsText(angle));
         Prompt(text);
         Info(text);
-        w_.DrawElem(a);
-        w_.DrawElem(b);
-    }
+        w_.DrawElem(&a);
+        w_.DrawElem(&b);
+    });
 }
 
 void tmapedit::MeasureLineDirection() {
-    tafile* doc = Doc();
-    if (!doc) return;
-    w_.aborted_ = false;
-    tline* line = nullptr;
-    int32_t s = 0;
-    float fx = 0, fy = 0;
-    while (PickLine("Посочете линия", line, s, fx, fy)) {
-        w_.DrawElementColor(line, 255);
+    if (!Doc()) return;
+    EachPickedLine([&](tline& line, int32_t s, tsinglepoint) {
+        w_.DrawElementColor(&line, 255);
         tsinglepoint p1{}, p2{};
-        line->SegmentAt(s, p1, p2);
+        line.SegmentAt(s, p1, p2);
         Cross(p2.x, p2.y, Nom().RedColor);
         double a = VectorAngle(double(p2.x) - p1.x, double(p2.y) - p1.y);
         if (a > std::numbers::pi / 2 && a < 3 * std::numbers::pi / 2) a -= std::numbers::pi;
         lastAngle_ = a;
         Info("Посочен ъгъл: " + Win1251ToUtf8(RadToBearingGradText(a)));
-        w_.DrawElem(line);
-    }
+        w_.DrawElem(&line);
+        return true;
+    });
 }
 
 void tmapedit::MeasureAngle() {
@@ -223,7 +211,7 @@ void tmapedit::EditOtdelNumber() {
     if (doc->CurPod) w_.DrawXor(doc->CurPod);
     std::string number = OemToAnsiStr(otdel->Number);
     std::string pod;
-    if (MapDialogs().InputOtdelPod(number, pod, true)) {
+    if (MapDialogs().InputOtdelPod(number, pod, true, nullptr)) {
         const std::string entered = Trim(AnsiToOemStr(number));
         if (!entered.empty() && entered != otdel->Number) {
             totdel* other = nullptr;
@@ -250,7 +238,7 @@ void tmapedit::EditPodNumber() {
     w_.HighlightOtdel(doc->CurOtdel);
     std::string otdelNo = OemToAnsiStr(contour->OtdelNo);
     std::string podName = OemToAnsiStr(contour->Name);
-    if (!MapDialogs().InputOtdelPod(otdelNo, podName, false)) return;
+    if (!MapDialogs().InputOtdelPod(otdelNo, podName, false, nullptr)) return;
     const std::string newOtdel = Trim(AnsiToOemStr(otdelNo)).substr(0, 10);
     const std::string newPod = Trim(AnsiToOemStr(podName)).substr(0, 10);
     if (newOtdel.empty() || newPod.empty() || (newOtdel == Trim(contour->OtdelNo) && newPod == Trim(contour->Name)))
@@ -286,7 +274,7 @@ void tmapedit::EditOuterNumbers(tcontour* contour) {
         otdelNo = OemToAnsiStr(contour->CutLink->OtdelNo);
         podName = OemToAnsiStr(contour->CutLink->PodName);
     }
-    if (MapDialogs().InputOtdelPod(otdelNo, podName, false)) {
+    if (MapDialogs().InputOtdelPod(otdelNo, podName, false, contour)) {
         otdelNo = Trim(otdelNo);
         podName = Trim(podName);
         if (!otdelNo.empty() && !podName.empty()) {

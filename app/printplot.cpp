@@ -9,8 +9,10 @@
 #include "map/forest/docgridsink.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
+#include "map/sheet/printpage.h"
 #include "map/sheet/ramka.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -88,6 +90,32 @@ tprinttransform PlotTransform(const tsinglerect& o, double scale, double mx, dou
     return t;
 }
 
+tprinttransform FramePrintTransform(tramka& frame, double scale, const tprintpage& page) {
+    frame.CalcBounds();
+    if (frame.rotation == 0 && frame.scale > 0 && page.DpiX > 0 && page.DpiY > 0) {
+        const tsinglerect sheet = PrintPageRect(frame, page.Width / double(page.DpiX) * MmPerInch,
+                                                page.Height / double(page.DpiY) * MmPerInch);
+        tprinttransform t;
+        t.Sx = page.DpiX / MmPerInch * 1000 / scale;
+        t.Sy = -page.DpiY / MmPerInch * 1000 / scale;
+        t.Ox = page.X0 - sheet.Left * t.Sx;
+        t.Oy = page.Y0 - sheet.Bottom * t.Sy;
+        return t;
+    }
+    return PrintTransform(frame.Bounds, scale, MarginCm(frame.p0x, scale), MarginCm(frame.p0y, scale),
+                          frame.center != 0, frame.rotation != 0, page);
+}
+
+tsinglerect PrintedMapRect(const tprinttransform& t, const tprintpage& page) {
+    const double x1 = (page.X0 - t.Ox) / t.Sx, x2 = (page.X0 + page.Width - t.Ox) / t.Sx;
+    const double y1 = (page.Y0 - t.Oy) / t.Sy, y2 = (page.Y0 + page.Height - t.Oy) / t.Sy;
+    return {float(std::min(x1, x2)), float(std::min(y1, y2)), float(std::max(x1, x2)), float(std::max(y1, y2))};
+}
+
+double MarginCm(double metres, double scale) {
+    return scale > 0 ? metres / scale * 100 : 0;
+}
+
 tdevicerect PlotSheetRect(double widthCm, double lengthCm) {
     return {0, 0, int32_t(std::lround(widthCm * 400)), int32_t(std::lround(lengthCm * 400))};
 }
@@ -120,8 +148,7 @@ void PrintOnCanvas(trealcanvas& canvas, tramka& frame, const tprintjob& job, con
     canvas.PrintMode = true;
     frame.CalcBounds();
     const double S = frame.scale > 0 ? frame.scale : double(state.Scale());
-    const tprinttransform t =
-        PrintTransform(frame.Bounds, S, frame.p0x, frame.p0y, frame.center != 0, frame.rotation != 0, page);
+    const tprinttransform t = FramePrintTransform(frame, S, page);
     bool stop = false;
     // The frame at its own scale.
     Show(canvas, t, frame.Bounds);
@@ -146,8 +173,9 @@ Status WritePlotFile(const tplotrequest& request, tramka& frame, const tprintjob
     if (!made.ok()) return made.status();
     std::unique_ptr<Thpploter> plotter = std::move(made.value());
     plotter->PrintMode = true;
-    const tprinttransform t =
-        PlotTransform(frame.Bounds, s0, frame.p0x, frame.p0y, request.Centred, request.Rotated, sheet);
+    // The frame keeps its margins in map metres; the plot's formulas take paper centimetres.
+    const tprinttransform t = PlotTransform(frame.Bounds, s0, MarginCm(frame.p0x, s0), MarginCm(frame.p0y, s0),
+                                            request.Centred, request.Rotated, sheet);
     if (job.Files && job.Files->Count() > 0) job.Files->Doc(0)->ScaleOwnTextTypes(s0);
     try {
         bool stop = false;

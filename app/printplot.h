@@ -38,6 +38,15 @@ tprinttransform PrintTransform(const tsinglerect& outline, double scale, double 
 // The plotter's (1016 units per inch, y up) for the sheet rectangle in plotter units.
 tprinttransform PlotTransform(const tsinglerect& outline, double scale, double mx, double my, bool centred,
                               bool rotated, const tdevicerect& sheet);
+// The printer's transformation of a frame at the scale S (the frame's own, or the current
+// one when the frame has none). Not rotated, the sheet that PrintPageRect places on the map
+// (the one the preview shows) fills the page from its top-left corner; rotated, the outline
+// is placed as PrintTransform places it. The frame's margins p0 are map metres.
+tprinttransform FramePrintTransform(tramka& frame, double scale, const tprintpage& page);
+// The map rectangle a page shows under a transformation (device = S * world + O).
+tsinglerect PrintedMapRect(const tprinttransform& t, const tprintpage& page);
+// Centimetres of paper of a margin held in map metres, at the scale.
+double MarginCm(double metres, double scale);
 // (0, 0, round(width * 400), round(length * 400)) of a sheet in centimetres.
 tdevicerect PlotSheetRect(double widthCm, double lengthCm);
 // The proposed sheet in centimetres: the outline at the scale plus the margins.

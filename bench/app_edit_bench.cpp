@@ -66,7 +66,7 @@ public:
         n = std::to_string(++count);
         return true;
     }
-    bool InputOtdelPod(std::string&, std::string&, bool) override { return false; }
+    bool InputOtdelPod(std::string&, std::string&, bool, const tcontour*) override { return false; }
     std::vector<std::string> ChoosePhotos() override { return {}; }
     int count = 0;
 };

@@ -12,19 +12,16 @@
 #include "app/mdichild.h"
 #include "app/settings.h"
 #include "core/codepage.h"
+#include "forest/forms/numberdialogs.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace qm {
 
@@ -158,24 +155,8 @@ bool tqtmapdialogs::ChoosePod(TMDIChild& window, bool newMode, std::string& numb
     return true;
 }
 
-bool tqtmapdialogs::InputOtdelPod(std::string& otdelNo, std::string& podName, bool otdelOnly) {
-    QDialog dialog(parent_);
-    dialog.setWindowTitle(otdelOnly ? QStringLiteral("Отдел") : QStringLiteral("Подотдел"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* form = new QFormLayout;
-    auto* otdel = new QLineEdit(Utf(otdelNo), &dialog);
-    auto* pod = new QLineEdit(Utf(podName), &dialog);
-    form->addRow(QStringLiteral("Отдел"), otdel);
-    if (!otdelOnly) form->addRow(QStringLiteral("Подотдел"), pod);
-    layout->addLayout(form);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(box);
-    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    otdelNo = Utf8ToWin1251(otdel->text().toStdString());
-    podName = otdelOnly ? std::string() : Utf8ToWin1251(pod->text().toStdString());
-    return true;
+bool tqtmapdialogs::InputOtdelPod(std::string& otdelNo, std::string& podName, bool otdelOnly, const tcontour* contour) {
+    return qm::InputOtdelPod(parent_, otdelNo, podName, otdelOnly, contour);
 }
 
 std::vector<std::string> tqtmapdialogs::ChoosePhotos() {

@@ -39,7 +39,7 @@ public:
     bool EditTypes(TMDIChild& window, tafile& doc, ttypekind kind) override;
     bool ChooseOtdel(TMDIChild& window, bool newMode) override;
     bool ChoosePod(TMDIChild& window, bool newMode, std::string& number) override;
-    bool InputOtdelPod(std::string& otdelNo, std::string& podName, bool otdelOnly) override;
+    bool InputOtdelPod(std::string& otdelNo, std::string& podName, bool otdelOnly, const tcontour* contour) override;
     std::vector<std::string> ChoosePhotos() override;
 
     // The element dialogs, made once.

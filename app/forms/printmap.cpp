@@ -1,5 +1,6 @@
 #include "app/forms/printmap.h"
 
+#include "app/editops.h"
 #include "app/forms/mapwindow.h"
 #include "app/mdichild.h"
 #include "app/printplot.h"
@@ -69,6 +70,22 @@ tprintsetupdialog& SetupDialog() {
     return dialog;
 }
 
+// "ramka.ini" beside a map that lies in a folder; empty for a map without one.
+std::string FrameIniOf(const tafile& doc) {
+    const std::filesystem::path file(doc.FileName);
+    std::error_code ec;
+    if (!file.is_absolute() || !std::filesystem::is_directory(file.parent_path(), ec)) return {};
+    return (file.parent_path() / "ramka.ini").string();
+}
+
+// The paper size of the box at the frame's scale: drawing the frame re-derives the box from
+// it, so it must follow every change of the box.
+void FitPaperSize(tramka& frame) {
+    if (!(frame.scale > 0)) return;
+    frame.widthcm = float((frame.box.Right - frame.box.Left) / frame.scale * 100);
+    frame.heightcm = float((frame.box.Bottom - frame.box.Top) / frame.scale * 100);
+}
+
 tprintjob JobOf(TMapWindow& window) {
     tprintjob job;
     job.Files = &window.Child().Files();
@@ -85,22 +102,38 @@ tramka& WindowFrame(TMapWindow& window) {
     if (found != frames.end()) return *found->second;
     auto frame = std::make_unique<tramka>();
     frame->scale = Engine().CurrentScale;
-    bool loaded = false;
     if (tafile* doc = window.Child().CurFile()) {
-        const std::filesystem::path ini = std::filesystem::path(doc->FileName).parent_path() / "ramka.ini";
-        if (std::filesystem::exists(ini)) {
-            frame->LoadIni(ini.string());
-            loaded = true;
+        const std::string ini = FrameIniOf(*doc);
+        if (!ini.empty() && std::filesystem::exists(ini)) {
+            frame->LoadIni(ini);
         } else if (doc->Bounds.Right > doc->Bounds.Left) {
             frame->box = doc->Bounds;
+            FitPaperSize(*frame);
         }
     }
-    (void)loaded;
     frame->CalcBounds();
     tramka& result = *frame;
     frames.emplace(&window, std::move(frame));
     QObject::connect(&window, &QObject::destroyed, [key = &window] { Frames().erase(key); });
+    // The frame goes back into "ramka.ini" when the window closes.
+    TMDIChild& child = window.Child();
+    child.OnClosing = [previous = child.OnClosing, &window] {
+        if (previous) previous();
+        const Status stored = StoreWindowFrame(window);
+        if (!stored.ok()) ShowMsgOk(stored.message());
+    };
     return result;
+}
+
+Status StoreWindowFrame(TMapWindow& window) {
+    const auto found = Frames().find(&window);
+    tafile* doc = window.Child().CurFile();
+    if (found == Frames().end() || !doc) return {};
+    const std::string ini = FrameIniOf(*doc);
+    if (ini.empty()) return {};
+    if (!found->second->SaveIni(ini))
+        return Status(1, W1251("Рамката не може да бъде записана във файла ") + Utf8ToWin1251(ini));
+    return {};
 }
 
 Status PrintMapWindow(TMapWindow& window, QPrinter& printer) {
@@ -162,6 +195,7 @@ bool DrawFrameRect(TMapWindow& window) {
     } while (x2 == x1 || y2 == y1);
     tramka& frame = WindowFrame(window);
     frame.box = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    FitPaperSize(frame);
     frame.CalcBounds();
     return true;
 }
@@ -171,12 +205,24 @@ bool PlaceFrame(TMapWindow& window) {
     tramka& frame = WindowFrame(window);
     frame.CalcBounds();
     window.ShowStatus(2, "Посочете място за рамката");
-    const tdevicepoint corner = child.WorldCanvas().ToDevice(frame.Bounds.Left, frame.Bounds.Top);
+    // The frame follows the mouse with its box's south-west corner, drawn inverted; a frame
+    // of no style shows its box meanwhile. The pointer starts on that corner, so that a click
+    // at once leaves the frame where it is.
+    auto shown = std::make_shared<tramka>(frame);
+    if (shown->type == 0) shown->type = 1;
+    const float width = frame.box.Right - frame.box.Left, height = frame.box.Bottom - frame.box.Top;
+    child.Edit().SetRubber([&child, shown, width, height](float mx, float my) {
+        shown->box = {mx, my, mx + width, my + height};
+        bool never = false;
+        shown->DrawColor(never, child.WorldCanvas(), 0xFFFFFF);
+    });
+    const tdevicepoint corner = child.WorldCanvas().ToDevice(frame.box.Left, frame.box.Top);
     window.MovePointer(corner.x, corner.y);
     QPointer<TMapWindow> alive(&window);
     float x = frame.box.Left, y = frame.box.Top;
     const bool captured = child.GetPoint(x, y, 3);
     if (!alive) return false;
+    child.Edit().SetRubber(nullptr);
     if (captured) {
         const float dx = x - frame.box.Left, dy = y - frame.box.Top;
         frame.box = {frame.box.Left + dx, frame.box.Top + dy, frame.box.Right + dx, frame.box.Bottom + dy};
@@ -197,8 +243,9 @@ void PlotToFile(TMapWindow& window, QWidget* parent) {
     tplotfileask ask;
     if (tafile* doc = window.Child().CurFile())
         ask.FileName = QString::fromStdString(std::filesystem::path(doc->FileName).replace_extension(".plt").string());
-    ProposedSheetSize(frame.Bounds, frame.scale > 0 ? frame.scale : Engine().CurrentScale, frame.p0x, frame.p0y,
-                      ask.WidthCm, ask.LengthCm);
+    const double scale = frame.scale > 0 ? frame.scale : Engine().CurrentScale;
+    ProposedSheetSize(frame.Bounds, scale, MarginCm(frame.p0x, scale), MarginCm(frame.p0y, scale), ask.WidthCm,
+                      ask.LengthCm);
     ask.Centred = frame.center != 0;
     ask.Rotated = frame.rotation != 0;
     if (!PlotDialog()(parent, ask)) return;

@@ -20,8 +20,14 @@ class TMapWindow;
 class tramka;
 
 // The window's frame: made on first use from "ramka.ini" of the current map's folder, else
-// around the current map at the current scale. Lives as long as the window.
+// around the current map at the current scale. Lives as long as the window and goes back
+// into "ramka.ini" when the window closes (a failure is reported).
 tramka& WindowFrame(TMapWindow& window);
+
+// Stores the window's frame in "ramka.ini" of its current map's folder (a temporary file
+// renamed into place), as the window does when it closes. A window whose frame was never
+// used, or whose map lies in no folder, writes nothing.
+[[nodiscard]] Status StoreWindowFrame(TMapWindow& window);
 
 // Prints the window's documents within its frame on the printer (which may write a PDF).
 [[nodiscard]] Status PrintMapWindow(TMapWindow& window, QPrinter& printer);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bitset>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -188,13 +189,20 @@ private:
         sink_.Name(type, colour, sx, sy, text);
     }
 
+    // The first line of a grid at or after lo on the sheet grid of the zone's origin: the
+    // zone rectangle's edges do not all lie on it (K-3's southern edge lies 5 000 m off the
+    // 1:25 000 and 1:50 000 sheets), and the grid lines are the sheets' outlines.
+    static double FirstOnGrid(double origin, double lo, double step) {
+        return origin + std::ceil((lo - origin) / step - 1e-9) * step;
+    }
+
     void Grid(double step, uint32_t colour) {
         bool back = false;
-        for (double y = ylo_; y <= yhi_ && !stopped_; y += step, back = !back) {
+        for (double y = FirstOnGrid(zone_->Y0, ylo_, step); y <= yhi_ && !stopped_; y += step, back = !back) {
             back ? Line(colour, xhi_, y, xlo_, y) : Line(colour, xlo_, y, xhi_, y);
             if (sink_.Interrupted()) stopped_ = true;
         }
-        for (double x = xlo_; x <= xhi_ && !stopped_; x += step, back = !back) {
+        for (double x = FirstOnGrid(zone_->X0, xlo_, step); x <= xhi_ && !stopped_; x += step, back = !back) {
             back ? Line(colour, x, yhi_, x, ylo_) : Line(colour, x, ylo_, x, yhi_);
             if (sink_.Interrupted()) stopped_ = true;
         }

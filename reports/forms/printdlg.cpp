@@ -157,12 +157,25 @@ void TprintDlg::Build(bool frameButtonEnabled) {
     MastabEdit = edit(other, 2, 0, QStringLiteral("Мащаб"));
     LabeledEdit1 = edit(other, 3, 0, QStringLiteral("Номер на картен лист"));
     LabeledEdit2 = edit(other, 4, 0, QStringLiteral(" DPI  "));
-    other->addWidget(new QLabel(QStringLiteral("Рамка"), this), 5, 0);
+    LabeledEdit11 = edit(other, 5, 0, QStringLiteral("Височина на сечението"));
+    other->addWidget(new QLabel(QStringLiteral("Рамка"), this), 6, 0);
     ComboBox2 = new QComboBox(this);
-    other->addWidget(ComboBox2, 5, 1);
+    other->addWidget(ComboBox2, 6, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("Центриране"), this);
-    other->addWidget(CheckBox1, 6, 0, 1, 2);
+    other->addWidget(CheckBox1, 7, 0, 1, 2);
     left->addLayout(other);
+
+    SheetNameGroup = new QWidget(this);
+    auto* sheetName = new QHBoxLayout(SheetNameGroup);
+    sheetName->setContentsMargins(0, 0, 0, 0);
+    sheetName->addWidget(new QLabel(QStringLiteral("К-"), SheetNameGroup));
+    ZoneComboBox = new QComboBox(SheetNameGroup);
+    ZoneComboBox->addItems({QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9")});
+    sheetName->addWidget(ZoneComboBox);
+    SheetNameEdit = new QLineEdit(SheetNameGroup);
+    sheetName->addWidget(SheetNameEdit);
+    SheetNameGroup->hide();
+    left->addWidget(SheetNameGroup);
 
     auto* orientation = new QGroupBox(QStringLiteral("Ориентация"), this);
     auto* og = new QHBoxLayout(orientation);

@@ -99,6 +99,12 @@ public:
     QComboBox* ComboBox2;
     QLineEdit* MastabEdit;
     QLineEdit* LabeledEdit1;
+    QLineEdit* LabeledEdit11; // "Височина на сечението": shown, never read or filled
+    // The sheet-name editor ("К-", the zone "3", "5", "7" or "9", the rest of the name): part
+    // of the form but never shown, and nothing reads it.
+    QWidget* SheetNameGroup;
+    QComboBox* ZoneComboBox;
+    QLineEdit* SheetNameEdit;
     QTableWidget* ValueListEditor1;
     QPushButton *OKButton, *CancelButton, *PrinterButton, *WholeButton, *FrameButton, *MoveButton, *PreviewButton,
         *JpegButton, *GenerateButton;

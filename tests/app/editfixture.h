@@ -78,7 +78,8 @@ public:
         n = podNumber;
         return true;
     }
-    bool InputOtdelPod(std::string& o, std::string& p, bool) override {
+    bool InputOtdelPod(std::string& o, std::string& p, bool, const tcontour* c) override {
+        numberContour = c;
         if (!confirm) return false;
         o = otdelAnswer;
         p = podAnswer;
@@ -92,6 +93,7 @@ public:
     bool confirm = true;
     std::string podNumber = "1";
     std::string otdelAnswer, podAnswer;
+    const tcontour* numberContour = nullptr; // the contour the number dialog was given
     std::function<void(tline&)> onLine;
     std::vector<std::string> photos;
 };

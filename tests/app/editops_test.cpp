@@ -15,7 +15,9 @@
 #include "map/forest/mapundo.h"
 #include "tests/support/tempdir.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -308,6 +310,151 @@ TEST_F(EditOpsTest, TheCloseItemIsEnabledFromTheThirdVertexOn) {
     EXPECT_EQ(states, (std::vector<bool>{false, false, true, false}));
 }
 
+// --- Rubber figures ---------------------------------------------------------------------------
+
+using Segment = std::array<int32_t, 4>; // device points: from x, y, to x, y
+
+// The segments the picture received, from its recorded MoveTo / LineTo pairs.
+std::vector<Segment> Segments(const std::vector<std::string>& calls) {
+    std::vector<Segment> out;
+    int32_t x = 0, y = 0;
+    for (const std::string& call : calls) {
+        int32_t a = 0, b = 0;
+        if (std::sscanf(call.c_str(), "MoveTo %d %d", &a, &b) == 2) {
+            x = a;
+            y = b;
+        } else if (std::sscanf(call.c_str(), "LineTo %d %d", &a, &b) == 2) {
+            out.push_back({x, y, a, b});
+            x = a;
+            y = b;
+        }
+    }
+    return out;
+}
+
+class RubberTest : public EditWorld {
+protected:
+    // Moves the pointer to (x, y) during a capture, keeps what the move drew and the status
+    // it wrote, then clicks there.
+    Step MoveNoteAndClick(float x, float y) {
+        return [this, x, y](TMDIChild& c) {
+            host.picture.Calls.clear();
+            const tdevicepoint p = c.WorldCanvas().ToDevice(x, y);
+            c.MouseMove(p.x, p.y);
+            drawn = Segments(host.picture.Calls);
+            status = host.status[2];
+            c.MouseDown(mbLeftButton, p.x, p.y, false);
+        };
+    }
+    Segment Device(float x1, float y1, float x2, float y2) {
+        const tdevicepoint a = child->WorldCanvas().ToDevice(x1, y1);
+        const tdevicepoint b = child->WorldCanvas().ToDevice(x2, y2);
+        return {a.x, a.y, b.x, b.y};
+    }
+    std::vector<Segment> drawn;
+    std::string status;
+};
+
+TEST_F(RubberTest, TheVertexAndLineCommandsDrawTheirFigureAtThePointer) {
+    struct Case {
+        const char* what;
+        uint8_t command;
+        std::vector<std::pair<float, float>> line;
+        std::vector<std::pair<float, float>> picks; // clicks before the rubber
+        std::pair<float, float> mouse;
+        std::vector<std::array<float, 4>> figure; // world segments at the mouse
+        const char* prompt;                       // the status the figure writes, if any
+    };
+    const Case cases[] = {
+        {"inserting a vertex hangs it between the segment's ends",
+         34,
+         {{100, 100}, {300, 100}, {300, 300}},
+         {{200, 100}},
+         {200, 50},
+         {{200, 50, 100, 100}, {300, 100, 200, 50}},
+         nullptr},
+        {"moving a middle vertex ties it to both neighbours",
+         36,
+         {{100, 100}, {200, 100}, {200, 200}},
+         {{195, 100}},
+         {260, 160},
+         {{260, 160, 100, 100}, {200, 200, 260, 160}},
+         nullptr},
+        {"moving an end vertex ties it to its one neighbour",
+         36,
+         {{100, 100}, {200, 100}, {200, 200}},
+         {{105, 100}},
+         {60, 40},
+         {{60, 40, 200, 100}},
+         nullptr},
+        {"prolonging draws from the end to the pointer",
+         19,
+         {{100, 100}, {200, 100}},
+         {{190, 100}},
+         {260, 140},
+         {{200, 100, 260, 140}},
+         nullptr},
+        {"the perpendicular ends at the pointer's projection",
+         17,
+         {{100, 500}, {500, 500}},
+         {{300, 500}, {320, 500}},
+         {400, 650},
+         {{320, 500, 320, 650}},
+         "Разстояние     150.00"},
+        {"the parallel ends at the pointer's projection",
+         18,
+         {{100, 500}, {500, 500}},
+         {{300, 500}, {320, 520}},
+         {400, 650},
+         {{320, 520, 400, 520}},
+         "Разстояние      80.00"},
+    };
+    float offset = 0; // each case in a view of its own, away from the others' lines
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        offset += 2000;
+        child->WorldCanvas().ZoomToRect({offset, 0, offset + 1000, 1000});
+        child->WorldCanvas().SetClipToView();
+        std::vector<std::pair<float, float>> points;
+        for (const auto& [x, y] : c.line)
+            points.emplace_back(x + offset, y);
+        AddLine(points);
+        std::deque<Step> steps;
+        for (const auto& [x, y] : c.picks)
+            steps.push_back(At(x + offset, y));
+        steps.push_back(MoveNoteAndClick(c.mouse.first + offset, c.mouse.second));
+        steps.push_back(Right());
+        Run(c.command, std::move(steps));
+        // The move erased the figure at the last click and drew it at the pointer.
+        ASSERT_EQ(drawn.size(), 2 * c.figure.size());
+        for (size_t i = 0; i < c.figure.size(); ++i) {
+            const auto& f = c.figure[i];
+            EXPECT_EQ(drawn[c.figure.size() + i], Device(f[0] + offset, f[1], f[2] + offset, f[3])) << i;
+        }
+        if (c.prompt) {
+            EXPECT_EQ(status, c.prompt);
+        }
+    }
+}
+
+TEST_F(EditOpsTest, ACloseRequestWhileLengtheningEndsTheLineAtThePointerAndClosesIt) {
+    tline* line = AddLine({{100, 100}, {200, 100}});
+    Run(11, {At(190, 100),
+             [this](TMDIChild& c) {
+                 const tdevicepoint p = c.WorldCanvas().ToDevice(250, 150);
+                 c.MouseMove(p.x, p.y);
+                 c.KeyPress(U'c');
+             },
+             Right()});
+    const std::vector<tsinglepoint> v = Vertices(*line);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_TRUE(Same(v[1], 200, 100));
+    EXPECT_TRUE(Same(v[2], 250, 150));
+    EXPECT_TRUE(Same(v[3], 100, 100));
+    EXPECT_TRUE(Doc->Undo->Undo());
+    EXPECT_EQ(Vertices(*line).size(), 2u);
+}
+
 // --- Contours ---------------------------------------------------------------------------------
 
 class ContourTest : public EditWorld {
@@ -345,6 +492,44 @@ TEST_F(ContourTest, OneClosedLinePickedOnceMakesAContour) {
     EXPECT_EQ(Doc->Saved, 0);
     EXPECT_EQ(child->Edit().PickedCount(), 0);
     EXPECT_TRUE(child->Edit().ContourNumber().empty());
+}
+
+TEST_F(ContourTest, TheNumberOfANewContourFollowsThePointerAsTheCurrentContourUntilPlaced) {
+    AddLine({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
+    tcontour* before = AddSquarePod("1", "3", 500, 500);
+    Doc->CurPod = before;
+    std::string floating;
+    tsinglepoint followed{};
+    int strokes = 0;
+    child->SetCommand(cmContourAddLine);
+    host.script = {[&](TMDIChild& c) {
+        if (Doc->CurPod) floating = Doc->CurPod->Name;
+        host.picture.Calls.clear();
+        const tdevicepoint p = c.WorldCanvas().ToDevice(120, 130);
+        c.MouseMove(p.x, p.y);
+        for (const std::string& call : host.picture.Calls)
+            strokes += call.rfind("LineTo", 0) == 0 || call.rfind("TextOut", 0) == 0;
+        if (Doc->CurPod) followed = {Doc->CurPod->LabelX, Doc->CurPod->LabelY};
+        c.MouseDown(mbLeftButton, p.x, p.y, false);
+    }};
+    child->Click(150, 100);
+    EXPECT_EQ(floating, "7");
+    EXPECT_GT(strokes, 0);
+    EXPECT_TRUE(Same(followed, 120, 130));
+    tcontour* c = Pod("7");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(Same({c->LabelX, c->LabelY}, 120, 130));
+    EXPECT_EQ(Doc->CurPod, c);
+
+    // A placement given up leaves the current contour as it was.
+    mapDialogs.podNumber = "8";
+    AddLine({{300, 300}, {400, 300}, {400, 400}, {300, 400}, {300, 300}});
+    Doc->CurPod = before;
+    child->SetCommand(cmContourAddLine);
+    host.script = {Right()};
+    child->Click(350, 300);
+    EXPECT_EQ(Pod("8"), nullptr);
+    EXPECT_EQ(Doc->CurPod, before);
 }
 
 TEST_F(ContourTest, EndsCloserThanTheToleranceAreLengthenedFartherOnesBreakTheChain) {

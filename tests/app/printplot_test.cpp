@@ -3,8 +3,13 @@
 #include "app/printplot.h"
 #include "core/engine.h"
 #include "core/hpploter.h"
+#include "core/realcanvas.h"
+#include "core/recordingdevice.h"
+#include "map/forest/afilecollection.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/sheet/ramka.h"
+#include "reports/forms/printdlg.h"
+#include "reports/forms/printpreview.h"
 #include "tests/support/enginereset.h"
 #include "tests/support/tempdir.h"
 
@@ -94,6 +99,80 @@ TEST_F(PrintPlotTest, OffsetsPlaceTheOutlineOnTheSheet) {
     EXPECT_NEAR(prn.Oy, 9600 - (1000 - 100) * -4.0, 1e-3);
 }
 
+// A printer whose printable page is 200 x 287 mm.
+class tsheetprinter : public tprintsetupprinter {
+public:
+    QString Name() const override { return QStringLiteral("Sheet"); }
+    double HorzSizeMm() const override { return 200; }
+    double VertSizeMm() const override { return 287; }
+    bool Landscape() const override { return false; }
+    void SetLandscape(bool) override {}
+};
+
+// What the print puts on the page is the part of the map the preview shows as the sheet:
+// centred on the frame, or placed by the margins, which the frame keeps in map metres.
+TEST_F(PrintPlotTest, PrintedPageShowsTheSheetOfThePreview) {
+    tsheetprinter printer;
+    tafilecollection documents{"docs"};
+    tprintpage page; // 200 x 287 mm at 10 pixels a millimetre
+    page.DpiX = page.DpiY = 254;
+    page.Width = 2000;
+    page.Height = 2870;
+    const struct {
+        const char* name;
+        uint8_t type, center;
+        float p0x, p0y;
+        tsinglerect expected; // the sheet on the map at 1:10 000 (2000 x 2870 m)
+    } cases[] = {
+        // Box only: the sheet's north-west corner 150 m west and 200 m north of the box's.
+        {"margins", 1, 0, 150, 200, {850, 6000 + 200 - 2870, 2850, 6200}},
+        {"centred", 1, 1, 150, 200, {3500 - 1000, 4000 - 1435, 3500 + 1000, 4000 + 1435}},
+        // R1: the margins count from the decoration's bounds, as in the preview.
+        {"R1 with margins", 2, 0, 100, 50, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tramka frame;
+        frame.scale = 10000;
+        frame.type = c.type;
+        frame.box = {1000, 2000, 6000, 6000};
+        frame.widthcm = 50;
+        frame.heightcm = 40;
+        frame.center = c.center;
+        frame.p0x = c.p0x;
+        frame.p0y = c.p0y;
+        TPrintpreview preview(nullptr, {}, {}, documents, frame, printer);
+        const tsinglerect sheet = preview.Page();
+        if (c.expected.Right > c.expected.Left) {
+            EXPECT_NEAR(sheet.Left, c.expected.Left, 0.01);
+            EXPECT_NEAR(sheet.Top, c.expected.Top, 0.01);
+            EXPECT_NEAR(sheet.Right, c.expected.Right, 0.01);
+            EXPECT_NEAR(sheet.Bottom, c.expected.Bottom, 0.01);
+        }
+
+        trecordingdevice device;
+        trealcanvas canvas(&device, {0, 0, page.Width - 1, page.Height - 1}, frame.box);
+        PrintOnCanvas(canvas, frame, {}, page);
+        double left = 0, north = 0, right = 0, south = 0;
+        canvas.ToWorld(0, 0, left, north);
+        canvas.ToWorld(page.Width, page.Height, right, south);
+        EXPECT_NEAR(left, sheet.Left, 0.05);
+        EXPECT_NEAR(north, sheet.Bottom, 0.05);
+        EXPECT_NEAR(right, sheet.Right, 0.05);
+        EXPECT_NEAR(south, sheet.Top, 0.05);
+
+        // The same placement as the printer's formulas with the margins in centimetres.
+        const tprinttransform t = FramePrintTransform(frame, 10000, page);
+        const tprinttransform f = PrintTransform(frame.Bounds, 10000, MarginCm(frame.p0x, 10000),
+                                                 MarginCm(frame.p0y, 10000), c.center != 0, false, page);
+        EXPECT_NEAR(t.Ox, f.Ox, 0.05);
+        EXPECT_NEAR(t.Oy, f.Oy, 0.05);
+        const tsinglerect printed = PrintedMapRect(t, page);
+        EXPECT_NEAR(printed.Left, sheet.Left, 0.05);
+        EXPECT_NEAR(printed.Bottom, sheet.Bottom, 0.05);
+    }
+}
+
 TEST_F(PrintPlotTest, ScaleTypeSizesAndSwitchesComeBackAfterAnError) {
     Nom().ShowStarLabels = true;
     Nom().ShowPodLinks = true;
@@ -132,6 +211,27 @@ TEST_F(PrintPlotTest, PlotOfAFrameEqualsItsGoldenFile) {
     }
     EXPECT_EQ(written, golden);
     EXPECT_EQ(Engine().CurrentScale, 10000);
+}
+
+// The frame's margins are map metres: 100 m and 200 m at 1:10 000 put the outline's
+// south-west corner 1 cm and 2 cm inside the sheet's lower-left corner (400 units a cm).
+TEST_F(PrintPlotTest, PlotPlacesTheFrameByItsMarginsInMetres) {
+    tramka frame;
+    frame.type = 1;
+    frame.box = {0, 0, 3000, 2000};
+    frame.widthcm = 30;
+    frame.heightcm = 20;
+    frame.scale = 10000;
+    frame.p0x = 100;
+    frame.p0y = 200;
+    tplotrequest request;
+    request.FileName = dir.Folder() + "margins.plt";
+    request.WidthCm = 40;
+    request.LengthCm = 30;
+    ASSERT_TRUE(WritePlotFile(request, frame, {}).ok());
+    const std::string written = ReadAll(request.FileName);
+    // The west side, drawn first from the south-west corner north.
+    EXPECT_NE(written.find("PU400,800PD400,8800"), std::string::npos) << written;
 }
 
 // A plot that fails leaves the older file as it was.

@@ -1,6 +1,7 @@
 // The editing dialogs offscreen on documents built in code: the choice dialog's size and
 // answers, the number dialog's reading, the element dialogs' checks and what they never
 // change, the type dialogs' undo groups, and the pickers' lookups, cancel and quick clicks.
+#include "app/forms/editwiring.h"
 #include "app/forms/elementdialogs.h"
 #include "app/forms/pickers.h"
 #include "app/forms/smalldialogs.h"
@@ -8,6 +9,7 @@
 #include "core/codepage.h"
 #include "core/pointregistry.h"
 #include "core/undo.h"
+#include "forest/forms/numberdialogs.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
@@ -47,6 +49,27 @@ TEST_F(DialogTest, TheChoiceDialogIsSizedByItsQuestionAndAnswersAndEscapeGivesNo
     QTimer::singleShot(0, &closed, [&] { closed.reject(); });
     closed.exec();
     EXPECT_EQ(closed.Answer(), -1);
+}
+
+TEST_F(DialogTest, TheOuterNumbersOfAContourAreAskedInTheForestNumberDialogNamingIt) {
+    tcontour* pod = AddSquarePod("1", "7", 100, 100);
+    tqtmapdialogs qtDialogs(nullptr);
+    QString title, shownPod;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfNewPod*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        shownPod = dialog->ePod->text();
+        dialog->eOtdel->setText(QStringLiteral("12"));
+        dialog->ePod->setText(QStringLiteral(" 3а "));
+        dialog->accept();
+    });
+    child->Edit().EditOuterNumbers(pod);
+    EXPECT_EQ(title, QStringLiteral("Номер на външен за 7"));
+    EXPECT_TRUE(shownPod.isEmpty());
+    ASSERT_TRUE(pod->CutLink);
+    EXPECT_EQ(pod->CutLink->OtdelNo, "12");
+    EXPECT_EQ(pod->CutLink->PodName, Utf8ToMik("3а"));
 }
 
 TEST_F(DialogTest, TheNumberDialogReadsAsFarAsANumberGoes) {

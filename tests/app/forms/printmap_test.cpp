@@ -1,6 +1,8 @@
 // The demo map printed to PDF and plotted from its window, offscreen.
 #include "app/forms/printmap.h"
 #include "app/printplot.h"
+#include "core/realcanvas.h"
+#include "core/recordingdevice.h"
 #include "map/sheet/ramka.h"
 #include "platform/shell/launcher.h"
 #include "tests/app/forms/demoform.h"
@@ -8,8 +10,10 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -151,6 +155,108 @@ TEST_F(DemoPrint, PrintSetupDrawsAndMovesTheFrameOnTheMap) {
     EXPECT_NEAR(frame.box.Right - frame.box.Left, width, 2);
     EXPECT_NEAR(frame.box.Bottom - frame.box.Top, height, 2);
     ASSERT_TRUE(WaitIdle());
+}
+
+// While the frame is moved it follows the mouse: its box, drawn inverted over the picture,
+// has its south-west corner under the pointer before the click places it there.
+TEST_F(DemoPrint, TheMovedFrameFollowsTheMouse) {
+    TMapWindow* w = Window();
+    tramka& frame = WindowFrame(*w);
+    trealcanvas& canvas = w->Child().WorldCanvas();
+    const double pixels = std::fabs(canvas.ScaleX);
+    const float width = float(120 / pixels), height = float(80 / pixels); // 120 x 80 pixels
+    frame.type = 0;                                                       // shown as its box meanwhile
+    frame.box = {frame.box.Left, frame.box.Top, frame.box.Left + width, frame.box.Top + height};
+    frame.widthcm = float(width / frame.scale * 100);
+    frame.heightcm = float(height / frame.scale * 100);
+    const QPoint at(300, 400);
+    QImage before;
+    int changedWest = 0, changedEast = 0, changedInside = 0;
+    bool moved = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, w, [&] {
+        if (!w->Child().WaitingForPoint() || w->Child().Painting()) return;
+        if (!moved) {
+            before = w->Picture().copy();
+            QTest::mouseMove(w, at);
+            moved = true;
+            return;
+        }
+        // The west and east sides at mid-height, and the middle of the box, against the
+        // picture before the move.
+        const QImage& now = w->Picture();
+        auto changed = [&](int x, int y) {
+            int n = 0;
+            for (int dx = -1; dx <= 1; ++dx)
+                n += now.pixel(x + dx, y) != before.pixel(x + dx, y);
+            return n;
+        };
+        changedWest = changed(at.x(), at.y() - 40);
+        changedEast = changed(at.x() + 120, at.y() - 40);
+        changedInside = changed(at.x() + 60, at.y() - 40);
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    });
+    user.start(50);
+    std::vector<int> results = {PrintSetupMoveFrame, QDialog::Accepted};
+    size_t shown = 0;
+    SetPrintSetupDialog([&](QWidget*, TMapWindow&, tramka&, bool) { return results[shown++]; });
+    form->PrintSetupActive();
+    ASSERT_EQ(shown, results.size());
+    EXPECT_GT(changedWest, 0);
+    EXPECT_GT(changedEast, 0);
+    EXPECT_EQ(changedInside, 0);
+    double x = 0, y = 0;
+    canvas.ToWorld(at.x(), at.y(), x, y);
+    EXPECT_NEAR(frame.box.Left, x, 2 / pixels);
+    EXPECT_NEAR(frame.box.Top, y, 2 / pixels);
+    EXPECT_EQ(frame.type, 0);
+    ASSERT_TRUE(WaitIdle());
+}
+
+// The window's frame goes back into "ramka.ini" beside the map when the window closes, and
+// the next window of that map starts from it; a frame never used writes nothing, and a
+// store that fails says so and leaves what was there.
+TEST_F(DemoPrint, TheFrameIsStoredBesideTheMapWhenTheWindowCloses) {
+    TMapWindow* w = Window();
+    const std::string ini = dir.Folder() + "data/demo/ramka.ini";
+    ASSERT_FALSE(std::filesystem::exists(ini));
+    EXPECT_TRUE(StoreWindowFrame(*w).ok());
+    EXPECT_FALSE(std::filesystem::exists(ini));
+
+    tramka& frame = WindowFrame(*w);
+    // Made around the map: its paper size follows the box, which drawing keeps.
+    EXPECT_NEAR(frame.widthcm, (frame.box.Right - frame.box.Left) / frame.scale * 100, 1e-3);
+    const tsinglerect box = frame.box;
+    bool stop = false;
+    trecordingdevice device;
+    trealcanvas drawn(&device, {0, 0, 999, 999}, frame.Bounds);
+    frame.Draw(stop, drawn);
+    EXPECT_NEAR(frame.box.Right, box.Right, 1e-2);
+    EXPECT_NEAR(frame.box.Bottom, box.Bottom, 1e-2);
+
+    std::filesystem::create_directory(ini);
+    const Status refused = StoreWindowFrame(*w);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("ramka.ini"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
+    std::filesystem::remove(ini);
+
+    frame.box = {1000, 2000, 4000, 4000};
+    frame.tn = 17;
+    frame.p0x = 120;
+    const std::string map = w->Child().CurFile()->FileName;
+    w->Child().CurFile()->Saved = 1;
+    qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+    ASSERT_TRUE(WaitFor([&] { return form->MapWindows().isEmpty(); }));
+    ASSERT_TRUE(std::filesystem::exists(ini));
+    tramka stored;
+    stored.LoadIni(ini);
+    EXPECT_FLOAT_EQ(stored.box.Right, 4000);
+    EXPECT_EQ(stored.tn, 17);
+    EXPECT_FLOAT_EQ(stored.p0x, 120);
+    // Nothing but the frame file is left beside the map.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Folder() + "data/demo"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 } // namespace

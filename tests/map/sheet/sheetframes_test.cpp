@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,11 +136,19 @@ TEST(SheetFrames, NamesPerLevelOfOneVisibleSheet) {
     EXPECT_DOUBLE_EQ(n10->x, x + 30000 - 100 - 8000000);
     EXPECT_DOUBLE_EQ(n10->y, y + 25000 - 200 - 4000000);
 
-    // The grids cover the whole zone rectangle: step 20 000 gives 9 rows and 14 columns.
+    // The grids lie on the sheets' edges within the zone rectangle: step 20 000 from the
+    // zone's origin gives 8 rows (4 660 000 .. 4 800 000; the rectangle's southern edge
+    // 4 645 000 is off the grid) and 14 columns, across the whole rectangle.
     int grid50 = 0;
-    for (const tline& l : sink.Lines)
-        grid50 += l.colour == 5u;
-    EXPECT_EQ(grid50, 9 + 14);
+    for (const tline& l : sink.Lines) {
+        if (l.colour != 5u) continue;
+        ++grid50;
+        const bool horizontal = l.y1 == l.y2;
+        const double at = horizontal ? l.y1 + 4000000 - 4480000 : l.x1 + 8000000 - 8380000;
+        EXPECT_DOUBLE_EQ(std::fmod(at, 20000), 0) << l.x1 << " " << l.y1;
+        EXPECT_DOUBLE_EQ(std::abs(horizontal ? l.x2 - l.x1 : l.y2 - l.y1), horizontal ? 275000 : 165000);
+    }
+    EXPECT_EQ(grid50, 8 + 14);
 }
 
 TEST(SheetFrames, FiveThousandSheetNameAndZoneClipping) {

@@ -178,6 +178,37 @@ TEST_F(PrintSetup, OkWritesTheFrameWithMarginsInMetres) {
     EXPECT_EQ(Nom().BmpPpi, 200);
 }
 
+// "Височина на сечението" and the sheet-name editor are part of the form and carry nothing:
+// the editor is never shown, and what either holds neither stops "OK" nor reaches the frame.
+TEST_F(PrintSetup, SectionHeightAndSheetNameEditorCarryNothing) {
+    TprintDlg dialog(nullptr, nullptr, true, frame, printer);
+    bool captioned = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        captioned |= label->text() == QStringLiteral("Височина на сечението");
+    EXPECT_TRUE(captioned);
+    EXPECT_TRUE(dialog.LabeledEdit11->text().isEmpty());
+    ASSERT_EQ(dialog.ZoneComboBox->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dialog.ZoneComboBox->itemText(i), QString::number(3 + 2 * i));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.LabeledEdit11->isVisible());
+    EXPECT_FALSE(dialog.SheetNameGroup->isVisible());
+
+    dialog.LabeledEdit11->setText(QStringLiteral("abc"));
+    dialog.ZoneComboBox->setCurrentIndex(3);
+    dialog.SheetNameEdit->setText(QStringLiteral("34-А-б"));
+    frame.tn = 12;
+    dialog.setr(frame);
+    EXPECT_EQ(dialog.LabeledEdit11->text(), QStringLiteral("abc")) << "not filled";
+    dialog.OKButton->click();
+    EXPECT_EQ(dialog.result(), mrOk);
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_EQ(frame.tn, 12);
+    EXPECT_EQ(frame.zone, 0);
+    EXPECT_FLOAT_EQ(frame.box.Right, 6000);
+}
+
 TEST_F(PrintSetup, CancelAfterFrameKeepsTheWrittenBackFrame) {
     {
         TprintDlg dialog(nullptr, nullptr, true, frame, printer);
