@@ -1,14 +1,18 @@
-// The parcel search over a territory of 100 000 parcels: the all-empty search over the
-// parcel table and the old-plan search over the view file, as the search form runs them
-// (the statement of cadastre/parcelsearch.h opened as a query dataset, every row visited
-// and its number read), each paired in the same iterations, in turns, with the same
-// statement run by platform/sql alone (prepared once, every row read). Reported: our time,
-// and ours over the SQL layer's as x_sql (the dataset's own cost).
+// The parcel search over a territory of 100 000 parcels: the all-empty search
+// over the parcel table and the old-plan search over the view file, as the
+// search form runs them (the statement of cadastre/parcelsearch.h opened as a
+// query dataset with the form's columns, every row visited and its number
+// read), each paired in the same iterations, in turns, with the same statement
+// run by platform/sql alone (prepared once, every row read). The all-empty
+// search once more reads the land-use and territory-kind names and the shown
+// number of every row, as a grid export would. Reported: our time, and ours
+// over the SQL layer's as x_sql (the dataset's own cost).
 #include "bench/benchdbf.h"
 
 #include "cadastre/parcelsearch.h"
 #include "core/codepage.h"
 #include "platform/dataset/datasetquery.h"
+#include "platform/dataset/datasettable.h"
 #include "platform/sql/sqlquery.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -70,18 +75,43 @@ public:
         bench::WriteDbf(folder_ / "44149im.dbf",
                         {{"NOMKE", 'N', 15, 0}, {"OLDNOMKE", 'C', 10, 0}, {"PARCEL", 'C', 5, 0}, {"KW", 'C', 5, 0}},
                         im);
+        std::vector<std::vector<DbfValue>> ntp, vt;
+        for (int i = 0; i < 40; ++i)
+            ntp.push_back({std::to_string(2000 + i * 10), "land use " + std::to_string(i)});
+        for (int i = 0; i < 7; ++i)
+            vt.push_back({double(i), "territory kind " + std::to_string(i)});
+        bench::WriteDbf(folder_ / "NNTP.DBF", {{"NTP", 'C', 4, 0}, {"NAME", 'C', 40, 0}}, ntp);
+        bench::WriteDbf(folder_ / "NVT.DBF", {{"VT", 'N', 2, 0}, {"NAME", 'C', 30, 0}}, vt);
+        landUses_.SetTableName("NNTP.DBF");
+        kinds_.SetTableName("NVT.DBF");
+        for (ttable* t : {&landUses_, &kinds_}) {
+            t->SetDatabaseName(Folder());
+            if (!t->Open().ok()) Fail("open a code list");
+        }
+        tparcelnamelists lists;
+        lists.landUses = &landUses_;
+        lists.territoryKinds = &kinds_;
+        names_->Read(lists);
         tparcelcriteria old;
         old.parcel = "7";
         view_ = (folder_ / "sql1.sql").string();
         std::ofstream(view_) << OldPlanViewSql("44149", old);
     }
-    ~Territory() { fs::remove_all(folder_); }
+    ~Territory() {
+        landUses_.Close();
+        kinds_.Close();
+        fs::remove_all(folder_);
+    }
     std::string Folder() const { return folder_.string() + "/"; }
     const std::string& View() const { return view_; }
+    std::shared_ptr<const tparcelnames> Names() const { return names_; }
 
 private:
     fs::path folder_;
     std::string view_;
+    ttable landUses_{"tNntp"};
+    ttable kinds_{"tNVT"};
+    std::shared_ptr<tparcelnames> names_ = std::make_shared<tparcelnames>();
 };
 
 Territory& Data() {
@@ -104,27 +134,36 @@ int64_t DrainSql(SqlQuery& q) {
     return rows;
 }
 
-int64_t DrainDataSet(tquery& q) {
+int64_t DrainDataSet(tquery& q, bool view, bool names) {
     q.Close();
     const Status opened = q.Open();
     if (!opened.ok()) Fail(opened.message());
+    ShowParcelSearchColumns(q, view);
     int64_t rows = 0;
     double sum = 0;
+    size_t chars = 0;
     tfield& nomke = q.FieldByName("NOMKE");
+    tfield& cadid = q.FieldByName("cadid");
+    tfield& ntpname = q.FieldByName("ntpname");
+    tfield& vtname = q.FieldByName("vtname");
     for (q.First(); !q.Eof(); q.Next()) {
         sum += nomke.AsFloat();
+        if (names) chars += cadid.AsString().size() + ntpname.AsString().size() + vtname.AsString().size();
         ++rows;
     }
+    if (names && chars == 0) Fail("no names read");
+    benchmark::DoNotOptimize(chars);
     benchmark::DoNotOptimize(sum);
     return rows;
 }
 
-void RunPaired(benchmark::State& state, const std::string& sql) {
+void RunPaired(benchmark::State& state, const std::string& sql, bool view, bool names) {
     Result<SqlQuery> peer = SqlQuery::Prepare(Data().Folder(), sql);
     if (!peer.ok()) Fail(peer.status().message());
     tquery ours("qSearch");
     ours.SetDatabaseName(Data().Folder());
     ours.SetSQL(sql);
+    SetUpParcelSearchQuery(ours, view, Data().Names());
     int64_t rows = 0, peerRows = 0;
     double oursSeconds = 0, peerSeconds = 0;
     bool oursFirst = true;
@@ -134,7 +173,7 @@ void RunPaired(benchmark::State& state, const std::string& sql) {
             const bool isOurs = (turn == 0) == oursFirst;
             const double start = ThreadSeconds();
             if (isOurs)
-                rows = DrainDataSet(ours);
+                rows = DrainDataSet(ours, view, names);
             else
                 peerRows = DrainSql(peer.value());
             const double seconds = ThreadSeconds() - start;
@@ -152,7 +191,13 @@ void RunPaired(benchmark::State& state, const std::string& sql) {
 void BM_ParcelSearch_AllEmpty(benchmark::State& state) {
     Result<std::string> sql = ParcelSearchSql("44149", tparcelcriteria{});
     if (!sql.ok()) Fail(sql.status().message());
-    RunPaired(state, sql.value());
+    RunPaired(state, sql.value(), false, false);
+}
+
+void BM_ParcelSearch_AllEmptyWithNames(benchmark::State& state) {
+    Result<std::string> sql = ParcelSearchSql("44149", tparcelcriteria{});
+    if (!sql.ok()) Fail(sql.status().message());
+    RunPaired(state, sql.value(), false, true);
 }
 
 void BM_ParcelSearch_OldPlanView(benchmark::State& state) {
@@ -160,12 +205,13 @@ void BM_ParcelSearch_OldPlanView(benchmark::State& state) {
     c.parcel = "7";
     Result<std::string> sql = ParcelViewSearchSql(Data().View(), c);
     if (!sql.ok()) Fail(sql.status().message());
-    RunPaired(state, sql.value());
+    RunPaired(state, sql.value(), true, false);
 }
 
 } // namespace
 
 BENCHMARK(BM_ParcelSearch_AllEmpty)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParcelSearch_AllEmptyWithNames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParcelSearch_OldPlanView)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,13 +6,19 @@
 // Texts are Windows-1251. Main thread only.
 #pragma once
 
+#include "core/keyfilters.h"
 #include "core/result.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace qm {
+
+class tdataset;
+class tquery;
 
 // The boxes of the search page, as typed.
 struct tparcelcriteria {
@@ -48,5 +54,51 @@ std::string OldPlanViewSql(std::string_view ekatte, const tparcelcriteria& c);
 
 // "Намерен e 1 запис" or "Намерени са N записа".
 std::string FoundParcelsText(int count);
+
+// The keys the code boxes of the search take ("НТП" to "Местност", and "Улица" with
+// blank): digits, Backspace, Tab, Enter, Esc and the null character, and the blank when
+// asked; Enter is dropped and moves on. Any other key is refused with the form's message.
+KeyFilterAction ParcelCodeBoxKey(char key, bool ctrl, bool blank);
+
+// The code lists the name columns of the result come from; a list that is missing or not
+// open gives empty names.
+struct tparcelnamelists {
+    tdataset* landUses = nullptr;       // "NNTP.DBF": NTP, NAME
+    tdataset* landUsesNew = nullptr;    // "NNTPNEW.DBF": NTP, NAME
+    tdataset* territoryKinds = nullptr; // "NVT.DBF": VT, NAME
+    tdataset* purposes = nullptr;       // "Nvtnew.DBF": VT, NAME
+    tdataset* ownershipKinds = nullptr; // "NVS.DBF": VS, NAME
+    tdataset* restitutions = nullptr;   // "NZEM.DBF": NOMER, NAME
+    tdataset* localities = nullptr;     // the territory's localities: MES, IME
+    tdataset* streets = nullptr;        // the territory's streets: NOMUL, ulime
+};
+
+// The names of one code list, read once, so that a result row finds its name without a
+// scan. Codes compare trimmed: "  12", "12" and the number 12 are one code.
+class tcodenames {
+public:
+    // Reads every row of the list (which keeps its row); nothing when the list is missing,
+    // closed or lacks a field.
+    void Read(tdataset* list, std::string_view keyField, std::string_view nameField);
+    // The name of the code; "" when the list has no such row.
+    const std::string& Name(std::string_view code) const;
+    bool Has(std::string_view code) const;
+
+private:
+    std::unordered_map<std::string, std::string> names_;
+};
+
+// The names a search shows, read from the lists before each search.
+struct tparcelnames {
+    tcodenames landUses, landUsesNew, territoryKinds, purposes, ownershipKinds, restitutions, localities, streets;
+    void Read(const tparcelnamelists& lists);
+};
+
+// Sets up a result query once, before its first opening: the number, address, kind of data
+// and name columns with their captions, qSearch1's (view false) or qSearch2's. The names
+// come from names, which the caller reads anew before each search.
+void SetUpParcelSearchQuery(tquery& query, bool view, std::shared_ptr<const tparcelnames> names);
+// After each opening: the result's columns show in the grid's order, the rest are hidden.
+void ShowParcelSearchColumns(tquery& query, bool view);
 
 } // namespace qm

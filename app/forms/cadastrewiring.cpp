@@ -2,6 +2,7 @@
 
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/palettes.h"
 #include "app/mdichild.h"
 #include "cadastre/forms/cadforms.h"
 #include "core/codepage.h"
@@ -133,7 +134,9 @@ tprojectwindows ProjectWindows(TMainForm& form) {
     w.CloseProject = [&form] {
         if (QMdiSubWindow* sub = form.mdiArea()->activeSubWindow()) sub->close();
     };
-    // The main window keeps no list of the documents to refill.
+    w.FillComboFiles = [&form] {
+        if (auto* palettes = form.findChild<tpalettes*>()) palettes->fillcombofiles();
+    };
     return w;
 }
 

@@ -1,5 +1,6 @@
 // The main window's settings, print, plot and about commands.
 #include "app/forms/aboutbox.h"
+#include "app/forms/doclists.h"
 #include "app/forms/mainform.h"
 #include "app/forms/mapimports.h"
 #include "app/forms/mapwindow.h"
@@ -72,6 +73,7 @@ void TMainForm::ShowOptions() {
         if (!written.ok()) ShowStatusText(QString::fromStdString(Win1251ToUtf8(written.message())));
     }
     panels_[1]->setText(QStringLiteral("1:%1").arg(double(Engine().CurrentScale), 0, 'f', 0));
+    if (auto* lists = findChild<tdoclists*>()) lists->maptoolmakebuttons();
     for (TMapWindow* w : MapWindows())
         w->Child().Redraw();
     UpdateMenuItems();

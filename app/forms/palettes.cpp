@@ -1,5 +1,7 @@
 #include "app/forms/palettes.h"
 
+#include "app/forms/cadastrewiring.h"
+#include "app/forms/doclists.h"
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "app/mapdialogs.h"
@@ -9,8 +11,12 @@
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
 #include "core/realcanvas.h"
+#include "db/cadastre/caddata.h"
 #include "db/forest/gs.h"
+#include "db/projects/dbstartup.h"
 #include "db/tables/infovalues.h"
+#include "map/cadastre/afilec.h"
+#include "map/elements/cadid.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/elements/uz.h"
@@ -67,6 +73,18 @@ void DrawSignCell(QPainter& painter, const QRect& cell, int type, bool selected,
     else
         sign->DrawColor(Engine().DrawStop, canvas, selected ? 0xFFFFFF : 0);
     canvas.Flush();
+}
+
+// The cadastral contour the info panel is about: the indicated contour when it is a
+// cadastral one, else the current cadastre's picked contour; none without a current
+// cadastre.
+tcontour* CurrentCadContour(TMDIChild& child) {
+    tafile* doc = child.CurFile();
+    tafilec* cadastre = doc ? doc->FoundCadFile : nullptr;
+    if (!cadastre) return nullptr;
+    if (tcontour* shown = child.HighlightedContour(); shown && shown->Kind != 0) return shown;
+    tcontour* picked = cadastre->PickedContour;
+    return picked && picked->Kind != 0 ? picked : nullptr;
 }
 
 QLineEdit* NumberBox(QWidget* parent) {
@@ -298,6 +316,8 @@ tpalettes::tpalettes(TMainForm& form) : QObject(&form), form_(form) {
             form_.UpdateMenuItems();
         });
     }
+    // The cadastre list goes after the documents on the files tool bar.
+    Lists = new tdoclists(form);
     if (QDockWidget* info = form.ToolWindow(QStringLiteral("infotool"))) {
         auto* panel = new QWidget(info);
         auto* layout = new QVBoxLayout(panel);
@@ -308,12 +328,16 @@ tpalettes::tpalettes(TMainForm& form) : QObject(&form), form_(form) {
         Values->horizontalHeader()->hide();
         layout->addWidget(Button1);
         layout->addWidget(Values);
+        QWidget* placeholder = info->widget();
         info->setWidget(panel);
+        delete placeholder;
         connect(Button1, &QPushButton::clicked, this, [this] {
             TMapWindow* w = form_.ActiveMapWindow();
             tafile* doc = w ? w->Child().CurFile() : nullptr;
             if (!doc) return;
-            if (doc->CurOtdel && !doc->CurPod)
+            if (tcontour* parcel = CurrentCadContour(w->Child())) {
+                if (w->Child().OpenCadRecord) w->Child().OpenCadRecord(*doc->FoundCadFile, parcel, true, true);
+            } else if (doc->CurOtdel && !doc->CurPod)
                 w->Child().ShowOtdelForm(doc->CurOtdel, true);
             else if (doc->CurPod)
                 w->Child().OpenContourRecord(doc->CurPod, true);
@@ -378,6 +402,7 @@ void tpalettes::Refresh() {
 }
 
 void tpalettes::fillcombofiles() {
+    if (Lists) Lists->FillCadastres();
     if (!ComboBox3) return;
     const QSignalBlocker block(ComboBox3);
     ComboBox3->clear();
@@ -401,18 +426,27 @@ void tpalettes::fillinfovalues(int kind) {
     tafile* doc = w ? w->Child().CurFile() : nullptr;
     if (!doc) return;
     PointInventoryAtMap(*doc);
+    if (doc->FoundCadFile) PointCadData(*doc->FoundCadFile);
     if (!w->Child().HighlightedContour() && !w->Child().HighlightedOtdel()) return;
+    tcontour* parcel = CurrentCadContour(w->Child());
     if (kind == 0) {
-        if (doc->CurOtdel && !doc->CurPod)
+        if (parcel)
+            kind = 3;
+        else if (doc->CurOtdel && !doc->CurPod)
             kind = 2;
         else if (doc->CurPod && doc->CurPod->Kind == 0)
             kind = 1;
         else
             return;
     }
-    int rows = FillInfoRows(*doc, kind);
-    if (rows > 0)
-        Button1->setText(kind == 1 ? QStringLiteral("Редакция на подотдел") : QStringLiteral("Редакция на отдел"));
+    int rows = 0;
+    if (kind == 3) {
+        if (parcel && _dmCadData) rows = _dmCadData->getinfodataim(std::to_string(ContourCadNumber(*parcel)));
+    } else {
+        rows = FillInfoRows(*doc, kind);
+    }
+    static const char* const buttons[] = {"Редакция на подотдел", "Редакция на отдел", "Редакция на имот"};
+    if (rows > 0 && kind >= 1 && kind <= 3) Button1->setText(QString::fromUtf8(buttons[kind - 1]));
     const std::vector<tinfodat>& values = InfoValues();
     rows = std::min<int>(rows, int(values.size()));
     Values->setRowCount(rows);

@@ -1,7 +1,8 @@
 // The main window's palettes built from the nomenclature: the sign grid (`DrawGrid1`) with
 // its list and number box, the type boxes of the text, line and fraction tool bars, the
 // automatic boundary-sign palette (`DrawGrid3`), the list of the active window's documents
-// (`ComboBox3`) and the info panel of the indicated contour. Main thread only.
+// (`ComboBox3`; the thematic-map and cadastre lists are doclists.h) and the info panel of the
+// indicated contour. Main thread only.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -18,6 +19,7 @@ class QTableWidget;
 namespace qm {
 
 class TMainForm;
+class tdoclists;
 
 // The grid of every sign 0..1510, cells 24 pixels wide, drawing only the visible cells.
 class TSignGrid : public QAbstractScrollArea {
@@ -75,7 +77,7 @@ public:
     // fillcombofiles and fillinfovalues (kind 0): after every menu refresh.
     void Refresh();
     void fillcombofiles();
-    // kind 0 decides; 1 sub-compartment, 2 compartment.
+    // kind 0 decides; 1 sub-compartment, 2 compartment, 3 parcel of the current cadastre.
     void fillinfovalues(int kind);
 
     // A number box left: false (message, focus kept) above the kind's largest type.
@@ -95,6 +97,7 @@ public:
     QLineEdit* Edit4 = nullptr; // fraction
     QComboBox* ComboBox5 = nullptr;
     QComboBox* ComboBox3 = nullptr; // documents
+    tdoclists* Lists = nullptr;     // thematic maps and cadastres
     QTableWidget* Values = nullptr;
     QPushButton* Button1 = nullptr;
     float PaletteScale = 0;

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,10 +52,56 @@ tafilecs* AttachedMaps(tafile& forest) {
     return dynamic_cast<tafilecs*>(forest.CadFiles.get());
 }
 
-std::string ColumnText(tdataset& ds, const char* name) {
-    const tfield* f = ds.FindField(name);
-    return f ? f->AsString() : std::string();
-}
+// The code boxes take digits only (the street also the blank); Enter moves to the box
+// that follows in the form's own order.
+class tcodeboxkeys : public QObject {
+public:
+    tcodeboxkeys(QLineEdit* box, QWidget* next, bool filter, bool blank)
+        : QObject(box), box_(box), next_(next), filter_(filter), blank_(blank) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != box_ || event->type() != QEvent::KeyPress) return false;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        char key = 0;
+        if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) {
+            key = KeyEnter;
+        } else if (keyEvent->key() == Qt::Key_Backspace) {
+            key = KeyBackspace;
+        } else if (keyEvent->key() == Qt::Key_Escape) {
+            key = KeyEsc;
+        } else if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
+            key = KeyTab;
+        } else {
+            const std::string bytes = ToAnsi(keyEvent->text());
+            // Keys without a character (arrows, Delete) edit the box as usual.
+            if (bytes.size() != 1 || static_cast<unsigned char>(bytes[0]) < 0x20 || bytes[0] == 0x7F) return false;
+            key = bytes[0];
+        }
+        KeyFilterAction action;
+        if (filter_) {
+            action = ParcelCodeBoxKey(key, keyEvent->modifiers().testFlag(Qt::ControlModifier), blank_);
+        } else {
+            action.key = key == KeyEnter ? 0 : key;
+            action.nextControl = key == KeyEnter;
+        }
+        if (action.reject) {
+            BeepDefault();
+            ShowPlainMessage(action.message);
+            box_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (action.nextControl) {
+            if (next_) next_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+    QWidget* next_;
+    bool filter_, blank_;
+};
 
 // The form's one page "Търсене имот".
 class tonepage : public tplacementpages {
@@ -77,8 +124,8 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
         ekatte_ = cad_->CurZeml ? cad_->CurZeml->Code : aData.Ekatte();
         folder_ = FolderOf(*cad_);
     }
-    SetUpQuery(qSearch1_);
-    SetUpQuery(qSearch2_);
+    SetUpParcelSearchQuery(qSearch1_, false, names_);
+    SetUpParcelSearchQuery(qSearch2_, true, names_);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -143,8 +190,11 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
     form->addRow(QStringLiteral("Тип на данните"), ComboBox1);
     for (QLineEdit* e : {Edit1, Edit2})
         InstallKeyFilter(e, KeyFilterKind::DigitsDot);
-    for (QLineEdit* e : {ed1, ed2, Edit3, Edit4, Edit5, Edit6, ed3})
-        InstallKeyFilter(e, KeyFilterKind::Digits);
+    const std::pair<QLineEdit*, QLineEdit*> chain[] = {{ed1, ed2},     {ed2, Edit3},   {Edit3, Edit4},
+                                                       {Edit4, Edit5}, {Edit5, Edit6}, {Edit6, Edit8},
+                                                       {ed3, Edit8},   {Edit8, Edit9}, {Edit9, Edit7}};
+    for (const auto& [box, next] : chain)
+        box->installEventFilter(new tcodeboxkeys(box, next, box != Edit9, box == Edit8));
     // The street code is right-aligned with blanks, the ownership kind likewise.
     connect(Edit8, &QLineEdit::editingFinished, this, [this] {
         if (!Edit8->text().trimmed().isEmpty())
@@ -228,42 +278,6 @@ TfSearchALL::~TfSearchALL() {
     DeleteViewFile();
 }
 
-void TfSearchALL::SetUpQuery(tquery& query) {
-    tfield& cadid = query.AddCalculatedField("cadid", ftString, 15);
-    cadid.SetDisplayLabel(W1251("Номер на имот"));
-    query.AddDataField("PLOST").SetDisplayLabel(W1251("Площ в кв. м"));
-    tfield& address = query.AddCalculatedField("adress", ftString, 40);
-    address.SetDisplayLabel(W1251("Адрес"));
-    tfield& kind = query.AddCalculatedField("kindname", ftString, 12);
-    kind.SetDisplayLabel(W1251("Тип на данните"));
-    T_dmCadData* module = &data_;
-    query.OnCalcFields = [module](tdataset& ds) {
-        const tfield* nomke = ds.FindField("NOMKE");
-        const int64_t n = nomke && !nomke->IsNull() ? nomke->AsLargeInt() : 0;
-        (void)ds.FieldByName("cadid").SetAsString(n != 0 ? FormatCadId(0, true, n) : std::string());
-        std::string street;
-        const std::string code = ColumnText(ds, "NOMUL");
-        if (!TrimSpaces(code).empty() && module->tNomUl.Active()) {
-            try {
-                const DbfValue v = module->tNomUl.Lookup("NOMUL", {code}, "ULIME");
-                if (const auto* s = std::get_if<std::string>(&v)) street = TrimSpaces(*s);
-            } catch (const std::out_of_range&) {
-            }
-        }
-        const std::string nom = TrimSpaces(ColumnText(ds, "NOM"));
-        if (!nom.empty()) street += W1251(" № ") + nom;
-        (void)ds.FieldByName("adress").SetAsString(street);
-        std::string kindText;
-        if (n != 0) {
-            const tcadkind k = CadKindOf(ColumnText(ds, "DATATYPE"));
-            kindText = W1251(k == tcadkind::Project    ? "Проектни"
-                             : k == tcadkind::Historic ? "Исторически"
-                                                       : "Нормални");
-        }
-        (void)ds.FieldByName("kindname").SetAsString(kindText);
-    };
-}
-
 tparcelcriteria TfSearchALL::Criteria() const {
     tparcelcriteria c;
     c.fromNumber = ToAnsi(Edit1->text());
@@ -311,6 +325,20 @@ std::string CodeAndName(tdataset* list, const char* key, const std::string& code
 }
 
 } // namespace
+
+tparcelnamelists TfSearchALL::NameLists() const {
+    auto nom = [](const char* component) { return _dmNom ? _dmNom->Component(component) : nullptr; };
+    tparcelnamelists lists;
+    lists.landUses = nom("tNntp");
+    lists.landUsesNew = nom("tNntpnew");
+    lists.territoryKinds = nom("tNVT");
+    lists.purposes = nom("tNvtnew");
+    lists.ownershipKinds = nom("tNVS");
+    lists.restitutions = nom("tNzem");
+    lists.localities = &data_.tNomME;
+    lists.streets = &data_.tNomUl;
+    return lists;
+}
 
 void TfSearchALL::ShowNames() {
     auto nom = [](const char* component) { return _dmNom ? _dmNom->Component(component) : nullptr; };
@@ -385,10 +413,12 @@ bool TfSearchALL::Search() {
     }
     q.SetDatabaseName(folder_);
     q.SetSQL(sql.value());
+    names_->Read(NameLists());
     if (!Run(q)) {
         DeleteViewFile();
         return false;
     }
+    ShowParcelSearchColumns(q, second_);
     model_->SetDataSet(&q);
     q.First();
     const tfield* first = q.FindField("cadid");

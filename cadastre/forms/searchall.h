@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -78,7 +79,7 @@ private:
     // Leaving a code box: its name box shows the name of the code.
     void ShowNames();
     void DeleteViewFile();
-    void SetUpQuery(tquery& query);
+    tparcelnamelists NameLists() const;
     bool Run(tquery& query);
     tquery& Shown();
 
@@ -90,6 +91,7 @@ private:
     std::string viewFile_;
     tquery qSearch1_{"qSearch1"};
     tquery qSearch2_{"qSearch2"};
+    std::shared_ptr<tparcelnames> names_ = std::make_shared<tparcelnames>();
     bool second_ = false;
     DataSetModel* model_ = nullptr;
 };

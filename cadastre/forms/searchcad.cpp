@@ -1,6 +1,7 @@
 #include "cadastre/forms/searchcad.h"
 
 #include "cadastre/cadcards.h"
+#include "cadastre/codelists.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/messagedialogs.h"
@@ -16,17 +17,21 @@
 #include "platform/dataset/datasetquery.h"
 #include "platform/dataset/datasettable.h"
 #include "platform/dataset/forms/datasetmodel.h"
+#include "platform/sql/sqlquery.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cctype>
 #include <filesystem>
 
 namespace qm {
@@ -76,6 +81,7 @@ const tlistdef kLists[] = {
     {25, "Избор на начин на трайно ползване за - ", true, "tNntp", nullptr, "NTP", "NAME", "NAME", true},
     {26, "Избор на функционално предназначение за сграда в ", true, "tNfunc", nullptr, "FUNCP", "NAME", "NAME", true},
     {27, "Избор на упълномощена фирма и лице ", true, nullptr, nullptr, "", "", "", false},
+    {28, "Номенклатура планове и заповеди за - ", true, nullptr, nullptr, "PLAN", "", "ZAPD", true},
     {29, "Избор на употреба на документ", false, "tNza", nullptr, "N1", "", "NAME", true},
 };
 
@@ -94,6 +100,18 @@ std::string FolderOf(const tafilec& doc) {
     return folder.empty() ? std::string("./") : folder.string() + "/";
 }
 
+// A column name as it may stand in a statement.
+bool IsFieldName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+std::string PlansSql(const std::string& ekatte) {
+    return "Select * from " + SqlQuoteName(ekatte + "np.dbf") + " order by zapd desc";
+}
+
 } // namespace
 
 thistorylist& CodeHistory() {
@@ -106,7 +124,7 @@ thistorylist& NameHistory() {
     return list;
 }
 
-TfSearchCad::TfSearchCad(QWidget* owner, int mode, tafilec* document, T_dmCadData& aData)
+TfSearchCad::TfSearchCad(QWidget* owner, int mode, tafilec* document, T_dmCadData& aData, const std::string& keyText)
     : QDialog(owner), data_(aData), doc_(document), mode_(mode) {
     setObjectName(QStringLiteral("fSearchCad"));
     const tlistdef* def = ListOf(mode);
@@ -122,7 +140,18 @@ TfSearchCad::TfSearchCad(QWidget* owner, int mode, tafilec* document, T_dmCadDat
         if (def->cadTable) list_ = &(aData.*(def->cadTable));
     }
     setWindowTitle(caption);
+    if (mode == 28) {
+        // The territory's plans, newest order first, on the plan asked for.
+        list_ = &aData.qPlanove;
+        if (IsEkatteCode(Ekatte()) && ReopenQuery(PlansSql(Ekatte())) && !TrimSpaces(keyText).empty()) {
+            const std::string key = TrimSpaces(keyText);
+            char* end = nullptr;
+            const double number = std::strtod(key.c_str(), &end);
+            (void)list_->Locate("PLAN", {end == key.c_str() + key.size() ? DbfValue(number) : DbfValue(key)});
+        }
+    }
     table_ = dynamic_cast<ttable*>(list_);
+    query_ = dynamic_cast<tquery*>(list_);
     if (table_ && table_->Active()) {
         openIndex_ = table_->IndexName();
         openAt_ = table_->GetBookmark();
@@ -134,11 +163,32 @@ TfSearchCad::TfSearchCad(QWidget* owner, int mode, tafilec* document, T_dmCadDat
     SearchButton = new QPushButton(QStringLiteral("Търсене"), this);
     auto* searchRow = new QWidget(this);
     auto* searchBox = new QHBoxLayout(searchRow);
+    CodeHistoryButton = new QToolButton(searchRow);
+    NameHistoryButton = new QToolButton(searchRow);
+    for (QToolButton* b : {CodeHistoryButton, NameHistoryButton})
+        b->setArrowType(Qt::DownArrow);
     searchBox->addWidget(new QLabel(QStringLiteral("Код"), searchRow));
     searchBox->addWidget(CodeEdit);
+    searchBox->addWidget(CodeHistoryButton);
     searchBox->addWidget(new QLabel(QStringLiteral("Име"), searchRow));
     searchBox->addWidget(NameEdit, 1);
+    searchBox->addWidget(NameHistoryButton);
     searchBox->addWidget(SearchButton);
+    HistoryList = new QListWidget(this);
+    HistoryList->setWindowFlags(Qt::Popup);
+    HistoryList->hide();
+    connect(HistoryList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (historyFor_) historyFor_->setText(item->text());
+        HistoryList->hide();
+    });
+    connect(CodeHistoryButton, &QToolButton::clicked, this, [this] { ShowHistory(true); });
+    connect(NameHistoryButton, &QToolButton::clicked, this, [this] { ShowHistory(false); });
+    if (mode == 28) {
+        CodeEdit->setToolTip(QStringLiteral("Номер на заповед"));
+        NameEdit->setToolTip(QStringLiteral("Дата на заповед"));
+        InstallKeyFilter(NameEdit, KeyFilterKind::Date);
+        connect(NameEdit, &QLineEdit::editingFinished, this, [this] { (void)CheckDateField(); });
+    }
     searchRow->setVisible(!def || def->searchPanel);
 
     Grid = new QTableView(this);
@@ -174,7 +224,8 @@ TfSearchCad::TfSearchCad(QWidget* owner, int mode, tafilec* document, T_dmCadDat
     layout->addWidget(Status);
     connect(SearchButton, &QPushButton::clicked, this, &TfSearchCad::Search);
     connect(CodeEdit, &QLineEdit::returnPressed, this, &TfSearchCad::Search);
-    connect(NameEdit, &QLineEdit::returnPressed, this, &TfSearchCad::Search);
+    // In the plans list the name field takes dates; Enter there moves on.
+    if (mode != 28) connect(NameEdit, &QLineEdit::returnPressed, this, &TfSearchCad::Search);
     connect(OkButton, &QPushButton::clicked, this, &TfSearchCad::Choose);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(560, 480);
@@ -184,7 +235,12 @@ TfSearchCad::TfSearchCad(QWidget* owner, int mode, tafilec* document, T_dmCadDat
     }
 }
 
-TfSearchCad::~TfSearchCad() = default;
+TfSearchCad::~TfSearchCad() {
+    if (list_ == &data_.qPlanove) {
+        model_->SetDataSet(nullptr);
+        data_.qPlanove.Close();
+    }
+}
 
 std::string TfSearchCad::Cell(const char* field) const {
     if (!list_ || !list_->Active() || !list_->HasRecord()) return {};
@@ -208,10 +264,121 @@ void TfSearchCad::Search() {
         } else if (!name.empty() && !code.empty() && table_) {
             (void)table_->SetIndexName(openIndex_);
         }
+    } else if (mode_ == 28) {
+        if (!code.empty() || !name.empty()) {
+            const std::string plan = searchplan(code, name);
+            if (query_) query_->Close();
+            (void)ReopenQuery(PlansSql(Ekatte()));
+            if (plan.empty() || !list_->Active() || !list_->Locate("PLAN", {plan}))
+                ShowMessageBg(W1251("Няма намерени записи"));
+        }
     } else {
         search(code, name);
     }
     Grid->setFocus();
+}
+
+std::string TfSearchCad::Ekatte() const {
+    return doc_ && doc_->CurZeml ? doc_->CurZeml->Code : data_.Ekatte();
+}
+
+std::string TfSearchCad::Folder() const {
+    return doc_ ? FolderOf(*doc_) : data_.tFizIUridLica.DatabaseName();
+}
+
+std::string TfSearchCad::searchplan(const std::string& number, const std::string& date) {
+    Result<std::string> plan = FindPlanByOrder(Folder(), Ekatte(), number, date);
+    if (!plan.ok()) {
+        ShowMessageBg(W1251("Грешка при търсене на планове/заповеди.\n") + plan.status().message());
+        return {};
+    }
+    return plan.value();
+}
+
+bool TfSearchCad::ReopenQuery(const std::string& sql) {
+    auto* q = dynamic_cast<tquery*>(list_);
+    if (!q) return false;
+    q->Close();
+    if (q == &data_.qPlanove) q->SetDatabaseName(Folder());
+    q->SetSQL(sql);
+    const qm::Status opened = q->Open();
+    if (!opened.ok()) {
+        ShowMessageBg(W1251("Грешка ") + opened.message());
+        return false;
+    }
+    return true;
+}
+
+bool TfSearchCad::CheckDateField() {
+    const std::string text = TrimSpaces(ToAnsi(NameEdit->text()));
+    if (text.empty()) return true;
+    Result<std::string> date = ReadPlanDate(text);
+    if (!date.ok()) {
+        ShowMessageBg(date.status().message());
+        NameEdit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    NameEdit->setText(FromAnsi(date.value()));
+    return true;
+}
+
+void TfSearchCad::ShowHistory(bool code) {
+    historyFor_ = code ? CodeEdit : NameEdit;
+    HistoryList->clear();
+    for (const std::string& entry : (code ? CodeHistory() : NameHistory()).Entries())
+        HistoryList->addItem(FromAnsi(entry));
+    const int rowHeight = HistoryList->count() > 0 ? HistoryList->sizeHintForRow(0) : 0;
+    HistoryList->setFixedSize(historyFor_->width(), HistoryList->count() * rowHeight + 4);
+    HistoryList->move(historyFor_->mapToGlobal(QPoint(0, historyFor_->height())));
+    HistoryList->show();
+    HistoryList->setFocus();
+}
+
+bool TfSearchCad::CanDELETE1(int kind, const std::string& code) {
+    Result<bool> unused = CodeUnused(Folder(), Ekatte(), kind, code);
+    if (!unused.ok()) ShowMessageBg(W1251("Грешка ") + unused.status().message());
+    return unused.ok() && unused.value();
+}
+
+bool TfSearchCad::CanDELETE(const std::string& list, const std::string& code) {
+    Result<bool> unused = ListCodeUnused(Folder(), Ekatte(), list, code);
+    if (!unused.ok()) ShowMessageBg(W1251("Грешка ") + unused.status().message());
+    return unused.ok() && unused.value();
+}
+
+bool TfSearchCad::TestName(ttable& table, const std::string& name, const char* ekatte, const char* message) {
+    if (!table.Active()) return true;
+    const std::string wanted = Upper(TrimSpaces(name));
+    const tfield* ime = table.FindField("IME");
+    const tfield* eknm = ekatte ? table.FindField("EKNM") : nullptr;
+    if (!ime) return true;
+    // The shared list keeps its row.
+    const tbookmark at = table.GetBookmark();
+    table.DisableControls();
+    bool duplicate = false;
+    for (table.First(); !table.Eof() && !duplicate; table.Next())
+        duplicate = Upper(TrimSpaces(ime->AsString())) == wanted &&
+                    (!ekatte || (eknm && TrimSpaces(eknm->AsString()) == TrimSpaces(ekatte)));
+    if (at) (void)table.GotoBookmark(at);
+    table.EnableControls();
+    if (duplicate) ShowMessageBg(W1251(message) + wanted);
+    return !duplicate;
+}
+
+bool TfSearchCad::TestUlName(const std::string& name, const std::string& ekatte) {
+    return TestName(data_.tNomUl, name, ekatte.c_str(), "Съществува улица със същото име ");
+}
+
+bool TfSearchCad::TestIzName(const std::string& name) {
+    return TestName(data_.tNomIz, name, nullptr, "Съществува такъв издател ");
+}
+
+bool TfSearchCad::TestMesName(const std::string& name) {
+    return TestName(data_.tNomME, name, nullptr, "Съществува местност със същото име ");
+}
+
+bool TfSearchCad::getcaption(const std::string& list, std::string& title) {
+    return CodeListTitle(list, title);
 }
 
 void TfSearchCad::search(const std::string& code, const std::string& name) {
@@ -296,8 +463,34 @@ bool TfSearchCad::searchchar(QChar ch) {
 
 void TfSearchCad::SortBy(int column) {
     const tfield* f = model_->ColumnField(column);
-    if (!table_ || !f) return;
+    if (!f) return;
     std::string name = f->FieldName();
+    if (query_) {
+        // The query lists are opened again in the order of the column.
+        const std::string& list = query_->Name();
+        std::string sql;
+        if (mode_ == 28) {
+            if (QString::fromStdString(name).compare(QStringLiteral("IZDNAME"), Qt::CaseInsensitive) == 0 ||
+                !IsFieldName(name) || !IsEkatteCode(Ekatte()))
+                return;
+            // The first click sorts ascending, the next descending.
+            bool& descending = descending_.try_emplace(name, true).first->second;
+            descending = !descending;
+            sql = "Select tnp.* from " + SqlQuoteName(Ekatte() + "np.dbf") + " tnp order by tnp." + SqlQuoteName(name) +
+                  (descending ? " desc" : "");
+        } else if (list == "qNNtp" && IsFieldName(name)) {
+            sql = "select * from nntp order by " + name;
+        } else if (list == "qNFUNC" && IsFieldName(name)) {
+            sql = "select * from nfunc order by " + name;
+        } else if (list == "qNVT") {
+            sql = "select * from \"NVT.dbf\"";
+        } else {
+            return;
+        }
+        (void)ReopenQuery(sql);
+        return;
+    }
+    if (!table_) return;
     if (name == "persname1") name = "IME";
     for (const std::string& index : table_->IndexNames())
         if (QString::fromStdString(index).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) {
@@ -331,10 +524,19 @@ bool TfSearchCad::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfSearchCad::done(int result) {
-    // The shared list goes back to its order and row of opening.
+    // The shared list goes back to its order and row of opening; errors change nothing.
     if (table_ && table_->Active()) {
         (void)table_->SetIndexName(openIndex_);
         if (openAt_) (void)table_->GotoBookmark(openAt_);
+    } else if (query_) {
+        const std::string& list = query_->Name();
+        const char* sql = list == "qNNtp"    ? "select * from nntp order by NTP"
+                          : list == "qNFUNC" ? "select * from nfunc order by funcp"
+                          : list == "qNVT"   ? "select * from NVT order by VT"
+                                             : nullptr;
+        query_->Close();
+        if (sql) query_->SetSQL(sql);
+        (void)query_->Open();
     }
     if (auto* p = FindStateItemAs<twinstate>(Engine().FormPlacements, "fSearchEditCad")) {
         QtPlacementForm placement(this);
@@ -344,7 +546,7 @@ void TfSearchCad::done(int result) {
 }
 
 bool PickCadCode(QWidget* owner, int mode, tafilec* document, T_dmCadData& data, std::string& code, std::string& name) {
-    TfSearchCad dialog(owner, mode, document, data);
+    TfSearchCad dialog(owner, mode, document, data, mode == 28 ? code : std::string());
     if (dialog.exec() != QDialog::Accepted) return false;
     code = dialog.ChosenCode();
     name = dialog.ChosenName();

@@ -72,8 +72,7 @@ TEST_F(CadastreWiring, ProjectsOpenTheRegisterOnTheActiveDocument) {
 TEST_F(CadastreWiring, TheRegisterReachesTheMainAndMapWindows) {
     const tprojectwindows w = ProjectWindows(*form);
     ASSERT_TRUE(w.ActiveDocument && w.OpenFile && w.ZoomToDocument && w.ZoomToCadastre && w.AddProject &&
-                w.AddCadastre && w.CloseProject);
-    EXPECT_FALSE(w.FillComboFiles); // the main window keeps no list of documents
+                w.AddCadastre && w.CloseProject && w.FillComboFiles);
     EXPECT_EQ(w.ActiveDocument(), &Doc());
 
     // Zooming to the document repaints the window on the whole map.
