@@ -64,15 +64,21 @@ toptionvalues ReadOptionValues() {
     return v;
 }
 
-Status ApplyOptionValues(const toptionvalues& v) {
+Status CheckOptionValues(const toptionvalues& v) {
     const std::optional<int32_t> maxUndo = ParseIntField(v.MaxUndo);
     if (!maxUndo || *maxUndo < 0) return Status(1, W1251("Невалидно число в \"Брой Undo\""));
+    if (!ParseDecimalField(v.Dopusk)) return Status(1, W1251("Невалидно число в \"Отворени подотдели\""));
+    if (!ParseDecimalField(v.DopuskSame)) return Status(1, W1251("Невалидно число в \"Отдалечени контури\""));
+    if (!ParseDecimalField(v.MaxPodArea)) return Status(1, W1251("Невалидно число в \"Максимална площ на подотдел\""));
+    return {};
+}
+
+Status ApplyOptionValues(const toptionvalues& v) {
+    if (Status checked = CheckOptionValues(v); !checked.ok()) return checked;
+    const std::optional<int32_t> maxUndo = ParseIntField(v.MaxUndo);
     const std::optional<double> dopusk = ParseDecimalField(v.Dopusk);
-    if (!dopusk) return Status(1, W1251("Невалидно число в \"Отворени подотдели\""));
     const std::optional<double> dopuskSame = ParseDecimalField(v.DopuskSame);
-    if (!dopuskSame) return Status(1, W1251("Невалидно число в \"Отдалечени контури\""));
     const std::optional<double> maxArea = ParseDecimalField(v.MaxPodArea);
-    if (!maxArea) return Status(1, W1251("Невалидно число в \"Максимална площ на подотдел\""));
 
     tnomenclature& nom = Nom();
     EngineContext& engine = Engine();

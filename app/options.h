@@ -42,6 +42,8 @@ struct toptionvalues {
 
 // The values as the settings now stand.
 toptionvalues ReadOptionValues();
+// Checks the numbers only; the message names the first field whose text is no number.
+[[nodiscard]] Status CheckOptionValues(const toptionvalues& values);
 // Checks and stores the values; the message (Windows-1251) names the first field whose
 // text is no number. The undo depth of the open documents is the caller's.
 [[nodiscard]] Status ApplyOptionValues(const toptionvalues& values);

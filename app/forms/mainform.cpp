@@ -12,6 +12,7 @@
 #include "app/forms/mapimports.h"
 #include "app/forms/maprasters.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/optionsdlg.h"
 #include "app/forms/palettes.h"
 #include "app/forms/printwiring.h"
 #include "app/mdichild.h"
@@ -175,6 +176,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         UpdateMenuItems();
     });
     InstallEditing(*this);
+    InstallSchemeOptions(*this);
     UpdateMenuItems();
 }
 

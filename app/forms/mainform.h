@@ -72,6 +72,8 @@ public:
     void ShowStatusText(const QString& text);
     // "&Параметри", "Печат", "Принт във файл", "&About" (mainform_options.cpp).
     void ShowOptions();
+    // The scale display and the maps after the scale changed (mainform_options.cpp).
+    void RefreshScale();
     void PrintActive();
     void PrintSetupActive();
     void PlotActive();

@@ -23,6 +23,7 @@
 #include "map/nomenclature/nomfile.h"
 #include "map/sheet/ramka.h"
 #include "map/sheet/sheetframes.h"
+#include "reports/forms/bgsetupskica.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -38,45 +40,74 @@
 
 namespace qm {
 
+namespace {
+
+// What the main window does for its settings dialog: the settings files, the fields of a
+// new thematic map and the work after OK.
+void WireOptions(TMainForm& form, TOptionPagesDlg& dialog) {
+    dialog.LoadIni = [](const std::string& file) {
+        tsettingsio io;
+        return ReadSettings(file, false, io);
+    };
+    dialog.SaveIni = [](const std::string& file) {
+        tsettingsio io;
+        return SaveSettings(file, false, io);
+    };
+    // "Нова" on the thematic map list offers the query builder's sub-compartment fields.
+    dialog.MapFields = [] {
+        std::vector<tmapfield> fields;
+        for (const tdefssql& f : PodFields())
+            fields.push_back({f.Name, Win1251ToUtf8(f.Caption)});
+        return fields;
+    };
+    dialog.AfterApply = [&form] {
+        for (TMapWindow* w : form.MapWindows())
+            if (tafile* d = w->Child().CurFile(); d && d->Undo) d->Undo->SetDepth(Nom().MaxUndo);
+    };
+    dialog.ColorsChanged = [&form] {
+        for (TMapWindow* w : form.MapWindows())
+            w->Child().Redraw();
+    };
+}
+
+tafile* ActiveDocument(TMainForm& form) {
+    TMapWindow* active = form.ActiveMapWindow();
+    return active ? active->Child().CurFile() : nullptr;
+}
+
+} // namespace
+
 void TMainForm::ShowOptions() {
-    TMapWindow* active = ActiveMapWindow();
-    tafile* doc = active ? active->Child().CurFile() : nullptr;
     int32_t page = Shell().ParaPage;
-    (void)ShowOptionPages(doc, page, this, [this](TOptionPagesDlg& dialog) {
-        dialog.LoadIni = [](const std::string& file) {
-            tsettingsio io;
-            return ReadSettings(file, false, io);
-        };
-        dialog.SaveIni = [](const std::string& file) {
-            tsettingsio io;
-            return SaveSettings(file, false, io);
-        };
-        // "Нова" on the thematic map list offers the query builder's sub-compartment fields.
-        dialog.MapFields = [] {
-            std::vector<tmapfield> fields;
-            for (const tdefssql& f : PodFields())
-                fields.push_back({f.Name, Win1251ToUtf8(f.Caption)});
-            return fields;
-        };
-        dialog.AfterApply = [this] {
-            for (TMapWindow* w : MapWindows())
-                if (tafile* d = w->Child().CurFile(); d && d->Undo) d->Undo->SetDepth(Nom().MaxUndo);
-        };
-        dialog.ColorsChanged = [this] {
-            for (TMapWindow* w : MapWindows())
-                w->Child().Redraw();
-        };
-    });
+    (void)ShowOptionPages(ActiveDocument(*this), page, this,
+                          [this](TOptionPagesDlg& dialog) { WireOptions(*this, dialog); });
     Shell().ParaPage = page;
     if (!Nom().CurNom.empty()) {
         const Status written = WriteNomenclature(Nom().CurNom);
         if (!written.ok()) ShowStatusText(QString::fromStdString(Win1251ToUtf8(written.message())));
     }
+    RefreshScale();
+}
+
+void TMainForm::RefreshScale() {
     panels_[1]->setText(QStringLiteral("1:%1").arg(double(Engine().CurrentScale), 0, 'f', 0));
     if (auto* lists = findChild<tdoclists*>()) lists->maptoolmakebuttons();
     for (TMapWindow* w : MapWindows())
         w->Child().Redraw();
     UpdateMenuItems();
+}
+
+void InstallSchemeOptions(TMainForm& form) {
+    QPointer<TMainForm> main(&form);
+    TfBGSetupskica::ShowSchemeOptions() = [main](QWidget* parent) {
+        TOptionPagesDlg dialog(main ? ActiveDocument(*main) : nullptr, parent);
+        if (main) WireOptions(*main, dialog);
+        dialog.ShowPage(dialog.PageIndex(QStringLiteral("Схема")));
+        const float scale = Engine().CurrentScale;
+        dialog.exec();
+        // A new scale reaches the maps as the settings command's does.
+        if (main && Engine().CurrentScale != scale) main->RefreshScale();
+    };
 }
 
 void TMainForm::PrintActive() {

@@ -11,14 +11,18 @@
 #include "core/qt/painterdevice.h"
 #include "core/realcanvas.h"
 #include "db/forest/gs.h"
+#include "forest/forms/forestdialogs.h"
 #include "geo/coordsys.h"
 #include "map/cadastre/afilecs.h"
+#include "map/cadastre/cadmaps.h"
 #include "map/cadastre/zeml.h"
 #include "map/forest/afile.h"
 #include "map/forest/docgridsink.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
+#include "mapio/kml/kmlwriter.h"
+#include "reports/sketchsettings.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -33,11 +37,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -66,6 +72,22 @@ size_t GridIndex(int32_t kind) {
 QString Num(double v, int decimals, int width = 0) {
     return QStringLiteral("%1").arg(QString::fromStdString(FormatDecimalField(v, decimals)), width);
 }
+
+// The columns of the class grids of both thematic pages.
+QStringList ClassColumns() {
+    return {QStringLiteral("Код"),    QStringLiteral("Име"),          QStringLiteral("тип"),
+            QStringLiteral("Цвят"),   QStringLiteral("   %   "),      QStringLiteral("Деб."),
+            QStringLiteral("Стил"),   QStringLiteral("Видим"),        QStringLiteral("Растояние"),
+            QStringLiteral("Наклон"), QStringLiteral("Актуален цвят")};
+}
+
+const char* const BrushStyleNames[8] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
+                                        "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
+
+constexpr int kColourColumn = 3;
+
+const Qt::BrushStyle QtBrushStyles[8] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
+                                         Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
 
 } // namespace
 
@@ -352,10 +374,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     tl->addWidget(maps_, 1);
     classes_ = new QTableWidget(this);
     classes_->setColumnCount(11);
-    classes_->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Име"), QStringLiteral("тип"),
-                                         QStringLiteral("Цвят"), QStringLiteral("   %   "), QStringLiteral("Деб."),
-                                         QStringLiteral("Стил"), QStringLiteral("Видим"), QStringLiteral("Растояние"),
-                                         QStringLiteral("Наклон"), QStringLiteral("Актуален цвят")});
+    classes_->setHorizontalHeaderLabels(ClassColumns());
     classes_->verticalHeader()->hide();
     classes_->setSelectionBehavior(QAbstractItemView::SelectRows);
     classes_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -423,6 +442,17 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     storeList(hatchKind_, false);
     pages_->addTab(thematic, QStringLiteral("Тем.карти лесо"));
 
+    // "Схема": the margins of the sketch and the map scale.
+    auto* schemePage = new QWidget;
+    auto* sf = new QFormLayout(schemePage);
+    sf->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    for (const char* caption : SchemeMarginCaptions)
+        edit(sf, QString::fromUtf8(caption));
+    schemeScale_ = new QLineEdit(this);
+    sf->addRow(QStringLiteral("&Мащаб:"), schemeScale_);
+    connect(schemeScale_, &QLineEdit::editingFinished, this, [this] { ApplyScaleText(schemeScale_); });
+    pages_->addTab(schemePage, QStringLiteral("Схема"));
+
     // "Файл": the current document's properties.
     if (doc_) {
         auto* filePage = new QWidget;
@@ -431,7 +461,14 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         coordSystem_ = new QComboBox(this);
         for (const Tprojection& system : CoordSystems())
             coordSystem_->addItem(U(system.longName));
-        fl->addRow(QStringLiteral("Координатна система"), coordSystem_);
+        auto* systemRow = new QHBoxLayout;
+        systemRow->addWidget(coordSystem_, 1);
+        auto* kml = new QPushButton(QStringLiteral("KML"), this);
+        kml->setObjectName(QStringLiteral("showKml"));
+        kml->setToolTip(QStringLiteral("Картата в KML"));
+        connect(kml, &QPushButton::clicked, this, &TOptionPagesDlg::ShowKml);
+        systemRow->addWidget(kml);
+        fl->addRow(QStringLiteral("Координатна система"), systemRow);
         const std::array<std::pair<const char*, size_t>, 4> titles = {
             {{"Фирма", 0}, {"Програма", 2}, {"Оператор", 3}, {"Обект:", 1}}};
         for (const auto& [caption, line] : titles) {
@@ -441,7 +478,15 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         }
         edit(fl, QStringLiteral("Реф. точка Изток"));
         edit(fl, QStringLiteral("Реф. точка Север"));
-        QLineEdit* gsCode = edit(fl, QStringLiteral("код на ДГС"));
+        auto* gsCode = new QLineEdit(this);
+        edits_.emplace_back(QStringLiteral("код на ДГС"), gsCode);
+        auto* codeRow = new QHBoxLayout;
+        codeRow->addWidget(gsCode, 1);
+        auto* pick = new QPushButton(QStringLiteral("..."), this);
+        pick->setObjectName(QStringLiteral("pickGsCode"));
+        connect(pick, &QPushButton::clicked, this, &TOptionPagesDlg::PickGsCode);
+        codeRow->addWidget(pick);
+        fl->addRow(QStringLiteral("код на ДГС"), codeRow);
         edit(fl, QStringLiteral("Име на ДГС"))->setReadOnly(true);
         edit(fl, QStringLiteral("РДГ име"))->setReadOnly(true);
         connect(gsCode, &QLineEdit::editingFinished, this, &TOptionPagesDlg::ApplyGsCode);
@@ -451,6 +496,13 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     // "Картни листове"
     auto* sheetsPage = new QWidget;
     auto* sl = new QVBoxLayout(sheetsPage);
+    if (doc_) {
+        sl->addWidget(new QLabel(QStringLiteral("Зона")));
+        zone_ = new QComboBox(this);
+        for (const char* c : {"К-0", "К-3", "К-5", "К-7", "К-9"})
+            zone_->addItem(QString::fromUtf8(c));
+        sl->addWidget(zone_);
+    }
     sl->addWidget(new QLabel(QStringLiteral("Картни листове")));
     sheets_ = new QListWidget(this);
     for (const char* c : {"1: 5 000", "1: 10 000", "1: 25 000", "1: 50 000", "1: 100 000", "1: 1 000 000", "К-3", "К-5",
@@ -493,9 +545,83 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         pages_->addTab(cadPage, QStringLiteral("файл кадастър"));
     }
 
+    // "Тематични карти кадастър"
+    auto* cadThematic = new QWidget;
+    auto* ctl = new QHBoxLayout(cadThematic);
+    cadTemMaps_ = new QListWidget(this);
+    cadTemMaps_->setMinimumWidth(220);
+    ctl->addWidget(cadTemMaps_, 1);
+    cadClasses_ = new QTableWidget(this);
+    cadClasses_->setColumnCount(11);
+    cadClasses_->setHorizontalHeaderLabels(ClassColumns());
+    cadClasses_->verticalHeader()->hide();
+    cadClasses_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cadClasses_->setContextMenuPolicy(Qt::CustomContextMenu);
+    ctl->addWidget(cadClasses_, 3);
+    auto* cadSide = new QVBoxLayout;
+    ctl->addLayout(cadSide);
+    cadFillStyle_ = new QComboBox(this);
+    cadHatchKind_ = new QComboBox(this);
+    cadPenMode_ = new QComboBox(this);
+    for (int i = 0; i < fillStyle_->count(); ++i)
+        cadFillStyle_->addItem(fillStyle_->itemText(i));
+    for (int i = 0; i < hatchKind_->count(); ++i)
+        cadHatchKind_->addItem(hatchKind_->itemText(i));
+    for (int i = 0; i < penMode_->count(); ++i)
+        cadPenMode_->addItem(penMode_->itemText(i));
+    // The cadastral maps draw every class with the map's pen mode: shown, not chosen here.
+    cadPenMode_->setEnabled(false);
+    cadSide->addWidget(new QLabel(QStringLiteral("Стил на запълването")));
+    cadSide->addWidget(cadFillStyle_);
+    cadSide->addWidget(new QLabel(QStringLiteral("Тип на щриховката")));
+    cadSide->addWidget(cadHatchKind_);
+    cadSide->addWidget(new QLabel(QStringLiteral("Режим на писеца")));
+    cadSide->addWidget(cadPenMode_);
+    cadSide->addStretch();
+    connect(cadTemMaps_, &QListWidget::currentRowChanged, this, [this] { FillCadClassGrid(); });
+    connect(cadTemMaps_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int row = cadTemMaps_->row(item);
+        if (row >= 0 && row < CadMaps().Count())
+            CadMaps().Item(row)->Active = item->checkState() == Qt::Checked ? 1 : 0;
+    });
+    connect(cadClasses_, &QTableWidget::cellChanged, this, &TOptionPagesDlg::CadCellChanged);
+    connect(cadClasses_, &QTableWidget::currentCellChanged, this, [this](int row) { CadRowChosen(row); });
+    connect(cadClasses_, &QTableWidget::cellDoubleClicked, this, [this](int row) { EditCadClass(row + 1); });
+    connect(cadClasses_, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Редакция"), this, [this] { EditCadClass(cadClasses_->currentRow() + 1); });
+        menu.exec(cadClasses_->viewport()->mapToGlobal(at));
+    });
+    auto storeCadList = [this](QComboBox* list, bool style) {
+        connect(list, &QComboBox::activated, this, [this, style](int index) {
+            ttemmap* map = SelectedCadMap();
+            const int row = cadClasses_->currentRow();
+            if (!map || index < 0 || row < 0 || row >= map->Classes->Count()) return;
+            ttemrec1& klass = *map->Classes->Item(row);
+            if (style)
+                klass.Fill.BrushStyle = tbrushstyle(index & 7);
+            else
+                klass.Fill.Kind = tfill(std::clamp(index, 0, 2));
+            FillCadClassGrid();
+        });
+    };
+    storeCadList(cadFillStyle_, true);
+    storeCadList(cadHatchKind_, false);
+    classes_->installEventFilter(this);
+    cadClasses_->installEventFilter(this);
+    pages_->addTab(cadThematic, QStringLiteral("Тематични карти кадастър"));
+
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
-        LeavePage(currentPage_);
+        // A bad number on the page left keeps the user there.
+        if (!LeavePage(currentPage_)) {
+            const QSignalBlocker block(pages_);
+            pages_->setCurrentIndex(currentPage_);
+            return;
+        }
         currentPage_ = index;
+        const QString caption = pages_->tabText(index);
+        if (caption == QStringLiteral("Схема")) FillSchemePage();
+        if (caption == QStringLiteral("Тематични карти кадастър")) FillCadMapList();
     });
 
     auto* buttons = new QHBoxLayout;
@@ -545,6 +671,12 @@ ttypegridmodel* TOptionPagesDlg::GridModel(int32_t kind) const {
 
 void TOptionPagesDlg::ShowPage(int32_t index) {
     if (index >= 0 && index < pages_->count()) pages_->setCurrentIndex(index);
+}
+
+int32_t TOptionPagesDlg::PageIndex(const QString& caption) const {
+    for (int i = 0; i < pages_->count(); ++i)
+        if (pages_->tabText(i) == caption) return i;
+    return -1;
 }
 
 void TOptionPagesDlg::Fill() {
@@ -608,9 +740,19 @@ void TOptionPagesDlg::Fill() {
     for (int i = 0; i < sheets_->count(); ++i)
         sheets_->item(i)->setCheckState(ramki[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     tick("Мрежата на ИСЕК", nom.PlotIsekNet);
+    if (zone_ && doc_) zone_->setCurrentIndex(std::min<int>(doc_->SheetKind, zone_->count() - 1));
     RefillGrids();
     FillMapList();
     FillFilePage();
+    FillSchemePage();
+    FillCadMapList();
+}
+
+void TOptionPagesDlg::FillSchemePage() {
+    const tschemetexts texts = ReadSchemeTexts();
+    for (size_t i = 0; i < SchemeMarginCaptions.size(); ++i)
+        Edit(QString::fromUtf8(SchemeMarginCaptions[i]))->setText(QString::fromStdString(texts.Margins[i]));
+    schemeScale_->setText(QString::fromStdString(texts.Scale));
 }
 
 // The plan-square grid made into the current document's lines.
@@ -736,10 +878,11 @@ void TOptionPagesDlg::ClassCellChanged(int row, int column) {
     FillClassGrid();
 }
 
-void TOptionPagesDlg::EditClass(int32_t row) {
+void TOptionPagesDlg::EditClass(int32_t n) {
     tordinalmap* map = SelectedMap();
-    if (!map || row < 1 || row >= map->ClassCount()) return;
-    Tfeditmap editor(this, row, *map->Classes[size_t(row)]);
+    if (!map || n < 1 || n >= map->ClassCount()) return;
+    // The editor counts its rows from the title row: class n is row n + 1.
+    Tfeditmap editor(this, n + 1, *map->Classes[size_t(n)]);
     (void)RunEditor(editor);
     FillClassGrid();
 }
@@ -860,7 +1003,11 @@ toptionvalues TOptionPagesDlg::Values() const {
 }
 
 void TOptionPagesDlg::ApplyScaleField() {
-    QLineEdit* field = Edit(QStringLiteral("&Мащаб:"));
+    ApplyScaleText(Edit(QStringLiteral("&Мащаб:")));
+}
+
+// Both scale fields ("Общи" and "Схема"): a text that is no scale shows the scale again.
+void TOptionPagesDlg::ApplyScaleText(QLineEdit* field) {
     const std::optional<double> scale = ParseDecimalField(field->text().toStdString());
     if (!scale || *scale <= 0) {
         field->setText(QString::fromStdString(FormatDecimalField(Engine().CurrentScale, 0)));
@@ -868,13 +1015,33 @@ void TOptionPagesDlg::ApplyScaleField() {
     }
     if (float(*scale) == Engine().CurrentScale) return;
     SetNomenclatureScale(float(*scale));
+    ScaleChanged();
+}
+
+void TOptionPagesDlg::ScaleChanged() {
+    const QString shown = QString::fromStdString(FormatDecimalField(Engine().CurrentScale, 0));
+    Edit(QStringLiteral("&Мащаб:"))->setText(shown);
+    schemeScale_->setText(shown);
     setWindowTitle(QString::fromStdString(OptionsCaption(Engine().CurrentScale, Nom().CurNom)));
     RefillGrids();
 }
 
-void TOptionPagesDlg::LeavePage(int32_t index) {
+bool TOptionPagesDlg::LeavePage(int32_t index) {
     const QString caption = pages_->tabText(index);
-    if (caption == QStringLiteral("Видимости")) {
+    if (caption == QStringLiteral("Схема")) {
+        tschemetexts texts;
+        for (size_t i = 0; i < SchemeMarginCaptions.size(); ++i)
+            texts.Margins[i] = Edit(QString::fromUtf8(SchemeMarginCaptions[i]))->text().toStdString();
+        texts.Scale = schemeScale_->text().toStdString();
+        const Result<tschemevalues> parsed = ParseSchemeTexts(texts);
+        if (!parsed.ok()) {
+            ShowMsgOk(parsed.status().message());
+            return false;
+        }
+        const float before = Engine().CurrentScale;
+        StoreScheme(parsed.value());
+        if (Engine().CurrentScale != before) ScaleChanged();
+    } else if (caption == QStringLiteral("Видимости")) {
         const std::array<const char*, 6> others = {
             "Тънки линии на екрана", "Планквадратна мрежа",           "Пълни координати",
             "Генерализация",         "чертане на прозореца на файла", "линиите на ел.проводи"};
@@ -908,7 +1075,12 @@ void TOptionPagesDlg::LeavePage(int32_t index) {
             ticked[size_t(i)] = sheets_->item(i)->checkState() == Qt::Checked;
         Shell().Ramki = RamkiFromChecks(ticked);
         Nom().PlotIsekNet = Check(QStringLiteral("Мрежата на ИСЕК"))->isChecked();
+        if (zone_ && doc_ && zone_->currentIndex() >= 0 && uint8_t(zone_->currentIndex()) != doc_->SheetKind) {
+            doc_->SheetKind = uint8_t(zone_->currentIndex());
+            doc_->Saved = 0;
+        }
     }
+    return true;
 }
 
 void TOptionPagesDlg::ClickSelect(int32_t kind, int32_t type, Qt::KeyboardModifiers keys) {
@@ -968,7 +1140,14 @@ bool TOptionPagesDlg::ApplySettings() {
 
 void TOptionPagesDlg::accept() {
     ApplyScaleField();
-    LeavePage(pages_->currentIndex());
+    // Every number is checked before anything is stored: first the values copied on OK,
+    // then the page left (which stores its own when they are good).
+    const Status checked = CheckOptionValues(Values());
+    if (!checked.ok()) {
+        ShowMsgOk(checked.message());
+        return;
+    }
+    if (!LeavePage(pages_->currentIndex())) return;
     if (!ApplySettings()) return;
     QDialog::accept();
 }
@@ -1051,9 +1230,183 @@ void TOptionPagesDlg::SaveIniClicked() {
     if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path),
                                                        mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
+    // What the page shows is what the file gets.
+    if (!LeavePage(pages_->currentIndex())) return;
     if (!ApplySettings()) return;
     const Status written = SaveIni(path);
     if (!written.ok()) ShowMsgOk(written.message());
+}
+
+void TOptionPagesDlg::PickGsCode() {
+    if (!doc_) return;
+    QLineEdit* field = Edit(QStringLiteral("код на ДГС"));
+    std::string code = Utf8ToWin1251(field->text().trimmed().toStdString());
+    std::string name;
+    if (!ForestDialogs().PickNomCode(this, doc_, code, 0, name)) return;
+    field->setText(U(code).trimmed());
+    ApplyGsCode();
+}
+
+void TOptionPagesDlg::ShowKml() {
+    if (!doc_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    (void)ShowKmlOfMap(*doc_, std::string(), true);
+    QApplication::restoreOverrideCursor();
+}
+
+void TOptionPagesDlg::FillCadMapList() {
+    const int keep = cadTemMaps_->currentRow();
+    cadTemMaps_->blockSignals(true);
+    cadTemMaps_->clear();
+    for (int32_t i = 0; i < CadMaps().Count(); ++i) {
+        const ttemmap& map = *CadMaps().Item(i);
+        auto* item = new QListWidgetItem(U(map.Name), cadTemMaps_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(map.Active ? Qt::Checked : Qt::Unchecked);
+    }
+    cadTemMaps_->setCurrentRow(std::min(std::max(keep, 0), cadTemMaps_->count() - 1));
+    cadTemMaps_->blockSignals(false);
+    FillCadClassGrid();
+}
+
+ttemmap* TOptionPagesDlg::SelectedCadMap() const {
+    const int row = cadTemMaps_->currentRow();
+    return row >= 0 && row < CadMaps().Count() ? CadMaps().Item(row) : nullptr;
+}
+
+// One row per class; "Код" is the class's place in the map.
+void TOptionPagesDlg::FillCadClassGrid() {
+    fillingCad_ = true;
+    ttemmap* map = SelectedCadMap();
+    const int rows = map ? map->Classes->Count() : 0;
+    const int keep = cadClasses_->currentRow();
+    cadClasses_->setRowCount(rows);
+    auto cell = [&](int row, int column, const QString& text, bool editable = false) {
+        auto* item = new QTableWidgetItem(text);
+        if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        cadClasses_->setItem(row, column, item);
+        return item;
+    };
+    for (int r = 0; r < rows; ++r) {
+        const ttemrec1& c = *map->Classes->Item(r);
+        const Qt::BrushStyle style = QtBrushStyles[c.Fill.BrushStyle & 7];
+        cell(r, 0, QString::number(r));
+        cell(r, 1, U(c.Name));
+        cell(r, 2, U(FillKindNames()[std::min<size_t>(c.Fill.Kind, 2)]));
+        cell(r, kColourColumn, QString())->setBackground(QBrush(tpainterdevice::ToQColor(c.Fill.Color), style));
+        cell(r, 4, QStringLiteral("%1").arg(int(c.Fill.Percent), 3));
+        cell(r, 5, Num(c.Fill.PenWidth, 2), true);
+        cell(r, 6, QString::fromUtf8(BrushStyleNames[c.Fill.BrushStyle & 7]));
+        cell(r, 7, c.Shown ? QString() : QStringLiteral("Не"));
+        cell(r, 8, Num(c.Fill.Spacing, 1), true);
+        cell(r, 9, Num(c.Fill.Angle, 1), true);
+        cell(r, 10, QString())
+            ->setBackground(QBrush(tpainterdevice::ToQColor(LightenColor(c.Fill.Color, c.Fill.Percent)), style));
+    }
+    cadClasses_->resizeColumnsToContents();
+    fillingCad_ = false;
+    if (rows > 0) {
+        cadClasses_->setCurrentCell(std::clamp(keep, 0, rows - 1), 0);
+        CadRowChosen(cadClasses_->currentRow());
+    }
+}
+
+void TOptionPagesDlg::CadRowChosen(int row) {
+    ttemmap* map = SelectedCadMap();
+    if (!map || row < 0 || row >= map->Classes->Count()) return;
+    const ttemrec1& c = *map->Classes->Item(row);
+    cadFillStyle_->setCurrentIndex(c.Fill.BrushStyle & 7);
+    cadHatchKind_->setCurrentIndex(std::min<int>(c.Fill.Kind, 2));
+    cadPenMode_->setCurrentIndex(map->Mode & 15);
+}
+
+// "Деб.", "Растояние" and "Наклон" are edited in place; a text that is no number shows the
+// stored value again.
+void TOptionPagesDlg::CadCellChanged(int row, int column) {
+    if (fillingCad_) return;
+    ttemmap* map = SelectedCadMap();
+    if (!map || row < 0 || row >= map->Classes->Count()) return;
+    ttemrec1& c = *map->Classes->Item(row);
+    const std::optional<double> v = ParseDecimalField(cadClasses_->item(row, column)->text().toStdString());
+    if (v) {
+        if (column == 5) c.Fill.PenWidth = float(*v);
+        if (column == 8) c.Fill.Spacing = float(*v);
+        if (column == 9) c.Fill.Angle = float(*v);
+    }
+    FillCadClassGrid();
+}
+
+void TOptionPagesDlg::EditCadClass(int32_t row) {
+    ttemmap* map = SelectedCadMap();
+    if (!map || row < 1 || row > map->Classes->Count()) return;
+    Tfeditmapc editor(this, row, *map->Classes->Item(row - 1), map->Mode);
+    (void)RunEditor(editor);
+    FillCadClassGrid();
+}
+
+bool TOptionPagesDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == classes_ && classes_->currentColumn() == kColourColumn) {
+                tordinalmap* map = SelectedMap();
+                const int row = classes_->currentRow();
+                if (map && row >= 0 && row + 1 < map->ClassCount()) {
+                    PickColor(map->Classes[size_t(row + 1)]->Color, false);
+                    FillClassGrid();
+                }
+                return true;
+            }
+            if (watched == cadClasses_ && cadClasses_->currentColumn() == kColourColumn) {
+                ttemmap* map = SelectedCadMap();
+                const int row = cadClasses_->currentRow();
+                if (map && row >= 0 && row < map->Classes->Count()) {
+                    PickColor(map->Classes->Item(row)->Fill.Color, false);
+                    FillCadClassGrid();
+                }
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+tschemetexts ReadSchemeTexts() {
+    const tskicasettings& sketch = SkicaSettings();
+    tschemetexts texts;
+    const std::array<double, 4> margins = {sketch.Lmargin, sketch.Rmargin, sketch.Tmargin, sketch.Bmargin};
+    for (size_t i = 0; i < margins.size(); ++i) {
+        std::string text = FormatDecimalField(margins[i], 1);
+        while (text.size() < 4)
+            text.insert(text.begin(), ' ');
+        texts.Margins[i] = text;
+    }
+    texts.Scale = FormatDecimalField(Engine().CurrentScale, 0);
+    return texts;
+}
+
+Result<tschemevalues> ParseSchemeTexts(const tschemetexts& texts) {
+    tschemevalues values;
+    for (size_t i = 0; i < texts.Margins.size(); ++i) {
+        const std::string caption = W1251(SchemeMarginCaptions[i]);
+        const std::optional<double> v = ParseDecimalField(texts.Margins[i]);
+        if (!v) return Status(1, W1251("Невалидно число в \"") + caption + "\"");
+        if (*v < 0 || *v > 15) return Status(1, W1251("Полето \"") + caption + W1251("\" трябва да е от 0 до 15 см"));
+        values.Margins[i] = *v;
+    }
+    const std::optional<double> scale = ParseDecimalField(texts.Scale);
+    if (!scale || *scale <= 0) return Status(1, W1251("Невалидно число в \"Мащаб\""));
+    values.Scale = float(*scale);
+    return values;
+}
+
+void StoreScheme(const tschemevalues& values) {
+    tskicasettings& sketch = SkicaSettings();
+    sketch.Lmargin = values.Margins[0];
+    sketch.Rmargin = values.Margins[1];
+    sketch.Tmargin = values.Margins[2];
+    sketch.Bmargin = values.Margins[3];
+    if (values.Scale != Engine().CurrentScale) SetNomenclatureScale(values.Scale);
 }
 
 bool ShowOptionPages(tafile* doc, int32_t& page, QWidget* parent, const std::function<void(TOptionPagesDlg&)>& setup) {

@@ -1,7 +1,8 @@
 // `TOptionPagesDlg`, "Параметри": the settings of the program on tabbed pages. Values of
 // "Общи" and "Видимости" are copied on OK (every number checked first; a bad one is named
-// and the dialog stays open), the scale on leaving its field, "Други" and "Картни листове"
-// on leaving their page, colours and the type tables at once.
+// and the dialog stays open), the scale on leaving its field, "Други", "Схема" and
+// "Картни листове" on leaving their page, colours, the type tables and the thematic maps
+// at once.
 #pragma once
 
 #include "app/forms/thematicdlgs.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -26,7 +28,30 @@ namespace qm {
 
 class tafile;
 class tordinalmap;
+class ttemmap;
 class ttypegridmodel;
+
+// The page "Схема" as typed: the margins of the sketch in centimetres (left, right, top,
+// bottom) and the map scale.
+struct tschemetexts {
+    std::array<std::string, 4> Margins;
+    std::string Scale;
+};
+struct tschemevalues {
+    std::array<double, 4> Margins{};
+    float Scale = 0;
+};
+// The captions of the four margins.
+inline constexpr std::array<const char*, 4> SchemeMarginCaptions = {"Ляво поле", "Дясно поле", "Горно поле",
+                                                                    "Долно поле"};
+// The page as the settings stand ("%4.1f", the scale without decimals).
+tschemetexts ReadSchemeTexts();
+// Every field is checked: a margin must be a number from 0 to 15 cm (what the settings
+// file takes back), the scale a number above 0. The message (Windows-1251) names the first
+// bad field.
+Result<tschemevalues> ParseSchemeTexts(const tschemetexts& texts);
+// The margins into the sketch settings; a scale that differs recomputes the sizes.
+void StoreScheme(const tschemevalues& values);
 
 class TOptionPagesDlg : public QDialog {
     Q_OBJECT
@@ -46,12 +71,27 @@ public:
 
     QTabWidget* Pages() const { return pages_; }
     void ShowPage(int32_t index);
+    // The index of the page with the caption; -1 when it is not shown.
+    int32_t PageIndex(const QString& caption) const;
     // The page's control by its caption (line edits and check boxes).
     QLineEdit* Edit(const QString& caption) const;
     QCheckBox* Check(const QString& caption) const;
     QTableView* Grid(int32_t kind) const;
     ttypegridmodel* GridModel(int32_t kind) const;
     QListWidget* SheetList() const { return sheets_; }
+    // "Зона" of "Картни листове"; none without a current document.
+    QComboBox* ZoneList() const { return zone_; }
+    // "&Мащаб:" of "Схема".
+    QLineEdit* SchemeScale() const { return schemeScale_; }
+    // The buttons of "Файл": the enterprise code from the nomenclature, the map as KML.
+    void PickGsCode();
+    void ShowKml();
+    // "Тематични карти кадастър": the map list, the class grid and its class editor.
+    QListWidget* CadMapList() const { return cadTemMaps_; }
+    QTableWidget* CadClassGrid() const { return cadClasses_; }
+    // The class editor on a grid row counted from the title row (class row - 1).
+    void EditCadClass(int32_t row);
+    void FillCadClassGrid();
     // "Тем.карти лесо": the map list, the class grid of the selected map and its lists.
     QListWidget* MapList() const { return maps_; }
     QTableWidget* ClassGrid() const { return classes_; }
@@ -64,7 +104,8 @@ public:
     void NewClass();
     void DeleteLastClass();
     void ReloadClasses();
-    void EditClass(int32_t row);
+    // The class editor on class number n of the selected map (the grid leaves out class 0).
+    void EditClass(int32_t n);
     void FillClassGrid();
     bool Changed() const { return changed_; }
 
@@ -87,11 +128,22 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    // Enter on the column "Цвят" of a class grid opens the colour dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Fill();
     toptionvalues Values() const;
-    void LeavePage(int32_t index);
+    // Stores the values the page applies on leaving; false when a number of "Схема" is
+    // bad (named to the user, nothing stored).
+    bool LeavePage(int32_t index);
+    void FillSchemePage();
+    void ApplyScaleText(QLineEdit* field);
+    void ScaleChanged();
+    void FillCadMapList();
+    ttemmap* SelectedCadMap() const;
+    void CadCellChanged(int row, int column);
+    void CadRowChosen(int row);
     void RefillGrids();
     void PickColor(uint32_t& colour, bool mainColors);
 
@@ -121,6 +173,14 @@ private:
     QListWidget* cadMaps_ = nullptr;
     QListWidget* cadSystems_ = nullptr;
     tordinalmap* SelectedMap() const;
+    QComboBox* zone_ = nullptr;
+    QLineEdit* schemeScale_ = nullptr;
+    QListWidget* cadTemMaps_ = nullptr;
+    QTableWidget* cadClasses_ = nullptr;
+    QComboBox* cadFillStyle_ = nullptr;
+    QComboBox* cadHatchKind_ = nullptr;
+    QComboBox* cadPenMode_ = nullptr;
+    bool fillingCad_ = false;
     void ClassCellChanged(int row, int column);
     void ClassRowChosen(int row);
 };
@@ -128,5 +188,10 @@ private:
 // The settings dialog of the main window at the page given; after OK the page is stored
 // back. Returns whether it closed with OK.
 bool ShowOptionPages(tafile* doc, int32_t& page, QWidget* parent, const std::function<void(TOptionPagesDlg&)>& setup);
+
+class TMainForm;
+// Lets the sketch's output dialog open the settings dialog of the main window on the page
+// "Схема"; the program calls it once the main window is made.
+void InstallSchemeOptions(TMainForm& form);
 
 } // namespace qm

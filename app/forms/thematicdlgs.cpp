@@ -7,6 +7,7 @@
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
 #include "core/scalerange.h"
+#include "map/cadastre/cadmaps.h"
 #include "map/forest/afile.h"
 #include "map/forest/ordinalmaps.h"
 #include "mapio/wholemap/docops.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -38,26 +40,30 @@ std::function<void(Tfnewmap&)>& NewMapHook() {
     return hook;
 }
 
-// The swatch of a class editor.
+// The swatch of a class editor: colour, percentage and fill style of the class.
 class tswatch : public QWidget {
 public:
-    tswatch(QWidget* parent, const tmapclass& klass) : QWidget(parent), class_(klass) { setFixedSize(60, 40); }
+    tswatch(QWidget* parent, std::function<tclassfields()> read) : QWidget(parent), read_(std::move(read)) {
+        setFixedSize(60, 40);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const tclassfields f = read_();
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         static const Qt::BrushStyle styles[8] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
                                                  Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
                                                  Qt::CrossPattern, Qt::DiagCrossPattern};
         p.setPen(Qt::black);
-        p.setBrush(QBrush(tpainterdevice::ToQColor(Tfeditmap::SwatchColor(class_)), styles[class_.FillFlag & 7]));
+        p.setBrush(
+            QBrush(tpainterdevice::ToQColor(tclasseditor::SwatchColor(f.Color, f.Percent)), styles[f.FillStyle & 7]));
         const QPoint corners[4] = {{0, 0}, {0, height() - 1}, {width() - 1, height() - 1}, {width() - 1, 0}};
         p.drawPolygon(corners, 4);
     }
 
 private:
-    const tmapclass& class_;
+    std::function<tclassfields()> read_;
 };
 
 const char* const FillStyleNames[8] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
@@ -81,7 +87,7 @@ const char* const PenModeNames[16] = {"Черно",
 
 } // namespace
 
-Tfeditmap::Tfeditmap(QWidget* parent, int32_t row, tordinalclass& klass) : QDialog(parent), class_(klass) {
+tclasseditor::tclasseditor(QWidget* parent, int32_t row, bool range) : QDialog(parent), range_(range) {
     setWindowTitle(QStringLiteral("Редакция на тематична карта"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -106,19 +112,36 @@ Tfeditmap::Tfeditmap(QWidget* parent, int32_t row, tordinalclass& klass) : QDial
     code->setText(QString::number(row - 1));
     edit(QStringLiteral("Наименование"));
     auto* colour = new QPushButton(QStringLiteral("..."), this);
-    connect(colour, &QPushButton::clicked, this, &Tfeditmap::PickColor);
+    connect(colour, &QPushButton::clicked, this, &tclasseditor::PickColor);
     form->addRow(QStringLiteral("Цвят"), colour);
     list(QStringLiteral("Тип"),
          {QStringLiteral("Щриховка"), QStringLiteral("Двойна щриховка"), QStringLiteral("Запълване")});
-    edit(QStringLiteral("%"));
+    {
+        // "%" with its up-down control.
+        auto* percent = new QLineEdit(this);
+        edits_.emplace_back(QStringLiteral("%"), percent);
+        connect(percent, &QLineEdit::editingFinished, this, [this] { ApplyField(QStringLiteral("%")); });
+        auto* percentRow = new QHBoxLayout;
+        percentRow->addWidget(percent, 1);
+        for (const auto& [arrow, step] : {std::pair{Qt::UpArrow, 10}, std::pair{Qt::DownArrow, -10}}) {
+            auto* b = new QToolButton(this);
+            b->setArrowType(arrow);
+            b->setObjectName(step > 0 ? QStringLiteral("percentUp") : QStringLiteral("percentDown"));
+            connect(b, &QToolButton::clicked, this, [this, s = step] { StepPercent(s); });
+            percentRow->addWidget(b);
+        }
+        form->addRow(QStringLiteral("%"), percentRow);
+    }
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(0, 100);
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         if (filling_) return;
-        class_.Percent = value;
+        tclassfields f = Read();
+        f.Percent = value;
+        Write(f);
         Fill();
     });
-    swatch_ = new tswatch(this, class_);
+    swatch_ = new tswatch(this, [this] { return Read(); });
     auto* swatchRow = new QHBoxLayout;
     swatchRow->addWidget(slider_);
     swatchRow->addWidget(swatch_);
@@ -137,97 +160,194 @@ Tfeditmap::Tfeditmap(QWidget* parent, int32_t row, tordinalclass& klass) : QDial
     form->addRow(visible_);
     QLineEdit* from = edit(QStringLiteral("от"));
     QLineEdit* to = edit(QStringLiteral("до"));
-    const bool range = dynamic_cast<tmaprangeclass*>(&class_) != nullptr;
-    from->setVisible(range);
-    to->setVisible(range);
-    form->labelForField(from)->setVisible(range);
-    form->labelForField(to)->setVisible(range);
+    from->setVisible(range_);
+    to->setVisible(range_);
+    form->labelForField(from)->setVisible(range_);
+    form->labelForField(to)->setVisible(range_);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &Tfeditmap::accept);
+    connect(ok, &QPushButton::clicked, this, &tclasseditor::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    Fill();
 }
 
-QLineEdit* Tfeditmap::Edit(const QString& caption) const {
+QLineEdit* tclasseditor::Edit(const QString& caption) const {
     for (const auto& [name, e] : edits_)
         if (name == caption) return e;
     return nullptr;
 }
 
-QComboBox* Tfeditmap::List(const QString& caption) const {
+QComboBox* tclasseditor::List(const QString& caption) const {
     for (const auto& [name, l] : lists_)
         if (name == caption) return l;
     return nullptr;
 }
 
-uint32_t Tfeditmap::SwatchColor(const tmapclass& klass) {
-    return LightenColor(klass.Color, klass.Percent);
+uint32_t tclasseditor::SwatchColor(uint32_t colour, int32_t percent) {
+    return LightenColor(colour, percent);
 }
 
-void Tfeditmap::Fill() {
+void tclasseditor::Fill() {
+    const tclassfields f = Read();
     filling_ = true;
-    Edit(QStringLiteral("Наименование"))->setText(QString::fromStdString(Win1251ToUtf8(class_.Name)));
-    List(QStringLiteral("Тип"))->setCurrentIndex(std::clamp(class_.FillKind, 0, 2));
-    Edit(QStringLiteral("%"))->setText(QStringLiteral("%1").arg(class_.Percent, 3));
-    slider_->setValue(std::clamp(class_.Percent, 0, 100));
-    Edit(QStringLiteral("Дебелина"))->setText(QString::fromStdString(FormatDecimalField(class_.Width, 2)));
-    Edit(QStringLiteral("Растояние"))->setText(QString::fromStdString(FormatDecimalField(class_.Spacing, 2)));
-    Edit(QStringLiteral("Наклон"))->setText(QString::fromStdString(FormatDecimalField(class_.HatchAngle, 2)));
-    List(QStringLiteral("Вид на запълването"))->setCurrentIndex(class_.FillFlag & 7);
-    List(QStringLiteral("Режим на писеца"))->setCurrentIndex(class_.FillStyleByte & 15);
-    visible_->setChecked(class_.Shown != 0);
-    if (auto* range = dynamic_cast<tmaprangeclass*>(&class_)) {
-        Edit(QStringLiteral("от"))->setText(QStringLiteral("%1").arg(range->From, 5));
-        Edit(QStringLiteral("до"))->setText(QStringLiteral("%1").arg(range->To, 5));
+    Edit(QStringLiteral("Наименование"))->setText(QString::fromStdString(Win1251ToUtf8(f.Name)));
+    List(QStringLiteral("Тип"))->setCurrentIndex(std::clamp(f.FillKind, 0, 2));
+    Edit(QStringLiteral("%"))->setText(QStringLiteral("%1").arg(f.Percent, 3));
+    slider_->setValue(std::clamp(f.Percent, 0, 100));
+    Edit(QStringLiteral("Дебелина"))->setText(QString::fromStdString(FormatDecimalField(f.Width, 2)));
+    Edit(QStringLiteral("Растояние"))->setText(QString::fromStdString(FormatDecimalField(f.Spacing, 2)));
+    Edit(QStringLiteral("Наклон"))->setText(QString::fromStdString(FormatDecimalField(f.Angle, 2)));
+    List(QStringLiteral("Вид на запълването"))->setCurrentIndex(f.FillStyle & 7);
+    List(QStringLiteral("Режим на писеца"))->setCurrentIndex(f.PenMode & 15);
+    visible_->setChecked(f.Shown != 0);
+    if (range_) {
+        Edit(QStringLiteral("от"))->setText(QStringLiteral("%1").arg(f.From, 5));
+        Edit(QStringLiteral("до"))->setText(QStringLiteral("%1").arg(f.To, 5));
     }
     swatch_->update();
     filling_ = false;
 }
 
-void Tfeditmap::ApplyField(const QString& caption) {
+void tclasseditor::ApplyField(const QString& caption) {
     if (filling_) return;
+    // A plain class takes its name only with "OK": leaving the name applies nothing, so
+    // the typed text stays until then.
+    if (caption == QStringLiteral("Код") || (caption == QStringLiteral("Наименование") && !range_)) return;
     auto number = [&](const char* name) {
         return ParseDecimalField(Edit(QString::fromUtf8(name))->text().toStdString());
     };
     auto integer = [&](const char* name) { return ParseIntField(Edit(QString::fromUtf8(name))->text().toStdString()); };
-    if (caption == QStringLiteral("Тип")) class_.FillKind = List(caption)->currentIndex();
-    if (caption == QStringLiteral("Вид на запълването")) class_.FillFlag = uint8_t(List(caption)->currentIndex());
-    if (caption == QStringLiteral("Режим на писеца")) class_.FillStyleByte = uint8_t(List(caption)->currentIndex());
+    tclassfields f = Read();
+    if (caption == QStringLiteral("Наименование")) f.Name = Utf8ToWin1251(Edit(caption)->text().toStdString());
+    if (QComboBox* list = List(caption); list && list->currentIndex() < 0) return;
+    if (caption == QStringLiteral("Тип")) f.FillKind = List(caption)->currentIndex();
+    if (caption == QStringLiteral("Вид на запълването")) f.FillStyle = uint8_t(List(caption)->currentIndex());
+    if (caption == QStringLiteral("Режим на писеца")) f.PenMode = uint8_t(List(caption)->currentIndex());
     if (caption == QStringLiteral("%"))
-        if (const auto v = integer("%")) class_.Percent = std::clamp(*v, 0, 100);
+        if (const auto v = integer("%")) f.Percent = std::clamp(*v, 0, 100);
     if (caption == QStringLiteral("Дебелина"))
-        if (const auto v = number("Дебелина")) class_.Width = float(*v);
+        if (const auto v = number("Дебелина")) f.Width = float(*v);
     if (caption == QStringLiteral("Растояние"))
-        if (const auto v = number("Растояние")) class_.Spacing = float(*v);
+        if (const auto v = number("Растояние")) f.Spacing = float(*v);
     if (caption == QStringLiteral("Наклон"))
-        if (const auto v = number("Наклон")) class_.HatchAngle = float(*v);
-    if (auto* range = dynamic_cast<tmaprangeclass*>(&class_)) {
+        if (const auto v = number("Наклон")) f.Angle = float(*v);
+    if (range_) {
         if (caption == QStringLiteral("от"))
-            if (const auto v = integer("от")) range->From = *v;
+            if (const auto v = integer("от")) f.From = *v;
         if (caption == QStringLiteral("до"))
-            if (const auto v = integer("до")) range->To = *v;
+            if (const auto v = integer("до")) f.To = *v;
     }
+    Write(f);
     // Every control shows the class again: what was not stored returns to its value.
     Fill();
 }
 
-void Tfeditmap::PickColor() {
-    const QColor chosen = QColorDialog::getColor(tpainterdevice::ToQColor(class_.Color), this);
-    if (!chosen.isValid()) return;
-    class_.Color = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+// The text of "%" counts first, as when the field is left.
+void tclasseditor::StepPercent(int32_t step) {
+    ApplyField(QStringLiteral("%"));
+    tclassfields f = Read();
+    f.Percent = std::clamp(f.Percent + step, 0, 100);
+    Write(f);
     Fill();
 }
 
-void Tfeditmap::accept() {
-    class_.Name = Utf8ToWin1251(Edit(QStringLiteral("Наименование"))->text().toStdString());
-    class_.Shown = visible_->isChecked() ? 1 : 0;
+void tclasseditor::PickColor() {
+    tclassfields f = Read();
+    const QColor chosen = QColorDialog::getColor(tpainterdevice::ToQColor(f.Color), this);
+    if (!chosen.isValid()) return;
+    f.Color = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+    Write(f);
+    Fill();
+}
+
+void tclasseditor::accept() {
+    tclassfields f = Read();
+    f.Name = Utf8ToWin1251(Edit(QStringLiteral("Наименование"))->text().toStdString());
+    f.Shown = visible_->isChecked() ? 1 : 0;
+    Write(f);
     Fill();
     QDialog::accept();
+}
+
+Tfeditmap::Tfeditmap(QWidget* parent, int32_t row, tordinalclass& klass)
+    : tclasseditor(parent, row, dynamic_cast<tmaprangeclass*>(&klass) != nullptr), class_(klass) {
+    Fill();
+}
+
+uint32_t Tfeditmap::SwatchColor(const tmapclass& klass) {
+    return tclasseditor::SwatchColor(klass.Color, klass.Percent);
+}
+
+tclassfields Tfeditmap::Read() const {
+    tclassfields f;
+    f.Name = class_.Name;
+    f.Color = class_.Color;
+    f.FillKind = class_.FillKind;
+    f.Percent = class_.Percent;
+    f.Width = class_.Width;
+    f.Spacing = class_.Spacing;
+    f.Angle = class_.HatchAngle;
+    f.FillStyle = class_.FillFlag;
+    f.PenMode = class_.FillStyleByte;
+    f.Shown = class_.Shown;
+    if (const auto* range = dynamic_cast<const tmaprangeclass*>(&class_)) {
+        f.From = range->From;
+        f.To = range->To;
+    }
+    return f;
+}
+
+void Tfeditmap::Write(const tclassfields& f) {
+    class_.Name = f.Name;
+    class_.Color = f.Color;
+    class_.FillKind = f.FillKind;
+    class_.Percent = f.Percent;
+    class_.Width = f.Width;
+    class_.Spacing = f.Spacing;
+    class_.HatchAngle = f.Angle;
+    class_.FillFlag = f.FillStyle;
+    class_.FillStyleByte = f.PenMode;
+    class_.Shown = f.Shown;
+    if (auto* range = dynamic_cast<tmaprangeclass*>(&class_)) {
+        range->From = f.From;
+        range->To = f.To;
+    }
+}
+
+Tfeditmapc::Tfeditmapc(QWidget* parent, int32_t row, ttemrec1& klass, uint8_t mapPenMode)
+    : tclasseditor(parent, row, false), class_(klass), penMode_(mapPenMode) {
+    List(QStringLiteral("Режим на писеца"))->setEnabled(false);
+    Fill();
+}
+
+tclassfields Tfeditmapc::Read() const {
+    tclassfields f;
+    f.Name = class_.Name;
+    f.Color = class_.Fill.Color;
+    f.FillKind = int32_t(class_.Fill.Kind);
+    f.Percent = class_.Fill.Percent;
+    f.Width = class_.Fill.PenWidth;
+    f.Spacing = class_.Fill.Spacing;
+    f.Angle = class_.Fill.Angle;
+    f.FillStyle = uint8_t(class_.Fill.BrushStyle);
+    f.PenMode = penMode_;
+    f.Shown = class_.Shown;
+    return f;
+}
+
+void Tfeditmapc::Write(const tclassfields& f) {
+    class_.Name = f.Name;
+    class_.Fill.Color = f.Color;
+    class_.Fill.Kind = tfill(std::clamp(f.FillKind, 0, 2));
+    class_.Fill.Percent = uint8_t(std::clamp(f.Percent, 0, 100));
+    class_.Fill.PenWidth = f.Width;
+    class_.Fill.Spacing = f.Spacing;
+    class_.Fill.Angle = f.Angle;
+    class_.Fill.BrushStyle = tbrushstyle(f.FillStyle & 7);
+    class_.Shown = f.Shown;
 }
 
 Tfvidimost::Tfvidimost(tafile* doc, QWidget* parent) : QDialog(parent), doc_(doc) {

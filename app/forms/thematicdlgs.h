@@ -22,35 +22,90 @@ namespace qm {
 class tafile;
 class tmapclass;
 class tordinalclass;
+class ttemrec1;
 
-// `Tfeditmap`, "Редакция на тематична карта": one legend class of a thematic map. Each
-// field writes the class when it is left or chosen; "OK" stores the name and the visible
-// flag; "Отказ" leaves what was applied. A number that does not convert keeps its value.
-class Tfeditmap : public QDialog {
+// What a class editor shows of a legend class, as the class stores it.
+struct tclassfields {
+    std::string Name; // Windows-1251
+    uint32_t Color = 0;
+    int32_t FillKind = 2;  // 0 hatch, 1 cross-hatch, 2 solid
+    int32_t Percent = 100; // lightening, 0..100
+    float Width = 0;
+    float Spacing = 0;
+    float Angle = 0;
+    uint8_t FillStyle = 0; // brush style 0..7
+    uint8_t PenMode = 4;   // 0..15
+    uint8_t Shown = 1;
+    int32_t From = 0; // range classes only
+    int32_t To = 0;
+};
+
+// "Редакция на тематична карта": one legend class of a thematic map. Each field writes
+// the class when it is left or chosen; "OK" stores the name and the visible flag; "Отказ"
+// leaves what was applied. A number that does not convert keeps its value.
+class tclasseditor : public QDialog {
     Q_OBJECT
 public:
-    // row: the grid row (the class index + 1).
-    Tfeditmap(QWidget* parent, int32_t row, tordinalclass& klass);
     QLineEdit* Edit(const QString& caption) const;
     QComboBox* List(const QString& caption) const;
     QCheckBox* VisibleBox() const { return visible_; }
     QWidget* Swatch() const { return swatch_; }
     // The swatch's colour: the class colour lightened by its percentage.
-    static uint32_t SwatchColor(const tmapclass& klass);
+    static uint32_t SwatchColor(uint32_t colour, int32_t percent);
     void PickColor();
+    // The up-down control beside "%": ten up or down within 0..100.
+    void StepPercent(int32_t step);
     void accept() override;
 
-private:
+protected:
+    // row: the grid row (the class index + 1); range: the fields "от" and "до" are shown.
+    tclasseditor(QWidget* parent, int32_t row, bool range);
+    virtual tclassfields Read() const = 0;
+    virtual void Write(const tclassfields& fields) = 0;
+    // Shows the class; the derived editor calls it once it is made.
     void Fill();
+
+private:
     void ApplyField(const QString& caption);
 
-    tordinalclass& class_;
+    bool range_;
     std::vector<std::pair<QString, QLineEdit*>> edits_;
     std::vector<std::pair<QString, QComboBox*>> lists_;
     QCheckBox* visible_ = nullptr;
     QSlider* slider_ = nullptr;
     QWidget* swatch_ = nullptr;
     bool filling_ = false;
+};
+
+// `Tfeditmap`: a class of a forest thematic map (a range class shows "от" and "до").
+class Tfeditmap : public tclasseditor {
+    Q_OBJECT
+public:
+    Tfeditmap(QWidget* parent, int32_t row, tordinalclass& klass);
+    static uint32_t SwatchColor(const tmapclass& klass);
+
+protected:
+    tclassfields Read() const override;
+    void Write(const tclassfields& fields) override;
+
+private:
+    tordinalclass& class_;
+};
+
+// `Tfeditmapc`: a class of a cadastral thematic map. Its classes draw with the pen mode of
+// their map, so "Режим на писеца" shows that mode and cannot be changed here.
+class Tfeditmapc : public tclasseditor {
+    Q_OBJECT
+public:
+    Tfeditmapc(QWidget* parent, int32_t row, ttemrec1& klass, uint8_t mapPenMode = 4);
+
+protected:
+    tclassfields Read() const override;
+    void Write(const tclassfields& fields) override;
+
+private:
+    ttemrec1& class_;
+    uint8_t penMode_;
 };
 
 class Tfvidimost : public QDialog {

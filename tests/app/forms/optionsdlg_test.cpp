@@ -9,14 +9,19 @@
 #include "core/engine.h"
 #include "core/fillstyle.h"
 #include "core/messagedialogs.h"
+#include "map/cadastre/cadmaps.h"
+#include "map/forest/afile.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
+#include "reports/sketchsettings.h"
 #include "tests/support/enginereset.h"
 #include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +30,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -326,6 +333,250 @@ TEST_F(OptionsDialogTest, ThematicPageMakesMapsAndClasses) {
     dlg.DeleteMap();
     EXPECT_EQ(LesoMaps().Count(), before + 1);
     FreeOrdinalMaps();
+}
+
+void SetMargins(double left, double right, double top, double bottom) {
+    tskicasettings& sketch = SkicaSettings();
+    sketch.Lmargin = left;
+    sketch.Rmargin = right;
+    sketch.Tmargin = top;
+    sketch.Bmargin = bottom;
+}
+
+// The page "Схема" with its five fields typed.
+void TypeScheme(TOptionPagesDlg& dlg, const std::array<const char*, 4>& margins, const char* scale) {
+    for (size_t i = 0; i < margins.size(); ++i)
+        dlg.Edit(QString::fromUtf8(SchemeMarginCaptions[i]))->setText(QString::fromUtf8(margins[i]));
+    dlg.SchemeScale()->setText(QString::fromUtf8(scale));
+}
+
+TEST_F(OptionsDialogTest, SketchPageNamesABadNumberAndStoresNothing) {
+    struct tcase {
+        size_t field; // 0..3 the margins, 4 the scale
+        const char* text;
+        const char* named;
+    };
+    for (const tcase& c : {tcase{0, "abc", "Ляво поле"}, tcase{3, "16", "Долно поле"}, tcase{1, "-0,5", "Дясно поле"},
+                           tcase{4, "0", "Мащаб"}, tcase{4, "1:5000", "Мащаб"}}) {
+        SCOPED_TRACE(c.text);
+        SetMargins(2.4, 1.5, 1.0, 1.0);
+        Nom().MaxUndo = 1000;
+        dialogs.asked.clear();
+        TOptionPagesDlg dlg(nullptr);
+        dlg.show();
+        const int scheme = dlg.PageIndex(QStringLiteral("Схема"));
+        ASSERT_GE(scheme, 0);
+        dlg.Pages()->setCurrentIndex(scheme);
+        EXPECT_EQ(dlg.Edit(QStringLiteral("Ляво поле"))->text(), QStringLiteral(" 2,4"));
+        EXPECT_EQ(dlg.SchemeScale()->text(), QStringLiteral("10000"));
+        std::array<const char*, 4> margins = {"3,0", "3,0", "3,0", "3,0"};
+        const char* scale = "5000";
+        if (c.field < 4)
+            margins[c.field] = c.text;
+        else
+            scale = c.text;
+        TypeScheme(dlg, margins, scale);
+        dlg.Edit(QStringLiteral("Брой Undo"))->setText(QStringLiteral("7"));
+        // Leaving the page keeps the user on it; OK keeps the dialog open.
+        dlg.Pages()->setCurrentIndex(0);
+        EXPECT_EQ(dlg.Pages()->currentIndex(), scheme);
+        dlg.accept();
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(test::DialogTexts(dialogs).size(), 2u);
+        for (const std::string& text : test::DialogTexts(dialogs))
+            EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        EXPECT_DOUBLE_EQ(SkicaSettings().Lmargin, 2.4);
+        EXPECT_DOUBLE_EQ(SkicaSettings().Rmargin, 1.5);
+        EXPECT_DOUBLE_EQ(SkicaSettings().Bmargin, 1.0);
+        EXPECT_EQ(Engine().CurrentScale, 10000);
+        EXPECT_EQ(Nom().MaxUndo, 1000);
+    }
+}
+
+TEST_F(OptionsDialogTest, SketchPageStoresOnLeavingAndOkAndRoundTripsThroughTheSettingsFile) {
+    SetMargins(2.4, 1.5, 1.0, 1.0);
+    {
+        // Cancel keeps what was only typed.
+        TOptionPagesDlg dlg(nullptr);
+        dlg.show();
+        dlg.Pages()->setCurrentIndex(dlg.PageIndex(QStringLiteral("Схема")));
+        TypeScheme(dlg, {"5,0", "5,0", "5,0", "5,0"}, "2000");
+        dlg.reject();
+        EXPECT_DOUBLE_EQ(SkicaSettings().Lmargin, 2.4);
+        EXPECT_EQ(Engine().CurrentScale, 10000);
+    }
+    {
+        // Leaving the page stores the margins and the scale, which recomputes the sizes.
+        Nom().LineTypes[2].Width = 0.5f;
+        TOptionPagesDlg dlg(nullptr);
+        dlg.show();
+        dlg.Pages()->setCurrentIndex(dlg.PageIndex(QStringLiteral("Схема")));
+        TypeScheme(dlg, {"2,5", "1,0", " 0,5", "3"}, "5000");
+        dlg.Pages()->setCurrentIndex(0);
+        EXPECT_DOUBLE_EQ(SkicaSettings().Lmargin, 2.5);
+        EXPECT_DOUBLE_EQ(SkicaSettings().Tmargin, 0.5);
+        EXPECT_EQ(Engine().CurrentScale, 5000);
+        EXPECT_FLOAT_EQ(Nom().LineTypes[2].ScaledWidth, 2.5f);
+        EXPECT_EQ(dlg.Edit(QStringLiteral("&Мащаб:"))->text(), QStringLiteral("5000"));
+        // OK on the page stores what it shows.
+        dlg.Pages()->setCurrentIndex(dlg.PageIndex(QStringLiteral("Схема")));
+        dlg.Edit(QStringLiteral("Дясно поле"))->setText(QStringLiteral("1,2"));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(SkicaSettings().Rmargin, 1.2);
+    }
+    const std::string file = dir.Folder() + "quillmarsh.ini";
+    tsettingsio io;
+    ASSERT_TRUE(SaveSettings(file, true, io).ok());
+    SetMargins(9, 9, 9, 9);
+    ASSERT_TRUE(ReadSettings(file, false, io).ok());
+    TOptionPagesDlg again(nullptr);
+    const std::array<const char*, 4> shown = {" 2,5", " 1,2", " 0,5", " 3,0"};
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(again.Edit(QString::fromUtf8(SchemeMarginCaptions[i]))->text(), QString::fromUtf8(shown[i]));
+}
+
+TEST_F(OptionsDialogTest, CadastralThematicPageEditsTheClassesOfTheMaps) {
+    InitCadMaps();
+    TOptionPagesDlg dlg(nullptr);
+    dlg.show();
+    const int page = dlg.PageIndex(QStringLiteral("Тематични карти кадастър"));
+    ASSERT_GE(page, 0);
+    dlg.Pages()->setCurrentIndex(page);
+    ASSERT_EQ(dlg.CadMapList()->count(), CadMaps().Count());
+    ttemmap& map = *CadMaps().Item(0);
+    EXPECT_EQ(dlg.CadMapList()->item(0)->text().toStdString(), Win1251ToUtf8(map.Name));
+    dlg.CadMapList()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(map.Active, 1);
+    dlg.CadMapList()->setCurrentRow(0);
+    QTableWidget* grid = dlg.CadClassGrid();
+    ASSERT_EQ(grid->rowCount(), map.Classes->Count());
+    ASSERT_GT(grid->rowCount(), 1);
+    ttemrec1& first = *map.Classes->Item(0);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("0"));
+    EXPECT_EQ(grid->item(0, 1)->text().toStdString(), Win1251ToUtf8(first.Name));
+    // "Деб." is edited in place; a text that is no number shows the value again.
+    grid->item(0, 5)->setText(QStringLiteral("0,35"));
+    EXPECT_FLOAT_EQ(first.Fill.PenWidth, 0.35f);
+    grid->item(0, 5)->setText(QStringLiteral("abc"));
+    EXPECT_FLOAT_EQ(first.Fill.PenWidth, 0.35f);
+    EXPECT_EQ(grid->item(0, 5)->text(), QStringLiteral("0,35"));
+    // The class editor on grid row 2 (class 1): "Код" 1, each field at once, name on OK.
+    ttemrec1& second = *map.Classes->Item(1);
+    dlg.RunEditor = [&](QDialog& d) {
+        auto& editor = dynamic_cast<Tfeditmapc&>(d);
+        EXPECT_EQ(editor.Edit(QStringLiteral("Код"))->text(), QStringLiteral("1"));
+        EXPECT_FALSE(editor.List(QStringLiteral("Режим на писеца"))->isEnabled());
+        EXPECT_EQ(editor.List(QStringLiteral("Режим на писеца"))->currentIndex(), map.Mode);
+        EXPECT_FALSE(editor.Edit(QStringLiteral("от"))->isVisibleTo(&editor));
+        editor.Edit(QStringLiteral("Растояние"))->setText(QStringLiteral("2,5"));
+        emit editor.Edit(QStringLiteral("Растояние"))->editingFinished();
+        QComboBox* style = editor.List(QStringLiteral("Вид на запълването"));
+        style->setCurrentIndex(6);
+        emit style->activated(6);
+        editor.Edit(QStringLiteral("%"))->setText(QStringLiteral("150"));
+        emit editor.Edit(QStringLiteral("%"))->editingFinished();
+        editor.Edit(QStringLiteral("Наименование"))->setText(QStringLiteral("нов клас"));
+        editor.VisibleBox()->setChecked(false);
+        editor.reject();
+        EXPECT_FLOAT_EQ(second.Fill.Spacing, 2.5f);
+        editor.accept();
+        return editor.result();
+    };
+    dlg.EditCadClass(2);
+    EXPECT_EQ(second.Fill.BrushStyle, bsCross);
+    EXPECT_EQ(second.Fill.Percent, 100);
+    EXPECT_EQ(Win1251ToUtf8(second.Name), "нов клас");
+    EXPECT_EQ(second.Shown, 0);
+    EXPECT_EQ(grid->item(1, 6)->text(), QStringLiteral("bsCross"));
+    EXPECT_EQ(grid->item(1, 7)->text(), QStringLiteral("Не"));
+    EXPECT_EQ(grid->item(1, 8)->text(), QStringLiteral("2,5"));
+    // Enter on "Цвят" opens the colour dialog for the class colour.
+    grid->setFocus();
+    grid->setCurrentCell(1, 3);
+    QTimer::singleShot(50, [] {
+        auto* colours = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(colours, nullptr);
+        colours->setCurrentColor(QColor(0x10, 0x20, 0x30));
+        colours->accept();
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(second.Fill.Color, 0x302010u);
+    EXPECT_EQ(grid->item(1, 3)->background().color(), QColor(0x10, 0x20, 0x30));
+    CadMaps().FreeAll();
+}
+
+TEST_F(OptionsDialogTest, ClassEditorKeepsATypedNameUntilOkOrStoresItForARange) {
+    for (const bool range : {false, true}) {
+        SCOPED_TRACE(range);
+        std::unique_ptr<tordinalclass> klass =
+            range ? std::make_unique<tmaprangeclass>("old", 0x0000FF, 1, 5)
+                  : std::make_unique<tordinalclass>("old", 0x0000FF, 0, 2, 1.0f, 45.0f, 100);
+        Tfeditmap editor(nullptr, 1, *klass);
+        QLineEdit* name = editor.Edit(QStringLiteral("Наименование"));
+        name->setText(QStringLiteral("нова"));
+        emit name->editingFinished();
+        EXPECT_EQ(name->text(), QStringLiteral("нова"));
+        EXPECT_EQ(Win1251ToUtf8(klass->Name), range ? "нова" : "old");
+        editor.accept();
+        EXPECT_EQ(Win1251ToUtf8(klass->Name), "нова");
+    }
+}
+
+TEST_F(OptionsDialogTest, ForestClassEditorShowsTheCodeOfItsGridRow) {
+    BuildOrdinalMaps();
+    TOptionPagesDlg dlg(nullptr);
+    dlg.MapList()->setCurrentRow(0);
+    dlg.NewClass();
+    dlg.NewClass();
+    ASSERT_GT(dlg.ClassGrid()->rowCount(), 1);
+    QString code;
+    dlg.RunEditor = [&](QDialog& d) {
+        code = dynamic_cast<Tfeditmap&>(d).Edit(QStringLiteral("Код"))->text();
+        return int(QDialog::Rejected);
+    };
+    dlg.EditClass(2);
+    EXPECT_EQ(code, dlg.ClassGrid()->item(1, 0)->text());
+    EXPECT_EQ(code, QStringLiteral("2"));
+    FreeOrdinalMaps();
+}
+
+TEST_F(OptionsDialogTest, PercentUpDownStepsByTenFromTheTypedText) {
+    tordinalclass klass("c", 0x0000FF, 0, 2, 1.0f, 45.0f, 50);
+    Tfeditmap editor(nullptr, 1, klass);
+    QLineEdit* percent = editor.Edit(QStringLiteral("%"));
+    struct tstep {
+        const char* typed;
+        int step;
+        int32_t stored;
+    };
+    for (const tstep& t : {tstep{"45", 10, 55}, tstep{" 95", 10, 100}, tstep{"abc", -10, 90}, tstep{"5", -10, 0}}) {
+        SCOPED_TRACE(t.typed);
+        percent->setText(QString::fromUtf8(t.typed));
+        editor.findChild<QToolButton*>(t.step > 0 ? QStringLiteral("percentUp") : QStringLiteral("percentDown"))
+            ->click();
+        EXPECT_EQ(klass.Percent, t.stored);
+        EXPECT_EQ(percent->text(), QStringLiteral("%1").arg(t.stored, 3));
+    }
+}
+
+TEST_F(OptionsDialogTest, ZoneOfTheMapSheetsIsStoredWhenThePageIsLeft) {
+    tafile doc(nullptr);
+    doc.SheetKind = 1;
+    doc.Saved = 1;
+    TOptionPagesDlg dlg(&doc);
+    dlg.show();
+    ASSERT_NE(dlg.ZoneList(), nullptr);
+    EXPECT_EQ(dlg.ZoneList()->currentText(), QStringLiteral("К-3"));
+    EXPECT_EQ(dlg.ZoneList()->count(), 5);
+    dlg.Pages()->setCurrentIndex(dlg.PageIndex(QStringLiteral("Картни листове")));
+    dlg.ZoneList()->setCurrentIndex(3);
+    dlg.Pages()->setCurrentIndex(0);
+    EXPECT_EQ(doc.SheetKind, 3);
+    EXPECT_EQ(doc.Saved, 0);
+    // Without a document there is no zone.
+    TOptionPagesDlg none(nullptr);
+    EXPECT_EQ(none.ZoneList(), nullptr);
 }
 
 TEST_F(OptionsDialogTest, AboutBoxDatesTheProgramFile) {

@@ -1,15 +1,28 @@
 // The settings and visibility dialogs as the main window opens them on the demo project:
-// the thematic map list offers the sub-compartment fields, and "Видимости" shows its dialog.
+// the thematic map list offers the sub-compartment fields, "Видимости" shows its dialog,
+// the sketch's output dialog opens the settings on "Схема", and the buttons of "Файл" pick
+// the enterprise and show the map as KML.
 #include "app/forms/optionsdlg.h"
 #include "app/forms/thematicdlgs.h"
+#include "db/forest/gs.h"
+#include "forest/forms/forestdialogs.h"
 #include "forest/querycatalogue.h"
+#include "platform/shell/launcher.h"
+#include "reports/forms/bgsetupskica.h"
+#include "reports/sketchsettings.h"
 #include "tests/app/forms/demoform.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+
+#include <fstream>
+#include <sstream>
 
 namespace qm {
 namespace {
@@ -65,6 +78,94 @@ TEST_F(SettingsWiring, VisibilitiesItemShowsItsDialog) {
     });
     item->trigger();
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(SettingsWiring, SketchOutputDialogOpensTheSettingsOnTheSketchPage) {
+    TfBGSetupskica sketch;
+    QString page;
+    bool wired = false;
+    OnDialog<TOptionPagesDlg>([&](TOptionPagesDlg* d) {
+        page = d->Pages()->tabText(d->Pages()->currentIndex());
+        wired = bool(d->LoadIni) && bool(d->AfterApply);
+        // The active map's document: "Зона" is offered.
+        EXPECT_NE(d->ZoneList(), nullptr);
+        d->Edit(QStringLiteral("Ляво поле"))->setText(QStringLiteral("3,5"));
+        d->SchemeScale()->setText(QStringLiteral("5000"));
+        d->accept();
+    });
+    sketch.Button1->click();
+    EXPECT_EQ(page, QStringLiteral("Схема"));
+    EXPECT_TRUE(wired);
+    EXPECT_DOUBLE_EQ(SkicaSettings().Lmargin, 3.5);
+    EXPECT_EQ(Engine().CurrentScale, 5000);
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("1:5000"));
+}
+
+// Opens files as the desktop would, keeping what it was asked to start.
+class tkmlrunner : public tcommandrunner {
+public:
+    std::vector<std::vector<std::string>> started;
+    tcommandresult Run(const std::vector<std::string>& argv) override {
+        if (argv.size() > 2 && argv[2] == "filetype") return {0, "application/vnd.google-earth.kml+xml\n"};
+        return {0, "viewer.desktop\n"};
+    }
+    bool Start(const std::vector<std::string>& argv) override {
+        started.push_back(argv);
+        return true;
+    }
+};
+
+// Answers the nomenclature picker with a code, keeping what it was asked.
+class tpicker : public tforestdialogs {
+public:
+    int list = -1;
+    std::string asked;
+    std::string answer;
+    bool PickNomCode(QWidget*, tafile*, std::string& code, int nomList, std::string& name) override {
+        list = nomList;
+        asked = code;
+        code = answer;
+        name = "x";
+        return true;
+    }
+};
+
+TEST_F(SettingsWiring, FilePageButtonsPickTheEnterpriseAndShowTheMapAsKml) {
+    tafile* doc = Window()->Child().CurFile();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->Gs);
+    const std::string code = doc->Gs->code;
+    ASSERT_FALSE(code.empty());
+    // A map without an enterprise: the picked code opens its data set.
+    doc->Gs.reset();
+    TOptionPagesDlg dlg(doc);
+    EXPECT_TRUE(dlg.Edit(QStringLiteral("код на ДГС"))->text().isEmpty());
+    tpicker picker;
+    picker.answer = code;
+    {
+        ScopedForestDialogs scoped(picker);
+        dlg.findChild<QPushButton*>(QStringLiteral("pickGsCode"))->click();
+    }
+    EXPECT_EQ(picker.list, 0);
+    EXPECT_EQ(picker.asked, "");
+    ASSERT_TRUE(doc->Gs);
+    EXPECT_EQ(doc->Gs->code, code);
+    EXPECT_EQ(dlg.Edit(QStringLiteral("код на ДГС"))->text().toStdString(), Win1251ToUtf8(code));
+    EXPECT_EQ(dlg.Edit(QStringLiteral("Име на ДГС"))->text().toStdString(), Win1251ToUtf8(doc->Gs->name));
+
+    tkmlrunner runner;
+    tcommandrunner* old = SetCommandRunner(&runner);
+    dlg.findChild<QPushButton*>(QStringLiteral("showKml"))->click();
+    SetCommandRunner(old);
+    EXPECT_TRUE(test::DialogTexts(dialogs).empty()) << test::DialogTexts(dialogs).front();
+    ASSERT_EQ(runner.started.size(), 1u);
+    ASSERT_EQ(runner.started[0].size(), 2u);
+    EXPECT_EQ(runner.started[0][0], "xdg-open");
+    const std::string kml = runner.started[0][1];
+    EXPECT_EQ(std::filesystem::path(kml).extension(), ".kml");
+    std::stringstream text;
+    text << std::ifstream(kml).rdbuf();
+    EXPECT_NE(text.str().find("<Placemark>"), std::string::npos);
 }
 
 } // namespace
