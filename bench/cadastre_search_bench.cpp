@@ -7,13 +7,12 @@
 // search once more reads the land-use and territory-kind names and the shown
 // number of every row, as a grid export would. Reported: our time, and ours
 // over the SQL layer's as x_sql (the dataset's own cost).
+#include "bench/benchdbf.h"
+
 #include "cadastre/parcelsearch.h"
 #include "core/codepage.h"
 #include "platform/dataset/datasetquery.h"
 #include "platform/dataset/datasettable.h"
-#include "platform/dbase/dbffile.h"
-#include "platform/dbase/dbfops.h"
-#include "platform/dbase/dbfrecord.h"
 #include "platform/sql/sqlquery.h"
 
 #include <benchmark/benchmark.h>
@@ -40,23 +39,6 @@ void Fail(const std::string& what) {
     std::abort();
 }
 
-// A table of the rows, written in one append.
-void MakeDbf(const fs::path& path, const std::vector<DbfFieldDef>& defs,
-             const std::vector<std::vector<DbfValue>>& rows) {
-    if (!DbfCreateTable(path, defs, kDbfBulgarianDriver).ok()) Fail("create");
-    Result<std::shared_ptr<DbfFile>> file = DbfFile::Open(path);
-    if (!file.ok()) Fail("open");
-    const DbfLayout& layout = file.value()->Layout();
-    std::vector<uint8_t> records(rows.size() * layout.recordLength);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        uint8_t* rec = records.data() + r * layout.recordLength;
-        BlankDbfRecord(layout, rec);
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            if (!EncodeDbfValue(rows[r][c], layout.fields[c], rec, DbfConvert::Strict, "bench").ok()) Fail("value");
-    }
-    if (!file.value()->AppendMany(records.data(), static_cast<uint32_t>(rows.size())).ok()) Fail("append");
-}
-
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -80,25 +62,26 @@ public:
                           std::to_string(i % 50)});
             im.push_back({nomke, std::to_string(i % 300), std::to_string(i % 20), std::to_string(i % 90)});
         }
-        MakeDbf(folder_ / "44149ke.dbf",
-                {{"NOMKE", 'N', 15, 0},
-                 {"IMTYPE", 'C', 1, 0},
-                 {"NTP", 'N', 4, 0},
-                 {"VT", 'N', 1, 0},
-                 {"DATATYPE", 'C', 1, 0},
-                 {"PLOST", 'N', 12, 2},
-                 {"NOMUL", 'C', 5, 0},
-                 {"NOM", 'C', 6, 0}},
-                ke);
-        MakeDbf(folder_ / "44149im.dbf",
-                {{"NOMKE", 'N', 15, 0}, {"OLDNOMKE", 'C', 10, 0}, {"PARCEL", 'C', 5, 0}, {"KW", 'C', 5, 0}}, im);
+        bench::WriteDbf(folder_ / "44149ke.dbf",
+                        {{"NOMKE", 'N', 15, 0},
+                         {"IMTYPE", 'C', 1, 0},
+                         {"NTP", 'N', 4, 0},
+                         {"VT", 'N', 1, 0},
+                         {"DATATYPE", 'C', 1, 0},
+                         {"PLOST", 'N', 12, 2},
+                         {"NOMUL", 'C', 5, 0},
+                         {"NOM", 'C', 6, 0}},
+                        ke);
+        bench::WriteDbf(folder_ / "44149im.dbf",
+                        {{"NOMKE", 'N', 15, 0}, {"OLDNOMKE", 'C', 10, 0}, {"PARCEL", 'C', 5, 0}, {"KW", 'C', 5, 0}},
+                        im);
         std::vector<std::vector<DbfValue>> ntp, vt;
         for (int i = 0; i < 40; ++i)
             ntp.push_back({std::to_string(2000 + i * 10), "land use " + std::to_string(i)});
         for (int i = 0; i < 7; ++i)
             vt.push_back({double(i), "territory kind " + std::to_string(i)});
-        MakeDbf(folder_ / "NNTP.DBF", {{"NTP", 'C', 4, 0}, {"NAME", 'C', 40, 0}}, ntp);
-        MakeDbf(folder_ / "NVT.DBF", {{"VT", 'N', 2, 0}, {"NAME", 'C', 30, 0}}, vt);
+        bench::WriteDbf(folder_ / "NNTP.DBF", {{"NTP", 'C', 4, 0}, {"NAME", 'C', 40, 0}}, ntp);
+        bench::WriteDbf(folder_ / "NVT.DBF", {{"VT", 'N', 2, 0}, {"NAME", 'C', 30, 0}}, vt);
         landUses_.SetTableName("NNTP.DBF");
         kinds_.SetTableName("NVT.DBF");
         for (ttable* t : {&landUses_, &kinds_}) {

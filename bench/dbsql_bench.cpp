@@ -11,8 +11,8 @@
 // Our forms run their native peer in the same iterations, in turns, and report ours over the
 // peer's as x_native (goals: GROUP BY <= 1.2, the join with a kept index <= 1.3); the time
 // shown is ours.
-#include "platform/dbase/dbfops.h"
-#include "platform/dbase/dbfrecord.h"
+#include "bench/benchdbf.h"
+
 #include "platform/dbase/dbftable.h"
 #include "platform/sql/sqlquery.h"
 #include "platform/sql/sqlsession.h"
@@ -100,8 +100,8 @@ public:
                                       static_cast<double>(random() % 5000)});
             }
         }
-        Write(folder_ / "po.dbf", po, poRows);
-        Write(folder_ / "dv.dbf", dv, dvRows);
+        bench::WriteDbf(folder_ / "po.dbf", po, poRows);
+        bench::WriteDbf(folder_ / "dv.dbf", dv, dvRows);
         if (!poTable_.Open(folder_ / "po.dbf").ok() || !dvTable_.Open(folder_ / "dv.dbf").ok()) Fail("open");
         if (!dvTable_.AddIndex("OTDPOD", "OTDEL+POD").ok()) Fail("tag");
         // A copy without the tag, for the joins that build their own.
@@ -129,22 +129,6 @@ public:
     sqlite3* Plain() const { return plain_.db; }
 
 private:
-    static void Write(const fs::path& path, const std::vector<DbfFieldDef>& defs,
-                      const std::vector<std::vector<DbfValue>>& rows) {
-        if (!DbfCreateTable(path, defs, kDbfBulgarianDriver).ok()) Fail("create");
-        Result<std::shared_ptr<DbfFile>> file = DbfFile::Open(path);
-        if (!file.ok()) Fail("open");
-        const DbfLayout& layout = file.value()->Layout();
-        std::vector<uint8_t> records(rows.size() * layout.recordLength);
-        for (size_t r = 0; r < rows.size(); ++r) {
-            uint8_t* rec = records.data() + r * layout.recordLength;
-            BlankDbfRecord(layout, rec);
-            for (size_t c = 0; c < rows[r].size(); ++c)
-                if (!EncodeDbfValue(rows[r][c], layout.fields[c], rec, DbfConvert::Strict, "bench").ok()) Fail("value");
-        }
-        if (!file.value()->AppendMany(records.data(), static_cast<uint32_t>(rows.size())).ok()) Fail("append");
-    }
-
     // The rows as the virtual tables give them: whole numbers as integers.
     static void Native(sqlite3* db, const char* name, const std::vector<DbfFieldDef>& defs,
                        const std::vector<std::vector<DbfValue>>& rows) {

@@ -3,14 +3,13 @@
 // join, each opened as the search forms open it (a read-only query data set, every row
 // counted) and run by the local SQL alone (every row stepped). The form's way should cost
 // little over the statement itself; the counter x_sql is ours over the plain statement.
+#include "bench/benchdbf.h"
+
 #include "forest/querycatalogue.h"
 #include "forest/queryconditions.h"
 #include "forest/searchstatements.h"
 
 #include "platform/dataset/datasetquery.h"
-#include "platform/dbase/dbffile.h"
-#include "platform/dbase/dbfops.h"
-#include "platform/dbase/dbfrecord.h"
 #include "platform/sql/sqlquery.h"
 
 #include "core/codepage.h"
@@ -41,21 +40,6 @@ void Fail(const char* what) {
     std::abort();
 }
 
-void Write(const fs::path& path, const std::vector<DbfFieldDef>& defs, const std::vector<std::vector<DbfValue>>& rows) {
-    if (!DbfCreateTable(path, defs, kDbfBulgarianDriver).ok()) Fail("create");
-    Result<std::shared_ptr<DbfFile>> file = DbfFile::Open(path);
-    if (!file.ok()) Fail("open");
-    const DbfLayout& layout = file.value()->Layout();
-    std::vector<uint8_t> records(rows.size() * layout.recordLength);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        uint8_t* rec = records.data() + r * layout.recordLength;
-        BlankDbfRecord(layout, rec);
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            if (!EncodeDbfValue(rows[r][c], layout.fields[c], rec, DbfConvert::Strict, "bench").ok()) Fail("value");
-    }
-    if (!file.value()->AppendMany(records.data(), static_cast<uint32_t>(rows.size())).ok()) Fail("append");
-}
-
 struct tproject {
     fs::path folder;
     tproject() {
@@ -81,35 +65,35 @@ struct tproject {
                 }
             }
         }
-        Write(folder / "XYpo.dbf",
-              {{"OTDEL", 'C', 5, 0},
-               {"POD", 'C', 8, 0},
-               {"AREA", 'N', 10, 0},
-               {"XA", 'N', 6, 1},
-               {"TU", 'N', 3, 0},
-               {"VT", 'N', 2, 0},
-               {"VG", 'N', 2, 0},
-               {"VP", 'N', 2, 0},
-               {"VS", 'N', 2, 0},
-               {"LAREA", 'N', 8, 2},
-               {"SECH", 'N', 3, 0},
-               {"SECH1", 'N', 2, 0},
-               {"SECH2", 'N', 2, 0}},
-              po);
-        Write(folder / "XYdv.dbf",
-              {{"OTDEL", 'C', 5, 0},
-               {"POD", 'C', 8, 0},
-               {"NUMBER", 'N', 3, 0},
-               {"DV", 'N', 3, 0},
-               {"ET", 'N', 1, 0},
-               {"U", 'N', 2, 0},
-               {"B", 'N', 1, 0},
-               {"W", 'N', 3, 0},
-               {"H", 'N', 3, 0},
-               {"D", 'N', 3, 0},
-               {"HOARD", 'N', 8, 1},
-               {"HOARDH", 'N', 8, 1}},
-              dv);
+        bench::WriteDbf(folder / "XYpo.dbf",
+                        {{"OTDEL", 'C', 5, 0},
+                         {"POD", 'C', 8, 0},
+                         {"AREA", 'N', 10, 0},
+                         {"XA", 'N', 6, 1},
+                         {"TU", 'N', 3, 0},
+                         {"VT", 'N', 2, 0},
+                         {"VG", 'N', 2, 0},
+                         {"VP", 'N', 2, 0},
+                         {"VS", 'N', 2, 0},
+                         {"LAREA", 'N', 8, 2},
+                         {"SECH", 'N', 3, 0},
+                         {"SECH1", 'N', 2, 0},
+                         {"SECH2", 'N', 2, 0}},
+                        po);
+        bench::WriteDbf(folder / "XYdv.dbf",
+                        {{"OTDEL", 'C', 5, 0},
+                         {"POD", 'C', 8, 0},
+                         {"NUMBER", 'N', 3, 0},
+                         {"DV", 'N', 3, 0},
+                         {"ET", 'N', 1, 0},
+                         {"U", 'N', 2, 0},
+                         {"B", 'N', 1, 0},
+                         {"W", 'N', 3, 0},
+                         {"H", 'N', 3, 0},
+                         {"D", 'N', 3, 0},
+                         {"HOARD", 'N', 8, 1},
+                         {"HOARDH", 'N', 8, 1}},
+                        dv);
     }
     ~tproject() {
         std::error_code ec;

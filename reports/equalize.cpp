@@ -239,6 +239,22 @@ std::string XaText(double value) {
     return FormatTenths(value, 10, Engine().DecimalSeparator);
 }
 
+// The page head of both sheets at the margins, raised to what the printer cannot print:
+// the head moves down and the head and the table right by as much as they were raised.
+void SheetPageHead(treportwriter& w, ttableprinter& table, const std::string& title, const TfRVRPTS& catalogue,
+                   double tableY) {
+    // The top of the first title, whose baseline is at 1.4 cm.
+    const double top = 1.4 - w.Metrics().Ascent(treportfont{"MS Sans Serif", 12, true, false});
+    w.leftMargin = kLeft;
+    w.topMargin = top;
+    w.rightMargin = kRightOffset;
+    w.EnsurePrinterMargins();
+    const double dy = w.topMargin - top;
+    TablePageHead(w, {{1.4 + dy, title}, {1.8 + dy, OrganisationLine(catalogue)}}, catalogue.DirectorateName(),
+                  w.leftMargin, w.rightMargin, 2.2 + dy, tableY + dy);
+    table.left = w.leftMargin;
+}
+
 } // namespace
 
 void SetEqualizeProgressMaker(tequalizeprogressmaker maker) {
@@ -296,11 +312,9 @@ void MakeStopListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
         }
         return Status();
     };
-    def.newPage = [&catalogue, &context](treportwriter& w) {
-        TablePageHead(w,
-                      {{1.4, W1251("Стопански лист №") + std::to_string(context.ManagementSheetNumber)},
-                       {1.8, OrganisationLine(catalogue)}},
-                      catalogue.DirectorateName(), kLeft, kRightOffset, 2.2, 2.6);
+    def.newPage = [&catalogue, &context, state](treportwriter& w) {
+        SheetPageHead(w, state->printer, W1251("Стопански лист №") + std::to_string(context.ManagementSheetNumber),
+                      catalogue, 2.6);
     };
     def.print = [state](treportwriter& w) { return state->printer.Print(w, state->table); };
     def.release = [state] { state->table = {}; };
@@ -362,11 +376,9 @@ void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef&
         }
         return Status();
     };
-    def.newPage = [&catalogue, compartment](treportwriter& w) {
-        TablePageHead(w,
-                      {{1.4, W1251("Планиметражна ведомост за отдел №") + TrimSpaces(*compartment)},
-                       {1.8, OrganisationLine(catalogue)}},
-                      catalogue.DirectorateName(), kLeft, kRightOffset, 2.2, 2.8);
+    def.newPage = [&catalogue, compartment, state](treportwriter& w) {
+        SheetPageHead(w, state->printer, W1251("Планиметражна ведомост за отдел №") + TrimSpaces(*compartment),
+                      catalogue, 2.8);
     };
     def.print = [state](treportwriter& w) { return state->printer.Print(w, state->table); };
     def.release = [state] { state->table = {}; };

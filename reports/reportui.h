@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/report/pagestream.h"
+#include "platform/report/reportwriter.h"
 
 #include "core/result.h"
 
@@ -73,6 +74,13 @@ public:
     virtual void Preview(treportcontext& context, const tpagestream& pages, const treportsetup& setup) = 0;
     // Prints the pages on the printer.
     virtual Status Print(const tpagestream& pages, const tprintjob& job) = 0;
+    // What the printer (empty name: the default one) cannot print at the edges of an A4
+    // sheet; none when it is not known.
+    virtual tpageedges UnprintableEdges(const std::string& printerName, bool landscape) {
+        (void)printerName;
+        (void)landscape;
+        return {};
+    }
     // A message in a plain message box (Windows-1251).
     virtual void Message(std::string_view text) = 0;
 };

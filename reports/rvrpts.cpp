@@ -263,6 +263,7 @@ void TfRVRPTS::Execute(treportdef& def) {
     if (def.landscape) std::swap(pages.width, pages.height);
     treportwriter writer(pages);
     writer.bottomMargin = def.bottomMargin;
+    writer.unprintable = ui_.UnprintableEdges(setup.printerName, def.landscape);
     writer.OnNewPage = def.newPage;
     writer.OnPageDone = [this](int page) { return ui_.StatusPage(page); };
     ui_.StatusBegin(def.title);

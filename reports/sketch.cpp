@@ -11,6 +11,7 @@
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
+#include "map/tablelinks.h"
 #include "platform/report/ndrfile.h"
 #include "platform/report/pagerender.h"
 #include "platform/report/reportwriter.h"
@@ -133,7 +134,7 @@ std::string PageCountText(int pages) {
     return std::to_string(pages) + W1251(pages < 2 ? " страница" : " страници");
 }
 
-tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel) {
+tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, const std::string& pod) {
     tsketchvalues v;
     v.date = TodayText().substr(0, 10);
     char buf[64];
@@ -151,8 +152,20 @@ tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel) {
     totdel* o = nullptr;
     if (!document.FindOtdelTrimmed(key, o) || !o) return v;
     document.CurOtdel = o;
-    if (o->Area == 0) o->SumArea();
-    std::snprintf(buf, sizeof buf, "%.1f", double(o->Area) / 10000);
+    // A sub-compartment's sketch: its first part carries its inventory area.
+    const std::string podKey = TrimSpaces(pod);
+    tcontour* part = nullptr;
+    if (!podKey.empty()) {
+        if (!document.FindPodInOtdel(podKey, *o, part) || !part) return v;
+        tpodtable* table = o->PodTable();
+        double hectares;
+        if (part->DbArea == 0 && table && table->ProjectArea(part->OtdelNo, part->Name, hectares))
+            part->DbArea = static_cast<float>(hectares * 10000);
+        std::snprintf(buf, sizeof buf, "%.1f", double(part->DbArea) / 10000);
+    } else {
+        if (o->Area == 0) o->SumArea();
+        std::snprintf(buf, sizeof buf, "%.1f", double(o->Area) / 10000);
+    }
     v.area = buf;
     if (!gs) return v;
     if (gs->O && gs->tu) {
@@ -161,7 +174,7 @@ tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel) {
         if (rec.tu) v.gsu = TrimSpaces(gs->tu->GetName(rec.tu));
     }
     if (gs->po && gs->ze)
-        for (tcontour* c = o->Pods; c; c = c->Next) {
+        for (tcontour* c = part ? part : o->Pods; c; c = c->Next) {
             if (TrimSpaces(c->Name).empty()) continue;
             tpodrec rec;
             std::string eknm, name;
@@ -192,8 +205,9 @@ tsketchgeometry SketchGeometry(const tskicasettings& s, double pageWidth, double
     return g;
 }
 
-Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, const tskicasettings& settings,
-                                    const tsketchpicture& picture, std::string* warning) {
+Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, const std::string& pod,
+                                    const tskicasettings& settings, const tsketchpicture& picture,
+                                    std::string* warning) {
     // The template, or the file of its bare name in the program folder.
     const std::string file = settings.TemplateFile();
     std::optional<std::string> bytes = file.empty() ? std::nullopt : ReadFile(file);
@@ -204,7 +218,7 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
     if (!rich.ok()) return rich.status();
 
     tsketchtemplate parts = SplitSketchTemplate(rich.value());
-    FillSketchTemplate(parts, CollectSketchValues(document, otdel));
+    FillSketchTemplate(parts, CollectSketchValues(document, otdel, pod));
 
     tpagestream pages;
     pages.title = W1251("скица ") + settings.TemplateName();
@@ -221,7 +235,7 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
     const double footerHeight = LinesHeight(footer), headerHeight = LinesHeight(header);
 
     double pw = 0, ph = 0;
-    document.OtdelSketchSize(otdel, {}, 0.25, pw, ph);
+    document.OtdelSketchSize(otdel, pod, 0.25, pw, ph);
     g = SketchGeometry(settings, pages.width, pages.height, footerHeight, pw, ph);
     if (g.innerTop + headerHeight > g.picTop) g.picTop = g.innerTop + headerHeight;
     if (g.footerTop - g.innerTop < 1) return Status(1, W1251("Полетата на скицата не оставят място за текста."));
@@ -236,7 +250,7 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
             const double dpi = kPictureDpi / k;
             const int w = int(std::lround((g.picRight - g.picLeft) / 2.54 * dpi));
             const int h = int(std::lround((g.footerTop - g.picTop) / 2.54 * dpi));
-            if (w > 0 && h > 0) png = picture(document, otdel, w, h, dpi, settings.Fill);
+            if (w > 0 && h > 0) png = picture(document, otdel, pod, w, h, dpi, settings.Fill);
         }
         if (png.empty() && warning) *warning = W1251("Картината на скицата не може да бъде направена.");
     }
@@ -448,7 +462,6 @@ void SetSketchPicture(tsketchpicture picture) {
 
 void RunSketch(tafile& document, const std::string& otdel, const std::string& pod, treportcontext& context,
                treportui& ui) {
-    (void)pod; // the document's sketch routines draw whole compartments
     tskicasettings& settings = SkicaSettings();
     context.CurrentReportNumber = 12;
     treportsetup setup;
@@ -456,7 +469,7 @@ void RunSketch(tafile& document, const std::string& otdel, const std::string& po
     if (!ui.OutputSetup(context, setup)) return;
     std::string warning;
     ui.StatusBegin(W1251("Генерация на скица"));
-    Result<tpagestream> pages = MakeSketchPages(document, otdel, settings, PictureMaker(), &warning);
+    Result<tpagestream> pages = MakeSketchPages(document, otdel, pod, settings, PictureMaker(), &warning);
     ui.StatusEnd();
     if (!pages.ok()) {
         ui.Message(pages.status().message());

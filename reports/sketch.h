@@ -39,8 +39,10 @@ struct tsketchvalues {
     std::string zemlName;            // "$землище.име$"
 };
 
-// The values of a compartment of the document ("$площ$" left when it is absent).
-tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel);
+// The values of a compartment of the document ("$площ$" left when it is absent). With a
+// sub-compartment name the sketch is of that sub-compartment: "$площ$" is its area and
+// "$землище.име$" its land territory ("$площ$" left when it is absent).
+tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, const std::string& pod = {});
 
 // Where the parts go on the page (centimetres from the top left corner).
 struct tsketchgeometry {
@@ -52,14 +54,17 @@ struct tsketchgeometry {
 tsketchgeometry SketchGeometry(const tskicasettings& settings, double pageWidth, double pageHeight, double footerHeight,
                                double pictureWidth, double pictureHeight);
 
-// Makes the picture of the compartment (PNG bytes) of width x height pixels at dpi pixels
-// per inch; empty when no picture of that size can be made.
-using tsketchpicture = std::function<std::string(tafile& document, const std::string& otdel, int width, int height,
-                                                 double dpi, bool fill)>;
+// Makes the picture of the compartment, or of its sub-compartment when pod is not empty
+// (PNG bytes), of width x height pixels at dpi pixels per inch; empty when no picture of
+// that size can be made.
+using tsketchpicture = std::function<std::string(tafile& document, const std::string& otdel, const std::string& pod,
+                                                 int width, int height, double dpi, bool fill)>;
 
-// The sketch's pages. warning receives a message for a picture that could not be made.
-Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, const tskicasettings& settings,
-                                    const tsketchpicture& picture, std::string* warning = nullptr);
+// The sketch's pages: of the compartment, or of its sub-compartment when pod is not empty.
+// warning receives a message for a picture that could not be made.
+Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, const std::string& pod,
+                                    const tskicasettings& settings, const tsketchpicture& picture,
+                                    std::string* warning = nullptr);
 
 // The sketch as a file by the extension of its name: ".pdf", ".htm"/".html", ".txt", ".rtf",
 // anything else a snapshot (".ndr"). Written to a temporary file renamed into place.
@@ -71,7 +76,8 @@ std::string SketchText(const tpagestream& pages);
 trtfdocument SketchRtf(const tpagestream& pages);
 
 // Report 12: the output dialog, the pages, then the chosen output; failures as messages.
-// The picture maker is installed by the windows (SetSketchPicture).
+// An empty pod sketches the whole compartment. The picture maker is installed by the
+// windows (SetSketchPicture).
 void RunSketch(tafile& document, const std::string& otdel, const std::string& pod, treportcontext& context,
                treportui& ui);
 void SetSketchPicture(tsketchpicture picture);

@@ -514,6 +514,9 @@ void TMainForm::BuildMenus() {
     QMenu* ogf = menu(nullptr, QStringLiteral("ОГФ"));
     for (const char* caption : {"ОГФ 1", "ОГФ 2", "ОГФ 3", "ОГФ 6"})
         AddItem(ogf, QString::fromUtf8(caption), [this, caption] { RunMenuReport(QString::fromUtf8(caption)); });
+    // The acceptance protocol of a delivered project.
+    AddItem(menu(nullptr, QStringLiteral("Тест")), QStringLiteral("Протокол"),
+            [this] { RunMenuReport(QStringLiteral("Протокол")); });
 
     // "Инструменти": filled once the tool bars exist.
     menu(nullptr, QStringLiteral("Инструменти"));

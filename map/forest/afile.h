@@ -287,12 +287,15 @@ public:
     void DrawPhotos(bool& stop, trealcanvas& canvas);
     void DrawPoints(bool& stop, trealcanvas& canvas);
     void DrawBlockRefs(bool& stop, trealcanvas& canvas);
-    // The compartment fitted into a device rectangle at the current map scale, for a
-    // printed sketch; rx, ry: device units per inch.
+    // The compartment, or with a name its sub-compartment (all its parts), centred in a
+    // device rectangle at the current map scale, for a printed sketch; with fill only what
+    // the sketch is of is shaded; rx, ry: device units per inch. Nothing for one that is
+    // absent.
     void DrawOtdelSketch(bool& stop, trealcanvas& canvas, const tdevicerect& rect, std::string_view otdelNo, double rx,
-                         double ry, bool fill);
-    // The paper size (centimetres) of the compartment's sketch; both 0 when a
-    // sub-compartment name is given or the compartment is absent.
+                         double ry, bool fill, std::string_view podName = {});
+    // The paper size (centimetres) of the sketch of the compartment, or with a name of its
+    // sub-compartment: its bounds grown by factor of their size on each side; both 0 when
+    // it is absent.
     void OtdelSketchSize(std::string_view otdelNo, std::string_view podName, double factor, double& width,
                          double& height);
 

@@ -214,18 +214,42 @@ totdel* SketchOtdel(tafile& doc, std::string_view number) {
     return doc.FindOtdel(key, otdel) ? otdel : nullptr;
 }
 
+// The contours a sketch is of, and their bounds: the parts of the named sub-compartment,
+// or every contour of the compartment. False when there are none.
+bool SketchContours(totdel& otdel, std::string_view podName, std::vector<tcontour*>& contours, tsinglerect& bounds) {
+    const std::string key = TrimSpaces(podName);
+    for (tcontour* c = otdel.Pods; c; c = c->Next)
+        if (key.empty() || TrimSpaces(c->Name) == key) contours.push_back(c);
+    if (contours.empty()) return false;
+    if (key.empty()) {
+        otdel.CalcBounds();
+        bounds = otdel.Bounds;
+        return true;
+    }
+    for (size_t i = 0; i < contours.size(); ++i) {
+        contours[i]->CalcBounds();
+        if (i == 0)
+            bounds = contours[i]->Bounds;
+        else
+            bounds.Union(contours[i]->Bounds);
+    }
+    return true;
+}
+
 } // namespace
 
 void tafile::DrawOtdelSketch(bool& stop, trealcanvas& canvas, const tdevicerect& rect, std::string_view otdelNo,
-                             double rx, double ry, bool fill) {
+                             double rx, double ry, bool fill, std::string_view podName) {
     if (stop) return;
     totdel* otdel = SketchOtdel(*this, otdelNo);
     if (!otdel) return;
-    otdel->CalcBounds();
-    tsinglerect box = otdel->Bounds;
+    std::vector<tcontour*> shown;
+    tsinglerect bounds;
+    if (!SketchContours(*otdel, podName, shown, bounds)) return;
+    tsinglerect box = bounds;
     const float w = box.Right - box.Left, h = box.Bottom - box.Top;
     box.Grow(w / 3, h / 3);
-    const tsinglepoint centre = otdel->Bounds.Center();
+    const tsinglepoint centre = bounds.Center();
 
     trealcanvas sketch(canvas.Device, rect, box);
     const double scale = 1000.0 / Engine().CurrentScale;
@@ -236,19 +260,22 @@ void tafile::DrawOtdelSketch(bool& stop, trealcanvas& canvas, const tdevicerect&
     sketch.Plotter = canvas.Plotter;
     sketch.PrintMode = canvas.PrintMode;
     if (fill)
-        for (tcontour* c = otdel->Pods; c && !stop; c = c->Next)
+        for (tcontour* c : shown) {
+            if (stop) break;
             c->DrawFilledColor(stop, sketch, LightenColor(0, 10));
+        }
     Draw(stop, sketch);
 }
 
 void tafile::OtdelSketchSize(std::string_view otdelNo, std::string_view podName, double factor, double& width,
                              double& height) {
     width = height = 0;
-    if (!podName.empty()) return;
     totdel* otdel = SketchOtdel(*this, otdelNo);
     if (!otdel) return;
-    otdel->CalcBounds();
-    const double w = otdel->Bounds.Right - otdel->Bounds.Left, h = otdel->Bounds.Bottom - otdel->Bounds.Top;
+    std::vector<tcontour*> shown;
+    tsinglerect bounds;
+    if (!SketchContours(*otdel, podName, shown, bounds)) return;
+    const double w = bounds.Right - bounds.Left, h = bounds.Bottom - bounds.Top;
     const float scale = Engine().CurrentScale;
     width = (w + 2 * factor * w) * 100 / scale;
     height = (h + 2 * factor * h) * 100 / scale;

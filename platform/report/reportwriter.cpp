@@ -7,6 +7,18 @@ namespace qm {
 
 treportwriter::treportwriter(tpagestream& stream) : stream_(stream) {}
 
+tpageedges PrinterEdges(const tprinterinfo& info) {
+    auto cm = [](double mm) { return std::max(0.0, mm / 10); };
+    return {cm(info.OffsetLeftMm), cm(info.OffsetTopMm), cm(info.RightMarginMm), cm(info.BottomMarginMm)};
+}
+
+void treportwriter::EnsurePrinterMargins() {
+    leftMargin = std::max(leftMargin, unprintable.left);
+    topMargin = std::max(topMargin, unprintable.top);
+    rightMargin = std::max(rightMargin, unprintable.right);
+    bottomMargin = std::max(bottomMargin, unprintable.bottom);
+}
+
 void treportwriter::Begin() {
     assert(!open_ && "Begin twice");
     stream_.pages.clear();

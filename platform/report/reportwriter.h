@@ -10,6 +10,8 @@
 #include "platform/report/pagestream.h"
 #include "platform/report/reportfonts.h"
 
+#include "core/printerinfo.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,12 +30,26 @@ struct treporttab {
     uint8_t shade = 0;
 };
 
+// What a printer cannot print at each edge of the sheet, in centimetres.
+struct tpageedges {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The unprintable edges of a printer's page; a negative one counts as none.
+tpageedges PrinterEdges(const tprinterinfo& info);
+
 class treportwriter {
 public:
     explicit treportwriter(tpagestream& stream);
 
     // Empty space kept at the bottom of each page, in centimetres.
     double bottomMargin = 1.0;
+    // The other margins of the page, in centimetres, as the page head sets them.
+    double leftMargin = 0, topMargin = 0, rightMargin = 0;
+    // The unprintable edges of the printer the pages are made for (none: all 0).
+    tpageedges unprintable;
+    // Raises each of the four margins to the printer's unprintable edge where it is smaller.
+    void EnsurePrinterMargins();
     // The page head, called at the start of every page.
     std::function<void(treportwriter&)> OnNewPage;
     // A page is finished (its number from 1); false cancels the run.

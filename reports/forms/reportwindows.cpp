@@ -18,13 +18,17 @@
 #include "platform/report/printjob.h"
 
 #include "core/messagedialogs.h"
+#include "core/qt/printerpage.h"
 #include "core/qt/progressform.h"
 #include "core/qt/uitext.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPageSize>
 #include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <memory>
 
@@ -98,6 +102,21 @@ Status treportwindows::Print(const tpagestream& pages, const tprintjob& job) {
     tqtprintdevice device(printer, pdf);
     device.duplex = job.duplex;
     return SendToDevice(device, pages, job.pages, job.copies, job.collate);
+}
+
+tpageedges treportwindows::UnprintableEdges(const std::string& printerName, bool landscape) {
+    QString name = QString::fromStdString(printerName);
+    if (name.isEmpty()) name = DefaultReportPrinter();
+    // The PDF file takes the whole sheet.
+    if (name == kPdfPrinterName) return {};
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull()) return {};
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    tprinterinfo page;
+    GetPrinterPageInfo(page, printer);
+    return PrinterEdges(page);
 }
 
 void treportwindows::Message(std::string_view text) {

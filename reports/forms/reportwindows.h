@@ -28,6 +28,7 @@ public:
     void StatusEnd() override;
     void Preview(treportcontext& context, const tpagestream& pages, const treportsetup& setup) override;
     Status Print(const tpagestream& pages, const tprintjob& job) override;
+    tpageedges UnprintableEdges(const std::string& printerName, bool landscape) override;
     void Message(std::string_view text) override;
 
 private:

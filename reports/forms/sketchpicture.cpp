@@ -13,8 +13,8 @@
 
 namespace qm {
 
-std::string MakeSketchPicture(tafile& document, const std::string& otdel, int width, int height, double dpi,
-                              bool fill) {
+std::string MakeSketchPicture(tafile& document, const std::string& otdel, const std::string& pod, int width, int height,
+                              double dpi, bool fill) {
     if (width <= 0 || height <= 0 || double(width) * height > 60e6) return {};
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return {};
@@ -27,7 +27,7 @@ std::string MakeSketchPicture(tafile& document, const std::string& otdel, int wi
         // Pseudo records ("*" names) stay off the printed sketch.
         const bool stars = Nom().ShowStarLabels;
         Nom().ShowStarLabels = false;
-        document.DrawOtdelSketch(Engine().DrawStop, canvas, rect, otdel, dpi, dpi, fill);
+        document.DrawOtdelSketch(Engine().DrawStop, canvas, rect, otdel, dpi, dpi, fill, pod);
         Nom().ShowStarLabels = stars;
         device.Flush();
     }

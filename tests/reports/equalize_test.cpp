@@ -309,5 +309,105 @@ TEST_F(Sheets, ThePlanimetrySheetEqualisesItsCompartmentAndCountsItsRows) {
     EXPECT_NE(text.find("Изваден е от отд / под"), std::string::npos);
 }
 
+// The first item of the pages that a printer with these edges would cut, as text; empty
+// when every box, line and text lies inside the printable part of the sheet.
+std::string FirstCutItem(const tpagestream& pages, const tpageedges& e) {
+    const double eps = 1e-6;
+    const double right = pages.width - e.right, bottom = pages.height - e.bottom;
+    for (size_t p = 0; p < pages.pages.size(); ++p)
+        for (const treportitem& it : pages.pages[p].items) {
+            double x1 = it.x, x2 = it.x2, y1 = it.y, y2 = it.y2;
+            if (it.kind == titemkind::Text) {
+                // From its baseline up by the font's ascent; along the line at least its
+                // anchor.
+                y1 = it.y - treportmetrics().Ascent(it.font);
+                y2 = it.y;
+                x1 = x2 = it.x;
+            }
+            if (std::min(x1, x2) < e.left - eps || std::max(x1, x2) > right + eps || std::min(y1, y2) < e.top - eps ||
+                std::max(y1, y2) > bottom + eps) {
+                char where[96];
+                std::snprintf(where, sizeof where, "page %zu: %.2f,%.2f-%.2f,%.2f ", p + 1, x1, y1, x2, y2);
+                return where + Win1251ToUtf8(it.kind == titemkind::Text ? it.text : std::string("(box/line)"));
+            }
+        }
+    return {};
+}
+
+TEST_F(Sheets, PagesStartInsideThePrintersUnprintableEdges) {
+    // A printer of 254 dpi (a pixel is 0.1 mm) that cannot print 2.5 cm at the left, 1.5 cm
+    // at the top, 0.5 cm at the right and 2.5 cm at the bottom of an A4 sheet: more than
+    // the sheets' margins except at the right.
+    tprintermetrics m;
+    m.DpiX = m.DpiY = 254;
+    m.OffsetLeftPx = 250;
+    m.OffsetTopPx = 150;
+    m.PhysWidthPx = 2100;
+    m.PhysHeightPx = 2970;
+    m.PageWidthMm = 210 - 25 - 5;
+    m.PageHeightMm = 297 - 15 - 25;
+    tprinterinfo info;
+    GetPrinterPageInfo(info, m);
+    const tpageedges printer = PrinterEdges(info);
+    ASSERT_NEAR(printer.bottom, 2.5, 1e-9);
+
+    // Enough rows for two pages of each sheet.
+    std::vector<tpart> parts;
+    std::vector<tcompartment> compartments;
+    for (int i = 1; i <= 70; ++i) {
+        parts.push_back({"    1", PadLeft(std::to_string(i), 6) + "  ", 10000});
+        compartments.push_back({PadLeft(std::to_string(i), 5), 4});
+    }
+    WriteParts(parts);
+    WriteCompartments(compartments);
+    T_dmNom nom;
+    T_DMData dm(nom, Folder(), "AB");
+    _DMData = &dm;
+    const std::unique_ptr<T_DMData*, void (*)(T_DMData**)> unset(&_DMData, [](T_DMData** p) { *p = nullptr; });
+    ASSERT_TRUE(dm.tOtdeli.Locate("OTDEL", {W1251("    1")}));
+
+    const struct {
+        uint8_t report;
+        double tableTop;
+        const char* last; // the totals row
+    } cases[] = {{13, 2.6, "70|0,0"}, {14, 2.8, "Общо: 70 бр.|70,0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.report));
+        // Without a printer edge the pages reach into this printer's edges: what the
+        // edges change is what keeps them out.
+        ui.previews.clear();
+        ui.edges = {};
+        if (c.report == 13) dialogs.answers = {mrNo};
+        RunReport(c.report, doc.get(), "", 0, context, ui);
+        ASSERT_EQ(ui.previews.size(), 1u);
+        EXPECT_FALSE(FirstCutItem(ui.previews[0], printer).empty());
+
+        ui.previews.clear();
+        ui.edges = printer;
+        if (c.report == 13) dialogs.answers = {mrNo};
+        RunReport(c.report, doc.get(), "", 0, context, ui);
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
+        ASSERT_EQ(ui.previews.size(), 1u);
+        const tpagestream& pages = ui.previews[0];
+        ASSERT_GE(pages.PageCount(), 2);
+        EXPECT_EQ(FirstCutItem(pages, printer), "");
+        // Every row is there once, the totals last.
+        const std::vector<std::string> rows = test::TableRows(pages, c.tableTop);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back(), c.last);
+        // The table starts at the raised left margin on every page; the page numbers keep
+        // the right offset the printer allows.
+        for (const treportpage& page : pages.pages) {
+            double left = 1e9, pageNumber = 0;
+            for (const treportitem& it : page.items) {
+                if (it.kind == titemkind::Box) left = std::min(left, it.x);
+                if (it.kind == titemkind::Text && Win1251ToUtf8(it.text).rfind("Стр: ", 0) == 0) pageNumber = it.x;
+            }
+            EXPECT_DOUBLE_EQ(left, 2.5);
+            EXPECT_DOUBLE_EQ(pageNumber, 21 - 1.6);
+        }
+    }
+}
+
 } // namespace
 } // namespace qm

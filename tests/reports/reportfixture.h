@@ -64,6 +64,7 @@ public:
         return Status();
     }
     void Message(std::string_view text) override { messages.push_back(Win1251ToUtf8(text)); }
+    tpageedges UnprintableEdges(const std::string&, bool) override { return edges; }
 
     // Answers.
     bool setupOk = true;
@@ -73,6 +74,7 @@ public:
     int copies = 1;
     std::deque<int32_t> criteria; // codes picked; empty: the picker is cancelled
     int cancelAtPage = 0;         // "Отказ" on that page
+    tpageedges edges;             // what the printer cannot print
 
     // What the run showed.
     int setups = 0;

@@ -119,6 +119,7 @@ TEST_F(MenuWiring, ReportItemsRunTheirReportOnlyForAMapWithAnEnterprise) {
         {"ОГФ 2", 15},
         {"ОГФ 3", 16},
         {"ОГФ 6", 17},
+        {"Протокол", 1},
     };
     for (const auto& [caption, number] : items) {
         runs.clear();

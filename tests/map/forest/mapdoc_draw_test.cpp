@@ -271,8 +271,8 @@ TEST_F(MapDraw, ACompartmentSketchIsCentredAtTheMapScale) {
     doc->OtdelSketchSize("7", "", 1.0 / 3, width, height);
     EXPECT_NEAR(width, 5.0 / 3, 1e-6); // 100 m grown by a third each side is 1.67 cm at 1:10000
     EXPECT_NEAR(height, 5.0 / 3, 1e-6);
-    doc->OtdelSketchSize("7", "1", 1.0 / 3, width, height);
-    EXPECT_EQ(width, 0);
+    doc->OtdelSketchSize("7", "9", 1.0 / 3, width, height);
+    EXPECT_EQ(width, 0) << "no such sub-compartment";
 
     // 254 units per inch: one device unit per metre at 1:10000.
     device.Calls.clear();
@@ -283,6 +283,50 @@ TEST_F(MapDraw, ACompartmentSketchIsCentredAtTheMapScale) {
     EXPECT_NE(fill->find(std::to_string(LightenColor(0, 10))), std::string::npos);
     EXPECT_NE(fill->find("150 250 250 250 250 150 150 150"), std::string::npos) << *fill;
     EXPECT_EQ(doc->CurOtdel, Otdel("7"));
+}
+
+TEST_F(MapDraw, ASubCompartmentSketchIsOfThatSubCompartmentOnly) {
+    // Compartment 8: sub-compartment 1 of 100 m, sub-compartment 2 of 200 m beside it.
+    AddSquarePod("8", "1", 1000, 1000, 100);
+    AddSquarePod("8", "2", 1100, 1000, 200);
+    Engine().CurrentScale = 10000;
+    Engine().DrawFileBox = false;
+    const struct {
+        const char* otdel;
+        const char* pod;
+        double width, height; // cm at 1:10000, grown by a third each side
+    } sizes[] = {
+        {"8", "", 5.0, 10.0 / 3}, {"8", "2", 10.0 / 3, 10.0 / 3}, {" 8", " 1 ", 5.0 / 3, 5.0 / 3}, {"8", "3", 0, 0},
+        {"9", "1", 0, 0},
+    };
+    for (const auto& s : sizes) {
+        double width = -1, height = -1;
+        doc->OtdelSketchSize(s.otdel, s.pod, 1.0 / 3, width, height);
+        EXPECT_NEAR(width, s.width, 1e-6) << s.otdel << "/" << s.pod;
+        EXPECT_NEAR(height, s.height, 1e-6) << s.otdel << "/" << s.pod;
+    }
+
+    // Centred on sub-compartment 2, which alone is shaded.
+    const std::string shade = std::to_string(LightenColor(0, 10));
+    auto shaded = [&] {
+        std::vector<std::string> polygons;
+        for (const std::string& c : device.Calls)
+            if (c.starts_with("Polygon") && c.find(shade) != std::string::npos) polygons.push_back(c);
+        return polygons;
+    };
+    device.Calls.clear();
+    doc->DrawOtdelSketch(stop, *canvas, {0, 0, 400, 400}, "8", 254, 254, true, "2");
+    std::vector<std::string> polygons = shaded();
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_NE(polygons[0].find("100 300 300 300 300 100 100 100"), std::string::npos) << polygons[0];
+
+    // The whole compartment shades both; an absent sub-compartment draws nothing.
+    device.Calls.clear();
+    doc->DrawOtdelSketch(stop, *canvas, {0, 0, 400, 400}, "8", 254, 254, true);
+    EXPECT_EQ(shaded().size(), 2u);
+    device.Calls.clear();
+    doc->DrawOtdelSketch(stop, *canvas, {0, 0, 400, 400}, "8", 254, 254, true, "3");
+    EXPECT_TRUE(device.Calls.empty());
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "tests/support/referenceimage.h"
 #include "tests/support/tempdir.h"
 
+#include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ protected:
 };
 
 TEST_F(SketchRun, PdfShowsTheValuesAndTheShadedCompartment) {
-    Result<tpagestream> pages = MakeSketchPages(doc, "12", settings, MakeSketchPicture);
+    Result<tpagestream> pages = MakeSketchPages(doc, "12", {}, settings, MakeSketchPicture);
     ASSERT_TRUE(pages.ok()) << pages.status().message();
     ASSERT_EQ(pages.value().PageCount(), 1);
     const std::string pdf = (dir.path / "sketch.pdf").string();
@@ -259,7 +260,7 @@ TEST_F(SketchRun, PdfShowsTheValuesAndTheShadedCompartment) {
 }
 
 TEST_F(SketchRun, RtfHoldsTheTextsAndThePictureAndTheWordProcessorReadsIt) {
-    Result<tpagestream> pages = MakeSketchPages(doc, "12", settings, MakeSketchPicture);
+    Result<tpagestream> pages = MakeSketchPages(doc, "12", {}, settings, MakeSketchPicture);
     ASSERT_TRUE(pages.ok()) << pages.status().message();
     const std::string rtf = (dir.path / "sketch.rtf").string();
     ASSERT_TRUE(WriteSketchFile(pages.value(), rtf).ok());
@@ -288,7 +289,7 @@ TEST_F(SketchRun, LongBodyContinuesWithHeaderAndFooterOnEveryPage) {
     const std::string path = (dir.path / "long.rtf").string();
     std::ofstream(path, std::ios::binary) << rtf;
     settings.Templates = {{"x", path}};
-    Result<tpagestream> pages = MakeSketchPages(doc, "12", settings, MakeSketchPicture);
+    Result<tpagestream> pages = MakeSketchPages(doc, "12", {}, settings, MakeSketchPicture);
     ASSERT_TRUE(pages.ok());
     ASSERT_GE(pages.value().PageCount(), 2);
     const std::string txt = SketchText(pages.value());
@@ -305,28 +306,80 @@ TEST_F(SketchRun, LongBodyContinuesWithHeaderAndFooterOnEveryPage) {
     EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos) << "the picture on page 1";
 }
 
+TEST_F(SketchRun, ASubCompartmentsSketchShowsItsAreaAndShadesItAlone) {
+    areas.Rows[{"12", "2"}] = 1.37;
+    Result<tpagestream> pages = MakeSketchPages(doc, "12", "2", settings, MakeSketchPicture);
+    ASSERT_TRUE(pages.ok()) << pages.status().message();
+    // Sub-compartment 2 is 1000 m square: 1.5 km across at 1:10000 is 15 cm, centred; the
+    // whole compartment would be 30 cm and clamped to the frame.
+    const treportitem* picture = nullptr;
+    for (const treportitem& it : pages.value().pages[0].items)
+        if (it.kind == titemkind::Bitmap) picture = &it;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(picture->x2 - picture->x, 15.0, 1e-6);
+    EXPECT_NEAR(picture->y2 - picture->y, 15.0, 1e-6);
+    EXPECT_NEAR((picture->x + picture->x2) / 2, (2.6 + 19.3) / 2, 1e-6);
+
+    const std::string pdf = (dir.path / "pod.pdf").string();
+    ASSERT_TRUE(WriteSketchFile(pages.value(), pdf).ok());
+    const std::string text = Run("pdftotext -layout '" + pdf + "' -");
+    QM_NEED_TOOL(!text.empty(), "pdftotext");
+    for (const char* shown : {"на отдел 12 от ДГС \"Тестово\"", "Площ: 1.4 ха", "съдържа 1 страница."})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+
+    // On the printed page: the middle of the picture (sub-compartment 2) is shaded, the
+    // strip of sub-compartment 1 at its left edge and of compartment 13 at its right are not.
+    constexpr int kDpi = 50;
+    ASSERT_EQ(std::system(("pdftoppm -r " + std::to_string(kDpi) + " -png -f 1 -l 1 '" + pdf + "' '" +
+                           (dir.path / "pod").string() + "'")
+                              .c_str()),
+              0);
+    const QImage page(QString::fromStdString((dir.path / "pod-1.png").string()));
+    ASSERT_FALSE(page.isNull());
+    auto at = [&](double fx) {
+        const double x = picture->x + (picture->x2 - picture->x) * fx, y = (picture->y + picture->y2) / 2;
+        return QColor(page.pixel(int(x / 2.54 * kDpi), int(y / 2.54 * kDpi)));
+    };
+    const QColor middle = at(0.5), left = at(0.08), right = at(0.92);
+    EXPECT_LT(middle.lightness(), 250) << "shaded";
+    EXPECT_GT(middle.lightness(), 150) << "a light grey, not a line";
+    EXPECT_GE(left.lightness(), 250) << "sub-compartment 1 is not shaded";
+    EXPECT_GE(right.lightness(), 250) << "compartment 13 is not shaded";
+
+    // A sub-compartment the compartment does not have: no picture, "$площ$" stays.
+    int calls = 0;
+    auto counting = [&calls](tafile&, const std::string&, const std::string&, int, int, double, bool) {
+        ++calls;
+        return std::string();
+    };
+    Result<tpagestream> absent = MakeSketchPages(doc, "12", "7", settings, counting);
+    ASSERT_TRUE(absent.ok());
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(SketchText(absent.value()).find(W1251("Площ: $площ$ ха")), std::string::npos);
+}
+
 TEST_F(SketchRun, FaultsGiveMessagesNotHangs) {
     // A template missing in both places.
     settings.Templates = {{"x", "/no/such/dir/none.rtf"}};
-    Result<tpagestream> missing = MakeSketchPages(doc, "12", settings, MakeSketchPicture);
+    Result<tpagestream> missing = MakeSketchPages(doc, "12", {}, settings, MakeSketchPicture);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(Win1251ToUtf8(missing.status().message()), "Не може да се отвори файла /no/such/dir/none.rtf");
 
     // A compartment that is absent: no picture, "$площ$" stays.
     settings.Templates = {{"x", std::string(QM_TEST_FIXTURES) + "/../../data/templates/maket1.rtf"}};
     int calls = 0;
-    auto counting = [&calls](tafile&, const std::string&, int, int, double, bool) {
+    auto counting = [&calls](tafile&, const std::string&, const std::string&, int, int, double, bool) {
         ++calls;
         return std::string();
     };
-    Result<tpagestream> absent = MakeSketchPages(doc, "99", settings, counting);
+    Result<tpagestream> absent = MakeSketchPages(doc, "99", {}, settings, counting);
     ASSERT_TRUE(absent.ok());
     EXPECT_EQ(calls, 0);
     EXPECT_NE(SketchText(absent.value()).find(W1251("Площ: $площ$ ха")), std::string::npos);
 
     // A bitmap that never can be made: a few tries, then a warning and no picture.
     std::string warning;
-    Result<tpagestream> nobitmap = MakeSketchPages(doc, "12", settings, counting, &warning);
+    Result<tpagestream> nobitmap = MakeSketchPages(doc, "12", {}, settings, counting, &warning);
     ASSERT_TRUE(nobitmap.ok());
     EXPECT_EQ(calls, 6);
     EXPECT_EQ(Win1251ToUtf8(warning), "Картината на скицата не може да бъде направена.");
@@ -334,7 +387,7 @@ TEST_F(SketchRun, FaultsGiveMessagesNotHangs) {
     // Margins that leave no room.
     settings.Lmargin = 10;
     settings.Rmargin = 10;
-    Result<tpagestream> narrow = MakeSketchPages(doc, "12", settings, counting);
+    Result<tpagestream> narrow = MakeSketchPages(doc, "12", {}, settings, counting);
     ASSERT_FALSE(narrow.ok());
     EXPECT_EQ(Win1251ToUtf8(narrow.status().message()), "Полетата на скицата не оставят място за текста.");
 }
