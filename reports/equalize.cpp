@@ -327,8 +327,10 @@ void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef&
     tp.left = kLeft;
     tp.headingShade = 20;
     ttablecolumn pod = HeadedColumn("POD", "Подотдел", 3, false);
-    pod.OnFooterSetup = [state](const thundredthsum&, ttablecell& cell) {
-        cell.text = W1251("Общо: ") + std::to_string(state->table.rows.size()) + W1251(" бр.");
+    // The column lives inside the state, so it holds the state by plain pointer: a shared one would keep
+    // the state alive for ever.
+    pod.OnFooterSetup = [rows = &state->table.rows](const thundredthsum&, ttablecell& cell) {
+        cell.text = W1251("Общо: ") + std::to_string(rows->size()) + W1251(" бр.");
         cell.just = treportjust::Right;
     };
     tp.columns.push_back(std::move(pod));

@@ -46,16 +46,6 @@ tafile* ActiveDocument(TMainForm& form) {
     return window ? window->Child().CurFile() : nullptr;
 }
 
-// A path as the register keeps it: relative to the data folder, Windows-1251, backslashes.
-std::string RegisterPath(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path relative =
-        fs::path(path).lexically_normal().lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
-    std::string text = Utf8ToWin1251(relative.empty() ? path : relative.generic_string());
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
 void Trigger(TMainForm& form, const QString& caption) {
     if (QAction* action = form.Action(caption)) action->trigger();
 }

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
 #include "core/qt/progressform.h"
+#include "core/qt/uitext.h"
 #include "db/projects/projects.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
@@ -35,17 +36,13 @@ namespace {
 constexpr int kForestList = 0;
 constexpr int kCadastreList = 1;
 
-QString FromWin1251(const std::string& text) {
-    return QString::fromStdString(Win1251ToUtf8(text));
-}
-
 QVariant Pointer(const void* p) {
     return QVariant::fromValue(const_cast<void*>(p));
 }
 
 // The caption of an attached cadastre: its land territory's name, or its file name.
 QString CadastreCaption(const tafilec& map) {
-    if (map.CurZeml && !map.CurZeml->Name.empty()) return FromWin1251(map.CurZeml->Name).trimmed();
+    if (map.CurZeml && !map.CurZeml->Name.empty()) return FromAnsi(map.CurZeml->Name).trimmed();
     return QString::fromStdString(std::filesystem::path(map.FileName).filename().string());
 }
 
@@ -152,7 +149,7 @@ void tdoclists::maptoolmakebuttons() {
         list->clear();
         int selected = -1;
         for (int32_t i = 0; i < count; ++i) {
-            CheckItem(list, FromWin1251(name(map(i))), map(i), active(map(i)));
+            CheckItem(list, FromAnsi(name(map(i))), map(i), active(map(i)));
             if (selected < 0 && active(map(i))) selected = int(i);
         }
         if (count > 0) list->setCurrentRow(selected < 0 ? 0 : selected);

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/messagedialogs.h"
+#include "core/qt/uitext.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
 #include "map/elements/line.h"
@@ -40,10 +41,6 @@ constexpr double kDeg = 180.0 / std::numbers::pi;
 
 QString Fixed(double v, int decimals) {
     return QString::number(v, 'f', decimals);
-}
-
-QString Name(const std::string& win1251) {
-    return QString::fromStdString(Win1251ToUtf8(win1251));
 }
 
 void OkCancel(QDialog* dialog, QVBoxLayout* layout) {
@@ -96,7 +93,7 @@ TLineDlg::TLineDlg(QWidget* parent) : QDialog(parent) {
     Types = new QComboBox(this);
     Types->setItemDelegate(new ttypesampledelegate(ttypesampledelegate::LineTypeCombo, Types));
     for (int t = 0; t < LineTypeCount; ++t)
-        Types->addItem(Name(Nom().LineTypes[size_t(t)].Name), t);
+        Types->addItem(FromAnsi(Nom().LineTypes[size_t(t)].Name), t);
     typeRow->addWidget(TypeNo);
     typeRow->addWidget(Types, 1);
     form->addRow(QStringLiteral("Тип"), typeRow);
@@ -143,7 +140,7 @@ void TLineDlg::Prepare(tline& line, bool readOnly, bool fromCad) {
         if (n->Element) {
             std::string name;
             PodFullName(n->Element->OtdelNo, n->Element->Name, name);
-            names << Name(OemToAnsiStr(name));
+            names << FromAnsi(OemToAnsiStr(name));
         }
     ContourNames->setText(names.join(QStringLiteral(", ")));
     Height->setReadOnly(!((type >= 25 && type <= 28) || type == 160 || type == 161));
@@ -191,7 +188,7 @@ Ttextdialog::Ttextdialog(QWidget* parent) : QDialog(parent) {
     TypeNo = Digits(this);
     Types = new QComboBox(this);
     for (int t = 0; t < 251 && t < int(Nom().TextTypes.size()); ++t)
-        Types->addItem(Name(Nom().TextTypes[size_t(t)].Name), t);
+        Types->addItem(FromAnsi(Nom().TextTypes[size_t(t)].Name), t);
     typeRow->addWidget(TypeNo);
     typeRow->addWidget(Types, 1);
     form->addRow(QStringLiteral("Тип"), typeRow);
@@ -377,7 +374,7 @@ TDrobDlg::TDrobDlg(QWidget* parent) : QDialog(parent) {
     TypeNo = Digits(this);
     Types = new QComboBox(this);
     for (int t = 0; t < 11 && t < int(Nom().DrobTypes.size()); ++t)
-        Types->addItem(Name(Nom().DrobTypes[size_t(t)].Name), t);
+        Types->addItem(FromAnsi(Nom().DrobTypes[size_t(t)].Name), t);
     typeRow->addWidget(TypeNo);
     typeRow->addWidget(Types, 1);
     form->addRow(QStringLiteral("Тип"), typeRow);
@@ -417,8 +414,8 @@ void TDrobDlg::Prepare(tdrob& fraction, double refX, double refY, bool editMode)
     const int type = editMode ? fraction.Type : EditState().CurDrobType;
     SelectType(Types, type);
     TypeNo->setText(QStringLiteral("%1").arg(type, 2));
-    Numerator->setText(Name(OemToAnsiStr(fraction.Numerator)).trimmed());
-    Denominator->setText(Name(OemToAnsiStr(fraction.Denominator)).trimmed());
+    Numerator->setText(FromAnsi(OemToAnsiStr(fraction.Numerator)).trimmed());
+    Denominator->setText(FromAnsi(OemToAnsiStr(fraction.Denominator)).trimmed());
     X->setText(Fixed(fraction.X + refX, 2));
     Y->setText(Fixed(fraction.Y + refY, 2));
 }
@@ -464,7 +461,7 @@ TznakDlg::TznakDlg(QWidget* parent) : QDialog(parent) {
     Types = new QComboBox(this);
     Types->setItemDelegate(new ttypesampledelegate(ttypesampledelegate::UzTypeCombo, Types));
     for (int t = 0; t < int(Nom().UzTypes.size()); ++t)
-        Types->addItem(Name(Nom().UzTypes[size_t(t)].Name), t);
+        Types->addItem(FromAnsi(Nom().UzTypes[size_t(t)].Name), t);
     form->addRow(Types);
     layout->addLayout(form);
     OkCancel(this, layout);

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/qt/painterdevice.h"
+#include "core/qt/uitext.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -22,10 +23,6 @@ namespace qm {
 
 namespace {
 
-QString U(const std::string& w1251) {
-    return QString::fromStdString(Win1251ToUtf8(w1251));
-}
-
 // A colour panel that opens the colour dialog on a double-click.
 class tcolorpanel : public QFrame {
 public:
@@ -43,9 +40,9 @@ protected:
 Tfgraphparams::Tfgraphparams(QWidget* parent, int32_t clicked, int32_t kind, const std::vector<bool>& selected)
     : QDialog(parent), kind_(kind), types_(EditedTypes(clicked, selected)) {
     form_ = FillTypeForm(kind_, types_);
-    setWindowTitle(U(TypeEditorCaption(kind_, types_)));
+    setWindowTitle(FromAnsi(TypeEditorCaption(kind_, types_)));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(U(TypeEditorTitle(kind_, types_)), this);
+    auto* title = new QLabel(FromAnsi(TypeEditorTitle(kind_, types_)), this);
     title->setObjectName(QStringLiteral("title"));
     layout->addWidget(title);
     auto* grid = new QFormLayout;
@@ -91,7 +88,7 @@ Tfgraphparams::Tfgraphparams(QWidget* parent, int32_t clicked, int32_t kind, con
         field(QStringLiteral("Височина"), form_.Height, false);
         field(QStringLiteral("Ширина"), form_.Width, false);
         field(QStringLiteral("Наклон"), form_.Slant, false);
-        fontLabel_ = new QLabel(QStringLiteral("Font=") + U(form_.FontName), this);
+        fontLabel_ = new QLabel(QStringLiteral("Font=") + FromAnsi(form_.FontName), this);
         auto* fontButton = new QPushButton(QStringLiteral("..."), this);
         connect(fontButton, &QPushButton::clicked, this, &Tfgraphparams::PickFont);
         grid->addRow(fontLabel_, fontButton);
@@ -143,7 +140,7 @@ void Tfgraphparams::PickColor(bool plotter) {
 }
 
 void Tfgraphparams::PickFont() {
-    QFont initial(U(form_.FontName));
+    QFont initial(FromAnsi(form_.FontName));
     initial.setBold(form_.Bold);
     initial.setItalic(form_.Italic);
     initial.setUnderline(form_.Underline);
@@ -180,7 +177,7 @@ ttypeform Tfgraphparams::Form() const {
 void Tfgraphparams::accept() {
     const Status stored = StoreTypeForm(kind_, types_, Form());
     if (!stored.ok()) {
-        error_->setText(U(stored.message()));
+        error_->setText(FromAnsi(stored.message()));
         return;
     }
     QDialog::accept();

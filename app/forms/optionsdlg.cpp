@@ -9,6 +9,7 @@
 #include "core/fillstyle.h"
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
+#include "core/qt/uitext.h"
 #include "core/realcanvas.h"
 #include "db/forest/gs.h"
 #include "forest/forms/forestdialogs.h"
@@ -56,10 +57,6 @@
 namespace qm {
 
 namespace {
-
-QString U(const std::string& w1251) {
-    return QString::fromStdString(Win1251ToUtf8(w1251));
-}
 
 constexpr std::array<int32_t, 4> GridKinds = {pkLines, pkTexts, pkSigns, pkDrobs};
 
@@ -173,14 +170,14 @@ public:
         }
         if (role != Qt::DisplayRole) return {};
         if (column == QStringLiteral("№")) return int(row);
-        if (column == QStringLiteral("Име")) return U(t.Name.size() > 3 ? t.Name.substr(3) : std::string());
+        if (column == QStringLiteral("Име")) return FromAnsi(t.Name.size() > 3 ? t.Name.substr(3) : std::string());
         if (column == QStringLiteral("Дебелина") || column == QStringLiteral("Дебелина на линията"))
             return Num(t.Width, 2, 5);
         if (column == QStringLiteral("№ CAD")) return QStringLiteral("%1").arg(t.ZemCode, 3);
         if (kind_ == pkLines) {
             const tlinetype& l = nom.LineTypes[row];
             if (column == QStringLiteral("Тип"))
-                return l.Kind < Engine().LineStyleNames.size() ? U(Engine().LineStyleNames[l.Kind]) : QString();
+                return l.Kind < Engine().LineStyleNames.size() ? FromAnsi(Engine().LineStyleNames[l.Kind]) : QString();
             if (column == QStringLiteral("Пaраметри")) return QString::fromStdString(LineStyleParams(l));
         }
         if (kind_ == pkTexts) {
@@ -192,7 +189,8 @@ public:
         }
         if (kind_ == pkSigns) {
             const tuztype& u = nom.UzTypes[row];
-            if (column == QStringLiteral("Символ")) return u.Kind > ' ' ? U(std::string(1, char(u.Kind))) : QString();
+            if (column == QStringLiteral("Символ"))
+                return u.Kind > ' ' ? FromAnsi(std::string(1, char(u.Kind))) : QString();
             if (column == QStringLiteral("Група")) return u.FontNo;
             if (column == QStringLiteral("Размер")) return Num(u.Size, 2);
         }
@@ -387,7 +385,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         fillStyle_->addItem(QString::fromUtf8(name));
     hatchKind_ = new QComboBox(this);
     for (const std::string& name : FillKindNames())
-        hatchKind_->addItem(U(name));
+        hatchKind_->addItem(FromAnsi(name));
     penMode_ = new QComboBox(this);
     for (const char* name :
          {"Черно", "Бяло", "Без изменение", "Инвертиране на основата", "Цвят на писеца", "Инвертиран писец",
@@ -460,7 +458,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         fl->addRow(new QLabel(QStringLiteral("Файл: ") + QString::fromStdString(doc_->FileName)));
         coordSystem_ = new QComboBox(this);
         for (const Tprojection& system : CoordSystems())
-            coordSystem_->addItem(U(system.longName));
+            coordSystem_->addItem(FromAnsi(system.longName));
         auto* systemRow = new QHBoxLayout;
         systemRow->addWidget(coordSystem_, 1);
         auto* kml = new QPushButton(QStringLiteral("KML"), this);
@@ -474,7 +472,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         for (const auto& [caption, line] : titles) {
             QLineEdit* e = edit(fl, QString::fromUtf8(caption));
             e->setReadOnly(true);
-            e->setText(U(OemToAnsiStr(doc_->Titles[line])));
+            e->setText(FromAnsi(OemToAnsiStr(doc_->Titles[line])));
         }
         edit(fl, QStringLiteral("Реф. точка Изток"));
         edit(fl, QStringLiteral("Реф. точка Север"));
@@ -524,11 +522,11 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         for (int32_t i = 0; i < attached->Count(); ++i) {
             const tafilec& map = *attached->Item(i);
             cadMaps_->addItem(map.CurZeml && !map.CurZeml->Name.empty()
-                                  ? U(map.CurZeml->Name)
+                                  ? FromAnsi(map.CurZeml->Name)
                                   : QString::fromStdString(std::filesystem::path(map.FileName).filename().string()));
         }
         for (const Tprojection& system : CoordSystems())
-            cadSystems_->addItem(U(system.longName));
+            cadSystems_->addItem(FromAnsi(system.longName));
         cl->addWidget(cadMaps_);
         cl->addWidget(cadSystems_);
         connect(cadMaps_, &QListWidget::currentRowChanged, this, [this, attached](int row) {
@@ -731,7 +729,7 @@ void TOptionPagesDlg::Fill() {
     labels_->blockSignals(true);
     labels_->clear();
     for (const tparamrec& rec : nom.LabelsRec) {
-        auto* item = new QListWidgetItem(U(rec.Caption), labels_);
+        auto* item = new QListWidgetItem(FromAnsi(rec.Caption), labels_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(rec.On ? Qt::Checked : Qt::Unchecked);
     }
@@ -777,9 +775,9 @@ void TOptionPagesDlg::FillFilePage() {
     Edit(QStringLiteral("Реф. точка Изток"))->setText(QString::number(doc_->Origin.X, 'f', 2));
     Edit(QStringLiteral("Реф. точка Север"))->setText(QString::number(doc_->Origin.Y, 'f', 2));
     const tgs* gs = doc_->Gs.get();
-    Edit(QStringLiteral("код на ДГС"))->setText(gs ? U(gs->code).trimmed() : QString());
-    Edit(QStringLiteral("Име на ДГС"))->setText(gs ? U(gs->name) : QString());
-    Edit(QStringLiteral("РДГ име"))->setText(gs ? U(gs->rdgname) : QString());
+    Edit(QStringLiteral("код на ДГС"))->setText(gs ? FromAnsi(gs->code).trimmed() : QString());
+    Edit(QStringLiteral("Име на ДГС"))->setText(gs ? FromAnsi(gs->name) : QString());
+    Edit(QStringLiteral("РДГ име"))->setText(gs ? FromAnsi(gs->rdgname) : QString());
 }
 
 // Leaving the code with a code in it opens that enterprise's data set (made when the map
@@ -801,7 +799,7 @@ void TOptionPagesDlg::FillMapList() {
     maps_->clear();
     for (int32_t i = 0; i < LesoMaps().Count(); ++i) {
         const tordinalmap& map = *LesoMaps().Map(i);
-        auto* item = new QListWidgetItem(U(map.Name), maps_);
+        auto* item = new QListWidgetItem(FromAnsi(map.Name), maps_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(map.Active ? Qt::Checked : Qt::Unchecked);
     }
@@ -834,8 +832,8 @@ void TOptionPagesDlg::FillClassGrid() {
     for (int r = 0; r < rows; ++r) {
         const tordinalclass& c = *map->Classes[size_t(r + 1)];
         cell(r, 0, QString::number(r + 1));
-        cell(r, 1, U(c.Name));
-        cell(r, 2, c.FillKind >= 0 && c.FillKind < 3 ? U(FillKindNames()[size_t(c.FillKind)]) : QString());
+        cell(r, 1, FromAnsi(c.Name));
+        cell(r, 2, c.FillKind >= 0 && c.FillKind < 3 ? FromAnsi(FillKindNames()[size_t(c.FillKind)]) : QString());
         cell(r, 3, QString())->setBackground(tpainterdevice::ToQColor(c.Color));
         cell(r, 4, QStringLiteral("%1").arg(c.Percent, 3));
         cell(r, 5, Num(c.Width, 2), true);
@@ -1243,7 +1241,7 @@ void TOptionPagesDlg::PickGsCode() {
     std::string code = Utf8ToWin1251(field->text().trimmed().toStdString());
     std::string name;
     if (!ForestDialogs().PickNomCode(this, doc_, code, 0, name)) return;
-    field->setText(U(code).trimmed());
+    field->setText(FromAnsi(code).trimmed());
     ApplyGsCode();
 }
 
@@ -1260,7 +1258,7 @@ void TOptionPagesDlg::FillCadMapList() {
     cadTemMaps_->clear();
     for (int32_t i = 0; i < CadMaps().Count(); ++i) {
         const ttemmap& map = *CadMaps().Item(i);
-        auto* item = new QListWidgetItem(U(map.Name), cadTemMaps_);
+        auto* item = new QListWidgetItem(FromAnsi(map.Name), cadTemMaps_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(map.Active ? Qt::Checked : Qt::Unchecked);
     }
@@ -1291,8 +1289,8 @@ void TOptionPagesDlg::FillCadClassGrid() {
         const ttemrec1& c = *map->Classes->Item(r);
         const Qt::BrushStyle style = QtBrushStyles[c.Fill.BrushStyle & 7];
         cell(r, 0, QString::number(r));
-        cell(r, 1, U(c.Name));
-        cell(r, 2, U(FillKindNames()[std::min<size_t>(c.Fill.Kind, 2)]));
+        cell(r, 1, FromAnsi(c.Name));
+        cell(r, 2, FromAnsi(FillKindNames()[std::min<size_t>(c.Fill.Kind, 2)]));
         cell(r, kColourColumn, QString())->setBackground(QBrush(tpainterdevice::ToQColor(c.Fill.Color), style));
         cell(r, 4, QStringLiteral("%1").arg(int(c.Fill.Percent), 3));
         cell(r, 5, Num(c.Fill.PenWidth, 2), true);

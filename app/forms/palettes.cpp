@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
+#include "core/qt/uitext.h"
 #include "core/realcanvas.h"
 #include "db/cadastre/caddata.h"
 #include "db/forest/gs.h"
@@ -51,10 +52,6 @@ namespace {
 
 constexpr int kCell = 24;
 constexpr int kLastSign = 1510;
-
-QString Name(const std::string& win1251) {
-    return QString::fromStdString(Win1251ToUtf8(win1251));
-}
 
 // The sign drawn into the cell: its bounds on the cell, widened by the factor.
 void DrawSignCell(QPainter& painter, const QRect& cell, int type, bool selected, double widen, bool ownColours) {
@@ -174,7 +171,7 @@ void TSignGrid::mouseMoveEvent(QMouseEvent* event) {
     if (n == hint_ || n < 0) return;
     hint_ = n;
     QToolTip::hideText();
-    setToolTip(Name(Nom().UzTypes[size_t(n)].Name).trimmed());
+    setToolTip(FromAnsi(Nom().UzTypes[size_t(n)].Name).trimmed());
 }
 
 // --- TAutoSignGrid ------------------------------------------------------------------------------
@@ -208,14 +205,14 @@ void TAutoSignGrid::paintEvent(QPaintEvent*) {
 void TAutoSignGrid::mousePressEvent(QMouseEvent* event) {
     const int column = int(event->position().x()) / kCell;
     if (const int sign = SignOfColumn(column)) {
-        setToolTip(Name(Nom().UzTypes[size_t(sign)].Name).trimmed());
+        setToolTip(FromAnsi(Nom().UzTypes[size_t(sign)].Name).trimmed());
         emit Chosen(CommandOfColumn(column));
     }
 }
 
 void TAutoSignGrid::mouseMoveEvent(QMouseEvent* event) {
     if (const int sign = SignOfColumn(int(event->position().x()) / kCell))
-        setToolTip(Name(Nom().UzTypes[size_t(sign)].Name).trimmed());
+        setToolTip(FromAnsi(Nom().UzTypes[size_t(sign)].Name).trimmed());
 }
 
 // --- tpalettes --------------------------------------------------------------------------------------
@@ -236,14 +233,14 @@ tpalettes::tpalettes(TMainForm& form) : QObject(&form), form_(form) {
     };
     ttypesampledelegate::tkind lineKind = ttypesampledelegate::LineTypeCombo;
     typeBox(
-        QStringLiteral("texttool"), Edit2, ComboBox1, 251, [](int t) { return Name(Nom().TextTypes[size_t(t)].Name); },
-        nullptr);
+        QStringLiteral("texttool"), Edit2, ComboBox1, 251,
+        [](int t) { return FromAnsi(Nom().TextTypes[size_t(t)].Name); }, nullptr);
     typeBox(
         QStringLiteral("linetool"), Edit3, ComboBox2, LineTypeCount,
-        [](int t) { return Name(Nom().LineTypes[size_t(t)].Name); }, &lineKind);
+        [](int t) { return FromAnsi(Nom().LineTypes[size_t(t)].Name); }, &lineKind);
     typeBox(
-        QStringLiteral("drobtool"), Edit4, ComboBox5, 11, [](int t) { return Name(Nom().DrobTypes[size_t(t)].Name); },
-        nullptr);
+        QStringLiteral("drobtool"), Edit4, ComboBox5, 11,
+        [](int t) { return FromAnsi(Nom().DrobTypes[size_t(t)].Name); }, nullptr);
     auto hook = [this](QLineEdit* box, QComboBox* list, bool (tpalettes::*left)(), auto store, const char* format) {
         if (!box) return;
         connect(box, &QLineEdit::editingFinished, this, [this, left] { (this->*left)(); });
@@ -359,7 +356,7 @@ void tpalettes::ZnakToolMakebuttons() {
         const QSignalBlocker block(ComboBox4);
         ComboBox4->clear();
         for (int t = 0; t <= kLastSign; ++t)
-            ComboBox4->addItem(Name(Nom().UzTypes[size_t(t)].Name), t);
+            ComboBox4->addItem(FromAnsi(Nom().UzTypes[size_t(t)].Name), t);
         ComboBox4->setCurrentIndex(EditState().CurUzType);
         Edit5->setText(QString::asprintf("%3d", EditState().CurUzType));
         Grid->SetCurrent(EditState().CurUzType);
@@ -451,8 +448,8 @@ void tpalettes::fillinfovalues(int kind) {
     rows = std::min<int>(rows, int(values.size()));
     Values->setRowCount(rows);
     for (int r = 0; r < rows; ++r) {
-        Values->setItem(r, 0, new QTableWidgetItem(Name(values[size_t(r)].caption)));
-        Values->setItem(r, 1, new QTableWidgetItem(Name(values[size_t(r)].value)));
+        Values->setItem(r, 0, new QTableWidgetItem(FromAnsi(values[size_t(r)].caption)));
+        Values->setItem(r, 1, new QTableWidgetItem(FromAnsi(values[size_t(r)].value)));
     }
 }
 

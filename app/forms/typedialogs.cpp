@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
+#include "core/qt/uitext.h"
 #include "core/undo.h"
 #include "map/elements/line.h"
 #include "map/elements/text.h"
@@ -24,10 +25,6 @@ namespace qm {
 
 namespace {
 
-QString Name(const std::string& win1251) {
-    return QString::fromStdString(Win1251ToUtf8(win1251));
-}
-
 int TypeCount(ttypekind kind) {
     return kind == tkLines ? LineTypeCount : kind == tkTexts ? 251 : int(Nom().UzTypes.size());
 }
@@ -46,11 +43,11 @@ bool HasElements(const tafile& doc, ttypekind kind, int type) {
 QString TypeName(ttypekind kind, int type) {
     switch (kind) {
     case tkLines:
-        return Name(Nom().LineTypes[size_t(type)].Name);
+        return FromAnsi(Nom().LineTypes[size_t(type)].Name);
     case tkTexts:
-        return QStringLiteral("%1 %2").arg(type, 3).arg(Name(Nom().TextTypes[size_t(type)].Name));
+        return QStringLiteral("%1 %2").arg(type, 3).arg(FromAnsi(Nom().TextTypes[size_t(type)].Name));
     default:
-        return Name(Nom().UzTypes[size_t(type)].Name);
+        return FromAnsi(Nom().UzTypes[size_t(type)].Name);
     }
 }
 
@@ -70,7 +67,7 @@ TdelLineDlg::TdelLineDlg(QWidget* parent, tafile& doc, ttypekind kind) : QDialog
     if (kind == tkLines) Target->setItemDelegate(new ttypesampledelegate(ttypesampledelegate::LineTypeCombo, Target));
     if (kind == tkSigns) Target->setItemDelegate(new ttypesampledelegate(ttypesampledelegate::UzTypeCombo, Target));
     for (int t = 0; t < TypeCount(kind); ++t)
-        Target->addItem(kind == tkTexts ? Name(Nom().TextTypes[size_t(t)].Name) : TypeName(kind, t), t);
+        Target->addItem(kind == tkTexts ? FromAnsi(Nom().TextTypes[size_t(t)].Name) : TypeName(kind, t), t);
     if (kind != tkSigns) {
         NewNumber = new QLineEdit(this);
         NewNumber->setValidator(new QIntValidator(0, 99999, NewNumber));

@@ -5,10 +5,12 @@
 #include "platform/dbase/dbreport.h"
 
 #include "core/codepage.h"
+#include "core/engine.h"
 #include "core/shortdate.h"
 #include "core/textutil.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qm {
 
@@ -261,6 +263,15 @@ void FreeProjectTables() {
     ProjectsTable = nullptr;
     delete CadlocTable;
     CadlocTable = nullptr;
+}
+
+std::string RegisterPath(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path relative =
+        fs::path(path).lexically_normal().lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
+    std::string text = Utf8ToWin1251(relative.empty() ? path : relative.generic_string());
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
 }
 
 } // namespace qm

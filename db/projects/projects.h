@@ -110,4 +110,8 @@ extern tcadlocdbfile* CadlocTable;
 void MakeProjectTables(const std::string& programFolder);
 void FreeProjectTables();
 
+// A map file's path as the register and the map files keep it: relative to the data folder
+// when it lies inside it, Windows-1251, folders separated by "\\".
+std::string RegisterPath(const std::string& path);
+
 } // namespace qm

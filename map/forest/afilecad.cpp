@@ -16,23 +16,8 @@
 
 namespace qm {
 
-namespace {
-
-// The path relative to the data folder as the register and the map file keep it:
-// Windows-1251, folders separated by "\\".
-std::string DataRelativePath(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path relative =
-        fs::path(path).lexically_normal().lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
-    std::string text = Utf8ToWin1251(relative.empty() ? path : relative.generic_string());
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
-} // namespace
-
 std::string tafile::ProjectPath() const {
-    return DataRelativePath(FileName);
+    return RegisterPath(FileName);
 }
 
 tafilec* tafile::AttachCadFile(std::string_view path, bool visible) {
@@ -68,7 +53,7 @@ std::vector<std::pair<std::string, bool>> tafile::CadFileList() const {
     const auto* set = dynamic_cast<const tafilecs*>(CadFiles.get());
     if (!set) return list;
     for (int32_t i = 0; i < set->Count(); ++i)
-        list.emplace_back(DataRelativePath(set->Item(i)->FileName), set->Item(i)->Visible != 0);
+        list.emplace_back(RegisterPath(set->Item(i)->FileName), set->Item(i)->Visible != 0);
     return list;
 }
 

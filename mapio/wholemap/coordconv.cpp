@@ -26,16 +26,6 @@ namespace qm {
 
 namespace {
 
-// The path relative to the data folder as the register keeps it (Windows-1251, "\\").
-std::string RegisterPath(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path relative =
-        fs::path(path).lexically_normal().lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
-    std::string text = Utf8ToWin1251(relative.empty() ? path : relative.generic_string());
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
 std::string BareName(const std::string& path) {
     const tfilenameparts parts = SplitFileName(path);
     return Utf8ToWin1251(parts.name + parts.extension);

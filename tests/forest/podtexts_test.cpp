@@ -6,6 +6,7 @@
 #include "map/stringgrid.h"
 
 #include "core/codepage.h"
+#include "tests/support/memgrid.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,7 @@ using namespace qm;
 
 namespace {
 
-class tmemgrid : public tstringgrid {
-public:
-    std::map<std::pair<int, int>, std::string> cells;
-    void SetRowCount(int32_t) override {}
-    void SetColWidth(int32_t, int32_t) override {}
-    std::string Cell(int32_t c, int32_t r) const override {
-        const auto it = cells.find({c, r});
-        return it == cells.end() ? std::string() : it->second;
-    }
-    void SetCell(int32_t c, int32_t r, std::string_view text) override { cells[{c, r}] = std::string(text); }
-    void SetRowObject(int32_t, int32_t) override {}
-    int32_t TextWidth(std::string_view text) const override { return int32_t(text.size()); }
-};
+using test::tmemgrid;
 
 TEST(PodTexts, LayoutOfANumber) {
     const std::vector<std::pair<std::string, tpodlayout>> cases = {

@@ -10,6 +10,7 @@
 
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/memgrid.h"
 #include "tests/support/messages.h"
 #include "tests/support/officereaders.h"
 #include "tests/support/tempdir.h"
@@ -26,19 +27,7 @@ namespace {
 
 using test::TempDir;
 
-class tmemgrid : public tstringgrid {
-public:
-    std::map<std::pair<int32_t, int32_t>, std::string> cells;
-    void SetRowCount(int32_t) override {}
-    void SetColWidth(int32_t, int32_t) override {}
-    std::string Cell(int32_t col, int32_t row) const override {
-        auto it = cells.find({col, row});
-        return it == cells.end() ? std::string() : it->second;
-    }
-    void SetCell(int32_t col, int32_t row, std::string_view text) override { cells[{col, row}] = std::string(text); }
-    void SetRowObject(int32_t, int32_t) override {}
-    int32_t TextWidth(std::string_view text) const override { return static_cast<int32_t>(text.size()); }
-};
+using test::tmemgrid;
 
 struct trecord {
     uint16_t type;

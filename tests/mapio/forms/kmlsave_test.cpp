@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
 #include "map/stringgrid.h"
+#include "tests/support/memgrid.h"
 #include "tests/support/messages.h"
 #include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
@@ -22,19 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A parcel's coordinate grid: column 2 northing, column 3 easting, rows from 1.
-class tparcelgrid : public tstringgrid {
-public:
-    std::map<std::pair<int32_t, int32_t>, std::string> cells;
-    void SetRowCount(int32_t) override {}
-    void SetColWidth(int32_t, int32_t) override {}
-    std::string Cell(int32_t col, int32_t row) const override {
-        auto it = cells.find({col, row});
-        return it == cells.end() ? std::string() : it->second;
-    }
-    void SetCell(int32_t col, int32_t row, std::string_view text) override { cells[{col, row}] = std::string(text); }
-    void SetRowObject(int32_t, int32_t) override {}
-    int32_t TextWidth(std::string_view text) const override { return static_cast<int32_t>(text.size()); }
-};
+using tparcelgrid = test::tmemgrid;
 
 class KmlSave : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "mapio/kml/kmlwriter.h"
 
 #include "tests/mapio/shp/exporttools.h"
+#include "tests/support/memgrid.h"
 #include "tests/support/messages.h"
 
 #include "map/stringgrid.h"
@@ -149,19 +150,7 @@ namespace {
 
 // The parcel form's coordinate grid: column 2 northing or latitude, column 3 easting or
 // longitude, rows from 1.
-class tgridstub : public tstringgrid {
-public:
-    std::map<std::pair<int32_t, int32_t>, std::string> cells;
-    void SetRowCount(int32_t) override {}
-    void SetColWidth(int32_t, int32_t) override {}
-    std::string Cell(int32_t col, int32_t row) const override {
-        auto it = cells.find({col, row});
-        return it == cells.end() ? std::string() : it->second;
-    }
-    void SetCell(int32_t col, int32_t row, std::string_view text) override { cells[{col, row}] = std::string(text); }
-    void SetRowObject(int32_t, int32_t) override {}
-    int32_t TextWidth(std::string_view text) const override { return static_cast<int32_t>(text.size()); }
-};
+using tgridstub = test::tmemgrid;
 
 TEST_F(KmlTest, ParcelIsNamedByItsIdentifierAndClosed) {
     tgridstub grid;

@@ -8,6 +8,7 @@
 #include "map/elements/uz.h"
 #include "map/stringgrid.h"
 #include "tests/map/forest/docfixture.h"
+#include "tests/support/memgrid.h"
 
 #include <gtest/gtest.h>
 
@@ -215,22 +216,7 @@ TEST_F(DocOps, CountsAndRecalcAllSpreadsASelectedContour) {
     EXPECT_EQ(away->Selected, 0);
 }
 
-// A grid in memory.
-class tmemgrid : public tstringgrid {
-public:
-    std::map<std::pair<int, int>, std::string> cells;
-    int32_t rows = 0, cols = 0;
-    void SetRowCount(int32_t n) override { rows = n; }
-    void SetColCount(int32_t n) override { cols = n; }
-    void SetColWidth(int32_t, int32_t) override {}
-    std::string Cell(int32_t c, int32_t r) const override {
-        const auto it = cells.find({c, r});
-        return it == cells.end() ? std::string() : it->second;
-    }
-    void SetCell(int32_t c, int32_t r, std::string_view text) override { cells[{c, r}] = std::string(text); }
-    void SetRowObject(int32_t, int32_t) override {}
-    int32_t TextWidth(std::string_view text) const override { return int32_t(text.size()); }
-};
+using test::tmemgrid;
 
 TEST_F(DocOps, PodPointsToGridAndDeletePodAreas) {
     doc.Origin = {8500000, 4700000};
