@@ -2,6 +2,7 @@
 
 #include "cadastre/cadcards.h"
 #include "cadastre/forms/cadforms.h"
+#include "cadastre/forms/lookupbox.h"
 #include "cadastre/forms/vertexgrid.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -15,7 +16,6 @@
 #include "core/textutil.h"
 #include "db/cadastre/caddata.h"
 #include "db/cadastre/cadident.h"
-#include "db/codes/dmnom.h"
 #include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/zeml.h"
@@ -49,8 +49,10 @@ std::string CardFieldText(tdataset& dataSet, const char* field) {
     return f ? f->DisplayText() : std::string();
 }
 
-TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int kind)
-    : QDialog(parent), data_(aData), doc_(&document), kind_(kind) {
+TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int kind, ttable& table, tdataset& owners,
+                   bool& showAll, const char* placementName)
+    : QDialog(parent), data_(aData), doc_(&document), kind_(kind), table_(table), owners_(owners), showAll_(showAll),
+      placementName_(placementName) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (doc_->CurZeml) {
         ekatte_ = doc_->CurZeml->Code;
@@ -86,7 +88,7 @@ TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int k
 
     ShowAllBox = new QCheckBox(QStringLiteral("Показване на всички собственици"), this);
     connect(ShowAllBox, &QCheckBox::clicked, this, [this](bool on) {
-        SetShowAll(on);
+        showAll_ = on;
         (void)Owners().Refresh();
         Owners().Refilter();
     });
@@ -131,6 +133,51 @@ TCadCard::TCadCard(QWidget* parent, T_dmCadData& aData, tafilec& document, int k
 
 TCadCard::~TCadCard() = default;
 
+bool TCadCard::IsOwnNumber(int64_t number) const {
+    return kind_ == 1 ? number % 100 == 0 && number % 1000000 != 0 : IsSgradaNumber64(number);
+}
+
+void TCadCard::BuildOwnersPage(tdataset* owners, const QString& title) {
+    auto* page = new QWidget(Pages);
+    auto* box = new QVBoxLayout(page);
+    OwnersGrid = AddGrid(page, owners, &ownersModel_);
+    connect(OwnersGrid, &QTableView::doubleClicked, this, &TCadCard::ShowOwner);
+    box->addWidget(OwnersGrid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ShowAllBox);
+    buttons->addStretch(1);
+    buttons->addWidget(ShowOwnerButton);
+    box->addLayout(buttons);
+    Pages->addTab(page, title);
+}
+
+void TCadCard::BuildCoordsPage() {
+    auto* page = new QWidget(Pages);
+    auto* box = new QVBoxLayout(page);
+    box->addWidget(VertexGrid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(GeoBox);
+    buttons->addStretch(1);
+    buttons->addWidget(KmlButton);
+    buttons->addWidget(ExcelButton);
+    buttons->addWidget(WordButton);
+    box->addLayout(buttons);
+    Pages->addTab(page, QStringLiteral("Координати"));
+}
+
+void TCadCard::OpenAt(const std::string& numberText, const std::string& absentBefore, const std::string& absentAfter) {
+    const std::string text = TrimSpaces(numberText);
+    ttable& table = Table();
+    if (table.Active()) {
+        const int64_t n = CadNumberOf(text);
+        if (n == 0 || !IsOwnNumber(n) || !table.Locate("NOMKE", {static_cast<double>(n)})) {
+            ShowMessageBg(absentBefore + FormatCadIdStr(text, 0, true) + absentAfter);
+            table.First();
+        }
+    }
+    Scroll();
+}
+
 void TCadCard::BuildCommon(QWidget* mainPage, const QString& numberCaption) {
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
@@ -164,17 +211,38 @@ void TCadCard::BuildCommon(QWidget* mainPage, const QString& numberCaption) {
     resize(760, 560);
 }
 
-tdataset* TCadCard::NomList(const char* dataSource) {
-    return _dmNom ? _dmNom->DataSource(dataSource) : nullptr;
-}
-
-QLineEdit* TCadCard::AddField(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field,
-                              tdataset* list, const char* listKey, const char* listName) {
+QLineEdit* TCadCard::AddField(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field) {
     auto* edit = new QLineEdit(form->parentWidget());
     edit->setReadOnly(true);
     form->addRow(caption, edit);
-    fields_.push_back({edit, dataSet, field, list, listKey ? listKey : field, listName});
+    fields_.push_back({edit, dataSet, field});
     return edit;
+}
+
+TCadLookupBox* TCadCard::AddLookup(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field,
+                                   const tnomlink& list) {
+    QWidget* page = form->parentWidget();
+    auto* code = new QLineEdit(page);
+    code->setReadOnly(true);
+    code->setMaximumWidth(90);
+    fields_.push_back({code, dataSet, field});
+    auto* box = new TCadLookupBox(page, list.dataSet, list.keyField, list.nameField);
+    box->setObjectName(QString::fromLatin1(field));
+    box->BindField(dataSet, field);
+    // The cards are viewers.
+    box->SetReadOnly(true);
+    lookups_.push_back(box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(code);
+    row->addWidget(box, 1);
+    form->addRow(caption, row);
+    return box;
+}
+
+TCadLookupBox* TCadCard::Lookup(const char* field) const {
+    for (TCadLookupBox* box : lookups_)
+        if (box->objectName() == QLatin1String(field)) return box;
+    return nullptr;
 }
 
 QTableView* TCadCard::AddGrid(QWidget* page, tdataset* dataSet, DataSetModel** model) {
@@ -193,19 +261,17 @@ QTableView* TCadCard::AddGrid(QWidget* page, tdataset* dataSet, DataSetModel** m
 
 void TCadCard::RefreshFields() {
     for (const tshownfield& f : fields_) {
-        std::string text = CardFieldText(*f.dataSet, f.field.c_str());
-        if (f.list && f.list->Active() && !TrimSpaces(text).empty()) {
-            // A list without the columns named shows the code alone.
-            try {
-                const tfield* key = f.dataSet->FindField(f.field);
-                const DbfValue name = f.list->Lookup(f.listKey, {key ? key->Value() : DbfValue{}}, f.listName);
-                if (const auto* s = std::get_if<std::string>(&name)) text = TrimSpaces(text) + "  " + TrimSpaces(*s);
-            } catch (const std::out_of_range&) {
-            }
-        }
-        f.edit->setText(FromAnsi(text));
+        f.edit->setText(FromAnsi(CardFieldText(*f.dataSet, f.field.c_str())));
         f.edit->setCursorPosition(0);
     }
+    for (TCadLookupBox* box : lookups_)
+        box->Refresh();
+}
+
+int64_t TCadCard::ReadCurrent() {
+    const bool row = table_.Active() && table_.HasRecord();
+    datatype_ = row ? TrimSpaces(table_.FieldByName("DATATYPE").AsString()) : std::string();
+    return row ? table_.FieldByName("NOMKE").AsLargeInt() : 0;
 }
 
 void TCadCard::ShowNumber(int64_t number, const QString& caption) {
@@ -213,6 +279,9 @@ void TCadCard::ShowNumber(int64_t number, const QString& caption) {
     NumberEdit->setText(number != 0 || kind_ == 1 ? FromAnsi(FormatCadId(0, true, number)) : QString());
     lastText_ = NumberEdit->text();
     setWindowTitle(caption);
+    AreaLabel->setText(QStringLiteral("Площ : ") + FromAnsi(TrimSpaces(CardFieldText(Table(), "PLOST"))) +
+                       QStringLiteral(" кв.м"));
+    ShowAllBox->setChecked(ShowAll());
     FillVertices();
     if (tcontour* c = OwnContour()) {
         SelectedBox->setChecked(c->Selected != 0);
@@ -360,7 +429,7 @@ bool TCadCard::ExportText() {
 }
 
 void TCadCard::ApplyPlacement() {
-    auto* p = FindStateItemAs<twinstateall>(Engine().FormPlacements, PlacementName());
+    auto* p = FindStateItemAs<twinstateall>(Engine().FormPlacements, placementName_);
     if (!p) return;
     QtPlacementForm form(this);
     QtPlacementPages pages(Pages);
@@ -368,7 +437,7 @@ void TCadCard::ApplyPlacement() {
 }
 
 void TCadCard::StorePlacement() {
-    auto* p = FindStateItemAs<twinstateall>(Engine().FormPlacements, PlacementName());
+    auto* p = FindStateItemAs<twinstateall>(Engine().FormPlacements, placementName_);
     if (!p) return;
     QtPlacementForm form(this);
     QtPlacementPages pages(Pages);

@@ -27,18 +27,22 @@ namespace qm {
 
 class DataSetModel;
 class T_dmCadData;
+class TCadLookupBox;
 class TVertexGrid;
 class tafilec;
 class tcontour;
 class tdataset;
 struct tgridview;
+struct tnomlink;
 class ttable;
 
 class TCadCard : public QDialog {
     Q_OBJECT
 public:
-    // kind 1 parcel, 2 building.
-    TCadCard(QWidget* parent, T_dmCadData& data, tafilec& document, int kind);
+    // kind 1 parcel, 2 building; the card's table (parcels or buildings of KE), its owners
+    // dataset, the run-wide flag of its show-all box and its placement record.
+    TCadCard(QWidget* parent, T_dmCadData& data, tafilec& document, int kind, ttable& table, tdataset& owners,
+             bool& showAll, const char* placementName);
     ~TCadCard() override;
 
     int64_t Number() const { return number_; }
@@ -87,31 +91,41 @@ public:
     QPushButton* ExcelButton = nullptr;
     QPushButton* WordButton = nullptr;
     QMenu* VertexMenu = nullptr;
+    // The lookup boxes of the code fields, by field name.
+    TCadLookupBox* Lookup(const char* field) const;
 
 protected:
-    // The card's own table (parcels or buildings of KE) and owners dataset.
-    virtual ttable& Table() = 0;
-    virtual tdataset& Owners() = 0;
-    virtual bool IsOwnNumber(int64_t number) const = 0;
+    ttable& Table() const { return table_; }
+    tdataset& Owners() const { return owners_; }
+    bool ShowAll() const { return showAll_; }
+    // A parcel number on the parcel card, a building number on the building card.
+    bool IsOwnNumber(int64_t number) const;
     // Shows the current row (imotiscroll, sgradiscroll).
     virtual void Scroll() = 0;
-    virtual void SetShowAll(bool on) = 0;
-    virtual bool ShowAll() const = 0;
-    virtual const char* PlacementName() const = 0;
 
+    // The owners page: the owners grid with the show-all box and "Покажи собственик".
+    void BuildOwnersPage(tdataset* owners, const QString& title);
+    // The coordinates page: the vertex grid, "Географски" and the buttons of the list.
+    void BuildCoordsPage();
     // Called by the card after building its pages.
     void BuildCommon(QWidget* mainPage, const QString& numberCaption);
-    // A read-only field on a form page showing a field of a dataset (and the name of its
-    // code from a nomenclature data source of the nomenclature module when one is given).
-    QLineEdit* AddField(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field,
-                        tdataset* list = nullptr, const char* listKey = nullptr, const char* listName = "NAME");
-    // A list of the nomenclature module by its data source name; none without the module.
-    static tdataset* NomList(const char* dataSource);
+    // Goes to the record of the number text, or says (absentBefore + identifier +
+    // absentAfter) that the table lacks it and goes to the first; then shows the record.
+    void OpenAt(const std::string& numberText, const std::string& absentBefore, const std::string& absentAfter);
+    // A read-only field on a form page showing a field of a dataset.
+    QLineEdit* AddField(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field);
+    // A code field: the code in a read-only field beside a read-only lookup box of the list
+    // showing the code's name.
+    TCadLookupBox* AddLookup(QFormLayout* form, const QString& caption, tdataset* dataSet, const char* field,
+                             const tnomlink& list);
     // A read-only grid of a dataset on a page.
     QTableView* AddGrid(QWidget* page, tdataset* dataSet, DataSetModel** model = nullptr);
     // Fills the registered fields from the datasets.
     void RefreshFields();
-    // Number field, caption, vertex grid, contour state; the common part of Scroll.
+    // The number of the table's current row (0 without one); keeps its record kind.
+    int64_t ReadCurrent();
+    // Number field, caption, area, show-all box, vertex grid, contour state; the common
+    // part of Scroll.
     void ShowNumber(int64_t number, const QString& caption);
     void FillVertices();
     // The document's current contour when it is this record's; otherwise none.
@@ -130,6 +144,10 @@ protected:
     T_dmCadData& data_;
     tafilec* doc_;
     int kind_;
+    ttable& table_;
+    tdataset& owners_;
+    bool& showAll_;
+    const char* placementName_;
     std::string ekatte_;
     std::string zemlCaption_;
     int64_t number_ = 0;
@@ -142,10 +160,9 @@ protected:
         QLineEdit* edit;
         tdataset* dataSet;
         std::string field;
-        tdataset* list;
-        std::string listKey, listName;
     };
     std::vector<tshownfield> fields_;
+    std::vector<TCadLookupBox*> lookups_;
 };
 
 // The datasets' value of a field as display text; empty when the dataset is closed, has no

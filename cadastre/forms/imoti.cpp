@@ -41,40 +41,31 @@ QWidget* FormPage(QTabWidget* pages, const QString& title, QFormLayout*& form) {
 } // namespace
 
 TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& document, T_dmCadData& aData)
-    : TCadCard(owner, aData, document, 1) {
+    : TCadCard(owner, aData, document, 1, aData.tNomKE, aData.tSobstLookUp, Engine().ShowAllParcelOwners, "fImoti") {
     setObjectName(QStringLiteral("fImoti"));
     ttable& ke = data_.tNomKE;
 
     QFormLayout* form = nullptr;
     QWidget* main = FormPage(Pages, QStringLiteral("Имот"), form);
-    AddField(form, QStringLiteral("НТП"), &ke, "NTP", NomList("dsNntp"), "NTP");
-    AddField(form, QStringLiteral("Нов НТП"), &ke, "NTPNEW", NomList("dsNntpNew"), "NTP");
-    AddField(form, QStringLiteral("Вид територия"), &ke, "VT", NomList("dsNVT"), "VT");
-    AddField(form, QStringLiteral("Тр. предн."), &ke, "VTNEW", NomList("dsNvtnew"), "VT");
-    AddField(form, QStringLiteral("План"), &ke, "PLAN", &data_.tNomPlanove, "PLAN", "NOMDAT");
-    AddField(form, QStringLiteral("Улица"), &ke, "NOMUL", &data_.tNomUl, "NOMUL", "ULIME1");
+    const tcadnomenclature& lists = data_.Nomenclature();
+    AddLookup(form, QStringLiteral("НТП"), &ke, "NTP", lists.landUses);
+    AddLookup(form, QStringLiteral("Нов НТП"), &ke, "NTPNEW", lists.landUsesNew);
+    AddLookup(form, QStringLiteral("Вид територия"), &ke, "VT", lists.territoryKinds);
+    AddLookup(form, QStringLiteral("Тр. предн."), &ke, "VTNEW", lists.territoryKindsNew);
+    AddLookup(form, QStringLiteral("План"), &ke, "PLAN", {&data_.tNomPlanove, "PLAN", "nomdat"});
+    AddLookup(form, QStringLiteral("Улица"), &ke, "NOMUL", {&data_.tNomUl, "NOMUL", "ulime1"});
     AddField(form, QStringLiteral("Номер:"), &ke, "NOM");
-    AddField(form, QStringLiteral("Местност"), &ke, "MES", &data_.tNomME, "MES", "IME");
-    AddField(form, QStringLiteral("Вид на собствеността"), &ke, "VS", NomList("dsNVS"), "VS");
+    AddLookup(form, QStringLiteral("Местност"), &ke, "MES", {&data_.tNomME, "MES", "IME"});
+    AddLookup(form, QStringLiteral("Вид на собствеността"), &ke, "VS", lists.propertyKinds);
 
-    auto* ownersPage = new QWidget(Pages);
-    auto* ownersBox = new QVBoxLayout(ownersPage);
-    OwnersGrid = AddGrid(ownersPage, &data_.tSobstLookUp, &ownersModel_);
+    BuildOwnersPage(&data_.tSobstLookUp, QStringLiteral("Собственици/Права"));
     OwnersGrid->setItemDelegate(new TImotGridDelegate(
         ownersModel_, [] { return Engine().ShowAllParcelOwners; }, OwnersGrid));
-    connect(OwnersGrid, &QTableView::doubleClicked, this, &TCadCard::ShowOwner);
-    ownersBox->addWidget(OwnersGrid, 1);
-    auto* ownersButtons = new QHBoxLayout;
-    ownersButtons->addWidget(ShowAllBox);
-    ownersButtons->addStretch(1);
-    ownersButtons->addWidget(ShowOwnerButton);
-    ownersBox->addLayout(ownersButtons);
-    Pages->addTab(ownersPage, QStringLiteral("Собственици/Права"));
 
     FormPage(Pages, QStringLiteral("Други данни"), form);
-    AddField(form, QStringLiteral("Начин на възстановяване"), &ke, "WAST", NomList("dsNzem"), "NOMER");
-    AddField(form, QStringLiteral("Закон за вьзстановяване"), &ke, "NWG", NomList("dsNzakon"), "NWG");
-    AddField(form, QStringLiteral("Вид на собственноста"), &ke, "VS", NomList("dsNVS"), "VS");
+    AddLookup(form, QStringLiteral("Начин на възстановяване"), &ke, "WAST", lists.restitutionWays);
+    AddLookup(form, QStringLiteral("Закон за вьзстановяване"), &ke, "NWG", lists.restitutionLaws);
+    AddLookup(form, QStringLiteral("Вид на собственноста"), &ke, "VS", lists.propertyKinds);
     AddField(form, QStringLiteral("Площ по документ (кв. м)"), &ke, "DOCAREA");
     AddField(form, QStringLiteral("Скица №"), &ke, "SKICANOMER");
     AddField(form, QStringLiteral("Имотът е въведен във владение"), &ke, "VAVOD");
@@ -109,17 +100,7 @@ TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& documen
     buildingsBox->addWidget(BuildingsLabel);
     Pages->addTab(buildings, QStringLiteral("Сгради"));
 
-    auto* coords = new QWidget(Pages);
-    auto* coordsBox = new QVBoxLayout(coords);
-    coordsBox->addWidget(VertexGrid, 1);
-    auto* coordButtons = new QHBoxLayout;
-    coordButtons->addWidget(GeoBox);
-    coordButtons->addStretch(1);
-    coordButtons->addWidget(KmlButton);
-    coordButtons->addWidget(ExcelButton);
-    coordButtons->addWidget(WordButton);
-    coordsBox->addLayout(coordButtons);
-    Pages->addTab(coords, QStringLiteral("Координати"));
+    BuildCoordsPage();
     VertexMenu->addAction(QStringLiteral("KML"), this, [this] {
         (void)SaveVertexKml(this, *doc_, OwnContour(), ToAnsi(NumberEdit->text()), *VertexGrid, Engine().ShowGeoCoords);
     });
@@ -143,52 +124,18 @@ TfImoti::TfImoti(QWidget* owner, const std::string& numberText, tafilec& documen
         header->insertWidget(header->count() - 1, ShowMapButton);
     }
 
-    const std::string text = TrimSpaces(numberText);
-    if (ke.Active()) {
-        const int64_t n = CadNumberOf(text);
-        if (n == 0 || !IsOwnNumber(n) || !ke.Locate("NOMKE", {static_cast<double>(n)})) {
-            ShowMessageBg(W1251("Имотът ") + FormatCadIdStr(text, 0, true) +
-                          W1251(" не е намерен в базата данни. Ще ви бъде показан първият имот от землището."));
-            ke.First();
-        }
-    }
-    imotiscroll();
-}
-
-ttable& TfImoti::Table() {
-    return data_.tNomKE;
-}
-
-tdataset& TfImoti::Owners() {
-    return data_.tSobstLookUp;
-}
-
-bool TfImoti::IsOwnNumber(int64_t number) const {
-    return number % 100 == 0 && number % 1000000 != 0;
-}
-
-void TfImoti::SetShowAll(bool on) {
-    Engine().ShowAllParcelOwners = on;
-}
-
-bool TfImoti::ShowAll() const {
-    return Engine().ShowAllParcelOwners;
+    OpenAt(numberText, W1251("Имотът "),
+           W1251(" не е намерен в базата данни. Ще ви бъде показан първият имот от землището."));
 }
 
 void TfImoti::imotiscroll() {
-    ttable& ke = data_.tNomKE;
-    const bool row = ke.Active() && ke.HasRecord();
-    const int64_t n = row ? ke.FieldByName("NOMKE").AsLargeInt() : 0;
-    datatype_ = row ? TrimSpaces(ke.FieldByName("DATATYPE").AsString()) : std::string();
+    const int64_t n = ReadCurrent();
     ShowNumber(n, QStringLiteral("Имот № ") + FromAnsi(FormatCadId(0, true, n)) + QStringLiteral(" - ") +
                       FromAnsi(zemlCaption_));
     tcontour* c = OwnContour();
     OpenContourLabel->setVisible(c && !c->CalcArea());
-    AreaLabel->setText(QStringLiteral("Площ : ") + FromAnsi(TrimSpaces(CardFieldText(ke, "PLOST"))) +
-                       QStringLiteral(" кв.м"));
     sgradiproc();
     CalcPlosht();
-    ShowAllBox->setChecked(ShowAll());
     ColourText(datatype_, ShowAll() ? std::vector<QTableView*>{BuildingsGrid, ForestGrid}
                                     : std::vector<QTableView*>{BuildingsGrid, ForestGrid, OwnersGrid});
     lesoproc();

@@ -31,13 +31,7 @@ public:
     QPushButton* ShowMapButton = nullptr;
 
 protected:
-    ttable& Table() override;
-    tdataset& Owners() override;
-    bool IsOwnNumber(int64_t number) const override;
     void Scroll() override { imotiscroll(); }
-    void SetShowAll(bool on) override;
-    bool ShowAll() const override;
-    const char* PlacementName() const override { return "fImoti"; }
 };
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "cadastre/cadcards.h"
 #include "cadastre/forms/cadcard.h"
 #include "cadastre/forms/cadforms.h"
+#include "cadastre/forms/lookupbox.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/messagedialogs.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,7 +137,9 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
 
     EgnEdit = Bind(left, QStringLiteral("ЕГН/БУЛСТАТ"), own_, "EGN", 13);
     NameEdit = Bind(left, QStringLiteral("Име"), persons_, "IME", 45);
-    VidEdit = Bind(left, QStringLiteral("Вид на субекта"), persons_, "VID");
+    const tcadnomenclature& lists = data_.Nomenclature();
+    VidEdit =
+        Bind(left, QStringLiteral("Вид на субекта"), persons_, "VID", 0, LookupBox(persons_, "VID", lists.personKinds));
     DeceasedBox = new QCheckBox(QStringLiteral("Починал"), this);
     if (!readOnly_ && persons_->Active()) new DataCheckBinder(DeceasedBox, persons_, "NASLE");
     left->addRow(QString(), DeceasedBox);
@@ -143,41 +147,48 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
         {"Номер", "NOMDOK"}, {"Дата", "DATDOK"},   {"Документ вид", "VIDDOK"}, {"Том", "TOM"},
         {"Регистър", "REG"}, {"Дело", "DELO"},     {"Издател", "IZ"},          {"Заверка в СВ №", "NOMZAV"},
         {"Дата ", "DATZAV"}, {"Том СВ", "TOMZAV"}, {"Регистър СВ", "REGZAV"},  {"Дело СВ", "DELOZAV"}};
-    for (const auto& [label, field] : docFields)
-        DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field));
+    for (const auto& [label, field] : docFields) {
+        const std::string name = field;
+        QWidget* box = name == "VIDDOK" ? LookupBox(own_, field, lists.documentKinds)
+                       : name == "IZ"   ? LookupBox(own_, field, {&data_.tNomIz, "COD", "IME"})
+                                        : nullptr;
+        DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field, 0, box));
+    }
     IdealBox = new QComboBox(this);
     IdealBox->addItems({QStringLiteral("Дроб"), QStringLiteral("%"), QStringLiteral("Площ")});
     left->addRow(QStringLiteral("Ид. части"), IdealBox);
     Idp1Edit = Bind(left, QStringLiteral("Числител"), own_, "IDP1");
     Idp2Edit = Bind(left, QStringLiteral("/"), own_, "IDP2");
     Bind(left, QStringLiteral("Площ по док. (кв.м)"), own_, "DOCAREA");
-    Bind(left, QStringLiteral("Вид на собствеността"), own_, "VIDS");
-    QLineEdit* vpr = Bind(left, QStringLiteral("Вид на правото"), own_, "VPR");
+    Bind(left, QStringLiteral("Вид на собствеността"), own_, "VIDS", 0, LookupBox(own_, "VIDS", lists.propertyKinds));
+    TCadLookupBox* vprBox = LookupBox(own_, "VPR", lists.rightKinds);
+    QLineEdit* vpr = Bind(left, QStringLiteral("Вид на правото"), own_, "VPR", 0, vprBox);
     Bind(left, QStringLiteral("Срок (г.)"), own_, "SROK");
     Bind(left, QStringLiteral("Дата на рег"), own_, "REGDATE");
     Bind(left, QStringLiteral("Дата на прекр. на рег."), own_, "ENDDATE");
-    Bind(left, QStringLiteral("Начин на придобиване"), own_, "PTYPE");
-    if (kind == 4) vpr->setEnabled(false);
+    Bind(left, QStringLiteral("Начин на придобиване"), own_, "PTYPE", 0,
+         LookupBox(own_, "PTYPE", lists.acquisitionKinds));
+    if (kind == 4) {
+        vpr->setEnabled(false);
+        vprBox->setEnabled(false);
+    }
 
     DocHistoryButton = new QPushButton(QStringLiteral("..."), this);
     DocList = new QListWidget(this);
-    DocList->hide();
     right->addRow(QStringLiteral("История"), DocHistoryButton);
     right->addRow(DocList);
-    connect(DocHistoryButton, &QPushButton::clicked, this, [this] {
-        if (DocList->isVisible() || DocHistory().Entries().empty()) {
-            DocList->hide();
-            return;
-        }
-        DocList->clear();
-        for (const std::string& e : DocHistory().Entries())
-            DocList->addItem(FromAnsi(e));
-        DocList->show();
-    });
-    connect(DocList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        TakeDocEntry(ToAnsi(item->text()));
-        DocList->hide();
-    });
+    HistoryDropDown(DocHistoryButton, DocList, DocHistory(), &TfPerson::TakeDocEntry);
+    EgnHistoryButton = new QPushButton(QStringLiteral("..."), this);
+    EgnHistoryButton->setToolTip(QStringLiteral("Последни ЕГН/БУЛСТАТ"));
+    EgnList = new QListWidget(this);
+    left->insertRow(1, QString(), EgnHistoryButton);
+    left->insertRow(2, EgnList);
+    HistoryDropDown(EgnHistoryButton, EgnList, EgnHistory(), &TfPerson::TakeEgnEntry);
+
+    auto* address = new QGroupBox(QStringLiteral("Адрес на собственик"), this);
+    auto* addressForm = new QFormLayout(address);
+    BuildAddress(addressForm);
+    layout->addWidget(address);
 
     SaveButton = new QPushButton(QStringLiteral("Запис"), this);
     CancelButton = new QPushButton(QStringLiteral("Отказ"), this);
@@ -196,19 +207,31 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
         for (QLineEdit* e : findChildren<QLineEdit*>())
             if (e->property("field").toString() == QLatin1String(f)) InstallKeyFilter(e, KeyFilterKind::Date);
     InstallKeyFilter(Idp2Edit, KeyFilterKind::Decimal);
-    InstallKeyFilter(VidEdit, KeyFilterKind::Digits);
+    for (const char* f : {"VID", "EKNM", "NOMUL", "ETAJ", "PCOD"})
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            if (e->property("field").toString() == QLatin1String(f)) InstallKeyFilter(e, KeyFilterKind::Digits);
 
     connect(EgnEdit, &QLineEdit::editingFinished, this, &TfPerson::EgnLeft);
     connect(NameEdit, &QLineEdit::editingFinished, this, &TfPerson::NameLeft);
     connect(Idp2Edit, &QLineEdit::editingFinished, this, [this] { (void)Idp2Left(); });
     connect(VidEdit, &QLineEdit::editingFinished, this, &TfPerson::SubjectKindChosen);
-    connect(vpr, &QLineEdit::editingFinished, this, [vpr] {
+    const auto keepVpr = [vpr] {
         bool ok = false;
         const int v = vpr->text().trimmed().toInt(&ok);
         if (ok) LastVpr() = v;
-    });
+    };
+    connect(vpr, &QLineEdit::editingFinished, this, keepVpr);
+    connect(vprBox, &TCadLookupBox::chosen, this, keepVpr);
+    connect(Lookup("VID"), &TCadLookupBox::chosen, this, &TfPerson::SubjectKindChosen);
 
     enteredEgn_ = Text(*own_, "EGN");
+    settlement_ = ekatte_;
+    // The person's country, settlement and post code are filled in when missing.
+    if (!readOnly_ && persons_->Active() && persons_->HasRecord()) {
+        if (Text(*persons_, "KODSTR").empty()) (void)PutPerson("KODSTR", "BG");
+        CheckEKNM();
+        CheckPCODE(true);
+    }
     const tfield* idp1 = own_->Active() && own_->HasRecord() ? own_->FindField("IDP1") : nullptr;
     const int64_t mode = idp1 && !idp1->IsNull() ? idp1->AsLargeInt() : 0;
     IdealBox->setCurrentIndex(mode == -1 ? 1 : mode == -2 ? 2 : 0);
@@ -224,7 +247,8 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
 
 TfPerson::~TfPerson() = default;
 
-QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width) {
+QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width,
+                          QWidget* beside) {
     auto* edit = new QLineEdit(this);
     edit->setProperty("field", QString::fromLatin1(field));
     if (width > 0) edit->setMaxLength(width);
@@ -235,9 +259,132 @@ QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* d
     } else if (ds && ds->Active()) {
         new DataEditBinder(edit, ds, field);
     }
-    form->addRow(caption, edit);
+    if (beside) {
+        edit->setMaximumWidth(80);
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit);
+        row->addWidget(beside, 1);
+        form->addRow(caption, row);
+    } else {
+        form->addRow(caption, edit);
+    }
     Editors.push_back(edit);
     return edit;
+}
+
+TCadLookupBox* TfPerson::LookupBox(tdataset* ds, const char* field, const tnomlink& list) {
+    auto* box = new TCadLookupBox(this, list.dataSet, list.keyField, list.nameField);
+    box->setObjectName(QString::fromLatin1(field));
+    box->BindField(ds, field);
+    box->SetReadOnly(readOnly_);
+    Editors.push_back(box);
+    lookups_.push_back(box);
+    return box;
+}
+
+TCadLookupBox* TfPerson::Lookup(const char* field) const {
+    for (TCadLookupBox* box : lookups_)
+        if (box->objectName() == QLatin1String(field)) return box;
+    return nullptr;
+}
+
+void TfPerson::BuildAddress(QFormLayout* form) {
+    const tcadnomenclature& lists = data_.Nomenclature();
+    CountryEdit =
+        Bind(form, QStringLiteral("Държава"), persons_, "KODSTR", 2, LookupBox(persons_, "KODSTR", lists.countries));
+    SettlementBox = LookupBox(persons_, "EKNM", lists.settlements);
+    SettlementEdit = Bind(form, QStringLiteral("Населено място"), persons_, "EKNM", 5, SettlementBox);
+    PostCodeEdit = Bind(form, QStringLiteral("Пощ.код"), persons_, "PCOD", 4);
+    Bind(form, QStringLiteral("Улица"), persons_, "NOMUL", 5,
+         LookupBox(persons_, "NOMUL", {&data_.tNomUl, "NOMUL", "ulime1"}));
+    for (const auto& [caption, field] :
+         {std::pair{"Номер", "NOM"}, std::pair{"Блок", "BLOK"}, std::pair{"Вход", "VHOD"}, std::pair{"Етаж", "ETAJ"},
+          std::pair{"ап.", "NOMAP"}})
+        Bind(form, QString::fromUtf8(caption), persons_, field);
+    connect(SettlementEdit, &QLineEdit::editingFinished, this, &TfPerson::SettlementLeft);
+    connect(SettlementBox, &TCadLookupBox::chosen, this, &TfPerson::SettlementLeft);
+}
+
+void TfPerson::HistoryDropDown(QPushButton* button, QListWidget* list, const thistorylist& history,
+                               void (TfPerson::*take)(const std::string&)) {
+    list->hide();
+    connect(button, &QPushButton::clicked, this, [list, &history] {
+        if (!list->isHidden() || history.Entries().empty()) {
+            list->hide();
+            return;
+        }
+        list->clear();
+        for (const std::string& e : history.Entries())
+            list->addItem(FromAnsi(e));
+        list->setFixedHeight(static_cast<int>(history.Entries().size()) * list->sizeHintForRow(0) + 4);
+        list->show();
+    });
+    connect(list, &QListWidget::itemClicked, this, [this, list, take](QListWidgetItem* item) {
+        (this->*take)(ToAnsi(item->text()));
+        list->hide();
+    });
+}
+
+bool TfPerson::PutPerson(const char* field, const std::string& value) {
+    tfield* f = persons_->FindField(field);
+    if (!f) return false;
+    if (persons_->State() == tdatasetstate::Browse && !persons_->Edit().ok()) return false;
+    if (!f->SetAsString(value).ok() || !persons_->Post().ok()) {
+        persons_->Cancel();
+        return false;
+    }
+    return true;
+}
+
+void TfPerson::CheckEKNM() {
+    if (readOnly_ || !persons_->Active() || !persons_->HasRecord()) return;
+    const std::string eknm = Text(*persons_, "EKNM");
+    if (!eknm.empty())
+        settlement_ = eknm;
+    else if (!settlement_.empty())
+        (void)PutPerson("EKNM", settlement_);
+}
+
+void TfPerson::CheckPCODE(bool keepUnknown) {
+    if (readOnly_ || !persons_->Active() || !persons_->HasRecord()) return;
+    const tnomlink& list = data_.Nomenclature().settlements;
+    tdataset* settlements = list.dataSet;
+    // Without the list nothing is known of any settlement.
+    if (!settlements || !settlements->Active() || !settlements->FindField("EKNM") || !settlements->FindField("PCODE"))
+        return;
+    const std::string eknm = Text(*persons_, "EKNM");
+    const DbfValue found = eknm.empty() ? DbfValue{} : settlements->Lookup("EKNM", {eknm}, "PCODE");
+    std::string code;
+    if (const auto* text = std::get_if<std::string>(&found))
+        code = TrimSpaces(*text);
+    else if (const auto* number = std::get_if<double>(&found))
+        code = DbfNumberText(*number);
+    else if (keepUnknown)
+        return;
+    if (code != Text(*persons_, "PCOD")) (void)PutPerson("PCOD", code);
+}
+
+void TfPerson::SettlementLeft() {
+    if (readOnly_ || !persons_->Active() || !persons_->HasRecord()) return;
+    if (persons_->State() != tdatasetstate::Browse && !persons_->Post().ok()) return;
+    const std::string eknm = Text(*persons_, "EKNM");
+    if (!eknm.empty()) settlement_ = eknm;
+    CheckPCODE(false);
+}
+
+void TfPerson::TakeEgnEntry(const std::string& egn) {
+    if (readOnly_ || !own_->Active() || !own_->HasRecord()) return;
+    if (own_->State() == tdatasetstate::Browse && !own_->Edit().ok()) return;
+    (void)own_->FieldByName("EGN").SetAsString(egn);
+    const Status s = own_->Post();
+    if (!s.ok()) {
+        own_->Cancel();
+        ShowMessageBg(W1251("Грешка ") + s.message());
+        return;
+    }
+    enteredEgn_ = TrimSpaces(egn);
+    if (persons_->Active()) (void)persons_->Refresh();
+    check();
 }
 
 void TfPerson::ColourText() {
@@ -353,6 +500,8 @@ bool TfPerson::Idp2Left() {
 void TfPerson::SubjectKindChosen() {
     if (readOnly_ || !own_->Active() || !own_->HasRecord()) return;
     check();
+    // The person's new kind is stored with the rule's result.
+    if (persons_->Active() && persons_->State() != tdatasetstate::Browse && !persons_->Post().ok()) persons_->Cancel();
     const tfield* vids = own_->FindField("VIDS");
     const int32_t before = vids && !vids->IsNull() ? vids->AsInteger() : 0;
     const int32_t after = checkvs(ToAnsi(VidEdit->text()), before);
@@ -387,6 +536,7 @@ bool TfPerson::Save() {
             return false;
         }
     }
+    EgnHistory().addelement(TrimSpaces(ToAnsi(EgnEdit->text())));
     std::vector<std::string> fields;
     for (QLineEdit* e : DocEdits)
         fields.push_back(TrimSpaces(ToAnsi(e->text())));

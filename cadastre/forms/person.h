@@ -24,6 +24,9 @@ class QPushButton;
 namespace qm {
 
 class T_dmCadData;
+class TCadLookupBox;
+class thistorylist;
+struct tnomlink;
 class tafilec;
 class tdataset;
 
@@ -55,6 +58,16 @@ public:
     bool Save();
     // Fills the twelve document fields from a history entry.
     void TakeDocEntry(const std::string& entry);
+    // Writes a person number of the history into the ownership row.
+    void TakeEgnEntry(const std::string& egn);
+    // An empty settlement of the person becomes the one remembered (at first the
+    // territory's); a filled one is remembered.
+    void CheckEKNM();
+    // The post code of the person's settlement from the settlements list. A settlement the
+    // list lacks empties the code when keepUnknown is false and keeps it otherwise.
+    void CheckPCODE(bool keepUnknown);
+    // The settlement was left or chosen: the person row is posted and its post code set.
+    void SettlementLeft();
     // The modes of the ideal parts: 0 "Дроб", 1 "%", 2 "Площ".
     int IdealMode() const;
     tdataset& Ownership() { return *own_; }
@@ -72,15 +85,35 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* DocHistoryButton = nullptr;
     QListWidget* DocList = nullptr;
-    std::vector<QLineEdit*> DocEdits; // the twelve fields of a document entry, in entry order
-    std::vector<QWidget*> Editors;    // every field the user may change
+    QPushButton* EgnHistoryButton = nullptr;
+    QListWidget* EgnList = nullptr;
+    QLineEdit* CountryEdit = nullptr;    // "Държава"
+    QLineEdit* SettlementEdit = nullptr; // "Населено място"
+    TCadLookupBox* SettlementBox = nullptr;
+    QLineEdit* PostCodeEdit = nullptr; // "Пощ.код"
+    std::vector<QLineEdit*> DocEdits;  // the twelve fields of a document entry, in entry order
+    std::vector<QWidget*> Editors;     // every field the user may change
+    // The lookup box of a code field by the field's name ("VID", "VPR", "EKNM" ...).
+    TCadLookupBox* Lookup(const char* field) const;
 
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLineEdit* Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width = 0);
+    // A field's edit on the form, with a widget beside it when one is given.
+    QLineEdit* Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width = 0,
+                    QWidget* beside = nullptr);
+    // The button shows the entries of the history in the list under it, or hides the list;
+    // a clicked entry goes to take.
+    void HistoryDropDown(QPushButton* button, QListWidget* list, const thistorylist& history,
+                         void (TfPerson::*take)(const std::string&));
+    // Writes a text into a field of the person row and posts it; false (row as it was) when
+    // that fails.
+    bool PutPerson(const char* field, const std::string& value);
+    void BuildAddress(QFormLayout* form);
+    // The lookup box of a code field, read-only on a read-only document.
+    TCadLookupBox* LookupBox(tdataset* ds, const char* field, const tnomlink& list);
     void ColourText();
     void MakeROFields();
 
@@ -101,9 +134,11 @@ private:
     bool appendedPerson_ = false;
     tbookmark appendedAt_;
     std::string enteredEgn_;
+    std::string settlement_; // the settlement remembered for a person without one
     std::string rememberedName_;
     tdataset* own_ = nullptr;
     tdataset* persons_ = nullptr;
+    std::vector<TCadLookupBox*> lookups_;
 };
 
 // The last kind of right chosen (0 at start) and the acquisition kind of appended rows.

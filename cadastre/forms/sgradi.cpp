@@ -28,7 +28,8 @@
 namespace qm {
 
 TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& document, T_dmCadData& aData)
-    : TCadCard(owner, aData, document, 2) {
+    : TCadCard(owner, aData, document, 2, aData.tNomKESgradi, aData.tOtSgradi, Engine().ShowAllBuildingOwners,
+               "fSgradi") {
     setObjectName(QStringLiteral("fSgradi"));
     ttable& ke = data_.tNomKESgradi;
     ttable& sg = data_.tSgradi;
@@ -40,17 +41,18 @@ TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& docum
     auto* mainBox = new QVBoxLayout(MainPanel);
     auto* form = new QFormLayout;
     mainBox->addLayout(form);
-    AddField(form, QStringLiteral("Вид собственост:"), &ke, "VS", NomList("dsNVS"), "VS");
-    AddField(form, QStringLiteral("Конструкция"), &sg, "CONST", NomList("dsNconst"), "CONST");
-    AddField(form, QStringLiteral("Функц. предназн."), &sg, "FUNCP", NomList("dsNfunc"), "FUNCP");
-    AddField(form, QStringLiteral("Ново функц. предназн."), &sg, "FUNCPNEW", NomList("dsNfpnew"), "FUNCP");
+    const tcadnomenclature& lists = data_.Nomenclature();
+    AddLookup(form, QStringLiteral("Вид собственост:"), &ke, "VS", lists.propertyKinds);
+    AddLookup(form, QStringLiteral("Конструкция"), &sg, "CONST", lists.constructions);
+    AddLookup(form, QStringLiteral("Функц. предназн."), &sg, "FUNCP", lists.functions);
+    AddLookup(form, QStringLiteral("Ново функц. предназн."), &sg, "FUNCPNEW", lists.functionsNew);
     AddField(form, QStringLiteral("Право на строеж"), &sg, "PRAVO");
     AddField(form, QStringLiteral("Година на постр."), &sg, "GOD");
     AddField(form, QStringLiteral("Брой етажи"), &sg, "ETAJ");
     AddField(form, QStringLiteral("Брой етажи при склон"), &sg, "ET2");
     AddField(form, QStringLiteral("Разгъната площ"), &sg, "RPLOST");
     AddField(form, QStringLiteral("Данни за законност"), &sg, "LEGAL");
-    AddField(form, QStringLiteral("Улица"), &ke, "NOMUL", &data_.tNomUl, "NOMUL", "ULIME1");
+    AddLookup(form, QStringLiteral("Улица"), &ke, "NOMUL", {&data_.tNomUl, "NOMUL", "ulime1"});
     AddField(form, QStringLiteral("Номер"), &ke, "NOM");
     AddField(form, QStringLiteral("Блок"), &sg, "BLOK");
     OuterBox = new QCheckBox(QStringLiteral("Външен"), MainPanel);
@@ -58,17 +60,7 @@ TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& docum
     mainBox->addWidget(OuterBox);
     Pages->addTab(MainPanel, QStringLiteral("Сграда"));
 
-    auto* ownersPage = new QWidget(Pages);
-    auto* ownersBox = new QVBoxLayout(ownersPage);
-    OwnersGrid = AddGrid(ownersPage, &data_.tOtSgradi, &ownersModel_);
-    connect(OwnersGrid, &QTableView::doubleClicked, this, &TCadCard::ShowOwner);
-    ownersBox->addWidget(OwnersGrid, 1);
-    auto* ownersButtons = new QHBoxLayout;
-    ownersButtons->addWidget(ShowAllBox);
-    ownersButtons->addStretch(1);
-    ownersButtons->addWidget(ShowOwnerButton);
-    ownersBox->addLayout(ownersButtons);
-    Pages->addTab(ownersPage, QStringLiteral("Собственици"));
+    BuildOwnersPage(&data_.tOtSgradi, QStringLiteral("Собственици"));
 
     auto* other = new QWidget(Pages);
     auto* otherForm = new QFormLayout(other);
@@ -78,67 +70,24 @@ TfSgradi::TfSgradi(QWidget* owner, const std::string& numberText, tafilec& docum
     AddField(otherForm, QStringLiteral("Дата на пр. на рег."), &ke, "ENDDATE");
     AddField(otherForm, QStringLiteral("Партида от им. рег."), &ke, "PARTIDA");
     AddField(otherForm, QStringLiteral("Док. за законност"), &sg, "LEGALDATA");
-    AddField(otherForm, QStringLiteral("Тип"), &ke, "TYP", NomList("dsNntpnn"), "TYP");
+    AddLookup(otherForm, QStringLiteral("Тип"), &ke, "TYP", lists.buildingKinds);
     Pages->addTab(other, QStringLiteral("Други данни"));
 
-    auto* coords = new QWidget(Pages);
-    auto* coordsBox = new QVBoxLayout(coords);
-    coordsBox->addWidget(VertexGrid, 1);
-    auto* coordButtons = new QHBoxLayout;
-    coordButtons->addWidget(GeoBox);
-    coordButtons->addStretch(1);
-    coordButtons->addWidget(ExcelButton);
-    coordButtons->addWidget(WordButton);
-    coordsBox->addLayout(coordButtons);
-    Pages->addTab(coords, QStringLiteral("Координати"));
+    BuildCoordsPage();
     // The building card has no KML viewer.
     KmlButton->hide();
 
     connect(ExitButton, &QPushButton::clicked, this, &QDialog::accept);
     BuildCommon(MainPanel, QStringLiteral("№ на сграда:"));
 
-    const std::string text = TrimSpaces(numberText);
-    if (ke.Active()) {
-        const int64_t n = CadNumberOf(text);
-        if (n == 0 || !IsOwnNumber(n) || !ke.Locate("NOMKE", {static_cast<double>(n)})) {
-            ShowMessageBg(W1251("Сградата ") + FormatCadIdStr(text, 0, true) +
-                          W1251(" не е намерена в базата данни. Ще ви бъде показана първата сграда от землището."));
-            ke.First();
-        }
-    }
-    sgradiscroll();
-}
-
-ttable& TfSgradi::Table() {
-    return data_.tNomKESgradi;
-}
-
-tdataset& TfSgradi::Owners() {
-    return data_.tOtSgradi;
-}
-
-bool TfSgradi::IsOwnNumber(int64_t number) const {
-    return IsSgradaNumber64(number);
-}
-
-void TfSgradi::SetShowAll(bool on) {
-    Engine().ShowAllBuildingOwners = on;
-}
-
-bool TfSgradi::ShowAll() const {
-    return Engine().ShowAllBuildingOwners;
+    OpenAt(numberText, W1251("Сградата "),
+           W1251(" не е намерена в базата данни. Ще ви бъде показана първата сграда от землището."));
 }
 
 void TfSgradi::sgradiscroll() {
-    ttable& ke = data_.tNomKESgradi;
-    const bool row = ke.Active() && ke.HasRecord();
-    const int64_t n = row ? ke.FieldByName("NOMKE").AsLargeInt() : 0;
-    datatype_ = row ? TrimSpaces(ke.FieldByName("DATATYPE").AsString()) : std::string();
+    const int64_t n = ReadCurrent();
     const QString shown = n != 0 ? FromAnsi(FormatCadId(0, true, n)) : QString();
     ShowNumber(n, QStringLiteral("Сграда № ") + shown + QStringLiteral(" в ") + FromAnsi(zemlCaption_));
-    AreaLabel->setText(QStringLiteral("Площ : ") + FromAnsi(TrimSpaces(CardFieldText(ke, "PLOST"))) +
-                       QStringLiteral(" кв.м"));
-    ShowAllBox->setChecked(ShowAll());
     ColourText(datatype_, {OwnersGrid});
     const bool own = OwnContour() != nullptr;
     SelectedBox->setEnabled(own);

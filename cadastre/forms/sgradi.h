@@ -20,13 +20,7 @@ public:
     QCheckBox* OuterBox = nullptr; // "Външен"
 
 protected:
-    ttable& Table() override;
-    tdataset& Owners() override;
-    bool IsOwnNumber(int64_t number) const override;
     void Scroll() override { sgradiscroll(); }
-    void SetShowAll(bool on) override;
-    bool ShowAll() const override;
-    const char* PlacementName() const override { return "fSgradi"; }
 };
 
 } // namespace qm

@@ -10,6 +10,7 @@
 #include "core/numtext.h"
 #include "core/textutil.h"
 #include "db/cadastre/cadident.h"
+#include "db/codes/dmnom.h"
 
 #include <chrono>
 #include <random>
@@ -206,6 +207,37 @@ void T_dmCadData::SetNomenclature(const tcadnomenclature& lists) {
         nf.field->LookupKeyFields = list.keyField;
         nf.field->LookupResultField = name;
     }
+}
+
+tcadnomenclature CadNomenclatureOf(const T_dmNom& nom) {
+    auto link = [&nom](const char* component, const char* key, const char* name = "NAME") {
+        return tnomlink{nom.Component(component), key, name};
+    };
+    tcadnomenclature n;
+    n.settlements = link("tNZEML", "EKNM", "IME");
+    n.landUses = link("tNntp", "NTP");
+    n.landUsesNew = link("tNntpnew", "NTP");
+    n.territoryKinds = link("tNVT", "VT");
+    n.territoryKindsNew = link("tNvtnew", "VT");
+    n.propertyKinds = link("tNVS", "VS");
+    n.restrictions = link("tNopp", "NOMER");
+    n.rightKinds = link("tNvpr", "VPR");
+    n.documentKinds = link("tNdok", "VIDDOK");
+    n.acquisitionKinds = link("tNprid", "COD", "IME");
+    n.personKinds = link("tNvids", "VIDS");
+    n.buildingKinds = link("tNntpnn", "TYP");
+    n.constructions = link("tNconst", "CONST");
+    n.functions = link("tNfunc", "FUNCP");
+    n.functionsNew = link("tNfpNew", "FUNCP");
+    n.forestKinds = link("tNVG", "VG");
+    n.treeSpecies = link("tNDV", "DV");
+    n.subcompartmentKinds = link("tNVP", "VP");
+    n.origins = link("tNPROIZ", "PROIZ");
+    n.purposes = link("tNPRED", "PRED");
+    n.restitutionWays = link("tNzem", "NOMER");
+    n.restitutionLaws = link("tNzakon", "NWG");
+    n.countries = link("tNstr", "KODSTR");
+    return n;
 }
 
 // ---- the information panel ---------------------------------------------------------------------

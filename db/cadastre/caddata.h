@@ -62,7 +62,14 @@ struct tcadnomenclature {
     tnomlink subcompartmentKinds; // by VP
     tnomlink origins;             // by PROIZHOD
     tnomlink purposes;            // by PRED
+    tnomlink restitutionWays;     // ways of restitution, by WAST
+    tnomlink restitutionLaws;     // restitution laws, by NWG
+    tnomlink countries;           // by KODSTR
 };
+
+class T_dmNom;
+// The lists of the nomenclature data module the cadastre datasets show names from.
+tcadnomenclature CadNomenclatureOf(const T_dmNom& nom);
 
 class T_dmCadData {
 public:
@@ -102,6 +109,8 @@ public:
 
     // Connects the lookup fields that show nomenclature names.
     void SetNomenclature(const tcadnomenclature& lists);
+    // The lists connected (empty links before SetNomenclature).
+    const tcadnomenclature& Nomenclature() const { return nomenclature_; }
 
     const std::string& Ekatte() const { return ekatte_; }
     // Every dataset in component order.

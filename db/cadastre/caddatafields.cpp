@@ -320,6 +320,20 @@ void tsetup::Parcels() {
         if (mod->qIMLES.Active() && !mod->qIMLES.IsEmpty()) text = DoubleToStrW(f.AsFloat() / 1000, 7, 3);
     };
     Dates(ke, {"SKICADATA", "KVDATA4", "DATE14", "DATEOC"});
+    // The names of the parcel's codes, for the cards' lookup boxes and grids.
+    Nom(ke, "NTPNAME", "NTP", &tcadnomenclature::landUses);
+    Nom(ke, "NTPNEWNAME", "NTPNEW", &tcadnomenclature::landUsesNew);
+    Nom(ke, "VTNAME", "VT", &tcadnomenclature::territoryKinds);
+    Nom(ke, "VTNEWNAME", "VTNEW", &tcadnomenclature::territoryKindsNew);
+    Nom(ke, "VSNAME", "VS", &tcadnomenclature::propertyKinds);
+    Nom(ke, "WASTNAME", "WAST", &tcadnomenclature::restitutionWays);
+    Nom(ke, "NWGNAME", "NWG", &tcadnomenclature::restitutionLaws);
+    Look(ke, "PLANNAME", "PLAN", m.tNomPlanove, "PLAN", "nomdat");
+    Look(ke, "ULNAME", "NOMUL", m.tNomUl, "NOMUL", "ulime1");
+    Look(ke, "MESNAME", "MES", m.tNomME, "MES", "IME");
+    for (const char* name : {"NTPNAME", "NTPNEWNAME", "VTNAME", "VTNEWNAME", "VSNAME", "WASTNAME", "NWGNAME",
+                             "PLANNAME", "ULNAME", "MESNAME"})
+        Field(ke, name).SetVisible(false);
 
     tdataset& sk = m.tStarK;
     Calc(sk, "IMOTOLD", ftFloat, 12);
@@ -698,6 +712,16 @@ void tsetup::Rights() {
 void tsetup::Buildings() {
     tdataset& kes = m.tNomKESgradi;
     Look(kes, "ulime", "NOMUL", m.tNomUl, "NOMUL", "ulime");
+    Look(kes, "ULNAME", "NOMUL", m.tNomUl, "NOMUL", "ulime1");
+    Nom(kes, "VSNAME", "VS", &tcadnomenclature::propertyKinds);
+    Nom(kes, "TYPNAME", "TYP", &tcadnomenclature::buildingKinds);
+    tdataset& sg = m.tSgradi;
+    Nom(sg, "CONSTNAME", "CONST", &tcadnomenclature::constructions);
+    Nom(sg, "FUNCPNAME", "FUNCP", &tcadnomenclature::functions);
+    Nom(sg, "FUNCPNEWNAME", "FUNCPNEW", &tcadnomenclature::functionsNew);
+    for (tfield* f : {kes.FindField("ULNAME"), kes.FindField("VSNAME"), kes.FindField("TYPNAME"),
+                      sg.FindField("CONSTNAME"), sg.FindField("FUNCPNAME"), sg.FindField("FUNCPNEWNAME")})
+        f->SetVisible(false);
     Calc(kes, "SgrNomer", ftInteger, 4);
     Calc(kes, "ImNomer");
     Calc(kes, "fulladress", ftString, 120);

@@ -174,6 +174,7 @@ void StartDatabase(const std::string& programFolder) {
     _dmNom = std::make_unique<T_dmNom>();
     _dmNom->FormCreate(programFolder);
     _dmCadData = T_dmCadData::CreateForTerritory(std::string(), std::string());
+    _dmCadData->SetNomenclature(CadNomenclatureOf(*_dmNom));
 }
 
 void StopDatabase() {
