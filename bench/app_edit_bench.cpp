@@ -128,12 +128,3 @@ BENCHMARK(BM_BuildTheSignPalette)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qm
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

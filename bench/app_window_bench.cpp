@@ -168,12 +168,3 @@ BENCHMARK(StartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace qm
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
