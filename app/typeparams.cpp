@@ -29,19 +29,6 @@ tnomtype& Common(int32_t kind, int32_t n) {
     }
 }
 
-int32_t TypeCount(int32_t kind) {
-    switch (kind) {
-    case pkSigns:
-        return UzTypeCount;
-    case pkTexts:
-        return TextTypeCount;
-    case pkDrobs:
-        return DrobTypeCount;
-    default:
-        return LineTypeCount;
-    }
-}
-
 // Whether every edited type gives the same value.
 template <class T> bool Same(const std::vector<int32_t>& types, const std::function<T(int32_t)>& value) {
     for (int32_t n : types)
@@ -242,6 +229,19 @@ Status StoreTypeForm(int32_t kind, const std::vector<int32_t>& types, const ttyp
         }
     }
     return {};
+}
+
+int32_t TypeCount(int32_t kind) {
+    switch (kind) {
+    case pkSigns:
+        return UzTypeCount;
+    case pkTexts:
+        return TextTypeCount;
+    case pkDrobs:
+        return DrobTypeCount;
+    default:
+        return LineTypeCount;
+    }
 }
 
 } // namespace qm

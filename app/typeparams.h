@@ -15,6 +15,9 @@ namespace qm {
 // The page tag of the calling grid.
 enum tparamkind : int32_t { pkSigns = 1, pkTexts = 2, pkLines = 3, pkDrobs = 10 };
 
+// How many types of the kind the nomenclature has.
+int32_t TypeCount(int32_t kind);
+
 // The selected rows in ascending order; the clicked type alone when none is selected.
 std::vector<int32_t> EditedTypes(int32_t clicked, const std::vector<bool>& selected);
 

@@ -119,18 +119,7 @@ public:
     }
     std::vector<bool> selected;
 
-    int32_t Rows() const {
-        switch (kind_) {
-        case pkSigns:
-            return UzTypeCount;
-        case pkTexts:
-            return TextTypeCount;
-        case pkDrobs:
-            return DrobTypeCount;
-        default:
-            return LineTypeCount;
-        }
-    }
+    int32_t Rows() const { return TypeCount(kind_); }
     int SelectColumn() const {
         for (size_t i = 0; i < columns_.size(); ++i)
             if (QString::fromUtf8(columns_[i]) == QStringLiteral("Изб.")) return int(i);
