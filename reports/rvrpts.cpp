@@ -1,5 +1,6 @@
 #include "reports/rvrpts.h"
 
+#include "reports/catalogueheads.h"
 #include "reports/reportwork.h"
 
 #include "reports/balgf.h"
@@ -412,7 +413,7 @@ Status TfRVRPTS::PrepareSpis(uint8_t number) {
 }
 
 void TfRVRPTS::SpisNewPage(uint8_t number, treportwriter& w) {
-    const std::string orgLine = W1251("в ") + OrgKindLong + "  " + EnterpriseName();
+    const std::string orgLine = OrganisationLine(*this);
     std::vector<std::pair<double, std::string>> titles;
     double dirY = 2.2, tableY = 2.6;
     switch (number) {
@@ -431,18 +432,7 @@ void TfRVRPTS::SpisNewPage(uint8_t number, treportwriter& w) {
         titles = {{1.4, W1251("Пълен списък на подотделите държавна собственост")}, {1.8, orgLine}};
         break;
     }
-    w.font = treportfont{"MS Sans Serif", 12, true, false};
-    for (const auto& [y, text] : titles) {
-        w.Y = y;
-        w.PrintCenter(text, w.PageWidth() / 2);
-    }
-    w.font = treportfont{"MS Sans Serif", 8, false, true};
-    w.Y = dirY;
-    w.PrintLeft(W1251("РУГ ") + DirectorateName() + W1251("  Дата: ") + TodayText(), kSpisLeft);
-    w.PrintRight(W1251("Стр: ") + std::string(kMacroPage) + W1251("  от  ") + std::string(kMacroCount),
-                 w.PageWidth() - kSpisRightOffset);
-    w.font.italic = false;
-    w.Y = tableY;
+    TablePageHead(w, titles, DirectorateName(), kSpisLeft, kSpisRightOffset, dirY, tableY);
 }
 
 } // namespace qm

@@ -5,6 +5,7 @@
 
 #include "reports/reportcontext.h"
 #include "reports/reportui.h"
+#include "reports/reportwork.h"
 #include "reports/sketchsettings.h"
 
 #include "db/forest/gs.h"
@@ -477,29 +478,10 @@ void RunSketch(tafile& document, const std::string& otdel, const std::string& po
     }
     if (!warning.empty()) ui.Message(warning);
     context.LastPages = pages.value();
-    Status st;
-    switch (setup.ReportDest) {
-    case rdPreview:
-        ui.Preview(context, context.LastPages, setup);
-        break;
-    case rdPrinter: {
-        tprintjob job;
-        job.printerName = setup.printerName;
-        job.copies = setup.copies;
-        job.collate = setup.collate;
-        job.duplex = setup.duplex;
-        st = ui.Print(context.LastPages, job);
-        break;
-    }
-    case rdFile:
-        if (setup.OutputFileName.empty()) {
-            st = Status(1, W1251("Не е посочен файл за отчета."));
-        } else {
-            st = setup.NativeOutput ? WritePdfFile(context.LastPages, setup.OutputFileName)
-                                    : WriteSketchFile(context.LastPages, setup.OutputFileName);
-        }
-        break;
-    }
+    // Only the sketch's own file formats differ from every other report's output.
+    const bool ownFile = setup.ReportDest == rdFile && !setup.NativeOutput && !setup.OutputFileName.empty();
+    const Status st = ownFile ? WriteSketchFile(context.LastPages, setup.OutputFileName)
+                              : OutputPages(ui, context, setup, context.LastPages);
     if (!st.ok()) ui.Message(st.message());
 }
 
