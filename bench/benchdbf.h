@@ -6,6 +6,7 @@
 #include "platform/dbase/dbffile.h"
 #include "platform/dbase/dbfops.h"
 #include "platform/dbase/dbfrecord.h"
+#include "platform/dbase/dbftable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,22 @@ inline void WriteDbf(const std::filesystem::path& path, const std::vector<DbfFie
                 DbfFail(path, "value");
     }
     if (!file.value()->AppendMany(records.data(), static_cast<uint32_t>(rows.size())).ok()) DbfFail(path, "append");
+}
+
+// Creates the table (Bulgarian driver) and posts the rows one at a time through a table
+// object, so each value is converted as an edit converts it; for the smaller tables whose
+// files should be what the program itself writes.
+inline void PostDbf(const std::filesystem::path& path, const std::vector<DbfFieldDef>& defs,
+                    const std::vector<std::vector<DbfValue>>& rows) {
+    if (!DbfCreateTable(path, defs, kDbfBulgarianDriver).ok()) DbfFail(path, "create");
+    DbfTable t;
+    if (!t.Open(path).ok()) DbfFail(path, "open");
+    for (const auto& row : rows) {
+        if (!t.Append().ok()) DbfFail(path, "append");
+        for (size_t i = 0; i < row.size(); ++i)
+            if (!t.SetValue(int(i), row[i]).ok()) DbfFail(path, "value");
+        if (!t.Post().ok()) DbfFail(path, "post");
+    }
 }
 
 } // namespace qm::bench

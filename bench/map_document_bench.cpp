@@ -3,6 +3,8 @@
 // a metre a pixel), the nearest-element search under the mouse, and the memory a document
 // takes per 100 000 line vertices. Reads the fonts and the nomenclature the build
 // generates.
+#include "bench/benchmap.h"
+
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/pointregistry.h"
@@ -37,13 +39,7 @@ constexpr int kColumns = 200, kRows = 100; // sub-compartments of 50 m x 50 m
 constexpr float kCell = 50;
 constexpr int kLines = 200000;
 
-struct tsequence {
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    double Next(double range) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return double(state >> 11) / double(1ull << 53) * range;
-    }
-};
+using bench::tsequence;
 
 // An edge of the grid from a to b with three inner vertices, a little wavy.
 tline* Edge(tafile& doc, tsequence& random, float ax, float ay, float bx, float by, uint8_t type) {
@@ -94,17 +90,7 @@ std::unique_ptr<tafile> MakeDocument() {
     // Contour lines, streams, forest roads and paths: six vertices each.
     const uint8_t types[] = {40, 40, 40, 21, 33, 34};
     for (int n = doc->LineCount(), k = 0; n < kLines; ++n, ++k) {
-        auto* line = new tline(doc->Points.get(), types[k % 6]);
-        line->First = doc->Points->Count();
-        float x = float(random.Next(kColumns * kCell)), y = float(random.Next(kRows * kCell));
-        for (int v = 0; v < 6; ++v) {
-            doc->Points->AddPoint(x, y);
-            x += float(random.Next(40) - 20);
-            y += float(random.Next(40) - 20);
-        }
-        line->Last = doc->Points->Count() - 1;
-        line->CalcBounds();
-        doc->InsertLine(line, line->Type);
+        bench::AddWanderingLine(*doc, random, types[k % 6], kColumns * kCell, kRows * kCell);
     }
     doc->RecalcBounds();
     return doc;

@@ -1,6 +1,8 @@
 // Map printing: the map-sheet frames and names of a whole zone at every level into a
 // full-HD image (about ten thousand names), and the print preview of a 200 000-line map:
 // its first picture, and how long a running picture takes to stop.
+#include "bench/benchmap.h"
+
 #include "reports/forms/printdlg.h"
 #include "reports/forms/printpreview.h"
 
@@ -33,14 +35,6 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kLines = 200000;
-
-struct tsequence {
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    double Next(double range) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return double(state >> 11) / double(1ull << 53) * range;
-    }
-};
 
 std::string& Failure() {
     static std::string failure;
@@ -115,20 +109,10 @@ tpreviewworld* World() {
     world = std::make_unique<tpreviewworld>();
     auto* doc = new tafile(nullptr);
     doc->FileName = "/bench/print.A";
-    tsequence random;
+    bench::tsequence random;
     const uint8_t types[] = {40, 40, 40, 21, 33, 34, 2, 3};
     for (int n = 0; n < kLines; ++n) {
-        auto* line = new tline(doc->Points.get(), types[n % 8]);
-        line->First = doc->Points->Count();
-        float x = float(random.Next(10000)), y = float(random.Next(7000));
-        for (int v = 0; v < 6; ++v) {
-            doc->Points->AddPoint(x, y);
-            x += float(random.Next(40) - 20);
-            y += float(random.Next(40) - 20);
-        }
-        line->Last = doc->Points->Count() - 1;
-        line->CalcBounds();
-        doc->InsertLine(line, line->Type);
+        bench::AddWanderingLine(*doc, random, types[n % 8], 10000, 7000);
     }
     doc->RecalcBounds();
     world->docs.Insert(doc);

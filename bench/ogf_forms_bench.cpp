@@ -2,10 +2,10 @@
 // rows: the fill of both tables (about a thousand aggregate statements over the working
 // table), beside the same statements over the same rows in an in-memory native SQLite
 // table; x_native is ours over native. BM_WorkingTable times the working table alone.
+#include "bench/benchdbf.h"
+
 #include "reports/ogf236.h"
 
-#include "platform/dbase/dbfops.h"
-#include "platform/dbase/dbftable.h"
 #include "platform/sql/sqlquery.h"
 
 #include "core/codepage.h"
@@ -30,19 +30,6 @@ namespace {
 constexpr int kPods = 20000;
 constexpr int kSpeciesPerPod = 3;
 
-void Table(const fs::path& path, const std::vector<DbfFieldDef>& fields,
-           const std::vector<std::vector<DbfValue>>& rows) {
-    if (!DbfCreateTable(path, fields, kDbfBulgarianDriver).ok()) std::abort();
-    DbfTable t;
-    if (!t.Open(path).ok()) std::abort();
-    for (const auto& row : rows) {
-        if (!t.Append().ok()) std::abort();
-        for (size_t i = 0; i < row.size(); ++i)
-            if (!t.SetValue(int(i), row[i]).ok()) std::abort();
-        if (!t.Post().ok()) std::abort();
-    }
-}
-
 struct tproject {
     fs::path root, prog, proj;
     tproject() {
@@ -57,7 +44,7 @@ struct tproject {
         std::vector<std::vector<DbfValue>> ndv;
         for (int c : codes)
             ndv.push_back({double(c), "dv" + std::to_string(c), c <= 8 ? 1.0 : 2.0});
-        Table(prog / "ndv.dbf", {F{"DV", 'N', 3}, F{"NAME", 'C', 30}, F{"DVTYP", 'N', 1}}, ndv);
+        bench::PostDbf(prog / "ndv.dbf", {F{"DV", 'N', 3}, F{"NAME", 'C', 30}, F{"DVTYP", 'N', 1}}, ndv);
         std::mt19937 rnd(7);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
         std::vector<std::vector<DbfValue>> po, dv;
@@ -76,12 +63,13 @@ struct tproject {
                               double(pick(1, 2)), double(pick(0, 800)), double(pick(1, 10))});
             }
         }
-        Table(proj / "ABpo.dbf",
-              {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"VG", 'N', 2}, F{"VP", 'N', 3}, F{"XA", 'N', 6, 1}}, po);
-        Table(proj / "ABdv.dbf",
-              {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"DV", 'N', 3}, F{"W", 'N', 3}, F{"U", 'N', 2}, F{"ET", 'N', 1},
-               F{"HOARD", 'N', 7}, F{"P", 'N', 2}},
-              dv);
+        bench::PostDbf(proj / "ABpo.dbf",
+                       {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"VG", 'N', 2}, F{"VP", 'N', 3}, F{"XA", 'N', 6, 1}},
+                       po);
+        bench::PostDbf(proj / "ABdv.dbf",
+                       {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"DV", 'N', 3}, F{"W", 'N', 3}, F{"U", 'N', 2},
+                        F{"ET", 'N', 1}, F{"HOARD", 'N', 7}, F{"P", 'N', 2}},
+                       dv);
         Engine().ProgramFolder = prog.string() + "/";
         if (!PrepareDvPoAll(proj.string() + "/", prog.string() + "/", "AB").ok()) std::abort();
     }

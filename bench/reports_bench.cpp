@@ -2,14 +2,14 @@
 // in pages per second, beside the same SELECT over the same rows in native SQLite, and
 // LibreOffice headless turning the rows as an RTF table into a PDF (on a 2 000-row cut:
 // the 20 000 rows take it many minutes). Ratios are ours over the peer's.
+#include "bench/benchdbf.h"
+
 #include "reports/reportcontext.h"
 #include "reports/reportui.h"
 #include "reports/runreport.h"
 
 #include "db/forest/gs.h"
 #include "map/forest/afile.h"
-#include "platform/dbase/dbfops.h"
-#include "platform/dbase/dbftable.h"
 #include "platform/report/pagerender.h"
 
 #include "core/codepage.h"
@@ -51,19 +51,6 @@ std::vector<tbenchrow> Rows(int count) {
     return rows;
 }
 
-void Table(const fs::path& path, const std::vector<DbfFieldDef>& fields,
-           const std::vector<std::vector<DbfValue>>& rows) {
-    if (!DbfCreateTable(path, fields, kDbfBulgarianDriver).ok()) std::abort();
-    DbfTable t;
-    if (!t.Open(path).ok()) std::abort();
-    for (const auto& row : rows) {
-        if (!t.Append().ok()) std::abort();
-        for (size_t i = 0; i < row.size(); ++i)
-            if (!t.SetValue(int(i), row[i]).ok()) std::abort();
-        if (!t.Post().ok()) std::abort();
-    }
-}
-
 // A program folder and a project of count rows.
 struct tproject {
     fs::path root;
@@ -75,27 +62,27 @@ struct tproject {
         fs::create_directories(root / "prog");
         fs::create_directories(root / "proj");
         using F = DbfFieldDef;
-        Table(root / "prog" / "NGS.DBF", {F{"GS", 'C', 2}, F{"IME", 'C', 30}, F{"VID", 'N', 1}},
-              {{W1251("AB"), W1251("Тестово"), 0.0}});
+        bench::PostDbf(root / "prog" / "NGS.DBF", {F{"GS", 'C', 2}, F{"IME", 'C', 30}, F{"VID", 'N', 1}},
+                       {{W1251("AB"), W1251("Тестово"), 0.0}});
         const char* lists[][2] = {{"NVG.DBF", "VG"}, {"NVP.DBF", "VP"}, {"NVS.DBF", "VS"}, {"NVT.DBF", "VT"}};
         for (const auto& l : lists) {
             std::vector<std::vector<DbfValue>> names;
             for (int c = 1; c <= 7; ++c)
                 names.push_back({double(c), W1251("Вид ") + std::to_string(c)});
-            Table(root / "prog" / l[0], {F{l[1], 'N', 3}, F{"NAME", 'C', 30}}, names);
+            bench::PostDbf(root / "prog" / l[0], {F{l[1], 'N', 3}, F{"NAME", 'C', 30}}, names);
         }
         std::vector<std::vector<DbfValue>> ze;
         for (int c = 1; c <= 7; ++c)
             ze.push_back({double(c), std::to_string(10000 + c), W1251("Землище ") + std::to_string(c)});
-        Table(root / "proj" / "ABze.dbf", {F{"ZEML", 'N', 3}, F{"EKNM", 'C', 5}, F{"NAME", 'C', 30}}, ze);
+        bench::PostDbf(root / "proj" / "ABze.dbf", {F{"ZEML", 'N', 3}, F{"EKNM", 'C', 5}, F{"NAME", 'C', 30}}, ze);
         std::vector<std::vector<DbfValue>> po;
         for (const tbenchrow& r : rows)
             po.push_back(
                 {r.otdel, r.pod, double(r.vg), double(r.vp), double(r.vs), double(r.vt), double(r.zeml), r.larea});
-        Table(root / "proj" / "ABpo.dbf",
-              {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"VG", 'N', 2}, F{"VP", 'N', 3}, F{"VS", 'N', 2}, F{"VT", 'N', 2},
-               F{"ZEML", 'N', 3}, F{"LAREA", 'N', 10, 2}},
-              po);
+        bench::PostDbf(root / "proj" / "ABpo.dbf",
+                       {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"VG", 'N', 2}, F{"VP", 'N', 3}, F{"VS", 'N', 2},
+                        F{"VT", 'N', 2}, F{"ZEML", 'N', 3}, F{"LAREA", 'N', 10, 2}},
+                       po);
     }
     ~tproject() { fs::remove_all(root); }
 };

@@ -3,14 +3,14 @@
 // (the equalisation of every compartment and of the sheet, one count per compartment).
 // The peer: native SQLite on an in-memory copy running, per compartment, the rounding
 // UPDATE, the sums and the count. x_native is ours over the peer's.
+#include "bench/benchdbf.h"
+
 #include "reports/reportcontext.h"
 #include "reports/reportui.h"
 #include "reports/runreport.h"
 
 #include "db/forest/gs.h"
 #include "map/forest/afile.h"
-#include "platform/dbase/dbfops.h"
-#include "platform/dbase/dbftable.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -46,19 +46,6 @@ double AreaOf(int c, int p) {
     return double((c * 7919 + p * 104729) % 90000 + 300);
 }
 
-void Table(const fs::path& path, const std::vector<DbfFieldDef>& fields,
-           const std::vector<std::vector<DbfValue>>& rows) {
-    if (!DbfCreateTable(path, fields, kDbfBulgarianDriver).ok()) std::abort();
-    DbfTable t;
-    if (!t.Open(path).ok()) std::abort();
-    for (const auto& row : rows) {
-        if (!t.Append().ok()) std::abort();
-        for (size_t i = 0; i < row.size(); ++i)
-            if (!t.SetValue(int(i), row[i]).ok()) std::abort();
-        if (!t.Post().ok()) std::abort();
-    }
-}
-
 struct tproject {
     fs::path root;
     tproject() {
@@ -67,18 +54,18 @@ struct tproject {
         fs::create_directories(root / "prog");
         fs::create_directories(root / "proj");
         using F = DbfFieldDef;
-        Table(root / "prog" / "NGS.DBF", {F{"GS", 'C', 2}, F{"IME", 'C', 30}, F{"VID", 'N', 1}},
-              {{W1251("AB"), W1251("Тестово"), 0.0}});
+        bench::PostDbf(root / "prog" / "NGS.DBF", {F{"GS", 'C', 2}, F{"IME", 'C', 30}, F{"VID", 'N', 1}},
+                       {{W1251("AB"), W1251("Тестово"), 0.0}});
         std::vector<std::vector<DbfValue>> o, po;
         for (int c = 1; c <= kCompartments; ++c) {
             o.push_back({Key(c, 5), 1.0, 0.0, 0.0});
             for (int p = 1; p <= kPerCompartment; ++p)
                 po.push_back({Key(c, 5), Key(p, 6) + "  ", AreaOf(c, p), 0.0});
         }
-        Table(root / "proj" / "ABo.dbf", {F{"OTDEL", 'C', 5}, F{"SL", 'N', 3}, F{"AREA", 'N', 12}, F{"XA", 'N', 7, 1}},
-              o);
-        Table(root / "proj" / "ABpo.dbf",
-              {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"AREA", 'N', 14, 2}, F{"XA", 'N', 7, 1}}, po);
+        bench::PostDbf(root / "proj" / "ABo.dbf",
+                       {F{"OTDEL", 'C', 5}, F{"SL", 'N', 3}, F{"AREA", 'N', 12}, F{"XA", 'N', 7, 1}}, o);
+        bench::PostDbf(root / "proj" / "ABpo.dbf",
+                       {F{"OTDEL", 'C', 5}, F{"POD", 'C', 8}, F{"AREA", 'N', 14, 2}, F{"XA", 'N', 7, 1}}, po);
     }
     ~tproject() { fs::remove_all(root); }
 };
