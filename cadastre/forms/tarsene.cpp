@@ -189,58 +189,51 @@ void TfTarsene::OpenSearch() {
     search_.SetFiltered(true);
 }
 
-void TfTarsene::rajonitemadd() {
-    RajonBox->clear();
-    if (!search_.Active()) return;
+void TfTarsene::ForEachKeNumber(const std::function<void(int64_t)>& visit) {
     const bool filtered = search_.Filtered();
     search_.SetFiltered(false);
     search_.DisableControls();
-    int64_t last = -1;
-    for (search_.First(); !search_.Eof(); search_.Next()) {
-        const int64_t r = CadIdRajon(search_.FieldByName("NOMKE").AsLargeInt());
-        if (r != last) RajonBox->addItem(QString::number(r));
-        last = r;
-    }
+    for (search_.First(); !search_.Eof(); search_.Next())
+        visit(search_.FieldByName("NOMKE").AsLargeInt());
     search_.EnableControls();
     search_.SetFiltered(filtered);
+}
+
+void TfTarsene::rajonitemadd() {
+    RajonBox->clear();
+    if (!search_.Active()) return;
+    int64_t last = -1;
+    ForEachKeNumber([&](int64_t n) {
+        const int64_t r = CadIdRajon(n);
+        if (r != last) RajonBox->addItem(QString::number(r));
+        last = r;
+    });
     RajonBox->setCurrentIndex(-1);
 }
 
 void TfTarsene::imotiadditems() {
     ImotBox->clear();
     if (!search_.Active() || rajon_ < 0) return;
-    const bool filtered = search_.Filtered();
-    search_.SetFiltered(false);
-    search_.DisableControls();
     int64_t last = -1;
-    for (search_.First(); !search_.Eof(); search_.Next()) {
-        const int64_t n = search_.FieldByName("NOMKE").AsLargeInt();
-        if (CadIdRajon(n) != rajon_) continue;
+    ForEachKeNumber([&](int64_t n) {
+        if (CadIdRajon(n) != rajon_) return;
         const int64_t p = CadIdImot(n);
         if (p != last) ImotBox->addItem(QString::number(p));
         last = p;
-    }
-    search_.EnableControls();
-    search_.SetFiltered(filtered);
+    });
     ImotBox->setCurrentIndex(-1);
 }
 
 void TfTarsene::sgradiadditems() {
     SgradaBox->clear();
     if (!search_.Active() || rajon_ < 0 || imot_ == 0) return;
-    const bool filtered = search_.Filtered();
-    search_.SetFiltered(false);
-    search_.DisableControls();
     int64_t last = -1;
-    for (search_.First(); !search_.Eof(); search_.Next()) {
-        const int64_t n = search_.FieldByName("NOMKE").AsLargeInt();
-        if (CadIdRajon(n) != rajon_ || CadIdImot(n) != imot_) continue;
+    ForEachKeNumber([&](int64_t n) {
+        if (CadIdRajon(n) != rajon_ || CadIdImot(n) != imot_) return;
         const int64_t b = CadIdSgrada(n);
         if (b != last && b != 0) SgradaBox->addItem(QString::number(b));
         last = b;
-    }
-    search_.EnableControls();
-    search_.SetFiltered(filtered);
+    });
     SgradaBox->setCurrentIndex(-1);
 }
 

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -61,6 +62,8 @@ protected:
 private:
     void fillzemlcombo();
     void OpenSearch();
+    // Every KE number in index order, whatever the boxes filter, without repainting the grid.
+    void ForEachKeNumber(const std::function<void(int64_t)>& visit);
     void rajonitemadd();
     void imotiadditems();
     void sgradiadditems();

@@ -26,6 +26,17 @@ struct twaitcursor {
     twaitcursor& operator=(const twaitcursor&) = delete;
 };
 
+// Both Excel exports ask for the .xls file and fill the page set-up alike; false when cancelled.
+bool AskExcelExport(QWidget* owner, const std::string& documentFileName, const std::string& defaultName,
+                    const std::string& pageHeader, int layout, texcelexport& what) {
+    what.fileName =
+        Ask(owner, "MS Excel (Microsoft Excel) (*.xls)", "xls", ExportFolderOf(documentFileName), defaultName);
+    if (what.fileName.empty()) return false;
+    what.pageHeader = pageHeader;
+    what.layout = layout;
+    return true;
+}
+
 } // namespace
 
 std::function<QString(QWidget*, const QString&, const QString&, const QString&)> AskExportFile =
@@ -46,11 +57,7 @@ bool ExportGridToExcelLeDialog(QWidget* owner, const tgridview& grid, const std:
                                const std::string& pageHeader, const std::string& defaultName, int layout,
                                const std::string& enterpriseCode, const std::string& enterpriseName) {
     texcelexport what;
-    what.fileName =
-        Ask(owner, "MS Excel (Microsoft Excel) (*.xls)", "xls", ExportFolderOf(documentFileName), defaultName);
-    if (what.fileName.empty()) return false;
-    what.pageHeader = pageHeader;
-    what.layout = layout;
+    if (!AskExcelExport(owner, documentFileName, defaultName, pageHeader, layout, what)) return false;
     twaitcursor wait;
     return ExportGridToExcelLe(grid, what, enterpriseCode, enterpriseName);
 }
@@ -59,11 +66,7 @@ bool ExportGridToExcelDialog(QWidget* owner, const tgridview& grid, const std::s
                              const std::string& documentFileName, const std::string& defaultName, int layout,
                              const std::string& regionName, const std::string& coordinateSystem) {
     texcelexport what;
-    what.fileName =
-        Ask(owner, "MS Excel (Microsoft Excel) (*.xls)", "xls", ExportFolderOf(documentFileName), defaultName);
-    if (what.fileName.empty()) return false;
-    what.pageHeader = pageHeader;
-    what.layout = layout;
+    if (!AskExcelExport(owner, documentFileName, defaultName, pageHeader, layout, what)) return false;
     what.coordinateSystem = coordinateSystem;
     twaitcursor wait;
     return ExportGridToExcel(grid, what, regionName);
