@@ -50,12 +50,6 @@ QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QPushButton* Button(const char* caption, const char* name) {
-    auto* b = new QPushButton(Q(caption));
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 std::string Text(const QComboBox* c) {
     return ToAnsi(c->currentText());
 }
@@ -124,7 +118,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     grid->addWidget(eXa, 0, 5);
     cbSelected = new QCheckBox(Q("Избран"));
     grid->addWidget(cbSelected, 0, 6);
-    bKml = Button("KML", "bKml");
+    bKml = NamedButton("KML", "bKml");
     grid->addWidget(bKml, 0, 7);
 
     auto code = [&](int row, const char* caption, const char* field, const char* ds, const char* key, tdataset* list) {
@@ -147,7 +141,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     };
     eVT = code(1, "Вид територия", "VT", "dsNVT", "VT", nullptr);
     eTU = code(2, "Горско-стопан ски участък", "TU", nullptr, "TU", &dm_.tTU);
-    auto* bTU = Button("...", "bTU");
+    auto* bTU = NamedButton("...", "bTU");
     grid->addWidget(bTU, 2, 5);
     connect(bTU, &QPushButton::clicked, this, &TfOtdeli::bTUClick);
     ePO = code(3, "Пож. опасност", "PO", "dsNPOP", "OP", nullptr);
@@ -173,31 +167,20 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     layout->addWidget(gridPods, 1);
 
     auto* foot = new QHBoxLayout;
-    bFirst = Button("|<", "bFirst");
-    bFirst->setToolTip(Q("Първи"));
-    bPrior = Button("<", "bPrior");
-    bPrior->setToolTip(Q("Предишен"));
-    bNext = Button(">", "bNext");
-    bNext->setToolTip(Q("Следващ"));
-    bLast = Button(">|", "bLast");
-    bLast->setToolTip(Q("Последен"));
-    bExit = Button("Изход", "bExit");
-    bShowOtdel = Button("Извеждане отдел", "bShowOtdel");
-    bPreOtdel = Button("Предотделен лист", "bPreOtdel");
-    bSketch = Button("Схема", "bSketch");
-    bNew = Button("Нов", "bNew");
-    bDelete = Button("Изтриване", "bDelete");
-    bRenumber = Button("Преномериране", "bRenumber");
-    bSave = Button("Запис", "bSave");
-    bPlan = Button("Планиметражна ведомост", "bPlan");
+    MakeRecordButtons(this, bFirst, bPrior, bNext, bLast, [this](int which) { NavClick(which); });
+    bExit = NamedButton("Изход", "bExit");
+    bShowOtdel = NamedButton("Извеждане отдел", "bShowOtdel");
+    bPreOtdel = NamedButton("Предотделен лист", "bPreOtdel");
+    bSketch = NamedButton("Схема", "bSketch");
+    bNew = NamedButton("Нов", "bNew");
+    bDelete = NamedButton("Изтриване", "bDelete");
+    bRenumber = NamedButton("Преномериране", "bRenumber");
+    bSave = NamedButton("Запис", "bSave");
+    bPlan = NamedButton("Планиметражна ведомост", "bPlan");
     for (QPushButton* b :
          {bFirst, bPrior, bNext, bLast, bExit, bShowOtdel, bPreOtdel, bSketch, bNew, bDelete, bRenumber, bSave, bPlan})
         foot->addWidget(b);
     layout->addLayout(foot);
-    connect(bFirst, &QPushButton::clicked, this, [this] { NavClick(0); });
-    connect(bPrior, &QPushButton::clicked, this, [this] { NavClick(1); });
-    connect(bNext, &QPushButton::clicked, this, [this] { NavClick(2); });
-    connect(bLast, &QPushButton::clicked, this, [this] { NavClick(3); });
     connect(bExit, &QPushButton::clicked, this, [this] {
         WriteSelected();
         reject();
@@ -255,9 +238,7 @@ void TfOtdeli::showEvent(QShowEvent* event) {
 }
 
 void TfOtdeli::NavEnable() {
-    const bool any = dm_.tOtdeli.Active() && !dm_.tOtdeli.IsEmpty();
-    for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
-        b->setEnabled(any);
+    EnableRecordButtons(dm_.tOtdeli, bFirst, bPrior, bNext, bLast);
 }
 
 void TfOtdeli::fillcb() {

@@ -63,12 +63,6 @@ QString Q(const char* utf8) {
 
 enum tfilter { fNone, fDigits, fEnter };
 
-QPushButton* Button(const char* caption, const char* name) {
-    auto* b = new QPushButton(Q(caption));
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 std::string Text(const QComboBox* c) {
     return ToAnsi(c->currentText());
 }
@@ -116,31 +110,20 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     layout->addWidget(pages, 1);
 
     auto* foot = new QHBoxLayout;
-    bFirst = Button("|<", "bFirst");
-    bFirst->setToolTip(Q("Първи"));
-    bPrior = Button("<", "bPrior");
-    bPrior->setToolTip(Q("Предишен"));
-    bNext = Button(">", "bNext");
-    bNext->setToolTip(Q("Следващ"));
-    bLast = Button(">|", "bLast");
-    bLast->setToolTip(Q("Последен"));
+    MakeRecordButtons(this, bFirst, bPrior, bNext, bLast, [this](int which) { NavClick(which); });
     for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
         foot->addWidget(b);
-    bShow = Button("Покажи подотдел", "bShow");
-    bTaks = Button("Таксационно описание", "bTaks");
-    bNew = Button("Нов", "bNew");
-    bDelete = Button("Изтриване", "bDelete");
-    bRenumber = Button("Преномериране", "bRenumber");
-    bSave = Button("Запис", "bSave");
-    bExit = Button("Изход", "bExit");
+    bShow = NamedButton("Покажи подотдел", "bShow");
+    bTaks = NamedButton("Таксационно описание", "bTaks");
+    bNew = NamedButton("Нов", "bNew");
+    bDelete = NamedButton("Изтриване", "bDelete");
+    bRenumber = NamedButton("Преномериране", "bRenumber");
+    bSave = NamedButton("Запис", "bSave");
+    bExit = NamedButton("Изход", "bExit");
     for (QPushButton* b : {bShow, bTaks, bNew, bDelete, bRenumber, bSave, bExit})
         foot->addWidget(b);
     layout->addLayout(foot);
 
-    connect(bFirst, &QPushButton::clicked, this, [this] { NavClick(0); });
-    connect(bPrior, &QPushButton::clicked, this, [this] { NavClick(1); });
-    connect(bNext, &QPushButton::clicked, this, [this] { NavClick(2); });
-    connect(bLast, &QPushButton::clicked, this, [this] { NavClick(3); });
     connect(bShow, &QPushButton::clicked, this, &TfPodotdeli::bShowClick);
     connect(bTaks, &QPushButton::clicked, this, [this] { RunReportWindows(11, &doc_, {}, 0, this); });
     connect(bNew, &QPushButton::clicked, this, &TfPodotdeli::bNewClick);
@@ -216,8 +199,8 @@ void TfPodotdeli::BuildHead(QWidget* head) {
     FieldEdit("tehnuna")->setReadOnly(true);
     cbSelected = new QCheckBox(Q("Избран"));
     cbShowArea = new QCheckBox(Q("Площ на подотдела"));
-    bOtdel = Button("Отдел", "bOtdel");
-    bKml = Button("KML", "bKml");
+    bOtdel = NamedButton("Отдел", "bOtdel");
+    bKml = NamedButton("KML", "bKml");
     grid->addWidget(cbSelected, 0, 4);
     grid->addWidget(cbShowArea, 0, 5);
     grid->addWidget(bOtdel, 0, 6);
@@ -271,9 +254,9 @@ QWidget* TfPodotdeli::BuildPage(int page) {
         InstallWheelToArrowKeys(view);
         connect(view, &QTableView::doubleClicked, this, onEdit);
         grid->addWidget(view, 0, 0, 1, 3);
-        QPushButton* n = Button("Нов", page == pgDV ? "bNewDV" : "bNewCO");
-        QPushButton* e = Button("Редакция", page == pgDV ? "bEditDV" : "bEditCO");
-        QPushButton* d = Button("Изтриване", page == pgDV ? "bDeleteDV" : "bDeleteCO");
+        QPushButton* n = NamedButton("Нов", page == pgDV ? "bNewDV" : "bNewCO");
+        QPushButton* e = NamedButton("Редакция", page == pgDV ? "bEditDV" : "bEditCO");
+        QPushButton* d = NamedButton("Изтриване", page == pgDV ? "bDeleteDV" : "bDeleteCO");
         connect(n, &QPushButton::clicked, this, onNew);
         connect(e, &QPushButton::clicked, this, onEdit);
         connect(d, &QPushButton::clicked, this, onDelete);
@@ -372,8 +355,8 @@ QWidget* TfPodotdeli::BuildPage(int page) {
         grid_ = std::make_unique<tqtstringgrid>(vertices);
         grid->addWidget(vertices, 0, 0, 1, 3);
         cbGeo = new QCheckBox(Q("Географски координати"));
-        bExcel = Button("Експорт към EXCEL", "bExcel");
-        bWord = Button("Експорт към WORD", "bWord");
+        bExcel = NamedButton("Експорт към EXCEL", "bExcel");
+        bWord = NamedButton("Експорт към WORD", "bWord");
         connect(bExcel, &QPushButton::clicked, this, [this] { (void)ExportExcel(); });
         connect(bWord, &QPushButton::clicked, this, [this] { (void)ExportWord(); });
         grid->addWidget(cbGeo, 1, 0);
@@ -482,9 +465,7 @@ void TfPodotdeli::showEvent(QShowEvent* event) {
 }
 
 void TfPodotdeli::NavEnable() {
-    const bool any = dm_.tpo.Active() && !dm_.tpo.IsEmpty();
-    for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
-        b->setEnabled(any);
+    EnableRecordButtons(dm_.tpo, bFirst, bPrior, bNext, bLast);
 }
 
 void TfPodotdeli::fillcb1() {

@@ -6,6 +6,35 @@
 
 namespace qm {
 
+QPushButton* NamedButton(const char* caption, const char* name) {
+    auto* b = new QPushButton(QString::fromUtf8(caption));
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+void MakeRecordButtons(QWidget* owner, QPushButton*& first, QPushButton*& prior, QPushButton*& next, QPushButton*& last,
+                       const std::function<void(int)>& navigate) {
+    first = NamedButton("|<", "bFirst");
+    first->setToolTip(QString::fromUtf8("Първи"));
+    prior = NamedButton("<", "bPrior");
+    prior->setToolTip(QString::fromUtf8("Предишен"));
+    next = NamedButton(">", "bNext");
+    next->setToolTip(QString::fromUtf8("Следващ"));
+    last = NamedButton(">|", "bLast");
+    last->setToolTip(QString::fromUtf8("Последен"));
+    int which = 0;
+    for (QPushButton* b : {first, prior, next, last}) {
+        QObject::connect(b, &QPushButton::clicked, owner, [navigate, which] { navigate(which); });
+        ++which;
+    }
+}
+
+void EnableRecordButtons(tdataset& data, QPushButton* first, QPushButton* prior, QPushButton* next, QPushButton* last) {
+    const bool any = data.Active() && !data.IsEmpty();
+    for (QPushButton* b : {first, prior, next, last})
+        b->setEnabled(any);
+}
+
 void NavigateRecords(tdataset& t, int which, QPushButton* first, QPushButton* prior, QPushButton* next,
                      QPushButton* last) {
     bool back = true;

@@ -1,11 +1,25 @@
 // The four navigation buttons of a record form ("Първи", "Предишен", "Следващ", "Последен").
 #pragma once
 
+#include <functional>
+
 class QPushButton;
+class QWidget;
 
 namespace qm {
 
 class tdataset;
+
+// A push button with a UTF-8 caption and an object name (tests find the form's buttons by name).
+QPushButton* NamedButton(const char* caption, const char* name);
+
+// Makes the buttons |< < > >| (bFirst, bPrior, bNext, bLast) with their tooltips; a click calls
+// `navigate` with 0 first, 1 prior, 2 next, 3 last, for as long as `owner` lives.
+void MakeRecordButtons(QWidget* owner, QPushButton*& first, QPushButton*& prior, QPushButton*& next, QPushButton*& last,
+                       const std::function<void(int)>& navigate);
+
+// The buttons are usable only while the data set is open and holds rows.
+void EnableRecordButtons(tdataset& data, QPushButton* first, QPushButton* prior, QPushButton* next, QPushButton* last);
 
 // Moves the data set (0 first, 1 prior, 2 next, anything else last) and enables the buttons
 // for where it stands: the first and the last row disable the moves past them.
