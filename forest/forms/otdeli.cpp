@@ -244,15 +244,7 @@ void TfOtdeli::NavEnable() {
 void TfOtdeli::fillcb() {
     cb->clear();
     if (!dm_.tOtdeli.Active()) return;
-    std::vector<std::string> items;
-    if (tfield* f = dm_.tOtdeli.FindField("OTDEL"))
-        for (int i = 0, n = dm_.tOtdeli.RecordCount(); i < n; ++i) {
-            const DbfValue v = dm_.tOtdeli.ValueAt(i, *f);
-            if (const auto* s = std::get_if<std::string>(&v)) items.push_back(*s);
-        }
-    std::sort(items.begin(), items.end());
-    for (const std::string& s : items)
-        cb->addItem(FromAnsi(s));
+    AddSorted(cb, FieldTexts(dm_.tOtdeli, "OTDEL"));
     dm_.tOtdeli.Last();
 }
 

@@ -473,35 +473,18 @@ void TfPodotdeli::fillcb1() {
     if (!dm_.tOtdeli.Active()) return;
     std::set<std::string> withPods;
     if (dm_.tpo.Active())
-        if (tfield* f = dm_.tpo.FindField("OTDEL"))
-            for (int i = 0, n = dm_.tpo.RecordCount(); i < n; ++i) {
-                const DbfValue v = dm_.tpo.ValueAt(i, *f);
-                if (const auto* s = std::get_if<std::string>(&v)) withPods.insert(std::string(TrimRight(*s)));
-            }
+        for (const std::string& s : FieldTexts(dm_.tpo, "OTDEL"))
+            withPods.insert(std::string(TrimRight(s)));
     std::vector<std::string> items;
-    if (tfield* f = dm_.tOtdeli.FindField("OTDEL"))
-        for (int i = 0, n = dm_.tOtdeli.RecordCount(); i < n; ++i) {
-            const DbfValue v = dm_.tOtdeli.ValueAt(i, *f);
-            if (const auto* s = std::get_if<std::string>(&v))
-                if (withPods.count(std::string(TrimRight(*s)))) items.push_back(*s);
-        }
-    std::sort(items.begin(), items.end());
-    for (const std::string& s : items)
-        cbo->addItem(FromAnsi(s));
+    for (const std::string& s : FieldTexts(dm_.tOtdeli, "OTDEL"))
+        if (withPods.count(std::string(TrimRight(s)))) items.push_back(s);
+    AddSorted(cbo, std::move(items));
 }
 
 void TfPodotdeli::fillcb2() {
     cbpo->clear();
     if (!dm_.tOTPOD.Active()) return;
-    std::vector<std::string> items;
-    if (tfield* f = dm_.tOTPOD.FindField("POD"))
-        for (int i = 0, n = dm_.tOTPOD.RecordCount(); i < n; ++i) {
-            const DbfValue v = dm_.tOTPOD.ValueAt(i, *f);
-            if (const auto* s = std::get_if<std::string>(&v)) items.push_back(*s);
-        }
-    std::sort(items.begin(), items.end());
-    for (const std::string& s : items)
-        cbpo->addItem(FromAnsi(s));
+    AddSorted(cbpo, FieldTexts(dm_.tOTPOD, "POD"));
 }
 
 bool TfPodotdeli::showhide() {

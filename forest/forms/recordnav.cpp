@@ -2,7 +2,12 @@
 
 #include "platform/dataset/dataset.h"
 
+#include "core/qt/uitext.h"
+
+#include <QComboBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -33,6 +38,22 @@ void EnableRecordButtons(tdataset& data, QPushButton* first, QPushButton* prior,
     const bool any = data.Active() && !data.IsEmpty();
     for (QPushButton* b : {first, prior, next, last})
         b->setEnabled(any);
+}
+
+std::vector<std::string> FieldTexts(tdataset& data, const char* field) {
+    std::vector<std::string> texts;
+    if (tfield* f = data.FindField(field))
+        for (int i = 0, n = data.RecordCount(); i < n; ++i) {
+            const DbfValue v = data.ValueAt(i, *f);
+            if (const auto* s = std::get_if<std::string>(&v)) texts.push_back(*s);
+        }
+    return texts;
+}
+
+void AddSorted(QComboBox* combo, std::vector<std::string> items) {
+    std::sort(items.begin(), items.end());
+    for (const std::string& s : items)
+        combo->addItem(FromAnsi(s));
 }
 
 void NavigateRecords(tdataset& t, int which, QPushButton* first, QPushButton* prior, QPushButton* next,

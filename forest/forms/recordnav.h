@@ -2,7 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
+class QComboBox;
 class QPushButton;
 class QWidget;
 
@@ -20,6 +23,13 @@ void MakeRecordButtons(QWidget* owner, QPushButton*& first, QPushButton*& prior,
 
 // The buttons are usable only while the data set is open and holds rows.
 void EnableRecordButtons(tdataset& data, QPushButton* first, QPushButton* prior, QPushButton* next, QPushButton* last);
+
+// The text values of `field` over all rows of `data`, in row order (none without the field):
+// the keys a form's record list offers.
+std::vector<std::string> FieldTexts(tdataset& data, const char* field);
+
+// Adds the Windows-1251 `items` to `combo` in sorted order.
+void AddSorted(QComboBox* combo, std::vector<std::string> items);
 
 // Moves the data set (0 first, 1 prior, 2 next, anything else last) and enables the buttons
 // for where it stands: the first and the last row disable the moves past them.
