@@ -279,17 +279,11 @@ bool TfOtdeli::otdelibeforescroll() {
             return false;
         }
     }
-    if (!RecordValuesChanged(saved_, tdatasetaccess(dm_.tOtdeli))) return true;
-    const int32_t answer = MessageBoxBg(OtdelChangeQuestion(Text(cb)), mtConfirmation, mbYesNoCancel, 0);
-    if (answer == mrCancel) return false;
-    if (answer == mrNo) undoeditotdel();
-    return true;
+    return ConfirmRecordChanges(dm_.tOtdeli, saved_, [this] { return OtdelChangeQuestion(Text(cb)); });
 }
 
 void TfOtdeli::undoeditotdel() {
-    tdatasetaccess access(dm_.tOtdeli);
-    auto r = RestoreRecordValues(saved_, access);
-    if (!r.ok()) ShowError(r.status());
+    RestoreRecord(dm_.tOtdeli, saved_);
 }
 
 bool TfOtdeli::podexists(const std::string& otdel, const std::string& pod) {

@@ -587,17 +587,11 @@ bool TfPodotdeli::podotdelibeforescroll() {
     if (!dm_.tpo.Active() || !dm_.tpo.HasRecord()) return true;
     // A value the table refused keeps the row in edit and the form where it is.
     if (!PostNatura()) return false;
-    if (!RecordValuesChanged(saved_, tdatasetaccess(dm_.tpo))) return true;
-    const int32_t answer = MessageBoxBg(PodChangeQuestion(Text(cbo), Text(cbpo)), mtConfirmation, mbYesNoCancel, 0);
-    if (answer == mrCancel) return false;
-    if (answer == mrNo) undoeditpodotdel();
-    return true;
+    return ConfirmRecordChanges(dm_.tpo, saved_, [this] { return PodChangeQuestion(Text(cbo), Text(cbpo)); });
 }
 
 void TfPodotdeli::undoeditpodotdel() {
-    tdatasetaccess access(dm_.tpo);
-    auto r = RestoreRecordValues(saved_, access);
-    if (!r.ok()) ShowError(r.status());
+    RestoreRecord(dm_.tpo, saved_);
 }
 
 void TfPodotdeli::setdv(const std::string& otdel, const std::string& pod) {

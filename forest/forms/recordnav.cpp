@@ -1,7 +1,9 @@
 #include "forest/forms/recordnav.h"
 
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/datasetaccess.h"
 
+#include "core/messagedialogs.h"
 #include "core/qt/uitext.h"
 
 #include <QComboBox>
@@ -54,6 +56,20 @@ void AddSorted(QComboBox* combo, std::vector<std::string> items) {
     std::sort(items.begin(), items.end());
     for (const std::string& s : items)
         combo->addItem(FromAnsi(s));
+}
+
+bool ConfirmRecordChanges(tdataset& data, const RecordValues& saved, const std::function<std::string()>& question) {
+    if (!RecordValuesChanged(saved, tdatasetaccess(data))) return true;
+    const int32_t answer = MessageBoxBg(question(), mtConfirmation, mbYesNoCancel, 0);
+    if (answer == mrCancel) return false;
+    if (answer == mrNo) RestoreRecord(data, saved);
+    return true;
+}
+
+void RestoreRecord(tdataset& data, const RecordValues& saved) {
+    tdatasetaccess access(data);
+    auto r = RestoreRecordValues(saved, access);
+    if (!r.ok()) MessageBoxBg(r.status().message(), mtError, mbOK, 0);
 }
 
 void NavigateRecords(tdataset& t, int which, QPushButton* first, QPushButton* prior, QPushButton* next,

@@ -1,5 +1,8 @@
-// The four navigation buttons of a record form ("Първи", "Предишен", "Следващ", "Последен").
+// What the record forms share: the four navigation buttons ("Първи", "Предишен", "Следващ",
+// "Последен"), their record lists and the question before a changed record is left.
 #pragma once
+
+#include "core/recordvalues.h"
 
 #include <functional>
 #include <string>
@@ -30,6 +33,13 @@ std::vector<std::string> FieldTexts(tdataset& data, const char* field);
 
 // Adds the Windows-1251 `items` to `combo` in sorted order.
 void AddSorted(QComboBox* combo, std::vector<std::string> items);
+
+// Before the form leaves a changed record: asks `question` (Windows-1251) whether to keep the
+// changes. Yes keeps them, No puts the saved values back, Cancel stays (false).
+bool ConfirmRecordChanges(tdataset& data, const RecordValues& saved, const std::function<std::string()>& question);
+
+// Puts the saved values back into the current record; a failure is shown.
+void RestoreRecord(tdataset& data, const RecordValues& saved);
 
 // Moves the data set (0 first, 1 prior, 2 next, anything else last) and enables the buttons
 // for where it stands: the first and the last row disable the moves past them.
