@@ -58,11 +58,6 @@ void ShowError(const Status& st) {
     if (!st.ok()) MessageBoxBg(st.message(), mtError, mbOK, 0);
 }
 
-std::string FieldText(tdataset& ds, const char* name) {
-    tfield* f = ds.FindField(name);
-    return f && ds.HasRecord() ? f->AsString() : std::string();
-}
-
 // Digits, Backspace, Tab, Enter and blank pass the number list; anything else is dropped
 // with a message.
 class tdigitlist : public QObject {
@@ -93,11 +88,7 @@ private:
 TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fOtdeli"));
-    if (_dmNom && document.Gs) {
-        const DbfValue vid = _dmNom->tNGS.Lookup("GS", {document.Gs->code}, "VID");
-        const double* v = std::get_if<double>(&vid);
-        orgKind_ = OrgKindText(!std::holds_alternative<std::monostate>(vid), v ? int32_t(*v) : 0);
-    }
+    orgKind_ = DocumentOrgKind(document);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     cb = new QComboBox;

@@ -81,21 +81,12 @@ void ShowError(const Status& st) {
     if (!st.ok()) MessageBoxBg(st.message(), mtError, mbOK, 0);
 }
 
-std::string FieldText(tdataset& ds, const char* name) {
-    tfield* f = ds.FindField(name);
-    return f && ds.HasRecord() ? f->AsString() : std::string();
-}
-
 } // namespace
 
 TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fPodotdeli"));
-    if (_dmNom && document.Gs) {
-        const DbfValue vid = _dmNom->tNGS.Lookup("GS", {document.Gs->code}, "VID");
-        const double* v = std::get_if<double>(&vid);
-        orgKind_ = OrgKindText(v != nullptr || !std::holds_alternative<std::monostate>(vid), v ? int32_t(*v) : 0);
-    }
+    orgKind_ = DocumentOrgKind(document);
 
     auto* layout = new QVBoxLayout(this);
     auto* head = new QWidget;

@@ -1,5 +1,10 @@
 #include "forest/forms/recordnav.h"
 
+#include "forest/podtexts.h"
+
+#include "db/codes/dmnom.h"
+#include "db/forest/gs.h"
+#include "map/forest/afile.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/datasetaccess.h"
 
@@ -12,6 +17,18 @@
 #include <algorithm>
 
 namespace qm {
+
+std::string FieldText(tdataset& data, const char* name) {
+    tfield* f = data.FindField(name);
+    return f && data.HasRecord() ? f->AsString() : std::string();
+}
+
+std::string DocumentOrgKind(const tafile& document) {
+    if (!_dmNom || !document.Gs) return {};
+    const DbfValue vid = _dmNom->tNGS.Lookup("GS", {document.Gs->code}, "VID");
+    const double* v = std::get_if<double>(&vid);
+    return OrgKindText(!std::holds_alternative<std::monostate>(vid), v ? int32_t(*v) : 0);
+}
 
 QPushButton* NamedButton(const char* caption, const char* name) {
     auto* b = new QPushButton(QString::fromUtf8(caption));

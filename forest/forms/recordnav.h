@@ -14,7 +14,15 @@ class QWidget;
 
 namespace qm {
 
+class tafile;
 class tdataset;
+
+// The text of the current row's field; empty without the field or a row.
+std::string FieldText(tdataset& data, const char* name);
+
+// The organisation kind shown on the forms: looked up by the document's forest unit in the
+// nomenclature; empty without a unit or the nomenclature.
+std::string DocumentOrgKind(const tafile& document);
 
 // A push button with a UTF-8 caption and an object name (tests find the form's buttons by name).
 QPushButton* NamedButton(const char* caption, const char* name);
