@@ -79,6 +79,15 @@ double D(int32_t v) {
     return static_cast<double>(v);
 }
 
+// A tree species row's values from NUMBER to DAMAGE, in the column order both the insert and
+// the update write them.
+std::vector<DbfValue> DVValues(const trecdv& r) {
+    return {D(r.NUMBER), D(r.DV),     D(r.ET),     D(r.U),      D(r.PR),
+            D(r.W),      D(r.P),      D(r.H),      D(r.B),      D(r.D),
+            D(r.HOARD),  D(r.HOARDM), D(r.HOARDH), D(r.HOARDK), OneDecimal(r.USAGE),
+            D(r.USAGEK), r.DAMRANGE,  D(r.DAMAGE)};
+}
+
 } // namespace
 
 Status InsertDVRow(const std::string& folder, std::string_view code, const tinsplan& plan, const trecdv& r) {
@@ -89,26 +98,8 @@ Status InsertDVRow(const std::string& folder, std::string_view code, const tinsp
     ins.run.sql = "INSERT INTO " + TableRef(table) +
                   " (OTDEL,POD,NUMBER,DV,ET,U,PR,W,P,H,B,D,HOARD,HOARDM,HOARDH,HOARDK,USAGE,USAGEK,DAMRANGE,DAMAGE) "
                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    ins.run.params = {r.OTDEL,
-                      r.POD,
-                      D(r.NUMBER),
-                      D(r.DV),
-                      D(r.ET),
-                      D(r.U),
-                      D(r.PR),
-                      D(r.W),
-                      D(r.P),
-                      D(r.H),
-                      D(r.B),
-                      D(r.D),
-                      D(r.HOARD),
-                      D(r.HOARDM),
-                      D(r.HOARDH),
-                      D(r.HOARDK),
-                      OneDecimal(r.USAGE),
-                      D(r.USAGEK),
-                      r.DAMRANGE,
-                      D(r.DAMAGE)};
+    ins.run.params = DVValues(r);
+    ins.run.params.insert(ins.run.params.begin(), {r.OTDEL, r.POD});
     steps.push_back(std::move(ins));
     return RunSequence(folder, steps);
 }
@@ -132,27 +123,8 @@ Status UpdateDVRow(const std::string& folder, std::string_view code, const trecd
     s.run.sql = "UPDATE " + TableRef(table) +
                 " SET NUMBER=?, DV=?,ET=?,U=?,PR=?,W=?,P=?,H=?,B=?,D=?,HOARD=?,HOARDM=?,HOARDH=?,HOARDK=?,USAGE=?,"
                 "USAGEK=?,DAMRANGE=?,DAMAGE=? WHERE OTDEL=? and POD=? AND NUMBER=?";
-    s.run.params = {D(r.NUMBER),
-                    D(r.DV),
-                    D(r.ET),
-                    D(r.U),
-                    D(r.PR),
-                    D(r.W),
-                    D(r.P),
-                    D(r.H),
-                    D(r.B),
-                    D(r.D),
-                    D(r.HOARD),
-                    D(r.HOARDM),
-                    D(r.HOARDH),
-                    D(r.HOARDK),
-                    OneDecimal(r.USAGE),
-                    D(r.USAGEK),
-                    r.DAMRANGE,
-                    D(r.DAMAGE),
-                    std::string(otdel),
-                    std::string(pod),
-                    D(number)};
+    s.run.params = DVValues(r);
+    s.run.params.insert(s.run.params.end(), {std::string(otdel), std::string(pod), D(number)});
     return RunSequence(folder, {s});
 }
 

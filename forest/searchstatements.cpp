@@ -28,6 +28,28 @@ std::string Bound(std::string_view caption, bool lower) {
     return std::string(caption) + W1251(lower ? " от" : " до");
 }
 
+// A range's two typed bounds as numbers, each empty when not typed.
+struct tbounds {
+    std::string lower, upper;
+};
+
+Result<tbounds> RangeBounds(const tsearchrange& range, std::string_view caption, bool decimals, char decimalSeparator) {
+    Result<std::string> l = NumberText(range.Lower, Bound(caption, true), decimals, decimalSeparator);
+    if (!l.ok()) return l.status();
+    Result<std::string> u = NumberText(range.Upper, Bound(caption, false), decimals, decimalSeparator);
+    if (!u.ok()) return u.status();
+    return tbounds{l.value(), u.value()};
+}
+
+// The condition on `field` from the bounds as written in the statement: both, either one, or
+// empty when neither is given.
+std::string RangeCondition(const std::string& field, const std::string& lower, const std::string& upper) {
+    if (!lower.empty() && !upper.empty()) return "(" + field + ">=" + lower + " and " + field + "<=" + upper + " )";
+    if (!lower.empty()) return field + ">=" + lower;
+    if (!upper.empty()) return field + "<=" + upper;
+    return {};
+}
+
 } // namespace
 
 const std::array<std::string, 8>& SpeciesRangeCaptions() {
@@ -55,18 +77,11 @@ Result<std::string> SpeciesSearchSql(const tspeciescriteria& criteria, std::stri
         const std::string& caption = SpeciesRangeCaptions()[i];
         // Stock is written with decimals; the other values are whole numbers.
         const bool decimals = i >= 6;
-        Result<std::string> l = NumberText(range.Lower, Bound(caption, true), decimals, decimalSeparator);
-        if (!l.ok()) return l.status();
-        Result<std::string> u = NumberText(range.Upper, Bound(caption, false), decimals, decimalSeparator);
-        if (!u.ok()) return u.status();
-        const std::string f = fields[i];
-        if (!l.value().empty() && !u.value().empty()) {
-            sql += " and (" + f + ">=" + SqlQuote(l.value()) + " and " + f + "<=" + SqlQuote(u.value()) + " )";
-        } else if (!l.value().empty()) {
-            sql += " and " + f + ">=" + SqlQuote(l.value());
-        } else if (!u.value().empty()) {
-            sql += " and " + f + "<=" + SqlQuote(u.value());
-        }
+        Result<tbounds> b = RangeBounds(range, caption, decimals, decimalSeparator);
+        if (!b.ok()) return b.status();
+        const auto quoted = [](const std::string& v) { return v.empty() ? v : SqlQuote(v); };
+        const std::string c = RangeCondition(fields[i], quoted(b.value().lower), quoted(b.value().upper));
+        if (!c.empty()) sql += " and " + c;
     }
     Result<std::string> s1 = NumberText(criteria.Sech1, W1251("Сеч 1"), false, decimalSeparator);
     if (!s1.ok()) return s1.status();
@@ -93,18 +108,10 @@ Result<std::string> OtdelSearchSql(const std::array<tsearchrange, 5>& criteria, 
         if (!range.On) continue;
         const std::string caption = W1251(captions[i]);
         const bool decimals = i >= 3;
-        Result<std::string> l = NumberText(range.Lower, Bound(caption, true), decimals, decimalSeparator);
-        if (!l.ok()) return l.status();
-        Result<std::string> u = NumberText(range.Upper, Bound(caption, false), decimals, decimalSeparator);
-        if (!u.ok()) return u.status();
-        const std::string f = fields[i];
-        if (!l.value().empty() && !u.value().empty()) {
-            parts.push_back(" (" + f + ">=" + l.value() + " and " + f + "<=" + u.value() + " )");
-        } else if (!l.value().empty()) {
-            parts.push_back(" " + f + ">=" + l.value());
-        } else if (!u.value().empty()) {
-            parts.push_back(" " + f + "<=" + u.value());
-        }
+        Result<tbounds> b = RangeBounds(range, caption, decimals, decimalSeparator);
+        if (!b.ok()) return b.status();
+        const std::string c = RangeCondition(fields[i], b.value().lower, b.value().upper);
+        if (!c.empty()) parts.push_back(" " + c);
     }
     std::string sql = "SELECT OTDEL,VT,PO,TU,SL,XA from '" + std::string(organisationCode) + "o.dbf'";
     if (!parts.empty()) {

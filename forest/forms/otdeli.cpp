@@ -50,23 +50,12 @@ QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QPushButton* Button(const char* caption, const char* name) {
-    auto* b = new QPushButton(Q(caption));
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 std::string Text(const QComboBox* c) {
     return ToAnsi(c->currentText());
 }
 
 void ShowError(const Status& st) {
     if (!st.ok()) MessageBoxBg(st.message(), mtError, mbOK, 0);
-}
-
-std::string FieldText(tdataset& ds, const char* name) {
-    tfield* f = ds.FindField(name);
-    return f && ds.HasRecord() ? f->AsString() : std::string();
 }
 
 // Digits, Backspace, Tab, Enter and blank pass the number list; anything else is dropped
@@ -99,11 +88,7 @@ private:
 TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fOtdeli"));
-    if (_dmNom && document.Gs) {
-        const DbfValue vid = _dmNom->tNGS.Lookup("GS", {document.Gs->code}, "VID");
-        const double* v = std::get_if<double>(&vid);
-        orgKind_ = OrgKindText(!std::holds_alternative<std::monostate>(vid), v ? int32_t(*v) : 0);
-    }
+    orgKind_ = DocumentOrgKind(document);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     cb = new QComboBox;
@@ -124,7 +109,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     grid->addWidget(eXa, 0, 5);
     cbSelected = new QCheckBox(Q("Избран"));
     grid->addWidget(cbSelected, 0, 6);
-    bKml = Button("KML", "bKml");
+    bKml = NamedButton("KML", "bKml");
     grid->addWidget(bKml, 0, 7);
 
     auto code = [&](int row, const char* caption, const char* field, const char* ds, const char* key, tdataset* list) {
@@ -147,7 +132,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     };
     eVT = code(1, "Вид територия", "VT", "dsNVT", "VT", nullptr);
     eTU = code(2, "Горско-стопан ски участък", "TU", nullptr, "TU", &dm_.tTU);
-    auto* bTU = Button("...", "bTU");
+    auto* bTU = NamedButton("...", "bTU");
     grid->addWidget(bTU, 2, 5);
     connect(bTU, &QPushButton::clicked, this, &TfOtdeli::bTUClick);
     ePO = code(3, "Пож. опасност", "PO", "dsNPOP", "OP", nullptr);
@@ -173,31 +158,20 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     layout->addWidget(gridPods, 1);
 
     auto* foot = new QHBoxLayout;
-    bFirst = Button("|<", "bFirst");
-    bFirst->setToolTip(Q("Първи"));
-    bPrior = Button("<", "bPrior");
-    bPrior->setToolTip(Q("Предишен"));
-    bNext = Button(">", "bNext");
-    bNext->setToolTip(Q("Следващ"));
-    bLast = Button(">|", "bLast");
-    bLast->setToolTip(Q("Последен"));
-    bExit = Button("Изход", "bExit");
-    bShowOtdel = Button("Извеждане отдел", "bShowOtdel");
-    bPreOtdel = Button("Предотделен лист", "bPreOtdel");
-    bSketch = Button("Схема", "bSketch");
-    bNew = Button("Нов", "bNew");
-    bDelete = Button("Изтриване", "bDelete");
-    bRenumber = Button("Преномериране", "bRenumber");
-    bSave = Button("Запис", "bSave");
-    bPlan = Button("Планиметражна ведомост", "bPlan");
+    MakeRecordButtons(this, bFirst, bPrior, bNext, bLast, [this](int which) { NavClick(which); });
+    bExit = NamedButton("Изход", "bExit");
+    bShowOtdel = NamedButton("Извеждане отдел", "bShowOtdel");
+    bPreOtdel = NamedButton("Предотделен лист", "bPreOtdel");
+    bSketch = NamedButton("Схема", "bSketch");
+    bNew = NamedButton("Нов", "bNew");
+    bDelete = NamedButton("Изтриване", "bDelete");
+    bRenumber = NamedButton("Преномериране", "bRenumber");
+    bSave = NamedButton("Запис", "bSave");
+    bPlan = NamedButton("Планиметражна ведомост", "bPlan");
     for (QPushButton* b :
          {bFirst, bPrior, bNext, bLast, bExit, bShowOtdel, bPreOtdel, bSketch, bNew, bDelete, bRenumber, bSave, bPlan})
         foot->addWidget(b);
     layout->addLayout(foot);
-    connect(bFirst, &QPushButton::clicked, this, [this] { NavClick(0); });
-    connect(bPrior, &QPushButton::clicked, this, [this] { NavClick(1); });
-    connect(bNext, &QPushButton::clicked, this, [this] { NavClick(2); });
-    connect(bLast, &QPushButton::clicked, this, [this] { NavClick(3); });
     connect(bExit, &QPushButton::clicked, this, [this] {
         WriteSelected();
         reject();
@@ -255,23 +229,13 @@ void TfOtdeli::showEvent(QShowEvent* event) {
 }
 
 void TfOtdeli::NavEnable() {
-    const bool any = dm_.tOtdeli.Active() && !dm_.tOtdeli.IsEmpty();
-    for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
-        b->setEnabled(any);
+    EnableRecordButtons(dm_.tOtdeli, bFirst, bPrior, bNext, bLast);
 }
 
 void TfOtdeli::fillcb() {
     cb->clear();
     if (!dm_.tOtdeli.Active()) return;
-    std::vector<std::string> items;
-    if (tfield* f = dm_.tOtdeli.FindField("OTDEL"))
-        for (int i = 0, n = dm_.tOtdeli.RecordCount(); i < n; ++i) {
-            const DbfValue v = dm_.tOtdeli.ValueAt(i, *f);
-            if (const auto* s = std::get_if<std::string>(&v)) items.push_back(*s);
-        }
-    std::sort(items.begin(), items.end());
-    for (const std::string& s : items)
-        cb->addItem(FromAnsi(s));
+    AddSorted(cb, FieldTexts(dm_.tOtdeli, "OTDEL"));
     dm_.tOtdeli.Last();
 }
 
@@ -306,17 +270,11 @@ bool TfOtdeli::otdelibeforescroll() {
             return false;
         }
     }
-    if (!RecordValuesChanged(saved_, tdatasetaccess(dm_.tOtdeli))) return true;
-    const int32_t answer = MessageBoxBg(OtdelChangeQuestion(Text(cb)), mtConfirmation, mbYesNoCancel, 0);
-    if (answer == mrCancel) return false;
-    if (answer == mrNo) undoeditotdel();
-    return true;
+    return ConfirmRecordChanges(dm_.tOtdeli, saved_, [this] { return OtdelChangeQuestion(Text(cb)); });
 }
 
 void TfOtdeli::undoeditotdel() {
-    tdatasetaccess access(dm_.tOtdeli);
-    auto r = RestoreRecordValues(saved_, access);
-    if (!r.ok()) ShowError(r.status());
+    RestoreRecord(dm_.tOtdeli, saved_);
 }
 
 bool TfOtdeli::podexists(const std::string& otdel, const std::string& pod) {

@@ -63,12 +63,6 @@ QString Q(const char* utf8) {
 
 enum tfilter { fNone, fDigits, fEnter };
 
-QPushButton* Button(const char* caption, const char* name) {
-    auto* b = new QPushButton(Q(caption));
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 std::string Text(const QComboBox* c) {
     return ToAnsi(c->currentText());
 }
@@ -87,21 +81,12 @@ void ShowError(const Status& st) {
     if (!st.ok()) MessageBoxBg(st.message(), mtError, mbOK, 0);
 }
 
-std::string FieldText(tdataset& ds, const char* name) {
-    tfield* f = ds.FindField(name);
-    return f && ds.HasRecord() ? f->AsString() : std::string();
-}
-
 } // namespace
 
 TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fPodotdeli"));
-    if (_dmNom && document.Gs) {
-        const DbfValue vid = _dmNom->tNGS.Lookup("GS", {document.Gs->code}, "VID");
-        const double* v = std::get_if<double>(&vid);
-        orgKind_ = OrgKindText(v != nullptr || !std::holds_alternative<std::monostate>(vid), v ? int32_t(*v) : 0);
-    }
+    orgKind_ = DocumentOrgKind(document);
 
     auto* layout = new QVBoxLayout(this);
     auto* head = new QWidget;
@@ -116,31 +101,20 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     layout->addWidget(pages, 1);
 
     auto* foot = new QHBoxLayout;
-    bFirst = Button("|<", "bFirst");
-    bFirst->setToolTip(Q("Първи"));
-    bPrior = Button("<", "bPrior");
-    bPrior->setToolTip(Q("Предишен"));
-    bNext = Button(">", "bNext");
-    bNext->setToolTip(Q("Следващ"));
-    bLast = Button(">|", "bLast");
-    bLast->setToolTip(Q("Последен"));
+    MakeRecordButtons(this, bFirst, bPrior, bNext, bLast, [this](int which) { NavClick(which); });
     for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
         foot->addWidget(b);
-    bShow = Button("Покажи подотдел", "bShow");
-    bTaks = Button("Таксационно описание", "bTaks");
-    bNew = Button("Нов", "bNew");
-    bDelete = Button("Изтриване", "bDelete");
-    bRenumber = Button("Преномериране", "bRenumber");
-    bSave = Button("Запис", "bSave");
-    bExit = Button("Изход", "bExit");
+    bShow = NamedButton("Покажи подотдел", "bShow");
+    bTaks = NamedButton("Таксационно описание", "bTaks");
+    bNew = NamedButton("Нов", "bNew");
+    bDelete = NamedButton("Изтриване", "bDelete");
+    bRenumber = NamedButton("Преномериране", "bRenumber");
+    bSave = NamedButton("Запис", "bSave");
+    bExit = NamedButton("Изход", "bExit");
     for (QPushButton* b : {bShow, bTaks, bNew, bDelete, bRenumber, bSave, bExit})
         foot->addWidget(b);
     layout->addLayout(foot);
 
-    connect(bFirst, &QPushButton::clicked, this, [this] { NavClick(0); });
-    connect(bPrior, &QPushButton::clicked, this, [this] { NavClick(1); });
-    connect(bNext, &QPushButton::clicked, this, [this] { NavClick(2); });
-    connect(bLast, &QPushButton::clicked, this, [this] { NavClick(3); });
     connect(bShow, &QPushButton::clicked, this, &TfPodotdeli::bShowClick);
     connect(bTaks, &QPushButton::clicked, this, [this] { RunReportWindows(11, &doc_, {}, 0, this); });
     connect(bNew, &QPushButton::clicked, this, &TfPodotdeli::bNewClick);
@@ -216,8 +190,8 @@ void TfPodotdeli::BuildHead(QWidget* head) {
     FieldEdit("tehnuna")->setReadOnly(true);
     cbSelected = new QCheckBox(Q("Избран"));
     cbShowArea = new QCheckBox(Q("Площ на подотдела"));
-    bOtdel = Button("Отдел", "bOtdel");
-    bKml = Button("KML", "bKml");
+    bOtdel = NamedButton("Отдел", "bOtdel");
+    bKml = NamedButton("KML", "bKml");
     grid->addWidget(cbSelected, 0, 4);
     grid->addWidget(cbShowArea, 0, 5);
     grid->addWidget(bOtdel, 0, 6);
@@ -271,9 +245,9 @@ QWidget* TfPodotdeli::BuildPage(int page) {
         InstallWheelToArrowKeys(view);
         connect(view, &QTableView::doubleClicked, this, onEdit);
         grid->addWidget(view, 0, 0, 1, 3);
-        QPushButton* n = Button("Нов", page == pgDV ? "bNewDV" : "bNewCO");
-        QPushButton* e = Button("Редакция", page == pgDV ? "bEditDV" : "bEditCO");
-        QPushButton* d = Button("Изтриване", page == pgDV ? "bDeleteDV" : "bDeleteCO");
+        QPushButton* n = NamedButton("Нов", page == pgDV ? "bNewDV" : "bNewCO");
+        QPushButton* e = NamedButton("Редакция", page == pgDV ? "bEditDV" : "bEditCO");
+        QPushButton* d = NamedButton("Изтриване", page == pgDV ? "bDeleteDV" : "bDeleteCO");
         connect(n, &QPushButton::clicked, this, onNew);
         connect(e, &QPushButton::clicked, this, onEdit);
         connect(d, &QPushButton::clicked, this, onDelete);
@@ -372,8 +346,8 @@ QWidget* TfPodotdeli::BuildPage(int page) {
         grid_ = std::make_unique<tqtstringgrid>(vertices);
         grid->addWidget(vertices, 0, 0, 1, 3);
         cbGeo = new QCheckBox(Q("Географски координати"));
-        bExcel = Button("Експорт към EXCEL", "bExcel");
-        bWord = Button("Експорт към WORD", "bWord");
+        bExcel = NamedButton("Експорт към EXCEL", "bExcel");
+        bWord = NamedButton("Експорт към WORD", "bWord");
         connect(bExcel, &QPushButton::clicked, this, [this] { (void)ExportExcel(); });
         connect(bWord, &QPushButton::clicked, this, [this] { (void)ExportWord(); });
         grid->addWidget(cbGeo, 1, 0);
@@ -482,9 +456,7 @@ void TfPodotdeli::showEvent(QShowEvent* event) {
 }
 
 void TfPodotdeli::NavEnable() {
-    const bool any = dm_.tpo.Active() && !dm_.tpo.IsEmpty();
-    for (QPushButton* b : {bFirst, bPrior, bNext, bLast})
-        b->setEnabled(any);
+    EnableRecordButtons(dm_.tpo, bFirst, bPrior, bNext, bLast);
 }
 
 void TfPodotdeli::fillcb1() {
@@ -492,35 +464,18 @@ void TfPodotdeli::fillcb1() {
     if (!dm_.tOtdeli.Active()) return;
     std::set<std::string> withPods;
     if (dm_.tpo.Active())
-        if (tfield* f = dm_.tpo.FindField("OTDEL"))
-            for (int i = 0, n = dm_.tpo.RecordCount(); i < n; ++i) {
-                const DbfValue v = dm_.tpo.ValueAt(i, *f);
-                if (const auto* s = std::get_if<std::string>(&v)) withPods.insert(std::string(TrimRight(*s)));
-            }
+        for (const std::string& s : FieldTexts(dm_.tpo, "OTDEL"))
+            withPods.insert(std::string(TrimRight(s)));
     std::vector<std::string> items;
-    if (tfield* f = dm_.tOtdeli.FindField("OTDEL"))
-        for (int i = 0, n = dm_.tOtdeli.RecordCount(); i < n; ++i) {
-            const DbfValue v = dm_.tOtdeli.ValueAt(i, *f);
-            if (const auto* s = std::get_if<std::string>(&v))
-                if (withPods.count(std::string(TrimRight(*s)))) items.push_back(*s);
-        }
-    std::sort(items.begin(), items.end());
-    for (const std::string& s : items)
-        cbo->addItem(FromAnsi(s));
+    for (const std::string& s : FieldTexts(dm_.tOtdeli, "OTDEL"))
+        if (withPods.count(std::string(TrimRight(s)))) items.push_back(s);
+    AddSorted(cbo, std::move(items));
 }
 
 void TfPodotdeli::fillcb2() {
     cbpo->clear();
     if (!dm_.tOTPOD.Active()) return;
-    std::vector<std::string> items;
-    if (tfield* f = dm_.tOTPOD.FindField("POD"))
-        for (int i = 0, n = dm_.tOTPOD.RecordCount(); i < n; ++i) {
-            const DbfValue v = dm_.tOTPOD.ValueAt(i, *f);
-            if (const auto* s = std::get_if<std::string>(&v)) items.push_back(*s);
-        }
-    std::sort(items.begin(), items.end());
-    for (const std::string& s : items)
-        cbpo->addItem(FromAnsi(s));
+    AddSorted(cbpo, FieldTexts(dm_.tOTPOD, "POD"));
 }
 
 bool TfPodotdeli::showhide() {
@@ -623,17 +578,11 @@ bool TfPodotdeli::podotdelibeforescroll() {
     if (!dm_.tpo.Active() || !dm_.tpo.HasRecord()) return true;
     // A value the table refused keeps the row in edit and the form where it is.
     if (!PostNatura()) return false;
-    if (!RecordValuesChanged(saved_, tdatasetaccess(dm_.tpo))) return true;
-    const int32_t answer = MessageBoxBg(PodChangeQuestion(Text(cbo), Text(cbpo)), mtConfirmation, mbYesNoCancel, 0);
-    if (answer == mrCancel) return false;
-    if (answer == mrNo) undoeditpodotdel();
-    return true;
+    return ConfirmRecordChanges(dm_.tpo, saved_, [this] { return PodChangeQuestion(Text(cbo), Text(cbpo)); });
 }
 
 void TfPodotdeli::undoeditpodotdel() {
-    tdatasetaccess access(dm_.tpo);
-    auto r = RestoreRecordValues(saved_, access);
-    if (!r.ok()) ShowError(r.status());
+    RestoreRecord(dm_.tpo, saved_);
 }
 
 void TfPodotdeli::setdv(const std::string& otdel, const std::string& pod) {

@@ -1,6 +1,7 @@
 #include "forest/forms/searchedit.h"
 
 #include "forest/forms/nomdialogs.h"
+#include "forest/forms/recordnav.h"
 #include "forest/forms/searchresults.h"
 #include "forest/nomlists.h"
 
@@ -39,12 +40,6 @@ QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QPushButton* Button(const char* caption, const char* name) {
-    auto* b = new QPushButton(Q(caption));
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 void ShowError(const Status& st) {
     if (!st.ok()) MessageBoxBg(st.message(), mtError, mbOK, 0);
 }
@@ -69,7 +64,7 @@ TfSearchEdit::TfSearchEdit(QWidget* owner, int list, tafile* document, const std
     eCode->setObjectName(QStringLiteral("eCode"));
     eName = new QLineEdit;
     eName->setObjectName(QStringLiteral("eName"));
-    bSearch = Button("Търсене", "bSearch");
+    bSearch = NamedButton("Търсене", "bSearch");
     sl->addWidget(eCode);
     sl->addWidget(eName);
     sl->addWidget(bSearch);
@@ -83,13 +78,13 @@ TfSearchEdit::TfSearchEdit(QWidget* owner, int list, tafile* document, const std
     InstallWheelToArrowKeys(grid);
     layout->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
-    bNew = Button("Нов", "bNew");
-    bEdit = Button("Редакция", "bEdit");
-    bDelete = Button("Изтриване", "bDelete");
-    bPrint = Button("Печат", "bPrint");
-    bRenumber = Button("Смяна на номер", "bRenumber");
-    bOk = Button("OK", "bOk");
-    bCancel = Button("Отказ", "bCancel");
+    bNew = NamedButton("Нов", "bNew");
+    bEdit = NamedButton("Редакция", "bEdit");
+    bDelete = NamedButton("Изтриване", "bDelete");
+    bPrint = NamedButton("Печат", "bPrint");
+    bRenumber = NamedButton("Смяна на номер", "bRenumber");
+    bOk = NamedButton("OK", "bOk");
+    bCancel = NamedButton("Отказ", "bCancel");
     for (QPushButton* b : {bNew, bEdit, bDelete, bPrint, bRenumber, bOk, bCancel})
         buttons->addWidget(b);
     layout->addLayout(buttons);
