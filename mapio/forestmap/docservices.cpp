@@ -1,6 +1,7 @@
 #include "mapio/forestmap/docservices.h"
 
 #include "core/codepage.h"
+#include "core/filehelpers.h"
 #include "core/inifile.h"
 #include "db/forest/gs.h"
 #include "geo/raster/bits.h"
@@ -18,6 +19,10 @@ namespace qm::forestmap {
 
 std::string EnterpriseCodeOf(const tafile& doc) {
     return doc.Gs->code;
+}
+
+std::string EnterpriseCodeOfName(const std::string& fileName) {
+    return Utf8ToWin1251(SplitFileName(fileName).name).substr(0, 2);
 }
 
 void OpenEnterprise(tafile& doc, std::string_view code, bool tables) {

@@ -22,6 +22,11 @@ namespace forestmap {
 
 // The organisation code of the document's data set; two blanks when none is set.
 std::string EnterpriseCodeOf(const tafile& doc);
+// The code a map file's name gives when the file names none: the first two characters of
+// its bare name in the table code page (Windows-1251), as a name typed where file names
+// were in that code page gives them: "Тест.A" gives "Те" (the first two bytes of the
+// UTF-8 name are one letter, and the same for many names).
+std::string EnterpriseCodeOfName(const std::string& fileName);
 // Gives the document's data set the code; with tables, a named document's data set opens
 // the project's tables beside its map file (each made when missing), otherwise it only
 // takes the code.

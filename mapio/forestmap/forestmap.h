@@ -52,6 +52,15 @@ struct tmapreadoptions {
     bool OpenTables = false;
 };
 
+// --- What the file holds ---------------------------------------------------------------
+//
+// The reader refuses a reference point or a position beyond these (a position is kept as
+// singles relative to the reference point), and a save refuses a document whose reference
+// point lies beyond: whatever puts positions into a document checks them here first, so
+// that a map saved always opens again.
+bool MapFileHoldsReference(double x, double y);
+bool MapFileHoldsOffset(double x, double y);
+
 // --- Bytes ---------------------------------------------------------------------------
 
 // The file of the document, dated Engine().Today(). Numbers every line written 1, 2, ...
@@ -67,7 +76,8 @@ struct tmapreadoptions {
 
 // Saves the document under the name (see above). On success the document is saved and
 // named after the file, and its areas are recomputed; the ".BAK" beside it holds the
-// previous file when there was one.
+// previous file when there was one. A reference point the file cannot hold is refused
+// before anything is written.
 [[nodiscard]] Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName);
 
 // Reads a file into the document. A missing file gives false without a message; a

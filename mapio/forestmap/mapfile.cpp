@@ -11,6 +11,7 @@
 #include "mapio/forestmap/parser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -29,6 +30,13 @@ std::string Shown(const std::string& fileName) {
     return Utf8ToWin1251(fileName);
 }
 
+// A number of a message, also one far out or no number at all.
+std::string ShownNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
 // The name with its extension changed to ".BAK".
 fs::path BackupName(const std::string& fileName) {
     fs::path backup(fileName);
@@ -38,8 +46,21 @@ fs::path BackupName(const std::string& fileName) {
 
 } // namespace
 
+bool MapFileHoldsReference(double x, double y) {
+    return !forestmap::BeyondMap(x) && !forestmap::BeyondMap(y);
+}
+
+bool MapFileHoldsOffset(double x, double y) {
+    return !forestmap::BeyondMap(x) && !forestmap::BeyondMap(y);
+}
+
 Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
     tmapfilereport report;
+    // Written, it would be refused by every later reading of the file.
+    if (!MapFileHoldsReference(doc.Origin.X, doc.Origin.Y))
+        return Status(1, W1251("Файлът ") + Shown(fileName) + W1251(" не е записан: отправната точка ") +
+                             ShownNumber(doc.Origin.X) + ", " + ShownNumber(doc.Origin.Y) +
+                             W1251(" е извън допустимото"));
     // A file without any write permission was made read-only on purpose; the new file's
     // rename would replace it all the same.
     std::error_code status;

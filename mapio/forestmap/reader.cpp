@@ -243,7 +243,7 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
     const tsinglerect lastBox = map.LastBox ? *map.LastBox : doc.LastBox;
     // A map file's name begins with its organisation code.
     if (EnterpriseCodeOf(doc) == "  ") {
-        const std::string code = SplitFileName(options.FileName).name.substr(0, 2);
+        const std::string code = EnterpriseCodeOfName(options.FileName);
         if (!code.empty()) OpenEnterprise(doc, code, options.OpenTables);
     }
 

@@ -10,7 +10,9 @@
 //   a link becomes "-";
 // - a block name loses its blanks (they become "_");
 // - a position that would be written as (-1.00, -1.00), the end mark of its list, is
-//   written with x = -1.01.
+//   written with x = -1.01;
+// - a value farther out than the reader takes (MaxCoordinate) is written at that limit, and
+//   an infinite one or one that is no number as 0.
 #include "mapio/forestmap/forestmap.h"
 
 #include "core/angleunits.h"
@@ -88,6 +90,7 @@ private:
     std::vector<std::string>* warnings_;
     std::string out_;
     int32_t written_ = 0; // lines written
+    int32_t farOut_ = 0;  // values written at the limit
 };
 
 void twriter::Int(int64_t value, int width) {
@@ -100,6 +103,10 @@ void twriter::Int(int64_t value, int width) {
 
 void twriter::Fixed(double value, int decimals, int width) {
     if (!std::isfinite(value)) value = 0;
+    if (std::fabs(value) > MaxCoordinate) {
+        value = std::copysign(MaxCoordinate, value);
+        ++farOut_;
+    }
     char buffer[400];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     char* begin = buffer;
@@ -587,6 +594,7 @@ std::string twriter::Write() {
     BlockDefs();
     Members(*doc_.BlockRefs);
     Line(OneLine(std::string_view(doc_.Titles[0]).substr(0, 80), W1251("заглавие")));
+    if (farOut_ > 0) Warn(std::to_string(farOut_) + W1251(" стойности извън допустимото са записани на границата му"));
     return std::move(out_);
 }
 

@@ -14,6 +14,7 @@
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/forestmap/forestmap.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,21 +27,33 @@ namespace qm {
 
 namespace {
 
-// The lines of the file (without line ends); none when it does not exist.
-Result<std::vector<std::string>> ReadLines(const std::string& fileName, bool& exists) {
+// The lines of the bytes, without their ends: a line ends at LF, a CR before it is dropped;
+// a last line without its end counts, an end at the very end starts no empty line.
+std::vector<std::string> SplitLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Every byte of the file; none when it does not exist.
+Result<std::string> ReadBytes(const std::string& fileName, bool& exists) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
     exists = found.has_value();
-    if (!exists) return std::vector<std::string>{};
+    if (!exists) return std::string();
+    const Status unreadable(1, W1251("Файлът ") + Utf8ToWin1251(*found) + W1251(" не може да бъде прочетен."));
     std::ifstream in(*found, std::ios::binary);
-    if (!in) return Status(1, W1251("Файлът ") + Utf8ToWin1251(*found) + W1251(" не може да бъде прочетен."));
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-    }
+    if (!in) return unreadable;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Status(1, W1251("Грешка при четене на ") + Utf8ToWin1251(*found));
-    return lines;
+    return bytes;
 }
 
 std::string TrimBlanks(std::string_view s) {
@@ -103,14 +116,12 @@ bool HabitatCode(int32_t v) {
 
 } // namespace
 
-Status ImportPodTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
-    bool exists = false;
-    Result<std::vector<std::string>> lines = ReadLines(fileName, exists);
-    if (!lines.ok()) return lines.status();
-    if (!exists || NoEnterprise(doc)) return {};
+Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
+    if (NoEnterprise(doc)) return {};
     tgs& gs = *doc.Gs;
-    StartGauge(gauge, lines.value().size());
-    for (const std::string& line : lines.value()) {
+    const std::vector<std::string> lines = SplitLines(bytes);
+    StartGauge(gauge, lines.size());
+    for (const std::string& line : lines) {
         if (gauge) gauge->StepBy(1);
         tfields f(line);
         const std::string otdel = f.Text(10);
@@ -226,13 +237,11 @@ Status ImportPodTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) 
     return {};
 }
 
-Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
-    bool exists = false;
-    Result<std::vector<std::string>> lines = ReadLines(fileName, exists);
-    if (!lines.ok()) return lines.status();
-    if (!exists || NoEnterprise(doc) || !doc.Gs->ze) return {};
-    StartGauge(gauge, lines.value().size());
-    for (const std::string& line : lines.value()) {
+Status ImportZemlText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
+    if (NoEnterprise(doc) || !doc.Gs->ze) return {};
+    const std::vector<std::string> lines = SplitLines(bytes);
+    StartGauge(gauge, lines.size());
+    for (const std::string& line : lines) {
         if (gauge) gauge->StepBy(1);
         tfields f(line);
         const int32_t number = f.Int();
@@ -245,40 +254,112 @@ Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge)
     return {};
 }
 
-Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
-    bool exists = false;
-    Result<std::vector<std::string>> lines = ReadLines(fileName, exists);
-    if (!lines.ok()) return lines.status();
-    if (!exists) return {};
-    StartGauge(gauge, lines.value().size());
+Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
+    const std::vector<std::string> lines = SplitLines(bytes);
+    StartGauge(gauge, lines.size());
     double east = 0, north = 0;
     bool fixed = false;
-    for (const std::string& line : lines.value()) {
+    // Lines whose point the map file could not hold: a point far out would make a map that
+    // saves but never opens again (or, as its reference point, one that cannot be saved).
+    std::vector<size_t> refused;
+    for (size_t i = 0; i < lines.size(); ++i) {
         if (gauge) gauge->StepBy(1);
-        std::istringstream in(line);
+        std::istringstream in(lines[i]);
         std::string a, b, c;
         in >> a >> b >> c;
         const int32_t n = ValIntTrim4(a);
         const double northing = ValRealTrim2(b);
         const double easting = ValRealTrim2(c);
-        if (!std::isfinite(northing) || !std::isfinite(easting)) continue;
-        if (!fixed && northing > 1000000 && easting > 1000000) {
-            if (doc.Origin.X != 0) {
-                east = doc.Origin.X;
-                north = doc.Origin.Y;
-            } else {
-                east = std::trunc(easting / 100000) * 100000;
-                north = std::trunc(northing / 100000) * 100000;
+        bool take = std::isfinite(northing) && std::isfinite(easting);
+        if (take && !fixed && northing > 1000000 && easting > 1000000) {
+            double e = doc.Origin.X, nr = doc.Origin.Y;
+            if (doc.Origin.X == 0) {
+                e = std::trunc(easting / 100000) * 100000;
+                nr = std::trunc(northing / 100000) * 100000;
+            }
+            take = MapFileHoldsReference(e, nr);
+            if (take) {
+                east = e;
+                north = nr;
                 doc.Origin.X = east;
                 doc.Origin.Y = north;
+                fixed = true;
             }
-            fixed = true;
         }
-        doc.Points->AddPointData(static_cast<float>(easting - east), static_cast<float>(northing - north), n);
+        const double x = easting - east, y = northing - north;
+        if (take && MapFileHoldsOffset(x, y)) {
+            doc.Points->AddPointData(static_cast<float>(x), static_cast<float>(y), n);
+        } else {
+            refused.push_back(i + 1);
+        }
         if (n == 99999) break;
     }
     doc.RecalcBounds();
+    if (refused.empty()) return {};
+    if (refused.size() == 1)
+        return Status(1, W1251("Точката на ред ") + std::to_string(refused[0]) +
+                             W1251(" е извън обхвата, който картата може да запише, и не е прочетена."));
+    std::string numbers;
+    for (size_t k = 0; k < refused.size() && k < 10; ++k)
+        numbers += (k ? ", " : "") + std::to_string(refused[k]);
+    if (refused.size() > 10) numbers += W1251(" и още ") + std::to_string(refused.size() - 10);
+    return Status(1, W1251("Точките на редове ") + numbers +
+                         W1251(" са извън обхвата, който картата може да запише, и не са прочетени."));
+}
+
+Status ReadAreaText(tafile& doc, std::string_view bytes) {
+    for (const std::string& line : SplitLines(bytes)) {
+        std::string rest = line;
+        const std::string otdelNo = CutCommaField(rest);
+        const std::string podName = CutCommaField(rest);
+        const double area = ValRealTrim2(TrimBlanks(rest));
+        totdel* otdel = nullptr;
+        if (TrimBlanks(otdelNo).empty() || !doc.FindOtdelTrimmed(otdelNo, otdel)) continue;
+        if (!TrimBlanks(podName).empty()) {
+            tcontour* contour = nullptr;
+            if (!doc.FindPodInOtdel(podName, *otdel, contour)) continue;
+            contour->Area = static_cast<float>(area * Engine().AreaDivisor);
+            if (!doc.Gs || !doc.Gs->po) continue;
+            tpodrec r;
+            doc.Gs->GetPod(otdelNo, podName, true, r);
+            r.larea = area;
+            doc.Gs->po->PutPod(otdelNo, podName, true, r);
+        } else {
+            otdel->Area = static_cast<float>(area * Engine().AreaDivisor);
+            if (!doc.Gs || !doc.Gs->O) continue;
+            torec o;
+            o.Clear(otdelNo);
+            doc.Gs->O->FindOtdel(otdelNo, o);
+            o.xa = area;
+            doc.Gs->O->PutOtdel(otdelNo, o);
+        }
+    }
     return {};
+}
+
+namespace {
+
+// Reads the file and hands its bytes on; a missing file does nothing.
+template <class Import> Status FromFile(const std::string& fileName, Import&& import) {
+    bool exists = false;
+    Result<std::string> bytes = ReadBytes(fileName, exists);
+    if (!bytes.ok()) return bytes.status();
+    if (!exists) return {};
+    return import(std::string_view(bytes.value()));
+}
+
+} // namespace
+
+Status ImportPodTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
+    return FromFile(fileName, [&](std::string_view bytes) { return ImportPodText(doc, bytes, gauge); });
+}
+
+Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
+    return FromFile(fileName, [&](std::string_view bytes) { return ImportZemlText(doc, bytes, gauge); });
+}
+
+Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
+    return FromFile(fileName, [&](std::string_view bytes) { return ImportPointsText(doc, bytes, gauge); });
 }
 
 Status ReadAreaFile(tafile& doc, const std::string& mapFileName) {
@@ -287,38 +368,9 @@ Status ReadAreaFile(tafile& doc, const std::string& mapFileName) {
     const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
                                  ? mapFileName.substr(0, dot)
                                  : mapFileName;
-    bool exists = false;
-    Result<std::vector<std::string>> lines = ReadLines(stem + ".Ar", exists);
-    if (lines.ok() && exists) {
-        for (const std::string& line : lines.value()) {
-            std::string rest = line;
-            const std::string otdelNo = CutCommaField(rest);
-            const std::string podName = CutCommaField(rest);
-            const double area = ValRealTrim2(TrimBlanks(rest));
-            totdel* otdel = nullptr;
-            if (TrimBlanks(otdelNo).empty() || !doc.FindOtdelTrimmed(otdelNo, otdel)) continue;
-            if (!TrimBlanks(podName).empty()) {
-                tcontour* contour = nullptr;
-                if (!doc.FindPodInOtdel(podName, *otdel, contour)) continue;
-                contour->Area = static_cast<float>(area * Engine().AreaDivisor);
-                if (!doc.Gs || !doc.Gs->po) continue;
-                tpodrec r;
-                doc.Gs->GetPod(otdelNo, podName, true, r);
-                r.larea = area;
-                doc.Gs->po->PutPod(otdelNo, podName, true, r);
-            } else {
-                otdel->Area = static_cast<float>(area * Engine().AreaDivisor);
-                if (!doc.Gs || !doc.Gs->O) continue;
-                torec o;
-                o.Clear(otdelNo);
-                doc.Gs->O->FindOtdel(otdelNo, o);
-                o.xa = area;
-                doc.Gs->O->PutOtdel(otdelNo, o);
-            }
-        }
-    }
+    const Status read = FromFile(stem + ".Ar", [&](std::string_view bytes) { return ReadAreaText(doc, bytes); });
     Nom().PlotLeso = false;
-    return lines.ok() ? Status() : lines.status();
+    return read;
 }
 
 } // namespace qm

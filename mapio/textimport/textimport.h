@@ -3,12 +3,14 @@
 // into its point store, and the areas of the ".Ar" file beside the map. A missing file (or,
 // for the table imports, a map without enterprise code) does nothing; a line without its
 // keys is skipped; a table row that cannot be written is reported by the table layer and
-// reading goes on.
+// reading goes on. A survey point the map file could not hold (a coordinate that is no
+// number or lies far out) is not read: the others are, and the result names its line.
 #pragma once
 
 #include "core/result.h"
 
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -23,5 +25,11 @@ Status ImportPointsTxt(tafile& document, const std::string& fileName, tfeedback*
 // The ".Ar" file of the map file; switches the setting PlotLeso off afterwards, also when
 // reading fails.
 Status ReadAreaFile(tafile& document, const std::string& mapFileName);
+
+// The same from the bytes of a file.
+Status ImportPodText(tafile& document, std::string_view bytes, tfeedback* gauge);
+Status ImportZemlText(tafile& document, std::string_view bytes, tfeedback* gauge);
+Status ImportPointsText(tafile& document, std::string_view bytes, tfeedback* gauge);
+Status ReadAreaText(tafile& document, std::string_view bytes);
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "tests/mapio/zem/zemfixture.h"
 
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/forestmap/forestmap.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,53 @@ TEST_F(TextImportTest, PointsFixTheirOffsetsOnTheFirstFullCoordinates) {
         }
         EXPECT_EQ(doc.Origin.X, c.refX);
         EXPECT_EQ(doc.Origin.Y, c.refY);
+    }
+}
+
+// A point the map file could not hold is refused with its line, the others are read, and
+// the map then saves and opens again with the reference point the good points gave.
+TEST_F(TextImportTest, PointsTheMapFileCannotHoldAreRefusedWithTheirLines) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<int32_t> numbers; // of the points read
+        const char* lines;            // named in the message; none when empty
+        double refX, refY;
+    } cases[] = {
+        {"a far easting as the first full point", "1 4650000.5 1e300\n2 4612345 8512345\n", {2}, "1", 8500000, 4600000},
+        {"a far point after the reference",
+         "1 4612345 8512345\n2 4612345 1e35\n3 1e31 5\n4 4612000 8512000\n",
+         {1, 4},
+         "2, 3",
+         8500000,
+         4600000},
+        {"a small point far out", "1 5 -1e31\n", {}, "1", 0, 0},
+        {"a refused end mark still ends the list", "1 1 1\n99999 1e40 0\n3 5 5\n", {1}, "2", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tafile doc(nullptr);
+        const int32_t before = doc.Points->Count();
+        const Status s = ImportPointsText(doc, c.text, nullptr);
+        if (std::string(c.lines).empty()) {
+            EXPECT_TRUE(s.ok());
+        } else {
+            ASSERT_FALSE(s.ok());
+            EXPECT_NE(Win1251ToUtf8(s.message()).find(std::string(" ") + c.lines + " "), std::string::npos)
+                << Win1251ToUtf8(s.message());
+        }
+        ASSERT_EQ(doc.Points->Count() - before, int32_t(c.numbers.size()));
+        for (size_t i = 0; i < c.numbers.size(); ++i)
+            EXPECT_EQ(doc.Points->Rec(before + int32_t(i)).data, c.numbers[i]);
+        EXPECT_EQ(doc.Origin.X, c.refX);
+        EXPECT_EQ(doc.Origin.Y, c.refY);
+
+        const std::string path = (dir.path / "points.A").string();
+        ASSERT_TRUE(SaveToFile(doc, path).ok());
+        tafile again(nullptr);
+        const Result<tmapfilereport> reopened = LoadForestMap(again, path, {});
+        ASSERT_TRUE(reopened.ok()) << Win1251ToUtf8(reopened.status().message());
+        EXPECT_EQ(again.Origin.X, c.refX);
     }
 }
 
