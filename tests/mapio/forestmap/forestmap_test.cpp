@@ -243,9 +243,14 @@ TEST_F(ForestMapTest, TheEnterpriseCodeComesFromTheFileOrItsName) {
         const char* code;
         bool warned;
     };
-    for (const tcase& c : {tcase{"LS", "XY0001.A", "LS", false}, tcase{"ls", "XY0001.A", "LS", false},
-                           tcase{"  ", "ab0001.A", "AB", false}, tcase{"../x", "CD0001.A", "CD", true},
-                           tcase{"a/b", "EF0001.A", "EF", true}}) {
+    // Without a code the name gives the first two characters in the table code page, as a
+    // name typed on the old system gave them: two Cyrillic names never share their tables.
+    for (const tcase& c :
+         {tcase{"LS", "XY0001.A", "LS", false}, tcase{"ls", "XY0001.A", "LS", false},
+          tcase{"  ", "ab0001.A", "AB", false}, tcase{"../x", "CD0001.A", "CD", true},
+          tcase{"a/b", "EF0001.A", "EF", true}, tcase{"  ", "Тест.A", "ТЕ", false}, tcase{"  ", "Стара.A", "СТ", false},
+          tcase{"  ", "тя0001.A", "ТЯ", false}, tcase{"  ", "aб12.A", "AБ", false}, tcase{"  ", "Яx.A", "ЯX", false},
+          tcase{"  ", "Ж.A", "Ж", false}}) {
         std::string bytes = golden;
         bytes.replace(at + key.size(), 2, c.value);
         tmapreadoptions options;
@@ -253,7 +258,7 @@ TEST_F(ForestMapTest, TheEnterpriseCodeComesFromTheFileOrItsName) {
         tafile doc(nullptr);
         const Result<tmapfilereport> result = ReadForestMap(doc, bytes, options);
         ASSERT_TRUE(result.ok()) << c.value;
-        EXPECT_EQ(doc.Gs->code, c.code) << c.value;
+        EXPECT_EQ(Win1251ToUtf8(doc.Gs->code), c.code) << c.file;
         EXPECT_EQ(result.value().Warnings.size(), c.warned ? 1u : 0u) << c.value;
         EXPECT_EQ(doc.Gs->po, nullptr);
     }
