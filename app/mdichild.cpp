@@ -9,6 +9,7 @@
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
+#include "core/replacefile.h"
 #include "core/undo.h"
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
@@ -264,15 +265,9 @@ Status TMDIChild::FormSAVESTL() {
     std::string text;
     for (int32_t i = 0; i < files_->Count(); ++i)
         text += std::filesystem::path(files_->Doc(i)->FileName).filename().string() + "\r\n";
-    const std::string temp = target.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return Status(1, W("Не може да се запише файлът ") + Utf8ToWin1251(target.string()));
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) return Status(1, W("Не може да се запише файлът ") + Utf8ToWin1251(target.string()));
+    // A failed write leaves the old list whole and no temporary behind.
+    if (!WriteFileReplacing(target.string(), text).ok())
+        return Status(1, W("Не може да се запише файлът ") + Utf8ToWin1251(target.string()));
     return {};
 }
 

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -110,6 +112,29 @@ constexpr std::string_view TempMark = "~tmp";
 constexpr size_t TempRandomLength = 6;
 constexpr std::string_view TempLetters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+// The longest name of a file (without folder) the file systems take, in bytes.
+constexpr size_t MaxNameBytes = 255;
+constexpr size_t TempHashLength = 8;
+
+// The start of a temporary's name: the target's name, or, when the temporary would be longer
+// than a file name may be, the name's first bytes (whole UTF-8 characters) and eight hex
+// digits of a hash of the whole name, so that two long names that begin alike keep their
+// temporaries apart.
+std::string TempStem(std::string_view targetName, std::string_view extension) {
+    const size_t tail = TempMark.size() + TempRandomLength + extension.size();
+    if (targetName.size() + tail <= MaxNameBytes) return std::string(targetName);
+    size_t keep = MaxNameBytes > tail + TempHashLength ? MaxNameBytes - tail - TempHashLength : 0;
+    keep = std::min(keep, targetName.size());
+    while (keep > 0 && keep < targetName.size() && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
+        --keep;
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (const char c : targetName)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char hex[TempHashLength + 1];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    return std::string(targetName.substr(0, keep)) + hex;
+}
+
 bool IsAsciiAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -207,8 +232,12 @@ bool FileLockedOrReadOnly(const std::string& name) {
 std::string TempFileName(const std::string& target, std::string_view extension) {
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<size_t> letter(0, TempLetters.size() - 1);
+    // The name is cut to fit, the folder stays as given.
+    const size_t slash = target.find_last_of('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const std::string stem = target.substr(0, nameAt) + TempStem(std::string_view(target).substr(nameAt), extension);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + std::string(TempMark);
+        std::string name = stem + std::string(TempMark);
         for (size_t i = 0; i < TempRandomLength; ++i)
             name += TempLetters[letter(random)];
         name += extension;
@@ -218,10 +247,11 @@ std::string TempFileName(const std::string& target, std::string_view extension) 
 }
 
 bool IsTempFileOf(std::string_view fileName, std::string_view targetName, std::string_view extension) {
-    const size_t stem = targetName.size() + TempMark.size();
-    if (targetName.empty() || fileName.size() != stem + TempRandomLength + extension.size()) return false;
-    if (!fileName.starts_with(targetName) || fileName.substr(targetName.size(), TempMark.size()) != TempMark)
-        return false;
+    if (targetName.empty()) return false;
+    const std::string start = TempStem(targetName, extension);
+    const size_t stem = start.size() + TempMark.size();
+    if (fileName.size() != stem + TempRandomLength + extension.size()) return false;
+    if (!fileName.starts_with(start) || fileName.substr(start.size(), TempMark.size()) != TempMark) return false;
     for (const char c : fileName.substr(stem, TempRandomLength))
         if (!IsAsciiAlnum(c)) return false;
     return SameAsciiNoCase(fileName.substr(stem + TempRandomLength), extension);

@@ -47,8 +47,10 @@ bool FileLockedOrReadOnly(const std::string& name);
 // over the target once it is complete. Every writer names its temporary alike: the
 // target's file name, "~tmp", six letters or digits and, for a writer whose temporary must
 // have the extension of its kind (a table), that extension: "LS0001.A~tmpk3Xq9Z",
-// "ABPO~tmpk3Xq9Z.dbf". A save cut short (the program killed, a power loss) leaves its
-// temporary behind; the next save of the same target removes it.
+// "ABPO~tmpk3Xq9Z.dbf". A temporary of a name so long that the temporary's would pass the
+// longest file name (255 bytes) takes the name's start and a hash of the whole name in its
+// place. A save cut short (the program killed, a power loss) leaves its temporary behind;
+// the next save of the same target removes it.
 
 // A name for a new temporary of the target, in the target's folder, that no entry has now
 // (in any case of its letters); empty when none is found.

@@ -455,6 +455,26 @@ TEST_F(MapWindowTest, SheetListOpensTheSheetsBesideIt) {
     host.child = child.get();
 }
 
+// A sheet list that cannot replace its file (a folder of that name stands there) reports
+// the failure and leaves nothing beside it.
+TEST_F(MapWindowTest, AFailedSheetListSaveLeavesNoTemporaryBehind) {
+    test::TempDir dir;
+    AddSquarePod("1", "a", 100, 100);
+    ASSERT_TRUE(SaveToFile(*Doc, (dir.path / "A.a").string()).ok());
+    std::ofstream(dir.path / "list.stl") << "A.a\r\n";
+    TMDIChild window(host, 500, 500);
+    host.child = &window;
+    window.FormOpenSTL((dir.path / "list.stl").string());
+    ASSERT_EQ(window.Files().Count(), 1);
+    std::filesystem::remove(dir.path / "list.stl");
+    std::filesystem::create_directories(dir.path / "list.stl" / "inside");
+    EXPECT_FALSE(window.FormSAVESTL().ok());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path / "list.stl" / "inside"));
+    host.child = child.get();
+}
+
 TEST_F(MapWindowTest, MapsOfOneWindowShareTheFirstMapsOrigin) {
     test::TempDir dir;
     AddSquarePod("1", "a", 100, 100);

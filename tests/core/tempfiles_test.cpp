@@ -65,6 +65,62 @@ TEST(TempFiles, AreKnownByTheirTargetsName) {
     EXPECT_TRUE(IsTempFileOf(fs::path(table).filename().string(), "ABpo", ".dbf")) << table;
 }
 
+// A name up to the longest a file may have (255 bytes) saves: its temporary takes the
+// name's start and a hash of the whole name, is known as its temporary, and differs from
+// that of a name that begins alike.
+TEST(TempFiles, ANameOfUpTo255BytesHasATemporaryThatFits) {
+    TempDir dir;
+    const std::string cyrillic = "\xD0\xBB"; // "л", two bytes in UTF-8
+    const struct {
+        std::string name;
+        const char* extension;
+    } cases[] = {
+        {std::string(236, 'a') + ".A", ""},
+        {std::string(244, 'b') + ".A", ""},
+        {std::string(248, 'c') + ".A", ""},
+        {std::string(253, 'd') + ".A", ""},
+        {std::string(251, 'e'), ".dbf"},
+        {std::string(235, 'f'), ".dbf"},
+        {[&] {
+             std::string n;
+             while (n.size() < 252)
+                 n += cyrillic;
+             return n + ".A";
+         }(),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.name.size()) + " bytes" + c.extension);
+        const std::string target = (dir.path / c.name).string();
+        const std::string temp = TempFileName(target, c.extension);
+        ASSERT_FALSE(temp.empty());
+        const std::string tempName = fs::path(temp).filename().string();
+        EXPECT_LE(tempName.size(), 255u);
+        EXPECT_EQ(fs::path(temp).parent_path(), dir.path);
+        EXPECT_TRUE(IsTempFileOf(tempName, c.name, c.extension));
+        EXPECT_FALSE(IsTempFileOf(tempName, c.name + "x", c.extension));
+        // Cut inside no UTF-8 character.
+        const std::string_view cut(tempName);
+        for (size_t i = 0; i + 1 < cut.size(); ++i) {
+            if ((static_cast<unsigned char>(cut[i]) & 0xE0) == 0xC0) {
+                EXPECT_EQ(static_cast<unsigned char>(cut[i + 1]) & 0xC0, 0x80) << i;
+            }
+        }
+        if (*c.extension) continue;
+        const Status written = WriteFileReplacing(target, "new");
+        ASSERT_TRUE(written.ok()) << written.message();
+        EXPECT_EQ(ReadBytes(target), "new");
+    }
+    // Two long names that begin alike: a save of one leaves the other's temporary alone.
+    const std::string first = std::string(250, 'g') + "1.A", second = std::string(250, 'g') + "2.A";
+    const std::string kept = TempFileName((dir.path / second).string());
+    WriteBytes(kept, "partial");
+    ASSERT_TRUE(WriteFileReplacing((dir.path / first).string(), "one").ok());
+    EXPECT_TRUE(fs::exists(kept));
+    ASSERT_TRUE(WriteFileReplacing((dir.path / second).string(), "two").ok());
+    EXPECT_FALSE(fs::exists(kept));
+}
+
 // Each writer saves "LS0001.A" in the folder (the program-folder seed and the project copy
 // from a folder holding one) after a save cut short left its temporary there.
 TEST(TempFiles, ASaveRemovesTheStaleTemporariesOfItsTargetOnly) {
