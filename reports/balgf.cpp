@@ -65,8 +65,8 @@ bool tbalgfrow::Empty() const {
 }
 
 std::string BalGFSql(const std::string& code) {
-    return "select zeml,vs,sum(LAREA) from '" + code +
-           "po.dbf' where (otdel not like '%*%') and (pod not like '%*%') group by zeml,vs";
+    return "select zeml,vs,sum(LAREA) from " + SqlQuote(code + "po.dbf") +
+           " where (otdel not like '%*%') and (pod not like '%*%') group by zeml,vs";
 }
 
 Result<std::vector<tbalgfrow>> PrepareBalGF(const std::string& mapFolder, const std::string& programFolder,
@@ -94,7 +94,7 @@ Result<std::vector<tbalgfrow>> PrepareBalGF(const std::string& mapFolder, const 
     const std::string table = P + "BalGF.dbf";
     DeleteFileIfExists(table);
     // The territory code is as wide as the project's (three digits).
-    std::string create = "CREATE TABLE \"" + table + "\" (ZEML NUMERIC(3,0)";
+    std::string create = "CREATE TABLE " + SqlQuoteName(table) + " (ZEML NUMERIC(3,0)";
     for (size_t s = 0; s < 13; ++s)
         create += "," + FieldName(s) + " NUMERIC(10,2)";
     Result<int64_t> made = SqlExecute(P, create + ")");

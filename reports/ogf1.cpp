@@ -47,14 +47,15 @@ template <typename F> Status WalkSums(const std::string& folder, const std::stri
 
 togf1statements Ogf1Statements(const std::string& P, const std::string& G, const std::string& B, const std::string& C) {
     togf1statements s;
-    s.fileB1 = "select otdel,pod,max(p) from '" + G + "dv.dbf'  group by otdel,pod";
-    s.fileC1 = "select tpo.vp,tpo.vg,tpo.larea,tdv.*  from '" + G + "po.dbf' tpo " + "left join '" + P + B + "' tdv " +
-               "on tpo.otdel=tdv.otdel and tpo.pod=tdv.pod" +
+    // Folders and the enterprise code are the user's: quoted, an apostrophe doubled.
+    s.fileB1 = "select otdel,pod,max(p) from " + SqlQuote(G + "dv.dbf") + "  group by otdel,pod";
+    s.fileC1 = "select tpo.vp,tpo.vg,tpo.larea,tdv.*  from " + SqlQuote(G + "po.dbf") + " tpo " + "left join " +
+               SqlQuote(P + B) + " tdv " + "on tpo.otdel=tdv.otdel and tpo.pod=tdv.pod" +
                " where (tpo.otdel not like '%*%') and (tpo.pod not like '%*%')";
-    s.sum1 = "select vp,vg,sum(larea) from '" + P + C + "' group by vp,vg";
-    s.fileB2 = "select otdel,pod,et,min(p) from '" + G + "dv.dbf' where p>'0'  group by otdel,pod,et";
-    const std::string head = "select tpo.vp,tpo.vg,tpo.larea,tdv.*  from '" + G + "po.dbf' tpo " + "left join '" + P +
-                             B + "' tdv " + "on tpo.otdel=tdv.otdel and tpo.POD=tdv.pod";
+    s.sum1 = "select vp,vg,sum(larea) from " + SqlQuote(P + C) + " group by vp,vg";
+    s.fileB2 = "select otdel,pod,et,min(p) from " + SqlQuote(G + "dv.dbf") + " where p>'0'  group by otdel,pod,et";
+    const std::string head = "select tpo.vp,tpo.vg,tpo.larea,tdv.*  from " + SqlQuote(G + "po.dbf") + " tpo " +
+                             "left join " + SqlQuote(P + B) + " tdv " + "on tpo.otdel=tdv.otdel and tpo.POD=tdv.pod";
     const std::string real = " and (tpo.otdel not like '%*%') and (tpo.pod not like '%*%')";
     s.fileC2 = head + " where et='2' and min_OF_p>='4' and (vp='1' or vp='2') " + real;
     s.fileC3 = head + " where et='2' and min_OF_p<'4' and (vp='1' or vp='2')" + real;
@@ -120,7 +121,7 @@ Result<std::vector<togf1row>> PrepareOgf1(const std::string& mapFolder, const st
     const std::string table = P + "BalOGF1.DBF";
     DeleteFileIfExists(P + "BalOGF1.MDX");
     DeleteFileIfExists(table);
-    std::string create = "CREATE TABLE \"" + table + "\" (VP NUMERIC(3,0)";
+    std::string create = "CREATE TABLE " + SqlQuoteName(table) + " (VP NUMERIC(3,0)";
     for (int k = 1; k <= 7; ++k)
         create += ",VG" + std::to_string(k) + " NUMERIC(10,2)";
     create += ")";

@@ -118,7 +118,7 @@ Status FillOgf23Values(const std::string& mapFolder, int form, std::vector<togf2
 }
 
 std::string DvPoAllCreateSql(const std::string& mapFolder) {
-    return "CREATE TABLE \"" + Slash(mapFolder) + "dvpoall.dbf\" (" +
+    return "CREATE TABLE " + SqlQuoteName(Slash(mapFolder) + "dvpoall.dbf") + " (" +
            "OTDEL CHAR(5),POD   CHAR(8),XA    NUMERIC(6,1),vg    SMALLINT,vp    SMALLINT,W     SMALLINT,"
            "U     SMALLINT,et    SMALLINT,dv    SMALLINT,dvname CHAR(30),dvtyp  SMALLINT,HOARD  INTEGER,"
            "P      SMALLINT)";
@@ -137,18 +137,20 @@ Status PrepareDvPoAll(const std::string& mapFolder, const std::string& programFo
     DeleteFileIfExists(F + "dvpoall.dbf");
     Result<int64_t> made = SqlExecute(F, DvPoAllCreateSql(F));
     if (!made.ok()) return made.status();
-    st = files.Write(first, "select dv.otdel,dv.pod,dv.dv,dv.w,dv.u,dv.et,dv.hoard,dv.p,ndv.name,ndv.dvtyp from '" +
-                                code + "dv.dbf' dv" + " left join '" + P + "ndv.dbf' ndv" + " on dv.dv=ndv.dv");
+    // Folders and the enterprise code are the user's: quoted, an apostrophe doubled.
+    st = files.Write(first, "select dv.otdel,dv.pod,dv.dv,dv.w,dv.u,dv.et,dv.hoard,dv.p,ndv.name,ndv.dvtyp from " +
+                                SqlQuote(code + "dv.dbf") + " dv" + " left join " + SqlQuote(P + "ndv.dbf") + " ndv" +
+                                " on dv.dv=ndv.dv");
     if (!st.ok()) return st;
     st = files.Write(second, "select po.otdel,po.pod,xa,po.vg,po.vp,dv.w,dv.u,dv.et,dv.dv,dv.name,dv.dvtyp,dv.hoard,"
-                             "dv.p from '" +
-                                 code + "po.dbf' po" + " left join '" + P + first + "' dv" +
+                             "dv.p from " +
+                                 SqlQuote(code + "po.dbf") + " po" + " left join " + SqlQuote(P + first) + " dv" +
                                  " on (dv.otdel=po.otdel and dv.pod=po.pod) " +
                                  " where (po.otdel not like '%*%') and (po.pod not like '%*%')");
     if (!st.ok()) return st;
     Result<int64_t> inserted =
-        SqlExecute(F, "insert into \"dvpoall.dbf\" select otdel,pod,xa,vg,vp,w,u,et,dv,name,dvtyp,hoard,p from \"" + P +
-                          second + "\"");
+        SqlExecute(F, "insert into \"dvpoall.dbf\" select otdel,pod,xa,vg,vp,w,u,et,dv,name,dvtyp,hoard,p from " +
+                          SqlQuoteName(P + second));
     if (!inserted.ok()) return inserted.status();
     return Status();
 }

@@ -663,5 +663,26 @@ TEST_F(OgfForms, CancelInTheOutputDialogPrintsNothingAndLeavesNoWorkingTable) {
     }
 }
 
+// A program folder and a project folder whose names hold an apostrophe and a double quote:
+// every statement of the balance and the statistical forms names its files quoted.
+class OgfFormsInQuotedFolders : public test::OgfFixture {
+protected:
+    void SetUp() override {
+        programPath = dir.path / "o'prog \"1\"";
+        projectPath = dir.path / "d'proj \"2\"";
+        test::OgfFixture::SetUp();
+    }
+};
+
+TEST_F(OgfFormsInQuotedFolders, TheBalanceAndTheFormsRun) {
+    for (const uint8_t report : std::vector<uint8_t>{8, 9, 15, 16, 17}) {
+        SCOPED_TRACE(report);
+        RunReport(report, doc.get(), "", 0, context, ui);
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
+    }
+    EXPECT_EQ(ui.previews.size(), 5u);
+    EXPECT_EQ(OgfRows().ogf1.grand, 3100);
+}
+
 } // namespace
 } // namespace qm
