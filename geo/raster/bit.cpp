@@ -139,9 +139,8 @@ void tbitrect::LoadImage() {
     std::string bytes(size_t(Length), '\0');
     if (!in || !in.seekg(Position) || !in.read(bytes.data(), std::streamsize(bytes.size())))
         return fail(W1251("не може да бъде прочетена"));
-    auto image = Kind == 1 ? DecodeBmp(Bytes(bytes)) : DecodeJpeg(Bytes(bytes));
+    auto image = Kind == 1 ? DecodeBmp(Bytes(bytes), RasterTileSide) : DecodeJpeg(Bytes(bytes), RasterTileSide);
     if (!image.ok()) return fail(image.status().message());
-    if (image.value().width > 256 || image.value().height > 256) return fail(W1251("размерът е над 256"));
     Image = std::make_unique<trasterimage>(std::move(image.value()));
     RasterTileCache().Add(this);
 }

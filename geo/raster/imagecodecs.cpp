@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -31,7 +32,6 @@ struct tjpegerror {
     jpeg_error_mgr mgr{};
     std::jmp_buf jump{};
     std::string message;
-    bool endedEarly = false;
 };
 
 void JpegErrorExit(j_common_ptr info) {
@@ -43,8 +43,13 @@ void JpegErrorExit(j_common_ptr info) {
 }
 
 void JpegMessage(j_common_ptr info, int level) {
-    // A warning of a stream that stops before its image ends: the picture would be half grey.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<tjpegerror*>(info->err)->endedEarly = true;
+    if (level >= 0) return; // trace messages
+    // Every warning but the two about the header's labels tells of damaged data (a stream
+    // that ends early, a bad code, a marker in the data): the decoder would go on and fill
+    // the rest of the picture with grey, so the picture is refused at once.
+    const int code = info->err->msg_code;
+    if (code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR) return;
+    JpegErrorExit(info);
 }
 
 uint32_t Le32(const uint8_t* p) {
@@ -69,7 +74,24 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-Result<trasterimage> DecodeJpeg(std::span<const uint8_t> bytes) {
+namespace {
+
+Status CheckClaimedSize(int64_t width, int64_t height, int32_t maxSide, std::string_view format) {
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+        return Status(1, std::string(format) + W1251(": размерът ") + std::to_string(width) + " x " +
+                             std::to_string(height) + W1251(" е извън допустимото (до ") + std::to_string(maxSide) +
+                             W1251(" точки на страна)"));
+    return {};
+}
+
+Status TooSmallForItsSize(int64_t width, int64_t height, std::string_view format) {
+    return Status(1, std::string(format) + W1251(": файлът е твърде малък, за да съдържа изображение ") +
+                         std::to_string(width) + " x " + std::to_string(height));
+}
+
+} // namespace
+
+Result<trasterimage> DecodeJpeg(std::span<const uint8_t> bytes, int32_t maxSide) {
     if (bytes.size() < 4) return Status(1, W1251("Непълен JPEG поток"));
     jpeg_decompress_struct info{};
     tjpegerror err;
@@ -79,21 +101,41 @@ Result<trasterimage> DecodeJpeg(std::span<const uint8_t> bytes) {
     // Everything the jump may cross is made before setjmp and freed after it.
     trasterimage image;
     std::vector<uint8_t> row;
+    Status refused;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
         return Status(1, "JPEG: " + err.message);
     }
     jpeg_create_decompress(&info);
+    // The decoder's own buffers (the coefficients of a progressive picture) stay within
+    // what the picture itself may take.
+    info.mem->max_memory_to_use = long(std::min<int64_t>(MaxImageBytes(), LONG_MAX));
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
-    {
+    refused = CheckClaimedSize(info.image_width, info.image_height, maxSide, "JPEG");
+    if (refused.ok() && !info.arith_code) {
+        // In Huffman coding every block of a component takes at least one bit of the
+        // stream (its DC difference), and some component has all its blocks coded. An
+        // arithmetic coder can code a plain picture of any size in a few bytes: for it only
+        // the limits hold.
+        uint64_t fewest = UINT64_MAX;
+        for (int c = 0; c < info.num_components; ++c)
+            fewest = std::min<uint64_t>(fewest, uint64_t(info.comp_info[c].width_in_blocks) *
+                                                    info.comp_info[c].height_in_blocks);
+        if (fewest > uint64_t(bytes.size()) * 8)
+            refused = TooSmallForItsSize(info.image_width, info.image_height, "JPEG");
+    }
+    if (refused.ok()) {
         auto made = trasterimage::Make(info.image_width, info.image_height);
-        if (!made.ok()) {
-            jpeg_destroy_decompress(&info);
-            return made.status();
-        }
-        image = std::move(made.value());
+        if (made.ok())
+            image = std::move(made.value());
+        else
+            refused = made.status();
+    }
+    if (!refused.ok()) {
+        jpeg_destroy_decompress(&info);
+        return refused;
     }
     jpeg_start_decompress(&info);
     if (info.output_components != 3) {
@@ -108,10 +150,6 @@ Result<trasterimage> DecodeJpeg(std::span<const uint8_t> bytes) {
         uint32_t* out = &image.pixels[size_t(y) * size_t(image.width)];
         for (int32_t x = 0; x < image.width; ++x)
             out[x] = RgbPixel(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
-    }
-    if (err.endedEarly) {
-        jpeg_destroy_decompress(&info);
-        return Status(1, W1251("JPEG: потокът свършва преди края на изображението"));
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -161,7 +199,7 @@ Result<std::string> EncodeJpeg(const trasterimage& image, int quality) {
 Result<trasterimage> LoadJpegImage(const std::string& path) {
     auto bytes = ReadWholeFile(path);
     if (!bytes.ok()) return bytes.status();
-    auto image = DecodeJpeg(Bytes(bytes.value()));
+    auto image = DecodeJpeg(Bytes(bytes.value()), MaxRasterSide);
     if (!image.ok()) return FileError(path, image.status().message());
     return image;
 }
@@ -181,31 +219,141 @@ int TiffWarningHandler(TIFF*, void*, const char*, const char*, va_list) {
     return 1; // unknown tags and the like: not worth a word
 }
 
-} // namespace
+// The most bytes one stored byte of a compression decodes to: what each coder can reach at
+// best (a run of one value), with some room; compressions not named here get the widest.
+uint64_t MostDecodedPerByte(uint16_t compression, uint32_t width) {
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64; // 128 bytes from a two-byte run
+    case COMPRESSION_LZW:
+        return 4096; // a code of at least 9 bits for a string of at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1100; // deflate reaches 1032
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return 32768; // a bit for a block of 32 x 32 pixels of up to four samples
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return std::max<uint64_t>(width, 512); // a row like the one before it takes one bit
+    default:
+        return 65536;
+    }
+}
 
-Result<trasterimage> LoadTiffImage(const std::string& path) {
-    std::string message;
-    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), TiffErrorHandler, &message);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), TiffWarningHandler, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(MaxImageBytes()));
-    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpenExt(path.c_str(), "r", options.get()), TIFFClose);
-    if (!tif) return Status(1, "Unable to open file '" + Utf8ToWin1251(path) + "'");
+// The image of an open TIFF, refused before anything is made when the size it claims is out
+// of bounds or more than its stored data can decode to.
+Result<trasterimage> ReadTiff(TIFF* tif, const std::string& message, int32_t maxSide,
+                              const std::function<Status(std::string_view)>& fail) {
     uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height))
-        return FileError(path, "TIFF without ImageWidth or ImageLength");
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
+        return fail("TIFF without ImageWidth or ImageLength");
+    if (Status s = CheckClaimedSize(width, height, maxSide, "TIFF"); !s.ok()) return s;
+    uint16_t compression = COMPRESSION_NONE, bits = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    // What the strips or tiles hold inside the file; overlapping ones count once at most.
+    const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
+    const uint32_t parts = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < parts && stored < fileSize; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
+        if (offset < fileSize) stored += std::min(count, fileSize - offset);
+    }
+    stored = std::min(stored, fileSize);
+    // Every pixel has at least one sample.
+    const uint64_t fewest = (uint64_t(width) * height * std::max<uint16_t>(bits, 1) + 7) / 8;
+    if (fewest / MostDecodedPerByte(compression, width) > stored) return TooSmallForItsSize(width, height, "TIFF");
     auto made = trasterimage::Make(width, height);
     if (!made.ok()) return made.status();
     trasterimage& image = made.value();
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, image.pixels.data(), ORIENTATION_TOPLEFT, 1))
-        return FileError(path, message.empty() ? std::string("TIFF") : message);
+    if (!TIFFReadRGBAImageOriented(tif, width, height, image.pixels.data(), ORIENTATION_TOPLEFT, 1))
+        return fail(message.empty() ? std::string("TIFF") : message);
     // libtiff gives 0xAABBGGRR; the image keeps 0xFFRRGGBB.
     for (uint32_t& p : image.pixels)
         p = 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
     return made;
 }
 
-Result<trasterimage> DecodeBmp(std::span<const uint8_t> b) {
+using ttiffoptions = std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)>;
+
+ttiffoptions TiffOptions(std::string& message) {
+    ttiffoptions options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), TiffErrorHandler, &message);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), TiffWarningHandler, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(MaxImageBytes()));
+    return options;
+}
+
+// The bytes of a TIFF in memory, as libtiff reads a file.
+struct tmemorytiff {
+    std::span<const uint8_t> bytes;
+    uint64_t at = 0;
+};
+
+tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t size) {
+    auto& f = *static_cast<tmemorytiff*>(handle);
+    if (size <= 0 || f.at >= f.bytes.size()) return 0;
+    const uint64_t n = std::min<uint64_t>(uint64_t(size), f.bytes.size() - f.at);
+    std::memcpy(buffer, f.bytes.data() + f.at, n);
+    f.at += n;
+    return tmsize_t(n);
+}
+
+tmsize_t MemoryWrite(thandle_t, void*, tmsize_t) {
+    return 0;
+}
+
+toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
+    auto& f = *static_cast<tmemorytiff*>(handle);
+    const uint64_t base = whence == SEEK_CUR ? f.at : whence == SEEK_END ? f.bytes.size() : 0;
+    f.at = base + offset;
+    return f.at;
+}
+
+int MemoryClose(thandle_t) {
+    return 0;
+}
+
+toff_t MemorySize(thandle_t handle) {
+    return static_cast<tmemorytiff*>(handle)->bytes.size();
+}
+
+int MemoryMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void MemoryUnmap(thandle_t, void*, toff_t) {}
+
+} // namespace
+
+Result<trasterimage> LoadTiffImage(const std::string& path) {
+    std::string message;
+    const ttiffoptions options = TiffOptions(message);
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpenExt(path.c_str(), "r", options.get()), TIFFClose);
+    if (!tif) return Status(1, "Unable to open file '" + Utf8ToWin1251(path) + "'");
+    return ReadTiff(tif.get(), message, MaxRasterSide, [&](std::string_view why) { return FileError(path, why); });
+}
+
+Result<trasterimage> DecodeTiff(std::span<const uint8_t> bytes, int32_t maxSide) {
+    std::string message;
+    const ttiffoptions options = TiffOptions(message);
+    tmemorytiff file{bytes};
+    // "m": no memory mapping of the bytes, which libtiff would take as writable.
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFClientOpenExt("memory", "rm", &file, MemoryRead, MemoryWrite,
+                                                                 MemorySeek, MemoryClose, MemorySize, MemoryMap,
+                                                                 MemoryUnmap, options.get()),
+                                               TIFFClose);
+    if (!tif) return Status(1, "TIFF: " + (message.empty() ? std::string("cannot be read") : message));
+    return ReadTiff(tif.get(), message, maxSide,
+                    [](std::string_view why) { return Status(1, "TIFF: " + std::string(why)); });
+}
+
+Result<trasterimage> DecodeBmp(std::span<const uint8_t> b, int32_t maxSide) {
     const Status bad(1, W1251("Повреден BMP файл"));
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return bad;
     const uint32_t dataOffset = Le32(&b[10]);
@@ -219,6 +367,7 @@ Result<trasterimage> DecodeBmp(std::span<const uint8_t> b) {
     if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return bad;
     const bool topDown = rawHeight < 0;
     const int64_t height = topDown ? -int64_t(rawHeight) : rawHeight;
+    if (Status s = CheckClaimedSize(width, height, maxSide, "BMP"); !s.ok()) return s;
     const bool fields = compression == 3 && (bits == 16 || bits == 32);
     if (compression != 0 && !fields)
         return Status(1, W1251("Неподдържано компресиране на BMP файл (") + std::to_string(compression) + ")");
@@ -291,7 +440,7 @@ Result<trasterimage> DecodeBmp(std::span<const uint8_t> b) {
 Result<trasterimage> LoadBmpImage(const std::string& path) {
     auto bytes = ReadWholeFile(path);
     if (!bytes.ok()) return bytes.status();
-    auto image = DecodeBmp(Bytes(bytes.value()));
+    auto image = DecodeBmp(Bytes(bytes.value()), MaxRasterSide);
     if (!image.ok()) return FileError(path, image.status().message());
     return image;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qm::test {
 namespace {
 
@@ -107,6 +109,92 @@ TEST(RasterCodecs, BadImagesAreRefusedWithAMessage) {
     const std::string tif = ReadFixture("raster/lzw.tif");
     WriteBytes(dir.path / "cut.tif", tif.substr(0, tif.size() / 2));
     EXPECT_FALSE(LoadTiffImage((dir.path / "cut.tif").string()).ok()) << "a TIFF cut in half";
+}
+
+// A minimal uncompressed greyscale TIFF of one strip: the size it claims and the pixel
+// bytes it has.
+std::string PlainTiff(uint32_t width, uint32_t height, const std::string& pixels) {
+    std::string b = std::string("II*\0", 4);
+    auto put16 = [&](uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    put32(8);
+    const uint32_t entries = 9, dataAt = 8 + 2 + entries * 12 + 4;
+    put16(entries);
+    auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
+        put16(tag), put16(type), put32(1);
+        if (type == 3)
+            put16(value), put16(0);
+        else
+            put32(value);
+    };
+    entry(256, 4, width);
+    entry(257, 4, height);
+    entry(258, 3, 8);
+    entry(259, 3, 1);
+    entry(262, 3, 1);
+    entry(273, 4, dataAt);
+    entry(277, 3, 1);
+    entry(278, 4, height);
+    entry(279, 4, uint32_t(pixels.size()));
+    put32(0);
+    return b + pixels;
+}
+
+// A JPEG stream whose frame header claims another size.
+std::string ClaimingJpeg(const trasterimage& image, uint16_t width, uint16_t height) {
+    std::string b = EncodeJpeg(image).value();
+    const size_t sof = b.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    b[sof + 5] = char(height >> 8), b[sof + 6] = char(height & 0xFF);
+    b[sof + 7] = char(width >> 8), b[sof + 8] = char(width & 0xFF);
+    return b;
+}
+
+// A tiny file that claims a huge picture is refused from its header, before a pixel is
+// made; so is a picture larger than its use allows (a tile of the tile file) and one whose
+// data is damaged, which the decoder would otherwise fill with grey.
+TEST(RasterCodecs, PicturesAreRefusedBeforeAllocatingWhenTheirBytesCannotHoldThem) {
+    const std::string tooSmall = W1251("файлът е твърде малък");
+    const std::string tiny = ClaimingJpeg(PatternImage(8, 8), 20000, 20000);
+    const std::string big = EncodeJpeg(PatternImage(300, 70)).value();
+    const std::string grey(600, '\x80');
+    struct Case {
+        const char* what;
+        std::function<Result<trasterimage>()> decode;
+        std::string message; // a part of it
+    };
+    const Case cases[] = {
+        {"a JPEG of a few hundred bytes claiming 20000 x 20000", [&] { return DecodeJpeg(Bytes(tiny)); }, tooSmall},
+        {"a JPEG claiming more blocks than its bytes have bits",
+         [&] { return DecodeJpeg(Bytes(ClaimingJpeg(PatternImage(300, 70), 65000, 30000))); }, tooSmall},
+        {"a plain TIFF of 700 bytes claiming 20000 x 20000",
+         [&] { return DecodeTiff(Bytes(PlainTiff(20000, 20000, grey))); }, tooSmall},
+        {"a picture too wide for a tile", [&] { return DecodeJpeg(Bytes(big), RasterTileSide); }, "300 x 70"},
+        {"a bitmap too wide for a tile",
+         [&] { return DecodeBmp(Bytes(EncodeBmp(PatternImage(257, 2))), RasterTileSide); }, "257 x 2"},
+        {"a JPEG whose data meets a marker",
+         [&] {
+             std::string b = big;
+             b.replace(b.size() / 2, 2, "\xFF\xD9");
+             return DecodeJpeg(Bytes(b));
+         },
+         "Corrupt JPEG data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result<trasterimage> image = c.decode();
+        ASSERT_FALSE(image.ok());
+        EXPECT_NE(image.status().message().find(c.message), std::string::npos) << image.status().message();
+    }
+    // What the files hold is read as before.
+    const Result<trasterimage> plain = DecodeTiff(Bytes(PlainTiff(30, 20, grey)));
+    ASSERT_TRUE(plain.ok()) << plain.status().message();
+    EXPECT_EQ(plain.value().At(29, 19), RgbPixel(0x80, 0x80, 0x80));
+    EXPECT_TRUE(DecodeJpeg(Bytes(big), 300).ok());
+    const std::string lzw = ReadFixture("raster/lzw.tif");
+    const Result<trasterimage> fromMemory = DecodeTiff(Bytes(lzw));
+    ASSERT_TRUE(fromMemory.ok()) << fromMemory.status().message();
+    EXPECT_EQ(ImageDifference(Source(), fromMemory.value()).second, 0);
 }
 
 TEST(RasterCodecs, ImagesLargerThanTheLimitAreRefusedBeforeAllocating) {
