@@ -45,6 +45,9 @@ tcadfilelinks& CadFileLinks() {
 
 // --- Construction and destruction ---
 
+tafilec::tuzchain::tuzchain() = default;
+tafilec::tuzchain::~tuzchain() = default;
+
 tafilec::tafilec(tmapwindow* owner, const tsinglerect& extent)
     : tlinefile(std::string()), Owner(owner), HomeExtent(extent) {
     Loaded = 0;

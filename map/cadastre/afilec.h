@@ -86,6 +86,12 @@ public:
     struct tuzchain {
         tuz* Head = nullptr;
         std::unique_ptr<tpostree<tuz>> Tree; // the signs of the type ordered by position
+        // Made and freed where the sign is complete, which the tree's destructor needs (also
+        // in the members' clean-up of an initialisation).
+        tuzchain();
+        ~tuzchain();
+        tuzchain(const tuzchain&) = delete;
+        tuzchain& operator=(const tuzchain&) = delete;
     };
     struct tpntkind {
         tpnt* Head = nullptr;

@@ -31,6 +31,9 @@ int CompareLineNumbers(const tline& a, const tline& b) {
     return (a.Number > b.Number) - (a.Number < b.Number);
 }
 
+tafile::tphotochain::tphotochain() = default;
+tafile::tphotochain::~tphotochain() = default;
+
 tafile::tafile(tmapwindow* owner)
     : Owner(owner), Otdels(std::make_unique<totdelcollection>()), Undo(std::make_unique<tundohistory>(Nom().MaxUndo)),
       Points(std::make_unique<tpointregistry>()), Gs(std::make_unique<tgs>()),

@@ -84,6 +84,12 @@ public:
     struct tphotochain {
         tphoto* Head = nullptr;
         std::unique_ptr<tpostree<tphoto>> Tree; // the same photo points ordered by x, then y
+        // Made and freed where the photo point is complete, which the tree's destructor needs
+        // (also in the members' clean-up of an initialisation).
+        tphotochain();
+        ~tphotochain();
+        tphotochain(const tphotochain&) = delete;
+        tphotochain& operator=(const tphotochain&) = delete;
     };
     struct tpoint2 {
         float x = 0;
