@@ -10,12 +10,14 @@
 #include "db/codes/lookups.h"
 #include "db/forest/gs.h"
 #include "db/forest/invrecords.h"
+#include "db/forest/keys.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +89,14 @@ private:
     std::string rest_;
 };
 
+// Whether a normalised key can key a row: a line without its keys would write rows with
+// empty keys, and so would a compartment that is no number ("x"); a key longer than its
+// field would be cut into another key; control characters are no number's.
+bool TableKey(std::string_view key, int width) {
+    if (TrimBlanks(key).empty() || key.size() > size_t(width)) return false;
+    return std::none_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 int32_t RecodePred2(int32_t v) {
     switch (v) {
     case 0:
@@ -126,9 +136,8 @@ Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
         tfields f(line);
         const std::string otdel = f.Text(10);
         const std::string podMik = f.Text(10);
-        // A line without its keys would write rows with empty keys.
-        if (TrimBlanks(otdel).empty() || TrimBlanks(podMik).empty()) continue;
         const std::string pod = OemToAnsiStr(podMik);
+        if (!TableKey(OtdelKey(otdel), kOtdelKeyWidth) || !TableKey(PodKey(pod), kPodKeyWidth)) continue;
         tpodrec r;
         r.Clear(otdel, pod);
         gs.po->FindPod(otdel, podMik, true, r);

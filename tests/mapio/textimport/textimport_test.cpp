@@ -130,6 +130,20 @@ TEST_F(TextImportTest, InventoryLinesAsTheTableOfCasesSays) {
     EXPECT_FALSE(doc.Gs->po->FindPod("", "", false, empty));
 }
 
+// A line whose keys cannot key a row writes none: a compartment that is no number, a key
+// longer than its field (it would be cut into another one), control characters.
+TEST_F(TextImportTest, ALineWithoutUsableKeysWritesNothing) {
+    tafile doc(nullptr);
+    OpenProject(doc);
+    ASSERT_TRUE(ImportPodText(doc,
+                              "x,1,2.5,3\r\nab,2\r\n,3\r\n7,\r\n \t,4\r\n123456,1,2.5,3\r\n1,12345678,1\r\n"
+                              "2,a\x01\r\n",
+                              nullptr)
+                    .ok());
+    EXPECT_EQ(doc.Gs->po->RecordCount(), 0);
+    EXPECT_EQ(doc.Gs->O->RecordCount(), 0);
+}
+
 TEST_F(TextImportTest, MissingFileOrEnterpriseDoesNothing) {
     tafile doc(nullptr);
     EXPECT_TRUE(ImportPodTxt(doc, File("p.txt", "1,1\n"), nullptr).ok()); // no enterprise code
