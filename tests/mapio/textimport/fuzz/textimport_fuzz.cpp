@@ -1,0 +1,130 @@
+#include "tests/mapio/textimport/fuzz/textimport_fuzz.h"
+
+#include "core/codepage.h"
+#include "core/pointregistry.h"
+#include "db/forest/gs.h"
+#include "map/elements/contour.h"
+#include "map/elements/line.h"
+#include "map/forest/afile.h"
+#include "mapio/forestmap/forestmap.h"
+#include "mapio/textimport/textimport.h"
+#include "platform/sql/sqlquery.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace qm::test {
+
+namespace {
+
+[[noreturn]] void Broken(const std::string& what) {
+    std::fprintf(stderr, "text import: %s\n", what.c_str());
+    std::abort();
+}
+
+std::string_view Text(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// The tables of the run's enterprise, in a folder of its own.
+class tfuzzproject {
+public:
+    tfuzzproject() {
+        std::error_code ec;
+        std::filesystem::create_directories(folder_, ec);
+        doc_.SetFileName((folder_ / "FZ0001.A").string());
+        doc_.Gs->Open("FZ", doc_.FileName);
+    }
+    ~tfuzzproject() {
+        doc_.Gs.reset(); // the tables close before their folder goes
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    tafile& Doc() { return doc_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("qm_textimportfuzz_" + std::to_string(::getpid()));
+    tafile doc_{nullptr};
+};
+
+// Each row's first column, trimmed, through the statement; every one must pass the check.
+template <class Check> void CheckRows(const std::filesystem::path& folder, const std::string& sql, Check&& check) {
+    Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
+    if (!q.ok()) Broken("a table that does not read back: " + Win1251ToUtf8(q.status().message()));
+    for (;;) {
+        const Result<bool> next = q.value().Next();
+        if (!next.ok()) Broken("a row that does not read back");
+        if (!next.value()) break;
+        check(q.value());
+    }
+}
+
+} // namespace
+
+int FuzzPointsAndAreas(const uint8_t* data, size_t size) {
+    const std::string_view bytes = Text(data, size);
+    tafile doc(nullptr);
+    // One sub-compartment 1/1 for the area lines to find.
+    tline* side = nullptr;
+    NewTwoPointLine(side, doc.Points.get(), 2, 0, 0, 100, 0);
+    side->AppendPoint(100, 100);
+    side->AppendPoint(0, 0);
+    doc.InsertLine(side, 2);
+    tcontour* pod = nullptr;
+    NewPodContour(pod);
+    pod->Name = "1";
+    pod->AddLine(side, true);
+    doc.InsertPodInOtdel(doc.NewOtdel("1"), pod);
+
+    const int32_t before = doc.Points->Count();
+    const Status points = ImportPointsText(doc, bytes, nullptr);
+    if (!points.ok() && points.message().empty()) Broken("a refusal without a message");
+    if (!MapFileHoldsReference(doc.Origin.X, doc.Origin.Y)) Broken("a reference point the map file cannot hold");
+    for (int32_t n = before; n < doc.Points->Count(); ++n) {
+        const tpointrec& p = doc.Points->Rec(n);
+        if (!MapFileHoldsOffset(p.x, p.y)) Broken("a point the map file cannot hold");
+    }
+    (void)ReadAreaText(doc, bytes);
+
+    const std::string written = WriteForestMap(doc);
+    tmapreadoptions options;
+    options.FileName = "FZ0001.A";
+    tafile again(nullptr);
+    const Result<tmapfilereport> read = ReadForestMap(again, written, options);
+    if (!read.ok()) Broken("a map that does not open again: " + Win1251ToUtf8(read.status().message()));
+    return 0;
+}
+
+int FuzzInventoryText(const uint8_t* data, size_t size) {
+    const std::string_view bytes = Text(data, size);
+    static tfuzzproject project;
+    tafile& doc = project.Doc();
+    doc.Gs->EmptyAll();
+    const Status pods = ImportPodText(doc, bytes, nullptr);
+    const Status territories = ImportZemlText(doc, bytes, nullptr);
+    if ((!pods.ok() && pods.message().empty()) || (!territories.ok() && territories.message().empty()))
+        Broken("a failure without a message");
+    // Reopened, every table reads back: the sub-compartment, tree-species and future-
+    // composition rows with their keys, the territories with their numbers.
+    doc.Gs->Open("FZ", doc.FileName);
+    const auto keyed = [](const SqlQuery& row) {
+        if (row.Text(0).find_first_not_of(' ') == std::string::npos ||
+            row.Text(1).find_first_not_of(' ') == std::string::npos)
+            Broken("a row without its keys");
+    };
+    for (const char* table : {"FZpo.dbf", "FZdv.dbf", "FZco.dbf"})
+        CheckRows(project.Folder(), std::string("select OTDEL,POD from '") + table + "'", keyed);
+    CheckRows(project.Folder(), "select OTDEL from 'FZo.dbf'", [](const SqlQuery&) {});
+    CheckRows(project.Folder(), "select ZEML from 'FZze.dbf'", [](const SqlQuery& row) {
+        if (row.IsNull(0) || row.Number(0) <= 0) Broken("a territory without its number");
+    });
+    return 0;
+}
+
+} // namespace qm::test

@@ -1,0 +1,20 @@
+// The fuzz targets of the text imports.
+//
+// FuzzPointsAndAreas: any bytes are read as a survey-point file into a map with one
+// sub-compartment, then as its area file. Every point taken, and the reference point, must
+// be what the map file holds, and the map must write a file that reads back.
+//
+// FuzzInventoryText: any bytes are read as an inventory file and as a territory file into
+// the tables of an enterprise in a folder of the run's own. Every row written must carry
+// its keys (a territory its number), and the tables must read back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qm::test {
+
+int FuzzPointsAndAreas(const uint8_t* data, size_t size);
+int FuzzInventoryText(const uint8_t* data, size_t size);
+
+} // namespace qm::test
