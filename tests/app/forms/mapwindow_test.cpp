@@ -70,6 +70,15 @@ protected:
             }
         return false;
     }
+    // Whether some pixel of the window's picture (every fourth in each direction) differs
+    // from the background.
+    bool PictureHoldsSomething() const {
+        const QImage& picture = Window()->Picture();
+        for (int py = 0; py < picture.height(); py += 4)
+            for (int px = 0; px < picture.width(); px += 4)
+                if (picture.pixelColor(px, py) != Background()) return true;
+        return false;
+    }
     // The middle of the first segment of the first boundary line (type 2) of the map.
     std::pair<double, double> ABoundaryPoint() {
         tline* line = Doc().LineChains[2].Head;
@@ -205,19 +214,33 @@ TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
         line->CalcBounds();
         doc.InsertLine(line, 2);
     }
-    const int stoppedBefore = Window()->StoppedDrawings();
-    // The drawing runs inside the event loop; the click comes from a timer while it runs.
-    bool paintingAtClick = false, partialShown = false;
+    const int stoppedBefore = Window()->StoppedDrawings(), completedBefore = Window()->CompletedDrawings();
+    // The drawing runs inside the event loop. A timer looks at every turn of it and clicks
+    // once a drawing is in progress and has put something on its picture, however fast or
+    // slow the machine draws.
+    bool paintingAtClick = false, partialShown = false, clicked = false;
     QElapsedTimer sinceClick;
-    QTimer::singleShot(700, Window(), [&] {
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, Window(), [&] {
+        if (clicked || !Child().Painting()) return;
+        Window()->Refresh(); // what is drawn so far reaches the picture
+        if (!PictureHoldsSomething()) return;
+        clicked = true;
         paintingAtClick = Child().Painting();
         partialShown = Window()->PartialTimerActive();
         sinceClick.start();
         QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(10, 10));
     });
+    watch.start();
     Child().Redraw();
-    const bool ended = WaitFor([&] { return Window()->StoppedDrawings() > stoppedBefore; });
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WaitFor([&] {
+        return Window()->StoppedDrawings() > stoppedBefore || Window()->CompletedDrawings() > completedBefore;
+    }));
+    watch.stop();
+    ASSERT_TRUE(clicked) << "the drawing ended before it showed anything";
+    EXPECT_EQ(Window()->StoppedDrawings(), stoppedBefore + 1);
+    EXPECT_EQ(Window()->CompletedDrawings(), completedBefore);
     EXPECT_TRUE(paintingAtClick);
     EXPECT_TRUE(partialShown);
     EXPECT_LT(sinceClick.elapsed(), 1000);
@@ -226,15 +249,7 @@ TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
     // The partial picture stays: no new drawing starts by itself.
     QTest::qWait(100);
     EXPECT_FALSE(Window()->RedrawPending());
-    const auto [x, y] = ABoundaryPoint();
-    (void)x;
-    (void)y;
-    bool anything = false;
-    const QImage& picture = Window()->Picture();
-    for (int py = 0; py < picture.height() && !anything; py += 4)
-        for (int px = 0; px < picture.width() && !anything; px += 4)
-            anything = picture.pixelColor(px, py) != Background();
-    EXPECT_TRUE(anything);
+    EXPECT_TRUE(PictureHoldsSomething());
 }
 
 TEST_F(DemoWindow, CommandFourSelectsAndHighlightsASubCompartment) {
