@@ -3,6 +3,7 @@
 // and saves that cannot write, and a cadastral map attached to a forest map, read on its
 // first drawing.
 #include "tests/mapio/cadmap/cadmapfixture.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/unprivileged.h"
 
 #include "core/realcanvas.h"
@@ -145,8 +146,8 @@ TEST_F(CadMapFiles, SavingKeepsThePreviousFileAsTheBackup) {
 }
 
 TEST_F(CadMapFiles, ASaveThatCannotWriteLeavesTheFileItsBackupAndTheSavedFlag) {
-    // A name whose temporary file is too long for the folder: the new file cannot be made.
-    const std::string stem = std::string(249, 'K');
+    // A disk that is full: the new file cannot be written.
+    const std::string stem = "K10450";
     const fs::path file = WriteMap(stem + ".A");
     WriteBytes(dir.path / (stem + ".BAK"), "older backup");
     auto doc = NewDoc();
@@ -154,7 +155,10 @@ TEST_F(CadMapFiles, ASaveThatCannotWriteLeavesTheFileItsBackupAndTheSavedFlag) {
     const std::string previous = ReadBytes(file);
     doc->HeaderTexts[1] = "changed";
     doc->Saved = 0;
-    const Result<tcadfilereport> failed = doc->SaveToFile(file.string());
+    const Result<tcadfilereport> failed = [&] {
+        const test::tfilesizelimit full(100);
+        return doc->SaveToFile(file.string());
+    }();
     ShowCadFileOutcome(failed);
     EXPECT_FALSE(failed.ok());
     EXPECT_EQ(failed.status().message().rfind(W1251("Грешка при запис на файла "), 0), 0u) << failed.status().message();

@@ -14,6 +14,7 @@
 #include "map/tablelinks.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/db/codes/projectfixture.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
 
 #include <filesystem>
@@ -217,21 +218,25 @@ TEST_F(ProjectMap, SavesOfAnEditedMapReopenAsTheDocumentAndKeepThePreviousFile) 
 // changes no file and leaves the document unsaved; the retry under another name writes
 // the map and the areas the failed save did not.
 TEST_F(ProjectMap, AFailedSaveChangesNothingAndTheRetryWritesTheAreas) {
-    const fs::path longName = dir.path / (std::string(249, 'L') + ".A");
-    const fs::path longBackup = dir.path / (std::string(249, 'L') + ".BAK");
-    test::WriteBytes(longName, original);
-    test::WriteBytes(longBackup, "older");
+    // A disk that is full: the new file cannot be written.
+    const fs::path fullName = dir.path / "LS9002.A";
+    const fs::path fullBackup = dir.path / "LS9002.BAK";
+    test::WriteBytes(fullName, original);
+    test::WriteBytes(fullBackup, "older");
     tafile doc(nullptr);
-    ASSERT_TRUE(LoadFromFile(doc, longName.string(), nullptr, 0, 0, false, false));
+    ASSERT_TRUE(LoadFromFile(doc, fullName.string(), nullptr, 0, 0, false, false));
     doc.Titles[0] = "edited";
     doc.Saved = 0;
-    const Result<tmapfilereport> failed = SaveToFile(doc, longName.string());
+    const Result<tmapfilereport> failed = [&] {
+        const test::tfilesizelimit full(100);
+        return SaveToFile(doc, fullName.string());
+    }();
     EXPECT_FALSE(failed.ok());
     EXPECT_FALSE(failed.status().message().empty());
     EXPECT_EQ(doc.Saved, 0);
-    EXPECT_EQ(fs::path(doc.FileName), longName);
-    EXPECT_EQ(test::ReadBytes(longName), original);
-    EXPECT_EQ(test::ReadBytes(longBackup), "older");
+    EXPECT_EQ(fs::path(doc.FileName), fullName);
+    EXPECT_EQ(test::ReadBytes(fullName), original);
+    EXPECT_EQ(test::ReadBytes(fullBackup), "older");
     EXPECT_EQ(doc.Gs->po->GetArea("101", Mik("а")), 0);
     for (const auto& entry : fs::directory_iterator(dir.path))
         EXPECT_EQ(entry.path().filename().string().find("~tmp"), std::string::npos) << entry.path();
