@@ -10,24 +10,6 @@ namespace {
 
 constexpr long double Unit = 100000.0L;
 
-void Terms(long double u, long double v, long double* t) {
-    t[0] = 1;
-    t[1] = u;
-    t[2] = v;
-    t[3] = u * u;
-    t[4] = v * v;
-    t[5] = u * v;
-    t[6] = u * u * u;
-    t[7] = v * v * v;
-    t[8] = u * u * v;
-    t[9] = u * v * v;
-    t[10] = u * u * u * u;
-    t[11] = v * v * v * v;
-    t[12] = u * u * u * v;
-    t[13] = u * v * v * v;
-    t[14] = u * u * v * v;
-}
-
 } // namespace
 
 GridXY RoundedMean(std::span<const GridXY> points) {
@@ -52,11 +34,11 @@ PolynomialFit FitPolynomial(std::span<const PointPair> pairs, GridXY sourceOrigi
     const size_t cols = k + 2;
     std::vector<long double> a(m * cols);
     auto at = [&](size_t r, size_t c) -> long double& { return a[r * cols + c]; };
-    long double t[tcoordtrans::MaxTerms];
     for (size_t r = 0; r < m; ++r) {
         const PointPair& p = pairs[r];
-        Terms((p.from.northing - static_cast<long double>(sourceOrigin.northing)) / Unit,
-              (p.from.easting - static_cast<long double>(sourceOrigin.easting)) / Unit, t);
+        const tcoordtrans::Coefficients t =
+            tcoordtrans::Terms((p.from.northing - static_cast<long double>(sourceOrigin.northing)) / Unit,
+                               (p.from.easting - static_cast<long double>(sourceOrigin.easting)) / Unit);
         for (size_t c = 0; c < k; ++c)
             at(r, c) = t[c];
         at(r, k) = (p.to.northing - static_cast<long double>(targetOrigin.northing)) / Unit;
