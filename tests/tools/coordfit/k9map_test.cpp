@@ -227,5 +227,38 @@ TEST_F(K9Map, KmlLiesWhereTheControlPointsSay) {
     }
 }
 
+// Photo positions in every 1970 zone, K3 among them: a held-out point of the zone goes to
+// latitude and longitude where KK puts it, and back to where it was.
+TEST(PhotoPositions, EveryZoneOf1970ConvertsBothWays) {
+    ResetEngine();
+    ASSERT_TRUE(InitCoordSystems(std::string(QM_SHARE_DIR) + "/" + CoordTransFileName).ok());
+    constexpr double PerDegree = 111195.0;
+    for (const auto& [system, zone] : {std::pair{K3, 3}, {1, 5}, {2, 7}, {K9, 9}}) {
+        SCOPED_TRACE(zone);
+        tafile doc{nullptr};
+        doc.CoordSystem = system;
+        int checked = 0;
+        for (const ControlPoint& p : FirstSet().points) {
+            if (!p.heldOut || p.zone1970 != zone || checked == 20) continue;
+            ++checked;
+            doc.Origin = {std::round(p.at[system].easting / 1000) * 1000,
+                          std::round(p.at[system].northing / 1000) * 1000};
+            const auto x = static_cast<float>(p.at[system].easting - doc.Origin.X);
+            const auto y = static_cast<float>(p.at[system].northing - doc.Origin.Y);
+            double lat = 0, lon = 0;
+            doc.MapToGeo(x, y, lat, lon);
+            EXPECT_LE(std::hypot((lon - p.longitude) * PerDegree * std::cos(lat * M_PI / 180),
+                                 (lat - p.latitude) * PerDegree),
+                      0.20)
+                << p.id;
+            float bx = 0, by = 0;
+            ASSERT_TRUE(doc.GeoToMap(bx, by, p.longitude, p.latitude)) << p.id;
+            EXPECT_LE(std::hypot(bx - x, by - y), 0.20) << p.id;
+        }
+        EXPECT_EQ(checked, 20);
+    }
+    ResetEngine();
+}
+
 } // namespace
 } // namespace qm::test
