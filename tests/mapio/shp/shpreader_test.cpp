@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +35,25 @@ protected:
         return shp;
     }
     static std::string Shx(const std::string& shp) { return shp.substr(0, shp.size() - 4) + ".shx"; }
+
+    // The document's stored points from index first on lie where PROJ puts the WGS84
+    // longitudes and latitudes (one "lon lat" a line) in the projection given.
+    void ExpectAsProj(const tafile& doc, int32_t first, const std::string& degrees, const std::string& projection,
+                      double tolerance) {
+        WriteBytes(dir.path / "in.txt", degrees);
+        const ToolRun proj = RunTool("cs2cs -f %.4f +proj=longlat +datum=WGS84 +to " + projection + " +datum=WGS84 < " +
+                                     Quote((dir.path / "in.txt").string()));
+        std::istringstream out(proj.output);
+        double e = 0, n = 0, h = 0;
+        for (int32_t i = first; out >> e >> n >> h; ++i) {
+            ASSERT_LT(i, doc.Points->Count());
+            float x = 0, y = 0;
+            doc.Points->GetPoint(i, x, y);
+            EXPECT_NEAR(x + doc.Origin.X, e, tolerance);
+            EXPECT_NEAR(y + doc.Origin.Y, n, tolerance);
+        }
+        EXPECT_EQ(doc.Points->Count() - first, int32_t(std::count(degrees.begin(), degrees.end(), '\n')));
+    }
 
     static int32_t Count(const std::string& shp) {
         Result<int32_t> n = ShxRecordCount(ReadBytes(Shx(shp)), Shx(shp));
@@ -182,18 +202,7 @@ TEST_F(ShpReaderTest, GeographicPointsGoThroughUtmAsProjDoes) {
     options.Geographic = true;
     const int32_t before = doc.Points->Count();
     ASSERT_TRUE(ImportShapefile(doc, shp, 2, options).ok());
-    WriteBytes(dir.path / "in.txt", "23.5 42.5\n24.7 42.1\n");
-    const ToolRun proj = RunTool("cs2cs -f %.4f +proj=longlat +datum=WGS84 +to +proj=utm +zone=35 +datum=WGS84 < " +
-                                 Quote((dir.path / "in.txt").string()));
-    std::istringstream out(proj.output);
-    for (int i = 0; i < 2; ++i) {
-        double e = 0, n = 0, h = 0;
-        ASSERT_TRUE(out >> e >> n >> h);
-        float x = 0, y = 0;
-        doc.Points->GetPoint(before + i, x, y);
-        EXPECT_NEAR(x + doc.Origin.X, e, 0.02);
-        EXPECT_NEAR(y + doc.Origin.Y, n, 0.02);
-    }
+    ExpectAsProj(doc, before, "23.5 42.5\n24.7 42.1\n", "+proj=utm +zone=35", 0.02);
 }
 
 TEST_F(ShpReaderTest, DegreesGoIntoAMetricMapConvertedOrNotAtAll) {
@@ -234,18 +243,7 @@ TEST_F(ShpReaderTest, DegreesGoIntoAMetricMapConvertedOrNotAtAll) {
             continue;
         }
         ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
-        WriteBytes(dir.path / "in.txt", "24.9 41.62\n25.3 42.1\n");
-        const ToolRun proj = RunTool(std::string("cs2cs -f %.4f +proj=longlat +datum=WGS84 +to ") + c.proj +
-                                     " +datum=WGS84 < " + Quote((dir.path / "in.txt").string()));
-        std::istringstream out(proj.output);
-        for (int i = 0; i < 2; ++i) {
-            double e = 0, n = 0, h = 0;
-            ASSERT_TRUE(out >> e >> n >> h);
-            float x = 0, y = 0;
-            doc.Points->GetPoint(before + i, x, y);
-            EXPECT_NEAR(x + doc.Origin.X, e, 0.05);
-            EXPECT_NEAR(y + doc.Origin.Y, n, 0.05);
-        }
+        ExpectAsProj(doc, before, "24.9 41.62\n25.3 42.1\n", c.proj, 0.05);
     }
 
     // The system the import dialog proposes for these degrees, 1970 K9: converted when the

@@ -47,7 +47,16 @@ ToolRun RunTool(const std::string& command) {
     return run;
 }
 
-class DemoExchange : public test::DemoFixture {};
+class DemoExchange : public test::DemoFixture {
+protected:
+    // The demo map with its enterprise's tables.
+    void LoadDemo(tafile& doc) {
+        tmapreadoptions options;
+        options.FileName = MapFile();
+        options.OpenTables = true;
+        ASSERT_TRUE(LoadForestMap(doc, MapFile(), options).ok());
+    }
+};
 
 TEST_F(DemoExchange, ZemExportOfTheDemoWarnsAboutNothing) {
     // The nomenclature the program starts with.
@@ -55,10 +64,8 @@ TEST_F(DemoExchange, ZemExportOfTheDemoWarnsAboutNothing) {
     ASSERT_TRUE(nom.NamedFileRead) << nom.Message;
     DatabaseSession session(Engine().ProgramFolder);
     tafile doc(nullptr);
-    tmapreadoptions options;
-    options.FileName = MapFile();
-    options.OpenTables = true;
-    ASSERT_TRUE(LoadForestMap(doc, MapFile(), options).ok());
+    LoadDemo(doc);
+    if (HasFatalFailure()) return;
     const tzemoutput out = WriteZem(doc, 211, nullptr);
     std::vector<std::string> warnings;
     for (const std::string& w : out.Warnings)
@@ -95,10 +102,8 @@ TEST_F(DemoExchange, GdalReadsEveryExportAndItsShapefileImportsBack) {
         GTEST_SKIP() << "GDAL or xmllint is not installed";
     DatabaseSession session(Engine().ProgramFolder);
     tafile doc(nullptr);
-    tmapreadoptions options;
-    options.FileName = MapFile();
-    options.OpenTables = true;
-    ASSERT_TRUE(LoadForestMap(doc, MapFile(), options).ok());
+    LoadDemo(doc);
+    if (HasFatalFailure()) return;
     const int32_t pods = doc.PodCount();
     ASSERT_GT(pods, 0);
     const fs::path out = dir.path / "exchange";
