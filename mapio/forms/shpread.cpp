@@ -12,6 +12,7 @@
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/shp/shpgeographic.h"
 #include "platform/dbase/dbftable.h"
 
 #include <QCheckBox>
@@ -329,6 +330,14 @@ void TfShpRead::Button1Click() {
     options.LineType = static_cast<uint8_t>(std::clamp(ValIntTrim(edLineType->text().trimmed().toStdString()), 0, 255));
     options.ContourLineType =
         static_cast<uint8_t>(std::clamp(ValIntTrim(edContourType->text().trimmed().toStdString()), 0, 255));
+    // Degrees go into the map only converted: without the conversion the dialog stays, so
+    // that another system can be chosen.
+    if (options.Geographic) {
+        if (const Status convertible = CheckShpConversion(*document_, Header.Box); !convertible.ok()) {
+            ShowMsgOk(convertible.message());
+            return;
+        }
+    }
     Result<tshpimportresult> r = [&] {
         Tformprogressbar progress(this);
         progress.show();
