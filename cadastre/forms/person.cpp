@@ -154,6 +154,11 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
                                         : nullptr;
         DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field, 0, box));
     }
+    ExtraDocBox = new QCheckBox(QStringLiteral("Доп. документ"), this);
+    ExtraDocBox->setChecked(Text(*own_, "DOPDOC") == "1");
+    Editors.push_back(ExtraDocBox);
+    right->addRow(QString(), ExtraDocBox);
+    connect(ExtraDocBox, &QCheckBox::clicked, this, &TfPerson::ExtraDocClicked);
     IdealBox = new QComboBox(this);
     IdealBox->addItems({QStringLiteral("Дроб"), QStringLiteral("%"), QStringLiteral("Площ")});
     left->addRow(QStringLiteral("Ид. части"), IdealBox);
@@ -171,6 +176,11 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     if (kind == 4) {
         vpr->setEnabled(false);
         vprBox->setEnabled(false);
+    }
+    // The parcel row is there for a parcel only, with the parcels table on that parcel.
+    if (IsImotNumber(nomke)) {
+        ParcelEdit = Bind(left, QStringLiteral("Парцел"), own_, "PARCEL");
+        if (data_.tNomKE.Active()) (void)data_.tNomKE.Locate("NOMKE", {static_cast<double>(CadNumberOf(nomke))});
     }
 
     DocHistoryButton = new QPushButton(QStringLiteral("..."), this);
@@ -190,9 +200,12 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     BuildAddress(addressForm);
     layout->addWidget(address);
 
+    OtherDataButton = new QPushButton(QStringLiteral("Други данни"), this);
+    connect(OtherDataButton, &QPushButton::clicked, this, &TfPerson::OtherDataClick);
     SaveButton = new QPushButton(QStringLiteral("Запис"), this);
     CancelButton = new QPushButton(QStringLiteral("Отказ"), this);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OtherDataButton);
     buttons->addStretch(1);
     buttons->addWidget(SaveButton);
     buttons->addWidget(CancelButton);
@@ -409,8 +422,38 @@ void TfPerson::MakeROFields() {
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setEnabled(false);
     IdealBox->setEnabled(false);
+    ExtraDocBox->setEnabled(false);
     // "Запис" writes nothing then: it keeps the document history and closes.
     SaveButton->setEnabled(true);
+}
+
+void TfPerson::ExtraDocClicked(bool checked) {
+    if (readOnly_ || !own_->Active() || !own_->HasRecord()) {
+        ExtraDocBox->setChecked(Text(*own_, "DOPDOC") == "1");
+        return;
+    }
+    Status s = own_->State() == tdatasetstate::Browse ? own_->Edit() : Status();
+    tfield* f = own_->FindField("DOPDOC");
+    if (s.ok() && f) s = f->SetAsString(checked ? "1" : "0");
+    if (s.ok()) s = own_->Post();
+    if (!s.ok()) {
+        own_->Cancel();
+        ShowMessageBg(W1251("Грешка ") + s.message());
+    }
+    ExtraDocBox->setChecked(Text(*own_, "DOPDOC") == "1");
+}
+
+void TfPerson::OtherDataClick() {
+    if (readOnly_) return;
+    tdataset& all = data_.tFizIUridLica;
+    if (all.Active() && all.State() != tdatasetstate::Browse) {
+        if (const Status s = all.Post(); !s.ok()) {
+            all.Cancel();
+            ShowMessageBg(W1251("Грешка ") + s.message());
+        }
+    }
+    if (persons_->Active()) (void)persons_->Refresh();
+    check();
 }
 
 void TfPerson::check() {

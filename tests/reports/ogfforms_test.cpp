@@ -76,30 +76,31 @@ TEST_F(OgfForms, Ogf1PrintsFourBlocksWithTotalsAndSharesWorkedOutByHand) {
         ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
     }
     ASSERT_EQ(ui.previews.size(), 2u);
-    // The grand total 31.0: rows 1 (10.0 + 4.25 -> 4.2) and 2 (5.5), land kind 5 (0.35 -> 0.4),
-    // 6 (3.5), 7 (1.05 -> 1.0), 10 (6.0, in no block) and 11 (0.45 -> 0.4); kind 3 holds only
-    // forest kind 5.
+    // Every hectare in one row, one row per land kind: the grand total 35.4 is the sum of the
+    // rows 1 (10.0 + 4.25 -> 4.2) and 2 (5.5), land kinds 3 (2.0 of forest kind 5, in no
+    // column), 5 (0.35 -> 0.4), 6 (3.5), 7 (1.05 -> 1.0), 10 (6.0), 11 (0.45 -> 0.4) and 12
+    // (2.35 -> 2.4 without a forest kind, in no column).
     const std::vector<std::string> expected = {
-        "Ест. пр. 0.4-1.0|10,0|4,2|-|-|-|14,2|45,8", // S1 a, b at fullness 7; S3 e at 5
-        "Ест. пр. 0.1-0.3|-|5,5|-|-|-|5,5|17,7",     // S2, forest kind 7, fullness 3
-        "Сечище|-|-|-|-|-|-|-",
-        "Голина|-|-|0,4|-|-|0,4|1,3", // 0.35 -> 0,4
+        "Ест. пр. 0.4-1.0|10,0|4,2|-|-|-|14,2|40,1", // S1 a, b at fullness 7; S3 e at 5
+        "Ест. пр. 0.1-0.3|-|5,5|-|-|-|5,5|15,5",     // S2, forest kind 7, fullness 3
+        "Сечище|-|-|-|-|-|2,0|5,6",
+        "Голина|-|-|0,4|-|-|0,4|1,1", // 0.35 -> 0,4
         // Every cell is added as it prints (4,25 -> 4,2): the rows and columns add up.
-        "Всичко насаждения:|10,0|9,7|0,4|-|-|20,1|64,8", "Култури|-|-|-|-|3,5|3,5|11,3",
-        "Всичко залесена площ:|10,0|9,7|0,4|-|3,5|23,6|76,1",
-        "Незалесена|-|-|-|1,0|-|1,0|3,2", // 1.05 -> 1,0
-        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,2", "Ливади|0,4|-|-|-|-|0,4|1,3", "Скали|-|-|-|-|-|-|-",
-        "Всичко недървопр. площ:|0,4|-|-|-|-|0,4|1,3",
-        // 25.0 of 31.0: its own share, not 100.
-        "всичко устроена площ:|10,4|9,7|0,4|1,0|3,5|25,0|80,6", "в тч дъропр. площ:|10,0|9,7|0,4|1,0|3,5|24,6|79,4"};
+        "Всичко насаждения:|10,0|9,7|0,4|-|-|22,1|62,4", "Култури|-|-|-|-|3,5|3,5|9,9",
+        "Всичко залесена площ:|10,0|9,7|0,4|-|3,5|25,6|72,3",
+        "Незалесена|-|-|-|1,0|-|1,0|2,8", // 1.05 -> 1,0
+        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|2,8", "Пътища|6,0|-|-|-|-|6,0|16,9", "Ливади|0,4|-|-|-|-|0,4|1,1",
+        "Скали|-|-|-|-|-|2,4|6,8", "Всичко недървопр. площ:|6,4|-|-|-|-|8,8|24,9",
+        // The four blocks hold the whole area.
+        "всичко устроена площ:|16,4|9,7|0,4|1,0|3,5|35,4|100,0", "в тч дъропр. площ:|10,0|9,7|0,4|1,0|3,5|26,6|75,1"};
     EXPECT_EQ(BodyRows(ui.previews[0], 3.6, "Вид на земите|"), expected);
     EXPECT_EQ(ui.previews[0], ui.previews[1]);
     const togf1totals& t = OgfRows().ogf1;
-    EXPECT_EQ(t.grand, 3100);
-    EXPECT_EQ(t.blocks[0], (std::array<int64_t, 6>{1000, 970, 40, 0, 0, 2010}));
+    EXPECT_EQ(t.grand, 3540);
+    EXPECT_EQ(t.blocks[0], (std::array<int64_t, 6>{1000, 970, 40, 0, 0, 2210}));
     EXPECT_EQ(t.blocks[1], (std::array<int64_t, 6>{0, 0, 0, 0, 350, 350}));
     EXPECT_EQ(t.blocks[2], (std::array<int64_t, 6>{0, 0, 0, 100, 0, 100}));
-    EXPECT_EQ(t.blocks[3], (std::array<int64_t, 6>{40, 0, 0, 0, 0, 40}));
+    EXPECT_EQ(t.blocks[3], (std::array<int64_t, 6>{640, 0, 0, 0, 0, 880}));
     EXPECT_EQ(context.CurrentReportTable, programPath.string() + "/BalOGF1.DBF");
     EXPECT_FALSE(fs::exists(programPath / "BalOGF1.DBF"));
     for (const std::string& f : test::Files(programPath))
@@ -138,7 +139,7 @@ TEST(Ogf1Compose, PrintedCellsAddUpAcrossRowsAndBlocks) {
     rows[0].vp = 1;
     rows[0].vg = {15, 25, 5, 0, 0, 35, 0}; // 0,2 0,2 0,0 - 0,4: 0,8
     rows[1].vp = 3;
-    rows[1].vg = {5, 5, 5, 5, 99, 5, 0}; // all 0,0; kind 5 prints nowhere
+    rows[1].vg = {5, 5, 5, 5, 0, 5, 0}; // all 0,0
     rows[2].vp = 6;
     rows[2].vg = {125, 0, 0, 0, 0, 0, 0}; // 1,2
     rows[3].vp = 11;
@@ -320,9 +321,9 @@ TEST_F(OgfForms, StatementsOfChosenCells) {
          "SELECT p,sum(xa*u/10)" + from + "vg=\"2\" and p=1 and  ((W>=141) AND (W<=160)) group by P"},
         {BalGFSql("AB"), "select zeml,vs,sum(LAREA) from 'ABpo.dbf' where (otdel not like '%*%') and (pod not like "
                          "'%*%') group by zeml,vs"},
-        {Ogf1Statements("/p/", "AB", "sqlB.sql", "sqlC.sql").fileC2,
+        {Ogf1Statements("/p/", "AB", "sqlB.sql", "sqlC.sql").fileC3,
          "select tpo.vp,tpo.vg,tpo.larea,tdv.*  from 'ABpo.dbf' tpo left join '/p/sqlB.sql' tdv on tpo.otdel=tdv.otdel "
-         "and tpo.POD=tdv.pod where et='2' and min_OF_p>='4' and (vp='1' or vp='2')  and (tpo.otdel not like '%*%') "
+         "and tpo.POD=tdv.pod where et='2' and min_OF_p<'4' and (vp='1' or vp='2') and (tpo.otdel not like '%*%') "
          "and (tpo.pod not like '%*%')"},
         {DvPoAllCreateSql("/m/"),
          "CREATE TABLE \"/m/dvpoall.dbf\" (OTDEL CHAR(5),POD   CHAR(8),XA    NUMERIC(6,1),vg    SMALLINT,vp    "
@@ -454,7 +455,8 @@ for r in po:
     if r['VS'] is not None and (0 <= r['VS'] <= 11 or r['VS'] == 99):
         bal[r['ZEML']] = bal.get(r['ZEML'], 0) + h(r['LAREA'])
 for z, v in sorted(bal.items()): print('bal', z, v)
-# ОГФ 1: rows by land kind; the stands 1 and 2 by the least fullness above 0 of storey 2.
+# ОГФ 1: rows by land kind; the stands 1 and 2 by the least fullness above 0 of storey 2
+# (below 4 the second row, else the first); forest kinds 5 and none in no column.
 minp = {}
 for r in dv:
     if r['ET'] == 2 and r['P'] is not None and r['P'] > 0:
@@ -463,11 +465,10 @@ for r in dv:
 cells = {}
 for r in po:
     vp, vg = r['VP'], r['VG']
-    if vg not in (1, 2, 3, 4, 6, 7) or vp is None: continue
+    if vp is None: continue
     if vp <= 2:
-        if key(r) not in minp: continue
-        vp = 1 if minp[key(r)] >= 4 else 2
-    c = (vp, 2 if vg == 7 else vg)
+        vp = 2 if minp.get(key(r), 99) < 4 else 1
+    c = (vp, 2 if vg == 7 else vg if vg in (1, 2, 3, 4, 6) else 'none')
     cells[c] = cells.get(c, 0) + h(r['LAREA'])
 blocks, grand = [0, 0, 0, 0], 0
 for (vp, vg), v in cells.items():
@@ -476,7 +477,7 @@ for (vp, vg), v in cells.items():
     if vp < 6: blocks[0] += a
     elif vp == 6: blocks[1] += a
     elif 7 <= vp <= 9: blocks[2] += a
-    elif vp > 10: blocks[3] += a
+    else: blocks[3] += a
 print('ogf1', grand, *blocks)
 # ОГФ 2 and 3: the group totals of rows 1, 13, 33 and 42.
 pod = {key(r): r for r in po}
@@ -533,7 +534,7 @@ TEST_F(OgfForms, AnIndependentScriptOverTheSameFilesAgrees) {
     QM_NEED_TOOL(!theirs.empty(), "python3-dbfread");
     EXPECT_EQ(theirs, ours.str());
     // The hand-worked figures again: the grand total 31.10 and the group totals.
-    EXPECT_NE(theirs.find("ogf1 3100 2010 350 100 40\n"), std::string::npos) << theirs;
+    EXPECT_NE(theirs.find("ogf1 3540 2210 350 100 880\n"), std::string::npos) << theirs;
     EXPECT_NE(theirs.find("ogf2 1180 780 450 350\n"), std::string::npos) << theirs;
 }
 
@@ -625,7 +626,7 @@ TEST_F(OgfForms, EachFormToPdfShowsItsNumbers) {
          1,
          {"Баланс на ГФ по землища и вид собственост", "Село +- +15,5",
           "Общо в ха: +- +16,9 +6,2 +3,5 +0,4 +- +- +- +- +- +6,0 +33,0"}},
-        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +10,4 +9,7 +0,4 +1,0 +3,5 +25,0 +80,6"}},
+        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +16,4 +9,7 +0,4 +1,0 +3,5 +35,4 +100,0"}},
         {15, 1, {"ОГФ2 за Държавно горско стопанство +Тестово", "Всичко иглолистни +11,8 +6,0 +3,0 +- +- +0,5"}},
         {16, 1, {"Всичко високостъблени гори +1235 +450 +200"}},
         {17, 7, {"Иглолистни, всички предназначения", "0,7 +6,0 +3,0 +0,0", "ср. пълнота +0,7 +0,7"}},
