@@ -55,6 +55,12 @@ std::string Text(tdataset& ds, const char* field) {
     return TrimSpaces(CardFieldText(ds, field));
 }
 
+// Whether the right has an extra document: DOPDOC holds "1" (its display text is a word).
+bool ExtraDocument(tdataset& ownership) {
+    const tfield* f = ownership.Active() && ownership.HasRecord() ? ownership.FindField("DOPDOC") : nullptr;
+    return f && TrimSpaces(f->AsString()) == "1";
+}
+
 // The twelve fields of a document entry, in entry order.
 constexpr const char* kDocFields[12] = {"NOMDOK", "DATDOK", "VIDDOK", "TOM",    "REG",    "DELO",
                                         "IZ",     "NOMZAV", "DATZAV", "TOMZAV", "REGZAV", "DELOZAV"};
@@ -155,7 +161,7 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
         DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field, 0, box));
     }
     ExtraDocBox = new QCheckBox(QStringLiteral("Доп. документ"), this);
-    ExtraDocBox->setChecked(Text(*own_, "DOPDOC") == "1");
+    ExtraDocBox->setChecked(ExtraDocument(*own_));
     Editors.push_back(ExtraDocBox);
     right->addRow(QString(), ExtraDocBox);
     connect(ExtraDocBox, &QCheckBox::clicked, this, &TfPerson::ExtraDocClicked);
@@ -429,7 +435,7 @@ void TfPerson::MakeROFields() {
 
 void TfPerson::ExtraDocClicked(bool checked) {
     if (readOnly_ || !own_->Active() || !own_->HasRecord()) {
-        ExtraDocBox->setChecked(Text(*own_, "DOPDOC") == "1");
+        ExtraDocBox->setChecked(ExtraDocument(*own_));
         return;
     }
     Status s = own_->State() == tdatasetstate::Browse ? own_->Edit() : Status();
@@ -440,7 +446,7 @@ void TfPerson::ExtraDocClicked(bool checked) {
         own_->Cancel();
         ShowMessageBg(W1251("Грешка ") + s.message());
     }
-    ExtraDocBox->setChecked(Text(*own_, "DOPDOC") == "1");
+    ExtraDocBox->setChecked(ExtraDocument(*own_));
 }
 
 void TfPerson::OtherDataClick() {
