@@ -186,13 +186,10 @@ int64_t ShareTenths(int64_t part, int64_t whole) {
 std::vector<togf1line> ComposeOgf1(const std::vector<togf1row>& rows, const std::map<int64_t, std::string>& names,
                                    togf1totals& totals) {
     totals = {};
-    // Each cell is rounded to the tenth it prints as before anything is added, so that the
-    // printed cells of a row add up to its "Всичко" and the rows of a block to its footer.
-    auto tenth = [](int64_t h) { return HundredthsToTenthsEven(h) * 10; };
+    // The cells, the footers and the grand total are exact sums, each rounded once when it
+    // prints: the form's whole area is the enterprise's, as the balance prints it.
     auto cellsOf = [&](const togf1row& r) {
-        std::array<int64_t, 6> c{tenth(r.vg[0]), tenth(r.vg[1]), tenth(r.vg[2]), tenth(r.vg[3]), tenth(r.vg[5]), 0};
-        c[5] = c[0] + c[1] + c[2] + c[3] + c[4] + tenth(r.vg[4]) + tenth(r.vg[6]);
-        return c;
+        return std::array<int64_t, 6>{r.vg[0], r.vg[1], r.vg[2], r.vg[3], r.vg[5], r.Total()};
     };
     for (const togf1row& r : rows)
         totals.grand += cellsOf(r)[5];

@@ -76,31 +76,28 @@ TEST_F(OgfForms, Ogf1PrintsFourBlocksWithTotalsAndSharesWorkedOutByHand) {
         ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
     }
     ASSERT_EQ(ui.previews.size(), 2u);
-    // Every hectare in one row, one row per land kind: the grand total 35.4 is the sum of the
-    // rows 1 (10.0 + 4.25 -> 4.2) and 2 (5.5), land kinds 3 (2.0 of forest kind 5, in no
-    // column), 5 (0.35 -> 0.4), 6 (3.5), 7 (1.05 -> 1.0), 10 (6.0), 11 (0.45 -> 0.4) and 12
-    // (2.35 -> 2.4 without a forest kind, in no column).
+    // Every hectare in one row, one row per land kind: the whole area 35.45 is the sum of the
+    // rows 1 (10.0 + 4.25) and 2 (5.5), land kinds 3 (2.0 of forest kind 5, in no column),
+    // 5 (0.35), 6 (3.5), 7 (1.05), 10 (6.0), 11 (0.45) and 12 (2.35 without a forest kind, in
+    // no column). Cells, footers and shares are exact sums rounded once, a tie to the even
+    // tenth (14.25 -> 14,2; 9.75 -> 9,8).
     const std::vector<std::string> expected = {
-        "Ест. пр. 0.4-1.0|10,0|4,2|-|-|-|14,2|40,1", // S1 a, b at fullness 7; S3 e at 5
+        "Ест. пр. 0.4-1.0|10,0|4,2|-|-|-|14,2|40,2", // S1 a, b at fullness 7; S3 e at 5
         "Ест. пр. 0.1-0.3|-|5,5|-|-|-|5,5|15,5",     // S2, forest kind 7, fullness 3
-        "Сечище|-|-|-|-|-|2,0|5,6",
-        "Голина|-|-|0,4|-|-|0,4|1,1", // 0.35 -> 0,4
-        // Every cell is added as it prints (4,25 -> 4,2): the rows and columns add up.
-        "Всичко насаждения:|10,0|9,7|0,4|-|-|22,1|62,4", "Култури|-|-|-|-|3,5|3,5|9,9",
-        "Всичко залесена площ:|10,0|9,7|0,4|-|3,5|25,6|72,3",
-        "Незалесена|-|-|-|1,0|-|1,0|2,8", // 1.05 -> 1,0
-        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|2,8", "Пътища|6,0|-|-|-|-|6,0|16,9", "Ливади|0,4|-|-|-|-|0,4|1,1",
-        "Скали|-|-|-|-|-|2,4|6,8", "Всичко недървопр. площ:|6,4|-|-|-|-|8,8|24,9",
+        "Сечище|-|-|-|-|-|2,0|5,6", "Голина|-|-|0,4|-|-|0,4|1,0", "Всичко насаждения:|10,0|9,8|0,4|-|-|22,1|62,3",
+        "Култури|-|-|-|-|3,5|3,5|9,9", "Всичко залесена площ:|10,0|9,8|0,4|-|3,5|25,6|72,2",
+        "Незалесена|-|-|-|1,0|-|1,0|3,0", "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,0", "Пътища|6,0|-|-|-|-|6,0|16,9",
+        "Ливади|0,4|-|-|-|-|0,4|1,3", "Скали|-|-|-|-|-|2,4|6,6", "Всичко недървопр. площ:|6,4|-|-|-|-|8,8|24,8",
         // The four blocks hold the whole area.
-        "всичко устроена площ:|16,4|9,7|0,4|1,0|3,5|35,4|100,0", "в тч дъропр. площ:|10,0|9,7|0,4|1,0|3,5|26,6|75,1"};
+        "всичко устроена площ:|16,4|9,8|0,4|1,0|3,5|35,4|100,0", "в тч дъропр. площ:|10,0|9,8|0,4|1,0|3,5|26,6|75,2"};
     EXPECT_EQ(BodyRows(ui.previews[0], 3.6, "Вид на земите|"), expected);
     EXPECT_EQ(ui.previews[0], ui.previews[1]);
     const togf1totals& t = OgfRows().ogf1;
-    EXPECT_EQ(t.grand, 3540);
-    EXPECT_EQ(t.blocks[0], (std::array<int64_t, 6>{1000, 970, 40, 0, 0, 2210}));
+    EXPECT_EQ(t.grand, 3545);
+    EXPECT_EQ(t.blocks[0], (std::array<int64_t, 6>{1000, 975, 35, 0, 0, 2210}));
     EXPECT_EQ(t.blocks[1], (std::array<int64_t, 6>{0, 0, 0, 0, 350, 350}));
-    EXPECT_EQ(t.blocks[2], (std::array<int64_t, 6>{0, 0, 0, 100, 0, 100}));
-    EXPECT_EQ(t.blocks[3], (std::array<int64_t, 6>{640, 0, 0, 0, 0, 880}));
+    EXPECT_EQ(t.blocks[2], (std::array<int64_t, 6>{0, 0, 0, 105, 0, 105}));
+    EXPECT_EQ(t.blocks[3], (std::array<int64_t, 6>{645, 0, 0, 0, 0, 880}));
     EXPECT_EQ(context.CurrentReportTable, programPath.string() + "/BalOGF1.DBF");
     EXPECT_FALSE(fs::exists(programPath / "BalOGF1.DBF"));
     for (const std::string& f : test::Files(programPath))
@@ -132,39 +129,30 @@ TEST_F(OgfForms, Ogf1BlockFiltersAndShares) {
     EXPECT_EQ(ShareTenths(5, 0), 0);
 }
 
-// What prints adds up: every line's cells make its "Всичко", the rows of a block its footer,
-// and the shares come from the printed totals. Cells of 0.05 ha and 0.15 ha round apart.
-TEST(Ogf1Compose, PrintedCellsAddUpAcrossRowsAndBlocks) {
+// The footers and the grand total are exact sums, rounded once when they print, so that the
+// whole area is the enterprise's; every row, forest kinds 5 and none included, is in it.
+TEST(Ogf1Compose, FootersAndTheWholeAreExactSums) {
     std::vector<togf1row> rows(4);
     rows[0].vp = 1;
-    rows[0].vg = {15, 25, 5, 0, 0, 35, 0}; // 0,2 0,2 0,0 - 0,4: 0,8
+    rows[0].vg = {15, 25, 5, 0, 0, 35, 0}; // 0,80
     rows[1].vp = 3;
-    rows[1].vg = {5, 5, 5, 5, 0, 5, 0}; // all 0,0
+    rows[1].vg = {5, 5, 5, 5, 7, 5, 3}; // 0,35: kind 5 and none in no column
     rows[2].vp = 6;
-    rows[2].vg = {125, 0, 0, 0, 0, 0, 0}; // 1,2
+    rows[2].vg = {125, 0, 0, 0, 0, 0, 0}; // 1,25
     rows[3].vp = 11;
-    rows[3].vg = {0, 45, 0, 0, 0, 0, 0}; // 0,4
+    rows[3].vg = {0, 45, 0, 0, 0, 0, 0}; // 0,45
     togf1totals totals;
     const std::vector<togf1line> lines = ComposeOgf1(rows, {}, totals);
-    auto tenths = [](int64_t h) { return HundredthsToTenthsEven(h); };
-    std::array<std::array<int64_t, 6>, 5> blockRows{};
-    for (const togf1line& l : lines) {
-        SCOPED_TRACE(Win1251ToUtf8(l.label));
-        EXPECT_EQ(tenths(l.cells[0]) + tenths(l.cells[1]) + tenths(l.cells[2]) + tenths(l.cells[3]) +
-                      tenths(l.cells[4]),
-                  tenths(l.cells[5]));
-        if (!l.footer)
-            for (size_t k = 0; k < 6; ++k)
-                blockRows[size_t(l.block)][k] += tenths(l.cells[k]);
-    }
-    // Rows 0,8 + 0,0 + 1,2 + 0,4 = 2,4; the stands' footer is the sum of its printed rows.
-    EXPECT_EQ(totals.grand, 240);
+    EXPECT_EQ(totals.grand, 285);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[1].cells[5], 35);
     const togf1line& stands = lines[2];
     ASSERT_TRUE(stands.footer);
-    for (size_t k = 0; k < 6; ++k)
-        EXPECT_EQ(tenths(stands.cells[k]), blockRows[1][k]) << k;
-    EXPECT_EQ(stands.shareTenths, 333);    // 0,8 of 2,4
-    EXPECT_EQ(lines.back().cells[5], 200); // the wooded area: 0,8 + 1,2
+    EXPECT_EQ(stands.cells, (std::array<int64_t, 6>{20, 30, 10, 5, 40, 115}));
+    EXPECT_EQ(stands.shareTenths, 404); // 1,15 of 2,85
+    EXPECT_EQ(lines[lines.size() - 2].cells[5], 285);
+    EXPECT_EQ(lines[lines.size() - 2].shareTenths, 1000);
+    EXPECT_EQ(lines.back().cells[5], 240); // the wooded area: 0,80 + 0,35 + 1,25
 }
 
 // Expected values of ОГФ 2 (tenths of a hectare) and ОГФ 3 (m3) of the rows that are not 0.
@@ -461,7 +449,7 @@ minp = {}
 for r in dv:
     if r['ET'] == 2 and r['P'] is not None and r['P'] > 0:
         minp[key(r)] = min(minp.get(key(r), 99), r['P'])
-# Each cell (land kind, forest kind) is rounded to a tenth before it is added.
+# The sums are exact, in hundredths.
 cells = {}
 for r in po:
     vp, vg = r['VP'], r['VG']
@@ -472,7 +460,7 @@ for r in po:
     cells[c] = cells.get(c, 0) + h(r['LAREA'])
 blocks, grand = [0, 0, 0, 0], 0
 for (vp, vg), v in cells.items():
-    a = int((Decimal(v) / 10).to_integral_value(ROUND_HALF_EVEN)) * 10
+    a = v
     grand += a
     if vp < 6: blocks[0] += a
     elif vp == 6: blocks[1] += a
@@ -534,7 +522,7 @@ TEST_F(OgfForms, AnIndependentScriptOverTheSameFilesAgrees) {
     QM_NEED_TOOL(!theirs.empty(), "python3-dbfread");
     EXPECT_EQ(theirs, ours.str());
     // The hand-worked figures again: the grand total 31.10 and the group totals.
-    EXPECT_NE(theirs.find("ogf1 3540 2210 350 100 880\n"), std::string::npos) << theirs;
+    EXPECT_NE(theirs.find("ogf1 3545 2210 350 105 880\n"), std::string::npos) << theirs;
     EXPECT_NE(theirs.find("ogf2 1180 780 450 350\n"), std::string::npos) << theirs;
 }
 
@@ -626,7 +614,7 @@ TEST_F(OgfForms, EachFormToPdfShowsItsNumbers) {
          1,
          {"Баланс на ГФ по землища и вид собственост", "Село +- +15,5",
           "Общо в ха: +- +16,9 +6,2 +3,5 +0,4 +- +- +- +- +- +6,0 +33,0"}},
-        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +16,4 +9,7 +0,4 +1,0 +3,5 +35,4 +100,0"}},
+        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +16,4 +9,8 +0,4 +1,0 +3,5 +35,4 +100,0"}},
         {15, 1, {"ОГФ2 за Държавно горско стопанство +Тестово", "Всичко иглолистни +11,8 +6,0 +3,0 +- +- +0,5"}},
         {16, 1, {"Всичко високостъблени гори +1235 +450 +200"}},
         {17, 7, {"Иглолистни, всички предназначения", "0,7 +6,0 +3,0 +0,0", "ср. пълнота +0,7 +0,7"}},
