@@ -18,7 +18,6 @@
 #include "tests/support/tempdir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -109,15 +108,6 @@ protected:
         });
         timer->start(20);
         return timer;
-    }
-    static bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > ms) return false;
-            QTest::qWait(10);
-        }
-        return true;
     }
     std::vector<std::string> Messages() const { return DialogTexts(dialogs); }
 
