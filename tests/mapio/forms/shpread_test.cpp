@@ -87,6 +87,23 @@ TEST_F(ShpReadDialog, DegreesWithoutAConversionStayOutAndAnotherSystemCanBeChose
     EXPECT_NEAR(y + doc.Origin.Y, 4609000, 10000);
 }
 
+// The columns of the program's own sub-compartment Shapefiles carry the forms' names.
+TEST_F(ShpReadDialog, TheGridTitlesKnownColumnsByTheirNames) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    WriteBytes(dir.path / "pods.csv", "OTDEL,POD,VT,own,wkt\n12,a,2,x,\"POINT (1 2)\"\n");
+    const std::string shp = (dir.path / "pods.shp").string();
+    const ToolRun run =
+        RunTool("ogr2ogr -f 'ESRI Shapefile' " + Quote(shp) + " " + Quote((dir.path / "pods.csv").string()) +
+                " -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt POINT");
+    ASSERT_EQ(run.status, 0) << run.output;
+    tafile doc(nullptr);
+    TfShpRead form(nullptr, shp, &doc);
+    QStringList titles;
+    for (int c = 0; c < form.Grid->model()->columnCount(); ++c)
+        titles << form.Grid->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Отдел", "Подотдел", "Вид територия", "own"}));
+}
+
 TEST_F(ShpReadDialog, ImportsAPolygonWithAHoleAsTwoClosedLinesOfTheChosenType) {
     if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
     const std::string shp = Make("poly",
