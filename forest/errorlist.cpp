@@ -1,5 +1,7 @@
 #include "forest/errorlist.h"
 
+#include "forest/forestsql.h"
+
 #include "core/codepage.h"
 #include "platform/sql/sqlquery.h"
 
@@ -15,14 +17,13 @@ std::string ErrorTableName(std::string_view zemFile) {
     return ErrorTableBase(zemFile) + "er.dbf";
 }
 
-// The exchange file's name is the user's: an apostrophe or a double quote in it is doubled.
 std::string ErrorListSql(std::string_view zemFile, std::string_view filter) {
-    if (filter.empty()) return "select * from " + SqlQuote(ErrorTableName(zemFile));
+    if (filter.empty()) return "select * from " + TableRef(ErrorTableName(zemFile));
     return "select * from " + SqlQuoteName(ErrorTableName(zemFile)) + std::string(filter);
 }
 
 std::string ErrorStatsSql(std::string_view zemFile) {
-    return "select cod,count(*) broj from " + SqlQuote(ErrorTableName(zemFile)) + "  group by cod";
+    return "select cod,count(*) broj from " + TableRef(ErrorTableName(zemFile)) + "  group by cod";
 }
 
 std::string ErrorFilter(int code) {
