@@ -2,7 +2,7 @@
 // mutations: no input may crash the reader, refuse without a message, or give a map that the
 // cadastral map file cannot hold.
 #include "tests/cadastre/cadfile/cadfilefixture.h"
-#include "tests/cadastre/cadfile/fuzz/cadzem_fuzz.h"
+#include "tests/cadastre/cadfile/fuzz/cadfile_fuzz.h"
 #include "tests/support/fuzzreplay.h"
 
 namespace qm::test {

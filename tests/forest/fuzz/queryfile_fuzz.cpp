@@ -2,13 +2,13 @@
 
 #include "core/codepage.h"
 #include "forest/queryconditions.h"
+#include "tests/support/fuzzfolder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace qm::test {
 
@@ -19,28 +19,10 @@ namespace {
     std::abort();
 }
 
-// The files of the run, in a folder of its own.
-class tfuzzfolder {
-public:
-    tfuzzfolder() {
-        std::error_code ec;
-        std::filesystem::create_directories(path_, ec);
-    }
-    ~tfuzzfolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_ =
-        std::filesystem::temp_directory_path() / ("qm_queryfilefuzz_" + std::to_string(::getpid()));
-};
-
 } // namespace
 
 int FuzzQueryFile(const uint8_t* data, size_t size) {
-    static const tfuzzfolder folder;
+    static const tfuzzfolder folder("queryfilefuzz");
     const std::string read = folder.File("read.lt2"), saved = folder.File("saved.lt2");
     {
         std::ofstream out(read, std::ios::binary | std::ios::trunc);

@@ -1,55 +1,43 @@
 #include "tests/cadastre/cadfile/fuzz/cadfile_fuzz.h"
 
 #include "cadastre/cadfile/cadreader.h"
+#include "cadastre/cadfile/cadzem.h"
 #include "core/codepage.h"
 #include "map/cadastre/afilec.h"
 #include "mapio/cadmap/cadmap.h"
+#include "tests/support/fuzzfolder.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace qm::test {
 
 namespace {
 
-// The reader keeps the document tables in the map's folder, so the map gets a folder of its own
-// for the run instead of the current one.
-class tfuzzfolder {
-public:
-    tfuzzfolder() {
-        std::error_code ec;
-        std::filesystem::create_directories(path_, ec);
-    }
-    ~tfuzzfolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const char* name) const { return (path_ / name).string(); }
+std::string_view Text(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
 
-private:
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() / ("qm_cadfuzz_" + std::to_string(::getpid()));
-};
+// The reader keeps the document tables in the map's folder: one of the run's own.
+const tfuzzfolder& Folder() {
+    static const tfuzzfolder folder("cadfuzz");
+    return folder;
+}
 
-} // namespace
-
-int FuzzCadFileReader(const uint8_t* data, size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    static const tfuzzfolder folder;
-    tafilec doc(nullptr, tsinglerect{0, 0, 1000, 1000});
-    doc.SetFileName(folder.File("fuzz.A"));
-    TinCadfile reader(TinCadfile::Variant::ByExt, "fuzz.cad", bytes, true, nullptr, &doc);
+// Reads the blocks of the file into the document, then writes the document as a cadastral
+// map file, which must read back.
+void ReadWriteAndReadBack(TinCadfile& reader, tafilec& doc) {
     reader.Silent = true;
     const Status frame = reader.OpenText();
     if (!frame.ok()) {
         if (frame.message().empty()) std::abort(); // a refusal always says why
-        return 0;
+        return;
     }
     (void)reader.ReadBlocks();
     if (reader.Protocol().empty()) std::abort(); // the title line is always written
+    reader.CloseText();
     tcadreadoptions options;
     options.FileName = "fuzz.A";
     const std::string written = WriteCadMap(doc);
@@ -59,6 +47,23 @@ int FuzzCadFileReader(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "written file refused: %s\n", Win1251ToUtf8(second.Message).c_str());
         std::abort();
     }
+}
+
+} // namespace
+
+int FuzzCadFileReader(const uint8_t* data, size_t size) {
+    tafilec doc(nullptr, tsinglerect{0, 0, 1000, 1000});
+    doc.SetFileName(Folder().File("fuzz.A"));
+    TinCadfile reader(TinCadfile::Variant::ByExt, "fuzz.cad", Text(data, size), true, nullptr, &doc);
+    ReadWriteAndReadBack(reader, doc);
+    return 0;
+}
+
+int FuzzZemCadastre(const uint8_t* data, size_t size) {
+    tafilec doc(nullptr, tsinglerect{0, 0, 1000, 1000});
+    doc.SetFileName(Folder().File("fuzz.A"));
+    TinZemCadfile reader(Folder().File("fuzz.zem"), Text(data, size), nullptr, &doc);
+    ReadWriteAndReadBack(reader, doc);
     return 0;
 }
 

@@ -1,6 +1,8 @@
-// The fuzz target of the cadastral exchange reader: any bytes are read into a new
-// cadastral map document without a file (no tables, no protocol file); a refusal always
-// says why, and a document that was read is written as a cadastral map file and read back.
+// The fuzz targets of the cadastral exchange readers: any bytes are read into a new
+// cadastral map document whose territory tables go to a folder of the run's own, by the
+// reader of ".CAD" files (FuzzCadFileReader) and by the reader of the cadastre of a ZEM
+// file (FuzzZemCadastre). A refusal always says why, and a document that was read is written
+// as a cadastral map file and read back.
 #pragma once
 
 #include <cstddef>
@@ -9,5 +11,6 @@
 namespace qm::test {
 
 int FuzzCadFileReader(const uint8_t* data, size_t size);
+int FuzzZemCadastre(const uint8_t* data, size_t size);
 
 } // namespace qm::test

@@ -9,13 +9,13 @@
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/textimport/textimport.h"
 #include "platform/sql/sqlquery.h"
+#include "tests/support/fuzzfolder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace qm::test {
 
@@ -34,22 +34,17 @@ std::string_view Text(const uint8_t* data, size_t size) {
 class tfuzzproject {
 public:
     tfuzzproject() {
-        std::error_code ec;
-        std::filesystem::create_directories(folder_, ec);
-        doc_.SetFileName((folder_ / "FZ0001.A").string());
+        doc_.SetFileName(folder_.File("FZ0001.A"));
         doc_.Gs->Open("FZ", doc_.FileName);
     }
     ~tfuzzproject() {
         doc_.Gs.reset(); // the tables close before their folder goes
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
     tafile& Doc() { return doc_; }
-    const std::filesystem::path& Folder() const { return folder_; }
+    const std::filesystem::path& Folder() const { return folder_.Path(); }
 
 private:
-    std::filesystem::path folder_ =
-        std::filesystem::temp_directory_path() / ("qm_textimportfuzz_" + std::to_string(::getpid()));
+    tfuzzfolder folder_{"textimportfuzz"};
     tafile doc_{nullptr};
 };
 

@@ -7,13 +7,13 @@
 #include "mapio/zem/zemimport.h"
 #include "mapio/zem/zemwriter.h"
 #include "platform/sql/sqlquery.h"
+#include "tests/support/fuzzfolder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace qm::test {
 
@@ -30,25 +30,6 @@ public:
         if (rec.TitleText().find("Грешка код") != std::string::npos || rec.code == 0)
             Broken("an error row of unknown code " + std::to_string(rec.code));
     }
-};
-
-// Two projects of the run: the one read and the one its written file is read into.
-class tfuzzfolders {
-public:
-    tfuzzfolders() {
-        std::error_code ec;
-        std::filesystem::create_directories(root_ / "read", ec);
-        std::filesystem::create_directories(root_ / "again", ec);
-    }
-    ~tfuzzfolders() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    std::filesystem::path Folder(const char* name) const { return root_ / name; }
-
-private:
-    std::filesystem::path root_ =
-        std::filesystem::temp_directory_path() / ("qm_zemtablesfuzz_" + std::to_string(::getpid()));
 };
 
 // Reads the bytes into a new document of the folder's project, its tables emptied first.
@@ -84,14 +65,15 @@ void CheckTables(tafile& doc, const std::filesystem::path& folder) {
 
 int FuzzZemTables(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    static const tfuzzfolders folders;
+    // Two projects of the run: the one read and the one its written file is read into.
+    static const tfuzzfolder read("zemtablesfuzz_read"), reread("zemtablesfuzz_again");
     tafile doc(nullptr);
-    if (!Read(doc, bytes, folders.Folder("read"))) return 0;
-    CheckTables(doc, folders.Folder("read"));
+    if (!Read(doc, bytes, read.Path())) return 0;
+    CheckTables(doc, read.Path());
     const tzemoutput written = WriteZem(doc, 211, nullptr);
     tafile again(nullptr);
-    if (!Read(again, written.Zem, folders.Folder("again"))) Broken("a written file was refused");
-    CheckTables(again, folders.Folder("again"));
+    if (!Read(again, written.Zem, reread.Path())) Broken("a written file was refused");
+    CheckTables(again, reread.Path());
     return 0;
 }
 
