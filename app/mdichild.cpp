@@ -374,6 +374,12 @@ bool TMDIChild::HasFile(std::string_view name) const {
     return false;
 }
 
+void TMDIChild::Renamed(tafile* doc) {
+    files_->Refile();
+    if (doc && doc == curFile_) caption_ = doc->FileName;
+    host_.MenusChanged();
+}
+
 void TMDIChild::RegisterProject() {
     if (!curFile_ || !curFile_->Gs || !ProjectsTable) return;
     tafile& doc = *curFile_;

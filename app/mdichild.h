@@ -168,6 +168,9 @@ public:
     void CloseCurrentFile();
     // Whether a document of the window has that file name.
     bool HasFile(std::string_view name) const;
+    // A document of the window has a new file name (Save as, a conversion into another
+    // coordinate system): the list is ordered again, and the title follows the current one.
+    void Renamed(tafile* doc);
     // Registers the current document in the project register (FormOpen's variant).
     void RegisterProject();
 
