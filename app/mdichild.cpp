@@ -727,6 +727,7 @@ void TMDIChild::SetCommand(uint8_t code) {
         CancelDrag();
         drag_ = false;
     }
+    commandPending_ = false;
     prevCommand_ = command_;
     command_ = code;
     host_.ShowStatus(2, CommandInfo(code).Status);
@@ -743,6 +744,7 @@ void TMDIChild::AbortCapture() {
     if (!waiting_) return;
     cancelled_ = true;
     aborted_ = true;
+    commandPending_ = true;
 }
 
 void TMDIChild::StartCommand(float x, float y) {
@@ -756,6 +758,10 @@ void TMDIChild::StartCommand(float x, float y) {
     case cmPan:
         host_.SetCursorShape(2);
         break;
+    case cmRefPointEdit:
+    case cmRefPointMove:
+        PickRefPoints(command_);
+        break;
     default:
         edit_->Start(command_);
         break;
@@ -764,6 +770,23 @@ void TMDIChild::StartCommand(float x, float y) {
     (void)y;
     host_.MenusChanged();
     if (drag_) DrawRubber(curX_, curY_);
+}
+
+void TMDIChild::PickRefPoints(uint8_t code) {
+    aborted_ = false;
+    while (true) {
+        host_.ShowStatus(2, "Покажете референтна точка");
+        float x = curX_, y = curY_;
+        if (!GetPoint(x, y, 4)) break;
+        host_.RefPointAt(code, x, y);
+        // The move inside may have been ended by a new command or a close request.
+        if (aborted_ || closing_ || command_ != code) break;
+    }
+    if (closing_ || command_ != code) return;
+    host_.ShowStatus(2, "");
+    // A right click, Esc or a refused close ends the command; a new command the window
+    // holds back until now takes over by itself.
+    if (!commandPending_) SetCommand(cmNone);
 }
 
 void TMDIChild::Click(float x, float y) {

@@ -108,6 +108,9 @@ public:
     // A saved-view number asked with the prompt "Въведете номер на прозорец"; false when
     // cancelled.
     virtual bool AskViewNumber(int32_t& number) { return false; }
+    // Commands 67 and 68 at a captured point: the reference point of the current document's
+    // visible rasters nearest to (x, y) is edited (67) or moved (68) by the window.
+    virtual void RefPointAt(uint8_t command, float x, float y) {}
     // Opens the pop-up menu of the window at the pointer.
     virtual void ShowPopupMenu() {}
     // The main window's settings dialog.
@@ -288,6 +291,9 @@ private:
     void SetHighlight(tcontour* contour, tafilec* cadMap);
     // A highlighted contour whose element still exists.
     bool HighlightAlive() const;
+    // Commands 67 and 68: every captured point picks a reference point, until a capture
+    // fails; a right click or Esc then ends the command.
+    void PickRefPoints(uint8_t code);
     void StartMove(tmapobject* element);
     void StartRotate(tmapobject* element);
     void FinishMoveOrRotate();
@@ -315,6 +321,7 @@ private:
     bool aborted_ = false;
     bool closeLine_ = false;
     bool closing_ = false;
+    bool commandPending_ = false; // a capture was ended for a command the window holds back
     float startX_ = 0, startY_ = 0;
     float curX_ = 0, curY_ = 0;
     float startAngle_ = 0;

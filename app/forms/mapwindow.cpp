@@ -352,10 +352,10 @@ void TMapWindow::ShowStatus(int32_t panel, std::string_view text) {
 
 void TMapWindow::CommandChanged(uint8_t code) {
     emit CommandChangedSignal(code);
-    if (code == 67 || code == 68)
-        RunWhenIdle([this, code] {
-            if (child_->Command() == code) PickRefPoints(*this, code);
-        });
+}
+
+void TMapWindow::RefPointAt(uint8_t command, float x, float y) {
+    PickRefPointAt(*this, command, x, y);
 }
 
 void TMapWindow::MenusChanged() {

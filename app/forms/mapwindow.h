@@ -68,6 +68,7 @@ public:
     void MovePointer(int32_t px, int32_t py) override;
     bool AskViewNumber(int32_t& number) override;
     bool TypedPoint(double& x, double& y) override; // app/forms/editwiring.cpp
+    void RefPointAt(uint8_t command, float x, float y) override;
     void ShowPopupMenu() override;
     void ShowSettings() override;
     bool OpenPodRecord(tafile& document, std::string_view otdelNo, std::string_view podName) override;

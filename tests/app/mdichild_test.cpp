@@ -52,12 +52,18 @@ public:
     }
     void ShowStatus(int32_t panel, std::string_view text) override { status[size_t(panel)] = std::string(text); }
     void CloseWindow() override { ++closes; }
+    void RefPointAt(uint8_t command, float x, float y) override { refPicks.push_back({command, x, y}); }
 
     TMDIChild* child = nullptr;
     trecordingdevice picture;
     std::deque<Step> script;
     std::function<void()> onPump;
     std::array<std::string, 3> status;
+    struct tpick {
+        uint8_t command;
+        float x, y;
+    };
+    std::vector<tpick> refPicks; // the reference-point commands' captured points
     std::pair<int32_t, int32_t> shift{0, 0};
     int redraws = 0;
     int waits = 0;
@@ -159,6 +165,46 @@ TEST_F(MapWindowTest, ANewCommandAbortsTheCaptureAndIsSelected) {
     EXPECT_EQ(child->Command(), cmZoomWindow);
     EXPECT_EQ(child->PreviousCommand(), cmPickPod);
     EXPECT_EQ(host.status[2], "Прозорец");
+}
+
+TEST_F(MapWindowTest, ReferencePointCommandsPickUntilTheirCaptureEndsAndThenEnd) {
+    struct Case {
+        const char* name;
+        Step end;
+        uint8_t after;      // the command once the loop has ended
+        const char* dialog; // the message the way out shows, or none
+    };
+    const Case cases[] = {
+        {"a right click", ClickAt(500, 500, mbRightButton), cmNone, nullptr},
+        {"Esc", [](TMDIChild& c) { c.KeyPress(27); }, cmNone, nullptr},
+        {"a new command", [](TMDIChild& c) { c.SetCommand(cmPickOtdel); }, cmPickOtdel, nullptr},
+        {"closing", [](TMDIChild& c) { EXPECT_FALSE(c.CloseQuery()); }, cmNone, "Завършете текущата команда"},
+    };
+    for (const uint8_t command : {cmRefPointEdit, cmRefPointMove})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in command " + std::to_string(command));
+            child->SetCommand(cmNone);
+            answers.asked.clear();
+            host.refPicks.clear();
+            host.waits = 0;
+            Doc->Saved = 0;
+            // Two points picked, then the way out; the loop never starts itself again.
+            host.script = {ClickAt(100, 200), ClickAt(300, 400), c.end};
+            child->SetCommand(command);
+            EXPECT_EQ(host.waits, 3);
+            ASSERT_EQ(host.refPicks.size(), 2u);
+            EXPECT_EQ(host.refPicks[0].command, command);
+            EXPECT_NEAR(host.refPicks[1].x, 300, 1);
+            EXPECT_NEAR(host.refPicks[1].y, 400, 1);
+            EXPECT_FALSE(child->WaitingForPoint());
+            EXPECT_EQ(child->Command(), c.after);
+            if (c.dialog) {
+                EXPECT_EQ(test::DialogTexts(answers), std::vector<std::string>{c.dialog});
+            } else {
+                EXPECT_TRUE(answers.asked.empty());
+            }
+            EXPECT_EQ(Doc->Saved, 0) << "unsaved changes stay";
+        }
 }
 
 TEST_F(MapWindowTest, ZoomByRectangleTakesTwoCornersAndPointMethodFourSnapsOnce) {
