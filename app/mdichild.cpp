@@ -3,6 +3,7 @@
 #include "app/cadhighlight.h"
 #include "app/commands.h"
 #include "app/editops.h"
+#include "app/mapdialogs.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -762,6 +763,9 @@ void TMDIChild::StartCommand(float x, float y) {
     case cmRefPointMove:
         PickRefPoints(command_);
         break;
+    case cmContourNumberLeader:
+        PickPodToMove();
+        break;
     default:
         edit_->Start(command_);
         break;
@@ -770,6 +774,18 @@ void TMDIChild::StartCommand(float x, float y) {
     (void)y;
     host_.MenusChanged();
     if (drag_) DrawRubber(curX_, curY_);
+}
+
+void TMDIChild::PickPodToMove() {
+    std::string unused;
+    if (!curFile_ || !MapDialogs().ChoosePod(*this, false, unused)) return;
+    tafile* doc = curFile_;
+    tcontour* contour = doc ? doc->CurPod : nullptr;
+    if (!contour) return;
+    // The chosen sub-compartment is shown and highlighted; its label then follows the pointer.
+    doc->GotoOtdelPod(contour->OtdelNo, contour->Name, true);
+    HighlightContour(contour);
+    StartMove(contour);
 }
 
 void TMDIChild::PickRefPoints(uint8_t code) {
@@ -859,6 +875,33 @@ void TMDIChild::Click(float x, float y) {
             SetCurFile(doc);
             StartRotate(doc->FoundElement);
         }
+        break;
+    }
+    case cmContourMove: {
+        // The number label of a sub-compartment of the forest map, never a cadastral one.
+        float distance = 1e30f;
+        if (!files_->NearestElement(*canvas_, distance, doc, x, y) || doc->FoundCadFile) break;
+        auto* contour = dynamic_cast<tcontour*>(doc->FoundElement);
+        if (!contour) break;
+        SetCurFile(doc);
+        StartMove(contour);
+        break;
+    }
+    case cmOtdelNumberMove:
+        if (files_->NearestOtdel(doc, x, y) && doc->CurOtdel) {
+            SetCurFile(doc);
+            StartMove(doc->CurOtdel);
+        }
+        break;
+    case cmContourNumberAlong: {
+        if (!files_->PodAt(*canvas_, doc, x, y) || doc->FoundCadFile || !doc->CurPod) break;
+        SetCurFile(doc);
+        tcontour* contour = doc->CurPod;
+        // The pointer goes to the label, which then follows it.
+        const tdevicepoint p = canvas_->ToDevice(contour->LabelX, contour->LabelY);
+        host_.MovePointer(p.x, p.y);
+        HighlightContour(contour);
+        StartMove(contour);
         break;
     }
     case cmCoordinates:

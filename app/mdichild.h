@@ -294,6 +294,8 @@ private:
     // Commands 67 and 68: every captured point picks a reference point, until a capture
     // fails; a right click or Esc then ends the command.
     void PickRefPoints(uint8_t code);
+    // Command 77: the sub-compartment picker, then the chosen contour's label is dragged.
+    void PickPodToMove();
     void StartMove(tmapobject* element);
     void StartRotate(tmapobject* element);
     void FinishMoveOrRotate();
