@@ -1129,9 +1129,13 @@ void TMDIChild::OpenContourRecord(tcontour* contour, bool force) {
         return;
     }
     HighlightContour(contour);
+    // The record shows the area the map has now, after any edit of its lines.
     contour->CalcArea();
+    contour->StoreArea();
     if (!force && host_.InfoPanelVisible()) return;
     if (host_.OpenPodRecord(doc, contour->OtdelNo, contour->Name)) {
+        // The form may have changed the record's area: the next drawing reads it again.
+        contour->DbArea = 0;
         Redraw();
         return;
     }

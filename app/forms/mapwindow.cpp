@@ -1,5 +1,6 @@
 #include "app/forms/mapwindow.h"
 
+#include "app/editops.h"
 #include "app/forms/mainform.h"
 #include "app/forms/maprasters.h"
 #include "app/settings.h"
@@ -7,6 +8,7 @@
 #include "core/qt/painterdevice.h"
 #include "forest/forms/forestforms.h"
 #include "geo/transform/maptrans.h"
+#include "map/forest/afile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -440,7 +442,11 @@ void TMapWindow::ShowPopupMenu() {
     });
     menu.addSeparator();
     QAction* deleteSelected = menu.addAction(QStringLiteral("Изтриване на избраните"));
-    deleteSelected->setEnabled(false);
+    deleteSelected->setEnabled(child_->CurFile() && child_->CurFile()->AnySelected());
+    connect(deleteSelected, &QAction::triggered, this, [this] {
+        child_->Edit().DeleteSelected();
+        MenusChanged();
+    });
     connect(menu.addAction(QStringLiteral("Параметри")), &QAction::triggered, this, [this] { ShowSettings(); });
     menu.addAction(QStringLiteral("Затвори менюто"));
     menu.exec(QCursor::pos());

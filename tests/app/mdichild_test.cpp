@@ -11,6 +11,7 @@
 #include "core/undo.h"
 #include "db/forest/gs.h"
 #include "map/forest/afilecollection.h"
+#include "map/tablelinks.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/map/forest/mapdocfixture.h"
 #include "tests/support/messages.h"
@@ -341,6 +342,30 @@ TEST_F(MapWindowTest, PickingASubCompartmentSelectsAndHighlightsIt) {
     const tdevicepoint q = Px(a->LabelX, a->LabelY + 3);
     child->MouseDown(mbLeftButton, q.x, q.y, false);
     EXPECT_EQ(child->HighlightedContour(), a);
+}
+
+TEST_F(MapWindowTest, OpeningARecordStoresTheContoursAreaAsTheMapHasItNow) {
+    struct ttable : tpodtable {
+        std::vector<std::pair<std::string, double>> stored;
+        void StorePodArea(std::string_view otdel, std::string_view pod, double area) override {
+            stored.emplace_back(std::string(otdel) + "/" + std::string(pod), area);
+        }
+        bool ProjectArea(std::string_view, std::string_view, double&) override { return false; }
+    } table;
+    tpodtable* own = Doc->PodTable;
+    Doc->PodTable = &table;
+    Doc->Gs->code = "MT";
+    tcontour* a = AddSquarePod("1", "a", 100, 100);
+    // The boundary was edited since the area was last computed.
+    a->Area = 1;
+    for (const bool force : {true, false}) {
+        table.stored.clear();
+        child->OpenContourRecord(a, force);
+        ASSERT_EQ(table.stored.size(), 1u);
+        EXPECT_EQ(table.stored[0].first, "1/a");
+        EXPECT_DOUBLE_EQ(table.stored[0].second, 10000);
+    }
+    Doc->PodTable = own;
 }
 
 TEST_F(MapWindowTest, ABlankEnterpriseCodeOpensNoRecord) {

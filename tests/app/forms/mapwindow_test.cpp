@@ -15,6 +15,7 @@
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "map/forest/mapstartup.h"
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -260,6 +262,51 @@ TEST_F(DemoWindow, CommandFourSelectsAndHighlightsASubCompartment) {
     EXPECT_EQ(Doc().CurPod, Child().HighlightedContour());
     EXPECT_EQ(opened, QStringLiteral("qm::TfPodotdeli")) << "the sub-compartment form opens for it";
     EXPECT_TRUE(form->Action(QStringLiteral("tbconturukaz"))->isChecked());
+}
+
+TEST_F(DemoWindow, ThePopUpMenuDeletesTheSelectedElements) {
+    auto signs = [this] {
+        int n = 0;
+        for (tuz* head : Doc().UzChains)
+            for (tuz* u = head; u; u = u->Next)
+                ++n;
+        return n;
+    };
+    tuz* sign = nullptr;
+    for (tuz* head : Doc().UzChains)
+        if (head && !sign) sign = head;
+    ASSERT_NE(sign, nullptr);
+    const int before = signs();
+    // Right clicks open the pop-up menu; the test reads the item and chooses it when it may.
+    std::vector<bool> enabled;
+    QTimer menus;
+    QObject::connect(&menus, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Изтриване на избраните")) {
+                enabled.push_back(a->isEnabled());
+                menu->close();
+                if (a->isEnabled()) a->trigger();
+            }
+    });
+    menus.start(20);
+    const QPoint at(Window()->width() / 2, Window()->height() / 2);
+    QTest::mouseClick(Window(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return enabled.size() == 1; }));
+    EXPECT_FALSE(enabled[0]) << "nothing is selected";
+
+    sign->Selected = 1;
+    dialogs.answers = {mrYes};
+    QTest::mouseClick(Window(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return enabled.size() == 2; }));
+    EXPECT_TRUE(enabled[1]);
+    ASSERT_TRUE(WaitFor([&] { return signs() == before - 1; }));
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"Сигурни ли сте, че желаете да изтриете избраните елементи?"});
+    EXPECT_EQ(Doc().Saved, 0);
+    EXPECT_FALSE(Doc().AnySelected());
+    ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(DemoWindow, ClosingAChangedMapAsksTheQuestion) {
