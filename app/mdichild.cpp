@@ -172,7 +172,7 @@ bool TMDIChild::FormOpen(const std::string& path) {
     }
     host_.SetCursorShape(0);
     if (ok && files_->Count() == 1) {
-        canvas_->ZoomToRect(curFile_->Bounds);
+        canvas_->ZoomToRect(WholeView(curFile_->Bounds));
         Redraw();
     }
     if (!ok && HoldsNoMap()) host_.CloseIfEmpty();
@@ -206,7 +206,7 @@ bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
             refX_ = curFile_->Origin.X;
             refY_ = curFile_->Origin.Y;
         }
-        canvas_->ZoomToRect(curFile_->Bounds);
+        canvas_->ZoomToRect(WholeView(curFile_->Bounds));
         caption_ = path;
         ResetSavedViews();
         RegisterProject();
@@ -254,7 +254,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     curFile_ = files_->Doc(files_->Count() - 1);
     files_->Name = path;
     caption_ = path;
-    canvas_->ZoomToRect(files_->GetBounds());
+    canvas_->ZoomToRect(WholeView(files_->GetBounds()));
     Redraw();
     host_.MenusChanged();
 }
@@ -364,7 +364,7 @@ void TMDIChild::CloseCurrentFile() {
     highContour_ = nullptr;
     highOtdel_ = nullptr;
     host_.MenusChanged();
-    canvas_->ZoomToRect(files_->GetBounds());
+    canvas_->ZoomToRect(WholeView(files_->GetBounds()));
     Redraw();
 }
 
@@ -558,12 +558,31 @@ void TMDIChild::Resize(int32_t width, int32_t height) {
     if (grown) DropCache();
 }
 
+tsinglerect TMDIChild::WholeView(tsinglerect rect) const {
+    // The pixels the window's edge strips may cover stay free, so that nothing of the map
+    // lies under them or on the row just past the picture.
+    constexpr double margin = 20;
+    if (rect.Left > rect.Right) std::swap(rect.Left, rect.Right);
+    if (rect.Top > rect.Bottom) std::swap(rect.Top, rect.Bottom);
+    const tdevicerect& device = canvas_->DeviceRect;
+    const double dw = std::max(1, device.Right - device.Left);
+    const double dh = std::max(1, device.Bottom - device.Top);
+    const double fw = dw > 4 * margin ? dw - 2 * margin : dw;
+    const double fh = dh > 4 * margin ? dh - 2 * margin : dh;
+    const double ww = std::max(double(rect.Right - rect.Left), 0.001);
+    const double wh = std::max(double(rect.Bottom - rect.Top), 0.001);
+    const double scale = std::min(fw / ww, fh / wh);
+    const double cx = (double(rect.Left) + rect.Right) / 2, cy = (double(rect.Top) + rect.Bottom) / 2;
+    const double hw = dw / scale / 2, hh = dh / scale / 2;
+    return {float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh)};
+}
+
 void TMDIChild::ZoomAll() {
-    if (curFile_) ZoomToRect(curFile_->Bounds);
+    if (curFile_) ZoomToRect(WholeView(curFile_->Bounds));
 }
 
 void TMDIChild::ZoomAllFiles() {
-    ZoomToRect(files_->GetBounds());
+    ZoomToRect(WholeView(files_->GetBounds()));
 }
 
 bool TMDIChild::PreviousView() {

@@ -210,6 +210,8 @@ public:
     void Resize(int32_t width, int32_t height);
     void ZoomAll();      // the current document's bounds
     void ZoomAllFiles(); // every document's bounds
+    // The view that shows the rectangle whole and centred, clear of the window's edges.
+    tsinglerect WholeView(tsinglerect rect) const;
     bool PreviousView();
     bool NextView();
     void ZoomByRectangle(); // two corners captured

@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -61,6 +62,12 @@ TMapWindow::TMapWindow(TMainForm* mainForm, QWidget* parent) : QWidget(parent), 
 TMapWindow::~TMapWindow() {
     child_->Closing();
     ReleasePicture();
+}
+
+QSize TMapWindow::sizeHint() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea()) return area->viewport()->size() * 2 / 3;
+    return {640, 480};
 }
 
 // --- Picture and drawing ----------------------------------------------------------------

@@ -36,6 +36,8 @@ public:
     ~TMapWindow() override;
 
     TMDIChild& Child() { return *child_; }
+    // The size "Cascade" gives the window: two thirds of the area the map windows share.
+    QSize sizeHint() const override;
     // The window's control points, kept between openings of the transformation dialog.
     tmaptrans& Trans() { return *trans_; }
     // Runs the operation now, or, while a drawing runs or a point is awaited, stops the

@@ -193,6 +193,42 @@ TEST_F(DemoWindow, ZoomPanAndThePreviousAndNextViews) {
     EXPECT_NEAR(View().Left, zoomed.Left, 0.5);
 }
 
+TEST_F(DemoWindow, TheWholeMapShowsEveryEdgeAndCascadeLeavesUsableWindows) {
+    // Both items that show the whole map, in a wide and in a tall window.
+    for (const QSize size : {QSize(1400, 700), QSize(700, 900)}) {
+        form->resize(size);
+        for (const char* item : {"&Цял", "zoomAll"}) {
+            SCOPED_TRACE(item);
+            Child().ZoomByFactor(0.3);
+            ASSERT_TRUE(WaitIdle());
+            form->Action(QString::fromUtf8(item))->trigger();
+            ASSERT_TRUE(WaitIdle());
+            const QImage& picture = Window()->Picture();
+            const tsinglerect b = Doc().Bounds;
+            const tdevicepoint low = Child().WorldCanvas().ToDevice(b.Left, b.Top);
+            const tdevicepoint high = Child().WorldCanvas().ToDevice(b.Right, b.Bottom);
+            // Every edge lies inside the picture, clear of the strips at the window's edges.
+            EXPECT_GE(low.x, 19);
+            EXPECT_GE(high.y, 19);
+            EXPECT_LE(high.x, picture.width() - 20);
+            EXPECT_LE(low.y, picture.height() - 20);
+            // And the map still fills the window in one direction.
+            EXPECT_TRUE(high.x - low.x >= picture.width() - 42 || low.y - high.y >= picture.height() - 42);
+        }
+    }
+
+    form->NewMapWindow();
+    form->Action(QStringLiteral("&Cascade"))->trigger();
+    QTest::qWait(100);
+    const QSize area = form->mdiArea()->viewport()->size();
+    for (QMdiSubWindow* sub : form->mdiArea()->subWindowList()) {
+        EXPECT_GE(sub->width(), area.width() / 2);
+        EXPECT_GE(sub->height(), area.height() / 2);
+        EXPECT_LE(sub->geometry().right(), area.width());
+    }
+    ASSERT_TRUE(WaitIdle());
+}
+
 TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
     // Many more lines make the drawing last for seconds.
     tafile& doc = Doc();
