@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
@@ -69,6 +70,11 @@ std::string GroupedNumber(double value, int width) {
     std::string result = (value < 0 ? "-" : "") + grouped + Engine().DecimalSeparator + text.substr(point + 1);
     if (int(result.size()) < width) result.insert(0, size_t(width) - result.size(), ' ');
     return result;
+}
+
+// "Четене на " and the file's name without its folder (Windows-1251).
+std::string ReadingCaption(const std::string& path) {
+    return W("Четене на ") + Utf8ToWin1251(std::filesystem::path(path).filename().string());
 }
 
 // A document that was never read nor named: the window's empty one. The collection makes
@@ -149,7 +155,11 @@ bool TMDIChild::FormOpen(const std::string& path) {
     const bool first = HoldsNoMap();
     files_->Delete(curFile_);
     const std::string before = curFile_->FileName;
-    const bool ok = LoadFromFile(*curFile_, path, nullptr, refX_, refY_, false, !first);
+    bool ok = false;
+    {
+        const std::unique_ptr<tfeedback> progress = host_.ShowProgress(ReadingCaption(path));
+        ok = LoadFromFile(*curFile_, path, progress.get(), refX_, refY_, false, !first);
+    }
     if (ok) {
         refX_ = curFile_->Origin.X;
         refY_ = curFile_->Origin.Y;
@@ -227,6 +237,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     // An empty current document is the one the sheets are read into.
     if (curFile_ && Blank(curFile_) && files_->Count() == 1) files_->Delete(curFile_);
     tafile* spare = curFile_ && Blank(curFile_) && files_->IndexOf(curFile_) < 0 ? curFile_ : new tafile(this);
+    std::unique_ptr<tfeedback> progress;
     while (list && std::getline(list, line)) {
         std::string entry = Trim(line);
         if (const size_t blank = entry.find_first_of(" \t"); blank != std::string::npos) entry.resize(blank);
@@ -235,7 +246,11 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
         const std::string sheet = (folder / fs::path(entry).filename().replace_extension(".a")).string();
         std::error_code ec;
         if (HasFile(sheet) || !fs::is_regular_file(sheet, ec)) continue;
-        if (LoadFromFile(*spare, sheet, nullptr, refX_, refY_, false, files_->Count() > 0)) {
+        if (!progress)
+            progress = host_.ShowProgress(ReadingCaption(sheet));
+        else
+            progress->SetCaption(ReadingCaption(sheet));
+        if (LoadFromFile(*spare, sheet, progress.get(), refX_, refY_, false, files_->Count() > 0)) {
             refX_ = spare->Origin.X;
             refY_ = spare->Origin.Y;
             files_->Insert(spare);
@@ -243,6 +258,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
             spare = new tafile(this);
         }
     }
+    progress.reset();
     delete spare;
     host_.SetCursorShape(0);
     if (files_->Count() == 0) {

@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include "core/feedback.h"
 #include "core/geometry.h"
 #include "core/realcanvas.h"
 #include "core/result.h"
@@ -111,6 +112,10 @@ public:
     // Commands 67 and 68 at a captured point: the reference point of the current document's
     // visible rasters nearest to (x, y) is edited (67) or moved (68) by the window.
     virtual void RefPointAt(uint8_t command, float x, float y) {}
+    // Shows a progress window with the caption (Windows-1251) while a map file is read; no
+    // other input reaches the program until it goes (when the result is freed). None
+    // without a window.
+    virtual std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) { return nullptr; }
     // Opens the pop-up menu of the window at the pointer.
     virtual void ShowPopupMenu() {}
     // The main window's settings dialog.

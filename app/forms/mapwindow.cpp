@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/qt/painterdevice.h"
+#include "core/qt/progressform.h"
 #include "forest/forms/forestforms.h"
 #include "geo/transform/maptrans.h"
 #include "map/forest/afile.h"
@@ -361,6 +362,16 @@ void TMapWindow::ShowStatus(int32_t panel, std::string_view text) {
 
 void TMapWindow::CommandChanged(uint8_t code) {
     emit CommandChangedSignal(code);
+}
+
+std::unique_ptr<tfeedback> TMapWindow::ShowProgress(std::string_view caption) {
+    // Parented to the main window, which outlives any map window.
+    auto progress = std::make_unique<Tformprogressbar>(window());
+    progress->SetCaption(caption);
+    // Nothing but the progress window takes input while a map is half read.
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->show();
+    return progress;
 }
 
 void TMapWindow::RefPointAt(uint8_t command, float x, float y) {

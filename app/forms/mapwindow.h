@@ -71,6 +71,7 @@ public:
     bool AskViewNumber(int32_t& number) override;
     bool TypedPoint(double& x, double& y) override; // app/forms/editwiring.cpp
     void RefPointAt(uint8_t command, float x, float y) override;
+    std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) override;
     void ShowPopupMenu() override;
     void ShowSettings() override;
     bool OpenPodRecord(tafile& document, std::string_view otdelNo, std::string_view podName) override;

@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
+#include "core/qt/progressform.h"
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
 #include "forest/forms/forestforms.h"
@@ -29,11 +30,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -138,6 +141,48 @@ TEST_F(DemoWindow, AMapOutsideTheRegisterIsEnteredAsANewProject) {
                          std::to_string(second.CurFile()->CoordSystem)),
               std::string::npos)
         << *rows;
+}
+
+// Watches the progress windows of map reads: their captions, and whether a click on the
+// map window and a key for it reach the window while one shows.
+class treadwatch : public QObject {
+public:
+    explicit treadwatch(QMainWindow& form) : form_(form) { qApp->installEventFilter(this); }
+    ~treadwatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* progress = qobject_cast<Tformprogressbar*>(watched)) {
+                captions.push_back(progress->windowTitle().toStdString());
+                // As the desktop delivers them: to the main window's native window.
+                QTimer::singleShot(0, &form_, [this] {
+                    TMapWindow* map = form_.findChildren<TMapWindow*>().last();
+                    tried = true;
+                    QTest::mouseClick(form_.windowHandle(), Qt::LeftButton, {}, map->mapTo(&form_, QPoint(50, 50)));
+                    QTest::keyClick(form_.windowHandle(), Qt::Key_Plus);
+                });
+            }
+        if (qobject_cast<TMapWindow*>(watched) &&
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+            ++reached;
+        return false;
+    }
+    std::vector<std::string> captions;
+    bool tried = false;
+    int reached = 0;
+
+private:
+    QMainWindow& form_;
+};
+
+TEST_F(DemoWindow, AMapIsReadUnderAProgressWindowThatKeepsOtherInputOut) {
+    fs::copy(dir.path / "data" / "demo", dir.path / "data" / "copy", fs::copy_options::recursive);
+    treadwatch watch(*form);
+    form->openfile(QString::fromStdString(dir.Folder() + "data/copy/MT2025.A"));
+    ASSERT_EQ(form->MapWindows().size(), 2);
+    EXPECT_EQ(watch.captions, std::vector<std::string>{"Четене на MT2025.A"});
+    ASSERT_TRUE(WaitFor([&] { return watch.tried && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_EQ(watch.reached, 0) << "a click and a key while the map was read";
+    EXPECT_TRUE(form->findChildren<Tformprogressbar*>().isEmpty()) << "the progress window goes with the read";
 }
 
 TEST_F(DemoWindow, AnUnreadableProjectRegisterStillOpensTheMap) {
