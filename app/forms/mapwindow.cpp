@@ -296,6 +296,7 @@ void TMapWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void TMapWindow::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    pointer_ = p;
     // Moves only update the pointer while a drawing runs; they are never kept.
     ++depth_;
     child_->MouseMove(p.x(), p.y());
@@ -533,7 +534,7 @@ void TMapWindow::ShowHint(std::string_view text) {
     if (hint_.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(QCursor::pos(), hint_, this);
+        QToolTip::showText(mapToGlobal(pointer_), hint_, this);
 }
 
 void TMapWindow::ShowPopupMenu() {

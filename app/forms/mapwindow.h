@@ -127,6 +127,7 @@ private:
     bool closing_ = false;
     QMenu* popup_ = nullptr; // a child of the window
     QString hint_;
+    QPoint pointer_;                   // where the pointer last moved, for the hint
     std::array<QWidget*, 8> strips_{}; // the panning strips and corners, children of the window
     int completed_ = 0;
     int stopped_ = 0;

@@ -177,6 +177,15 @@ TEST_F(MenuItems, TheToolBarsCarryTheirOwnItems) {
           "tbnewotdel",      "tbizvneotdel", "tbotdelnext",  "tblineclose", "tblinetype",    "tbtexttype",
           "tbuztype",        "tbuzexpand",   "TBcadaster",   "TBleso",      "TBdrawpoint",   "TBItem5"})
         EXPECT_NE(form->Action(QString::fromUtf8(name)), nullptr) << name;
+    // The expand item hides the sign grid and shows it again, its tick following.
+    auto* palettes = form->findChild<tpalettes*>();
+    ASSERT_TRUE(palettes && palettes->Grid);
+    const bool shown = !palettes->Grid->isHidden();
+    Trigger("tbuzexpand");
+    EXPECT_EQ(palettes->Grid->isHidden(), shown);
+    EXPECT_EQ(Action("tbuzexpand")->isChecked(), !shown);
+    Trigger("tbuzexpand");
+    EXPECT_EQ(palettes->Grid->isHidden(), !shown);
 }
 
 TEST_F(MenuItems, TheCadastreImportsOfferTheirFilesAndWindows) {

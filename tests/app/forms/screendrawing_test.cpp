@@ -19,7 +19,11 @@
 #include "map/sheet/ramka.h"
 #include "tests/app/editfixture.h"
 #include "tests/app/forms/demoform.h"
+#include "tests/support/referenceimage.h"
 
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -135,6 +139,43 @@ TEST_F(ScreenDrawing, TheEdgeStripsPanHalfTheView) {
     const float height = std::fabs(before.Bottom - before.Top);
     EXPECT_NEAR(std::fabs(after.Top - before.Top), height / 2, height / 100);
     EXPECT_FLOAT_EQ(after.Left, before.Left);
+}
+
+// The demo as the window shows it at 480 x 320 pixels with the UTM grid switched on and a
+// hint over a sub-compartment: the frame around the map, the red grid with its sheet names,
+// the strips at the edges and the hint, against the reference picture.
+TEST_F(ScreenDrawing, TheDemoWithItsFrameGridAndAHintMatchesItsReferencePicture) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(Window()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showNormal();
+    const QSize frame = sub->size() - Window()->size();
+    sub->resize(QSize(480, 320) + frame);
+    ASSERT_TRUE(WaitFor([&] { return Window()->size() == QSize(480, 320); }));
+    ASSERT_TRUE(WaitIdle());
+    Nom().PlotIsekNet = true;
+    Engine().ShowHintPara = true;
+    Child().ZoomToRect(Doc().Bounds);
+    (void)Redrawn();
+    Child().ZoomByFactor(1.3);
+    (void)Redrawn();
+
+    tcontour* pod = Doc().Otdels->At(0)->Pods;
+    ASSERT_NE(pod, nullptr);
+    const tdevicepoint label = Child().WorldCanvas().ToDevice(pod->LabelX, pod->LabelY);
+    QTest::mouseMove(Window(), QPoint(label.x + 2, label.y + 1));
+    ASSERT_TRUE(WaitFor([&] { return !Window()->HintText().isEmpty(); }, 3000));
+    QImage shown = Window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The hint is a window of its own: it is laid over the picture where it stands.
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    ASSERT_NE(tip, nullptr);
+    {
+        QPainter p(&shown);
+        p.drawPixmap(Window()->mapFromGlobal(tip->pos()), tip->grab());
+    }
+    Nom().PlotIsekNet = false;
+    test::ExpectMatchesReferenceImage(shown, "app/demoscreen.png");
 }
 
 } // namespace
