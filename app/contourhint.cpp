@@ -2,6 +2,7 @@
 
 #include "core/angles.h"
 #include "core/codepage.h"
+#include "core/textutil.h"
 #include "db/cadastre/cadbuild.h"
 #include "db/cadastre/cadident.h"
 #include "db/cadastre/cadimot.h"
@@ -21,18 +22,10 @@ namespace qm {
 
 namespace {
 
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.front() == ' ')
-        text.erase(text.begin());
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
 std::string ShortName(void (*names)(std::string_view, std::string&, std::string&), int32_t code, bool shortOne) {
     std::string name, shortName;
     names(std::to_string(code), name, shortName);
-    return Trimmed(shortOne ? shortName : name);
+    return TrimSpaces(shortOne ? shortName : name);
 }
 
 std::string ForestHint(tafile& doc, tcontour& contour) {
@@ -47,7 +40,7 @@ std::string ForestHint(tafile& doc, tcontour& contour) {
             if (!vt.empty() || !vs.empty()) kinds = vt + "\n" + vs;
         }
     }
-    std::string text = name + "\n" + Trimmed(FormatArea(contour.Area));
+    std::string text = name + "\n" + TrimSpaces(FormatArea(contour.Area));
     if (!kinds.empty()) text += "\n" + kinds;
     return text;
 }
@@ -73,12 +66,12 @@ std::string CadastreHint(tcontour& contour) {
             std::string ntp, ntpShort;
             int32_t newCode = 0;
             GetNtpNames(std::to_string(rec.ke.ntp), ntp, ntpShort, newCode);
-            kinds = W1251("НТП: ") + Trimmed(ntpShort) + "\n" + ShortName(GetVsNames, rec.ke.vs, false) + "\n" +
+            kinds = W1251("НТП: ") + TrimSpaces(ntpShort) + "\n" + ShortName(GetVsNames, rec.ke.vs, false) + "\n" +
                     ShortName(GetVtNames, rec.ke.vt, false);
         }
     }
-    std::string text = Trimmed(name + ";" + FormatArea(contour.Area));
-    if (!Trimmed(kinds).empty()) text += "\n" + kinds;
+    std::string text = TrimSpaces(name + ";" + FormatArea(contour.Area));
+    if (!TrimSpaces(kinds).empty()) text += "\n" + kinds;
     return text;
 }
 
