@@ -1,6 +1,9 @@
 #include "forest/errorlist.h"
 
+#include "forest/forestsql.h"
+
 #include "core/codepage.h"
+#include "platform/sql/sqlquery.h"
 
 namespace qm {
 
@@ -15,12 +18,12 @@ std::string ErrorTableName(std::string_view zemFile) {
 }
 
 std::string ErrorListSql(std::string_view zemFile, std::string_view filter) {
-    if (filter.empty()) return "select * from '" + ErrorTableName(zemFile) + "'";
-    return "select * from \"" + ErrorTableName(zemFile) + "\"" + std::string(filter);
+    if (filter.empty()) return "select * from " + TableRef(ErrorTableName(zemFile));
+    return "select * from " + SqlQuoteName(ErrorTableName(zemFile)) + std::string(filter);
 }
 
 std::string ErrorStatsSql(std::string_view zemFile) {
-    return "select cod,count(*) broj from '" + ErrorTableName(zemFile) + "'  group by cod";
+    return "select cod,count(*) broj from " + TableRef(ErrorTableName(zemFile)) + "  group by cod";
 }
 
 std::string ErrorFilter(int code) {
@@ -47,7 +50,8 @@ std::string terrsort::Click(terrcolumn column) {
 }
 
 std::string ErrorSortedSql(std::string_view zemFile, std::string_view filter, std::string_view order) {
-    return "select * from \"" + ErrorTableName(zemFile) + "\" t" + std::string(filter) + " " + std::string(order);
+    return "select * from " + SqlQuoteName(ErrorTableName(zemFile)) + " t" + std::string(filter) + " " +
+           std::string(order);
 }
 
 std::string ErrorLineText(const std::vector<std::string>& fileLines, long long line) {

@@ -7,6 +7,7 @@
 #include "core/replacefile.h"
 #include "core/textutil.h"
 #include "db/forest/keys.h"
+#include "forest/forestsql.h"
 #include "platform/sql/sqlquery.h"
 
 #include <fstream>
@@ -94,8 +95,8 @@ Result<std::string> makezaqvka(const tconditions& rows, std::string_view organis
         conditions += " " + clause;
     }
     if (conditions.empty()) return std::string();
-    return "SELECT OTDEL,POD,AREA,XA,TU,VT,VG,VP,VS FROM '" + std::string(organisationCode) + "po.dbf' where " +
-           conditions;
+    return "SELECT OTDEL,POD,AREA,XA,TU,VT,VG,VP,VS FROM " + TableRef(std::string(organisationCode) + "po.dbf") +
+           " where " + conditions;
 }
 
 std::vector<std::string> ConditionLines(const tconditions& rows) {

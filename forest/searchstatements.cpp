@@ -4,6 +4,7 @@
 #include "core/numtext.h"
 #include "core/textutil.h"
 #include "db/forest/keys.h"
+#include "forest/forestsql.h"
 #include "platform/sql/sqlquery.h"
 
 namespace qm {
@@ -66,9 +67,9 @@ Result<std::string> SpeciesSearchSql(const tspeciescriteria& criteria, std::stri
     Result<std::string> species = NumberText(criteria.Species, W1251("Дървесен вид"), false, decimalSeparator);
     if (!species.ok()) return species.status();
     std::string sql = "select tdv.OTDEL,tpo.POD,tpo.larea,tpo.vg,tpo.vs,tpo.vt,tpo.vp,tpo.sech,tpo.sech1,tpo.sech2,"
-                      "tdv.dv,tdv.et,tdv.U,tdv.B,tdv.H,tdv.w,tdv.D,tdv.hoard,tdv.hoardh from '" +
-                      code + "dv.dbf' tdv  left join '" + code +
-                      "po.dbf' tpo  on tpo.otdel=tdv.otdel and tpo.pod=tdv.pod  where (tpo.otdel not like '%*%') "
+                      "tdv.dv,tdv.et,tdv.U,tdv.B,tdv.H,tdv.w,tdv.D,tdv.hoard,tdv.hoardh from " +
+                      TableRef(code + "dv.dbf") + " tdv  left join " + TableRef(code + "po.dbf") +
+                      " tpo  on tpo.otdel=tdv.otdel and tpo.pod=tdv.pod  where (tpo.otdel not like '%*%') "
                       "and (tpo.pod not like '%*%') and tdv.et='2'";
     if (!species.value().empty()) sql += " and tdv.dv=" + SqlQuote(species.value());
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -113,7 +114,7 @@ Result<std::string> OtdelSearchSql(const std::array<tsearchrange, 5>& criteria, 
         const std::string c = RangeCondition(fields[i], b.value().lower, b.value().upper);
         if (!c.empty()) parts.push_back(" " + c);
     }
-    std::string sql = "SELECT OTDEL,VT,PO,TU,SL,XA from '" + std::string(organisationCode) + "o.dbf'";
+    std::string sql = "SELECT OTDEL,VT,PO,TU,SL,XA from " + TableRef(std::string(organisationCode) + "o.dbf");
     if (!parts.empty()) {
         sql += "\n WHERE \n" + parts[0];
         for (size_t i = 1; i < parts.size(); ++i)
@@ -184,7 +185,7 @@ Result<std::string> GroupEditAssignments(const tgroupeditotdel& values) {
 }
 
 std::string GroupEditSql(std::string_view table, const std::string& assignments, const tgrouprange& range) {
-    std::string sql = "UPDATE '" + std::string(table) + "' set " + assignments;
+    std::string sql = "UPDATE " + TableRef(table) + " set " + assignments;
     if (range.On && range.LowerKey == range.UpperKey) {
         sql += "\n WHERE OTDEL=" + SqlQuote(range.LowerKey);
     } else if (range.On) {
@@ -197,18 +198,20 @@ std::vector<std::string> DeletePodStatements(std::string_view organisationCode, 
                                              std::string_view pod) {
     const std::string code(organisationCode);
     const std::string where = "OTDEL=" + SqlQuote(otdel) + " and POD=" + SqlQuote(pod);
-    return {"delete from '" + code + "po.dbf' where otdel=" + SqlQuote(otdel) + " and pod=" + SqlQuote(pod),
-            "DELETE FROM '" + code + "co.dbf' WHERE " + where, "DELETE FROM '" + code + "dv.dbf' WHERE " + where};
+    return {"delete from " + TableRef(code + "po.dbf") + " where otdel=" + SqlQuote(otdel) +
+                " and pod=" + SqlQuote(pod),
+            "DELETE FROM " + TableRef(code + "co.dbf") + " WHERE " + where,
+            "DELETE FROM " + TableRef(code + "dv.dbf") + " WHERE " + where};
 }
 
 std::vector<std::string> DeleteOtdelStatements(std::string_view organisationCode, std::string_view podTable,
                                                std::string_view otdel) {
     const std::string code(organisationCode);
     const std::string key = SqlQuote(otdel);
-    return {"delete from '" + code + "o.dbf' where otdel=" + key,
-            "DELETE FROM '" + std::string(podTable) + "' WHERE OTDEL=" + key,
-            "DELETE FROM '" + code + "co.dbf' WHERE OTDEL=" + key,
-            "DELETE FROM '" + code + "dv.dbf' WHERE OTDEL=" + key};
+    return {"delete from " + TableRef(code + "o.dbf") + " where otdel=" + key,
+            "DELETE FROM " + TableRef(podTable) + " WHERE OTDEL=" + key,
+            "DELETE FROM " + TableRef(code + "co.dbf") + " WHERE OTDEL=" + key,
+            "DELETE FROM " + TableRef(code + "dv.dbf") + " WHERE OTDEL=" + key};
 }
 
 } // namespace qm

@@ -33,23 +33,7 @@ bool EvalPolynomial(const tcoordtrans::Coefficients& cn, const tcoordtrans::Coef
     if (terms != 6 && terms != 10 && terms != 15) return false;
     const long double u = x / Unit;
     const long double v = y / Unit;
-    const long double t[tcoordtrans::MaxTerms] = {
-        1,
-        u,
-        v,
-        u * u,
-        v * v,
-        u * v,
-        u * u * u,
-        v * v * v,
-        u * u * v,
-        u * v * v,
-        u * u * u * u,
-        v * v * v * v,
-        u * u * u * v,
-        u * v * v * v,
-        u * u * v * v,
-    };
+    const tcoordtrans::Coefficients t = tcoordtrans::Terms(u, v);
     long double sumN = 0, sumE = 0;
     for (int k = 0; k < terms; ++k) {
         sumN += cn[k] * t[k];

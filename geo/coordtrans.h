@@ -54,6 +54,25 @@ struct tcoordtrans {
     // Makes a record without a conversion into the chain (l, r); a record with one keeps it.
     void SetChain(const tcoordtrans* l, const tcoordtrans* r);
 
+    // The polynomial terms at (u, v), in the order of the coefficients.
+    static Coefficients Terms(long double u, long double v) {
+        return {1,
+                u,
+                v,
+                u * u,
+                v * v,
+                u * v,
+                u * u * u,
+                v * v * v,
+                u * u * v,
+                u * v * v,
+                u * u * u * u,
+                v * v * v * v,
+                u * u * u * v,
+                u * v * v * v,
+                u * u * v * v};
+    }
+
     // Whether the record converts at all (the "defined" flag).
     bool Defined() const { return kind != KindNone; }
     int SourceNumber() const { return source ? source->number : CoordSysUndefined; }

@@ -8,6 +8,7 @@
 #include "core/codepage.h"
 #include "core/filehelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -25,6 +26,17 @@ std::string HundredthsText(int64_t h) {
     std::string cents = std::to_string(m % 100);
     if (cents.size() < 2) cents = "0" + cents;
     return (negative ? "-" : "") + std::to_string(m / 100) + "." + cents;
+}
+
+// The area of a forest kind into its slot of a row: kinds 1 to 6 their own, 7 with 2, any
+// other (none, as for the non-wooded land kinds) into VG7.
+void AddKind(togf1row& row, int vg, int64_t h) {
+    if (vg >= 1 && vg <= 6)
+        row.vg[size_t(vg - 1)] += h;
+    else if (vg == 7)
+        row.vg[1] += h;
+    else
+        row.vg[6] += h;
 }
 
 // Walks a "select vp,vg,sum(larea)" query: calls add(vp, vg, hundredths) per row with a
@@ -56,7 +68,6 @@ togf1statements Ogf1Statements(const std::string& P, const std::string& G, const
     const std::string head = "select tpo.vp,tpo.vg,tpo.larea,tdv.*  from '" + G + "po.dbf' tpo " + "left join '" + P +
                              B + "' tdv " + "on tpo.otdel=tdv.otdel and tpo.POD=tdv.pod";
     const std::string real = " and (tpo.otdel not like '%*%') and (tpo.pod not like '%*%')";
-    s.fileC2 = head + " where et='2' and min_OF_p>='4' and (vp='1' or vp='2') " + real;
     s.fileC3 = head + " where et='2' and min_OF_p<'4' and (vp='1' or vp='2')" + real;
     s.sum2 = s.sum1;
     return s;
@@ -85,6 +96,7 @@ Result<std::vector<togf1row>> PrepareOgf1(const std::string& mapFolder, const st
     if (!st.ok()) return st;
 
     std::map<int, togf1row> rows;
+    togf1row stands; // land kinds 1 and 2 by forest kind
     {
         tqueryfiles files(P);
         const std::string B = files.Draw(), C = files.Draw();
@@ -92,28 +104,35 @@ Result<std::vector<togf1row>> PrepareOgf1(const std::string& mapFolder, const st
         if (!(st = files.Write(B, s.fileB1)).ok() || !(st = files.Write(C, s.fileC1)).ok()) return st;
         // Land kinds above 2, one row each; kind 7 counts with the broadleaved high-stem forest.
         st = WalkSums(F, s.sum1, [&](int vp, int vg, int64_t h) {
-            if (vp <= 2) return;
+            if (vp == 1 || vp == 2) {
+                AddKind(stands, vg, h);
+                return;
+            }
             togf1row& row = rows[vp];
             row.vp = vp;
-            if (vg >= 1 && vg <= 6) row.vg[size_t(vg - 1)] = h;
-            if (vg == 7) row.vg[1] += h;
+            AddKind(row, vg, h);
         });
         if (!st.ok()) return st;
         files.Remove(B);
         files.Remove(C);
-        // The stands of land kinds 1 and 2 by the least fullness of their second storey.
-        for (int stand = 1; stand <= 2; ++stand) {
-            if (!(st = files.Write(B, s.fileB2)).ok()) return st;
-            if (!(st = files.Write(C, stand == 1 ? s.fileC2 : s.fileC3)).ok()) return st;
-            st = WalkSums(F, s.sum2, [&](int, int vg, int64_t h) {
-                togf1row& row = rows[stand];
-                row.vp = stand;
-                if (vg >= 1 && vg <= 6) row.vg[size_t(vg - 1)] += h;
-                if (vg == 7) row.vg[1] += h;
-            });
-            if (!st.ok()) return st;
-            files.Remove(C);
+        // The stands of land kinds 1 and 2 by the least fullness of their second storey: row 2
+        // below 0.4, row 1 the rest, so that a stand without a fullness is not lost.
+        if (!(st = files.Write(B, s.fileB2)).ok()) return st;
+        if (!(st = files.Write(C, s.fileC3)).ok()) return st;
+        togf1row thin;
+        thin.vp = 2;
+        st = WalkSums(F, s.sum2, [&](int, int vg, int64_t h) { AddKind(thin, vg, h); });
+        if (!st.ok()) return st;
+        files.Remove(C);
+        togf1row dense;
+        dense.vp = 1;
+        bool any = false;
+        for (size_t k = 0; k < dense.vg.size(); ++k) {
+            dense.vg[k] = stands.vg[k] - thin.vg[k];
+            any = any || stands.vg[k] != 0;
         }
+        if (any) rows[1] = dense;
+        if (std::any_of(thin.vg.begin(), thin.vg.end(), [](int64_t h) { return h != 0; })) rows[2] = thin;
     }
 
     // The working table, in the program folder.
@@ -167,13 +186,10 @@ int64_t ShareTenths(int64_t part, int64_t whole) {
 std::vector<togf1line> ComposeOgf1(const std::vector<togf1row>& rows, const std::map<int64_t, std::string>& names,
                                    togf1totals& totals) {
     totals = {};
-    // Each cell is rounded to the tenth it prints as before anything is added, so that the
-    // printed cells of a row add up to its "Всичко" and the rows of a block to its footer.
-    auto tenth = [](int64_t h) { return HundredthsToTenthsEven(h) * 10; };
+    // The cells, the footers and the grand total are exact sums, each rounded once when it
+    // prints: the form's whole area is the enterprise's, as the balance prints it.
     auto cellsOf = [&](const togf1row& r) {
-        std::array<int64_t, 6> c{tenth(r.vg[0]), tenth(r.vg[1]), tenth(r.vg[2]), tenth(r.vg[3]), tenth(r.vg[5]), 0};
-        c[5] = c[0] + c[1] + c[2] + c[3] + c[4] + tenth(r.vg[6]);
-        return c;
+        return std::array<int64_t, 6>{r.vg[0], r.vg[1], r.vg[2], r.vg[3], r.vg[5], r.Total()};
     };
     for (const togf1row& r : rows)
         totals.grand += cellsOf(r)[5];
@@ -220,7 +236,7 @@ std::vector<togf1line> ComposeOgf1(const std::vector<togf1row>& rows, const std:
             break;
         default:
             out.push_back(line(W1251("Всичко недървопр. площ:"), S[3], 4, true));
-            // Its share from its own total: land kind 10 is in no block.
+            // Every land kind is in one block, so this is the grand total.
             out.push_back(line(W1251("всичко устроена площ:"), add(add(add(S[0], S[1]), S[2]), S[3]), 4, true));
             out.push_back(line(W1251("в тч дъропр. площ:"), add(add(S[0], S[1]), S[2]), 4, true));
             break;

@@ -26,24 +26,28 @@ class TfRVRPTS;
 struct treportdef;
 struct treportcontext;
 
-// One row of the working table: areas of forest kinds 1 to 7 in hundredths of a hectare.
+// One row of the working table: areas of forest kinds 1 to 6 in hundredths of a hectare
+// (kind 7 counts with kind 2); VG7 holds the area without a forest kind of the form (the
+// glades, meadows and roads of the non-wooded land kinds), so that it is in the row's total.
 struct togf1row {
     int vp = 0;
     std::array<int64_t, 7> vg{};
-    // rTotal: every kind but 5.
-    int64_t Total() const { return vg[0] + vg[1] + vg[2] + vg[3] + vg[5] + vg[6]; }
+    // rTotal: the whole area of the row, the kinds no column prints (5 and none) included.
+    int64_t Total() const { return vg[0] + vg[1] + vg[2] + vg[3] + vg[4] + vg[5] + vg[6]; }
 };
 
 // The statements of the preparation; B and C are the query-file names, P the program
 // folder ('/' at the end), G the enterprise code.
 struct togf1statements {
-    std::string fileB1, fileC1, sum1;         // land kinds above 2
-    std::string fileB2, fileC2, fileC3, sum2; // the stand rows 1 (C2) and 2 (C3)
+    std::string fileB1, fileC1, sum1; // land kinds above 2
+    std::string fileB2, fileC3, sum2; // the stand row 2 (C3); row 1 holds the other stands
 };
 togf1statements Ogf1Statements(const std::string& P, const std::string& G, const std::string& B, const std::string& C);
 
 // Builds "BalOGF1.DBF" in the program folder from the project of the map folder and returns
-// its rows in land-kind order. An existing table is replaced.
+// its rows in land-kind order. An existing table is replaced. Every hectare of a real
+// sub-compartment is in exactly one row: a stand of land kind 1 or 2 whose second storey
+// has no fullness counts in row 1, with the stands of fullness 0.4 and more.
 Result<std::vector<togf1row>> PrepareOgf1(const std::string& mapFolder, const std::string& programFolder,
                                           const std::string& code);
 
@@ -55,7 +59,9 @@ bool Ogf1FilterAccepts(int mode, int threshold, int vp);
 struct togf1block {
     int mode, threshold;
 };
-inline constexpr std::array<togf1block, 4> kOgf1Blocks = {{{1, 6}, {2, 6}, {4, 0}, {3, 10}}};
+// The last block takes every land kind from 10 on, so that no land kind is left out of the
+// totals.
+inline constexpr std::array<togf1block, 4> kOgf1Blocks = {{{1, 6}, {2, 6}, {4, 0}, {3, 9}}};
 
 // One printed row: the label and the cells VG1, VG2, VG3, VG4, VG6, total in hundredths;
 // the share in tenths of a per cent (none when the grand total is 0).

@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/filehelpers.h"
 #include "core/inifile.h"
+#include "map/cadastre/afilec.h"
 
 #include <cmath>
 #include <cstdio>
@@ -89,6 +90,11 @@ std::string tskicasettings::TemplateName() const {
 
 tskicasettings& SkicaSettings() {
     if (auto* s = FindStateItemAs<tskicasettings>(Engine().FormPlacements, kSection)) return *s;
+    // A cadastral map read makes its own template the current one, and one without its own
+    // takes the current one.
+    tcadsketchlinks& links = CadSketchLinks();
+    links.CurrentTemplate = [] { return SkicaSettings().Current; };
+    links.UseTemplate = [](int32_t index) { SkicaSettings().Current = index; };
     return RegisterStateItem<tskicasettings>(Engine().FormPlacements);
 }
 

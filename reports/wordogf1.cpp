@@ -62,8 +62,7 @@ int GroupOf(int vp) {
     if (vp < 6) return 0;
     if (vp == 6) return 1;
     if (vp >= 7 && vp <= 9) return 2;
-    if (vp > 10) return 3;
-    return -1; // 10 belongs to no group
+    return 3;
 }
 
 trtfrow FooterRow(const std::string& label, const tsums& s, int64_t area) {
@@ -111,8 +110,8 @@ trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& o
             if (GroupOf(r.vp) != g) continue;
             trtfrow out;
             std::string name = r.vpname;
-            if (g == 0 && k == 0) name = W1251("ест. пр. 0.4-1.0");
-            if (g == 0 && k == 1) name = W1251("ест. пр. 0.1-0.3");
+            if (r.vp == 1) name = W1251("ест. пр. 0.4-1.0");
+            if (r.vp == 2) name = W1251("ест. пр. 0.1-0.3");
             out.cells.push_back(WordCell(name));
             for (const int i : kShownVg)
                 out.cells.push_back(WordCell(TenthsText(DivideEven(Hundredths(r.vg[static_cast<size_t>(i)]), 10), 6),

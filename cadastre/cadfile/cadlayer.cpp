@@ -156,9 +156,11 @@ void TinCadfile::ReadLayer(std::string rest) {
             else if (word == "ET" && shemi_) {
                 tvalues v(rec);
                 v.Word();
+                // Basements are negative floors; the byte holds them as signed, 127 standing
+                // for no floor.
                 const int32_t floor = v.Int();
-                if (floor < 0 || floor > 126) throw tbadcadvalue{std::to_string(floor)};
-                Floor = static_cast<uint8_t>(floor);
+                if (floor < -128 || floor > 126) throw tbadcadvalue{std::to_string(floor)};
+                Floor = static_cast<uint8_t>(static_cast<int8_t>(floor));
                 line_ = v.Rest();
             } else if (word == "END_ET" && shemi_) {
                 lineIndex_.clear();

@@ -55,6 +55,12 @@ std::string Text(tdataset& ds, const char* field) {
     return TrimSpaces(CardFieldText(ds, field));
 }
 
+// Whether the right has an extra document: DOPDOC holds "1" (its display text is a word).
+bool ExtraDocument(tdataset& ownership) {
+    const tfield* f = ownership.Active() && ownership.HasRecord() ? ownership.FindField("DOPDOC") : nullptr;
+    return f && TrimSpaces(f->AsString()) == "1";
+}
+
 // The twelve fields of a document entry, in entry order.
 constexpr const char* kDocFields[12] = {"NOMDOK", "DATDOK", "VIDDOK", "TOM",    "REG",    "DELO",
                                         "IZ",     "NOMZAV", "DATZAV", "TOMZAV", "REGZAV", "DELOZAV"};
@@ -154,6 +160,11 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
                                         : nullptr;
         DocEdits.push_back(Bind(right, QString::fromUtf8(label), own_, field, 0, box));
     }
+    ExtraDocBox = new QCheckBox(QStringLiteral("Доп. документ"), this);
+    ExtraDocBox->setChecked(ExtraDocument(*own_));
+    Editors.push_back(ExtraDocBox);
+    right->addRow(QString(), ExtraDocBox);
+    connect(ExtraDocBox, &QCheckBox::clicked, this, &TfPerson::ExtraDocClicked);
     IdealBox = new QComboBox(this);
     IdealBox->addItems({QStringLiteral("Дроб"), QStringLiteral("%"), QStringLiteral("Площ")});
     left->addRow(QStringLiteral("Ид. части"), IdealBox);
@@ -171,6 +182,11 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     if (kind == 4) {
         vpr->setEnabled(false);
         vprBox->setEnabled(false);
+    }
+    // The parcel row is there for a parcel only, with the parcels table on that parcel.
+    if (IsImotNumber(nomke)) {
+        ParcelEdit = Bind(left, QStringLiteral("Парцел"), own_, "PARCEL");
+        if (data_.tNomKE.Active()) (void)data_.tNomKE.Locate("NOMKE", {static_cast<double>(CadNumberOf(nomke))});
     }
 
     DocHistoryButton = new QPushButton(QStringLiteral("..."), this);
@@ -190,9 +206,12 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     BuildAddress(addressForm);
     layout->addWidget(address);
 
+    OtherDataButton = new QPushButton(QStringLiteral("Други данни"), this);
+    connect(OtherDataButton, &QPushButton::clicked, this, &TfPerson::OtherDataClick);
     SaveButton = new QPushButton(QStringLiteral("Запис"), this);
     CancelButton = new QPushButton(QStringLiteral("Отказ"), this);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OtherDataButton);
     buttons->addStretch(1);
     buttons->addWidget(SaveButton);
     buttons->addWidget(CancelButton);
@@ -409,8 +428,38 @@ void TfPerson::MakeROFields() {
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setEnabled(false);
     IdealBox->setEnabled(false);
+    ExtraDocBox->setEnabled(false);
     // "Запис" writes nothing then: it keeps the document history and closes.
     SaveButton->setEnabled(true);
+}
+
+void TfPerson::ExtraDocClicked(bool checked) {
+    if (readOnly_ || !own_->Active() || !own_->HasRecord()) {
+        ExtraDocBox->setChecked(ExtraDocument(*own_));
+        return;
+    }
+    Status s = own_->State() == tdatasetstate::Browse ? own_->Edit() : Status();
+    tfield* f = own_->FindField("DOPDOC");
+    if (s.ok() && f) s = f->SetAsString(checked ? "1" : "0");
+    if (s.ok()) s = own_->Post();
+    if (!s.ok()) {
+        own_->Cancel();
+        ShowMessageBg(W1251("Грешка ") + s.message());
+    }
+    ExtraDocBox->setChecked(ExtraDocument(*own_));
+}
+
+void TfPerson::OtherDataClick() {
+    if (readOnly_) return;
+    tdataset& all = data_.tFizIUridLica;
+    if (all.Active() && all.State() != tdatasetstate::Browse) {
+        if (const Status s = all.Post(); !s.ok()) {
+            all.Cancel();
+            ShowMessageBg(W1251("Грешка ") + s.message());
+        }
+    }
+    if (persons_->Active()) (void)persons_->Refresh();
+    check();
 }
 
 void TfPerson::check() {

@@ -68,6 +68,10 @@ public:
     void CheckPCODE(bool keepUnknown);
     // The settlement was left or chosen: the person row is posted and its post code set.
     void SettlementLeft();
+    // "Доп. документ" clicked: DOPDOC of the ownership row becomes "1" or "0".
+    void ExtraDocClicked(bool checked);
+    // "Други данни": the persons table is posted and the person shown again.
+    void OtherDataClick();
     // The modes of the ideal parts: 0 "Дроб", 1 "%", 2 "Площ".
     int IdealMode() const;
     tdataset& Ownership() { return *own_; }
@@ -79,7 +83,10 @@ public:
     QLineEdit* Idp1Edit = nullptr;
     QLineEdit* Idp2Edit = nullptr;
     QComboBox* IdealBox = nullptr;
-    QCheckBox* DeceasedBox = nullptr; // "Починал"
+    QCheckBox* DeceasedBox = nullptr;       // "Починал"
+    QCheckBox* ExtraDocBox = nullptr;       // "Доп. документ": DOPDOC "1" or "0"
+    QLineEdit* ParcelEdit = nullptr;        // "Парцел", shown for a parcel number only
+    QPushButton* OtherDataButton = nullptr; // "Други данни"
     QLabel* KindLabel = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* CancelButton = nullptr;

@@ -1,5 +1,6 @@
 #include "forest/forms/allsearch.h"
 
+#include "forest/forms/forestforms.h"
 #include "forest/forms/formhooks.h"
 #include "forest/forms/searchresults.h"
 #include "forest/querycatalogue.h"
@@ -8,6 +9,7 @@
 #include "reports/forms/gridexportdialogs.h"
 #include "reports/wordexport.h"
 
+#include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
@@ -124,8 +126,13 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             if (box->currentIndex() < 0) return;
-            model->setData(index, box->currentText());
-            if (index.column() == colField) model->setData(index, box->currentData(), Qt::UserRole);
+            // Both values are taken first: every change of the cell puts the cell back into
+            // the open editor (setEditorData), and the field's number goes in before its
+            // caption, so that the editor finds the item it shows.
+            const QString text = box->currentText();
+            const QVariant number = box->currentData();
+            if (index.column() == colField) model->setData(index, number, Qt::UserRole);
+            model->setData(index, text);
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             model->setData(index, edit->text());
         }
@@ -286,6 +293,7 @@ void TfAllSearch::BuildPodPage(QWidget* page) {
     layout->addLayout(buttons);
     connect(search, &QPushButton::clicked, this, &TfAllSearch::Search);
     connect(save, &QPushButton::clicked, this, [this] {
+        CommitEdit();
         const tconditions rows = Conditions();
         if (rows.empty() || !PodField(rows[0].Field) || (Trim(rows[0].Lower).empty() && Trim(rows[0].Upper).empty())) {
             ShowMessageBg(W("Нямате въведена заявка, която да бъде записана"));
@@ -354,21 +362,50 @@ void TfAllSearch::BuildOtdelPage(QWidget* page) {
     auto* criteria = new QGridLayout;
     static const std::array<const char*, 5> captions = {"Вид територия", "Пожарна опасност", "ГСУ", "Стопански лист",
                                                         "Площ в ха"};
+    // The code lists beside the bounds of the first three criteria: territory kinds,
+    // fire-danger classes and the project's forest units (with the browser too).
+    T_dmNom* nom = _dmNom.get();
+    const std::array<std::pair<tdataset*, const char*>, 3> lists = {
+        std::pair<tdataset*, const char*>{nom ? nom->Table("tNVT") : nullptr, "VT"},
+        {nom ? nom->Table("tNPOP") : nullptr, "OP"},
+        {&units_, "TU"}};
     for (size_t i = 0; i < captions.size(); ++i) {
         const int row = int(i);
         otdelOn_[i] = new QCheckBox(QString::fromUtf8(captions[i]), page);
         criteria->addWidget(otdelOn_[i], row, 0);
+        std::vector<QWidget*> parts;
         for (int b = 0; b < 2; ++b) {
+            const int column = b == 0 ? 1 : 5;
             QLineEdit* edit = new QLineEdit(page);
             InstallKeyFilter(edit, i >= 3 ? KeyFilterKind::Decimal : KeyFilterKind::Digits);
-            edit->setEnabled(false);
             otdelBounds_[i][size_t(b)] = edit;
-            criteria->addWidget(edit, row, b == 0 ? 1 : 3);
+            criteria->addWidget(edit, row, column);
+            parts.push_back(edit);
+            if (i >= lists.size()) continue;
+            auto* list = new QComboBox(page);
+            MirrorCodeList(list, edit, lists[i].first, lists[i].second);
+            otdelLists_[i][size_t(b)] = list;
+            criteria->addWidget(list, row, column + 1);
+            parts.push_back(list);
+            if (i != 2) continue;
+            auto* pick = new QPushButton(QStringLiteral("…"), page);
+            pick->setObjectName(b == 0 ? QStringLiteral("pickTUfrom") : QStringLiteral("pickTUto"));
+            connect(pick, &QPushButton::clicked, this, [this, edit] {
+                std::string code = TrimSpaces(ToAnsi(edit->text()));
+                if (InventoryHooks().PickNomCode && InventoryHooks().PickNomCode(this, 1, code)) {
+                    edit->setText(FromAnsi(code));
+                    emit edit->editingFinished();
+                }
+            });
+            criteria->addWidget(pick, row, column + 2);
+            parts.push_back(pick);
         }
-        criteria->addWidget(new QLabel(QStringLiteral("до"), page), row, 2);
-        connect(otdelOn_[i], &QCheckBox::toggled, this, [this, i](bool on) {
-            for (QLineEdit* edit : otdelBounds_[i])
-                edit->setEnabled(on);
+        criteria->addWidget(new QLabel(QStringLiteral("до"), page), row, 4);
+        for (QWidget* w : parts)
+            w->setEnabled(false);
+        connect(otdelOn_[i], &QCheckBox::toggled, this, [parts](bool on) {
+            for (QWidget* w : parts)
+                w->setEnabled(on);
         });
     }
     layout->addLayout(criteria);
@@ -526,6 +563,7 @@ void TfAllSearch::ClearConditions() {
 }
 
 void TfAllSearch::PickBound(int row, int column) {
+    CommitEdit();
     const tconditions rows = Conditions();
     if (row < 0 || size_t(row) >= rows.size()) return;
     const tdefssql* field = PodField(rows[size_t(row)].Field);
@@ -563,7 +601,12 @@ QString TfAllSearch::CellHint(int row, int column) const {
     return {};
 }
 
+void TfAllSearch::CommitEdit() {
+    if (QWidget* editor = grid_->indexWidget(grid_->currentIndex())) emit grid_->itemDelegate()->commitData(editor);
+}
+
 void TfAllSearch::savezaqvka() {
+    CommitEdit();
     const tconditions rows = Conditions();
     if (rows.size() == 1 && !PodField(rows[0].Field)) return;
     for (int row : RowsWithoutField(rows))
@@ -579,6 +622,7 @@ void TfAllSearch::loadzaqvka() {
 }
 
 bool TfAllSearch::savefile(const std::string& fileName) {
+    CommitEdit();
     const Status saved = SaveConditionFile(fileName, Conditions());
     if (!saved.ok()) ShowMessageBg(saved.message());
     return saved.ok();
@@ -617,6 +661,8 @@ void TfAllSearch::ApplyFilter(int page) {
 }
 
 void TfAllSearch::Search() {
+    // What is being typed into a cell counts, whatever took the focus from it.
+    CommitEdit();
     Result<std::string> sql = makezaqvka(Conditions(), code_, Engine().DecimalSeparator);
     if (!sql.ok()) {
         ShowMessageBg(sql.status().message());
@@ -627,10 +673,7 @@ void TfAllSearch::Search() {
     qAllSearch.Close();
     qAllSearch.SetDatabaseName(folder_);
     qAllSearch.SetSQL(sql.value());
-    if (!qAllSearch.Open().ok()) {
-        UpdateCount(0);
-        return;
-    }
+    if (const Status opened = qAllSearch.Open(); !opened.ok()) ShowMessageBg(opened.message());
     UpdateCount(0);
 }
 
@@ -649,7 +692,7 @@ void TfAllSearch::SearchOtdel() {
     qAllSearch1.Close();
     qAllSearch1.SetDatabaseName(folder_);
     qAllSearch1.SetSQL(sql.value());
-    (void)qAllSearch1.Open();
+    if (const Status opened = qAllSearch1.Open(); !opened.ok()) ShowMessageBg(opened.message());
     UpdateCount(1);
 }
 
@@ -808,6 +851,7 @@ bool TfAllSearch::ExportExcel(int page, const std::string& fileName) {
 }
 
 void ShowAllSearch(QWidget* owner, tafile& document, int page) {
+    PointInventoryAt(document);
     TfAllSearch form(owner, document);
     form.SelectPage(page);
     form.exec();

@@ -16,6 +16,7 @@
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -74,6 +75,8 @@ public:
     tquery& ResultQuery(int page) { return page == 0 ? qAllSearch : qAllSearch1; }
     QCheckBox* OtdelCriterion(int index) const { return otdelOn_[size_t(index)]; }
     QLineEdit* OtdelBound(int index, bool lower) const { return otdelBounds_[size_t(index)][lower ? 0 : 1]; }
+    // The code list beside a bound of the first three criteria (null for the others).
+    QComboBox* OtdelList(int index, bool lower) const { return otdelLists_[size_t(index)][lower ? 0 : 1]; }
     QPushButton* DeleteButton(int page, bool all) const;
     // The hint shown over a bound cell (empty when none).
     QString CellHint(int row, int column) const;
@@ -100,6 +103,8 @@ private:
     std::string TableName(const char* suffix) const;
     bool ConfirmDelete(const std::string& question);
     void Finish();
+    // Writes the cell being edited into the grid.
+    void CommitEdit();
 
     tafile& document_;
     std::string folder_;
@@ -116,6 +121,7 @@ private:
     QCheckBox* otdelOnly_ = nullptr;
     std::array<QCheckBox*, 5> otdelOn_{};
     std::array<std::array<QLineEdit*, 2>, 5> otdelBounds_{};
+    std::array<std::array<QComboBox*, 2>, 5> otdelLists_{};
     std::array<std::array<QPushButton*, 2>, 2> deleteButtons_{};
     ttable units_{"tTU"};
     ttable territories_{"tZE"};

@@ -1,5 +1,6 @@
 #include "forest/forms/errlist.h"
 
+#include "forest/forms/forestforms.h"
 #include "forest/forms/formhooks.h"
 #include "forest/forms/searchresults.h"
 
@@ -294,15 +295,7 @@ void TfErrlist::ShowCurrent() {
     const tinventoryhooks& hooks = InventoryHooks();
     const bool withPod = !Trim(pod).empty();
     if (withPod ? !hooks.OpenPodForm : !hooks.OpenOtdelForm) return;
-    const bool visible = isVisible();
-    hide();
-    struct tshowagain {
-        QDialog* form;
-        bool visible;
-        ~tshowagain() {
-            if (visible) form->show();
-        }
-    } again{this, visible};
+    // The list stays up under the record form: hiding a modal window ends it.
     if (withPod) {
         hooks.OpenPodForm(this, document_, otdel, pod);
     } else {
@@ -326,6 +319,7 @@ bool TfErrlist::PrintToWord(bool statistics) {
 }
 
 void ShowErrorList(QWidget* owner, tafile& document) {
+    PointInventoryAt(document);
     TfErrlist form(owner, document);
     if (form.missing) {
         ShowMessageBg(W("Липсва файл с грeшки"));

@@ -22,17 +22,25 @@ namespace qm {
 
 namespace {
 
+std::string CodeOf(const tafile& document) {
+    return document.Gs ? std::string(Trim(document.Gs->code)) : std::string();
+}
+
+void PointAt(const tafile& document, const std::string& code) {
+    std::string folder = std::filesystem::path(document.FileName).parent_path().string();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    _DMData->SetDirEknm(folder, code);
+}
+
 // Points the module at the document's project; false (with the message) when it cannot.
 bool PointModule(tafile& document) {
-    const std::string code = document.Gs ? std::string(Trim(document.Gs->code)) : std::string();
+    const std::string code = CodeOf(document);
     if (code.empty()) {
         ShowMessageBg(W1251("Липса код на лесничейство"));
         return false;
     }
     if (!_DMData) return false;
-    std::string folder = std::filesystem::path(document.FileName).parent_path().string();
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    _DMData->SetDirEknm(folder, code);
+    PointAt(document, code);
     return true;
 }
 
@@ -63,6 +71,11 @@ ForestDataSession::ForestDataSession() {
 ForestDataSession::~ForestDataSession() {
     InventoryHooks() = tinventoryhooks{};
     if (_DMData == module_.get()) _DMData = nullptr;
+}
+
+void PointInventoryAt(const tafile& document) {
+    const std::string code = CodeOf(document);
+    if (_DMData && !code.empty()) PointAt(document, code);
 }
 
 void OpenPodForm(QWidget* parent, tafile& document, const std::string& otdel, const std::string& pod) {

@@ -28,6 +28,11 @@ private:
     std::unique_ptr<T_DMData> module_;
 };
 
+// Points the inventory data module at the document's project (the map file's folder and its
+// organisation code); nothing for a document without a code. The searches, group edits and
+// the error list call it before they open, so their lists read this project's tables.
+void PointInventoryAt(const tafile& document);
+
 // The sub-compartment form for (otdel, pod); a document without an organisation code
 // gives "Липса код на лесничейство".
 void OpenPodForm(QWidget* parent, tafile& document, const std::string& otdel, const std::string& pod);

@@ -1,10 +1,12 @@
 #include "forest/forms/groupedit.h"
 
+#include "forest/forms/forestforms.h"
 #include "forest/forms/formhooks.h"
 #include "forest/forms/searchresults.h"
 
 #include "db/codes/dmnom.h"
 #include "db/forest/keys.h"
+#include "forest/forms/dmdataqt.h"
 #include "map/forest/afile.h"
 #include "platform/dataset/datasettable.h"
 #include "platform/sql/sqlquery.h"
@@ -98,14 +100,20 @@ QLineEdit* tgroupeditdialog::AddValue(const QString& caption, tdataset* table, c
     InstallKeyFilter(box, KeyFilterKind::Digits);
     grid_->addWidget(new QLabel(caption, this), row_, 0);
     grid_->addWidget(box, row_, 1);
+    QComboBox* list = nullptr;
     if (table) {
-        auto* list = new QComboBox(this);
+        list = new QComboBox(this);
         MirrorCodeList(list, box, table, key);
         grid_->addWidget(list, row_, 2);
     }
     ++row_;
     values_.push_back(box);
+    lists_.push_back(list);
     return box;
+}
+
+void tgroupeditdialog::AddBeside(QWidget* widget) {
+    grid_->addWidget(widget, row_ - 1, 3);
 }
 
 void tgroupeditdialog::RangeChanged() {
@@ -203,7 +211,7 @@ Tfgreditpod::Tfgreditpod(QWidget* owner, tafile& document) : tgroupeditdialog(ow
     T_dmNom* nom = _dmNom.get();
     AddValue(QStringLiteral("Вид територия"), nom ? nom->Table("tNVT") : nullptr, "VT");
     AddValue(QStringLiteral("Вид собств."), nom ? nom->Table("tNVS") : nullptr, "VS");
-    AddValue(QStringLiteral("Землище"), nullptr, "ZEML");
+    AddValue(QStringLiteral("Землище"), _DMData ? &_DMData->tZE : nullptr, "ZEML");
     AddValue(QStringLiteral("Вид гори"), nom ? nom->Table("tNVG") : nullptr, "VG");
     auto* natura = new QHBoxLayout;
     naturaB_ = new QCheckBox(QStringLiteral("Натура 2000 за птици"), this);
@@ -230,20 +238,22 @@ tgroupeditpod Tfgreditpod::Values() const {
 Tfgreditotdel::Tfgreditotdel(QWidget* owner, tafile& document) : tgroupeditdialog(owner, document, false) {
     setWindowTitle(QStringLiteral("Групова редакция на параметри за отдел"));
     T_dmNom* nom = _dmNom.get();
-    QLineEdit* tu = AddValue(QStringLiteral("Горско-стопански участък"), nullptr, "TU");
+    QLineEdit* tu = AddValue(QStringLiteral("Горско-стопански участък"), _DMData ? &_DMData->tTU : nullptr, "TU");
     auto* pick = new QPushButton(QStringLiteral("…"), this);
+    pick->setObjectName(QStringLiteral("pickTU"));
     pick->setEnabled(static_cast<bool>(InventoryHooks().PickNomCode));
     connect(pick, &QPushButton::clicked, this, [this, tu] {
         std::string code = TrimSpaces(ToAnsi(tu->text()));
-        if (InventoryHooks().PickNomCode && InventoryHooks().PickNomCode(this, 1, code)) tu->setText(FromAnsi(code));
+        if (InventoryHooks().PickNomCode && InventoryHooks().PickNomCode(this, 1, code)) {
+            tu->setText(FromAnsi(code));
+            emit tu->editingFinished();
+        }
     });
+    AddBeside(pick);
     AddValue(QStringLiteral("Вид територия"), nom ? nom->Table("tNVT") : nullptr, "VT");
     AddValue(QStringLiteral("Пож. опасност"), nom ? nom->Table("tNPOP") : nullptr, "OP");
     AddValue(QStringLiteral("Стоп. лист"), nullptr, "SL");
-    auto* extra = new QHBoxLayout;
-    extra->addWidget(pick);
-    extra->addStretch();
-    Finish(extra);
+    Finish(nullptr);
 }
 
 tgroupeditotdel Tfgreditotdel::Values() const {
@@ -256,11 +266,13 @@ tgroupeditotdel Tfgreditotdel::Values() const {
 }
 
 void GroupEditPod(tafile& document) {
+    PointInventoryAt(document);
     Tfgreditpod dialog(nullptr, document);
     dialog.exec();
 }
 
 void GroupEditOtdel(tafile& document) {
+    PointInventoryAt(document);
     Tfgreditotdel dialog(nullptr, document);
     dialog.exec();
 }

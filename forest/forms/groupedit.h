@@ -37,17 +37,22 @@ public:
     QLineEdit* ToBox() const { return to_; }
     QCheckBox* CurrentFileOnly() const { return currentOnly_; }
     QLineEdit* ValueBox(int index) const { return values_[size_t(index)]; }
+    // The code list beside a value box; null for a box without one.
+    QComboBox* ValueList(int index) const { return lists_[size_t(index)]; }
 
 protected:
     tgroupeditdialog(QWidget* owner, tafile& document, bool pods);
     // A value row: caption, box, and the code list beside it (none without a table).
     QLineEdit* AddValue(const QString& caption, tdataset* table, const char* key);
+    // A widget at the end of the last value row.
+    void AddBeside(QWidget* widget);
     void Finish(QLayout* extra);
 
     tafile& document_;
     std::string folder_;
     std::string code_;
     std::vector<QLineEdit*> values_;
+    std::vector<QComboBox*> lists_;
     QCheckBox* naturaB_ = nullptr;
     QCheckBox* naturaH_ = nullptr;
 

@@ -3,6 +3,7 @@
 #include "forest/forestsql.h"
 #include "forest/forms/forestdialogs.h"
 #include "forest/forms/recordnav.h"
+#include "forest/forms/searchresults.h"
 #include "forest/numbering.h"
 #include "forest/podtexts.h"
 
@@ -146,9 +147,14 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
 
     gridPods = new QTableView;
     gridPods->setObjectName(QStringLiteral("gridPods"));
-    auto* model = new DataSetModel(gridPods);
+    auto* model = new TitledDataSetModel(gridPods);
     model->SetDataSet(&dm_.tOTPOD);
-    model->SetColumns({"POD", "VGNAME", "vpname", "SECH", "LAREA", "vtname"});
+    model->SetTitledColumns({{"POD", "Подотдел"},
+                             {"VGNAME", "Вид гори"},
+                             {"vpname", "Вид подотдел"},
+                             {"SECH", "Сеч"},
+                             {"LAREA", "Площ по док."},
+                             {"vtname", "Вид територия"}});
     gridPods->setModel(model);
     gridPods->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridPods->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -314,7 +320,7 @@ void TfOtdeli::OpenPod() {
         podOtdel = FieldText(dm_.tOTPOD, "OTDEL");
     }
     if (dm_.tOtdeli.State() == tdatasetstate::Edit) ShowError(dm_.tOtdeli.Post());
-    hide();
+    // The form stays up under the other one: hiding a modal window ends it.
     ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod);
     (void)dm_.tOtdeli.Refresh();
     (void)dm_.tOTPOD.Refresh();
@@ -322,7 +328,6 @@ void TfOtdeli::OpenPod() {
     if (!dm_.tOtdeli.Locate("OTDEL", {otdel})) dm_.tOtdeli.First();
     otdeliscroll();
     NavEnable();
-    show();
 }
 
 void TfOtdeli::bSaveClick() {

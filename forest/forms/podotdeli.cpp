@@ -4,6 +4,7 @@
 #include "forest/forestsql.h"
 #include "forest/forms/forestdialogs.h"
 #include "forest/forms/recordnav.h"
+#include "forest/forms/searchresults.h"
 #include "forest/numbering.h"
 #include "forest/podtexts.h"
 #include "forest/rowlists.h"
@@ -232,12 +233,14 @@ void TfPodotdeli::BuildHead(QWidget* head) {
 QWidget* TfPodotdeli::BuildPage(int page) {
     auto* w = new QWidget;
     auto* grid = new QGridLayout(w);
-    auto rowButtons = [&](QTableView*& view, DataSetModel*& model, tdataset& ds, std::vector<std::string> columns,
-                          auto onNew, auto onEdit, auto onDelete) {
+    auto rowButtons = [&](QTableView*& view, DataSetModel*& model, tdataset& ds,
+                          const std::vector<TitledDataSetModel::tcolumn>& columns, auto onNew, auto onEdit,
+                          auto onDelete) {
         view = new QTableView;
-        model = new DataSetModel(view);
-        model->SetDataSet(&ds);
-        model->SetColumns(std::move(columns));
+        auto* titled = new TitledDataSetModel(view);
+        titled->SetDataSet(&ds);
+        titled->SetTitledColumns(columns);
+        model = titled;
         view->setModel(model);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -267,14 +270,34 @@ QWidget* TfPodotdeli::BuildPage(int page) {
         break;
     case pgDV:
         rowButtons(gridDV, modelDV_, dm_.qDV,
-                   {"dvname", "etname", "U", "prname", "W", "P", "H", "B", "D", "HOARD", "HOARDH", "HOARDM", "HOARDK",
-                    "USAGE", "USAGEK", "DAMRANGE", "damagename"},
+                   {{"dvname", "Дървесен вид"},
+                    {"etname", "Етаж"},
+                    {"U", "Участие"},
+                    {"prname", "Произход"},
+                    {"W", "Възраст"},
+                    {"P", "Пълнота"},
+                    {"H", "Височина"},
+                    {"B", "Бонитет"},
+                    {"D", "Диаметър"},
+                    {"HOARD", "Запас"},
+                    {"HOARDH", "Запас/ха"},
+                    {"HOARDM", "Метод..."},
+                    {"HOARDK", "Запас с клони"},
+                    {"USAGE", "Ползване"},
+                    {"USAGEK", "Ползване с клони"},
+                    {"DAMRANGE", "Степен на повреда"},
+                    {"damagename", "Повреда"}},
                    &TfPodotdeli::dvNew, &TfPodotdeli::dvEdit, &TfPodotdeli::dvDelete);
         gridDV->setObjectName(QStringLiteral("gridDV"));
         break;
     case pgCO:
-        rowButtons(gridCO, modelCO_, dm_.qCO, {"dvname", "U", "B", "AR", "SHEMAL"}, &TfPodotdeli::coNew,
-                   &TfPodotdeli::coEdit, &TfPodotdeli::coDelete);
+        rowButtons(gridCO, modelCO_, dm_.qCO,
+                   {{"dvname", "Дървесен вид"},
+                    {"U", "Участие"},
+                    {"B", "Бонитет"},
+                    {"AR", "Площ в ха"},
+                    {"SHEMAL", "Схема на залесяване"}},
+                   &TfPodotdeli::coNew, &TfPodotdeli::coEdit, &TfPodotdeli::coDelete);
         gridCO->setObjectName(QStringLiteral("gridCO"));
         break;
     case pgPred:
@@ -806,7 +829,7 @@ void TfPodotdeli::bOtdelClick() {
     const std::string otdel = lastOtdel_, pod = lastPod_;
     // What was typed goes into this row now, not into whatever row stands here afterwards.
     if (dm_.tpo.State() == tdatasetstate::Edit) ShowError(dm_.tpo.Post());
-    hide();
+    // The form stays up under the other one: hiding a modal window ends it.
     ForestDialogs().OpenOtdelForm(this, doc_, OtdelKey(Trim(otdel)));
     (void)dm_.tpo.Refresh();
     (void)dm_.tOtdeli.Refresh();
@@ -815,7 +838,6 @@ void TfPodotdeli::bOtdelClick() {
     lastOtdel_.clear();
     podotdeliscroll();
     NavEnable();
-    show();
 }
 
 // ---- numbering (new, delete, renumber) ----

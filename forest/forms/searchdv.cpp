@@ -1,5 +1,6 @@
 #include "forest/forms/searchdv.h"
 
+#include "forest/forms/forestforms.h"
 #include "forest/forms/formhooks.h"
 #include "forest/forms/searchresults.h"
 
@@ -145,8 +146,7 @@ TfSearchDV::~TfSearchDV() {
 }
 
 void TfSearchDV::showEvent(QShowEvent* event) {
-    if (!hidden_) ApplyPlacement("fSearchDV", this);
-    hidden_ = false;
+    ApplyPlacement("fSearchDV", this);
     QDialog::showEvent(event);
 }
 
@@ -169,7 +169,7 @@ void TfSearchDV::Search() {
     qSearchDV.Close();
     qSearchDV.SetDatabaseName(folder_);
     qSearchDV.SetSQL(sql.value());
-    (void)qSearchDV.Open();
+    if (const Status opened = qSearchDV.Open(); !opened.ok()) ShowMessageBg(opened.message());
     view_->resizeColumnsToContents();
 }
 
@@ -178,17 +178,8 @@ void TfSearchDV::ShowPod() {
     const std::string otdel = qSearchDV.FieldByName("OTDEL").AsString();
     const std::string pod = qSearchDV.FieldByName("POD").AsString();
     if (Trim(otdel).empty() || Trim(pod).empty() || !InventoryHooks().OpenPodForm) return;
-    const bool visible = isVisible();
-    hidden_ = true;
-    hide();
-    // Shown again whatever the form does.
-    struct tshowagain {
-        QDialog* form;
-        bool visible;
-        ~tshowagain() {
-            if (visible) form->show();
-        }
-    } again{this, visible};
+    // The search stays up under the sub-compartment form: hiding a modal window ends it, and
+    // the criteria and results with it.
     InventoryHooks().OpenPodForm(this, document_, otdel, pod);
 }
 
@@ -198,6 +189,7 @@ int TfSearchDV::Mark(bool selected) {
 }
 
 void ShowSearchDV(QWidget* owner, tafile& document) {
+    PointInventoryAt(document);
     TfSearchDV form(owner, document);
     form.exec();
 }

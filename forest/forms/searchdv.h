@@ -58,7 +58,6 @@ private:
     std::array<QLineEdit*, 2> sech_{};
     QTableView* view_ = nullptr;
     DataSetModel* model_ = nullptr;
-    bool hidden_ = false; // hidden to open a sub-compartment: showing again keeps the criteria
 };
 
 // Creates the form for the document, shows it modally and frees it.

@@ -122,7 +122,14 @@ void TfSearchEdit::setdataset() {
     } else if (_dmNom) {
         ds_ = _dmNom->Component(l->component);
     }
-    model_ = new DataSetModel(grid);
+    auto* model = new TitledDataSetModel(grid);
+    // The project's lists are titled as their dialogs label the fields.
+    if (list_ == kListForestUnits) {
+        model->SetTitles({{"TU", "Номер"}, {"NAME", "Наименование"}});
+    } else if (IsProjectList(list_)) {
+        model->SetTitles({{"ZEML", "Код"}, {"EKNM", "ЕКАТТЕ"}, {"NAME", "Име"}});
+    }
+    model_ = model;
     model_->SetDataSet(ds_);
     grid->setModel(model_);
     new DataGridLink(grid, model_);

@@ -140,3 +140,43 @@ twordorg WordOrgOf(const tafile& document) {
 }
 
 } // namespace qm
+
+namespace qm {
+
+namespace {
+
+std::string Upper(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+} // namespace
+
+void TitledDataSetModel::SetTitledColumns(const std::vector<tcolumn>& columns) {
+    std::vector<std::string> fields;
+    for (const tcolumn& c : columns)
+        fields.emplace_back(c.field);
+    SetTitles(columns);
+    SetColumns(std::move(fields));
+}
+
+void TitledDataSetModel::SetTitles(const std::vector<tcolumn>& titles) {
+    titles_.clear();
+    for (const tcolumn& c : titles)
+        titles_[Upper(c.field)] = QString::fromUtf8(c.title);
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+QVariant TitledDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (const tfield* f = ColumnField(section)) {
+            const auto it = titles_.find(Upper(f->FieldName()));
+            if (it != titles_.end()) return it->second;
+        }
+    }
+    return DataSetModel::headerData(section, orientation, role);
+}
+
+} // namespace qm

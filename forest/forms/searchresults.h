@@ -74,3 +74,32 @@ struct twordorg;
 twordorg WordOrgOf(const tafile& document);
 
 } // namespace qm
+
+#include "platform/dataset/forms/datasetmodel.h"
+
+#include <map>
+#include <vector>
+
+namespace qm {
+
+// A grid's model whose columns carry the titles the user reads, not the field names.
+// Titles are UTF-8; a field without one keeps its own caption.
+class TitledDataSetModel : public DataSetModel {
+    Q_OBJECT
+public:
+    using DataSetModel::DataSetModel;
+    struct tcolumn {
+        const char* field;
+        const char* title;
+    };
+    // These fields, in this order, with their titles.
+    void SetTitledColumns(const std::vector<tcolumn>& columns);
+    // Titles of whichever of these fields are shown (names ignore case).
+    void SetTitles(const std::vector<tcolumn>& titles);
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::map<std::string, QString> titles_; // by upper-case field name
+};
+
+} // namespace qm

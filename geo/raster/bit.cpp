@@ -46,6 +46,26 @@ std::string Found(const std::string& path) {
     return FindFileNoCase(path).value_or(path);
 }
 
+// The world files an image of that kind may have beside it, in the order they are looked
+// for. A PNG comes through the reader of other formats; its world file is named as GDAL and
+// the other programs name it.
+std::vector<const char*> WorldFileExtensions(trasterkind kind, const std::string& fileName) {
+    switch (kind) {
+    case trasterkind::Tiff:
+        return {".tfw"};
+    case trasterkind::Jpeg:
+        return {".jpw"};
+    case trasterkind::Bmp:
+        return {".bmw"};
+    case trasterkind::Other:
+        if (Upper(SplitFileName(fileName).extension) == ".PNG") return {".pgw", ".pngw"};
+        return {};
+    case trasterkind::None:
+        break;
+    }
+    return {};
+}
+
 // Halves to even, as the level of a drawing is rounded.
 int32_t RoundEven(double v) {
     return int32_t(std::nearbyint(v));
@@ -311,11 +331,7 @@ void tbit::Place() {
         System = 9;
         return;
     }
-    const char* world = Kind == trasterkind::Tiff   ? ".tfw"
-                        : Kind == trasterkind::Jpeg ? ".jpw"
-                        : Kind == trasterkind::Bmp  ? ".bmw"
-                                                    : nullptr;
-    if (world) {
+    for (const char* world : WorldFileExtensions(Kind, FileName)) {
         if (auto rect = ReadWorldFile(WithExtension(FileName, world), Width, Height)) {
             if (!rect->ok()) return Fail(rect->status().message());
             return put(rect->value());

@@ -1,4 +1,4 @@
-// World files beside raster images (".tfw", ".jpw", ".bmw") and the map-sheet names that place
+// World files beside raster images (".tfw", ".jpw", ".bmw", ".pgw") and the map-sheet names that place
 // a raster by its file name. Rectangles here are absolute metres (not document offsets), with
 // Top the southern and Bottom the northern edge.
 #pragma once

@@ -43,6 +43,37 @@ tcadfilelinks& CadFileLinks() {
     return links;
 }
 
+tcadsketchlinks& CadSketchLinks() {
+    static tcadsketchlinks links;
+    return links;
+}
+
+namespace {
+
+// Where the map's settings keep its sketch template: the sketch settings' own section.
+const char* const kSketchSection = "SKICA";
+std::string SketchKey() {
+    return W1251("скица");
+}
+
+} // namespace
+
+void tafilec::ReadSketchTemplate(const MemIniFile& ini) {
+    const tcadsketchlinks& links = CadSketchLinks();
+    SketchTemplate = ini.ReadInteger(kSketchSection, SketchKey(), -1);
+    if (SketchTemplate < 0) {
+        SketchTemplate = links.CurrentTemplate ? links.CurrentTemplate() : -1;
+    } else if (links.UseTemplate) {
+        links.UseTemplate(SketchTemplate);
+    }
+}
+
+void tafilec::WriteSketchTemplate(MemIniFile& ini) const {
+    const tcadsketchlinks& links = CadSketchLinks();
+    const int32_t chosen = SketchTemplate >= 0 ? SketchTemplate : links.CurrentTemplate ? links.CurrentTemplate() : -1;
+    if (chosen >= 0) ini.WriteInteger(kSketchSection, SketchKey(), chosen);
+}
+
 // --- Construction and destruction ---
 
 tafilec::tafilec(tmapwindow* owner, const tsinglerect& extent)
@@ -79,6 +110,7 @@ tafilec::~tafilec() {
             if (!(FileExistsFind(ini) && FileLockedOrReadOnly(ini))) {
                 MemIniFile file = MemIniFile::Open(ini);
                 Zemls->WritePlanKinds(file);
+                WriteSketchTemplate(file);
                 (void)file.UpdateFile();
             }
         } catch (const std::exception&) {

@@ -43,6 +43,7 @@ class tcadgroup;
 class tcontour;
 class tfeedback;
 class tline;
+class MemIniFile;
 class tmapobject;
 class tpnt;
 class tpnttree;
@@ -158,6 +159,9 @@ public:
     // made in this run). A map attached by name and never read holds only defaults, and
     // writing those into its ".ini" on closing would overwrite the user's saved ones.
     bool SettingsKnown = true;
+    // The sketch template this map uses: an index into the templates of the compartment
+    // sketch, kept in its ".ini" (section "SKICA", key "скица"); -1 while it has none.
+    int32_t SketchTemplate = -1;
     // What failed while the document, its thematic maps or its linked maps were drawn, or
     // while it was read on first use; the window takes the texts after the drawing.
     tdrawerrors DrawErrors;
@@ -262,6 +266,12 @@ public:
     // bounds and the positions of points, texts and signs, or with expanded their whole
     // bounds, and the label points of the contours; (0, 0, 1000, 1000) when nothing counts.
     void RecalcBounds(const std::function<bool(const tmapobject&)>& filter = {}, bool expanded = false);
+    // The map's sketch template from its settings, which the sketch then uses; a map whose
+    // settings name none takes the sketch's current one as its own.
+    void ReadSketchTemplate(const MemIniFile& ini);
+    // The map's own sketch template into its settings (nothing while it has none and the
+    // sketch has no current one).
+    void WriteSketchTemplate(MemIniFile& ini) const;
 };
 
 // The 1970 zone (3, 5, 7, 9) of the extent's first corner (left, top) with the reference
@@ -279,6 +289,15 @@ struct tcadwindowlinks {
     std::function<std::unique_ptr<tfeedback>(std::string_view caption)> MakeProgress;
 };
 tcadwindowlinks& CadWindowLinks();
+
+// The compartment sketch's current template, which a cadastral map takes over when it is
+// read. The report layer sets the routines when it makes its sketch settings; without
+// them a map keeps its template to itself.
+struct tcadsketchlinks {
+    std::function<int32_t()> CurrentTemplate;
+    std::function<void(int32_t)> UseTemplate;
+};
+tcadsketchlinks& CadSketchLinks();
 
 // The binary cadastral map file (mapio/cadmap). The map-file layer sets the routines at
 // start-up; without them a document can neither be read nor saved.

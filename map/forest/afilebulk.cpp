@@ -283,7 +283,8 @@ void tafile::ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* p
 
 bool tafile::GeoToMap(float& x, float& y, double longitude, double latitude) const {
     x = y = 0;
-    if (CoordSystem <= 0) return false;
+    // 1970 K3 is system 0: only an undefined system has no positions.
+    if (CoordSystem < 0) return false;
     const UtmPoint utm = GeoToUtm(Ellipsoids()[EllWgs84], longitude, latitude, 0.9996L);
     const int utmSystem = utm.zone == 35 ? 9 : utm.zone == 34 ? 8 : -1;
     if (utmSystem < 0 || CoordSystem > 10) return false;
@@ -299,7 +300,7 @@ bool tafile::GeoToMap(float& x, float& y, double longitude, double latitude) con
 void tafile::MapToGeo(float x, float y, double& latitude, double& longitude) const {
     latitude = longitude = 0;
     const int c = CoordSystem;
-    if (c <= 0 || c > 10) return;
+    if (c < 0 || c > 10) return;
     int u = c == 8 ? 8 : 9;
     const double northing = double(y) + Origin.Y, easting = double(x) + Origin.X;
     // A point that lies west of 24 E in zone 35 and east of it in zone 34 would switch

@@ -94,11 +94,13 @@ tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* g
         const tcadgroup* first = doc.CurZeml->Group(1);
         doc.FoundContour = first ? first->First() : nullptr;
     }
-    // The plan kinds of the territories from the map's settings, which are only read here.
+    // The plan kinds of the territories and the sketch template from the map's settings,
+    // which are only read here.
     const tfilenameparts parts = SplitFileName(doc.FileName);
     const std::string named = parts.folder + parts.name + ".ini";
     const MemIniFile settings = MemIniFile::Open(FindFileNoCase(named).value_or(named));
     doc.Zemls->ReadPlanKinds(settings);
+    doc.ReadSketchTemplate(settings);
     doc.SettingsKnown = true;
     if (FileLockedOrReadOnly(*found)) doc.ReadOnly = 1;
     return result;

@@ -12,6 +12,7 @@
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/shp/shpgeographic.h"
 #include "platform/dbase/dbftable.h"
 
 #include <QCheckBox>
@@ -264,6 +265,60 @@ bool TfShpRead::LineTypeFieldExit(QLineEdit* field, QComboBox* list) {
     return true;
 }
 
+namespace {
+
+// A column title for the grid: the sub-compartment attributes the program's own Shapefiles
+// carry get the names the inventory forms label them with; any other column keeps its name.
+QString ColumnTitle(const std::string& name) {
+    static const std::pair<const char*, const char*> titles[] = {{"OTDEL", "Отдел"},
+                                                                 {"POD", "Подотдел"},
+                                                                 {"XA", "Площ в ха"},
+                                                                 {"TU", "Горско-стопански участък"},
+                                                                 {"ZEML", "Землище"},
+                                                                 {"VT", "Вид територия"},
+                                                                 {"VG", "Вид гори"},
+                                                                 {"VP", "Вид подотдел"},
+                                                                 {"VS", "Вид собственост"},
+                                                                 {"KLAS", "Стоп. клас"},
+                                                                 {"OBLAST", "Област"},
+                                                                 {"PODPOAS", "Подпояс"},
+                                                                 {"WISO", "Височина"},
+                                                                 {"IZL", "Изложение"},
+                                                                 {"RELEF", "Релеф"},
+                                                                 {"NAKLON", "Наклон"},
+                                                                 {"MESTO", "Месторастене"},
+                                                                 {"STROEJ", "Строеж"},
+                                                                 {"STATUS", "Състояние"},
+                                                                 {"POCHVA", "Почва"},
+                                                                 {"MEHS", "Мех. състав"},
+                                                                 {"KAMEN", "Каменливост"},
+                                                                 {"DEPTH", "Дълбочина"},
+                                                                 {"WLAJNOST", "Влажност"},
+                                                                 {"OSNSKALA", "Осн. скала"},
+                                                                 {"NELESO", "Нелесопригодност"},
+                                                                 {"BOGAT", "Богатство"},
+                                                                 {"PASHA", "Паша"},
+                                                                 {"SECH", "Сеч в %"},
+                                                                 {"SECHGOD", "Година на сечта"},
+                                                                 {"EROZIA", "Ерозия"},
+                                                                 {"NASOKA", "Насока на залесяване"},
+                                                                 {"MERGE", "Смесване"},
+                                                                 {"SHEMAL", "Схема на залесяване"},
+                                                                 {"SHEMA", "Схема на сегашен състав"},
+                                                                 {"PURPOS", "Цел на произв."},
+                                                                 {"MESTOOB", "Местообитание"},
+                                                                 {"DL", "Дървесен вид"},
+                                                                 {"TYPNASA", "Тип насаждение"}};
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    for (const auto& [field, title] : titles)
+        if (upper == field) return QString::fromUtf8(title);
+    return QString::fromStdString(name);
+}
+
+} // namespace
+
 void TfShpRead::FillDbfGrid() {
     const std::string dbf = Folder + TableName;
     DbfTable table;
@@ -275,7 +330,7 @@ void TfShpRead::FillDbfGrid() {
     const int columns = table.FieldCount();
     model_->setColumnCount(columns);
     for (int i = 0; i < columns; ++i)
-        model_->setHeaderData(i, Qt::Horizontal, QString::fromStdString(table.Field(i).name));
+        model_->setHeaderData(i, Qt::Horizontal, ColumnTitle(table.Field(i).name));
     int row = 0;
     for (table.First(); !table.Eof(); table.Next(), ++row) {
         model_->insertRow(row);
@@ -329,6 +384,14 @@ void TfShpRead::Button1Click() {
     options.LineType = static_cast<uint8_t>(std::clamp(ValIntTrim(edLineType->text().trimmed().toStdString()), 0, 255));
     options.ContourLineType =
         static_cast<uint8_t>(std::clamp(ValIntTrim(edContourType->text().trimmed().toStdString()), 0, 255));
+    // Degrees go into the map only converted: without the conversion the dialog stays, so
+    // that another system can be chosen.
+    if (options.Geographic) {
+        if (const Status convertible = CheckShpConversion(*document_, Header.Box); !convertible.ok()) {
+            ShowMsgOk(convertible.message());
+            return;
+        }
+    }
     Result<tshpimportresult> r = [&] {
         Tformprogressbar progress(this);
         progress.show();
@@ -338,6 +401,11 @@ void TfShpRead::Button1Click() {
         ShowMsgOk(r.status().message());
     else if (r.value().Unsupported)
         ShowMsgOk(W1251("Този тип шейп не може да бъде добавен."));
+    else
+        // What was read, so that an empty or unexpected file is noticed at once.
+        ShowMsgOk(W1251("Прочетени обекти от шейп файла: ") + std::to_string(r.value().Records) + W1251(" (точки: ") +
+                  std::to_string(r.value().Points) + W1251(", линии и контури: ") + std::to_string(r.value().Lines) +
+                  ").");
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include "geo/ellipsoid.h"
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
+#include "mapio/shp/shpgeographic.h"
 
 #include <cmath>
 #include <fstream>
@@ -171,22 +172,18 @@ int32_t GuessZone1970(double xmin, double ymin, double xmax, double ymax) {
 }
 
 bool BoxLooksGeographic(const tshpbox& box) {
-    return box.Xmin >= 0 && box.Ymin <= 90 && box.Xmax >= 0 && box.Ymax <= 180;
+    return box.Xmin >= -180 && box.Xmax <= 180 && box.Ymin >= -90 && box.Ymax <= 90;
 }
 
-tdpoint ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y) {
+std::optional<tdpoint> ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y) {
     const int32_t target = doc.CoordSystem;
     const bool targetValid = target >= 0 && target < CoordSysCount - 1;
     double e = x, n = y;
     if (options.Geographic) {
         const UtmPoint u = GeoToUtm(Ellipsoids()[EllWgs84], x, y, 0.9996L);
         const int32_t utm = u.zone == 34 ? 8 : u.zone == 35 ? 9 : -1;
-        double outN = 0, outE = 0;
-        if (utm >= 0 && targetValid && CoordTransform(utm, target).Defined() &&
-            CoordTransform(utm, target).Transform(u.northing, u.easting, outN, outE)) {
-            e = outE;
-            n = outN;
-        }
+        if (utm < 0 || !targetValid || !CoordTransform(utm, target).Transform(u.northing, u.easting, n, e))
+            return std::nullopt;
     } else if (options.ShpSystem != target && options.ShpSystem >= 0 && options.ShpSystem < CoordSysCount - 1 &&
                targetValid) {
         const tcoordtrans& t = CoordTransform(options.ShpSystem, target);
@@ -196,7 +193,7 @@ tdpoint ShpPointToMap(const tafile& doc, const tshpimport& options, double x, do
             n = outN;
         }
     }
-    return {e - doc.Origin.X, n - doc.Origin.Y};
+    return tdpoint{e - doc.Origin.X, n - doc.Origin.Y};
 }
 
 Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath, int32_t recordCount,
@@ -213,21 +210,44 @@ Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, s
         progress->SetCaption(W1251("Импорт на шейп"));
         progress->Reset(recordCount);
     }
+    if (options.Geographic) {
+        Result<tshpheader> header = ParseShpHeader(bytes, label);
+        if (!header.ok()) return header.status();
+        if (Status convertible = CheckShpConversion(doc, header.value().Box); !convertible.ok()) return convertible;
+    }
     tshpimportresult result;
+    // A record's points in the document's coordinates, converted whole before any is stored.
+    std::vector<tdpoint> converted;
+    std::optional<tdpoint> unconverted;
+    const auto convert = [&](const tshprecord& rec) {
+        converted.clear();
+        for (const tdring& part : rec.Parts)
+            for (const tdpoint& q : part) {
+                const std::optional<tdpoint> p = ShpPointToMap(doc, options, q.X, q.Y);
+                if (!p) {
+                    unconverted = q;
+                    return false;
+                }
+                converted.push_back(*p);
+            }
+        return true;
+    };
     auto add = [&](const tshprecord& rec) {
+        if (!convert(rec)) return false;
         ++result.Records;
         if (rec.Type == 1 || rec.Type == 11) {
-            const tdpoint p = ShpPointToMap(doc, options, rec.Parts[0][0].X, rec.Parts[0][0].Y);
+            const tdpoint p = converted[0];
             doc.Points->AddPoint(static_cast<float>(p.X), static_cast<float>(p.Y));
             ++result.Points;
         } else {
             const uint8_t type = (rec.Type == 5 || rec.Type == 15) ? options.ContourLineType : options.LineType;
+            size_t next = 0;
             for (const tdring& part : rec.Parts) {
                 if (part.empty()) continue;
                 auto line = std::make_unique<tline>(doc.Points.get(), type);
                 line->First = doc.Points->Count();
-                for (const tdpoint& q : part) {
-                    const tdpoint p = ShpPointToMap(doc, options, q.X, q.Y);
+                for (size_t i = 0; i < part.size(); ++i) {
+                    const tdpoint p = converted[next++];
                     doc.Points->AddPoint(static_cast<float>(p.X), static_cast<float>(p.Y));
                 }
                 line->Last = doc.Points->Count() - 1;
@@ -245,6 +265,7 @@ Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, s
     doc.RecalcBounds();
     doc.Saved = 0;
     if (!read.ok()) return read.status();
+    if (unconverted) return ShpPointNotConverted(doc, unconverted->X, unconverted->Y);
     result.Unsupported = read.value() == tshpstop::Unsupported;
     return result;
 }

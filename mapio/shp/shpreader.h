@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,7 @@ std::string DbfTextToAnsi(std::string_view text, tdbfcodepage page);
 // The 1970 zone (coordinate system 0..3) of a box in degrees (x longitude, y latitude); -1.
 int32_t GuessZone1970(double xmin, double ymin, double xmax, double ymax);
 
-// Whether a header box reads as degrees (Xmin >= 0, Ymin <= 90, Xmax >= 0, Ymax <= 180).
+// Whether a header box reads as degrees: longitudes -180..180, latitudes -90..90.
 bool BoxLooksGeographic(const tshpbox& box);
 
 struct tshpimport {
@@ -81,7 +82,8 @@ struct tshpimportresult {
 };
 
 // Reads the ".shp" into the document (records before a failure stay imported); the
-// document's bounds are recomputed and it is marked changed. progress (or none) is
+// document's bounds are recomputed and it is marked changed. A file in degrees whose
+// conversion into the document's system is missing is refused before anything is read. progress (or none) is
 // captioned "Импорт на шейп" and runs over recordCount.
 Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath, int32_t recordCount,
                                          const tshpimport& options, tfeedback* progress = nullptr);
@@ -96,7 +98,8 @@ Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, s
 // to the path with the extension ".txt". A damaged file ends the dump with its message.
 Status DumpShpToText(const std::string& shpPath);
 
-// One point of the file in the document's stored coordinates (see ImportShapefile).
-tdpoint ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y);
+// One point of the file in the document's stored coordinates (see ImportShapefile); none for
+// a point in degrees without a conversion into the document's system.
+std::optional<tdpoint> ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y);
 
 } // namespace qm

@@ -35,7 +35,8 @@ void tzemprotocol::AddOtdel(int32_t number, int32_t count, double area, const st
             out_.append(size_t(NamesColumn), ' ');
             column = NamesColumn;
         }
-        out_ += name;
+        // The whole protocol is in one code page, that of its fixed texts.
+        out_ += OemToAnsiStr(name);
         column += length + 1;
     }
     out_ += Eol;
@@ -57,8 +58,8 @@ std::string tzemprotocol::Finish(std::string_view today) {
     line(IntW(otdels_, 4) + IntW(count_, 10) + FixW(area_ / 10000, 10, 1));
     empty();
     empty();
-    line(W1251("Данните по протокол р.......... са приети от комисия назначена със  "));
-    line(W1251("заповед р РД-46-1254/08.09.1999 г. на Министерството на земеделието,"));
+    line(W1251("Данните по протокол №.......... са приети от комисия назначена със  "));
+    line(W1251("заповед № РД-46-1254/08.09.1999 г. на Министерството на земеделието,"));
     line(W1251("горите и аграрната реформа."));
     empty();
     empty();

@@ -2,9 +2,9 @@
 // sub-compartment contours, area in hectares, the names of its sub-compartments wrapped at
 // 80 columns), the totals and the hand-over form to be signed by the firm and the agency.
 //
-// Lines end with CR LF and carry a margin of eight blanks; the fixed texts are
-// Windows-1251, the names are written as the document holds them (MIK). The protocol ends
-// with a form feed and no line end.
+// Lines end with CR LF and carry a margin of eight blanks. The whole protocol is
+// Windows-1251: the names, which the document holds in MIK, are converted. The protocol
+// ends with a form feed and no line end.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace qm::zem {
 class tzemprotocol {
 public:
     // One compartment: its number value, its contour count, its area in square metres and
-    // the names of its contours in chain order (a run of equal names is listed once).
+    // the names of its contours (MIK) in chain order (a run of equal names is listed once).
     void AddOtdel(int32_t number, int32_t count, double area, const std::vector<std::string>& names);
     // The totals and the form, dated today; the whole protocol.
     std::string Finish(std::string_view today);

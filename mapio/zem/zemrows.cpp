@@ -17,9 +17,13 @@
 #include "map/forest/afile.h"
 #include "mapio/zem/zemreader.h"
 #include "mapio/zem/zemtable.h"
+#include "platform/dbase/dbftable.h"
+#include "platform/dbase/dbfvalue.h"
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <variant>
 
 namespace qm::zem {
 
@@ -36,6 +40,10 @@ std::string ZeroPadded(int64_t value, int width) {
 bool HasStar(std::string_view text) {
     return text.find('*') != std::string_view::npos;
 }
+
+constexpr std::array<const char*, 9> SechColumns = {"SECH1", "SECH2", "SECH3", "SECH4", "SECH5",
+                                                    "SECH6", "SECH7", "SECH8", "SECH9"};
+constexpr std::array<const char*, 7> PredColumns = {"PRED1", "PRED2", "PRED3", "PRED4", "PRED5", "PRED6", "PRED7"};
 
 class tzemrowtable : public tzemtable {
 public:
@@ -72,6 +80,37 @@ protected:
         if (value > 0) CheckIntRange(index, value, lo, hi);
         return value;
     }
+
+    // A value of the row and the column it is stored in.
+    struct tstored {
+        int index; // the field in the file
+        const char* column;
+        std::variant<int32_t*, double*> value;
+    };
+    // The checks allow values that some columns cannot hold (PART 100 in U N(2,0), AGE 1000
+    // in W N(3,0)); the table would refuse the whole row. Such a value is reported like one
+    // out of range (210 for a whole number, 213 for a real, with the field's index) and
+    // stored as 0. The open table's own width and decimals decide.
+    void FitColumns(tdbfile* table, std::initializer_list<tstored> values) {
+        if (!table || !table->CheckOpen()) return;
+        const DbfTable& t = table->Table();
+        std::string text;
+        for (const tstored& s : values) {
+            const int at = t.FieldIndex(s.column);
+            if (at < 0 || t.Field(at).kind != DbfKind::Numeric) continue;
+            const DbfField& f = t.Field(at);
+            if (int32_t* const* whole = std::get_if<int32_t*>(&s.value)) {
+                if (FormatDbfNumber(**whole, f.width, f.decimals, text).ok()) continue;
+                AddError(210, **whole, 0, s.index);
+                **whole = 0;
+            } else {
+                double* real = std::get<double*>(s.value);
+                if (FormatDbfNumber(*real, f.width, f.decimals, text).ok()) continue;
+                AddError(213, 0, *real, s.index);
+                *real = 0;
+            }
+        }
+    }
 };
 
 // --- PODOTDELI -------------------------------------------------------------------------
@@ -107,6 +146,13 @@ protected:
             pod.pr1 = pr;
             pod.preds[0] = predna;
             pod.larea = docarea;
+            FitColumns(Po(), {{VT, "VT", &pod.vt},
+                              {VIDGORA, "VG", &pod.vg},
+                              {VIDPOD, "VP", &pod.vp},
+                              {PROIZHOD, "PR1", &pod.pr1},
+                              {PREDNA, "PRED1", &pod.preds[0]},
+                              {DOCAREA, "LAREA", &pod.larea}});
+            vt = pod.vt;
             Po()->PutPod(otdelKey_, podKey_, false, pod);
         }
         if (hasDl && Gs() && Gs()->O) {
@@ -229,9 +275,56 @@ protected:
             pod.zonanb = RangedAbove0(ZONAN2KB, 100, 3000);
         }
         if (!hasDl) return;
+        int32_t year = caryear;
+        FitColumns(Po(), {{SECSECT, "SECSECT", &pod.secsect},
+                          {SOBST, "VS", &pod.vs},
+                          {SKLAS, "KLAS", &pod.klas},
+                          {OBLAST, "OBLAST", &pod.oblast},
+                          {SUBBAND, "PODPOAS", &pod.podpoas},
+                          {NADMVIS, "WISO", &pod.wiso},
+                          {FRONTAGE, "IZL", &pod.izl},
+                          {RELIEF, "RELEF", &pod.relef},
+                          {MESTO, "MESTORASTE", &pod.mestoraste},
+                          {SLOPE, "NAKLON", &pod.naklon},
+                          {STRUCTURE, "STROEJ", &pod.stroej},
+                          {STATE, "STATUS", &pod.status},
+                          {STALK, "STALK", &pod.stalk},
+                          {SOIL, "POCHVA", &pod.pochva},
+                          {COMPOSIT, "MEHS", &pod.mehs},
+                          {STONY, "KAMEN", &pod.kamen},
+                          {DENSITY, "PLATNOST", &pod.platnost},
+                          {DEPTH, "DEPTH", &pod.depth},
+                          {HUMIDITY, "WLAJNOST", &pod.wlajnost},
+                          {EROSION, "EROZIA", &pod.erozia},
+                          {EROSION1, "EROSION1", &pod.erosion1},
+                          {EROSION2, "EROSION2", &pod.erosion2},
+                          {ROCK, "OSNSKALA", &pod.osnskala},
+                          {RICHES, "BOGAT", &pod.bogat},
+                          {NELESO, "NELESO", &pod.neleso},
+                          {CARNAGE, "SECH", &pod.sech},
+                          {CARYEAR, "SECHGOD", &year},
+                          {NASOKA, "NASOKA", &pod.nasoka},
+                          {PCP1, "PCP1", &pod.pcp1},
+                          {PCPAREA1, "PCPAREA1", &pod.pcparea1},
+                          {PCP2, "PCP2", &pod.pcp2},
+                          {PCPAREA2, "PCPAREA2", &pod.pcparea2},
+                          {MERGE, "MERGE", &pod.merge},
+                          {PURPOSE, "PURPOS", &pod.purpos},
+                          {GRAZING, "PASHA", &pod.pasha},
+                          {HABITAT, "mestoob", &pod.mestoob},
+                          {ZONAN2KH, "ZonanH", &pod.zonanh},
+                          {ZONAN2KB, "ZonanB", &pod.zonanb}});
+        for (int i = 0; i < 9; ++i)
+            FitColumns(Po(), {{CARNAGE1 + i, SechColumns[size_t(i)], &pod.sechs[size_t(i)]}});
+        pod.sech1 = pod.sechs[0];
+        pod.sech2 = pod.sechs[1];
+        for (int i = 0; i < 7; ++i)
+            FitColumns(Po(), {{PURPOSE1 + i, PredColumns[size_t(i)], &pod.preds[size_t(i)]}});
+        FitColumns(Gs() ? Gs()->O.get() : nullptr,
+                   {{STLIST, "SL", &o.sl}, {SECTION, "TU", &o.tu}, {FIRE, "PO", &o.po}});
         if (Po()) {
             Po()->PutPod(otdelKey_, podKey_, false, pod);
-            (void)Po()->SetIntField(otdelKey_, podKey_, false, "SECHGOD", caryear);
+            (void)Po()->SetIntField(otdelKey_, podKey_, false, "SECHGOD", year);
         }
         if (Gs() && Gs()->O) Gs()->O->PutOtdel(otdelKey_, o);
     }
@@ -278,7 +371,24 @@ protected:
         r.usagek = RealRanged(USAGEK, 0, 10000);
         r.damrange = Text(DAMRANGE);
         r.damage = Fit(DAMAGE, Int(DAMAGE));
-        if (hasDl && dv) dv->PutRow(otdelKey_, podKey_, r, number);
+        if (!hasDl || !dv) return;
+        FitColumns(dv, {{TYPE, "DV", &r.dv},
+                        {STAGE, "ET", &r.et},
+                        {PART, "U", &r.u},
+                        {ORIGIN, "PR", &r.pr},
+                        {AGE, "W", &r.w},
+                        {FULLNESS, "P", &r.p},
+                        {HEIGHT, "H", &r.h},
+                        {BONITET, "B", &r.b},
+                        {DIAMETER, "D", &r.d},
+                        {HOARD, "HOARD", &r.hoard},
+                        {HOARDH, "HOARDH", &r.hoardh},
+                        {HOARDM, "HOARDM", &r.hoardm},
+                        {HOARDK, "HOARDK", &r.hoardk},
+                        {USAGE, "USAGE", &r.usage},
+                        {USAGEK, "USAGEK", &r.usagek},
+                        {DAMAGE, "DAMAGE", &r.damage}});
+        dv->PutRow(otdelKey_, podKey_, r, number);
     }
 };
 
@@ -311,7 +421,9 @@ protected:
         r.b = Ranged(BONITET, 0, 100);
         r.ar = RealRanged(AREA, 0, found ? pod.larea : 0);
         r.shemal = Text(SCHEMEL);
-        if (hasDl && co) co->PutRow(otdelKey_, podKey_, r, number);
+        if (!hasDl || !co) return;
+        FitColumns(co, {{TYPE, "DV", &r.dv}, {PART, "U", &r.u}, {BONITET, "B", &r.b}, {AREA, "AR", &r.ar}});
+        co->PutRow(otdelKey_, podKey_, r, number);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "reports/runreport.h"
 #include "reports/sketch.h"
 
+#include "platform/report/forms/pageview.h"
 #include "platform/report/forms/qtprinter.h"
 #include "platform/report/forms/statusform.h"
 #include "platform/report/printjob.h"
@@ -79,14 +80,24 @@ void treportwindows::StatusEnd() {
     status_.reset();
 }
 
+double& OgfPreviewZoom() {
+    static double zoom = 100;
+    return zoom;
+}
+
 void treportwindows::Preview(treportcontext& context, const tpagestream& pages, const treportsetup& setup) {
     TfMyPreview preview(parent_);
     treportsetup copy = setup;
     preview.ReportEngine = &copy;
     preview.Context = &context;
     preview.InitPreview(pages);
+    // The statistical forms open at the zoom their last preview was closed with.
+    const uint8_t number = context.CurrentReportNumber;
+    const bool ogf = number == 15 || number == 16 || number == 17;
+    if (ogf) preview.PageView->SetZoom(OgfPreviewZoom());
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
+    if (ogf) OgfPreviewZoom() = preview.PageView->Zoom();
 }
 
 Status treportwindows::Print(const tpagestream& pages, const tprintjob& job) {

@@ -36,6 +36,10 @@ private:
     std::unique_ptr<treportstatusform> status_;
 };
 
+// The zoom in per cent at which the preview of ОГФ 2, 3 and 6 opens: the zoom the last one
+// was closed with in this run (100 at the start).
+double& OgfPreviewZoom();
+
 // Runs report number (1 to 18, Windows-1251 text and integer as the report asks) for the
 // map document with the program's windows: what the main window's menus and the record
 // forms call. The document is not owned.

@@ -4,7 +4,13 @@
 #include "forest/errorlist.h"
 #include "forest/searchstatements.h"
 
+#include "forest/querycatalogue.h"
+#include "forest/queryconditions.h"
+
 #include "core/codepage.h"
+#include "platform/sql/sqlquery.h"
+#include "tests/support/dbf_test_support.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +170,84 @@ TEST(ErrorListTest, AColumnSortsUpThenDownThenUpAgain) {
     EXPECT_EQ(sort.Click(terrcolumn::Other), "");
     EXPECT_EQ(ErrorSortedSql("ab.zem", ErrorFilter(111), "order by LINE asc"),
               "select * from \"aber.dbf\" t where cod=111 order by LINE asc");
+}
+
+// The table prefix is the first two characters of the map's name, and may hold a quote of
+// either kind: every statement names its tables so that they still run.
+TEST(QuotedNamesTest, APrefixWithAQuoteRunsEveryStatement) {
+    for (const std::string& code : {std::string("O'"), std::string("A\""), std::string("''")}) {
+        SCOPED_TRACE(code);
+        test::TempDir dir;
+        const std::vector<DbfValue> key = {std::string("    1"), std::string("     1  ")};
+        test::MakeDbf(dir.path / (code + "po.dbf"),
+                      {{"OTDEL", 'C', 5},
+                       {"POD", 'C', 8},
+                       {"AREA", 'N', 10},
+                       {"XA", 'N', 8, 1},
+                       {"TU", 'N', 3},
+                       {"VT", 'N', 2},
+                       {"VG", 'N', 2},
+                       {"VP", 'N', 2},
+                       {"VS", 'N', 2},
+                       {"ZEML", 'N', 3},
+                       {"SECH", 'N', 3},
+                       {"SECH1", 'N', 2},
+                       {"SECH2", 'N', 2},
+                       {"LAREA", 'N', 10, 2}},
+                      {{key[0], key[1], 100.0, 0.1, 1.0, 1.0}});
+        test::MakeDbf(
+            dir.path / (code + "o.dbf"),
+            {{"OTDEL", 'C', 5}, {"VT", 'N', 2}, {"PO", 'N', 2}, {"TU", 'N', 3}, {"SL", 'N', 3}, {"XA", 'N', 8, 1}},
+            {{key[0], 1.0}});
+        for (const char* t : {"dv.dbf", "co.dbf"})
+            test::MakeDbf(dir.path / (code + t),
+                          {{"OTDEL", 'C', 5},
+                           {"POD", 'C', 8},
+                           {"DV", 'N', 3},
+                           {"ET", 'N', 2},
+                           {"U", 'N', 2},
+                           {"B", 'N', 2},
+                           {"W", 'N', 3},
+                           {"D", 'N', 3},
+                           {"H", 'N', 3},
+                           {"HOARD", 'N', 6},
+                           {"HOARDH", 'N', 6}},
+                          {{key[0], key[1], 3.0, 2.0}});
+        auto run = [&](const std::string& sql) -> int64_t {
+            SCOPED_TRACE(sql);
+            Result<int64_t> n = SqlExecute(dir.path, sql);
+            EXPECT_TRUE(n.ok()) << U(n.status().message());
+            return n.ok() ? n.value() : -1;
+        };
+        tconditionrow vt{"", PodFieldNumber("VT"), "1", "1"};
+        EXPECT_EQ(run(makezaqvka({vt}, code, ',').value()), 1);
+        EXPECT_EQ(run(SpeciesSearchSql(tspeciescriteria{}, code, ',').value()), 1);
+        std::array<tsearchrange, 5> otdel{};
+        otdel[0] = {true, "1", "1"};
+        EXPECT_EQ(run(OtdelSearchSql(otdel, code, ',').value()), 1);
+        EXPECT_EQ(run(GroupEditSql(code + "po.dbf", "VT=2", GroupRange(true, "1", "1").value())), 1);
+        for (const std::string& sql : DeletePodStatements(code, "    1", "     1  "))
+            EXPECT_EQ(run(sql), 1);
+        // The compartment's row is left; its sub-compartment rows are gone already.
+        const std::vector<std::string> otdelDeletes = DeleteOtdelStatements(code, code + "po.dbf", "    1");
+        for (size_t i = 0; i < otdelDeletes.size(); ++i)
+            EXPECT_EQ(run(otdelDeletes[i]), i == 0 ? 1 : 0);
+    }
+}
+
+TEST(QuotedNamesTest, AnExchangeFileNameWithQuotesNamesItsErrorTable) {
+    test::TempDir dir;
+    const std::string zem = "C:\\in\\O'Ne\"il.zem";
+    test::MakeDbf(dir.path / ErrorTableName(zem), {{"COD", 'N', 4}, {"OTDEL", 'C', 5}, {"LINE", 'N', 6}},
+                  {{111.0, std::string("   12"), 3.0}, {205.0, std::string("   14"), 1.0}});
+    terrsort sort;
+    for (const std::string& sql : {ErrorListSql(zem, ""), ErrorListSql(zem, ErrorFilter(111)), ErrorStatsSql(zem),
+                                   ErrorSortedSql(zem, "", sort.Click(terrcolumn::Line))}) {
+        SCOPED_TRACE(sql);
+        Result<int64_t> n = SqlExecute(dir.path, sql);
+        ASSERT_TRUE(n.ok()) << U(n.status().message());
+        EXPECT_EQ(n.value(), sql.find("111") != std::string::npos ? 1 : 2);
+    }
 }
 
 } // namespace

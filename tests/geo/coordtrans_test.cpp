@@ -204,7 +204,10 @@ TEST(CoordTransforms, MirroredRecordIsTheInverse) {
 
 TEST(CoordTransforms, ShippedSofiaShift) {
     const std::vector<StoredCoordRecord> shipped = ShippedRecords();
-    ASSERT_EQ(shipped.size(), 1u);
+    // A record for every stored pair, each once.
+    EXPECT_EQ(shipped.size(), 33u);
+    for (const StoredCoordRecord& r : shipped)
+        EXPECT_TRUE(IsStoredCoordPair(r.source, r.target)) << r.source << " -> " << r.target;
     const auto table = Build(shipped);
 
     const tcoordtrans& toSofia = table->Record(4, 10);
@@ -224,12 +227,12 @@ TEST(CoordTransforms, ShippedSofiaShift) {
     EXPECT_DOUBLE_EQ(static_cast<double>(toSofia.e1()), 4698733.1197);
     EXPECT_DOUBLE_EQ(static_cast<double>(toSofia.e4()), 100000.0);
 
-    // The chains through 1950 zone 8 have both links; those through 1970 K9 do not.
+    // The chains through 1950 zone 8 and through 1970 K9 have both links.
     EXPECT_EQ(table->Record(10, 5).kind, tcoordtrans::KindChain);
     EXPECT_EQ(table->Record(5, 10).kind, tcoordtrans::KindChain);
-    EXPECT_FALSE(table->Record(10, 9).Defined());
-    EXPECT_FALSE(table->Record(9, 10).Defined());
-    EXPECT_FALSE(table->Record(3, 10).Defined());
+    EXPECT_EQ(table->Record(10, 9).kind, tcoordtrans::KindChain);
+    EXPECT_EQ(table->Record(9, 10).kind, tcoordtrans::KindChain);
+    EXPECT_EQ(table->Record(3, 10).kind, tcoordtrans::KindPolynomial);
 }
 
 // 1970 K9 -> Sofia is 1970 K9 -> 1950 zone 8 moved into the Sofia system; the chains through
@@ -242,7 +245,10 @@ TEST(CoordTransforms, K9ToSofiaFollowsK9To1950) {
     k9To1950.windowMin = {4500000, 8600000, 4510000, 8350000};
     k9To1950.windowMax = {4700000, 8800000, 4710000, 8550000};
     const StoredCoordRecord k9ToUtm = Shift(3, 9, {4600000, 8700000}, {4605000, 310000});
-    std::vector<StoredCoordRecord> records = ShippedRecords();
+    std::vector<StoredCoordRecord> records;
+    for (const StoredCoordRecord& r : ShippedRecords())
+        if (r.source == 4 && r.target == 10) records.push_back(r);
+    ASSERT_EQ(records.size(), 1u);
     records.push_back(k9To1950);
     records.push_back(k9ToUtm);
     const auto table = Build(records);
@@ -417,13 +423,16 @@ TEST(CoordTransforms, ProgramTableFromTheDataFile) {
 
     const CoordInitReport shipped = InitCoordSystems(std::string(QM_SHARE_DIR) + "/" + CoordTransFileName);
     EXPECT_TRUE(shipped.ok());
-    EXPECT_EQ(shipped.recordsLoaded, 1);
+    EXPECT_EQ(shipped.recordsLoaded, 33);
     EXPECT_TRUE(CoordTransform(4, 10).Defined());
     EXPECT_EQ(&ProjectionTable(), &CoordTransforms());
     EXPECT_THROW(CoordTransform(12, 0), std::out_of_range);
 
+    // A Sofia point reaches WGS84 through 1970 K9 and UTM 35; the 1950 datum lies some 100 m
+    // from WGS84, a few thousandths of a degree.
     const GridPoint sofia = Project(4, 24.1, 42.0);
     double lat = 0, lon = 0;
-    // Sofia has no way to UTM 35 without the 1970 K9 records.
-    EXPECT_FALSE(CoordSysToGeo(10, sofia.easting - 8400000, sofia.northing - 4680000, lat, lon));
+    ASSERT_TRUE(CoordSysToGeo(10, sofia.easting - 8400000, sofia.northing - 4680000, lat, lon));
+    EXPECT_NEAR(lat, 42.0, 0.005);
+    EXPECT_NEAR(lon, 24.1, 0.005);
 }

@@ -76,30 +76,28 @@ TEST_F(OgfForms, Ogf1PrintsFourBlocksWithTotalsAndSharesWorkedOutByHand) {
         ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
     }
     ASSERT_EQ(ui.previews.size(), 2u);
-    // The grand total 31.0: rows 1 (10.0 + 4.25 -> 4.2) and 2 (5.5), land kind 5 (0.35 -> 0.4),
-    // 6 (3.5), 7 (1.05 -> 1.0), 10 (6.0, in no block) and 11 (0.45 -> 0.4); kind 3 holds only
-    // forest kind 5.
+    // Every hectare in one row, one row per land kind: the whole area 35.45 is the sum of the
+    // rows 1 (10.0 + 4.25) and 2 (5.5), land kinds 3 (2.0 of forest kind 5, in no column),
+    // 5 (0.35), 6 (3.5), 7 (1.05), 10 (6.0), 11 (0.45) and 12 (2.35 without a forest kind, in
+    // no column). Cells, footers and shares are exact sums rounded once, a tie to the even
+    // tenth (14.25 -> 14,2; 9.75 -> 9,8).
     const std::vector<std::string> expected = {
-        "Ест. пр. 0.4-1.0|10,0|4,2|-|-|-|14,2|45,8", // S1 a, b at fullness 7; S3 e at 5
-        "Ест. пр. 0.1-0.3|-|5,5|-|-|-|5,5|17,7",     // S2, forest kind 7, fullness 3
-        "Сечище|-|-|-|-|-|-|-",
-        "Голина|-|-|0,4|-|-|0,4|1,3", // 0.35 -> 0,4
-        // Every cell is added as it prints (4,25 -> 4,2): the rows and columns add up.
-        "Всичко насаждения:|10,0|9,7|0,4|-|-|20,1|64,8", "Култури|-|-|-|-|3,5|3,5|11,3",
-        "Всичко залесена площ:|10,0|9,7|0,4|-|3,5|23,6|76,1",
-        "Незалесена|-|-|-|1,0|-|1,0|3,2", // 1.05 -> 1,0
-        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,2", "Ливади|0,4|-|-|-|-|0,4|1,3", "Скали|-|-|-|-|-|-|-",
-        "Всичко недървопр. площ:|0,4|-|-|-|-|0,4|1,3",
-        // 25.0 of 31.0: its own share, not 100.
-        "всичко устроена площ:|10,4|9,7|0,4|1,0|3,5|25,0|80,6", "в тч дъропр. площ:|10,0|9,7|0,4|1,0|3,5|24,6|79,4"};
+        "Ест. пр. 0.4-1.0|10,0|4,2|-|-|-|14,2|40,2", // S1 a, b at fullness 7; S3 e at 5
+        "Ест. пр. 0.1-0.3|-|5,5|-|-|-|5,5|15,5",     // S2, forest kind 7, fullness 3
+        "Сечище|-|-|-|-|-|2,0|5,6", "Голина|-|-|0,4|-|-|0,4|1,0", "Всичко насаждения:|10,0|9,8|0,4|-|-|22,1|62,3",
+        "Култури|-|-|-|-|3,5|3,5|9,9", "Всичко залесена площ:|10,0|9,8|0,4|-|3,5|25,6|72,2",
+        "Незалесена|-|-|-|1,0|-|1,0|3,0", "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,0", "Пътища|6,0|-|-|-|-|6,0|16,9",
+        "Ливади|0,4|-|-|-|-|0,4|1,3", "Скали|-|-|-|-|-|2,4|6,6", "Всичко недървопр. площ:|6,4|-|-|-|-|8,8|24,8",
+        // The four blocks hold the whole area.
+        "всичко устроена площ:|16,4|9,8|0,4|1,0|3,5|35,4|100,0", "в тч дъропр. площ:|10,0|9,8|0,4|1,0|3,5|26,6|75,2"};
     EXPECT_EQ(BodyRows(ui.previews[0], 3.6, "Вид на земите|"), expected);
     EXPECT_EQ(ui.previews[0], ui.previews[1]);
     const togf1totals& t = OgfRows().ogf1;
-    EXPECT_EQ(t.grand, 3100);
-    EXPECT_EQ(t.blocks[0], (std::array<int64_t, 6>{1000, 970, 40, 0, 0, 2010}));
+    EXPECT_EQ(t.grand, 3545);
+    EXPECT_EQ(t.blocks[0], (std::array<int64_t, 6>{1000, 975, 35, 0, 0, 2210}));
     EXPECT_EQ(t.blocks[1], (std::array<int64_t, 6>{0, 0, 0, 0, 350, 350}));
-    EXPECT_EQ(t.blocks[2], (std::array<int64_t, 6>{0, 0, 0, 100, 0, 100}));
-    EXPECT_EQ(t.blocks[3], (std::array<int64_t, 6>{40, 0, 0, 0, 0, 40}));
+    EXPECT_EQ(t.blocks[2], (std::array<int64_t, 6>{0, 0, 0, 105, 0, 105}));
+    EXPECT_EQ(t.blocks[3], (std::array<int64_t, 6>{645, 0, 0, 0, 0, 880}));
     EXPECT_EQ(context.CurrentReportTable, programPath.string() + "/BalOGF1.DBF");
     EXPECT_FALSE(fs::exists(programPath / "BalOGF1.DBF"));
     for (const std::string& f : test::Files(programPath))
@@ -131,39 +129,30 @@ TEST_F(OgfForms, Ogf1BlockFiltersAndShares) {
     EXPECT_EQ(ShareTenths(5, 0), 0);
 }
 
-// What prints adds up: every line's cells make its "Всичко", the rows of a block its footer,
-// and the shares come from the printed totals. Cells of 0.05 ha and 0.15 ha round apart.
-TEST(Ogf1Compose, PrintedCellsAddUpAcrossRowsAndBlocks) {
+// The footers and the grand total are exact sums, rounded once when they print, so that the
+// whole area is the enterprise's; every row, forest kinds 5 and none included, is in it.
+TEST(Ogf1Compose, FootersAndTheWholeAreExactSums) {
     std::vector<togf1row> rows(4);
     rows[0].vp = 1;
-    rows[0].vg = {15, 25, 5, 0, 0, 35, 0}; // 0,2 0,2 0,0 - 0,4: 0,8
+    rows[0].vg = {15, 25, 5, 0, 0, 35, 0}; // 0,80
     rows[1].vp = 3;
-    rows[1].vg = {5, 5, 5, 5, 99, 5, 0}; // all 0,0; kind 5 prints nowhere
+    rows[1].vg = {5, 5, 5, 5, 7, 5, 3}; // 0,35: kind 5 and none in no column
     rows[2].vp = 6;
-    rows[2].vg = {125, 0, 0, 0, 0, 0, 0}; // 1,2
+    rows[2].vg = {125, 0, 0, 0, 0, 0, 0}; // 1,25
     rows[3].vp = 11;
-    rows[3].vg = {0, 45, 0, 0, 0, 0, 0}; // 0,4
+    rows[3].vg = {0, 45, 0, 0, 0, 0, 0}; // 0,45
     togf1totals totals;
     const std::vector<togf1line> lines = ComposeOgf1(rows, {}, totals);
-    auto tenths = [](int64_t h) { return HundredthsToTenthsEven(h); };
-    std::array<std::array<int64_t, 6>, 5> blockRows{};
-    for (const togf1line& l : lines) {
-        SCOPED_TRACE(Win1251ToUtf8(l.label));
-        EXPECT_EQ(tenths(l.cells[0]) + tenths(l.cells[1]) + tenths(l.cells[2]) + tenths(l.cells[3]) +
-                      tenths(l.cells[4]),
-                  tenths(l.cells[5]));
-        if (!l.footer)
-            for (size_t k = 0; k < 6; ++k)
-                blockRows[size_t(l.block)][k] += tenths(l.cells[k]);
-    }
-    // Rows 0,8 + 0,0 + 1,2 + 0,4 = 2,4; the stands' footer is the sum of its printed rows.
-    EXPECT_EQ(totals.grand, 240);
+    EXPECT_EQ(totals.grand, 285);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[1].cells[5], 35);
     const togf1line& stands = lines[2];
     ASSERT_TRUE(stands.footer);
-    for (size_t k = 0; k < 6; ++k)
-        EXPECT_EQ(tenths(stands.cells[k]), blockRows[1][k]) << k;
-    EXPECT_EQ(stands.shareTenths, 333);    // 0,8 of 2,4
-    EXPECT_EQ(lines.back().cells[5], 200); // the wooded area: 0,8 + 1,2
+    EXPECT_EQ(stands.cells, (std::array<int64_t, 6>{20, 30, 10, 5, 40, 115}));
+    EXPECT_EQ(stands.shareTenths, 404); // 1,15 of 2,85
+    EXPECT_EQ(lines[lines.size() - 2].cells[5], 285);
+    EXPECT_EQ(lines[lines.size() - 2].shareTenths, 1000);
+    EXPECT_EQ(lines.back().cells[5], 240); // the wooded area: 0,80 + 0,35 + 1,25
 }
 
 // Expected values of ОГФ 2 (tenths of a hectare) and ОГФ 3 (m3) of the rows that are not 0.
@@ -320,9 +309,9 @@ TEST_F(OgfForms, StatementsOfChosenCells) {
          "SELECT p,sum(xa*u/10)" + from + "vg=\"2\" and p=1 and  ((W>=141) AND (W<=160)) group by P"},
         {BalGFSql("AB"), "select zeml,vs,sum(LAREA) from 'ABpo.dbf' where (otdel not like '%*%') and (pod not like "
                          "'%*%') group by zeml,vs"},
-        {Ogf1Statements("/p/", "AB", "sqlB.sql", "sqlC.sql").fileC2,
+        {Ogf1Statements("/p/", "AB", "sqlB.sql", "sqlC.sql").fileC3,
          "select tpo.vp,tpo.vg,tpo.larea,tdv.*  from 'ABpo.dbf' tpo left join '/p/sqlB.sql' tdv on tpo.otdel=tdv.otdel "
-         "and tpo.POD=tdv.pod where et='2' and min_OF_p>='4' and (vp='1' or vp='2')  and (tpo.otdel not like '%*%') "
+         "and tpo.POD=tdv.pod where et='2' and min_OF_p<'4' and (vp='1' or vp='2') and (tpo.otdel not like '%*%') "
          "and (tpo.pod not like '%*%')"},
         {DvPoAllCreateSql("/m/"),
          "CREATE TABLE \"/m/dvpoall.dbf\" (OTDEL CHAR(5),POD   CHAR(8),XA    NUMERIC(6,1),vg    SMALLINT,vp    "
@@ -454,29 +443,29 @@ for r in po:
     if r['VS'] is not None and (0 <= r['VS'] <= 11 or r['VS'] == 99):
         bal[r['ZEML']] = bal.get(r['ZEML'], 0) + h(r['LAREA'])
 for z, v in sorted(bal.items()): print('bal', z, v)
-# ОГФ 1: rows by land kind; the stands 1 and 2 by the least fullness above 0 of storey 2.
+# ОГФ 1: rows by land kind; the stands 1 and 2 by the least fullness above 0 of storey 2
+# (below 4 the second row, else the first); forest kinds 5 and none in no column.
 minp = {}
 for r in dv:
     if r['ET'] == 2 and r['P'] is not None and r['P'] > 0:
         minp[key(r)] = min(minp.get(key(r), 99), r['P'])
-# Each cell (land kind, forest kind) is rounded to a tenth before it is added.
+# The sums are exact, in hundredths.
 cells = {}
 for r in po:
     vp, vg = r['VP'], r['VG']
-    if vg not in (1, 2, 3, 4, 6, 7) or vp is None: continue
+    if vp is None: continue
     if vp <= 2:
-        if key(r) not in minp: continue
-        vp = 1 if minp[key(r)] >= 4 else 2
-    c = (vp, 2 if vg == 7 else vg)
+        vp = 2 if minp.get(key(r), 99) < 4 else 1
+    c = (vp, 2 if vg == 7 else vg if vg in (1, 2, 3, 4, 6) else 'none')
     cells[c] = cells.get(c, 0) + h(r['LAREA'])
 blocks, grand = [0, 0, 0, 0], 0
 for (vp, vg), v in cells.items():
-    a = int((Decimal(v) / 10).to_integral_value(ROUND_HALF_EVEN)) * 10
+    a = v
     grand += a
     if vp < 6: blocks[0] += a
     elif vp == 6: blocks[1] += a
     elif 7 <= vp <= 9: blocks[2] += a
-    elif vp > 10: blocks[3] += a
+    else: blocks[3] += a
 print('ogf1', grand, *blocks)
 # ОГФ 2 and 3: the group totals of rows 1, 13, 33 and 42.
 pod = {key(r): r for r in po}
@@ -533,7 +522,7 @@ TEST_F(OgfForms, AnIndependentScriptOverTheSameFilesAgrees) {
     QM_NEED_TOOL(!theirs.empty(), "python3-dbfread");
     EXPECT_EQ(theirs, ours.str());
     // The hand-worked figures again: the grand total 31.10 and the group totals.
-    EXPECT_NE(theirs.find("ogf1 3100 2010 350 100 40\n"), std::string::npos) << theirs;
+    EXPECT_NE(theirs.find("ogf1 3545 2210 350 105 880\n"), std::string::npos) << theirs;
     EXPECT_NE(theirs.find("ogf2 1180 780 450 350\n"), std::string::npos) << theirs;
 }
 
@@ -625,7 +614,7 @@ TEST_F(OgfForms, EachFormToPdfShowsItsNumbers) {
          1,
          {"Баланс на ГФ по землища и вид собственост", "Село +- +15,5",
           "Общо в ха: +- +16,9 +6,2 +3,5 +0,4 +- +- +- +- +- +6,0 +33,0"}},
-        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +10,4 +9,7 +0,4 +1,0 +3,5 +25,0 +80,6"}},
+        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +16,4 +9,8 +0,4 +1,0 +3,5 +35,4 +100,0"}},
         {15, 1, {"ОГФ2 за Държавно горско стопанство +Тестово", "Всичко иглолистни +11,8 +6,0 +3,0 +- +- +0,5"}},
         {16, 1, {"Всичко високостъблени гори +1235 +450 +200"}},
         {17, 7, {"Иглолистни, всички предназначения", "0,7 +6,0 +3,0 +0,0", "ср. пълнота +0,7 +0,7"}},

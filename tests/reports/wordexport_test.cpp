@@ -261,11 +261,12 @@ TEST(Ogf1Word, GroupsRunningTotalsAndShares) {
         "Всичко зелесена площ|  70,0|-|-|-|  10,0|  80,0|80,0", // group 2 has no rows
         "Голини|  10,0|   0,0|   0,0|   0,0|   0,0|  10,0|10,0",
         "Всичко незал. площ|  10,0|-|-|-|-|  10,0|10,0",
-        "Пътища|   0,0|   0,0|   0,0|   0,0|   0,0|   0,0|-", // below 0.05 %
-        "Всичко недървопр. площ|-|-|-|-|-|-|-",
-        "Всичко устроена площ|  80,0|-|-|-|  10,0|  90,0|90,0",
+        "Други|  10,0|   0,0|   0,0|   0,0|   0,0|  10,0|10,0", // land kind 10 with the non-wooded land
+        "Пътища|   0,0|   0,0|   0,0|   0,0|   0,0|   0,0|-",   // below 0.05 %
+        "Всичко недървопр. площ|  10,0|-|-|-|-|  10,0|10,0",
+        "Всичко устроена площ|  90,0|-|-|-|  10,0| 100,0|100,0",
         "в тч дървопр площ|  80,0|-|-|-|  10,0|  90,0|90,0"};
-    EXPECT_EQ(r, expected); // land kind 10 is in no table but in the total area (100)
+    EXPECT_EQ(r, expected); // every land kind is in a group: the total area is the whole
     if (const char* keep = std::getenv("QM_KEEP_REPORTS")) {
         ASSERT_TRUE(WriteWordDocument(std::string(keep) + "/BalOGf1.rtf", d).ok());
     }

@@ -243,26 +243,29 @@ void Decorate(const tdlayout& layout, const std::vector<tpodinfo>& pods, tbuilde
         if (std::all_of(peaks.begin(), peaks.end(), [&](tdpoint q) { return std::hypot(p.x - q.x, p.y - q.y) > 900; }))
             peaks.push_back(p);
     }
+    // Summits carry trigonometric points: the exchange classification has no sign of a
+    // summit, and the demo exports without a warning.
     for (size_t i = 0; i < peaks.size(); ++i) {
-        b.Sign(105, peaks[i]);
+        b.Sign(3, peaks[i]);
         b.Text(9, {peaks[i].x + 28, peaks[i].y - 14}, Fixed(Round(Altitude(peaks[i]), 1), 1));
         if (i == 0) b.Sign(124, {peaks[i].x - 30, peaks[i].y + 22});
     }
 
-    // Feeders, salt licks, protected trees and a seed stand in a few forest sub-compartments.
-    int feeders = 0, licks = 0, trees = 0, seedStands = 0;
+    // Hunting towers, salt licks, single old trees and a seed stand in a few forest
+    // sub-compartments (signs the exchange classification has).
+    int towers = 0, licks = 0, trees = 0, seedStands = 0;
     for (size_t f = 0; f < pods.size(); ++f) {
         const tdface& face = layout.faces[f];
         const tdstand& s = pods[f].stand;
         tdpoint at;
         if (!s.forest || !BesideLabel(layout, face, {32, 20}, at)) continue;
         const double roll = rng.Uniform();
-        if (roll < 0.02 && feeders < 5) {
-            b.Sign(70, at), ++feeders;
+        if (roll < 0.02 && towers < 5) {
+            b.Sign(69, at), ++towers;
         } else if (roll < 0.035 && licks < 4) {
             b.Sign(71, at), ++licks;
         } else if (roll < 0.05 && trees < 3 && s.species.front().w > 100) {
-            b.Sign(38, at), ++trees;
+            b.Sign(413, at), ++trees;
         } else if (roll < 0.06 && seedStands < 1 && s.species.front().dv == 11 && s.species.front().w > 80) {
             b.Sign(121, at), ++seedStands;
         }

@@ -158,6 +158,42 @@ TEST_F(CadFileDamaged, FloorsOfTheSchemesLayer) {
     EXPECT_EQ(doc.LineChains[70]->Layer, 1);
 }
 
+TEST_F(CadFileDamaged, BasementPlansLandOnTheirOwnNegativeFloors) {
+    // A building's plans of two basements and two storeys, each floor with its own line 1
+    // and a room bounded by it: every line and room stays on its floor, and each room finds
+    // the line of its own floor.
+    std::string bytes = "HEADER\r\nVERSION 4.02\r\nEKATTE 12345\r\nEND_HEADER\r\nLAYER SHEMI\r\n";
+    const int floors[] = {-2, -1, 1, 2};
+    for (const int floor : floors) {
+        const std::string y = std::to_string(10 * (floor + 3)), y5 = std::to_string(10 * (floor + 3) + 5);
+        bytes += "ET 501.1.1 " + std::to_string(floor) + "\r\nL 146 1 0 0 0\r\n1 0 " + y + ";2 5 " + y + ";3 5 " + y5 +
+                 ";1 0 " + y + "\r\nC 1 501.1.1." + std::to_string(floor + 3) + " 1 " + y + " 1\r\n1\r\nEND_ET\r\n";
+    }
+    bytes += "END_LAYER\r\n";
+    tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+    TinCadfile reader(TinCadfile::Variant::ByExt, "v.cad", bytes, true, nullptr, &doc);
+    ASSERT_TRUE(reader.OpenText().ok());
+    ASSERT_TRUE(reader.ReadBlocks());
+    for (const std::string& l : reader.Protocol())
+        EXPECT_EQ(Win1251ToUtf8(l).find("Грешн"), std::string::npos) << Win1251ToUtf8(l);
+    std::vector<int> lineFloors;
+    for (const tline* l = doc.LineChains[70]; l; l = l->Next)
+        lineFloors.push_back(static_cast<int8_t>(l->Layer));
+    std::sort(lineFloors.begin(), lineFloors.end());
+    EXPECT_EQ(lineFloors, std::vector<int>(std::begin(floors), std::end(floors)));
+    std::vector<int> roomFloors;
+    doc.ForEachGroup([&](tzeml&, tcadgroup& group) {
+        for (int32_t i = 0; i < group.Members->Count(); ++i) {
+            const tcontour& room = *group.Members->Member(i);
+            roomFloors.push_back(static_cast<int8_t>(room.Layer));
+            ASSERT_NE(room.Lines, nullptr);
+            EXPECT_EQ(room.Lines->Line->Layer, room.Layer);
+        }
+    });
+    std::sort(roomFloors.begin(), roomFloors.end());
+    EXPECT_EQ(roomFloors, lineFloors);
+}
+
 TEST_F(CadFileDamaged, MissingReferenceTakesTheCoordinatesAsTheyAre) {
     // A document with the forest map's reference point: without REFERENCE the file's
     // coordinates are absolute and land at their place in its frame.

@@ -1,13 +1,16 @@
 // The ownership and rights form offscreen on the fixture territory.
+#include "cadastre/forms/imoti.h"
 #include "cadastre/forms/person.h"
 #include "core/qt/uitext.h"
 #include "tests/cadastre/forms/cardworld.h"
 #include "tests/support/messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace qm;
 
@@ -115,6 +118,58 @@ TEST_F(Person, EmptyPersonsWithQuotedNamesAreRemoved) {
     EXPECT_TRUE(DeleteEmptyPersons(*doc, "44149", "O'Neil", &all).ok());
     EXPECT_EQ(all.RecordCount(), before - 1);
     EXPECT_FALSE(DeleteEmptyPersons(*doc, "44'49", "", &all).ok());
+}
+
+// Opened from the parcel card's "Покажи собственик", modally as the card opens it.
+TEST_F(Person, FromTheParcelCardItHasTheExtraDocumentTheParcelAndOtherData) {
+    TfImoti card(nullptr, "12034500", *doc, *data);
+    bool seen = false;
+    // A timer does not fire again while its handler runs: one for each form.
+    QTimer onCard, onPerson;
+    QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
+        if (QApplication::activeModalWidget() != &card) return;
+        onCard.stop();
+        card.ShowOwnerButton->click();
+        card.reject();
+    });
+    QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
+        auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget());
+        if (!form || seen) return;
+        seen = true;
+        // The form closes whatever the checks find.
+        struct tclose {
+            TfPerson* form;
+            ~tclose() { form->CancelButton->click(); }
+        } close{form};
+        ASSERT_NE(form->ExtraDocBox, nullptr);
+        ASSERT_NE(form->ParcelEdit, nullptr);
+        EXPECT_TRUE(form->ParcelEdit->isVisibleTo(form));
+        tdataset& own = form->Ownership();
+        for (const char* want : {"1", "0"}) {
+            form->ExtraDocBox->click();
+            EXPECT_EQ(form->ExtraDocBox->isChecked(), std::string(want) == "1");
+            EXPECT_EQ(TrimSpaces(own.FieldByName("DOPDOC").AsString()), want);
+            EXPECT_EQ(own.State(), tdatasetstate::Browse);
+        }
+        // "Други данни" posts what was typed into the person.
+        tdataset& all = data->tFizIUridLica;
+        ASSERT_TRUE(all.Locate("EGN", {std::string("100")}));
+        ASSERT_TRUE(all.Edit().ok());
+        ASSERT_TRUE(all.FieldByName("IME").SetAsString("Nov").ok());
+        form->OtherDataButton->click();
+        EXPECT_EQ(all.State(), tdatasetstate::Browse);
+        EXPECT_EQ(TrimSpaces(all.FieldByName("IME").AsString()), "Nov");
+    });
+    onCard.start(20);
+    onPerson.start(20);
+    card.exec();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(Person, ABuildingHasNoParcelRow) {
+    TfPerson form(nullptr, *data, *doc, "12034501", "100", 2, "", -1, 0);
+    EXPECT_EQ(form.ParcelEdit, nullptr);
+    EXPECT_NE(form.ExtraDocBox, nullptr);
 }
 
 } // namespace

@@ -73,6 +73,20 @@ TEST_F(AllSearchTest, ABoundThatIsNoNumberIsNamedAndTheOldResultsStay) {
     EXPECT_NE(Messages()[0].find("вид територия"), std::string::npos) << Messages()[0];
 }
 
+TEST_F(AllSearchTest, ASearchThatFailsSaysWhyOnBothPages) {
+    // A project whose tables are not there.
+    doc->Gs->code = "ZZ";
+    TfAllSearch other(nullptr, *doc);
+    other.SetConditions({Row("", "VT", "2", "")});
+    other.Search();
+    other.OtdelCriterion(0)->setChecked(true);
+    other.SearchOtdel();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_NE(Messages()[0].find("ZZpo.dbf"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[1].find("ZZo.dbf"), std::string::npos) << Messages()[1];
+    EXPECT_FALSE(other.qAllSearch.Active());
+}
+
 TEST_F(AllSearchTest, ConditionsComeBackAtTheNextOpeningUnlessTheGridWasEmpty) {
     {
         TfAllSearch form(nullptr, *doc);

@@ -115,8 +115,10 @@ TEST_F(TransDialog, ProjectionsPairRules) {
         int source, target;
         bool run, geo;
     };
-    for (const tcase& c : {tcase{0, 10, false, false}, tcase{4, 10, true, false}, tcase{8, 9, true, true},
-                           tcase{9, 8, true, true}, tcase{3, 4, false, false}, tcase{4, 5, true, false}}) {
+    for (const tcase& c :
+         {tcase{0, 10, false, false}, tcase{3, 10, true, false}, tcase{4, 10, true, false}, tcase{8, 9, true, true},
+          tcase{9, 8, true, true}, tcase{3, 4, true, false}, tcase{3, 9, true, true}, tcase{4, 9, false, true},
+          tcase{6, 8, false, true}, tcase{10, 9, true, true}, tcase{4, 5, true, false}}) {
         SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
         dialog.SourceList()->setCurrentIndex(c.source + 1);
         dialog.TargetList()->setCurrentIndex(c.target + 1);

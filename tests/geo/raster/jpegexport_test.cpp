@@ -137,7 +137,7 @@ TEST_F(JpegExport, MapToGeoAgreesWithCs2csAndFailsAsDocumented) {
         EXPECT_NEAR(lon, plon, 1e-7);
         EXPECT_NEAR(lat, plat, 1e-7);
     }
-    for (int system : {-1, 0}) {
+    for (int system : {-1}) { // undefined; 1970 K3 converts like every zone
         map.CoordSystem = system;
         double lat = 1, lon = 1;
         map.MapToGeo(0, 0, lat, lon);

@@ -142,7 +142,7 @@ TEST_F(MapDocument, PhotoPointsFromThePhotoTable) {
     EXPECT_FALSE(doc->FindPhoto(6, photo)); // 10 E lies in no zone of the map: the point goes
 
     float x, y;
-    for (int32_t system : {0, -1}) {
+    for (int32_t system : {-1}) { // undefined; 1970 K3 converts like every zone
         doc->CoordSystem = system;
         EXPECT_FALSE(doc->GeoToMap(x, y, 27.0, 42.5));
         EXPECT_EQ(x, 0);

@@ -5,6 +5,7 @@
 #include "tests/mapio/cadmap/cadmapfixture.h"
 #include "tests/support/unprivileged.h"
 
+#include "core/inifile.h"
 #include "core/realcanvas.h"
 #include "core/recordingdevice.h"
 #include "map/cadastre/afilecs.h"
@@ -61,6 +62,42 @@ TEST_F(CadMapFiles, AFileIsOpenedWithItsSettingsTablesAndFirstContour) {
     const auto written =
         std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(fs::last_write_time(file)));
     EXPECT_EQ(std::chrono::time_point_cast<std::chrono::seconds>(doc->Date), written);
+}
+
+TEST_F(CadMapFiles, EachMapReadsAndWritesBackItsOwnSketchTemplate) {
+    // The sketch's current template, as the report layer keeps it.
+    int32_t current = 0;
+    CadSketchLinks().CurrentTemplate = [&] { return current; };
+    CadSketchLinks().UseTemplate = [&](int32_t index) { current = index; };
+    const std::string key = W1251("скица");
+    const auto sketchOf = [&](const fs::path& ini) {
+        return MemIniFile::Open(ini.string()).ReadInteger("SKICA", key, -1);
+    };
+    fs::create_directories(dir.path / "b");
+    fs::create_directories(dir.path / "c");
+    const fs::path a = WriteMap("a.A"), b = WriteMap("b/b.A"), c = WriteMap("c/c.A");
+    WriteBytes(dir.path / "A.INI", "[SKICA]\r\n" + key + "=1\r\n");
+    WriteBytes(dir.path / "b" / "b.ini", "[44149]\r\nkadplan=3\r\n[SKICA]\r\n" + key + "=0\r\n");
+    WriteBytes(dir.path / "c" / "c.ini", "[44149]\r\nkadplan=3\r\n");
+    {
+        auto first = NewDoc();
+        ASSERT_TRUE(first->OpenByExt(a.string(), nullptr, 1).ok());
+        EXPECT_EQ(first->SketchTemplate, 1);
+        EXPECT_EQ(current, 1) << "the sketch takes the map's template";
+        auto second = NewDoc();
+        ASSERT_TRUE(second->OpenByExt(b.string(), nullptr, 1).ok());
+        EXPECT_EQ(current, 0);
+        current = 2;
+        auto third = NewDoc();
+        ASSERT_TRUE(third->OpenByExt(c.string(), nullptr, 1).ok());
+        EXPECT_EQ(third->SketchTemplate, 2) << "a map without its own takes the current one";
+        EXPECT_EQ(current, 2);
+    }
+    // Closed, each keeps its own, whatever the sketch used last.
+    EXPECT_EQ(sketchOf(dir.path / "A.INI"), 1);
+    EXPECT_EQ(sketchOf(dir.path / "b" / "b.ini"), 0);
+    EXPECT_EQ(sketchOf(dir.path / "c" / "c.ini"), 2);
+    EXPECT_EQ(MemIniFile::Open((dir.path / "b" / "b.ini").string()).ReadInteger("44149", "kadplan", 0), 3);
 }
 
 TEST_F(CadMapFiles, BackupsAndRecoveryFilesOpenUnderTheirOwnNamesInAnyCase) {

@@ -221,6 +221,7 @@ protected:
     }
     void TearDown() override {
         CadFileLinks() = {};
+        CadSketchLinks() = {};
         FreeDbfCache();
         SetDbReportHook(nullptr);
         ResetNomenclature();

@@ -60,6 +60,50 @@ TEST_F(ShpReadDialog, DegreesGiveTheZoneAndTheGridShowsTheAttributesInTheirCodeP
     EXPECT_TRUE(dialogs.asked.empty());
 }
 
+TEST_F(ShpReadDialog, DegreesWithoutAConversionStayOutAndAnotherSystemCanBeChosen) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    const std::string shp = Make("deg", "1,a,\"POINT (24.9 41.62)\"\n", "POINT");
+    tafile doc(nullptr);
+    doc.CoordSystem = 7; // 1930 zone 9: no conversion from UTM
+    const int32_t before = doc.Points->Count();
+    TfShpRead form(nullptr, shp, &doc);
+    form.show();
+    ASSERT_TRUE(form.cbGeographic->isChecked());
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text).find("Няма преобразуване от UTM 27(6) зона 35 в "),
+              std::string::npos)
+        << Win1251ToUtf8(dialogs.asked[0].text);
+    EXPECT_EQ(doc.Points->Count(), before);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    // UTM zone 35 takes them.
+    form.cbDocCoordSys->setCurrentIndex(10);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_EQ(doc.Points->Count(), before + 1);
+    float x = 0, y = 0;
+    doc.Points->GetPoint(before, x, y);
+    EXPECT_NEAR(x + doc.Origin.X, 325000, 10000) << "metres of zone 35, west of its meridian";
+    EXPECT_NEAR(y + doc.Origin.Y, 4609000, 10000);
+}
+
+// The columns of the program's own sub-compartment Shapefiles carry the forms' names.
+TEST_F(ShpReadDialog, TheGridTitlesKnownColumnsByTheirNames) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    WriteBytes(dir.path / "pods.csv", "OTDEL,POD,VT,own,wkt\n12,a,2,x,\"POINT (1 2)\"\n");
+    const std::string shp = (dir.path / "pods.shp").string();
+    const ToolRun run =
+        RunTool("ogr2ogr -f 'ESRI Shapefile' " + Quote(shp) + " " + Quote((dir.path / "pods.csv").string()) +
+                " -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt POINT");
+    ASSERT_EQ(run.status, 0) << run.output;
+    tafile doc(nullptr);
+    TfShpRead form(nullptr, shp, &doc);
+    QStringList titles;
+    for (int c = 0; c < form.Grid->model()->columnCount(); ++c)
+        titles << form.Grid->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Отдел", "Подотдел", "Вид територия", "own"}));
+}
+
 TEST_F(ShpReadDialog, ImportsAPolygonWithAHoleAsTwoClosedLinesOfTheChosenType) {
     if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
     const std::string shp = Make("poly",

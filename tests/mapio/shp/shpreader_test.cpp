@@ -3,11 +3,14 @@
 #include "tests/mapio/shp/exporttools.h"
 
 #include "core/pointregistry.h"
+#include "geo/coordsys.h"
 #include "map/elements/line.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -32,6 +35,25 @@ protected:
         return shp;
     }
     static std::string Shx(const std::string& shp) { return shp.substr(0, shp.size() - 4) + ".shx"; }
+
+    // The document's stored points from index first on lie where PROJ puts the WGS84
+    // longitudes and latitudes (one "lon lat" a line) in the projection given.
+    void ExpectAsProj(const tafile& doc, int32_t first, const std::string& degrees, const std::string& projection,
+                      double tolerance) {
+        WriteBytes(dir.path / "in.txt", degrees);
+        const ToolRun proj = RunTool("cs2cs -f %.4f +proj=longlat +datum=WGS84 +to " + projection + " +datum=WGS84 < " +
+                                     Quote((dir.path / "in.txt").string()));
+        std::istringstream out(proj.output);
+        double e = 0, n = 0, h = 0;
+        for (int32_t i = first; out >> e >> n >> h; ++i) {
+            ASSERT_LT(i, doc.Points->Count());
+            float x = 0, y = 0;
+            doc.Points->GetPoint(i, x, y);
+            EXPECT_NEAR(x + doc.Origin.X, e, tolerance);
+            EXPECT_NEAR(y + doc.Origin.Y, n, tolerance);
+        }
+        EXPECT_EQ(doc.Points->Count() - first, int32_t(std::count(degrees.begin(), degrees.end(), '\n')));
+    }
 
     static int32_t Count(const std::string& shp) {
         Result<int32_t> n = ShxRecordCount(ReadBytes(Shx(shp)), Shx(shp));
@@ -180,18 +202,98 @@ TEST_F(ShpReaderTest, GeographicPointsGoThroughUtmAsProjDoes) {
     options.Geographic = true;
     const int32_t before = doc.Points->Count();
     ASSERT_TRUE(ImportShapefile(doc, shp, 2, options).ok());
-    WriteBytes(dir.path / "in.txt", "23.5 42.5\n24.7 42.1\n");
-    const ToolRun proj = RunTool("cs2cs -f %.4f +proj=longlat +datum=WGS84 +to +proj=utm +zone=35 +datum=WGS84 < " +
-                                 Quote((dir.path / "in.txt").string()));
-    std::istringstream out(proj.output);
-    for (int i = 0; i < 2; ++i) {
-        double e = 0, n = 0, h = 0;
-        ASSERT_TRUE(out >> e >> n >> h);
-        float x = 0, y = 0;
-        doc.Points->GetPoint(before + i, x, y);
-        EXPECT_NEAR(x + doc.Origin.X, e, 0.02);
-        EXPECT_NEAR(y + doc.Origin.Y, n, 0.02);
+    ExpectAsProj(doc, before, "23.5 42.5\n24.7 42.1\n", "+proj=utm +zone=35", 0.02);
+}
+
+TEST_F(ShpReaderTest, DegreesGoIntoAMetricMapConvertedOrNotAtAll) {
+    if (!HaveTool("ogr2ogr") || !HaveTool("cs2cs")) GTEST_SKIP() << "GDAL or PROJ missing";
+    // Two points of UTM zone 35 (the second one near the place the map's system was asked
+    // for), and one of the western hemisphere.
+    const std::string east = Make("east", {"POINT (24.9 41.62)", "POINT (25.3 42.1)"}, "POINT");
+    const std::string west = Make("west", {"POINT (-5.2 40.3)"}, "POINT");
+    const std::string utm35 = Win1251ToUtf8(CoordSystem(9).longName);
+    struct Case {
+        const char* name;
+        std::string shp;
+        int32_t system;
+        const char* proj;    // the map's system for cs2cs when the points are converted
+        std::string refusal; // in the message when they are not (UTF-8)
+    } cases[] = {
+        {"into UTM 34 through the conversion from zone 35", east, 8, "+proj=utm +zone=34", ""},
+        {"into 1930 zone 9, which has no conversion from UTM", east, 7, nullptr,
+         "Няма преобразуване от " + utm35 + " в " + Win1251ToUtf8(CoordSystem(7).longName)},
+        {"into a map without a system", east, -1, nullptr, "Моля въведете координатна система на *.а файла."},
+        {"from the western hemisphere", west, 9, nullptr, "Няма преобразуване от UTM зона 30 в " + utm35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tafile doc(nullptr);
+        doc.CoordSystem = c.system;
+        doc.Origin.X = 200000;
+        doc.Origin.Y = 4600000;
+        tshpimport options;
+        options.Geographic = true;
+        const int32_t before = doc.Points->Count();
+        Result<tshpimportresult> r = ImportShapefile(doc, c.shp, Count(c.shp), options);
+        if (!c.proj) {
+            ASSERT_FALSE(r.ok());
+            EXPECT_NE(Win1251ToUtf8(r.status().message()).find(c.refusal), std::string::npos)
+                << Win1251ToUtf8(r.status().message());
+            EXPECT_EQ(doc.Points->Count(), before) << "nothing is read";
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+        ExpectAsProj(doc, before, "24.9 41.62\n25.3 42.1\n", c.proj, 0.05);
     }
+
+    // The system the import dialog proposes for these degrees, 1970 K9: converted when the
+    // program has the conversion, refused naming it when not; never kept in degrees.
+    tafile k9(nullptr);
+    k9.CoordSystem = 3;
+    tshpimport options;
+    options.Geographic = true;
+    const int32_t before = k9.Points->Count();
+    Result<tshpimportresult> r = ImportShapefile(k9, east, 2, options);
+    if (r.ok()) {
+        float x = 0, y = 0;
+        k9.Points->GetPoint(before, x, y);
+        EXPECT_GT(std::fabs(x + k9.Origin.X), 1000);
+        EXPECT_GT(std::fabs(y + k9.Origin.Y), 1000);
+    } else {
+        EXPECT_NE(Win1251ToUtf8(r.status().message()).find("в " + Win1251ToUtf8(CoordSystem(3).longName)),
+                  std::string::npos);
+        EXPECT_EQ(k9.Points->Count(), before);
+    }
+
+    // A record outside the header's box: the records before it stay, none is in degrees.
+    std::string lying = ReadBytes(Make("lying", {"POINT (24.9 41.62)", "POINT (-5.2 40.3)"}, "POINT"));
+    const double xmin = 24.9;
+    std::memcpy(&lying[36], &xmin, 8);
+    tafile doc(nullptr);
+    doc.CoordSystem = 9;
+    const int32_t first = doc.Points->Count();
+    r = ImportShapeBytes(doc, lying, "lying.shp", 2, options);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(Win1251ToUtf8(r.status().message()).find("-5.200000 40.300000"), std::string::npos)
+        << Win1251ToUtf8(r.status().message());
+    EXPECT_EQ(doc.Points->Count(), first + 1);
+}
+
+TEST(BoxLooksGeographic, LongitudesAndLatitudesOfEitherSign) {
+    const struct {
+        tshpbox box;
+        bool degrees;
+    } cases[] = {
+        {{22.4, 41.3, 24.9, 42.5}, true},
+        {{-9.5, 36.9, -6.2, 42.2}, true},
+        {{-180, -90, 180, 90}, true},
+        {{-181, 10, 20, 30}, false},
+        {{10, -91, 20, 30}, false},
+        {{20, 100, 25, 150}, false},
+        {{8412345, 4598765, 8413000, 4599000}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoxLooksGeographic(c.box), c.degrees) << c.box.Xmin << " " << c.box.Ymin;
 }
 
 TEST(GuessZone1970, FirstMatchingRuleWins) {

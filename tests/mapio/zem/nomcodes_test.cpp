@@ -1,6 +1,7 @@
 // The exchange codes of the shipped nomenclature: every code of the forest layer (LESO) of
 // the national classification and the common codes of its cadastre layer lead to a type,
-// no two types of one kind claim a code, and the codes with a fixed meaning keep it.
+// no two types of one kind claim a code (but for a kind of a type, read back as that type),
+// and the codes with a fixed meaning keep it.
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
 #include "mapio/zem/zemcodes.h"
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -68,14 +70,24 @@ TEST_F(NomCodes, EveryForestCodeAndTheCommonCadastreCodesLeadToAType) {
         EXPECT_TRUE(codes.IsSignCode(code)) << "sign " << code;
 }
 
-TEST_F(NomCodes, NoTwoTypesOfAKindClaimOneCode) {
-    const auto unique = [](const char* kind, auto& types, size_t first, size_t last) {
+TEST_F(NomCodes, NoTwoTypesOfAKindClaimOneCodeButForTheKindsOfAType) {
+    // A type that is a kind of another one's entry is written with its code and read back as
+    // that type, which comes first: the enterprise's boundary as the compartment boundary
+    // ("Стопанска граница"), the fire lookout as the observation tower.
+    const std::map<std::pair<std::string, size_t>, size_t> kindOf = {{{"line", 9}, 3}, {{"sign", 124}, 68}};
+    const auto unique = [&](const char* kind, auto& types, size_t first, size_t last) {
         std::map<int, size_t> owner;
         for (size_t t = first; t <= last; ++t) {
             const int code = types[t].ZemCode;
             if (code == 0) continue;
             const auto [at, fresh] = owner.emplace(code, t);
-            EXPECT_TRUE(fresh) << kind << " code " << code << " of types " << at->second << " and " << t;
+            const auto shared = kindOf.find({kind, t});
+            if (shared != kindOf.end()) {
+                EXPECT_FALSE(fresh) << kind << " type " << t << " shares the code of type " << shared->second;
+                EXPECT_EQ(at->second, shared->second) << kind << " code " << code;
+            } else {
+                EXPECT_TRUE(fresh) << kind << " code " << code << " of types " << at->second << " and " << t;
+            }
         }
     };
     const tnomenclature& nom = Nom();
@@ -83,6 +95,9 @@ TEST_F(NomCodes, NoTwoTypesOfAKindClaimOneCode) {
     unique("text", nom.TextTypes, 1, TextTypeCount - 1);
     unique("point", nom.UzTypes, 0, zem::LastPointSignType);
     unique("sign", nom.UzTypes, zem::LastPointSignType + 1, UzTypeCount - 1);
+    const zem::tzemcodemaps codes(nom);
+    EXPECT_EQ(codes.LineTypeOfCode(nom.LineTypes[9].ZemCode), 3);
+    EXPECT_EQ(codes.SignTypeOfCode(nom.UzTypes[124].ZemCode), 68);
 }
 
 TEST_F(NomCodes, TheFixedCodesKeepTheirTypes) {

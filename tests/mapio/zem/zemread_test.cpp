@@ -305,6 +305,42 @@ TEST_F(ZemRead, CasesGiveTheirErrorRowsAndStoreWhatTheyHold) {
              ASSERT_TRUE(gs.dv->FindRow("1", "1", dv, 2));
              EXPECT_EQ(dv.dv, 21);
          }},
+        {"values the checks allow but a column cannot hold are 210 and stored as 0, the row with them",
+         Concat({Table(TablePodotdeli, {PodRow(1, "1", "1")}),
+                 Table(TableWoodtype, {"\"BL\",1,\"1\",1,21,1,100,1,1000,7,22,100,30,250,130,1,260,20,21,\"\",3"}),
+                 Table(TableComposite, {"\"BL\",1,\"1\",1,21,100,100,1.5,\"\""}),
+                 Table(TablePodotdeli1, {Pod1Row("1", "1", {{17, "100"}, {20, "100"}, {34, "7"}})})}),
+         {{210, "1", "1", RowLine(pod1 + 2, TableWoodtype), TableWoodtype, 100, 7},
+          {210, "1", "1", RowLine(pod1 + 2, TableWoodtype), TableWoodtype, 1000, 9},
+          {210, "1", "1", RowLine(pod1 + 2, TableWoodtype), TableWoodtype, 100, 12},
+          {210, "1", "1", RowLine(pod1 + 2 + FirstRow(TableWoodtype) + 1, TableComposite), TableComposite, 100, 6},
+          {210, "1", "1", RowLine(pod1 + 2 + FirstRow(TableWoodtype) + 1, TableComposite), TableComposite, 100, 7},
+          {210, "1", "1",
+           RowLine(pod1 + 2 + FirstRow(TableWoodtype) + 1 + FirstRow(TableComposite) + 1, TablePodotdeli1),
+           TablePodotdeli1, 100, 17},
+          {210, "1", "1",
+           RowLine(pod1 + 2 + FirstRow(TableWoodtype) + 1 + FirstRow(TableComposite) + 1, TablePodotdeli1),
+           TablePodotdeli1, 100, 20}},
+         [](tafile&, tgs& gs) {
+             tdvrec dv;
+             ASSERT_TRUE(gs.dv->FindRow("1", "1", dv, 1));
+             EXPECT_EQ(dv.dv, 21);
+             EXPECT_EQ(dv.u, 0);
+             EXPECT_EQ(dv.w, 0);
+             EXPECT_EQ(dv.b, 0);
+             EXPECT_EQ(dv.p, 7);
+             EXPECT_EQ(dv.damage, 3);
+             tcorec co;
+             ASSERT_TRUE(gs.co->FindRow("1", "1", co, 1));
+             EXPECT_EQ(co.u, 0);
+             EXPECT_EQ(co.b, 0);
+             EXPECT_DOUBLE_EQ(co.ar, 1.5);
+             tpodrec pod;
+             ASSERT_TRUE(gs.po->FindPod("1", "1", false, pod));
+             EXPECT_EQ(pod.naklon, 0);
+             EXPECT_EQ(pod.stalk, 0);
+             EXPECT_EQ(pod.bogat, 7);
+         }},
         {"SECTIONS: code 0 is 224 and stored, a negative code 225, no DL 214, a code twice 216",
          Table(TableSections, {"\"BL\",0,\"" + P::Mik("Нула") + "\"", "\"BL\",-3,\"x\"", "\"\",4,\"y\"",
                                "\"BL\",5,\"" + P::Mik("Пет") + "\"", "\"BL\",5,\"" + P::Mik("Пак") + "\""}),

@@ -1,6 +1,6 @@
 // The ZEM writer against golden files written by hand from the file format (MIK bytes,
 // CR LF): the sample document of zemfixture.h as versions 2.00, 2.10 and 2.11 with its
-// transfer protocol, and the safe replacement of both files.
+// transfer protocol (Windows-1251 throughout), and the safe replacement of both files.
 #include "core/shortdate.h"
 #include "mapio/zem/zemprotocol.h"
 #include "mapio/zem/zemwriter.h"
@@ -23,7 +23,7 @@ protected:
         const std::string eol = "\r\n";
         std::string p;
         p += m + "   1         5       2.1  1,2,3,4" + eol;
-        p += m + "   2         1       1.0  " + Mik("а") + eol;
+        p += m + "   2         1       1.0  " + Ansi("а") + eol;
         p += m + "-------------------------" + eol;
         p += m + Ansi(" Общ       Общ     Обща") + eol;
         p += m + Ansi(" брой      брой    площ") + eol;
@@ -31,8 +31,8 @@ protected:
         p += m + "-------------------------" + eol;
         p += m + "   2         6       3.1" + eol;
         p += eol + eol;
-        p += m + Ansi("Данните по протокол р.......... са приети от комисия назначена със  ") + eol;
-        p += m + Ansi("заповед р РД-46-1254/08.09.1999 г. на Министерството на земеделието,") + eol;
+        p += m + Ansi("Данните по протокол №.......... са приети от комисия назначена със  ") + eol;
+        p += m + Ansi("заповед № РД-46-1254/08.09.1999 г. на Министерството на земеделието,") + eol;
         p += m + Ansi("горите и аграрната реформа.") + eol;
         p += eol + eol;
         p += m + Ansi("Предал:................                         Приел:................... ") + eol;

@@ -14,11 +14,13 @@
 #include "db/tables/dbfcache.h"
 #include "platform/dbase/dbftable.h"
 #include "platform/report/ndrfile.h"
+#include "platform/report/reportnumber.h"
 
 #include "core/messagedialogs.h"
 
 #include <cstdlib>
 #include <map>
+#include <regex>
 
 namespace qm {
 namespace {
@@ -84,6 +86,33 @@ protected:
     treportcontext context;
     test::tscriptedreportui ui;
 };
+
+// ОГФ 1 of the demo holds every hectare once: its whole area is the balance's, and the
+// glades, which have no forest kind, have their row. The glades' area comes from a plain
+// scan of the sub-compartment file.
+TEST_F(DemoReports, Ogf1AgreesWithTheBalance) {
+    int64_t glades = 0;
+    {
+        DbfTable po;
+        ASSERT_TRUE(po.Open(project.path / "MTpo.DBF").ok());
+        const int vp = po.FieldIndex("VP"), larea = po.FieldIndex("LAREA");
+        for (po.First(); !po.Eof(); po.Next())
+            if (std::llround(po.GetNumber(vp).value) == 9) glades += std::llround(po.GetNumber(larea).value * 100);
+    }
+    ASSERT_GT(glades, 0);
+    const std::string balance = Run(8);
+    QM_NEED_TOOL(!balance.empty(), "pdftotext");
+    const std::string ogf1 = Run(9);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(balance, m, std::regex("Общо в ха:.* ([0-9]+,[0-9])\\s*\n"))) << balance;
+    const std::string whole = m[1];
+    ASSERT_TRUE(std::regex_search(ogf1, m, std::regex("всичко устроена площ:.* ([0-9]+,[0-9]) +100,0"))) << ogf1;
+    EXPECT_EQ(m[1], whole);
+    EXPECT_EQ(whole, "1492,6");
+    const std::string glade =
+        std::to_string(HundredthsToTenthsEven(glades) / 10) + "," + std::to_string(HundredthsToTenthsEven(glades) % 10);
+    EXPECT_TRUE(std::regex_search(ogf1, std::regex("Поляна( +-){5} +" + glade + " "))) << glade << "\n" << ogf1;
+}
 
 TEST_F(DemoReports, TheSixReportsPrint) {
     // The management sheet of every compartment, equalised first.

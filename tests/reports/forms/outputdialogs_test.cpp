@@ -3,6 +3,7 @@
 // from the preview, zoom and paging, copies, and the picker's empty-OK message.
 #include "reports/forms/bgsetup.h"
 #include "reports/forms/mypreview.h"
+#include "reports/forms/reportwindows.h"
 #include "reports/forms/selkriterii.h"
 #include "tests/reports/reportfixture.h"
 
@@ -13,6 +14,7 @@
 #include "tests/support/messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -213,6 +216,35 @@ public:
 private:
     int* jobs_;
 };
+
+// The statistical forms' preview, run modally as a report runs it, opens at the zoom the
+// last one was closed with; a table report's opens at 100 % and changes nothing.
+TEST_F(OutputDialogs, TheOgfPreviewOpensAtTheZoomTheLastOneClosedWith) {
+    OgfPreviewZoom() = 100;
+    treportwindows windows;
+    treportsetup setup;
+    std::vector<double> opened;
+    auto preview = [&](uint8_t number, double zoomTo) {
+        context.CurrentReportNumber = number;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            auto* p = qobject_cast<TfMyPreview*>(QApplication::activeModalWidget());
+            if (!p) return;
+            timer.stop();
+            opened.push_back(p->PageView->Zoom());
+            p->PageView->SetZoom(zoomTo);
+            p->actnFile_Exit->trigger();
+        });
+        timer.start(20);
+        windows.Preview(context, ThreePages(), setup);
+    };
+    preview(15, 150); // ОГФ 2, closed at 150 %
+    preview(17, 80);  // ОГФ 6 opens at 150 %, closed at 80 %
+    preview(3, 200);  // a table report opens at 100 % and leaves 80 %
+    preview(16, 100); // ОГФ 3 opens at 80 %
+    EXPECT_EQ(opened, (std::vector<double>{100, 150, 100, 80}));
+    OgfPreviewZoom() = 100;
+}
 
 TEST_F(OutputDialogs, ThePreviewPagesZoomsAndPrints) {
     TfMyPreview preview;

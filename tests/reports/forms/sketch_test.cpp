@@ -14,6 +14,7 @@
 #include "core/engine.h"
 #include "core/inifile.h"
 #include "core/pointregistry.h"
+#include "map/cadastre/afilec.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
@@ -136,6 +137,26 @@ TEST_F(SketchSettings, RoundTripAndProgramFolderFallback) {
     EXPECT_DOUBLE_EQ(odd.Bmargin, 1.0);
     odd.Current = 5;
     EXPECT_TRUE(odd.TemplateFile().empty());
+}
+
+TEST_F(SketchSettings, ACadastralMapReadMakesItsTemplateTheCurrentOne) {
+    tskicasettings& settings = SkicaSettings();
+    const int32_t before = settings.Current;
+    settings.Current = 0;
+    MemIniFile ini;
+    ini.WriteInteger("SKICA", W1251("скица"), 1);
+    tafilec map(nullptr, tsinglerect{0, 0, 100, 100});
+    map.ReadSketchTemplate(ini);
+    EXPECT_EQ(settings.Current, 1);
+    // Another choice of the sketch does not change what the map keeps.
+    settings.Current = 0;
+    MemIniFile out;
+    map.WriteSketchTemplate(out);
+    EXPECT_EQ(out.ReadInteger("SKICA", W1251("скица"), -1), 1);
+    tafilec without(nullptr, tsinglerect{0, 0, 100, 100});
+    without.ReadSketchTemplate(MemIniFile());
+    EXPECT_EQ(without.SketchTemplate, 0);
+    settings.Current = before;
 }
 
 TEST(SketchGeometry, ExtensionCentringAndClamping) {

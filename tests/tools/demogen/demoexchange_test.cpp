@@ -1,21 +1,27 @@
-// The demo map through the exchange formats: Shapefiles (both variants, projected and
-// geographic), MIF/MID and KML read by GDAL without a warning, and a Shapefile that GDAL
-// made from the export imported into a new map.
+// The demo map through the exchange formats: ZEM with the shipped nomenclature without a
+// warning, Shapefiles (both variants, projected and geographic), MIF/MID and KML read by
+// GDAL without a warning, and a Shapefile that GDAL made from the export imported into a
+// new map.
 #include "tests/tools/demogen/demofixture.h"
 
 #include "db/projects/dbstartup.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
+#include "map/nomenclature/nomfile.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/kml/kmlwriter.h"
 #include "mapio/mif/mifwriter.h"
 #include "mapio/shp/shpreader.h"
 #include "mapio/shp/shpwriter.h"
+#include "mapio/zem/zemcodes.h"
+#include "mapio/zem/zemformat.h"
+#include "mapio/zem/zemwriter.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace qm {
@@ -41,17 +47,63 @@ ToolRun RunTool(const std::string& command) {
     return run;
 }
 
-class DemoExchange : public test::DemoFixture {};
+class DemoExchange : public test::DemoFixture {
+protected:
+    // The demo map with its enterprise's tables.
+    void LoadDemo(tafile& doc) {
+        tmapreadoptions options;
+        options.FileName = MapFile();
+        options.OpenTables = true;
+        ASSERT_TRUE(LoadForestMap(doc, MapFile(), options).ok());
+    }
+};
+
+TEST_F(DemoExchange, ZemExportOfTheDemoWarnsAboutNothing) {
+    // The nomenclature the program starts with.
+    const tnomreadresult nom = ReadNomenclature(std::string(QM_SHARE_DIR) + "/Quillmarsh.nom");
+    ASSERT_TRUE(nom.NamedFileRead) << nom.Message;
+    DatabaseSession session(Engine().ProgramFolder);
+    tafile doc(nullptr);
+    LoadDemo(doc);
+    if (HasFatalFailure()) return;
+    const tzemoutput out = WriteZem(doc, 211, nullptr);
+    std::vector<std::string> warnings;
+    for (const std::string& w : out.Warnings)
+        warnings.push_back(Win1251ToUtf8(w));
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    // Every element's code leads back to a type when the file is read.
+    const zem::tzemcodemaps codes(Nom());
+    std::istringstream lines(out.Zem);
+    std::string line;
+    int elements = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string record;
+        int code = 0;
+        if (!(words >> record >> code)) continue;
+        if (record == "L") {
+            ++elements;
+            EXPECT_TRUE(codes.IsLineCode(code) || code == zem::CodeDoubleRoad30 || code == zem::CodeDoubleRoad33)
+                << line;
+        } else if (record == "S") {
+            ++elements;
+            EXPECT_TRUE(codes.IsSignCode(code)) << line;
+        } else if (record == "T") {
+            ++elements;
+            EXPECT_TRUE(codes.IsTextCode(code) || code == zem::CodeCompartmentLabel) << line;
+        }
+    }
+    EXPECT_GT(elements, 100);
+}
 
 TEST_F(DemoExchange, GdalReadsEveryExportAndItsShapefileImportsBack) {
     if (RunTool("command -v ogrinfo && command -v ogr2ogr && command -v xmllint").status != 0)
         GTEST_SKIP() << "GDAL or xmllint is not installed";
     DatabaseSession session(Engine().ProgramFolder);
     tafile doc(nullptr);
-    tmapreadoptions options;
-    options.FileName = MapFile();
-    options.OpenTables = true;
-    ASSERT_TRUE(LoadForestMap(doc, MapFile(), options).ok());
+    LoadDemo(doc);
+    if (HasFatalFailure()) return;
     const int32_t pods = doc.PodCount();
     ASSERT_GT(pods, 0);
     const fs::path out = dir.path / "exchange";

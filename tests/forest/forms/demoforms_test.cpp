@@ -1,0 +1,190 @@
+// The inventory forms on a copy of the demo project, run modally through the entries the
+// map window calls: a form that opens another one stays up under it and is there when it
+// closes; the lookups beside the codes list the project's own rows; the grids carry titles.
+#include "forest/forms/allsearch.h"
+#include "forest/forms/errlist.h"
+#include "forest/forms/groupedit.h"
+#include "forest/forms/otdeli.h"
+#include "forest/forms/podotdeli.h"
+#include "forest/forms/searchdv.h"
+#include "forest/forms/searchedit.h"
+
+#include "db/checks/errtable.h"
+#include "db/forest/keys.h"
+#include "platform/dataset/datasetquery.h"
+
+#include "tests/forest/forms/demofixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+
+namespace qm {
+namespace {
+
+QPushButton* Button(QWidget* form, const QString& caption) {
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+QStringList Titles(QTableView* view) {
+    QStringList titles;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        titles << view->model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+class DemoFormsTest : public test::DemoForms {
+protected:
+    // Opens the outer form through its entry; on it, `deeper` opens the inner form, which is
+    // closed at once. True when the outer form was still up, and modal, afterwards.
+    template <class Outer, class Inner>
+    bool StaysUpUnder(const std::function<void()>& open, const std::function<void(Outer*)>& deeper,
+                      const std::function<void(Outer*)>& check = {}) {
+        bool innerSeen = false, stillUp = false;
+        auto inner = OnDialog<Inner>([&](Inner* d) {
+            innerSeen = true;
+            d->reject();
+        });
+        auto outer = OnDialog<Outer>([&](Outer* d) {
+            deeper(d);
+            QTimer::singleShot(100, d, [&, d] {
+                stillUp = d->isVisible() && QApplication::activeModalWidget() == d;
+                if (check) check(d);
+                d->reject();
+            });
+        });
+        open();
+        return innerSeen && stillUp;
+    }
+};
+
+TEST_F(DemoFormsTest, AFormThatOpensAnotherIsStillThereWhenItCloses) {
+    EXPECT_TRUE((StaysUpUnder<TfPodotdeli, TfOtdeli>(
+        [&] { OpenPodForm(nullptr, *doc, "1", W1251("а")); },
+        [](TfPodotdeli* f) { f->findChild<QPushButton*>(QStringLiteral("bOtdel"))->click(); })))
+        << "the sub-compartment form's \"Отдел\"";
+    EXPECT_TRUE((StaysUpUnder<TfOtdeli, TfPodotdeli>([&] { OpenOtdelForm(nullptr, *doc, "1"); },
+                                                     [](TfOtdeli* f) {
+                                                         auto* list =
+                                                             f->findChild<QTableView*>(QStringLiteral("gridPods"));
+                                                         emit list->doubleClicked(list->model()->index(0, 0));
+                                                     })))
+        << "a double click in the compartment form's list";
+    int rows = 0;
+    EXPECT_TRUE((StaysUpUnder<TfSearchDV, TfPodotdeli>([&] { ShowSearchDV(nullptr, *doc); },
+                                                       [&](TfSearchDV* f) {
+                                                           f->Search();
+                                                           rows = f->qSearchDV.RecordCount();
+                                                           Button(f, QStringLiteral("Покажи подотдел"))->click();
+                                                       },
+                                                       [&](TfSearchDV* f) {
+                                                           EXPECT_TRUE(f->qSearchDV.Active()) << "the results stay";
+                                                           EXPECT_EQ(f->qSearchDV.RecordCount(), rows);
+                                                       })))
+        << "the species search's \"Покажи подотдел\"";
+    EXPECT_GT(rows, 0);
+
+    // An error list naming a sub-compartment of the demo.
+    doc->ZemFile = Folder() + "MT2025.ZEM";
+    {
+        Terrdbfile errors;
+        errors.Init(doc->FileName);
+        errors.Add(terrrec(111, "    1", PodKey(W1251("а")), 0, 0, 0, 0, 0, "", ""));
+    }
+    EXPECT_TRUE((StaysUpUnder<TfErrlist, TfPodotdeli>(
+        [&] { ShowErrorList(nullptr, *doc); }, [](TfErrlist* f) { Button(f, QStringLiteral("Показване"))->click(); })))
+        << "the error list's \"Показване\"";
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// The map window opens the searches, group edits and the error list without having pointed
+// the inventory module at the map's project; the forms' lists must still be the project's.
+TEST_F(DemoFormsTest, LookupsBesideTheCodesListTheProjectsRows) {
+    const size_t units = ScanTable("MTtu.DBF").size(), territories = ScanTable("MTze.DBF").size();
+    ASSERT_GT(units, 0u);
+    int pickerRows = -1;
+    auto picker = OnDialog<TfSearchEdit>([&](TfSearchEdit* browser) {
+        pickerRows = browser->grid->model()->rowCount();
+        EXPECT_EQ(Titles(browser->grid).mid(0, 2),
+                  (QStringList{QStringLiteral("Номер"), QStringLiteral("Наименование")}));
+        browser->grid->selectRow(1);
+        browser->bOk->click();
+    });
+    auto otdel = OnDialog<Tfgreditotdel>([&](Tfgreditotdel* d) {
+        ASSERT_NE(d->ValueList(0), nullptr);
+        EXPECT_EQ(size_t(d->ValueList(0)->count()), units + 1) << "a blank item and the forest units";
+        auto* pick = d->findChild<QPushButton*>(QStringLiteral("pickTU"));
+        ASSERT_NE(pick, nullptr);
+        EXPECT_LT(std::abs(pick->geometry().center().y() - d->ValueBox(0)->geometry().center().y()), 8)
+            << "the picker is beside its box";
+        pick->click();
+        EXPECT_EQ(d->ValueBox(0)->text(), QStringLiteral("2"));
+        EXPECT_EQ(d->ValueList(0)->currentText(), QStringLiteral("Каменица"));
+        d->reject();
+    });
+    GroupEditOtdel(*doc);
+    EXPECT_EQ(size_t(pickerRows), units);
+
+    auto pod = OnDialog<Tfgreditpod>([&](Tfgreditpod* d) {
+        ASSERT_NE(d->ValueList(2), nullptr) << "beside \"Землище\"";
+        EXPECT_EQ(size_t(d->ValueList(2)->count()), territories + 1);
+        d->ValueList(2)->setCurrentIndex(2);
+        emit d->ValueList(2)->activated(2);
+        EXPECT_EQ(d->ValueBox(2)->text(), QStringLiteral("2"));
+        d->reject();
+    });
+    GroupEditPod(*doc);
+
+    auto search = OnDialog<TfAllSearch>([&](TfAllSearch* d) {
+        d->SelectPage(1);
+        for (int i = 0; i < 3; ++i)
+            for (bool lower : {true, false}) {
+                ASSERT_NE(d->OtdelList(i, lower), nullptr) << i;
+                EXPECT_GT(d->OtdelList(i, lower)->count(), 1) << i;
+            }
+        EXPECT_EQ(size_t(d->OtdelList(2, true)->count()), units + 1);
+        d->OtdelCriterion(2)->setChecked(true);
+        pickerRows = -1;
+        d->findChild<QPushButton*>(QStringLiteral("pickTUto"))->click();
+        EXPECT_EQ(size_t(pickerRows), units);
+        EXPECT_EQ(d->OtdelBound(2, false)->text(), QStringLiteral("2"));
+        EXPECT_EQ(d->OtdelList(2, false)->currentText(), QStringLiteral("Каменица"));
+        d->reject();
+    });
+    ShowAllSearch(nullptr, *doc, 1);
+}
+
+TEST_F(DemoFormsTest, GridsShowTitlesNotFieldNames) {
+    QStringList species, futures, pods, territories;
+    auto podForm = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        species = Titles(f->findChild<QTableView*>(QStringLiteral("gridDV")));
+        futures = Titles(f->findChild<QTableView*>(QStringLiteral("gridCO")));
+        f->reject();
+    });
+    OpenPodForm(nullptr, *doc, "1", W1251("а"));
+    EXPECT_EQ(species, (QStringList{"Дървесен вид", "Етаж", "Участие", "Произход", "Възраст", "Пълнота", "Височина",
+                                    "Бонитет", "Диаметър", "Запас", "Запас/ха", "Метод...", "Запас с клони", "Ползване",
+                                    "Ползване с клони", "Степен на повреда", "Повреда"}));
+    EXPECT_EQ(futures, (QStringList{"Дървесен вид", "Участие", "Бонитет", "Площ в ха", "Схема на залесяване"}));
+    auto otdelForm = OnDialog<TfOtdeli>([&](TfOtdeli* f) {
+        pods = Titles(f->findChild<QTableView*>(QStringLiteral("gridPods")));
+        f->reject();
+    });
+    OpenOtdelForm(nullptr, *doc, "1");
+    EXPECT_EQ(pods, (QStringList{"Подотдел", "Вид гори", "Вид подотдел", "Сеч", "Площ по док.", "Вид територия"}));
+    auto browser = OnDialog<TfSearchEdit>([&](TfSearchEdit* b) {
+        territories = Titles(b->grid);
+        b->reject();
+    });
+    OpenNomList(nullptr, *doc, 11);
+    EXPECT_EQ(territories, (QStringList{"Код", "ЕКАТТЕ", "Име"}));
+}
+
+} // namespace
+} // namespace qm

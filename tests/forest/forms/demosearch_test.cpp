@@ -1,0 +1,199 @@
+// The query builder on a copy of the demo project, opened modally as the map window opens
+// it: conditions typed into the grid's editors, "Търси" pressed, and every count compared
+// with a plain scan of the demo's sub-compartment file.
+#include "forest/forms/allsearch.h"
+#include "forest/forms/searchedit.h"
+
+#include "forest/querycatalogue.h"
+
+#include "db/forest/keys.h"
+#include "map/elements/contour.h"
+
+#include "core/textutil.h"
+#include "tests/forest/forms/demofixture.h"
+
+#include <QAbstractItemDelegate>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <cstdlib>
+
+namespace qm {
+namespace {
+
+QPushButton* Button(QWidget* form, const QString& caption) {
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == caption && b->isVisible()) return b;
+    return nullptr;
+}
+
+class DemoQueryBuilder : public test::DemoForms {
+protected:
+    void SetUp() override {
+        test::DemoForms::SetUp();
+        RememberedQuery().clear();
+    }
+    void TearDown() override {
+        RememberedQuery().clear();
+        test::DemoForms::TearDown();
+    }
+
+    // Types a cell as the user does: a click on the cell opens its editor, which takes the
+    // item or the text; the next click elsewhere leaves it.
+    static void Type(TfAllSearch* form, int row, int column, const QString& text) {
+        QTableWidget* grid = form->ConditionGrid();
+        const QModelIndex index = grid->model()->index(row, column);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QWidget* editor = grid->indexWidget(index);
+        ASSERT_NE(editor, nullptr) << row << "," << column;
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const int at = box->findText(text);
+            ASSERT_GE(at, 0) << text.toStdString();
+            box->setCurrentIndex(at);
+            emit box->activated(at);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            edit->selectAll();
+            edit->insert(text);
+        }
+    }
+    struct tcondition {
+        const char* connector; // "" for the first row
+        const char* field;     // caption
+        const char* lower;
+        const char* upper;
+    };
+    void Fill(TfAllSearch* form, const std::vector<tcondition>& rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r > 0) form->NewCondition();
+            const int row = int(r);
+            if (r > 0) Type(form, row, 0, QString::fromUtf8(rows[r].connector));
+            Type(form, row, 1, QString::fromUtf8(rows[r].field));
+            if (*rows[r].lower) Type(form, row, 2, QString::fromUtf8(rows[r].lower));
+            if (*rows[r].upper) Type(form, row, 4, QString::fromUtf8(rows[r].upper));
+        }
+    }
+
+    static double Num(const trawrow& row, const char* column) {
+        const std::string text(Trim(row.at(column)));
+        return text.empty() ? -1 : std::atof(text.c_str());
+    }
+    static bool Between(const trawrow& row, const char* column, double low, double high) {
+        const double v = Num(row, column);
+        return v >= low && v <= high && !Trim(row.at(column)).empty();
+    }
+};
+
+TEST_F(DemoQueryBuilder, TypedConditionsFindTheRowsAPlainScanCounts) {
+    const std::vector<trawrow> po = ScanTable("MTpo.DBF");
+    ASSERT_EQ(po.size(), 301u);
+    const std::string a = PodKey(W1251("а"));
+    struct tcase {
+        const char* name;
+        std::vector<tcondition> rows;
+        std::function<bool(const trawrow&)> keep;
+    };
+    const std::vector<tcase> cases = {
+        {"altitude range",
+         {{"", "надморска височина", "1300", "1400"}},
+         [](const trawrow& r) { return Between(r, "WISO", 1300, 1400); }},
+        {"equal code", {{"", "вид подотдел", "1", "1"}}, [](const trawrow& r) { return Num(r, "VP") == 1; }},
+        {"only the upper bound",
+         {{"", "площ в ха", "", "3,5"}},
+         [](const trawrow& r) { return Between(r, "XA", -1e9, 3.5); }},
+        {"compartment keys",
+         {{"", "номер на отдел", "10", "20"}},
+         [](const trawrow& r) { return r.at("OTDEL") >= "   10" && r.at("OTDEL") <= "   20"; }},
+        {"sub-compartment key",
+         {{"", "номер на подотдел", "а", "а"}},
+         [&](const trawrow& r) { return r.at("POD") == a; }},
+        {"empty text is none", {{"", "схема", "", ""}}, [](const trawrow& r) { return Trim(r.at("SHEMA")).empty(); }},
+        {"and",
+         {{"", "вид подотдел", "1", "1"}, {"И", "надморска височина", "1300", "1400"}},
+         [](const trawrow& r) { return Num(r, "VP") == 1 && Between(r, "WISO", 1300, 1400); }},
+        {"or",
+         {{"", "вид подотдел", "2", "2"}, {"ИЛИ", "вид подотдел", "9", "9"}},
+         [](const trawrow& r) { return Num(r, "VP") == 2 || Num(r, "VP") == 9; }},
+        {"and not",
+         {{"", "код на землище", "1", "2"}, {"И НЕ", "надморска височина", "", "1300"}},
+         [](const trawrow& r) { return Between(r, "ZEML", 1, 2) && !Between(r, "WISO", -1e9, 1300); }},
+    };
+    for (const tcase& c : cases) {
+        int expected = 0;
+        for (const trawrow& r : po)
+            expected += c.keep(r) ? 1 : 0;
+        ASSERT_GT(expected, 0) << c.name;
+        int found = -1;
+        QString label;
+        auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+            form->ClearConditions();
+            Fill(form, c.rows);
+            QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+            found = form->qAllSearch.Active() ? form->qAllSearch.RecordCount() : -1;
+            label = form->CountLabel(0)->text();
+            form->reject();
+        });
+        ShowAllSearch(nullptr, *doc, 0);
+        EXPECT_EQ(found, expected) << c.name;
+        EXPECT_EQ(label, QStringLiteral("Намерени са %1 записа").arg(expected)) << c.name;
+        EXPECT_TRUE(Messages().empty()) << c.name << ": " << Messages().front();
+    }
+}
+
+TEST_F(DemoQueryBuilder, OnlyTheCurrentFileKeepsTheRowsDrawnInTheMap) {
+    const std::vector<trawrow> po = ScanTable("MTpo.DBF");
+    int vp1 = 0, drawn = 0;
+    for (const trawrow& r : po) {
+        if (std::atoi(r.at("VP").c_str()) != 1) continue;
+        ++vp1;
+        tcontour* contour = nullptr;
+        drawn += doc->FindPod(TrimSpaces(r.at("OTDEL")), AnsiToOemStr(TrimSpaces(r.at("POD"))), contour) ? 1 : 0;
+    }
+    ASSERT_GT(drawn, 0);
+    std::pair<int, int> counts{-1, -1};
+    auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+        Fill(form, {{"", "вид подотдел", "1", "1"}});
+        QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+        counts.first = form->qAllSearch.RecordCount();
+        form->CurrentFileOnly(0)->click();
+        counts.second = form->qAllSearch.RecordCount();
+        form->reject();
+    });
+    ShowAllSearch(nullptr, *doc, 0);
+    EXPECT_EQ(counts, std::make_pair(vp1, drawn));
+}
+
+TEST_F(DemoQueryBuilder, ACodePickedWithTheNomenclatureButtonIsSearched) {
+    const std::vector<trawrow> po = ScanTable("MTpo.DBF");
+    int expected = 0;
+    for (const trawrow& r : po)
+        expected += std::atoi(r.at("ZEML").c_str()) == 2 ? 1 : 0;
+    // The land-territory list picks its second row, code 2.
+    auto pick = OnDialog<TfSearchEdit>([](TfSearchEdit* browser) {
+        browser->grid->selectRow(1);
+        browser->bOk->click();
+    });
+    int found = -1;
+    std::string sql;
+    auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+        Fill(form, {{"", "код на землище", "", ""}});
+        // The "Ном." cells beside both bounds.
+        QTableWidget* grid = form->ConditionGrid();
+        for (int column : {3, 5})
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, column)).center());
+        QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+        found = form->qAllSearch.RecordCount();
+        sql = form->qAllSearch.SQL();
+        form->reject();
+    });
+    ShowAllSearch(nullptr, *doc, 0);
+    EXPECT_EQ(found, expected) << sql;
+}
+
+} // namespace
+} // namespace qm
