@@ -13,6 +13,7 @@
 #include "map/forest/afile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -422,9 +423,28 @@ void TMapWindow::CommandChanged(uint8_t code) {
     emit CommandChangedSignal(code);
 }
 
+namespace {
+
+// The progress window of a map read: when it goes, the window that was active before it
+// (or the main window) is active again, so that its keys and shortcuts work at once.
+class treadprogress : public Tformprogressbar {
+public:
+    explicit treadprogress(QWidget* parent) : Tformprogressbar(parent), previous_(QApplication::activeWindow()) {}
+    ~treadprogress() override {
+        hide();
+        QWidget* back = previous_ ? previous_.data() : parentWidget();
+        if (back && back->isVisible()) back->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> previous_;
+};
+
+} // namespace
+
 std::unique_ptr<tfeedback> TMapWindow::ShowProgress(std::string_view caption) {
     // Parented to the main window, which outlives any map window.
-    auto progress = std::make_unique<Tformprogressbar>(window());
+    auto progress = std::make_unique<treadprogress>(window());
     progress->SetCaption(caption);
     // Nothing but the progress window takes input while a map is half read.
     progress->setWindowModality(Qt::ApplicationModal);

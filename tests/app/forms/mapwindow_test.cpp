@@ -183,6 +183,8 @@ TEST_F(DemoWindow, AMapIsReadUnderAProgressWindowThatKeepsOtherInputOut) {
     ASSERT_TRUE(WaitFor([&] { return watch.tried && QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(watch.reached, 0) << "a click and a key while the map was read";
     EXPECT_TRUE(form->findChildren<Tformprogressbar*>().isEmpty()) << "the progress window goes with the read";
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.get(); }, 2000))
+        << "the main window takes the keys again";
 }
 
 TEST_F(DemoWindow, AnUnreadableProjectRegisterStillOpensTheMap) {

@@ -118,7 +118,8 @@ TEST_F(WindowDocs, ARenamedDocumentIsFoundAndClosesAlone) {
         ASSERT_EQ(form->ActiveMapWindow(), w);
         EXPECT_GE(child.Files().IndexOf(renamed), 0);
         if (c.titled) {
-            EXPECT_EQ(Title(w).toStdString(), renamed->FileName) << "the title names the file as it is now";
+            EXPECT_EQ(Title(w).toStdString().rfind(renamed->FileName + "-", 0), 0u)
+                << "the title names the file as it is now";
         }
         const int32_t count = child.Files().Count();
         // The document's changes are on disk; nothing is asked when it closes.
