@@ -382,9 +382,12 @@ void TMDIChild::CloseCurrentFile() {
         return;
     }
     tafile* closing = curFile_;
+    const std::string closingName = closing->FileName;
     files_->Delete(closing);
     delete closing;
     curFile_ = files_->Doc(0);
+    // The title never names a document that is gone.
+    if (caption_ == closingName) caption_ = curFile_->FileName;
     highContour_ = nullptr;
     highOtdel_ = nullptr;
     host_.MenusChanged();
@@ -589,9 +592,9 @@ void TMDIChild::Resize(int32_t width, int32_t height) {
 }
 
 tsinglerect TMDIChild::WholeView(tsinglerect rect) const {
-    // The pixels the window's edge strips may cover stay free, so that nothing of the map
-    // lies under them or on the row just past the picture.
-    constexpr double margin = 20;
+    // The window's edge strips (20 pixels) and room for a label hanging over the map's edge
+    // stay free, so that nothing of the map lies under them or past the picture.
+    constexpr double margin = 36;
     if (rect.Left > rect.Right) std::swap(rect.Left, rect.Right);
     if (rect.Top > rect.Bottom) std::swap(rect.Top, rect.Bottom);
     const tdevicerect& device = canvas_->DeviceRect;

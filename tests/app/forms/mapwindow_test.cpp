@@ -254,13 +254,14 @@ TEST_F(DemoWindow, TheWholeMapShowsEveryEdgeAndCascadeLeavesUsableWindows) {
             const tsinglerect b = Doc().Bounds;
             const tdevicepoint low = Child().WorldCanvas().ToDevice(b.Left, b.Top);
             const tdevicepoint high = Child().WorldCanvas().ToDevice(b.Right, b.Bottom);
-            // Every edge lies inside the picture, clear of the strips at the window's edges.
-            EXPECT_GE(low.x, 19);
-            EXPECT_GE(high.y, 19);
-            EXPECT_LE(high.x, picture.width() - 20);
-            EXPECT_LE(low.y, picture.height() - 20);
+            // Every edge lies inside the picture, clear of the strips at the window's edges
+            // (20 pixels) with room for a label hanging over the edge.
+            EXPECT_GE(low.x, 30);
+            EXPECT_GE(high.y, 30);
+            EXPECT_LE(high.x, picture.width() - 30);
+            EXPECT_LE(low.y, picture.height() - 30);
             // And the map still fills the window in one direction.
-            EXPECT_TRUE(high.x - low.x >= picture.width() - 42 || low.y - high.y >= picture.height() - 42);
+            EXPECT_TRUE(high.x - low.x >= picture.width() - 80 || low.y - high.y >= picture.height() - 80);
         }
     }
 

@@ -131,6 +131,11 @@ TEST_F(WindowDocs, ARenamedDocumentIsFoundAndClosesAlone) {
             left.push_back(fs::path(child.Files().Doc(i)->FileName).filename().string());
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(child.CurFile(), child.Files().Doc(0));
+        if (c.titled) {
+            form->UpdateMenuItems();
+            EXPECT_EQ(Title(w).toStdString().rfind(child.CurFile()->FileName + "-", 0), 0u)
+                << "the title names a document that is still there";
+        }
         ASSERT_TRUE(WaitFor([&] { return !w->RedrawPending(); }));
         EXPECT_GT(w->CompletedDrawings(), 0);
         qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
