@@ -2,6 +2,7 @@
 
 #include "app/cadhighlight.h"
 #include "app/commands.h"
+#include "app/contourhint.h"
 #include "app/editops.h"
 #include "app/settings.h"
 #include "core/codepage.h"
@@ -12,6 +13,7 @@
 #include "core/undo.h"
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
+#include "db/projects/projectarchive.h"
 #include "db/projects/projects.h"
 #include "map/afilelinks.h"
 #include "map/cadastre/afilec.h"
@@ -181,6 +183,12 @@ bool TMDIChild::FormOpen(const std::string& path) {
 
 void PointInventoryAtMap(const tafile& doc) {
     if (_DMData && doc.Gs) _DMData->SetDirEknm(SplitFileName(doc.FileName).folder, doc.Gs->code);
+}
+
+Result<int64_t> CorrectTreeSpeciesOf(const tafile& doc, tfeedback* progress) {
+    if (!_DMData || !doc.Gs) return int64_t{0};
+    PointInventoryAtMap(doc);
+    return _DMData->FillTreeSpeciesAgeDensity(doc.FileName, progress);
 }
 
 bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
@@ -416,9 +424,15 @@ bool TMDIChild::RenderFull() {
         try {
             // The map-sheet frames lie under the documents, at the grid crosses' reference point.
             if (curFile_) DrawSheetFrames(Shell().Ramki, curFile_->SheetKind, refX_, refY_, *canvas_);
+            if (DrawFrame && !stop) DrawFrame(stop, *canvas_);
             files_->Draw(stop, *canvas_);
+            // The lines picked for a contour keep their colour in every drawing.
+            if (!stop && !canvas_->Inter()) edit_->DrawPickedLines(stop, *canvas_);
             if (!stop && !canvas_->Inter())
                 DrawGridCrosses(stop, *canvas_, 0x000000, refX_, refY_, Engine().CurrentScale, nullptr);
+            if (!stop && !canvas_->Inter() && curFile_)
+                DrawGeoGraticule(stop, *canvas_, 255, curFile_->CoordSystem, refX_, refY_, 4000, 4000, graticule_,
+                                 nullptr);
             completed = !stop && !canvas_->Inter();
         } catch (...) {
             // A drawing that fails leaves the picture as far as it came; the scope puts the
@@ -1069,6 +1083,19 @@ void TMDIChild::OpenContourRecord(tcontour* contour, bool force) {
     host_.ShowStatus(2, "Подотдел " + Win1251ToUtf8(OemToAnsiStr(name)));
 }
 
+void TMDIChild::ArchiveProject() {
+    if (!curFile_) return;
+    if (!curFile_->Gs) {
+        ShowMsgOk(W("Нямате дефинирано горско стопанство."));
+        return;
+    }
+    if (Trim(curFile_->Gs->code).empty()) {
+        ShowMsgOk(W("Нямате код на горско стопанство."));
+        return;
+    }
+    (void)ArchiveProjectZip(curFile_->FileName, Trim(curFile_->Gs->code), true);
+}
+
 void TMDIChild::ShowOtdelForm(totdel* otdel, bool force) {
     host_.MenusChanged();
     if (!curFile_) return;
@@ -1272,6 +1299,23 @@ void TMDIChild::MouseMove(int32_t px, int32_t py) {
         DrawRubber(curX_, curY_);
     }
     host_.ShowStatus(0, PositionText(curX_, curY_));
+    if (!drag_ && !painting_ && Engine().ShowHintPara) UpdateHint();
+}
+
+void TMDIChild::UpdateHint() {
+    // Not while the pointer rests where it was pressed.
+    if (curX_ == startX_ && curY_ == startY_) return;
+    tafile* doc = nullptr;
+    const float reach = canvas_->ScaleX > 0 ? 50 / canvas_->ScaleX : 0;
+    tcontour* contour = NearestHintContour(*files_, curX_, curY_, reach, doc);
+    if (!contour) {
+        if (hinted_) host_.ShowHint({});
+        hinted_ = nullptr;
+        return;
+    }
+    if (contour == hinted_) return;
+    hinted_ = contour;
+    host_.ShowHint(Win1251ToUtf8(ContourHintText(*doc, *contour)));
 }
 
 std::string TMDIChild::PositionText(float x, float y) const {

@@ -16,6 +16,7 @@
 #include "core/realcanvas.h"
 #include "core/result.h"
 #include "map/mdichild.h"
+#include "map/sheet/gridlines.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,7 @@ namespace qm {
 
 class tafile;
 class tafilec;
+class tfeedback;
 class tafilecollection;
 class tcontour;
 class tmapedit;
@@ -46,6 +48,9 @@ class tzemprompts;
 // Points the inventory data module at the map's folder and enterprise code (what the
 // exports and reports of the map read); nothing for a map without an enterprise.
 void PointInventoryAtMap(const tafile& doc);
+// "Корекция на данните за дървесни видове": the tree-species rows of the map's project
+// corrected (FillTreeSpeciesAgeDensity) with the progress shown; the number of rows changed.
+[[nodiscard]] Result<int64_t> CorrectTreeSpeciesOf(const tafile& doc, tfeedback* progress);
 
 enum tmousebutton : uint8_t { mbLeftButton, mbRightButton, mbMiddleButton };
 
@@ -110,6 +115,8 @@ public:
     virtual bool AskViewNumber(int32_t& number) { return false; }
     // Opens the pop-up menu of the window at the pointer.
     virtual void ShowPopupMenu() {}
+    // Shows the hint at the pointer (UTF-8, lines separated by '\n'); empty hides it.
+    virtual void ShowHint(std::string_view text) {}
     // The main window's settings dialog.
     virtual void ShowSettings() {}
     // The inventory form of a sub-compartment or a compartment of the document (numbers as
@@ -185,6 +192,9 @@ public:
     size_t RunningDrawings() const { return stopFlags_.size(); }
     // Called after a drawing that ran to the end (the new-line command's hook).
     std::function<void(tafile*)> AfterPaint;
+    // Draws the window's map frame in a full drawing, after the map-sheet frames; the
+    // program's window sets it.
+    std::function<void(bool& stop, trealcanvas& canvas)> DrawFrame;
     // Called once when the window starts closing, while its documents are still there.
     std::function<void()> OnClosing;
     // Opens the record of a pointed cadastral contour (map, contour, force, info panel shown);
@@ -256,6 +266,9 @@ public:
     // form even while the info panel is shown.
     void OpenContourRecord(tcontour* contour, bool force);
     void ShowOtdelForm(totdel* otdel, bool force);
+    // "Архивиране": the zipped backup of the current document's project (its enterprise and
+    // code are needed, else the message says which is missing).
+    void ArchiveProject();
     // "Данни → Подотдел": the current sub-compartment's record, forced; without one the
     // first compartment's first sub-compartment. A document without any compartment gives
     // nothing to open.
@@ -282,6 +295,8 @@ private:
     struct tstopscope;
 
     void DrawRubber(float x, float y);
+    // The hint of the contour nearest to the pointer (FormMouseMove's hint part).
+    void UpdateHint();
     void SetHighlight(tcontour* contour, tafilec* cadMap);
     // A highlighted contour whose element still exists.
     bool HighlightAlive() const;
@@ -322,10 +337,12 @@ private:
 
     std::array<tsinglerect, 11> savedViews_{};
     int32_t savedViewIndex_ = 1;
-    tcontour* highContour_ = nullptr; // not owned
-    tafilec* highCadMap_ = nullptr;   // the attached map of a highlighted cadastral contour
-    totdel* highOtdel_ = nullptr;     // not owned
-    std::vector<bool*> stopFlags_;    // stop flags of the running drawings, not owned
+    tcontour* highContour_ = nullptr;  // not owned
+    tafilec* highCadMap_ = nullptr;    // the attached map of a highlighted cadastral contour
+    totdel* highOtdel_ = nullptr;      // not owned
+    std::vector<bool*> stopFlags_;     // stop flags of the running drawings, not owned
+    tgraticulecache graticule_;        // the UTM grid's conversion, kept between drawings
+    const tcontour* hinted_ = nullptr; // the contour whose hint is shown; compared, never read
     std::unique_ptr<tmapedit> edit_;
 };
 
