@@ -4,9 +4,11 @@
 #include "app/commands.h"
 #include "app/contourhint.h"
 #include "app/editops.h"
+#include "app/mapdialogs.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
@@ -70,6 +72,11 @@ std::string GroupedNumber(double value, int width) {
     std::string result = (value < 0 ? "-" : "") + grouped + Engine().DecimalSeparator + text.substr(point + 1);
     if (int(result.size()) < width) result.insert(0, size_t(width) - result.size(), ' ');
     return result;
+}
+
+// "Четене на " and the file's name without its folder (Windows-1251).
+std::string ReadingCaption(const std::string& path) {
+    return W("Четене на ") + Utf8ToWin1251(std::filesystem::path(path).filename().string());
 }
 
 // A document that was never read nor named: the window's empty one. The collection makes
@@ -150,7 +157,11 @@ bool TMDIChild::FormOpen(const std::string& path) {
     const bool first = HoldsNoMap();
     files_->Delete(curFile_);
     const std::string before = curFile_->FileName;
-    const bool ok = LoadFromFile(*curFile_, path, nullptr, refX_, refY_, false, !first);
+    bool ok = false;
+    {
+        const std::unique_ptr<tfeedback> progress = host_.ShowProgress(ReadingCaption(path));
+        ok = LoadFromFile(*curFile_, path, progress.get(), refX_, refY_, false, !first);
+    }
     if (ok) {
         refX_ = curFile_->Origin.X;
         refY_ = curFile_->Origin.Y;
@@ -173,7 +184,7 @@ bool TMDIChild::FormOpen(const std::string& path) {
     }
     host_.SetCursorShape(0);
     if (ok && files_->Count() == 1) {
-        canvas_->ZoomToRect(curFile_->Bounds);
+        canvas_->ZoomToRect(WholeView(curFile_->Bounds));
         Redraw();
     }
     if (!ok && HoldsNoMap()) host_.CloseIfEmpty();
@@ -213,7 +224,7 @@ bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
             refX_ = curFile_->Origin.X;
             refY_ = curFile_->Origin.Y;
         }
-        canvas_->ZoomToRect(curFile_->Bounds);
+        canvas_->ZoomToRect(WholeView(curFile_->Bounds));
         caption_ = path;
         ResetSavedViews();
         RegisterProject();
@@ -234,6 +245,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     // An empty current document is the one the sheets are read into.
     if (curFile_ && Blank(curFile_) && files_->Count() == 1) files_->Delete(curFile_);
     tafile* spare = curFile_ && Blank(curFile_) && files_->IndexOf(curFile_) < 0 ? curFile_ : new tafile(this);
+    std::unique_ptr<tfeedback> progress;
     while (list && std::getline(list, line)) {
         std::string entry = Trim(line);
         if (const size_t blank = entry.find_first_of(" \t"); blank != std::string::npos) entry.resize(blank);
@@ -242,7 +254,11 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
         const std::string sheet = (folder / fs::path(entry).filename().replace_extension(".a")).string();
         std::error_code ec;
         if (HasFile(sheet) || !fs::is_regular_file(sheet, ec)) continue;
-        if (LoadFromFile(*spare, sheet, nullptr, refX_, refY_, false, files_->Count() > 0)) {
+        if (!progress)
+            progress = host_.ShowProgress(ReadingCaption(sheet));
+        else
+            progress->SetCaption(ReadingCaption(sheet));
+        if (LoadFromFile(*spare, sheet, progress.get(), refX_, refY_, false, files_->Count() > 0)) {
             refX_ = spare->Origin.X;
             refY_ = spare->Origin.Y;
             files_->Insert(spare);
@@ -250,6 +266,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
             spare = new tafile(this);
         }
     }
+    progress.reset();
     delete spare;
     host_.SetCursorShape(0);
     if (files_->Count() == 0) {
@@ -261,7 +278,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     curFile_ = files_->Doc(files_->Count() - 1);
     files_->Name = path;
     caption_ = path;
-    canvas_->ZoomToRect(files_->GetBounds());
+    canvas_->ZoomToRect(WholeView(files_->GetBounds()));
     Redraw();
     host_.MenusChanged();
 }
@@ -365,13 +382,16 @@ void TMDIChild::CloseCurrentFile() {
         return;
     }
     tafile* closing = curFile_;
+    const std::string closingName = closing->FileName;
     files_->Delete(closing);
     delete closing;
     curFile_ = files_->Doc(0);
+    // The title never names a document that is gone.
+    if (caption_ == closingName) caption_ = curFile_->FileName;
     highContour_ = nullptr;
     highOtdel_ = nullptr;
     host_.MenusChanged();
-    canvas_->ZoomToRect(files_->GetBounds());
+    canvas_->ZoomToRect(WholeView(files_->GetBounds()));
     Redraw();
 }
 
@@ -380,6 +400,12 @@ bool TMDIChild::HasFile(std::string_view name) const {
     for (int32_t i = 0; i < files_->Count(); ++i)
         if (files_->Doc(i)->FileName == wanted) return true;
     return false;
+}
+
+void TMDIChild::Renamed(tafile* doc) {
+    files_->Refile();
+    if (doc && doc == curFile_) caption_ = doc->FileName;
+    host_.MenusChanged();
 }
 
 void TMDIChild::RegisterProject() {
@@ -565,12 +591,31 @@ void TMDIChild::Resize(int32_t width, int32_t height) {
     if (grown) DropCache();
 }
 
+tsinglerect TMDIChild::WholeView(tsinglerect rect) const {
+    // The window's edge strips (20 pixels) and room for a label hanging over the map's edge
+    // stay free, so that nothing of the map lies under them or past the picture.
+    constexpr double margin = 36;
+    if (rect.Left > rect.Right) std::swap(rect.Left, rect.Right);
+    if (rect.Top > rect.Bottom) std::swap(rect.Top, rect.Bottom);
+    const tdevicerect& device = canvas_->DeviceRect;
+    const double dw = std::max(1, device.Right - device.Left);
+    const double dh = std::max(1, device.Bottom - device.Top);
+    const double fw = dw > 4 * margin ? dw - 2 * margin : dw;
+    const double fh = dh > 4 * margin ? dh - 2 * margin : dh;
+    const double ww = std::max(double(rect.Right - rect.Left), 0.001);
+    const double wh = std::max(double(rect.Bottom - rect.Top), 0.001);
+    const double scale = std::min(fw / ww, fh / wh);
+    const double cx = (double(rect.Left) + rect.Right) / 2, cy = (double(rect.Top) + rect.Bottom) / 2;
+    const double hw = dw / scale / 2, hh = dh / scale / 2;
+    return {float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh)};
+}
+
 void TMDIChild::ZoomAll() {
-    if (curFile_) ZoomToRect(curFile_->Bounds);
+    if (curFile_) ZoomToRect(WholeView(curFile_->Bounds));
 }
 
 void TMDIChild::ZoomAllFiles() {
-    ZoomToRect(files_->GetBounds());
+    ZoomToRect(WholeView(files_->GetBounds()));
 }
 
 bool TMDIChild::PreviousView() {
@@ -735,6 +780,7 @@ void TMDIChild::SetCommand(uint8_t code) {
         CancelDrag();
         drag_ = false;
     }
+    commandPending_ = false;
     prevCommand_ = command_;
     command_ = code;
     host_.ShowStatus(2, CommandInfo(code).Status);
@@ -751,6 +797,7 @@ void TMDIChild::AbortCapture() {
     if (!waiting_) return;
     cancelled_ = true;
     aborted_ = true;
+    commandPending_ = true;
 }
 
 void TMDIChild::StartCommand(float x, float y) {
@@ -764,6 +811,13 @@ void TMDIChild::StartCommand(float x, float y) {
     case cmPan:
         host_.SetCursorShape(2);
         break;
+    case cmRefPointEdit:
+    case cmRefPointMove:
+        PickRefPoints(command_);
+        break;
+    case cmContourNumberLeader:
+        PickPodToMove();
+        break;
     default:
         edit_->Start(command_);
         break;
@@ -772,6 +826,35 @@ void TMDIChild::StartCommand(float x, float y) {
     (void)y;
     host_.MenusChanged();
     if (drag_) DrawRubber(curX_, curY_);
+}
+
+void TMDIChild::PickPodToMove() {
+    std::string unused;
+    if (!curFile_ || !MapDialogs().ChoosePod(*this, false, unused)) return;
+    tafile* doc = curFile_;
+    tcontour* contour = doc ? doc->CurPod : nullptr;
+    if (!contour) return;
+    // The chosen sub-compartment is shown and highlighted; its label then follows the pointer.
+    doc->GotoOtdelPod(contour->OtdelNo, contour->Name, true);
+    HighlightContour(contour);
+    StartMove(contour);
+}
+
+void TMDIChild::PickRefPoints(uint8_t code) {
+    aborted_ = false;
+    while (true) {
+        host_.ShowStatus(2, "Покажете референтна точка");
+        float x = curX_, y = curY_;
+        if (!GetPoint(x, y, 4)) break;
+        host_.RefPointAt(code, x, y);
+        // The move inside may have been ended by a new command or a close request.
+        if (aborted_ || closing_ || command_ != code) break;
+    }
+    if (closing_ || command_ != code) return;
+    host_.ShowStatus(2, "");
+    // A right click, Esc or a refused close ends the command; a new command the window
+    // holds back until now takes over by itself.
+    if (!commandPending_) SetCommand(cmNone);
 }
 
 void TMDIChild::Click(float x, float y) {
@@ -844,6 +927,33 @@ void TMDIChild::Click(float x, float y) {
             SetCurFile(doc);
             StartRotate(doc->FoundElement);
         }
+        break;
+    }
+    case cmContourMove: {
+        // The number label of a sub-compartment of the forest map, never a cadastral one.
+        float distance = 1e30f;
+        if (!files_->NearestElement(*canvas_, distance, doc, x, y) || doc->FoundCadFile) break;
+        auto* contour = dynamic_cast<tcontour*>(doc->FoundElement);
+        if (!contour) break;
+        SetCurFile(doc);
+        StartMove(contour);
+        break;
+    }
+    case cmOtdelNumberMove:
+        if (files_->NearestOtdel(doc, x, y) && doc->CurOtdel) {
+            SetCurFile(doc);
+            StartMove(doc->CurOtdel);
+        }
+        break;
+    case cmContourNumberAlong: {
+        if (!files_->PodAt(*canvas_, doc, x, y) || doc->FoundCadFile || !doc->CurPod) break;
+        SetCurFile(doc);
+        tcontour* contour = doc->CurPod;
+        // The pointer goes to the label, which then follows it.
+        const tdevicepoint p = canvas_->ToDevice(contour->LabelX, contour->LabelY);
+        host_.MovePointer(p.x, p.y);
+        HighlightContour(contour);
+        StartMove(contour);
         break;
     }
     case cmCoordinates:
@@ -1071,9 +1181,13 @@ void TMDIChild::OpenContourRecord(tcontour* contour, bool force) {
         return;
     }
     HighlightContour(contour);
+    // The record shows the area the map has now, after any edit of its lines.
     contour->CalcArea();
+    contour->StoreArea();
     if (!force && host_.InfoPanelVisible()) return;
     if (host_.OpenPodRecord(doc, contour->OtdelNo, contour->Name)) {
+        // The form may have changed the record's area: the next drawing reads it again.
+        contour->DbArea = 0;
         Redraw();
         return;
     }

@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include "core/feedback.h"
 #include "core/geometry.h"
 #include "core/realcanvas.h"
 #include "core/result.h"
@@ -113,6 +114,13 @@ public:
     // A saved-view number asked with the prompt "Въведете номер на прозорец"; false when
     // cancelled.
     virtual bool AskViewNumber(int32_t& number) { return false; }
+    // Commands 67 and 68 at a captured point: the reference point of the current document's
+    // visible rasters nearest to (x, y) is edited (67) or moved (68) by the window.
+    virtual void RefPointAt(uint8_t command, float x, float y) {}
+    // Shows a progress window with the caption (Windows-1251) while a map file is read; no
+    // other input reaches the program until it goes (when the result is freed). None
+    // without a window.
+    virtual std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) { return nullptr; }
     // Opens the pop-up menu of the window at the pointer.
     virtual void ShowPopupMenu() {}
     // Shows the hint at the pointer (UTF-8, lines separated by '\n'); empty hides it.
@@ -175,6 +183,9 @@ public:
     void CloseCurrentFile();
     // Whether a document of the window has that file name.
     bool HasFile(std::string_view name) const;
+    // A document of the window has a new file name (Save as, a conversion into another
+    // coordinate system): the list is ordered again, and the title follows the current one.
+    void Renamed(tafile* doc);
     // Registers the current document in the project register (FormOpen's variant).
     void RegisterProject();
 
@@ -214,6 +225,8 @@ public:
     void Resize(int32_t width, int32_t height);
     void ZoomAll();      // the current document's bounds
     void ZoomAllFiles(); // every document's bounds
+    // The view that shows the rectangle whole and centred, clear of the window's edges.
+    tsinglerect WholeView(tsinglerect rect) const;
     bool PreviousView();
     bool NextView();
     void ZoomByRectangle(); // two corners captured
@@ -300,6 +313,11 @@ private:
     void SetHighlight(tcontour* contour, tafilec* cadMap);
     // A highlighted contour whose element still exists.
     bool HighlightAlive() const;
+    // Commands 67 and 68: every captured point picks a reference point, until a capture
+    // fails; a right click or Esc then ends the command.
+    void PickRefPoints(uint8_t code);
+    // Command 77: the sub-compartment picker, then the chosen contour's label is dragged.
+    void PickPodToMove();
     void StartMove(tmapobject* element);
     void StartRotate(tmapobject* element);
     void FinishMoveOrRotate();
@@ -327,6 +345,7 @@ private:
     bool aborted_ = false;
     bool closeLine_ = false;
     bool closing_ = false;
+    bool commandPending_ = false; // a capture was ended for a command the window holds back
     float startX_ = 0, startY_ = 0;
     float curX_ = 0, curY_ = 0;
     float startAngle_ = 0;

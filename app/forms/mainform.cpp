@@ -490,9 +490,8 @@ void TMainForm::FileSaveAs(int filterIndex) {
         (void)written; // a failure was shown by the export
         return;
     }
-    w->Child().Files().Delete(doc);
     doc->SetFileName(name.toStdString());
-    w->Child().Files().Insert(doc);
+    w->Child().Renamed(doc);
     if (w->Child().FormSAVE().ok()) addlastfile(name);
     UpdateMenuItems();
 }
@@ -631,6 +630,8 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
         }
         if (!alive) return;
         if (result == TransResultRun) {
+            // A conversion into another coordinate system renames the document.
+            window.Child().Renamed(doc);
             window.Child().ZoomToRect(doc->Bounds);
             window.Child().Redraw();
             UpdateMenuItems();

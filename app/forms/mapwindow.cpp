@@ -7,11 +7,13 @@
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/qt/painterdevice.h"
+#include "core/qt/progressform.h"
 #include "forest/forms/forestforms.h"
 #include "geo/transform/maptrans.h"
 #include "map/forest/afile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -19,6 +21,7 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -106,6 +109,12 @@ TMapWindow::TMapWindow(TMainForm* mainForm, QWidget* parent) : QWidget(parent), 
 TMapWindow::~TMapWindow() {
     child_->Closing();
     ReleasePicture();
+}
+
+QSize TMapWindow::sizeHint() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea()) return area->viewport()->size() * 2 / 3;
+    return {640, 480};
 }
 
 // --- Picture and drawing ----------------------------------------------------------------
@@ -412,10 +421,39 @@ void TMapWindow::ShowStatus(int32_t panel, std::string_view text) {
 
 void TMapWindow::CommandChanged(uint8_t code) {
     emit CommandChangedSignal(code);
-    if (code == 67 || code == 68)
-        RunWhenIdle([this, code] {
-            if (child_->Command() == code) PickRefPoints(*this, code);
-        });
+}
+
+namespace {
+
+// The progress window of a map read: when it goes, the window that was active before it
+// (or the main window) is active again, so that its keys and shortcuts work at once.
+class treadprogress : public Tformprogressbar {
+public:
+    explicit treadprogress(QWidget* parent) : Tformprogressbar(parent), previous_(QApplication::activeWindow()) {}
+    ~treadprogress() override {
+        hide();
+        QWidget* back = previous_ ? previous_.data() : parentWidget();
+        if (back && back->isVisible()) back->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> previous_;
+};
+
+} // namespace
+
+std::unique_ptr<tfeedback> TMapWindow::ShowProgress(std::string_view caption) {
+    // Parented to the main window, which outlives any map window.
+    auto progress = std::make_unique<treadprogress>(window());
+    progress->SetCaption(caption);
+    // Nothing but the progress window takes input while a map is half read.
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->show();
+    return progress;
+}
+
+void TMapWindow::RefPointAt(uint8_t command, float x, float y) {
+    PickRefPointAt(*this, command, x, y);
 }
 
 void TMapWindow::MenusChanged() {

@@ -39,6 +39,8 @@ public:
     ~TMapWindow() override;
 
     TMDIChild& Child() { return *child_; }
+    // The size "Cascade" gives the window: two thirds of the area the map windows share.
+    QSize sizeHint() const override;
     // The window's control points, kept between openings of the transformation dialog.
     tmaptrans& Trans() { return *trans_; }
     // Runs the operation now, or, while a drawing runs or a point is awaited, stops the
@@ -73,6 +75,8 @@ public:
     void MovePointer(int32_t px, int32_t py) override;
     bool AskViewNumber(int32_t& number) override;
     bool TypedPoint(double& x, double& y) override; // app/forms/editwiring.cpp
+    void RefPointAt(uint8_t command, float x, float y) override;
+    std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) override;
     void ShowPopupMenu() override;
     void ShowHint(std::string_view text) override;
     // The hint last shown over a contour (empty when none is shown).
