@@ -227,6 +227,8 @@ const std::vector<ttoolcommand>& ToolCommands() {
         {"otdelitool", "tbmoveotdel", "Движение на номер на отдел", 69},
         {"otdelitool", "tbdelotdel", "Изтриване на отдел", 70},
         {"otdelitool", "tbotdelcontur", "Избор на отдел", 74},
+        {"rastertool", "tbrefedit", "Редакция реф. точка", 67},
+        {"rastertool", "tbrefmove", "движение на реф. точка", 68},
     };
     return items;
 }

@@ -66,6 +66,13 @@ void tmapedit::DrawPicked(uint32_t colour) {
         w_.DrawElementColor(p.line, colour);
 }
 
+void tmapedit::DrawPickedLines(bool& stop, trealcanvas& canvas) {
+    for (const tpick& p : picked_) {
+        if (stop) return;
+        p.line->DrawColor(stop, canvas, Nom().RedColor);
+    }
+}
+
 bool tmapedit::BeginContour(bool regenerate) {
     tafile* doc = Doc();
     if (!doc) return false;

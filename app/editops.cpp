@@ -208,11 +208,14 @@ void tmapedit::StartNew(uint8_t command) {
     DropNew();
     if (!doc) return;
     tmapobject* element = nullptr;
+    // The dialogs propose the pointer's point (after a placement, the point just clicked),
+    // not the map's reference point.
     if (command == 20) {
         auto* sign = new tuz(uint16_t(EditState().CurUzType));
         element = sign;
     } else if (command == 25) {
         auto* text = new ttext(uint8_t(EditState().CurTextType));
+        text->SetPos(w_.curX_, w_.curY_);
         if (!MapDialogs().EditText(*text, doc->Origin.X, doc->Origin.Y, false) || text->Text.empty()) {
             delete text;
             return;
@@ -220,6 +223,7 @@ void tmapedit::StartNew(uint8_t command) {
         element = text;
     } else {
         auto* fraction = new tdrob(uint8_t(EditState().CurDrobType));
+        fraction->SetPos(w_.curX_, w_.curY_);
         if (!MapDialogs().EditDrob(*fraction, doc->Origin.X, doc->Origin.Y, false) || fraction->Numerator.empty() ||
             fraction->Denominator.empty()) {
             delete fraction;

@@ -31,6 +31,8 @@ class tmapobject;
 class ttext;
 class tuz;
 class tphoto;
+class tfeedback;
+class trealcanvas;
 
 // The boundary-sign type of the commands 51 to 65; 0 for other codes.
 int32_t BoundarySignType(uint8_t command);
@@ -118,7 +120,9 @@ public:
     void AddPhotos();
     void NewOtdel();
     void ShowPhotoInfo(tphoto* photo);
-    void TestData();
+    // "Тест на данните": every map check of the current document into its error table; the
+    // rows the table holds afterwards (-1 without a document).
+    int32_t TestData(tfeedback* progress = nullptr);
     // The status texts of the measurements (what the rubber callbacks write).
     std::string DistanceText(double d) const;
 
@@ -131,6 +135,8 @@ public:
     void DropAllPickedLines();
     void MergePods();
     int32_t PickedCount() const { return int32_t(picked_.size()); }
+    // DrawPickedLines: the picked lines in the selected-element colour, in a full drawing.
+    void DrawPickedLines(bool& stop, trealcanvas& canvas);
     tline* Picked(int32_t i) const { return picked_[size_t(i)].line; }
     bool PickedForward(int32_t i) const { return picked_[size_t(i)].forward; }
     const std::string& ContourNumber() const { return contourNo_; }

@@ -2,10 +2,13 @@
 
 #include "app/cadhighlight.h"
 #include "app/commands.h"
+#include "app/contourhint.h"
 #include "app/editops.h"
+#include "app/mapdialogs.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
@@ -13,6 +16,7 @@
 #include "core/undo.h"
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
+#include "db/projects/projectarchive.h"
 #include "db/projects/projects.h"
 #include "map/afilelinks.h"
 #include "map/cadastre/afilec.h"
@@ -69,6 +73,11 @@ std::string GroupedNumber(double value, int width) {
     std::string result = (value < 0 ? "-" : "") + grouped + Engine().DecimalSeparator + text.substr(point + 1);
     if (int(result.size()) < width) result.insert(0, size_t(width) - result.size(), ' ');
     return result;
+}
+
+// "Четене на " and the file's name without its folder (Windows-1251).
+std::string ReadingCaption(const std::string& path) {
+    return W("Четене на ") + Utf8ToWin1251(std::filesystem::path(path).filename().string());
 }
 
 // A document that was never read nor named: the window's empty one. The collection makes
@@ -149,7 +158,11 @@ bool TMDIChild::FormOpen(const std::string& path) {
     const bool first = HoldsNoMap();
     files_->Delete(curFile_);
     const std::string before = curFile_->FileName;
-    const bool ok = LoadFromFile(*curFile_, path, nullptr, refX_, refY_, false, !first);
+    bool ok = false;
+    {
+        const std::unique_ptr<tfeedback> progress = host_.ShowProgress(ReadingCaption(path));
+        ok = LoadFromFile(*curFile_, path, progress.get(), refX_, refY_, false, !first);
+    }
     if (ok) {
         refX_ = curFile_->Origin.X;
         refY_ = curFile_->Origin.Y;
@@ -172,7 +185,7 @@ bool TMDIChild::FormOpen(const std::string& path) {
     }
     host_.SetCursorShape(0);
     if (ok && files_->Count() == 1) {
-        canvas_->ZoomToRect(curFile_->Bounds);
+        canvas_->ZoomToRect(WholeView(curFile_->Bounds));
         Redraw();
     }
     if (!ok && HoldsNoMap()) host_.CloseIfEmpty();
@@ -182,6 +195,12 @@ bool TMDIChild::FormOpen(const std::string& path) {
 
 void PointInventoryAtMap(const tafile& doc) {
     if (_DMData && doc.Gs) _DMData->SetDirEknm(SplitFileName(doc.FileName).folder, doc.Gs->code);
+}
+
+Result<int64_t> CorrectTreeSpeciesOf(const tafile& doc, tfeedback* progress) {
+    if (!_DMData || !doc.Gs) return int64_t{0};
+    PointInventoryAtMap(doc);
+    return _DMData->FillTreeSpeciesAgeDensity(doc.FileName, progress);
 }
 
 bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
@@ -206,7 +225,7 @@ bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
             refX_ = curFile_->Origin.X;
             refY_ = curFile_->Origin.Y;
         }
-        canvas_->ZoomToRect(curFile_->Bounds);
+        canvas_->ZoomToRect(WholeView(curFile_->Bounds));
         caption_ = path;
         ResetSavedViews();
         RegisterProject();
@@ -227,6 +246,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     // An empty current document is the one the sheets are read into.
     if (curFile_ && Blank(curFile_) && files_->Count() == 1) files_->Delete(curFile_);
     tafile* spare = curFile_ && Blank(curFile_) && files_->IndexOf(curFile_) < 0 ? curFile_ : new tafile(this);
+    std::unique_ptr<tfeedback> progress;
     while (list && std::getline(list, line)) {
         std::string entry = Trim(line);
         if (const size_t blank = entry.find_first_of(" \t"); blank != std::string::npos) entry.resize(blank);
@@ -235,7 +255,11 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
         const std::string sheet = (folder / fs::path(entry).filename().replace_extension(".a")).string();
         std::error_code ec;
         if (HasFile(sheet) || !fs::is_regular_file(sheet, ec)) continue;
-        if (LoadFromFile(*spare, sheet, nullptr, refX_, refY_, false, files_->Count() > 0)) {
+        if (!progress)
+            progress = host_.ShowProgress(ReadingCaption(sheet));
+        else
+            progress->SetCaption(ReadingCaption(sheet));
+        if (LoadFromFile(*spare, sheet, progress.get(), refX_, refY_, false, files_->Count() > 0)) {
             refX_ = spare->Origin.X;
             refY_ = spare->Origin.Y;
             files_->Insert(spare);
@@ -243,6 +267,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
             spare = new tafile(this);
         }
     }
+    progress.reset();
     delete spare;
     host_.SetCursorShape(0);
     if (files_->Count() == 0) {
@@ -254,7 +279,7 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     curFile_ = files_->Doc(files_->Count() - 1);
     files_->Name = path;
     caption_ = path;
-    canvas_->ZoomToRect(files_->GetBounds());
+    canvas_->ZoomToRect(WholeView(files_->GetBounds()));
     Redraw();
     host_.MenusChanged();
 }
@@ -352,13 +377,16 @@ void TMDIChild::CloseCurrentFile() {
         return;
     }
     tafile* closing = curFile_;
+    const std::string closingName = closing->FileName;
     files_->Delete(closing);
     delete closing;
     curFile_ = files_->Doc(0);
+    // The title never names a document that is gone.
+    if (caption_ == closingName) caption_ = curFile_->FileName;
     highContour_ = nullptr;
     highOtdel_ = nullptr;
     host_.MenusChanged();
-    canvas_->ZoomToRect(files_->GetBounds());
+    canvas_->ZoomToRect(WholeView(files_->GetBounds()));
     Redraw();
 }
 
@@ -367,6 +395,12 @@ bool TMDIChild::HasFile(std::string_view name) const {
     for (int32_t i = 0; i < files_->Count(); ++i)
         if (files_->Doc(i)->FileName == wanted) return true;
     return false;
+}
+
+void TMDIChild::Renamed(tafile* doc) {
+    files_->Refile();
+    if (doc && doc == curFile_) caption_ = doc->FileName;
+    host_.MenusChanged();
 }
 
 void TMDIChild::RegisterProject() {
@@ -411,9 +445,15 @@ bool TMDIChild::RenderFull() {
         try {
             // The map-sheet frames lie under the documents, at the grid crosses' reference point.
             if (curFile_) DrawSheetFrames(Shell().Ramki, curFile_->SheetKind, refX_, refY_, *canvas_);
+            if (DrawFrame && !stop) DrawFrame(stop, *canvas_);
             files_->Draw(stop, *canvas_);
+            // The lines picked for a contour keep their colour in every drawing.
+            if (!stop && !canvas_->Inter()) edit_->DrawPickedLines(stop, *canvas_);
             if (!stop && !canvas_->Inter())
                 DrawGridCrosses(stop, *canvas_, 0x000000, refX_, refY_, Engine().CurrentScale, nullptr);
+            if (!stop && !canvas_->Inter() && curFile_)
+                DrawGeoGraticule(stop, *canvas_, 255, curFile_->CoordSystem, refX_, refY_, 4000, 4000, graticule_,
+                                 nullptr);
             completed = !stop && !canvas_->Inter();
         } catch (...) {
             // A drawing that fails leaves the picture as far as it came; the scope puts the
@@ -546,12 +586,31 @@ void TMDIChild::Resize(int32_t width, int32_t height) {
     if (grown) DropCache();
 }
 
+tsinglerect TMDIChild::WholeView(tsinglerect rect) const {
+    // The window's edge strips (20 pixels) and room for a label hanging over the map's edge
+    // stay free, so that nothing of the map lies under them or past the picture.
+    constexpr double margin = 36;
+    if (rect.Left > rect.Right) std::swap(rect.Left, rect.Right);
+    if (rect.Top > rect.Bottom) std::swap(rect.Top, rect.Bottom);
+    const tdevicerect& device = canvas_->DeviceRect;
+    const double dw = std::max(1, device.Right - device.Left);
+    const double dh = std::max(1, device.Bottom - device.Top);
+    const double fw = dw > 4 * margin ? dw - 2 * margin : dw;
+    const double fh = dh > 4 * margin ? dh - 2 * margin : dh;
+    const double ww = std::max(double(rect.Right - rect.Left), 0.001);
+    const double wh = std::max(double(rect.Bottom - rect.Top), 0.001);
+    const double scale = std::min(fw / ww, fh / wh);
+    const double cx = (double(rect.Left) + rect.Right) / 2, cy = (double(rect.Top) + rect.Bottom) / 2;
+    const double hw = dw / scale / 2, hh = dh / scale / 2;
+    return {float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh)};
+}
+
 void TMDIChild::ZoomAll() {
-    if (curFile_) ZoomToRect(curFile_->Bounds);
+    if (curFile_) ZoomToRect(WholeView(curFile_->Bounds));
 }
 
 void TMDIChild::ZoomAllFiles() {
-    ZoomToRect(files_->GetBounds());
+    ZoomToRect(WholeView(files_->GetBounds()));
 }
 
 bool TMDIChild::PreviousView() {
@@ -716,6 +775,7 @@ void TMDIChild::SetCommand(uint8_t code) {
         CancelDrag();
         drag_ = false;
     }
+    commandPending_ = false;
     prevCommand_ = command_;
     command_ = code;
     host_.ShowStatus(2, CommandInfo(code).Status);
@@ -732,6 +792,7 @@ void TMDIChild::AbortCapture() {
     if (!waiting_) return;
     cancelled_ = true;
     aborted_ = true;
+    commandPending_ = true;
 }
 
 void TMDIChild::StartCommand(float x, float y) {
@@ -745,6 +806,13 @@ void TMDIChild::StartCommand(float x, float y) {
     case cmPan:
         host_.SetCursorShape(2);
         break;
+    case cmRefPointEdit:
+    case cmRefPointMove:
+        PickRefPoints(command_);
+        break;
+    case cmContourNumberLeader:
+        PickPodToMove();
+        break;
     default:
         edit_->Start(command_);
         break;
@@ -753,6 +821,35 @@ void TMDIChild::StartCommand(float x, float y) {
     (void)y;
     host_.MenusChanged();
     if (drag_) DrawRubber(curX_, curY_);
+}
+
+void TMDIChild::PickPodToMove() {
+    std::string unused;
+    if (!curFile_ || !MapDialogs().ChoosePod(*this, false, unused)) return;
+    tafile* doc = curFile_;
+    tcontour* contour = doc ? doc->CurPod : nullptr;
+    if (!contour) return;
+    // The chosen sub-compartment is shown and highlighted; its label then follows the pointer.
+    doc->GotoOtdelPod(contour->OtdelNo, contour->Name, true);
+    HighlightContour(contour);
+    StartMove(contour);
+}
+
+void TMDIChild::PickRefPoints(uint8_t code) {
+    aborted_ = false;
+    while (true) {
+        host_.ShowStatus(2, "Покажете референтна точка");
+        float x = curX_, y = curY_;
+        if (!GetPoint(x, y, 4)) break;
+        host_.RefPointAt(code, x, y);
+        // The move inside may have been ended by a new command or a close request.
+        if (aborted_ || closing_ || command_ != code) break;
+    }
+    if (closing_ || command_ != code) return;
+    host_.ShowStatus(2, "");
+    // A right click, Esc or a refused close ends the command; a new command the window
+    // holds back until now takes over by itself.
+    if (!commandPending_) SetCommand(cmNone);
 }
 
 void TMDIChild::Click(float x, float y) {
@@ -825,6 +922,33 @@ void TMDIChild::Click(float x, float y) {
             SetCurFile(doc);
             StartRotate(doc->FoundElement);
         }
+        break;
+    }
+    case cmContourMove: {
+        // The number label of a sub-compartment of the forest map, never a cadastral one.
+        float distance = 1e30f;
+        if (!files_->NearestElement(*canvas_, distance, doc, x, y) || doc->FoundCadFile) break;
+        auto* contour = dynamic_cast<tcontour*>(doc->FoundElement);
+        if (!contour) break;
+        SetCurFile(doc);
+        StartMove(contour);
+        break;
+    }
+    case cmOtdelNumberMove:
+        if (files_->NearestOtdel(doc, x, y) && doc->CurOtdel) {
+            SetCurFile(doc);
+            StartMove(doc->CurOtdel);
+        }
+        break;
+    case cmContourNumberAlong: {
+        if (!files_->PodAt(*canvas_, doc, x, y) || doc->FoundCadFile || !doc->CurPod) break;
+        SetCurFile(doc);
+        tcontour* contour = doc->CurPod;
+        // The pointer goes to the label, which then follows it.
+        const tdevicepoint p = canvas_->ToDevice(contour->LabelX, contour->LabelY);
+        host_.MovePointer(p.x, p.y);
+        HighlightContour(contour);
+        StartMove(contour);
         break;
     }
     case cmCoordinates:
@@ -1052,9 +1176,13 @@ void TMDIChild::OpenContourRecord(tcontour* contour, bool force) {
         return;
     }
     HighlightContour(contour);
+    // The record shows the area the map has now, after any edit of its lines.
     contour->CalcArea();
+    contour->StoreArea();
     if (!force && host_.InfoPanelVisible()) return;
     if (host_.OpenPodRecord(doc, contour->OtdelNo, contour->Name)) {
+        // The form may have changed the record's area: the next drawing reads it again.
+        contour->DbArea = 0;
         Redraw();
         return;
     }
@@ -1062,6 +1190,19 @@ void TMDIChild::OpenContourRecord(tcontour* contour, bool force) {
     std::string name;
     PodFullName(contour->OtdelNo, contour->Name, name);
     host_.ShowStatus(2, "Подотдел " + Win1251ToUtf8(OemToAnsiStr(name)));
+}
+
+void TMDIChild::ArchiveProject() {
+    if (!curFile_) return;
+    if (!curFile_->Gs) {
+        ShowMsgOk(W("Нямате дефинирано горско стопанство."));
+        return;
+    }
+    if (Trim(curFile_->Gs->code).empty()) {
+        ShowMsgOk(W("Нямате код на горско стопанство."));
+        return;
+    }
+    (void)ArchiveProjectZip(curFile_->FileName, Trim(curFile_->Gs->code), true);
 }
 
 void TMDIChild::ShowOtdelForm(totdel* otdel, bool force) {
@@ -1267,6 +1408,23 @@ void TMDIChild::MouseMove(int32_t px, int32_t py) {
         DrawRubber(curX_, curY_);
     }
     host_.ShowStatus(0, PositionText(curX_, curY_));
+    if (!drag_ && !painting_ && Engine().ShowHintPara) UpdateHint();
+}
+
+void TMDIChild::UpdateHint() {
+    // Not while the pointer rests where it was pressed.
+    if (curX_ == startX_ && curY_ == startY_) return;
+    tafile* doc = nullptr;
+    const float reach = canvas_->ScaleX > 0 ? 50 / canvas_->ScaleX : 0;
+    tcontour* contour = NearestHintContour(*files_, curX_, curY_, reach, doc);
+    if (!contour) {
+        if (hinted_) host_.ShowHint({});
+        hinted_ = nullptr;
+        return;
+    }
+    if (contour == hinted_) return;
+    hinted_ = contour;
+    host_.ShowHint(Win1251ToUtf8(ContourHintText(*doc, *contour)));
 }
 
 std::string TMDIChild::PositionText(float x, float y) const {

@@ -12,10 +12,12 @@
 // Main thread only.
 #pragma once
 
+#include "core/feedback.h"
 #include "core/geometry.h"
 #include "core/realcanvas.h"
 #include "core/result.h"
 #include "map/mdichild.h"
+#include "map/sheet/gridlines.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +31,7 @@ namespace qm {
 
 class tafile;
 class tafilec;
+class tfeedback;
 class tafilecollection;
 class tcontour;
 class tmapedit;
@@ -46,6 +49,9 @@ class tzemprompts;
 // Points the inventory data module at the map's folder and enterprise code (what the
 // exports and reports of the map read); nothing for a map without an enterprise.
 void PointInventoryAtMap(const tafile& doc);
+// "Корекция на данните за дървесни видове": the tree-species rows of the map's project
+// corrected (FillTreeSpeciesAgeDensity) with the progress shown; the number of rows changed.
+[[nodiscard]] Result<int64_t> CorrectTreeSpeciesOf(const tafile& doc, tfeedback* progress);
 
 enum tmousebutton : uint8_t { mbLeftButton, mbRightButton, mbMiddleButton };
 
@@ -108,8 +114,17 @@ public:
     // A saved-view number asked with the prompt "Въведете номер на прозорец"; false when
     // cancelled.
     virtual bool AskViewNumber(int32_t& number) { return false; }
+    // Commands 67 and 68 at a captured point: the reference point of the current document's
+    // visible rasters nearest to (x, y) is edited (67) or moved (68) by the window.
+    virtual void RefPointAt(uint8_t command, float x, float y) {}
+    // Shows a progress window with the caption (Windows-1251) while a map file is read; no
+    // other input reaches the program until it goes (when the result is freed). None
+    // without a window.
+    virtual std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) { return nullptr; }
     // Opens the pop-up menu of the window at the pointer.
     virtual void ShowPopupMenu() {}
+    // Shows the hint at the pointer (UTF-8, lines separated by '\n'); empty hides it.
+    virtual void ShowHint(std::string_view text) {}
     // The main window's settings dialog.
     virtual void ShowSettings() {}
     // The inventory form of a sub-compartment or a compartment of the document (numbers as
@@ -168,6 +183,9 @@ public:
     void CloseCurrentFile();
     // Whether a document of the window has that file name.
     bool HasFile(std::string_view name) const;
+    // A document of the window has a new file name (Save as, a conversion into another
+    // coordinate system): the list is ordered again, and the title follows the current one.
+    void Renamed(tafile* doc);
     // Registers the current document in the project register (FormOpen's variant).
     void RegisterProject();
 
@@ -185,6 +203,9 @@ public:
     size_t RunningDrawings() const { return stopFlags_.size(); }
     // Called after a drawing that ran to the end (the new-line command's hook).
     std::function<void(tafile*)> AfterPaint;
+    // Draws the window's map frame in a full drawing, after the map-sheet frames; the
+    // program's window sets it.
+    std::function<void(bool& stop, trealcanvas& canvas)> DrawFrame;
     // Called once when the window starts closing, while its documents are still there.
     std::function<void()> OnClosing;
     // Opens the record of a pointed cadastral contour (map, contour, force, info panel shown);
@@ -204,6 +225,8 @@ public:
     void Resize(int32_t width, int32_t height);
     void ZoomAll();      // the current document's bounds
     void ZoomAllFiles(); // every document's bounds
+    // The view that shows the rectangle whole and centred, clear of the window's edges.
+    tsinglerect WholeView(tsinglerect rect) const;
     bool PreviousView();
     bool NextView();
     void ZoomByRectangle(); // two corners captured
@@ -256,6 +279,9 @@ public:
     // form even while the info panel is shown.
     void OpenContourRecord(tcontour* contour, bool force);
     void ShowOtdelForm(totdel* otdel, bool force);
+    // "Архивиране": the zipped backup of the current document's project (its enterprise and
+    // code are needed, else the message says which is missing).
+    void ArchiveProject();
     // "Данни → Подотдел": the current sub-compartment's record, forced; without one the
     // first compartment's first sub-compartment. A document without any compartment gives
     // nothing to open.
@@ -282,9 +308,16 @@ private:
     struct tstopscope;
 
     void DrawRubber(float x, float y);
+    // The hint of the contour nearest to the pointer (FormMouseMove's hint part).
+    void UpdateHint();
     void SetHighlight(tcontour* contour, tafilec* cadMap);
     // A highlighted contour whose element still exists.
     bool HighlightAlive() const;
+    // Commands 67 and 68: every captured point picks a reference point, until a capture
+    // fails; a right click or Esc then ends the command.
+    void PickRefPoints(uint8_t code);
+    // Command 77: the sub-compartment picker, then the chosen contour's label is dragged.
+    void PickPodToMove();
     void StartMove(tmapobject* element);
     void StartRotate(tmapobject* element);
     void FinishMoveOrRotate();
@@ -312,6 +345,7 @@ private:
     bool aborted_ = false;
     bool closeLine_ = false;
     bool closing_ = false;
+    bool commandPending_ = false; // a capture was ended for a command the window holds back
     float startX_ = 0, startY_ = 0;
     float curX_ = 0, curY_ = 0;
     float startAngle_ = 0;
@@ -322,10 +356,12 @@ private:
 
     std::array<tsinglerect, 11> savedViews_{};
     int32_t savedViewIndex_ = 1;
-    tcontour* highContour_ = nullptr; // not owned
-    tafilec* highCadMap_ = nullptr;   // the attached map of a highlighted cadastral contour
-    totdel* highOtdel_ = nullptr;     // not owned
-    std::vector<bool*> stopFlags_;    // stop flags of the running drawings, not owned
+    tcontour* highContour_ = nullptr;  // not owned
+    tafilec* highCadMap_ = nullptr;    // the attached map of a highlighted cadastral contour
+    totdel* highOtdel_ = nullptr;      // not owned
+    std::vector<bool*> stopFlags_;     // stop flags of the running drawings, not owned
+    tgraticulecache graticule_;        // the UTM grid's conversion, kept between drawings
+    const tcontour* hinted_ = nullptr; // the contour whose hint is shown; compared, never read
     std::unique_ptr<tmapedit> edit_;
 };
 

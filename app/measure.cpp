@@ -398,17 +398,19 @@ void tmapedit::ShowPhotoInfo(tphoto* photo) {
     MessageBoxBg(std::to_string(rec.pic_id) + " " + rec.filename, mtInformation, mbOK, 0);
 }
 
-void tmapedit::TestData() {
+int32_t tmapedit::TestData(tfeedback* progress) {
     tafile* doc = Doc();
-    if (!doc) return;
+    if (!doc) return -1;
     w_.host_.SetCursorShape(3);
+    int32_t rows = 0;
     try {
-        doc->CheckMap(nullptr);
+        rows = doc->CheckMap(progress);
     } catch (...) {
         w_.host_.SetCursorShape(0);
         throw;
     }
     w_.host_.SetCursorShape(0);
+    return rows;
 }
 
 } // namespace qm

@@ -4,6 +4,10 @@
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/realcanvas.h"
+#include "map/forest/afile.h"
+#include "map/forest/docgridsink.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <cmath>
@@ -167,6 +171,19 @@ std::string OptionsCaption(float scale, const std::string& nomFile) {
         grouped += digits[i];
     }
     return "Параметри - мащаб 1:" + grouped + " " + nomFile;
+}
+
+bool GenerateGridCrosses(tafile& doc) {
+    if (MessageBoxStd(W1251("Желаете ли да генерирам плаквадратната мрежа в текущия файл? "), mtConfirmation,
+                      mbYes | mbNo, 0) != mrYes)
+        return false;
+    trealcanvas canvas(nullptr, tdevicerect{0, 0, 1000, 1000}, doc.Bounds);
+    Nom().PlotNet = true;
+    bool cancel = false;
+    DrawGridCrosses(cancel, canvas, 0, doc.Origin.X, doc.Origin.Y, Engine().CurrentScale, &doc);
+    Nom().PlotNet = false;
+    doc.Saved = 0;
+    return true;
 }
 
 } // namespace qm

@@ -56,6 +56,14 @@ std::array<bool, 10> RamkiChecks(uint16_t ramki);
 // The column "Пaраметри" of the line grid.
 std::string LineStyleParams(const tlinetype& type);
 
+class tafile;
+// The plan-square grid of the document: after the question "Желаете ли да генерирам
+// плаквадратната мрежа в текущия файл? " is answered Yes, the grid's crosses at the current
+// scale from the document's reference point become lines of the document (one undo step)
+// and the document counts as changed. True when they were made. The grid's drawing switch
+// is off afterwards.
+bool GenerateGridCrosses(tafile& doc);
+
 // "Параметри - мащаб 1:" + the scale with thousands separated + " " + the nomenclature
 // file (UTF-8).
 std::string OptionsCaption(float scale, const std::string& nomFile);

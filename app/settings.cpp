@@ -101,8 +101,13 @@ void trecentfiles::Add(std::string_view name) {
 }
 
 std::string trecentfiles::Caption(int32_t n, std::string_view name) {
-    std::string upper = Win1251ToUtf8(AnsiUpperCase(Utf8ToWin1251(name)));
-    return "&" + std::to_string(n) + " " + upper;
+    // The name as the file system spells it; an '&' of the name is shown, not a shortcut.
+    std::string shown;
+    for (const char c : name) {
+        shown += c;
+        if (c == '&') shown += '&';
+    }
+    return "&" + std::to_string(n) + " " + shown;
 }
 
 void trecentfiles::Load(const MemIniFile& ini) {

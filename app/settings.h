@@ -79,7 +79,7 @@ public:
     void Add(std::string_view name);
     const std::vector<std::string>& Items() const { return items_; }
     void Clear() { items_.clear(); }
-    // The menu caption of item n (1..9): "&n NAME".
+    // The menu caption of item n (1..9): "&n name", the name with its case.
     static std::string Caption(int32_t n, std::string_view name);
 
     // [Lastfiles] in file order, each non-empty value added, so that key "1" ends first.

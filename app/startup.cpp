@@ -4,7 +4,11 @@
 #include "core/codepage.h"
 #include "core/programfolder.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <system_error>
 
@@ -36,6 +40,17 @@ StartupFolders PrepareFolders(const QString& executableDir) {
 QString StartFileFromArguments(const QStringList& arguments) {
     if (arguments.size() < 2 || arguments.at(1).isEmpty()) return {};
     return QFileInfo(arguments.at(1)).absoluteFilePath();
+}
+
+QTranslator* LoadQtTranslation() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Bulgarian, QLocale::Bulgaria), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }
 
 } // namespace qm

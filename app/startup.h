@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
+
 namespace qm {
 
 struct StartupFolders {
@@ -20,5 +22,10 @@ StartupFolders PrepareFolders(const QString& executableDir);
 // The map file named on the command line, as an absolute path: the first argument, or empty. The program takes
 // no switches; Qt's own options are removed by QApplication before this is called.
 QString StartFileFromArguments(const QStringList& arguments);
+
+// Qt's own texts (the buttons of message boxes, the file, colour, font and print dialogs)
+// in Bulgarian: Qt's translation is installed into the application, which owns it. None
+// when the translation is not on the machine (the dialogs then speak English).
+QTranslator* LoadQtTranslation();
 
 } // namespace qm

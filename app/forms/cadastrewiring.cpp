@@ -46,10 +46,6 @@ tafile* ActiveDocument(TMainForm& form) {
     return window ? window->Child().CurFile() : nullptr;
 }
 
-void Trigger(TMainForm& form, const QString& caption) {
-    if (QAction* action = form.Action(caption)) action->trigger();
-}
-
 } // namespace
 
 void PointCadData(tafilec& map) {
@@ -162,7 +158,7 @@ tprojectwindows ProjectWindows(TMainForm& form) {
     w.AddProject = [&form] { form.ImportZemFile(); };
     w.AddCadastre = [&form](int kind) {
         static const char* const captions[] = {"ZEM кадастър", "CAD кадастър", "*.a"};
-        if (kind >= 0 && kind < 3) Trigger(form, QString::fromUtf8(captions[kind]));
+        if (kind >= 0 && kind < 3) form.CadastreImport(QString::fromUtf8(captions[kind]));
     };
     w.CloseProject = [&form] {
         if (QMdiSubWindow* sub = form.mdiArea()->activeSubWindow()) sub->close();

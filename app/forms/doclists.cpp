@@ -2,6 +2,7 @@
 
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/menutable.h"
 #include "app/mdichild.h"
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
@@ -102,11 +103,12 @@ tdoclists::tdoclists(TMainForm& form) : QObject(&form), form_(form) {
         ComboBox44 = new QComboBox(files);
         ComboBox44->setMinimumWidth(160);
         files->addWidget(ComboBox44);
-        TBItem4 = files->addAction(QStringLiteral("Покажи цял"));
-        TBItem4->setObjectName(QStringLiteral("TBItem4"));
+        TBItem4 = MakeAction(files, Item(QStringLiteral("Покажи цял"), [this] {
+                                        ShowWholeCadastre();
+                                    }).Named(QStringLiteral("TBItem4")));
+        files->addAction(TBItem4);
         connect(ComboBox44, &QComboBox::activated, this,
                 [this](int i) { ChooseCadastre(Attached(ComboBox44->itemData(i).value<void*>())); });
-        connect(TBItem4, &QAction::triggered, this, &tdoclists::ShowWholeCadastre);
     }
     if (QDockWidget* zemls = form.ToolWindow(QStringLiteral("zemlstool"))) {
         CheckListBox1 = CheckList(zemls);

@@ -31,30 +31,6 @@ QString Utf(std::string_view win1251) {
     return QString::fromStdString(Win1251ToUtf8(win1251));
 }
 
-// The action of the menu whose caption (without '&') is the text.
-QAction* Find(QMenu* menu, const QString& text) {
-    if (!menu) return nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text().remove(QLatin1Char('&')) == text) return a;
-    return nullptr;
-}
-
-// Runs the editing operation on the active map window once it is idle.
-void OnActive(TMainForm& form, std::function<void(TMDIChild&)> run) {
-    if (TMapWindow* w = form.ActiveMapWindow())
-        w->RunWhenIdle([&form, w, run] {
-            run(w->Child());
-            form.UpdateMenuItems();
-        });
-}
-
-// The action's stub (or earlier) operation is replaced by this one.
-void Rewire(TMainForm& form, QAction* action, std::function<void(TMDIChild&)> run) {
-    if (!action) return;
-    QObject::disconnect(action, &QAction::triggered, &form, nullptr);
-    QObject::connect(action, &QAction::triggered, &form, [&form, run] { OnActive(form, run); });
-}
-
 } // namespace
 
 tqtmapdialogs::tqtmapdialogs(QWidget* parent) : QObject(parent), parent_(parent) {
@@ -178,92 +154,24 @@ bool TMapWindow::TypedPoint(double& x, double& y) {
     return true;
 }
 
+void ChoosePodAndOpen(TMDIChild& c) {
+    std::string unused;
+    const bool ok = MapDialogs().ChoosePod(c, false, unused);
+    c.HighlightContour(nullptr);
+    if (!ok || !c.CurFile() || !c.CurFile()->CurPod) return;
+    tcontour* pod = c.CurFile()->CurPod;
+    c.ShowOtdelPod(pod->OtdelNo, pod->Name, true);
+    c.OpenContourRecord(pod, false);
+}
+
+void ChooseOtdelAndOpen(TMDIChild& c) {
+    if (MapDialogs().ChooseOtdel(c, false) && c.CurFile()) c.ShowOtdelForm(c.CurFile()->CurOtdel, false);
+}
+
 void InstallEditing(TMainForm& form) {
     new tqtmapdialogs(&form);
     InstallCadPrompts();
     new tpalettes(form);
-
-    QMenu* edit = form.Menu(QStringLiteral("&Редакция"));
-    Rewire(form, Find(edit, QStringLiteral("Изтрий избраните")), [](TMDIChild& c) { c.Edit().DeleteSelected(); });
-    Rewire(form, Find(edit, QStringLiteral("Избор в правоъгълник")), [](TMDIChild& c) { c.Edit().SelectInRect(); });
-
-    QMenu* pods = form.Menu(QStringLiteral("Подотдели"));
-    Rewire(form, Find(pods, QStringLiteral("Извеждане")), [](TMDIChild& c) {
-        std::string unused;
-        const bool ok = MapDialogs().ChoosePod(c, false, unused);
-        c.HighlightContour(nullptr);
-        if (!ok || !c.CurFile() || !c.CurFile()->CurPod) return;
-        tcontour* pod = c.CurFile()->CurPod;
-        c.ShowOtdelPod(pod->OtdelNo, pod->Name, true);
-        c.OpenContourRecord(pod, false);
-    });
-    Rewire(form, Find(pods, QStringLiteral("Нов")), [](TMDIChild& c) { c.Edit().BeginContour(false); });
-    Rewire(form, Find(pods, QStringLiteral("Регенерация")), [](TMDIChild& c) { c.Edit().GenerateContourCmd(); });
-    Rewire(form, Find(pods, QStringLiteral("Авто")), [](TMDIChild& c) { c.Edit().AutoContour(); });
-    Rewire(form, Find(pods, QStringLiteral("Обединяване")), [](TMDIChild& c) { c.Edit().MergePods(); });
-
-    QMenu* otdels = form.Menu(QStringLiteral("Отдели"));
-    Rewire(form, Find(otdels, QStringLiteral("Извеждане")), [](TMDIChild& c) {
-        if (MapDialogs().ChooseOtdel(c, false) && c.CurFile()) c.ShowOtdelForm(c.CurFile()->CurOtdel, false);
-    });
-
-    Rewire(form, Find(otdels, QStringLiteral("Нов отдел")), [](TMDIChild& c) { c.Edit().NewOtdel(); });
-    if (QToolBar* otdelBar = form.ToolBar(QStringLiteral("otdelitool")))
-        Rewire(form, otdelBar->addAction(QStringLiteral("Нов отдел")), [](TMDIChild& c) { c.Edit().NewOtdel(); });
-
-    QMenu* lines = form.Menu(QStringLiteral("Линии"));
-    Rewire(form, Find(lines, QStringLiteral("Изтриване/Смяна на тип")),
-           [](TMDIChild& c) { c.Edit().EditTypes(tkLines); });
-    Rewire(form, Find(lines, QStringLiteral("Изтриване в прозорец")),
-           [](TMDIChild& c) { c.Edit().DeleteInRect(true); });
-    Rewire(form, Find(lines, QStringLiteral("Изтриване извън прозорец")),
-           [](TMDIChild& c) { c.Edit().DeleteInRect(false); });
-    Rewire(form, Find(lines, QStringLiteral("Изтриване в контур")),
-           [](TMDIChild& c) { c.Edit().DeleteByContour(true); });
-    Rewire(form, Find(lines, QStringLiteral("Изтриване извън контур")),
-           [](TMDIChild& c) { c.Edit().DeleteByContour(false); });
-    Rewire(form, Find(form.Menu(QStringLiteral("Текст")), QStringLiteral("Изтриване/Смяна на тип")),
-           [](TMDIChild& c) { c.Edit().EditTypes(tkTexts); });
-    Rewire(form, Find(form.Menu(QStringLiteral("Знаци")), QStringLiteral("Изтриване/Смяна на тип")),
-           [](TMDIChild& c) { c.Edit().EditTypes(tkSigns); });
-
-    // The contour tool bar's items of the contour being built.
-    QToolBar* contour = form.ToolBar(QStringLiteral("conturtool"));
-    auto item = [&](const QString& name, const QString& caption, std::function<void(TMDIChild&)> run) {
-        QAction* a = form.Action(name);
-        if (!a && contour) a = contour->addAction(caption);
-        if (!a) return;
-        a->setText(caption);
-        Rewire(form, a, std::move(run));
-    };
-    item(QStringLiteral("tbconturnew"), QStringLiteral("нов контур"),
-         [](TMDIChild& c) { c.Edit().BeginContour(false); });
-    item(QStringLiteral("tbconturgen"), QStringLiteral("Генерация"),
-         [](TMDIChild& c) { c.Edit().GenerateContourCmd(); });
-    item(QStringLiteral("tbconturauto"), QStringLiteral("Авто"), [](TMDIChild& c) { c.Edit().AutoContour(); });
-    item(QStringLiteral("tbconturox"), QStringLiteral("Изтриване на линия"),
-         [](TMDIChild& c) { c.Edit().DropLastPickedLine(); });
-    item(QStringLiteral("tbconturbegin"), QStringLiteral("начало"),
-         [](TMDIChild& c) { c.Edit().DropAllPickedLines(); });
-    item(QStringLiteral("tbconturnumber"), QStringLiteral("Редакция на номер"),
-         [](TMDIChild& c) { c.Edit().EditPodNumber(); });
-    if (QToolBar* otdelBar = form.ToolBar(QStringLiteral("otdelitool")))
-        Rewire(form, otdelBar->addAction(QStringLiteral("Редакция на номер на отдел")),
-               [](TMDIChild& c) { c.Edit().EditOtdelNumber(); });
-    Rewire(form, form.Action(QStringLiteral("tblineclose")), [](TMDIChild& c) { c.Edit().CloselineClick(); });
-    // Main-menu items of the data test and the visibility dialog.
-    if (QMenu* service = form.Menu(QStringLiteral("Служебни корекции"))) {
-        QAction* test = service->addAction(QStringLiteral("Тест на данните"));
-        Rewire(form, test, [](TMDIChild& c) { c.Edit().TestData(); });
-    }
-    if (QMenu* objects = form.Menu(QStringLiteral("Обекти"))) {
-        QAction* visibilities = objects->addAction(QStringLiteral("Видимости"));
-        QObject::connect(visibilities, &QAction::triggered, &form, [&form] {
-            TMapWindow* active = form.ActiveMapWindow();
-            Tfvidimost dialog(active ? active->Child().CurFile() : nullptr, &form);
-            dialog.exec();
-        });
-    }
 }
 
 } // namespace qm

@@ -1,7 +1,5 @@
 // Puts the map window's editing into the main window: the Qt dialogs serve MapDialogs() and
-// the cadastral import's questions, and the menu and tool items of the editing operations
-// (contours, deletions, type dialogs, numbering, the data test) run them on the active map
-// window. Main thread only.
+// the cadastral import's questions, and the palettes join the tool bars. Main thread only.
 #pragma once
 
 #include "app/mapdialogs.h"
@@ -56,7 +54,12 @@ private:
     std::unique_ptr<TznakDlg> znak_;
 };
 
-// Installs the dialogs (owned by the form) and wires the editing items of the form.
+// Installs the dialogs and the palettes (owned by the form).
 void InstallEditing(TMainForm& form);
+
+// ChoosePodAndOpen: the sub-compartment picker, then the chosen one shown and its record
+// opened. ChooseOtdelAndOpen: the compartment picker, then the compartment's form.
+void ChoosePodAndOpen(TMDIChild& window);
+void ChooseOtdelAndOpen(TMDIChild& window);
 
 } // namespace qm

@@ -15,7 +15,9 @@
 #include "app/forms/optionsdlg.h"
 #include "app/forms/palettes.h"
 #include "app/forms/printwiring.h"
+#include "app/mapdialogs.h"
 #include "app/mdichild.h"
+#include "app/options.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/inifile.h"
@@ -24,10 +26,13 @@
 #include "core/textutil.h"
 #include "core/undo.h"
 #include "db/forest/gs.h"
+#include "db/projects/projectarchive.h"
 #include "forest/forms/forestforms.h"
 #include "geo/forms/transdialog.h"
 #include "geo/transform/maptrans.h"
 #include "map/cadastre/cadmaps.h"
+#include "map/elements/contour.h"
+#include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "map/forest/ordinalmaps.h"
@@ -47,12 +52,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -63,6 +68,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -111,35 +117,30 @@ QString QtFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-// The import's questions with the program's dialogs.
+// The map window's caption: the map's name and, when it names its forest enterprise, the
+// enterprise's code and name and its regional directorate.
+QString WindowCaption(TMDIChild& child) {
+    const tafile* doc = child.CurFile();
+    const std::string name = child.Caption().empty() && doc ? doc->FileName : child.Caption();
+    QString caption = QString::fromStdString(name);
+    if (doc && doc->Gs && !TrimSpaces(doc->Gs->code).empty())
+        caption += QStringLiteral("-") + WinText(doc->Gs->code) + QLatin1Char(' ') + WinText(doc->Gs->name) +
+                   QStringLiteral(", РДГ ") + WinText(doc->Gs->rdgname);
+    return caption;
+}
+
+// The import's questions with the program's dialogs: the choice dialog, and the settings
+// dialog on its page "Файл" for the enterprise code.
 class tdialogzemprompts : public tzemprompts {
 public:
-    explicit tdialogzemprompts(QWidget* parent) : parent_(parent) {}
+    explicit tdialogzemprompts(TMainForm& form) : form_(form) {}
     int GetAnswer(std::string_view question, const std::vector<std::string>& answers, int preselected) override {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Потвърдете"), WinText(question), QMessageBox::NoButton,
-                        parent_);
-        std::vector<QAbstractButton*> buttons;
-        for (const std::string& answer : answers)
-            buttons.push_back(box.addButton(WinText(answer), QMessageBox::AcceptRole));
-        if (preselected >= 0 && size_t(preselected) < buttons.size())
-            box.setDefaultButton(qobject_cast<QPushButton*>(buttons[size_t(preselected)]));
-        box.exec();
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (box.clickedButton() == buttons[i]) return int(i);
-        return -1;
+        return MapDialogs().GetAnswer(question, answers, preselected);
     }
-    bool EditDocumentSettings(tafile& doc) override {
-        if (!doc.Gs) return false;
-        bool ok = false;
-        const QString code =
-            QInputDialog::getText(parent_, QStringLiteral("Параметри"), QStringLiteral("Код на лесничейство"),
-                                  QLineEdit::Normal, WinText(doc.Gs->code), &ok);
-        if (ok) doc.Gs->code = Utf8ToWin1251(code.trimmed().toStdString());
-        return ok;
-    }
+    bool EditDocumentSettings(tafile& doc) override { return form_.ShowDocumentOptions(doc); }
 
 private:
-    QWidget* parent_;
+    TMainForm& form_;
 };
 
 } // namespace
@@ -175,12 +176,32 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         (void)sub;
         UpdateMenuItems();
     });
+    InstallPrintDialogs([form = QPointer<TMainForm>(this)] {
+        if (form) form->JpegOfPrint();
+    });
+    // The project backup asks for its file like the other save dialogs of the window.
+    SetSaveDialogHook([form = QPointer<TMainForm>(this)](const tsavedialog& d) -> std::string {
+        if (!form) return {};
+        const QString folder = QString::fromStdString(d.initialFolder);
+        const QString proposed = folder.isEmpty() ? QString::fromStdString(d.fileName)
+                                                  : folder + QLatin1Char('/') + QString::fromStdString(d.fileName);
+        const QString filter = QtFilter(Utf8ToWin1251(d.filter));
+        if (form->OpenFilesHook) {
+            const QStringList chosen = form->OpenFilesHook(filter, false);
+            return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
+        }
+        return QFileDialog::getSaveFileName(form, QString(), proposed, filter).toStdString();
+    });
+    auto* documents = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F6), this);
+    connect(documents, &QShortcut::activated, this, &TMainForm::DropDownDocuments);
     InstallEditing(*this);
     InstallSchemeOptions(*this);
     UpdateMenuItems();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    SetSaveDialogHook(nullptr);
+}
 
 QString TMainForm::ToolbarsFile() const {
     return QString::fromStdString(Engine().ProgramFolder) + QStringLiteral("toolbars.ini");
@@ -188,355 +209,8 @@ QString TMainForm::ToolbarsFile() const {
 
 // --- Building ---------------------------------------------------------------------------
 
-QAction* TMainForm::AddItem(QMenu* menu, const QString& caption, std::function<void()> run, const QKeySequence& key) {
-    QAction* action = menu->addAction(caption);
-    if (!key.isEmpty()) action->setShortcut(key);
-    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    if (!actions_.contains(caption)) actions_.insert(caption, action);
-    return action;
-}
-
-QAction* TMainForm::AddCommandItem(QMenu* menu, const QString& caption, uint8_t code) {
-    return AddItem(menu, caption, [this, code] { Setcommand(code); });
-}
-
-QAction* TMainForm::AddStub(QMenu* menu, const QString& caption) {
-    QString shown = caption;
-    shown.remove(QLatin1Char('&'));
-    return AddItem(menu, caption,
-                   [this, shown] { ShowStatusText(shown + QStringLiteral(" — няма го в тази версия")); });
-}
-
 void TMainForm::OnWindow(const std::function<void(TMapWindow&)>& operation) {
     if (TMapWindow* window = ActiveMapWindow()) window->RunWhenIdle([window, operation] { operation(*window); });
-}
-
-void TMainForm::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    auto menu = [&](QMenu* parent, const QString& caption) {
-        QMenu* m = parent ? parent->addMenu(caption) : bar->addMenu(caption);
-        menus_.insert(caption, m);
-        return m;
-    };
-
-    // "&Файл"
-    fileMenu_ = menu(nullptr, QStringLiteral("&Файл"));
-    QMenu* f = fileMenu_;
-    AddItem(f, QStringLiteral("&Нов прозорец"),
-            [this] { NewNamedWindow(QStringLiteral("NONAME%1.a").arg(MapWindows().size() + 1)); });
-    QAction* open = AddItem(
-        f, QStringLiteral("Отваряне на прозорец"), [this] { OpenExecute(); }, QKeySequence(Qt::Key_F3));
-    actions_.insert(QStringLiteral("Open"), open);
-    AddItem(
-        f, QStringLiteral("&Затваряне прозорец"),
-        [this] {
-            if (QMdiSubWindow* sub = mdiArea_->activeSubWindow()) sub->close();
-        },
-        QKeySequence(Qt::CTRL | Qt::Key_F3));
-    f->addSeparator();
-    AddItem(f, QStringLiteral("Нов файл"), [this] { OnWindow([](TMapWindow& w) { w.Child().NewDocument(); }); });
-    AddItem(f, QStringLiteral("Отваряне на файл"), [this] { OpenIntoActive(); });
-    AddItem(
-        f, QStringLiteral("Затваряне на файл"),
-        [this] { OnWindow([](TMapWindow& w) { w.Child().CloseCurrentFile(); }); },
-        QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    QAction* save = AddItem(
-        f, QStringLiteral("Запис на файл"), [this] { OnWindow([](TMapWindow& w) { (void)w.Child().FormSAVE(); }); },
-        QKeySequence(Qt::Key_F2));
-    actions_.insert(QStringLiteral("FileSave"), save);
-    AddItem(
-        f, QStringLiteral("Запис на файл като"), [this] { FileSaveAs(1); }, QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddItem(f, QStringLiteral("Добавяне на файл"), [this] { AddMapFiles(); });
-    QMenu* imports = menu(f, QStringLiteral("Import"));
-    AddItem(imports, QStringLiteral("ZEM 2.10 / 2.11 тест"), [this] { ImportZemFile(); });
-    AddItem(imports, QStringLiteral("*.a"), [this] { CadastreImport(QStringLiteral("*.a")); });
-    AddItem(imports, QStringLiteral("ZEM кадастър"), [this] { CadastreImport(QStringLiteral("ZEM кадастър")); });
-    AddItem(imports, QStringLiteral("CAD кадастър"), [this] { CadastreImport(QStringLiteral("CAD кадастър")); });
-    AddItem(imports, QStringLiteral("SHP"), [this] { ImportShp(); });
-    AddTextImportItems(imports);
-    // Not shown: a text dump of a Shapefile for inspection.
-    AddItem(imports, QStringLiteral("Четене на shp"), [this] {
-        const QStringList chosen = ChooseFiles(QStringLiteral("SHP files (*.shp)"), false);
-        if (chosen.isEmpty()) return;
-        const Status dumped = DumpShpToText(chosen.first().toStdString());
-        if (!dumped.ok()) ShowMsgOk(dumped.message());
-    })->setVisible(false);
-    QMenu* exports = menu(f, QStringLiteral("Export"));
-    AddItem(exports, QStringLiteral("ZEM 2.00"), [this] { FileSaveAs(2); });
-    AddItem(exports, QStringLiteral("ZEM 2.10"), [this] { FileSaveAs(3); });
-    AddItem(exports, QStringLiteral("ZEM 2.11"), [this] { FileSaveAs(4); });
-    AddItem(exports, QStringLiteral("KML"), [this] { ExportKml(true); });
-    AddItem(exports, QStringLiteral("MIF/MID && SHP"), [this] { ExportVector(); });
-    AddItem(exports, QStringLiteral("Запиши екрана в JPG"), [this] { JpegOfScreen(); });
-    f->addSeparator();
-    actions_.insert(QStringLiteral("doPrinerSetup"),
-                    AddItem(f, QStringLiteral("Настройки на печата"), [this] { PrintSetupActive(); }));
-    actions_.insert(QStringLiteral("doPrintPreview"), AddItem(f, QStringLiteral("Принт разглеждане"), [this] {
-                        if (TMapWindow* w = ActiveMapWindow())
-                            ShowPrintPreview(
-                                *w, this, [this] { PrintSetupActive(); }, [this] { PrintActive(); });
-                    }));
-    InstallPrintDialogs([form = QPointer<TMainForm>(this)] {
-        if (form) form->JpegOfPrint();
-    });
-    actions_.insert(QStringLiteral("Print"), AddItem(f, QStringLiteral("Печат"), [this] { PrintActive(); }));
-    AddItem(f, QStringLiteral("Принт във файл"), [this] { PlotActive(); });
-    AddItem(f, QStringLiteral("Принт в JPG"), [this] { JpegOfPrint(); });
-    QAction* para = AddItem(f, QStringLiteral("&Параметри"), [this] { ShowOptions(); });
-    para->setShortcut(QKeySequence(Qt::Key_F8));
-    recentStart_ = f->addSeparator();
-    recentEnd_ = f->addSeparator();
-    recentEnd_->setVisible(false);
-    actions_.insert(QStringLiteral("programExit"), AddItem(f, QStringLiteral("Изход"), [this] { close(); }));
-
-    // "&Редакция"
-    QMenu* e = menu(nullptr, QStringLiteral("&Редакция"));
-    actions_.insert(QStringLiteral("EditUndo1"), AddItem(
-                                                     e, QStringLiteral("&Undo"),
-                                                     [this] {
-                                                         OnWindow([this](TMapWindow& w) {
-                                                             tafile* doc = w.Child().CurFile();
-                                                             if (doc && doc->Undo && doc->Undo->Undo()) {
-                                                                 w.Refresh();
-                                                                 UpdateMenuItems();
-                                                             }
-                                                         });
-                                                     },
-                                                     QKeySequence(Qt::CTRL | Qt::Key_Z)));
-    actions_.insert(QStringLiteral("editredo1"), AddItem(e, QStringLiteral("&Redo"), [this] {
-                        OnWindow([this](TMapWindow& w) {
-                            tafile* doc = w.Child().CurFile();
-                            if (doc && doc->Undo && doc->Undo->Redo()) {
-                                w.Refresh();
-                                UpdateMenuItems();
-                            }
-                        });
-                    }));
-    e->addSeparator();
-    AddItem(e, QStringLiteral("Cu&t"), [] {});
-    AddItem(e, QStringLiteral("&Copy"), [] {});
-    AddItem(e, QStringLiteral("&Paste"), [] {});
-    auto selection = [this](void (tafile::*op)()) {
-        OnWindow([op](TMapWindow& w) {
-            if (tafile* doc = w.Child().CurFile()) (doc->*op)();
-            w.Child().Redraw();
-        });
-        UpdateMenuItems();
-    };
-    AddItem(e, QStringLiteral("Избери всички"), [selection] { selection(&tafile::SelectAll); });
-    AddItem(e, QStringLiteral("Изчисти избраните"), [selection] { selection(&tafile::DeselectAll); });
-    AddItem(e, QStringLiteral("Обърни избраните"), [selection] { selection(&tafile::InvertSelection); });
-    AddStub(e, QStringLiteral("Изтрий избраните"));
-    AddStub(e, QStringLiteral("Избор в правоъгълник"));
-    AddItem(e, QStringLiteral("Избраните в KML преглед"), [this] { ViewSelectedInKml(); });
-    AddItem(e, QStringLiteral("Избраните в KML"), [this] { ExportKml(false); });
-    AddItem(e, QStringLiteral("търсене на подотдел и отдел"), [this] { OpenInventorySearch(0); });
-    AddItem(e, QStringLiteral("Търсене по дървесен вид"), [this] {
-        OnWindow([this](TMapWindow& w) {
-            if (tafile* doc = w.Child().CurFile()) ShowSearchDV(this, *doc);
-            w.Child().Redraw();
-        });
-    });
-    AddItem(e, QStringLiteral("Търсене на имоти"), [this] { SearchParcels(*this); });
-    connect(e, &QMenu::aboutToShow, this, &TMainForm::UpdateMenuItems);
-
-    // "&Прозорец"
-    QMenu* win = menu(nullptr, QStringLiteral("&Прозорец"));
-    QMenu* zoom = menu(win, QStringLiteral("Лупа"));
-    AddCommandItem(zoom, QStringLiteral("&Прозорец"), cmZoomWindow)->setShortcut(QKeySequence(Qt::Key_F5));
-    AddCommandItem(zoom, QStringLiteral("&Движение"), cmPan);
-    AddItem(zoom, QStringLiteral("&Цял"), [this] { OnWindow([](TMapWindow& w) { w.Child().ZoomAll(); }); });
-    AddItem(zoom, QStringLiteral("&Увеличение +"),
-            [this] { OnWindow([](TMapWindow& w) { w.Child().ZoomByFactor(0.5); }); });
-    AddItem(zoom, QStringLiteral("&Намаление -"),
-            [this] { OnWindow([](TMapWindow& w) { w.Child().ZoomByFactor(2); }); });
-    AddItem(zoom, QStringLiteral("&Предишен"), [this] { OnWindow([](TMapWindow& w) { w.Child().PreviousView(); }); });
-    AddItem(zoom, QStringLiteral("&Следваш"), [this] { OnWindow([](TMapWindow& w) { w.Child().NextView(); }); });
-    AddItem(
-        zoom, QStringLiteral("&Пречертаване"), [this] { OnWindow([](TMapWindow& w) { w.Child().Redraw(); }); },
-        QKeySequence(Qt::Key_F6));
-    AddItem(win, QStringLiteral("&Cascade"), [this] { mdiArea_->cascadeSubWindows(); });
-    AddItem(win, QStringLiteral("&Tile"), [this] { mdiArea_->tileSubWindows(); });
-    AddItem(win, QStringLiteral("&Arrange Icons"), [this] { mdiArea_->tileSubWindows(); });
-    AddItem(win, QStringLiteral("&Minimize All"), [this] {
-        const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList();
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-            (*it)->showMinimized();
-    });
-
-    // "Обекти"
-    constexpr int tmTransform = -100;
-    constexpr int tmIntersect = -2;
-    QMenu* objects = menu(nullptr, QStringLiteral("Обекти"));
-    struct titem {
-        const char* caption;
-        int code; // > 0 a command, 0 a stub, -1 no action, tmTransform + page the transformations
-    };
-    // The items are held in vectors: a list nested in a list would not outlive this line.
-    const std::vector<std::pair<const char*, std::vector<titem>>> objectMenus = {
-        {"Подотдели",
-         {{"Указване", 4},
-          {"Извеждане", 0},
-          {"Контур", 71},
-          {"Нов", 0},
-          {"Регенерация", 0},
-          {"Авто", -1},
-          {"Следващ", -1},
-          {"Външен", 73},
-          {"Обединяване", 0},
-          {"пресичане на подотдели и имоти", tmIntersect}}},
-        {"Отдели",
-         {{"Указване", 3},
-          {"Извеждане", 0},
-          {"Движение", 69},
-          {"Избор", -1},
-          {"Нов отдел", -1},
-          {"Изтриване", -1},
-          {"Следващ номер на отдел", -1}}},
-        {"Линии",
-         {{"Нова линия", 6},
-          {"Редакция", 8},
-          {"Изтриване", 7},
-          {"Разделяне", 9},
-          {"Обединяване", 10},
-          {"Удължаване", 11},
-          {"Продължаване на линия", 19},
-          {"Възлова", 12},
-          {"Обръщане", 13},
-          {"Гребен", 72},
-          {"Нов тип линия", 16},
-          {"Изтриване/Смяна на тип", 0},
-          {"Изтриване в прозорец", 0},
-          {"Изтриване извън прозорец", 0},
-          {"Изтриване в контур", 0},
-          {"Изтриване извън контур", 0},
-          {"Изтриване на двойни линии", -1},
-          {"Генерация на кръстове", 0}}},
-        {"Текст",
-         {{"Нов", 25},
-          {"Редакция", 28},
-          {"Въртене", 27},
-          {"Изтриване", 29},
-          {"Изтриване/Смяна на тип", 0},
-          {"Нов тип на текст", 30},
-          {"Движение", -1},
-          {"Търсене", -1},
-          {"Котировка червена", -1},
-          {"Котировка черна", -1}}},
-        {"Знаци", {{"Нов", 20}, {"Редакция", 22}, {"Движение", 21}, {"Въртене", 23}, {"Изтриване/Смяна на тип", 0}}},
-        {"Точка", {{"Вмъкване на точка", 34}, {"Редакция", 37}, {"Движение", 36}, {"Изтриване", 35}}},
-        {"Произволен", {{"Редакция", 31}, {"Движение", 5}, {"Въртене", 32}, {"Изтриване", 33}}},
-        {"Растери",
-         {{"Нов", 0},
-          {"Редакция", 0},
-          {"Нова реф. точка", -1},
-          {"Изтриване реф. точка", -1},
-          {"Редакция реф. точка", 67},
-          {"движение на реф. точка", 68}}},
-        {"Дроби", {{"Нова", 42}, {"Редакция", 43}, {"Движение", 44}, {"Изтриване", 45}}},
-        {"трансформации",
-         {{"Разширение", 0},
-          {"Афинна", tmTransform + tpControl},
-          {"Транслация", tmTransform + tpTranslate},
-          {"Въртене", tmTransform + tpRotate},
-          {"Мащабиране", tmTransform + tpScale},
-          {"Координатни системи", tmTransform + tpProjections}}},
-        {"Снимки", {{"Нова", 78}, {"Редакция", 79}, {"Движение", -1}, {"Извеждане", -1}, {"Изтриване", -1}}},
-    };
-    for (const auto& [caption, items] : objectMenus) {
-        const QString sub = QString::fromUtf8(caption);
-        QMenu* m = menu(objects, sub);
-        QList<QAction*> gated;
-        for (const titem& item : items) {
-            const QString text = QString::fromUtf8(item.caption);
-            QAction* action = nullptr;
-            if (item.code > 0)
-                action = AddCommandItem(m, text, uint8_t(item.code));
-            else if (item.code == 0 && ObjectMenuOperation(sub.toStdString(), text.toStdString()))
-                action = AddItem(
-                    m, text, [this, op = ObjectMenuOperation(sub.toStdString(), text.toStdString())] { OnWindow(op); });
-            else if (item.code == 0)
-                action = AddStub(m, text);
-            else if (item.code == tmIntersect)
-                action = AddItem(m, text, [this] { OnWindow([this](TMapWindow& w) { IntersectPodsAndParcels(w); }); });
-            else if (item.code <= tmTransform + tpProjections)
-                action = AddItem(m, text, [this, page = item.code - tmTransform] {
-                    OnWindow([this, page](TMapWindow& w) { ShowTransformDialog(w, page); });
-                });
-            else
-                action = m->addAction(text);
-            if (ObjectItemNeedsEditing(sub.toStdString(), text.toStdString())) gated << action;
-        }
-        if (sub == QStringLiteral("Линии")) {
-            QMenu* drawing = menu(m, QStringLiteral("Чертане"));
-            AddCommandItem(drawing, QStringLiteral("Двойна"), 14);
-            AddCommandItem(drawing, QStringLiteral("Двойна през точка"), 15);
-            AddCommandItem(drawing, QStringLiteral("Перпендикулярна"), 17);
-            AddCommandItem(drawing, QStringLiteral("Успоредна"), 18);
-            gated << drawing->menuAction();
-        }
-        connect(m, &QMenu::aboutToShow, this, [gated] {
-            for (QAction* action : gated)
-                action->setEnabled(Shell().EditingAllowed);
-        });
-    }
-
-    // "Данни"
-    QMenu* dataMenu = menu(nullptr, QStringLiteral("Данни"));
-    AddItem(dataMenu, QStringLiteral("Подотдел"),
-            [this] { OnWindow([](TMapWindow& w) { w.Child().OpenCurrentPodRecord(); }); });
-    AddItem(dataMenu, QStringLiteral("Отдел"), [this] {
-        OnWindow([](TMapWindow& w) {
-            if (tafile* doc = w.Child().CurFile()) w.Child().ShowOtdelForm(doc->CurOtdel, true);
-        });
-    });
-    for (const auto& [caption, list] : {std::pair{"Горс.стоп. участъци", 1}, std::pair{"Землища", 11}})
-        AddItem(dataMenu, QString::fromUtf8(caption), [this, list] {
-            OnWindow([this, list](TMapWindow& w) {
-                if (tafile* doc = w.Child().CurFile()) OpenNomList(this, *doc, list);
-            });
-        });
-    AddItem(dataMenu, QStringLiteral("Имоти"), [this] { ShowCadRecords(*this, true); });
-    AddItem(dataMenu, QStringLiteral("Сгради"), [this] { ShowCadRecords(*this, false); });
-    AddItem(dataMenu, QStringLiteral("Списък на грешките"), [this] {
-        OnWindow([this](TMapWindow& w) {
-            if (tafile* doc = w.Child().CurFile()) ShowErrorList(this, *doc);
-        });
-    });
-
-    AddItem(bar->addMenu(QStringLiteral("Лесоустройствени проекти")), QStringLiteral("Проекти"),
-            [this] { ShowProjectsRegister(*this); });
-    QMenu* docs = menu(nullptr, QStringLiteral("Документи"));
-    for (const char* caption :
-         {"Списък на подотделите", "Списък по вид територия", "Списък по вид собственост", "Списък на ДГФ",
-          "Баланс на ГФ", "ОГФ1", "Стопански лист", "Справка за несъответствие в собствеността"})
-        AddItem(docs, QString::fromUtf8(caption), [this, caption] { RunMenuReport(QString::fromUtf8(caption)); });
-    QMenu* ogf = menu(nullptr, QStringLiteral("ОГФ"));
-    for (const char* caption : {"ОГФ 1", "ОГФ 2", "ОГФ 3", "ОГФ 6"})
-        AddItem(ogf, QString::fromUtf8(caption), [this, caption] { RunMenuReport(QString::fromUtf8(caption)); });
-    // The acceptance protocol of a delivered project.
-    AddItem(menu(nullptr, QStringLiteral("Тест")), QStringLiteral("Протокол"),
-            [this] { RunMenuReport(QStringLiteral("Протокол")); });
-
-    // "Инструменти": filled once the tool bars exist.
-    menu(nullptr, QStringLiteral("Инструменти"));
-
-    QMenu* service = menu(nullptr, QStringLiteral("Служебни корекции"));
-    AddItem(service, QStringLiteral("Групова редакция на параметри за подотдел"), [this] {
-        OnWindow([](TMapWindow& w) {
-            if (tafile* doc = w.Child().CurFile()) GroupEditPod(*doc);
-        });
-    });
-    AddItem(service, QStringLiteral("Групова редакция на параметри за отдел"), [this] {
-        OnWindow([](TMapWindow& w) {
-            if (tafile* doc = w.Child().CurFile()) GroupEditOtdel(*doc);
-        });
-    });
-    for (const char* caption : {"Архивиране", "Корекция на данните за дървесни видове"})
-        AddStub(service, QString::fromUtf8(caption));
-    QMenu* help = menu(nullptr, QStringLiteral("&Помощ"));
-    AddStub(help, QStringLiteral("&Помощ"));
-    AddItem(help, QStringLiteral("&About"), [this] { ShowAbout(); });
 }
 
 void TMainForm::OpenInventorySearch(int page) {
@@ -544,166 +218,6 @@ void TMainForm::OpenInventorySearch(int page) {
         if (tafile* doc = w.Child().CurFile()) ShowAllSearch(this, *doc, page);
         w.Child().Redraw();
     });
-}
-
-void TMainForm::BuildToolBars() {
-    auto toolBar = [this](const QString& name, const QString& caption, bool visible) {
-        QToolBar* bar = addToolBar(caption);
-        bar->setObjectName(name);
-        bar->setVisible(visible);
-        toolBars_.insert(name, bar);
-        return bar;
-    };
-    QToolBar* standard = toolBar(QStringLiteral("Standarttool"), QStringLiteral("Стандартни"), true);
-    standard->addAction(actions_.value(QStringLiteral("Open")));
-    standard->addAction(actions_.value(QStringLiteral("FileSave")));
-    QAction* stop = standard->addAction(QStringLiteral("Стоп"));
-    stop->setObjectName(QStringLiteral("tbstandartStop"));
-    stop->setToolTip(QStringLiteral("Прекрати чертане"));
-    actions_.insert(QStringLiteral("tbstandartStop"), stop);
-    stop->setEnabled(false);
-    connect(stop, &QAction::triggered, this, [this] {
-        if (TMapWindow* w = ActiveMapWindow()) {
-            w->Child().StopPaints();
-            w->Child().WorldCanvas().SetInter(true);
-        }
-    });
-
-    for (int page : {0, 1}) {
-        QAction* search = standard->addAction(QStringLiteral("Търсене"));
-        search->setToolTip(page == 0 ? QStringLiteral("Търсене на подотдел") : QStringLiteral("Търсене на отдел"));
-        connect(search, &QAction::triggered, this, [this, page] { OpenInventorySearch(page); });
-    }
-
-    QToolBar* zoom = toolBar(QStringLiteral("zoomtool"), QStringLiteral("Лупа"), true);
-    auto zoomItem = [&](const QString& name, const QString& caption, std::function<void(TMDIChild&)> run) {
-        QAction* a = zoom->addAction(caption);
-        a->setObjectName(name);
-        actions_.insert(name, a);
-        connect(a, &QAction::triggered, this, [this, run] { OnWindow([run](TMapWindow& w) { run(w.Child()); }); });
-    };
-    zoomItem(QStringLiteral("doZoomIn"), QStringLiteral("Навътре"), [](TMDIChild& c) { c.ZoomByFactor(0.5); });
-    zoomItem(QStringLiteral("doZoomOut"), QStringLiteral("Навън"), [](TMDIChild& c) { c.ZoomByFactor(2); });
-    QAction* window = zoom->addAction(QStringLiteral("Прозорец"));
-    actions_.insert(QStringLiteral("doWindow"), window);
-    actions_.insert(QStringLiteral("zoomWindow"), window);
-    connect(window, &QAction::triggered, this, [this] { Setcommand(cmZoomWindow); });
-    QAction* pan = zoom->addAction(QStringLiteral("Движение"));
-    actions_.insert(QStringLiteral("doPan"), pan);
-    actions_.insert(QStringLiteral("zoomPan"), pan);
-    connect(pan, &QAction::triggered, this, [this] { Setcommand(cmPan); });
-    zoomItem(QStringLiteral("zoomAll"), QStringLiteral("Покажи цял"), [](TMDIChild& c) { c.ZoomAll(); });
-    zoomItem(QStringLiteral("zoomPrevious"), QStringLiteral("Лупа назад"), [](TMDIChild& c) { c.PreviousView(); });
-    zoomItem(QStringLiteral("zoomNext"), QStringLiteral("Лупа напред"), [](TMDIChild& c) { c.NextView(); });
-    zoomItem(QStringLiteral("zoomRedraw"), QStringLiteral("Пречертай"), [](TMDIChild& c) { c.Redraw(); });
-    zoomItem(QStringLiteral("zoomAllFiles"), QStringLiteral("покажи всички файлове"),
-             [](TMDIChild& c) { c.ZoomAllFiles(); });
-
-    const std::initializer_list<std::tuple<const char*, const char*, bool>> bars = {
-        {"generaltool", "Общи", true},        {"texttool", "Текст", true},
-        {"linetool", "Линия", true},          {"filestool", "Файлове", false},
-        {"conturtool", "Контур", false},      {"rastertool", "Растери", false},
-        {"measurementtool", "Мерене", false}, {"PntTool", "Точка", false},
-        {"drobtool", "Текст", false},         {"znakautotool", "Автоматични условни знаци", true},
-        {"otdelitool", "Отдел", false},
-    };
-    for (const auto& [name, caption, visible] : bars)
-        toolBar(QString::fromUtf8(name), QString::fromUtf8(caption), visible);
-    // The point-capture methods on the general tool bar.
-    QToolBar* general = toolBars_.value(QStringLiteral("generaltool"));
-    pointMethods_ = new QActionGroup(this);
-    const std::initializer_list<std::pair<const char*, const char*>> methods = {
-        {"TBDopMetCurs", "Cursor"}, {"tbDopMetPoint", "точка"}, {"tbDopMetLine", "Линия"}, {"tbDopMetKBD", "КЛ"}};
-    int tag = 0;
-    for (const auto& [name, caption] : methods) {
-        QAction* a = general->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromUtf8(name));
-        a->setCheckable(true);
-        a->setData(tag++);
-        pointMethods_->addAction(a);
-        actions_.insert(a->objectName(), a);
-        connect(a, &QAction::triggered, this, [this, a] {
-            Shell().PointMethod = uint8_t(a->data().toInt());
-            updatepointmethod(Shell().PointMethod);
-        });
-    }
-    general->addSeparator();
-    for (const ttoolcommand& item : ToolCommands()) {
-        QToolBar* bar = toolBars_.value(QString::fromUtf8(item.ToolBar.data(), qsizetype(item.ToolBar.size())));
-        if (!bar) {
-            // The sign tool bar is a tool window on the right.
-            bar = toolBar(QString::fromUtf8(item.ToolBar.data(), qsizetype(item.ToolBar.size())),
-                          QStringLiteral("Условни знаци"), false);
-            removeToolBar(bar);
-            addToolBar(Qt::RightToolBarArea, bar);
-            bar->setVisible(false);
-        }
-        QAction* a = bar->addAction(QString::fromUtf8(item.Caption.data(), qsizetype(item.Caption.size())));
-        const QString name = QString::fromUtf8(item.Item.data(), qsizetype(item.Item.size()));
-        a->setObjectName(name);
-        a->setCheckable(item.Code != 0);
-        actions_.insert(name, a);
-        if (item.Code) commandItems_.insert(item.Code, a);
-        const uint8_t code = item.Code;
-        connect(a, &QAction::triggered, this, [this, a, code] {
-            TMapWindow* w = ActiveMapWindow();
-            if (!w) {
-                a->setChecked(false);
-                return;
-            }
-            Setcommand(code);
-        });
-    }
-    QAction* closeLine = toolBars_.value(QStringLiteral("linetool"))->addAction(QStringLiteral("Затваряне на линия"));
-    actions_.insert(QStringLiteral("tblineclose"), closeLine);
-    for (const char* name : {"tbconturgen", "tbconturox", "tbconturbegin"}) {
-        QAction* a = toolBars_.value(QStringLiteral("conturtool"))->addAction(QString::fromUtf8(name));
-        actions_.insert(QString::fromUtf8(name), a);
-    }
-    QAction* save = actions_.value(QStringLiteral("FileSave"));
-    (void)save;
-
-    const std::initializer_list<std::pair<const char*, const char*>> windows = {
-        {"zemlstool", "Землища за проекта"},
-        {"maptool", "Тематични карти"},
-        {"infotool", "Данни за текущия контур"},
-    };
-    for (const auto& [name, caption] : windows) {
-        auto* dock = new QDockWidget(QString::fromUtf8(caption), this);
-        dock->setObjectName(QString::fromUtf8(name));
-        dock->setWidget(new QLabel(QString::fromUtf8(caption), dock));
-        addDockWidget(Qt::RightDockWidgetArea, dock);
-        dock->hide();
-        docks_.insert(QString::fromUtf8(name), dock);
-    }
-
-    // "Инструменти": one item per tool bar or tool window, ticked as it is shown.
-    QMenu* tools = menus_.value(QStringLiteral("Инструменти"));
-    const std::initializer_list<std::pair<const char*, const char*>> items = {
-        {"Стандартни", "Standarttool"}, {"Общи", "generaltool"},
-        {"Линия", "linetool"},          {"Контур", "conturtool"},
-        {"Отдел", "otdelitool"},        {"Текст", "texttool"},
-        {"Условни знаци", "znaktool"},  {"Лупа", "zoomtool"},
-        {"Мерене", "measurementtool"},  {"Растери", "rastertool"},
-        {"Избор на файл", "filestool"}, {"Точка", "PntTool"},
-        {"Дроб", "drobtool"},           {"Землища за текущия проект", "zemlstool"},
-        {"Тематични карти", "maptool"}, {"Информация", "infotool"},
-    };
-    for (const auto& [caption, name] : items) {
-        QAction* a = tools->addAction(QString::fromUtf8(caption));
-        a->setCheckable(true);
-        const QString target = QString::fromUtf8(name);
-        connect(a, &QAction::triggered, this, [this, target](bool on) {
-            if (QToolBar* bar = toolBars_.value(target)) bar->setVisible(on);
-            if (QDockWidget* dock = docks_.value(target)) dock->setVisible(on);
-        });
-        connect(tools, &QMenu::aboutToShow, a, [this, a, target] {
-            const QWidget* w = toolBars_.value(target) ? static_cast<QWidget*>(toolBars_.value(target))
-                                                       : static_cast<QWidget*>(docks_.value(target));
-            a->setChecked(w && w->isVisible());
-        });
-    }
-    updatepointmethod(Shell().PointMethod);
 }
 
 void TMainForm::BuildStatusBar() {
@@ -760,9 +274,19 @@ void TMainForm::setbuttons(uint8_t code) {
 }
 
 void TMainForm::updatepointmethod(uint8_t method) {
-    const QList<QAction*> methods = pointMethods_ ? pointMethods_->actions() : QList<QAction*>{};
-    for (QAction* a : methods)
-        a->setChecked(a->data().toInt() == int(method));
+    const char* const methods[] = {"TBDopMetCurs", "tbDopMetPoint", "tbDopMetLine", "tbDopMetKBD"};
+    for (int m = 0; m < 4; ++m)
+        if (QAction* a = actions_.value(QString::fromLatin1(methods[m]))) a->setChecked(m == int(method));
+    const std::pair<const char*, bool> switches[] = {
+        {"TBdrawpoint", Nom().PlotPoints}, {"TBcadaster", Nom().CadastreIsVisible}, {"TBleso", Nom().LesoIsVisible}};
+    for (const auto& [name, on] : switches)
+        if (QAction* a = actions_.value(QString::fromLatin1(name))) a->setChecked(on);
+    // The display mode shows its name ("Графика", "Площи") where the program had its picture.
+    if (QAction* mode = actions_.value(QStringLiteral("TBItem5"))) {
+        const QString name = Engine().Rezhim == 0 ? QStringLiteral("Графика") : QStringLiteral("Площи");
+        mode->setText(name);
+        mode->setToolTip(name);
+    }
 }
 
 void TMainForm::UpdateMenuItems() {
@@ -797,8 +321,10 @@ void TMainForm::UpdateMenuItems() {
             actions_.value(QStringLiteral("editredo1"))->setEnabled(doc->Undo->CanRedo());
         }
         if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(active->parentWidget()))
-            sub->setWindowTitle(QString::fromStdString(
-                active->Child().Caption().empty() && doc ? doc->FileName : active->Child().Caption()));
+            sub->setWindowTitle(WindowCaption(active->Child()));
+        // The panels of the contour and compartment tool bars name the current ones.
+        if (doc && doc->CurPod) podPanel_->setText(WinText(OemToAnsiStr(doc->CurPod->Name)));
+        if (doc && doc->CurOtdel) otdelPanel_->setText(WinText(OemToAnsiStr(doc->CurOtdel->Number)));
     } else {
         actions_.value(QStringLiteral("EditUndo1"))->setEnabled(false);
         actions_.value(QStringLiteral("editredo1"))->setEnabled(false);
@@ -833,7 +359,7 @@ void TMainForm::NewNamedWindow(const QString& name) {
         w->Child().Files().Insert(doc);
     }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->setWindowTitle(name);
-    addlastfile(name);
+    // A new map is not a file yet: the recent files get it once it is saved under a name.
 }
 
 bool TMainForm::ShowIfOpen(const QString& fileName) {
@@ -964,9 +490,8 @@ void TMainForm::FileSaveAs(int filterIndex) {
         (void)written; // a failure was shown by the export
         return;
     }
-    w->Child().Files().Delete(doc);
     doc->SetFileName(name.toStdString());
-    w->Child().Files().Insert(doc);
+    w->Child().Renamed(doc);
     if (w->Child().FormSAVE().ok()) addlastfile(name);
     UpdateMenuItems();
 }
@@ -991,7 +516,7 @@ void TMainForm::ImportZemFile() {
     if (chosen.isEmpty()) return;
     const QString file = QFileInfo(chosen.first()).absoluteFilePath();
     TMapWindow* w = NewMapWindow();
-    tdialogzemprompts dialogs(this);
+    tdialogzemprompts dialogs(*this);
     tzemprompts& prompts = ZemPromptsHook ? *ZemPromptsHook : static_cast<tzemprompts&>(dialogs);
     QPointer<TMapWindow> window(w);
     if (w->Child().FormOpenZem(file.toStdString(), prompts)) {
@@ -1105,6 +630,8 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
         }
         if (!alive) return;
         if (result == TransResultRun) {
+            // A conversion into another coordinate system renames the document.
+            window.Child().Renamed(doc);
             window.Child().ZoomToRect(doc->Bounds);
             window.Child().Redraw();
             UpdateMenuItems();
@@ -1124,26 +651,55 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
 }
 
 void TMainForm::CadastreImport(const QString& caption) {
+    const bool zem = caption == QStringLiteral("ZEM кадастър");
+    auto needProject = [this, zem] {
+        TMapWindow* w = ActiveMapWindow();
+        if (zem && (!w || !w->Child().CurFile())) {
+            ShowMsgOk(W(QStringLiteral("Прочетете данни за лесоустройствен проект")));
+            return false;
+        }
+        return true;
+    };
+    // The cadastre of a ZEM file belongs to the project read before it.
+    if (!needProject()) return;
+    const QString filter = zem                                         ? QStringLiteral("Zem файл (*.zem *.ZEM)")
+                           : caption == QStringLiteral("CAD кадастър") ? QStringLiteral("CAD файл (*.cad *.CAD)")
+                                                                       : QStringLiteral("*.a (*.a *.A)");
+    const QStringList chosen = ChooseFiles(filter, true);
+    if (chosen.isEmpty() || !needProject()) return;
     TMapWindow* w = ActiveMapWindow();
-    if (!w || !w->Child().CurFile()) {
-        ShowMsgOk(W(QStringLiteral("Прочетете данни за лесоустройствен проект")));
-        return;
-    }
-    const QStringList chosen = ChooseFiles(QStringLiteral("*.* (*)"), true);
+    const bool created = !w;
+    if (!w) w = NewMapWindow();
+    QPointer<TMapWindow> window(w);
     std::vector<std::string> open;
-    for (TMapWindow* window : MapWindows())
-        for (int32_t i = 0; i < window->Child().Files().Count(); ++i)
-            open.push_back(window->Child().Files().Doc(i)->FileName);
+    for (TMapWindow* each : MapWindows())
+        for (int32_t i = 0; i < each->Child().Files().Count(); ++i)
+            open.push_back(each->Child().Files().Doc(i)->FileName);
+    bool attached = false;
     for (const QString& file : chosen) {
-        const Result<std::string> target =
-            CadastreImportTarget(w->Child().CurFile()->FileName, file.toStdString(), open);
-        if (!target.ok()) continue;
-        (void)ImportCadastre(*w, caption, file.toStdString(), target.value());
+        if (!window || !window->Child().CurFile()) break;
+        const std::string path = QFileInfo(file).absoluteFilePath().toStdString();
+        // A map of its own: the imported map is saved beside the current one; a new window's
+        // empty map has no folder, so it goes beside the file read.
+        const std::string& current = window->Child().CurFile()->FileName;
+        std::string target;
+        if (caption != QStringLiteral("*.a")) {
+            const Result<std::string> named = CadastreImportTarget(current.empty() ? path : current, path, open);
+            if (!named.ok()) continue;
+            target = named.value();
+        }
+        attached = ImportCadastre(*window, caption, path, target) || attached;
     }
+    // A window made for the import goes again when nothing could be attached.
+    if (created && !attached && window)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->close();
     UpdateMenuItems();
 }
 
 void TMainForm::addlastfile(const QString& fileName) {
+    // Only files that exist: an unsaved new map ("NONAME1.a") or a file that could not be
+    // written has nothing to reopen.
+    if (!QFileInfo(fileName).isFile()) return;
     recent_.Add(fileName.toStdString());
     RebuildRecentMenu();
 }
@@ -1151,28 +707,136 @@ void TMainForm::addlastfile(const QString& fileName) {
 void TMainForm::RebuildRecentMenu() {
     for (QAction* a : recentActions_) {
         fileMenu_->removeAction(a);
+        actions_.remove(a->objectName());
         a->deleteLater();
     }
     recentActions_.clear();
     int n = 1;
     for (const std::string& item : recent_.Items()) {
-        auto* a = new QAction(QString::fromStdString(trecentfiles::Caption(n, item)), fileMenu_);
-        a->setObjectName(QStringLiteral("fm%1").arg(n));
         const QString name = QString::fromStdString(item);
-        connect(a, &QAction::triggered, this, [this, name] {
-            if (!QFileInfo::exists(name)) {
-                NotFound(name);
-                return;
-            }
-            if (ShowIfOpen(name)) return;
-            NewMapWindow();
-            openany(name);
-        });
+        // lastfileonclick
+        QAction* a = MakeAction(fileMenu_, Item(QString::fromStdString(trecentfiles::Caption(n, item)), [this, name] {
+                                               if (!QFileInfo::exists(name)) {
+                                                   NotFound(name);
+                                                   return;
+                                               }
+                                               if (ShowIfOpen(name)) return;
+                                               NewMapWindow();
+                                               openany(name);
+                                           }).Named(QStringLiteral("fm%1").arg(n)));
         fileMenu_->insertAction(recentEnd_, a);
+        actions_.insert(a->objectName(), a);
         recentActions_ << a;
         ++n;
     }
     recentEnd_->setVisible(!recentActions_.isEmpty());
+}
+
+void TMainForm::RebuildWindowList() {
+    for (QAction* a : windowActions_) {
+        windowMenu_->removeAction(a);
+        a->deleteLater();
+    }
+    windowActions_.clear();
+    int n = 1;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+        QAction* a = MakeAction(
+            windowMenu_,
+            Item(QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle()), [this, sub = QPointer<QMdiSubWindow>(sub)] {
+                if (sub) mdiArea_->setActiveSubWindow(sub);
+            }).Checkable_());
+        a->setChecked(sub == mdiArea_->activeSubWindow());
+        windowMenu_->addAction(a);
+        windowActions_ << a;
+    }
+}
+
+// --- Items of their own -------------------------------------------------------------------
+
+void TMainForm::CopyPicture() {
+    TMapWindow* w = ActiveMapWindow();
+    if (w && !w->Picture().isNull()) QApplication::clipboard()->setImage(w->Picture());
+}
+
+void TMainForm::GenerateCrosses() {
+    OnWindow([this](TMapWindow& w) {
+        tafile* doc = w.Child().CurFile();
+        if (!doc || !GenerateGridCrosses(*doc)) return;
+        w.Child().Redraw();
+        UpdateMenuItems();
+    });
+}
+
+void TMainForm::CorrectTreeSpecies() {
+    OnWindow([this](TMapWindow& w) {
+        tafile* doc = w.Child().CurFile();
+        if (!HasEnterprise(doc)) return;
+        Result<int64_t> changed = int64_t{0};
+        {
+            Tformprogressbar progress(this);
+            progress.show();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            changed = CorrectTreeSpeciesOf(*doc, &progress);
+            QApplication::restoreOverrideCursor();
+        }
+        if (!changed.ok()) {
+            ShowMsgOk(changed.status().message());
+            return;
+        }
+        ShowMsgOk(W(QStringLiteral("Коригирани редове на дървесни видове: %1.").arg(changed.value())));
+    });
+}
+
+void TMainForm::TestData(TMDIChild& child) {
+    if (!child.CurFile()) return;
+    int32_t rows = 0;
+    {
+        Tformprogressbar1 progress(this);
+        progress.SetCaption(W(QStringLiteral("Тест на данните")));
+        progress.show();
+        rows = child.Edit().TestData(&progress);
+    }
+    ShowMsgOk(rows > 0 ? W(QStringLiteral("Тест на данните: в списъка на грешките има %1 записа.").arg(rows))
+                       : W(QStringLiteral("Тест на данните: не са намерени грешки.")));
+}
+
+void TMainForm::ShowHelp() {
+    ShowMsgOk(W(QStringLiteral("Програмата няма помощен файл.")));
+}
+
+void TMainForm::DropDownDocuments() {
+    if (QToolBar* files = toolBars_.value(QStringLiteral("filestool"))) files->setVisible(true);
+    if (auto* palettes = findChild<tpalettes*>(); palettes && palettes->ComboBox3) palettes->ComboBox3->showPopup();
+}
+
+void TMainForm::TBcadasterClick() {
+    Nom().CadastreIsVisible = !Nom().CadastreIsVisible;
+    if (auto* palettes = findChild<tpalettes*>()) palettes->fillcombofiles();
+    if (TMapWindow* w = ActiveMapWindow()) w->Child().Redraw();
+    UpdateMenuItems();
+}
+
+void TMainForm::TBlesoClick() {
+    Nom().LesoIsVisible = !Nom().LesoIsVisible;
+    if (TMapWindow* w = ActiveMapWindow()) w->Child().Redraw();
+    // Editing follows the forestry layer.
+    UpdateMenuItems();
+}
+
+void TMainForm::TBdrawpointClick() {
+    Nom().PlotPoints = !Nom().PlotPoints;
+    updatepointmethod(Shell().PointMethod);
+    if (TMapWindow* w = ActiveMapWindow()) w->Child().Redraw();
+}
+
+void TMainForm::doVidimostExecute() {
+    Engine().Rezhim = uint8_t(1 - Engine().Rezhim);
+    updatepointmethod(Shell().PointMethod);
+    if (TMapWindow* w = ActiveMapWindow()) w->Child().Redraw();
+}
+
+void TMainForm::tbuzexpandClick() {
+    if (auto* palettes = findChild<tpalettes*>()) palettes->tbuzexpandClick();
 }
 
 // --- Settings ---------------------------------------------------------------------------

@@ -1,10 +1,11 @@
 // The program's main window `TMainForm`: the MDI frame of the map windows with the menus,
 // tool bars and tool windows, the status bar, the recent files and the settings file. Every
-// action is made in one place (the constructor's tables) and one refresh (UpdateMenuItems)
-// follows the active map window. Items whose operation belongs to a window or dialog the
-// program does not have yet only show a status text. Main thread only.
+// menu and tool bar is built from its table (mainmenus.cpp), whose rows name their handler or
+// say that the item has no action, and one refresh (UpdateMenuItems) follows the active map
+// window. Main thread only.
 #pragma once
 
+#include "app/forms/menutable.h"
 #include "app/settings.h"
 
 #include <QMainWindow>
@@ -25,6 +26,7 @@ class QToolBar;
 
 namespace qm {
 
+class TMDIChild;
 class TMapWindow;
 class tafile;
 class tzemprompts;
@@ -72,15 +74,19 @@ public:
     void ShowStatusText(const QString& text);
     // "&Параметри", "Печат", "Принт във файл", "&About" (mainform_options.cpp).
     void ShowOptions();
+    // The settings dialog on its page "Файл" for a document (the ZEM import's question for
+    // the enterprise code); true after OK.
+    bool ShowDocumentOptions(tafile& doc);
     // The scale display and the maps after the scale changed (mainform_options.cpp).
     void RefreshScale();
     void PrintActive();
     void PrintSetupActive();
+    void PrintPreviewActive();
     void PlotActive();
     void ShowAbout();
     // "Добавяне на файл", the text imports, the two JPEG items (mainform_options.cpp).
     void AddMapFiles();
-    void AddTextImportItems(QMenu* imports);
+    tmenurows TextImportRows();
     void JpegOfScreen();
     void JpegOfPrint();
     // Prints to this PDF file instead of asking for a printer (tests); empty: the dialog.
@@ -103,6 +109,8 @@ public:
     // The menu operations other windows and tests start.
     void RunMenuReport(const QString& caption);
     void ImportZemFile();
+    // "*.a", "ZEM кадастър", "CAD кадастър": cadastral maps attached to the current document.
+    void CadastreImport(const QString& caption);
     void ImportShp();
     void ExportKml(bool all);
     void ViewSelectedInKml();
@@ -110,6 +118,27 @@ public:
     void ShowTransformDialog(TMapWindow& window, int page);
     // "пресичане на подотдели и имоти": the parcel shares of the window's map.
     void IntersectPodsAndParcels(TMapWindow& window);
+    // "&Copy": the active window's picture to the clipboard.
+    void CopyPicture();
+    // "Генерация на кръстове": the plan-square grid as lines of the current document.
+    void GenerateCrosses();
+    // "Корекция на данните за дървесни видове" of the current document's project.
+    void CorrectTreeSpecies();
+    // "Тест на данните" with its progress window, then what it found.
+    void TestData(TMDIChild& child);
+    // "&Помощ": the program has no help file, which it says.
+    void ShowHelp();
+    // Alt+F6: the tool bar of the documents, its list dropped down.
+    void DropDownDocuments();
+    // The layer and display switches "К", "Л", "подробни точки" and "Смяна на видимост".
+    void TBcadasterClick();
+    void TBlesoClick();
+    void TBdrawpointClick();
+    void doVidimostExecute();
+    // The sign grid of the sign tool window shown or hidden.
+    void tbuzexpandClick();
+    // Every action of the menus, the sub-menus and the tool bars (tests walk them).
+    QList<QAction*> MenuAndToolActions() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -117,13 +146,27 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QAction* AddItem(QMenu* menu, const QString& caption, std::function<void()> run, const QKeySequence& key = {});
-    QAction* AddCommandItem(QMenu* menu, const QString& caption, uint8_t code);
-    QAction* AddStub(QMenu* menu, const QString& caption);
+    // The rows that start a command, run an operation on the active window (then refresh
+    // the menus), or on the window's controller.
+    tmenuitem Command(const QString& caption, uint8_t code);
+    tmenuitem OnActive(const QString& caption, std::function<void(TMapWindow&)> operation);
+    tmenuitem OnChild(const QString& caption, std::function<void(TMDIChild&)> operation);
+    // Keeps an item made from a table under its name and caption (the first of a caption).
+    void Register(const tmenuitem& row, QAction* action, QMenu* subMenu);
+    tmenumade Registrar();
+    QToolBar* NewToolBar(const QString& name, const QString& caption, bool visible,
+                         Qt::ToolBarArea area = Qt::TopToolBarArea);
+    // mainmenus.cpp: the tables.
     void BuildMenus();
     void BuildToolBars();
+    tmenurows FileRows();
+    tmenurows EditRows();
+    tmenurows WindowRows();
+    tmenurows ObjectRows();
+    tmenurows ToolBarRows(const QString& bar);
     void BuildStatusBar();
     void RebuildRecentMenu();
+    void RebuildWindowList();
     void OnWindow(const std::function<void(TMapWindow&)>& operation);
     // The query builder on its page (0 sub-compartments, 1 compartments) for the active window.
     void OpenInventorySearch(int page);
@@ -133,7 +176,6 @@ private:
     void OpenExecute();
     void OpenIntoActive();
     void FileSaveAs(int filterIndex);
-    void CadastreImport(const QString& caption);
     void FirstActivation();
     QString ToolbarsFile() const;
 
@@ -146,6 +188,8 @@ private:
     QAction* recentStart_ = nullptr;
     QAction* recentEnd_ = nullptr;
     QList<QAction*> recentActions_;
+    QMenu* windowMenu_ = nullptr;
+    QList<QAction*> windowActions_;
     QMap<QString, QAction*> actions_;
     QMap<QString, QToolBar*> toolBars_;
     QMap<QString, QDockWidget*> docks_;
@@ -153,6 +197,8 @@ private:
     QMultiMap<int, QAction*> commandItems_;
     QActionGroup* pointMethods_ = nullptr;
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+    QLabel* podPanel_ = nullptr;   // on the contour tool bar
+    QLabel* otdelPanel_ = nullptr; // on the compartment tool bar
     QString printTarget_;
 };
 

@@ -53,13 +53,7 @@ void WireOptions(TMainForm& form, TOptionPagesDlg& dialog) {
         tsettingsio io;
         return SaveSettings(file, false, io);
     };
-    // "Нова" on the thematic map list offers the query builder's sub-compartment fields.
-    dialog.MapFields = [] {
-        std::vector<tmapfield> fields;
-        for (const tdefssql& f : PodFields())
-            fields.push_back({f.Name, Win1251ToUtf8(f.Caption)});
-        return fields;
-    };
+    dialog.MapFields = [] { return ThematicMapFields(); };
     dialog.AfterApply = [&form] {
         for (TMapWindow* w : form.MapWindows())
             if (tafile* d = w->Child().CurFile(); d && d->Undo) d->Undo->SetDepth(Nom().MaxUndo);
@@ -69,6 +63,20 @@ void WireOptions(TMainForm& form, TOptionPagesDlg& dialog) {
             w->Child().Redraw();
     };
 }
+
+} // namespace
+
+std::vector<tmapfield> ThematicMapFields() {
+    // The whole-number fields of the sub-compartment record, past its first five (the
+    // compartment and sub-compartment, the areas and the forest unit).
+    std::vector<tmapfield> fields;
+    const std::vector<tdefssql>& all = PodFields();
+    for (size_t i = 5; i < all.size(); ++i)
+        if (all[i].Kind == tsqlkind::Integer) fields.push_back({all[i].Name, Win1251ToUtf8(all[i].Caption)});
+    return fields;
+}
+
+namespace {
 
 tafile* ActiveDocument(TMainForm& form) {
     TMapWindow* active = form.ActiveMapWindow();
@@ -87,6 +95,13 @@ void TMainForm::ShowOptions() {
         if (!written.ok()) ShowStatusText(QString::fromStdString(Win1251ToUtf8(written.message())));
     }
     RefreshScale();
+}
+
+bool TMainForm::ShowDocumentOptions(tafile& doc) {
+    TOptionPagesDlg dialog(&doc, this);
+    WireOptions(*this, dialog);
+    dialog.ShowPage(dialog.PageIndex(QStringLiteral("Файл")));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TMainForm::RefreshScale() {
@@ -159,25 +174,33 @@ void TMainForm::AddMapFiles() {
     UpdateMenuItems();
 }
 
-void TMainForm::AddTextImportItems(QMenu* imports) {
+tmenurows TMainForm::TextImportRows() {
     struct titem {
         const char* caption;
         const char* filter;
         ttextimport kind;
     };
+    tmenurows rows;
     for (const titem& item :
          {titem{"Точки (*.txt)", "*.txt (*.txt *.TXT)", tiPoints},
           titem{"Лесоустройство", "*.txt (*.txt *.TXT)", tiForest}, titem{"Землища", "*.txt (*.txt *.TXT)", tiZemli},
           titem{"Площи (*.ar)", "*.ar (*.ar *.Ar *.AR)", tiAreas}}) {
-        AddItem(imports, QString::fromUtf8(item.caption), [this, item] {
+        rows.push_back(Item(QString::fromUtf8(item.caption), [this, item] {
             TMapWindow* w = ActiveMapWindow();
             if (!w || !w->Child().CurFile()) return;
             const QStringList chosen = ChooseFiles(QString::fromUtf8(item.filter), false);
             if (chosen.isEmpty()) return;
             ReadTextImport(*w, item.kind, chosen.first().toStdString());
             UpdateMenuItems();
-        });
+        }));
     }
+    return rows;
+}
+
+void TMainForm::PrintPreviewActive() {
+    if (TMapWindow* w = ActiveMapWindow())
+        ShowPrintPreview(
+            *w, this, [this] { PrintSetupActive(); }, [this] { PrintActive(); });
 }
 
 namespace {

@@ -167,27 +167,18 @@ bool SetRefPointReal(TMapWindow& window, trefpoint& point) {
     return captured;
 }
 
-void PickRefPoints(TMapWindow& window, uint8_t command) {
-    TMDIChild& child = window.Child();
-    QPointer<TMapWindow> alive(&window);
-    window.ShowStatus(2, "Покажете референтна точка");
-    for (;;) {
-        float x = 0, y = 0;
-        if (!child.GetPoint(x, y, 4) || !alive) break;
-        tafile* doc = child.CurFile();
-        tbits* rasters = doc ? RastersIn(*doc) : nullptr;
-        if (!rasters) continue;
-        float distance = 1e30f;
-        trefpoint* point = nullptr;
-        tbit* raster = nullptr;
-        if (!rasters->NearestRefPoint(x, y, distance, point, raster) || !point) continue;
-        if (command == 67)
-            (void)EditRefPoint(window, *point);
-        else
-            (void)MoveRefPoint(window, *point);
-        if (!alive) return;
-    }
-    if (alive) window.ShowStatus(2, "");
+void PickRefPointAt(TMapWindow& window, uint8_t command, float x, float y) {
+    tafile* doc = window.Child().CurFile();
+    tbits* rasters = doc ? RastersIn(*doc) : nullptr;
+    if (!rasters) return;
+    float distance = 1e30f;
+    trefpoint* point = nullptr;
+    tbit* raster = nullptr;
+    if (!rasters->NearestRefPoint(x, y, distance, point, raster) || !point) return;
+    if (command == 67)
+        (void)EditRefPoint(window, *point);
+    else
+        (void)MoveRefPoint(window, *point);
 }
 
 void ExtendGraphics(TMapWindow& window) {

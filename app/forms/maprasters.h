@@ -28,9 +28,9 @@ bool EditRefPoint(TMapWindow& window, trefpoint& point);
 bool MoveRefPoint(TMapWindow& window, trefpoint& point);
 // SetRefPointReal: one captured point becomes the point's map position.
 bool SetRefPointReal(TMapWindow& window, trefpoint& point);
-// Commands 67 (edit) and 68 (move): every captured point picks the nearest reference point
-// of the visible rasters, until a capture fails.
-void PickRefPoints(TMapWindow& window, uint8_t command);
+// Commands 67 (edit) and 68 (move) at a captured point: the nearest reference point of the
+// current document's visible rasters is edited or moved; nothing without one.
+void PickRefPointAt(TMapWindow& window, uint8_t command, float x, float y);
 // ExtendGraphics: after the question, the bounds of every element and the view on them.
 void ExtendGraphics(TMapWindow& window);
 // After a drawing: the rasters' drawing errors of every document, shown once.

@@ -1,14 +1,19 @@
 #include "app/forms/mapwindow.h"
 
+#include "app/editops.h"
 #include "app/forms/mainform.h"
 #include "app/forms/maprasters.h"
+#include "app/forms/printmap.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/qt/painterdevice.h"
+#include "core/qt/progressform.h"
 #include "forest/forms/forestforms.h"
 #include "geo/transform/maptrans.h"
+#include "map/forest/afile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -16,10 +21,12 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace qm {
@@ -29,6 +36,46 @@ namespace {
 QColor Colour(uint32_t bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
+
+// A strip along an edge of the window (or a square in a corner) with its arrow: a click
+// moves the view half its size that way (0 left, 1 right, 2 up, 3 down, 4 up-left,
+// 5 down-left, 6 up-right, 7 down-right).
+class tpanstrip : public QWidget {
+public:
+    tpanstrip(TMapWindow& window, int32_t direction) : QWidget(&window), window_(window), direction_(direction) {
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("panstrip%1").arg(direction));
+    }
+    int32_t Direction() const { return direction_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(224, 224, 224));
+        // The arrow points from the middle towards the edge or corner.
+        static const int dx[] = {-1, 1, 0, 0, -1, -1, 1, 1};
+        static const int dy[] = {0, 0, -1, 1, -1, 1, -1, 1};
+        const QPointF c = QRectF(rect()).center();
+        const QPointF tip(c.x() + dx[direction_] * 6, c.y() + dy[direction_] * 6);
+        const QPointF back(c.x() - dx[direction_] * 4, c.y() - dy[direction_] * 4);
+        const QPointF side(-(tip.y() - back.y()) * 0.6, (tip.x() - back.x()) * 0.6);
+        const QPointF arrow[] = {tip, back + side, back - side};
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(64, 64, 64));
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(arrow, 3);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        const int32_t direction = direction_;
+        TMapWindow& window = window_;
+        window.RunWhenIdle([&window, direction] { window.Child().ScrollView(direction); });
+    }
+
+private:
+    TMapWindow& window_;
+    int32_t direction_;
+};
 
 // Stops the partial-picture timer however the drawing ends.
 struct ttimerguard {
@@ -47,6 +94,9 @@ TMapWindow::TMapWindow(TMainForm* mainForm, QWidget* parent) : QWidget(parent), 
     const QSize start = size().isValid() && !size().isEmpty() ? size() : QSize(640, 480);
     child_ = std::make_unique<TMDIChild>(*this, start.width(), start.height());
     trans_ = std::make_unique<tmaptrans>();
+    child_->DrawFrame = [this](bool& stop, trealcanvas& canvas) { DrawWindowFrame(*this, stop, canvas); };
+    for (int32_t direction = 0; direction < 8; ++direction)
+        strips_[size_t(direction)] = new tpanstrip(*this, direction);
     partialTimer_.setInterval(500);
     connect(&partialTimer_, &QTimer::timeout, this, [this] {
         if (!child_->Painting() || !device_) return;
@@ -59,6 +109,12 @@ TMapWindow::TMapWindow(TMainForm* mainForm, QWidget* parent) : QWidget(parent), 
 TMapWindow::~TMapWindow() {
     child_->Closing();
     ReleasePicture();
+}
+
+QSize TMapWindow::sizeHint() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea()) return area->viewport()->size() * 2 / 3;
+    return {640, 480};
 }
 
 // --- Picture and drawing ----------------------------------------------------------------
@@ -164,7 +220,19 @@ void TMapWindow::paintEvent(QPaintEvent*) {
     if (!shown.isNull()) p.drawImage(shiftX_, shiftY_, shown);
 }
 
+void TMapWindow::PlaceStrips() {
+    // The strips 20 pixels thick along the edges, the corners in the squares between them.
+    const int t = 20, w = width(), h = height();
+    const QRect places[] = {QRect(0, t, t, h - 2 * t), QRect(w - t, t, t, h - 2 * t),
+                            QRect(t, 0, w - 2 * t, t), QRect(t, h - t, w - 2 * t, t),
+                            QRect(0, 0, t, t),         QRect(0, h - t, t, t),
+                            QRect(w - t, 0, t, t),     QRect(w - t, h - t, t, t)};
+    for (size_t i = 0; i < strips_.size(); ++i)
+        if (strips_[i]) strips_[i]->setGeometry(places[i]);
+}
+
 void TMapWindow::resizeEvent(QResizeEvent*) {
+    PlaceStrips();
     const QSize s = size();
     RunWhenIdle([this, s] { child_->Resize(s.width(), s.height()); });
     if (picture_.isNull()) ScheduleRedraw();
@@ -237,6 +305,7 @@ void TMapWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void TMapWindow::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    pointer_ = p;
     // Moves only update the pointer while a drawing runs; they are never kept.
     ++depth_;
     child_->MouseMove(p.x(), p.y());
@@ -352,10 +421,39 @@ void TMapWindow::ShowStatus(int32_t panel, std::string_view text) {
 
 void TMapWindow::CommandChanged(uint8_t code) {
     emit CommandChangedSignal(code);
-    if (code == 67 || code == 68)
-        RunWhenIdle([this, code] {
-            if (child_->Command() == code) PickRefPoints(*this, code);
-        });
+}
+
+namespace {
+
+// The progress window of a map read: when it goes, the window that was active before it
+// (or the main window) is active again, so that its keys and shortcuts work at once.
+class treadprogress : public Tformprogressbar {
+public:
+    explicit treadprogress(QWidget* parent) : Tformprogressbar(parent), previous_(QApplication::activeWindow()) {}
+    ~treadprogress() override {
+        hide();
+        QWidget* back = previous_ ? previous_.data() : parentWidget();
+        if (back && back->isVisible()) back->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> previous_;
+};
+
+} // namespace
+
+std::unique_ptr<tfeedback> TMapWindow::ShowProgress(std::string_view caption) {
+    // Parented to the main window, which outlives any map window.
+    auto progress = std::make_unique<treadprogress>(window());
+    progress->SetCaption(caption);
+    // Nothing but the progress window takes input while a map is half read.
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->show();
+    return progress;
+}
+
+void TMapWindow::RefPointAt(uint8_t command, float x, float y) {
+    PickRefPointAt(*this, command, x, y);
 }
 
 void TMapWindow::MenusChanged() {
@@ -413,37 +511,72 @@ bool TMapWindow::AskViewNumber(int32_t& number) {
     return ok;
 }
 
-void TMapWindow::ShowPopupMenu() {
-    QMenu menu(this);
-    auto command = [this](const QString& caption, uint8_t code) {
-        return std::pair<QString, std::function<void()>>(caption, [this, code] { SetCommand(code); });
+tmenurows TMapWindow::PopupRows() {
+    auto command = [this](const char* caption, uint8_t code) {
+        return Item(QString::fromUtf8(caption), [this, code] { SetCommand(code); });
     };
-    QAction* repeat = menu.addAction(QStringLiteral("Повтори последната команда"));
-    connect(repeat, &QAction::triggered, this, [this] { SetCommand(child_->PreviousCommand()); });
-    menu.addSeparator();
-    for (const auto& [caption, run] :
-         {command(QStringLiteral("Редакция"), 31), command(QStringLiteral("Движение"), 5),
-          command(QStringLiteral("Въртене"), 32), command(QStringLiteral("Изтриване"), 33)})
-        connect(menu.addAction(caption), &QAction::triggered, this, run);
-    menu.addSeparator();
-    connect(menu.addAction(QStringLiteral("Запазване на тек. прозорец")), &QAction::triggered, this, [this] {
-        int32_t n = child_->SavedViewIndex();
-        if (!AskViewNumber(n)) return;
-        child_->SetSavedViewIndex(n);
-        child_->SaveView(n);
-    });
-    connect(menu.addAction(QStringLiteral("Запазен прозорец")), &QAction::triggered, this, [this] {
-        int32_t n = child_->SavedViewIndex();
-        if (!AskViewNumber(n)) return;
-        child_->SetSavedViewIndex(n);
-        RunWhenIdle([this, n] { child_->RestoreView(n); });
-    });
-    menu.addSeparator();
-    QAction* deleteSelected = menu.addAction(QStringLiteral("Изтриване на избраните"));
-    deleteSelected->setEnabled(false);
-    connect(menu.addAction(QStringLiteral("Параметри")), &QAction::triggered, this, [this] { ShowSettings(); });
-    menu.addAction(QStringLiteral("Затвори менюто"));
-    menu.exec(QCursor::pos());
+    auto view = [this](const char* caption, bool save) {
+        return Item(QString::fromUtf8(caption), [this, save] {
+            int32_t n = child_->SavedViewIndex();
+            if (!AskViewNumber(n)) return;
+            child_->SetSavedViewIndex(n);
+            if (save)
+                child_->SaveView(n);
+            else
+                RunWhenIdle([this, n] { child_->RestoreView(n); });
+        });
+    };
+    return {
+        Item(QStringLiteral("Повтори последната команда"), [this] { SetCommand(child_->PreviousCommand()); }),
+        NoActionItem(QStringLiteral("Затвори линията")).Hidden_(),
+        Separator(),
+        command("Редакция", 31),
+        command("Движение", 5),
+        command("Въртене", 32),
+        command("Изтриване", 33),
+        Separator(),
+        view("Запазване на тек. прозорец", true),
+        view("Запазен прозорец", false),
+        Separator(),
+        Item(QStringLiteral("Изтриване на избраните"),
+             [this] {
+                 RunWhenIdle([this] {
+                     child_->Edit().DeleteSelected();
+                     if (mainForm_) mainForm_->UpdateMenuItems();
+                 });
+             })
+            .Named(QStringLiteral("popupDeleteSelected")),
+        NoActionItem(QStringLiteral("copy ")).Hidden_(),
+        NoActionItem(QStringLiteral("Paste")).Hidden_(),
+        Item(QStringLiteral("Параметри"), [this] { ShowSettings(); }),
+        NoActionItem(QStringLiteral("Затвори менюто")),
+    };
+}
+
+QMenu* TMapWindow::PopupMenu() {
+    if (!popup_) {
+        popup_ = new QMenu(this);
+        AddRows(popup_, PopupRows());
+        // On opening, deleting the selection needs a selection.
+        connect(popup_, &QMenu::aboutToShow, this, [this] {
+            const tafile* doc = child_->CurFile();
+            if (QAction* del = popup_->findChild<QAction*>(QStringLiteral("popupDeleteSelected")))
+                del->setEnabled(doc && doc->AnySelected());
+        });
+    }
+    return popup_;
+}
+
+void TMapWindow::ShowHint(std::string_view text) {
+    hint_ = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (hint_.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(pointer_), hint_, this);
+}
+
+void TMapWindow::ShowPopupMenu() {
+    PopupMenu()->exec(QCursor::pos());
 }
 
 bool TMapWindow::OpenPodRecord(tafile& document, std::string_view otdelNo, std::string_view podName) {

@@ -9,6 +9,7 @@
 // newer drawing only stop it. Main thread only.
 #pragma once
 
+#include "app/forms/menutable.h"
 #include "app/mdichild.h"
 
 #include <QImage>
@@ -16,11 +17,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
 
 class QEventLoop;
+class QMenu;
 class QPainter;
 
 namespace qm {
@@ -36,6 +39,8 @@ public:
     ~TMapWindow() override;
 
     TMDIChild& Child() { return *child_; }
+    // The size "Cascade" gives the window: two thirds of the area the map windows share.
+    QSize sizeHint() const override;
     // The window's control points, kept between openings of the transformation dialog.
     tmaptrans& Trans() { return *trans_; }
     // Runs the operation now, or, while a drawing runs or a point is awaited, stops the
@@ -47,6 +52,8 @@ public:
     bool RedrawPending() const { return redrawQueued_ || child_->Painting(); }
     const QImage& Picture() const { return picture_; }
     bool PartialTimerActive() const { return partialTimer_.isActive(); }
+    // The pop-up menu of a right click (PopupMenu1), built from its table when first asked.
+    QMenu* PopupMenu();
     // Counts the completed and stopped full drawings.
     int CompletedDrawings() const { return completed_; }
     int StoppedDrawings() const { return stopped_; }
@@ -68,7 +75,12 @@ public:
     void MovePointer(int32_t px, int32_t py) override;
     bool AskViewNumber(int32_t& number) override;
     bool TypedPoint(double& x, double& y) override; // app/forms/editwiring.cpp
+    void RefPointAt(uint8_t command, float x, float y) override;
+    std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) override;
     void ShowPopupMenu() override;
+    void ShowHint(std::string_view text) override;
+    // The hint last shown over a contour (empty when none is shown).
+    const QString& HintText() const { return hint_; }
     void ShowSettings() override;
     bool OpenPodRecord(tafile& document, std::string_view otdelNo, std::string_view podName) override;
     bool OpenOtdelRecord(tafile& document, std::string_view otdelNo) override;
@@ -90,6 +102,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    tmenurows PopupRows();
+    void PlaceStrips();
     void RunRender();
     void NewPicture();
     void ReleasePicture();
@@ -115,6 +129,10 @@ private:
     std::deque<std::function<void()>> deferred_;
     QEventLoop* captureLoop_ = nullptr; // the running nested loop of a capture, not owned
     bool closing_ = false;
+    QMenu* popup_ = nullptr; // a child of the window
+    QString hint_;
+    QPoint pointer_;                   // where the pointer last moved, for the hint
+    std::array<QWidget*, 8> strips_{}; // the panning strips and corners, children of the window
     int completed_ = 0;
     int stopped_ = 0;
 };

@@ -18,7 +18,6 @@
 #include "map/cadastre/cadmaps.h"
 #include "map/cadastre/zeml.h"
 #include "map/forest/afile.h"
-#include "map/forest/docgridsink.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
@@ -744,18 +743,9 @@ void TOptionPagesDlg::FillSchemePage() {
 
 // The plan-square grid made into the current document's lines.
 void TOptionPagesDlg::GenerateGrid() {
-    if (!doc_) return;
-    if (MessageBoxStd(W1251("Желаете ли да генерирам плаквадратната мрежа в текущия файл? "), mtConfirmation,
-                      mbYes | mbNo, 0) != mrYes)
-        return;
-    trealcanvas canvas(nullptr, tdevicerect{0, 0, 1000, 1000}, doc_->Bounds);
-    Nom().PlotNet = true;
-    bool cancel = false;
-    DrawGridCrosses(cancel, canvas, 0, doc_->Origin.X, doc_->Origin.Y, Engine().CurrentScale, doc_);
-    Nom().PlotNet = false;
+    if (!doc_ || !GenerateGridCrosses(*doc_)) return;
     Check(QStringLiteral("Планквадратна мрежа"))->setChecked(false);
     others_[1] = false;
-    doc_->Saved = 0;
 }
 
 void TOptionPagesDlg::FillFilePage() {

@@ -189,6 +189,9 @@ private:
 // back. Returns whether it closed with OK.
 bool ShowOptionPages(tafile* doc, int32_t& page, QWidget* parent, const std::function<void(TOptionPagesDlg&)>& setup);
 
+// The fields "Нова" offers for a thematic map by a field of the sub-compartment record.
+std::vector<tmapfield> ThematicMapFields();
+
 class TMainForm;
 // Lets the sketch's output dialog open the settings dialog of the main window on the page
 // "Схема"; the program calls it once the main window is made.

@@ -347,7 +347,17 @@ tpalettes::tpalettes(TMainForm& form) : QObject(&form), form_(form) {
     ZnakToolMakebuttons();
 }
 
+void tpalettes::tbuzexpandClick() {
+    if (!Grid) return;
+    Grid->setHidden(!Grid->isHidden());
+    // The tool window grows and shrinks with the grid.
+    if (QToolBar* signs = form_.ToolBar(QStringLiteral("znaktool"))) signs->adjustSize();
+    if (QAction* expand = form_.Action(QStringLiteral("tbuzexpand"))) expand->setChecked(!Grid->isHidden());
+}
+
 void tpalettes::ZnakToolMakebuttons() {
+    if (QAction* expand = form_.Action(QStringLiteral("tbuzexpand")); expand && Grid)
+        expand->setChecked(!Grid->isHidden());
     if (QToolBar* signs = form_.ToolBar(QStringLiteral("znaktool")))
         signs->setWindowTitle(QStringLiteral("Условни знаци мащаб 1:%1").arg(double(Engine().CurrentScale), 0, 'f', 0));
     if (!ComboBox4 || PaletteScale == Engine().CurrentScale) return;

@@ -74,6 +74,8 @@ public:
 
     // ZnakToolMakebuttons: the caption, and the sign list when the scale changed.
     void ZnakToolMakebuttons();
+    // tbuzexpand: the sign grid hidden or shown again, the tool window sized to it.
+    void tbuzexpandClick();
     // fillcombofiles and fillinfovalues (kind 0): after every menu refresh.
     void Refresh();
     void fillcombofiles();

@@ -10,6 +10,7 @@
 #include "core/qt/painterdevice.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
+#include "map/nomenclature/nomenclature.h"
 #include "map/sheet/ramka.h"
 #include "platform/shell/launcher.h"
 
@@ -123,6 +124,17 @@ tramka& WindowFrame(TMapWindow& window) {
         if (!stored.ok()) ShowMsgOk(stored.message());
     };
     return result;
+}
+
+void DrawWindowFrame(TMapWindow& window, bool& stop, trealcanvas& canvas) {
+    if (Frames().find(&window) == Frames().end() && window.Child().HoldsNoMap()) return;
+    tramka& frame = WindowFrame(window);
+    // The frame's texts and lines take their sizes at the frame's scale.
+    const float scale = Engine().CurrentScale;
+    const bool other = frame.scale > 0 && float(frame.scale) != scale;
+    if (other) SetNomenclatureScale(float(frame.scale));
+    frame.Draw(stop, canvas);
+    if (other) SetNomenclatureScale(scale);
 }
 
 Status StoreWindowFrame(TMapWindow& window) {

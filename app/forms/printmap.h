@@ -18,11 +18,15 @@ namespace qm {
 
 class TMapWindow;
 class tramka;
+class trealcanvas;
 
 // The window's frame: made on first use from "ramka.ini" of the current map's folder, else
 // around the current map at the current scale. Lives as long as the window and goes back
 // into "ramka.ini" when the window closes (a failure is reported).
 tramka& WindowFrame(TMapWindow& window);
+// The window's frame in a full drawing of its picture, at the frame's own scale. A window
+// that holds no map yet has no frame to draw.
+void DrawWindowFrame(TMapWindow& window, bool& stop, trealcanvas& canvas);
 
 // Stores the window's frame in "ramka.ini" of its current map's folder (a temporary file
 // renamed into place), as the window does when it closes. A window whose frame was never

@@ -26,6 +26,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmarsh"));
+    // Qt's own dialogs speak Bulgarian like the rest of the program.
+    (void)qm::LoadQtTranslation();
     qm::InstallQtEngineServices();
     qm::InstallFatalErrorHandler();
     qm::RegisterFormPlacements(qm::Engine().FormPlacements);

@@ -112,6 +112,12 @@ void tsgdbfile::CheckStructure() {
 }
 
 bool tsgdbfile::FindSgrada(std::string_view number, tsgrada& rec) {
+    if (ReadSgrada(number, rec)) return true;
+    if (CheckOpen()) PutSgrada(number, rec);
+    return false;
+}
+
+bool tsgdbfile::ReadSgrada(std::string_view number, tsgrada& rec) {
     rec = tsgrada{};
     rec.nomke = StrToInt64Trim(number);
     rec.const_ = 3;
@@ -119,11 +125,7 @@ bool tsgdbfile::FindSgrada(std::string_view number, tsgrada& rec) {
     rec.funcpnew = 100;
     rec.etaj = 1;
     rec.god = 1900;
-    if (!CheckOpen()) return false;
-    if (!SeekNumber(static_cast<double>(rec.nomke))) {
-        PutSgrada(number, rec);
-        return false;
-    }
+    if (!CheckOpen() || !SeekNumber(static_cast<double>(rec.nomke))) return false;
     BindFields();
     tcadreader r(Table());
     columns_.Read(r, rec);

@@ -87,6 +87,8 @@ public:
     // The building of the number; one that is not in the table gets the defaults and, when
     // the table can be modified, a row with them.
     bool FindSgrada(std::string_view number, tsgrada& rec);
+    // The same without making a row for a building that is not in the table.
+    bool ReadSgrada(std::string_view number, tsgrada& rec);
     // Writes the building, appending its row when new (only when the table can be modified).
     void PutSgrada(std::string_view number, const tsgrada& rec);
     // Legal states above 1 become 0 (every row, with progress when given).

@@ -398,7 +398,8 @@ public:
     // error table; progress (or none) names the check and the compartment.
     // The five checks in order, into the error table named after ZemFile (the map's bare
     // name when ZemFile is empty), beside the map.
-    void CheckMap(tfeedback* progress);
+    // Returns the number of rows the error table holds afterwards.
+    int32_t CheckMap(tfeedback* progress);
     // 117, 118: cut-out parts that their enclosing sub-compartment does not hold, or whose
     // enclosing sub-compartment is missing.
     void CheckInnerContours(tfeedback* progress, Terrdbfile& errors);

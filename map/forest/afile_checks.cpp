@@ -113,7 +113,7 @@ int32_t tafile::ContourNumber(const tcontour* contour) const {
     return 0;
 }
 
-void tafile::CheckMap(tfeedback* progress) {
+int32_t tafile::CheckMap(tfeedback* progress) {
     const tfilenameparts map = SplitFileName(FileName);
     if (ZemFile.empty()) ZemFile = map.name + map.extension;
     // A bare name lies beside the map; a name with a folder stands as it is.
@@ -126,6 +126,7 @@ void tafile::CheckMap(tfeedback* progress) {
     CheckDatabase(progress, errors);
     CheckDistantParts(progress, errors);
     CheckPodIntersections(progress, errors);
+    return errors.RecordCount();
 }
 
 void tafile::CheckInnerContours(tfeedback* progress, Terrdbfile& errors) {

@@ -10,6 +10,9 @@
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qm {
 
 namespace {
@@ -21,7 +24,21 @@ tafilecollection::tafilecollection(std::string name) : tkeyedcollection(2, 2, tr
 int32_t tafilecollection::Insert(tbaseobject* item) {
     auto* doc = static_cast<tafile*>(item);
     doc->SetFileName(doc->FileName);
+    // The search for the place needs the order the other documents' names give now.
+    Refile();
     return tkeyedcollection::Insert(item);
+}
+
+int32_t tafilecollection::IndexOf(tbaseobject* item) {
+    return tcollection::IndexOf(item);
+}
+
+void tafilecollection::Refile() {
+    std::vector<tbaseobject*> docs(Items().begin(), Items().end());
+    std::stable_sort(docs.begin(), docs.end(),
+                     [this](tbaseobject* a, tbaseobject* b) { return Compare(KeyOf(a), KeyOf(b)) < 0; });
+    for (size_t i = 0; i < docs.size(); ++i)
+        AtPut(int32_t(i), docs[i]);
 }
 
 void tafilecollection::Draw(bool& stop, trealcanvas& canvas) {

@@ -1,5 +1,8 @@
 // `tafilecollection`: the forest map documents of one map window, ordered by file name
-// (full paths compared as bytes; two documents of one name may both be held). It owns its
+// (full paths compared as bytes; two documents of one name may both be held). A document
+// is found by identity, never by its name, so one renamed in place (Save as, a conversion
+// into another coordinate system, an import) is still found and taken out; the next
+// insertion or Refile puts the order right again. It owns its
 // documents, paints them in order, tells whether all are saved, gives their common extent
 // and answers the window's questions about what lies under the cursor. Each search asks
 // every document in order; a candidate wins only when strictly nearer than the best so far,
@@ -28,6 +31,10 @@ public:
     tafile* Doc(int32_t index) const { return Item(index); }
     // The document's FileName is expanded to a full path, then it is inserted in order.
     int32_t Insert(tbaseobject* item) override;
+    // By identity; -1 when the document is not held.
+    int32_t IndexOf(tbaseobject* item) override;
+    // Orders the documents by their present names again (after one was renamed).
+    void Refile();
 
     // Each document's Draw in order while stop is clear.
     void Draw(bool& stop, trealcanvas& canvas);

@@ -86,8 +86,9 @@ std::string SheetNameAt(double n, double e) {
 
 void GeoGraticule(bool& cancel, trealcanvas& canvas, int32_t coordSystem, double x0, double y0, double sx, double sy,
                   tgraticulecache& cache, int32_t maxSteps, tgridsink& sink) {
-    if (!Nom().PlotIsekNet || !cache.Record || x0 < 100000 || !(sx > 0) || !(sy > 0)) return;
-    if (coordSystem != cache.CachedSystem) {
+    if (!Nom().PlotIsekNet || x0 < 100000 || !(sx > 0) || !(sy > 0)) return;
+    // A cache not filled yet (the first drawing of a window) is filled here as well.
+    if (coordSystem != cache.CachedSystem || !cache.Record) {
         cache.CachedSystem = coordSystem;
         const int target = coordSystem == 8 ? 8 : 9;
         cache.Record = ValidCoordSys(coordSystem) ? &ProjectionTable().Record(coordSystem, target) : nullptr;

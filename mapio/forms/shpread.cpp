@@ -401,6 +401,11 @@ void TfShpRead::Button1Click() {
         ShowMsgOk(r.status().message());
     else if (r.value().Unsupported)
         ShowMsgOk(W1251("Този тип шейп не може да бъде добавен."));
+    else
+        // What was read, so that an empty or unexpected file is noticed at once.
+        ShowMsgOk(W1251("Прочетени обекти от шейп файла: ") + std::to_string(r.value().Records) + W1251(" (точки: ") +
+                  std::to_string(r.value().Points) + W1251(", линии и контури: ") + std::to_string(r.value().Lines) +
+                  ").");
     accept();
 }
 

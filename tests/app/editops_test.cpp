@@ -798,5 +798,72 @@ TEST_F(EditOpsTest, TheCadastralImportAsksThroughTheChoiceDialog) {
     CadPrompts() = before;
 }
 
+// --- Number labels dragged -------------------------------------------------------------
+
+TEST_F(EditOpsTest, NumberLabelsAreDraggedWithUndoAndRedo) {
+    tcontour* pod = AddSquarePod("1", "a", 100, 100);
+    AddSquarePod("1", "b", 600, 600);
+    totdel* otdel = Otdel("1");
+    otdel->SetPos(420, 300);
+    Doc->CurPod = pod;
+    Doc->CurOtdel = otdel;
+    struct Case {
+        const char* name;
+        uint8_t command;
+        tmapobject* element;
+        tsinglepoint click; // what picks it (none for the picker of command 77)
+    };
+    const Case cases[] = {
+        {"sub-compartment number", cmContourMove, pod, {pod->LabelX + 3, pod->LabelY - 2}},
+        {"compartment number", cmOtdelNumberMove, otdel, {422, 297}},
+        {"number moved inside its contour", cmContourNumberAlong, pod, {120, 180}},
+        {"number of the chosen sub-compartment", cmContourNumberLeader, pod, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc->Saved = 1;
+        while (Doc->Undo->CanUndo())
+            Doc->Undo->Undo();
+        Doc->Undo->Clear();
+        float x0, y0;
+        c.element->GetPos(x0, y0);
+        child->SetCommand(c.command);
+        if (c.command != cmContourNumberLeader) {
+            const tdevicepoint p = child->WorldCanvas().ToDevice(c.click.x, c.click.y);
+            child->MouseDown(mbLeftButton, p.x, p.y, false);
+        }
+        ASSERT_TRUE(child->Dragging());
+        const tdevicepoint q = child->WorldCanvas().ToDevice(x0 + 250, y0 + 170);
+        child->MouseMove(q.x, q.y);
+        child->MouseDown(mbLeftButton, q.x, q.y, false);
+        EXPECT_FALSE(child->Dragging());
+        float x, y;
+        c.element->GetPos(x, y);
+        EXPECT_NEAR(x, x0 + 250, 1);
+        EXPECT_NEAR(y, y0 + 170, 1);
+        EXPECT_EQ(Doc->Saved, 0);
+        ASSERT_TRUE(Doc->Undo->Undo());
+        c.element->GetPos(x, y);
+        EXPECT_NEAR(x, x0, 0.01);
+        EXPECT_NEAR(y, y0, 0.01);
+        ASSERT_TRUE(Doc->Undo->Redo());
+        c.element->GetPos(x, y);
+        EXPECT_NEAR(x, x0 + 250, 1);
+        ASSERT_TRUE(Doc->Undo->Undo());
+        child->SetCommand(cmNone);
+    }
+
+    // Command 49 takes only a sub-compartment: a line or a sign under the click is left alone.
+    AddUz(900, 100);
+    child->SetCommand(cmContourMove);
+    const tdevicepoint p = child->WorldCanvas().ToDevice(901, 101);
+    child->MouseDown(mbLeftButton, p.x, p.y, false);
+    EXPECT_FALSE(child->Dragging());
+    // The picker cancelled: nothing is dragged.
+    mapDialogs.podNumber.clear();
+    child->SetCommand(cmContourNumberLeader);
+    EXPECT_FALSE(child->Dragging());
+}
+
 } // namespace
 } // namespace qm::edittest

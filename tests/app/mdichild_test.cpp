@@ -11,6 +11,7 @@
 #include "core/undo.h"
 #include "db/forest/gs.h"
 #include "map/forest/afilecollection.h"
+#include "map/tablelinks.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/map/forest/mapdocfixture.h"
 #include "tests/support/messages.h"
@@ -52,12 +53,18 @@ public:
     }
     void ShowStatus(int32_t panel, std::string_view text) override { status[size_t(panel)] = std::string(text); }
     void CloseWindow() override { ++closes; }
+    void RefPointAt(uint8_t command, float x, float y) override { refPicks.push_back({command, x, y}); }
 
     TMDIChild* child = nullptr;
     trecordingdevice picture;
     std::deque<Step> script;
     std::function<void()> onPump;
     std::array<std::string, 3> status;
+    struct tpick {
+        uint8_t command;
+        float x, y;
+    };
+    std::vector<tpick> refPicks; // the reference-point commands' captured points
     std::pair<int32_t, int32_t> shift{0, 0};
     int redraws = 0;
     int waits = 0;
@@ -159,6 +166,46 @@ TEST_F(MapWindowTest, ANewCommandAbortsTheCaptureAndIsSelected) {
     EXPECT_EQ(child->Command(), cmZoomWindow);
     EXPECT_EQ(child->PreviousCommand(), cmPickPod);
     EXPECT_EQ(host.status[2], "Прозорец");
+}
+
+TEST_F(MapWindowTest, ReferencePointCommandsPickUntilTheirCaptureEndsAndThenEnd) {
+    struct Case {
+        const char* name;
+        Step end;
+        uint8_t after;      // the command once the loop has ended
+        const char* dialog; // the message the way out shows, or none
+    };
+    const Case cases[] = {
+        {"a right click", ClickAt(500, 500, mbRightButton), cmNone, nullptr},
+        {"Esc", [](TMDIChild& c) { c.KeyPress(27); }, cmNone, nullptr},
+        {"a new command", [](TMDIChild& c) { c.SetCommand(cmPickOtdel); }, cmPickOtdel, nullptr},
+        {"closing", [](TMDIChild& c) { EXPECT_FALSE(c.CloseQuery()); }, cmNone, "Завършете текущата команда"},
+    };
+    for (const uint8_t command : {cmRefPointEdit, cmRefPointMove})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in command " + std::to_string(command));
+            child->SetCommand(cmNone);
+            answers.asked.clear();
+            host.refPicks.clear();
+            host.waits = 0;
+            Doc->Saved = 0;
+            // Two points picked, then the way out; the loop never starts itself again.
+            host.script = {ClickAt(100, 200), ClickAt(300, 400), c.end};
+            child->SetCommand(command);
+            EXPECT_EQ(host.waits, 3);
+            ASSERT_EQ(host.refPicks.size(), 2u);
+            EXPECT_EQ(host.refPicks[0].command, command);
+            EXPECT_NEAR(host.refPicks[1].x, 300, 1);
+            EXPECT_NEAR(host.refPicks[1].y, 400, 1);
+            EXPECT_FALSE(child->WaitingForPoint());
+            EXPECT_EQ(child->Command(), c.after);
+            if (c.dialog) {
+                EXPECT_EQ(test::DialogTexts(answers), std::vector<std::string>{c.dialog});
+            } else {
+                EXPECT_TRUE(answers.asked.empty());
+            }
+            EXPECT_EQ(Doc->Saved, 0) << "unsaved changes stay";
+        }
 }
 
 TEST_F(MapWindowTest, ZoomByRectangleTakesTwoCornersAndPointMethodFourSnapsOnce) {
@@ -295,6 +342,30 @@ TEST_F(MapWindowTest, PickingASubCompartmentSelectsAndHighlightsIt) {
     const tdevicepoint q = Px(a->LabelX, a->LabelY + 3);
     child->MouseDown(mbLeftButton, q.x, q.y, false);
     EXPECT_EQ(child->HighlightedContour(), a);
+}
+
+TEST_F(MapWindowTest, OpeningARecordStoresTheContoursAreaAsTheMapHasItNow) {
+    struct ttable : tpodtable {
+        std::vector<std::pair<std::string, double>> stored;
+        void StorePodArea(std::string_view otdel, std::string_view pod, double area) override {
+            stored.emplace_back(std::string(otdel) + "/" + std::string(pod), area);
+        }
+        bool ProjectArea(std::string_view, std::string_view, double&) override { return false; }
+    } table;
+    tpodtable* own = Doc->PodTable;
+    Doc->PodTable = &table;
+    Doc->Gs->code = "MT";
+    tcontour* a = AddSquarePod("1", "a", 100, 100);
+    // The boundary was edited since the area was last computed.
+    a->Area = 1;
+    for (const bool force : {true, false}) {
+        table.stored.clear();
+        child->OpenContourRecord(a, force);
+        ASSERT_EQ(table.stored.size(), 1u);
+        EXPECT_EQ(table.stored[0].first, "1/a");
+        EXPECT_DOUBLE_EQ(table.stored[0].second, 10000);
+    }
+    Doc->PodTable = own;
 }
 
 TEST_F(MapWindowTest, ABlankEnterpriseCodeOpensNoRecord) {

@@ -165,7 +165,8 @@ TEST(RecentFiles, NewestFirstNoDuplicatesAtMostNine) {
     // Names differing in case are different files.
     recent.Add("/m/5.A");
     EXPECT_EQ(recent.Items()[1], "/m/5.a");
-    EXPECT_EQ(trecentfiles::Caption(1, "/m/Гора.a"), "&1 /M/ГОРА.A");
+    EXPECT_EQ(trecentfiles::Caption(1, "/m/Гора.a"), "&1 /m/Гора.a");
+    EXPECT_EQ(trecentfiles::Caption(2, "/m/A&B.a"), "&2 /m/A&&B.a");
 }
 
 TEST(WindowPlace, TextAndCentring) {

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 constexpr double kOriginX = 325000, kOriginY = 4610000;
 constexpr int kCoordSystem = 9;
 
-// Sub-compartments of forest are lettered, glades and meadows numbered.
+// Sub-compartments of forest are lettered, glades and clearings numbered.
 const char* const kLetters[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к", "л", "м", "н", "о",
                                 "п", "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ю", "я"};
 
@@ -200,13 +200,13 @@ void Decorate(const tdlayout& layout, const std::vector<tpodinfo>& pods, tbuilde
         left = std::min(left, p.x), right = std::max(right, p.x);
     }
 
-    // Species signs, and a meadow sign on the glades.
+    // Species signs, a meadow sign on the glades, a clearing sign on the clearings.
     for (size_t f = 0; f < pods.size(); ++f) {
         const tdface& face = layout.faces[f];
         tdpoint at;
         if (TwiceArea(face.cell) / 2 < 25000 || !BesideLabel(layout, face, {0, -34}, at)) continue;
         const tdstand& s = pods[f].stand;
-        b.Sign(!s.forest ? 33 : s.vg == 1 ? 21 : s.vg == 3 ? 22 : 20, at);
+        b.Sign(s.vp == kClearing ? 132 : !s.forest ? 33 : s.vg == 1 ? 21 : s.vg == 3 ? 22 : 20, at);
     }
 
     // The stream: its spring, its name, the bridges of the roads over it.
@@ -417,8 +417,11 @@ Result<tdemosummary> MakeDemoProject(const fs::path& programFolder, const tdemop
         return Status(1, W1251("Планът на демонстрационната карта не се получи: ") + e.what());
     }
     tdrandom rng(params.seed + 1);
+    // Which of the open places below the spruce belt are clearings of a felling; a stream of
+    // its own, so that the stands stay what they were.
+    tdrandom felling(params.seed + 2);
 
-    // Names and stands: glades are few and numbered after the lettered stands.
+    // Names and stands: glades and clearings are few and numbered after the lettered stands.
     std::vector<tpodinfo> pods(layout.faces.size());
     for (size_t o = 0; o < layout.otdels.size(); ++o) {
         int letter = 0, number = 0;
@@ -431,7 +434,10 @@ Result<tdemosummary> MakeDemoProject(const fs::path& programFolder, const tdemop
             bool nearStream = false;
             for (int l : layout.stream)
                 nearStream = nearStream || layout.lines[size_t(l)].left == f || layout.lines[size_t(l)].right == f;
-            pod.stand = glade ? MakeGlade(altitude, rng) : MakeStand(altitude, nearStream, rng);
+            const bool clearing = glade && altitude < 1350 && felling.Chance(0.35);
+            pod.stand = clearing ? MakeClearing(altitude, rng)
+                        : glade  ? MakeGlade(altitude, rng)
+                                 : MakeStand(altitude, nearStream, rng);
             pod.name = glade ? std::to_string(++number) : Mik(kLetters[letter++ % std::size(kLetters)]);
         }
     }

@@ -89,7 +89,7 @@ tdstand MakeStand(double altitude, bool nearStream, tdrandom& rng) {
             kinds = {kScotsPine, kSpruce};
             origin = 3;
             age = rng.Int(12, 55);
-            s.vp = 2;
+            s.vp = kPlantation;
             s.vg = 1;
             s.klas = 1;
         } else {
@@ -105,7 +105,7 @@ tdstand MakeStand(double altitude, bool nearStream, tdrandom& rng) {
             kinds = {kBlackPine, kScotsPine};
             origin = 3;
             age = rng.Int(10, 50);
-            s.vp = 2;
+            s.vp = kPlantation;
             s.vg = 1;
             s.klas = 1;
         } else {
@@ -121,7 +121,10 @@ tdstand MakeStand(double altitude, bool nearStream, tdrandom& rng) {
         kinds = rng.Chance(0.5) ? std::vector<int>{kSessileOak, kTurkeyOak, kHornbeam}
                                 : std::vector<int>{kTurkeyOak, kHungarianOak, kBirch};
         origin = rng.Chance(0.6) ? 2 : 1;
-        if (origin == 2) age = rng.Int(15, 60);
+        if (origin == 2) {
+            age = rng.Int(15, 60);
+            s.vp = kCoppiceStand;
+        }
         s.vg = origin == 2 ? 4 : 2;
         s.klas = origin == 2 ? 5 : 3;
         s.podpoas = 3;
@@ -175,7 +178,7 @@ tdstand MakeStand(double altitude, bool nearStream, tdrandom& rng) {
 tdstand MakeGlade(double altitude, tdrandom& rng) {
     tdstand s;
     s.forest = false;
-    s.vp = 9;
+    s.vp = kGlade;
     s.wiso = int(std::lround(altitude));
     s.izl = 9;
     s.naklon = rng.Int(2, 10);
@@ -183,6 +186,30 @@ tdstand MakeGlade(double altitude, tdrandom& rng) {
     s.podpoas = altitude >= 1350 ? 6 : altitude >= 1100 ? 5 : altitude >= 850 ? 4 : 3;
     s.pochva = altitude >= 1350 ? 10 : 4;
     s.pred = 1;
+    return s;
+}
+
+tdstand MakeClearing(double altitude, tdrandom& rng) {
+    tdstand s = MakeGlade(altitude, rng);
+    s.vp = kClearing;
+    // The forest it was cut from: beech with fir higher up, beech and oak lower down.
+    if (altitude >= 1100) {
+        s.vg = 3;
+        s.klas = 4;
+        s.pochva = 4;
+    } else {
+        s.vg = 2;
+        s.klas = altitude >= 850 ? 2 : 3;
+        s.pochva = altitude >= 850 ? 4 : 3;
+    }
+    // What it is to be planted with.
+    if (altitude >= 1100)
+        s.future = {{kBeech, 7}, {kFir, 3}};
+    else if (altitude >= 850)
+        s.future = {{kBeech, 10}};
+    else
+        s.future = {{kSessileOak, 7}, {kTurkeyOak, 3}};
+    s.futureBonitet = 2;
     return s;
 }
 

@@ -28,11 +28,14 @@ struct tdspecies {
     double stockHa = 0; // growing stock, cubic metres per hectare
 };
 
+// Sub-compartment kinds of NVP.
+inline constexpr int kSeedStand = 1, kCoppiceStand = 2, kPlantation = 3, kClearing = 7, kGlade = 9;
+
 struct tdstand {
     bool forest = true;
-    int vp = 1;   // NVP: 1 stand, 2 plantation, 9 glade
-    int vg = 0;   // NVG
-    int klas = 0; // NKLAS
+    int vp = kSeedStand; // NVP
+    int vg = 0;          // NVG
+    int klas = 0;        // NKLAS
     int mesto = 0, podpoas = 0, izl = 9, relef = 4, naklon = 0, wiso = 0;
     int pochva = 0, depth = 3, mehs = 3, kamen = 2, erozia = 1, bogat = 2, osnskala = 2;
     int stroej = 1; // NSTROEJ
@@ -52,5 +55,8 @@ double Altitude(tdpoint p);
 tdstand MakeStand(double altitude, bool nearStream, tdrandom& rng);
 // A glade or meadow of the forest territory, without trees.
 tdstand MakeGlade(double altitude, tdrandom& rng);
+// A clearing left by a regeneration felling, to be planted: the forest kind and class of
+// the stands around it, no trees. Draws from rng as MakeGlade does.
+tdstand MakeClearing(double altitude, tdrandom& rng);
 
 } // namespace qm::demo

@@ -7,6 +7,7 @@
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/text.h"
 #include "tests/app/editfixture.h"
 #include "tests/app/forms/demoform.h"
 
@@ -83,6 +84,64 @@ TEST_F(EditDemo, AContourIsBuiltFromAPickedClosedLine) {
     EXPECT_GT(made->GrossArea, 0);
     EXPECT_EQ(Doc().Saved, 0);
     EXPECT_TRUE(Child().Edit().ContourNumber().empty());
+}
+
+// The text dialog answers once with a string and records where it proposed the text.
+class TextAnswers : public edittest::ScriptMapDialogs {
+public:
+    bool EditText(ttext& text, double refX, double refY, bool) override {
+        proposed.push_back({float(text.X), float(text.Y)});
+        if (strings.empty()) return false;
+        text.Text = strings.front();
+        strings.erase(strings.begin());
+        return true;
+    }
+    std::vector<std::string> strings;
+    std::vector<tsinglepoint> proposed;
+};
+
+TEST_F(EditDemo, ANewTextLandsWhereClickedAndComesBackWithRedo) {
+    TextAnswers answers;
+    answers.strings = {"NOVTEXT"};
+    SetMapDialogs(&answers);
+    auto find = [this]() -> ttext* {
+        for (ttext* head : Doc().TextChains)
+            for (ttext* t = head; t; t = t->Next)
+                if (t->Text == "NOVTEXT") return t;
+        return nullptr;
+    };
+    // The pointer rests on the map before the command is chosen; the text is placed at
+    // another point, reached by one move and a click, as a user does.
+    const tsinglepoint rest = At(0.3, 0.6), target = At(0.7, 0.4);
+    const float pixel = 1 / Child().WorldCanvas().ScaleX;
+    Script({[this, rest] {
+                const tdevicepoint d = Child().WorldCanvas().ToDevice(rest.x, rest.y);
+                QTest::mouseMove(Window(), QPoint(d.x, d.y));
+            },
+            [this] { form->Setcommand(cmTextNew); }, Click(target)});
+    ASSERT_TRUE(WaitFor([&] { return find() != nullptr && answers.proposed.size() >= 2; }));
+    ttext* text = find();
+    EXPECT_NEAR(text->X, target.x, 2 * pixel);
+    EXPECT_NEAR(text->Y, target.y, 2 * pixel);
+    // The dialog proposes the pointer's point, then the point just clicked, never the
+    // map's reference point.
+    EXPECT_NEAR(answers.proposed[0].x, rest.x, 2 * pixel);
+    EXPECT_NEAR(answers.proposed[0].y, rest.y, 2 * pixel);
+    EXPECT_NEAR(answers.proposed[1].x, target.x, 2 * pixel);
+    EXPECT_NEAR(answers.proposed[1].y, target.y, 2 * pixel);
+
+    QAction* undo = form->Action(QStringLiteral("EditUndo1"));
+    QAction* redo = form->Action(QStringLiteral("editredo1"));
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(find(), nullptr);
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_NE(find(), nullptr);
+    EXPECT_NEAR(find()->X, target.x, 2 * pixel);
+    EXPECT_TRUE(undo->isEnabled());
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 TEST(MainForm, ShowsItsCaptionAndAnEmptyMdiArea) {
@@ -44,4 +47,19 @@ TEST(MainForm, ProgramAndDataFoldersAreAbsolute) {
     EXPECT_EQ(folders.programFolder.toStdString(), expected);
     EXPECT_EQ(folders.dataFolder.toStdString(), expected + "data/");
     EXPECT_TRUE(QDir(QString::fromStdString(expected + "data")).exists());
+}
+
+// Qt's own dialogs speak Bulgarian: the buttons of a question read "Да", "Не" and "Отказ".
+TEST(MainForm, QtsOwnButtonsAreInBulgarian) {
+    QTranslator* translator = qm::LoadQtTranslation();
+    ASSERT_NE(translator, nullptr) << "Qt's Bulgarian translation is missing (scripts/setup installs it)";
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillmarsh"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    auto text = [&](QMessageBox::StandardButton which) { return box.button(which)->text().remove(QLatin1Char('&')); };
+    EXPECT_EQ(text(QMessageBox::Yes), QStringLiteral("Да"));
+    EXPECT_EQ(text(QMessageBox::No), QStringLiteral("Не"));
+    EXPECT_EQ(text(QMessageBox::Cancel), QStringLiteral("Отказ"));
+    // The other tests of this program read Qt's texts in English.
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
 }

@@ -1,4 +1,5 @@
 // The map window's imports, reference points and extent on the demo map, offscreen.
+#include "app/commands.h"
 #include "app/forms/editref.h"
 #include "app/forms/graphparams.h"
 #include "app/forms/mapimports.h"
@@ -14,11 +15,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <deque>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -87,6 +92,96 @@ TEST_F(DemoImports, ACancelledMoveRestoresTheReferencePoint) {
     EXPECT_TRUE(point.Owner->PointsEdited);
     EXPECT_EQ(Doc().Saved, 0);
     ASSERT_TRUE(WaitIdle());
+}
+
+// The reference-point commands through the window's own point loop, as a user leaves them:
+// each way out ends the command, nothing starts it again, and the map keeps its changes.
+TEST_F(DemoImports, ReferencePointCommandsEndOnEveryWayOut) {
+    trefpoint& point = PointOnARaster();
+    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(Window()->parentWidget());
+    const QPoint middle(Window()->width() / 2, Window()->height() / 2);
+    bool lineWaits = false;
+    struct Case {
+        const char* name;
+        uint8_t command;
+        std::function<void()> out;
+        uint8_t after;
+    };
+    const Case cases[] = {
+        {"a right click", cmRefPointEdit, [&] { QTest::mouseClick(Window(), Qt::RightButton, {}, middle); }, cmNone},
+        {"Esc", cmRefPointMove, [&] { QTest::keyClick(Window(), Qt::Key_Escape); }, cmNone},
+        {"the new-line button", cmRefPointEdit,
+         [&] {
+             form->Action(QStringLiteral("tblinenew"))->trigger();
+             // The new command waits for its own points; the test leaves it again.
+             QTimer::singleShot(300, Window(), [&] {
+                 lineWaits = Child().Command() == cmLineNew && Child().WaitingForPoint();
+                 form->Setcommand(cmNone);
+             });
+         },
+         cmNone},
+        {"closing the window", cmRefPointMove, [&] { sub->close(); }, cmNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc().Saved = 0;
+        dialogs.asked.clear();
+        bool done = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, Window(), [&] {
+            if (done || !Child().WaitingForPoint() || Child().Painting()) return;
+            done = true;
+            c.out();
+        });
+        user.start(50);
+        form->Setcommand(c.command);
+        ASSERT_TRUE(WaitFor([&] { return done && Child().Command() == c.after; }));
+        user.stop();
+        ASSERT_EQ(form->MapWindows().size(), 1);
+        EXPECT_EQ(Doc().Saved, 0);
+        EXPECT_FALSE(Child().WaitingForPoint());
+        if (std::string(c.name) == "the new-line button") {
+            EXPECT_TRUE(lineWaits);
+        }
+        if (std::string(c.name) == "closing the window") {
+            EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"Завършете текущата команда"});
+        }
+        ASSERT_TRUE(WaitIdle());
+    }
+
+    // A click picks the point: command 68 moves it to the next click, command 67 opens its
+    // dialog; Esc at the next capture ends each.
+    std::deque<QPoint> clicks;
+    QString opened;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, Window(), [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+            return;
+        }
+        if (!Child().WaitingForPoint() || Child().Painting()) return;
+        if (clicks.empty()) {
+            QTest::keyClick(Window(), Qt::Key_Escape);
+            return;
+        }
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, clicks.front());
+        clicks.pop_front();
+    });
+    user.start(50);
+    clicks = {middle};
+    form->Setcommand(cmRefPointEdit);
+    ASSERT_TRUE(WaitFor([&] { return clicks.empty() && Child().Command() == cmNone; }));
+    EXPECT_EQ(opened, QStringLiteral("qm::Tfeditref"));
+    EXPECT_EQ(point.Column, 10);
+
+    opened.clear();
+    clicks = {middle, {middle.x() + 40, middle.y() + 30}};
+    form->Setcommand(cmRefPointMove);
+    ASSERT_TRUE(WaitFor([&] { return clicks.empty() && Child().Command() == cmNone; }));
+    EXPECT_TRUE(point.Column != 10 || point.Row != 20);
+    EXPECT_TRUE(point.Owner->PointsEdited);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(DemoImports, TheReferencePointDialogTakesTypedCoordinates) {

@@ -9,12 +9,14 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
+#include "core/qt/progressform.h"
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
 #include "forest/forms/forestforms.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "map/forest/mapstartup.h"
@@ -28,10 +30,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -147,6 +152,50 @@ TEST_F(DemoWindow, AMapOutsideTheRegisterIsEnteredAsANewProject) {
         << *rows;
 }
 
+// Watches the progress windows of map reads: their captions, and whether a click on the
+// map window and a key for it reach the window while one shows.
+class treadwatch : public QObject {
+public:
+    explicit treadwatch(QMainWindow& form) : form_(form) { qApp->installEventFilter(this); }
+    ~treadwatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* progress = qobject_cast<Tformprogressbar*>(watched)) {
+                captions.push_back(progress->windowTitle().toStdString());
+                // As the desktop delivers them: to the main window's native window.
+                QTimer::singleShot(0, &form_, [this] {
+                    TMapWindow* map = form_.findChildren<TMapWindow*>().last();
+                    tried = true;
+                    QTest::mouseClick(form_.windowHandle(), Qt::LeftButton, {}, map->mapTo(&form_, QPoint(50, 50)));
+                    QTest::keyClick(form_.windowHandle(), Qt::Key_Plus);
+                });
+            }
+        if (qobject_cast<TMapWindow*>(watched) &&
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+            ++reached;
+        return false;
+    }
+    std::vector<std::string> captions;
+    bool tried = false;
+    int reached = 0;
+
+private:
+    QMainWindow& form_;
+};
+
+TEST_F(DemoWindow, AMapIsReadUnderAProgressWindowThatKeepsOtherInputOut) {
+    fs::copy(dir.path / "data" / "demo", dir.path / "data" / "copy", fs::copy_options::recursive);
+    treadwatch watch(*form);
+    form->openfile(QString::fromStdString(dir.Folder() + "data/copy/MT2025.A"));
+    ASSERT_EQ(form->MapWindows().size(), 2);
+    EXPECT_EQ(watch.captions, std::vector<std::string>{"Четене на MT2025.A"});
+    ASSERT_TRUE(WaitFor([&] { return watch.tried && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_EQ(watch.reached, 0) << "a click and a key while the map was read";
+    EXPECT_TRUE(form->findChildren<Tformprogressbar*>().isEmpty()) << "the progress window goes with the read";
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.get(); }, 2000))
+        << "the main window takes the keys again";
+}
+
 TEST_F(DemoWindow, AnUnreadableProjectRegisterStillOpensTheMap) {
     const std::string map = Doc().FileName;
     form->mdiArea()->closeAllSubWindows();
@@ -198,6 +247,43 @@ TEST_F(DemoWindow, ZoomPanAndThePreviousAndNextViews) {
     form->Action(QStringLiteral("zoomNext"))->trigger();
     ASSERT_TRUE(WaitIdle());
     EXPECT_NEAR(View().Left, zoomed.Left, 0.5);
+}
+
+TEST_F(DemoWindow, TheWholeMapShowsEveryEdgeAndCascadeLeavesUsableWindows) {
+    // Both items that show the whole map, in a wide and in a tall window.
+    for (const QSize size : {QSize(1400, 700), QSize(700, 900)}) {
+        form->resize(size);
+        for (const char* item : {"&Цял", "zoomAll"}) {
+            SCOPED_TRACE(item);
+            Child().ZoomByFactor(0.3);
+            ASSERT_TRUE(WaitIdle());
+            form->Action(QString::fromUtf8(item))->trigger();
+            ASSERT_TRUE(WaitIdle());
+            const QImage& picture = Window()->Picture();
+            const tsinglerect b = Doc().Bounds;
+            const tdevicepoint low = Child().WorldCanvas().ToDevice(b.Left, b.Top);
+            const tdevicepoint high = Child().WorldCanvas().ToDevice(b.Right, b.Bottom);
+            // Every edge lies inside the picture, clear of the strips at the window's edges
+            // (20 pixels) with room for a label hanging over the edge.
+            EXPECT_GE(low.x, 30);
+            EXPECT_GE(high.y, 30);
+            EXPECT_LE(high.x, picture.width() - 30);
+            EXPECT_LE(low.y, picture.height() - 30);
+            // And the map still fills the window in one direction.
+            EXPECT_TRUE(high.x - low.x >= picture.width() - 80 || low.y - high.y >= picture.height() - 80);
+        }
+    }
+
+    form->NewMapWindow();
+    form->Action(QStringLiteral("&Cascade"))->trigger();
+    QTest::qWait(100);
+    const QSize area = form->mdiArea()->viewport()->size();
+    for (QMdiSubWindow* sub : form->mdiArea()->subWindowList()) {
+        EXPECT_GE(sub->width(), area.width() / 2);
+        EXPECT_GE(sub->height(), area.height() / 2);
+        EXPECT_LE(sub->geometry().right(), area.width());
+    }
+    ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
@@ -275,6 +361,51 @@ TEST_F(DemoWindow, CommandFourSelectsAndHighlightsASubCompartment) {
     EXPECT_EQ(Doc().CurPod, Child().HighlightedContour());
     EXPECT_EQ(opened, QStringLiteral("qm::TfPodotdeli")) << "the sub-compartment form opens for it";
     EXPECT_TRUE(form->Action(QStringLiteral("tbconturukaz"))->isChecked());
+}
+
+TEST_F(DemoWindow, ThePopUpMenuDeletesTheSelectedElements) {
+    auto signs = [this] {
+        int n = 0;
+        for (tuz* head : Doc().UzChains)
+            for (tuz* u = head; u; u = u->Next)
+                ++n;
+        return n;
+    };
+    tuz* sign = nullptr;
+    for (tuz* head : Doc().UzChains)
+        if (head && !sign) sign = head;
+    ASSERT_NE(sign, nullptr);
+    const int before = signs();
+    // Right clicks open the pop-up menu; the test reads the item and chooses it when it may.
+    std::vector<bool> enabled;
+    QTimer menus;
+    QObject::connect(&menus, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Изтриване на избраните")) {
+                enabled.push_back(a->isEnabled());
+                menu->close();
+                if (a->isEnabled()) a->trigger();
+            }
+    });
+    menus.start(20);
+    const QPoint at(Window()->width() / 2, Window()->height() / 2);
+    QTest::mouseClick(Window(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return enabled.size() == 1; }));
+    EXPECT_FALSE(enabled[0]) << "nothing is selected";
+
+    sign->Selected = 1;
+    dialogs.answers = {mrYes};
+    QTest::mouseClick(Window(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return enabled.size() == 2; }));
+    EXPECT_TRUE(enabled[1]);
+    ASSERT_TRUE(WaitFor([&] { return signs() == before - 1; }));
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"Сигурни ли сте, че желаете да изтриете избраните елементи?"});
+    EXPECT_EQ(Doc().Saved, 0);
+    EXPECT_FALSE(Doc().AnySelected());
+    ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(DemoWindow, ClosingAChangedMapAsksTheQuestion) {

@@ -44,14 +44,25 @@ protected:
     }
 };
 
-TEST_F(SettingsWiring, ThematicMapListOffersTheSubCompartmentFields) {
+TEST_F(SettingsWiring, ThematicMapListOffersTheWholeNumberFieldsOfTheSubCompartment) {
     std::vector<tmapfield> fields;
     OnDialog<TOptionPagesDlg>([&](TOptionPagesDlg* d) {
         ASSERT_TRUE(d->MapFields);
         fields = d->MapFields();
     });
     form->ShowOptions();
-    ASSERT_EQ(fields.size(), size_t(kPodFieldCount));
+    // The whole-number fields past the keys and areas: 57, from the land territory to the
+    // hunting area.
+    ASSERT_EQ(fields.size(), 57u);
+    EXPECT_EQ(fields.front().Caption, "код на землище");
+    EXPECT_EQ(fields[1].Caption, "вид територия");
+    EXPECT_EQ(fields[2].Caption, "вид гора");
+    EXPECT_EQ(fields[54].Caption, "цел");
+    EXPECT_EQ(fields[55].Caption, "вид собственост");
+    EXPECT_EQ(fields.back().Caption, "ловен участък");
+    for (const tmapfield& f : fields)
+        EXPECT_TRUE(f.Name != "OTDEL" && f.Name != "POD" && f.Name != "AREA" && f.Name != "XA" && f.Name != "TU")
+            << f.Name;
     bool found = false;
     for (const tmapfield& f : fields)
         if (f.Name == "VG") {

@@ -242,7 +242,7 @@ TEST_F(DataModules, InformationRows) {
                                                "       а",
                                                "    3.2",
                                                "",
-                                               "Насаждение",
+                                               "Семенно насаждение",
                                                "Държавна публична",
                                                "Горска територия",
                                                "Иглолистни високостъблени",
@@ -312,7 +312,7 @@ TEST_F(DataModules, TreeSpeciesDisplayTexts) {
     ASSERT_TRUE(dm.tOTPOD.Locate("POD", {U("       а")}));
     EXPECT_EQ(dm.tOTPOD.FieldByName("SECH").DisplayText(), "15 %");
     EXPECT_EQ(Win1251ToUtf8(dm.tOTPOD.FieldByName("LAREA").DisplayText()), "       3,3 ха");
-    EXPECT_EQ(Win1251ToUtf8(dm.tOTPOD.FieldByName("vpname").DisplayText()), "Насаждение");
+    EXPECT_EQ(Win1251ToUtf8(dm.tOTPOD.FieldByName("vpname").DisplayText()), "Семенно насаждение");
     EXPECT_EQ(Win1251ToUtf8(dm.tpo.FieldByName("tehnuna").DisplayText()), "Белица");
 
     // Rows without keys show no age.

@@ -54,8 +54,8 @@ TEST_F(Nomenclature, PickerOkCancelAndTheIndex) {
         d.accept();
     });
     EXPECT_TRUE(PickNomCode(nullptr, &doc, code, 2, name));
-    EXPECT_EQ(code, "4");
-    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(code, "6"); // the kind after the plantations
+    EXPECT_EQ(name, W1251("Незатворена култура"));
     EXPECT_EQ(nvp.IndexName(), index);
 }
 

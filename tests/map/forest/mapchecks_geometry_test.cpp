@@ -288,6 +288,13 @@ TEST_F(Geometry, SheetGridRowsColumnsAndNames) {
     GeoGraticule(cancel, canvas, 9, 50000, 4600000, 4000, 4000, cache, 1000, none);
     EXPECT_TRUE(none.Lines.empty());
 
+    // A cache that was never filled (a window's first drawing) is filled by the walk.
+    tgraticulecache fresh;
+    tgridrecorder first;
+    GeoGraticule(cancel, canvas, 9, 200000, 4600000, 4000, 4000, fresh, 1000, first);
+    EXPECT_EQ(first.Lines.size(), 8u);
+    EXPECT_EQ(fresh.Record, &ProjectionTable().Record(9, 9));
+
     DrawGeoGraticule(cancel, canvas, 255, 9, 200000, 4600000, 4000, 4000, cache, &doc);
     EXPECT_EQ(LinesOfType(doc, 10), 8);
     EXPECT_EQ(TextsOfType(doc, 87), 16);

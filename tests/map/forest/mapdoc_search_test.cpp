@@ -251,5 +251,35 @@ TEST_F(MapSearch, TheWindowAsksEveryDocument) {
     EXPECT_EQ(out, b);
 }
 
+TEST_F(MapSearch, ADocumentRenamedInPlaceIsStillFoundAndTakenOut) {
+    // Three maps of one window; the first is renamed without leaving the list, as a
+    // conversion into another coordinate system does.
+    tafilecollection docs("window");
+    tafile* mt = Window(docs, "/p/MT.A", [] {});
+    tafile* mt2 = Window(docs, "/p/MT2.A", [] {});
+    tafile* mt3 = Window(docs, "/p/MT3.A", [] {});
+    ASSERT_EQ(docs.Doc(0), mt);
+    mt->FileName = "/p/MT_UTM34.A";
+    EXPECT_EQ(docs.IndexOf(mt), 0);
+    EXPECT_EQ(docs.IndexOf(mt2), 1);
+    docs.Refile();
+    EXPECT_EQ(docs.Doc(0), mt2);
+    EXPECT_EQ(docs.Doc(1), mt3);
+    EXPECT_EQ(docs.Doc(2), mt);
+
+    // Renamed again and not refiled, it still leaves the list when it closes, and an
+    // insertion afterwards keeps the order by name.
+    mt->FileName = "/p/A.A";
+    docs.Delete(mt);
+    delete mt;
+    ASSERT_EQ(docs.Count(), 2);
+    EXPECT_EQ(docs.IndexOf(mt2), 0);
+    mt2->FileName = "/p/Z.A";
+    tafile* b = Window(docs, "/p/B.A", [] {});
+    EXPECT_EQ(docs.Doc(0), b);
+    EXPECT_EQ(docs.Doc(1), mt3);
+    EXPECT_EQ(docs.Doc(2), mt2);
+}
+
 } // namespace
 } // namespace qm

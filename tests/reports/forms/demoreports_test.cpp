@@ -18,9 +18,12 @@
 
 #include "core/messagedialogs.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 
 namespace qm {
 namespace {
@@ -87,19 +90,67 @@ protected:
     test::tscriptedreportui ui;
 };
 
-// ОГФ 1 of the demo holds every hectare once: its whole area is the balance's, and the
-// glades, which have no forest kind, have their row. The glades' area comes from a plain
-// scan of the sub-compartment file.
+// The rows of a printed ОГФ 1 in their order: the label and the total cell (the five
+// forest-kind cells, the total and the share follow the label).
+std::vector<std::pair<std::string, std::string>> Ogf1Rows(const std::string& text) {
+    static const std::regex row(R"(^\s*(\S.*?)((?:\s+(?:-|[0-9]+,[0-9])){7})\s*$)");
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, row)) continue;
+        std::istringstream cells(m[2].str());
+        std::vector<std::string> cell{std::istream_iterator<std::string>(cells), {}};
+        rows.emplace_back(m[1].str(), cell[5]);
+    }
+    return rows;
+}
+
+std::string TenthsText(int64_t hundredths) {
+    const int64_t t = HundredthsToTenthsEven(hundredths);
+    return std::to_string(t / 10) + "," + std::to_string(t % 10);
+}
+
+// ОГФ 1 of the demo holds every hectare once, in the row of its land kind: the natural
+// stands in the "Ест. пр." rows by the fullness of their second storey, the plantations in
+// their own row of the stands, the clearings and glades with the unforested wooded land;
+// its whole area is the balance's. The expected areas come from a plain scan of the
+// sub-compartment and tree-species files.
 TEST_F(DemoReports, Ogf1AgreesWithTheBalance) {
-    int64_t glades = 0;
+    std::map<std::pair<std::string, std::string>, int64_t> thinnest; // least second-storey fullness
+    {
+        DbfTable dv;
+        ASSERT_TRUE(dv.Open(project.path / "MTdv.DBF").ok());
+        const int o = dv.FieldIndex("OTDEL"), pod = dv.FieldIndex("POD"), et = dv.FieldIndex("ET"),
+                  p = dv.FieldIndex("P");
+        for (dv.First(); !dv.Eof(); dv.Next()) {
+            const int64_t fullness = std::llround(dv.GetNumber(p).value);
+            if (std::llround(dv.GetNumber(et).value) != 2 || fullness <= 0) continue;
+            const auto key = std::pair{dv.GetString(o), dv.GetString(pod)};
+            const auto it = thinnest.find(key);
+            thinnest[key] = it == thinnest.end() ? fullness : std::min(it->second, fullness);
+        }
+    }
+    // Hundredths of a hectare by land kind; natural stands (kinds 1 and 2) of a second storey
+    // thinner than 0.4 apart.
+    constexpr int kThin = -1;
+    std::map<int, int64_t> area;
     {
         DbfTable po;
         ASSERT_TRUE(po.Open(project.path / "MTpo.DBF").ok());
-        const int vp = po.FieldIndex("VP"), larea = po.FieldIndex("LAREA");
-        for (po.First(); !po.Eof(); po.Next())
-            if (std::llround(po.GetNumber(vp).value) == 9) glades += std::llround(po.GetNumber(larea).value * 100);
+        const int o = po.FieldIndex("OTDEL"), pod = po.FieldIndex("POD"), vp = po.FieldIndex("VP"),
+                  larea = po.FieldIndex("LAREA");
+        for (po.First(); !po.Eof(); po.Next()) {
+            int kind = int(std::llround(po.GetNumber(vp).value));
+            const auto it = thinnest.find({po.GetString(o), po.GetString(pod)});
+            if ((kind == 1 || kind == 2) && it != thinnest.end() && it->second < 4) kind = kThin;
+            area[kind] += std::llround(po.GetNumber(larea).value * 100);
+        }
     }
-    ASSERT_GT(glades, 0);
+    // The demo has cultures, clearings and glades: each must show in its row.
+    for (int kind : {3, 7, 9})
+        ASSERT_GT(area[kind], 0) << kind;
+
     const std::string balance = Run(8);
     QM_NEED_TOOL(!balance.empty(), "pdftotext");
     const std::string ogf1 = Run(9);
@@ -109,9 +160,32 @@ TEST_F(DemoReports, Ogf1AgreesWithTheBalance) {
     ASSERT_TRUE(std::regex_search(ogf1, m, std::regex("всичко устроена площ:.* ([0-9]+,[0-9]) +100,0"))) << ogf1;
     EXPECT_EQ(m[1], whole);
     EXPECT_EQ(whole, "1492,6");
-    const std::string glade =
-        std::to_string(HundredthsToTenthsEven(glades) / 10) + "," + std::to_string(HundredthsToTenthsEven(glades) % 10);
-    EXPECT_TRUE(std::regex_search(ogf1, std::regex("Поляна( +-){5} +" + glade + " "))) << glade << "\n" << ogf1;
+
+    std::map<std::string, int64_t> expected = {
+        {"Ест. пр. 0.4-1.0", area[1] + area[2]},
+        {"Култура", area[3]},
+        {"Всичко насаждения:", area[kThin] + area[1] + area[2] + area[3] + area[4] + area[5]},
+        {"Сечище", area[7]},
+        {"Поляна", area[9]},
+        {"Всичко незал. дървопр.:", area[7] + area[8] + area[9]},
+    };
+    if (area[kThin] != 0) expected["Ест. пр. 0.1-0.3"] = area[kThin];
+    const auto rows = Ogf1Rows(ogf1);
+    std::vector<std::string> labels;
+    for (const auto& [label, total] : rows) {
+        labels.push_back(label);
+        if (const auto it = expected.find(label); it != expected.end()) {
+            EXPECT_EQ(total, TenthsText(it->second)) << label;
+        }
+    }
+    for (const auto& [label, hundredths] : expected)
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), label), 1) << label << "\n" << ogf1;
+    // Each row in its block: the plantations with the stands, the clearings and glades after
+    // the afforested area.
+    const auto at = [&](const char* label) { return std::find(labels.begin(), labels.end(), label) - labels.begin(); };
+    EXPECT_LT(at("Култура"), at("Всичко насаждения:"));
+    EXPECT_GT(at("Сечище"), at("Всичко залесена площ:"));
+    EXPECT_LT(at("Поляна"), at("Всичко незал. дървопр.:"));
 }
 
 TEST_F(DemoReports, TheSixReportsPrint) {

@@ -1,7 +1,7 @@
 // The demo map through the exchange formats: ZEM with the shipped nomenclature without a
 // warning, Shapefiles (both variants, projected and geographic), MIF/MID and KML read by
 // GDAL without a warning, and a Shapefile that GDAL made from the export imported into a
-// new map.
+// new map; the stand types of the stand-type export by land kind.
 #include "tests/tools/demogen/demofixture.h"
 
 #include "db/projects/dbstartup.h"
@@ -16,11 +16,17 @@
 #include "mapio/zem/zemcodes.h"
 #include "mapio/zem/zemformat.h"
 #include "mapio/zem/zemwriter.h"
+#include "platform/dbase/dbftable.h"
+
+#include "core/textutil.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -95,6 +101,47 @@ TEST_F(DemoExchange, ZemExportOfTheDemoWarnsAboutNothing) {
         }
     }
     EXPECT_GT(elements, 100);
+}
+
+// The stand-type export names the clearings and glades of the demo bare land, and every
+// stand, the plantations among them, a kind of forest; the kinds come from a plain scan of
+// the sub-compartment table.
+TEST_F(DemoExchange, TheStandTypeExportCallsOnlyClearingsAndGladesBare) {
+    std::map<std::pair<std::string, std::string>, int> kinds; // NVP code by compartment and sub-compartment
+    {
+        DbfTable po;
+        ASSERT_TRUE(po.Open(DemoFolder() / "MTpo.DBF").ok());
+        const int o = po.FieldIndex("OTDEL"), pod = po.FieldIndex("POD"), vp = po.FieldIndex("VP");
+        for (po.First(); !po.Eof(); po.Next())
+            kinds[{TrimSpaces(po.GetString(o)), TrimSpaces(po.GetString(pod))}] =
+                int(std::lround(po.GetNumber(vp).value));
+    }
+    DatabaseSession session(Engine().ProgramFolder);
+    tafile doc(nullptr);
+    LoadDemo(doc);
+    if (HasFatalFailure()) return;
+    const fs::path base = dir.path / "nas";
+    tshpo nas;
+    nas.InitNas(base.string(), true, false, &doc);
+    ASSERT_TRUE(nas.Run().ok());
+
+    DbfTable out;
+    ASSERT_TRUE(out.Open(fs::path(base.string() + ".dbf")).ok());
+    const int o = out.FieldIndex("OTDEL"), pod = out.FieldIndex("POD"), type = out.FieldIndex("TYPNASA");
+    std::set<int> seen; // NVP codes
+    int rows = 0;
+    for (out.First(); !out.Eof(); out.Next(), ++rows) {
+        const std::string otdel = TrimSpaces(out.GetString(o)), name = TrimSpaces(out.GetString(pod));
+        const auto it = kinds.find({otdel, name});
+        ASSERT_NE(it, kinds.end()) << otdel << "/" << Win1251ToUtf8(name);
+        const std::string standType = Win1251ToUtf8(TrimSpaces(out.GetString(type)));
+        SCOPED_TRACE(otdel + "/" + Win1251ToUtf8(name) + " kind " + std::to_string(it->second));
+        seen.insert(it->second);
+        EXPECT_EQ(standType == "гола площ", it->second == 7 || it->second == 9) << standType;
+    }
+    EXPECT_EQ(rows, int(kinds.size()));
+    for (int kind : {1, 2, 3, 7, 9})
+        EXPECT_TRUE(seen.count(kind)) << kind;
 }
 
 TEST_F(DemoExchange, GdalReadsEveryExportAndItsShapefileImportsBack) {

@@ -227,7 +227,7 @@ TEST_F(DemoProject, EveryCodeIsInItsNomenclatureTable) {
 }
 
 // What a forest engineer expects of the stands: shares add up to ten, the stock follows
-// the area, the species change with the altitude.
+// the area, the species change with the altitude, the kind of each sub-compartment fits it.
 TEST_F(DemoProject, StandsArePlausible) {
     const auto pods = Rows(DemoFolder() / "MTpo.DBF");
     std::map<std::pair<std::string, std::string>, const std::map<std::string, std::string>*> byKey;
@@ -249,21 +249,32 @@ TEST_F(DemoProject, StandsArePlausible) {
     }
     for (const auto& row : Rows(DemoFolder() / "MTco.DBF"))
         futureShares[{row.at("OTDEL"), row.at("POD")}] += int(Number(row, "U"));
-    int forested = 0, glades = 0;
+    // The kind of a sub-compartment (NVP) follows what grows there: seed stands (1), coppice
+    // stands (2) and plantations (3) by the origin of their main species (NPROIZ 1 seed, 2
+    // coppice, 3 planted); clearings (7) and glades (9) have no trees.
+    std::map<int, int> kinds;
     for (const auto& row : pods) {
         const auto key = std::pair{row.at("OTDEL"), row.at("POD")};
-        if (Number(row, "VP") == 9) {
-            ++glades;
+        SCOPED_TRACE(key.first + "/" + key.second);
+        const int vp = int(Number(row, "VP"));
+        ++kinds[vp];
+        if (vp == 7 || vp == 9) {
             EXPECT_EQ(shares.count(key), 0u);
-            // Glades and meadows are numbered, stands lettered.
+            // Open places are numbered, stands lettered.
             EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(row.at("POD")[0])));
+            // A clearing is wooded land to be planted: its forest kind and what it is to become.
+            EXPECT_EQ(Number(row, "VG") > 0, vp == 7);
+            EXPECT_EQ(futureShares[key], vp == 7 ? 10 : 0);
             continue;
         }
-        ++forested;
-        EXPECT_EQ(shares[key], 10) << key.first << "/" << key.second;
-        EXPECT_EQ(futureShares[key], 10) << key.first << "/" << key.second;
+        ASSERT_TRUE(vp >= 1 && vp <= 3) << vp;
+        EXPECT_EQ(Number(row, "PR1"), vp);
+        EXPECT_EQ(shares[key], 10);
+        EXPECT_EQ(futureShares[key], 10);
     }
-    EXPECT_GT(forested, 10 * glades);
+    for (int vp : {1, 2, 3, 7, 9})
+        EXPECT_GT(kinds[vp], 0) << vp;
+    EXPECT_GT(kinds[1] + kinds[2] + kinds[3], 10 * (kinds[7] + kinds[9]));
     // Beech, the oaks, spruce, fir and the pines all grow here.
     for (double dv : {1, 2, 4, 11, 14, 16})
         EXPECT_TRUE(species.count(dv)) << dv;
