@@ -41,6 +41,11 @@ void ReadOlderPoint(treader& r, tpnt& p) {
     p.Layer = kind == 2 && r.Layout.PointLayer ? in.Byte() : NoLayer;
 }
 
+// From V6.20 a reader replaces a scale range out of order by that of a new map object.
+bool ScaleRangeInOrder(const tscalerange& range) {
+    return range.Low <= range.High && range.High <= 20;
+}
+
 void ReadPoint(treader& r, tpnt& p) {
     tin& in = r.In;
     p.ScaleRange.Low = in.Byte();
@@ -75,8 +80,10 @@ void WritePoints(twriter& w) {
         o.Int16(static_cast<int16_t>(kind));
         o.Int32(count);
         for (const tpnt* p = (*doc.PntKinds)[kind].Head; p; p = p->Next) {
-            o.Byte(p->ScaleRange.Low);
-            o.Byte(p->ScaleRange.High);
+            // What an older file held out of order is written as it reads back.
+            const tscalerange range = ScaleRangeInOrder(p->ScaleRange) ? p->ScaleRange : Engine().NewObjectScaleRange;
+            o.Byte(range.Low);
+            o.Byte(range.High);
             if (p->Number.size() > 10)
                 w.Warn.Add(W1251("Точка ") + OemToAnsiStr(p->Number) + W1251(": номерът е съкратен до 10 знака"));
             o.Str10(p->Number);
@@ -118,7 +125,7 @@ void ReadPoints(treader& r) {
             else
                 ReadOlderPoint(r, *p);
             if (p->Levels == 0) p->Levels = Nom().PntTypes[filedKind].Levels;
-            if (layout.PointScaleChecked && (p->ScaleRange.Low > p->ScaleRange.High || p->ScaleRange.High > 20))
+            if (layout.PointScaleChecked && !ScaleRangeInOrder(p->ScaleRange))
                 p->ScaleRange = Engine().NewObjectScaleRange;
             p->CalcBounds();
             if (doc.InsertPoint(p.get(), filedKind)) {

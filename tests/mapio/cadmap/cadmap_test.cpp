@@ -198,6 +198,25 @@ TEST_F(CadMapFile, AWrittenFileIsReadAndWrittenAgainByteForByte) {
     EXPECT_EQ(Hex(WriteCadMap(*doc)), Hex(golden));
 }
 
+// Files before V6.20 keep a point's scale range as it stands; the current layout replaces
+// one out of order on reading, so it is written as it will read back.
+TEST_F(CadMapFile, AnOlderPointsScaleRangeOutOfOrderIsWrittenAsItReadsBack) {
+    for (const char* name : {"cad618.A", "cad623.A"}) {
+        SCOPED_TRACE(name);
+        auto doc = NewDoc();
+        ASSERT_TRUE(Read(*doc, ReadBytes(CadFixture(name))).Ok);
+        tpnt* point = nullptr;
+        for (int kind = 0; kind < PntTypeCount && !point; ++kind)
+            point = (*doc->PntKinds)[kind].Head;
+        ASSERT_NE(point, nullptr);
+        point->ScaleRange = {255, 255};
+        const std::string written = WriteCadMap(*doc);
+        auto again = NewDoc();
+        ASSERT_TRUE(Read(*again, written).Ok);
+        EXPECT_EQ(Hex(WriteCadMap(*again)), Hex(written));
+    }
+}
+
 } // namespace
 } // namespace qm::test
 
