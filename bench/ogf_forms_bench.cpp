@@ -1,11 +1,15 @@
 // ОГФ 2 and ОГФ 3 of a generated project of 20 000 sub-compartments and 60 000 species
 // rows: the fill of both tables (about a thousand aggregate statements over the working
 // table), beside the same statements over the same rows in an in-memory native SQLite
-// table; x_native is ours over native. BM_WorkingTable times the working table alone.
+// table; x_native is ours over native. The native table is filled once, before the timing;
+// each of our fills reads the working table from its file once (two reads an iteration,
+// since ОГФ 2 and ОГФ 3 are two runs), which BM_WorkingTableRead times alone.
+// BM_WorkingTable times the making of the working table.
 #include "bench/benchdbf.h"
 
 #include "reports/ogf236.h"
 
+#include "platform/dbase/dbffile.h"
 #include "platform/sql/sqlquery.h"
 
 #include "core/codepage.h"
@@ -16,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -136,23 +141,35 @@ int NativeFill(sqlite3* db) {
     return statements;
 }
 
+// Processor time of this thread: on a loaded machine the wall clock counts the turns other
+// programs take, the processor time only ours.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_Ogf2And3(benchmark::State& state) {
     tproject& p = Project();
     sqlite3* db = NativeCopy(p);
     auto rows = std::make_unique<togfrows>();
-    double ours = 0, native = 0;
+    double ours = 0, native = 0, oursCpu = 0, nativeCpu = 0;
     int statements = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         auto runOurs = [&] {
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadSeconds();
             if (!FillOgf2(p.proj.string() + "/", rows->ogf2).ok()) std::abort();
             if (!FillOgf3(p.proj.string() + "/", rows->ogf3).ok()) std::abort();
+            oursCpu += ThreadSeconds() - c0;
             ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         };
         auto runNative = [&] {
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadSeconds();
             statements = NativeFill(db);
+            nativeCpu += ThreadSeconds() - c0;
             native += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         };
         // Turns alternate; the time shown is ours alone.
@@ -164,8 +181,13 @@ void BM_Ogf2And3(benchmark::State& state) {
         oursFirst = !oursFirst;
     }
     sqlite3_close(db);
+    const double n = double(state.iterations());
     state.counters["statements"] = statements;
+    state.counters["ours_cpu_ms"] = n > 0 ? 1000 * oursCpu / n : 0;
+    state.counters["native_cpu_ms"] = n > 0 ? 1000 * nativeCpu / n : 0;
     state.counters["x_native"] = native > 0 ? ours / native : 0;
+    // The same ratio in processor time.
+    state.counters["x_native_cpu"] = nativeCpu > 0 ? oursCpu / nativeCpu : 0;
 }
 BENCHMARK(BM_Ogf2And3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -175,6 +197,16 @@ void BM_WorkingTable(benchmark::State& state) {
         if (!PrepareDvPoAll(p.proj.string() + "/", p.prog.string() + "/", "AB").ok()) std::abort();
 }
 BENCHMARK(BM_WorkingTable)->Unit(benchmark::kMillisecond);
+
+void BM_WorkingTableRead(benchmark::State& state) {
+    tproject& p = Project();
+    for (auto _ : state) {
+        Result<std::shared_ptr<DbfFile>> f = DbfFile::Open(p.proj / "dvpoall.dbf");
+        if (!f.ok()) std::abort();
+        benchmark::DoNotOptimize(f.value()->LiveCount());
+    }
+}
+BENCHMARK(BM_WorkingTableRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

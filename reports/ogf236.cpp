@@ -4,6 +4,7 @@
 
 #include "platform/report/reportnumber.h"
 #include "platform/sql/sqlquery.h"
+#include "platform/sql/sqlsession.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -25,10 +26,22 @@ std::string Slash(std::string folder) {
     return folder;
 }
 
+// The SQL of one fill: every cell's statement runs in it, and the working table is read
+// once and stays open with the lookup tags SQLite asked for until the fill ends, however
+// it ends. Made when the fill starts, so it reads the tables as they are then.
+class tfillsession {
+public:
+    tfillsession() { session_.KeepTablesOpen(); }
+    SqlSession& get() { return session_; }
+
+private:
+    SqlSession session_;
+};
+
 // The value of "suma" of the first record; none when no record comes back.
-Result<std::optional<double>> CellValue(const std::string& folder, const std::string& sql) {
+Result<std::optional<double>> CellValue(SqlSession& session, const std::string& folder, const std::string& sql) {
     if (OgfBusy().tick) OgfBusy().tick();
-    Result<SqlQuery> q = SqlQuery::Prepare(folder, sql);
+    Result<SqlQuery> q = SqlQuery::Prepare(session, folder, sql);
     if (!q.ok()) return q.status();
     Result<bool> row = q.value().Next();
     if (!row.ok()) return row.status();
@@ -60,12 +73,13 @@ std::string ClassTerm(int form, int column) {
 }
 
 // Values of a row of ОГФ 2 or ОГФ 3 as the statements give them (hundredths or m3).
-Status QueryRow(const std::string& folder, int form, int number, const togfrowdef& def, togf23values& out) {
+Status QueryRow(SqlSession& session, const std::string& folder, int form, int number, const togfrowdef& def,
+                togf23values& out) {
     out.fill(0);
     const size_t n = form == 2 ? 9 : 10;
     const std::string label = W1251(def.label);
     auto run = [&](int column) -> Result<std::optional<double>> {
-        Result<std::optional<double>> v = CellValue(folder, Ogf23CellSql(form, def, column));
+        Result<std::optional<double>> v = CellValue(session, folder, Ogf23CellSql(form, def, column));
         if (!v.ok()) return CellFailure(form, number, label, column, v.status());
         return v;
     };
@@ -88,6 +102,7 @@ Status QueryRow(const std::string& folder, int form, int number, const togfrowde
 Status FillOgf23Values(const std::string& mapFolder, int form, std::vector<togf23values>& values) {
     const std::vector<togfrowdef>& defs = Ogf23RowDefs();
     values.assign(defs.size(), {});
+    tfillsession sql;
     for (size_t i = 0; i < defs.size(); ++i) {
         const togfrowdef& def = defs[i];
         togf23values& v = values[i];
@@ -108,7 +123,7 @@ Status FillOgf23Values(const std::string& mapFolder, int form, std::vector<togf2
                     v[k] -= values[size_t(r - 1)][k];
             break;
         case togfrowkind::Query: {
-            Status st = QueryRow(mapFolder, form, int(i + 1), def, v);
+            Status st = QueryRow(sql.get(), mapFolder, form, int(i + 1), def, v);
             if (!st.ok()) return st;
             break;
         }
@@ -215,6 +230,7 @@ Status FillOgf3(const std::string& mapFolder, std::array<togf3rrec, kOgf23Rows>&
 
 Status FillOgf6(const std::string& mapFolder, std::array<togf6rrec, kOgf6Kinds * kOgf6RowsPerKind>& rows) {
     const char sep = Engine().DecimalSeparator;
+    tfillsession sql;
     for (int kind = 1; kind <= kOgf6Kinds; ++kind) {
         const std::vector<tageclass>& classes = Ogf6Classes(kind);
         const size_t base = size_t(kind - 1) * kOgf6RowsPerKind;
@@ -230,14 +246,14 @@ Status FillOgf6(const std::string& mapFolder, std::array<togf6rrec, kOgf6Kinds *
                                                              W1251(", пълнота ") + std::to_string(f) + "), " + where +
                                                              ": " + st.message());
             };
-            Result<std::optional<double>> total = CellValue(mapFolder, Ogf6CellSql(kind, f, 0));
+            Result<std::optional<double>> total = CellValue(sql.get(), mapFolder, Ogf6CellSql(kind, f, 0));
             if (!total.ok()) return fail(0, total.status());
             if (!total.value()) continue;
             rec.label = TenthsText(f, 0, sep);
             t[13] = HundredthsToTenthsEven(ToHundredths(*total.value()));
             if (ToHundredths(*total.value()) <= 0) continue;
             for (size_t c = 0; c < classes.size(); ++c) {
-                Result<std::optional<double>> v = CellValue(mapFolder, Ogf6CellSql(kind, f, int(c + 1)));
+                Result<std::optional<double>> v = CellValue(sql.get(), mapFolder, Ogf6CellSql(kind, f, int(c + 1)));
                 if (!v.ok()) return fail(int(c + 1), v.status());
                 if (v.value()) t[c] = HundredthsToTenthsEven(ToHundredths(*v.value()));
             }

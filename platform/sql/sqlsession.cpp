@@ -71,6 +71,7 @@ Result<sql::TableBinding> SqlSession::Impl::BindTable(const fs::path& file) {
 
     std::error_code ec;
     const std::string key = fs::absolute(file, ec).lexically_normal().string();
+    if (keepOpen) held[key] = dbf;
     const std::string fingerprint = sql::DbfLayoutFingerprint(dbf->Layout());
     auto it = tables.find(key);
     if (it != tables.end() && it->second.target->fingerprint == fingerprint) {
@@ -128,6 +129,10 @@ void SqlSession::SetProgressHook(std::function<bool()> hook, int steps) {
             return impl->progress && impl->progress() ? 1 : 0;
         },
         &i);
+}
+
+void SqlSession::KeepTablesOpen() {
+    impl_->keepOpen = true;
 }
 
 SqlSession& DefaultSqlSession() {

@@ -51,6 +51,10 @@ struct SqlSession::Impl : sql::DbfModuleHost, sql::Catalog {
 
     // The files opened for the statement being prepared.
     std::vector<std::shared_ptr<DbfFile>>* pins = nullptr;
+    // KeepTablesOpen: every file bound so far, by its absolute path; released after the
+    // connection closes.
+    bool keepOpen = false;
+    std::map<std::string, std::shared_ptr<DbfFile>> held;
 };
 
 } // namespace qm

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace qm {
@@ -600,6 +601,96 @@ TEST_F(OgfForms, GroupsAddUpAndNoKindExceedsItsWoodedAreaOnGeneratedProjects) {
             EXPECT_LE(total, g.woodedByKind.count(k) ? g.woodedByKind.at(k) : 0.0) << "kind " << k;
         }
     }
+}
+
+// Cells of the generated projects counted by a plain pass over the generated rows, without
+// SQL: all conifers (row 1) and white pine (row 3, a statement grouped by the code), every
+// class of both forms. The projects follow one another in the same folder, so a table kept
+// from an earlier fill would show.
+TEST_F(OgfForms, CellsOfGeneratedProjectsAgreeWithAPlainCount) {
+    for (uint32_t seed : {4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        const tgenerated g = Generate(seed, 80);
+        WriteProject(g.pods, g.species);
+        ASSERT_TRUE(PrepareDvPoAll(projectPath.string(), programPath.string(), "AB").ok());
+        std::map<std::string, const test::togfpo*> pods;
+        for (const test::togfpo& p : g.pods)
+            pods[std::string(p.otdel) + p.pod] = &p;
+        // Codes up to 8 are conifers; 200 is missing from the species list.
+        auto conifer = [](double dv) { return dv >= 1 && dv <= 8; };
+        for (int row : {1, 3}) {
+            togf23values two{}, three{};
+            for (const test::togfdv& s : g.species) {
+                const test::togfpo& p = *pods.at(std::string(s.otdel) + s.pod);
+                if (!conifer(s.dv) || (row == 3 && s.dv != 1)) continue;
+                const int64_t area = int64_t(p.xa * s.u * 10); // hundredths
+                const int64_t stock = int64_t(s.hoard);
+                const int w = int(s.w); // -1: blank, in no class
+                two[0] += area;
+                three[0] += stock;
+                for (int k = 1; k <= 8; ++k) {
+                    if (w >= 20 * k - 19 && w <= 20 * k) two[size_t(k)] += area;
+                    const bool inClass = k == 1   ? w >= 0 && w <= 20
+                                         : k == 8 ? w >= 141
+                                                  : w >= 20 * k - 19 && w <= 20 * k;
+                    if (s.et == 2 && inClass) three[size_t(k)] += stock;
+                }
+                if (s.et == 1) three[9] += stock;
+            }
+            if (two[0] <= 0) two.fill(0);
+            if (three[0] <= 0) three.fill(0);
+            two[9] = 0;
+            std::vector<togf23values> v2, v3;
+            ASSERT_TRUE(FillOgf23Values(projectPath.string(), 2, v2).ok());
+            ASSERT_TRUE(FillOgf23Values(projectPath.string(), 3, v3).ok());
+            EXPECT_EQ(v2[size_t(row - 1)], two) << "ОГФ2 row " << row;
+            EXPECT_EQ(v3[size_t(row - 1)], three) << "ОГФ3 row " << row;
+            EXPECT_GT(two[1] + two[2] + three[9], 0) << "the project tests too little";
+        }
+    }
+}
+
+// A fill reads the working table once for all its statements, and lets it go when it ends,
+// also when a cell fails half-way.
+TEST_F(OgfForms, AFillReadsTheWorkingTableOnceAndReleasesItWhenItEnds) {
+    ASSERT_TRUE(PrepareDvPoAll(projectPath.string(), programPath.string(), "AB").ok());
+    const fs::path table = projectPath / "dvpoall.dbf";
+    ASSERT_EQ(DbfFile::Find(table), nullptr);
+    std::set<std::pair<const DbfFile*, uint64_t>> seen;
+    int ticks = 0, failAt = 0;
+    OgfBusy().tick = [&] {
+        ++ticks;
+        if (std::shared_ptr<DbfFile> f = DbfFile::Find(table)) seen.insert({f.get(), f->LoadCount()});
+        // Another program rebuilds the table without the age column.
+        if (ticks == failAt) {
+            fs::remove(table);
+            test::MakeDbf(table, {{"OTDEL", 'C', 5}, {"POD", 'C', 8}}, {});
+        }
+    };
+    for (int form : {2, 3}) {
+        SCOPED_TRACE(form);
+        seen.clear();
+        ticks = 0;
+        std::vector<togf23values> v;
+        ASSERT_TRUE(FillOgf23Values(projectPath.string(), form, v).ok());
+        EXPECT_GT(ticks, 50);
+        EXPECT_EQ(seen.size(), 1u) << "one file, read once";
+        EXPECT_EQ(DbfFile::Find(table), nullptr);
+    }
+    std::array<togf6rrec, 84> six;
+    seen.clear();
+    ASSERT_TRUE(FillOgf6(projectPath.string(), six).ok());
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(DbfFile::Find(table), nullptr);
+
+    failAt = 5;
+    ticks = 0;
+    std::vector<togf23values> v;
+    const Status st = FillOgf23Values(projectPath.string(), 2, v);
+    OgfBusy() = {};
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(Win1251ToUtf8(st.message()).rfind("ОГФ2, ред ", 0), 0u) << Win1251ToUtf8(st.message());
+    EXPECT_EQ(DbfFile::Find(table), nullptr);
 }
 
 TEST_F(OgfForms, EachFormToPdfShowsItsNumbers) {
