@@ -83,7 +83,7 @@ class tmemoryrecords {
 public:
     explicit tmemoryrecords(std::string_view bytes) : bytes_(bytes) {}
     uint64_t Left() const { return bytes_.size() - pos_; }
-    // The next n bytes (n <= Left()), valid while the bytes are; empty when they could not be read.
+    // The next n bytes (n <= Left()), valid while the bytes are.
     std::string_view Take(size_t n) {
         const std::string_view piece = bytes_.substr(pos_, n);
         pos_ += n;

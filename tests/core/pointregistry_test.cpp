@@ -360,8 +360,13 @@ TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
             float da = 30, db = 30, xa = 0, ya = 0, xb = 0, yb = 0;
             int32_t na = -1, nb = -1;
             EXPECT_EQ(bulk.FindNearest(qx, qy, db, nb, xb, yb), single.FindNearest(qx, qy, da, na, xa, ya));
-            EXPECT_EQ(nb, na);
             EXPECT_EQ(db, da);
+            // Of two points at the same distance (one float step apart) either may come first:
+            // the two trees differ in shape.
+            if (nb != na) {
+                EXPECT_EQ(float(PointDistanceD2(qx, qy, xb, yb)), float(PointDistanceD2(qx, qy, xa, ya)))
+                    << nb << " " << na;
+            }
         }
         const tsinglerect strip{1000, 0, 1200, 0};
         const auto inStrip = [&](const tpointregistry& r) {

@@ -205,8 +205,15 @@ TEST_F(ShpReaderTest, CoincidentVerticesAreSharedAsAddedOneByOne) {
                 EXPECT_TRUE(doc.Points->FindNearest(position.first, position.second, distance, found, x, y));
                 EXPECT_EQ(found, n);
             }
-            if (already) EXPECT_EQ(doc.Points->OwnPoint(lines[0]->Last), before - 1);
-            X tsinglerect box{1e30f, 1e30f, -1e30f, -1e30f};
+            // The point already at (10 10) is the vertex of every line passing there.
+            if (already) {
+                int sharing = 0;
+                for (int32_t n = before; n < next; ++n)
+                    sharing += doc.Points->Rec(n).link == before - 1;
+                EXPECT_EQ(sharing, 2);
+            }
+            // The bounds are those of the lines.
+            tsinglerect box{1e30f, 1e30f, -1e30f, -1e30f};
             for (const tpart& part : f.parts)
                 for (const tsinglepoint& p : part) {
                     box.Left = std::min(box.Left, p.x + 100);
@@ -322,6 +329,12 @@ TEST_F(ShpReaderTest, DamagedFilesStopWithAMessageNamingFileAndRecord) {
         const std::string message = Win1251ToUtf8(r.status().message());
         EXPECT_NE(message.find("bad.shp"), std::string::npos) << message;
         EXPECT_NE(message.find(d.expected), std::string::npos) << message;
+        // The same bytes from memory stop at the same record with the same words.
+        tafile inMemory(nullptr);
+        Result<tshpimportresult> m = ImportShapeBytes(inMemory, bytes, path, 2, {});
+        ASSERT_FALSE(m.ok());
+        EXPECT_EQ(m.status().message(), r.status().message());
+        EXPECT_EQ(inMemory.Points->Count(), doc.Points->Count());
     }
     // A short or missing index.
     const std::string shx = ReadBytes(Shx(shp));
