@@ -31,13 +31,19 @@ namespace fs = std::filesystem;
 
 constexpr int Pods = 20000;
 
+// The run's folder, removed with everything in it when the program ends.
+struct tbenchfolder {
+    fs::path path = fs::temp_directory_path() / ("qm-bench-exchange-" + std::to_string(::getpid()));
+    tbenchfolder() { fs::create_directories(path); }
+    ~tbenchfolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path Folder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("qm-bench-exchange-" + std::to_string(::getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const tbenchfolder folder;
+    return folder.path;
 }
 
 bool HaveOgr2ogr() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qm {
 
@@ -24,6 +26,16 @@ int CompareCoordinates(float a, float b) {
 int ComparePositions(float ax, float ay, float bx, float by) {
     const int c = CompareCoordinates(ax, bx);
     return c != 0 ? c : CompareCoordinates(ay, by);
+}
+
+// A coordinate as an unsigned integer that sorts as CompareCoordinates: numbers in their
+// order with -0 as 0, then every coordinate that is not a number, all alike.
+uint32_t SortingKey(float v) {
+    if (std::isnan(v)) return UINT32_MAX;
+    if (v == 0) v = 0;
+    uint32_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
 }
 
 } // namespace
@@ -51,28 +63,30 @@ bool tpointindex::DeletePoint(int32_t i) {
 
 void tpointindex::Rebuild(tpointregistry& registry) {
     Done();
-    // The own points' positions are copied once and sorted in place, so that the sort
-    // compares plain values rather than reaching into the store for every comparison.
+    // The own points' positions are copied once, as integers in the order of
+    // ComparePositions, and sorted in place, so that the sort compares plain integers rather
+    // than reaching into the store (or testing for numbers) in every comparison.
     struct tkey {
-        float x, y;
+        uint32_t x, y;
         int32_t n;
+        uint64_t Position() const { return uint64_t(x) << 32 | y; }
     };
     std::vector<tkey> own;
     own.reserve(static_cast<size_t>(registry.Count()));
     for (int32_t n = 0; n < registry.Count(); ++n) {
         const tpointrec& rec = registry.Rec(n);
-        if (rec.link < 0) own.push_back({rec.x, rec.y, n});
+        if (rec.link < 0) own.push_back({SortingKey(rec.x), SortingKey(rec.y), n});
     }
     std::sort(own.begin(), own.end(), [](const tkey& a, const tkey& b) {
-        const int c = ComparePositions(a.x, a.y, b.x, b.y);
-        return c < 0 || (c == 0 && a.n < b.n);
+        const uint64_t pa = a.Position(), pb = b.Position();
+        return pa < pb || (pa == pb && a.n < b.n);
     });
     // Of the points sharing a position the first (lowest number) stays; the others link to it.
     std::vector<int32_t> unique;
     unique.reserve(own.size());
     const tkey* kept = nullptr;
     for (const tkey& k : own) {
-        if (kept && ComparePositions(kept->x, kept->y, k.x, k.y) == 0) {
+        if (kept && kept->Position() == k.Position()) {
             tpointrec rec = registry.Rec(k.n);
             rec.link = kept->n;
             registry.Put(k.n, &rec);

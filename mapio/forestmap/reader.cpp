@@ -11,6 +11,7 @@
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/filehelpers.h"
+#include "core/pointbatch.h"
 #include "core/pointregistry.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
@@ -86,18 +87,17 @@ void RehomeMembers(tblockmembers& members, tpointregistry& to) {
 }
 
 // The file's lines appended to their chains, their vertices to the registry unindexed.
-void AppendLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines, tpointregistry& points) {
+void AppendLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines, tpointbatch& vertices) {
     std::array<tline*, 256> tails{};
     std::array<bool, 256> tailKnown{};
     for (tparsedline& parsed : map.Lines) {
         tline* line = parsed.Line;
         parsed.Line = nullptr;
         lines.push_back(line);
-        line->Registry = &points;
+        line->Registry = doc.Points.get();
         for (int32_t i = 0; i < parsed.Count; ++i) {
             const size_t at = parsed.FirstVertex + size_t(i) * 2;
-            const tpointrec rec{map.Vertices[at], map.Vertices[at + 1], -1, 0};
-            const int32_t n = points.Append(&rec);
+            const int32_t n = vertices.Add(map.Vertices[at], map.Vertices[at + 1]);
             if (i == 0) line->First = n;
             line->Last = n;
         }
@@ -124,23 +124,15 @@ void PutLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines) {
             for (tline* line = chain.Head; line; line = line->Next)
                 line->Number = -1;
     }
-    tpointregistry& points = *doc.Points;
     lines.reserve(map.Lines.size());
-    // Every vertex is appended as a point of its own and the index is made once at the end:
-    // the rebuild merges each vertex into the lowest-numbered point at its position, the very
-    // links adding them one by one gives, in a fraction of the time. Until then a line's
-    // bounds read its own unmerged vertices, which sit at the same positions.
-    const int32_t before = points.Count();
-    try {
-        AppendLines(doc, map, lines, points);
-    } catch (...) {
-        // A full store: the points appended so far still join the index.
-        points.Index().Rebuild(points);
-        throw;
-    }
+    // Every vertex is appended as a point of its own and the index takes them in once at
+    // the end (on a full store too). Until then a line's bounds read its own unmerged
+    // vertices, which sit at the same positions.
+    tpointbatch vertices(*doc.Points);
+    AppendLines(doc, map, lines, vertices);
     // The vertices are in the registry now; their scratch copy goes before the index grows.
     std::vector<float>().swap(map.Vertices);
-    if (points.Count() != before) points.Index().Rebuild(points);
+    vertices.End();
 }
 
 void PutOtdels(tafile& doc, tparsedmap& map, const std::vector<tline*>& lines) {

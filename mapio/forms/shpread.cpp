@@ -49,11 +49,17 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-std::string ReadAll(const std::string& path, bool& exists) {
+// The file's bytes, at most limit of them.
+std::string ReadAll(const std::string& path, bool& exists, size_t limit = std::string::npos) {
     std::ifstream in(path, std::ios::binary);
     exists = static_cast<bool>(in);
     if (!in) return {};
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (limit == std::string::npos)
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(limit, '\0');
+    in.read(bytes.data(), std::streamsize(limit));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
 
 // "%11.2n": two decimals, thousands grouped by a blank, the user's decimal separator.
@@ -174,7 +180,8 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
 
     // The files.
     bool shpExists = false, shxExists = false;
-    const std::string shp = ReadAll(ShapefileName, shpExists);
+    // Only the header: the import reads the records.
+    const std::string shp = ReadAll(ShapefileName, shpExists, size_t(kShpHeaderSize));
     std::string problem;
     if (shpExists) {
         Result<tshpheader> header = ParseShpHeader(shp, ShapefileName);

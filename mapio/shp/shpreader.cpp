@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/feedback.h"
+#include "core/pointbatch.h"
 #include "core/pointregistry.h"
 #include "geo/coordtrans.h"
 #include "geo/ellipsoid.h"
@@ -9,9 +10,11 @@
 #include "map/forest/afile.h"
 #include "mapio/shp/shpgeographic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace qm {
@@ -73,24 +76,66 @@ Result<int32_t> ShxRecordCount(std::string_view bytes, std::string_view fileName
     return static_cast<int32_t>((length - kShpHeaderSize) / 8);
 }
 
-Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileName, int32_t maxRecords,
-                                const std::function<bool(const tshprecord&)>& sink) {
-    Result<tshpheader> header = ParseShpHeader(bytes, fileName);
-    if (!header.ok()) return header.status();
-    const int32_t fileType = header.value().ShapeType;
-    size_t pos = kShpHeaderSize;
+namespace {
+
+// The records of a file in memory.
+class tmemoryrecords {
+public:
+    explicit tmemoryrecords(std::string_view bytes) : bytes_(bytes) {}
+    uint64_t Left() const { return bytes_.size() - pos_; }
+    // The next n bytes (n <= Left()), valid while the bytes are.
+    std::string_view Take(size_t n) {
+        const std::string_view piece = bytes_.substr(pos_, n);
+        pos_ += n;
+        return piece;
+    }
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = kShpHeaderSize;
+};
+
+// The records of a file read from disk one record at a time, into one buffer that grows to
+// the longest record, so that only a record's bytes are held, never the whole file.
+class tfilerecords {
+public:
+    tfilerecords(std::ifstream& in, uint64_t size) : in_(in), size_(size) {}
+    uint64_t Left() const { return size_ - pos_; }
+    // The next n bytes (n <= Left()), valid until the next call; empty when they could not be read.
+    std::string_view Take(size_t n) {
+        if (buffer_.size() < n) buffer_.resize(n);
+        pos_ += n;
+        if (!in_.read(buffer_.data(), std::streamsize(n))) return {};
+        return std::string_view(buffer_.data(), n);
+    }
+
+private:
+    std::ifstream& in_;
+    uint64_t size_;
+    uint64_t pos_ = kShpHeaderSize;
+    std::string buffer_;
+};
+
+// Walks the records after the header (see ReadShpRecords).
+template <class Records>
+Result<tshpstop> WalkRecords(Records& records, int32_t fileType, std::string_view fileName, int32_t maxRecords,
+                             const std::function<bool(const tshprecord&)>& sink) {
     int32_t index = 0;
-    while (pos < bytes.size() && (maxRecords < 0 || index < maxRecords)) {
+    tshprecord rec;
+    std::vector<int32_t> starts;
+    while (records.Left() > 0 && (maxRecords < 0 || index < maxRecords)) {
         ++index;
-        if (bytes.size() - pos < 8) return RecordError(fileName, index, "заглавието на записа е непълно.");
-        tshprecord rec;
-        rec.Number = GetBigInt(At(bytes, pos));
-        const int64_t content = int64_t(GetBigInt(At(bytes, pos + 4))) * 2;
-        pos += 8;
-        if (content < 4 || content > static_cast<int64_t>(bytes.size() - pos))
+        if (records.Left() < 8) return RecordError(fileName, index, "заглавието на записа е непълно.");
+        const std::string_view head = records.Take(8);
+        if (head.size() != 8) return RecordError(fileName, index, "записът не може да бъде прочетен.");
+        rec.Number = GetBigInt(At(head, 0));
+        rec.Parts.clear();
+        const int64_t content = int64_t(GetBigInt(At(head, 4))) * 2;
+        if (content < 4 || uint64_t(content) > records.Left())
             return RecordError(fileName, index, "дължината на записа излиза извън файла.");
-        const std::string_view c = bytes.substr(pos, static_cast<size_t>(content));
-        pos += static_cast<size_t>(content);
+        const std::string_view c = records.Take(static_cast<size_t>(content));
+        if (c.size() != static_cast<size_t>(content))
+            return RecordError(fileName, index, "записът не може да бъде прочетен.");
         rec.Type = GetLittleInt(At(c, 0));
         if (rec.Type == 0) continue; // a null shape holds nothing
         if (!Readable(rec.Type) || !Readable(fileType)) return tshpstop::Unsupported;
@@ -108,7 +153,7 @@ Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileNam
                 return RecordError(fileName, index, "броят на частите или точките е невъзможен.");
             if (44 + 4 * int64_t(parts) + 16 * int64_t(points) > content)
                 return RecordError(fileName, index, "частите и точките не се побират в записа.");
-            std::vector<int32_t> starts(static_cast<size_t>(parts));
+            starts.assign(static_cast<size_t>(parts), 0);
             for (int32_t i = 0; i < parts; ++i) {
                 starts[static_cast<size_t>(i)] = GetLittleInt(At(c, 44 + 4 * static_cast<size_t>(i)));
                 const int32_t s = starts[static_cast<size_t>(i)];
@@ -134,6 +179,16 @@ Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileNam
         if (!sink(rec)) break;
     }
     return tshpstop::End;
+}
+
+} // namespace
+
+Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileName, int32_t maxRecords,
+                                const std::function<bool(const tshprecord&)>& sink) {
+    Result<tshpheader> header = ParseShpHeader(bytes, fileName);
+    if (!header.ok()) return header.status();
+    tmemoryrecords records(bytes);
+    return WalkRecords(records, header.value().ShapeType, fileName, maxRecords, sink);
 }
 
 tdbfcodepage ShpDbfCodePage(std::string_view cpgText, bool hasCpg, uint8_t languageByte) {
@@ -196,26 +251,24 @@ std::optional<tdpoint> ShpPointToMap(const tafile& doc, const tshpimport& option
     return tdpoint{e - doc.Origin.X, n - doc.Origin.Y};
 }
 
-Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath, int32_t recordCount,
-                                         const tshpimport& options, tfeedback* progress) {
-    std::ifstream in(shpPath, std::ios::binary);
-    if (!in) return FileError(shpPath, "не може да бъде отворен.");
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ImportShapeBytes(doc, bytes, shpPath, recordCount, options, progress);
-}
+namespace {
 
-Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, std::string_view label,
-                                          int32_t recordCount, const tshpimport& options, tfeedback* progress) {
+using tshpsink = std::function<bool(const tshprecord&)>;
+
+// The records walk(sink) hands over into the document (see ImportShapeBytes).
+Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, int32_t recordCount,
+                                       const tshpimport& options, tfeedback* progress,
+                                       const std::function<Result<tshpstop>(const tshpsink&)>& walk) {
     if (progress) {
         progress->SetCaption(W1251("Импорт на шейп"));
         progress->Reset(recordCount);
     }
-    if (options.Geographic) {
-        Result<tshpheader> header = ParseShpHeader(bytes, label);
-        if (!header.ok()) return header.status();
-        if (Status convertible = CheckShpConversion(doc, header.value().Box); !convertible.ok()) return convertible;
-    }
+    if (options.Geographic)
+        if (Status convertible = CheckShpConversion(doc, header.Box); !convertible.ok()) return convertible;
     tshpimportresult result;
+    // Every vertex is appended as a point of its own and the index takes them in once the
+    // walk ends, however it ends: the records before a failure stay imported.
+    tpointbatch vertices(*doc.Points);
     // A record's points in the document's coordinates, converted whole before any is stored.
     std::vector<tdpoint> converted;
     std::optional<tdpoint> unconverted;
@@ -237,7 +290,7 @@ Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, s
         ++result.Records;
         if (rec.Type == 1 || rec.Type == 11) {
             const tdpoint p = converted[0];
-            doc.Points->AddPoint(static_cast<float>(p.X), static_cast<float>(p.Y));
+            vertices.Add(static_cast<float>(p.X), static_cast<float>(p.Y));
             ++result.Points;
         } else {
             const uint8_t type = (rec.Type == 5 || rec.Type == 15) ? options.ContourLineType : options.LineType;
@@ -248,7 +301,7 @@ Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, s
                 line->First = doc.Points->Count();
                 for (size_t i = 0; i < part.size(); ++i) {
                     const tdpoint p = converted[next++];
-                    doc.Points->AddPoint(static_cast<float>(p.X), static_cast<float>(p.Y));
+                    vertices.Add(static_cast<float>(p.X), static_cast<float>(p.Y));
                 }
                 line->Last = doc.Points->Count() - 1;
                 line->CalcBounds();
@@ -261,13 +314,44 @@ Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, s
         if (progress) progress->StepBy(1);
         return true;
     };
-    Result<tshpstop> read = ReadShpRecords(bytes, label, recordCount, add);
+    Result<tshpstop> read = walk(add);
+    vertices.End();
     doc.RecalcBounds();
     doc.Saved = 0;
     if (!read.ok()) return read.status();
     if (unconverted) return ShpPointNotConverted(doc, unconverted->X, unconverted->Y);
     result.Unsupported = read.value() == tshpstop::Unsupported;
     return result;
+}
+
+} // namespace
+
+Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath, int32_t recordCount,
+                                         const tshpimport& options, tfeedback* progress) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(shpPath, ec);
+    std::ifstream in(shpPath, std::ios::binary);
+    if (ec || !in) return FileError(shpPath, "не може да бъде отворен.");
+    // The records are read one by one as the walk reaches them: a file of millions of
+    // vertices is never held whole.
+    std::string head(std::min<uintmax_t>(size, kShpHeaderSize), '\0');
+    if (!in.read(head.data(), std::streamsize(head.size()))) return FileError(shpPath, "не може да бъде прочетен.");
+    Result<tshpheader> header = ParseShpHeader(head, shpPath);
+    if (!header.ok()) return header.status();
+    tfilerecords records(in, size);
+    return ImportRecords(doc, header.value(), recordCount, options, progress, [&](const tshpsink& sink) {
+        return WalkRecords(records, header.value().ShapeType, shpPath, recordCount, sink);
+    });
+}
+
+Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, std::string_view label,
+                                          int32_t recordCount, const tshpimport& options, tfeedback* progress) {
+    Result<tshpheader> header = ParseShpHeader(bytes, label);
+    if (!header.ok()) return header.status();
+    tmemoryrecords records(bytes);
+    return ImportRecords(doc, header.value(), recordCount, options, progress, [&](const tshpsink& sink) {
+        return WalkRecords(records, header.value().ShapeType, label, recordCount, sink);
+    });
 }
 
 } // namespace qm

@@ -1,11 +1,14 @@
 #include "core/pointregistry.h"
 
+#include "core/pointbatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 using namespace qm;
@@ -269,7 +272,8 @@ TEST(PointRegistry, TrivialRoutines) {
 // Appending every vertex unindexed and making the index once (the map reader's way) gives the
 // records, links and queries that adding them one by one gives: on coincident vertices, on
 // vertices one float step apart and on vertices far out, into an empty registry and into one
-// that already holds points (a merged file).
+// that already holds points (a merged file); the same through a batch, large or small, ended or
+// left by an exception.
 TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
     std::mt19937 rng(21);
     std::uniform_real_distribution<float> where(0, 5000);
@@ -295,19 +299,48 @@ TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
         vertices.push_back(p);
     }
 
-    for (const size_t already : {size_t(0), size_t(7000)}) {
+    // A rebuild after plain appends, and a batch: one rebuild when it is large beside the
+    // points before it, one insert per point when it is small (the last 500), and a batch
+    // left by an exception.
+    enum class tway { Rebuild, Batch, BatchThrown };
+    const struct {
+        size_t already;
+        tway way;
+    } cases[] = {{0, tway::Rebuild},   {7000, tway::Rebuild},     {0, tway::Batch},          {7000, tway::Batch},
+                 {19500, tway::Batch}, {7000, tway::BatchThrown}, {19500, tway::BatchThrown}};
+    for (const auto& c : cases) {
+        const size_t already = c.already;
         SCOPED_TRACE(already);
+        SCOPED_TRACE(int(c.way));
         tpointregistry single, bulk;
         for (size_t i = 0; i < already; ++i) {
             single.AddPoint(vertices[i].x, vertices[i].y);
             bulk.AddPoint(vertices[i].x, vertices[i].y);
         }
-        for (size_t i = already; i < vertices.size(); ++i) {
+        for (size_t i = already; i < vertices.size(); ++i)
             single.AddPoint(vertices[i].x, vertices[i].y);
-            const tpointrec rec{vertices[i].x, vertices[i].y, -1, 0};
-            bulk.Append(&rec);
+        if (c.way == tway::Rebuild) {
+            for (size_t i = already; i < vertices.size(); ++i) {
+                const tpointrec rec{vertices[i].x, vertices[i].y, -1, 0};
+                bulk.Append(&rec);
+            }
+            bulk.Index().Rebuild(bulk);
+        } else if (c.way == tway::Batch) {
+            tpointbatch batch(bulk);
+            for (size_t i = already; i < vertices.size(); ++i)
+                EXPECT_EQ(batch.Add(vertices[i].x, vertices[i].y), int32_t(i));
+            batch.End();
+            ExpectIndexSound(bulk);
+        } else {
+            EXPECT_THROW(
+                {
+                    tpointbatch batch(bulk);
+                    for (size_t i = already; i < vertices.size(); ++i)
+                        batch.Add(vertices[i].x, vertices[i].y);
+                    throw std::runtime_error("a reader fails");
+                },
+                std::runtime_error);
         }
-        bulk.Index().Rebuild(bulk);
 
         ASSERT_EQ(bulk.Count(), single.Count());
         int merged = 0;
@@ -327,8 +360,13 @@ TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
             float da = 30, db = 30, xa = 0, ya = 0, xb = 0, yb = 0;
             int32_t na = -1, nb = -1;
             EXPECT_EQ(bulk.FindNearest(qx, qy, db, nb, xb, yb), single.FindNearest(qx, qy, da, na, xa, ya));
-            EXPECT_EQ(nb, na);
             EXPECT_EQ(db, da);
+            // Of two points at the same distance (one float step apart) either may come first:
+            // the two trees differ in shape.
+            if (nb != na) {
+                EXPECT_EQ(float(PointDistanceD2(qx, qy, xb, yb)), float(PointDistanceD2(qx, qy, xa, ya)))
+                    << nb << " " << na;
+            }
         }
         const tsinglerect strip{1000, 0, 1200, 0};
         const auto inStrip = [&](const tpointregistry& r) {

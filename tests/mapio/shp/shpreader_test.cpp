@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <sstream>
 
 namespace qm::test {
@@ -118,6 +119,153 @@ TEST_F(ShpReaderTest, EveryReadableTypeMadeByGdalImports) {
     }
 }
 
+// What the import made of the records: every part a line of its type, the lines listed
+// last record first (each new line heads its chain), a vertex per point of the file in file
+// order, and every vertex linked to the first point at its exact position (one vertex shared
+// by every line ending there), as adding the points one by one links them; the index finds
+// each shared position. Into an empty map (the index made once) and into a map that already
+// holds many points, one of them where the file's lines meet (the new points indexed one by
+// one).
+TEST_F(ShpReaderTest, CoincidentVerticesAreSharedAsAddedOneByOne) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    using tpart = std::vector<tsinglepoint>;
+    struct File {
+        const char* name;
+        std::vector<std::string> wkt;
+        const char* type;
+        uint8_t lineType;
+        std::vector<tpart> parts; // in file order
+    } files[] = {
+        {"lines",
+         {"LINESTRING (0 0,10 0,10 0,10 10)", "LINESTRING (10 10,20 10,0 0)",
+          "MULTILINESTRING ((20 10,30 10),(30 10,30 20))", "LINESTRING (5 5,5 5)"},
+         "MULTILINESTRING",
+         5,
+         {{{0, 0}, {10, 0}, {10, 0}, {10, 10}},
+          {{10, 10}, {20, 10}, {0, 0}},
+          {{20, 10}, {30, 10}},
+          {{30, 10}, {30, 20}},
+          {{5, 5}, {5, 5}}}},
+        {"polygons",
+         {"POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))", "POLYGON ((10 0,10 10,20 10,20 0,10 0))"},
+         "POLYGON",
+         7,
+         {{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}},
+          {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}},
+          {{10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}}}},
+    };
+    for (const File& f : files) {
+        const std::string shp = Make(f.name, f.wkt, f.type);
+        for (const int already : {0, 3000}) {
+            SCOPED_TRACE(std::string(f.name) + (already ? " into a full map" : " into an empty map"));
+            tafile doc(nullptr);
+            doc.CoordSystem = 9;
+            doc.Origin.X = -100;
+            doc.Origin.Y = -100;
+            for (int i = 0; i < already; ++i)
+                doc.Points->AddPoint(float(1000 + i % 60), float(1000 + i / 60));
+            if (already) doc.Points->AddPoint(110, 110); // (10 10) of the file
+            const int32_t before = doc.Points->Count();
+            tshpimport options;
+            options.ShpSystem = 9;
+            options.LineType = 5;
+            options.ContourLineType = 7;
+            Result<tshpimportresult> r = ImportShapefile(doc, shp, Count(shp), options);
+            ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+            EXPECT_EQ(r.value().Records, int32_t(f.wkt.size()));
+            EXPECT_EQ(r.value().Lines, int32_t(f.parts.size()));
+
+            std::vector<const tline*> lines;
+            for (const tline* line = doc.LineChains[f.lineType].Head; line; line = line->Next)
+                lines.insert(lines.begin(), line);
+            ASSERT_EQ(lines.size(), f.parts.size());
+            EXPECT_EQ(doc.LineCount(), int32_t(f.parts.size()));
+            std::map<std::pair<float, float>, int32_t> first; // position -> its first point
+            for (int32_t n = 0; n < before; ++n)
+                first.emplace(std::pair(doc.Points->Rec(n).x, doc.Points->Rec(n).y), doc.Points->OwnPoint(n));
+            int32_t next = before;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                SCOPED_TRACE(i);
+                const tpart& part = f.parts[i];
+                ASSERT_EQ(lines[i]->First, next);
+                ASSERT_EQ(lines[i]->PointCount(), int32_t(part.size()));
+                for (const tsinglepoint& p : part) {
+                    const tpointrec& rec = doc.Points->Rec(next);
+                    EXPECT_EQ(rec.x, p.x + 100);
+                    EXPECT_EQ(rec.y, p.y + 100);
+                    const int32_t shared = first.emplace(std::pair(rec.x, rec.y), next).first->second;
+                    EXPECT_EQ(rec.link, shared == next ? -1 : shared) << "vertex " << next;
+                    ++next;
+                }
+            }
+            EXPECT_EQ(doc.Points->Count(), next);
+            for (const auto& [position, n] : first) {
+                float distance = 0.001f, x = 0, y = 0;
+                int32_t found = -1;
+                EXPECT_TRUE(doc.Points->FindNearest(position.first, position.second, distance, found, x, y));
+                EXPECT_EQ(found, n);
+            }
+            // The point already at (10 10) is the vertex of every line passing there.
+            if (already) {
+                int sharing = 0;
+                for (int32_t n = before; n < next; ++n)
+                    sharing += doc.Points->Rec(n).link == before - 1;
+                EXPECT_EQ(sharing, 2);
+            }
+            // The bounds are those of the lines.
+            tsinglerect box{1e30f, 1e30f, -1e30f, -1e30f};
+            for (const tpart& part : f.parts)
+                for (const tsinglepoint& p : part) {
+                    box.Left = std::min(box.Left, p.x + 100);
+                    box.Top = std::min(box.Top, p.y + 100);
+                    box.Right = std::max(box.Right, p.x + 100);
+                    box.Bottom = std::max(box.Bottom, p.y + 100);
+                }
+            EXPECT_EQ(doc.Bounds.Left, box.Left);
+            EXPECT_EQ(doc.Bounds.Top, box.Top);
+            EXPECT_EQ(doc.Bounds.Right, box.Right);
+            EXPECT_EQ(doc.Bounds.Bottom, box.Bottom);
+        }
+    }
+}
+
+// The counts GDAL's own reader gives for a file of every kind of part: features, parts and
+// vertices as ogrinfo lists them are the records, lines and points the import adds.
+TEST_F(ShpReaderTest, CountsAgreeWithOgrinfo) {
+    if (!HaveTool("ogr2ogr") || !HaveTool("ogrinfo")) GTEST_SKIP() << "ogr2ogr or ogrinfo (gdal-bin) is not installed";
+    const std::string shp = Make("mixed",
+                                 {"POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))",
+                                  "MULTIPOLYGON (((20 0,20 5,25 5,20 0)),((30 0,30 5,35 5,30 0)))",
+                                  "POLYGON ((10 0,10 10,20 10,20 0,10 0))", "POLYGON ((0 0,0 1,1 1,1 1,0 0))"},
+                                 "MULTIPOLYGON");
+    const ToolRun info = RunTool("ogrinfo -ro -al -q " + Quote(shp));
+    ASSERT_EQ(info.status, 0) << info.output;
+    // Every innermost "(...)" of the geometries is a part; its commas part its vertices.
+    int features = 0, parts = 0, vertices = 0;
+    std::istringstream lines(info.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("POLYGON") == std::string::npos) continue;
+        ++features;
+        for (size_t open = line.find('('); open != std::string::npos; open = line.find('(', open + 1)) {
+            if (line[open + 1] == '(') continue;
+            ++parts;
+            const size_t close = line.find(')', open);
+            vertices += 1 + int(std::count(line.begin() + long(open), line.begin() + long(close), ','));
+        }
+    }
+    ASSERT_EQ(features, 4) << info.output;
+    tafile doc(nullptr);
+    doc.CoordSystem = 9;
+    tshpimport options;
+    options.ShpSystem = 9;
+    const int32_t before = doc.Points->Count();
+    Result<tshpimportresult> r = ImportShapefile(doc, shp, Count(shp), options);
+    ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+    EXPECT_EQ(r.value().Records, features);
+    EXPECT_EQ(r.value().Lines, parts);
+    EXPECT_EQ(doc.Points->Count() - before, vertices);
+}
+
 TEST_F(ShpReaderTest, MultiPointIsRefusedAndNothingIsAdded) {
     if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
     const std::string shp = Make("multi", {"MULTIPOINT ((1 2),(3 4))"}, "MULTIPOINT");
@@ -181,6 +329,12 @@ TEST_F(ShpReaderTest, DamagedFilesStopWithAMessageNamingFileAndRecord) {
         const std::string message = Win1251ToUtf8(r.status().message());
         EXPECT_NE(message.find("bad.shp"), std::string::npos) << message;
         EXPECT_NE(message.find(d.expected), std::string::npos) << message;
+        // The same bytes from memory stop at the same record with the same words.
+        tafile inMemory(nullptr);
+        Result<tshpimportresult> m = ImportShapeBytes(inMemory, bytes, path, 2, {});
+        ASSERT_FALSE(m.ok());
+        EXPECT_EQ(m.status().message(), r.status().message());
+        EXPECT_EQ(inMemory.Points->Count(), doc.Points->Count());
     }
     // A short or missing index.
     const std::string shx = ReadBytes(Shx(shp));

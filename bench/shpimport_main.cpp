@@ -1,0 +1,193 @@
+// bench_shpimport: the Shapefile import of about 1 000 000 vertices, for bench/shpimport_peer.sh.
+//   bench_shpimport make <folder>         writes SHP1M.shp, .shx and .dbf there (a fixed seed)
+//   bench_shpimport <file.shp>            imports the file into a new map as the import command
+//                                         does: header, record count from the ".shx", the
+//                                         attribute rows read for the dialog's grid, the reference
+//                                         point from the box, then the import itself
+//   bench_shpimport memory <file.shp> [n] the same from the three files' bytes in memory, n times
+//                                         (default 5) into a new map each; prints every processor
+//                                         time and their median in milliseconds
+//
+// The data: 1 000 polygons in a 40 x 25 grid of 1 km cells, each side cut into 250 steps of
+// 4 m whose points lie up to 1.5 m off the straight side, so that two neighbours share every
+// point of their common side exactly (the merges of coincident vertices are part of the work).
+// Each ring has 1 000 distinct points and its closing one: 1 001 000 vertices.
+#include "core/codepage.h"
+#include "core/pointregistry.h"
+#include "map/forest/afile.h"
+#include "mapio/shp/shpreader.h"
+#include "mapio/shp/shpwriter.h"
+#include "platform/dbase/dbftable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+namespace {
+
+using namespace qm;
+namespace fs = std::filesystem;
+
+constexpr int CellsX = 40, CellsY = 25, Steps = 250;
+constexpr double Cell = 1000, Step = Cell / Steps, East0 = 400000, North0 = 4700000;
+
+int Make(const fs::path& folder) {
+    // Offsets across the grid lines: rows[j][i] for the horizontal line y = j, columns[i][j]
+    // for the vertical line x = i; none at the grid's corners.
+    std::mt19937 rng(20261213);
+    std::uniform_real_distribution<double> off(-1.5, 1.5);
+    const auto offsets = [&](int lines, int along) {
+        std::vector<std::vector<double>> o(static_cast<size_t>(lines), std::vector<double>(static_cast<size_t>(along)));
+        for (auto& line : o)
+            for (size_t k = 0; k < line.size(); ++k)
+                line[k] = k % Steps ? std::round(off(rng) * 100) / 100 : 0;
+        return o;
+    };
+    const auto rows = offsets(CellsY + 1, CellsX * Steps);
+    const auto columns = offsets(CellsX + 1, CellsY * Steps);
+    const auto onRow = [&](int j, int at) {
+        return tdpoint{East0 + at * Step, North0 + j * Cell + rows[size_t(j)][size_t(at)]};
+    };
+    const auto onColumn = [&](int i, int at) {
+        return tdpoint{East0 + i * Cell + columns[size_t(i)][size_t(at)], North0 + at * Step};
+    };
+    tshpbuilder builder;
+    std::vector<std::vector<std::string>> attributes;
+    for (int j = 0; j < CellsY; ++j)
+        for (int i = 0; i < CellsX; ++i) {
+            tdring ring;
+            for (int k = 0; k < Steps; ++k)
+                ring.push_back(onRow(j, i * Steps + k));
+            for (int k = 0; k < Steps; ++k)
+                ring.push_back(onColumn(i + 1, j * Steps + k));
+            for (int k = Steps; k > 0; --k)
+                ring.push_back(onRow(j + 1, i * Steps + k));
+            for (int k = Steps; k > 0; --k)
+                ring.push_back(onColumn(i, j * Steps + k));
+            builder.AddPolygon({ring});
+            attributes.push_back({std::to_string(j * CellsX / 10 + i / 10 + 1), std::to_string(i % 10 + 1)});
+        }
+    fs::create_directories(folder);
+    std::ofstream(folder / "SHP1M.shp", std::ios::binary) << builder.Shp();
+    std::ofstream(folder / "SHP1M.shx", std::ios::binary) << builder.Shx();
+    std::ofstream(folder / "SHP1M.dbf", std::ios::binary)
+        << BuildCharDbf({{"OTDEL", 'C', 4, 0}, {"POD", 'C', 3, 0}}, attributes, 0x57);
+    std::printf("%s: %d polygons, %d vertices\n", (folder / "SHP1M.shp").c_str(), builder.Count(),
+                builder.Count() * (4 * Steps + 1));
+    return 0;
+}
+
+// The file's bytes, at most limit of them.
+std::string ReadAll(const fs::path& path, size_t limit = std::string::npos) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (!in) return bytes;
+    in.seekg(0, std::ios::end);
+    bytes.resize(std::min(static_cast<size_t>(in.tellg()), limit));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+struct tfiles {
+    std::string shp, shx, dbf; // bytes
+};
+
+// The attribute rows as the import dialog lists them.
+size_t ReadRows(DbfTable& table) {
+    size_t cells = 0;
+    for (table.First(); !table.Eof(); table.Next())
+        for (int i = 0; i < table.FieldCount(); ++i)
+            cells += DbfTextToAnsi(table.GetString(i), tdbfcodepage::Win1251).size();
+    return cells;
+}
+
+// What the import command does after the file is chosen. shp holds the main file's bytes,
+// or only its header when path names the file to import.
+Result<tshpimportresult> Import(tafile& doc, const std::string& path, const tfiles& files) {
+    Result<tshpheader> header = ParseShpHeader(files.shp, path);
+    if (!header.ok()) return header.status();
+    Result<int32_t> count = ShxRecordCount(files.shx, path);
+    if (!count.ok()) return count.status();
+    DbfTable table;
+    const Status opened = path.empty()
+                              ? table.OpenBytes(std::vector<uint8_t>(files.dbf.begin(), files.dbf.end()), "dbf")
+                              : table.Open(fs::path(path).replace_extension(".dbf"), DbfOpenMode::ReadOnly);
+    if (!opened.ok()) return opened;
+    ReadRows(table);
+    doc.Origin.X = std::trunc(header.value().Box.Xmin / 100000) * 100000;
+    doc.Origin.Y = std::trunc(header.value().Box.Ymin / 100000) * 100000;
+    doc.CoordSystem = 9;
+    tshpimport options;
+    options.ShpSystem = 9;
+    options.LineType = 2;
+    options.ContourLineType = 2;
+    return path.empty() ? ImportShapeBytes(doc, files.shp, "memory.shp", count.value(), options)
+                        : ImportShapefile(doc, path, count.value(), options);
+}
+
+int Report(const Result<tshpimportresult>& r, const tafile& doc) {
+    if (!r.ok()) {
+        std::fprintf(stderr, "bench_shpimport: %s\n", Win1251ToUtf8(r.status().message()).c_str());
+        return 1;
+    }
+    int32_t own = 0;
+    for (int32_t n = 0; n < doc.Points->Count(); ++n)
+        own += doc.Points->Rec(n).link < 0;
+    std::printf("%d records, %d lines, %d vertices, %d of their own\n", r.value().Records, r.value().Lines,
+                doc.Points->Count(), own);
+    return 0;
+}
+
+int WholeProcess(const std::string& shp) {
+    // The dialog reads the header and the index; the import reads the main file itself.
+    const tfiles files{ReadAll(shp, kShpHeaderSize), ReadAll(fs::path(shp).replace_extension(".shx")), {}};
+    tafile doc(nullptr);
+    return Report(Import(doc, shp, files), doc);
+}
+
+int FromMemory(const std::string& shp, int repeats) {
+    const tfiles files{ReadAll(shp), ReadAll(fs::path(shp).replace_extension(".shx")),
+                       ReadAll(fs::path(shp).replace_extension(".dbf"))};
+    // Processor time, which a loaded machine disturbs less than the wall clock.
+    const auto now = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> ms;
+    for (int i = 0; i < repeats; ++i) {
+        const double start = now();
+        tafile doc(nullptr);
+        const Result<tshpimportresult> r = Import(doc, {}, files);
+        ms.push_back(now() - start);
+        if (i + 1 < repeats) continue;
+        if (const int failed = Report(r, doc)) return failed;
+    }
+    for (double t : ms)
+        std::printf("import from memory: %.1f ms\n", t);
+    std::sort(ms.begin(), ms.end());
+    std::printf("median %.1f ms\n", ms[ms.size() / 2]);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qm::InitCodePages();
+    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return Make(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "memory") == 0)
+        return FromMemory(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 5);
+    if (argc == 2) return WholeProcess(argv[1]);
+    std::fprintf(stderr, "usage: bench_shpimport make <folder> | <file.shp> | memory <file.shp> [n]\n");
+    return 2;
+}
