@@ -41,7 +41,8 @@ namespace fs = std::filesystem;
 
 // Watches the progress windows the program shows: their captions, whether each is
 // application-modal, and presses Stop (Esc) on the first one whose gauge passes the given
-// part of its range; a part below 0 never stops.
+// part of its range; part 0 presses it as the window shows (it arrives at the operation's
+// first step), a part below 0 never.
 class tprogresswatch : public QObject {
 public:
     explicit tprogresswatch(double part) : part_(part) { qApp->installEventFilter(this); }
@@ -51,7 +52,7 @@ public:
     int windows = 0;
     bool modal = true;
     bool pressed = false;
-    bool gaugeShown = false; // some watched window showed its gauge
+    bool gaugeShown = false; // some watched window showed its gauge while a step ran
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -63,21 +64,28 @@ protected:
 private:
     void Watch(Tformprogressbar* window) {
         modal = modal && window->windowModality() == Qt::ApplicationModal;
-        gaugeShown = gaugeShown || !window->Gauge->isHidden();
         if (watched_.contains(window)) return; // shown again after a question
         watched_.insert(window);
         connect(window, &QObject::destroyed, this, [this, window] { watched_.remove(window); });
         ++windows;
         captions << window->windowTitle();
-        connect(window, &QWidget::windowTitleChanged, this, [this](const QString& title) { captions << title; });
+        connect(window, &QWidget::windowTitleChanged, this, [this, window](const QString& title) {
+            captions << title;
+            // The operation names its step: the gauge as it shows while the step runs.
+            gaugeShown = gaugeShown || !window->Gauge->isHidden();
+        });
+        if (part_ == 0 && !pressed) Press(window);
         connect(window->Gauge, &QProgressBar::valueChanged, this, [this, window](int value) {
             const int maximum = window->Gauge->maximum();
-            if (pressed || part_ < 0 || maximum <= 0 || value < part_ * maximum) return;
-            pressed = true;
-            // As a key the user presses: it arrives when the operation next processes events.
-            QMetaObject::invokeMethod(
-                window, [window] { QTest::keyClick(window, Qt::Key_Escape); }, Qt::QueuedConnection);
+            if (pressed || part_ <= 0 || maximum <= 0 || value < part_ * maximum) return;
+            Press(window);
         });
+    }
+    // As a key the user presses: it arrives when the operation next processes events.
+    void Press(Tformprogressbar* window) {
+        pressed = true;
+        QMetaObject::invokeMethod(
+            window, [window] { QTest::keyClick(window, Qt::Key_Escape); }, Qt::QueuedConnection);
     }
 
     double part_;
@@ -214,7 +222,7 @@ TEST_F(ProgressWindows, ConversionStoppedLeavesTheDocumentInItsSystem) {
         if (dialog->isVisible()) dialog->done(TransResultRun);
     });
     poll.start(20);
-    tprogresswatch watch(0.3);
+    tprogresswatch watch(0);
     form->Action(QStringLiteral("Координатни системи"))->trigger();
     ASSERT_TRUE(WaitFor([&] { return ToldStopped("Трансформация на MT2025.A: "); }))
         << ::testing::PrintToString(Told());

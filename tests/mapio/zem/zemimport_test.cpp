@@ -310,8 +310,10 @@ TEST_F(ZemImport, AStoppedImportIsReportedAndLeavesNoHalfProject) {
     BuildSample(source);
     // Free lines enough for several thousand lines of the file, so that the reading itself
     // looks at the stop request.
+    std::vector<tline*> free;
     for (int i = 0; i < 3000; ++i)
-        MakeLine(source, {{float(i), 500}, {float(i), 510}});
+        free.push_back(MakeLine(source, {{float(i), 500}, {float(i), 510}}));
+    InsertInOrder(source, free);
     const std::string zem = (dir.path / "LES.zem").string();
     ASSERT_TRUE(ExportZem(source, zem, 4).ok());
     int32_t total = 0;
@@ -339,8 +341,12 @@ TEST_F(ZemImport, AStoppedImportIsReportedAndLeavesNoHalfProject) {
         EXPECT_FALSE(stop.Stopped());
         EXPECT_FALSE(stop.Shown) << "the message is not hidden behind the progress window";
         ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_EQ(Messages()[0].rfind("Четене на " + zem + ": прекъснато при " + std::to_string(at) + " от ", 0), 0u)
-            << Messages()[0];
+        // The place within the step that stopped: the line of the file, or the compartment
+        // of the check.
+        EXPECT_EQ(Messages()[0].rfind("Четене на " + zem + ": прекъснато при ", 0), 0u) << Messages()[0];
+        if (at == 1) {
+            EXPECT_NE(Messages()[0].find("при 4096 от "), std::string::npos) << Messages()[0];
+        }
         EXPECT_NE(Messages()[0].find("проектът не е прочетен"), std::string::npos);
         EXPECT_FALSE(fs::exists(Project() / "LES.A"));
         tgs gs;
