@@ -121,10 +121,9 @@ void BM_ProjUtm34To35(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjUtm34To35)->Unit(benchmark::kMillisecond);
 
-void BM_DetermineLevels(benchmark::State& state) {
-    ResetEngine();
-    ResetNomenclature();
-    auto doc = Grid(200000 * 10);
+// The grid with every tenth line bounding a sub-compartment.
+std::unique_ptr<tafile> GridWithPods(int vertices) {
+    auto doc = Grid(vertices);
     int k = 0;
     for (tline* line = doc->LineChains[2].Head; line; line = line->Next, ++k) {
         if (k % 10 != 0) continue;
@@ -136,6 +135,13 @@ void BM_DetermineLevels(benchmark::State& state) {
         if (!otdel) doc->FindOtdel(std::to_string(k % 97), otdel);
         doc->InsertPodInOtdel(otdel, contour);
     }
+    return doc;
+}
+
+void BM_DetermineLevels(benchmark::State& state) {
+    ResetEngine();
+    ResetNomenclature();
+    auto doc = GridWithPods(200000 * 10);
     for (auto _ : state)
         (void)DetermineLevels(*doc, nullptr);
     state.SetItemsProcessed(state.iterations() * 200000);
@@ -215,40 +221,17 @@ BENCHMARK(BM_IntersectPodImoti)->Unit(benchmark::kMillisecond)->Iterations(1);
 // 20 000 lines in its phases (cutting, lines, sign chains) and the conversion of 1 000 000
 // vertices while they are worked out.
 
-// The grid with every tenth line bounding a sub-compartment.
-std::unique_ptr<tafile> GridWithPods(int vertices) {
-    auto doc = Grid(vertices);
-    int k = 0;
-    for (tline* line = doc->LineChains[2].Head; line; line = line->Next, ++k) {
-        if (k % 10 != 0) continue;
-        tcontour* contour = nullptr;
-        NewPodContour(contour);
-        contour->Name = std::to_string(k);
-        contour->AddLine(line, true);
-        totdel* otdel = doc->NewOtdel(std::to_string(k % 97));
-        if (!otdel) doc->FindOtdel(std::to_string(k % 97), otdel);
-        doc->InsertPodInOtdel(otdel, contour);
-    }
-    return doc;
-}
-
+// Arg 0: the line levels, 1: the visibility.
 void BM_StopLevels(benchmark::State& state) {
     ResetEngine();
     ResetNomenclature();
     auto doc = GridWithPods(200000);
+    const bool levels = state.range(0) == 0;
     bench::StopToIdle(
-        state, 0.5, [] {}, [&](tfeedback& f) { (void)DetermineLevels(*doc, &f); });
+        state, 0.5, [] {},
+        [&](tfeedback& f) { (void)(levels ? DetermineLevels(*doc, &f) : ApplyLineVisibility(*doc, &f)); });
 }
-BENCHMARK(BM_StopLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_StopVisibility(benchmark::State& state) {
-    ResetEngine();
-    ResetNomenclature();
-    auto doc = GridWithPods(200000);
-    bench::StopToIdle(
-        state, 0.5, [] {}, [&](tfeedback& f) { (void)ApplyLineVisibility(*doc, &f); });
-}
-BENCHMARK(BM_StopVisibility)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StopLevels)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Arg: the per mille of the run's calls at which Stop comes (250 cutting, 750 deleting
 // lines, 990 the sign chains).

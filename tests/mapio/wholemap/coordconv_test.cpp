@@ -78,6 +78,22 @@ protected:
         text->X = -300, text->Y = 200;
         doc.InsertText(text, 0);
     }
+    // An attached cadastral map in 1950 zone 8 with the territory 12345, read; none when
+    // it could not be made.
+    tafilec* AttachCadMap() {
+        {
+            tafilec cad(nullptr, tsinglerect{0, 0, 100, 100});
+            cad.CoordSystem = 4;
+            cad.OriginX = 8500000;
+            cad.OriginY = 4700000;
+            cad.SelectZeml("12345");
+            if (!SaveCadMap(cad, dir.Folder() + "CAD_1950Z8.A").Ok) return nullptr;
+        }
+        tafilec* cad = doc.AttachCadFile("CAD_1950Z8.A", true);
+        if (!cad || !tafilecs::LoadOnFirstUse(*cad).ok()) return nullptr;
+        cad->SelectZeml("12345");
+        return cad;
+    }
     std::vector<std::pair<double, double>> Absolute() const {
         std::vector<std::pair<double, double>> out;
         for (int32_t n = 0; n < doc.Points->Count(); ++n)
@@ -187,19 +203,8 @@ TEST_F(CoordConv, DocumentInAnotherSystemIsOnlyRegistered) {
 
 TEST_F(CoordConv, OnlyTheCadastralMapWhenTheForestPartIsOff) {
     MakeMap("LES4", 10, 100000, 20000);
-    // An attached cadastral map in 1950 zone 8 with a territory.
-    {
-        tafilec cad(nullptr, tsinglerect{0, 0, 100, 100});
-        cad.CoordSystem = 4;
-        cad.OriginX = 8500000;
-        cad.OriginY = 4700000;
-        cad.SelectZeml("12345");
-        ASSERT_TRUE(SaveCadMap(cad, dir.Folder() + "CAD_1950Z8.A").Ok);
-    }
-    tafilec* cad = doc.AttachCadFile("CAD_1950Z8.A", true);
+    tafilec* cad = AttachCadMap();
     ASSERT_NE(cad, nullptr);
-    ASSERT_TRUE(tafilecs::LoadOnFirstUse(*cad).ok());
-    cad->SelectZeml("12345");
     ConvertParts().Forest = false;
     const auto before = Absolute();
     ASSERT_TRUE(ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10).ok());
@@ -264,17 +269,8 @@ TEST_F(CoordConv, StoppedConversionLeavesTheDocumentAsItWas) {
 // (a new run leaves it alone) and the forest part as it was.
 TEST_F(CoordConv, StopAfterTheCadastralMapKeepsItAndLeavesTheForestPart) {
     MakeMap("LES6", 4, 8500000, 4700000);
-    {
-        tafilec cad(nullptr, tsinglerect{0, 0, 100, 100});
-        cad.CoordSystem = 4;
-        cad.OriginX = 8500000;
-        cad.OriginY = 4700000;
-        cad.SelectZeml("12345");
-        ASSERT_TRUE(SaveCadMap(cad, dir.Folder() + "CAD_1950Z8.A").Ok);
-    }
-    tafilec* cad = doc.AttachCadFile("CAD_1950Z8.A", true);
+    tafilec* cad = AttachCadMap();
     ASSERT_NE(cad, nullptr);
-    ASSERT_TRUE(tafilecs::LoadOnFirstUse(*cad).ok());
     const auto before = Absolute();
     const std::string name = doc.FileName;
     test::tstopafter stop;
