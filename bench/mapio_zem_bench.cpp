@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +50,14 @@ struct tbenchdata {
     fs::path folder;
     std::unique_ptr<tafile> doc;
     std::string zem;
+    tbenchdata() = default;
+    tbenchdata(tbenchdata&& other) noexcept
+        : folder(std::exchange(other.folder, {})), doc(std::move(other.doc)), zem(std::move(other.zem)) {}
+    // The run's folder goes with the data at the end of the program.
+    ~tbenchdata() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
 };
 
 // A side of twelve vertices from (x1, y1) to (x2, y2), a little zigzag.
