@@ -9,6 +9,7 @@
 #include "core/angles.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/feedback.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
 #include "core/realcanvas.h"
@@ -923,15 +924,24 @@ void tmapedit::DeleteByContour(bool inside) {
     if (!doc || !doc->CurPod) return;
     if (!Yes(std::string("Сигурни ли сте, че желаете да изтриете данните ") + (inside ? "в" : "извън") + " контура?"))
         return;
+    Status deleted;
     try {
-        qm::DeleteByContour(*doc, *doc->CurPod, inside, nullptr);
+        const std::unique_ptr<tfeedback> progress =
+            w_.host_.ShowProgress(W(std::string("Изтриване ") + (inside ? "в" : "извън") + " контур"));
+        deleted = qm::DeleteByContour(*doc, *doc->CurPod, inside, progress.get());
     } catch (...) {
         w_.Redraw();
         throw;
     }
+    // Elements that were found or highlighted may be gone.
+    doc->FoundElement = nullptr;
+    w_.ForgetHighlight();
+    w_.highOtdel_ = nullptr;
     doc->Saved = 0;
     w_.Redraw();
     Menus();
+    // A stopped deletion says how far it came: what it deleted cannot be undone.
+    if (!deleted.ok()) MessageBoxBg(deleted.message(), mtWarning, mbOK, 0);
 }
 
 void tmapedit::DeleteSelected() {

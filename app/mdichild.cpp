@@ -209,13 +209,22 @@ bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
     host_.SetCursorShape(3);
     // The import renames the document: it leaves the sorted collection meanwhile.
     files_->Delete(curFile_);
+    const std::string before = curFile_->FileName;
     bool ok = false;
     try {
-        ok = ImportZem(*curFile_, path, nullptr, prompts);
+        const std::unique_ptr<tfeedback> progress = host_.ShowProgressLines(W("Четене"));
+        ok = ImportZem(*curFile_, path, progress.get(), prompts);
     } catch (...) {
         files_->Insert(curFile_);
         host_.SetCursorShape(0);
         throw;
+    }
+    if (!ok && curFile_->FileName != before) {
+        // A refused or stopped import leaves no half-read map to be saved or drawn: an
+        // empty document takes its place.
+        delete curFile_;
+        curFile_ = new tafile(this);
+        curFile_->FileName = before;
     }
     files_->Insert(curFile_);
     host_.SetCursorShape(0);

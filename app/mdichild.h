@@ -121,6 +121,8 @@ public:
     // other input reaches the program until it goes (when the result is freed). None
     // without a window.
     virtual std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) { return nullptr; }
+    // The same with two lines of text above the gauge, for an operation that names its steps.
+    virtual std::unique_ptr<tfeedback> ShowProgressLines(std::string_view caption) { return nullptr; }
     // Opens the pop-up menu of the window at the pointer.
     virtual void ShowPopupMenu() {}
     // Shows the hint at the pointer (UTF-8, lines separated by '\n'); empty hides it.

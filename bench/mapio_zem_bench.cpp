@@ -4,6 +4,7 @@
 // 2.11 (about 50 MB), reading it into a document without tables, and the whole import into
 // a project folder with the table writes, the checks and the save. Write and read are given
 // as MB/s and as a ratio to a pass that only splits the same bytes into lines.
+#include "bench/stopclock.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/messagedialogs.h"
@@ -29,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,6 +50,14 @@ struct tbenchdata {
     fs::path folder;
     std::unique_ptr<tafile> doc;
     std::string zem;
+    tbenchdata() = default;
+    tbenchdata(tbenchdata&& other) noexcept
+        : folder(std::exchange(other.folder, {})), doc(std::move(other.doc)), zem(std::move(other.zem)) {}
+    // The run's folder goes with the data at the end of the program.
+    ~tbenchdata() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
 };
 
 // A side of twelve vertices from (x1, y1) to (x2, y2), a little zigzag.
@@ -242,10 +252,51 @@ void BM_ImportZem(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.zem.size()));
 }
 
+// Stop-to-idle of the export and the import's phases (reading, checks): from the stop
+// request, raised part way through a run, to the return. Arg: the per mille of the run's
+// progress calls at which Stop comes.
+void BM_StopWriteZem(benchmark::State& state) {
+    tbenchdata& data = Data();
+    bench::StopToIdle(
+        state, double(state.range(0)) / 1000, [] {},
+        [&](tfeedback& f) {
+            tzemoutput out = WriteZem(*data.doc, 211, &f);
+            benchmark::DoNotOptimize(out);
+        });
+}
+
+void BM_StopReadZem(benchmark::State& state) {
+    tbenchdata& data = Data();
+    std::unique_ptr<tafile> doc;
+    bench::StopToIdle(
+        state, double(state.range(0)) / 1000, [&] { doc = std::make_unique<tafile>(nullptr); },
+        [&](tfeedback& f) {
+            tcounterrors errors;
+            tzemreadcontext context;
+            context.ZemPath = "les.zem";
+            context.Errors = &errors;
+            context.Message = [](std::string_view) {};
+            context.Progress = &f;
+            benchmark::DoNotOptimize(ReadZemBlocks(*doc, data.zem, context));
+        });
+}
+
+void BM_StopChecks(benchmark::State& state) {
+    tbenchdata& data = Data();
+    Terrdbfile errors;
+    errors.Init(data.doc->FileName);
+    bench::StopToIdle(
+        state, double(state.range(0)) / 1000, [] {},
+        [&](tfeedback& f) { benchmark::DoNotOptimize(data.doc->RunChecks(&f, errors)); });
+}
+
 BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteZem)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadZem)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportZem)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StopWriteZem)->Arg(250)->Arg(750)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StopReadZem)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StopChecks)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

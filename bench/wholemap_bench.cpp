@@ -3,11 +3,13 @@
 // PROJ's proj_trans on the same points (ours over the peer's), and the line levels of
 // 200 000 lines, every tenth of which bounds a sub-compartment, and the parcel shares of
 // 5 000 sub-compartments with 20 000 parcels.
+#include "bench/stopclock.h"
 #include "core/engine.h"
 #include "core/pointregistry.h"
 #include "db/forest/gs.h"
 #include "db/tables/dbfcache.h"
 #include "geo/coordtrans.h"
+#include "geo/transform/convertparts.h"
 #include "geo/transform/maptrans.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
@@ -17,6 +19,7 @@
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/wholemap/coordconv.h"
 #include "mapio/wholemap/docops.h"
 #include "mapio/wholemap/podimoti.h"
 
@@ -118,10 +121,9 @@ void BM_ProjUtm34To35(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjUtm34To35)->Unit(benchmark::kMillisecond);
 
-void BM_DetermineLevels(benchmark::State& state) {
-    ResetEngine();
-    ResetNomenclature();
-    auto doc = Grid(200000 * 10);
+// The grid with every tenth line bounding a sub-compartment.
+std::unique_ptr<tafile> GridWithPods(int vertices) {
+    auto doc = Grid(vertices);
     int k = 0;
     for (tline* line = doc->LineChains[2].Head; line; line = line->Next, ++k) {
         if (k % 10 != 0) continue;
@@ -133,8 +135,15 @@ void BM_DetermineLevels(benchmark::State& state) {
         if (!otdel) doc->FindOtdel(std::to_string(k % 97), otdel);
         doc->InsertPodInOtdel(otdel, contour);
     }
+    return doc;
+}
+
+void BM_DetermineLevels(benchmark::State& state) {
+    ResetEngine();
+    ResetNomenclature();
+    auto doc = GridWithPods(200000 * 10);
     for (auto _ : state)
-        DetermineLevels(*doc, nullptr);
+        (void)DetermineLevels(*doc, nullptr);
     state.SetItemsProcessed(state.iterations() * 200000);
 }
 BENCHMARK(BM_DetermineLevels)->Unit(benchmark::kMillisecond);
@@ -205,6 +214,78 @@ void BM_IntersectPodImoti(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_IntersectPodImoti)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- Stop-to-idle ------------------------------------------------------------------------
+// From the stop request, raised part way through a run, to the operation's return: the line
+// levels and visibility of 20 000 lines, the deletion in a contour over the middle of
+// 20 000 lines in its phases (cutting, lines, sign chains) and the conversion of 1 000 000
+// vertices while they are worked out.
+
+// Arg 0: the line levels, 1: the visibility.
+void BM_StopLevels(benchmark::State& state) {
+    ResetEngine();
+    ResetNomenclature();
+    auto doc = GridWithPods(200000);
+    const bool levels = state.range(0) == 0;
+    bench::StopToIdle(
+        state, 0.5, [] {},
+        [&](tfeedback& f) { (void)(levels ? DetermineLevels(*doc, &f) : ApplyLineVisibility(*doc, &f)); });
+}
+BENCHMARK(BM_StopLevels)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Arg: the per mille of the run's calls at which Stop comes (250 cutting, 750 deleting
+// lines, 990 the sign chains).
+void BM_StopDeleteByContour(benchmark::State& state) {
+    ResetEngine();
+    ResetNomenclature();
+    std::unique_ptr<tafile> doc;
+    tcontour* contour = nullptr;
+    const auto prepare = [&] {
+        doc = GridWithPods(200000);
+        // A square contour over the middle of the strip, crossing many lines.
+        tline* ring = nullptr;
+        NewLine(ring, doc->Points.get());
+        ring->First = doc->Points->Count();
+        const std::pair<float, float> corners[] = {{400, 30}, {1300, 30}, {1300, 200}, {400, 200}, {400, 30}};
+        for (auto [x, y] : corners)
+            doc->Points->AddPoint(x, y);
+        ring->Last = doc->Points->Count() - 1;
+        ring->CalcBounds();
+        doc->InsertLine(ring, 2);
+        contour = nullptr;
+        NewPodContour(contour);
+        contour->Name = "z";
+        contour->AddLine(ring, true);
+        contour->CalcBounds();
+        totdel* otdel = doc->NewOtdel("9999");
+        doc->InsertPodInOtdel(otdel, contour);
+    };
+    bench::StopToIdle(state, double(state.range(0)) / 1000, prepare,
+                      [&](tfeedback& f) { (void)DeleteByContour(*doc, *contour, true, &f); });
+}
+BENCHMARK(BM_StopDeleteByContour)
+    ->Arg(250)
+    ->Arg(750)
+    ->Arg(990)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_StopConvert(benchmark::State& state) {
+    ResetEngine();
+    ResetNomenclature();
+    ConvertParts() = {};
+    auto doc = Grid(kVertices);
+    doc->FileName = "/nonexistent/qm_stop_bench_UTM34.A"; // never reached: the stop comes first
+    const tcoordtrans& record = CoordTransform(8, 9);
+    int32_t coords = 0;
+    ForEachDocumentCoord(*doc, [&](float&, float&) { ++coords; });
+    // A look at the stop request every 1024 coordinates while they are worked out; a stopped
+    // run leaves the document as it was, so the same one serves every iteration.
+    bench::StopToIdle(
+        state, 0.5, [] {}, [&](tfeedback& f) { (void)ConvertCoordSys(*doc, record, 8, 9, &f); }, coords / 1024 + 1);
+}
+BENCHMARK(BM_StopConvert)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -32,6 +32,10 @@ std::string tfeedback::StoppedAtText() const {
     return W1251("прекъснато при ") + std::to_string(current_) + W1251(" от ") + std::to_string(max_);
 }
 
+Status tfeedback::StoppedStatus(std::string_view what) const {
+    return {StoppedCode, std::string(what) + ": " + StoppedAtText()};
+}
+
 void tfeedback::ProcessEvents() {
     PumpMessages();
 }

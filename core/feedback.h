@@ -12,12 +12,17 @@
 // Progress: main thread only. The stop flag may be raised from any thread.
 #pragma once
 
+#include "core/result.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qm {
+
+// The code of a Status whose operation ended because the user asked it to stop.
+inline constexpr int StoppedCode = 130;
 
 class tfeedback {
 public:
@@ -41,6 +46,9 @@ public:
     // The texts of a progress window: its caption and two lines (Windows-1251).
     virtual void SetCaption(std::string_view text) {}
     virtual void SetLines(std::string_view line1, std::string_view line2) {}
+    // Hides the progress window while the operation asks or tells the user something, and
+    // shows it again.
+    virtual void SetShown(bool shown) {}
 
     // Asks the operation to stop at its next check.
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }
@@ -50,6 +58,9 @@ public:
 
     // "stopped at <count> of <maximum>" for an operation's report (Windows-1251).
     std::string StoppedAtText() const;
+    // The result of an operation that ended at the stop request: code StoppedCode and
+    // what + ": " + StoppedAtText().
+    Status StoppedStatus(std::string_view what) const;
 
 protected:
     // The display: the range after Reset, the count when it passed the update point.
@@ -64,6 +75,26 @@ private:
     int32_t step_ = 1;
     int32_t max_ = 0;
     std::atomic<bool> stopped_{false};
+};
+
+// Whether the operation of this feedback object (may be null) was asked to stop.
+inline bool StopAsked(const tfeedback* progress) {
+    return progress && progress->Stopped();
+}
+
+// Forgets the stop request when the operation leaves, however it leaves, so that the
+// feedback object serves the next operation afresh.
+class tclearstop {
+public:
+    explicit tclearstop(tfeedback* progress) : progress_(progress) {}
+    ~tclearstop() {
+        if (progress_) progress_->ClearStop();
+    }
+    tclearstop(const tclearstop&) = delete;
+    tclearstop& operator=(const tclearstop&) = delete;
+
+private:
+    tfeedback* progress_; // not owned; may be null
 };
 
 } // namespace qm

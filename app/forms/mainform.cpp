@@ -12,6 +12,7 @@
 #include "app/forms/mapimports.h"
 #include "app/forms/maprasters.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/operationprogress.h"
 #include "app/forms/optionsdlg.h"
 #include "app/forms/palettes.h"
 #include "app/forms/printwiring.h"
@@ -66,6 +67,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -485,9 +487,12 @@ void TMainForm::FileSaveAs(int filterIndex) {
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const Result<tzemexport> written = ExportZem(*doc, name.toStdString(), filterIndex);
+        {
+            const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, W1251("Четене"));
+            const Result<tzemexport> written = ExportZem(*doc, name.toStdString(), filterIndex, progress.get());
+            (void)written; // a failure, a stop included, was shown by the export
+        }
         QApplication::restoreOverrideCursor();
-        (void)written; // a failure was shown by the export
         return;
     }
     doc->SetFileName(name.toStdString());
@@ -606,8 +611,11 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
     tafile* doc = window.Child().CurFile();
     if (!doc) return;
     ttranshooks hooks;
-    hooks.ConvertDocument = [](tafile& d, const tcoordtrans& record, int source, int target) {
-        return ConvertCoordSys(d, record, source, target);
+    hooks.ConvertDocument = [this](tafile& d, const tcoordtrans& record, int source, int target) {
+        // The conversion names its steps in the caption; its gauge is not shown.
+        const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, W1251("Четене"));
+        progress->Gauge->hide();
+        return ConvertCoordSys(d, record, source, target, progress.get());
     };
     if (OpenFilesHook) {
         hooks.OpenFile = [this](const std::string&, const std::string& filter, int& filterIndex) {
@@ -790,11 +798,18 @@ void TMainForm::CorrectTreeSpecies() {
 void TMainForm::TestData(TMDIChild& child) {
     if (!child.CurFile()) return;
     int32_t rows = 0;
+    std::string stopped;
     {
         Tformprogressbar1 progress(this);
         progress.SetCaption(W(QStringLiteral("Тест на данните")));
         progress.show();
         rows = child.Edit().TestData(&progress);
+        // Closed while the checks ran: the list holds what the checks found until then.
+        if (progress.Stopped()) stopped = progress.StoppedStatus(W(QStringLiteral("Тест на данните"))).message();
+    }
+    if (!stopped.empty()) {
+        ShowMsgOk(stopped);
+        return;
     }
     ShowMsgOk(rows > 0 ? W(QStringLiteral("Тест на данните: в списъка на грешките има %1 записа.").arg(rows))
                        : W(QStringLiteral("Тест на данните: не са намерени грешки.")));

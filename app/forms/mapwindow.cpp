@@ -3,11 +3,11 @@
 #include "app/editops.h"
 #include "app/forms/mainform.h"
 #include "app/forms/maprasters.h"
+#include "app/forms/operationprogress.h"
 #include "app/forms/printmap.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/qt/painterdevice.h"
-#include "core/qt/progressform.h"
 #include "forest/forms/forestforms.h"
 #include "geo/transform/maptrans.h"
 #include "map/forest/afile.h"
@@ -423,33 +423,13 @@ void TMapWindow::CommandChanged(uint8_t code) {
     emit CommandChangedSignal(code);
 }
 
-namespace {
-
-// The progress window of a map read: when it goes, the window that was active before it
-// (or the main window) is active again, so that its keys and shortcuts work at once.
-class treadprogress : public Tformprogressbar {
-public:
-    explicit treadprogress(QWidget* parent) : Tformprogressbar(parent), previous_(QApplication::activeWindow()) {}
-    ~treadprogress() override {
-        hide();
-        QWidget* back = previous_ ? previous_.data() : parentWidget();
-        if (back && back->isVisible()) back->activateWindow();
-    }
-
-private:
-    QPointer<QWidget> previous_;
-};
-
-} // namespace
-
 std::unique_ptr<tfeedback> TMapWindow::ShowProgress(std::string_view caption) {
-    // Parented to the main window, which outlives any map window.
-    auto progress = std::make_unique<treadprogress>(window());
-    progress->SetCaption(caption);
-    // Nothing but the progress window takes input while a map is half read.
-    progress->setWindowModality(Qt::ApplicationModal);
-    progress->show();
-    return progress;
+    // Over the main window, which outlives any map window.
+    return ShowOperationProgress(this, caption);
+}
+
+std::unique_ptr<tfeedback> TMapWindow::ShowProgressLines(std::string_view caption) {
+    return ShowOperationProgress(this, caption, true);
 }
 
 void TMapWindow::RefPointAt(uint8_t command, float x, float y) {

@@ -77,6 +77,7 @@ public:
     bool TypedPoint(double& x, double& y) override; // app/forms/editwiring.cpp
     void RefPointAt(uint8_t command, float x, float y) override;
     std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) override;
+    std::unique_ptr<tfeedback> ShowProgressLines(std::string_view caption) override;
     void ShowPopupMenu() override;
     void ShowHint(std::string_view text) override;
     // The hint last shown over a contour (empty when none is shown).

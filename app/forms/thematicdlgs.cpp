@@ -1,6 +1,7 @@
 #include "app/forms/thematicdlgs.h"
 
 #include "app/fieldtext.h"
+#include "app/forms/operationprogress.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/fillstyle.h"
@@ -405,8 +406,18 @@ void Tfvidimost::Make() {
                       mbYes | mbNo, 0) == mrYes &&
         doc_) {
         make_->setEnabled(false);
-        DetermineLevels(*doc_, nullptr);
-        ApplyLineVisibility(*doc_, nullptr);
+        // Each step has its own progress window; a stopped one changes no line and ends
+        // the run.
+        Status done;
+        {
+            const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, W1251("Четене"));
+            done = DetermineLevels(*doc_, progress.get());
+        }
+        if (done.ok()) {
+            const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, W1251("Четене"));
+            done = ApplyLineVisibility(*doc_, progress.get());
+        }
+        if (!done.ok()) MessageBoxStd(done.message(), mtWarning, mbOK, 0);
     }
     accept();
 }

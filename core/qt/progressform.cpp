@@ -28,6 +28,10 @@ void Tformprogressbar::SetCaption(std::string_view text) {
     setWindowTitle(FromAnsi(text));
 }
 
+void Tformprogressbar::SetShown(bool shown) {
+    setVisible(shown);
+}
+
 void Tformprogressbar::ShowRange(int32_t maximum) {
     Gauge->setRange(0, std::max(maximum, 0));
 }

@@ -21,6 +21,7 @@ public:
     explicit Tformprogressbar(QWidget* parent = nullptr);
 
     void SetCaption(std::string_view text) override;
+    void SetShown(bool shown) override;
 
     QProgressBar* Gauge = nullptr;
 

@@ -185,48 +185,32 @@ Status tmaptrans::WriteReport(const std::string& fileName, double refEasting, do
     return {1, W1251("Докладът на трансформацията не може да бъде записан: ") + written.message()};
 }
 
-void MoveDocument(tafile& doc, const std::function<void(double&, double&)>& f) {
-    auto moveFloat = [&](float& x, float& y) {
-        double dx = x, dy = y;
-        f(dx, dy);
-        x = static_cast<float>(dx);
-        y = static_cast<float>(dy);
-    };
+void ForEachDocumentCoord(tafile& doc, const std::function<void(float&, float&)>& visit) {
     doc.Points->ForEachUnique([&](tpointrec& point, bool&) {
-        moveFloat(point.x, point.y);
+        visit(point.x, point.y);
         return true;
     });
-    for (auto& chain : doc.LineChains)
-        for (tline* line = chain.Head; line; line = line->Next)
-            line->CalcBounds();
     for (int32_t i = 0; i < doc.Otdels->Count(); ++i) {
         totdel* otdel = doc.Otdels->At(i);
-        moveFloat(otdel->X, otdel->Y);
+        visit(otdel->X, otdel->Y);
         for (tcontour* c = otdel->Pods; c; c = c->Next) {
-            moveFloat(c->LabelX, c->LabelY);
-            if (c->Label2X != 0 || c->Label2Y != 0) moveFloat(c->Label2X, c->Label2Y);
-            if (c->Label3X != 0 || c->Label3Y != 0) moveFloat(c->Label3X, c->Label3Y);
-            moveFloat(c->InnerX, c->InnerY);
-            c->CalcBounds();
+            visit(c->LabelX, c->LabelY);
+            if (c->Label2X != 0 || c->Label2Y != 0) visit(c->Label2X, c->Label2Y);
+            if (c->Label3X != 0 || c->Label3Y != 0) visit(c->Label3X, c->Label3Y);
+            visit(c->InnerX, c->InnerY);
         }
     }
     for (ttext* head : doc.TextChains)
-        for (ttext* t = head; t; t = t->Next) {
-            moveFloat(t->X, t->Y);
-            t->CalcBounds();
-        }
+        for (ttext* t = head; t; t = t->Next)
+            visit(t->X, t->Y);
     for (tuz* head : doc.UzChains)
-        for (tuz* s = head; s; s = s->Next) {
-            moveFloat(s->X, s->Y);
-            s->CalcBounds();
-        }
+        for (tuz* s = head; s; s = s->Next)
+            visit(s->X, s->Y);
     // Fraction labels and blocks sit on the map like texts and signs: left behind they
     // would label the wrong places after the move.
     for (tdrob* head : doc.DrobChains)
-        for (tdrob* d = head; d; d = d->Next) {
-            moveFloat(d->X, d->Y);
-            d->CalcBounds();
-        }
+        for (tdrob* d = head; d; d = d->Next)
+            visit(d->X, d->Y);
     if (doc.BlockRefs && doc.BlockRefs->Count() > 0) {
         // The vertices of the placed block lines live in the definitions' store beside the
         // definitions' own (in block units, which stay): only the placed ones move.
@@ -237,9 +221,9 @@ void MoveDocument(tafile& doc, const std::function<void(double&, double&)>& f) {
             if (m.Kind == bkLine && m.Line && store)
                 for (int32_t n = m.Line->First; n <= m.Line->Last; ++n)
                     if (n >= 0 && n < store->Count()) own.insert(store->OwnPoint(n));
-            if (m.Kind == bkText && m.Text) moveFloat(m.Text->X, m.Text->Y);
-            if (m.Kind == bkUz && m.Uz) moveFloat(m.Uz->X, m.Uz->Y);
-            if (m.Kind == bkRef && m.Ref) moveFloat(m.Ref->X, m.Ref->Y);
+            if (m.Kind == bkText && m.Text) visit(m.Text->X, m.Text->Y);
+            if (m.Kind == bkUz && m.Uz) visit(m.Uz->X, m.Uz->Y);
+            if (m.Kind == bkRef && m.Ref) visit(m.Ref->X, m.Ref->Y);
         }
         if (store && !own.empty()) {
             std::vector<int32_t> ownNumbers; // ForEachUnique's order: own points by number
@@ -248,19 +232,49 @@ void MoveDocument(tafile& doc, const std::function<void(double&, double&)>& f) {
             size_t k = 0;
             store->ForEachUnique([&](tpointrec& point, bool&) {
                 const bool move = own.count(ownNumbers[k++]) > 0;
-                if (move) moveFloat(point.x, point.y);
+                if (move) visit(point.x, point.y);
                 return move;
             });
-            for (int32_t i = 0; i < doc.BlockRefs->Count(); ++i) {
-                tblockmember& m = *doc.BlockRefs->At(i);
-                if (m.Kind == bkLine && m.Line) m.Line->CalcBounds();
-            }
         }
     }
     for (auto& corner : doc.Corners)
-        moveFloat(corner.x, corner.y);
+        visit(corner.x, corner.y);
+}
+
+void RecalcAfterMove(tafile& doc) {
+    for (auto& chain : doc.LineChains)
+        for (tline* line = chain.Head; line; line = line->Next)
+            line->CalcBounds();
+    for (int32_t i = 0; i < doc.Otdels->Count(); ++i)
+        for (tcontour* c = doc.Otdels->At(i)->Pods; c; c = c->Next)
+            c->CalcBounds();
+    for (ttext* head : doc.TextChains)
+        for (ttext* t = head; t; t = t->Next)
+            t->CalcBounds();
+    for (tuz* head : doc.UzChains)
+        for (tuz* s = head; s; s = s->Next)
+            s->CalcBounds();
+    for (tdrob* head : doc.DrobChains)
+        for (tdrob* d = head; d; d = d->Next)
+            d->CalcBounds();
+    // The placed block lines, whose vertices the definitions' store holds.
+    if (doc.BlockRefs && doc.BlockDefs && doc.BlockDefs->Points)
+        for (int32_t i = 0; i < doc.BlockRefs->Count(); ++i) {
+            tblockmember& m = *doc.BlockRefs->At(i);
+            if (m.Kind == bkLine && m.Line) m.Line->CalcBounds();
+        }
     doc.RecalcBounds();
     if (doc.Undo) doc.Undo->Clear();
+}
+
+void MoveDocument(tafile& doc, const std::function<void(double&, double&)>& f) {
+    ForEachDocumentCoord(doc, [&](float& x, float& y) {
+        double dx = x, dy = y;
+        f(dx, dy);
+        x = static_cast<float>(dx);
+        y = static_cast<float>(dy);
+    });
+    RecalcAfterMove(doc);
 }
 
 Status tmaptrans::ApplyCoefficients(tafile& doc) {
@@ -310,7 +324,8 @@ Status tmaptrans::Rotate(tafile& doc) {
             u->Angle += turn;
             u->CalcBounds();
         }
-    if (doc.BlockRefs)
+    // The placed block lines, whose vertices the definitions' store holds.
+    if (doc.BlockRefs && doc.BlockDefs && doc.BlockDefs->Points)
         for (int32_t i = 0; i < doc.BlockRefs->Count(); ++i) {
             tblockmember& m = *doc.BlockRefs->At(i);
             if (m.Kind == bkText && m.Text) m.Text->Angle += turn;

@@ -97,4 +97,11 @@ bool MapInTransformWindow(const tafile& doc, const tcoordtrans& record);
 // records hold positions from before the move. Photo points are left to the caller.
 void MoveDocument(tafile& doc, const std::function<void(double&, double&)>& f);
 
+// The two halves of MoveDocument, for a move computed apart from the document (a
+// conversion that can stop before it changes anything): every coordinate it moves, each
+// once, in an order that is the same for every walk over an unchanged document; then the
+// bounds of every element and the extent, and the undo history cleared.
+void ForEachDocumentCoord(tafile& doc, const std::function<void(float& x, float& y)>& visit);
+void RecalcAfterMove(tafile& doc);
+
 } // namespace qm

@@ -400,6 +400,9 @@ public:
     // name when ZemFile is empty), beside the map.
     // Returns the number of rows the error table holds afterwards.
     int32_t CheckMap(tfeedback* progress);
+    // The five checks of CheckMap in order; at progress's stop request the check running
+    // ends before its next compartment and the rest do not run: false then.
+    bool RunChecks(tfeedback* progress, Terrdbfile& errors);
     // 117, 118: cut-out parts that their enclosing sub-compartment does not hold, or whose
     // enclosing sub-compartment is missing.
     void CheckInnerContours(tfeedback* progress, Terrdbfile& errors);

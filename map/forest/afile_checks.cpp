@@ -41,13 +41,16 @@ struct tcheckprogress {
         feedback->Reset(max);
         feedback->SetLines(title, {});
     }
-    void Step(int32_t index, std::string_view otdelNo) {
+    // False once the stop request has come: the check ends before the compartment, with
+    // the rows of the compartments before it written.
+    bool Step(int32_t index, std::string_view otdelNo) {
         if (feedback) {
             feedback->SetLines(title, OemToAnsiStr(otdelNo));
             feedback->SetPos(index);
-        } else {
-            PumpMessages();
+            return !feedback->Stopped();
         }
+        PumpMessages();
+        return true;
     }
 };
 
@@ -121,12 +124,18 @@ int32_t tafile::CheckMap(tfeedback* progress) {
     Terrdbfile errors;
     errors.Init(zem.folder.empty() ? map.folder + ZemFile : ZemFile);
     CalcContourShapes();
-    CheckInnerContours(progress, errors);
-    CheckContoursAndAreas(progress, errors);
-    CheckDatabase(progress, errors);
-    CheckDistantParts(progress, errors);
-    CheckPodIntersections(progress, errors);
+    RunChecks(progress, errors);
     return errors.RecordCount();
+}
+
+bool tafile::RunChecks(tfeedback* progress, Terrdbfile& errors) {
+    for (void (tafile::*check)(tfeedback*, Terrdbfile&) :
+         {&tafile::CheckInnerContours, &tafile::CheckContoursAndAreas, &tafile::CheckDatabase,
+          &tafile::CheckDistantParts, &tafile::CheckPodIntersections}) {
+        (this->*check)(progress, errors);
+        if (progress && progress->Stopped()) return false;
+    }
+    return true;
 }
 
 void tafile::CheckInnerContours(tfeedback* progress, Terrdbfile& errors) {
@@ -136,7 +145,7 @@ void tafile::CheckInnerContours(tfeedback* progress, Terrdbfile& errors) {
     errors.DeleteCode(118);
     for (int32_t i = 0; i < OtdelCount(); ++i) {
         totdel* otdel = Otdels->At(i);
-        p.Step(i, TrimSpaces(otdel->Number));
+        if (!p.Step(i, TrimSpaces(otdel->Number))) return;
         tcontour* c = otdel->Pods;
         try {
             for (; c; c = c->Next) {
@@ -169,7 +178,7 @@ void tafile::CheckContoursAndAreas(tfeedback* progress, Terrdbfile& errors) {
     errors.DeleteCode(116);
     for (int32_t i = 0; i < OtdelCount(); ++i) {
         totdel* otdel = Otdels->At(i);
-        p.Step(i, otdel->Number);
+        if (!p.Step(i, otdel->Number)) return;
         for (tcontour* c = otdel->Pods; c; c = c->Next) {
             if (c->CalcArea()) continue;
             terrrec rec = PodError(112, otdel->Number, c->Name);
@@ -184,7 +193,7 @@ void tafile::CheckContoursAndAreas(tfeedback* progress, Terrdbfile& errors) {
     tpodtable* table = PodTable;
     for (int32_t i = 0; i < OtdelCount(); ++i) {
         totdel* otdel = Otdels->At(i);
-        p.Step(i, otdel->Number);
+        if (!p.Step(i, otdel->Number)) return;
         for (tcontour* first = otdel->Pods; first;) {
             tcontour* end = RunEnd(first);
             double sum = 0;
@@ -232,7 +241,7 @@ void tafile::CheckDatabase(tfeedback* progress, Terrdbfile& errors) {
         const std::string podName = AnsiToOemStr(TrimSpaces(podText)).substr(0, 10);
         const bool newOtdel = first || otdelNo != previous;
         first = false;
-        if (newOtdel) p.Step(++counter, otdelNo);
+        if (newOtdel && !p.Step(++counter, otdelNo)) return;
         totdel* otdel = nullptr;
         if (FindOtdelTrimmed(otdelNo, otdel)) {
             tcontour* contour = nullptr;
@@ -252,7 +261,7 @@ void tafile::CheckDistantParts(tfeedback* progress, Terrdbfile& errors) {
     const float limit = Nom().DopuskSame;
     for (int32_t i = 0; i < OtdelCount(); ++i) {
         totdel* otdel = Otdels->At(i);
-        p.Step(i, otdel->Number);
+        if (!p.Step(i, otdel->Number)) return;
         try {
             for (tcontour* first = otdel->Pods; first;) {
                 tcontour* end = RunEnd(first);
@@ -307,7 +316,7 @@ void tafile::CheckPodIntersections(tfeedback* progress, Terrdbfile& errors) {
     const float minArea = Nom().MinCrossArea;
     for (int32_t i = 0; i < OtdelCount(); ++i) {
         totdel* otdel = Otdels->At(i);
-        p.Step(i, otdel->Number);
+        if (!p.Step(i, otdel->Number)) return;
         for (tcontour* c = otdel->Pods; c; c = c->Next) {
             if (c->Linear) continue;
             std::vector<tcontour*> candidates;

@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/feedback.h"
 #include "core/filehelpers.h"
+#include "core/geometry.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
 #include "db/forest/gs.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace qm {
 
@@ -41,27 +43,60 @@ double RoundShift100km(double difference) {
     return std::nearbyint(difference / 100000) * 100000;
 }
 
+namespace {
+
+// Coordinates between two looks at the stop request (and two gauge steps).
+constexpr int32_t StopCheckEvery = 1024;
+
+// The forest part's new coordinates, worked out apart from the document in the order of
+// ForEachDocumentCoord, so that a stop leaves the document as it was. False when stopped.
+bool ConvertedCoords(tafile& doc, const tcoordtrans& record, double e1, double n1, tfeedback* progress,
+                     std::vector<tsinglepoint>& out) {
+    int32_t total = 0;
+    ForEachDocumentCoord(doc, [&](float&, float&) { ++total; });
+    if (progress) progress->Reset(total);
+    out.clear();
+    out.reserve(size_t(total));
+    const double e0 = doc.Origin.X, n0 = doc.Origin.Y;
+    bool stopped = false;
+    ForEachDocumentCoord(doc, [&](float& x, float& y) {
+        if (stopped) return;
+        if (progress && out.size() % StopCheckEvery == 0) {
+            progress->SetPos(int32_t(out.size()));
+            if (progress->Stopped()) {
+                stopped = true;
+                return;
+            }
+        }
+        double n = y + n0, e = x + e0;
+        // A point the record cannot convert keeps its absolute position.
+        if (!record.Transform(y + n0, x + e0, n, e)) {
+            n = y + n0;
+            e = x + e0;
+        }
+        out.push_back({static_cast<float>(e - e1), static_cast<float>(n - n1)});
+    });
+    return !stopped;
+}
+
+} // namespace
+
 Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress) {
+    const tclearstop clear(progress);
     const tconvertparts parts = ConvertParts();
     const bool forest = parts.Forest && doc.CoordSystem == s;
+    // The forest part is worked out first and goes into the document last, after the
+    // cadastral maps: until then a stop leaves the document as it was. A cadastral map
+    // converted before the stop stays converted and saved under its new name, as a
+    // conversion of the cadastre alone leaves it; a new run takes the maps still in s.
+    double e1 = doc.Origin.X, n1 = doc.Origin.Y;
+    std::vector<tsinglepoint> moved;
     if (forest) {
-        Caption(progress, W1251("Трансформация на ") + BareName(doc.FileName));
-        const double e1 = doc.Origin.X + RoundShift100km(static_cast<double>(record.Y0 - record.y0));
-        const double n1 = doc.Origin.Y + RoundShift100km(static_cast<double>(record.X0 - record.x0));
-        const double e0 = doc.Origin.X, n0 = doc.Origin.Y;
-        MoveDocument(doc, [&](double& x, double& y) {
-            double n = y + n0, e = x + e0;
-            // A point the record cannot convert keeps its absolute position.
-            if (!record.Transform(y + n0, x + e0, n, e)) {
-                n = y + n0;
-                e = x + e0;
-            }
-            x = e - e1;
-            y = n - n1;
-        });
-        doc.Origin = {e1, n1};
-        doc.RecalcBounds();
-        doc.Saved = 0;
+        const std::string caption = W1251("Трансформация на ") + BareName(doc.FileName);
+        Caption(progress, caption);
+        e1 = doc.Origin.X + RoundShift100km(static_cast<double>(record.Y0 - record.y0));
+        n1 = doc.Origin.Y + RoundShift100km(static_cast<double>(record.X0 - record.x0));
+        if (!ConvertedCoords(doc, record, e1, n1, progress, moved)) return progress->StoppedStatus(caption);
     }
     if (parts.Cadastre)
         if (auto* maps = dynamic_cast<tafilecs*>(doc.CadFiles.get()))
@@ -69,10 +104,12 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
                 tafilec& map = *maps->Item(i);
                 if (map.CoordSystem != s) continue;
                 if (parts.Forest ? doc.CoordSystem != map.CoordSystem : doc.CoordSystem == map.CoordSystem) continue;
-                Caption(progress, W1251("Трансформация на ") + BareName(map.FileName));
+                const std::string caption = W1251("Трансформация на ") + BareName(map.FileName);
+                if (StopAsked(progress)) return progress->StoppedStatus(caption);
+                Caption(progress, caption);
                 Status loaded = tafilecs::LoadOnFirstUse(map);
                 if (!loaded.ok()) return loaded;
-                map.TransformCoords(record, false, doc.Origin.X, doc.Origin.Y);
+                map.TransformCoords(record, false, e1, n1);
                 std::string name = map.FileName;
                 if (!SetFileNameCoordSys(name, map.CoordSystem, t)) return {1, W1251("Невалидна координатна система")};
                 map.FileName = name;
@@ -83,8 +120,20 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
             }
     const std::string previous = doc.FileName;
     if (forest) {
+        // The last look at the stop request: from here the run ends with the saved file.
+        if (StopAsked(progress)) return progress->StoppedStatus(W1251("Трансформация на ") + BareName(doc.FileName));
         std::string name = doc.FileName;
         if (!SetFileNameCoordSys(name, doc.CoordSystem, t)) return {1, W1251("Невалидна координатна система")};
+        size_t k = 0;
+        ForEachDocumentCoord(doc, [&](float& x, float& y) {
+            x = moved[k].x;
+            y = moved[k].y;
+            ++k;
+        });
+        RecalcAfterMove(doc);
+        doc.Origin = {e1, n1};
+        doc.RecalcBounds();
+        doc.Saved = 0;
         doc.FileName = name;
         // The register row must name the system the saved file is in.
         doc.CoordSystem = t;
@@ -96,7 +145,6 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
         Result<tmapfilereport> saved = SaveToFile(doc, doc.FileName);
         if (!saved.ok()) return saved.status();
     }
-    if (progress) progress->ClearStop();
     return {};
 }
 

@@ -25,8 +25,13 @@ double RoundShift100km(double difference);
 // forest part when the document is in s (its file gets the suffix of t, its system becomes
 // t, it is saved under the new name), the attached cadastral maps in s (each saved under
 // its new name); then the register learns the document's file. The old files stay. Photo
-// points are rebuilt from the project's photo table. progress may be null. The first
-// failing save ends the conversion with its message; what was done before stays.
+// points are rebuilt from the project's photo table. The first failing save ends the
+// conversion with its message; what was done before stays.
+// progress (may be null) shows the run; its stop request ends it with a failure of code
+// StoppedCode until the forest part goes into the document, which is never half
+// converted: a stop leaves it, its name and its system as they were (cadastral maps
+// converted before the stop stay converted and saved). The stop request is cleared when
+// the conversion leaves, however it leaves.
 Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress = nullptr);
 
 // Creates or updates the document's row in the projects register (ProjectsTable, CadlocTable)

@@ -40,6 +40,17 @@ template <class F> void ForEachLine(const tafile& doc, F&& f) {
         }
 }
 
+// The same until f returns false; false then.
+template <class F> bool ForEachLineUntil(const tafile& doc, F&& f) {
+    for (const auto& chain : doc.LineChains)
+        for (tline* line = chain.Head; line;) {
+            tline* next = line->Next; // f may unlink the line
+            if (!f(*line)) return false;
+            line = next;
+        }
+    return true;
+}
+
 void Step(tfeedback* progress) {
     if (progress) progress->StepBy(1);
 }
@@ -66,12 +77,14 @@ std::vector<const tcontour*> ContoursOf(const tline& line) {
     return list;
 }
 
-// Removes the contour and its back-references, then frees it.
-void DropPod(tafile& doc, tcontour* contour) {
-    if (!doc.UnlinkPod(contour, true)) return;
+// Removes the contour and its back-references, then frees it; false when the document
+// does not hold it.
+bool DropPod(tafile& doc, tcontour* contour) {
+    if (!doc.UnlinkPod(contour, true)) return false;
     doc.DropInnerRefs(contour);
     doc.ForgetElement(contour);
     delete contour;
+    return true;
 }
 
 // Whether a line cut at the contour's border lies inside it: a vertex or the middle of a
@@ -177,31 +190,47 @@ bool IsOuterBorder(const tline& line) {
     return !(sides.a && sides.b);
 }
 
-void DetermineLevels(tafile& doc, tfeedback* progress) {
+Status DetermineLevels(tafile& doc, tfeedback* progress) {
+    const tclearstop clear(progress);
+    const std::string caption = W1251("Четене на ") + Utf8ToWin1251(doc.FileName);
     if (progress) {
-        progress->SetCaption(W1251("Четене на ") + Utf8ToWin1251(doc.FileName));
+        progress->SetCaption(caption);
         progress->Reset(doc.LineCount());
     }
-    ForEachLine(doc, [&](tline& line) {
+    // The masks go to the lines only once every line has its own: a stopped run leaves the
+    // masks of the last complete one.
+    std::vector<uint16_t> masks;
+    masks.reserve(size_t(doc.LineCount()));
+    const bool done = ForEachLineUntil(doc, [&](tline& line) {
         Step(progress);
+        if (StopAsked(progress)) return false;
         uint16_t mask = line.UsedByArea() ? 2 : 1;
         if (IsOtdelBorder(line)) mask += 4;
         if (IsOuterBorder(line)) mask += 8;
-        line.Levels = mask;
+        masks.push_back(mask);
+        return true;
     });
-    if (progress) progress->ClearStop();
+    if (!done) return progress->StoppedStatus(caption);
+    size_t i = 0;
+    ForEachLine(doc, [&](tline& line) { line.Levels = masks[i++]; });
+    return {};
 }
 
-void ApplyLineVisibility(tafile& doc, tfeedback* progress) {
+Status ApplyLineVisibility(tafile& doc, tfeedback* progress) {
+    const tclearstop clear(progress);
+    const std::string caption = W1251("Определяне на видимостите линии");
     if (progress) {
-        progress->SetCaption(W1251("Определяне на видимостите линии"));
+        progress->SetCaption(caption);
         progress->Reset(doc.LineCount());
     }
-    const auto& ranges = Engine().DefaultScaleRanges;
     const std::bitset<256>& always = AlwaysVisibleLineTypes();
-    ForEachLine(doc, [&](tline& line) {
+    // As the levels: all lines or none.
+    std::vector<uint8_t> entries;
+    entries.reserve(size_t(doc.LineCount()));
+    const bool done = ForEachLineUntil(doc, [&](tline& line) {
         Step(progress);
-        int entry = 0;
+        if (StopAsked(progress)) return false;
+        uint8_t entry = 0;
         if (always.test(line.Type))
             entry = 8;
         else if (line.Levels & 8)
@@ -212,25 +241,30 @@ void ApplyLineVisibility(tafile& doc, tfeedback* progress) {
             entry = 5;
         else if (line.Levels & 1)
             entry = 4;
-        line.ScaleRange = ranges[entry];
+        entries.push_back(entry);
+        return true;
     });
+    if (!done) return progress->StoppedStatus(caption);
+    const auto& ranges = Engine().DefaultScaleRanges;
+    size_t i = 0;
+    ForEachLine(doc, [&](tline& line) { line.ScaleRange = ranges[entries[i++]]; });
+    return {};
 }
 
-void DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* progress) {
-    // Elements leave for good; records of earlier edits would name elements that are gone.
-    doc.Undo->Clear();
-    if (progress) {
-        progress->SetCaption(W1251("Изтриване..."));
-        progress->Reset(3 * (doc.LineCount() + 2 * TextCount(doc) + 2 * SignCount(doc)));
-    }
-    // Cutting: the piece after a cut follows its line in the chain, and the walk takes the
-    // next line from before the cut, so a piece is not tested again against this ring line.
+namespace {
+
+// Cuts every line that crosses a line of the contour's ring at the crossing. False when
+// stopped; every cut made stays, each a whole one.
+bool CutAtRing(tafile& doc, const tcontour& contour, tfeedback* progress) {
+    // The piece after a cut follows its line in the chain, and the walk takes the next line
+    // from before the cut, so a piece is not tested again against this ring line.
     for (const tlineref* ref = contour.Lines; ref; ref = ref->Next) {
         const tline& ring = *ref->Line;
         for (auto& chain : doc.LineChains)
             for (tline* line = chain.Head; line;) {
                 tline* next = line->Next;
                 Step(progress);
+                if (StopAsked(progress)) return false;
                 tsinglepoint at;
                 int32_t segment = 0, ringSegment = 0;
                 if (!LineInContour(*line, contour) && line->BoundsIntersect(ring) &&
@@ -240,33 +274,37 @@ void DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* pro
                 line = next;
             }
     }
-    ForEachLine(doc, [&](tline& line) {
+    return true;
+}
+
+// Deletes a line with the contours built on it (never the contour deleted by).
+void DeleteLineAndPods(tafile& doc, tline& line, const tcontour& keep) {
+    doc.UnlinkLine(&line);
+    while (line.Contours) {
+        tcontour* c = line.Contours->Element;
+        if (c == &keep || !DropPod(doc, c)) line.RemoveContour(c);
+    }
+    doc.ForgetElement(&line);
+    tline* owned = &line;
+    DisposeLine(owned);
+}
+
+// Deletes the lines, texts and signs on the chosen side of the contour. False when
+// stopped; each element goes whole or stays.
+bool DeleteOnSide(tafile& doc, const tcontour& contour, bool inside, tfeedback* progress) {
+    const bool lines = ForEachLineUntil(doc, [&](tline& line) {
         Step(progress);
-        if (LineInContour(line, contour)) return;
-        if (InsidePiece(line, contour) != inside) return;
-        doc.UnlinkLine(&line);
-        while (line.Contours) {
-            tcontour* c = line.Contours->Element;
-            if (c == &contour) { // never the contour deleted by
-                line.RemoveContour(c);
-                continue;
-            }
-            if (doc.UnlinkPod(c, true)) {
-                doc.DropInnerRefs(c);
-                doc.ForgetElement(c);
-                delete c;
-            } else {
-                line.RemoveContour(c);
-            }
-        }
-        doc.ForgetElement(&line);
-        tline* owned = &line;
-        DisposeLine(owned);
+        if (StopAsked(progress)) return false;
+        if (!LineInContour(line, contour) && InsidePiece(line, contour) == inside)
+            DeleteLineAndPods(doc, line, contour);
+        return true;
     });
+    if (!lines) return false;
     for (ttext*& head : doc.TextChains)
         for (ttext* text = head; text;) {
             ttext* next = text->Next;
             Step(progress);
+            if (StopAsked(progress)) return false;
             if (ContourContainsPoint(&contour, text->X, text->Y) == inside) {
                 doc.RemoveElement(text);
                 delete text;
@@ -275,6 +313,7 @@ void DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* pro
         }
     for (tuz*& head : doc.UzChains) {
         Step(progress);
+        if (StopAsked(progress)) return false;
         for (tuz* sign = head; sign;) {
             tuz* next = sign->Next;
             if (ContourContainsPoint(&contour, sign->X, sign->Y) == inside) {
@@ -284,6 +323,11 @@ void DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* pro
             sign = next;
         }
     }
+    return true;
+}
+
+// Removes the compartments left without a sub-compartment contour.
+void DropEmptyOtdels(tafile& doc) {
     for (int32_t i = 0; i < doc.Otdels->Count();) {
         totdel* otdel = doc.Otdels->At(i);
         if (otdel->Pods) {
@@ -296,7 +340,26 @@ void DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* pro
         // The compartment now at the removed one's place; after the last one, the new last.
         doc.CurOtdel = count < 2 ? nullptr : doc.Otdels->At(std::min(i, count - 1));
     }
+}
+
+} // namespace
+
+Status DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* progress) {
+    const tclearstop clear(progress);
+    // Elements leave for good; records of earlier edits would name elements that are gone.
+    doc.Undo->Clear();
+    const std::string caption = W1251("Изтриване...");
+    if (progress) {
+        progress->SetCaption(caption);
+        progress->Reset(3 * (doc.LineCount() + 2 * TextCount(doc) + 2 * SignCount(doc)));
+    }
+    const bool done = CutAtRing(doc, contour, progress) && DeleteOnSide(doc, contour, inside, progress);
+    // Also after a stop: what was deleted leaves no compartment without contours behind.
+    DropEmptyOtdels(doc);
     doc.Saved = 0;
+    if (done) return {};
+    const Status stopped = progress->StoppedStatus(W1251("Изтриване"));
+    return {stopped.code(), stopped.message() + W1251("; изтритото дотогава остава изтрито")};
 }
 
 void DeletePodAreas(tafile& doc, std::string_view otdelNo, std::string_view podName) {

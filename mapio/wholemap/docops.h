@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/geometry.h"
+#include "core/result.h"
 
 #include <bitset>
 #include <cstdint>
@@ -37,18 +38,25 @@ bool ContourSideOfLine(const tline& line, const tcontour& contour);
 bool IsOtdelBorder(const tline& line);
 bool IsOuterBorder(const tline& line);
 
+// progress (may be null) of the three operations below: it shows the run and ends it at its
+// stop request, which is cleared when the operation leaves, however it leaves. A stopped
+// operation returns a failure of code StoppedCode that says where it stopped.
+
 // Every line's level mask: 1 free, 2 bounds an area, + 4 between compartments, + 8 on the
-// outer border. progress (may be null) is captioned "Четене на " + the file name; its stop
-// request is cleared at the end.
-void DetermineLevels(tafile& doc, tfeedback* progress);
+// outer border. The progress caption is "Четене на " + the file name. Stopped, no line's
+// mask changes.
+Status DetermineLevels(tafile& doc, tfeedback* progress);
 // Every line's scale range from its level mask and the default ranges (entries 4 to 8).
-void ApplyLineVisibility(tafile& doc, tfeedback* progress);
+// Stopped, no line's range changes.
+Status ApplyLineVisibility(tafile& doc, tfeedback* progress);
 
 // Deletes what lies inside the contour (inside) or outside it: lines crossing its boundary
 // are cut there first; lines, with the contours built on them, texts and signs go;
 // compartments left without contours go too. The contour's own lines stay. Cannot be
-// undone: the undo history is cleared.
-void DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* progress);
+// undone: the undo history is cleared. Stopped, what was cut or deleted stays so, each
+// element whole (a line goes with every contour built on it), and the compartments left
+// without contours go.
+Status DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* progress);
 
 // Removes the run of contours of the sub-compartment (its first contour and the ones after
 // it of the same trimmed name) with their back-references. Nothing when absent.

@@ -70,6 +70,40 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, ec) && !ec;
 }
 
+// The progress window steps aside while the user is asked or told something: it stays on
+// top and would hide the question.
+class taside {
+public:
+    explicit taside(tfeedback* progress) : progress_(progress) {
+        if (progress_) progress_->SetShown(false);
+    }
+    ~taside() {
+        if (progress_) progress_->SetShown(true);
+    }
+    taside(const taside&) = delete;
+    taside& operator=(const taside&) = delete;
+
+private:
+    tfeedback* progress_;
+};
+
+class tasideprompts : public tzemprompts {
+public:
+    tasideprompts(tzemprompts& prompts, tfeedback* progress) : prompts_(prompts), progress_(progress) {}
+    int GetAnswer(std::string_view question, const std::vector<std::string>& answers, int preselected) override {
+        const taside aside(progress_);
+        return prompts_.GetAnswer(question, answers, preselected);
+    }
+    bool EditDocumentSettings(tafile& doc) override {
+        const taside aside(progress_);
+        return prompts_.EditDocumentSettings(doc);
+    }
+
+private:
+    tzemprompts& prompts_;
+    tfeedback* progress_;
+};
+
 } // namespace
 
 int tscriptedzemprompts::GetAnswer(std::string_view question, const std::vector<std::string>& answers,
@@ -104,6 +138,9 @@ bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& c
 }
 
 bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts) {
+    const tclearstop clear(progress);
+    // Shown again when the blocks are read.
+    if (progress) progress->SetShown(false);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         ShowPlainMessage(W1251("Файлаt:") + Shown(path) + W1251(" не е намерен"));
@@ -178,16 +215,28 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     tzemreadcontext context;
     context.ZemPath = copy.string();
     context.Errors = &errors;
-    context.Prompts = &prompts;
+    tasideprompts aside(prompts, progress);
+    context.Prompts = &aside;
     context.Progress = progress;
-    if (!ReadZemBlocks(doc, bytes, context)) return false;
+    context.Message = [progress](std::string_view text) {
+        const taside hidden(progress);
+        ShowConfirmOk(text);
+    };
+    // A stopped import leaves no half project: the tables, empty when the reading began,
+    // are emptied again, and the map is not saved.
+    const auto stopped = [&] {
+        doc.Gs->EmptyAll();
+        errorTable.Empty();
+        progress->SetShown(false);
+        ShowMsgOk(progress->StoppedStatus(W1251("Четене на ") + Shown(path)).message() +
+                  W1251("; проектът не е прочетен"));
+        return false;
+    };
+    if (progress) progress->SetShown(true);
+    if (!ReadZemBlocks(doc, bytes, context)) return StopAsked(progress) ? stopped() : false;
 
     doc.CalcContourShapes();
-    doc.CheckInnerContours(progress, errorTable);
-    doc.CheckContoursAndAreas(progress, errorTable);
-    doc.CheckDatabase(progress, errorTable);
-    doc.CheckDistantParts(progress, errorTable);
-    doc.CheckPodIntersections(progress, errorTable);
+    if (!doc.RunChecks(progress, errorTable)) return stopped();
     doc.RecalcBounds();
     if (progress) progress->SetLines(W1251("Запис на файла"), {});
     const Result<tmapfilereport> saved = SaveToFile(doc, mapFile);

@@ -69,11 +69,17 @@ struct tzemreadcontext {
 // caller has opened, or left without tables): the map, the table rows, and after the end
 // of the file the outer contour, the compartment labels, the contours no row named (114),
 // the enclosing sub-compartments and the control areas (110). False when the header was
-// refused or ended with the file; what was read before stays.
+// refused or ended with the file, or at the progress's stop request (the file then counts
+// as ending there, and the work after its end is not done); what was read before stays.
 bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& context);
 
 // The import of the map window's "Open ZEM" (TMDIChild.FormOpenZem): true when the file
 // was read to its end and the map saved. Messages are shown through the dialogs of core.
+// progress (may be null) is hidden while the user is asked or told something and shown
+// while the file is read and checked; its stop request ends the import with false and a
+// message that says where it stopped: the enterprise's tables and the error table are
+// emptied again and no map is saved. The stop request is cleared when the import leaves,
+// however it leaves.
 bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts);
 
 // The enterprise code of an import's folder: exactly two characters, at least one of them

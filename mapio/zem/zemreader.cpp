@@ -54,10 +54,13 @@ bool tzemreader::NextLine(std::string_view& line) {
         line = line_;
         return true;
     }
-    if (!lines_.Next(line_)) return false;
+    if (stopped_ || !lines_.Next(line_)) return false;
     if (context_.Progress && ++progressStep_ >= ProgressEvery) {
         progressStep_ = 0;
         context_.Progress->SetPos(lines_.Number());
+        // Stopped, the file ends here for every reader of a block.
+        stopped_ = context_.Progress->Stopped();
+        if (stopped_) return false;
     }
     line = line_;
     return true;
@@ -120,6 +123,7 @@ bool tzemreader::ReadBlocks() {
             AddError(12, 0);
         }
     }
+    if (stopped_) return false;
     Finish();
     return true;
 }

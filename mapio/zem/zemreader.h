@@ -58,7 +58,8 @@ public:
     const std::string& HeaderEknm() const { return eknm_; }
     tcontourtree& ForestTree() { return forest_; }
     tcontourtree& CadastreTree() { return cadastre_; }
-    // The next line of the file (stepping the progress); false at its end.
+    // The next line of the file (stepping the progress); false at its end and once the
+    // progress's stop request has come.
     bool NextLine(std::string_view& line);
     int32_t LineNumber() const { return lines_.Number(); }
     // An error row of table kind 0 at the line (0: the current one).
@@ -124,6 +125,7 @@ private:
     std::unordered_map<uint64_t, std::vector<tuz*>> signCells_; // signs by type and half-metre cell
     bool signCellsFilled_ = false;
     int32_t progressStep_ = 0;
+    bool stopped_ = false; // the progress's stop request came: no line is read any more
     std::string firstLabel_;
 };
 

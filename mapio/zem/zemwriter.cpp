@@ -102,8 +102,11 @@ void tcadfile::Progress(std::string_view caption, int32_t range) {
     progress_->Reset(range);
 }
 
-void tcadfile::Step() {
-    if (progress_) progress_->StepBy(1);
+bool tcadfile::Step() {
+    if (!progress_) return true;
+    progress_->StepBy(1);
+    stopped_ = stopped_ || progress_->Stopped();
+    return !stopped_;
 }
 
 tzemoutput tcadfile::Write() {
@@ -117,17 +120,21 @@ tzemoutput tcadfile::Write() {
     Header();
     Eol();
     Line("LAYER " + layer_);
-    Lines();
-    Otdels();
-    Texts();
-    Drobs();
-    Signs();
+    // Each part ends at the stop request, and the parts after it are not written.
+    for (void (tcadfile::*part)() :
+         {&tcadfile::Lines, &tcadfile::Otdels, &tcadfile::Texts, &tcadfile::Drobs, &tcadfile::Signs}) {
+        if (!stopped_) (this->*part)();
+    }
     Line("END_LAYER");
     Eol();
-    Control();
-    Tables();
+    if (!stopped_) Control();
+    if (!stopped_) Tables();
 
     tzemoutput output;
+    if (stopped_) {
+        output.Stopped = true;
+        return output;
+    }
     output.Zem = std::move(out_);
     output.Protocol = std::move(protocol_);
     output.Warnings = std::move(warnings_);
@@ -172,7 +179,7 @@ void tcadfile::Lines() {
     for (int type = 0; type < LineTypeCount; ++type) {
         bool first = true;
         for (tline* line = doc_.LineChains[size_t(type)].Head; line; line = line->Next) {
-            Step();
+            if (!Step()) return;
             if (first && Nom().LineTypes[size_t(type)].ZemCode == 0)
                 Warn(W1251("Грешен тип на линия ") + Nom().LineTypes[size_t(type)].Name);
             first = false;
@@ -202,7 +209,7 @@ void tcadfile::Otdels() {
              FixW(otdel->X, 8, 3) + " " + FixW(100, 8, 3));
         Line(QuoteStr(std::to_string(otdel->NumberValue())));
         for (tcontour* contour = otdel->Pods; contour; contour = contour->Next) {
-            Step();
+            if (!Step()) return;
             if (contour->Linear) {
                 Warn(W1251("Линеен подотдел ") + OemToAnsiStr(otdel->Number) + "/" + OemToAnsiStr(contour->Name) +
                      " !!!");
@@ -239,7 +246,7 @@ void tcadfile::Texts() {
     for (int type = 0; type < TextTypeCount; ++type) {
         bool first = true;
         for (ttext* text = doc_.TextChains[size_t(type)]; text; text = text->Next) {
-            Step();
+            if (!Step()) return;
             if (first && Nom().TextTypes[size_t(type)].ZemCode == 0)
                 Warn(W1251("Грешен тип на текст ") + Nom().TextTypes[size_t(type)].Name);
             first = false;
@@ -308,7 +315,7 @@ void tcadfile::Signs() {
         bool first = true;
         const int code = Nom().UzTypes[size_t(type)].ZemCode;
         for (tuz* sign = doc_.UzChains[size_t(type)]; sign; sign = sign->Next) {
-            Step();
+            if (!Step()) return;
             if (first && code == 0) Warn(W1251("Грешен тип на условен знак ") + Nom().UzTypes[size_t(type)].Name);
             first = false;
             ++signCount_;
@@ -342,7 +349,7 @@ void tcadfile::Control() {
         double area = 0;
         std::vector<std::string> names;
         for (const tcontour* contour = otdel->Pods; contour; contour = contour->Next) {
-            Step();
+            if (!Step()) return;
             ++count;
             area += contour->Area;
             names.push_back(contour->Name);
@@ -400,8 +407,18 @@ std::string ZemProtocolName(const std::string& zemFileName) {
 }
 
 Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind, tfeedback* progress) {
+    const tclearstop clear(progress);
     if (progress) progress->SetCaption(W1251("Четене на ") + Utf8ToWin1251(doc.FileName));
     tzemoutput output = WriteZem(doc, ZemVersionOfKind(kind), progress);
+    if (output.Stopped) {
+        const Status stopped = progress->StoppedStatus(W1251("Запис на ") + Utf8ToWin1251(fileName));
+        const Status failed(stopped.code(), stopped.message() + W1251("; файлът не е записан"));
+        progress->SetShown(false);
+        ShowMsgOk(failed.message());
+        return failed;
+    }
+    // A message is not hidden behind the progress window, which stays on top.
+    if (progress && !output.Warnings.empty()) progress->SetShown(false);
     for (const std::string& warning : output.Warnings) {
         BeepDefault();
         ShowMsgOk(warning);

@@ -31,6 +31,7 @@ struct tzemoutput {
     std::string Zem;                   // the ZEM file
     std::string Protocol;              // the transfer protocol
     std::vector<std::string> Warnings; // in the order they arose
+    bool Stopped = false;              // ended at the stop request: no file, no warning
 };
 
 // What a written export warned about, in the order the warnings arose.
@@ -42,12 +43,16 @@ struct tzemexport {
 // version itself.
 int ZemVersionOfKind(int kind);
 
-// The bytes of both files of a version (200, 210, 211). progress may be null.
+// The bytes of both files of a version (200, 210, 211). progress may be null; its stop
+// request ends the writing at the next element, with Stopped set and nothing else. What
+// was done to the document until then is what a whole run does (numbers, flags, areas).
 tzemoutput WriteZem(tafile& doc, int version, tfeedback* progress);
 
 // The export of the main window's "Export" items: WriteZem, each warning shown with a beep
 // (ShowMsgOk), then the ZEM file and the protocol (the ZEM file's name with the extension
-// ".prt") written; a failed write is shown, leaves the old files and is the status.
+// ".prt") written; a failed write is shown, leaves the old files and is the status. A run
+// stopped through progress writes nothing, says so in a message and returns a failure of
+// code StoppedCode; the stop request is cleared when the export leaves, however it leaves.
 [[nodiscard]] Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind,
                                            tfeedback* progress = nullptr);
 

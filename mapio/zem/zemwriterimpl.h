@@ -51,7 +51,8 @@ private:
     // Once per export: texts with line breaks were written on one line.
     void JoinedWarning();
     void Progress(std::string_view caption, int32_t range);
-    void Step();
+    // One step of the gauge; false once the stop request has come (the writer then ends).
+    bool Step();
 
     void Header();
     void Lines();
@@ -102,6 +103,7 @@ private:
     std::set<std::string> commaFields_; // fields whose commas were mended
     std::set<int32_t> missingTerritories_;
     bool joinedWarned_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace zem

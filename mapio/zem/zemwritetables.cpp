@@ -71,10 +71,10 @@ void tcadfile::TableStart(int kind) {
 void tcadfile::Tables() {
     Podotdeli();
     if (version_ < Version210) return;
-    Sections();
-    Podotdeli1();
-    Woodtype();
-    Composite();
+    for (void (tcadfile::*table)() :
+         {&tcadfile::Sections, &tcadfile::Podotdeli1, &tcadfile::Woodtype, &tcadfile::Composite}) {
+        if (!stopped_) (this->*table)();
+    }
 }
 
 void tcadfile::Podotdeli() {
@@ -82,7 +82,7 @@ void tcadfile::Podotdeli() {
     TableStart(TablePodotdeli);
     const std::string dl = Dl();
     for (const tcontourrow& row : rows_) {
-        Step();
+        if (!Step()) return;
         tpodrec pod;
         gs_->GetPod(row.Otdel->Number, row.Contour->Name, true, pod);
         const int32_t otdel = row.Otdel->NumberValue();
@@ -107,7 +107,7 @@ void tcadfile::Sections() {
         const int fTu = BindField(t, "TU"), fName = BindField(t, "NAME");
         const std::string dl = Dl();
         for (t.First(); t.HasRecord() && !t.Eof(); t.Next()) {
-            Step();
+            if (!Step()) return;
             tdline d;
             d << dl << IntW(FieldInt(t, fTu), 4) << QuoteStr(TableText(TrimSpaces(FieldStr(t, fName)), "NAME"));
             Line(d.Text());
@@ -122,7 +122,7 @@ void tcadfile::Podotdeli1() {
     const std::string dl = Dl();
     const tcontourrow* previous = nullptr;
     for (const tcontourrow& row : rows_) {
-        Step();
+        if (!Step()) return;
         // A sub-compartment of several contours gives one row.
         if (previous && previous->Otdel->Number == row.Otdel->Number && previous->Contour->Name == row.Contour->Name)
             continue;
@@ -178,7 +178,7 @@ void tcadfile::Woodtype() {
     const std::string dl = Dl();
     const tcontourrow* previous = nullptr;
     for (const tcontourrow& row : rows_) {
-        Step();
+        if (!Step()) return;
         if (previous && previous->Otdel->Number == row.Otdel->Number && previous->Contour->Name == row.Contour->Name)
             continue;
         previous = &row;
@@ -205,7 +205,7 @@ void tcadfile::Composite() {
     const std::string dl = Dl();
     const tcontourrow* previous = nullptr;
     for (const tcontourrow& row : rows_) {
-        Step();
+        if (!Step()) return;
         if (previous && previous->Otdel->Number == row.Otdel->Number && previous->Contour->Name == row.Contour->Name)
             continue;
         previous = &row;

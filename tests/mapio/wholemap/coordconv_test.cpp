@@ -19,6 +19,7 @@
 #include "mapio/cadmap/cadmap.h"
 #include "tests/db/codes/projectfixture.h"
 #include "tests/support/peers.h"
+#include "tests/support/stopafter.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,22 @@ protected:
         auto* text = new ttext(0);
         text->X = -300, text->Y = 200;
         doc.InsertText(text, 0);
+    }
+    // An attached cadastral map in 1950 zone 8 with the territory 12345, read; none when
+    // it could not be made.
+    tafilec* AttachCadMap() {
+        {
+            tafilec cad(nullptr, tsinglerect{0, 0, 100, 100});
+            cad.CoordSystem = 4;
+            cad.OriginX = 8500000;
+            cad.OriginY = 4700000;
+            cad.SelectZeml("12345");
+            if (!SaveCadMap(cad, dir.Folder() + "CAD_1950Z8.A").Ok) return nullptr;
+        }
+        tafilec* cad = doc.AttachCadFile("CAD_1950Z8.A", true);
+        if (!cad || !tafilecs::LoadOnFirstUse(*cad).ok()) return nullptr;
+        cad->SelectZeml("12345");
+        return cad;
     }
     std::vector<std::pair<double, double>> Absolute() const {
         std::vector<std::pair<double, double>> out;
@@ -186,19 +203,8 @@ TEST_F(CoordConv, DocumentInAnotherSystemIsOnlyRegistered) {
 
 TEST_F(CoordConv, OnlyTheCadastralMapWhenTheForestPartIsOff) {
     MakeMap("LES4", 10, 100000, 20000);
-    // An attached cadastral map in 1950 zone 8 with a territory.
-    {
-        tafilec cad(nullptr, tsinglerect{0, 0, 100, 100});
-        cad.CoordSystem = 4;
-        cad.OriginX = 8500000;
-        cad.OriginY = 4700000;
-        cad.SelectZeml("12345");
-        ASSERT_TRUE(SaveCadMap(cad, dir.Folder() + "CAD_1950Z8.A").Ok);
-    }
-    tafilec* cad = doc.AttachCadFile("CAD_1950Z8.A", true);
+    tafilec* cad = AttachCadMap();
     ASSERT_NE(cad, nullptr);
-    ASSERT_TRUE(tafilecs::LoadOnFirstUse(*cad).ok());
-    cad->SelectZeml("12345");
     ConvertParts().Forest = false;
     const auto before = Absolute();
     ASSERT_TRUE(ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10).ok());
@@ -212,6 +218,77 @@ TEST_F(CoordConv, OnlyTheCadastralMapWhenTheForestPartIsOff) {
     tcadloc link;
     ASSERT_TRUE(CadlocTable->FindCadloc(doc.ProjectId, "12345", link));
     EXPECT_EQ(link.source, "CAD_" + CoordSystem(10).shortName + ".A");
+}
+
+// Stopped while the forest part is worked out, the document is left as it was: points,
+// reference point, name and system; nothing is saved or registered.
+TEST_F(CoordConv, StoppedConversionLeavesTheDocumentAsItWas) {
+    MakeMap("LES5", 4, 8500000, 4700000);
+    // Enough points for several looks at the stop request.
+    tline* line = nullptr;
+    NewLine(line, doc.Points.get());
+    line->First = doc.Points->Count();
+    for (int i = 0; i < 5000; ++i)
+        doc.Points->AddPoint(float(i), float(i % 100));
+    line->Last = doc.Points->Count() - 1;
+    line->CalcBounds();
+    doc.InsertLine(line, 2);
+    const std::string name = doc.FileName;
+    const auto before = Absolute();
+    const auto origin = doc.Origin;
+    for (int32_t at : {1, 3, 5}) {
+        SCOPED_TRACE(at);
+        test::tstopafter stop(at);
+        const Status status = ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10, &stop);
+        EXPECT_EQ(status.code(), StoppedCode);
+        EXPECT_EQ(status.message().rfind(W1251("Трансформация на LES5_") + CoordSystem(4).shortName +
+                                             ".A: " + W1251("прекъснато при "),
+                                         0),
+                  0u)
+            << status.message();
+        EXPECT_FALSE(stop.Stopped());
+        EXPECT_EQ(Absolute(), before);
+        EXPECT_EQ(doc.Origin.X, origin.X);
+        EXPECT_EQ(doc.Origin.Y, origin.Y);
+        EXPECT_EQ(doc.FileName, name);
+        EXPECT_EQ(doc.CoordSystem, 4);
+        EXPECT_FALSE(fs::exists(dir.Folder() + "LES5_" + CoordSystem(10).shortName + ".A"));
+        tproject row;
+        EXPECT_FALSE(ProjectsTable->FindProject("JV", "LES5_" + CoordSystem(10).shortName + ".A", row));
+    }
+    // Left to its end, the same run converts and saves.
+    test::tstopafter whole;
+    ASSERT_TRUE(ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10, &whole).ok());
+    EXPECT_GE(whole.Calls, 5);
+    EXPECT_EQ(doc.CoordSystem, 10);
+    EXPECT_TRUE(fs::exists(doc.FileName));
+    EXPECT_NE(Absolute(), before);
+}
+
+// A stop after an attached cadastral map was converted and saved keeps that map converted
+// (a new run leaves it alone) and the forest part as it was.
+TEST_F(CoordConv, StopAfterTheCadastralMapKeepsItAndLeavesTheForestPart) {
+    MakeMap("LES6", 4, 8500000, 4700000);
+    tafilec* cad = AttachCadMap();
+    ASSERT_NE(cad, nullptr);
+    const auto before = Absolute();
+    const std::string name = doc.FileName;
+    test::tstopafter stop;
+    stop.StopAtCaption = [](std::string_view caption) { return caption.starts_with(W1251("Запазване на CAD")); };
+    const Status status = ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10, &stop);
+    EXPECT_EQ(status.code(), StoppedCode);
+    EXPECT_EQ(cad->CoordSystem, 10);
+    EXPECT_TRUE(fs::exists(cad->FileName));
+    EXPECT_EQ(Absolute(), before);
+    EXPECT_EQ(doc.FileName, name);
+    EXPECT_EQ(doc.CoordSystem, 4);
+
+    // The next run converts the forest part alone; the map converted before stays as it is.
+    const double cadOrigin = cad->OriginX;
+    ASSERT_TRUE(ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10).ok());
+    EXPECT_EQ(doc.CoordSystem, 10);
+    EXPECT_EQ(cad->OriginX, cadOrigin);
+    EXPECT_EQ(cad->OriginX, doc.Origin.X);
 }
 
 } // namespace

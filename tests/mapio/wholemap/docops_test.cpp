@@ -2,16 +2,20 @@
 // nearest line of any kind, deleting by a contour, selecting by a rectangle and the counts.
 #include "mapio/wholemap/docops.h"
 
+#include "core/codepage.h"
 #include "core/engine.h"
 #include "core/undo.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
 #include "map/stringgrid.h"
 #include "tests/map/forest/docfixture.h"
+#include "tests/map/forest/docwhole.h"
 #include "tests/support/memgrid.h"
+#include "tests/support/stopafter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace qm {
@@ -61,7 +65,7 @@ TEST_F(DocOps, LevelMasksBySidesAndCompartments) {
     Ring("3", "e", {{single, true}});
     Ring("*1", "f", {{star, true}});
     Ring("*1", "g", {{star, false}});
-    DetermineLevels(doc, nullptr);
+    ASSERT_TRUE(DetermineLevels(doc, nullptr).ok());
     EXPECT_EQ(shared->Levels, 2);
     EXPECT_EQ(between->Levels, 2 + 4);
     EXPECT_EQ(single->Levels, 2 + 4 + 8);
@@ -75,7 +79,7 @@ TEST_F(DocOps, LevelMasksBySidesAndCompartments) {
     inner->CutLink->OtdelNo = inner->OtdelNo;
     tline* road = Line({{600, 0}, {600, 100}});
     Ring("5", "i", {{road, true}})->Linear = 1;
-    DetermineLevels(doc, nullptr);
+    ASSERT_TRUE(DetermineLevels(doc, nullptr).ok());
     EXPECT_EQ(cut->Levels, 2);
     EXPECT_EQ(road->Levels, 1);
 }
@@ -95,7 +99,7 @@ TEST_F(DocOps, VisibilityFromLevelsAndTheAlwaysVisibleTypes) {
         lines.push_back(Line({{0, 0}, {1, 1}}, c.type));
         lines.back()->Levels = c.levels;
     }
-    ApplyLineVisibility(doc, nullptr);
+    ASSERT_TRUE(ApplyLineVisibility(doc, nullptr).ok());
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i]->ScaleRange.High, cases[i].high) << i;
 }
@@ -133,7 +137,7 @@ protected:
         ttext* out = Text(200, 200);
         tuz* signIn = Sign(20, 20);
         doc.Undo->Add(new tundogroup(1));
-        DeleteByContour(doc, *square, inside, nullptr);
+        ASSERT_TRUE(DeleteByContour(doc, *square, inside, nullptr).ok());
         EXPECT_EQ(doc.Undo->Count(), 0);
         EXPECT_TRUE(doc.Holds(square));
         // Deleted elements are freed: look for them by address only.
@@ -168,9 +172,151 @@ TEST_F(DocOps, DeletingTheLastCompartmentMakesTheNewLastCurrent) {
     Square("2", "b", 100, 0, 10);
     tcontour* big = Square("0", "z", -5, -5, 50); // holds only compartment 1's square
     Square("3", "c", 200, 0, 10);
-    DeleteByContour(doc, *big, false, nullptr);
+    ASSERT_TRUE(DeleteByContour(doc, *big, false, nullptr).ok());
     ASSERT_EQ(doc.OtdelCount(), 2);
     EXPECT_EQ(doc.CurOtdel, doc.Otdels->At(1));
+}
+
+// Levels and visibility stopped part way change no line, say where they stopped and leave
+// the feedback ready for the next operation.
+TEST_F(DocOps, StoppedLevelsAndVisibilityChangeNoLine) {
+    std::vector<tline*> lines;
+    for (int i = 0; i < 40; ++i) {
+        tline* line = Line({{float(i * 10), 0}, {float(i * 10), 100}});
+        line->Levels = 0x70;
+        line->ScaleRange = {3, 3};
+        lines.push_back(line);
+        if (i % 2 == 0) Ring(std::to_string(i % 3), std::to_string(i), {{line, true}});
+    }
+    struct tcase {
+        const char* name;
+        std::function<Status(tfeedback*)> run;
+        std::string caption;
+    };
+    const tcase cases[] = {
+        {"levels", [&](tfeedback* f) { return DetermineLevels(doc, f); }, W1251("Четене на ")},
+        {"visibility", [&](tfeedback* f) { return ApplyLineVisibility(doc, f); },
+         W1251("Определяне на видимостите линии")},
+    };
+    const auto state = [&] {
+        std::vector<std::pair<uint16_t, uint8_t>> list;
+        for (const tline* line : lines)
+            list.emplace_back(line->Levels, line->ScaleRange.High);
+        return list;
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = state();
+        for (int32_t at : {1, 2, 20, 40}) {
+            test::tstopafter stop(at);
+            const Status status = c.run(&stop);
+            EXPECT_EQ(status.code(), StoppedCode);
+            EXPECT_EQ(status.message().rfind(c.caption, 0), 0u) << status.message();
+            EXPECT_NE(status.message().find(W1251("прекъснато при ") + std::to_string(at) + W1251(" от 40")),
+                      std::string::npos)
+                << status.message();
+            EXPECT_FALSE(stop.Stopped());
+            EXPECT_EQ(state(), before);
+        }
+        // Left to its end, the run changes every line.
+        test::tstopafter whole;
+        EXPECT_TRUE(c.run(&whole).ok());
+        EXPECT_EQ(whole.Calls, 40); // a step per line
+    }
+    EXPECT_EQ(lines[1]->Levels, 1);
+    EXPECT_EQ(lines[0]->Levels, 2 + 4 + 8);
+}
+
+// A document for the stopped deletions: a 6 x 6 grid of small square sub-compartments in
+// six compartments, texts and signs in a row across it, and a square contour over its
+// middle (returned), which cuts the squares it crosses.
+tcontour* BuildGrid(tafile& d) {
+    auto square = [&d](const std::string& otdelNo, const std::string& pod, float left, float bottom, float size) {
+        tline* line = nullptr;
+        NewLine(line, d.Points.get());
+        const float r = left + size, t = bottom + size;
+        line->First = d.Points->Count();
+        const std::pair<float, float> corners[] = {{left, bottom}, {r, bottom}, {r, t}, {left, t}, {left, bottom}};
+        for (auto [x, y] : corners)
+            d.Points->AddPoint(x, y);
+        line->Last = d.Points->Count() - 1;
+        line->CalcBounds();
+        d.InsertLine(line, 2);
+        tcontour* contour = nullptr;
+        NewPodContour(contour);
+        contour->Name = pod;
+        contour->AddLine(line, true);
+        contour->CalcBounds();
+        totdel* otdel = nullptr;
+        if (!d.FindOtdel(otdelNo, otdel)) otdel = d.NewOtdel(otdelNo);
+        d.InsertPodInOtdel(otdel, contour);
+        return contour;
+    };
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            square(std::to_string(i + 1), std::to_string(j + 1), float(i * 40 - 115), float(j * 40 - 115), 30);
+    for (int i = 0; i < 10; ++i) {
+        auto* t = new ttext(0);
+        t->X = float(i * 30 - 140), t->Y = 15;
+        t->CalcBounds();
+        EXPECT_TRUE(d.InsertText(t, 0));
+        auto* s = new tuz(uint16_t(7 + i % 2));
+        s->X = float(i * 30 - 140), s->Y = -15;
+        s->CalcBounds();
+        EXPECT_TRUE(d.InsertUz(s, 7 + i % 2));
+    }
+    return square("0", "z", -50, -50, 100);
+}
+
+// DeleteByContour stopped all along its run (cutting, lines, texts, signs): what went went
+// whole, with every contour built on a deleted line, and the rest holds together.
+TEST_F(DocOps, DeleteByContourStoppedAnywhereLeavesTheDocumentWhole) {
+    int32_t total = 0;
+    size_t linesLeft = 0, textsLeft = 0, signsLeft = 0;
+    {
+        tafile whole(nullptr);
+        tcontour* contour = BuildGrid(whole);
+        test::tstopafter count;
+        ASSERT_TRUE(DeleteByContour(whole, *contour, true, &count).ok());
+        total = count.Calls;
+        linesLeft = size_t(whole.LineCount());
+        textsLeft = size_t(TextCount(whole));
+        signsLeft = size_t(SignCount(whole));
+        test::ExpectWhole(whole);
+    }
+    ASSERT_GT(total, 100);
+    int32_t previousLines = -1;
+    for (int32_t at : {1, 10, 36, 40, 60, 75, 80, 85, total / 2, total - 1}) {
+        SCOPED_TRACE(at);
+        tafile d(nullptr);
+        tcontour* contour = BuildGrid(d);
+        const int32_t lines = d.LineCount(), texts = TextCount(d), signs = SignCount(d);
+        test::tstopafter stop(at);
+        const Status status = DeleteByContour(d, *contour, true, &stop);
+        EXPECT_EQ(status.code(), StoppedCode);
+        EXPECT_EQ(status.message().rfind(W1251("Изтриване: прекъснато при ") + std::to_string(at) + W1251(" от "), 0),
+                  0u)
+            << status.message();
+        EXPECT_FALSE(stop.Stopped());
+        EXPECT_EQ(stop.Calls, at); // no step after the stop
+        test::ExpectWhole(d);
+        EXPECT_TRUE(d.Holds(contour));
+        EXPECT_EQ(d.Saved, 0);
+        // Nothing is deleted while lines are cut; later, less is left than before and more
+        // than after a whole run.
+        if (at <= lines) {
+            EXPECT_GE(d.LineCount(), lines);
+        }
+        EXPECT_GE(size_t(d.LineCount()), linesLeft);
+        EXPECT_LE(TextCount(d), texts);
+        EXPECT_GE(size_t(TextCount(d)), textsLeft);
+        EXPECT_LE(SignCount(d), signs);
+        EXPECT_GE(size_t(SignCount(d)), signsLeft);
+        if (previousLines >= 0 && at > lines) {
+            EXPECT_LE(d.LineCount(), previousLines);
+        }
+        previousLines = d.LineCount();
+    }
 }
 
 TEST_F(DocOps, SelectInRectByMethod) {

@@ -7,6 +7,7 @@
 #include "mapio/zem/zemwriter.h"
 #include "tests/mapio/zem/zemreadfixture.h"
 #include "tests/support/errtablerows.h"
+#include "tests/support/stopafter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,6 +298,63 @@ TEST_F(ZemImport, TablesThatHoldDataAreEmptiedOnlyWhenTheUserSaysSo) {
         EXPECT_EQ(oldData(), !c.imported);
         EXPECT_EQ(fs::exists(Project() / "LES.A"), c.imported);
         EXPECT_EQ(fs::exists(Project() / "LES.zem"), c.imported) << "the file is copied only once accepted";
+        FreeProjectTables();
+    }
+}
+
+// An import stopped while the file is read or while the map is checked is no import: it
+// says where it stopped, saves no map and leaves the enterprise's tables and the error
+// table empty, as they were when the reading began.
+TEST_F(ZemImport, AStoppedImportIsReportedAndLeavesNoHalfProject) {
+    tafile source(nullptr);
+    BuildSample(source);
+    // Free lines enough for several thousand lines of the file, so that the reading itself
+    // looks at the stop request.
+    std::vector<tline*> free;
+    for (int i = 0; i < 3000; ++i)
+        free.push_back(MakeLine(source, {{float(i), 500}, {float(i), 510}}));
+    InsertInOrder(source, free);
+    const std::string zem = (dir.path / "LES.zem").string();
+    ASSERT_TRUE(ExportZem(source, zem, 4).ok());
+    int32_t total = 0;
+    {
+        tafile doc(nullptr);
+        test::tstopafter whole;
+        dialogs.asked.clear();
+        ASSERT_TRUE(ImportZem(doc, zem, &whole, prompts)) << ::testing::PrintToString(Messages());
+        total = whole.Calls;
+        EXPECT_TRUE(whole.Shown);
+        EXPECT_FALSE(whole.Lines.empty());
+        EXPECT_EQ(whole.Lines.back(), W1251("Запис на файла"));
+    }
+    FreeProjectTables();
+    fs::remove_all(Project());
+    ASSERT_GT(total, 3);
+    // The first call comes while the file is read; the last ones while the map is checked.
+    for (int32_t at : {1, 2, total - 1, total}) {
+        SCOPED_TRACE(at);
+        dialogs.asked.clear();
+        tafile doc(nullptr);
+        test::tstopafter stop(at);
+        EXPECT_FALSE(ImportZem(doc, zem, &stop, prompts));
+        EXPECT_EQ(stop.Calls, at);
+        EXPECT_FALSE(stop.Stopped());
+        EXPECT_FALSE(stop.Shown) << "the message is not hidden behind the progress window";
+        ASSERT_EQ(Messages().size(), 1u);
+        // The place within the step that stopped: the line of the file, or the compartment
+        // of the check.
+        EXPECT_EQ(Messages()[0].rfind("Четене на " + zem + ": прекъснато при ", 0), 0u) << Messages()[0];
+        if (at == 1) {
+            EXPECT_NE(Messages()[0].find("при 4096 от "), std::string::npos) << Messages()[0];
+        }
+        EXPECT_NE(Messages()[0].find("проектът не е прочетен"), std::string::npos);
+        EXPECT_FALSE(fs::exists(Project() / "LES.A"));
+        tgs gs;
+        gs.Open("BL", (Project() / "LES.A").string());
+        EXPECT_TRUE(gs.AllEmpty());
+        Terrdbfile errorTable;
+        errorTable.Init((Project() / "LES.A").string());
+        EXPECT_EQ(errorTable.RecordCount(), 0);
         FreeProjectTables();
     }
 }

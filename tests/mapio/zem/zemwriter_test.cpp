@@ -5,6 +5,7 @@
 #include "mapio/zem/zemprotocol.h"
 #include "mapio/zem/zemwriter.h"
 #include "tests/mapio/zem/zemfixture.h"
+#include "tests/support/stopafter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -151,6 +152,50 @@ TEST_F(ZemWriter, ExportWritesBothFilesAndAFailedWriteLeavesTheOldOnes) {
         EXPECT_FALSE(name.starts_with("out.zem.") || name.starts_with("out.prt.")) << name;
     }
     EXPECT_FALSE(fs::exists(dir.path / "missing"));
+}
+
+// Stopped at any step of any part, the export writes neither file, shows no warning, says
+// where it stopped and leaves the feedback ready for the next operation; left to its end
+// it writes the same bytes as without a progress window.
+TEST_F(ZemWriter, AStoppedExportWritesNothing) {
+    const fs::path zem = dir.path / "out.zem";
+    int32_t total = 0;
+    {
+        tafile doc(nullptr);
+        BuildSample(doc);
+        test::tstopafter whole;
+        const Result<tzemexport> written = ExportZem(doc, zem.string(), 4, &whole);
+        ASSERT_TRUE(written.ok()) << written.status().message();
+        EXPECT_EQ(test::ReadBytes(zem), Golden("sample211.zem"));
+        total = whole.Calls;
+        EXPECT_EQ(whole.Captions.front().rfind(W1251("Четене на "), 0), 0u);
+        for (const char* part : {"LESO Линии", "LESO Kонтури", "LESO Текстове", "LESO Условни знаци", "Table Подотдели",
+                                 "Table sections", "Table Подотдели1", "Table Дървесен вид", "Table Composite"})
+            EXPECT_NE(std::find(whole.Captions.begin(), whole.Captions.end(), W1251(part)), whole.Captions.end())
+                << part;
+    }
+    ASSERT_GT(total, 10);
+    for (int32_t at = 1; at <= total; ++at) {
+        SCOPED_TRACE(at);
+        test::WriteBytes(zem, "old zem");
+        fs::remove(dir.path / "out.prt");
+        dialogs.asked.clear();
+        tafile doc(nullptr);
+        BuildSample(doc);
+        test::tstopafter stop(at);
+        const Result<tzemexport> stopped = ExportZem(doc, zem.string(), 4, &stop);
+        ASSERT_FALSE(stopped.ok());
+        EXPECT_EQ(stopped.status().code(), StoppedCode);
+        EXPECT_EQ(stop.Calls, at) << "no step after the stop";
+        EXPECT_FALSE(stop.Stopped());
+        EXPECT_EQ(test::ReadBytes(zem), "old zem");
+        EXPECT_FALSE(fs::exists(dir.path / "out.prt"));
+        ASSERT_EQ(dialogs.asked.size(), 1u) << "the stop alone is told, no warning";
+        EXPECT_EQ(dialogs.asked[0].text, stopped.status().message());
+        EXPECT_EQ(stopped.status().message().rfind(W1251("Запис на ") + zem.string() + W1251(": прекъснато при "), 0),
+                  0u)
+            << stopped.status().message();
+    }
 }
 
 } // namespace
