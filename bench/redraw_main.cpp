@@ -2,8 +2,9 @@
 // whole of its saved view (LASTBOX) into a 1920 x 1080 picture through the painter surface,
 // as the map window paints, with the nomenclature's default styles and the stroked fonts of
 // the build. Prints the first paint (the one after opening) and the median of the redraws
-// that follow (default 5), in seconds. With QM_BENCH_PICTURE naming a PNG file, the last
-// picture is saved there (to compare the pictures of two builds).
+// that follow (default 5; 0: the first paint alone, to time the whole process), in seconds.
+// With QM_BENCH_PICTURE naming a PNG file, the last picture is saved there (to compare the
+// pictures of two builds); QM_BENCH_DOTS=0 turns the vertex dots off (the lines alone).
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/pointregistry.h"
@@ -11,6 +12,7 @@
 #include "core/realcanvas.h"
 #include "core/strokefont.h"
 #include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
 
 #include <QGuiApplication>
@@ -58,7 +60,8 @@ int main(int argc, char* argv[]) {
     std::string detail;
     if (const Status loaded = LoadStrokeFonts(&detail); !loaded.ok())
         std::fprintf(stderr, "bench_redraw: no stroked fonts (%s)\n", detail.c_str());
-    const int redraws = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int redraws = argc == 3 ? std::max(0, std::atoi(argv[2])) : 5;
+    if (qEnvironmentVariable("QM_BENCH_DOTS") == "0") Nom().PlotPoints = false;
     const std::string file = argv[1];
     tafile doc(nullptr);
     tmapreadoptions options;
@@ -76,7 +79,7 @@ int main(int argc, char* argv[]) {
     if (const QString picture = qEnvironmentVariable("QM_BENCH_PICTURE"); !picture.isEmpty()) image.save(picture);
     std::sort(times.begin(), times.end());
     const size_t n = times.size();
-    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    const double median = n == 0 ? first : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
     std::printf("%s: %d lines, %d vertices; first paint %.4f s; redraw median %.4f s\n", file.c_str(), doc.LineCount(),
                 doc.Points->Count(), first, median);
     return 0;

@@ -1,5 +1,7 @@
 #include "core/qt/painterdevice.h"
 
+#include "core/qt/thinlines.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -42,8 +44,43 @@ tpainterdevice::~tpainterdevice() {
 
 void tpainterdevice::Flush() {
     if (queued_.empty()) return;
-    painter_.drawLines(queued_.data(), int(queued_.size()));
+    tpicturebits picture;
+    if (DirectPicture(picture)) {
+        rest_.clear();
+        SetThinLines(queued_, picture, pen_.color().rgba(), rest_);
+        if (!rest_.empty()) painter_.drawLines(rest_.data(), int(rest_.size()));
+    } else {
+        painter_.drawLines(queued_.data(), int(queued_.size()));
+    }
     queued_.clear();
+}
+
+// Setting whole pixels gives the very pixels the painter would only for the opaque one-pixel
+// pen in plain copy, without antialiasing, on an untransformed picture of 32-bit pixels that
+// the painter paints on directly (QPainter made it unshared when it began), clipped to no
+// more than one rectangle.
+bool tpainterdevice::DirectPicture(tpicturebits& picture) const {
+    if (!raster_ || nop_ || width_ > 1 || composition_ != QPainter::CompositionMode_SourceOver ||
+        pen_.color().alpha() != 255 || painter_.testRenderHint(QPainter::Antialiasing) ||
+        !painter_.transform().isIdentity() || painter_.opacity() != 1)
+        return false;
+    QPaintDevice* target = painter_.device();
+    if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1) return false;
+    auto* image = static_cast<QImage*>(target);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QRect clip = image->rect();
+    if (painter_.hasClipping()) {
+        const QRegion region = painter_.clipRegion();
+        if (region.rectCount() != 1) return false;
+        clip &= region.boundingRect();
+    }
+    // constBits: a const pointer does not detach the picture from the painter.
+    picture.bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(image->constBits()));
+    picture.stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
+    picture.clip = clip;
+    return true;
 }
 
 QColor tpainterdevice::ToQColor(uint32_t colour) {
