@@ -4,13 +4,20 @@
 # a 1920 x 1080 MEM raster of the extent (xmin ymin xmax ymax) is made, both before any timing;
 # then only gdal.RasterizeLayer is timed, burning every line, `repeats` times (default 5) for
 # each of the default rule and ALL_TOUCHED, the raster cleared between calls. Prints one line
-# per variant: "<variant> median <seconds> s".
+# per variant: "<variant> median <seconds> s, processor <seconds> s" (the wall clock and the
+# processor time of the process, which a loaded machine disturbs less).
 import sys
 import time
 
 from osgeo import gdal, ogr
 
 WIDTH, HEIGHT = 1920, 1080
+
+
+def median(values):
+    values = sorted(values)
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
 
 
 def main():
@@ -33,16 +40,15 @@ def main():
         raster.SetProjection(srs.ExportToWkt())
     band = raster.GetRasterBand(1)
     for variant, options in (("default", []), ("all_touched", ["ALL_TOUCHED=TRUE"])):
-        times = []
+        wall, processor = [], []
         for _ in range(repeats):
             band.Fill(0)
-            start = time.perf_counter()
+            start, start_processor = time.perf_counter(), time.process_time()
             gdal.RasterizeLayer(raster, [1], layer, burn_values=[255], options=options)
-            times.append(time.perf_counter() - start)
-        times.sort()
-        n = len(times)
-        median = times[n // 2] if n % 2 else (times[n // 2 - 1] + times[n // 2]) / 2
-        print(f"{variant} median {median:.4f} s ({layer.GetFeatureCount()} lines)")
+            processor.append(time.process_time() - start_processor)
+            wall.append(time.perf_counter() - start)
+        print(f"{variant} median {median(wall):.4f} s, processor {median(processor):.4f} s"
+              f" ({layer.GetFeatureCount()} lines)")
     return 0
 
 

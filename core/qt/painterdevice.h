@@ -10,9 +10,7 @@
 //
 // Strokes are queued and handed to the painter in batches; the queue is drawn before any
 // other primitive or pen change, by Flush and by the destructor, so a picture is complete
-// once the device is flushed or gone. Strokes of the one-pixel pen in pmCopy on a plain
-// 32-bit image are set into its pixels directly (core/qt/thinlines.h), the same pixels the
-// painter would set. Many ellipses of the one-pixel pen in pmCopy on a
+// once the device is flushed or gone. Many ellipses of the one-pixel pen in pmCopy on a
 // raster painter are stamped: each box size is drawn once by the painter, its pixels are set in a
 // mask for every box, and the mask is drawn as one picture, the same pixels in a fraction
 // of the time.
@@ -36,8 +34,6 @@
 #include <vector>
 
 namespace qm {
-
-struct tpicturebits;
 
 class tpainterdevice : public tcanvasdevice {
 public:
@@ -76,8 +72,6 @@ public:
 private:
     // Gives the painter the pen and composition mode of the current pen mode.
     void ApplyPen();
-    // The painter's picture when whole pixels of the pen may be set into it directly.
-    bool DirectPicture(tpicturebits& picture) const;
 
     QPainter& painter_;
     const bool raster_;
@@ -90,7 +84,6 @@ private:
     QPen pen_;
     QBrush brush_;
     std::vector<QLine> queued_;
-    std::vector<QLine> rest_; // the queued strokes the painter draws itself
     tdevicefont fontRecord_;
     QFont font_;
     // The pixels the one-pixel pen sets for an ellipse outline of one box size, relative to

@@ -1,5 +1,6 @@
 #include "core/qt/thinlines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -14,8 +15,9 @@ namespace {
 // a pixel back (m less half the slope), then the minor coordinate is taken at the first
 // pixel's centre, rounded towards the line's end when it rises; the end cap takes the last
 // pixel in.
-template <class Put> void Step(int a, int b, int minor, int64_t delta, Put&& put) {
-    const int64_t inc = delta * 65536 / (b - a);
+template <class Put> void Step(int a, int b, int minor, int delta, Put&& put) {
+    // Truncated like the painter's; in 32 bits while they suffice (the common short stroke).
+    const int64_t inc = std::abs(delta) < 32768 ? int64_t((delta * 65536) / (b - a)) : int64_t(delta) * 65536 / (b - a);
     int64_t m = int64_t(minor) * 65536 - (inc >> 1);
     m += ((32 + (inc > 0 ? 32 : 0)) * inc) >> 6;
     for (int i = a; i <= b; ++i, m += inc)
@@ -25,12 +27,13 @@ template <class Put> void Step(int a, int b, int minor, int64_t delta, Put&& put
 } // namespace
 
 void SetThinLines(std::span<const QLine> lines, const tpicturebits& picture, QRgb colour, std::vector<QLine>& rest) {
-    const QRect& clip = picture.clip;
+    const int left = picture.clip.left(), top = picture.clip.top(), right = picture.clip.right(),
+              bottom = picture.clip.bottom();
     QRgb* const bits = picture.bits;
     const qsizetype stride = picture.stride;
     for (const QLine& line : lines) {
         int x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
-        if (!clip.contains(x1, y1) || !clip.contains(x2, y2)) {
+        if (std::min(x1, x2) < left || std::max(x1, x2) > right || std::min(y1, y2) < top || std::max(y1, y2) > bottom) {
             rest.push_back(line);
             continue;
         }
