@@ -38,8 +38,7 @@ int main(int argc, char* argv[]) {
     std::ofstream(folder / (stem + ".csv"), std::ios::binary) << bench::PlainLinesCsv(*doc);
     std::ofstream(folder / (stem + ".extent"))
         << std::fixed << bench::PlainLinesOriginX << " " << bench::PlainLinesOriginY << " "
-        << bench::PlainLinesOriginX + doc->Bounds.Right << " " << bench::PlainLinesOriginY + doc->Bounds.Bottom
-        << "\n";
+        << bench::PlainLinesOriginX + doc->Bounds.Right << " " << bench::PlainLinesOriginY + doc->Bounds.Bottom << "\n";
     std::printf("bench_plainlines: %d lines in %s\n", doc->LineCount(), folder.c_str());
     return 0;
 }

@@ -4,8 +4,9 @@
 # - from memory: bench_redraw opens PLAIN200K.A once and times its redraws of the whole
 #   view (the median of 3); bench/rasterize_memory.py copies plainlines.gpkg into a Memory
 #   layer once and times gdal.RasterizeLayer alone (the median of 3, default rule and
-#   ALL_TOUCHED); our redraw is also timed with the vertex dots off (QM_BENCH_DOTS=0: the
-#   lines alone, as GDAL draws them);
+#   ALL_TOUCHED); both by the processor time of the call, which a loaded machine disturbs
+#   less than the wall clock (the wall-clock medians are printed in brackets); our redraw is
+#   also timed with the vertex dots off (QM_BENCH_DOTS=0: the lines alone, as GDAL draws them);
 # - whole process: bench_redraw opening the map and drawing it once against gdal_rasterize
 #   reading the GeoPackage, burning the lines and writing a TIFF, each by its processor time
 #   (user and system).
@@ -40,33 +41,46 @@ seconds() {
   /usr/bin/time -f '%U %S' -o "$out/time" "$@" > /dev/null 2>&1
   awk '{ printf "%.3f", $1 + $2 }' "$out/time"
 }
+# Writes "<wall> <processor>", the medians of 3 redraws after the first paint, to $out/$1.
 redraw() {
-  "$bin/bench_redraw" "$data/$map" 3 2> /dev/null | sed -n 's/.*redraw median \([0-9.]*\) s.*/\1/p'
+  "$bin/bench_redraw" "$data/$map" 3 2> /dev/null |
+    sed -n 's/.*redraw median \([0-9.]*\) s, processor \([0-9.]*\) s.*/\1 \2/p' > "$out/$1"
 }
 peer() {
   /usr/bin/python3 "$root/bench/rasterize_memory.py" "$data/$stem.gpkg" "$data/$stem.extent" 3 > "$out/peer"
 }
+field() {
+  sed -n "s/^$1 median \([0-9.]*\) s, processor \([0-9.]*\) s.*/\\$2/p" "$out/peer"
+}
+gdal() {
+  seconds gdal_rasterize -q -burn 255 -ot Byte -ts 1920 1080 -te "$xmin" "$ymin" "$xmax" "$ymax" \
+    -l plainlines "$data/$stem.gpkg" "$out/lines.tif"
+}
 echo "load: $(uptime)"
-echo "$map, 1920 x 1080, from memory:"
+echo "$map, 1920 x 1080, from memory (processor time; wall clock in brackets):"
 ours=""
 plain=""
 dflt=""
 touched=""
+r="" rw="" l="" lw=""
 i=0
 while [ "$i" -lt "$runs" ]; do
   if [ $((i % 2)) = 0 ]; then peer; fi
   if [ -z "${QM_WINDOW_SECONDS:-}" ]; then
-    r=$(redraw)
-    l=$(QM_BENCH_DOTS=0 redraw)
+    redraw dots
+    QM_BENCH_DOTS=0 redraw lines
+    read -r rw r < "$out/dots"
+    read -r lw l < "$out/lines"
     ours="$ours $r"
     plain="$plain $l"
   fi
   if [ $((i % 2)) = 1 ]; then peer; fi
-  d=$(sed -n 's/^default median \([0-9.]*\) s.*/\1/p' "$out/peer")
-  a=$(sed -n 's/^all_touched median \([0-9.]*\) s.*/\1/p' "$out/peer")
+  d=$(field default 2)
+  a=$(field all_touched 2)
   dflt="$dflt $d"
   touched="$touched $a"
-  echo "  run $((i + 1)): redraw ${r:-} s, without dots ${l:-} s; RasterizeLayer $d s, ALL_TOUCHED $a s"
+  echo "  run $((i + 1)): redraw $r s ($rw), without dots $l s ($lw);" \
+    "RasterizeLayer $d s ($(field default 1)), ALL_TOUCHED $a s ($(field all_touched 1))"
   i=$((i + 1))
 done
 w=${QM_WINDOW_SECONDS:-$(median $ours)}
@@ -80,26 +94,20 @@ if [ -n "$plain" ]; then
 fi
 echo "$map, 1920 x 1080, whole process (processor time):"
 ours=""
-gdal=""
+peers=""
 i=0
 while [ "$i" -lt "$runs" ]; do
-  if [ $((i % 2)) = 0 ]; then
-    g=$(seconds gdal_rasterize -q -burn 255 -ot Byte -ts 1920 1080 -te "$xmin" "$ymin" "$xmax" "$ymax" \
-      -l plainlines "$data/$stem.gpkg" "$out/lines.tif")
-  fi
+  if [ $((i % 2)) = 0 ]; then g=$(gdal); fi
   o=$(seconds "$bin/bench_redraw" "$data/$map" 0)
-  if [ $((i % 2)) = 1 ]; then
-    g=$(seconds gdal_rasterize -q -burn 255 -ot Byte -ts 1920 1080 -te "$xmin" "$ymin" "$xmax" "$ymax" \
-      -l plainlines "$data/$stem.gpkg" "$out/lines.tif")
-  fi
+  if [ $((i % 2)) = 1 ]; then g=$(gdal); fi
   rm -f "$out/lines.tif"
   echo "  run $((i + 1)): bench_redraw (open and draw) $o s; gdal_rasterize $g s"
   ours="$ours $o"
-  gdal="$gdal $g"
+  peers="$peers $g"
   i=$((i + 1))
 done
 o=$(median $ours)
-g=$(median $gdal)
+g=$(median $peers)
 echo "  medians: bench_redraw $o s; gdal_rasterize $g s"
 echo "  bench_redraw / gdal_rasterize: $(ratio "$o" "$g") (goal <= 1)"
 echo "load: $(uptime)"

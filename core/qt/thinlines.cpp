@@ -33,7 +33,8 @@ void SetThinLines(std::span<const QLine> lines, const tpicturebits& picture, QRg
     const qsizetype stride = picture.stride;
     for (const QLine& line : lines) {
         int x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
-        if (std::min(x1, x2) < left || std::max(x1, x2) > right || std::min(y1, y2) < top || std::max(y1, y2) > bottom) {
+        if (std::min(x1, x2) < left || std::max(x1, x2) > right || std::min(y1, y2) < top ||
+            std::max(y1, y2) > bottom) {
             rest.push_back(line);
             continue;
         }

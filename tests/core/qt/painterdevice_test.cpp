@@ -478,7 +478,8 @@ TEST(PainterDevice, ThinLinesSetTheSamePixelsAsThePainter) {
             for (int dx = -24; dx <= 24; ++dx) {
                 const QLine line[] = {QLine(start, start + QPoint(dx, dy))};
                 if (draw(line, true, 60, 60, {}) != draw(line, false, 60, 60, {})) {
-                    if (++wrong <= 5) ADD_FAILURE() << "line " << start.x() << "," << start.y() << " by " << dx << "," << dy;
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "line " << start.x() << "," << start.y() << " by " << dx << "," << dy;
                 }
             }
     EXPECT_EQ(wrong, 0);

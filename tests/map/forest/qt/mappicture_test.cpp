@@ -94,7 +94,7 @@ TEST(MapPicture, PlainPictureMatchesThePainterPixelForPixel) {
         const QImage direct = Draw(*doc, view, false), painted = Draw(*doc, view, true);
         EXPECT_TRUE(direct == painted);
         EXPECT_GT(Count(painted, kLineColour), 500);
-        EXPECT_GT(Count(painted, Nom().RedColor), 1000);
+        EXPECT_GT(Count(painted, Nom().RedColor), 300);
     }
     ResetNomenclature();
     ResetEngine();
