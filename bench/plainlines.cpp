@@ -4,6 +4,7 @@
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -11,7 +12,9 @@
 
 namespace qm::bench {
 
-std::unique_ptr<tafile> MakePlainLines(int32_t count) {
+std::unique_ptr<tafile> MakePlainLines(int32_t count, int32_t size) {
+    const double side = std::sqrt(double(std::max(size, 1)));
+    const double width = PlainLinesWidth * side, height = PlainLinesHeight * side;
     auto doc = std::make_unique<tafile>(nullptr);
     doc->Origin = {PlainLinesOriginX, PlainLinesOriginY};
     std::mt19937 random(20250611); // its sequence is fixed by the standard
@@ -20,24 +23,21 @@ std::unique_ptr<tafile> MakePlainLines(int32_t count) {
     for (int32_t n = 0; n < count; ++n) {
         tline* line = nullptr;
         NewLine(line, doc->Points.get());
-        double x = 50 + uniform() * (PlainLinesWidth - 100), y = 50 + uniform() * (PlainLinesHeight - 100);
+        double x = 50 + uniform() * (width - 100), y = 50 + uniform() * (height - 100);
         double heading = uniform() * 2 * std::numbers::pi;
         line->First = doc->Points->Count();
         for (int k = 0; k < 5; ++k) {
             doc->Points->AddPoint(cm(x), cm(y));
             heading += (uniform() - 0.5) * 1.2;
-            x = std::clamp(x + 40 * std::cos(heading), 0.0, PlainLinesWidth);
-            y = std::clamp(y + 40 * std::sin(heading), 0.0, PlainLinesHeight);
+            x = std::clamp(x + 40 * std::cos(heading), 0.0, width);
+            y = std::clamp(y + 40 * std::sin(heading), 0.0, height);
         }
         line->Last = doc->Points->Count() - 1;
         line->CalcBounds();
         doc->InsertLine(line, 2);
     }
-    doc->Bounds = {0, 0, float(PlainLinesWidth), float(PlainLinesHeight)};
-    doc->Corners = {{{0, 0},
-                     {float(PlainLinesWidth), float(PlainLinesHeight)},
-                     {0, float(PlainLinesHeight)},
-                     {float(PlainLinesWidth), 0}}};
+    doc->Bounds = {0, 0, float(width), float(height)};
+    doc->Corners = {{{0, 0}, {float(width), float(height)}, {0, float(height)}, {float(width), 0}}};
     doc->LastBox = doc->Bounds;
     return doc;
 }

@@ -21,8 +21,10 @@ inline constexpr double PlainLinesOriginX = 300000, PlainLinesOriginY = 4600000;
 // The extent of the lines (offsets): 32 km by 18 km, the shape of a 1920 x 1080 window.
 inline constexpr double PlainLinesWidth = 32000, PlainLinesHeight = 18000;
 
-// The document: lines of type 2 (a plain boundary), five vertices each.
-std::unique_ptr<tafile> MakePlainLines(int32_t count = PlainLineCount);
+// The document: lines of type 2 (a plain boundary), five vertices each. A larger size
+// (16: sixteen times the lines) spreads them over an extent as much larger, each side
+// sqrt(size) times as long, so that the lines stay as dense and as long.
+std::unique_ptr<tafile> MakePlainLines(int32_t count = PlainLineCount, int32_t size = 1);
 
 // One line of CSV per line of the document, "WKT,id" first: LINESTRING in absolute metres.
 std::string PlainLinesCsv(tafile& doc);

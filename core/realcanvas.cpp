@@ -16,10 +16,14 @@ namespace {
 // coordinate never overflows an int32 on the way to the device.
 constexpr double kDeviceLimit = 1e9;
 
+// Rounded to the nearest integer, ties to even, as nearbyint in the default rounding mode:
+// adding and taking away 1.5 * 2^52 leaves no fraction bits, without nearbyint's library
+// call (a whole map converts millions of coordinates).
 int32_t DeviceUnit(double v) {
     if (std::isnan(v)) return 0;
     v = std::clamp(v, -kDeviceLimit, kDeviceLimit);
-    return static_cast<int32_t>(std::nearbyint(v)); // ties to even
+    constexpr double kRound = 6755399441055744.0;
+    return static_cast<int32_t>((v + kRound) - kRound);
 }
 
 } // namespace
@@ -172,7 +176,11 @@ void trealcanvas::Flush(std::string_view) {
 }
 
 void trealcanvas::Line(double x1, double y1, double x2, double y2) {
-    if (!ClipLine(x1, y1, x2, y2) || !Device) return;
+    // Most strokes of a map lie wholly inside the view and need no clipping.
+    const tsinglerect& c = ClipRect;
+    const bool inside = x1 >= c.Left && x1 <= c.Right && x2 >= c.Left && x2 <= c.Right && y1 >= c.Top &&
+                        y1 <= c.Bottom && y2 >= c.Top && y2 <= c.Bottom;
+    if ((!inside && !ClipLine(x1, y1, x2, y2)) || !Device) return;
     Device->MoveTo(ToDevice(x1, y1));
     Device->LineTo(ToDevice(x2, y2));
 }
@@ -268,12 +276,18 @@ void trealcanvas::Circles(std::span<const tsinglepoint> centres, double r) {
             Circle(c.x, c.y, r);
         return;
     }
+    // Circle's square, overlap test and device box for each centre, written out here: a
+    // whole map has a million dots.
     std::vector<tdevicerect> boxes;
     boxes.reserve(centres.size());
+    const float clipLeft = ClipRect.Left, clipTop = ClipRect.Top, clipRight = ClipRect.Right,
+                clipBottom = ClipRect.Bottom;
+    const double sx = ScaleX, sy = ScaleY, ox = OffsetX, oy = OffsetY;
     for (const tsinglepoint& c : centres) {
-        const tsinglerect square = CircleSquare(c.x, c.y, r);
-        if (!square.Overlaps(ClipRect)) continue;
-        tdevicerect box = RectToDevice(square);
+        const float left = float(c.x - r), top = float(c.y - r), right = float(c.x + r), bottom = float(c.y + r);
+        if (!(left <= clipRight && right >= clipLeft && top <= clipBottom && bottom >= clipTop)) continue;
+        tdevicerect box{DeviceUnit(sx * left + ox), DeviceUnit(sy * bottom + oy), DeviceUnit(sx * right + ox),
+                        DeviceUnit(sy * top + oy)};
         if (box.Right - box.Left < 2) box.Right = box.Left + 2;
         if (box.Bottom - box.Top < 2) box.Bottom = box.Top + 2;
         boxes.push_back(box);

@@ -1,5 +1,7 @@
 #include "core/qt/painterdevice.h"
 
+#include "core/qt/thinlines.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace qm {
 
@@ -40,9 +44,50 @@ tpainterdevice::~tpainterdevice() {
     Flush();
 }
 
+namespace {
+
+// The painter's picture when whole pixels of its pen may be set into it directly: only the
+// opaque one-pixel pen in plain copy, without antialiasing, on an untransformed picture of
+// 32-bit pixels that the painter paints on directly (QPainter made it unshared when it
+// began), clipped to no more than one rectangle, gives the very pixels the painter would.
+bool DirectPicture(const QPainter& painter, const QPen& pen, QPainter::CompositionMode composition,
+                   tpicturebits& picture) {
+    if (pen.widthF() != 0 || pen.color().alpha() != 255 || composition != QPainter::CompositionMode_SourceOver ||
+        painter.testRenderHint(QPainter::Antialiasing) || !painter.transform().isIdentity() || painter.opacity() != 1)
+        return false;
+    QPaintDevice* target = painter.device();
+    if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1) return false;
+    auto* image = static_cast<QImage*>(target);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QRect clip = image->rect();
+    if (painter.hasClipping()) {
+        const QRegion region = painter.clipRegion();
+        if (region.rectCount() != 1) return false;
+        clip &= region.boundingRect();
+    }
+    // constBits: a const pointer does not detach the picture from the painter.
+    picture.bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(image->constBits()));
+    picture.stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
+    picture.clip = clip;
+    return true;
+}
+
+} // namespace
+
+// The strokes of the one-pixel pen on a plain picture are set into its pixels
+// (core/qt/thinlines.h); the few that leave the picture go to the painter.
 void tpainterdevice::Flush() {
     if (queued_.empty()) return;
-    painter_.drawLines(queued_.data(), int(queued_.size()));
+    tpicturebits picture;
+    if (raster_ && !nop_ && DirectPicture(painter_, pen_, composition_, picture)) {
+        std::vector<QLine> rest;
+        SetThinLines(queued_, picture, pen_.color().rgba(), rest);
+        if (!rest.empty()) painter_.drawLines(rest.data(), int(rest.size()));
+    } else {
+        painter_.drawLines(queued_.data(), int(queued_.size()));
+    }
     queued_.clear();
 }
 
@@ -250,9 +295,31 @@ void tpainterdevice::Ellipses(std::span<const tdevicerect> boxes) {
     const qsizetype stride = canvas.bytesPerLine() / qsizetype(sizeof(QRgb));
     const QRgb colour = pen_.color().rgba();
     const tstamp* stamp = nullptr;
+    // The stamp's pixels as offsets in the picture and the reach of its pixels from the box's
+    // top left corner: a box whose stamp lies wholly inside the clip is set without tests.
+    std::vector<qsizetype> offsets;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (const tdevicerect& b : boxes) {
         const int w = b.Right - b.Left, h = b.Bottom - b.Top;
-        if (!stamp || stamp->w != w || stamp->h != h) stamp = &Stamp(w, h);
+        if (!stamp || stamp->w != w || stamp->h != h) {
+            stamp = &Stamp(w, h);
+            offsets.clear();
+            minX = minY = std::numeric_limits<int>::max();
+            maxX = maxY = std::numeric_limits<int>::min();
+            for (const QPoint& p : stamp->pixels) {
+                offsets.push_back(qsizetype(p.y()) * stride + p.x());
+                minX = std::min(minX, p.x());
+                maxX = std::max(maxX, p.x());
+                minY = std::min(minY, p.y());
+                maxY = std::max(maxY, p.y());
+            }
+        }
+        if (b.Left + minX >= left && b.Left + maxX < right && b.Top + minY >= top && b.Top + maxY < bottom) {
+            const qsizetype corner = qsizetype(b.Top - originY) * stride + (b.Left - originX);
+            for (const qsizetype offset : offsets)
+                bits[corner + offset] = colour;
+            continue;
+        }
         for (const QPoint& p : stamp->pixels) {
             const int x = b.Left + p.x(), y = b.Top + p.y();
             if (x >= left && x < right && y >= top && y < bottom)

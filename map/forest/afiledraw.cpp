@@ -26,6 +26,7 @@
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -178,23 +179,68 @@ void tafile::DrawPhotos(bool& stop, trealcanvas& canvas) {
     }
 }
 
+namespace {
+
+// The own points of the store (those the index holds) in number order, page by page: one
+// pass over the store costs less than the walk of the index when the view holds much of it.
+template <class Visit> void VisitOwnPoints(const tpointregistry& points, bool& done, Visit&& visit) {
+    const int32_t perPage = points.RecordsPerPage(), count = points.Count();
+    for (int32_t first = 0; first < count && !done; first += perPage) {
+        const auto* records = reinterpret_cast<const tpointrec*>(points.RecPtr(first));
+        const int32_t n = std::min(perPage, count - first);
+        for (int32_t i = 0; i < n && !done; ++i)
+            if (records[i].link < 0) visit(records[i], done);
+    }
+}
+
+} // namespace
+
 void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
-    const uint32_t colour = Nom().RedColor;
+    const tsinglerect& view = canvas.WorldRect;
+    const double radius = 2 / std::fabs(canvas.ScaleX); // the dots of DrawVertexDot, two pixels
     tdrawpoll poll(stop, canvas);
-    // The dots in view are gathered and drawn in one batch: a whole map holds a million.
+    // The dots in view are drawn in batches (a whole map holds a million; all of one colour,
+    // so their order does not matter), each batch after the stop tests of its points. A view
+    // across the whole map takes one pass over the store; otherwise the index walk is given up
+    // for that pass once it has visited a quarter of the points. The pen takes the dots'
+    // colour when a point lies in the view's strip.
+    constexpr size_t batch = 8192;
     std::vector<tsinglepoint> dots;
-    bool coloured = false;
-    Points->VisitInRect(stop, canvas.WorldRect, [&](const tpointrec& point, int32_t, bool& done) {
-        done = poll.Stopped();
-        if (done || point.x < canvas.WorldRect.Left || point.x > canvas.WorldRect.Right) return;
+    bool inStrip = false, coloured = false, stopped = false;
+    const auto draw = [&] {
         if (!coloured) {
-            canvas.SetPenColor(colour);
+            canvas.SetPenColor(Nom().RedColor);
             coloured = true;
         }
+        if (!dots.empty()) canvas.Circles(dots, radius);
+        dots.clear();
+    };
+    const int32_t walkLimit = Points->Count() / 4;
+    int32_t walked = 0;
+    bool pass = view.Left <= Bounds.Left && Bounds.Right <= view.Right;
+    const auto take = [&](const tpointrec& point, bool& done) {
+        done = stopped = poll.Stopped();
+        if (done || point.x < view.Left || point.x > view.Right) return;
+        inStrip = true;
         if (PointInView(canvas, point.x, point.y)) dots.push_back({point.x, point.y});
-    });
-    // The dots of DrawVertexDot, two pixels' radius.
-    if (!dots.empty()) canvas.Circles(dots, 2 / std::fabs(canvas.ScaleX));
+        // The walk's dots wait until it is known whether the walk runs to its end.
+        if (pass && dots.size() >= batch) draw();
+    };
+    if (!pass)
+        Points->VisitInRect(stop, view, [&](const tpointrec& point, int32_t, bool& done) {
+            if (++walked > walkLimit) {
+                pass = done = true;
+                return;
+            }
+            take(point, done);
+        });
+    if (pass && !stopped) {
+        dots.clear();
+        inStrip = false;
+        bool done = false;
+        VisitOwnPoints(*Points, done, take);
+    }
+    if (!stopped && !stop && inStrip) draw();
 }
 
 void tafile::DrawBlockRefs(bool& stop, trealcanvas& canvas) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qm;
@@ -57,6 +58,14 @@ TEST(RealCanvas, RoundsDeviceCoordinatesHalfToEven) {
     EXPECT_EQ(c.ToDevice(3.5, 96.5).x, 4);
     EXPECT_EQ(c.ToDevice(2.5, 97.5).y, 2);
     EXPECT_EQ(c.ToDevice(3.5, 96.5).y, 4);
+    for (auto [x, device] : {std::pair{-2.5, -2},
+                             {-3.5, -4},
+                             {-0.5, 0},
+                             {2.4999999, 2},
+                             {-2.5000001, -3},
+                             {1234567.5, 1234568},
+                             {-999999.5, -1000000}})
+        EXPECT_EQ(c.ToDevice(x, 50).x, device) << x;
 }
 
 TEST(RealCanvas, DegenerateSizesNeverDivideByZero) {

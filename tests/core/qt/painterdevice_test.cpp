@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
 using namespace qm;
 
@@ -438,4 +440,71 @@ TEST(PainterDevice, CanvasCirclesMatchCircleByCircle) {
         for (int x = 0; x < single.width(); ++x)
             painted += single.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(painted, 10000);
+}
+
+// One-pixel strokes set straight into the picture against the painter's own lines: every
+// direction and length up to 24 pixels from a few starts, each line alone (so no pixel of
+// another line can hide a wrong one), then long random lines with ends on, inside and beyond
+// the picture's edges, in a batch, with and without a clip rectangle, over a picture that is
+// not blank. Pixel for pixel.
+TEST(PainterDevice, ThinLinesSetTheSamePixelsAsThePainter) {
+    const uint32_t colour = 0x2040E0;
+    auto picture = [](int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(w / 4, h / 4, w / 2, h / 3, QColor(30, 60, 90));
+        return image;
+    };
+    auto draw = [&](std::span<const QLine> lines, bool device, int w, int h, const QRect& clip) {
+        QImage image = picture(w, h);
+        QPainter painter(&image);
+        if (!clip.isNull()) painter.setClipRect(clip);
+        if (device) {
+            tpainterdevice surface(painter);
+            surface.SetPenColor(colour);
+            for (const QLine& l : lines) {
+                surface.MoveTo({l.x1(), l.y1()});
+                surface.LineTo({l.x2(), l.y2()});
+            }
+        } else {
+            painter.setPen(QPen(tpainterdevice::ToQColor(colour), 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawLines(lines.data(), int(lines.size()));
+        }
+        return image;
+    };
+    int wrong = 0;
+    for (const QPoint start : {QPoint(30, 30), QPoint(31, 29), QPoint(0, 0), QPoint(59, 59)})
+        for (int dy = -24; dy <= 24; ++dy)
+            for (int dx = -24; dx <= 24; ++dx) {
+                const QLine line[] = {QLine(start, start + QPoint(dx, dy))};
+                if (draw(line, true, 60, 60, {}) != draw(line, false, 60, 60, {})) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "line " << start.x() << "," << start.y() << " by " << dx << "," << dy;
+                }
+            }
+    EXPECT_EQ(wrong, 0);
+
+    std::vector<QLine> lines;
+    uint64_t state = 7;
+    auto next = [&](int range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((state >> 33) % uint64_t(range));
+    };
+    for (int i = 0; i < 3000; ++i)
+        lines.emplace_back(next(440) - 20, next(340) - 20, next(440) - 20, next(340) - 20);
+    for (int i = 0; i < 3000; ++i) { // short lines anywhere, a few pixels long
+        const int x = next(400), y = next(300);
+        lines.emplace_back(x, y, x + next(9) - 4, y + next(9) - 4);
+    }
+    for (const QRect clip : {QRect(), QRect(25, 15, 300, 250)}) {
+        const QImage set = draw(lines, true, 400, 300, clip), painted = draw(lines, false, 400, 300, clip);
+        int differing = 0, coloured = 0;
+        for (int y = 0; y < set.height(); ++y)
+            for (int x = 0; x < set.width(); ++x) {
+                differing += set.pixel(x, y) != painted.pixel(x, y);
+                coloured += painted.pixelColor(x, y) == tpainterdevice::ToQColor(colour);
+            }
+        EXPECT_EQ(differing, 0) << "clip " << clip.width();
+        EXPECT_GT(coloured, 20000);
+    }
 }

@@ -263,6 +263,32 @@ TEST_F(MapDraw, AStopDuringTheLinesEndsThePaint) {
     EXPECT_EQ(Layers().back(), "lines");
 }
 
+// A stop inside the vertex dots (a map of 600 vertices asks the interrupt test every 256):
+// the paint ends without a dot, so a click is answered before the whole batch is drawn.
+TEST_F(MapDraw, AStopDuringTheVertexDotsDrawsNone) {
+    Build();
+    for (int i = 0; i < 300; ++i)
+        AddLine({{0, float(i)}, {50, float(i)}}, 3);
+    int checks = 0;
+    canvas->InterHook = [&](trealcanvas&) { ++checks; };
+    Nom().PlotPoints = false;
+    Draw();
+    const int beforeDots = checks;
+    Nom().PlotPoints = true;
+    Draw();
+    EXPECT_GT(checks, 2 * beforeDots); // the dots asked too
+    EXPECT_EQ(Layers().back(), "vertices");
+
+    checks = 0;
+    canvas->InterHook = [&](trealcanvas&) {
+        if (++checks == beforeDots + 1) stop = true;
+    };
+    Draw();
+    const std::vector<std::string> layers = Layers();
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), "vertices"), 0);
+    EXPECT_EQ(layers.back(), "photos");
+}
+
 TEST_F(MapDraw, ACompartmentSketchIsCentredAtTheMapScale) {
     AddSquarePod("7", "1", 1000, 1000, 100);
     Engine().CurrentScale = 10000;
