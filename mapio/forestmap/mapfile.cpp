@@ -33,12 +33,12 @@ constexpr uintmax_t MaxMapFileBytes = uintmax_t(1) << 30;
 // The bytes of a file in storage that is not cleared first (the read writes every byte). A
 // large file's buffer is mapped on its own and asked for in huge pages, so that it is faulted
 // in a few hundred times less often and goes back to the system whole when released.
-class tfilebytes {
+class tmapfilebuffer {
 public:
-    tfilebytes() = default;
-    tfilebytes(const tfilebytes&) = delete;
-    tfilebytes& operator=(const tfilebytes&) = delete;
-    ~tfilebytes() { Release(); }
+    tmapfilebuffer() = default;
+    tmapfilebuffer(const tmapfilebuffer&) = delete;
+    tmapfilebuffer& operator=(const tmapfilebuffer&) = delete;
+    ~tmapfilebuffer() { Release(); }
 
     // Reads size bytes of the file; false when it cannot be opened or holds fewer.
     bool Read(const std::string& path, size_t size) {
@@ -190,7 +190,7 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
     tmapreadoptions read = options;
     read.FileName = *found;
     read.OpenTables = true;
-    tfilebytes bytes;
+    tmapfilebuffer bytes;
     if (!bytes.Read(*found, size_t(size))) return unreadable;
     Result<tmapfilereport> result = forestmap::ReadForestMapBytes(
         doc, bytes.View(), [&bytes] { bytes.Release(); }, read);
