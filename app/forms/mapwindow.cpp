@@ -30,6 +30,7 @@
 #include <QWheelEvent>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace qm {
@@ -41,8 +42,8 @@ QColor Colour(uint32_t bgr) {
 }
 
 // With QUILLMARSH_FIRST_PAINT_EXIT set, the first complete picture a map window shows ends
-// the run, its wall-clock time (seconds since the epoch) on standard error: the start-up
-// benchmark times a whole start of the program with it.
+// the process at once, its wall-clock time (seconds since the epoch) on standard error: the
+// start-up benchmark times a whole start of the program with it.
 void ReportFirstCompletePaint() {
     static const bool wanted = qEnvironmentVariableIsSet("QUILLMARSH_FIRST_PAINT_EXIT");
     static bool reported = false;
@@ -51,7 +52,8 @@ void ReportFirstCompletePaint() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::fprintf(stderr, "first complete paint %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
-    QCoreApplication::exit(0);
+    std::fflush(stderr);
+    std::_Exit(0); // nothing else of the run is measured
 }
 
 // A strip along an edge of the window (or a square in a corner) with its arrow: a click
