@@ -141,7 +141,7 @@ struct ttempfolder {
 int main(int argc, char* argv[]) {
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return OpenSide(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--fromchars") == 0) return FromCharsSide(argv[2]);
-    if (argc > 3 || (argc >= 2 && argv[1][0] == '-')) {
+    if (argc > 3 || (argc >= 2 && (argv[1][0] == '-' || argv[1][0] == '\0'))) {
         std::fprintf(stderr, "usage: bench_mapopen [map file] [runs]\n");
         return 2;
     }
