@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 namespace qm {
 
 namespace {
-
-constexpr uint16_t PointPageSize = 0x7F00;
 
 // Exact comparison of two coordinates. A coordinate that is not a number (a damaged file,
 // a failed conversion) sorts after every number and equals only another such coordinate:
@@ -26,16 +23,6 @@ int CompareCoordinates(float a, float b) {
 int ComparePositions(float ax, float ay, float bx, float by) {
     const int c = CompareCoordinates(ax, bx);
     return c != 0 ? c : CompareCoordinates(ay, by);
-}
-
-// A coordinate as an unsigned integer that sorts as CompareCoordinates: numbers in their
-// order with -0 as 0, then every coordinate that is not a number, all alike.
-uint32_t SortingKey(float v) {
-    if (std::isnan(v)) return UINT32_MAX;
-    if (v == 0) v = 0;
-    uint32_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
 }
 
 } // namespace
@@ -61,32 +48,70 @@ bool tpointindex::DeletePoint(int32_t i) {
     return Delete(i);
 }
 
+namespace {
+
+// The position as one unsigned key whose order is that of ComparePositions: x in the high
+// half, y in the low, each a float's bits turned so that unsigned order is numeric order,
+// -0 as +0 (they are equal) and every NaN as the largest key (after every number, equal to
+// each other).
+uint32_t OrderedBits(float v) {
+    if (std::isnan(v)) return 0xFFFFFFFFu;
+    if (v == 0) v = 0;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+struct tsortkey {
+    uint64_t position;
+    int32_t n;
+    bool operator<(const tsortkey& other) const {
+        return position < other.position || (position == other.position && n < other.n);
+    }
+};
+
+// Sorts by position, then number. The keys are spread first by their top 16 bits into
+// buckets kept in order (one pass, as a counting sort), and each bucket, small enough to stay
+// in the cache, is sorted on its own: far less memory traffic than one sort of the whole.
+void SortKeys(std::vector<tsortkey>& keys) {
+    constexpr size_t Buckets = size_t(1) << 16;
+    if (keys.size() < 4096) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    std::vector<uint32_t> start(Buckets + 1, 0);
+    for (const tsortkey& k : keys)
+        ++start[(k.position >> 48) + 1];
+    for (size_t b = 1; b <= Buckets; ++b)
+        start[b] += start[b - 1];
+    std::vector<tsortkey> spread(keys.size());
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (const tsortkey& k : keys)
+        spread[next[k.position >> 48]++] = k;
+    for (size_t b = 0; b < Buckets; ++b)
+        if (start[b + 1] - start[b] > 1) std::sort(spread.begin() + start[b], spread.begin() + start[b + 1]);
+    keys.swap(spread);
+}
+
+} // namespace
+
 void tpointindex::Rebuild(tpointregistry& registry) {
     Done();
-    // The own points' positions are copied once, as integers in the order of
-    // ComparePositions, and sorted in place, so that the sort compares plain integers rather
-    // than reaching into the store (or testing for numbers) in every comparison.
-    struct tkey {
-        uint32_t x, y;
-        int32_t n;
-        uint64_t Position() const { return uint64_t(x) << 32 | y; }
-    };
-    std::vector<tkey> own;
+    // The own points' positions are copied once and sorted as plain keys, so that the sort
+    // never reaches into the store.
+    std::vector<tsortkey> own;
     own.reserve(static_cast<size_t>(registry.Count()));
     for (int32_t n = 0; n < registry.Count(); ++n) {
         const tpointrec& rec = registry.Rec(n);
-        if (rec.link < 0) own.push_back({SortingKey(rec.x), SortingKey(rec.y), n});
+        if (rec.link < 0) own.push_back({(uint64_t(OrderedBits(rec.x)) << 32) | OrderedBits(rec.y), n});
     }
-    std::sort(own.begin(), own.end(), [](const tkey& a, const tkey& b) {
-        const uint64_t pa = a.Position(), pb = b.Position();
-        return pa < pb || (pa == pb && a.n < b.n);
-    });
+    SortKeys(own);
     // Of the points sharing a position the first (lowest number) stays; the others link to it.
     std::vector<int32_t> unique;
     unique.reserve(own.size());
-    const tkey* kept = nullptr;
-    for (const tkey& k : own) {
-        if (kept && kept->Position() == k.Position()) {
+    const tsortkey* kept = nullptr;
+    for (const tsortkey& k : own) {
+        if (kept && kept->position == k.position) {
             tpointrec rec = registry.Rec(k.n);
             rec.link = kept->n;
             registry.Put(k.n, &rec);
@@ -95,7 +120,7 @@ void tpointindex::Rebuild(tpointregistry& registry) {
             kept = &k;
         }
     }
-    std::vector<tkey>().swap(own);
+    std::vector<tsortkey>().swap(own);
     BuildBalanced(unique);
 }
 

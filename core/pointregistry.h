@@ -29,6 +29,10 @@ struct tpointrec {
 };
 static_assert(sizeof(tpointrec) == 16);
 
+// Bytes of a page of the points store: a store of tpointrec made with this page size can hand
+// its records to a registry whole (trecordstore::TakeRecords).
+inline constexpr uint16_t PointPageSize = 0x7F00;
+
 class tpointregistry;
 
 // The index of a registry's own points; items are point numbers of that registry.

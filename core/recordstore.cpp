@@ -68,6 +68,26 @@ int32_t trecordstore::AllocRec(const void* buffer) {
     return n;
 }
 
+int32_t trecordstore::TakeRecords(trecordstore& from) {
+    if (from.recordSize_ != recordSize_ || from.pageSize_ != pageSize_ || from.freeList_ || freeList_ || &from == this)
+        throw RecordStoreError("record store " + name_ + ": cannot take the records of " + from.name_);
+    if (int64_t(count_) + from.count_ > capacity_)
+        throw RecordStoreError("record store " + name_ + ": full at " + std::to_string(count_) + " records");
+    const int32_t first = count_;
+    if (count_ % perPage_ == 0) {
+        pages_.reserve(pages_.size() + from.pages_.size());
+        for (auto& page : from.pages_)
+            pages_.push_back(std::move(page));
+        count_ += from.count_;
+    } else {
+        for (int32_t n = 0; n < from.count_; ++n)
+            Append(from.RecPtr(n));
+    }
+    from.pages_.clear();
+    from.count_ = 0;
+    return first;
+}
+
 void trecordstore::FreeRec(int32_t n) {
     if (!freeList_ || n < 0 || n >= count_) return;
     std::memcpy(RecPtr(n), &freeHead_, sizeof freeHead_);

@@ -39,6 +39,8 @@ public:
     trecordstore& operator=(const trecordstore&) = delete;
 
     int32_t Count() const { return count_; }
+    // The most records the store can hold (PageLimit pages).
+    int32_t Capacity() const { return capacity_; }
     int32_t RecordSize() const { return recordSize_; }
     int32_t RecordsPerPage() const { return perPage_; }
     uint16_t PageSize() const { return pageSize_; }
@@ -65,6 +67,12 @@ public:
     int32_t AllocRec(const void* buffer);
     // Puts record n at the head of the free list; a number outside 0..Count()-1 is ignored.
     void FreeRec(int32_t n);
+    // Moves every record of from (a store of the same record and page size, neither with a
+    // free list) after this store's records and leaves from empty; returns the number the
+    // first of them got. When this store ends on a page boundary (an empty one does) whole
+    // pages change hands, so nothing is copied. A count past the page limit raises
+    // RecordStoreError before anything moves.
+    int32_t TakeRecords(trecordstore& from);
 
 private:
     trecordstore(uint16_t pageSize, int32_t recordSize, std::string_view name, bool freeList);

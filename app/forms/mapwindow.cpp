@@ -29,12 +29,31 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 namespace qm {
 
 namespace {
 
 QColor Colour(uint32_t bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// With QUILLMARSH_FIRST_PAINT_EXIT set, the first complete picture a map window shows ends
+// the process at once, its wall-clock time (seconds since the epoch) on standard error: the
+// start-up benchmark times a whole start of the program with it.
+void ReportFirstCompletePaint() {
+    static const bool wanted = qEnvironmentVariableIsSet("QUILLMARSH_FIRST_PAINT_EXIT");
+    static bool reported = false;
+    if (!wanted || reported) return;
+    reported = true;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "first complete paint %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    std::fflush(stderr);
+    std::_Exit(0); // nothing else of the run is measured
 }
 
 // A strip along an edge of the window (or a square in a corner) with its arrow: a click
@@ -218,6 +237,7 @@ void TMapWindow::paintEvent(QPaintEvent*) {
     if (device_) device_->Flush();
     const QImage& shown = showOld_ && !oldPicture_.isNull() ? oldPicture_ : picture_;
     if (!shown.isNull()) p.drawImage(shiftX_, shiftY_, shown);
+    if (completed_ > 0 && !child_->Painting()) ReportFirstCompletePaint();
 }
 
 void TMapWindow::PlaceStrips() {

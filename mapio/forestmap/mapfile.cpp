@@ -11,11 +11,15 @@
 #include "mapio/forestmap/parser.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <malloc.h>
+#include <memory>
+#include <sys/mman.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace qm {
 
@@ -25,6 +29,73 @@ namespace fs = std::filesystem;
 
 // Larger files are refused before they are read into memory.
 constexpr uintmax_t MaxMapFileBytes = uintmax_t(1) << 30;
+
+// The bytes of a file in storage that is not cleared first (the read writes every byte). A
+// large file's buffer is mapped on its own and asked for in huge pages, so that it is faulted
+// in a few hundred times less often and goes back to the system whole when released.
+class tmapfilebuffer {
+public:
+    tmapfilebuffer() = default;
+    tmapfilebuffer(const tmapfilebuffer&) = delete;
+    tmapfilebuffer& operator=(const tmapfilebuffer&) = delete;
+    ~tmapfilebuffer() { Release(); }
+
+    // Reads size bytes of the file; false when it cannot be opened or holds fewer.
+    bool Read(const std::string& path, size_t size) {
+        Release();
+        if (!Allocate(size)) return false;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd, data_ + done, size - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += size_t(got);
+        }
+        ::close(fd);
+        size_ = done;
+        return done == size;
+    }
+    std::string_view View() const { return {data_, size_}; }
+    void Release() {
+        if (mapped_ > 0)
+            ::munmap(mapping_, mapped_);
+        else
+            heap_.reset();
+        data_ = nullptr;
+        mapping_ = nullptr;
+        size_ = mapped_ = 0;
+    }
+
+private:
+    static constexpr size_t HugePage = size_t(2) << 20;
+
+    bool Allocate(size_t size) {
+        if (size < 4 * HugePage) {
+            heap_ = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size, 1));
+            data_ = heap_.get();
+            return true;
+        }
+        // One huge page more than needed, so that the bytes can start on a huge-page boundary.
+        const size_t rounded = (size + HugePage - 1) / HugePage * HugePage;
+        void* mapping = ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) return false;
+        mapping_ = mapping;
+        mapped_ = rounded + HugePage;
+        const auto start = (reinterpret_cast<uintptr_t>(mapping) + HugePage - 1) / HugePage * HugePage;
+        data_ = reinterpret_cast<char*>(start);
+        (void)::madvise(data_, rounded, MADV_HUGEPAGE);
+        return true;
+    }
+
+    std::unique_ptr<char[]> heap_;
+    void* mapping_ = nullptr;
+    size_t mapped_ = 0;
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 std::string Shown(const std::string& fileName) {
     return Utf8ToWin1251(fileName);
@@ -119,11 +190,10 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
     tmapreadoptions read = options;
     read.FileName = *found;
     read.OpenTables = true;
-    std::string bytes(size, '\0');
-    std::ifstream in(*found, std::ios::binary);
-    if (!in || !in.read(bytes.data(), std::streamsize(size))) return unreadable;
+    tmapfilebuffer bytes;
+    if (!bytes.Read(*found, size_t(size))) return unreadable;
     Result<tmapfilereport> result = forestmap::ReadForestMapBytes(
-        doc, bytes, [&bytes] { std::string().swap(bytes); }, read);
+        doc, bytes.View(), [&bytes] { bytes.Release(); }, read);
     // The file and the scratch of a large map were freed inside the heap, whose top the
     // allocator keeps after such large blocks: give it back, so that an opened map holds
     // only what the document needs.

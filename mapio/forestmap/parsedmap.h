@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/geometry.h"
+#include "core/recordstore.h"
 #include "map/elements/block.h"
 
 #include <array>
@@ -25,9 +26,9 @@ class tuz;
 namespace forestmap {
 
 struct tparsedline {
-    tline* Line = nullptr;  // owned until linked
-    size_t FirstVertex = 0; // index of its first x in tparsedmap::Vertices
-    int32_t Count = 0;      // vertices
+    tline* Line = nullptr;   // owned until linked
+    int32_t FirstVertex = 0; // record number of its first vertex in tparsedmap::Vertices
+    int32_t Count = 0;       // vertices
 };
 
 struct tparsedpod {
@@ -70,7 +71,9 @@ struct tparsedmap {
     double ShiftX = 0, ShiftY = 0;
 
     std::vector<tparsedline> Lines;
-    std::vector<float> Vertices; // x, y pairs
+    // The vertices of the lines in file order, as the points store keeps them ({x, y, -1, 0}
+    // in pages of PointPageSize), so that they join the document without a copy.
+    std::unique_ptr<trecordstore> Vertices;
     std::vector<tparsedotdel> Otdels;
     std::vector<ttext*> Texts; // file order; owned until linked
     std::vector<tuz*> Uzs;

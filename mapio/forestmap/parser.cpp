@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/eventpump.h"
 #include "core/feedback.h"
+#include "core/pointregistry.h"
 #include "core/textutil.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace qm::forestmap {
 
@@ -96,7 +96,39 @@ int64_t GaugeStep(int64_t lines) {
     return std::max<int64_t>(step, 1);
 }
 
-tparsedmap::tparsedmap() : Defs(std::make_unique<tblockdefs>()), Blocks(std::make_unique<tblockmembers>()) {}
+void tlinenumbers::Add(int32_t number, int32_t index) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    for (size_t i = Slot(number);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].index == 0) {
+            slots_[i] = {number, index};
+            ++used_;
+            return;
+        }
+        if (slots_[i].number == number) return; // the first line of the number stays
+    }
+}
+
+int32_t tlinenumbers::Find(int32_t number) const {
+    if (slots_.empty()) return 0;
+    for (size_t i = Slot(number);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].index == 0) return 0;
+        if (slots_[i].number == number) return slots_[i].index;
+    }
+}
+
+void tlinenumbers::Grow() {
+    std::vector<tslot> old;
+    old.swap(slots_);
+    shift_ = old.empty() ? 22 : shift_ - 1; // 1024 slots first, then doubling
+    slots_.assign(size_t(1) << (32 - shift_), tslot{});
+    used_ = 0;
+    for (const tslot& slot : old)
+        if (slot.index != 0) Add(slot.number, slot.index);
+}
+
+tparsedmap::tparsedmap()
+    : Vertices(std::make_unique<trecordstore>(PointPageSize, int32_t(sizeof(tpointrec)), "points")),
+      Defs(std::make_unique<tblockdefs>()), Blocks(std::make_unique<tblockmembers>()) {}
 
 tparsedmap::~tparsedmap() {
     for (tparsedline& line : Lines)
@@ -330,7 +362,7 @@ void tparser::ReadLines() {
         if (number == INT32_MIN) text_.Fail(W1251("неправилен номер на линия"));
         tline* line = nullptr;
         NewLine(line, nullptr);
-        tparsedline parsed{line, map_.Vertices.size(), 0};
+        tparsedline parsed{line, map_.Vertices->Count(), 0};
         map_.Lines.push_back(parsed); // owned by the map from here on
         line->Value = float(value);
         line->Number = std::abs(number);
@@ -420,8 +452,8 @@ void tparser::ReadLines() {
                 text_.Fail(W1251("точка на линия извън допустимото"));
             const float sx = X(x), sy = Y(y);
             if (count == 0 || sx != lastX || sy != lastY) {
-                map_.Vertices.push_back(sx);
-                map_.Vertices.push_back(sy);
+                const tpointrec vertex{sx, sy, -1, 0};
+                map_.Vertices->Append(&vertex);
                 ++count;
                 lastX = sx;
                 lastY = sy;
@@ -436,7 +468,7 @@ void tparser::ReadLines() {
             map_.Lines.pop_back();
             continue;
         }
-        lineNumbers_.emplace(line->Number, int32_t(map_.Lines.size()));
+        lineNumbers_.Add(line->Number, int32_t(map_.Lines.size()));
     }
 }
 
@@ -494,11 +526,11 @@ void tparser::ReadPod(tparsedotdel& otdel, std::string_view name) {
             text_.SkipLine();
             break;
         }
-        const auto found = lineNumbers_.find(ref == INT32_MIN ? -1 : std::abs(ref));
-        if (found == lineNumbers_.end()) {
+        const int32_t found = ref == INT32_MIN ? 0 : lineNumbers_.Find(std::abs(ref));
+        if (found == 0) {
             Warn(W1251("Липсва страна ") + std::to_string(ref) + W1251(" в ") + OemToAnsiStr(name));
         } else {
-            parsed.Refs.push_back(ref > 0 ? found->second : -found->second);
+            parsed.Refs.push_back(ref > 0 ? found : -found);
         }
         if (read % 10 == 0) text_.SkipLine();
     }

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -39,6 +38,27 @@ struct tparseoptions {
 // no longer read, so that their holder can free them before the document grows.
 Result<tmapfilereport> ReadForestMapBytes(tafile& doc, std::string_view bytes, const std::function<void()>& release,
                                           const tmapreadoptions& options);
+
+// Line numbers of a file (never negative) to their index + 1 in tparsedmap::Lines, the first
+// of equal numbers kept: an open-addressing table, without a node per line.
+class tlinenumbers {
+public:
+    void Add(int32_t number, int32_t index);
+    // The index + 1 of the number, 0 when the file has no such line.
+    int32_t Find(int32_t number) const;
+
+private:
+    size_t Slot(int32_t number) const { return size_t((uint32_t(number) * 0x9E3779B1u) >> shift_); }
+    void Grow();
+
+    struct tslot {
+        int32_t number = 0;
+        int32_t index = 0; // 0: empty
+    };
+    std::vector<tslot> slots_;
+    size_t used_ = 0;
+    int shift_ = 32;
+};
 
 class tparser {
 public:
@@ -73,7 +93,7 @@ private:
     tmaptext text_;
     tparsedmap& map_;
     tparseoptions options_;
-    std::unordered_map<int32_t, int32_t> lineNumbers_; // number -> index + 1 in Lines; the first wins
+    tlinenumbers lineNumbers_;
     struct trefline {
         tblockref* Ref;
         int64_t Line;

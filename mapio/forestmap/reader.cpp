@@ -11,7 +11,6 @@
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/filehelpers.h"
-#include "core/pointbatch.h"
 #include "core/pointregistry.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
@@ -86,21 +85,18 @@ void RehomeMembers(tblockmembers& members, tpointregistry& to) {
     }
 }
 
-// The file's lines appended to their chains, their vertices to the registry unindexed.
-void AppendLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines, tpointbatch& vertices) {
+// The file's lines appended to their chains; their vertices, already in the registry from
+// number base on, unindexed.
+void AppendLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines, tpointregistry& points, int32_t base) {
     std::array<tline*, 256> tails{};
     std::array<bool, 256> tailKnown{};
     for (tparsedline& parsed : map.Lines) {
         tline* line = parsed.Line;
         parsed.Line = nullptr;
         lines.push_back(line);
-        line->Registry = doc.Points.get();
-        for (int32_t i = 0; i < parsed.Count; ++i) {
-            const size_t at = parsed.FirstVertex + size_t(i) * 2;
-            const int32_t n = vertices.Add(map.Vertices[at], map.Vertices[at + 1]);
-            if (i == 0) line->First = n;
-            line->Last = n;
-        }
+        line->Registry = &points;
+        line->First = base + parsed.FirstVertex;
+        line->Last = line->First + parsed.Count - 1;
         line->CalcBounds();
         tafile::tlinechain& chain = doc.LineChains[line->Type];
         if (!tailKnown[line->Type]) {
@@ -124,15 +120,18 @@ void PutLines(tafile& doc, tparsedmap& map, std::vector<tline*>& lines) {
             for (tline* line = chain.Head; line; line = line->Next)
                 line->Number = -1;
     }
+    tpointregistry& points = *doc.Points;
     lines.reserve(map.Lines.size());
-    // Every vertex is appended as a point of its own and the index takes them in once at
-    // the end (on a full store too). Until then a line's bounds read its own unmerged
-    // vertices, which sit at the same positions.
-    tpointbatch vertices(*doc.Points);
-    AppendLines(doc, map, lines, vertices);
-    // The vertices are in the registry now; their scratch copy goes before the index grows.
-    std::vector<float>().swap(map.Vertices);
-    vertices.End();
+    // Every vertex joins the registry as a point of its own (the pages of the scratch store
+    // change hands when the registry ends on a page boundary, as an empty one does) and the
+    // index is made once at the end: the rebuild merges each vertex into the lowest-numbered
+    // point at its position, the very links adding them one by one gives, in a fraction of
+    // the time. Until then a line's bounds read its own unmerged vertices, which sit at the
+    // same positions.
+    const int32_t taken = map.Vertices->Count();
+    const int32_t base = points.TakeRecords(*map.Vertices);
+    AppendLines(doc, map, lines, points, base);
+    if (taken > 0) points.Index().Rebuild(points);
 }
 
 void PutOtdels(tafile& doc, tparsedmap& map, const std::vector<tline*>& lines) {
@@ -298,10 +297,16 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
                              e.what());
     } catch (const std::bad_alloc&) {
         return Status(1, W1251("Файлът ") + shownName + W1251(" е твърде голям"));
+    } catch (const RecordStoreError&) { // more vertices than a registry holds
+        return Status(1, W1251("Файлът ") + shownName + W1251(" е твърде голям"));
     }
     // The scratch form holds copies of all it needs: the file's bytes can go before the
     // document grows, which lowers the peak of opening a large map.
     if (release) release();
+    // A merge into a document whose registry cannot hold the file's vertices too is refused
+    // before the document changes.
+    if (int64_t(doc.Points->Count()) + map.Vertices->Count() > doc.Points->Capacity())
+        return Status(1, W1251("Файлът ") + shownName + W1251(" е твърде голям"));
     if (map.Version <= "V5.57") ConvertOldPositions(map);
     if (!options.Merge) doc.SetFileName(options.FileName);
     PutIntoDocument(doc, map, options);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <set>
@@ -293,6 +294,22 @@ TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
         case 2: // far out, as a damaged or foreign file holds it
             p.x = (rng() % 2 ? 1 : -1) * 3.0e7f + p.x;
             break;
+        case 3: // below the origin, zero of either sign, or no number at all
+            switch (rng() % 4) {
+            case 0:
+                p = {-p.x, -p.y};
+                break;
+            case 1:
+                p.x = rng() % 2 ? 0.0f : -0.0f;
+                break;
+            case 2:
+                p.y = rng() % 2 ? 0.0f : -0.0f;
+                break;
+            default:
+                (rng() % 2 ? p.x : p.y) = std::numeric_limits<float>::quiet_NaN();
+                break;
+            }
+            break;
         default:
             break;
         }
@@ -346,8 +363,8 @@ TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
         int merged = 0;
         for (int32_t n = 0; n < single.Count(); ++n) {
             const tpointrec &a = single.Rec(n), &b = bulk.Rec(n);
-            ASSERT_EQ(b.x, a.x) << n;
-            ASSERT_EQ(b.y, a.y) << n;
+            ASSERT_EQ(std::memcmp(&b.x, &a.x, sizeof a.x), 0) << n;
+            ASSERT_EQ(std::memcmp(&b.y, &a.y, sizeof a.y), 0) << n;
             ASSERT_EQ(b.link, a.link) << n;
             ASSERT_EQ(b.data, a.data) << n;
             merged += a.link >= 0;

@@ -102,6 +102,51 @@ TEST(RecordStore, FreeListRecyclesRecords) {
     EXPECT_EQ(plain.AllocRec(&r), 1);
 }
 
+// Taking another store's records: whole pages when the taker ends on a page boundary (the
+// records keep their addresses), copies otherwise; either way the numbers continue and the
+// giver is left empty. A store of another shape, one with a free list, or a count past the
+// limit is refused with nothing moved.
+TEST(RecordStore, TakeRecordsMovesPagesOrCopies) {
+    for (const int32_t already : {0, 2032, 2032 * 2, 700}) {
+        SCOPED_TRACE(already);
+        trecordstore taker(0x7F00, 16, "taker"), giver(0x7F00, 16, "giver");
+        for (int32_t i = 0; i < already; ++i)
+            AppendValue(taker, i);
+        for (int32_t i = 0; i < 5000; ++i)
+            AppendValue(giver, 100000 + i);
+        const std::byte* firstGiven = giver.RecPtr(0);
+        EXPECT_EQ(taker.TakeRecords(giver), already);
+        EXPECT_EQ(giver.Count(), 0);
+        EXPECT_EQ(giver.PageCount(), 0);
+        ASSERT_EQ(taker.Count(), already + 5000);
+        EXPECT_EQ(taker.RecPtr(already) == firstGiven, already % 2032 == 0);
+        for (int32_t i = 0; i < taker.Count(); ++i)
+            ASSERT_EQ(ValueAt(taker, i), i < already ? i : 100000 + i - already) << i;
+        // Appending goes on after the taken records, also inside a partly filled last page.
+        EXPECT_EQ(AppendValue(taker, -3), already + 5000);
+        EXPECT_EQ(ValueAt(taker, already + 4999), 104999);
+        EXPECT_EQ(ValueAt(taker, already + 5000), -3);
+        // The emptied giver takes records again from its first number.
+        EXPECT_EQ(AppendValue(giver, 9), 0);
+    }
+
+    trecordstore points(0x7F00, 16, "points"), other(0x7F00, 8, "other"), full(16, 16, "full");
+    AppendValue(points, 1);
+    EXPECT_THROW(points.TakeRecords(other), RecordStoreError);
+    EXPECT_THROW(points.TakeRecords(points), RecordStoreError);
+    auto freeList = trecordstore::InitFreeList(0x7F00, 16, "free");
+    AppendValue(*freeList, 2);
+    EXPECT_THROW(points.TakeRecords(*freeList), RecordStoreError);
+    EXPECT_EQ(freeList->Count(), 1);
+    for (int32_t i = 0; i < trecordstore::PageLimit; ++i)
+        AppendValue(full, i);
+    trecordstore one(16, 16, "one");
+    AppendValue(one, 7);
+    EXPECT_THROW(full.TakeRecords(one), RecordStoreError);
+    EXPECT_EQ(one.Count(), 1);
+    EXPECT_EQ(full.Count(), trecordstore::PageLimit);
+}
+
 TEST(RecordStore, LiveStoresAreListed) {
     const size_t before = Engine().RecordStores.size();
     {

@@ -8,6 +8,7 @@
 #include "map/elements/drob.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/podlinks.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
@@ -627,6 +628,34 @@ TEST_F(ForestMapTest, ReadRegistryEqualsAddingVerticesOneByOne) {
     expectOneByOne(*again.Points);
     for (int32_t n = count; n < 2 * count; ++n)
         ASSERT_LT(again.Points->OwnPoint(n), count) << n; // every vertex of the merged file was there already
+}
+
+// Sides are found by their line's number: a number far beyond the count of lines, the first
+// of two lines with one number, a side run backward; a missing side is left out with a warning.
+TEST_F(ForestMapTest, SidesAreFoundByTheirLinesNumbers) {
+    std::string bytes = ReadFixture("forestmap/golden560.A");
+    const auto replace = [&bytes](std::string_view from, std::string_view to) {
+        const size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bytes.replace(at, from.size(), to);
+    };
+    replace("  0.0 1   2 0 1", "  0.0 2000000000   2 0 1"); // the first line, numbered far out
+    replace("  0.0 3  12 0 1", "  0.0 2  12 0 1");          // the third line takes the second's number
+    replace("\r\n1 0\r\n$$", "\r\n2000000000 -2 99 0\r\n$$");
+    tafile doc(nullptr);
+    const Result<tmapfilereport> read = Read(doc, bytes);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    const std::vector<std::string>& warnings = read.value().Warnings;
+    ASSERT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& w) { return w.starts_with(W1251("Липсва страна 99 в ")); }),
+              1);
+    ASSERT_GT(doc.Otdels->Count(), 0);
+    const tcontour* pod = doc.Otdels->At(0)->Pods;
+    ASSERT_NE(pod, nullptr);
+    std::vector<std::pair<float, bool>> sides; // each side's value and direction
+    for (const tlineref* ref = pod->Lines; ref; ref = ref->Next)
+        sides.emplace_back(ref->Line->Value, ref->Forward != 0);
+    EXPECT_EQ(sides, (std::vector<std::pair<float, bool>>{{0.0f, true}, {12.5f, false}}));
 }
 
 // Numbers of the usual form are read in one pass; the value must be the one the full parse
