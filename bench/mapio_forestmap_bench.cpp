@@ -3,13 +3,13 @@
 // a plain std::from_chars pass that parses every number of the same bytes. The read reports
 // its time over each as x_split and x_fromchars (goal: x_fromchars <= 8).
 #include "bench/forestmapgen.h"
+#include "bench/fromchars.h"
 #include "core/engine.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/forestmap.h"
 
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -58,19 +58,7 @@ double ThreadSeconds() {
 
 // Every word of the bytes that reads as a number, parsed with std::from_chars; their sum.
 double ParseNumbers(const std::string& bytes) {
-    double sum = 0;
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (p < end) {
-        while (p < end && (*p == ' ' || *p == '\r' || *p == '\n' || *p == '\t'))
-            ++p;
-        const char* word = p;
-        while (p < end && *p != ' ' && *p != '\r' && *p != '\n' && *p != '\t')
-            ++p;
-        double value = 0;
-        if (std::from_chars(word, p, value).ec == std::errc()) sum += value;
-    }
-    return sum;
+    return bench::ParseNumbers(bytes.data(), bytes.data() + bytes.size()).sum;
 }
 
 template <class Pass> double PassSeconds(Pass pass) {

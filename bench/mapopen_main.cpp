@@ -9,13 +9,13 @@
 // Without a map file the generated map of mapio_forestmap_bench (about 50 MB) is written to a
 // temporary folder, removed at the end.
 #include "bench/forestmapgen.h"
+#include "bench/fromchars.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/forestmap.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,24 +68,9 @@ int FromCharsSide(const char* file) {
         done += size_t(got);
     }
     ::close(fd);
-    double sum = 0;
-    size_t numbers = 0;
-    const char* p = bytes.get();
-    const char* end = p + size;
-    while (p < end) {
-        while (p < end && (*p == ' ' || *p == '\r' || *p == '\n' || *p == '\t'))
-            ++p;
-        const char* word = p;
-        while (p < end && *p != ' ' && *p != '\r' && *p != '\n' && *p != '\t')
-            ++p;
-        double value = 0;
-        if (std::from_chars(word, p, value).ec == std::errc()) {
-            sum += value;
-            ++numbers;
-        }
-    }
+    const qm::bench::tnumbersum parsed = qm::bench::ParseNumbers(bytes.get(), bytes.get() + size);
     // The sum is used, so the parse is not optimised away.
-    std::_Exit(numbers > 0 && sum == sum ? 0 : 1);
+    std::_Exit(parsed.count > 0 && parsed.sum == parsed.sum ? 0 : 1);
 }
 
 double Now() {
