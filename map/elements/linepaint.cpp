@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace qm {
 
@@ -409,17 +410,24 @@ void DrawBarbs(trealcanvas& canvas, const tline& line, uint32_t colour, double a
 }
 
 void DrawVertexCircles(trealcanvas& canvas, const tline& line, uint32_t colour) {
-    if (!InView(canvas, line) || line.PointCount() < 1) return;
-    canvas.SetPenColor(colour);
     const double r = 0.75 * Engine().CurrentScale / 1000;
+    // A circle round a vertex just outside the view still shows its edge inside it.
+    const tsinglerect reach{float(line.Bounds.Left - r), float(line.Bounds.Top - r), float(line.Bounds.Right + r),
+                            float(line.Bounds.Bottom + r)};
+    if (!reach.Overlaps(canvas.ClipRect) || line.PointCount() < 1) return;
+    canvas.SetPenColor(colour);
+    // One batch per line: an imported map can hold lines of thousands of vertices.
+    std::vector<tsinglepoint> centres;
+    centres.reserve(size_t(line.PointCount()));
     tvec centre = At(line, line.First);
-    canvas.Circle(centre.x, centre.y, r);
+    centres.push_back({float(centre.x), float(centre.y)});
     for (int32_t i = line.First + 1; i <= line.Last; ++i) {
         const tvec p = At(line, i);
         if (p.x == centre.x && p.y == centre.y) continue;
         centre = p;
-        canvas.Circle(p.x, p.y, r);
+        centres.push_back({float(p.x), float(p.y)});
     }
+    canvas.Circles(centres, r);
 }
 
 void DrawVertexSigns(trealcanvas& canvas, const tline& line, uint32_t colour, int n, double a, double c) {

@@ -25,9 +25,9 @@ namespace {
 constexpr int kWidth = 320, kHeight = 180;
 constexpr uint32_t kLineColour = 0x004000;
 
-// Lines of type 2, five vertices each, wandering over 320 by 180 metres, a few running
-// beyond the extent; a fixed sequence.
-std::unique_ptr<tafile> Lines(int count) {
+// Lines of type 2, five vertices each unless told, wandering over 320 by 180 metres, a few
+// running beyond the extent; a fixed sequence.
+std::unique_ptr<tafile> Lines(int count, int vertices = 5) {
     auto doc = std::make_unique<tafile>(nullptr);
     uint64_t state = 11;
     auto next = [&] {
@@ -39,7 +39,7 @@ std::unique_ptr<tafile> Lines(int count) {
         NewLine(line, doc->Points.get());
         double x = next() * 340 - 10, y = next() * 200 - 10, heading = next() * 6.283;
         line->First = doc->Points->Count();
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < vertices; ++k) {
             doc->Points->AddPoint(float(x), float(y));
             heading += next() - 0.5;
             x += 9 * std::cos(heading);
@@ -96,6 +96,43 @@ TEST(MapPicture, PlainPictureMatchesThePainterPixelForPixel) {
         EXPECT_GT(Count(painted, kLineColour), 500);
         EXPECT_GT(Count(painted, Nom().RedColor), 300);
     }
+    ResetNomenclature();
+    ResetEngine();
+}
+
+// Line kind 6 draws a circle at every vertex: a map of such lines of 40 vertices (drawn a line
+// at a time in batches) against the same circles drawn one by one, circles round vertices
+// just beyond the view's edges included.
+TEST(MapPicture, VertexCirclesMatchCircleByCircle) {
+    ResetEngine();
+    ResetNomenclature();
+    Engine().DrawFileBox = false;
+    Engine().CurrentScale = 4000; // circles of 3 m, three pixels
+    Nom().PlotPoints = false;
+    tlinetype& type = Nom().LineTypes[2];
+    type.Shown = 1;
+    type.Kind = 6;
+    type.Color = kLineColour;
+    const std::unique_ptr<tafile> doc = Lines(60, 40);
+    const tsinglerect view{0, 0, 320, 180};
+    const QImage drawn = Draw(*doc, view, false);
+
+    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, {0, 0, kWidth, kHeight}, view);
+        canvas.SetClipToView();
+        canvas.SetPenColor(kLineColour);
+        for (int32_t i = 0; i < doc->Points->Count(); ++i) {
+            const tsinglepoint p = doc->Points->GetPoint(i);
+            canvas.Circle(p.x, p.y, 3);
+        }
+        canvas.Flush();
+    }
+    EXPECT_TRUE(drawn == expected);
+    EXPECT_GT(Count(drawn, kLineColour), 2000);
     ResetNomenclature();
     ResetEngine();
 }
