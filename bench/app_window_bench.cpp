@@ -1,11 +1,12 @@
 // The map window: a full redraw of 200 000 plain lines at 1920 x 1080 (the figure compared
 // with gdal_rasterize by bench/rasterize_plainlines.sh), the time from Stop to an idle
-// window while such a redraw runs, and the program's start on the demo project until its
-// first complete paint.
+// window while such a redraw runs and while each drawing phase of a large forest map runs,
+// and the program's start on the demo project until its first complete paint.
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "app/mdichild.h"
 #include "app/settings.h"
+#include "bench/forestmapgen.h"
 #include "bench/plainlines.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -13,9 +14,12 @@
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
 #include "map/forest/afile.h"
+#include "map/elements/drob.h"
+#include "map/elements/otdel.h"
 #include "map/forest/afilecollection.h"
 #include "map/forest/mapstartup.h"
 #include "mapio/cadmap/cadmap.h"
+#include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
 
 #include <QApplication>
@@ -24,6 +28,8 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +132,173 @@ void StopToIdle(benchmark::State& state) {
     }
 }
 BENCHMARK(StopToIdle)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The drawing phases of a map window, each drawn alone (the switches of the others off) on the
+// generated map of the map-file benchmarks (44 000 sub-compartments, 176 000 lines of 12
+// vertices, 44 000 texts and signs) with a fraction label in every sub-compartment, the whole
+// map in view.
+enum tphase {
+    phFrames,
+    phSelection,
+    phLines,
+    phNumbers,
+    phTexts,
+    phSigns,
+    phFractions,
+    phDots,
+    phCrosses,
+    phGraticule,
+    phCount
+};
+
+constexpr std::array<const char*, phCount> PhaseNames{
+    "sheet frames", "selection fills", "lines",       "numbers",     "texts",
+    "signs",        "fraction labels", "vertex dots", "grid crosses", "UTM grid"};
+
+// The switches ShowPhaseAlone sets, as they were.
+struct tphaseswitches {
+    uint16_t Ramki = Shell().Ramki;
+    tnomenclature Nom = qm::Nom();
+    bool PlotNomerB = Engine().PlotNomerB, PlotOtdelNomerB = Engine().PlotOtdelNomerB, MasScr = Engine().MasScr;
+    void Restore() const {
+        Shell().Ramki = Ramki;
+        qm::Nom().PlotLinesB = Nom.PlotLinesB;
+        qm::Nom().PlotTextSB = Nom.PlotTextSB;
+        qm::Nom().PlotUzSB = Nom.PlotUzSB;
+        qm::Nom().PlotDrobSB = Nom.PlotDrobSB;
+        qm::Nom().PlotPoints = Nom.PlotPoints;
+        qm::Nom().PlotLabel = Nom.PlotLabel;
+        qm::Nom().PlotNet = Nom.PlotNet;
+        qm::Nom().PlotIsekNet = Nom.PlotIsekNet;
+        Engine().PlotNomerB = PlotNomerB;
+        Engine().PlotOtdelNomerB = PlotOtdelNomerB;
+        Engine().MasScr = MasScr;
+    }
+};
+
+void ShowPhaseAlone(tphase phase, tafile& doc) {
+    tnomenclature& nom = Nom();
+    nom.PlotLinesB = phase == phLines;
+    nom.PlotTextSB = phase == phTexts;
+    nom.PlotUzSB = phase == phSigns;
+    nom.PlotDrobSB = phase == phFractions;
+    nom.PlotPoints = phase == phDots;
+    nom.PlotLabel = false;
+    Engine().PlotNomerB = phase == phNumbers;
+    Engine().PlotOtdelNomerB = phase == phNumbers;
+    Engine().MasScr = false;
+    nom.PlotNet = phase == phCrosses;
+    nom.PlotIsekNet = phase == phGraticule;
+    Shell().Ramki = phase == phFrames ? 0xFFFD : 0;
+    for (int32_t i = 0; i < doc.Otdels->Count(); ++i)
+        doc.Otdels->At(i)->Selected = phase == phSelection;
+}
+
+struct ForestWindow {
+    ImageHost host;
+    std::unique_ptr<TMDIChild> child;
+    tafile* doc = nullptr;
+
+    ForestWindow() {
+        Engine().ProgramFolder = QM_SHARE_DIR "/";
+        InitCodePages();
+        (void)LoadStrokeFonts();
+        (void)InitMapModel();
+        child = std::make_unique<TMDIChild>(host, 1920, 1080);
+        tafile* empty = child->CurFile();
+        child->Files().Delete(empty);
+        delete empty;
+        doc = bench::MakeForestMap().release();
+        for (int32_t i = 0; i < doc->Otdels->Count(); ++i)
+            for (tcontour* pod = doc->Otdels->At(i)->Pods; pod; pod = pod->Next) {
+                tdrob* fraction = nullptr;
+                NewDrob(fraction);
+                fraction->Numerator = "12";
+                fraction->Denominator = "345";
+                fraction->SetPos(pod->LabelX, pod->LabelY - 25);
+                fraction->Next = doc->DrobChains[fraction->Type];
+                doc->DrobChains[fraction->Type] = fraction;
+            }
+        doc->RecalcBounds();
+        doc->DrawReady = true;
+        doc->Owner = child.get();
+        child->Files().Insert(doc);
+        child->SetCurFile(doc);
+        child->WorldCanvas().ZoomToRect(doc->Bounds);
+    }
+};
+
+// Stop pressed during one drawing phase, the others switched off: the stop is seen at the first
+// check for input past half of the drawing's time (the element loops check every 256 elements;
+// the window lets events in at most every 30 ms of them), and the time is from there until the
+// drawing has returned. Counters of a whole drawing of the phase: drawing_ms, checks, and
+// longest_check_gap_ms, the longest time between two checks, which with the window's 30 ms
+// rhythm is the most a Stop can wait before it is seen (goal: rhythm, gap and stop to idle
+// together under 100 ms).
+void StopToIdleInPhase(benchmark::State& state) {
+    const auto phase = static_cast<tphase>(state.range(0));
+    static ForestWindow* window = new ForestWindow; // one map for all phases; left to the exit
+    const tphaseswitches switches;
+    ShowPhaseAlone(phase, *window->doc);
+    using clock = std::chrono::steady_clock;
+    // One whole drawing of the phase first: its time, its checks and the longest gap between them.
+    clock::time_point start{}, last{};
+    double longestGap = 0;
+    int checks = 0;
+    window->host.onPump = [&] {
+        if (!window->child->Painting()) return;
+        const clock::time_point now = clock::now();
+        longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+        last = now;
+        ++checks;
+    };
+    clock::duration whole{};
+    for (int warm = 0; warm < 2; ++warm) { // the second, with the caches of the first
+        window->host.NewPicture(*window->child);
+        checks = 0;
+        longestGap = 0;
+        start = last = clock::now();
+        (void)window->child->RenderFull();
+        whole = clock::now() - start;
+    }
+    // Then Stop at the first check past half of that time, where the phase's elements are
+    // being drawn (the rest of the drawing takes a few milliseconds).
+    clock::time_point stopped{};
+    window->host.onPump = [&] {
+        if (!window->child->Painting() || window->child->RunningDrawings() == 0 || stopped != clock::time_point{})
+            return;
+        const clock::time_point now = clock::now();
+        if (now - start < whole / 2) return;
+        stopped = now;
+        window->child->WorldCanvas().SetInter(true);
+        window->child->StopPaints();
+    };
+    for (auto _ : state) {
+        window->host.NewPicture(*window->child);
+        stopped = {};
+        start = clock::now();
+        (void)window->child->RenderFull();
+        const clock::time_point idle = clock::now();
+        if (stopped == clock::time_point{}) {
+            state.SkipWithError("the drawing ended before Stop was seen");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(idle - stopped).count());
+    }
+    window->host.onPump = nullptr;
+    state.SetLabel(PhaseNames[phase]);
+    state.counters["longest_check_gap_ms"] = longestGap * 1000;
+    state.counters["checks"] = checks;
+    state.counters["drawing_ms"] = std::chrono::duration<double, std::milli>(whole).count();
+    switches.Restore();
+    for (int32_t i = 0; i < window->doc->Otdels->Count(); ++i)
+        window->doc->Otdels->At(i)->Selected = false;
+}
+BENCHMARK(StopToIdleInPhase)
+    ->DenseRange(0, phCount - 1)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 // The program's start on a copy of the program-folder seed: the main window made, the demo
 // map opened and drawn until the first complete paint.

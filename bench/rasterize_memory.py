@@ -2,7 +2,8 @@
 # rasterize_memory.py <lines> <extent file> [repeats]: the from-memory peer of the full
 # redraw. The lines (any OGR source, e.g. plainlines.gpkg) are copied into a Memory layer and
 # a 1920 x 1080 MEM raster of the extent (xmin ymin xmax ymax) is made, both before any timing;
-# then only gdal.RasterizeLayer is timed, burning every line, `repeats` times (default 5) for
+# polygons are copied as their boundaries (the rings a map draws, not the fills a rasterized
+# polygon gets); then only gdal.RasterizeLayer is timed, burning every line, `repeats` times (default 5) for
 # each of the default rule and ALL_TOUCHED, the raster cleared between calls. Prints one line
 # per variant: "<variant> median <seconds> s, processor <seconds> s" (the wall clock and the
 # processor time of the process, which a loaded machine disturbs less).
@@ -31,7 +32,16 @@ def main():
         xmin, ymin, xmax, ymax = (float(v) for v in f.read().split())
     source = ogr.Open(sys.argv[1])
     memory = ogr.GetDriverByName("Memory").CreateDataSource("lines")
-    layer = memory.CopyLayer(source.GetLayer(0), "lines")
+    input_layer = source.GetLayer(0)
+    if ogr.GT_Flatten(input_layer.GetGeomType()) in (ogr.wkbPolygon, ogr.wkbMultiPolygon):
+        layer = memory.CreateLayer("lines", input_layer.GetSpatialRef(), ogr.wkbMultiLineString)
+        for feature in input_layer:
+            boundary = ogr.Feature(layer.GetLayerDefn())
+            boundary.SetGeometry(feature.GetGeometryRef().GetBoundary())
+            layer.CreateFeature(boundary)
+    else:
+        layer = memory.CopyLayer(input_layer, "lines")
+    input_layer = None
     source = None
     raster = gdal.GetDriverByName("MEM").Create("", WIDTH, HEIGHT, 1, gdal.GDT_Byte)
     raster.SetGeoTransform((xmin, (xmax - xmin) / WIDTH, 0, ymax, 0, -(ymax - ymin) / HEIGHT))

@@ -1,5 +1,7 @@
-// bench_shpimport: the Shapefile import of about 1 000 000 vertices, for bench/shpimport_peer.sh.
+// bench_shpimport: the Shapefile import of about 1 000 000 vertices, for bench/shpimport_peer.sh,
+// and the map of 40 000 imported polygons whose redraw bench/redraw_shp40k.sh measures.
 //   bench_shpimport make <folder>         writes SHP1M.shp, .shx and .dbf there (a fixed seed)
+//   bench_shpimport make40k <folder>      writes SHP40K.shp, .shx and .dbf there (a fixed seed)
 //   bench_shpimport <file.shp>            imports the file into a new map as the import command
 //                                         does: header, record count from the ".shx", the
 //                                         attribute rows read for the dialog's grid, the reference
@@ -7,14 +9,21 @@
 //   bench_shpimport memory <file.shp> [n] the same from the three files' bytes in memory, n times
 //                                         (default 5) into a new map each; prints every processor
 //                                         time and their median in milliseconds
+//   bench_shpimport save <file.shp> <map> imports the file into a new map and saves it, its view
+//                                         (LASTBOX) the whole map, and writes the Shapefile's box
+//                                         (xmin ymin xmax ymax) beside it as <map>.extent
 //
-// The data: 1 000 polygons in a 40 x 25 grid of 1 km cells, each side cut into 250 steps of
-// 4 m whose points lie up to 1.5 m off the straight side, so that two neighbours share every
-// point of their common side exactly (the merges of coincident vertices are part of the work).
-// Each ring has 1 000 distinct points and its closing one: 1 001 000 vertices.
+// The data: polygons in a grid of square cells, each side cut into steps whose points lie up to
+// 1.5 m off the straight side, so that two neighbours share every point of their common side
+// exactly (the merges of coincident vertices are part of the work). SHP1M: 1 000 polygons in a
+// 40 x 25 grid of 1 km cells, 250 steps of 4 m a side; each ring has 1 000 distinct points and
+// its closing one: 1 001 000 vertices. SHP40K: 40 000 polygons in a 250 x 160 grid of 100 m
+// cells, 10 steps of 10 m a side (41 vertices a ring), like the sub-compartments of a large
+// forest map.
 #include "core/codepage.h"
 #include "core/pointregistry.h"
 #include "map/forest/afile.h"
+#include "mapio/forestmap/forestmap.h"
 #include "mapio/shp/shpreader.h"
 #include "mapio/shp/shpwriter.h"
 #include "platform/dbase/dbftable.h"
@@ -37,10 +46,19 @@ namespace {
 using namespace qm;
 namespace fs = std::filesystem;
 
-constexpr int CellsX = 40, CellsY = 25, Steps = 250;
-constexpr double Cell = 1000, Step = Cell / Steps, East0 = 400000, North0 = 4700000;
+constexpr double East0 = 400000, North0 = 4700000;
 
-int Make(const fs::path& folder) {
+struct tgrid {
+    const char* Name; // of the files, without the extension
+    int CellsX, CellsY, Steps;
+    double Cell;
+};
+
+constexpr tgrid Grid1M{"SHP1M", 40, 25, 250, 1000}, Grid40K{"SHP40K", 250, 160, 10, 100};
+
+int Make(const fs::path& folder, const tgrid& grid) {
+    const int CellsX = grid.CellsX, CellsY = grid.CellsY, Steps = grid.Steps;
+    const double Cell = grid.Cell, Step = Cell / Steps;
     // Offsets across the grid lines: rows[j][i] for the horizontal line y = j, columns[i][j]
     // for the vertical line x = i; none at the grid's corners.
     std::mt19937 rng(20261213);
@@ -49,7 +67,7 @@ int Make(const fs::path& folder) {
         std::vector<std::vector<double>> o(static_cast<size_t>(lines), std::vector<double>(static_cast<size_t>(along)));
         for (auto& line : o)
             for (size_t k = 0; k < line.size(); ++k)
-                line[k] = k % Steps ? std::round(off(rng) * 100) / 100 : 0;
+                line[k] = k % size_t(Steps) ? std::round(off(rng) * 100) / 100 : 0;
         return o;
     };
     const auto rows = offsets(CellsY + 1, CellsX * Steps);
@@ -77,12 +95,12 @@ int Make(const fs::path& folder) {
             attributes.push_back({std::to_string(j * CellsX / 10 + i / 10 + 1), std::to_string(i % 10 + 1)});
         }
     fs::create_directories(folder);
-    std::ofstream(folder / "SHP1M.shp", std::ios::binary) << builder.Shp();
-    std::ofstream(folder / "SHP1M.shx", std::ios::binary) << builder.Shx();
-    std::ofstream(folder / "SHP1M.dbf", std::ios::binary)
+    const fs::path shp = folder / (std::string(grid.Name) + ".shp");
+    std::ofstream(shp, std::ios::binary) << builder.Shp();
+    std::ofstream(fs::path(shp).replace_extension(".shx"), std::ios::binary) << builder.Shx();
+    std::ofstream(fs::path(shp).replace_extension(".dbf"), std::ios::binary)
         << BuildCharDbf({{"OTDEL", 'C', 4, 0}, {"POD", 'C', 3, 0}}, attributes, 0x57);
-    std::printf("%s: %d polygons, %d vertices\n", (folder / "SHP1M.shp").c_str(), builder.Count(),
-                builder.Count() * (4 * Steps + 1));
+    std::printf("%s: %d polygons, %d vertices\n", shp.c_str(), builder.Count(), builder.Count() * (4 * Steps + 1));
     return 0;
 }
 
@@ -180,14 +198,37 @@ int FromMemory(const std::string& shp, int repeats) {
     return 0;
 }
 
+int SaveImported(const std::string& shp, const std::string& map) {
+    const tfiles files{ReadAll(shp, kShpHeaderSize), ReadAll(fs::path(shp).replace_extension(".shx")), {}};
+    tafile doc(nullptr);
+    const Result<tshpimportresult> r = Import(doc, shp, files);
+    if (const int failed = Report(r, doc)) return failed;
+    doc.RecalcBounds();
+    doc.LastBox = doc.Bounds;
+    const Result<tmapfilereport> saved = SaveToFile(doc, map);
+    if (!saved.ok()) {
+        std::fprintf(stderr, "bench_shpimport: %s\n", Win1251ToUtf8(saved.status().message()).c_str());
+        return 1;
+    }
+    const Result<tshpheader> header = ParseShpHeader(files.shp, shp);
+    if (!header.ok()) return 1;
+    const auto& box = header.value().Box;
+    std::ofstream(map + ".extent") << std::fixed << box.Xmin << ' ' << box.Ymin << ' ' << box.Xmax << ' ' << box.Ymax
+                                   << '\n';
+    std::printf("saved %s\n", map.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     qm::InitCodePages();
-    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return Make(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return Make(argv[2], Grid1M);
+    if (argc == 3 && std::strcmp(argv[1], "make40k") == 0) return Make(argv[2], Grid40K);
+    if (argc == 4 && std::strcmp(argv[1], "save") == 0) return SaveImported(argv[2], argv[3]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "memory") == 0)
         return FromMemory(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 5);
     if (argc == 2) return WholeProcess(argv[1]);
-    std::fprintf(stderr, "usage: bench_shpimport make <folder> | <file.shp> | memory <file.shp> [n]\n");
+    std::fprintf(stderr, "usage: bench_shpimport make|make40k <folder> | <file.shp> | memory <file.shp> [n] | save <file.shp> <map>\n");
     return 2;
 }
