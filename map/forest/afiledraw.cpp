@@ -154,15 +154,16 @@ void DrawChains(const std::array<T*, N>& heads, bool pens, bool& stop, trealcanv
 } // namespace
 
 void tafile::DrawTexts(bool& stop, trealcanvas& canvas) {
-    if (!canvas.CheckInter() && Nom().PlotTextSB) DrawChains(TextChains, true, stop, canvas);
+    if (!stop && !canvas.CheckInter() && Nom().PlotTextSB) DrawChains(TextChains, true, stop, canvas);
 }
 
 void tafile::DrawUz(bool& stop, trealcanvas& canvas) {
-    if (!canvas.CheckInter() && Nom().PlotUzSB) DrawChains(UzChains, true, stop, canvas);
+    if (!stop && !canvas.CheckInter() && Nom().PlotUzSB) DrawChains(UzChains, true, stop, canvas);
 }
 
 void tafile::DrawDrobs(bool& stop, trealcanvas& canvas) {
-    if (canvas.CheckInter() || !Nom().PlotDrobSB) return;
+    // A stopped drawing asks for input no more.
+    if (stop || canvas.CheckInter() || !Nom().PlotDrobSB) return;
     tdrawpoll poll(stop, canvas);
     for (tdrob* head : DrobChains)
         for (tdrob* d = head; d; d = d->Next) {

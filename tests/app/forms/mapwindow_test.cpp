@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
+#include "core/recordingdevice.h"
 #include "core/qt/progressform.h"
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,11 +41,13 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace qm {
 namespace {
@@ -286,9 +290,26 @@ TEST_F(DemoWindow, TheWholeMapShowsEveryEdgeAndCascadeLeavesUsableWindows) {
     ASSERT_TRUE(WaitIdle());
 }
 
-TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
-    // Many more lines make the drawing last for seconds.
-    tafile& doc = Doc();
+// Calls seen when a press of key reaches target, before target handles it.
+class tkeywatch : public QObject {
+public:
+    tkeywatch(QObject* target, int key, std::function<void()> seen) : target_(target), key_(key), seen_(std::move(seen)) {
+        target_->installEventFilter(this);
+    }
+    ~tkeywatch() override { target_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_) seen_();
+        return false;
+    }
+
+private:
+    QObject* target_;
+    int key_;
+    std::function<void()> seen_;
+};
+
+// Many more lines of five vertices make the demo's drawing last for seconds.
+void AddManyLines(tafile& doc) {
     for (int i = 0; i < 250000; ++i) {
         auto* line = new tline(doc.Points.get(), 2);
         line->First = doc.Points->Count();
@@ -300,6 +321,10 @@ TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
         line->CalcBounds();
         doc.InsertLine(line, 2);
     }
+}
+
+TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
+    AddManyLines(Doc());
     const int stoppedBefore = Window()->StoppedDrawings(), completedBefore = Window()->CompletedDrawings();
     // The drawing runs inside the event loop. A timer looks at every turn of it and clicks
     // once a drawing is in progress and has put something on its picture, however fast or
@@ -336,6 +361,53 @@ TEST_F(DemoWindow, AClickStopsALongDrawingAndThePartialPictureStays) {
     QTest::qWait(100);
     EXPECT_FALSE(Window()->RedrawPending());
     EXPECT_TRUE(PictureHoldsSomething());
+}
+
+// An Esc posted to the window while a long drawing runs is taken at the drawing's next check
+// for input; from there on the drawing ends within the element it is at. What the canvas
+// sends after the Esc is recorded (its surface swapped for a recorder when the key arrives):
+// at most one line of five vertices.
+TEST_F(DemoWindow, APostedEscEndsALongDrawingWithinOneElement) {
+    AddManyLines(Doc());
+    const int stoppedBefore = Window()->StoppedDrawings(), completedBefore = Window()->CompletedDrawings();
+    trealcanvas& canvas = Child().WorldCanvas();
+    bool escArrived = false, posted = false;
+    tkeywatch watch(Window(), Qt::Key_Escape, [&] { escArrived = Child().Painting(); });
+    trecordingdevice after;
+    tcanvasdevice* windowDevice = nullptr;
+    int checks = 0, checksAfter = 0;
+    const std::function<void(trealcanvas&)> pump = canvas.InterHook;
+    canvas.InterHook = [&](trealcanvas& c) {
+        ++checks;
+        if (windowDevice) ++checksAfter;
+        // Once the drawing is well under way, the Esc goes into the window's queue.
+        if (!posted && checks == 50) {
+            posted = true;
+            QCoreApplication::postEvent(Window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+        pump(c);
+        if (escArrived && !windowDevice) {
+            windowDevice = c.Device;
+            c.SetDevice(&after);
+        }
+    };
+    Child().Redraw();
+    const bool ended = WaitFor([&] {
+        return Window()->StoppedDrawings() > stoppedBefore || Window()->CompletedDrawings() > completedBefore;
+    });
+    canvas.InterHook = pump;
+    if (windowDevice) canvas.SetDevice(windowDevice);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(posted) << "the drawing ended before its fiftieth check";
+    ASSERT_TRUE(escArrived) << "the Esc did not reach the window during the drawing";
+    EXPECT_EQ(Window()->StoppedDrawings(), stoppedBefore + 1);
+    EXPECT_EQ(Window()->CompletedDrawings(), completedBefore);
+    EXPECT_EQ(checksAfter, 0);
+    EXPECT_LE(std::count_if(after.Calls.begin(), after.Calls.end(),
+                            [](const std::string& call) { return call.starts_with("LineTo"); }),
+              5);
+    EXPECT_LE(after.Calls.size(), 12u) << ::testing::PrintToString(after.Calls);
+    EXPECT_FALSE(Child().Painting());
 }
 
 TEST_F(DemoWindow, CommandFourSelectsAndHighlightsASubCompartment) {

@@ -29,7 +29,10 @@ protected:
         share = fs::path(QM_SHARE_DIR);
         demo = share / "data" / "demo";
         if (!fs::exists(demo / "MT2025.A")) GTEST_SKIP() << "the demo project is not built";
-        Engine().ProgramFolder = share.string() + "/";
+        // The reports write their work tables into the program folder: a copy of it, so that
+        // tests seeding their own folders from the shipped one never meet a half-written file.
+        fs::copy(share, program.path, fs::copy_options::recursive);
+        Engine().ProgramFolder = program.path.string() + "/";
         Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2025} / 6 / 2}; };
         MakeDbfCache();
     }
@@ -38,6 +41,7 @@ protected:
         FreeDbfCache();
     }
     test::EngineReset reset;
+    test::TempDir program{"program"};
     fs::path share, demo;
 };
 

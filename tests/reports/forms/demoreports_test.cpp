@@ -38,7 +38,10 @@ protected:
         if (!fs::exists(demo / "MT2025.A")) GTEST_SKIP() << "the demo project is not built";
         // The reports write into the project (the equalisation): they work on a copy.
         fs::copy(demo, project.path, fs::copy_options::recursive);
-        Engine().ProgramFolder = share.string() + "/";
+        // The reports write their work tables into the program folder: a copy of it, so that
+        // tests seeding their own folders from the shipped one never meet a half-written file.
+        fs::copy(share, program.path, fs::copy_options::recursive);
+        Engine().ProgramFolder = program.path.string() + "/";
         Engine().Today = [] { return std::chrono::year_month_day{std::chrono::year{2025} / 6 / 2}; };
         MakeDbfCache();
         doc = std::make_unique<tafile>(nullptr);
@@ -79,7 +82,7 @@ protected:
     bool Has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
 
     test::EngineReset reset;
-    test::TempDir project, out;
+    test::TempDir program{"program"}, project, out;
     fs::path share;
     std::unique_ptr<tafile> doc;
     ScriptedDialogs dialogs;
