@@ -13,13 +13,13 @@
 #include "core/qt/painterdevice.h"
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
-#include "map/forest/afile.h"
 #include "map/elements/drob.h"
 #include "map/elements/otdel.h"
+#include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "map/forest/mapstartup.h"
-#include "mapio/cadmap/cadmap.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/cadmap/cadmap.h"
 #include "mapio/forestmap/forestmap.h"
 
 #include <QApplication>
@@ -152,7 +152,7 @@ enum tphase {
 };
 
 constexpr std::array<const char*, phCount> PhaseNames{
-    "sheet frames", "selection fills", "lines",       "numbers",     "texts",
+    "sheet frames", "selection fills", "lines",       "numbers",      "texts",
     "signs",        "fraction labels", "vertex dots", "grid crosses", "UTM grid"};
 
 // The switches ShowPhaseAlone sets, as they were.

@@ -229,6 +229,8 @@ int main(int argc, char* argv[]) {
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "memory") == 0)
         return FromMemory(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 5);
     if (argc == 2) return WholeProcess(argv[1]);
-    std::fprintf(stderr, "usage: bench_shpimport make|make40k <folder> | <file.shp> | memory <file.shp> [n] | save <file.shp> <map>\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_shpimport make|make40k <folder> | <file.shp> | memory <file.shp> [n] | save <file.shp> <map>\n");
     return 2;
 }

@@ -9,8 +9,8 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
-#include "core/recordingdevice.h"
 #include "core/qt/progressform.h"
+#include "core/recordingdevice.h"
 #include "core/strokefont.h"
 #include "db/projects/dbstartup.h"
 #include "forest/forms/forestforms.h"
@@ -293,7 +293,8 @@ TEST_F(DemoWindow, TheWholeMapShowsEveryEdgeAndCascadeLeavesUsableWindows) {
 // Calls seen when a press of key reaches target, before target handles it.
 class tkeywatch : public QObject {
 public:
-    tkeywatch(QObject* target, int key, std::function<void()> seen) : target_(target), key_(key), seen_(std::move(seen)) {
+    tkeywatch(QObject* target, int key, std::function<void()> seen)
+        : target_(target), key_(key), seen_(std::move(seen)) {
         target_->installEventFilter(this);
     }
     ~tkeywatch() override { target_->removeEventFilter(this); }
@@ -392,9 +393,8 @@ TEST_F(DemoWindow, APostedEscEndsALongDrawingWithinOneElement) {
         }
     };
     Child().Redraw();
-    const bool ended = WaitFor([&] {
-        return Window()->StoppedDrawings() > stoppedBefore || Window()->CompletedDrawings() > completedBefore;
-    });
+    const bool ended = WaitFor(
+        [&] { return Window()->StoppedDrawings() > stoppedBefore || Window()->CompletedDrawings() > completedBefore; });
     canvas.InterHook = pump;
     if (windowDevice) canvas.SetDevice(windowDevice);
     ASSERT_TRUE(ended);
