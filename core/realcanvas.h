@@ -118,6 +118,13 @@ public:
     virtual void FillPolygon(tbrushstyle style, std::span<const tsinglepoint> points, uint32_t colour,
                              const tbrushbitmap* bitmap);
     virtual void Circle(double cx, double cy, double r);
+    // A stroke already in device units, for strokes known to lie inside the clip on a canvas
+    // with a surface and no plotter (the device gets what Line would give it).
+    bool DrawsOnSurface() const { return Device && !Plotter; }
+    void DeviceStroke(tdevicepoint a, tdevicepoint b) {
+        Device->MoveTo(a);
+        Device->LineTo(b);
+    }
     // Circle of radius r around each centre. On a surface the circles go to the device in
     // one batch; a canvas without one (the plotter, a recorder) gets Circle for each.
     void Circles(std::span<const tsinglepoint> centres, double r);

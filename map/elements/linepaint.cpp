@@ -159,6 +159,19 @@ void DrawPolyline(trealcanvas& canvas, const tline& line, uint32_t colour) {
     if (!InView(canvas, line) || line.PointCount() < 1) return;
     canvas.SetPenColor(colour);
     tvec p = At(line, line.First);
+    // A line wholly inside the clip needs no cutting: the same strokes, each vertex taken to
+    // the device once.
+    if (canvas.DrawsOnSurface() && canvas.ClipRect.ContainsRect(line.Bounds)) {
+        tdevicepoint a = canvas.ToDevice(p.x, p.y);
+        canvas.DeviceStroke(a, a);
+        for (int32_t i = line.First + 1; i <= line.Last; ++i) {
+            const tsinglepoint q = line.Vertex(i);
+            const tdevicepoint b = canvas.ToDevice(q.x, q.y);
+            canvas.DeviceStroke(a, b);
+            a = b;
+        }
+        return;
+    }
     Stroke(canvas, p, p);
     for (int32_t i = line.First + 1; i <= line.Last; ++i) {
         const tvec q = At(line, i);

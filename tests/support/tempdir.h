@@ -18,9 +18,11 @@ struct TempDir {
     // A test's folders are named after it; a second one at once needs a suffix of its own.
     explicit TempDir(std::string_view suffix = {}) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("qm-test-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name() +
-                (suffix.empty() ? "" : "-" + std::string(suffix)));
+        std::string name = "qm-test-";
+        name.append(std::to_string(::getpid())).append("-").append(info->test_suite_name());
+        name.append("-").append(info->name());
+        if (!suffix.empty()) name.append("-").append(suffix);
+        path = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
