@@ -10,9 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 data=${QM_BENCH_DATA:-$root/build/release/bench-data}
 bin=${QM_BENCH_BIN:-$root/build/release/bin}
 runs=${QM_BENCH_RUNS:-5}
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
-}
+. "$root/bench/common.sh"
 seconds() {
   /usr/bin/time -f '%U %S' -o "$out" "$@" > /dev/null
   awk '{ printf "%.3f", $1 + $2 }' "$out"
@@ -33,4 +31,4 @@ done
 o=$(median $ours)
 p=$(median $peer)
 echo "open median: $o s; ogrinfo median: $p s"
-echo "open / ogrinfo: $(awk -v o="$o" -v p="$p" 'BEGIN { printf "%.2f", o / p }') (goal <= 1)"
+echo "open / ogrinfo: $(ratio "$o" "$p") (goal <= 1)"

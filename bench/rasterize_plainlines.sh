@@ -30,12 +30,7 @@ fi
 read -r xmin ymin xmax ymax < "$data/$stem.extent"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
-}
-ratio() {
-  awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
-}
+. "$root/bench/common.sh"
 # Processor time (user + system) of a whole process, in seconds.
 seconds() {
   /usr/bin/time -f '%U %S' -o "$out/time" "$@" > /dev/null 2>&1
@@ -43,14 +38,13 @@ seconds() {
 }
 # Writes "<wall> <processor>", the medians of 3 redraws after the first paint, to $out/$1.
 redraw() {
-  "$bin/bench_redraw" "$data/$map" 3 2> /dev/null |
-    sed -n 's/.*redraw median \([0-9.]*\) s, processor \([0-9.]*\) s.*/\1 \2/p' > "$out/$1"
+  redraw_medians "$data/$map" "$out/$1"
 }
 peer() {
   /usr/bin/python3 "$root/bench/rasterize_memory.py" "$data/$stem.gpkg" "$data/$stem.extent" 3 > "$out/peer"
 }
 field() {
-  sed -n "s/^$1 median \([0-9.]*\) s, processor \([0-9.]*\) s.*/\\$2/p" "$out/peer"
+  peer_field "$out/peer" "$1" "$2"
 }
 gdal() {
   seconds gdal_rasterize -q -burn 255 -ot Byte -ts 1920 1080 -te "$xmin" "$ymin" "$xmax" "$ymax" \

@@ -20,22 +20,15 @@ map="$data/SHP40K.A"
 [ -f "$map" ] || "$bin/bench_shpimport" save "$shp" "$map"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
-}
-ratio() {
-  awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
-}
-# Writes "<wall> <processor>", the medians of 3 redraws after the first paint, to $out/$1.
+. "$root/bench/common.sh"
 redraw() {
-  "$bin/bench_redraw" "$map" 3 2> /dev/null |
-    sed -n 's/.*redraw median \([0-9.]*\) s, processor \([0-9.]*\) s.*/\1 \2/p' > "$out/$1"
+  redraw_medians "$map" "$out/$1"
 }
 peer() {
   /usr/bin/python3 "$root/bench/rasterize_memory.py" "$shp" "$map.extent" 3 > "$out/peer" 2> /dev/null
 }
 field() {
-  sed -n "s/^$1 median \([0-9.]*\) s, processor \([0-9.]*\) s.*/\\$2/p" "$out/peer"
+  peer_field "$out/peer" "$1" "$2"
 }
 echo "load: $(uptime)"
 "$bin/bench_redraw" "$map" 0 2> /dev/null | sed 's/;.*//'

@@ -20,12 +20,7 @@ runs=${QM_BENCH_RUNS:-5}
 py=${QM_PYTHON:-/usr/bin/python3}
 shp="$data/SHP1M.shp"
 [ -f "$shp" ] || "$bin/bench_shpimport" make "$data"
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
-}
-ratio() {
-  awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
-}
+. "$root/bench/common.sh"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 # "cpu wall" seconds of one whole process.

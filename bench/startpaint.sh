@@ -18,9 +18,7 @@ trap 'rm -rf "$home"' EXIT
 export QUILLMARSH_HOME="$home"
 export QUILLMARSH_FIRST_PAINT_EXIT=1
 demo="$home/data/demo/MT2025.A"
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
-}
+. "$root/bench/common.sh"
 # One start: prints the seconds from just before the process starts to its first complete
 # paint. A program that does not end by itself once it has painted is ended (its id only).
 start() {

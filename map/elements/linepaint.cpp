@@ -425,20 +425,16 @@ void DrawBarbs(trealcanvas& canvas, const tline& line, uint32_t colour, double a
 void DrawVertexCircles(trealcanvas& canvas, const tline& line, uint32_t colour) {
     const double r = 0.75 * Engine().CurrentScale / 1000;
     // A circle round a vertex just outside the view still shows its edge inside it.
-    const tsinglerect reach{float(line.Bounds.Left - r), float(line.Bounds.Top - r), float(line.Bounds.Right + r),
-                            float(line.Bounds.Bottom + r)};
+    tsinglerect reach = line.Bounds;
+    reach.Grow(float(r), float(r));
     if (!reach.Overlaps(canvas.ClipRect) || line.PointCount() < 1) return;
     canvas.SetPenColor(colour);
     // One batch per line: an imported map can hold lines of thousands of vertices.
     std::vector<tsinglepoint> centres;
     centres.reserve(size_t(line.PointCount()));
-    tvec centre = At(line, line.First);
-    centres.push_back({float(centre.x), float(centre.y)});
-    for (int32_t i = line.First + 1; i <= line.Last; ++i) {
-        const tvec p = At(line, i);
-        if (p.x == centre.x && p.y == centre.y) continue;
-        centre = p;
-        centres.push_back({float(p.x), float(p.y)});
+    for (int32_t i = line.First; i <= line.Last; ++i) {
+        const tsinglepoint p = line.Vertex(i);
+        if (centres.empty() || p != centres.back()) centres.push_back(p);
     }
     canvas.Circles(centres, r);
 }
