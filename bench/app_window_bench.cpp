@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -155,25 +156,32 @@ constexpr std::array<const char*, phCount> PhaseNames{
     "sheet frames", "selection fills", "lines",       "numbers",      "texts",
     "signs",        "fraction labels", "vertex dots", "grid crosses", "UTM grid"};
 
-// The switches ShowPhaseAlone sets, as they were.
-struct tphaseswitches {
-    uint16_t Ramki = Shell().Ramki;
-    tnomenclature Nom = qm::Nom();
-    bool PlotNomerB = Engine().PlotNomerB, PlotOtdelNomerB = Engine().PlotOtdelNomerB, MasScr = Engine().MasScr;
-    void Restore() const {
-        Shell().Ramki = Ramki;
-        qm::Nom().PlotLinesB = Nom.PlotLinesB;
-        qm::Nom().PlotTextSB = Nom.PlotTextSB;
-        qm::Nom().PlotUzSB = Nom.PlotUzSB;
-        qm::Nom().PlotDrobSB = Nom.PlotDrobSB;
-        qm::Nom().PlotPoints = Nom.PlotPoints;
-        qm::Nom().PlotLabel = Nom.PlotLabel;
-        qm::Nom().PlotNet = Nom.PlotNet;
-        qm::Nom().PlotIsekNet = Nom.PlotIsekNet;
-        Engine().PlotNomerB = PlotNomerB;
-        Engine().PlotOtdelNomerB = PlotOtdelNomerB;
-        Engine().MasScr = MasScr;
+// The switches ShowPhaseAlone sets, put back as they were when this goes.
+class tphaseswitches {
+public:
+    tphaseswitches() : ramki_(Shell().Ramki) {
+        for (size_t i = 0; i < saved_.size(); ++i)
+            saved_[i] = *Flags()[i];
     }
+    ~tphaseswitches() {
+        Shell().Ramki = ramki_;
+        for (size_t i = 0; i < saved_.size(); ++i)
+            *Flags()[i] = saved_[i];
+    }
+    tphaseswitches(const tphaseswitches&) = delete;
+    tphaseswitches& operator=(const tphaseswitches&) = delete;
+
+private:
+    static std::array<bool*, 11> Flags() {
+        tnomenclature& nom = Nom();
+        EngineContext& engine = Engine();
+        return {&nom.PlotLinesB,    &nom.PlotTextSB,         &nom.PlotUzSB, &nom.PlotDrobSB,
+                &nom.PlotPoints,    &nom.PlotLabel,          &nom.PlotNet,  &nom.PlotIsekNet,
+                &engine.PlotNomerB, &engine.PlotOtdelNomerB, &engine.MasScr};
+    }
+
+    uint16_t ramki_;
+    std::array<bool, 11> saved_{};
 };
 
 void ShowPhaseAlone(tphase phase, tafile& doc) {
@@ -229,7 +237,7 @@ struct ForestWindow {
 };
 
 // Stop pressed during one drawing phase, the others switched off: the stop is seen at the first
-// check for input past half of the drawing's time (the element loops check every 256 elements;
+// check for input past 40 % of the span of the drawing's checks (the element loops check every 256 elements;
 // the window lets events in at most every 30 ms of them), and the time is from there until the
 // drawing has returned. Counters of a whole drawing of the phase: drawing_ms, checks, and
 // longest_check_gap_ms, the longest time between two checks, which with the window's 30 ms
@@ -241,42 +249,41 @@ void StopToIdleInPhase(benchmark::State& state) {
     const tphaseswitches switches;
     ShowPhaseAlone(phase, *window->doc);
     using clock = std::chrono::steady_clock;
-    // One whole drawing of the phase first: its time, its checks and the longest gap between them.
-    clock::time_point start{}, last{};
-    double longestGap = 0;
-    int checks = 0;
+    // Whole drawings of the phase first (the second with the caches of the first): the time
+    // of each check from the drawing's start, and the drawing's time.
+    clock::time_point start{};
+    std::vector<double> at;
     window->host.onPump = [&] {
-        if (!window->child->Painting()) return;
-        const clock::time_point now = clock::now();
-        longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
-        last = now;
-        ++checks;
+        if (window->child->Painting()) at.push_back(std::chrono::duration<double>(clock::now() - start).count());
     };
-    clock::duration whole{};
-    for (int warm = 0; warm < 2; ++warm) { // the second, with the caches of the first
+    double whole = 0;
+    for (int warm = 0; warm < 2; ++warm) {
         window->host.NewPicture(*window->child);
-        checks = 0;
-        longestGap = 0;
-        start = last = clock::now();
+        at.clear();
+        start = clock::now();
         (void)window->child->RenderFull();
-        whole = clock::now() - start;
+        whole = std::chrono::duration<double>(clock::now() - start).count();
     }
-    // Then Stop at the first check past half of that time, where the phase's elements are
-    // being drawn (the rest of the drawing takes a few milliseconds).
+    double longestGap = at.empty() ? 0 : at.front();
+    for (size_t k = 1; k < at.size(); ++k)
+        longestGap = std::max(longestGap, at[k] - at[k - 1]);
+    // Then Stop at the check that came first past 40 % of the checks' span, where the phase's
+    // elements are being drawn (the rest of the drawing takes a few milliseconds); the same
+    // check in every drawing.
+    const size_t target =
+        at.empty() ? 0 : size_t(std::lower_bound(at.begin(), at.end(), 0.4 * at.back()) - at.begin()) + 1;
     clock::time_point stopped{};
+    size_t seen = 0;
     window->host.onPump = [&] {
-        if (!window->child->Painting() || window->child->RunningDrawings() == 0 || stopped != clock::time_point{})
-            return;
-        const clock::time_point now = clock::now();
-        if (now - start < whole / 2) return;
-        stopped = now;
+        if (!window->child->Painting() || window->child->RunningDrawings() == 0 || ++seen != target) return;
+        stopped = clock::now();
         window->child->WorldCanvas().SetInter(true);
         window->child->StopPaints();
     };
     for (auto _ : state) {
         window->host.NewPicture(*window->child);
         stopped = {};
-        start = clock::now();
+        seen = 0;
         (void)window->child->RenderFull();
         const clock::time_point idle = clock::now();
         if (stopped == clock::time_point{}) {
@@ -288,9 +295,8 @@ void StopToIdleInPhase(benchmark::State& state) {
     window->host.onPump = nullptr;
     state.SetLabel(PhaseNames[phase]);
     state.counters["longest_check_gap_ms"] = longestGap * 1000;
-    state.counters["checks"] = checks;
-    state.counters["drawing_ms"] = std::chrono::duration<double, std::milli>(whole).count();
-    switches.Restore();
+    state.counters["checks"] = double(at.size());
+    state.counters["drawing_ms"] = whole * 1000;
     for (int32_t i = 0; i < window->doc->Otdels->Count(); ++i)
         window->doc->Otdels->At(i)->Selected = false;
 }

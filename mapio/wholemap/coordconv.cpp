@@ -130,9 +130,8 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
             y = moved[k].y;
             ++k;
         });
-        RecalcAfterMove(doc);
+        RecalcAfterMove(doc); // the bounds too
         doc.Origin = {e1, n1};
-        doc.RecalcBounds();
         doc.Saved = 0;
         doc.FileName = name;
         // The register row must name the system the saved file is in.
