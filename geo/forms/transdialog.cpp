@@ -511,8 +511,10 @@ void Tfedittrans::ReadControlFileClick() {
     const std::string name = hooks_.OpenFile ? hooks_.OpenFile(folder, "*.txt|*.txt", index)
                                              : QtFileDialog(false, folder, "*.txt|*.txt", index);
     if (name.empty()) return;
-    trans_.LoadPoints(name, doc_.Origin.X, doc_.Origin.Y);
+    const tmaptrans::tfileorigin origin = trans_.LoadPoints(name, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);
     ShowControlPoints();
+    const std::string taken = tmaptrans::FileOriginText(origin, doc_.CoordSystem, doc_.Origin.X, doc_.Origin.Y);
+    if (!taken.empty()) ShowMessageBg(taken);
 }
 
 void Tfedittrans::SetPair(int source, int target) {
