@@ -565,14 +565,15 @@ void Tfedittrans::ReadPointsClick() {
     const std::string name = hooks_.OpenFile ? hooks_.OpenFile(folder, PointOpenFilter(), index)
                                              : QtFileDialog(false, folder, PointOpenFilter(), index);
     if (name.empty()) return;
-    Status read = ReadPointFile(list_, ReaderOfFilter(index), name);
+    Result<std::string> read = ReadPointFile(list_, ReaderOfFilter(index), name);
     if (!read.ok()) {
-        ShowMessageBg(read.message());
+        ShowMessageBg(read.status().message());
         return;
     }
     setWindowTitle(FromAnsi(list_.Caption));
     ShowPointList();
     PairChanged();
+    if (!read.value().empty()) ShowMessageBg(read.value());
 }
 
 void Tfedittrans::WritePointsClick() {

@@ -153,6 +153,24 @@ TEST_F(TransDialog, PointGridIsReadAndConvertedThroughTheDialog) {
     EXPECT_EQ(dialog.PointList().Grid.Cell(pcNumber, 2), "B");
 }
 
+// A point file with a line that holds no point: the others are read and the line is named.
+TEST_F(TransDialog, PointFileLinesThatAreNotReadAreNamed) {
+    const std::string file = dir.Folder() + "leica.txt";
+    test::WriteBytes(file, "P1,42 30 5.5000 N,23 15 10.2500 E, 0.0\r\nP2,42 31\r\nP3,42 32 0 N,23 16 0 E, 0.0\r\n");
+    ttranshooks hooks;
+    hooks.OpenFile = [&](const std::string&, const std::string&, int& index) {
+        index = 6;
+        return file;
+    };
+    Tfedittrans dialog(doc, trans, hooks, tpProjections);
+    dialog.ReadPointsClick();
+    ASSERT_EQ(dialog.PointGrid()->rowCount(), 2);
+    EXPECT_EQ(dialog.PointGrid()->item(0, pcNumber)->text(), QString("P1"));
+    EXPECT_EQ(dialog.PointGrid()->item(1, pcNumber)->text(), QString("P3"));
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text), "Ред 2 на файла не е точка и не е прочетен.");
+}
+
 // A control-point file in absolute UTM coordinates on a UTM map: the reference point is
 // subtracted, and the user is told; a file of offsets is taken as it is.
 TEST_F(TransDialog, ControlPointFileInUtmIsTakenAsAbsoluteAndSaysSo) {
