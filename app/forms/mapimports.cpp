@@ -54,25 +54,34 @@ void Report(const Status& status) {
 void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& file) {
     tafile* doc = window.Child().CurFile();
     if (!doc) return;
-    treading reading(window, file);
-    try {
-        switch (kind) {
-        case tiPoints:
-            Report(ImportPointsTxt(*doc, file, &reading.Progress()));
-            break;
-        case tiForest:
-            Report(ImportPodTxt(*doc, file, &reading.Progress()));
-            break;
-        case tiZemli:
-            Report(ImportZemlTxt(*doc, file, &reading.Progress()));
-            break;
-        case tiAreas:
-            Report(ReadAreaFile(*doc, file));
-            break;
+    // What the points import tells the user (whether the file's coordinates were taken as
+    // absolute or as offsets, and the lines refused), shown once the map is drawn again.
+    std::string told;
+    {
+        treading reading(window, file);
+        try {
+            switch (kind) {
+            case tiPoints: {
+                std::string taken;
+                const Status read = ImportPointsTxt(*doc, file, &reading.Progress(), &taken);
+                told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;
+                break;
+            }
+            case tiForest:
+                Report(ImportPodTxt(*doc, file, &reading.Progress()));
+                break;
+            case tiZemli:
+                Report(ImportZemlTxt(*doc, file, &reading.Progress()));
+                break;
+            case tiAreas:
+                Report(ReadAreaFile(*doc, file));
+                break;
+            }
+        } catch (const std::exception& e) {
+            ShowMsgOk(e.what());
         }
-    } catch (const std::exception& e) {
-        ShowMsgOk(e.what());
     }
+    if (!told.empty()) ShowMsgOk(told);
 }
 
 void AddMapFile(TMapWindow& window, const std::string& file) {

@@ -11,6 +11,7 @@
 #include "db/forest/gs.h"
 #include "db/forest/invrecords.h"
 #include "db/forest/keys.h"
+#include "geo/coordsys.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
@@ -263,11 +264,43 @@ Status ImportZemlText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
     return {};
 }
 
-Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
+namespace {
+
+// How the points of an import were taken: counts of points taken as offsets before the first
+// absolute one, and of points from which the reference point was subtracted.
+std::string PointsTakenText(const tafile& doc, int32_t asOffsets, int32_t absolute, bool referenceSet) {
+    if (asOffsets == 0 && absolute == 0) return {};
+    const std::string ref = W1251("(Изток ") + TrimSpaces(DoubleToStrW(doc.Origin.X, 0, 2)) + W1251(", Север ") +
+                            TrimSpaces(DoubleToStrW(doc.Origin.Y, 0, 2)) + ")";
+    std::string text;
+    if (absolute > 0) {
+        const std::string in = ValidCoordSys(doc.CoordSystem) && doc.CoordSystem != CoordSysUndefined
+                                   ? W1251(" в ") + CoordSystem(doc.CoordSystem).longName
+                                   : std::string();
+        text = absolute == 1 ? W1251("1 точка е приета в абсолютни координати") + in +
+                                   W1251(": от нея е извадена опорната точка на картата ")
+                             : std::to_string(absolute) + W1251(" точки са приети в абсолютни координати") + in +
+                                   W1251(": от тях е извадена опорната точка на картата ");
+        text += ref + ".";
+        if (referenceSet) text += W1251(" Картата нямаше опорна точка и тя е поставена там.");
+    }
+    if (asOffsets > 0) {
+        if (!text.empty()) text += "\n";
+        text += asOffsets == 1 ? W1251("1 точка е приета за отместване от опорната точка на картата.")
+                               : std::to_string(asOffsets) +
+                                     W1251(" точки са приети за отмествания от опорната точка на картата.");
+    }
+    return text;
+}
+
+} // namespace
+
+Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, std::string* taken) {
     const std::vector<std::string> lines = SplitLines(bytes);
     StartGauge(gauge, lines.size());
     double east = 0, north = 0;
-    bool fixed = false;
+    bool fixed = false, referenceSet = false;
+    int32_t asOffsets = 0, absolute = 0;
     // Lines whose point the map file could not hold: a point far out would make a map that
     // saves but never opens again (or, as its reference point, one that cannot be saved).
     std::vector<size_t> refused;
@@ -280,9 +313,10 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
         const double northing = ValRealTrim2(b);
         const double easting = ValRealTrim2(c);
         bool take = std::isfinite(northing) && std::isfinite(easting);
-        if (take && !fixed && northing > 1000000 && easting > 1000000) {
+        if (take && !fixed && IsAbsolutePair(doc.CoordSystem, northing, easting, doc.Origin.Y, doc.Origin.X)) {
             double e = doc.Origin.X, nr = doc.Origin.Y;
-            if (doc.Origin.X == 0) {
+            const bool noReference = doc.Origin.X == 0;
+            if (noReference) {
                 e = std::trunc(easting / 100000) * 100000;
                 nr = std::trunc(northing / 100000) * 100000;
             }
@@ -293,17 +327,20 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
                 doc.Origin.X = east;
                 doc.Origin.Y = north;
                 fixed = true;
+                referenceSet = noReference;
             }
         }
         const double x = easting - east, y = northing - north;
         if (take && MapFileHoldsOffset(x, y)) {
             doc.Points->AddPointData(static_cast<float>(x), static_cast<float>(y), n);
+            ++(fixed ? absolute : asOffsets);
         } else {
             refused.push_back(i + 1);
         }
         if (n == 99999) break;
     }
     doc.RecalcBounds();
+    if (taken) *taken = PointsTakenText(doc, asOffsets, absolute, referenceSet);
     if (refused.empty()) return {};
     if (refused.size() == 1)
         return Status(1, W1251("Точката на ред ") + std::to_string(refused[0]) +
@@ -367,8 +404,8 @@ Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge)
     return FromFile(fileName, [&](std::string_view bytes) { return ImportZemlText(doc, bytes, gauge); });
 }
 
-Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
-    return FromFile(fileName, [&](std::string_view bytes) { return ImportPointsText(doc, bytes, gauge); });
+Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge, std::string* taken) {
+    return FromFile(fileName, [&](std::string_view bytes) { return ImportPointsText(doc, bytes, gauge, taken); });
 }
 
 Status ReadAreaFile(tafile& doc, const std::string& mapFileName) {

@@ -204,6 +204,46 @@ TEST_F(TextImportTest, PointsFixTheirOffsetsOnTheFirstFullCoordinates) {
     }
 }
 
+// On a UTM map real coordinates are absolute although their easting is below 1 000 000;
+// the import says how it took them.
+TEST_F(TextImportTest, PointsInUtmAreAbsoluteByTheMapsSystem) {
+    struct Case {
+        const char* name;
+        double originX, originY; // before
+        const char* text;
+        float x, y;        // of the first point
+        double refX, refY; // after
+        const char* taken;
+    } cases[] = {
+        {"absolute, with the map's reference point", 325000, 4610000, "1 4612345.10 325432.20\n2 4611000 326000\n",
+         432.2f, 2345.1f, 325000, 4610000,
+         "2 точки са приети в абсолютни координати в UTM 27(6) зона 35: от тях е извадена опорната точка на картата "
+         "(Изток 325000.00, Север 4610000.00)."},
+        {"absolute, on a map without reference point", 0, 0, "1 4612345.10 325432.20\n", 25432.2f, 12345.1f, 300000,
+         4600000,
+         "1 точка е приета в абсолютни координати в UTM 27(6) зона 35: от нея е извадена опорната точка на картата "
+         "(Изток 300000.00, Север 4600000.00). Картата нямаше опорна точка и тя е поставена там."},
+        {"offsets", 325000, 4610000, "1 2345.1 432.2\n2 -10 -20\n", 432.2f, 2345.1f, 325000, 4610000,
+         "2 точки са приети за отмествания от опорната точка на картата."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tafile doc(nullptr);
+        doc.CoordSystem = 9;
+        doc.Origin.X = c.originX;
+        doc.Origin.Y = c.originY;
+        const int32_t before = doc.Points->Count();
+        std::string taken;
+        ASSERT_TRUE(ImportPointsTxt(doc, File("utm.txt", c.text), nullptr, &taken).ok());
+        ASSERT_GT(doc.Points->Count(), before);
+        EXPECT_FLOAT_EQ(doc.Points->Rec(before).x, c.x);
+        EXPECT_FLOAT_EQ(doc.Points->Rec(before).y, c.y);
+        EXPECT_EQ(doc.Origin.X, c.refX);
+        EXPECT_EQ(doc.Origin.Y, c.refY);
+        EXPECT_EQ(Win1251ToUtf8(taken), c.taken);
+    }
+}
+
 // A point the map file could not hold is refused with its line, the others are read, and
 // the map then saves and opens again with the reference point the good points gave.
 TEST_F(TextImportTest, PointsTheMapFileCannotHoldAreRefusedWithTheirLines) {
