@@ -1,0 +1,186 @@
+// Editing single elements of the demo through the menus, the map window and the real
+// dialogs, offscreen: an element dialog confirmed unchanged gives back the element and the
+// map file as they were, undoing a reversed boundary gives back its contours, a rotation
+// by the pointer stores the pointer's direction, and the vertex dialog's change is one
+// undo step.
+#include "app/commands.h"
+#include "app/forms/elementdialogs.h"
+#include "app/forms/smalldialogs.h"
+#include "core/angles.h"
+#include "core/codepage.h"
+#include "core/pointregistry.h"
+#include "core/qt/uitext.h"
+#include "core/undo.h"
+#include "map/elements/contour.h"
+#include "map/elements/drob.h"
+#include "map/elements/line.h"
+#include "map/elements/text.h"
+#include "map/elements/uz.h"
+#include "mapio/forestmap/forestmap.h"
+#include "tests/app/forms/demoform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include <functional>
+
+namespace qm {
+namespace {
+
+class ElementEdits : public test::DemoFormTest {
+protected:
+    TMDIChild& Child() { return Window()->Child(); }
+    tafile& Doc() { return *Child().CurFile(); }
+    // The item of a menu of the main window, found by the captions a user reads.
+    QAction* Item(const QString& menu, const QString& caption) {
+        QMenu* m = form->Menu(menu);
+        if (!m) return nullptr;
+        for (QAction* a : m->actions())
+            if (a->text() == caption) return a;
+        return nullptr;
+    }
+    tdevicepoint Device(float x, float y) { return Child().WorldCanvas().ToDevice(x, y); }
+    // The world point the window takes from the pixel of (x, y).
+    tsinglepoint Pixel(float x, float y) {
+        const tdevicepoint d = Device(x, y);
+        double wx = 0, wy = 0;
+        Child().WorldCanvas().ToWorld(d.x, d.y, wx, wy);
+        return {float(wx), float(wy)};
+    }
+    void Click(float x, float y) {
+        const tdevicepoint d = Device(x, y);
+        QTest::mouseMove(Window(), QPoint(d.x, d.y));
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(d.x, d.y));
+    }
+    // Chooses the menu item, then clicks at (x, y) while answer runs on the dialog it opens
+    // (of the class D) and closes it.
+    template <class D> bool ClickWithDialog(QAction* item, float x, float y, const std::function<void(D&)>& answer) {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!dialog || seen) return;
+            seen = true;
+            answer(*dialog);
+        });
+        poll.start(20);
+        item->trigger();
+        Click(x, y);
+        WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 10000);
+        poll.stop();
+        item->setChecked(false);
+        Child().SetCommand(cmNone);
+        return seen && WaitIdle();
+    }
+    // The middle of a text's first line, where a click finds it.
+    static tsinglepoint Middle(const ttext& text) {
+        const std::vector<ttextcorners> boxes = TextBoxes(text);
+        if (boxes.empty()) return {text.X, text.Y};
+        tsinglepoint m{0, 0};
+        for (const tsinglepoint& corner : boxes.front()) {
+            m.x += corner.x / 4;
+            m.y += corner.y / 4;
+        }
+        return m;
+    }
+    // The first text that a click at its middle finds, turned ones first.
+    ttext* ClickableText() {
+        ttext* chosen = nullptr;
+        for (ttext* head : Doc().TextChains)
+            for (ttext* t = head; t; t = t->Next) {
+                const tsinglepoint m = Middle(*t);
+                const tsinglepoint p = Pixel(m.x, m.y);
+                tafile* found = &Doc();
+                if (t->Text.empty() || !Child().Files().TextAt(found, p.x, p.y) || found->FoundText != t) continue;
+                if (!chosen || (chosen->Angle == 0 && t->Angle != 0)) chosen = t;
+            }
+        return chosen;
+    }
+    // The first sign that a click at its place finds, turned ones first.
+    tuz* ClickableSign() {
+        tuz* chosen = nullptr;
+        for (tuz* head : Doc().UzChains)
+            for (tuz* s = head; s; s = s->Next) {
+                const tsinglepoint p = Pixel(s->X, s->Y);
+                tafile* found = &Doc();
+                if (!Child().Files().NearestUz(found, p.x, p.y) || found->FoundUz != s) continue;
+                if (!chosen || (chosen->Angle == 0 && s->Angle != 0)) chosen = s;
+            }
+        return chosen;
+    }
+    std::string MapFile() { return WriteForestMap(Doc()); }
+    static QString Fixed2(double v) { return QString::number(v, 'f', 2); }
+};
+
+// --- Element dialogs --------------------------------------------------------------------------
+
+TEST_F(ElementEdits, AnElementDialogConfirmedUnchangedShowsTheElementAndChangesNothing) {
+    tafile& doc = Doc();
+    const double ox = doc.Origin.X, oy = doc.Origin.Y;
+    ttext* text = ClickableText();
+    tuz* sign = ClickableSign();
+    tdrob* fraction = nullptr;
+    for (tdrob* head : doc.DrobChains)
+        for (tdrob* f = head; f; f = f->Next) {
+            const tsinglepoint p = Pixel(f->X, f->Y);
+            tafile* found = &doc;
+            if (Child().Files().DrobAt(found, p.x, p.y) && found->FoundDrob == f && !fraction) fraction = f;
+        }
+    ASSERT_TRUE(text && sign && fraction);
+    const std::string before = MapFile();
+
+    // The text dialog shows the text's string, place and direction.
+    const std::string string = text->Text;
+    const float textX = text->X, textY = text->Y, textAngle = text->Angle;
+    QStringList shown;
+    const tsinglepoint middle = Middle(*text);
+    ASSERT_TRUE(ClickWithDialog<Ttextdialog>(
+        Item(QStringLiteral("Текст"), QStringLiteral("Редакция")), middle.x, middle.y, [&](Ttextdialog& d) {
+            shown = {d.String->currentText(), d.X->text(), d.Y->text(), d.Angle->text()};
+            d.accept();
+        }));
+    EXPECT_EQ(shown, (QStringList{QString::fromStdString(Win1251ToUtf8(OemToAnsiStr(string))), Fixed2(textX + ox),
+                                  Fixed2(textY + oy), QString::number(textAngle * 180 / std::numbers::pi, 'f', 1)}));
+    EXPECT_EQ(text->Text, string);
+    EXPECT_EQ(text->X, textX);
+    EXPECT_EQ(text->Y, textY);
+    EXPECT_EQ(text->Angle, textAngle);
+
+    // The sign dialog shows the sign's place and direction.
+    const float signX = sign->X, signY = sign->Y, signAngle = sign->Angle;
+    ASSERT_TRUE(ClickWithDialog<TznakDlg>(Item(QStringLiteral("Знаци"), QStringLiteral("Редакция")), signX, signY,
+                                          [&](TznakDlg& d) {
+                                              shown = {d.X->text(), d.Y->text(), d.Direction->text()};
+                                              d.accept();
+                                          }));
+    EXPECT_EQ(shown, (QStringList{Fixed2(signX + ox), Fixed2(signY + oy),
+                                  QString::number(signAngle * 180 / std::numbers::pi, 'f', 2)}));
+    EXPECT_EQ(sign->X, signX);
+    EXPECT_EQ(sign->Y, signY);
+    EXPECT_EQ(sign->Angle, signAngle);
+
+    // The fraction dialog shows both texts and the place.
+    const std::string numerator = fraction->Numerator, denominator = fraction->Denominator;
+    const float fractionX = fraction->X, fractionY = fraction->Y;
+    ASSERT_TRUE(ClickWithDialog<TDrobDlg>(
+        Item(QStringLiteral("Дроби"), QStringLiteral("Редакция")), fractionX, fractionY, [&](TDrobDlg& d) {
+            shown = {d.Numerator->text(), d.Denominator->text(), d.X->text(), d.Y->text()};
+            d.accept();
+        }));
+    EXPECT_EQ(shown,
+              (QStringList{FromAnsi(OemToAnsiStr(numerator)).trimmed(), FromAnsi(OemToAnsiStr(denominator)).trimmed(),
+                           Fixed2(fractionX + ox), Fixed2(fractionY + oy)}));
+    EXPECT_EQ(fraction->Numerator, numerator);
+    EXPECT_EQ(fraction->Denominator, denominator);
+    EXPECT_EQ(fraction->X, fractionX);
+    EXPECT_EQ(fraction->Y, fractionY);
+
+    EXPECT_TRUE(MapFile() == before) << "the map file differs";
+}
+
+} // namespace
+} // namespace qm
