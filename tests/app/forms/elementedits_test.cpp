@@ -182,5 +182,53 @@ TEST_F(ElementEdits, AnElementDialogConfirmedUnchangedShowsTheElementAndChangesN
     EXPECT_TRUE(MapFile() == before) << "the map file differs";
 }
 
+// --- Reversing a boundary -------------------------------------------------------------------
+
+TEST_F(ElementEdits, UndoingAReversedBoundaryGivesItsContoursBackAndRedoKeepsTheirAreas) {
+    tafile& doc = Doc();
+    // A line two sub-compartments share.
+    tline* shared = nullptr;
+    for (const auto& chain : doc.LineChains)
+        for (tline* l = chain.Head; l && !shared; l = l->Next)
+            if (l->Contours && l->Contours->Next && l->Contours->Element != l->Contours->Next->Element &&
+                l->PointCount() >= 2)
+                shared = l;
+    ASSERT_NE(shared, nullptr);
+    tcontour* first = shared->Contours->Element;
+    tcontour* second = shared->Contours->Next->Element;
+    const auto areas = [&] {
+        first->CalcArea();
+        second->CalcArea();
+        return std::make_pair(first->GrossArea, second->GrossArea);
+    };
+    const auto original = areas();
+    const std::string before = MapFile();
+    const tsinglepoint a = shared->Vertex(shared->First), b = shared->Vertex(shared->First + 1);
+
+    const tsinglepoint end = shared->LastPoint();
+    Item(QStringLiteral("Линии"), QStringLiteral("Обръщане"))->trigger();
+    Click((a.x + b.x) / 2, (a.y + b.y) / 2);
+    ASSERT_TRUE(WaitFor([&] { return shared->FirstPoint().x == end.x && shared->LastPoint().x == a.x; }))
+        << "the picked line is reversed";
+    Child().SetCommand(cmNone);
+    EXPECT_EQ(areas(), original);
+
+    QAction* undo = form->Action(QStringLiteral("EditUndo1"));
+    QAction* redo = form->Action(QStringLiteral("editredo1"));
+    undo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(shared->FirstPoint().x, a.x);
+    EXPECT_EQ(areas(), original);
+    EXPECT_TRUE(MapFile() == before) << "the map file differs";
+
+    redo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(shared->LastPoint().x, a.x);
+    EXPECT_EQ(areas(), original);
+    undo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(MapFile() == before) << "the map file differs";
+}
+
 } // namespace
 } // namespace qm
