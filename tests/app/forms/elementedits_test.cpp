@@ -230,5 +230,42 @@ TEST_F(ElementEdits, UndoingAReversedBoundaryGivesItsContoursBackAndRedoKeepsThe
     EXPECT_TRUE(MapFile() == before) << "the map file differs";
 }
 
+// --- Rotating by the pointer ------------------------------------------------------------------
+
+TEST_F(ElementEdits, ARotationByThePointerStoresThePointersDirectionInRadians) {
+    tafile& doc = Doc();
+    ttext* text = ClickableText();
+    tuz* sign = ClickableSign();
+    ASSERT_TRUE(text && sign);
+    struct tcase {
+        const char* menu;
+        tmapobject* element;
+        tsinglepoint grip;
+        float dx, dy; // the pointer's way from the grip, in pixels (device y grows down)
+    };
+    const tsinglepoint textGrip = Middle(*text);
+    for (const tcase& c : {tcase{"Текст", text, textGrip, 120, -70}, tcase{"Знаци", sign, {sign->X, sign->Y}, 90, 0},
+                           tcase{"Знаци", sign, {sign->X, sign->Y}, -60, 80}}) {
+        SCOPED_TRACE(std::string(c.menu) + " " + std::to_string(c.dx) + "," + std::to_string(c.dy));
+        const int32_t undos = doc.Undo->Current();
+        Item(QString::fromUtf8(c.menu), QStringLiteral("Въртене"))->trigger();
+        Click(c.grip.x, c.grip.y);
+        const tdevicepoint grip = Device(c.grip.x, c.grip.y);
+        const QPoint to(grip.x + int(c.dx), grip.y + int(c.dy));
+        QTest::mouseMove(Window(), to);
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, to);
+        ASSERT_TRUE(WaitFor([&] { return doc.Undo->Current() == undos + 1; }));
+        Child().SetCommand(cmNone);
+        float x = 0, y = 0, angle = 0;
+        c.element->GetPos(x, y);
+        c.element->GetAngle(angle);
+        double px = 0, py = 0;
+        Child().WorldCanvas().ToWorld(to.x(), to.y(), px, py);
+        EXPECT_NEAR(angle, VectorAngle(px - x, py - y), 1e-4);
+        EXPECT_GE(angle, 0);
+        EXPECT_LT(angle, 2 * std::numbers::pi);
+    }
+}
+
 } // namespace
 } // namespace qm
