@@ -424,7 +424,19 @@ void tmapedit::EditPoint(tline* line, int32_t segment) {
     tafile* doc = Doc();
     if (!doc || !line) return;
     w_.rubber_ = 0;
-    if (MapDialogs().EditPoint(*doc, segment)) w_.Redraw();
+    const bool stored = segment >= 0 && segment < doc->Points->Count();
+    const tsinglepoint old = stored ? doc->Points->GetPoint(segment) : tsinglepoint{};
+    if (!MapDialogs().EditPoint(*doc, segment)) return;
+    // The dialog moved the point: one undo step, as a vertex moved by the pointer.
+    if (stored) {
+        const tsinglepoint now = doc->Points->GetPoint(segment);
+        if (now.x != old.x || now.y != old.y) {
+            doc->Undo->Add(new tundovertex(doc, line, segment, old.x, old.y));
+            line->CalcBounds();
+            Menus();
+        }
+    }
+    w_.Redraw();
 }
 
 } // namespace qm

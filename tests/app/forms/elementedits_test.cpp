@@ -267,5 +267,57 @@ TEST_F(ElementEdits, ARotationByThePointerStoresThePointersDirectionInRadians) {
     }
 }
 
+// --- The vertex dialog ----------------------------------------------------------------------
+
+TEST_F(ElementEdits, TheVertexDialogsMoveIsOneUndoStepAfterTheEditBeforeIt) {
+    tafile& doc = Doc();
+    tline* line = nullptr;
+    for (const auto& chain : doc.LineChains)
+        for (tline* l = chain.Head; l && !line; l = l->Next)
+            if (l->PointCount() >= 3) line = l;
+    ASSERT_NE(line, nullptr);
+    const std::string original = MapFile();
+    const tsinglepoint start = line->FirstPoint();
+    // The edit before: the line reversed.
+    const tsinglepoint a = line->Vertex(line->First), b = line->Vertex(line->First + 1);
+    Item(QStringLiteral("Линии"), QStringLiteral("Обръщане"))->trigger();
+    Click((a.x + b.x) / 2, (a.y + b.y) / 2);
+    ASSERT_TRUE(WaitFor([&] { return line->LastPoint().x == start.x && doc.Undo->CanUndo(); }));
+    Child().SetCommand(cmNone);
+    const std::string reversed = MapFile();
+
+    // The vertex that starts the picked segment, typed 7.5 m east and 2.5 m south.
+    const int32_t point = line->First + 1;
+    const tsinglepoint old = line->Vertex(point), next = line->Vertex(point + 1);
+    ASSERT_TRUE(ClickWithDialog<Tfeditpoint>(Item(QStringLiteral("Точка"), QStringLiteral("Редакция")),
+                                             old.x + (next.x - old.x) / 4, old.y + (next.y - old.y) / 4,
+                                             [&](Tfeditpoint& d) {
+                                                 d.Full()->setChecked(false);
+                                                 d.East()->setText(Fixed2(old.x + 7.5));
+                                                 d.North()->setText(Fixed2(old.y - 2.5));
+                                                 d.Confirm();
+                                             }));
+    ASSERT_NEAR(line->Vertex(point).x, old.x + 7.5, 0.01);
+    ASSERT_NEAR(line->Vertex(point).y, old.y - 2.5, 0.01);
+    EXPECT_EQ(doc.Saved, 0);
+
+    QAction* undo = form->Action(QStringLiteral("EditUndo1"));
+    QAction* redo = form->Action(QStringLiteral("editredo1"));
+    undo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(line->Vertex(point).x, old.x);
+    EXPECT_EQ(line->Vertex(point).y, old.y);
+    EXPECT_EQ(line->LastPoint().x, start.x) << "the reversal before stays";
+    EXPECT_TRUE(MapFile() == reversed) << "the map file differs";
+    redo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NEAR(line->Vertex(point).x, old.x + 7.5, 0.01);
+    undo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    undo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(MapFile() == original) << "the map file differs";
+}
+
 } // namespace
 } // namespace qm
