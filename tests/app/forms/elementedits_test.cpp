@@ -24,7 +24,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 
 #include <functional>
 
@@ -59,22 +58,13 @@ protected:
     // Chooses the menu item, then clicks at (x, y) while answer runs on the dialog it opens
     // (of the class D) and closes it.
     template <class D> bool ClickWithDialog(QAction* item, float x, float y, const std::function<void(D&)>& answer) {
-        bool seen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (!dialog || seen) return;
-            seen = true;
-            answer(*dialog);
-        });
-        poll.start(20);
+        const std::shared_ptr<bool> seen = OnceOnDialog<D>(answer);
         item->trigger();
         Click(x, y);
-        WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 10000);
-        poll.stop();
+        WaitFor([&] { return *seen && !QApplication::activeModalWidget(); }, 10000);
         item->setChecked(false);
         Child().SetCommand(cmNone);
-        return seen && WaitIdle();
+        return *seen && WaitIdle();
     }
     // The middle of a text's first line, where a click finds it.
     static tsinglepoint Middle(const ttext& text) {

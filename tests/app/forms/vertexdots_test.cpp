@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
@@ -67,21 +66,14 @@ TEST_F(VertexDots, AfterDeletingOutsideAContourOnlyTheLinesLeftHaveDots) {
     const size_t lines = LineVertices().size();
     QAction* item = Item(QStringLiteral("Изтриване извън контур"));
     ASSERT_NE(item, nullptr);
-    bool picked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* picker = qobject_cast<Tfchoosepod*>(QApplication::activeModalWidget());
-        if (!picker || picked) return;
-        picked = true;
-        picker->Otdels->setCurrentRow(0);
-        picker->Pods->setCurrentRow(0);
-        picker->Confirm();
+    const std::shared_ptr<bool> picked = OnceOnDialog<Tfchoosepod>([](Tfchoosepod& picker) {
+        picker.Otdels->setCurrentRow(0);
+        picker.Pods->setCurrentRow(0);
+        picker.Confirm();
     });
-    poll.start(20);
     dialogs.answers = {mrYes};
     item->trigger();
-    ASSERT_TRUE(WaitFor([&] { return picked && !QApplication::activeModalWidget(); }));
-    poll.stop();
+    ASSERT_TRUE(WaitFor([&] { return *picked && !QApplication::activeModalWidget(); }));
     ASSERT_TRUE(WaitIdle());
     const std::set<std::pair<float, float>> left = LineVertices();
     ASSERT_LT(left.size(), lines / 2) << "most of the map lies outside one sub-compartment";
