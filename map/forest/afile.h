@@ -129,6 +129,9 @@ public:
     tcontour* CurPod = nullptr;
     std::unique_ptr<tundohistory> Undo;
     std::unique_ptr<tpointregistry> Points;
+    // The points the point imports placed in Points on their own, no line holding them: the
+    // vertex dots show them with the vertices of the lines.
+    std::vector<int32_t> FreePoints;
     uint8_t Saved = 1;
     tnadpis Nadpis{1};     // the map's title block, drawn near the end of a paint when PlotLabel is on
     uint8_t SheetKind = 0; // 0..4: "K-0", "K-3", "K-5", "K-7", "K-9"

@@ -317,7 +317,7 @@ Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, in
         ++result.Records;
         if (rec.Type == 1 || rec.Type == 11) {
             const tdpoint p = converted[0];
-            vertices.Add(static_cast<float>(p.X), static_cast<float>(p.Y));
+            doc.FreePoints.push_back(vertices.Add(static_cast<float>(p.X), static_cast<float>(p.Y)));
             ++result.Points;
         } else {
             const uint8_t type = (rec.Type == 5 || rec.Type == 15) ? options.ContourLineType : options.LineType;

@@ -332,7 +332,7 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
         }
         const double x = easting - east, y = northing - north;
         if (take && MapFileHoldsOffset(x, y)) {
-            doc.Points->AddPointData(static_cast<float>(x), static_cast<float>(y), n);
+            doc.FreePoints.push_back(doc.Points->AddPointData(static_cast<float>(x), static_cast<float>(y), n));
             ++(fixed ? absolute : asOffsets);
         } else {
             refused.push_back(i + 1);
