@@ -54,6 +54,9 @@ void Report(const Status& status) {
 void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& file) {
     tafile* doc = window.Child().CurFile();
     if (!doc) return;
+    // A point list read into a window that holds no map gives its document the reference
+    // point; the window takes it as well.
+    const bool first = window.Child().HoldsNoMap();
     treading reading(window, file);
     try {
         switch (kind) {
@@ -73,6 +76,7 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
     } catch (const std::exception& e) {
         ShowMsgOk(e.what());
     }
+    if (first) window.Child().TakeReferenceOf(*doc);
 }
 
 void AddMapFile(TMapWindow& window, const std::string& file) {
@@ -81,8 +85,12 @@ void AddMapFile(TMapWindow& window, const std::string& file) {
     if (!doc) return;
     treading reading(window, file);
     child.ForgetHighlight();
+    // Into a window that holds no map the file brings the reference point the window's
+    // later maps are read onto.
+    const bool first = child.HoldsNoMap();
     try {
-        (void)AddFile(*doc, file, &reading.Progress(), doc->Origin.X, doc->Origin.Y);
+        if (AddFile(*doc, file, &reading.Progress(), doc->Origin.X, doc->Origin.Y) && first)
+            child.TakeReferenceOf(*doc);
     } catch (const std::exception& e) {
         ShowMsgOk(e.what());
     }
