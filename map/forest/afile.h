@@ -110,6 +110,10 @@ public:
 
     tmapwindow* Owner = nullptr;
     std::string FileName = "noname"; // file-system path (UTF-8), expanded by SetFileName
+    // Nothing has been read into the document from its file and it was never saved: a new
+    // document, whatever name it was given ("noname", a new window's "NONAME2.a"). A plain
+    // read and a save clear it; a merge does not.
+    bool Untitled = true;
     tsinglerect Bounds{0, 0, 5000, 5000};
     tdoublepoint Origin;
     std::array<tpoint2, 4> Corners{{{0, 0}, {5000, 5000}, {0, 5000}, {5000, 0}}};

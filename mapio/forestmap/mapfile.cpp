@@ -177,6 +177,7 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
     doc.SetFileName(fileName);
     forestmap::AfterSave(doc, wasChanged);
     doc.Saved = 1;
+    doc.Untitled = false;
     return report;
 }
 
