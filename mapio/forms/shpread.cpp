@@ -12,6 +12,7 @@
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/forestmap/mapformat.h"
 #include "mapio/shp/shpgeographic.h"
 #include "platform/dbase/dbftable.h"
 
@@ -208,8 +209,13 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
     FillDbfGrid();
 
     if (DocumentEmpty() && ShapeType >= 0) {
-        document_->Origin.X = std::trunc(Header.Box.Xmin / 100000) * 100000;
-        document_->Origin.Y = std::trunc(Header.Box.Ymin / 100000) * 100000;
+        // A box far past any map gives no reference point: the map could not be saved.
+        const double east = std::trunc(Header.Box.Xmin / 100000) * 100000;
+        const double north = std::trunc(Header.Box.Ymin / 100000) * 100000;
+        if (forestmap::ValidReference(east) && forestmap::ValidReference(north)) {
+            document_->Origin.X = east;
+            document_->Origin.Y = north;
+        }
     }
     FillSystems(cbShpCoordSys);
     FillSystems(cbDocCoordSys);
@@ -377,8 +383,15 @@ void TfShpRead::FormShow() {
 
 void TfShpRead::Button1Click() {
     if (RecordCount <= 0 || ShapeType < 0) return;
-    document_->Origin.X = StrToRealDefTrim(ToAnsi(edRefEast->text().trimmed()), document_->Origin.X);
-    document_->Origin.Y = StrToRealDefTrim(ToAnsi(edRefNorth->text().trimmed()), document_->Origin.Y);
+    const double east = StrToRealDefTrim(ToAnsi(edRefEast->text().trimmed()), document_->Origin.X);
+    const double north = StrToRealDefTrim(ToAnsi(edRefNorth->text().trimmed()), document_->Origin.Y);
+    if (!forestmap::ValidReference(east) || !forestmap::ValidReference(north)) {
+        ShowMsgOk(W1251("Отправната точка трябва да е число до 1e30 по абсолютна стойност: картата не може да "
+                        "запише друга."));
+        return;
+    }
+    document_->Origin.X = east;
+    document_->Origin.Y = north;
     if (cbGeographic->isChecked() && document_->CoordSystem < 0)
         document_->CoordSystem = GuessZone1970(Header.Box.Xmin, Header.Box.Ymin, Header.Box.Xmax, Header.Box.Ymax);
     if (document_->CoordSystem < 0) {
