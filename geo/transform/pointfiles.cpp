@@ -431,6 +431,14 @@ std::string RowError(std::string_view cell, int32_t row) {
     return W1251("Невалидна стойност \"") + std::string(cell) + "\"" + IntToStrW(row, 5);
 }
 
+// A latitude past the poles or a longitude past the date line is a bad cell: the writers
+// split the degrees into integer parts, which such a value does not fit.
+bool InRange(const tlatlon& ll, const std::string& x, const std::string& y, int32_t row, std::string& error) {
+    if (!(std::fabs(ll.lat) <= 90)) return error = RowError(x, row), false;
+    if (!(std::fabs(ll.lon) <= 180)) return error = RowError(y, row), false;
+    return true;
+}
+
 // Latitude and longitude of a row from its new cells: DMS texts, or a UTM point in the zone
 // of the comment. False with the message of the bad cell.
 bool RowLatLon(const tpointgrid& grid, int32_t row, bool dms, tlatlon& out, std::string& error) {
@@ -439,7 +447,7 @@ bool RowLatLon(const tpointgrid& grid, int32_t row, bool dms, tlatlon& out, std:
     if (dms) {
         if (!ParseAngleCell(x, out.lat)) return error = RowError(x, row), false;
         if (!ParseAngleCell(y, out.lon)) return error = RowError(y, row), false;
-        return true;
+        return InRange(out, x, y, row, error);
     }
     double northing = 0, easting = 0;
     if (!ParseNumberCell(x, northing)) return error = RowError(x, row), false;
@@ -449,7 +457,7 @@ bool RowLatLon(const tpointgrid& grid, int32_t row, bool dms, tlatlon& out, std:
     const GeoPoint geo = UtmToGeo(Ellipsoids()[EllWgs84], zone, easting, northing, 0.9996L);
     out.lat = geo.latitude;
     out.lon = geo.longitude;
-    return true;
+    return InRange(out, x, y, row, error);
 }
 
 struct tdmsparts {

@@ -12,6 +12,7 @@
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/forestmap/mapformat.h"
 #include "mapio/shp/shpgeographic.h"
 #include "platform/dbase/dbftable.h"
 
@@ -403,8 +404,15 @@ void TfShpRead::Button1Click() {
         document_->CoordSystem = GuessZone1970(Header.Box.Xmin, Header.Box.Ymin, Header.Box.Xmax, Header.Box.Ymax);
         ProposeReferencePoint();
     }
-    document_->Origin.X = StrToRealDefTrim(ToAnsi(edRefEast->text().trimmed()), document_->Origin.X);
-    document_->Origin.Y = StrToRealDefTrim(ToAnsi(edRefNorth->text().trimmed()), document_->Origin.Y);
+    const double east = StrToRealDefTrim(ToAnsi(edRefEast->text().trimmed()), document_->Origin.X);
+    const double north = StrToRealDefTrim(ToAnsi(edRefNorth->text().trimmed()), document_->Origin.Y);
+    if (!forestmap::ValidReference(east) || !forestmap::ValidReference(north)) {
+        ShowMsgOk(W1251("Отправната точка трябва да е число до 1e30 по абсолютна стойност: картата не може да "
+                        "запише друга."));
+        return;
+    }
+    document_->Origin.X = east;
+    document_->Origin.Y = north;
     if (document_->CoordSystem < 0) {
         ShowMsgOk(W1251("Моля въведете координатна система на *.а файла."));
         return;

@@ -8,6 +8,7 @@
 #include "geo/ellipsoid.h"
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
+#include "mapio/forestmap/mapformat.h"
 #include "mapio/shp/shpgeographic.h"
 
 #include <algorithm>
@@ -275,7 +276,11 @@ tdpoint ShpImportOrigin(const tafile& doc, const tshpimport& options, const tshp
         n = any ? std::min(n, p->Y) : p->Y;
         any = true;
     }
-    return tdpoint{std::trunc(e / 100000) * 100000, std::trunc(n / 100000) * 100000};
+    const tdpoint origin{std::trunc(e / 100000) * 100000, std::trunc(n / 100000) * 100000};
+    // A box far past any map gives no reference point: the map could not be saved.
+    if (!forestmap::ValidReference(origin.X) || !forestmap::ValidReference(origin.Y))
+        return tdpoint{doc.Origin.X, doc.Origin.Y};
+    return origin;
 }
 
 namespace {

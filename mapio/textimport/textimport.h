@@ -4,7 +4,10 @@
 // for the table imports, a map without enterprise code) does nothing; a line without its
 // keys is skipped; a table row that cannot be written is reported by the table layer and
 // reading goes on. A survey point the map file could not hold (a coordinate that is no
-// number or lies far out) is not read: the others are, and the result names its line.
+// number or lies far out) is not read: the others are, and the result names its line. A
+// line with a number field that names no number ("nan", "inf", a value past the range of a
+// double) is left out of every import and named the same way; other text in a number
+// field is read as far as it goes.
 #pragma once
 
 #include "core/result.h"

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <string>
@@ -287,6 +288,13 @@ TEST_F(DemoImports, FilePageShowsAndChangesTheDocument) {
     dlg.Pages()->setCurrentIndex(0);
     EXPECT_DOUBLE_EQ(Doc().Origin.X, east + 100);
     EXPECT_EQ(Doc().Saved, 0);
+    // A point the map file could not carry is kept out, as a number that does not convert.
+    for (const char* far : {"1e300", "-2e30"}) {
+        dlg.Pages()->setCurrentIndex(page);
+        dlg.Edit(QStringLiteral("Реф. точка Север"))->setText(QString::fromLatin1(far));
+        dlg.Pages()->setCurrentIndex(0);
+        EXPECT_LT(std::fabs(Doc().Origin.Y), 1e8) << far;
+    }
     // The grid button makes the plan-square grid into the document's lines after Yes.
     const int32_t lines = Doc().LineCount();
     dialogs.answers.push_back(mrYes);

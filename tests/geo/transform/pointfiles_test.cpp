@@ -205,6 +205,25 @@ TEST_F(PointFiles, GeographicWritersByteForByte) {
     EXPECT_NEAR(DmsToDeg(list.Grid.Cell(pcOldY, 1)), DmsToDeg(lon), 1e-9);
 }
 
+// A latitude past the poles or a longitude past the date line (a damaged or mistyped cell)
+// is named like any bad cell and left out; the other rows are written. Its degrees would not
+// fit the integer parts the writers split an angle into.
+TEST_F(PointFiles, GeographicWritersNameAnglesPastTheirRange) {
+    list.Target = 9;
+    const std::string lat = "42" + kDeg + "30'05.5000\"", lon = "23" + kDeg + "15'10.2500\"";
+    const std::string farLat = "99999999999" + kDeg + "00'00\"", farLon = "181" + kDeg + "00'00\"";
+    SetNew({{"1", lat, lon, ""}, {"2", farLat, lon, ""}, {"3", lat, farLon, ""}});
+    for (tpointwriter writer : {pwWaypointPlus, pwLeica, pwBoif, pwWpt}) {
+        SCOPED_TRACE(int(writer));
+        const Result<tpointwrite> written = WritePointText(list, writer);
+        ASSERT_TRUE(written.ok());
+        EXPECT_EQ(written.value().messages,
+                  (std::vector<std::string>{W1251("Невалидна стойност \"") + farLat + "\"    2",
+                                            W1251("Невалидна стойност \"") + farLon + "\"    3"}));
+        EXPECT_EQ(written.value().bytes.find("99999"), std::string::npos);
+    }
+}
+
 TEST_F(PointFiles, UtmRowsAndRefusalsOfTheWgsWriters) {
     list.Target = 8;
     SetNew({{"1234567", "4712345.250", "712345.500", "34"}});

@@ -247,6 +247,28 @@ TEST_F(ShpReadDialog, AnImportIntoAnEmptyMapAddsNoErrorToTheConversion) {
     }
 }
 
+// A reference point the map file could not carry (typed past 1e30) is refused with a
+// message and the dialog stays: the map would otherwise take the lines and never save.
+TEST_F(ShpReadDialog, AReferencePointTheMapCannotCarryIsRefused) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    const std::string shp = Make("ref", "1,a,\"LINESTRING (8412345 4598765,8412445 4598865)\"\n", "LINESTRING");
+    tafile doc(nullptr);
+    doc.CoordSystem = 3;
+    TfShpRead form(nullptr, shp, &doc);
+    form.show();
+    form.edRefEast->setText("1e300");
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(doc.Origin.X, 8400000);
+    EXPECT_EQ(doc.LineCount(), 0);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(DialogTexts(dialogs)[0].rfind("Отправната точка трябва да е число до 1e30", 0), 0u);
+    form.edRefEast->setText("8400000");
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(doc.LineCount(), 1);
+}
+
 TEST_F(ShpReadDialog, MissingIndexIsNamedAndNothingIsRead) {
     if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
     const std::string shp = Make("noidx", "1,a,\"POINT (1 2)\"\n", "POINT");

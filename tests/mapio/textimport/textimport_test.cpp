@@ -291,6 +291,46 @@ TEST_F(TextImportTest, PointsTheMapFileCannotHoldAreRefusedWithTheirLines) {
     }
 }
 
+// A line with a number that names no number ("nan", "inf", past the range of a double)
+// is left out and named in the result: read as far as it goes it would be a point or a
+// value of 0 that the file never held. Other lines of the file are read.
+TEST_F(TextImportTest, LinesWithNumbersThatNameNoNumberAreLeftOutAndNamed) {
+    tafile doc(nullptr);
+    OpenProject(doc);
+    const int32_t before = doc.Points->Count();
+    const Status points = ImportPointsText(doc,
+                                           "1 4612345 8512345\n2 nan 8512345\n3 4612345 -inf\n4 4612000 1e999\n"
+                                           "5 4612001 8512001\n",
+                                           nullptr);
+    ASSERT_FALSE(points.ok());
+    EXPECT_EQ(Win1251ToUtf8(points.message()),
+              "Редове 2, 3, 4 съдържат числа, които не са числа (nan, inf), и са пропуснати.");
+    ASSERT_EQ(doc.Points->Count() - before, 2);
+    EXPECT_EQ(doc.Points->Rec(before).data, 1);
+    EXPECT_EQ(doc.Points->Rec(before + 1).data, 5);
+
+    const Status inventory =
+        ImportPodText(doc,
+                      PodLine({{1, "12"}, {2, "1"}, {3, "2.5"}}) + "\r\n" + PodLine({{1, "13"}, {2, "1"}, {3, "NaN"}}) +
+                          "\r\n" + PodLine({{1, "14"}, {2, "1"}, {3, "1"}, {60, "inf"}}),
+                      nullptr);
+    ASSERT_FALSE(inventory.ok());
+    EXPECT_EQ(Win1251ToUtf8(inventory.message()),
+              "Редове 2, 3 съдържат числа, които не са числа (nan, inf), и са пропуснати.");
+    tpodrec r;
+    EXPECT_TRUE(doc.Gs->po->FindPod("12", "1", false, r));
+    EXPECT_FALSE(doc.Gs->po->FindPod("13", "1", false, r));
+    EXPECT_FALSE(doc.Gs->po->FindPod("14", "1", false, r));
+    EXPECT_EQ(doc.Gs->dv->RecordCount(), 0);
+
+    Otdel(doc, "7", 0, 0);
+    const int32_t otdelRows = doc.Gs->O->RecordCount();
+    const Status areas = ReadAreaText(doc, "7,,nan\n");
+    ASSERT_FALSE(areas.ok());
+    EXPECT_EQ(Win1251ToUtf8(areas.message()), "Ред 1 съдържа число, което не е число (nan, inf), и е пропуснат.");
+    EXPECT_EQ(doc.Gs->O->RecordCount(), otdelRows);
+}
+
 TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {
     tafile doc(nullptr);
     BuildSample(doc);
