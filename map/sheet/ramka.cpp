@@ -254,9 +254,11 @@ void tramka::PutLine(tstate& st, uint8_t lineType, float x1, float y1, float x2,
         return;
     }
     if (!st.canvas) return;
-    // The width of the line's type, not whatever pen the drawing before the frame left.
+    // Black at the width of the line's type, not whatever pen the drawing before the frame
+    // left (the colour first: a plotter writes its pen at each change).
+    st.canvas->SetPenColor(0);
     st.canvas->SetPenWidth(Nom().LineTypes[lineType].ScaledWidth);
-    st.canvas->ColorLine(0, x1, y1, x2, y2);
+    st.canvas->Line(x1, y1, x2, y2);
 }
 
 void tramka::PutOuterRect(tstate& st, float l, float t, float r, float b) {
