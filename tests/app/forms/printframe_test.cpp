@@ -10,6 +10,7 @@
 #include "reports/forms/printdlg.h"
 #include "reports/forms/printpreview.h"
 #include "tests/app/forms/demoform.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/officereaders.h"
 
 #include <QImage>
@@ -22,17 +23,6 @@
 
 namespace qm {
 namespace {
-
-// An A4 printer of 600 dots per inch with a printable page of 200 x 287 mm.
-class ta4printer : public tprintsetupprinter {
-public:
-    QString Name() const override { return QStringLiteral("A4"); }
-    double HorzSizeMm() const override { return 200; }
-    double VertSizeMm() const override { return 287; }
-    bool Landscape() const override { return false; }
-    void SetLandscape(bool) override {}
-    int Resolution() const override { return 600; }
-};
 
 bool Yellow(QRgb p) {
     return qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) < 120;
@@ -200,7 +190,7 @@ TEST_F(PrintFrame, TheJpegOfThePrintHasTheFramesTitlesAndTheMapOnlyInTheBox) {
 TEST_F(PrintFrame, ThePreviewShowsTheVertexDotsAsThePrintHasThem) {
     tramka& frame = FrameAt35000(10000);
     ASSERT_TRUE(Nom().PlotPoints);
-    ta4printer printer;
+    test::tfakeprinter printer;
     TPrintpreview preview(form.get(), {}, {}, Window()->Child().Files(), frame, printer);
     preview.resize(900, 700);
     preview.show();
