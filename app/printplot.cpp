@@ -150,15 +150,11 @@ void PrintOnCanvas(trealcanvas& canvas, tramka& frame, const tprintjob& job, con
     const double S = frame.scale > 0 ? frame.scale : double(state.Scale());
     const tprinttransform t = FramePrintTransform(frame, S, page);
     bool stop = false;
-    // The frame at its own scale.
-    Show(canvas, t, frame.Bounds);
-    SetNomenclatureScale(float(S));
-    frame.Draw(stop, canvas);
-    SetNomenclatureScale(state.Scale());
     // The map inside the print window, at the sizes of the current scale.
     Show(canvas, t, frame.box);
     DrawGridCrosses(stop, canvas, 0, job.RefX, job.RefY, state.Scale(), nullptr);
     DrawFiles(job, canvas, state);
+    // The frame once, at its own scale, over the edge of the map.
     Show(canvas, t, frame.Bounds);
     frame.Draw(stop, canvas);
     canvas.Flush();
@@ -168,30 +164,32 @@ Status WritePlotFile(const tplotrequest& request, tramka& frame, const tprintjob
     tprintstate state;
     const float s0 = state.Scale();
     frame.CalcBounds();
+    // The sheet is the frame's at its own scale, as the print's and the proposed size are.
+    const double S = frame.scale > 0 ? frame.scale : double(s0);
     const tdevicerect sheet = PlotSheetRect(request.WidthCm, request.LengthCm);
-    Result<std::unique_ptr<Thpploter>> made = Thpploter::Init(request.FileName, sheet, frame.Bounds, s0);
+    Result<std::unique_ptr<Thpploter>> made = Thpploter::Init(request.FileName, sheet, frame.Bounds, S);
     if (!made.ok()) return made.status();
     std::unique_ptr<Thpploter> plotter = std::move(made.value());
     plotter->PrintMode = true;
     // The frame keeps its margins in map metres; the plot's formulas take paper centimetres.
-    const tprinttransform t = PlotTransform(frame.Bounds, s0, MarginCm(frame.p0x, s0), MarginCm(frame.p0y, s0),
+    const tprinttransform t = PlotTransform(frame.Bounds, S, MarginCm(frame.p0x, S), MarginCm(frame.p0y, S),
                                             request.Centred, request.Rotated, sheet);
     if (job.Files && job.Files->Count() > 0) job.Files->Doc(0)->ScaleOwnTextTypes(s0);
+    // Over a thematic map's fills the frame is drawn after the map, else before it: once.
+    const bool frameLast = AnyOrdinalMapActive();
     try {
         bool stop = false;
         SetNomenclatureScale(s0);
-        Show(*plotter, t, frame.Bounds);
-        plotter->NoClip();
-        frame.Draw(stop, *plotter);
-        plotter->SetClip(frame.box);
-        Show(*plotter, t, frame.box);
-        DrawFiles(job, *plotter, state);
-        if (AnyOrdinalMapActive()) {
+        auto drawFrame = [&] {
             Show(*plotter, t, frame.Bounds);
             plotter->NoClip();
             frame.Draw(stop, *plotter);
-            plotter->SetClip(frame.box);
-        }
+        };
+        if (!frameLast) drawFrame();
+        plotter->SetClip(frame.box);
+        Show(*plotter, t, frame.box);
+        DrawFiles(job, *plotter, state);
+        if (frameLast) drawFrame();
     } catch (const std::exception& e) {
         // The temporary file is dropped; an older plot file stays as it was.
         plotter->Abandon();

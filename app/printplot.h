@@ -78,14 +78,16 @@ struct tprintjob {
     double RefX = 0, RefY = 0;         // the window's reference point
 };
 
-// The print on a canvas over the printer page: frame at its scale, grid crosses, the
-// documents without "*" records and outer pairs, the frame again. Scale and switches are
-// back afterwards, also when the drawing throws (the exception goes on).
+// The print on a canvas over the printer page: grid crosses and the documents (without "*"
+// records and outer pairs) inside the print window, then the frame once, at its own scale.
+// Scale and switches are back afterwards, also when the drawing throws (the exception goes
+// on).
 void PrintOnCanvas(trealcanvas& canvas, tramka& frame, const tprintjob& job, const tprintpage& page);
 
-// The plot file: sheet in centimetres, overwrite already agreed. The file is written under
-// a temporary name and renamed into place only when the whole drawing succeeded; a failure
-// leaves an older file as it was and returns the reason (Windows-1251).
+// The plot file: sheet in centimetres, overwrite already agreed, drawn at the frame's scale
+// (the current one when the frame has none) with the frame drawn once. The file is written
+// under a temporary name and renamed into place only when the whole drawing succeeded; a
+// failure leaves an older file as it was and returns the reason (Windows-1251).
 struct tplotrequest {
     std::string FileName; // UTF-8
     double WidthCm = 0, LengthCm = 0;

@@ -54,8 +54,11 @@ public:
     bool Plotter = false;   // true only for Thpploter: drawing code picks plotter colours
     bool Ellipses = true;   // circles as device ellipses; false: as 36 chords
     bool PrintMode = false; // printing: lines keep their type widths
-    double PenWidth = 0;    // world units
-    uint32_t PenColor = 0;  // 0x00BBGGRR
+    // Radius of the vertex dots in device units: two pixels, or in a print's preview the
+    // printed size, below half a pixel not drawn at all.
+    double DotRadius = 2;
+    double PenWidth = 0;   // world units
+    uint32_t PenColor = 0; // 0x00BBGGRR
     tpenmode PenMode = pmCopy;
     tinterhook InterHook;
 

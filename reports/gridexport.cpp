@@ -134,8 +134,10 @@ void FormatFiles(const txlsfiles& written, int layout, const std::string& leftHe
     }
 }
 
-std::string SaveForWord(const trtfdocument& doc) {
-    const std::string file = NewRunTempFile(".rtf");
+// Writes the document where told (a temporary of the run when no file is named) and opens
+// it in the word processor; the file stays when there is none.
+std::string SaveForWord(const trtfdocument& doc, std::string file = {}) {
+    if (file.empty()) file = NewRunTempFile(".rtf");
     if (file.empty()) {
         ShowMsgOk(W1251("Няма място за временния файл."));
         return {};
@@ -361,8 +363,8 @@ trtfdocument DataSetWordDocument(tdataset& ds, std::string_view title) {
     return LinesToWord(headings, rows, title, {});
 }
 
-std::string StringGridToWord(const tgridview& grid, std::string_view title) {
-    return SaveForWord(StringGridWordDocument(grid, title));
+std::string StringGridToWord(const std::string& fileName, const tgridview& grid, std::string_view title) {
+    return SaveForWord(StringGridWordDocument(grid, title), fileName);
 }
 
 std::string DataSetGridToWord(tdataset& ds, std::string_view title) {

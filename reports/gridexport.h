@@ -79,10 +79,10 @@ bool StringGridToTextFile(const std::string& fileName, const tgridview& grid, co
 // then the rows with "#" shown as "№".
 trtfdocument StringGridWordDocument(const tgridview& grid, std::string_view title);
 trtfdocument DataSetWordDocument(tdataset& dataSet, std::string_view title);
-// Writes the document into the run's temporary folder and opens it unsaved for the user;
-// without a word processor "MSWord mоже би не е инсталиран". Returns the file written
-// (empty when none).
-std::string StringGridToWord(const tgridview& grid, std::string_view title);
+// Writes the document (the grid's to the file named, the data set's into the run's temporary
+// folder) and opens it for the user; without a word processor "MSWord mоже би не е
+// инсталиран" and the file stays. Returns the file written (empty when none).
+std::string StringGridToWord(const std::string& fileName, const tgridview& grid, std::string_view title);
 std::string DataSetGridToWord(tdataset& dataSet, std::string_view title);
 
 } // namespace qm

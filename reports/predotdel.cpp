@@ -112,10 +112,10 @@ void MakePOListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& 
             }
             treportvalue zapas = NumberCell(q.value().Number(4));
             zapas.isNull = q.value().IsNull(4);
-            // The area as it prints, so that the rows add up to "ВСИЧКО В ОТДЕЛА".
-            const double printed = double(RoundTenthsEven(q.value().Number(2))) / 10.0;
+            // The area as stored: "ВСИЧКО В ОТДЕЛА" is the rounded sum of the areas, as the
+            // compartment's area is everywhere else.
             state->table.rows.push_back(
-                {TextCell(TrimSpaces(q.value().Text(1))), TextCell(vpname), NumberCell(printed), zapas});
+                {TextCell(TrimSpaces(q.value().Text(1))), TextCell(vpname), NumberCell(q.value().Number(2)), zapas});
         }
         return Status();
     };

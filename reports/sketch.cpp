@@ -12,9 +12,11 @@
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
+#include "map/nomenclature/nomscale.h"
 #include "map/tablelinks.h"
 #include "platform/report/ndrfile.h"
 #include "platform/report/pagerender.h"
+#include "platform/report/reportnumber.h"
 #include "platform/report/reportwriter.h"
 #include "platform/report/richlayout.h"
 
@@ -91,6 +93,26 @@ tsketchpicture& PictureMaker() {
 constexpr double kPictureDpi = 300;
 constexpr int kPictureTries = 6; // k = 1.0, 1.2, ... 2.0
 constexpr int kMaxPages = 500;
+constexpr double kPictureGap = 0.3; // cm between the picture and the texts above and below it
+
+std::string ScaleText(double scale) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", scale);
+    return buf;
+}
+
+// Hectares with one decimal as every report prints them: a tie to the even tenth, the
+// user's decimal separator.
+std::string AreaText(double hectares) {
+    return FormatTenths(hectares, 0, Engine().DecimalSeparator);
+}
+
+// The first round scale at or below the needed one (whole thousands, hundreds below
+// 1:1000).
+double RoundScaleUp(double needed) {
+    const double step = needed >= 1000 ? 1000 : 100;
+    return std::ceil(needed / step - 1e-9) * step;
+}
 
 } // namespace
 
@@ -138,9 +160,7 @@ std::string PageCountText(int pages) {
 tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, const std::string& pod) {
     tsketchvalues v;
     v.date = TodayText().substr(0, 10);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", double(Engine().CurrentScale));
-    v.scale = buf;
+    v.scale = ScaleText(Engine().CurrentScale);
     const std::string key = TrimSpaces(otdel);
     v.otdel = OemToAnsiStr(key);
     tgs* gs = document.Gs.get();
@@ -162,12 +182,11 @@ tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, co
         double hectares;
         if (part->DbArea == 0 && table && table->ProjectArea(part->OtdelNo, part->Name, hectares))
             part->DbArea = static_cast<float>(hectares * 10000);
-        std::snprintf(buf, sizeof buf, "%.1f", double(part->DbArea) / 10000);
+        v.area = AreaText(double(part->DbArea) / 10000);
     } else {
         if (o->Area == 0) o->SumArea();
-        std::snprintf(buf, sizeof buf, "%.1f", double(o->Area) / 10000);
+        v.area = AreaText(double(o->Area) / 10000);
     }
-    v.area = buf;
     if (!gs) return v;
     if (gs->O && gs->tu) {
         torec rec;
@@ -184,6 +203,24 @@ tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, co
             break;
         }
     return v;
+}
+
+tsketchpicturefit FitSketchPicture(const tsketchgeometry& g, double roomTop, double mapScale, double width,
+                                   double height, bool extension) {
+    tsketchpicturefit fit;
+    fit.scale = mapScale;
+    const double top = roomTop + kPictureGap, bottom = g.footerTop - kPictureGap;
+    const double roomWidth = g.innerRight - g.innerLeft - 1, roomHeight = bottom - top;
+    if (!(width > 0 && height > 0 && mapScale > 0 && roomWidth > 0 && roomHeight > 0)) return fit;
+    const double f = std::min({1.0, roomWidth / width, roomHeight / height});
+    if (f < 1) fit.scale = RoundScaleUp(mapScale / f);
+    const double w = width * mapScale / fit.scale, h = height * mapScale / fit.scale;
+    const double mid = (g.innerLeft + g.innerRight) / 2;
+    fit.left = extension ? g.innerLeft + 0.5 : mid - w / 2;
+    fit.right = extension ? g.innerRight - 0.5 : mid + w / 2;
+    fit.top = top + (roomHeight - h) / 2;
+    fit.bottom = fit.top + h;
+    return fit;
 }
 
 tsketchgeometry SketchGeometry(const tskicasettings& s, double pageWidth, double pageHeight, double footerHeight,
@@ -218,9 +255,6 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
     Result<trichtext> rich = ReadRtf(*bytes);
     if (!rich.ok()) return rich.status();
 
-    tsketchtemplate parts = SplitSketchTemplate(rich.value());
-    FillSketchTemplate(parts, CollectSketchValues(document, otdel, pod));
-
     tpagestream pages;
     pages.title = W1251("скица ") + settings.TemplateName();
     const treportmetrics metrics;
@@ -228,29 +262,56 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
     if (pages.width - margins < 3 || pages.height - vmargins < 5)
         return Status(1, W1251("Полетата на скицата не оставят място за текста."));
 
-    tsketchgeometry g = SketchGeometry(settings, pages.width, pages.height, 0, 0, 0);
-    const double width = g.innerRight - g.innerLeft;
-    const std::vector<trichline> footer = LayoutRich(parts.footer, width, metrics);
-    const std::vector<trichline> header = LayoutRich(parts.header, width, metrics);
-    const std::vector<trichline> body = LayoutRich(parts.body, width, metrics);
-    const double footerHeight = LinesHeight(footer), headerHeight = LinesHeight(header);
-
+    // The picture at the map scale, or at the first round scale at which the whole of it fits
+    // between the body and the footer; the texts then name that scale.
+    tsketchvalues values = CollectSketchValues(document, otdel, pod);
+    const double mapScale = Engine().CurrentScale;
     double pw = 0, ph = 0;
     document.OtdelSketchSize(otdel, pod, 0.25, pw, ph);
-    g = SketchGeometry(settings, pages.width, pages.height, footerHeight, pw, ph);
-    if (g.innerTop + headerHeight > g.picTop) g.picTop = g.innerTop + headerHeight;
+    tsketchgeometry g;
+    std::vector<trichline> header, footer, body;
+    double bodyTop = 0;
+    const auto layoutTexts = [&] {
+        tsketchtemplate parts = SplitSketchTemplate(rich.value());
+        FillSketchTemplate(parts, values);
+        g = SketchGeometry(settings, pages.width, pages.height, 0, 0, 0);
+        const double width = g.innerRight - g.innerLeft;
+        footer = LayoutRich(parts.footer, width, metrics);
+        header = LayoutRich(parts.header, width, metrics);
+        body = LayoutRich(parts.body, width, metrics);
+        g = SketchGeometry(settings, pages.width, pages.height, LinesHeight(footer), pw, ph);
+        bodyTop = g.innerTop + LinesHeight(header);
+    };
+    // Below the body when it leaves the picture at least half of the page; a longer body goes
+    // on after the picture's top on the next pages.
+    const auto fitPicture = [&] {
+        const double half = bodyTop + (g.footerTop - bodyTop) / 2;
+        return FitSketchPicture(g, std::min(bodyTop + LinesHeight(body), half), mapScale, pw, ph, settings.Extension);
+    };
+    layoutTexts();
     if (g.footerTop - g.innerTop < 1) return Status(1, W1251("Полетата на скицата не оставят място за текста."));
+    tsketchpicturefit fit = fitPicture();
+    for (int pass = 0; pass < 3 && ScaleText(fit.scale) != values.scale; ++pass) {
+        values.scale = ScaleText(fit.scale);
+        layoutTexts();
+        fit = fitPicture();
+    }
+    if (ScaleText(fit.scale) != values.scale) {
+        values.scale = ScaleText(fit.scale);
+        layoutTexts();
+    }
 
     // The picture: none for a compartment that is absent (an empty rectangle); a bitmap
     // that cannot be made is tried a few times at a lower resolution, then left out.
     std::string png;
-    const bool hasPicture = pw > 0 && ph > 0 && g.picRight > g.picLeft && g.footerTop > g.picTop;
+    const bool hasPicture = fit.right > fit.left && fit.bottom > fit.top;
     if (hasPicture && picture) {
+        const tnomscale drawn(fit.scale);
         double k = 1.0;
         for (int i = 0; i < kPictureTries && png.empty(); ++i, k += 0.2) {
             const double dpi = kPictureDpi / k;
-            const int w = int(std::lround((g.picRight - g.picLeft) / 2.54 * dpi));
-            const int h = int(std::lround((g.footerTop - g.picTop) / 2.54 * dpi));
+            const int w = int(std::lround((fit.right - fit.left) / 2.54 * dpi));
+            const int h = int(std::lround((fit.bottom - fit.top) / 2.54 * dpi));
             if (w > 0 && h > 0) png = picture(document, otdel, pod, w, h, dpi, settings.Fill);
         }
         if (png.empty() && warning) *warning = W1251("Картината на скицата не може да бъде направена.");
@@ -275,26 +336,26 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
     };
     writer.Begin();
     if (hasPicture) {
-        if (!png.empty()) writer.Bitmap(g.picLeft, g.picTop, g.picRight, g.footerTop, png);
-        writer.Box(g.picLeft, g.picTop, g.picRight, g.footerTop, 0, true);
+        if (!png.empty()) writer.Bitmap(fit.left, fit.top, fit.right, fit.bottom, png);
+        writer.Box(fit.left, fit.top, fit.right, fit.bottom, 0, true);
     }
     size_t next = 0;
-    double limit = hasPicture ? g.picTop : g.footerTop;
-    writer.Y = g.innerTop + headerHeight;
+    double limit = hasPicture ? fit.top - kPictureGap : g.footerTop;
+    writer.Y = bodyTop;
     while (next < body.size() && !writer.Cancelled()) {
         size_t n = 0;
         double h = 0;
         while (next + n < body.size() && writer.Y + h + body[next + n].height <= limit + 1e-9)
             h += body[next + n++].height;
         // A line taller than a whole page goes on a page of its own.
-        if (n == 0 && writer.PageNumber() > 1 && writer.Y <= g.innerTop + headerHeight + 1e-9) n = 1;
+        if (n == 0 && writer.PageNumber() > 1 && writer.Y <= bodyTop + 1e-9) n = 1;
         PrintRichLines(writer, body, g.innerLeft, next, n);
         next += n;
         if (next >= body.size()) break;
         if (writer.PageNumber() >= kMaxPages) break;
         writer.NewPage();
         limit = g.footerTop;
-        writer.Y = g.innerTop + headerHeight;
+        writer.Y = bodyTop;
     }
     writer.End();
 

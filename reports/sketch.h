@@ -1,7 +1,8 @@
 // The compartment sketch (report 12): an A4 document made from an RTF template whose
 // header (between two "$глава$"), footer (between two "$пета$") and body carry
-// placeholders of the project, with a picture of the map around the compartment at the
-// map scale above the footer on page 1, a frame on the margins and a page line. The
+// placeholders of the project, with a picture of the map around the compartment between
+// the body and the footer on page 1 (at the map scale, or at a smaller round one that the
+// texts then name when it would not fit), a frame on the margins and a page line. The
 // pages go to the output the user chose: preview, printer, or a file as PDF, HTML, plain
 // text or snapshot; files are written to a temporary file renamed into place.
 //
@@ -53,6 +54,18 @@ struct tsketchgeometry {
 // pictureWidth/Height: the compartment's picture at the map scale (cm).
 tsketchgeometry SketchGeometry(const tskicasettings& settings, double pageWidth, double pageHeight, double footerHeight,
                                double pictureWidth, double pictureHeight);
+
+// Where the picture goes on page 1 and at which scale: in the room between roomTop (where
+// the body ends) and the footer, a gap from each, centred there (across the whole width
+// with "разширение"); at the map scale when the whole picture fits (width x height cm at
+// that scale), else at the first round scale (whole thousands, hundreds below 1:1000) at
+// which it does. Empty (left = right) when there is no picture or no room.
+struct tsketchpicturefit {
+    double scale = 0; // denominator
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+tsketchpicturefit FitSketchPicture(const tsketchgeometry& geometry, double roomTop, double mapScale, double width,
+                                   double height, bool extension);
 
 // Makes the picture of the compartment, or of its sub-compartment when pod is not empty
 // (PNG bytes), of width x height pixels at dpi pixels per inch; empty when no picture of

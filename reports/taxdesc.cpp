@@ -345,6 +345,8 @@ void PrintClosingBlocks(treportwriter& w, const ttaxstate& s) {
         blanks);
 
     Tabs(w, {{2, 8.5, treportjust::Left}, {10.5, 8.5, treportjust::Right}});
+    // The footer's line stands clear of the blanks of the form's last row.
+    w.Y += w.LineHeight() / 2;
     if (w.Y + w.LineHeight() > w.BottomLimit()) w.NewPage();
     w.Line(2, w.Y, 19, w.Y);
     Row(w, {W1251("Система: Quillmarsh V1.00"), W1251("Дата: ") + TodayDateG()});

@@ -1,10 +1,15 @@
 // The taxation description of one sub-compartment to the word processor.
 #include "reports/wordexport.h"
 
+#include "platform/report/reportfonts.h"
+
 #include "core/codepage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 namespace qm {
 
@@ -55,6 +60,126 @@ trtftable FormTable(const std::vector<const char*>& headings, const std::vector<
     }
     return t;
 }
+
+// How a word processor lays the page out, in points, closely enough to know what fits: the
+// texts wrapped at blanks into their cells in the document's font, a table row two points
+// higher than its lines for its frame.
+class tpageestimate {
+public:
+    explicit tpageestimate(const trtfdocument& d) : d_(d) {}
+
+    double LineHeight(int size = 0) const { return Points(metrics_.LineHeight(Font(size))); }
+
+    // The height of the body between header and footer.
+    double BodyHeight() const {
+        const double page = d_.landscape ? 595.3 : 841.9;
+        double header = 0, footer = 0;
+        for (const trtfparagraph& p : d_.header)
+            header += LineHeight(p.size);
+        for (const trtfparagraph& p : d_.footer)
+            footer += LineHeight(p.size);
+        return page - std::max<double>(d_.marginTop, d_.headerDistance + header) -
+               std::max<double>(d_.marginBottom, d_.footerDistance + footer);
+    }
+
+    double Height(const trtfblock& block) const {
+        if (const auto* p = std::get_if<trtfparagraph>(&block)) return TextHeight(p->text, TextWidth(), p->size);
+        if (const auto* space = std::get_if<trtfspace>(&block)) return space->lines * LineHeight();
+        if (const auto* t = std::get_if<trtftable>(&block)) return Height(*t);
+        return 0;
+    }
+
+    double Height(const trtftable& t) const {
+        const size_t cols = t.widths.size();
+        double across = 0;
+        for (int w : t.widths)
+            across += w * 0.75;
+        const double scale = across > TextWidth() ? TextWidth() / across : 1.0;
+        std::vector<double> rows(t.rows.size(), 0);
+        struct tspan {
+            size_t row, count;
+            double height;
+        };
+        std::vector<tspan> spans;
+        for (size_t r = 0; r < t.rows.size(); ++r) {
+            std::vector<bool> covered(cols, false);
+            double height = LineHeight(t.fontSize);
+            for (size_t c = 0; c < t.rows[r].cells.size() && c < cols; ++c) {
+                const trtfcell& cell = t.rows[r].cells[c];
+                if (covered[c]) continue;
+                double width = 0;
+                for (size_t k = c; k < std::min(cols, c + size_t(std::max(cell.colSpan, 1))); ++k) {
+                    width += t.widths[k] * 0.75 * scale;
+                    covered[k] = true;
+                }
+                const double h = TextHeight(cell.text, width - 3, t.fontSize);
+                if (cell.rowSpan > 1)
+                    spans.push_back({r, size_t(cell.rowSpan), h});
+                else
+                    height = std::max(height, h);
+            }
+            rows[r] = height + 2;
+        }
+        // A cell over several rows makes the last of them taller when it needs more room.
+        for (const tspan& span : spans) {
+            const size_t last = std::min(rows.size(), span.row + span.count) - 1;
+            double have = 0;
+            for (size_t r = span.row; r <= last; ++r)
+                have += rows[r];
+            if (span.height + 2 > have) rows[last] += span.height + 2 - have;
+        }
+        double height = 0;
+        for (double h : rows)
+            height += h;
+        return height;
+    }
+
+private:
+    treportfont Font(int size) const { return treportfont{d_.fontName, double(size > 0 ? size : d_.fontSize)}; }
+    static double Points(double cm) { return cm / 2.54 * 72; }
+    double TextWidth() const { return (d_.landscape ? 841.9 : 595.3) - double(d_.marginLeft) - double(d_.marginRight); }
+
+    // The height of a text broken at its line feeds and wrapped at blanks into the width. The
+    // empty line after a final line feed takes the height of the reader's own size, 12
+    // points (LibreOffice does so).
+    double TextHeight(const std::string& text, double width, int size) const {
+        const treportfont font = Font(size);
+        double height = 0;
+        size_t start = 0;
+        while (true) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const std::string_view line(text.data() + start, end - start);
+            if (line.empty() && start > 0 && end == text.size()) {
+                height += LineHeight(12);
+                break;
+            }
+            double used = 0, count = 1;
+            size_t at = 0;
+            while (at < line.size()) {
+                const size_t blank = std::min(line.find(' ', at), line.size());
+                const double word = Points(metrics_.TextWidth(font, line.substr(at, blank - at)));
+                const double space = used > 0 ? Points(metrics_.TextWidth(font, " ")) : 0;
+                if (used > 0 && used + space + word > width) {
+                    ++count;
+                    used = 0;
+                }
+                used += (used > 0 ? space : 0) + word;
+                if (used > width) { // a word wider than the cell is broken inside it
+                    count += std::floor(used / width);
+                    used = std::fmod(used, width);
+                }
+                at = blank + 1;
+            }
+            height += count * LineHeight(size);
+            if (end >= text.size()) break;
+            start = end + 1;
+        }
+        return height;
+    }
+
+    const trtfdocument& d_;
+    treportmetrics metrics_;
+};
 
 } // namespace
 
@@ -183,15 +308,25 @@ trtfdocument TaxationToWord(const ttaxdescription& x, const twordorg& org) {
                                 {"Залесяване", x.afforestation},
                                 {"По насоки", x.targets},
                                 {"Почвоподготовка", x.soilPreparation}}));
-    const int damageLines = static_cast<int>(std::count(x.damages.begin(), x.damages.end(), '\n')) + 1;
-    if (22 - damageLines > 0) d.body.push_back(trtfspace{22 - damageLines});
     // 5 and 6: the felling and afforestation forms.
-    d.body.push_back(FormTable({"вид сеч:", "година", "стояща", "лежаща", "едра", "средна", "дребна", "е+с+д", "дърва",
-                                "вършина", "забележка"},
-                               std::vector<int>(11, 56), -1));
-    d.body.push_back(FormTable(
+    trtftable felling = FormTable({"вид сеч:", "година", "стояща", "лежаща", "едра", "средна", "дребна", "е+с+д",
+                                   "дърва", "вършина", "забележка"},
+                                  std::vector<int>(11, 56), -1);
+    trtftable planting = FormTable(
         {"насоки:", "година", "д. вид", "почвоподготов", "схема", "смесв", "фиданки", "смесена", "площ", "забележка"},
-        {56, 56, 56, 112, 56, 56, 56, 56, 56, 56}, 3));
+        {56, 56, 56, 112, 56, 56, 56, 56, 56, 56}, 3);
+    // The empty lines that keep the forms in one place, as many as still leave the forms on
+    // the page with a line to spare.
+    const int damageLines = static_cast<int>(std::count(x.damages.begin(), x.damages.end(), '\n')) + 1;
+    const tpageestimate page(d);
+    double used = page.Height(felling) + page.Height(planting);
+    for (const trtfblock& block : d.body)
+        used += page.Height(block);
+    const int fitting = static_cast<int>(std::floor((page.BodyHeight() - used) / page.LineHeight())) - 1;
+    const int gap = std::min(22 - damageLines, fitting);
+    if (gap > 0) d.body.push_back(trtfspace{gap});
+    d.body.push_back(std::move(felling));
+    d.body.push_back(std::move(planting));
     return d;
 }
 

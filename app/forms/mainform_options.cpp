@@ -242,6 +242,7 @@ void TMainForm::JpegOfPrint() {
     frame.CalcBounds();
     tprintframes frames;
     frames.Rect = frame.Bounds;
+    frames.MapRect = frame.box;
     frames.PrintScale = float(frame.scale);
     frames.DrawFrames = [&frame, doc](bool& stop, trealcanvas& canvas) {
         DrawSheetFrames(Shell().Ramki, doc->SheetKind, doc->Origin.X, doc->Origin.Y, canvas);

@@ -10,7 +10,6 @@
 #include "core/qt/painterdevice.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
-#include "map/nomenclature/nomenclature.h"
 #include "map/sheet/ramka.h"
 #include "platform/shell/launcher.h"
 
@@ -128,13 +127,8 @@ tramka& WindowFrame(TMapWindow& window) {
 
 void DrawWindowFrame(TMapWindow& window, bool& stop, trealcanvas& canvas) {
     if (Frames().find(&window) == Frames().end() && window.Child().HoldsNoMap()) return;
-    tramka& frame = WindowFrame(window);
-    // The frame's texts and lines take their sizes at the frame's scale.
-    const float scale = Engine().CurrentScale;
-    const bool other = frame.scale > 0 && float(frame.scale) != scale;
-    if (other) SetNomenclatureScale(float(frame.scale));
-    frame.Draw(stop, canvas);
-    if (other) SetNomenclatureScale(scale);
+    // The frame takes the sizes of its own scale itself.
+    WindowFrame(window).Draw(stop, canvas);
 }
 
 Status StoreWindowFrame(TMapWindow& window) {

@@ -420,7 +420,8 @@ bool TCadCard::ExportExcel() {
 }
 
 std::string TCadCard::ExportWord() {
-    return StringGridToWord(VertexView(), VertexTitle(true));
+    const std::string name = Win1251ToUtf8(ToAnsi(NumberEdit->text()) + "_coo.rtf");
+    return StringGridToWordDialog(this, VertexView(), VertexTitle(true), doc_->FileName, name);
 }
 
 bool TCadCard::ExportText() {

@@ -798,7 +798,7 @@ bool TfPodotdeli::ExportExcel() {
 }
 
 std::string TfPodotdeli::ExportWord() {
-    return StringGridToWord(VertexView(), VertexTitle());
+    return StringGridToWordDialog(this, VertexView(), VertexTitle(), doc_.FileName, "pod_coo.rtf");
 }
 
 bool TfPodotdeli::ExportText() {

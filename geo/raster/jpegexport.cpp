@@ -79,6 +79,10 @@ Status PrintToJpeg(tafile& doc, const std::string& path, const tprintframes& fra
             bool stop = false;
             if (frames.PrintScale > 0) doc.ScaleOwnTextTypes(frames.PrintScale);
             if (frames.DrawFrames) frames.DrawFrames(stop, canvas);
+            if (!frames.MapRect.Empty()) {
+                canvas.ClipRect = frames.MapRect;
+                canvas.ClipDeviceRect = canvas.RectToDevice(frames.MapRect);
+            }
             doc.Draw(stop, canvas);
             canvas.Flush();
             canvas.SetDevice(nullptr);

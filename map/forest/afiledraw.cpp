@@ -223,7 +223,8 @@ std::vector<uint8_t> ShownPoints(const tafile& doc, tdrawpoll& poll) {
 
 void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     const tsinglerect& view = canvas.WorldRect;
-    const double radius = 2 / std::fabs(canvas.ScaleX); // the dots of DrawVertexDot, two pixels
+    if (canvas.DotRadius < 0.5) return; // smaller than the device shows
+    const double radius = canvas.DotRadius / std::fabs(canvas.ScaleX);
     tdrawpoll poll(stop, canvas);
     // The dots in view are drawn in batches (a whole map holds a million; all of one colour,
     // so their order does not matter), each batch after the stop tests of its points. A view

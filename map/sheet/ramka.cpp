@@ -9,6 +9,7 @@
 #include "map/elements/line.h"
 #include "map/elements/text.h"
 #include "map/nomenclature/nomenclature.h"
+#include "map/nomenclature/nomscale.h"
 #include "map/sheet/gridlines.h"
 
 #include <algorithm>
@@ -72,6 +73,62 @@ void PutText(bool& stop, trealcanvas* canvas, tgridsink* sink, uint32_t colour, 
         element.DrawColor(stop, *canvas, colour);
 }
 
+// A canvas that shows nothing and keeps the extent of the strokes it is given.
+class tinkcanvas : public trealcanvas {
+public:
+    tinkcanvas() : trealcanvas(nullptr, {0, 0, 1000, 1000}, {-1e30f, -1e30f, 1e30f, 1e30f}) {}
+    void Line(double x1, double y1, double x2, double y2) override {
+        ink.Union({float(std::min(x1, x2)), float(std::min(y1, y2)), float(std::max(x1, x2)), float(std::max(y1, y2))});
+    }
+    tsinglerect ink = tsinglerect::EmptyRect();
+};
+
+// The room a text takes around its anchor at (x, y): its boxes and the ink of its strokes
+// (letters that descend go below the boxes). Empty for a text without characters.
+tsinglerect TextRoom(uint8_t textType, uint8_t anchor, const std::string& text, float x, float y) {
+    tsinglerect room = tsinglerect::EmptyRect();
+    if (text.empty()) return room;
+    ttext element(textType);
+    element.Style = anchor;
+    element.Text = text;
+    element.X = x;
+    element.Y = y;
+    for (const ttextcorners& c : TextBoxes(element)) {
+        tsinglerect r{c[0].x, c[0].y, c[0].x, c[0].y};
+        for (const tsinglepoint& p : c)
+            r.IncludePoint(p.x, p.y);
+        room.Union(r);
+    }
+    tinkcanvas strokes;
+    bool stop = false;
+    element.DrawColor(stop, strokes, 0);
+    if (!strokes.ink.Empty()) {
+        // The strokes' pen reaches half its width beyond their lines.
+        const float pen = Nom().TextTypes[textType].ScaledWidth / 2;
+        strokes.ink.Grow(pen, pen);
+        room.Union(strokes.ink);
+    }
+    return room;
+}
+
+// The scale bar below the frame: its left end x0 and base line y0 (22 mm below the
+// decoration of width d), c metres (a centimetre of paper) a part.
+struct tbar {
+    float x0, y0, c;
+};
+
+tbar BarOf(const tramka& frame, float d) {
+    const float k = static_cast<float>(frame.scale / 1000);
+    const float c = 10 * k, length = static_cast<float>(frame.scaleparts) * c;
+    return {(frame.box.Left + frame.box.Right) / 2 - length / 2 + frame.scaleshift, frame.box.Top - d - 22 * k, c};
+}
+
+// The label of the bar's tick i: the first carries one part's length, the second 0, then
+// 1, 2, ... parts (metres).
+std::string BarLabel(int32_t i, float c) {
+    return std::to_string(static_cast<int64_t>(std::nearbyint(std::abs(i - 1) * double(c))));
+}
+
 } // namespace
 
 // ---- frame -----------------------------------------------------------------------------------
@@ -105,6 +162,7 @@ tramka::tramka(const tramka& source)
 }
 
 void tramka::CalcBounds() {
+    const tnomscale own(scale);
     const float k = static_cast<float>(scale / 1000);
     Bounds = box;
     if (type != 2 && type != 3) return;
@@ -112,6 +170,82 @@ void tramka::CalcBounds() {
     Bounds.Grow(grow, grow);
     Bounds.Top -= textdy[0] * k;
     Bounds.Bottom += textdy[0] * k + Nom().TextTypes[66].ScaledHeight;
+    // Rows moved out of each other's way, and long ones, take room beyond the usual area.
+    const ttitleplaces places = LayoutTitles(RowsWithScaleTexts(), grow);
+    if (!places.rooms.Empty()) Bounds.Union(places.rooms);
+}
+
+std::array<std::string, 18> tramka::RowsWithScaleTexts() const {
+    std::array<std::string, 18> rows = texts;
+    const float k = static_cast<float>(scale / 1000);
+    rows[12] = "1:" + std::to_string(static_cast<int64_t>(std::nearbyint(scale)));
+    rows[13] = Utf8ToMik("1 см от картата отговаря на ") +
+               std::to_string(static_cast<int64_t>(std::nearbyint(10 * k))) + Utf8ToMik(" м от местността");
+    return rows;
+}
+
+tramka::ttitleplaces tramka::LayoutTitles(const std::array<std::string, 18>& rows, float d) const {
+    const float k = static_cast<float>(scale / 1000);
+    const float gap = k; // a millimetre of paper between rows that would touch
+    const float l = box.Left, t = box.Top, w = box.Right - box.Left, h = box.Bottom - box.Top;
+    ttitleplaces places;
+    for (size_t i = 0; i < TitleRowLayout.size(); ++i) {
+        const ttitlerow& row = TitleRowLayout[i];
+        const float shift = row.ScaleShift ? scaleshift : 0;
+        places.at[i] = {l + row.Fx * w + shift, t + row.Fy * h + row.Direction * d + textdy[i] * k};
+    }
+    auto room = [&](size_t i) {
+        const ttitlerow& row = TitleRowLayout[i];
+        return TextRoom(row.TextType, row.Anchor, rows[i], places.at[i].x, places.at[i].y);
+    };
+    // What stays where it is: the middle rows of both bands and the scale bar with its labels.
+    std::vector<tsinglerect> taken;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (TitleRowLayout[i].Fx == 0.5f) {
+            const tsinglerect r = room(i);
+            if (r.Empty()) continue;
+            taken.push_back(r);
+            places.rooms.Union(r);
+        }
+    const tbar b = BarOf(*this, d);
+    tsinglerect bar{b.x0, b.y0, b.x0 + static_cast<float>(scaleparts) * b.c, b.y0 + 3 * k};
+    for (int32_t i = 0; i <= scaleparts; ++i)
+        bar.Union(TextRoom(65, 1, BarLabel(i, b.c), b.x0 + static_cast<float>(i) * b.c, b.y0 + 4 * k));
+    taken.push_back(bar);
+    // The side rows, the left column before the right one and each from the frame outwards:
+    // a row that would cover something taken moves away from the frame past it, and the rows
+    // after it in its column move as far, so that the column keeps its order and spacing.
+    for (const float fx : {0.0f, 1.0f})
+        for (const int8_t direction : {int8_t(1), int8_t(-1)}) {
+            std::vector<size_t> column;
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (TitleRowLayout[i].Fx == fx && TitleRowLayout[i].Direction == direction) column.push_back(i);
+            std::stable_sort(column.begin(), column.end(), [&](size_t one, size_t other) {
+                return direction * textdy[one] < direction * textdy[other];
+            });
+            float moved = 0;
+            for (const size_t i : column) {
+                places.at[i].y += direction * moved;
+                tsinglerect r = room(i);
+                if (r.Empty()) continue;
+                for (size_t pass = 0; pass <= taken.size(); ++pass) {
+                    const auto hit = std::find_if(taken.begin(), taken.end(), [&](const tsinglerect& other) {
+                        tsinglerect grown = other;
+                        grown.Grow(gap, gap);
+                        return r.Left < grown.Right && r.Right > grown.Left && r.Top < grown.Bottom &&
+                               r.Bottom > grown.Top;
+                    });
+                    if (hit == taken.end()) break;
+                    const float step = direction > 0 ? hit->Bottom + gap - r.Top : r.Bottom - (hit->Top - gap);
+                    places.at[i].y += direction * step;
+                    moved += step;
+                    r = room(i);
+                }
+                places.rooms.Union(r);
+                taken.push_back(r);
+            }
+        }
+    return places;
 }
 
 void tramka::PutLine(tstate& st, uint8_t lineType, float x1, float y1, float x2, float y2) {
@@ -119,7 +253,12 @@ void tramka::PutLine(tstate& st, uint8_t lineType, float x1, float y1, float x2,
         st.sink->Polyline(lineType, {{x1, y1}, {x2, y2}});
         return;
     }
-    if (st.canvas) st.canvas->ColorLine(0, x1, y1, x2, y2);
+    if (!st.canvas) return;
+    // Black at the width of the line's type, not whatever pen the drawing before the frame
+    // left (the colour first: a plotter writes its pen at each change).
+    st.canvas->SetPenColor(0);
+    st.canvas->SetPenWidth(Nom().LineTypes[lineType].ScaledWidth);
+    st.canvas->Line(x1, y1, x2, y2);
 }
 
 void tramka::PutOuterRect(tstate& st, float l, float t, float r, float b) {
@@ -141,11 +280,10 @@ void tramka::PutCornerNumber(tstate& st, uint8_t textType, float x, float y, flo
 
 void tramka::DrawScaleBar(tstate& st, float d) {
     const float k = static_cast<float>(scale / 1000);
-    const float c = 10 * k;
+    const tbar bar = BarOf(*this, d);
+    const float x0 = bar.x0, y0 = bar.y0, c = bar.c;
     const int32_t n = scaleparts;
     const float length = static_cast<float>(n) * c;
-    const float x0 = (box.Left + box.Right) / 2 - length / 2 + scaleshift;
-    const float y0 = box.Top - d - 22 * k;
     PutLine(st, 5, x0, y0, x0 + length, y0);
     PutLine(st, 5, x0, y0 + k, x0 + length, y0 + k);
     for (int32_t i = 0; i <= n; ++i)
@@ -156,15 +294,14 @@ void tramka::DrawScaleBar(tstate& st, float d) {
         PutLine(st, 5, x0 + odd * k, y0, x0 + odd * k, y0 + k);
         PutLine(st, 5, x0 + even * k, y0, x0 + even * k, y0 + 2 * k);
     }
-    for (int32_t i = 0; i <= n; ++i) {
-        const auto metres = static_cast<int64_t>(std::nearbyint(std::abs(i - 1) * double(c)));
-        PutText(st.stop, st.canvas, st.sink, st.colour, 65, 1, std::to_string(metres), x0 + static_cast<float>(i) * c,
+    for (int32_t i = 0; i <= n; ++i)
+        PutText(st.stop, st.canvas, st.sink, st.colour, 65, 1, BarLabel(i, c), x0 + static_cast<float>(i) * c,
                 y0 + 4 * k);
-    }
 }
 
 void tramka::Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) {
     if (stop) return;
+    const tnomscale own(scale);
     tstate st{stop, canvas, colour, sink};
     const float k = static_cast<float>(scale / 1000);
     box.Right = box.Left + widthcm * 10 * k;
@@ -202,15 +339,11 @@ void tramka::Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink*
     default:
         return;
     }
-    texts[12] = "1:" + std::to_string(static_cast<int64_t>(std::nearbyint(scale)));
-    texts[13] = Utf8ToMik("1 см от картата отговаря на ") +
-                std::to_string(static_cast<int64_t>(std::nearbyint(10 * k))) + Utf8ToMik(" м от местността");
-    const float w = r - l, h = b - t;
+    texts = RowsWithScaleTexts();
+    const ttitleplaces places = LayoutTitles(texts, d);
     for (size_t i = 0; i < TitleRowLayout.size(); ++i) {
         const ttitlerow& row = TitleRowLayout[i];
-        const float shift = row.ScaleShift ? scaleshift : 0;
-        PutText(stop, canvas, sink, colour, row.TextType, row.Anchor, texts[i], l + row.Fx * w + shift,
-                t + row.Fy * h + row.Direction * d + textdy[i] * k);
+        PutText(stop, canvas, sink, colour, row.TextType, row.Anchor, texts[i], places.at[i].x, places.at[i].y);
     }
     DrawScaleBar(st, d);
 }

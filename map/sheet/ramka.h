@@ -7,6 +7,10 @@
 // forest document (map/forest/docgridsink.h). Each map
 // window keeps one, loaded from and saved to "ramka.ini" in the map's folder.
 //
+// A frame is measured and drawn with the type sizes of its own scale, whatever scale the
+// window shows, so that its texts have the same size on paper on the screen, in a print,
+// a plot and a picture.
+//
 // A title block is a boxed stack of centred text lines that every forest document carries
 // and draws after its elements when PlotLabel is on.
 //
@@ -93,6 +97,16 @@ public:
 
 private:
     struct tstate;
+    // Where the title rows stand: their anchor points, laid out so that no row covers
+    // another, the scale texts or the scale bar, and the room the rows take (empty when all
+    // are empty). d: the decoration's width.
+    struct ttitleplaces {
+        std::array<tsinglepoint, 18> at;
+        tsinglerect rooms = tsinglerect::EmptyRect();
+    };
+    ttitleplaces LayoutTitles(const std::array<std::string, 18>& rows, float d) const;
+    // Rows 13 and 14 as a rendering of style 2 or 3 writes them.
+    std::array<std::string, 18> RowsWithScaleTexts() const;
     void PutLine(tstate& st, uint8_t lineType, float x1, float y1, float x2, float y2);
     // An outer rectangle of line type 3: one closed line in a document.
     void PutOuterRect(tstate& st, float l, float t, float r, float b);

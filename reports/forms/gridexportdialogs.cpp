@@ -72,6 +72,15 @@ bool ExportGridToExcelDialog(QWidget* owner, const tgridview& grid, const std::s
     return ExportGridToExcel(grid, what, regionName);
 }
 
+std::string StringGridToWordDialog(QWidget* owner, const tgridview& grid, const std::string& title,
+                                   const std::string& documentFileName, const std::string& defaultName) {
+    const std::string file =
+        Ask(owner, "MS Word (Rich Text Format) (*.rtf)", "rtf", ExportFolderOf(documentFileName), defaultName);
+    if (file.empty()) return {};
+    twaitcursor wait;
+    return StringGridToWord(file, grid, title);
+}
+
 bool StringGridToTextFileDialog(const std::string& initialFolder, const std::string& defaultName, const tgridview& grid,
                                 const std::vector<int>& columns, const std::string& title) {
     const std::string file = Ask(nullptr, "TXT (*.txt)", "txt", ExportFolderOf(initialFolder), defaultName);

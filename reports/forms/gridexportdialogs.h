@@ -31,6 +31,10 @@ bool ExportGridToExcelLeDialog(QWidget* owner, const tgridview& grid, const std:
 bool ExportGridToExcelDialog(QWidget* owner, const tgridview& grid, const std::string& pageHeader,
                              const std::string& documentFileName, const std::string& defaultName, int layout,
                              const std::string& regionName, const std::string& coordinateSystem);
+// A point grid to the word processor: the RTF file asked for, written and opened; the file
+// written (empty when none).
+std::string StringGridToWordDialog(QWidget* owner, const tgridview& grid, const std::string& title,
+                                   const std::string& documentFileName, const std::string& defaultName);
 // A point grid to a text file of the listed columns.
 bool StringGridToTextFileDialog(const std::string& initialFolder, const std::string& defaultName, const tgridview& grid,
                                 const std::vector<int>& columns, const std::string& title);

@@ -72,6 +72,9 @@ bool tqtprintsetupprinter::Landscape() const {
 void tqtprintsetupprinter::SetLandscape(bool landscape) {
     printer_.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
+int tqtprintsetupprinter::Resolution() const {
+    return printer_.resolution();
+}
 
 void AssignFrame(tramka& target, const tramka& source) {
     target.Bounds = source.Bounds;

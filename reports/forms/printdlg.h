@@ -41,6 +41,8 @@ public:
     virtual double VertSizeMm() const = 0;
     virtual bool Landscape() const = 0;
     virtual void SetLandscape(bool landscape) = 0;
+    // Dots per inch of the print.
+    virtual int Resolution() const { return 600; }
 };
 
 // The printer of the program (not owned).
@@ -52,6 +54,7 @@ public:
     double VertSizeMm() const override;
     bool Landscape() const override;
     void SetLandscape(bool landscape) override;
+    int Resolution() const override;
 
 private:
     QPrinter& printer_;

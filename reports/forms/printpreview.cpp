@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace qm {
@@ -43,17 +44,6 @@ public:
 
 private:
     bool stars_, label_;
-};
-
-class tscaleguard {
-public:
-    explicit tscaleguard(float scale) : old_(Engine().CurrentScale) { Engine().CurrentScale = scale; }
-    ~tscaleguard() { Engine().CurrentScale = old_; }
-    tscaleguard(const tscaleguard&) = delete;
-    tscaleguard& operator=(const tscaleguard&) = delete;
-
-private:
-    float old_;
 };
 
 } // namespace
@@ -274,15 +264,16 @@ bool TPrintpreview::RenderNow() {
             canvas_->SetClipToView();
             canvas_->SetBrush({bsSolid, 0xFFFFFF, nullptr});
             canvas_->FillRect(page_);
-            {
-                tscaleguard scale(float(frame_.scale));
-                canvas_->ClipRect = Intersect(frame_.Bounds, page_);
-                frame_.Draw(stop, *canvas_);
-            }
+            // The frame takes the sizes of its own scale.
+            canvas_->ClipRect = Intersect(frame_.Bounds, page_);
+            frame_.Draw(stop, *canvas_);
             canvas_->ClipRect = Intersect(frame_.box, page_);
             tswitchguard switches;
             Nom().ShowStarLabels = false;
             Nom().PlotLabel = false;
+            // Vertex dots as large as the printer makes them: two of its pixels.
+            const double printerPerMetre = printer_.Resolution() / 25.4 * 1000 / frame_.scale;
+            canvas_->DotRadius = frame_.scale > 0 ? 2 * std::fabs(canvas_->ScaleX) / printerPerMetre : 2;
             if (!stop && !canvas_->Inter()) documents_.Draw(stop, *canvas_);
         } catch (const std::exception&) {
             // A failed drawing leaves what was drawn so far.

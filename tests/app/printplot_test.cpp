@@ -11,6 +11,7 @@
 #include "reports/forms/printdlg.h"
 #include "reports/forms/printpreview.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -99,20 +100,10 @@ TEST_F(PrintPlotTest, OffsetsPlaceTheOutlineOnTheSheet) {
     EXPECT_NEAR(prn.Oy, 9600 - (1000 - 100) * -4.0, 1e-3);
 }
 
-// A printer whose printable page is 200 x 287 mm.
-class tsheetprinter : public tprintsetupprinter {
-public:
-    QString Name() const override { return QStringLiteral("Sheet"); }
-    double HorzSizeMm() const override { return 200; }
-    double VertSizeMm() const override { return 287; }
-    bool Landscape() const override { return false; }
-    void SetLandscape(bool) override {}
-};
-
 // What the print puts on the page is the part of the map the preview shows as the sheet:
 // centred on the frame, or placed by the margins, which the frame keeps in map metres.
 TEST_F(PrintPlotTest, PrintedPageShowsTheSheetOfThePreview) {
-    tsheetprinter printer;
+    test::tfakeprinter printer;
     tafilecollection documents{"docs"};
     tprintpage page; // 200 x 287 mm at 10 pixels a millimetre
     page.DpiX = page.DpiY = 254;

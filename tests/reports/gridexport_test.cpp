@@ -269,17 +269,17 @@ TEST(GridExport, TheWordTableHasTheTitleRowHeadingsAndNumeroSigns) {
     EXPECT_EQ(Win1251ToUtf8(t.rows[3].cells[0].text), "№2");
     EXPECT_EQ(t.widths, (std::vector<int>{53, 106})); // the grid's widths taken as points
 
-    // Without a word processor: the message, and the file stays in the run's folder.
+    // Without a word processor: the message, and the file stays where it was written.
     tnolauncher runner;
     tcommandrunner* old = SetCommandRunner(&runner);
     ScriptedDialogs dialogs;
     DialogsScope ds(dialogs);
-    const std::string file = StringGridToWord(view, "T");
+    TempDir dir;
+    const std::string file = StringGridToWord(dir.Folder() + "grid.rtf", view, "T");
     SetCommandRunner(old);
-    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file, dir.Folder() + "grid.rtf");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSWord mоже би не е инсталиран"});
-    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -50,9 +50,10 @@ TEST_F(POList, TheSheetListsTheRealSubCompartmentsWithTheirStock) {
     RunReport(10, doc.get(), "", 0, context, ui);
     ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
     // Without species rows (and with a stock of 0) the stock is "-"; the pseudo row is left out.
-    // The total is that of the printed areas: 4,05 -> 4,0 and 1,25 -> 1,2 make 5,7, not 5,8.
+    // The total is the compartment's area rounded once, as everywhere else: 4,05 + 1,25 + 0,5
+    // make 5,8, though the rows print 4,0 and 1,2.
     EXPECT_EQ(Rows(),
-              (std::vector<std::string>{"1|Гора|4,0|150,5", "2|Поляна|1,2|-", "4|0,5|-", "ВСИЧКО В ОТДЕЛА|5,7|150,5"}));
+              (std::vector<std::string>{"1|Гора|4,0|150,5", "2|Поляна|1,2|-", "4|0,5|-", "ВСИЧКО В ОТДЕЛА|5,8|150,5"}));
     // The query file is gone.
     EXPECT_EQ(test::Files(programPath), before);
 

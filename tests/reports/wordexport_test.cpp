@@ -349,10 +349,18 @@ TEST(TaxationWord, TablesTotalsAndTexts) {
     ASSERT_EQ(species.rows.size(), 3u); // two head rows and the totals
     EXPECT_EQ(RowTexts(species)[2], "|Всичко:|||||||||     0|     0|-|     0");
     EXPECT_EQ(RowTexts(TableAt(empty, 0))[0], "Подотдел: 12   а|ДГС Тестово, ||   3,5 ха");
-    // Two damage lines: 20 empty lines keep the forms in their place.
+    // Two damage lines: the empty lines before the forms, at most 20, are one fewer than with
+    // one damage line, so that the forms keep their place on the page.
     const auto* gap = std::get_if<trtfspace>(&empty.body[6]);
     ASSERT_NE(gap, nullptr);
-    EXPECT_EQ(gap->lines, 20);
+    EXPECT_LE(gap->lines, 20);
+    EXPECT_GT(gap->lines, 5);
+    ttaxdescription oneDamage = x;
+    oneDamage.damages = W1251("Бб: повреди");
+    const trtfdocument lessDamage = TaxationToWord(oneDamage, Org());
+    const auto* longer = std::get_if<trtfspace>(&lessDamage.body[6]);
+    ASSERT_NE(longer, nullptr);
+    EXPECT_EQ(longer->lines, gap->lines + 1);
 
     ttaxspecies s;
     s.cells = {"", W1251("Бб"), "10", "", "", "60", "0.7", "18", "2", "24", "300", "1035", "-", "238"};

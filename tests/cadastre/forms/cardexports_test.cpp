@@ -102,6 +102,10 @@ TEST_F(CardExports, BuildingWordExportWritesTheDocumentAndSaysWithoutWordProcess
     ASSERT_TRUE(MenuItem(card, QStringLiteral("експорт в TXT"))->isEnabled());
     card.WordButton->click();
     EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSWord mоже би не е инсталиран"});
+    // Into the file the user names, proposed beside the map after the building's number.
+    ASSERT_EQ(suggestions.size(), 1u);
+    EXPECT_EQ(suggestions[0], dir.Folder() + card.NumberEdit->text().toStdString() + "_coo.rtf");
+    EXPECT_TRUE(std::filesystem::exists(dir.Folder() + "out.rtf"));
     const std::string file = card.ExportWord();
     ASSERT_FALSE(file.empty());
     const std::string rtf = Read(file);

@@ -6,6 +6,7 @@
 #include "platform/shell/launcher.h"
 #include "reports/forms/gridexportdialogs.h"
 #include "tests/forest/forms/formfixture.h"
+#include "tests/support/officereaders.h"
 
 #include <QAction>
 #include <QMenu>
@@ -92,6 +93,42 @@ TEST_F(GridExports, SubCompartmentVertexListGoesToWorkbookTextAndWord) {
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"MSExcel mоже би не е инсталиран", "MSWord mоже би не е инсталиран"}));
     std::filesystem::remove(rtf);
+}
+
+// "Word" of the vertex list writes the table into the file the user names beside the map,
+// as the other word-processor exports do, and hands it over; here no program opens it,
+// which is said, and the file stays for LibreOffice to read.
+TEST_F(GridExports, TheVertexListGoesToWordIntoTheFileTheUserNames) {
+    Module();
+    TfPodotdeli f(nullptr, U("б"), "12", doc);
+    f.show();
+    ASSERT_GT(f.vertices->rowCount(), 1);
+    f.bWord->click();
+    ASSERT_EQ(suggestions.size(), 1u);
+    EXPECT_EQ(suggestions[0], folder + "pod_coo.rtf");
+    const std::string rtf = folder + "out.rtf";
+    ASSERT_TRUE(std::filesystem::exists(rtf));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"MSWord mоже би не е инсталиран"}));
+
+    QM_NEED_TOOL(HaveSoffice() && HavePoppler(), "soffice and poppler-utils");
+    const std::filesystem::path pdf = SofficeConvert(rtf, "pdf", folder + "lo");
+    ASSERT_FALSE(pdf.empty());
+    const std::string text = Squeeze(PdfText(pdf));
+    EXPECT_NE(text.find("Координати на точки за отдел 12 подотдел номер б"), std::string::npos) << text;
+    for (int r = 1; r < f.vertices->rowCount(); ++r)
+        for (int c = 1; c < f.vertices->columnCount(); ++c) {
+            const QTableWidgetItem* cell = f.vertices->item(r, c);
+            const std::string shown = cell ? Squeeze(cell->text().trimmed().toStdString()) : std::string();
+            if (!shown.empty()) {
+                EXPECT_NE(text.find(shown), std::string::npos) << "row " << r << ": " << shown;
+            }
+        }
+
+    // A cancelled question writes nothing.
+    std::filesystem::remove(rtf);
+    AskExportFile = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    EXPECT_TRUE(f.ExportWord().empty());
+    EXPECT_FALSE(std::filesystem::exists(rtf));
 }
 
 TEST_F(GridExports, NomenclaturePrintWritesTheListAndKeepsTheRow) {

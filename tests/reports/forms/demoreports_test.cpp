@@ -7,6 +7,7 @@
 #include "reports/ogfrows.h"
 #include "reports/runreport.h"
 #include "tests/reports/reportfixture.h"
+#include "tests/support/officereaders.h"
 #include "tests/support/peers.h"
 
 #include "db/codes/dmnom.h"
@@ -15,6 +16,7 @@
 #include "db/tables/dbfcache.h"
 #include "platform/dbase/dbftable.h"
 #include "platform/report/ndrfile.h"
+#include "platform/report/reportfonts.h"
 #include "platform/report/reportnumber.h"
 
 #include "core/messagedialogs.h"
@@ -81,6 +83,19 @@ protected:
         return test::RunCommand("pdftotext -layout " + pdf + " -");
     }
     bool Has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+    // The tree-species and future-composition queries of the sub-compartment the table
+    // stands on, as the sub-compartment form opens them.
+    bool OpenSpeciesQueries() {
+        for (tquery* q : {&dm->qDV, &dm->qCO}) {
+            q->Close();
+            q->SetSQL(std::string("select * from '") + (q == &dm->qDV ? "MTdv.DBF" : "MTco.DBF") +
+                      "' where OTDEL=:o and POD=:p order by NUMBER");
+            q->SetParam("o", dm->tpo.FieldByName("OTDEL").AsString());
+            q->SetParam("p", dm->tpo.FieldByName("POD").AsString());
+            if (!q->Open().ok()) return false;
+        }
+        return true;
+    }
 
     test::EngineReset reset;
     test::TempDir program{"program"}, project, out;
@@ -286,14 +301,7 @@ TEST_F(DemoReports, TheSixReportsPrint) {
     // The taxation description of the first sub-compartment with species.
     ASSERT_TRUE(dm->tpo.Active());
     dm->tpo.First();
-    for (tquery* q : {&dm->qDV, &dm->qCO}) {
-        q->Close();
-        q->SetSQL(std::string("select * from '") + (q == &dm->qDV ? "MTdv.DBF" : "MTco.DBF") +
-                  "' where OTDEL=:o and POD=:p order by NUMBER");
-        q->SetParam("o", dm->tpo.FieldByName("OTDEL").AsString());
-        q->SetParam("p", dm->tpo.FieldByName("POD").AsString());
-        ASSERT_TRUE(q->Open().ok());
-    }
+    ASSERT_TRUE(OpenSpeciesQueries());
     text = Run(11);
     EXPECT_TRUE(Has(text, "Таксационно описание")) << text;
     EXPECT_TRUE(Has(text, "Всичко"));
@@ -308,6 +316,95 @@ TEST_F(DemoReports, TheSixReportsPrint) {
     text = Run(1);
     EXPECT_TRUE(Has(text, "ПРОТОКОЛ")) << text;
     EXPECT_TRUE(Has(text, "Файл: MT2025.zem"));
+}
+
+// The pre-compartment sheet of every compartment of the demo totals the areas it lists
+// once rounded, as the management sheet and the protocol do: "ВСИЧКО В ОТДЕЛА" is the
+// rounded sum of the compartment's stored areas (a plain scan of the sub-compartment file).
+TEST_F(DemoReports, ThePreCompartmentSheetTotalsTheAreasRoundedOnce) {
+    std::map<std::string, int64_t> hundredths;
+    {
+        DbfTable po;
+        ASSERT_TRUE(po.Open(project.path / "MTpo.DBF").ok());
+        const int o = po.FieldIndex("OTDEL"), pod = po.FieldIndex("POD"), larea = po.FieldIndex("LAREA");
+        for (po.First(); !po.Eof(); po.Next())
+            if (po.GetString(pod).find('*') == std::string::npos)
+                hundredths[po.GetString(o)] += ToHundredths(po.GetNumber(larea).value);
+    }
+    ASSERT_EQ(hundredths.size(), 30u);
+    for (const auto& [otdel, area] : hundredths) {
+        Engine().CurrentOtdelNumber = otdel;
+        const std::string text = Run(10);
+        QM_NEED_TOOL(!text.empty(), "pdftotext");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex("ВСИЧКО В ОТДЕЛА +([0-9]+,[0-9])"))) << text;
+        EXPECT_EQ(m[1].str(), TenthsText(area)) << "compartment " << otdel;
+    }
+    // Compartment 8 of 48,54 ha, whose rounded rows add up to 48,7.
+    Engine().CurrentOtdelNumber = "    8";
+    const std::string eight = Run(10);
+    EXPECT_NE(eight.find("48,5"), std::string::npos) << eight;
+}
+
+// The taxation description of sub-compartments of the demo: on paper the footer's line
+// stands clear of the last row of the afforestation form; for the word processor the
+// description keeps to one page as LibreOffice lays it out.
+TEST_F(DemoReports, TheTaxationDescriptionFitsItsPageOnPaperAndInTheWordProcessor) {
+    class twordui : public test::tscriptedreportui {
+    public:
+        std::string rtf;
+        bool OutputSetup(treportcontext& c, treportsetup& s) override {
+            if (rtf.empty() || !c.WordExport) return test::tscriptedreportui::OutputSetup(c, s);
+            EXPECT_TRUE(c.WordExport(rtf).ok());
+            return false;
+        }
+    };
+    ASSERT_TRUE(dm->tpo.Active());
+    // The first sub-compartment, and one with three tree species.
+    for (const auto& [otdel, pod] : {std::pair{"    1", "       а"}, std::pair{"    1", "       б"}}) {
+        SCOPED_TRACE(pod);
+        for (dm->tpo.First(); !dm->tpo.Eof(); dm->tpo.Next())
+            if (dm->tpo.FieldByName("OTDEL").AsString() == otdel && dm->tpo.FieldByName("POD").AsString() == W1251(pod))
+                break;
+        ASSERT_FALSE(dm->tpo.Eof());
+        ASSERT_TRUE(OpenSpeciesQueries());
+        const std::string text = Run(11);
+        QM_NEED_TOOL(!text.empty(), "pdftotext");
+        // On paper: the footer's line and the lowest ink of the texts above it.
+        const treportpage& page = ui.previews[0].pages.back();
+        const treportitem* footer = nullptr;
+        for (const treportitem& it : page.items)
+            if (it.kind == titemkind::Text && it.text == W1251("Система: Quillmarsh V1.00")) footer = &it;
+        ASSERT_NE(footer, nullptr);
+        const treportitem* line = nullptr;
+        for (const treportitem& it : page.items)
+            if (it.kind == titemkind::Line && it.y == it.y2 && it.y < footer->y && (!line || it.y > line->y))
+                line = &it;
+        ASSERT_NE(line, nullptr);
+        const treportmetrics metrics;
+        double lowest = 0;
+        for (const treportitem& it : page.items)
+            if (it.kind == titemkind::Text && it.y < line->y)
+                lowest = std::max(lowest, it.y + metrics.Descent(it.font));
+        EXPECT_GT(line->y - lowest, 0.1) << "the footer's line runs through the form above it";
+
+        // In the word processor.
+        twordui word;
+        word.rtf = (out.path / "TaksOpis.rtf").string();
+        RunReport(11, doc.get(), "", 0, context, word);
+        ASSERT_TRUE(fs::exists(word.rtf));
+        QM_NEED_TOOL(test::HaveSoffice() && test::HavePoppler(), "soffice and poppler-utils");
+        const fs::path pdf = test::SofficeConvert(word.rtf, "pdf", out.path / "lo");
+        ASSERT_FALSE(pdf.empty());
+        if (const char* keep = std::getenv("QM_KEEP_REPORTS"))
+            fs::copy_file(pdf, fs::path(keep) / ("TaksOpis" + std::to_string(pod[7] & 0xFF) + ".pdf"),
+                          fs::copy_options::overwrite_existing);
+        EXPECT_EQ(test::PdfPages(test::PdfInfo(pdf)), 1);
+        const std::string words = test::Squeeze(test::PdfText(pdf));
+        for (const char* shown : {"Таксационно описание", "Всичко:", "вид сеч:", "насоки:", "Система:"})
+            EXPECT_NE(words.find(shown), std::string::npos) << shown << "\n" << words;
+        fs::remove(word.rtf);
+    }
 }
 
 } // namespace

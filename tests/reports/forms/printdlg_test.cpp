@@ -12,6 +12,7 @@
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/messages.h"
 
 #include <QCheckBox>
@@ -28,22 +29,11 @@
 namespace qm {
 namespace {
 
-class tfakeprinter : public tprintsetupprinter {
-public:
-    double w = 200, h = 287; // printable millimetres in portrait
-    bool landscape = false;
-    QString Name() const override { return QStringLiteral("Fake"); }
-    double HorzSizeMm() const override { return landscape ? h : w; }
-    double VertSizeMm() const override { return landscape ? w : h; }
-    bool Landscape() const override { return landscape; }
-    void SetLandscape(bool l) override { landscape = l; }
-};
-
 class PrintSetup : public ::testing::Test {
 protected:
     ScriptedDialogs dialogs;
     DialogsScope scope{dialogs};
-    tfakeprinter printer;
+    test::tfakeprinter printer;
     tramka frame;
 
     PrintSetup() {

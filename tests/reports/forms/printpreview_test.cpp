@@ -10,6 +10,7 @@
 #include "core/realcanvas.h"
 #include "map/forest/afilecollection.h"
 #include "map/sheet/ramka.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/messages.h"
 
 #include <QCheckBox>
@@ -23,20 +24,11 @@
 namespace qm {
 namespace {
 
-class tfakeprinter : public tprintsetupprinter {
-public:
-    QString Name() const override { return QStringLiteral("Fake"); }
-    double HorzSizeMm() const override { return 200; }
-    double VertSizeMm() const override { return 287; }
-    bool Landscape() const override { return false; }
-    void SetLandscape(bool) override {}
-};
-
 class Preview : public ::testing::Test {
 protected:
     ScriptedDialogs dialogs;
     DialogsScope scope{dialogs};
-    tfakeprinter printer;
+    test::tfakeprinter printer;
     tafilecollection documents{"docs"};
     tramka frame;
 

@@ -27,6 +27,7 @@
 #include "tests/support/referenceimage.h"
 #include "tests/support/tempdir.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 
@@ -263,9 +264,11 @@ TEST_F(SketchRun, PdfShowsTheValuesAndTheShadedCompartment) {
     EXPECT_FALSE(fs::exists(pdf + ".tmp"));
 
     const std::string text = Run("pdftotext -layout '" + pdf + "' -");
+    // Compartment 12 is 30 cm across at 1:10 000: it is drawn at 1:20 000, the first round
+    // scale at which it fits the frame, and the texts say so.
     for (const char* shown :
-         {"СКИЦА", "на отдел 12 от ДГС \"Тестово\"", "Площ: 3.8 ха", "РУГ Смолян", "Тестово (код AB)",
-          "Дата: 05.03.2024", "Мащаб 1:10000", "съдържа 1 страница.", "стр. 1 от 1"})
+         {"СКИЦА", "на отдел 12 от ДГС \"Тестово\"", "Площ: 3,8 ха", "РУГ Смолян", "Тестово (код AB)",
+          "Дата: 05.03.2024", "Мащаб 1:20000", "в мащаб 1:20000", "съдържа 1 страница.", "стр. 1 от 1"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     EXPECT_EQ(text.find('$'), std::string::npos) << text;
     const std::string info = Run("pdfinfo '" + pdf + "'");
@@ -294,7 +297,7 @@ TEST_F(SketchRun, RtfHoldsTheTextsAndThePictureAndTheWordProcessorReadsIt) {
     const fs::path pdf = test::SofficeConvert(rtf, "pdf", dir.path / "lo");
     ASSERT_FALSE(pdf.empty());
     const std::string text = test::Squeeze(test::PdfText(pdf));
-    for (const char* shown : {"СКИЦА", "на отдел 12 от ДГС \"Тестово\"", "Площ: 3.8 ха", "стр. 1 от 1"})
+    for (const char* shown : {"СКИЦА", "на отдел 12 от ДГС \"Тестово\"", "Площ: 3,8 ха", "стр. 1 от 1"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     EXPECT_EQ(text.find('$'), std::string::npos) << text;
 }
@@ -345,7 +348,7 @@ TEST_F(SketchRun, ASubCompartmentsSketchShowsItsAreaAndShadesItAlone) {
     ASSERT_TRUE(WriteSketchFile(pages.value(), pdf).ok());
     const std::string text = Run("pdftotext -layout '" + pdf + "' -");
     QM_NEED_TOOL(!text.empty(), "pdftotext");
-    for (const char* shown : {"на отдел 12 от ДГС \"Тестово\"", "Площ: 1.4 ха", "съдържа 1 страница."})
+    for (const char* shown : {"на отдел 12 от ДГС \"Тестово\"", "Площ: 1,4 ха", "съдържа 1 страница."})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 
     // On the printed page: the middle of the picture (sub-compartment 2) is shaded, the
@@ -377,6 +380,87 @@ TEST_F(SketchRun, ASubCompartmentsSketchShowsItsAreaAndShadesItAlone) {
     ASSERT_TRUE(absent.ok());
     EXPECT_EQ(calls, 0);
     EXPECT_NE(SketchText(absent.value()).find(W1251("Площ: $площ$ ха")), std::string::npos);
+}
+
+// On every page the set-up can give (its margins, "разширение", the map scale) the picture
+// stands inside the frame between the body and the footer, the whole compartment in it: at
+// the map scale when it fits, else at the first round scale that does, which the texts name.
+TEST_F(SketchRun, ThePictureStaysInsideItsFrameOnEveryPageLayout) {
+    areas.Rows[{"13", "1"}] = 40.45;
+    struct tcase {
+        const char* otdel;
+        double left, right, top, bottom;
+        bool extension;
+        float mapScale;
+        double scale; // of the picture
+    };
+    const tcase cases[] = {
+        {"13", 2.4, 1.5, 1.0, 1.0, false, 10000, 10000}, // 15 cm across: fits the 15.7 cm room
+        {"12", 2.4, 1.5, 1.0, 1.0, false, 10000, 20000}, // 30 cm across
+        {"13", 4.0, 4.0, 1.0, 1.0, false, 10000, 13000}, // a 11.6 cm room
+        {"13", 2.4, 1.5, 1.0, 1.0, true, 10000, 10000},  // the whole width
+        {"13", 2.4, 1.5, 1.0, 1.0, false, 5000, 10000},  // 30 cm across at 1:5000
+        {"13", 2.4, 1.5, 8.0, 8.0, false, 10000, 22000}, // a room of 7 cm below the body
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(std::string("compartment ") + c.otdel + " margins " + std::to_string(c.left) + " " +
+                     std::to_string(c.top) + (c.extension ? " extended" : "") +
+                     " at 1:" + std::to_string(int(c.mapScale)));
+        settings.Lmargin = c.left;
+        settings.Rmargin = c.right;
+        settings.Tmargin = c.top;
+        settings.Bmargin = c.bottom;
+        settings.Extension = c.extension;
+        Engine().CurrentScale = c.mapScale;
+        Result<tpagestream> pages = MakeSketchPages(doc, c.otdel, {}, settings, MakeSketchPicture);
+        ASSERT_TRUE(pages.ok()) << pages.status().message();
+        EXPECT_EQ(Engine().CurrentScale, c.mapScale);
+        const treportpage& page = pages.value().pages[0];
+        const treportitem* picture = nullptr;
+        double bodyEnd = 0, footer = 1e9;
+        std::string texts;
+        for (const treportitem& it : page.items) {
+            if (it.kind == titemkind::Bitmap) picture = &it;
+            if (it.kind != titemkind::Text) continue;
+            texts += Win1251ToUtf8(it.text) + "\n";
+            const double em = it.font.size * 2.54 / 72;
+            if (it.text.find(W1251("Документът")) != std::string::npos) bodyEnd = it.y + em / 4;
+            if (it.text.find(W1251("Скицата")) != std::string::npos) footer = it.y - em;
+        }
+        ASSERT_NE(picture, nullptr);
+        // Inside the frame, half a centimetre from its sides, below the body, above the footer.
+        const double innerLeft = c.left + 0.2, innerRight = 21 - c.right - 0.2;
+        EXPECT_GE(picture->x, innerLeft + 0.5 - 1e-6);
+        EXPECT_LE(picture->x2, innerRight - 0.5 + 1e-6);
+        EXPECT_GT(picture->y, bodyEnd);
+        EXPECT_LT(picture->y2, footer);
+        if (c.extension) {
+            EXPECT_NEAR(picture->x, innerLeft + 0.5, 1e-6);
+            EXPECT_NEAR(picture->x2, innerRight - 0.5, 1e-6);
+        }
+        // The compartment's 1.5 km at the picture's scale, which the header and footer name.
+        EXPECT_NEAR(picture->y2 - picture->y, 150000 / c.scale, 1e-6);
+        const std::string scale = std::to_string(int(c.scale));
+        EXPECT_NE(texts.find("Мащаб 1:" + scale + "\n"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("в мащаб 1:" + scale + " "), std::string::npos) << texts;
+        if (c.otdel == std::string("13")) {
+            EXPECT_NE(texts.find("Площ: 40,4 ха"), std::string::npos) << texts; // a tie to the even tenth
+        }
+        // The whole compartment is in the picture: its shade keeps clear of the edges.
+        const QImage image =
+            QImage::fromData(QByteArray::fromStdString(picture->text)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        QRect shaded;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)).lightness() < 250 && QColor(image.pixel(x, y)).lightness() > 180)
+                    shaded |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(shaded.isEmpty());
+        EXPECT_GT(shaded.left(), 2);
+        EXPECT_GT(shaded.top(), 2);
+        EXPECT_LT(shaded.right(), image.width() - 3);
+        EXPECT_LT(shaded.bottom(), image.height() - 3);
+    }
 }
 
 TEST_F(SketchRun, FaultsGiveMessagesNotHangs) {
