@@ -2,6 +2,9 @@
 
 #include "platform/dbase/dbfpath.h"
 
+#include "core/codepage.h"
+#include "core/systemerror.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -81,7 +84,8 @@ void DbfFile::Unregister() {
 // ---- opening and loading ---------------------------------------------------------------
 
 Status DbfFile::Fail(std::string_view what, int err) const {
-    return DbfError(kDbfErrIo, "Таблица " + label_ + ": " + std::string(what) + ": " + std::strerror(err));
+    return DbfError(kDbfErrIo,
+                    "Таблица " + label_ + ": " + std::string(what) + ": " + Win1251ToUtf8(SystemErrorText(err)));
 }
 
 Result<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {

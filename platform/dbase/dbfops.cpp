@@ -5,7 +5,9 @@
 #include "platform/dbase/dbfrecord.h"
 #include "platform/dbase/dbftable.h"
 
+#include "core/codepage.h"
 #include "core/filehelpers.h"
+#include "core/systemerror.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 namespace qm {
 
 static Status IoError(const std::string& what, const fs::path& path, int err) {
-    return DbfError(kDbfErrIo, what + " " + path.string() + ": " + std::strerror(err));
+    return DbfError(kDbfErrIo, what + " " + path.string() + ": " + Win1251ToUtf8(SystemErrorText(err)));
 }
 
 static Status WriteAll(int fd, const std::vector<uint8_t>& bytes) {
@@ -27,7 +29,7 @@ static Status WriteAll(int fd, const std::vector<uint8_t>& bytes) {
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Status(kDbfErrIo, std::strerror(n < 0 ? errno : EIO));
+        if (n <= 0) return Status(kDbfErrIo, SystemErrorText(n < 0 ? errno : EIO));
         done += static_cast<size_t>(n);
     }
     return {};
@@ -48,8 +50,8 @@ Status DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& fiel
     const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return IoError("Не може да се създаде таблица", path, temp.empty() ? EEXIST : errno);
     st = WriteAll(fd, image);
-    if (st.ok() && ::fsync(fd) != 0) st = Status(kDbfErrIo, std::strerror(errno));
-    if (::close(fd) != 0 && st.ok()) st = Status(kDbfErrIo, std::strerror(errno));
+    if (st.ok() && ::fsync(fd) != 0) st = Status(kDbfErrIo, SystemErrorText(errno));
+    if (::close(fd) != 0 && st.ok()) st = Status(kDbfErrIo, SystemErrorText(errno));
     if (!st.ok()) {
         ::unlink(temp.c_str());
         return DbfPrefixed("Не може да се създаде таблица " + path.string() + ": ", st);

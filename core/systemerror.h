@@ -1,0 +1,16 @@
+// The system's reason for a failed file operation, for a message to the user: the C
+// library words it in English ("No space left on device"), so a Bulgarian sentence of our
+// own comes before it. Windows-1251.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace qm {
+
+// "Няма свободно място на диска (No space left on device)"; a reason we have no sentence
+// for gets "Системна грешка".
+std::string SystemErrorText(int errorNumber);
+std::string SystemErrorText(const std::error_code& error);
+
+} // namespace qm
