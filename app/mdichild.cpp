@@ -295,6 +295,7 @@ bool TMDIChild::CloseQuery() {
     }
     if (waiting_) {
         aborted_ = true;
+        closeRefused_ = true;
         MessageBoxBg(W("Завършете текущата команда"), mtWarning, mbOK, 0);
         return false;
     }
@@ -330,6 +331,7 @@ void TMDIChild::CloseCurrentFile() {
     if (painting_ || waiting_) {
         if (waiting_) {
             aborted_ = true;
+            closeRefused_ = true;
             MessageBoxBg(W("Завършете текущата команда"), mtWarning, mbOK, 0);
         }
         return;

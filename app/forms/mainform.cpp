@@ -345,6 +345,11 @@ TMapWindow* TMainForm::NewMapWindow() {
     });
     connect(window, &TMapWindow::CommandChangedSignal, this, [this](int code) { setbuttons(uint8_t(code)); });
     connect(window, &TMapWindow::MenusChangedSignal, this, &TMainForm::UpdateMenuItems);
+    connect(window, &TMapWindow::ContourToolSignal, this, [this](const QString& caption) {
+        QToolBar* contour = toolBars_.value(QStringLiteral("conturtool"));
+        contour->setWindowTitle(caption);
+        contour->setVisible(true);
+    });
     connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
     sub->showMaximized();
     mdiArea_->setActiveSubWindow(sub);
