@@ -328,7 +328,7 @@ void tmapedit::ReverseLine(tline* line) {
     tafile* doc = Doc();
     if (!doc || !line) return;
     Erase(line);
-    doc->Undo->Add(new tundolinepoints(doc, line));
+    doc->Undo->Add(new tundolinereverse(doc, line));
     line->Reverse();
     doc->Saved = 0;
     w_.DrawElem(line);

@@ -253,12 +253,50 @@ void tmapedit::ApplyMaxUndo() {
 
 // --- Element dialogs ----------------------------------------------------------------------
 
+namespace {
+
+// The copies the element dialogs edit: every field of the element, so that the dialog shows
+// the element and an unchanged OK gives it back as it was. The base Assign copies only the
+// base part of these kinds.
+void CopyForDialog(ttext& copy, const ttext& text) {
+    copy.Assign(text);
+    copy.X = text.X;
+    copy.Y = text.Y;
+    copy.Style = text.Style;
+    copy.Angle = text.Angle;
+    copy.Spacing = text.Spacing;
+    copy.Levels = text.Levels;
+    copy.Layer = text.Layer;
+    copy.Text = text.Text;
+    if (copy.OwnStyle && text.OwnStyle) *copy.OwnStyle = *text.OwnStyle;
+}
+
+void CopyForDialog(tuz& copy, const tuz& sign) {
+    copy.Assign(sign);
+    copy.X = sign.X;
+    copy.Y = sign.Y;
+    copy.Angle = sign.Angle;
+    copy.Scale = sign.Scale;
+    copy.Levels = sign.Levels;
+    copy.Layer = sign.Layer;
+}
+
+void CopyForDialog(tdrob& copy, const tdrob& fraction) {
+    copy.Assign(fraction);
+    copy.X = fraction.X;
+    copy.Y = fraction.Y;
+    copy.Numerator = fraction.Numerator;
+    copy.Denominator = fraction.Denominator;
+}
+
+} // namespace
+
 void tmapedit::EditText(ttext* text) {
     tafile* doc = Doc();
     if (!doc || !text) return;
     Menus();
     ttext copy(text->Type);
-    copy.Assign(*text);
+    CopyForDialog(copy, *text);
     w_.DrawXor(text);
     EditState().CurTextType = text->Type;
     const bool ok = MapDialogs().EditText(copy, doc->Origin.X, doc->Origin.Y, true) && !copy.Text.empty();
@@ -292,7 +330,7 @@ void tmapedit::EditUz(tuz* sign) {
     if (!doc || !sign) return;
     Menus();
     tuz copy(sign->Type);
-    copy.Assign(*sign);
+    CopyForDialog(copy, *sign);
     w_.DrawXor(sign);
     EditState().CurUzType = sign->Type;
     const bool ok = MapDialogs().EditUz(copy, doc->Origin.X, doc->Origin.Y);
@@ -355,7 +393,7 @@ bool tmapedit::EditDrob(tdrob* fraction) {
     if (!doc || !fraction) return false;
     Menus();
     tdrob copy(fraction->Type);
-    copy.Assign(*fraction);
+    CopyForDialog(copy, *fraction);
     w_.DrawXor(fraction);
     EditState().CurDrobType = fraction->Type;
     const bool ok = MapDialogs().EditDrob(copy, doc->Origin.X, doc->Origin.Y, true) && !copy.Numerator.empty() &&
@@ -386,7 +424,19 @@ void tmapedit::EditPoint(tline* line, int32_t segment) {
     tafile* doc = Doc();
     if (!doc || !line) return;
     w_.rubber_ = 0;
-    if (MapDialogs().EditPoint(*doc, segment)) w_.Redraw();
+    const bool stored = segment >= 0 && segment < doc->Points->Count();
+    const tsinglepoint old = stored ? doc->Points->GetPoint(segment) : tsinglepoint{};
+    if (!MapDialogs().EditPoint(*doc, segment)) return;
+    // The dialog moved the point: one undo step, as a vertex moved by the pointer.
+    if (stored) {
+        const tsinglepoint now = doc->Points->GetPoint(segment);
+        if (now.x != old.x || now.y != old.y) {
+            doc->Undo->Add(new tundovertex(doc, line, segment, old.x, old.y));
+            line->CalcBounds();
+            Menus();
+        }
+    }
+    w_.Redraw();
 }
 
 } // namespace qm

@@ -22,6 +22,7 @@
 #include "db/projects/projects.h"
 #include "map/afilelinks.h"
 #include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
 #include "map/elements/otdel.h"
@@ -56,10 +57,11 @@ std::string ReadingCaption(const std::string& path) {
     return W("Четене на ") + Utf8ToWin1251(std::filesystem::path(path).filename().string());
 }
 
-// A document that was never read nor named: the window's empty one. The collection makes
-// every name a full path, so the default name is looked for in the last part.
+// The window's empty document: nothing read into it, never saved, nothing drawn in it,
+// whatever name it was given ("noname", a new window's "NONAME2.a"). A map read into the
+// window takes its place.
 bool Blank(const tafile* doc) {
-    return doc && std::filesystem::path(doc->FileName).filename() == "noname";
+    return doc && doc->Untitled && doc->Saved;
 }
 
 } // namespace
@@ -95,6 +97,11 @@ void TMDIChild::SetCurFile(tafile* doc) {
 }
 
 // --- Files ------------------------------------------------------------------------------
+
+void TMDIChild::TakeReferenceOf(const tafile& doc) {
+    refX_ = doc.Origin.X;
+    refY_ = doc.Origin.Y;
+}
 
 bool TMDIChild::HoldsNoMap() const {
     for (int32_t i = 0; i < files_->Count(); ++i)
@@ -368,6 +375,18 @@ bool TMDIChild::HasFile(std::string_view name) const {
     for (int32_t i = 0; i < files_->Count(); ++i)
         if (files_->Doc(i)->FileName == wanted) return true;
     return false;
+}
+
+std::vector<std::string> TMDIChild::OpenFileNames() const {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < files_->Count(); ++i) {
+        const tafile* doc = files_->Doc(i);
+        names.push_back(doc->FileName);
+        if (const auto* attached = dynamic_cast<const tafilecs*>(doc->CadFiles.get()))
+            for (int32_t k = 0; k < attached->Count(); ++k)
+                names.push_back(attached->Item(k)->FileName);
+    }
+    return names;
 }
 
 void TMDIChild::Renamed(tafile* doc) {

@@ -161,10 +161,14 @@ public:
     void SetCurFile(tafile* doc);
     double RefX() const { return refX_; }
     double RefY() const { return refY_; }
+    // The window takes the document's reference point (a file added to a window that held
+    // no map brings the window's first one).
+    void TakeReferenceOf(const tafile& doc);
     // The window's title: the path of the map or list last opened (UTF-8).
     const std::string& Caption() const { return caption_; }
 
-    // Whether every document of the window is an empty one (no map read or named).
+    // Whether every document of the window is an empty one: nothing read into it, never
+    // saved, nothing drawn in it, whatever name it was given.
     bool HoldsNoMap() const;
     // Reads a forest map file into the current document (FormOpen). A refused file leaves
     // the window without it; a window left with no document closes.
@@ -188,6 +192,9 @@ public:
     void CloseCurrentFile();
     // Whether a document of the window has that file name.
     bool HasFile(std::string_view name) const;
+    // The files the window holds open: its documents' and the cadastral maps attached to
+    // them, read or not yet.
+    std::vector<std::string> OpenFileNames() const;
     // A document of the window has a new file name (Save as, a conversion into another
     // coordinate system): the list is ordered again, and the title follows the current one.
     void Renamed(tafile* doc);

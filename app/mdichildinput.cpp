@@ -8,6 +8,7 @@
 #include "app/mapdialogs.h"
 #include "app/mdichildtext.h"
 #include "app/settings.h"
+#include "core/angles.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/feedback.h"
@@ -101,7 +102,8 @@ void TMDIChild::DrawRubber(float x, float y) {
         if (!moving_) edit_->Rubber(x, y);
         if (moving_) {
             if (rotating_) {
-                moving_->SetAngle(float(std::atan2(y - startY_, x - startX_) * 180 / 3.14159265358979));
+                // Angles are held in radians, counter-clockwise from the x axis.
+                moving_->SetAngle(float(VectorAngle(x - startX_, y - startY_)));
             } else {
                 moving_->SetPos(x, y);
             }

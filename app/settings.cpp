@@ -124,7 +124,6 @@ void trecentfiles::Save(MemIniFile& ini) const {
 }
 
 Status ReadSettings(const std::string& fileName, bool full, tsettingsio& io) {
-    ReadOrdinalMaps(LesoMaps(), fileName);
     Status problem;
     const MemIniFile ini = MemIniFile::Open(fileName, &problem);
     if (!problem.ok()) return problem;
@@ -203,6 +202,8 @@ Status ReadSettings(const std::string& fileName, bool full, tsettingsio& io) {
         (void)ReadNomenclature(curNom);
         SetNomenclatureScale(engine.CurrentScale);
     }
+    // After the nomenclature, which brings back the maps the user made.
+    ReadOrdinalMaps(LesoMaps(), fileName);
     if (full) {
         if (io.Recent) io.Recent->Load(ini);
         shell.WindowState = ini.ReadInteger("MainForm", "state", shell.WindowState);

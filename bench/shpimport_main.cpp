@@ -142,13 +142,14 @@ Result<tshpimportresult> Import(tafile& doc, const std::string& path, const tfil
                               : table.Open(fs::path(path).replace_extension(".dbf"), DbfOpenMode::ReadOnly);
     if (!opened.ok()) return opened;
     ReadRows(table);
-    doc.Origin.X = std::trunc(header.value().Box.Xmin / 100000) * 100000;
-    doc.Origin.Y = std::trunc(header.value().Box.Ymin / 100000) * 100000;
     doc.CoordSystem = 9;
     tshpimport options;
     options.ShpSystem = 9;
     options.LineType = 2;
     options.ContourLineType = 2;
+    const tdpoint origin = ShpImportOrigin(doc, options, header.value().Box);
+    doc.Origin.X = origin.X;
+    doc.Origin.Y = origin.Y;
     return path.empty() ? ImportShapeBytes(doc, files.shp, "memory.shp", count.value(), options)
                         : ImportShapefile(doc, path, count.value(), options);
 }

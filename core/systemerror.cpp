@@ -13,40 +13,40 @@ namespace {
 const char* Sentence(int errorNumber) {
     switch (errorNumber) {
     case ENOSPC:
-        return "Няма свободно място на диска";
+        return "няма място на диска";
     case EDQUOT:
-        return "Изчерпана е квотата на диска";
+        return "квотата на диска е изчерпана";
     case EFBIG:
-        return "Файлът надхвърля допустимия размер";
+        return "файлът е твърде голям";
     case EACCES:
     case EPERM:
-        return "Няма права за достъп";
+        return "няма права за достъп";
     case EROFS:
-        return "Дискът е само за четене";
+        return "дискът е само за четене";
     case ENOENT:
-        return "Файлът или папката не съществува";
+        return "файлът или папката не съществува";
     case EEXIST:
-        return "Файлът вече съществува";
+        return "файлът вече съществува";
     case EISDIR:
-        return "Това е папка, а не файл";
+        return "това е папка, а не файл";
     case ENOTDIR:
-        return "Част от пътя не е папка";
+        return "част от пътя не е папка";
     case ENOTEMPTY:
-        return "Папката не е празна";
+        return "папката не е празна";
     case ENAMETOOLONG:
-        return "Името на файла е твърде дълго";
+        return "името на файла е твърде дълго";
     case EMFILE:
     case ENFILE:
-        return "Отворени са твърде много файлове";
+        return "отворени са твърде много файлове";
     case EBUSY:
     case ETXTBSY:
-        return "Файлът е зает";
+        return "файлът е зает";
     case EIO:
-        return "Дискът не може да бъде прочетен или записан";
+        return "дискът не може да бъде прочетен или записан";
     case EXDEV:
-        return "Файлът не може да се премести на друг диск";
+        return "файлът не може да се премести на друг диск";
     case ENOMEM:
-        return "Няма достатъчно памет";
+        return "няма достатъчно памет";
     default:
         return nullptr;
     }
@@ -54,7 +54,7 @@ const char* Sentence(int errorNumber) {
 
 std::string Worded(int errorNumber, const std::string& systemText) {
     const char* sentence = Sentence(errorNumber);
-    return W1251(sentence ? sentence : "Системна грешка") + " (" + Utf8ToWin1251(systemText) + ")";
+    return W1251(sentence ? sentence : "системна грешка") + " (" + Utf8ToWin1251(systemText) + ")";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "geo/ellipsoid.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace qm {
@@ -121,6 +122,26 @@ int Zone1970OfPoint(double easting, double northing) {
         return 0;
     }
     return 0;
+}
+
+bool IsAbsolutePair(int system, double northing, double easting, double refNorthing, double refEasting) {
+    if (!std::isfinite(northing) || !std::isfinite(easting)) return false;
+    const int kind = ValidCoordSys(system) ? int(CoordSystem(system).kind) : int(CoordKindUndefined);
+    const bool northingInCountry = northing >= 4000000 && northing <= 5000000;
+    switch (kind) {
+    case CoordKind1970:
+    case CoordKind1950:
+    case CoordKind1930:
+        return northingInCountry && easting >= 8000000 && easting <= 10000000;
+    case CoordKindUtm:
+        return northingInCountry && easting >= 100000 && easting <= 900000;
+    default:
+        break;
+    }
+    // Offsets and absolute values of these systems take the same ranges.
+    if (refNorthing != 0 || refEasting != 0)
+        return std::hypot(northing - refNorthing, easting - refEasting) < std::hypot(northing, easting);
+    return northing > 1000000 && easting > 1000000;
 }
 
 std::vector<std::string> CoordSysShortNamesOnRead(int number) {

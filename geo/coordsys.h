@@ -70,6 +70,15 @@ int FindCoordSys(int kind, int zoneIndex);
 // K3, K5, K7, K9; 0 when the point lies in none (the band between the zones included).
 int Zone1970OfPoint(double easting, double northing);
 
+// Whether a pair of coordinates (metres) given for a map of system n with the reference point
+// (refNorthing, refEasting) holds absolute coordinates rather than offsets from that point.
+// A system with known ranges answers by them: the 1970 zones and the Gauss-Krueger zones
+// 8 and 9 take eastings with the zone prefix (8 000 000 .. 10 000 000), the UTM zones
+// eastings 100 000 .. 900 000, all of them northings 4 000 000 .. 5 000 000 (the country and
+// its surroundings). The Sofia system and the undefined one: with a reference point, the pair
+// lying nearer to it than to (0, 0); without one, both values above 1 000 000.
+bool IsAbsolutePair(int system, double northing, double easting, double refNorthing, double refEasting);
+
 // The short names that name system n in files and folders already written: its short name, and
 // for system 7 also "1950Z9", the name older files gave it.
 std::vector<std::string> CoordSysShortNamesOnRead(int number);

@@ -71,6 +71,23 @@ void Refuse(const char* utf8, QLineEdit* field) {
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
 }
 
+// Shows the text in the field and remembers it, so that Apply can tell a field the user left
+// alone: such a field keeps the element's value, which the shown text only rounds.
+void Show(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    field->setProperty("shown", text);
+}
+
+bool Edited(const QLineEdit* field) {
+    return field->text() != field->property("shown").toString();
+}
+
+// Reads an edited field into value (unchanged when the text is no number); false when the
+// field still shows what it was given or holds no number.
+bool ReadEdited(const QLineEdit* field, double& value) {
+    return Edited(field) && ReadNumber(field->text(), value);
+}
+
 // The number typed into a type field: -1 when blank.
 int TypedType(const QLineEdit* field) {
     const QString text = field->text().trimmed();
@@ -266,10 +283,10 @@ void Ttextdialog::ShowType(int type) {
     TypeNo->setText(QStringLiteral("%1").arg(type, 3));
     const ttextstyle& s = type == 0 ? (text_ && text_->Type == 0 && text_->OwnStyle ? *text_->OwnStyle : LastOwnStyle())
                                     : static_cast<const ttextstyle&>(Nom().TextTypes[size_t(type)]);
-    HeightField->setText(Fixed(s.Height, 2));
-    WidthField->setText(Fixed(s.CharWidth, 2));
-    Slant->setText(Fixed(s.Slant * kDeg, 1));
-    Rotation->setText(Fixed(s.StyleAngle * kDeg, 1));
+    Show(HeightField, Fixed(s.Height, 2));
+    Show(WidthField, Fixed(s.CharWidth, 2));
+    Show(Slant, Fixed(s.Slant * kDeg, 1));
+    Show(Rotation, Fixed(s.StyleAngle * kDeg, 1));
     Font->setValue(std::clamp(int(s.FontNo), 1, 4));
     colour_ = s.StyleColor;
     for (QWidget* w : std::initializer_list<QWidget*>{HeightField, WidthField, Slant, Rotation, Font, Colour})
@@ -285,15 +302,16 @@ void Ttextdialog::Prepare(ttext& text, double refX, double refY, bool edit) {
         *text.OwnStyle = LastOwnStyle();
         text.StyleRec = text.OwnStyle.get();
     }
-    String->setCurrentText(QString::fromStdString(Win1251ToUtf8(OemToAnsiStr(text.Text))));
+    shownString_ = QString::fromStdString(Win1251ToUtf8(OemToAnsiStr(text.Text)));
+    String->setCurrentText(shownString_);
     SelectType(Types, text.Type);
     ShowType(text.Type);
-    Spacing->setText(Fixed(text.Spacing, 2));
-    Angle->setText(Fixed(text.Angle * kDeg, 1));
+    Show(Spacing, Fixed(text.Spacing, 2));
+    Show(Angle, Fixed(text.Angle * kDeg, 1));
     lastX_ = Fixed(text.X + refX, 2);
     lastY_ = Fixed(text.Y + refY, 2);
-    X->setText(lastX_);
-    Y->setText(lastY_);
+    Show(X, lastX_);
+    Show(Y, lastY_);
     Align[std::min(text.Style % 3, 2)]->setChecked(true);
 }
 
@@ -301,21 +319,18 @@ void Ttextdialog::Apply() {
     if (!text_) return;
     ttext& t = *text_;
     const std::string typed = AnsiToOemStr(Utf8ToWin1251(String->currentText().toStdString()));
-    if (typed != t.Text) {
+    if (String->currentText() != shownString_ && typed != t.Text) {
         t.Text = typed;
         if (String->findText(String->currentText()) < 0) String->addItem(String->currentText());
     }
     double v = t.Spacing;
-    ReadNumber(Spacing->text(), v);
-    t.Spacing = float(v);
+    if (ReadEdited(Spacing, v)) t.Spacing = float(v);
     v = t.Angle * kDeg;
-    if (ReadNumber(Angle->text(), v)) t.Angle = float(v / kDeg);
+    if (ReadEdited(Angle, v)) t.Angle = float(v / kDeg);
     v = t.X + refX_;
-    ReadNumber(X->text(), v);
-    t.X = float(v - refX_);
+    if (ReadEdited(X, v)) t.X = float(v - refX_);
     v = t.Y + refY_;
-    ReadNumber(Y->text(), v);
-    t.Y = float(v - refY_);
+    if (ReadEdited(Y, v)) t.Y = float(v - refY_);
     for (int i = 0; i < 3; ++i)
         if (Align[i]->isChecked()) t.Style = uint8_t(t.Style / 3 * 3 + i);
     if (Types->currentIndex() < 0) return;
@@ -330,16 +345,16 @@ void Ttextdialog::Apply() {
         ttextstyle& s = *t.OwnStyle;
         const float scale = Engine().CurrentScale / 1000.0f;
         s.StyleColor = colour_;
-        if (ReadNumber(HeightField->text(), v)) {
+        if (ReadEdited(HeightField, v)) {
             s.Height = float(v);
             s.ScaledHeight = float(v) * scale;
         }
-        if (ReadNumber(WidthField->text(), v)) {
+        if (ReadEdited(WidthField, v)) {
             s.CharWidth = float(v);
             s.ScaledCharWidth = float(v) * scale;
         }
-        if (ReadNumber(Slant->text(), v)) s.Slant = float(v / kDeg);
-        if (ReadNumber(Rotation->text(), v)) s.StyleAngle = float(v / kDeg);
+        if (ReadEdited(Slant, v)) s.Slant = float(v / kDeg);
+        if (ReadEdited(Rotation, v)) s.StyleAngle = float(v / kDeg);
         s.FontNo = uint8_t(Font->value());
         LastOwnStyle() = s;
     } else if (t.Type == 0) {
@@ -414,25 +429,23 @@ void TDrobDlg::Prepare(tdrob& fraction, double refX, double refY, bool editMode)
     const int type = editMode ? fraction.Type : EditState().CurDrobType;
     SelectType(Types, type);
     TypeNo->setText(QStringLiteral("%1").arg(type, 2));
-    Numerator->setText(FromAnsi(OemToAnsiStr(fraction.Numerator)).trimmed());
-    Denominator->setText(FromAnsi(OemToAnsiStr(fraction.Denominator)).trimmed());
-    X->setText(Fixed(fraction.X + refX, 2));
-    Y->setText(Fixed(fraction.Y + refY, 2));
+    Show(Numerator, FromAnsi(OemToAnsiStr(fraction.Numerator)).trimmed());
+    Show(Denominator, FromAnsi(OemToAnsiStr(fraction.Denominator)).trimmed());
+    Show(X, Fixed(fraction.X + refX, 2));
+    Show(Y, Fixed(fraction.Y + refY, 2));
 }
 
 void TDrobDlg::Apply() {
     if (!fraction_) return;
     tdrob& f = *fraction_;
     double v = f.X + refX_;
-    ReadNumber(X->text(), v);
-    f.X = float(v - refX_);
+    if (ReadEdited(X, v)) f.X = float(v - refX_);
     v = f.Y + refY_;
-    ReadNumber(Y->text(), v);
-    f.Y = float(v - refY_);
+    if (ReadEdited(Y, v)) f.Y = float(v - refY_);
     if (Types->currentIndex() >= 0) EditState().CurDrobType = Types->currentData().toInt();
     f.Type = uint8_t(EditState().CurDrobType);
-    f.Numerator = AnsiToOemStr(Utf8ToWin1251(Numerator->text().toStdString()));
-    f.Denominator = AnsiToOemStr(Utf8ToWin1251(Denominator->text().toStdString()));
+    if (Edited(Numerator)) f.Numerator = AnsiToOemStr(Utf8ToWin1251(Numerator->text().toStdString()));
+    if (Edited(Denominator)) f.Denominator = AnsiToOemStr(Utf8ToWin1251(Denominator->text().toStdString()));
 }
 
 bool TDrobDlg::Run(tdrob& fraction, double refX, double refY, bool editMode) {
@@ -472,22 +485,22 @@ void TznakDlg::Prepare(tuz& sign, double refX, double refY) {
     refX_ = refX;
     refY_ = refY;
     Types->setCurrentIndex(EditState().CurUzType);
-    X->setText(Fixed(sign.X + refX, 2));
-    Y->setText(Fixed(sign.Y + refY, 2));
-    Direction->setText(Fixed(sign.Angle * kDeg, 2));
+    Show(X, Fixed(sign.X + refX, 2));
+    Show(Y, Fixed(sign.Y + refY, 2));
+    Show(Direction, Fixed(sign.Angle * kDeg, 2));
 }
 
 void TznakDlg::Apply() {
     if (!sign_) return;
     double v = sign_->X + refX_;
-    ReadNumber(X->text(), v);
-    sign_->X = float(v - refX_);
+    if (ReadEdited(X, v)) sign_->X = float(v - refX_);
     v = sign_->Y + refY_;
-    ReadNumber(Y->text(), v);
-    sign_->Y = float(v - refY_);
-    v = 0;
-    if (!ReadNumber(Direction->text(), v)) v = 0;
-    sign_->Angle = float(v / kDeg);
+    if (ReadEdited(Y, v)) sign_->Y = float(v - refY_);
+    if (Edited(Direction)) {
+        v = 0;
+        if (!ReadNumber(Direction->text(), v)) v = 0;
+        sign_->Angle = float(v / kDeg);
+    }
     if (Types->currentIndex() >= 0) EditState().CurUzType = Types->currentIndex();
 }
 

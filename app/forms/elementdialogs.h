@@ -86,6 +86,7 @@ private:
     ttext* text_ = nullptr;
     double refX_ = 0, refY_ = 0;
     QString lastX_, lastY_;
+    QString shownString_; // the string as Prepare showed it
     uint32_t colour_ = 0;
 };
 

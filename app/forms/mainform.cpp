@@ -548,7 +548,10 @@ void TMainForm::ImportShp() {
     const std::string file = chosen.first().toStdString();
     w->RunWhenIdle([this, w, file] {
         tafile* doc = w->Child().CurFile();
+        // Shapes read into a window that holds no map give it its reference point.
+        const bool first = w->Child().HoldsNoMap();
         if (!doc || !RunShpReadDialog(this, file, *doc)) return;
+        if (first) w->Child().TakeReferenceOf(*doc);
         w->Child().ZoomToRect(doc->Bounds);
         w->Child().Redraw();
         UpdateMenuItems();
@@ -662,6 +665,14 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
     }
 }
 
+std::vector<std::string> TMainForm::OpenMapFiles() const {
+    std::vector<std::string> open;
+    for (TMapWindow* each : MapWindows())
+        for (std::string& name : each->Child().OpenFileNames())
+            open.push_back(std::move(name));
+    return open;
+}
+
 void TMainForm::CadastreImport(const QString& caption) {
     const bool zem = caption == QStringLiteral("ZEM кадастър");
     auto needProject = [this, zem] {
@@ -683,20 +694,17 @@ void TMainForm::CadastreImport(const QString& caption) {
     const bool created = !w;
     if (!w) w = NewMapWindow();
     QPointer<TMapWindow> window(w);
-    std::vector<std::string> open;
-    for (TMapWindow* each : MapWindows())
-        for (int32_t i = 0; i < each->Child().Files().Count(); ++i)
-            open.push_back(each->Child().Files().Doc(i)->FileName);
     bool attached = false;
     for (const QString& file : chosen) {
         if (!window || !window->Child().CurFile()) break;
         const std::string path = QFileInfo(file).absoluteFilePath().toStdString();
-        // A map of its own: the imported map is saved beside the current one; a new window's
-        // empty map has no folder, so it goes beside the file read.
-        const std::string& current = window->Child().CurFile()->FileName;
+        // A map of its own: the imported map is saved beside the current one; a new map,
+        // never read nor saved, has no folder, so it goes beside the file read.
+        const tafile& current = *window->Child().CurFile();
         std::string target;
         if (caption != QStringLiteral("*.a")) {
-            const Result<std::string> named = CadastreImportTarget(current.empty() ? path : current, path, open);
+            const Result<std::string> named =
+                CadastreImportTarget(current.Untitled ? path : current.FileName, path, OpenMapFiles());
             if (!named.ok()) continue;
             target = named.value();
         }

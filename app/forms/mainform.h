@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -62,6 +64,8 @@ public:
 
     TMapWindow* ActiveMapWindow() const;
     QList<TMapWindow*> MapWindows() const;
+    // The files every map window holds open, attached cadastral maps included.
+    std::vector<std::string> OpenMapFiles() const;
 
     void Setcommand(uint8_t code);
     void setbuttons(uint8_t code);

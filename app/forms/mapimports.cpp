@@ -54,25 +54,38 @@ void Report(const Status& status) {
 void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& file) {
     tafile* doc = window.Child().CurFile();
     if (!doc) return;
-    treading reading(window, file);
-    try {
-        switch (kind) {
-        case tiPoints:
-            Report(ImportPointsTxt(*doc, file, &reading.Progress()));
-            break;
-        case tiForest:
-            Report(ImportPodTxt(*doc, file, &reading.Progress()));
-            break;
-        case tiZemli:
-            Report(ImportZemlTxt(*doc, file, &reading.Progress()));
-            break;
-        case tiAreas:
-            Report(ReadAreaFile(*doc, file));
-            break;
+    // What the points import tells the user (whether the file's coordinates were taken as
+    // absolute or as offsets, and the lines refused), shown once the map is drawn again.
+    std::string told;
+    // A point list read into a window that holds no map gives its document the reference
+    // point; the window takes it as well.
+    const bool first = window.Child().HoldsNoMap();
+    {
+        treading reading(window, file);
+        try {
+            switch (kind) {
+            case tiPoints: {
+                std::string taken;
+                const Status read = ImportPointsTxt(*doc, file, &reading.Progress(), &taken);
+                told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;
+                break;
+            }
+            case tiForest:
+                Report(ImportPodTxt(*doc, file, &reading.Progress()));
+                break;
+            case tiZemli:
+                Report(ImportZemlTxt(*doc, file, &reading.Progress()));
+                break;
+            case tiAreas:
+                Report(ReadAreaFile(*doc, file));
+                break;
+            }
+        } catch (const std::exception& e) {
+            ShowMsgOk(e.what());
         }
-    } catch (const std::exception& e) {
-        ShowMsgOk(e.what());
     }
+    if (first) window.Child().TakeReferenceOf(*doc);
+    if (!told.empty()) ShowMsgOk(told);
 }
 
 void AddMapFile(TMapWindow& window, const std::string& file) {
@@ -81,8 +94,12 @@ void AddMapFile(TMapWindow& window, const std::string& file) {
     if (!doc) return;
     treading reading(window, file);
     child.ForgetHighlight();
+    // Into a window that holds no map the file brings the reference point the window's
+    // later maps are read onto.
+    const bool first = child.HoldsNoMap();
     try {
-        (void)AddFile(*doc, file, &reading.Progress(), doc->Origin.X, doc->Origin.Y);
+        if (AddFile(*doc, file, &reading.Progress(), doc->Origin.X, doc->Origin.Y) && first)
+            child.TakeReferenceOf(*doc);
     } catch (const std::exception& e) {
         ShowMsgOk(e.what());
     }

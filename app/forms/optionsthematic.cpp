@@ -159,8 +159,9 @@ void TOptionPagesDlg::NewMap() {
     if (!InputFieldMap(MapFields(), field, name, false, this)) return;
     auto map = std::make_unique<tfieldmap>(Utf8ToWin1251(name), field);
     (void)map->LoadNames();
-    LesoMaps().Insert(map.release());
+    const int32_t at = LesoMaps().Append(map.release());
     FillMapList();
+    maps_->setCurrentRow(at);
 }
 
 void TOptionPagesDlg::EditMap() {

@@ -25,6 +25,7 @@
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/nomenclature/nomfile.h"
+#include "mapio/forestmap/mapformat.h"
 #include "mapio/kml/kmlwriter.h"
 #include "reports/sketchsettings.h"
 
@@ -158,8 +159,10 @@ bool TOptionPagesDlg::LeavePage(int32_t index) {
             ParseDecimalField(Edit(QStringLiteral("Реф. точка Изток"))->text().toStdString());
         const std::optional<double> north =
             ParseDecimalField(Edit(QStringLiteral("Реф. точка Север"))->text().toStdString());
-        // The elements keep their stored offsets.
-        if (east && north && (*east != doc_->Origin.X || *north != doc_->Origin.Y)) {
+        // The elements keep their stored offsets. A point the map file cannot carry is kept
+        // out, as a number that does not convert is.
+        if (east && north && forestmap::ValidReference(*east) && forestmap::ValidReference(*north) &&
+            (*east != doc_->Origin.X || *north != doc_->Origin.Y)) {
             doc_->Origin.X = *east;
             doc_->Origin.Y = *north;
             doc_->Saved = 0;

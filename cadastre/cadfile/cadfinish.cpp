@@ -51,14 +51,11 @@ void TinCadfile::ResolveInnerContours() {
 }
 
 void TinCadfile::FinishImport() {
-    if (Version >= 400) {
-        ResolveDocuments();
-        ResolveAddresses();
-    } else {
-        // Address and street labels are resolved in every version, so that none keeps its
-        // control characters.
-        ResolveAddresses();
-    }
+    // Each pass ends at a row that cannot be written, and none runs after it.
+    if (Version >= 400) ResolveDocuments();
+    // Address and street labels are resolved in every version, so that none keeps its
+    // control characters.
+    ResolveAddresses();
     ResolveStreets();
     if (Version >= 200 && Version <= 300) DeriveOwnershipKinds();
     if (Version >= 200) ResolveLocalities();
@@ -72,6 +69,7 @@ void TinCadfile::ResolveDocuments() {
     tdocdbfile docs;
     if (HaveDocs) docs.Init(DocFolder, z->Code, 0);
     for (const auto& pending : PendingRights) {
+        if (Stopped()) break;
         tsobs s = pending->right;
         int32_t kind = 0;
         tdocfields d;
@@ -131,15 +129,13 @@ void TinCadfile::ResolveDocuments() {
             WriteProtocol(W1251("Липсващ документ ") + std::to_string(pending->doc) + W1251(" в право за ") +
                           FormatCadId(s.nomap.empty() ? 0 : std::atoi(s.nomap.c_str()), false, s.nomke));
         }
-        if (z->Tables.ot) {
-            const Status st = z->Tables.ot->PutSobs(s, Merge);
-            if (!st.ok()) WriteProtocol(st.message());
-        }
+        PutRight(*this, s);
     }
     PendingRights.clear();
     if (HaveDocs) {
         docs.Close();
         docs.DeleteFiles();
+        HaveDocs = false;
     }
 }
 
@@ -157,7 +153,7 @@ void TinCadfile::ResolveAddresses() {
         progress()->SetCaption(W1251("Имоти адреси ") + std::to_string(ParcelAddress.size()) + W1251(" записа"));
     for (const auto& [key, code] : ParcelAddress) {
         taddrfields a;
-        if (!parcels) break;
+        if (!parcels || Stopped()) break;
         if (!find(code, a)) {
             WriteProtocol(W1251("Липсващ адрес ") + std::to_string(code) + W1251(" в имот ") +
                           FormatCadIdStr(key, 0, false));
@@ -168,13 +164,13 @@ void TinCadfile::ResolveAddresses() {
         rec.ke.nomul = PadLeftSpaces(TrimSpaces(a.f3), 5);
         rec.ke.nom = WithoutBlanks(a.f4 + a.f5);
         const Status st = parcels->PutImot(key, rec);
-        if (!st.ok()) WriteProtocol(st.message());
+        if (!st.ok()) WriteFailed(st.message());
     }
     if (progress())
         progress()->SetCaption(W1251("Улици собственици ") + std::to_string(PersonAddress.size()) + W1251(" записа."));
     for (const auto& [egn, code] : PersonAddress) {
         taddrfields a;
-        if (!tabs.so) break;
+        if (!tabs.so || Stopped()) break;
         if (!find(code, a)) {
             WriteProtocol(W1251("Липсващ адрес ") + std::to_string(code) + W1251(" в персон ") + egn);
             continue;
@@ -189,7 +185,7 @@ void TinCadfile::ResolveAddresses() {
         p.blok = TrimSpaces(a.f6);
         p.vhod = TrimSpaces(a.f7);
         const Status st = tabs.so->PutPerson(egn, p);
-        if (!st.ok()) WriteProtocol(st.message());
+        if (!st.ok()) WriteFailed(st.message());
     }
     // Address and street labels.
     tafilec& doc = Doc();
@@ -199,6 +195,7 @@ void TinCadfile::ResolveAddresses() {
         for (ttext* t = head; t; t = t->Next)
             if (!t->Text.empty() && t->Text[0] == '\x01') labels.push_back(t);
     for (ttext* t : labels) {
+        if (Stopped()) break;
         const bool address = t->Text.size() >= 2 && t->Text[1] == '\x01';
         const std::string key = t->Text.size() > 2 ? t->Text.substr(2) : std::string();
         if (address) {
@@ -234,6 +231,26 @@ void TinCadfile::ResolveAddresses() {
     if (HaveAddresses) {
         addresses.Close();
         addresses.DeleteFiles();
+        HaveAddresses = false;
+    }
+}
+
+void TinCadfile::DropScratchTables() {
+    tzeml* z = Zeml();
+    if (!z) return;
+    if (HaveDocs) {
+        tdocdbfile docs;
+        docs.Init(DocFolder, z->Code, 0);
+        docs.Close();
+        docs.DeleteFiles();
+        HaveDocs = false;
+    }
+    if (HaveAddresses) {
+        taddrdbfile addresses;
+        addresses.Init(DocFolder, z->Code);
+        addresses.Close();
+        addresses.DeleteFiles();
+        HaveAddresses = false;
     }
 }
 
@@ -258,20 +275,22 @@ void TinCadfile::ResolveStreets() {
     };
     if (parcels)
         for (const std::string& key : Keys(CadIndex)) {
+            if (Stopped()) return;
             timot rec;
             if (!parcels->FindImot(key, rec)) continue;
             if (move(rec.ke.nomul, W1251("Липсваща улица в контур ") + TrimSpaces(key))) {
                 const Status st = parcels->PutImot(key, rec);
-                if (!st.ok()) WriteProtocol(st.message());
+                if (!st.ok()) WriteFailed(st.message());
             }
         }
     if (tabs.so)
         for (const std::string& egn : PersonList) {
+            if (Stopped()) return;
             tperson p;
             if (!tabs.so->FindPerson(egn, p)) continue;
             if (move(p.nomul, W1251("Липсваща улица в ЕГН ") + egn)) {
                 const Status st = tabs.so->PutPerson(egn, p);
-                if (!st.ok()) WriteProtocol(st.message());
+                if (!st.ok()) WriteFailed(st.message());
             }
         }
 }
@@ -285,6 +304,7 @@ void TinCadfile::DeriveOwnershipKinds() {
     kinds.set();
     if (progress()) progress()->SetCaption(W1251("Вид собственост..."));
     for (const std::string& key : Keys(CadIndex)) {
+        if (Stopped()) return;
         auto rights = z->Tables.ot->GetParcelRights(key, kinds, 0, " 15");
         if (!rights || rights->Count() == 0) continue;
         int32_t kind = rights->Item(0)->vids;
@@ -294,7 +314,7 @@ void TinCadfile::DeriveOwnershipKinds() {
         parcels->FindImot(key, rec);
         rec.ke.vs = kind;
         const Status st = parcels->PutImot(key, rec);
-        if (!st.ok()) WriteProtocol(st.message());
+        if (!st.ok()) WriteFailed(st.message());
     }
 }
 
@@ -304,6 +324,7 @@ void TinCadfile::ResolveLocalities() {
     timotdbfile* parcels = ForestMode ? static_cast<timotdbfile*>(z->Tables.sk.get()) : z->Tables.ke.get();
     if (!parcels) return;
     for (const std::string& key : Keys(CadIndex)) {
+        if (Stopped()) return;
         timot rec;
         if (!parcels->FindImot(key, rec) || rec.ke.mes == 0) continue;
         int32_t mapped = 0;
@@ -314,7 +335,7 @@ void TinCadfile::ResolveLocalities() {
         if (mapped == rec.ke.mes) continue;
         rec.ke.mes = mapped;
         const Status st = parcels->PutImot(key, rec);
-        if (!st.ok()) WriteProtocol(st.message());
+        if (!st.ok()) WriteFailed(st.message());
     }
 }
 

@@ -4,13 +4,11 @@
 #include "cadastre/cadfile/cadvalues.h"
 
 #include "core/codepage.h"
-#include "core/engine.h"
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/zeml.h"
-#include "map/nomenclature/nomenclature.h"
 
 #include <cmath>
 
@@ -22,10 +20,6 @@ std::string Upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return text;
-}
-
-void ChangeScale(float scale) {
-    if (scale > 0 && Engine().CurrentScale != scale) SetNomenclatureScale(scale);
 }
 
 // The territory's question; false when the header must fail.
@@ -94,9 +88,10 @@ bool TinCadfile::ReadHeader() {
             if (code == 100 || code == 200) {
                 Version = code;
             } else if (code == 300 || code == 301 || code == 302 || (code >= 400 && code <= 403)) {
-                // 4.01 to 4.03 changed the header only.
+                // 4.01 to 4.03 changed the header only. These versions are made at 1:1000;
+                // the program's map scale, and with it every map saved later, stays as it is.
                 Version = code >= 400 ? 400 : code;
-                ChangeScale(1000);
+                FileScale = 1000;
             } else if (code == 210) {
                 WriteProtocol(W1251("Грешна версия ") + v + at);
                 ShowConfirmOk(W1251("Грешна версия ") + v + W1251(" на файла"));
@@ -135,7 +130,7 @@ bool TinCadfile::ReadHeader() {
             const std::string v = CutCadWord(text);
             int32_t n = 0;
             if (v.size() > 2 && ParseCadInt(v.substr(2), n) && n > 0)
-                ChangeScale(static_cast<float>(n));
+                FileScale = static_cast<float>(n);
             else
                 WriteProtocol(W1251("Грешен мащаб ") + v + at);
         } else if (word == "REFERENCE") {

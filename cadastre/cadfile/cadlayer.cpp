@@ -6,7 +6,6 @@
 
 #include "core/angles.h"
 #include "core/codepage.h"
-#include "core/engine.h"
 #include "core/numtext.h"
 #include "core/pointregistry.h"
 #include "core/strokefont.h"
@@ -392,7 +391,8 @@ void TinCadfile::ReadText(std::string rest) {
         if (attrU == "SI") {
             if (!dotted(key, label.key)) return;
             const ttexttype& t19 = nom.TextTypes[19];
-            const float half = float(StrokeTextWidth(t19.FontNo, AnsiToOemStr(W1251("2МЖ")))) * t19.ScaledHeight / 2;
+            const float height = t19.Height * (LabelScale() / 1000);
+            const float half = float(StrokeTextWidth(t19.FontNo, AnsiToOemStr(W1251("2МЖ")))) * height / 2;
             if (just == 0) label.x += half;
             if (just == 2) label.x -= half;
             label.kind = tcadlabel::SI;
@@ -400,7 +400,7 @@ void TinCadfile::ReadText(std::string rest) {
         } else if (attrU == "AN") {
             if (!dotted(key, label.key)) return;
             const ttexttype& t50 = nom.TextTypes[50];
-            const float w = float(StrokeTextWidth(t50.FontNo, "12")) * t50.Height * Engine().CurrentScale / 1000;
+            const float w = float(StrokeTextWidth(t50.FontNo, "12")) * t50.Height * LabelScale() / 1000;
             const float sign = just == 0 ? 1.0f : just == 2 ? -1.0f : 0.0f;
             label.x += sign * std::cos(angle) * w / 2;
             label.y += sign * std::sin(angle) * w / 2;

@@ -13,6 +13,7 @@
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/zeml.h"
 #include "map/nomenclature/nomenclature.h"
+#include "platform/dbase/dbreport.h"
 
 #include <cstdio>
 #include <fstream>
@@ -77,9 +78,20 @@ void TinCadfile::WriteProtocol(std::string text) {
     protocol_.push_back(std::move(text));
 }
 
+void TinCadfile::WriteFailed(const std::string& message) {
+    if (stop_) return;
+    std::string where = finishing_ ? W1251("при довършване на данните") : W1251("на ред ") + std::to_string(LineNo);
+    if (!finishing_ && !TableName.empty()) where += W1251(", таблица ") + TableName;
+    stop_ = W1251("Четенето е прекратено ") + where + ": " + message;
+}
+
 void TinCadfile::ShowOnce(const std::string& key, const std::string& text) {
     if (shown_.insert(key).second) ShowConfirmOk(text);
     WriteProtocol(text);
+}
+
+float TinCadfile::LabelScale() const {
+    return FileScale > 0 ? FileScale : Engine().CurrentScale;
 }
 
 std::string TinCadfile::ProtocolPath() const {
@@ -150,7 +162,27 @@ void TinCadfile::SkipUntil(std::string_view endWord) {
     }
 }
 
+namespace {
+
+// While a file is read, what the database layer reports goes to the reader instead of a
+// message of its own, row after row; the hook before is back afterwards.
+class treportstoreader {
+public:
+    explicit treportstoreader(TinCadfile& reader)
+        : before_(SetDbReportHook(
+              [&reader](const std::string& prefix, const std::string& text) { reader.WriteFailed(prefix + text); })) {}
+    ~treportstoreader() { SetDbReportHook(std::move(before_)); }
+    treportstoreader(const treportstoreader&) = delete;
+    treportstoreader& operator=(const treportstoreader&) = delete;
+
+private:
+    DbReportHook before_;
+};
+
+} // namespace
+
 bool TinCadfile::ReadBlocks() {
+    const treportstoreader reports(*this);
     const tnomenclature& nom = Nom();
     if (nom.LineTypes[2].ZemCode == 2)
         ShowConfirmOk(std::to_string(static_cast<int64_t>(Engine().CurrentScale)) + W1251(".NOM файла е стар формат"));
@@ -161,12 +193,13 @@ bool TinCadfile::ReadBlocks() {
                   TodayText());
     bool result = true;
     std::string line;
-    while (NextLine(line)) {
+    while (!Stopped() && NextLine(line)) {
         std::string rest(TrimCadLeft(line));
         std::string word = CutCadWord(rest);
         for (char& c : word)
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         if (word.empty()) continue;
+        TableName.clear();
         if (word == "HEADER") {
             if (!ReadHeader()) {
                 result = false;
@@ -183,9 +216,20 @@ bool TinCadfile::ReadBlocks() {
             WriteProtocol(W1251("Непознат блок ") + word + W1251(" в ред ") + std::to_string(LineNo));
         }
     }
-    if (result) {
+    if (result && !Stopped()) {
+        finishing_ = true;
         ResolveInnerContours();
         FinishImport();
+    }
+    DropScratchTables();
+    if (Stopped()) {
+        // The territory's tables hold what was written up to the failure; the map is not
+        // made from a half-read file.
+        result = false;
+        WriteProtocol(*stop_);
+        WriteProtocol(W1251("Нищо след тази грешка не е записано; картата не е записана."));
+        MessageBoxBg(*stop_, mtError, mbOK, 0);
+    } else if (result) {
         doc_->RecalcBounds();
         doc_->HomeExtent = doc_->Bounds;
         doc_->Saved = 0;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -109,6 +110,11 @@ public:
 
     // --- Used by the table readers ---
     void WriteProtocol(std::string text);
+    // A table of the territory could not be written (a put that failed, or what the
+    // database layer reports while the file is read): the first failure stops the reading,
+    // nothing is written after it, and it is the one message shown. Later ones add nothing.
+    void WriteFailed(const std::string& message);
+    bool Stopped() const { return stop_.has_value(); }
     // A message of a record shown once; every later one only goes to the protocol.
     void ShowOnce(const std::string& key, const std::string& text);
     bool NextLine(std::string& line);
@@ -132,9 +138,18 @@ public:
     std::map<std::string, int64_t> PersonAddress;
     struct tpendingright;
     std::vector<std::unique_ptr<tpendingright>> PendingRights;
+    // The rows of the rights table this reading wrote: none of them is overwritten by a
+    // later right of the same reading.
+    std::set<uint32_t> RightsWritten;
     std::string DocFolder; // the territory's folder, with its separator
     bool HaveDocs = false, HaveAddresses = false;
     std::string TableName; // of the block being read, for messages
+
+    // The scale the file was made at (VERSION 3.00 and later: 1:1000; "SCALE 1:n"): the
+    // sizes of its texts where a label position depends on them. 0 while the file names
+    // none: the program's scale then. The program's own scale is never changed by a file.
+    float FileScale = 0;
+    float LabelScale() const;
 
     // Conversions of the file's texts.
     std::string ToMik(std::string_view line) const { return CadLineToMik(line, CodePage); }
@@ -152,6 +167,8 @@ protected:
     void ResolveLocalities();
     void DeriveOwnershipKinds();
     void PlaceLabels();
+    // Deletes the reading's temporary tables of documents and addresses that are left.
+    void DropScratchTables();
 
     void ReadLayer(std::string rest);
     void ReadControl(std::string name);
@@ -192,6 +209,8 @@ private:
     std::map<tlinekey, tline*> lineIndex_;
     std::vector<int32_t> lineCodes_, textCodes_, signCodes_, pointCodes_;
     bool referenceSeen_ = false, versionSeen_ = false;
+    bool finishing_ = false;          // the passes after the end of the file run
+    std::optional<std::string> stop_; // why the reading stopped (Windows-1251)
 };
 
 // The settings object "CAD" of the cadastre, registered once (the reading does not consult

@@ -17,7 +17,10 @@
 #include "map/elements/contour.h"
 
 #include <bitset>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -76,7 +79,7 @@ timotdbfile* ParcelTable(TinCadfile& r) {
 }
 
 void Report(TinCadfile& r, const Status& st) {
-    if (!st.ok()) r.WriteProtocol(st.message());
+    if (!st.ok()) r.WriteFailed(st.message());
 }
 
 // ---- parcels ------------------------------------------------------------------------------
@@ -339,7 +342,7 @@ void ReadRights(trow& t) {
         r.PendingRights.push_back(std::move(pending));
         return;
     }
-    if (tcadtables& tabs = Tables(r); tabs.ot) Report(r, tabs.ot->PutSobs(s, r.Merge));
+    PutRight(r, s);
 }
 
 // ---- persons ------------------------------------------------------------------------------
@@ -414,7 +417,36 @@ void ReadPerson(trow& t, tpersonstate& state) {
 
 // ---- code lists ---------------------------------------------------------------------------
 
+// "159/604" of the right's share: the separate object's when it has one, else the parcel's.
+std::string ShareText(const tsobs& s) {
+    const bool object = !TrimSpaces(s.nomap).empty();
+    char denominator[32];
+    std::snprintf(denominator, sizeof denominator, "%g", object ? s.api2 : s.idp2);
+    return std::to_string(object ? s.api1 : s.idp1) + "/" + denominator;
+}
+
 } // namespace
+
+void PutRight(TinCadfile& r, const tsobs& right) {
+    tzeml* z = r.Zeml();
+    if (!z || !z->Tables.ot) return;
+    uint32_t recno = 0;
+    std::optional<tsobs> replaced;
+    const Status st = z->Tables.ot->PutSobsKeeping(right, r.Merge, r.RightsWritten, recno, replaced);
+    if (!st.ok()) {
+        r.WriteFailed(st.message());
+        return;
+    }
+    if (recno != 0) r.RightsWritten.insert(recno);
+    if (!replaced ||
+        (ShareText(*replaced) == ShareText(right) && TrimSpaces(replaced->nomdok) == TrimSpaces(right.nomdok)))
+        return;
+    const int32_t object = std::atoi(right.nomap.c_str());
+    r.WriteProtocol(W1251("Право на ") + TrimSpaces(right.egn) + W1251(" върху ") +
+                    FormatCadId(object, false, right.nomke) + W1251(" с дял ") + ShareText(*replaced) +
+                    W1251(" по документ \"") + TrimSpaces(replaced->nomdok) + W1251("\" е заменено с дял ") +
+                    ShareText(right) + W1251(" по документ \"") + TrimSpaces(right.nomdok) + "\"");
+}
 
 void ReadUlicRow(tcadtable& t) {
     TinCadfile& r = t.r;

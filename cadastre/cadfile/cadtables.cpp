@@ -150,6 +150,8 @@ void tcadtable::Read() {
                 r.WriteProtocol(W1251("Tаблица ") + Name + W1251(" - грешка на ред ") + std::to_string(DataRow) + ": " +
                                 e.what());
             }
+            // A row that could not be written ends the table and the reading.
+            if (r.Stopped()) return;
             continue;
         }
         r.WriteProtocol(W1251("Грешен ред в таблица ") + Name);

@@ -95,6 +95,12 @@ void ReadUlicRow(tcadtable& t);
 void ReadCodeNameRow(tcadtable& t, tcodenamedbfile* table, tintcodemap& map, bool issuer, bool alwaysReport);
 void ReadDocRow(tcadtable& t, tdocdbfile& docs, bool zemExtras);
 
+// Writes a right of the file by the overwrite rule of the rights table (totdbfile), never
+// over a right the same reading gave, so that every one of them is kept. A right of an
+// earlier reading that the rule replaces while it held another share or document is named
+// in the protocol; a failed write stops the reading.
+void PutRight(TinCadfile& r, const tsobs& right);
+
 // Today as "dd.mm.yyyy".
 std::string CadToday();
 

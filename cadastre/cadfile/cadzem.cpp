@@ -137,7 +137,7 @@ void ReadRightsZem(tcadtable& t, bool docs1) {
         r.PendingRights.push_back(std::move(pending));
         return;
     }
-    if (tcadtables& tabs = r.Zeml()->Tables; tabs.ot) Report(r, tabs.ot->PutSobs(s, r.Merge));
+    PutRight(r, s);
 }
 
 void ReadContractZem(tcadtable& t) {
@@ -166,7 +166,7 @@ void ReadContractZem(tcadtable& t) {
         r.PendingRights.push_back(std::move(pending));
         return;
     }
-    if (tcadtables& tabs = r.Zeml()->Tables; tabs.ot) Report(r, tabs.ot->PutSobs(s, r.Merge));
+    PutRight(r, s);
 }
 
 void ReadPersonZem(tcadtable& t) {

@@ -287,6 +287,15 @@ bool totdbfile::SameRight(const tsobs& rec, bool ignoreDocNumber) const {
 }
 
 Status totdbfile::PutSobs(const tsobs& rec, bool ignoreDocNumber) {
+    uint32_t recno = 0;
+    std::optional<tsobs> replaced;
+    return PutSobsKeeping(rec, ignoreDocNumber, {}, recno, replaced);
+}
+
+Status totdbfile::PutSobsKeeping(const tsobs& rec, bool ignoreDocNumber, const std::set<uint32_t>& kept,
+                                 uint32_t& recno, std::optional<tsobs>& replaced) {
+    recno = 0;
+    replaced.reset();
     if (!CheckOpen()) return {};
     DbfTable& t = Table();
     if (SeekNumber(static_cast<double>(rec.nomke))) {
@@ -296,7 +305,10 @@ Status totdbfile::PutSobs(const tsobs& rec, bool ignoreDocNumber) {
             int64_t n = 0;
             r.Int64(fNomke, n);
             if (n != rec.nomke) break;
-            if (SameRight(rec, ignoreDocNumber)) {
+            if (!kept.contains(t.RecNo()) && SameRight(rec, ignoreDocNumber)) {
+                replaced.emplace();
+                ReadSobs(*replaced);
+                recno = t.RecNo();
                 WriteSobs(rec);
                 return {};
             }
@@ -310,6 +322,7 @@ Status totdbfile::PutSobs(const tsobs& rec, bool ignoreDocNumber) {
     BindFields();
     WriteSobs(rec);
     if (t.State() == DbfState::Insert) t.Cancel();
+    recno = t.RecNo();
     return {};
 }
 

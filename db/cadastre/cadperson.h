@@ -13,6 +13,8 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -151,6 +153,11 @@ public:
     // Writes the right to the row of the same object, person, apartment, kind of right and
     // data type (and document number unless ignoreDocNumber), appending one otherwise.
     Status PutSobs(const tsobs& rec, bool ignoreDocNumber);
+    // PutSobs for a reading that keeps every right it gives: a row of `kept` (one the same
+    // reading wrote) is never overwritten. What the row held before it was overwritten
+    // goes to replaced (empty when a row was appended); recno: the row written.
+    Status PutSobsKeeping(const tsobs& rec, bool ignoreDocNumber, const std::set<uint32_t>& kept, uint32_t& recno,
+                          std::optional<tsobs>& replaced);
 
     static std::span<const tcadcaption> Captions();
 

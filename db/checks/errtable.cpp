@@ -45,6 +45,8 @@ const char* TitleOf(int32_t code) {
         return "Непознат блок";
     case 13:
         return "Непозната таблица";
+    case 14:
+        return "Файлът свършва преждевременно";
     case 101:
         return "Грешен тип на текст";
     case 102:
@@ -181,6 +183,8 @@ std::string terrrec::MessageText() const {
         return w("Данни за липсващ контур с номер ") + IntToStrW(ipara, 1);
     case 13:
         return w("Непозната таблица");
+    case 14:
+        return w("Файлът свършва преди края на блока от ред ") + IntToStrW(ipara, 1);
     case 101:
         return w("Грешен тип на текст ") + IntToStrW(ipara, 3);
     case 103:

@@ -200,14 +200,20 @@ void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
             }
         }
     }
+    // Tables that cannot be opened (a folder without the project's tables, a code that
+    // names none) are told in one message, the first with the number of the others.
+    std::string first;
+    int failed = 0;
     for (tdataset* ds : components_) {
         auto* table = dynamic_cast<ttable*>(ds);
         if (!table || table->Active()) continue;
         const Status st = table->Open();
-        if (!st.ok())
-            ShowPlainMessage(W1251("Грешка ") + table->Name() + " " + Utf8ToWin1251(table->TableName()) + "....... " +
-                             st.message());
+        if (!st.ok() && failed++ == 0)
+            first =
+                W1251("Грешка ") + table->Name() + " " + Utf8ToWin1251(table->TableName()) + "....... " + st.message();
     }
+    if (failed > 1) first += W1251(" (и още ") + std::to_string(failed - 1) + W1251(" таблици не се отварят)");
+    if (failed > 0) ShowPlainMessage(first);
 }
 
 void T_DMData::CloseAllTables() {

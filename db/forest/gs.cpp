@@ -3,6 +3,9 @@
 #include "db/codes/lookups.h"
 
 #include "core/codepage.h"
+#include "platform/dbase/dbffolderlock.h"
+
+#include <filesystem>
 
 namespace qm {
 
@@ -20,6 +23,7 @@ void tgs::FreeTables() {
     sl.reset();
     poim.reset();
     pic.reset();
+    folderLock_.reset(); // after the tables are closed
 }
 
 void tgs::FillIdentity() {
@@ -50,6 +54,12 @@ void tgs::Open(std::string_view enterpriseCode, const std::string& mapPath) {
     code = AnsiUpperCase(enterpriseCode);
     FillIdentity();
     FreeTables();
+    // The project stays held by this program while its tables are open here: a program
+    // that opens it meanwhile is told (the opening code asks first and refuses then).
+    Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(
+        std::filesystem::path(mapPath).parent_path().empty() ? std::filesystem::path(".")
+                                                             : std::filesystem::path(mapPath).parent_path());
+    folderLock_ = held.ok() ? held.value() : nullptr;
     // Table objects report their own failures; errors are values, so every table of the
     // set is made even when an earlier one could not be opened.
     po = MakeTable<tpodbfile>(code, mapPath);

@@ -15,6 +15,8 @@
 
 namespace qm {
 
+class DbfFolderLock;
+
 class tgs : public tbaseobject {
 public:
     tgs() = default;
@@ -59,6 +61,10 @@ public:
 private:
     void FillIdentity();
     void FreeTables();
+
+    // The project folder, held while the tables are open (none when another program held
+    // it or the folder could not be opened).
+    std::shared_ptr<DbfFolderLock> folderLock_;
 };
 
 } // namespace qm

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -302,8 +303,13 @@ bool tdbfile::Restructure() {
         SetError(DbfError(kDbfErrNoSuchTable, "Таблица " + tableName_ + ".DBF не съществува"));
         return false;
     }
+    // No other program writes the table while its rows go into the new file: a write in
+    // between would be lost with the old file.
+    Result<std::shared_ptr<DbfFile>> held = DbfFile::Open(*original);
+    std::optional<DbfWriteLock> lock;
+    if (held.ok()) lock.emplace(*held.value());
     std::string tempPath;
-    Status st = CopyIntoNewFile(original->string(), tempPath);
+    Status st = lock && !lock->status().ok() ? lock->status() : CopyIntoNewFile(original->string(), tempPath);
     if (st.ok()) {
         // The old index file describes the old rows.
         if (auto mdx = FindCompanion(*original, ".mdx")) {

@@ -511,8 +511,10 @@ void Tfedittrans::ReadControlFileClick() {
     const std::string name = hooks_.OpenFile ? hooks_.OpenFile(folder, "*.txt|*.txt", index)
                                              : QtFileDialog(false, folder, "*.txt|*.txt", index);
     if (name.empty()) return;
-    trans_.LoadPoints(name, doc_.Origin.X, doc_.Origin.Y);
+    const tmaptrans::tfileorigin origin = trans_.LoadPoints(name, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);
     ShowControlPoints();
+    const std::string taken = tmaptrans::FileOriginText(origin, doc_.CoordSystem, doc_.Origin.X, doc_.Origin.Y);
+    if (!taken.empty()) ShowMessageBg(taken);
 }
 
 void Tfedittrans::SetPair(int source, int target) {
@@ -563,14 +565,15 @@ void Tfedittrans::ReadPointsClick() {
     const std::string name = hooks_.OpenFile ? hooks_.OpenFile(folder, PointOpenFilter(), index)
                                              : QtFileDialog(false, folder, PointOpenFilter(), index);
     if (name.empty()) return;
-    Status read = ReadPointFile(list_, ReaderOfFilter(index), name);
+    Result<std::string> read = ReadPointFile(list_, ReaderOfFilter(index), name);
     if (!read.ok()) {
-        ShowMessageBg(read.message());
+        ShowMessageBg(read.status().message());
         return;
     }
     setWindowTitle(FromAnsi(list_.Caption));
     ShowPointList();
     PairChanged();
+    if (!read.value().empty()) ShowMessageBg(read.value());
 }
 
 void Tfedittrans::WritePointsClick() {

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 // jerror.h after jpeglib.h: it names the warning codes.
@@ -114,16 +115,18 @@ Result<trasterimage> DecodeJpeg(std::span<const uint8_t> bytes, int32_t maxSide)
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     refused = CheckClaimedSize(info.image_width, info.image_height, maxSide, "JPEG");
-    if (refused.ok() && !info.arith_code) {
+    if (refused.ok()) {
         // In Huffman coding every block of a component takes at least one bit of the
         // stream (its DC difference), and some component has all its blocks coded. An
-        // arithmetic coder can code a plain picture of any size in a few bytes: for it only
-        // the limits hold.
+        // arithmetic coder can code a plain picture of any size in a few bytes, which no
+        // scan or photo is: one bit for every eight blocks is far more than any picture
+        // worth placing on a map gets from it, and bounds what a few bytes may claim.
         uint64_t fewest = UINT64_MAX;
         for (int c = 0; c < info.num_components; ++c)
             fewest = std::min<uint64_t>(fewest, uint64_t(info.comp_info[c].width_in_blocks) *
                                                     info.comp_info[c].height_in_blocks);
-        if (fewest > uint64_t(bytes.size()) * 8)
+        const uint64_t blocksPerBit = info.arith_code ? 8 : 1;
+        if (fewest > uint64_t(bytes.size()) * 8 * blocksPerBit)
             refused = TooSmallForItsSize(info.image_width, info.image_height, "JPEG");
     }
     if (refused.ok()) {
@@ -228,13 +231,18 @@ uint64_t MostDecodedPerByte(uint16_t compression, uint32_t width) {
     case COMPRESSION_PACKBITS:
         return 64; // 128 bytes from a two-byte run
     case COMPRESSION_LZW:
-        return 4096; // a code of at least 9 bits for a string of at most 4096 bytes
+        // A code of 12 bits stands for a string of at most 4094 bytes only once the table is
+        // full, and a full table must be cleared: a run of one value takes a code per byte
+        // of growth, about 1340 bytes for each byte of codes.
+        return 1400;
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE:
         return 1100; // deflate reaches 1032
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG:
-        return 32768; // a bit for a block of 32 x 32 pixels of up to four samples
+        // A bit for every block of 8 x 8 samples in Huffman coding (1024 bytes of RGB from a
+        // byte of subsampled colour), eight blocks for a bit in arithmetic coding.
+        return 8192;
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
@@ -245,8 +253,43 @@ uint64_t MostDecodedPerByte(uint16_t compression, uint32_t width) {
     }
 }
 
+// Pictures that take more memory than this are decoded once before they are made (unless
+// stored plain): a coder such as zstd, LZMA, JBIG or CCITT group 4 can claim a huge plain
+// picture from a few bytes, so only decoding tells damaged data from such a picture.
+int64_t CheckedFirstBytes() {
+    return std::min<int64_t>(int64_t(64) << 20, MaxImageBytes() / 8);
+}
+
+// Decodes every strip row by row, or every tile, into a scratch buffer of one row or one
+// tile: false at the first part that does not decode. The directory is read again after it,
+// so that the image is read from its start.
+bool DataDecodes(TIFF* tif, uint32_t height) {
+    bool decoded = true;
+    if (TIFFIsTiled(tif)) {
+        const tmsize_t size = TIFFTileSize(tif);
+        std::vector<uint8_t> tile;
+        if (size <= 0) return false;
+        tile.resize(size_t(size));
+        for (uint32_t t = 0; decoded && t < TIFFNumberOfTiles(tif); ++t)
+            decoded = TIFFReadEncodedTile(tif, t, tile.data(), size) >= 0;
+    } else {
+        const tmsize_t size = TIFFScanlineSize(tif);
+        if (size <= 0) return false;
+        std::vector<uint8_t> row(static_cast<size_t>(size));
+        uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+        for (uint16_t plane = 0; decoded && plane < planes; ++plane)
+            for (uint32_t y = 0; decoded && y < height; ++y)
+                decoded = TIFFReadScanline(tif, row.data(), y, plane) >= 0;
+    }
+    return TIFFSetDirectory(tif, 0) && decoded;
+}
+
 // The image of an open TIFF, refused before anything is made when the size it claims is out
-// of bounds or more than its stored data can decode to.
+// of bounds or more than its stored data can decode to, when the RGBA reader cannot give
+// its kind of picture, or when a large picture's data does not decode.
 Result<trasterimage> ReadTiff(TIFF* tif, const std::string& message, int32_t maxSide,
                               const std::function<Status(std::string_view)>& fail) {
     uint32_t width = 0, height = 0;
@@ -268,6 +311,11 @@ Result<trasterimage> ReadTiff(TIFF* tif, const std::string& message, int32_t max
     // Every pixel has at least one sample.
     const uint64_t fewest = (uint64_t(width) * height * std::max<uint16_t>(bits, 1) + 7) / 8;
     if (fewest / MostDecodedPerByte(compression, width) > stored) return TooSmallForItsSize(width, height, "TIFF");
+    char why[1024] = {};
+    if (!TIFFRGBAImageOK(tif, why)) return fail(message.empty() ? std::string(why) : message);
+    if (compression != COMPRESSION_NONE && int64_t(width) * height * 4 > CheckedFirstBytes() &&
+        !DataDecodes(tif, height))
+        return fail(message.empty() ? std::string("TIFF: damaged data") : message);
     auto made = trasterimage::Make(width, height);
     if (!made.ok()) return made.status();
     trasterimage& image = made.value();

@@ -9,6 +9,7 @@
 #include "core/shortdate.h"
 #include "core/textutil.h"
 #include "core/undo.h"
+#include "geo/coordsys.h"
 #include "geo/coordtrans.h"
 #include "map/elements/block.h"
 #include "map/elements/contour.h"
@@ -353,7 +354,8 @@ Status tmaptrans::Scale(tafile& doc) {
     return {};
 }
 
-void tmaptrans::LoadPointsText(std::string_view text, double refEasting, double refNorthing) {
+tmaptrans::tfileorigin tmaptrans::LoadPointsText(std::string_view text, double refEasting, double refNorthing,
+                                                 int system) {
     points.clear();
     bool first = true, absolute = false;
     size_t pos = 0;
@@ -378,7 +380,7 @@ void tmaptrans::LoadPointsText(std::string_view text, double refEasting, double 
         // old northing, old easting, new northing, new easting
         double oldN = values[0], oldE = values[1], newN = values[2], newE = values[3];
         if (first) {
-            absolute = oldE > 1000000;
+            absolute = IsAbsolutePair(system, oldN, oldE, refNorthing, refEasting);
             first = false;
         }
         if (absolute) {
@@ -388,16 +390,38 @@ void tmaptrans::LoadPointsText(std::string_view text, double refEasting, double 
         points.emplace_back(std::to_string(ValIntTrim(number)), oldE, oldN, newE, newN);
     }
     Fit();
+    if (points.empty()) return tfileorigin::NoPoints;
+    return absolute ? tfileorigin::Absolute : tfileorigin::Offsets;
 }
 
-void tmaptrans::LoadPoints(const std::string& fileName, double refEasting, double refNorthing) {
+tmaptrans::tfileorigin tmaptrans::LoadPoints(const std::string& fileName, double refEasting, double refNorthing,
+                                             int system) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
-    if (!found) return;
+    if (!found) return tfileorigin::NoPoints;
     std::ifstream in(*found, std::ios::binary);
-    if (!in) return;
+    if (!in) return tfileorigin::NoPoints;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    LoadPointsText(bytes.str(), refEasting, refNorthing);
+    return LoadPointsText(bytes.str(), refEasting, refNorthing, system);
+}
+
+std::string tmaptrans::FileOriginText(tfileorigin origin, int system, double refEasting, double refNorthing) {
+    switch (origin) {
+    case tfileorigin::Absolute: {
+        const std::string in = ValidCoordSys(system) && system != CoordSysUndefined
+                                   ? W1251(" в ") + CoordSystem(system).longName
+                                   : std::string();
+        return W1251("Координатите във файла са приети за абсолютни") + in +
+               W1251(": от тях е извадена опорната точка на картата (Изток ") +
+               TrimSpaces(DoubleToStrW(refEasting, 0, 2)) + W1251(", Север ") +
+               TrimSpaces(DoubleToStrW(refNorthing, 0, 2)) + ").";
+    }
+    case tfileorigin::Offsets:
+        return W1251("Координатите във файла са приети за отмествания от опорната точка на картата.");
+    case tfileorigin::NoPoints:
+        break;
+    }
+    return {};
 }
 
 bool MapInTransformWindow(const tafile& doc, const tcoordtrans& record) {

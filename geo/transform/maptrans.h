@@ -69,11 +69,18 @@ public:
     Status Rotate(tafile& doc);
     Status Scale(tafile& doc);
 
+    // How the coordinates of a control-point file were taken.
+    enum class tfileorigin { NoPoints, Absolute, Offsets };
     // Replaces the control points by those of a control-point file and fits; nothing when
-    // the file is missing. Values that do not convert are read as far as they go.
-    void LoadPoints(const std::string& fileName, double refEasting, double refNorthing);
+    // the file is missing. Values that do not convert are read as far as they go. The first
+    // point decides for the file, by the map's system and reference point
+    // (IsAbsolutePair): absolute coordinates have the reference point subtracted, offsets
+    // are taken as they are.
+    tfileorigin LoadPoints(const std::string& fileName, double refEasting, double refNorthing, int system);
     // The control-point file read from its bytes (the rule of LoadPoints).
-    void LoadPointsText(std::string_view text, double refEasting, double refNorthing);
+    tfileorigin LoadPointsText(std::string_view text, double refEasting, double refNorthing, int system);
+    // What was taken, for the user (Windows-1251); empty for NoPoints.
+    static std::string FileOriginText(tfileorigin origin, int system, double refEasting, double refNorthing);
     // Appends the error report to the file (created when missing), dated Engine().Today().
     Status WriteReport(const std::string& fileName, double refEasting, double refNorthing) const;
     // The report's text (what WriteReport appends).

@@ -10,6 +10,7 @@
 #include "geo/ellipsoid.h"
 #include "geo/transform/pointgrid.h"
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -50,52 +51,115 @@ void ClearNew(tpointgrid& grid, int32_t row) {
     grid.SetCell(pcNewY, row, "");
 }
 
-bool StartsWithDigit(std::string_view line) {
-    line = Trim(line);
-    return !line.empty() && IsDigit(line.front());
+// The fields of a line cut at every separator: an empty field keeps its place.
+std::vector<std::string> SplitFields(std::string_view line, char separator) {
+    std::vector<std::string> fields;
+    size_t pos = 0;
+    while (true) {
+        const size_t end = line.find(separator, pos);
+        fields.emplace_back(line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    return fields;
 }
 
-// --- Readers --------------------------------------------------------------------------
+// The blank-separated words of a text.
+std::vector<std::string> Words(std::string text) {
+    ReplaceChar(text, '\t', ' ');
+    std::vector<std::string> words;
+    while (!TrimSpaces(text).empty())
+        words.push_back(CutFieldSkipRepeats(text, ' '));
+    if (!words.empty() && words.front().empty()) words.erase(words.begin());
+    return words;
+}
 
-// The point table: "N X Y", KPT, "N Lat Long" and COO files.
-Status ReadTable(tpointlist& list, const std::vector<std::string>& lines) {
-    size_t first = 1;
-    while (first < lines.size() && !StartsWithDigit(lines[first]))
-        ++first;
+bool IsNumber(std::string_view text) {
+    double value = 0;
+    return ParseNumberCell(text, value);
+}
+
+// A coordinate cell: a number, or an angle with the degree sign.
+bool IsCoordinate(std::string_view text) {
+    double value = 0;
+    return HasDegreeSign(text) ? ParseAngleCell(text, value) : ParseNumberCell(text, value);
+}
+
+// What a reader gives: the grid, and the numbers (from 1) of the lines it could not read.
+struct tread {
     tpointgrid grid;
-    grid.SetRowCount(1);
-    grid.SetHeader();
-    for (size_t i = first; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        ReplaceChar(line, '\t', ' ');
-        line = TrimSpaces(line);
-        if (line.empty()) continue;
+    std::vector<size_t> unread;
+
+    tread() {
+        grid.SetRowCount(1);
+        grid.SetHeader();
+    }
+    // A new row numbered in the given width; its new cells empty.
+    int32_t AddRow(int width) {
         grid.AddRow();
         const int32_t row = grid.RowCount() - 1;
-        grid.SetCell(pcRow, row, IntToStrW(row, 6));
-        for (int col : {pcNumber, pcOldX, pcOldY})
-            grid.SetCell(col, row, CutFieldSkipRepeats(line, ' '));
+        grid.SetCell(pcRow, row, IntToStrW(row, width));
+        ClearNew(grid, row);
+        return row;
     }
+};
+
+// A point of a file read line by line: its number, X and Y cells.
+using tpointcells = std::array<std::string, 3>;
+
+// Reads a file whose lines before the first point are its header: from there every line is
+// a point that rowOf reads, or a line named as not read.
+void ReadPointLines(tread& read, const std::vector<std::string>& lines,
+                    bool (*rowOf)(std::string_view line, tpointcells& cells)) {
+    tpointcells cells;
+    size_t first = 0;
+    while (first < lines.size() && !rowOf(lines[first], cells))
+        ++first;
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (IsBlankStr(lines[i])) continue;
+        if (!rowOf(lines[i], cells)) {
+            read.unread.push_back(i + 1);
+            continue;
+        }
+        const int32_t row = read.AddRow(6);
+        read.grid.SetCell(pcNumber, row, cells[0]);
+        read.grid.SetCell(pcOldX, row, cells[1]);
+        read.grid.SetCell(pcOldY, row, cells[2]);
+    }
+}
+
+// The point table: "N X Y", KPT, "N Lat Long" and COO files; the program's own have one to
+// four header lines.
+bool TableRow(std::string_view line, tpointcells& cells) {
+    const std::vector<std::string> fields = Words(std::string(line));
+    if (fields.size() < 3 || !IsCoordinate(fields[1]) || !IsCoordinate(fields[2])) return false;
+    cells = {fields[0], fields[1], fields[2]};
+    return true;
+}
+
+void ReadTable(tread& read, const std::vector<std::string>& lines) {
+    ReadPointLines(read, lines, TableRow);
     // A file that gives the easting first: northings of the country lie below 5 000 000.
+    tpointgrid& grid = read.grid;
     if (grid.RowCount() > 1 && !HasDegreeSign(grid.Cell(pcOldX, 1)) && ValRealTrim(grid.Cell(pcOldX, 1)) > 5000000)
         grid.SwapOldXY();
-    if (grid.RowCount() == 1) grid.AddRow();
-    list.Grid = std::move(grid);
-    return {};
 }
 
-// The part of a position text after its hemisphere letter.
-std::string AfterLetter(std::string_view part) {
-    return part.empty() ? std::string() : std::string(part.substr(1));
+// The part of a position text after its hemisphere letter; false when it does not begin with
+// a letter or what follows is no number.
+bool AfterLetter(std::string_view part, std::string& value) {
+    if (part.size() < 2 || IsDigit(part.front()) || part.front() == '-' || part.front() == '+' || part.front() == '.')
+        return false;
+    value = std::string(part.substr(1));
+    return IsNumber(value);
 }
 
-Status ReadGarmin(tpointlist& list, const std::vector<std::string>& lines, const std::string& fileName) {
+Status ReadGarmin(tread& read, tpointlist& list, const std::vector<std::string>& lines, const std::string& fileName) {
     std::string gridName, datum;
     for (size_t i = 0; i < lines.size() && i < 5; ++i) {
-        std::string line = lines[i];
-        const std::string key = CutFieldSkipRepeats(line, '\t');
-        if (key == "Grid") gridName = TrimSpaces(CutFieldSkipRepeats(line, '\t'));
-        if (key == "Datum") datum = TrimSpaces(CutFieldSkipRepeats(line, '\t'));
+        const std::vector<std::string> fields = SplitFields(lines[i], '\t');
+        if (fields.size() > 1 && fields[0] == "Grid") gridName = TrimSpaces(fields[1]);
+        if (fields.size() > 1 && fields[0] == "Datum") datum = TrimSpaces(fields[1]);
     }
     enum { Utm, Dms, Dm, D, Unknown } form = Unknown;
     if (gridName == "UTM") form = Utm;
@@ -103,54 +167,70 @@ Status ReadGarmin(tpointlist& list, const std::vector<std::string>& lines, const
     if (gridName == "Lat/Lon hddd" + kDeg + "mm.mmm'") form = Dm;
     if (gridName == "Lat/Lon hddd.ddddd" + kDeg) form = D;
     if (form == Unknown) return {1, W1251("Непознат формат на координатите: ") + gridName};
-    tpointgrid grid;
-    grid.SetRowCount(1);
-    grid.SetHeader();
     int firstZone = 0;
+    static constexpr size_t kParts[] = {4, 6, 4, 2};
     for (size_t i = 5; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        if (IsBlankStr(line)) continue;
-        CutFieldSkipRepeats(line, '\t');
-        const std::string name = TrimSpaces(CutFieldSkipRepeats(line, '\t'));
-        CutFieldSkipRepeats(line, '\t');
-        CutFieldSkipRepeats(line, '\t');
-        std::string position = CutFieldSkipRepeats(line, '\t');
-        std::vector<std::string> parts;
-        while (!TrimSpaces(position).empty())
-            parts.push_back(CutFieldSkipRepeats(position, ' '));
-        if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());
-        parts.resize(6);
-        grid.AddRow();
-        const int32_t row = grid.RowCount() - 1;
-        grid.SetCell(pcRow, row, IntToStrW(row, 4));
-        grid.SetCell(pcNumber, row, name);
+        if (IsBlankStr(lines[i])) continue;
+        // Tab-separated: an empty field (a waypoint without description) keeps its column.
+        const std::vector<std::string> fields = SplitFields(lines[i], '\t');
+        if (TrimSpaces(fields[0]) == "Header") continue; // the column titles of a section
+        const std::vector<std::string> parts = fields.size() > 4 ? Words(fields[4]) : std::vector<std::string>();
+        std::string x, y;
+        bool ok = parts.size() == kParts[form];
         // Hemisphere letters are dropped with the first character; the degrees are every
         // digit after it, so three-digit longitudes ("E023") keep their value.
         switch (form) {
         case Utm:
-            if (firstZone == 0) firstZone = ValIntTrim(parts[0]);
-            grid.SetCell(pcOldX, row, parts[3]);
-            grid.SetCell(pcOldY, row, parts[2]);
+            ok = ok && IsNumber(parts[0]) && ValIntTrim(parts[0]) >= 1 && ValIntTrim(parts[0]) <= 60 &&
+                 IsNumber(parts[2]) && IsNumber(parts[3]);
+            if (ok) {
+                x = parts[3];
+                y = parts[2];
+            }
             break;
-        case Dms:
-            grid.SetCell(pcOldX, row, AfterLetter(parts[0]) + kDeg + parts[1] + "'" + parts[2] + "\"");
-            grid.SetCell(pcOldY, row, AfterLetter(parts[3]) + kDeg + parts[4] + "'" + parts[5] + "\"");
-            break;
-        case Dm:
-            grid.SetCell(pcOldX, row, AfterLetter(parts[0]) + kDeg + parts[1] + "'");
-            grid.SetCell(pcOldY, row, AfterLetter(parts[2]) + kDeg + parts[3] + "'");
-            break;
-        case D:
-            grid.SetCell(pcOldX, row, AfterLetter(parts[0]).substr(0, 10) + kDeg);
-            grid.SetCell(pcOldY, row, AfterLetter(parts[1]).substr(0, 10) + kDeg);
-            break;
-        default:
+        case Dms: {
+            std::string latD, lonD;
+            ok = ok && AfterLetter(parts[0], latD) && IsNumber(parts[1]) && IsNumber(parts[2]) &&
+                 AfterLetter(parts[3], lonD) && IsNumber(parts[4]) && IsNumber(parts[5]);
+            if (ok) {
+                x = latD + kDeg + parts[1] + "'" + parts[2] + "\"";
+                y = lonD + kDeg + parts[4] + "'" + parts[5] + "\"";
+            }
             break;
         }
-        ClearNew(grid, row);
+        case Dm: {
+            std::string latD, lonD;
+            ok = ok && AfterLetter(parts[0], latD) && IsNumber(parts[1]) && AfterLetter(parts[2], lonD) &&
+                 IsNumber(parts[3]);
+            if (ok) {
+                x = latD + kDeg + parts[1] + "'";
+                y = lonD + kDeg + parts[3] + "'";
+            }
+            break;
+        }
+        case D: {
+            std::string lat, lon;
+            ok = ok && AfterLetter(parts[0], lat) && AfterLetter(parts[1], lon);
+            if (ok) {
+                x = lat.substr(0, 10) + kDeg;
+                y = lon.substr(0, 10) + kDeg;
+            }
+            break;
+        }
+        default:
+            ok = false;
+            break;
+        }
+        if (!ok) {
+            read.unread.push_back(i + 1);
+            continue;
+        }
+        if (form == Utm && firstZone == 0) firstZone = ValIntTrim(parts[0]);
+        const int32_t row = read.AddRow(4);
+        read.grid.SetCell(pcNumber, row, TrimSpaces(fields[1]));
+        read.grid.SetCell(pcOldX, row, x);
+        read.grid.SetCell(pcOldY, row, y);
     }
-    if (grid.RowCount() == 1) grid.AddRow();
-    list.Grid = std::move(grid);
     list.Source = firstZone == 34 ? 8 : 9;
     list.Target = list.Source;
     list.FileLabel = LabelOf(fileName) + " " + gridName + " " + datum;
@@ -175,41 +255,46 @@ double WaypointAngle(std::string_view form, std::string_view text) {
     return degrees + sign * (fraction + minutes / 60 + seconds / 3600);
 }
 
-Status ReadWaypointPlus(tpointlist& list, const std::vector<std::string>& lines, const std::string& fileName) {
-    std::string head = lines.empty() ? std::string() : lines[0];
-    if (CutFieldSkipRepeats(head, ',') != "Datum") return {1, W1251("Грешен формат на файла")};
-    const std::string datum = CutFieldSkipRepeats(head, ',');
+Status ReadWaypointPlus(tread& read, tpointlist& list, const std::vector<std::string>& lines,
+                        const std::string& fileName) {
+    const std::vector<std::string> head = SplitFields(lines.empty() ? std::string() : lines[0], ',');
+    if (head[0] != "Datum") return {1, W1251("Грешен формат на файла")};
+    const std::string datum = head.size() > 1 ? head[1] : std::string();
     if (datum != "WGS84") return {1, W1251("Грешен елипсоид ") + datum + "\n" + W1251("Трябва да е WGS84")};
-    tpointgrid grid;
-    grid.SetRowCount(1);
-    grid.SetHeader();
     int lastZone = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        if (IsBlankStr(line)) continue;
-        CutFieldSkipRepeats(line, ',');
-        const std::string form = TrimSpaces(CutFieldSkipRepeats(line, ','));
-        const std::string name = TrimSpaces(CutFieldSkipRepeats(line, ','));
-        grid.AddRow();
-        const int32_t row = grid.RowCount() - 1;
-        grid.SetCell(pcRow, row, IntToStrW(row, 4));
-        grid.SetCell(pcNumber, row, name);
+        if (IsBlankStr(lines[i])) continue;
+        // Comma-separated: an empty field keeps its place.
+        const std::vector<std::string> fields = SplitFields(lines[i], ',');
+        auto field = [&](size_t k) { return k < fields.size() ? TrimSpaces(fields[k]) : std::string(); };
+        const std::string form = field(1);
+        std::string x, y;
+        int zone = 0;
+        bool ok = false;
         if (form == "UTM") {
-            lastZone = ValIntTrim(TrimSpaces(CutFieldSkipRepeats(line, ',')).substr(0, 2));
-            const double easting = ValRealTrim(CutFieldSkipRepeats(line, ','));
-            const double northing = ValRealTrim(CutFieldSkipRepeats(line, ','));
-            grid.SetCell(pcOldY, row, DoubleToStrW(easting, 10, 3));
-            grid.SetCell(pcOldX, row, DoubleToStrW(northing, 10, 3));
+            zone = ValIntTrim(field(3).substr(0, 2));
+            ok = IsNumber(field(3).substr(0, 2)) && zone >= 1 && zone <= 60 && IsNumber(field(4)) && IsNumber(field(5));
+            if (ok) {
+                y = DoubleToStrW(ValRealTrim(field(4)), 10, 3);
+                x = DoubleToStrW(ValRealTrim(field(5)), 10, 3);
+            }
         } else if (form == "D" || form == "DM" || form == "DMS") {
-            const double lat = WaypointAngle(form, CutFieldSkipRepeats(line, ','));
-            const double lon = WaypointAngle(form, CutFieldSkipRepeats(line, ','));
-            grid.SetCell(pcOldX, row, FormatDms(4, lat * std::numbers::pi / 180));
-            grid.SetCell(pcOldY, row, FormatDms(4, lon * std::numbers::pi / 180));
+            ok = IsNumber(field(3)) && IsNumber(field(4));
+            if (ok) {
+                x = FormatDms(4, WaypointAngle(form, field(3)) * std::numbers::pi / 180);
+                y = FormatDms(4, WaypointAngle(form, field(4)) * std::numbers::pi / 180);
+            }
         }
-        ClearNew(grid, row);
+        if (!ok) {
+            read.unread.push_back(i + 1);
+            continue;
+        }
+        if (form == "UTM") lastZone = zone;
+        const int32_t row = read.AddRow(4);
+        read.grid.SetCell(pcNumber, row, field(2));
+        read.grid.SetCell(pcOldX, row, x);
+        read.grid.SetCell(pcOldY, row, y);
     }
-    if (grid.RowCount() == 1) grid.AddRow();
-    list.Grid = std::move(grid);
     if (lastZone == 34) list.Source = 8;
     if (lastZone == 35) list.Source = 9;
     list.Target = list.Source;
@@ -217,36 +302,22 @@ Status ReadWaypointPlus(tpointlist& list, const std::vector<std::string>& lines,
     return {};
 }
 
-// "d m s" of a Leica field as a DMS text; anything after the third part is dropped.
-std::string LeicaAngle(std::string field) {
-    field = TrimSpaces(field);
-    const std::string d = CutFieldSkipRepeats(field, ' ');
-    const std::string m = CutFieldSkipRepeats(field, ' ');
-    const std::string s = CutFieldSkipRepeats(field, ' ');
-    return d + kDeg + m + "'" + s + "\"";
+// "d m s" of a Leica field as a DMS text; anything after the third part (the hemisphere
+// letter) is dropped. False when the three parts are not numbers.
+bool LeicaAngle(const std::string& field, std::string& angle) {
+    const std::vector<std::string> parts = Words(field);
+    if (parts.size() < 3 || !IsNumber(parts[0]) || !IsNumber(parts[1]) || !IsNumber(parts[2])) return false;
+    angle = parts[0] + kDeg + parts[1] + "'" + parts[2] + "\"";
+    return true;
 }
 
-Status ReadLeica(tpointlist& list, const std::vector<std::string>& lines) {
-    size_t first = 1;
-    while (first < lines.size() && !(!lines[first].empty() && IsDigit(lines[first].front())))
-        ++first;
-    tpointgrid grid;
-    grid.SetRowCount(1);
-    grid.SetHeader();
-    for (size_t i = first; i < lines.size(); ++i) {
-        std::string line = TrimSpaces(lines[i]);
-        if (line.empty()) continue;
-        grid.AddRow();
-        const int32_t row = grid.RowCount() - 1;
-        grid.SetCell(pcRow, row, IntToStrW(row, 6));
-        grid.SetCell(pcNumber, row, CutFieldSkipRepeats(line, ','));
-        grid.SetCell(pcOldX, row, LeicaAngle(CutFieldSkipRepeats(line, ',')));
-        grid.SetCell(pcOldY, row, LeicaAngle(CutFieldSkipRepeats(line, ',')));
-        ClearNew(grid, row);
-    }
-    if (grid.RowCount() == 1) grid.AddRow();
-    list.Grid = std::move(grid);
-    return {};
+// A point of a Leica file: number, latitude and longitude. The program's own files have no
+// header line.
+bool LeicaRow(std::string_view line, tpointcells& cells) {
+    const std::vector<std::string> fields = SplitFields(TrimSpaces(line), ',');
+    if (fields.size() < 3) return false;
+    cells[0] = fields[0];
+    return LeicaAngle(fields[1], cells[1]) && LeicaAngle(fields[2], cells[2]);
 }
 
 // A BOIF field: trimmed, its last character (the comma) removed.
@@ -256,37 +327,48 @@ std::string BoifField(std::string& line) {
     return field;
 }
 
-Status ReadBoif(tpointlist& list, const std::vector<std::string>& lines) {
+Status ReadBoif(tread& read, const std::vector<std::string>& lines) {
     if (lines.empty()) return {1, W1251("Грешен формат на файла")};
     std::vector<std::string> names;
     std::string head = lines[0];
     for (int i = 0; i < 6; ++i)
         names.push_back(BoifField(head));
-    tpointgrid grid;
-    grid.SetRowCount(1);
-    grid.SetHeader();
     for (size_t i = 1; i < lines.size(); ++i) {
         std::string line = lines[i];
         if (IsBlankStr(line)) continue;
-        grid.AddRow();
-        const int32_t row = grid.RowCount() - 1;
-        grid.SetCell(pcRow, row, IntToStrW(row, 4));
+        std::string number, x, y;
         for (const std::string& name : names) {
             const std::string field = BoifField(line);
             // The instrument writes its angles in the DOS code page; a degree sign already
             // in Windows-1251 (as the writer below puts it) stays.
             auto angle = [&] { return HasDegreeSign(field) ? field : OemToCharStr(field); };
-            if (name == "Name") grid.SetCell(pcNumber, row, field);
-            if (name == "LAT.") grid.SetCell(pcOldX, row, angle());
-            if (name == "LONG.") grid.SetCell(pcOldY, row, angle());
-            if (name == "North") grid.SetCell(pcOldX, row, field);
-            if (name == "East") grid.SetCell(pcOldY, row, field);
+            if (name == "Name") number = field;
+            if (name == "LAT.") x = angle();
+            if (name == "LONG.") y = angle();
+            if (name == "North") x = field;
+            if (name == "East") y = field;
         }
-        ClearNew(grid, row);
+        if (!IsCoordinate(x) || !IsCoordinate(y)) {
+            read.unread.push_back(i + 1);
+            continue;
+        }
+        const int32_t row = read.AddRow(4);
+        read.grid.SetCell(pcNumber, row, number);
+        read.grid.SetCell(pcOldX, row, x);
+        read.grid.SetCell(pcOldY, row, y);
     }
-    if (grid.RowCount() == 1) grid.AddRow();
-    list.Grid = std::move(grid);
     return {};
+}
+
+// The lines a reader passed over, for the user: their numbers, the first ten of them.
+std::string UnreadText(const std::vector<size_t>& unread) {
+    if (unread.size() == 1)
+        return W1251("Ред ") + std::to_string(unread[0]) + W1251(" на файла не е точка и не е прочетен.");
+    std::string numbers;
+    for (size_t k = 0; k < unread.size() && k < 10; ++k)
+        numbers += (k ? ", " : "") + std::to_string(unread[k]);
+    if (unread.size() > 10) numbers += W1251(" и още ") + std::to_string(unread.size() - 10);
+    return W1251("Редове ") + numbers + W1251(" на файла не са точки и не са прочетени.");
 }
 
 // --- Writers --------------------------------------------------------------------------
@@ -349,6 +431,14 @@ std::string RowError(std::string_view cell, int32_t row) {
     return W1251("Невалидна стойност \"") + std::string(cell) + "\"" + IntToStrW(row, 5);
 }
 
+// A latitude past the poles or a longitude past the date line is a bad cell: the writers
+// split the degrees into integer parts, which such a value does not fit.
+bool InRange(const tlatlon& ll, const std::string& x, const std::string& y, int32_t row, std::string& error) {
+    if (!(std::fabs(ll.lat) <= 90)) return error = RowError(x, row), false;
+    if (!(std::fabs(ll.lon) <= 180)) return error = RowError(y, row), false;
+    return true;
+}
+
 // Latitude and longitude of a row from its new cells: DMS texts, or a UTM point in the zone
 // of the comment. False with the message of the bad cell.
 bool RowLatLon(const tpointgrid& grid, int32_t row, bool dms, tlatlon& out, std::string& error) {
@@ -357,7 +447,7 @@ bool RowLatLon(const tpointgrid& grid, int32_t row, bool dms, tlatlon& out, std:
     if (dms) {
         if (!ParseAngleCell(x, out.lat)) return error = RowError(x, row), false;
         if (!ParseAngleCell(y, out.lon)) return error = RowError(y, row), false;
-        return true;
+        return InRange(out, x, y, row, error);
     }
     double northing = 0, easting = 0;
     if (!ParseNumberCell(x, northing)) return error = RowError(x, row), false;
@@ -367,7 +457,7 @@ bool RowLatLon(const tpointgrid& grid, int32_t row, bool dms, tlatlon& out, std:
     const GeoPoint geo = UtmToGeo(Ellipsoids()[EllWgs84], zone, easting, northing, 0.9996L);
     out.lat = geo.latitude;
     out.lon = geo.longitude;
-    return true;
+    return InRange(out, x, y, row, error);
 }
 
 struct tdmsparts {
@@ -480,10 +570,27 @@ Result<tpointwrite> WriteWpt(tpointlist& list) {
           "PROXIMITY"})
         w.bytes += std::string(line) + kCrLf;
     tpointgrid& grid = list.Grid;
+    // The format holds latitudes and longitudes only: a row in metres (plain numbers, the
+    // grid's projected form) has no place in it.
+    auto projected = [&](int32_t row) { return IsNumber(grid.Cell(pcNewX, row)) && IsNumber(grid.Cell(pcNewY, row)); };
+    int32_t rows = 0, inMetres = 0;
+    for (int32_t row = 1; row < grid.RowCount(); ++row) {
+        if (IsBlankStr(grid.Cell(pcNewX, row)) && IsBlankStr(grid.Cell(pcNewY, row))) continue;
+        ++rows;
+        if (projected(row)) ++inMetres;
+    }
+    if (rows > 0 && inMetres == rows)
+        return Status{1, W1251("Файлът .wpt приема само географски координати. Изберете \"Географски координати\" и "
+                               "трансформирайте точките.")};
     NumberRows(grid);
     for (int32_t row = 1; row < grid.RowCount(); ++row) {
         tlatlon ll;
         std::string error;
+        if (projected(row)) {
+            w.messages.push_back(W1251("Не са географски координати \"") + grid.Cell(pcNewX, row) + " " +
+                                 grid.Cell(pcNewY, row) + "\"" + IntToStrW(row, 5));
+            continue;
+        }
         if (!RowLatLon(grid, row, true, ll, error)) {
             w.messages.push_back(error);
             continue;
@@ -525,39 +632,49 @@ std::string PointSaveFilter() {
            "Waypoint+ comma delimited text file(*.txt)|*.txt|LEICA text file(*.txt)|*.txt|BOIF(*.cod)|*.cod";
 }
 
-Status ReadPointText(tpointlist& list, tpointreader reader, std::string_view bytes, const std::string& fileName) {
+Result<std::string> ReadPointText(tpointlist& list, tpointreader reader, std::string_view bytes,
+                                  const std::string& fileName) {
     const std::vector<std::string> lines = SplitLines(bytes);
-    tpointlist read = list; // a failing reader leaves the list as it was
-    read.FileLabel = LabelOf(fileName);
+    tpointlist result = list; // a failing reader leaves the list as it was
+    result.FileLabel = LabelOf(fileName);
+    tread read;
     Status status;
     switch (reader) {
     case prTable:
-        status = ReadTable(read, lines);
+        ReadTable(read, lines);
         break;
     case prGarmin:
-        status = ReadGarmin(read, lines, fileName);
+        status = ReadGarmin(read, result, lines, fileName);
         break;
     case prWaypointPlus:
-        status = ReadWaypointPlus(read, lines, fileName);
+        status = ReadWaypointPlus(read, result, lines, fileName);
         break;
     case prLeica:
-        status = ReadLeica(read, lines);
+        ReadPointLines(read, lines, LeicaRow);
         break;
     case prBoif:
         status = ReadBoif(read, lines);
         break;
     }
     if (!status.ok()) return status;
-    read.PointFile = fileName;
-    read.Caption = FileText(fileName);
-    list = std::move(read);
-    return {};
+    // A file without a point would only empty the grid.
+    if (read.grid.RowCount() == 1) {
+        std::string message =
+            W1251("Във файла ") + FileText(fileName) + W1251(" няма точки, които да бъдат прочетени.");
+        if (!read.unread.empty()) message += "\n" + UnreadText(read.unread);
+        return Status{1, message};
+    }
+    result.Grid = std::move(read.grid);
+    result.PointFile = fileName;
+    result.Caption = FileText(fileName);
+    list = std::move(result);
+    return read.unread.empty() ? std::string() : UnreadText(read.unread);
 }
 
-Status ReadPointFile(tpointlist& list, tpointreader reader, const std::string& fileName) {
+Result<std::string> ReadPointFile(tpointlist& list, tpointreader reader, const std::string& fileName) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
     std::ifstream in(found ? *found : fileName, std::ios::binary);
-    if (!in) return {1, W1251("Файлът не може да бъде отворен: ") + FileText(fileName)};
+    if (!in) return Status{1, W1251("Файлът не може да бъде отворен: ") + FileText(fileName)};
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return ReadPointText(list, reader, bytes.str(), fileName);

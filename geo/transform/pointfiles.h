@@ -1,10 +1,13 @@
 // GPS and instrument point files: the readers that fill a point list's grid and the writers
 // that write its new columns (geo/transform/pointgrid.h). Files are Windows-1251 text;
-// lines end with CR LF on writing, CR LF or LF on reading. Fields are cut with
-// CutFieldSkipRepeats and numbers read with '.' as far as they go.
+// lines end with CR LF on writing, CR LF or LF on reading. Numbers have '.' as separator.
 //
-// A reader that fails leaves the list as it was. A writer builds the whole file and saves
-// it in one go; rows it cannot convert are left out and named in the report's messages.
+// Readers read back what the writers write. Tab- and comma-separated files keep empty
+// fields in their place; blank-separated parts may be repeated blanks. The lines before a
+// file's first point are its header; a later line that holds no point is not read and is
+// named in the reader's report. A reader that fails, or finds no point, leaves the list as
+// it was. A writer builds the whole file and saves it in one go; rows it cannot convert are
+// left out and named in the report's messages.
 #pragma once
 
 #include "core/result.h"
@@ -27,10 +30,12 @@ std::string PointOpenFilter();
 std::string PointSaveFilter();
 
 // Reads the bytes as the reader's format into the list; fileName is recorded as the list's
-// point file and shown in its label. Failure: the message and nothing changed.
-Status ReadPointText(tpointlist& list, tpointreader reader, std::string_view bytes, const std::string& fileName);
+// point file and shown in its label. The value names the lines that were not read (empty
+// when every line was). Failure: the message and nothing changed.
+Result<std::string> ReadPointText(tpointlist& list, tpointreader reader, std::string_view bytes,
+                                  const std::string& fileName);
 // The same from the file.
-Status ReadPointFile(tpointlist& list, tpointreader reader, const std::string& fileName);
+Result<std::string> ReadPointFile(tpointlist& list, tpointreader reader, const std::string& fileName);
 
 // The writers.
 enum tpointwriter : int { pwTable = 0, pwWaypointPlus = 1, pwLeica = 2, pwBoif = 3, pwWpt = 4 };

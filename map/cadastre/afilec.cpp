@@ -70,7 +70,9 @@ void tafilec::ReadSketchTemplate(const MemIniFile& ini) {
 
 void tafilec::WriteSketchTemplate(MemIniFile& ini) const {
     const tcadsketchlinks& links = CadSketchLinks();
-    const int32_t chosen = SketchTemplate >= 0 ? SketchTemplate : links.CurrentTemplate ? links.CurrentTemplate() : -1;
+    // The template in force when the map closes: one the user chose while the map was open
+    // is the map's from now on.
+    const int32_t chosen = links.CurrentTemplate ? links.CurrentTemplate() : SketchTemplate;
     if (chosen >= 0) ini.WriteInteger(kSketchSection, SketchKey(), chosen);
 }
 

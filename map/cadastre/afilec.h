@@ -165,8 +165,9 @@ public:
     // made in this run). A map attached by name and never read holds only defaults, and
     // writing those into its ".ini" on closing would overwrite the user's saved ones.
     bool SettingsKnown = true;
-    // The sketch template this map uses: an index into the templates of the compartment
-    // sketch, kept in its ".ini" (section "SKICA", key "скица"); -1 while it has none.
+    // The sketch template this map was read with: an index into the templates of the
+    // compartment sketch, kept in its ".ini" (section "SKICA", key "скица"); -1 while it has
+    // none.
     int32_t SketchTemplate = -1;
     // What failed while the document, its thematic maps or its linked maps were drawn, or
     // while it was read on first use; the window takes the texts after the drawing.
@@ -275,8 +276,9 @@ public:
     // The map's sketch template from its settings, which the sketch then uses; a map whose
     // settings name none takes the sketch's current one as its own.
     void ReadSketchTemplate(const MemIniFile& ini);
-    // The map's own sketch template into its settings (nothing while it has none and the
-    // sketch has no current one).
+    // The sketch template in force into the map's settings: the sketch's current one, which
+    // the user may have changed while the map was open (without the sketch, the one read;
+    // nothing while there is none).
     void WriteSketchTemplate(MemIniFile& ini) const;
 };
 
@@ -297,8 +299,8 @@ struct tcadwindowlinks {
 tcadwindowlinks& CadWindowLinks();
 
 // The compartment sketch's current template, which a cadastral map takes over when it is
-// read. The report layer sets the routines when it makes its sketch settings; without
-// them a map keeps its template to itself.
+// read and keeps when it closes. The report layer sets the routines when it makes its
+// sketch settings; without them a map keeps its template to itself.
 struct tcadsketchlinks {
     std::function<int32_t()> CurrentTemplate;
     std::function<void(int32_t)> UseTemplate;

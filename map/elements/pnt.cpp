@@ -21,16 +21,33 @@ namespace qm {
 
 // --- Order and tree ---
 
+namespace {
+
+// A value that is not a number sorts after every number and equals only another such
+// value, so that the order stays one the tree can keep.
+int CompareNaN(double a, double b) {
+    const bool aNaN = std::isnan(a);
+    return aNaN == std::isnan(b) ? 0 : aNaN ? 1 : -1;
+}
+
+int CompareWithin(double a, double b, double tolerance) {
+    if (std::isnan(a) || std::isnan(b)) return CompareNaN(a, b);
+    if (b - tolerance > a) return -1;
+    if (!(a < b + tolerance)) return 1;
+    return 0;
+}
+
+} // namespace
+
 // x decides first with a tolerance of 0.01, then y the same way, then the heights exactly,
 // then the number texts in byte order.
 int ComparePnt(const tpnt& a, const tpnt& b) {
     if (&a == &b) return 0;
-    if (b.X - 0.01 > a.X) return -1;
-    if (!(a.X < b.X + 0.01)) return 1;
-    if (b.Y - 0.01 > a.Y) return -1;
-    if (!(a.Y < b.Y + 0.01)) return 1;
+    if (const int x = CompareWithin(a.X, b.X, 0.01); x != 0) return x;
+    if (const int y = CompareWithin(a.Y, b.Y, 0.01); y != 0) return y;
     if (a.Height < b.Height) return -1;
     if (a.Height > b.Height) return 1;
+    if (const int h = CompareNaN(a.Height, b.Height); h != 0) return h;
     const int c = a.Number.compare(b.Number);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }

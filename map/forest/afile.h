@@ -110,6 +110,10 @@ public:
 
     tmapwindow* Owner = nullptr;
     std::string FileName = "noname"; // file-system path (UTF-8), expanded by SetFileName
+    // Nothing has been read into the document from its file and it was never saved: a new
+    // document, whatever name it was given ("noname", a new window's "NONAME2.a"). A plain
+    // read and a save clear it; a merge does not.
+    bool Untitled = true;
     tsinglerect Bounds{0, 0, 5000, 5000};
     tdoublepoint Origin;
     std::array<tpoint2, 4> Corners{{{0, 0}, {5000, 5000}, {0, 5000}, {5000, 0}}};
@@ -129,6 +133,9 @@ public:
     tcontour* CurPod = nullptr;
     std::unique_ptr<tundohistory> Undo;
     std::unique_ptr<tpointregistry> Points;
+    // The points the point imports placed in Points on their own, no line holding them: the
+    // vertex dots show them with the vertices of the lines.
+    std::vector<int32_t> FreePoints;
     uint8_t Saved = 1;
     tnadpis Nadpis{1};     // the map's title block, drawn near the end of a paint when PlotLabel is on
     uint8_t SheetKind = 0; // 0..4: "K-0", "K-3", "K-5", "K-7", "K-9"

@@ -190,8 +190,33 @@ template <class Visit> void VisitOwnPoints(const tpointregistry& points, bool& d
         const auto* records = reinterpret_cast<const tpointrec*>(points.RecPtr(first));
         const int32_t n = std::min(perPage, count - first);
         for (int32_t i = 0; i < n && !done; ++i)
-            if (records[i].link < 0) visit(records[i], done);
+            if (records[i].link < 0) visit(records[i], first + i, done);
     }
+}
+
+// Which own points of the store are shown as vertex dots: those a line of the document uses,
+// and the points a point import placed on their own. The store only grows, so the vertices
+// of deleted lines and dropped vertices stay in it; they are not drawn. Empty when the poll
+// stopped the pass.
+std::vector<uint8_t> ShownPoints(const tafile& doc, tdrawpoll& poll) {
+    const tpointregistry& points = *doc.Points;
+    const int32_t count = points.Count(), perPage = points.RecordsPerPage();
+    std::vector<uint8_t> shown(size_t(count), 0);
+    for (const tafile::tlinechain& chain : doc.LineChains)
+        for (const tline* line = chain.Head; line; line = line->Next) {
+            if (poll.Stopped()) return {};
+            if (line->First < 0 || line->Last >= count) continue;
+            // A line's records are consecutive: a page's run of them is read in one go.
+            for (int32_t n = line->First; n <= line->Last;) {
+                const int32_t end = std::min(line->Last, (n / perPage + 1) * perPage - 1);
+                const auto* record = reinterpret_cast<const tpointrec*>(points.RecPtr(n));
+                for (; n <= end; ++n, ++record)
+                    shown[size_t(record->link < 0 ? n : points.OwnPoint(record->link))] = 1;
+            }
+        }
+    for (const int32_t n : doc.FreePoints)
+        if (n >= 0 && n < count) shown[size_t(points.OwnPoint(n))] = 1;
+    return shown;
 }
 
 } // namespace
@@ -216,24 +241,26 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
         if (!dots.empty()) canvas.Circles(dots, radius);
         dots.clear();
     };
+    const std::vector<uint8_t> shown = ShownPoints(*this, poll);
+    if (shown.size() != size_t(Points->Count())) return;
     const int32_t walkLimit = Points->Count() / 4;
     int32_t walked = 0;
     bool pass = view.Left <= Bounds.Left && Bounds.Right <= view.Right;
-    const auto take = [&](const tpointrec& point, bool& done) {
+    const auto take = [&](const tpointrec& point, int32_t n, bool& done) {
         done = stopped = poll.Stopped();
-        if (done || point.x < view.Left || point.x > view.Right) return;
+        if (done || point.x < view.Left || point.x > view.Right || !shown[size_t(n)]) return;
         inStrip = true;
         if (PointInView(canvas, point.x, point.y)) dots.push_back({point.x, point.y});
         // The walk's dots wait until it is known whether the walk runs to its end.
         if (pass && dots.size() >= batch) draw();
     };
     if (!pass)
-        Points->VisitInRect(stop, view, [&](const tpointrec& point, int32_t, bool& done) {
+        Points->VisitInRect(stop, view, [&](const tpointrec& point, int32_t n, bool& done) {
             if (++walked > walkLimit) {
                 pass = done = true;
                 return;
             }
-            take(point, done);
+            take(point, n, done);
         });
     if (pass && !stopped) {
         dots.clear();

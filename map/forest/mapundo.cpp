@@ -278,6 +278,11 @@ void tundolinepoints::Redo() {
     DrawTyped();
 }
 
+void tundolinereverse::Redo() {
+    tundolinepoints::Redo();
+    FlipInContours(*static_cast<tline*>(Element));
+}
+
 tundolineedit::tundolineedit(tafile* doc, tline* line)
     : tundoitem(doc, line), Type(line->Type), Value(line->Value), DoubleRoad(line->DoubleRoad) {}
 

@@ -171,6 +171,15 @@ public:
     float PatternStart;
 };
 
+// A line reversed: its vertex range and pattern start are swapped as in tundolinepoints, and
+// the contours that use the line walk it the other way again, so their shapes and areas
+// follow the vertices.
+class tundolinereverse : public tundolinepoints {
+public:
+    tundolinereverse(tafile* doc, tline* line) : tundolinepoints(doc, line) {}
+    void Redo() override;
+};
+
 class tundolineedit : public tundoitem {
 public:
     // Keeps the line's type, value and double-road flag.

@@ -338,7 +338,7 @@ bool tfieldmap::LoadNames() {
 namespace {
 
 // Color ... HatchAngle of a class line without the blanks between them, and Width after a
-// blank: the layout of the field map's and the stock kind's lines.
+// blank: the layout of the stock kind's lines.
 std::string PackedColours(const tordinalclass& c) {
     return IntToStrW(static_cast<int32_t>(c.Color), 8) + " " + IntToStrW(static_cast<int32_t>(c.PlotColor), 8) +
            IntToStrW(c.Pen, 5) + IntToStrW(c.FillKind, 4) + SingleToStrW(c.Spacing, 7, 2) +
@@ -347,13 +347,10 @@ std::string PackedColours(const tordinalclass& c) {
 
 } // namespace
 
+// The class lines in the columns of the other maps, so that the block reads back.
 void tfieldmap::WriteNom(std::string& text) const {
     text += IntToStrW(Number, 2) + " " + FieldName + " " + Name + "\r\n";
-    for (int32_t i = 1; i < ClassCount(); ++i) {
-        const tordinalclass& c = *Classes[i];
-        text += IntToStrW(i, 3) + " " + PackedColours(c) + " " + TrimSpaces(c.Name) + c.NomTail() + "\r\n";
-    }
-    text += " 0\r\n";
+    WriteNomClasses(text);
 }
 
 tspeciesmap::tspeciesmap(std::string caption, int32_t number) : tordinalmap(std::move(caption), number) {

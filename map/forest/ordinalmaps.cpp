@@ -197,6 +197,10 @@ constexpr const char* Eol = "\r\n";
 
 void tordinalmap::WriteNom(std::string& text) const {
     text += IntToStrW(Number, 2) + " " + Name + Eol;
+    WriteNomClasses(text);
+}
+
+void tordinalmap::WriteNomClasses(std::string& text) const {
     for (int32_t i = 1; i < ClassCount(); ++i) {
         const tordinalclass& c = *Classes[i];
         text += IntToStrW(i, 3) + " " + IntToStrW(static_cast<int32_t>(c.Color), 8) + " " +
@@ -220,6 +224,11 @@ int32_t tordinalmaplist::Insert(tbaseobject* item) {
     return at;
 }
 
+int32_t tordinalmaplist::Append(tordinalmap* map) {
+    AtInsert(Count(), map);
+    return Count() - 1;
+}
+
 tordinalmaplist& LesoMaps() {
     static tordinalmaplist list;
     return list;
@@ -234,11 +243,15 @@ void BuildOrdinalMaps() {
         for (int32_t i = 0; i < LesoMaps().Count(); ++i)
             LesoMaps().Map(i)->WriteNom(text);
     };
+    Nom().ThematicNomReader = [](const std::vector<tnomthematicblock>& blocks) {
+        ReadOrdinalMapsNom(LesoMaps(), blocks);
+    };
 }
 
 void FreeOrdinalMaps() {
     LesoMaps().FreeAll();
     Nom().ThematicNomWriter = nullptr;
+    Nom().ThematicNomReader = nullptr;
 }
 
 // ---- drawing -------------------------------------------------------------------------------
@@ -296,8 +309,8 @@ void ReadOrdinalMaps(tordinalmaplist& list, const MemIniFile& ini) {
             if (list.Map(i)->Name == section) index = i;
         tordinalmap* map = nullptr;
         if (index >= 0) {
+            // Where it is: a map the user made stays after the others.
             map = list.Map(index);
-            list.AtDelete(index);
         } else {
             const std::string type = ini.ReadString(section, "type", "ordinalmap");
             std::unique_ptr<tordinalmap> made;
@@ -307,10 +320,38 @@ void ReadOrdinalMaps(tordinalmaplist& list, const MemIniFile& ini) {
                 made = MakeOrdinalMap(25);
             if (!made) continue;
             map = made.release();
+            list.Insert(map);
         }
-        list.Insert(map);
         map->Name = section;
         map->LoadIni(ini);
+    }
+}
+
+void ReadOrdinalMapsNom(tordinalmaplist& list, const std::vector<tnomthematicblock>& blocks) {
+    for (const tnomthematicblock& block : blocks) {
+        if (block.Number != FieldMapNumber) continue;
+        // "FIELD name": the field has no blank; the name is the rest after one blank.
+        const size_t blank = block.Title.find(' ');
+        const std::string field = block.Title.substr(0, blank);
+        const std::string name = blank == std::string::npos ? std::string() : block.Title.substr(blank + 1);
+        if (field.empty() || TrimSpaces(name).empty()) continue;
+        tfieldmap* map = nullptr;
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (auto* m = dynamic_cast<tfieldmap*>(list.Map(i)); m && m->Name == name) map = m;
+        if (!map) {
+            map = new tfieldmap(name, field);
+            list.Append(map);
+        }
+        map->FieldName = field;
+        map->Classes.resize(1);
+        for (const auto& [n, read] : block.Classes) {
+            // A class number no map could hold is left alone.
+            if (n < 1 || n > 10000) continue;
+            map->EnsureClass(n);
+            tordinalclass& c = *map->Classes[static_cast<size_t>(n)];
+            static_cast<tmapclass&>(c) = read;
+            c.FillKind = std::clamp(c.FillKind, 0, 2);
+        }
     }
 }
 

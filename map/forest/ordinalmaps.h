@@ -77,6 +77,8 @@ public:
     virtual void Draw(bool& stop, trealcanvas& canvas, tcontour& contour);
     // The map's block of the nomenclature file (lines ended by CR LF).
     virtual void WriteNom(std::string& text) const;
+    // Classes 1 .. count - 1 as the class lines of a block, then the line " 0".
+    void WriteNomClasses(std::string& text) const;
     virtual void SaveIni(MemIniFile& ini) const;
     virtual void LoadIni(const MemIniFile& ini);
     // The class of the contour; 0 and below, or beyond the classes, is not painted.
@@ -106,11 +108,14 @@ protected:
     void NameClasses(const std::vector<std::pair<int32_t, std::string>>& rows, bool everyRowSteps, bool zeroColour);
 };
 
+// The number of the maps by a user-chosen field.
+inline constexpr int32_t FieldMapNumber = 28;
+
 // The kind whose class is the integer value of one sub-compartment column (the settings
-// dialog makes it).
+// dialog makes it; the nomenclature file gives it back).
 class tfieldmap : public tordinalmap {
 public:
-    tfieldmap(std::string caption, std::string fieldName, int32_t number = 28);
+    tfieldmap(std::string caption, std::string fieldName, int32_t number = FieldMapNumber);
     std::string FieldName;
     int32_t Classify(tcontour& contour) override;
     bool LoadNames() override;
@@ -149,13 +154,16 @@ class tordinalmaplist : public tkeyedcollection<tordinalmap, &tordinalmap::Numbe
 public:
     tordinalmaplist() : tkeyedcollection(20, 4, true) {}
     int32_t Insert(tbaseobject* item) override;
+    // A map the user made goes after every map there, where the settings dialog shows it.
+    int32_t Append(tordinalmap* map);
     tordinalmap* Map(int32_t index) const { return Item(index); }
 };
 
 // The program's list (empty until BuildOrdinalMaps).
 tordinalmaplist& LesoMaps();
 // Start-up (called by the nomenclature's start-up): the seventeen built-in maps in number
-// order, replacing any the list held, and the nomenclature file's writer of their blocks.
+// order, replacing any the list held, and the nomenclature file's writer and reader of their
+// blocks.
 void BuildOrdinalMaps();
 // Frees every map of the program's list (tests and shut-down).
 void FreeOrdinalMaps();
@@ -169,9 +177,16 @@ bool AnyOrdinalMapActive();
 // section per map). Write reports whether the file could be written.
 [[nodiscard]] bool WriteOrdinalMaps(tordinalmaplist& list, const std::string& iniFileName);
 void ReadOrdinalMaps(tordinalmaplist& list, const std::string& iniFileName);
+// A map already in the list keeps its place; a section of an unknown map of a known type
+// makes one (inserted by number).
 void ReadOrdinalMaps(tordinalmaplist& list, const MemIniFile& ini);
 
 // Every map's nomenclature block, then the line "-1".
 void WriteOrdinalMapsNom(const tordinalmaplist& list, std::string& text);
+// The maps by a user-chosen field from the blocks of a nomenclature file ("28 FIELD name"
+// and its classes): a field map of that name takes the block's field and classes, another
+// block makes a new one after the maps there. The blocks of other maps are not read: their
+// classes come from the settings file.
+void ReadOrdinalMapsNom(tordinalmaplist& list, const std::vector<tnomthematicblock>& blocks);
 
 } // namespace qm

@@ -14,15 +14,23 @@
 
 namespace qm {
 
+// Exact order of two coordinates in which a NaN (readers refuse one; an element may still
+// be given one) sorts after every number and equals only another NaN: the order stays
+// total, so the tree never takes such a key for every element nor loses its nodes.
+inline int ComparePosCoord(float a, float b) {
+    if (a < b) return -1;
+    if (a > b) return 1;
+    if (a == b) return 0;
+    const bool aNaN = a != a;
+    return aNaN == (b != b) ? 0 : aNaN ? 1 : -1;
+}
+
 // 0 for the same element; otherwise by X (smaller first), then by Y (smaller first); 0
 // when both are equal.
 template <class T> int ComparePointPos(const T& a, const T& b) {
     if (&a == &b) return 0;
-    if (a.X < b.X) return -1;
-    if (a.X > b.X) return 1;
-    if (a.Y < b.Y) return -1;
-    if (a.Y > b.Y) return 1;
-    return 0;
+    const int x = ComparePosCoord(a.X, b.X);
+    return x != 0 ? x : ComparePosCoord(a.Y, b.Y);
 }
 
 // T has the fields X, Y (singles) and Tree (tpostree<T>*, null while not filed).
@@ -83,7 +91,8 @@ private:
 template <class T, class F> void WalkPosTree(const tptrnode* node, bool& stop, trealcanvas& canvas, F&& visit) {
     if (!node || stop || canvas.CheckInter()) return;
     T* e = static_cast<T*>(node->item);
-    if (e->X >= canvas.ClipRect.Left) WalkPosTree<T>(node->left, stop, canvas, visit);
+    // Written so that a node without a number for X (sorted last) still leads left.
+    if (!(e->X < canvas.ClipRect.Left)) WalkPosTree<T>(node->left, stop, canvas, visit);
     if (stop || canvas.Inter()) return;
     visit(*e);
     if (e->X <= canvas.ClipRect.Right) WalkPosTree<T>(node->right, stop, canvas, visit);

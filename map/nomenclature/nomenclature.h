@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -144,6 +145,14 @@ struct tmapclass : tnomtype {
     int32_t Percent = 0; // lightening percent, 100 = full colour
 };
 
+// A block of the forest thematic maps at the end of a nomenclature file: the map's number,
+// the rest of its first line, and its classes by class number.
+struct tnomthematicblock {
+    int32_t Number = 0;
+    std::string Title; // Windows-1251: what follows the number and its blank
+    std::vector<std::pair<int32_t, tmapclass>> Classes;
+};
+
 // A pen of older nomenclature files: thickness and plotter colour.
 struct tpenrec {
     float Width = 0.1f; // mm
@@ -195,9 +204,11 @@ struct tnomenclature : tnomtables {
     float LabelSignSize = 28;       // 2.8 × scale / 1000, metres
     bool NomDefaultsPending = true; // until the first reading of a nomenclature file
     std::vector<std::string> CustomColors;
-    // Writes the blocks of the forest thematic maps at the end of the nomenclature file;
-    // set by the thematic maps at start-up, empty until then.
+    // Writes the blocks of the forest thematic maps at the end of the nomenclature file, and
+    // takes the blocks of a file that was read; set by the thematic maps at start-up, empty
+    // until then.
     std::function<void(std::string& text)> ThematicNomWriter;
+    std::function<void(const std::vector<tnomthematicblock>& blocks)> ThematicNomReader;
 
     // Settings kept with the nomenclature (most are keys of the main settings file).
     int32_t MaxUndo = 1000;

@@ -7,8 +7,9 @@
 // still read. Reading is free-form: numbers are separated by blanks, and what follows the
 // last number of a line is the name.
 //
-// The reader takes the line, text, sign, fraction and fill types; the pens (which only files
-// before V3.00 need) and the thematic-map blocks are written for other programs only.
+// The reader takes the line, text, sign, fraction and fill types, and hands the thematic-map
+// blocks to the thematic maps (Nom().ThematicNomReader); the pens, which only files before
+// V3.00 need, are written for other programs only.
 //
 // A file is read over the defaults of BuildNomDefaults: only the entries that differ from
 // their default are written, and an entry missing from the file keeps its default. A file
@@ -24,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -44,6 +46,13 @@ std::string NomFileVersion(std::string_view firstLine);
 [[nodiscard]] Status ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName);
 [[nodiscard]] Status ParseNomenclatureOld(std::string_view bytes, tnomtables& tables, const std::string& fileName);
 
+// The blocks of the forest thematic maps of a V3.00 file (none for an older one): the lines
+// after the title of the thematic section up to the final "-1". Each block is its first
+// line, its class lines and the line " 0". Class lines are read in the layout the maps write
+// (number, colour, plotter colour, pen, fill kind, spacing, angle, thickness, name, a tab,
+// then fill flag, fill style, percent and shown); one that cannot be read is passed over.
+std::vector<tnomthematicblock> ParseNomThematicBlocks(std::string_view bytes);
+
 // Writes the blocks of the forest thematic maps into the file text (without the final "-1").
 using tthematicnomwriter = std::function<void(std::string& text)>;
 
@@ -61,7 +70,7 @@ struct [[nodiscard]] tnomreadresult {
 // for in the program folder). When it cannot be opened the program folder's
 // "Quillmarsh.nom" is read instead (NamedFileRead false). The first call of the run builds
 // the defaults even when nothing can be read. After a reading the scaled sizes follow
-// Engine().CurrentScale.
+// Engine().CurrentScale, and the file's thematic-map blocks go to Nom().ThematicNomReader.
 tnomreadresult ReadNomenclature(const std::string& fileName);
 // Writes the tables as a V3.00 file at Engine().CurrentScale, through a temporary file
 // renamed into place; the thematic-map blocks come from Nom().ThematicNomWriter. A failure's

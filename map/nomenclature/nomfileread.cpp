@@ -181,6 +181,85 @@ Status ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std
 
 namespace {
 
+// A class line of a thematic-map block; false when it cannot be read.
+bool ReadThematicClass(std::string_view line, int32_t& number, tmapclass& c) {
+    tnomrow row(line);
+    number = row.Int32("Номер");
+    c.Color = row.Colour("цвят");
+    c.PlotColor = row.Colour("цвятПлотер");
+    c.Pen = ReadPen(row);
+    c.FillKind = row.Int32("тип");
+    c.Spacing = row.Single("разстояние");
+    c.HatchAngle = row.Single("наклон");
+    c.Width = row.Single("Дебелина");
+    if (row.Failed()) return false;
+    std::string_view rest = row.Rest();
+    const size_t tab = rest.rfind('\t');
+    c.Name = std::string(Trim(rest.substr(0, tab)));
+    c.FillFlag = 0;
+    c.FillStyleByte = 4;
+    c.Percent = 100;
+    c.Shown = 1;
+    if (tab == std::string_view::npos) return true;
+    tnomrow tail(rest.substr(tab + 1));
+    const auto flag = static_cast<uint8_t>(tail.Int("Флаг", 0, 255));
+    const auto style = static_cast<uint8_t>(tail.Int("Стил", 0, 255));
+    const auto percent = static_cast<int32_t>(tail.Int("%", 0, 100));
+    const auto shown = static_cast<uint8_t>(tail.Int("Видим", 0, 1));
+    if (tail.Failed()) return false;
+    c.FillFlag = flag;
+    c.FillStyleByte = style;
+    c.Percent = percent;
+    c.Shown = shown;
+    return true;
+}
+
+} // namespace
+
+std::vector<tnomthematicblock> ParseNomThematicBlocks(std::string_view bytes) {
+    std::vector<tnomthematicblock> blocks;
+    tnomlines lines(bytes);
+    std::string_view line;
+    if (!lines.Next(line) || NomFileVersion(line) < "V3.00") return blocks;
+    for (int i = 2; i <= 5 && lines.Next(line); ++i) {
+    }
+    // Six lines begin with -1 before the blocks: the ends of the line, text, sign, fraction,
+    // fill and pen sections; the seventh ends the file.
+    int ends = 0;
+    bool inBlock = false;
+    while (lines.Next(line)) {
+        int64_t number = 0;
+        if (!tnomrow(line).PeekInt(number)) continue;
+        if (number == -1) {
+            if (++ends == 7) break;
+            continue;
+        }
+        if (ends < 6) continue;
+        if (!inBlock) {
+            tnomrow row(line);
+            tnomthematicblock block;
+            block.Number = row.Int32("Номер");
+            std::string_view title = row.Rest();
+            if (!title.empty()) title.remove_prefix(1);
+            block.Title = std::string(title);
+            blocks.push_back(std::move(block));
+            inBlock = true;
+            continue;
+        }
+        if (number == 0) {
+            inBlock = false;
+            continue;
+        }
+        int32_t n = 0;
+        tmapclass c;
+        c.Init({}, 0, 0, 0.1f);
+        if (ReadThematicClass(line, n, c)) blocks.back().Classes.emplace_back(n, std::move(c));
+    }
+    return blocks;
+}
+
+namespace {
+
 // A file that is not there (or cannot be opened) fails with this code and no message: the
 // reader then tries the program folder's file.
 constexpr int NomFileMissing = 2;
@@ -257,6 +336,7 @@ tnomreadresult ReadNomenclature(const std::string& fileName) {
     TakeTablesInPlace(nom, tables);
     result.Read = true;
     SetNomenclatureScale(Engine().CurrentScale);
+    if (nom.ThematicNomReader) nom.ThematicNomReader(ParseNomThematicBlocks(bytes.value()));
     return result;
 }
 

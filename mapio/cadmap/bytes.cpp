@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace qm::cadmap {
@@ -143,6 +145,17 @@ double tin::Double() {
         u |= static_cast<uint64_t>(static_cast<uint8_t>(data_[pos_ + i])) << (8 * i);
     pos_ += 8;
     return std::bit_cast<double>(u);
+}
+
+double tin::Finite(double value, size_t at) {
+    if (!std::isfinite(value)) Fail(at, W1251("координатата не е крайно число"));
+    return value;
+}
+
+float tin::CheckCoord(double value, size_t at) {
+    if (!(std::fabs(Finite(value, at)) <= std::numeric_limits<float>::max()))
+        Fail(at, W1251("координатата не е крайно число"));
+    return static_cast<float>(value);
 }
 
 std::string tin::Str() {

@@ -163,6 +163,20 @@ public:
         const float x = Single();
         return {x, Single()};
     }
+    // A coordinate (a single; a double for survey points) moved by the read offset, as the
+    // document keeps it: refused when it is not a finite number, since positions order the
+    // document's trees and its point index.
+    float Coord(double offset) {
+        const size_t at = pos_;
+        return CheckCoord(Single() + offset, at);
+    }
+    double CoordDouble(double offset) {
+        const size_t at = pos_;
+        return Finite(Double() + offset, at);
+    }
+    // The checks of a value read at `at`: a finite number, and one a single holds.
+    static double Finite(double value, size_t at);
+    static float CheckCoord(double value, size_t at);
     void Skip(size_t n);
     // A count of records of at least `each` bytes: refused when negative or when that many
     // records cannot fit in the bytes left. `what` names it, in UTF-8.

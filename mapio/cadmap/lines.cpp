@@ -74,8 +74,8 @@ void ReadLine(treader& r, tline& line) {
     line.Last = -1;
     float px = 0, py = 0;
     for (int32_t i = 0; i < count; ++i) {
-        const auto x = static_cast<float>(in.Single() + r.Dx);
-        const auto y = static_cast<float>(in.Single() + r.Dy);
+        const float x = in.Coord(r.Dx);
+        const float y = in.Coord(r.Dy);
         const int32_t data = in.Int32();
         if (r.Layout.VertexSize == 16) in.Skip(4);
         // A vertex on the one kept before it adds nothing.

@@ -31,9 +31,12 @@ void ReadOlderPoint(treader& r, tpnt& p) {
     }
     // Integer numbers became texts with V6.20.
     p.Number = kind == 2 ? in.Str10() : std::to_string(in.Int32());
-    p.X = in.Single() + r.Dx;
-    p.Y = in.Single() + r.Dy;
-    p.Height = in.Single();
+    size_t at = in.Pos();
+    p.X = tin::Finite(in.Single() + r.Dx, at);
+    at = in.Pos();
+    p.Y = tin::Finite(in.Single() + r.Dy, at);
+    at = in.Pos();
+    p.Height = static_cast<float>(tin::Finite(in.Single(), at));
     p.Class = in.Byte();
     p.LabelAngle = in.Byte();
     p.Spare = kind >= 1 ? in.Byte() : 0;
@@ -51,9 +54,10 @@ void ReadPoint(treader& r, tpnt& p) {
     p.ScaleRange.Low = in.Byte();
     p.ScaleRange.High = in.Byte();
     p.Number = in.Str10();
-    p.X = in.Double() + r.Dx;
-    p.Y = in.Double() + r.Dy;
-    p.Height = in.Single();
+    p.X = in.CoordDouble(r.Dx);
+    p.Y = in.CoordDouble(r.Dy);
+    const size_t at = in.Pos();
+    p.Height = static_cast<float>(tin::Finite(in.Single(), at));
     p.Class = in.Byte();
     p.LabelAngle = in.Byte();
     p.Spare = in.Byte();

@@ -66,8 +66,8 @@ void ReadSigns(treader& r) {
             } else {
                 sign->ScaleRange = Nom().UzTypes[filedType].ScaleRange;
             }
-            sign->X = static_cast<float>(in.Single() + r.Dx);
-            sign->Y = static_cast<float>(in.Single() + r.Dy);
+            sign->X = in.Coord(r.Dx);
+            sign->Y = in.Coord(r.Dy);
             sign->Angle = in.Single();
             if (layout.ElementScale) {
                 sign->Scale = in.Single();

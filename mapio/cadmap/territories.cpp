@@ -117,17 +117,17 @@ tcontour* ReadContour(treader& r, const std::string& number, int32_t position, t
     c.Name = PadLeftSpaces(trimmed, 10);
     const auto what = [&] { return ContourWhat(group.GroupName, c.Name); };
 
-    const tsinglepoint label = in.Point();
-    c.LabelX = static_cast<float>(label.x + r.Dx);
-    c.LabelY = static_cast<float>(label.y + r.Dy);
+    c.LabelX = in.Coord(r.Dx);
+    c.LabelY = in.Coord(r.Dy);
     if (layout.LabelPoints) {
+        const size_t at = in.Pos();
         const tsinglepoint second = in.Point(), third = in.Point();
         c.CadValue = in.Int32();
         // An empty label point (x 0) stays empty.
-        c.Label2X = second.x != 0 ? static_cast<float>(second.x + r.Dx) : 0;
-        c.Label2Y = second.x != 0 ? static_cast<float>(second.y + r.Dy) : second.y;
-        c.Label3X = third.x != 0 ? static_cast<float>(third.x + r.Dx) : 0;
-        c.Label3Y = third.x != 0 ? static_cast<float>(third.y + r.Dy) : third.y;
+        c.Label2X = second.x != 0 ? tin::CheckCoord(second.x + r.Dx, at) : 0;
+        c.Label2Y = second.x != 0 ? tin::CheckCoord(second.y + r.Dy, at + 4) : second.y;
+        c.Label3X = third.x != 0 ? tin::CheckCoord(third.x + r.Dx, at + 8) : 0;
+        c.Label3Y = third.x != 0 ? tin::CheckCoord(third.y + r.Dy, at + 12) : third.y;
     }
     c.Linear = in.Byte();
     c.CadWord = in.Int16();

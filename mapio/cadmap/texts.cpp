@@ -102,8 +102,8 @@ void ReadTexts(treader& r) {
             } else {
                 text->ScaleRange = Nom().TextTypes[chain].ScaleRange;
             }
-            text->X = static_cast<float>(in.Single() + r.Dx);
-            text->Y = static_cast<float>(in.Single() + r.Dy);
+            text->X = in.Coord(r.Dx);
+            text->Y = in.Coord(r.Dy);
             text->Style = in.Byte();
             text->Angle = in.Single();
             text->Spacing = in.Single();

@@ -22,7 +22,14 @@ std::string EnterpriseCodeOf(const tafile& doc) {
 }
 
 std::string EnterpriseCodeOfName(const std::string& fileName) {
-    return Utf8ToWin1251(SplitFileName(fileName).name).substr(0, 2);
+    const std::string code = Utf8ToWin1251(SplitFileName(fileName).name).substr(0, 2);
+    return NameOutsideCodePage(fileName) ? std::string() : code;
+}
+
+bool NameOutsideCodePage(const std::string& fileName) {
+    // A character the code page lacks comes out as "?", which a table name would take for
+    // a wildcard; "*" would too.
+    return Utf8ToWin1251(SplitFileName(fileName).name).substr(0, 2).find_first_of("?*") != std::string::npos;
 }
 
 void OpenEnterprise(tafile& doc, std::string_view code, bool tables) {

@@ -25,8 +25,11 @@ std::string EnterpriseCodeOf(const tafile& doc);
 // The code a map file's name gives when the file names none: the first two characters of
 // its bare name in the table code page (Windows-1251), as a name typed where file names
 // were in that code page gives them: "Тест.A" gives "Те" (the first two bytes of the
-// UTF-8 name are one letter, and the same for many names).
+// UTF-8 name are one letter, and the same for many names); empty for the names below.
 std::string EnterpriseCodeOfName(const std::string& fileName);
+// Whether those two characters are not all in that code page (or hold a wildcard): such a
+// name gives no code, as the tables it would name could never be found.
+bool NameOutsideCodePage(const std::string& fileName);
 // Gives the document's data set the code; with tables, a named document's data set opens
 // the project's tables beside its map file (each made when missing), otherwise it only
 // takes the code.

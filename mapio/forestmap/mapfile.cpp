@@ -9,6 +9,8 @@
 #include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/parser.h"
+#include "platform/dbase/dbffolderlock.h"
+#include "platform/dbase/dbreport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -177,6 +179,7 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
     doc.SetFileName(fileName);
     forestmap::AfterSave(doc, wasChanged);
     doc.Saved = 1;
+    doc.Untitled = false;
     return report;
 }
 
@@ -210,8 +213,28 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     options.RefX = refX;
     options.RefY = refY;
     options.Gauge = gauge;
-    const Result<tmapfilereport> result = LoadForestMap(doc, fileName, options);
+    // Another program that has the project open would lose this one's changes to its
+    // tables, or this one its: the map is not opened (the lock stays taken while it is read;
+    // its data set holds it from then on).
+    const fs::path folder = fs::path(fileName).has_parent_path() ? fs::path(fileName).parent_path() : fs::path(".");
+    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
+    if (!held.ok() && held.status().code() == kDbfErrFolderHeld) {
+        ShowMsgOk(held.status().message() +
+                  W1251(" Картата не е отворена: отворете я, след като другата програма затвори проекта."));
+        return false;
+    }
+    Result<tmapfilereport> result = Status(MapFileMissing, {});
+    {
+        // Every table of the project that cannot be opened says so: one message for all.
+        const DbReportGroup tables;
+        result = LoadForestMap(doc, fileName, options);
+    }
     if (!result.ok() && result.status().code() != MapFileMissing) ShowMsgOk(result.status().message());
+    if (result.ok() && forestmap::EnterpriseCodeOf(doc) == "  " && forestmap::NameOutsideCodePage(fileName))
+        ShowMsgOk(W1251("Името на файла ") + Shown(fileName) +
+                  W1251(" започва със знаци, които не са от кодовата таблица Windows-1251, и не дава код на ДГС: "
+                        "картата е отворена без таблиците на проекта. Кодът се задава в настройките, на "
+                        "страница \"Файл\"."));
     return result.ok();
 }
 

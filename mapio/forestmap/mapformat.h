@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace qm::forestmap {
@@ -37,6 +38,13 @@ inline constexpr int MaxDrobType = 10;
 // The largest coordinate the file holds: the single nearest to 1e30, so that a value kept
 // as a single is written as a number that reads back.
 inline constexpr double MaxCoordinate = double(1e30f);
+
+// Whether a coordinate of a reference point can be kept by a document and written to its
+// map file: a finite number within MaxCoordinate. Every way in (exchange files, dialogs)
+// checks it, so that a map is never read whose save must be refused.
+inline bool ValidReference(double v) {
+    return std::fabs(v) <= MaxCoordinate;
+}
 
 // Versions are five characters ("V5.60") compared as strings.
 inline bool VersionAtLeast(std::string_view version, std::string_view than) {

@@ -257,6 +257,7 @@ void PutIntoDocument(tafile& doc, tparsedmap& map, const tmapreadoptions& option
 
     if (!options.Merge) {
         doc.Saved = 1;
+        doc.Untitled = false;
         if (doc.CoordSystem == -1) doc.CoordSystem = DetectCoordSystem(doc.Bounds, doc.Origin.X, doc.Origin.Y);
     }
     doc.DrawReady = 1;

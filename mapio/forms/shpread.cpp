@@ -12,6 +12,7 @@
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/forestmap/mapformat.h"
 #include "mapio/shp/shpgeographic.h"
 #include "platform/dbase/dbftable.h"
 
@@ -207,22 +208,43 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
     if (!problem.empty()) ShowMsgOk(problem);
     FillDbfGrid();
 
-    if (DocumentEmpty() && ShapeType >= 0) {
-        document_->Origin.X = std::trunc(Header.Box.Xmin / 100000) * 100000;
-        document_->Origin.Y = std::trunc(Header.Box.Ymin / 100000) * 100000;
-    }
     FillSystems(cbShpCoordSys);
     FillSystems(cbDocCoordSys);
     cbShpCoordSys->setCurrentIndex(rememberedShpSystem >= 0 ? rememberedShpSystem : document_->CoordSystem + 1);
     cbDocCoordSys->setCurrentIndex(document_->CoordSystem + 1);
     cbGeographic->setChecked(rememberedGeographic);
-    edRefEast->setText(Fixed102(document_->Origin.X));
-    edRefNorth->setText(Fixed102(document_->Origin.Y));
-    connect(cbDocCoordSys, &QComboBox::currentIndexChanged, this,
-            [this](int index) { document_->CoordSystem = index - 1; });
+    ProposeReferencePoint();
+    connect(cbDocCoordSys, &QComboBox::currentIndexChanged, this, [this](int index) {
+        document_->CoordSystem = index - 1;
+        ProposeReferencePoint();
+    });
     connect(cbShpCoordSys, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (document_->CoordSystem < 0 || DocumentEmpty()) cbDocCoordSys->setCurrentIndex(index);
+        ProposeReferencePoint();
     });
+    connect(cbGeographic, &QCheckBox::toggled, this, [this] { ProposeReferencePoint(); });
+}
+
+tshpimport TfShpRead::ImportOptions() const {
+    tshpimport options;
+    options.Geographic = cbGeographic->isChecked();
+    options.ShpSystem = cbShpCoordSys->currentIndex() - 1;
+    options.LineType = static_cast<uint8_t>(std::clamp(ValIntTrim(edLineType->text().trimmed().toStdString()), 0, 255));
+    options.ContourLineType =
+        static_cast<uint8_t>(std::clamp(ValIntTrim(edContourType->text().trimmed().toStdString()), 0, 255));
+    return options;
+}
+
+void TfShpRead::ProposeReferencePoint() {
+    // An empty map takes its reference point from the file's box in the map's own system, as
+    // the points will arrive there: follows every change of the systems until the import.
+    if (DocumentEmpty() && ShapeType >= 0) {
+        const tdpoint origin = ShpImportOrigin(*document_, ImportOptions(), Header.Box);
+        document_->Origin.X = origin.X;
+        document_->Origin.Y = origin.Y;
+    }
+    edRefEast->setText(Fixed102(document_->Origin.X));
+    edRefNorth->setText(Fixed102(document_->Origin.Y));
 }
 
 bool TfShpRead::DocumentEmpty() const {
@@ -373,24 +395,29 @@ void TfShpRead::FormShow() {
         document_->CoordSystem = document_->SheetKind - 1;
         cbDocCoordSys->setCurrentIndex(document_->CoordSystem + 1);
     }
+    ProposeReferencePoint();
 }
 
 void TfShpRead::Button1Click() {
     if (RecordCount <= 0 || ShapeType < 0) return;
-    document_->Origin.X = StrToRealDefTrim(ToAnsi(edRefEast->text().trimmed()), document_->Origin.X);
-    document_->Origin.Y = StrToRealDefTrim(ToAnsi(edRefNorth->text().trimmed()), document_->Origin.Y);
-    if (cbGeographic->isChecked() && document_->CoordSystem < 0)
+    if (cbGeographic->isChecked() && document_->CoordSystem < 0) {
         document_->CoordSystem = GuessZone1970(Header.Box.Xmin, Header.Box.Ymin, Header.Box.Xmax, Header.Box.Ymax);
+        ProposeReferencePoint();
+    }
+    const double east = StrToRealDefTrim(ToAnsi(edRefEast->text().trimmed()), document_->Origin.X);
+    const double north = StrToRealDefTrim(ToAnsi(edRefNorth->text().trimmed()), document_->Origin.Y);
+    if (!forestmap::ValidReference(east) || !forestmap::ValidReference(north)) {
+        ShowMsgOk(W1251("Отправната точка трябва да е число до 1e30 по абсолютна стойност: картата не може да "
+                        "запише друга."));
+        return;
+    }
+    document_->Origin.X = east;
+    document_->Origin.Y = north;
     if (document_->CoordSystem < 0) {
         ShowMsgOk(W1251("Моля въведете координатна система на *.а файла."));
         return;
     }
-    tshpimport options;
-    options.Geographic = cbGeographic->isChecked();
-    options.ShpSystem = cbShpCoordSys->currentIndex() - 1;
-    options.LineType = static_cast<uint8_t>(std::clamp(ValIntTrim(edLineType->text().trimmed().toStdString()), 0, 255));
-    options.ContourLineType =
-        static_cast<uint8_t>(std::clamp(ValIntTrim(edContourType->text().trimmed().toStdString()), 0, 255));
+    const tshpimport options = ImportOptions();
     // Degrees go into the map only converted: without the conversion the dialog stays, so
     // that another system can be chosen.
     if (options.Geographic) {

@@ -73,6 +73,10 @@ private:
     void FillDbfGrid();
     void FillLineTypes(QComboBox* list, QLineEdit* field);
     bool DocumentEmpty() const;
+    tshpimport ImportOptions() const;
+    // An empty map's reference point for the file and the systems chosen (ShpImportOrigin),
+    // shown in the two fields.
+    void ProposeReferencePoint();
     tafile* document_; // not owned
     QStandardItemModel* model_;
     bool shown_ = false;

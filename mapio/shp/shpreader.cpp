@@ -8,6 +8,7 @@
 #include "geo/ellipsoid.h"
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
+#include "mapio/forestmap/mapformat.h"
 #include "mapio/shp/shpgeographic.h"
 
 #include <algorithm>
@@ -230,7 +231,10 @@ bool BoxLooksGeographic(const tshpbox& box) {
     return box.Xmin >= -180 && box.Xmax <= 180 && box.Ymin >= -90 && box.Ymax <= 90;
 }
 
-std::optional<tdpoint> ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y) {
+namespace {
+
+// A point of the file in the document's system, before the reference point is taken off.
+std::optional<tdpoint> ShpPointToSystem(const tafile& doc, const tshpimport& options, double x, double y) {
     const int32_t target = doc.CoordSystem;
     const bool targetValid = target >= 0 && target < CoordSysCount - 1;
     double e = x, n = y;
@@ -248,7 +252,35 @@ std::optional<tdpoint> ShpPointToMap(const tafile& doc, const tshpimport& option
             n = outN;
         }
     }
-    return tdpoint{e - doc.Origin.X, n - doc.Origin.Y};
+    return tdpoint{e, n};
+}
+
+} // namespace
+
+std::optional<tdpoint> ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y) {
+    const std::optional<tdpoint> p = ShpPointToSystem(doc, options, x, y);
+    if (!p) return std::nullopt;
+    return tdpoint{p->X - doc.Origin.X, p->Y - doc.Origin.Y};
+}
+
+tdpoint ShpImportOrigin(const tafile& doc, const tshpimport& options, const tshpbox& box) {
+    double e = box.Xmin, n = box.Ymin;
+    bool any = false;
+    // The centre too: a conversion may hold inside the box and not at its corners.
+    for (const tdpoint& at :
+         {tdpoint{box.Xmin, box.Ymin}, tdpoint{box.Xmax, box.Ymin}, tdpoint{box.Xmin, box.Ymax},
+          tdpoint{box.Xmax, box.Ymax}, tdpoint{(box.Xmin + box.Xmax) / 2, (box.Ymin + box.Ymax) / 2}}) {
+        const std::optional<tdpoint> p = ShpPointToSystem(doc, options, at.X, at.Y);
+        if (!p) continue;
+        e = any ? std::min(e, p->X) : p->X;
+        n = any ? std::min(n, p->Y) : p->Y;
+        any = true;
+    }
+    const tdpoint origin{std::trunc(e / 100000) * 100000, std::trunc(n / 100000) * 100000};
+    // A box far past any map gives no reference point: the map could not be saved.
+    if (!forestmap::ValidReference(origin.X) || !forestmap::ValidReference(origin.Y))
+        return tdpoint{doc.Origin.X, doc.Origin.Y};
+    return origin;
 }
 
 namespace {
@@ -290,7 +322,7 @@ Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, in
         ++result.Records;
         if (rec.Type == 1 || rec.Type == 11) {
             const tdpoint p = converted[0];
-            vertices.Add(static_cast<float>(p.X), static_cast<float>(p.Y));
+            doc.FreePoints.push_back(vertices.Add(static_cast<float>(p.X), static_cast<float>(p.Y)));
             ++result.Points;
         } else {
             const uint8_t type = (rec.Type == 5 || rec.Type == 15) ? options.ContourLineType : options.LineType;

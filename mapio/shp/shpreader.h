@@ -102,4 +102,10 @@ Status DumpShpToText(const std::string& shpPath);
 // a point in degrees without a conversion into the document's system.
 std::optional<tdpoint> ShpPointToMap(const tafile& doc, const tshpimport& options, double x, double y);
 
+// The reference point an empty map takes for an import: the corners and the centre of the
+// file's box converted as its points will be, their least easting and northing rounded down
+// to whole 100 000 m (truncated towards zero), so that the stored single-precision offsets
+// stay small in the map's own system. A box none of whose points converts keeps its own.
+tdpoint ShpImportOrigin(const tafile& doc, const tshpimport& options, const tshpbox& box);
+
 } // namespace qm

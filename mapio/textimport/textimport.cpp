@@ -11,6 +11,7 @@
 #include "db/forest/gs.h"
 #include "db/forest/invrecords.h"
 #include "db/forest/keys.h"
+#include "geo/coordsys.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
@@ -18,6 +19,7 @@
 #include "mapio/forestmap/forestmap.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -75,18 +77,67 @@ void StartGauge(tfeedback* gauge, size_t lines) {
     if (gauge) gauge->Reset(static_cast<int32_t>(lines));
 }
 
-// Fields cut off the front of a line, one after the other.
+// A number field that names no number: "nan" or "inf" as other programs write them, or a
+// value past the range of a double. Read as far as it goes it would be 0, a value the
+// line never held: such a line is left out and named instead. (Other text that is no
+// number, "x", is read as far as it goes, as ever.)
+bool NoNumber(std::string_view field) {
+    std::string_view t = field;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
+    if (end != t.data() + t.size()) return false;
+    if (ec == std::errc::result_out_of_range)
+        return t.find("e-") == std::string_view::npos && t.find("E-") == std::string_view::npos;
+    return ec == std::errc() && !std::isfinite(value);
+}
+
+// The line numbers of lines left out, as a message names them: "2, 5, 7 и още 3".
+std::string LineList(const std::vector<size_t>& lines) {
+    std::string numbers;
+    for (size_t k = 0; k < lines.size() && k < 10; ++k)
+        numbers += (k ? ", " : "") + std::to_string(lines[k]);
+    if (lines.size() > 10) numbers += W1251(" и още ") + std::to_string(lines.size() - 10);
+    return numbers;
+}
+
+// What the result says of lines left out for numbers that name no number.
+std::string NoNumberText(const std::vector<size_t>& lines) {
+    if (lines.size() == 1)
+        return W1251("Ред ") + LineList(lines) + W1251(" съдържа число, което не е число (nan, inf), и е пропуснат.");
+    return W1251("Редове ") + LineList(lines) +
+           W1251(" съдържат числа, които не са числа (nan, inf), и са пропуснати.");
+}
+
+Status NoNumberLines(const std::vector<size_t>& lines) {
+    return lines.empty() ? Status() : Status(1, NoNumberText(lines));
+}
+
+// Fields cut off the front of a line, one after the other; a number field that names no
+// number is remembered (NoNumber).
 class tfields {
 public:
     explicit tfields(std::string line) : rest_(std::move(line)) {}
     std::string Text() { return CutCommaField(rest_); }
     std::string Text(size_t width) { return Text().substr(0, width); }
-    int32_t Int() { return ValIntTrim4(Text()); }
-    double Real() { return ValRealTrim2(Text()); }
+    int32_t Int() { return ValIntTrim4(Number()); }
+    double Real() { return ValRealTrim2(Number()); }
     void Skip() { (void)Text(); }
+    bool HeldNoNumber() const { return noNumber_; }
 
 private:
+    std::string Number() {
+        std::string field = Text();
+        if (NoNumber(field)) noNumber_ = true;
+        return field;
+    }
+
     std::string rest_;
+    bool noNumber_ = false;
 };
 
 // Whether a normalised key can key a row: a line without its keys would write rows with
@@ -131,7 +182,9 @@ Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
     tgs& gs = *doc.Gs;
     const std::vector<std::string> lines = SplitLines(bytes);
     StartGauge(gauge, lines.size());
-    for (const std::string& line : lines) {
+    std::vector<size_t> noNumbers;
+    for (size_t lineNo = 1; lineNo <= lines.size(); ++lineNo) {
+        const std::string& line = lines[lineNo - 1];
         if (gauge) gauge->StepBy(1);
         tfields f(line);
         const std::string otdel = f.Text(10);
@@ -192,6 +245,9 @@ Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
             }
         }
 
+        // The rows of the line are written once every number of it has been read.
+        std::vector<std::pair<int32_t, tdvrec>> dvs;
+        std::vector<std::pair<int32_t, tcorec>> cos;
         for (int32_t k = 1; k <= 16; ++k) {
             tdvrec d;
             d.Init(otdel, k, pod);
@@ -212,7 +268,7 @@ Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
             d.hoardk = f.Real();
             d.usage = f.Real();
             d.usagek = f.Real();
-            if (d.dv > 0) gs.dv->PutRow(otdel, pod, d, k);
+            if (d.dv > 0) dvs.emplace_back(k, d);
         }
         r.nasoka = f.Int();
         r.pcp1 = f.Int();
@@ -230,10 +286,18 @@ Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
             c.b = f.Int();
             c.ar = f.Real();
             c.shemal = f.Text(8);
-            if (c.dv > 0) gs.co->PutRow(otdel, pod, c, k);
+            if (c.dv > 0) cos.emplace_back(k, c);
         }
         f.Skip(); // 354
         r.pasha = f.Int();
+        if (f.HeldNoNumber()) {
+            noNumbers.push_back(lineNo);
+            continue;
+        }
+        for (auto& [k, d] : dvs)
+            gs.dv->PutRow(otdel, pod, d, k);
+        for (auto& [k, c] : cos)
+            gs.co->PutRow(otdel, pod, c, k);
         gs.po->PutPod(otdel, pod, false, r);
 
         // The compartment row once, with this line's forest unit; its other values stay.
@@ -243,7 +307,7 @@ Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
         o.tu = tu;
         gs.PutOtdel(otdel, o);
     }
-    return {};
+    return NoNumberLines(noNumbers);
 }
 
 Status ImportZemlText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
@@ -263,26 +327,66 @@ Status ImportZemlText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
     return {};
 }
 
-Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
+namespace {
+
+// How the points of an import were taken: counts of points taken as offsets before the first
+// absolute one, and of points from which the reference point was subtracted.
+std::string PointsTakenText(const tafile& doc, int32_t asOffsets, int32_t absolute, bool referenceSet) {
+    if (asOffsets == 0 && absolute == 0) return {};
+    const std::string ref = W1251("(Изток ") + TrimSpaces(DoubleToStrW(doc.Origin.X, 0, 2)) + W1251(", Север ") +
+                            TrimSpaces(DoubleToStrW(doc.Origin.Y, 0, 2)) + ")";
+    std::string text;
+    if (absolute > 0) {
+        const std::string in = ValidCoordSys(doc.CoordSystem) && doc.CoordSystem != CoordSysUndefined
+                                   ? W1251(" в ") + CoordSystem(doc.CoordSystem).longName
+                                   : std::string();
+        text = absolute == 1 ? W1251("1 точка е приета в абсолютни координати") + in +
+                                   W1251(": от нея е извадена опорната точка на картата ")
+                             : std::to_string(absolute) + W1251(" точки са приети в абсолютни координати") + in +
+                                   W1251(": от тях е извадена опорната точка на картата ");
+        text += ref + ".";
+        if (referenceSet) text += W1251(" Картата нямаше опорна точка и тя е поставена там.");
+    }
+    if (asOffsets > 0) {
+        if (!text.empty()) text += "\n";
+        text += asOffsets == 1 ? W1251("1 точка е приета за отместване от опорната точка на картата.")
+                               : std::to_string(asOffsets) +
+                                     W1251(" точки са приети за отмествания от опорната точка на картата.");
+    }
+    return text;
+}
+
+} // namespace
+
+Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, std::string* taken) {
     const std::vector<std::string> lines = SplitLines(bytes);
     StartGauge(gauge, lines.size());
     double east = 0, north = 0;
-    bool fixed = false;
+    bool fixed = false, referenceSet = false;
+    int32_t asOffsets = 0, absolute = 0;
     // Lines whose point the map file could not hold: a point far out would make a map that
     // saves but never opens again (or, as its reference point, one that cannot be saved).
     std::vector<size_t> refused;
+    // Lines whose coordinate names no number ("nan", "inf").
+    std::vector<size_t> noNumbers;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (gauge) gauge->StepBy(1);
         std::istringstream in(lines[i]);
         std::string a, b, c;
         in >> a >> b >> c;
         const int32_t n = ValIntTrim4(a);
+        if (NoNumber(b) || NoNumber(c)) {
+            noNumbers.push_back(i + 1);
+            if (n == 99999) break;
+            continue;
+        }
         const double northing = ValRealTrim2(b);
         const double easting = ValRealTrim2(c);
         bool take = std::isfinite(northing) && std::isfinite(easting);
-        if (take && !fixed && northing > 1000000 && easting > 1000000) {
+        if (take && !fixed && IsAbsolutePair(doc.CoordSystem, northing, easting, doc.Origin.Y, doc.Origin.X)) {
             double e = doc.Origin.X, nr = doc.Origin.Y;
-            if (doc.Origin.X == 0) {
+            const bool noReference = doc.Origin.X == 0;
+            if (noReference) {
                 e = std::trunc(easting / 100000) * 100000;
                 nr = std::trunc(northing / 100000) * 100000;
             }
@@ -293,34 +397,42 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
                 doc.Origin.X = east;
                 doc.Origin.Y = north;
                 fixed = true;
+                referenceSet = noReference;
             }
         }
         const double x = easting - east, y = northing - north;
         if (take && MapFileHoldsOffset(x, y)) {
-            doc.Points->AddPointData(static_cast<float>(x), static_cast<float>(y), n);
+            doc.FreePoints.push_back(doc.Points->AddPointData(static_cast<float>(x), static_cast<float>(y), n));
+            ++(fixed ? absolute : asOffsets);
         } else {
             refused.push_back(i + 1);
         }
         if (n == 99999) break;
     }
     doc.RecalcBounds();
-    if (refused.empty()) return {};
+    if (taken) *taken = PointsTakenText(doc, asOffsets, absolute, referenceSet);
+    std::string message;
     if (refused.size() == 1)
-        return Status(1, W1251("Точката на ред ") + std::to_string(refused[0]) +
-                             W1251(" е извън обхвата, който картата може да запише, и не е прочетена."));
-    std::string numbers;
-    for (size_t k = 0; k < refused.size() && k < 10; ++k)
-        numbers += (k ? ", " : "") + std::to_string(refused[k]);
-    if (refused.size() > 10) numbers += W1251(" и още ") + std::to_string(refused.size() - 10);
-    return Status(1, W1251("Точките на редове ") + numbers +
-                         W1251(" са извън обхвата, който картата може да запише, и не са прочетени."));
+        message = W1251("Точката на ред ") + std::to_string(refused[0]) +
+                  W1251(" е извън обхвата, който картата може да запише, и не е прочетена.");
+    else if (!refused.empty())
+        message = W1251("Точките на редове ") + LineList(refused) +
+                  W1251(" са извън обхвата, който картата може да запише, и не са прочетени.");
+    if (!noNumbers.empty()) message += (message.empty() ? "" : " ") + NoNumberText(noNumbers);
+    return message.empty() ? Status() : Status(1, message);
 }
 
 Status ReadAreaText(tafile& doc, std::string_view bytes) {
-    for (const std::string& line : SplitLines(bytes)) {
-        std::string rest = line;
+    const std::vector<std::string> lines = SplitLines(bytes);
+    std::vector<size_t> noNumbers;
+    for (size_t lineNo = 1; lineNo <= lines.size(); ++lineNo) {
+        std::string rest = lines[lineNo - 1];
         const std::string otdelNo = CutCommaField(rest);
         const std::string podName = CutCommaField(rest);
+        if (NoNumber(rest)) {
+            noNumbers.push_back(lineNo);
+            continue;
+        }
         const double area = ValRealTrim2(TrimBlanks(rest));
         totdel* otdel = nullptr;
         if (TrimBlanks(otdelNo).empty() || !doc.FindOtdelTrimmed(otdelNo, otdel)) continue;
@@ -343,7 +455,7 @@ Status ReadAreaText(tafile& doc, std::string_view bytes) {
             doc.Gs->O->PutOtdel(otdelNo, o);
         }
     }
-    return {};
+    return NoNumberLines(noNumbers);
 }
 
 namespace {
@@ -367,8 +479,8 @@ Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge)
     return FromFile(fileName, [&](std::string_view bytes) { return ImportZemlText(doc, bytes, gauge); });
 }
 
-Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
-    return FromFile(fileName, [&](std::string_view bytes) { return ImportPointsText(doc, bytes, gauge); });
+Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge, std::string* taken) {
+    return FromFile(fileName, [&](std::string_view bytes) { return ImportPointsText(doc, bytes, gauge, taken); });
 }
 
 Status ReadAreaFile(tafile& doc, const std::string& mapFileName) {

@@ -4,7 +4,10 @@
 // for the table imports, a map without enterprise code) does nothing; a line without its
 // keys is skipped; a table row that cannot be written is reported by the table layer and
 // reading goes on. A survey point the map file could not hold (a coordinate that is no
-// number or lies far out) is not read: the others are, and the result names its line.
+// number or lies far out) is not read: the others are, and the result names its line. A
+// line with a number field that names no number ("nan", "inf", a value past the range of a
+// double) is left out of every import and named the same way; other text in a number
+// field is read as far as it goes.
 #pragma once
 
 #include "core/result.h"
@@ -21,7 +24,12 @@ class tfeedback;
 // before each line. A file that cannot be read fails with its message.
 Status ImportPodTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
 Status ImportZemlTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
-Status ImportPointsTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
+// Survey points are taken as offsets from the reference point until the first point that is
+// absolute in the map's coordinate system (IsAbsolutePair, by the system's ranges and the
+// reference point); from there the reference point is subtracted from every point (a map
+// without one gets the first absolute point cut to whole 100 000 m). taken (or none) gets
+// what was done, for the user (Windows-1251; empty when no point was read).
+Status ImportPointsTxt(tafile& document, const std::string& fileName, tfeedback* gauge, std::string* taken = nullptr);
 // The ".Ar" file of the map file; switches the setting PlotLeso off afterwards, also when
 // reading fails.
 Status ReadAreaFile(tafile& document, const std::string& mapFileName);
@@ -29,7 +37,7 @@ Status ReadAreaFile(tafile& document, const std::string& mapFileName);
 // The same from the bytes of a file.
 Status ImportPodText(tafile& document, std::string_view bytes, tfeedback* gauge);
 Status ImportZemlText(tafile& document, std::string_view bytes, tfeedback* gauge);
-Status ImportPointsText(tafile& document, std::string_view bytes, tfeedback* gauge);
+Status ImportPointsText(tafile& document, std::string_view bytes, tfeedback* gauge, std::string* taken = nullptr);
 Status ReadAreaText(tafile& document, std::string_view bytes);
 
 } // namespace qm

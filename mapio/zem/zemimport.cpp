@@ -17,10 +17,13 @@
 #include "core/textutil.h"
 #include "db/checks/errtable.h"
 #include "db/forest/gs.h"
+#include "db/projects/tablesnapshot.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/zem/zemprescan.h"
 #include "mapio/zem/zemreader.h"
+#include "platform/dbase/dbffolderlock.h"
+#include "platform/dbase/dbreport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +88,26 @@ public:
 
 private:
     tfeedback* progress_;
+};
+
+// What the tables report while the import runs: the first failure is kept and ends the
+// import; none is shown on its own (a full disk would show one message per row).
+class tfailedwrites {
+public:
+    tfailedwrites()
+        : previous_(SetDbReportHook([this](const std::string&, const std::string& text) {
+              if (first_.empty()) first_ = text.empty() ? W1251("неизвестна грешка") : text;
+          })) {}
+    ~tfailedwrites() { SetDbReportHook(std::move(previous_)); }
+    tfailedwrites(const tfailedwrites&) = delete;
+    tfailedwrites& operator=(const tfailedwrites&) = delete;
+
+    bool Any() const { return !first_.empty(); }
+    const std::string& First() const { return first_; }
+
+private:
+    std::string first_;
+    DbReportHook previous_;
 };
 
 class tasideprompts : public tzemprompts {
@@ -161,6 +184,10 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
         ShowMsgOk(W1251("Заглавният блок на файла ") + Shown(path) + W1251(" не завършва с END_HEADER"));
         return false;
     }
+    if (scan.ReferenceLine != 0) {
+        ShowMsgOk(Shown(path) + ": " + zem::ZemReferenceRefused(scan.ReferenceLine, scan.Reference));
+        return false;
+    }
     const std::string code = TrimSpaces(OemToAnsiStr(scan.Code));
     const std::string year = TrimSpaces(zem::ZemProjectYear(OemToAnsiStr(scan.Date)));
     if (code.empty()) {
@@ -179,29 +206,55 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
         ShowMsgOk(W1251("Папката ") + Shown(folder.string()) + W1251(" не може да бъде създадена"));
         return false;
     }
+    // Another program that has the project open would lose the import, or the import its
+    // changes: it is not begun.
+    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
+    if (!held.ok() && held.status().code() == kDbfErrFolderHeld) {
+        ShowMsgOk(held.status().message() + W1251(" Вносът не е започнат."));
+        return false;
+    }
     const std::string mapFile = (folder / fs::path(path).stem()).string() + ".A";
+    const std::string errorFile = fs::path(mapFile).stem().string() + "er.dbf";
+
+    // The project's tables as they are now: an import that fails leaves them so. Every
+    // failure a table reports from here on is caught; the first ends the import.
+    ttablesnapshot before;
+    if (const Status taken = before.Take(folder.string(), {errorFile}); !taken.ok()) {
+        ShowMsgOk(W1251("Вносът на ") + Shown(path) + W1251(" не може да започне: ") + taken.message());
+        return false;
+    }
+    tfailedwrites failures;
+    const auto failed = [&](const std::string& why) {
+        if (progress) progress->SetShown(false);
+        const Status restored = before.Restore();
+        ShowMsgOk(W1251("Вносът на ") + Shown(path) + W1251(" е прекъснат: ") + why +
+                  (restored.ok() ? W1251(". Таблиците на проекта са оставени, както бяха преди вноса.")
+                                 : ". " + restored.message()));
+        return false;
+    };
 
     // Tables that hold data are emptied only when the user says so twice.
     {
         tgs existing;
         existing.Open(code, mapFile);
+        if (failures.Any()) return failed(failures.First());
         if (!existing.AllEmpty()) {
             const int answer = prompts.GetAnswer(W1251("В директорията вече има данни за ДГС ") + existing.name,
                                                  {W1251("Отказ"), W1251("Заместваване")}, 1);
-            if (answer != 1) return false;
-            if (MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"), mtConfirmation, mbYesNo,
-                             0) != mrYes)
+            if (answer != 1 || MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"),
+                                            mtConfirmation, mbYesNo, 0) != mrYes) {
+                (void)before.Restore(); // tables made by the look are not left behind
                 return false;
+            }
             existing.EmptyAll();
+            if (failures.Any()) return failed(failures.First());
         }
     }
 
     const fs::path copy = folder / fs::path(path).filename();
     if (!SameFile(path, copy)) {
-        if (const Status written = WriteFileReplacing(copy.string(), bytes); !written.ok()) {
-            ShowMsgOk(W1251("Грешка при запис на файла ") + Shown(copy.string()) + ": " + written.message());
-            return false;
-        }
+        if (const Status written = WriteFileReplacing(copy.string(), bytes); !written.ok())
+            return failed(W1251("грешка при запис на файла ") + Shown(copy.string()) + ": " + written.message());
     }
 
     doc.FileName = mapFile;
@@ -211,6 +264,7 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     Terrdbfile errorTable;
     errorTable.Init(mapFile);
     errorTable.Empty();
+    if (failures.Any()) return failed(failures.First());
     ttableerrors errors(errorTable);
     tzemreadcontext context;
     context.ZemPath = copy.string();
@@ -222,28 +276,37 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
         const taside hidden(progress);
         ShowConfirmOk(text);
     };
-    // A stopped import leaves no half project: the tables, empty when the reading began,
-    // are emptied again, and the map is not saved.
+    context.WriteFailed = [&failures] { return failures.Any(); };
+    // A stopped or failed import leaves no half project: the tables go back to what they
+    // were before it, the error table is emptied, and the map is not saved.
     const auto stopped = [&] {
-        doc.Gs->EmptyAll();
+        (void)before.Restore();
         errorTable.Empty();
         progress->SetShown(false);
         ShowMsgOk(progress->StoppedStatus(W1251("Четене на ") + Shown(path)).message() +
                   W1251("; проектът не е прочетен"));
         return false;
     };
+    const auto refused = [&] {
+        (void)before.Restore();
+        errorTable.Empty();
+        return false;
+    };
     if (progress) progress->SetShown(true);
-    if (!ReadZemBlocks(doc, bytes, context)) return StopAsked(progress) ? stopped() : false;
+    if (!ReadZemBlocks(doc, bytes, context)) {
+        if (failures.Any()) return failed(failures.First());
+        return StopAsked(progress) ? stopped() : refused();
+    }
 
     doc.CalcContourShapes();
     if (!doc.RunChecks(progress, errorTable)) return stopped();
+    if (failures.Any()) return failed(failures.First());
     doc.RecalcBounds();
     if (progress) progress->SetLines(W1251("Запис на файла"), {});
     const Result<tmapfilereport> saved = SaveToFile(doc, mapFile);
-    if (!saved.ok()) {
-        ShowMsgOk(saved.status().message());
-        return false;
-    }
+    if (!saved.ok()) return failed(saved.status().message());
+    if (failures.Any()) return failed(failures.First());
+    before.Discard();
     return true;
 }
 

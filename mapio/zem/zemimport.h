@@ -61,16 +61,22 @@ struct tzemreadcontext {
     tzemerrors* Errors = nullptr;   // required
     tzemprompts* Prompts = nullptr; // none: the question before IMOTI counts as cancelled
     tfeedback* Progress = nullptr;  // may be null
-    // Shows the reader's two messages (wrong version, zone not found); ShowConfirmOk when empty.
+    // Shows the reader's messages (wrong version, refused reference point, zone not found);
+    // ShowConfirmOk when empty.
     std::function<void(std::string_view)> Message;
+    // Whether a write to the tables has failed (may be empty): the reading then ends as at a
+    // stop request, and the work after the end of the file is not done.
+    std::function<bool()> WriteFailed;
 };
 
 // Reads the blocks of a ZEM file into the document (whose forest-enterprise data set the
 // caller has opened, or left without tables): the map, the table rows, and after the end
 // of the file the outer contour, the compartment labels, the contours no row named (114),
-// the enclosing sub-compartments and the control areas (110). False when the header was
-// refused or ended with the file, or at the progress's stop request (the file then counts
-// as ending there, and the work after its end is not done); what was read before stays.
+// the enclosing sub-compartments and the control areas (110). A file that ends inside a
+// block is read as far as it goes and gets a row 14. False when the header was refused
+// (wrong version, a reference point a map cannot keep) or ended with the file, at the
+// progress's stop request or once a table write failed (the file then counts as ending
+// there, and the work after its end is not done); what was read before stays.
 bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& context);
 
 // The import of the map window's "Open ZEM" (TMDIChild.FormOpenZem): true when the file

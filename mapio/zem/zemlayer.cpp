@@ -34,15 +34,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A number of the file: it must start like one (sign, digits or a point).
-bool ReadNumber(std::string_view word, double& value) {
-    std::string_view digits = word;
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-    if (digits.empty() || !(IsDigit(digits.front()) || (digits.front() == '.' && digits.size() > 1))) return false;
-    value = ValRealTrim(word);
-    return std::isfinite(value);
-}
-
 // An angle in grads brought into 0..400 (what the document holds in radians).
 float AngleOf(std::string_view word) {
     const double grads = ValRealTrim(word);
@@ -77,7 +68,7 @@ int64_t Cell(float v) {
 
 bool tzemreader::ReadPosition(std::string_view northing, std::string_view easting, float& x, float& y) {
     double n = 0, e = 0;
-    if (!ReadNumber(northing, n) || !ReadNumber(easting, e)) {
+    if (!ReadZemNumber(northing, n) || !ReadZemNumber(easting, e)) {
         AddError(119, 0);
         return false;
     }

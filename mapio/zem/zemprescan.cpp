@@ -1,5 +1,6 @@
 #include "mapio/zem/zemprescan.h"
 
+#include "core/codepage.h"
 #include "core/textutil.h"
 #include "mapio/zem/zemtext.h"
 
@@ -32,6 +33,12 @@ void ScanHeader(tzemlines& lines, tzemprescan& scan) {
         } else if (key == "PLANDATE") {
             planDate = std::string(rest);
             planDateSeen = true;
+        } else if (key == "REFERENCE" && scan.ReferenceLine == 0) {
+            double northing = 0, easting = 0;
+            if (!ReadZemReference(rest, northing, easting)) {
+                scan.ReferenceLine = lines.Number();
+                scan.Reference = std::string(TrimRight(rest).substr(0, 80));
+            }
         } else if (key == "VERSION" && !scan.VersionRefused) {
             const std::string_view value = CutWord(rest);
             if (value != "2.10" && value != "2.11") {
@@ -81,6 +88,10 @@ tzemprescan ZemPrescan(std::string_view bytes) {
         }
     }
     return scan;
+}
+
+std::string ZemReferenceRefused(int32_t line, std::string_view rest) {
+    return W1251("Грешна отправна точка на ред ") + std::to_string(line) + ": REFERENCE " + OemToAnsiStr(rest);
 }
 
 std::string ZemProjectYear(std::string_view date) {

@@ -17,6 +17,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/docservices.h"
 #include "mapio/zem/zemformat.h"
+#include "mapio/zem/zemprescan.h"
 #include "mapio/zem/zemtable.h"
 
 #include <cmath>
@@ -54,7 +55,16 @@ bool tzemreader::NextLine(std::string_view& line) {
         line = line_;
         return true;
     }
-    if (stopped_ || !lines_.Next(line_)) return false;
+    if (stopped_ || failed_) return false;
+    // A table write that failed ends the reading: nothing more can be stored.
+    if (context_.WriteFailed && context_.WriteFailed()) {
+        failed_ = true;
+        return false;
+    }
+    if (!lines_.Next(line_)) {
+        ended_ = true;
+        return false;
+    }
     if (context_.Progress && ++progressStep_ >= ProgressEvery) {
         progressStep_ = 0;
         context_.Progress->SetPos(lines_.Number());
@@ -111,6 +121,7 @@ bool tzemreader::ReadBlocks() {
         ShowLabels(line.substr(0, 80), {});
         std::string_view rest = Trim(line);
         const std::string_view word = CutWord(rest);
+        const int32_t start = LineNumber();
         if (word == "HEADER") {
             if (!ReadHeader()) return false;
         } else if (word == "LAYER") {
@@ -122,8 +133,11 @@ bool tzemreader::ReadBlocks() {
         } else if (!word.empty()) {
             AddError(12, 0);
         }
+        // The file ended inside the block (a file cut short): said once, with the line
+        // where the block began; what was read stays.
+        if (ended_ && word != "HEADER") AddError(14, start);
     }
-    if (stopped_) return false;
+    if (stopped_ || failed_) return false;
     Finish();
     return true;
 }
@@ -162,8 +176,14 @@ bool tzemreader::ReadHeader() {
         } else if (key == "FIRM") {
             doc_.ZemFirm = std::string(rest);
         } else if (key == "REFERENCE") {
-            const double n = ValRealTrim(CutWord(rest));
-            const double e = ValRealTrim(CutWord(rest));
+            // A point the map cannot keep would fill the tables with a map that cannot be
+            // saved: the file is refused, as for a wrong version.
+            double n = 0, e = 0;
+            if (!ReadZemReference(rest, n, e)) {
+                AddError(119, 0);
+                context_.Message(ZemReferenceRefused(LineNumber(), rest));
+                return false;
+            }
             if (doc_.Origin.X == 0 && doc_.Origin.Y == 0) {
                 doc_.Origin.X = e;
                 doc_.Origin.Y = n;

@@ -58,8 +58,8 @@ public:
     const std::string& HeaderEknm() const { return eknm_; }
     tcontourtree& ForestTree() { return forest_; }
     tcontourtree& CadastreTree() { return cadastre_; }
-    // The next line of the file (stepping the progress); false at its end and once the
-    // progress's stop request has come.
+    // The next line of the file (stepping the progress); false at its end, once the
+    // progress's stop request has come and once a table write has failed.
     bool NextLine(std::string_view& line);
     int32_t LineNumber() const { return lines_.Number(); }
     // An error row of table kind 0 at the line (0: the current one).
@@ -126,6 +126,8 @@ private:
     bool signCellsFilled_ = false;
     int32_t progressStep_ = 0;
     bool stopped_ = false; // the progress's stop request came: no line is read any more
+    bool failed_ = false;  // a table write failed: no line is read any more
+    bool ended_ = false;   // the lines ran out (not stopped, not failed)
     std::string firstLabel_;
 };
 

@@ -2,8 +2,10 @@
 
 #include "core/numtext.h"
 #include "core/textutil.h"
+#include "mapio/forestmap/mapformat.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm::zem {
 
@@ -23,6 +25,21 @@ int32_t CountLines(std::string_view bytes) {
     const auto n = std::count(bytes.begin(), bytes.end(), '\n');
     const int64_t lines = n + (bytes.back() == '\n' ? 0 : 1);
     return lines > INT32_MAX ? INT32_MAX : int32_t(lines);
+}
+
+bool ReadZemNumber(std::string_view word, double& value) {
+    std::string_view digits = word;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digits.empty() || !(digit(digits.front()) || (digits.front() == '.' && digits.size() > 1))) return false;
+    value = ValRealTrim(word);
+    return std::isfinite(value);
+}
+
+bool ReadZemReference(std::string_view rest, double& northing, double& easting) {
+    const std::string_view n = CutWord(rest), e = CutWord(rest);
+    return ReadZemNumber(n, northing) && ReadZemNumber(e, easting) && forestmap::ValidReference(northing) &&
+           forestmap::ValidReference(easting);
 }
 
 std::string_view TrimLeft(std::string_view text) {

@@ -45,6 +45,15 @@ std::string_view CutWord(std::string_view& text);
 // The text up to the next comma; it is removed from text together with the comma.
 std::string_view CutComma(std::string_view& text);
 
+// --- Numbers of the reader -------------------------------------------------------------
+
+// A number of the file: the word must start like one (sign, digits or a point) and read as
+// a finite number.
+bool ReadZemNumber(std::string_view word, double& value);
+// The two words of a REFERENCE line (northing, easting): numbers that a map file can keep
+// as its reference point (mapio/forestmap/mapformat.h ValidReference); false otherwise.
+bool ReadZemReference(std::string_view rest, double& northing, double& easting);
+
 // --- Number formats of the writer ---------------------------------------------------
 
 // I(w): right-aligned in at least w characters.

@@ -23,11 +23,11 @@ std::string Message(const std::string& utf8) {
 // core/systemerror.h does when the system failed, else libzip's English one.
 std::string ReasonText(zip_error_t* error) {
     if (zip_error_system_type(error) == ZIP_ET_SYS) return Win1251ToUtf8(SystemErrorText(zip_error_code_system(error)));
-    return std::string("Грешка в архива (") + zip_error_strerror(error) + ")";
+    return std::string("грешка в архива (") + zip_error_strerror(error) + ")";
 }
 
 std::string ZipErrorText(zip_t* zip) {
-    return zip ? ReasonText(zip_get_error(zip)) : std::string("Грешка в архива");
+    return zip ? ReasonText(zip_get_error(zip)) : std::string("грешка в архива");
 }
 
 std::string OpenErrorText(int code) {

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -130,6 +133,20 @@ DbfFile::~DbfFile() {
 }
 
 Status DbfFile::Load() {
+    // Read under a shared lock, so that another program's write is never seen half done
+    // (a record there and its count not yet, or the other way round). Under our own write
+    // lock the file is ours already.
+    bool shared = false;
+    if (lockDepth_ == 0) {
+        if (Status locked = LockFd(LOCK_SH); !locked.ok()) return locked;
+        shared = true;
+    }
+    Status loaded = LoadLocked();
+    if (shared) ::flock(fd_, LOCK_UN);
+    return loaded;
+}
+
+Status DbfFile::LoadLocked() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return Fail("не може да се прочете", errno);
     const uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -204,6 +221,13 @@ Status DbfFile::Reload() {
         Unregister();
         ::close(fd_);
         fd_ = fd;
+        // A write under way goes on under the lock of the file that is the table now.
+        if (lockDepth_ > 0) {
+            if (Status relocked = LockFd(LOCK_EX); !relocked.ok()) {
+                lockDepth_ = 0;
+                return relocked;
+            }
+        }
         Status loaded = Load();
         if (!loaded.ok()) {
             // The new file cannot be read yet (another program may still be writing it). It
@@ -274,11 +298,64 @@ Status DbfFile::WriteAt(uint64_t offset, const void* data, size_t size) {
     return {};
 }
 
-Status DbfFile::PrepareWrite() {
+// ---- the write lock ----------------------------------------------------------------------
+
+Status DbfFile::LockFd(int how) {
+    // Waits in short steps, so that a program that holds the table for long is told of.
+    for (int waited = 0;; waited += 10) {
+        if (::flock(fd_, how | LOCK_NB) == 0) return {};
+        if (errno == EINTR) continue;
+        // A file system without locks: the table is used as it always was, unlocked.
+        if (errno != EWOULDBLOCK) return {};
+        if (waited >= DbfLockWaitMs)
+            return DbfError(kDbfErrIo, "Таблица " + label_ + ": друга програма пише в нея твърде дълго; " +
+                                           (how == LOCK_SH ? "таблицата не е прочетена" : "промяната не е записана"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+Status DbfFile::Lock() {
+    if (fd_ < 0 || !writable_) return {};
+    if (lockDepth_ == 0) {
+        Status st = LockFd(LOCK_EX);
+        if (!st.ok()) return st;
+    }
+    ++lockDepth_;
+    return {};
+}
+
+void DbfFile::Unlock() {
+    if (lockDepth_ == 0) return;
+    if (--lockDepth_ == 0 && fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+Status DbfFile::SyncUnderLock(std::optional<uint32_t> row) {
+    Status st = RefreshIfChanged();
+    if (!st.ok()) return st;
+    // Another program's write in the same tick as ours leaves size and time alike: the
+    // record count and the row are read from the file itself.
+    uint8_t count[4] = {};
+    if (::pread(fd_, count, sizeof count, 4) != ssize_t(sizeof count)) return Fail("не може да се прочете", errno);
+    const uint32_t onDisk =
+        uint32_t(count[0]) | uint32_t(count[1]) << 8 | uint32_t(count[2]) << 16 | uint32_t(count[3]) << 24;
+    if (onDisk != layout_.recordCount) return Reload();
+    if (!row || *row >= layout_.recordCount) return {};
+    const uint64_t at = layout_.headerLength + uint64_t(*row) * layout_.recordLength;
+    std::vector<uint8_t> bytes(layout_.recordLength);
+    if (::pread(fd_, bytes.data(), bytes.size(), off_t(at)) != ssize_t(bytes.size()))
+        return Fail("не може да се прочете", errno);
+    if (std::memcmp(bytes.data(), &image_[at], bytes.size()) == 0) return {};
+    st = Reload();
+    if (!st.ok()) return st;
+    return DbfError(kDbfErrState, "Таблица " + label_ + ": записът " + std::to_string(*row + 1) +
+                                      " е променен от друга програма; промяната не е записана");
+}
+
+Status DbfFile::PrepareWrite(std::optional<uint32_t> row) {
     if (fd_ < 0 || !writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
     if (!layout_.writable) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " има полета, които не се записват");
     const uint64_t structure = structureVersion_;
-    Status st = RefreshIfChanged();
+    Status st = SyncUnderLock(row);
     if (!st.ok()) return st;
     if (structureVersion_ != structure) return StructureChanged();
     // A file that another program removed (or renamed away) still takes writes through our
@@ -319,6 +396,8 @@ Result<uint32_t> DbfFile::Append(const uint8_t* record) {
 }
 
 Status DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
+    const DbfWriteLock lock(*this);
+    if (!lock.status().ok()) return lock.status();
     Status st = PrepareWrite();
     if (!st.ok()) return st;
     if (count == 0) return {};
@@ -362,7 +441,9 @@ Status DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
 }
 
 Status DbfFile::Update(uint32_t recno, const uint8_t* record) {
-    Status st = PrepareWrite();
+    const DbfWriteLock lock(*this);
+    if (!lock.status().ok()) return lock.status();
+    Status st = PrepareWrite(recno);
     if (!st.ok()) return st;
     const DbfRows rows = Rows();
     if (recno >= rows.count || rows.Deleted(recno))
@@ -385,7 +466,9 @@ Status DbfFile::Update(uint32_t recno, const uint8_t* record) {
 }
 
 Status DbfFile::Delete(uint32_t recno) {
-    Status st = PrepareWrite();
+    const DbfWriteLock lock(*this);
+    if (!lock.status().ok()) return lock.status();
+    Status st = PrepareWrite(recno);
     if (!st.ok()) return st;
     const DbfRows rows = Rows();
     if (recno >= rows.count)
@@ -409,6 +492,8 @@ Status DbfFile::Delete(uint32_t recno) {
 }
 
 Status DbfFile::Zap() {
+    const DbfWriteLock lock(*this);
+    if (!lock.status().ok()) return lock.status();
     Status st = PrepareWrite();
     if (!st.ok()) return st;
     // The header first: once it counts no rows, cutting the file cannot lose a counted row.
@@ -437,6 +522,8 @@ Status DbfFile::SetHeaderByte(int offset, uint8_t value) {
     if (offset != 28 && offset != 29)
         return DbfError(kDbfErrValue, "Заглавен байт " + std::to_string(offset) + " не се променя");
     if (fd_ < 0 || !writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
+    const DbfWriteLock lock(*this);
+    if (!lock.status().ok()) return lock.status();
     Status st = WriteAt(static_cast<uint64_t>(offset), &value, 1);
     if (!st.ok()) return st;
     image_[static_cast<size_t>(offset)] = value;

@@ -10,7 +10,13 @@
 // clears that byte and removes the stale ".MDX", so no program trusts an index that no
 // longer matches the rows.
 //
-// Main thread only; nothing is locked.
+// Two programs writing one table: every write holds the table's write lock (an exclusive
+// flock on the file) from its look at the file to its last byte, so that two writers never
+// interleave. Under the lock the header's record count is read from the file (an append
+// goes after the rows another program added, never over them), and a row to be changed or
+// deleted is compared with the file: when another program changed it since this process
+// read it, the rows are read again and the write is refused, never made on old values.
+// Main thread only.
 #pragma once
 
 #include "platform/dbase/dbferror.h"
@@ -21,11 +27,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qm {
+
+// How long a write waits for another program to let go of a table (milliseconds).
+inline constexpr int DbfLockWaitMs = 20000;
 
 // The date written as "last update" into headers; tests set a fixed one. An empty
 // function restores the system date.
@@ -89,10 +99,25 @@ public:
     // Reload when the file changed on disk since this process last read or wrote it.
     Status RefreshIfChanged();
 
+    // The table's write lock, held until the matching Unlock; nested calls count. Waits up
+    // to DbfLockWaitMs for another program to let go and fails when it does not. A table
+    // that is not open for writing has nothing to lock. Every write takes it itself; a
+    // caller takes it around several writes that must not interleave with another
+    // program's (an SQL statement).
+    Status Lock();
+    void Unlock();
+    bool Locked() const { return lockDepth_ > 0; }
+
 private:
     DbfFile() = default;
     Status Load();
-    Status PrepareWrite();
+    Status LoadLocked();
+    // Takes the lock and makes sure of the file under it: see the class comment. A row
+    // number checks that row too.
+    Status PrepareWrite(std::optional<uint32_t> row = std::nullopt);
+    Status SyncUnderLock(std::optional<uint32_t> row);
+    // flock with LOCK_EX or LOCK_SH, waiting up to DbfLockWaitMs.
+    Status LockFd(int how);
     Status WriteAt(uint64_t offset, const void* data, size_t size);
     Status WriteHeaderCounts(uint32_t count);
     void RememberDiskState();
@@ -113,11 +138,28 @@ private:
     uint64_t structureVersion_ = 0;
     uint64_t loads_ = 0;
     bool dateWritten_ = false;
+    int lockDepth_ = 0;
 
     // What the file looked like after our last read or write.
     uint64_t device_ = 0, inode_ = 0, size_ = 0;
     int64_t mtimeNs_ = 0;
     bool registered_ = false;
+};
+
+// Holds a table's write lock for as long as it lives (DbfFile::Lock).
+class DbfWriteLock {
+public:
+    explicit DbfWriteLock(DbfFile& file) : file_(file), status_(file.Lock()) {}
+    ~DbfWriteLock() {
+        if (status_.ok()) file_.Unlock();
+    }
+    DbfWriteLock(const DbfWriteLock&) = delete;
+    DbfWriteLock& operator=(const DbfWriteLock&) = delete;
+    const Status& status() const { return status_; }
+
+private:
+    DbfFile& file_;
+    Status status_;
 };
 
 } // namespace qm

@@ -604,6 +604,10 @@ Status DbfTable::SetValue(int field, const DbfValue& value) {
 
 Status DbfTable::Post() {
     if (state_ != DbfState::Edit && state_ != DbfState::Insert) return {};
+    // From the look at the file to the last byte written no other program writes it: a
+    // change it made before is seen here, or found by the write's own look at the row.
+    const DbfWriteLock lock(*file_);
+    if (!lock.status().ok()) return lock.status();
     // Another program may have rebuilt the table since the buffer was made: its bytes then
     // fit columns the file no longer has (and may be shorter than its records).
     Status fresh = file_->RefreshIfChanged();
@@ -665,6 +669,8 @@ Status DbfTable::Delete() {
     const DbfRows shown = file_->Rows();
     const std::vector<uint8_t> seen(shown.Record(recno_), shown.Record(recno_) + shown.length);
     const uint64_t loads = file_->LoadCount();
+    const DbfWriteLock lock(*file_);
+    if (!lock.status().ok()) return lock.status();
     st = file_->RefreshIfChanged();
     if (!st.ok()) return st;
     if (ChangedByOther(seen, loads)) {

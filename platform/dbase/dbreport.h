@@ -19,4 +19,24 @@ DbReportHook SetDbReportHook(DbReportHook hook);
 // Shows a failure.
 void DbReport(const std::string& prefix, const std::string& text);
 
+// While a group lives, the failures reported are kept instead of shown; when it ends, the
+// first is shown once (where it would have gone without the group) with the number of the
+// others, so that a run of failures (every table of a project that cannot be opened) is one
+// message. Groups nest: an inner group's message goes to the outer one.
+class DbReportGroup {
+public:
+    DbReportGroup();
+    ~DbReportGroup();
+    DbReportGroup(const DbReportGroup&) = delete;
+    DbReportGroup& operator=(const DbReportGroup&) = delete;
+
+    // Failures reported so far.
+    int Count() const { return count_; }
+
+private:
+    DbReportHook previous_;
+    std::string first_; // prefix and text
+    int count_ = 0;
+};
+
 } // namespace qm

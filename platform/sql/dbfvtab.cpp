@@ -69,6 +69,8 @@ struct DbfVtab : sqlite3_vtab {
     // The latest snapshot, kept for the next runs while the file stays at its version (a
     // copy per run would cost what it saves).
     std::shared_ptr<const RowSnapshot> snapshot;
+    // The file whose write lock a writing statement holds, from xBegin to its end.
+    std::shared_ptr<DbfFile> locked;
 };
 
 // Whether the weak reference names this very file.
@@ -235,7 +237,9 @@ int DbfCreate(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3
 // xDisconnect / xDestroy: the table is dropped or the connection closes; the file itself
 // stays as it is.
 int DbfDisconnect(sqlite3_vtab* v) {
-    delete Vtab(v);
+    DbfVtab* vt = Vtab(v);
+    if (vt->locked) vt->locked->Unlock();
+    delete vt;
     return SQLITE_OK;
 }
 
@@ -826,6 +830,33 @@ int DbfUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* ro
     return SQLITE_OK;
 }
 
+// xBegin: SQLite calls it before a statement that writes the table reads a row of it; the
+// table's write lock is held until xCommit or xRollback, so that another program's writes
+// never come between the rows this statement reads and those it writes.
+int DbfBegin(sqlite3_vtab* v) {
+    DbfVtab* vt = Vtab(v);
+    if (vt->locked) return SQLITE_OK;
+    std::shared_ptr<DbfFile> file;
+    int rc = AcquireFile(vt, file);
+    if (rc != SQLITE_OK) return rc;
+    if (!file->Writable()) return SQLITE_OK; // xUpdate refuses it
+    if (Status st = file->Lock(); !st.ok()) return SetError(vt, st, SQLITE_BUSY);
+    vt->locked = std::move(file);
+    // What another program wrote before the lock was taken is read now.
+    if (Status st = vt->locked->RefreshIfChanged(); !st.ok()) return SetError(vt, st);
+    return SQLITE_OK;
+}
+
+// xCommit and xRollback: the statement is over (the writes went to the file at once).
+int DbfEnd(sqlite3_vtab* v) {
+    DbfVtab* vt = Vtab(v);
+    if (vt->locked) {
+        vt->locked->Unlock();
+        vt->locked.reset();
+    }
+    return SQLITE_OK;
+}
+
 sqlite3_module MakeModule() {
     sqlite3_module m{};
     m.iVersion = 2;
@@ -842,6 +873,9 @@ sqlite3_module MakeModule() {
     m.xColumn = DbfColumn;
     m.xRowid = DbfRowid;
     m.xUpdate = DbfUpdate;
+    m.xBegin = DbfBegin;
+    m.xCommit = DbfEnd;
+    m.xRollback = DbfEnd;
     return m;
 }
 

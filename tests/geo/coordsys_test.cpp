@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <stdexcept>
 
 using namespace qm;
@@ -74,6 +76,42 @@ TEST(CoordSystems, Zone1970OfPoint) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Zone1970OfPoint(c.easting, c.northing), c.zone) << c.easting << " " << c.northing;
+}
+
+// Absolute coordinates or offsets from the reference point, by the map's system.
+TEST(CoordSystems, AbsolutePairsByTheSystemAndTheReferencePoint) {
+    struct Case {
+        int system;
+        double northing, easting;
+        double refNorthing, refEasting;
+        bool absolute;
+    };
+    const Case cases[] = {
+        // UTM: an easting of the zone is absolute, whether or not the map has a reference point.
+        {9, 4612345.1, 325432.2, 4610000, 325000, true},
+        {9, 4612345.1, 325432.2, 0, 0, true},
+        {8, 4712345.1, 712345.1, 4700000, 700000, true},
+        {9, 1234.5, -567.25, 4610000, 325000, false},
+        {9, 4612345.1, 8712345.1, 4610000, 325000, false}, // a 1970 easting is none of the zone
+        // The 1970 and Gauss-Krueger zones: eastings with the zone prefix.
+        {0, 4712345.1, 8712345.1, 4700000, 8500000, true},
+        {0, 4712345.1, 712345.1, 4700000, 8500000, false},
+        {4, 4650000, 8450000, 0, 0, true},
+        {5, 4650000, 9450000, 4600000, 9400000, true},
+        {6, 3650000, 8450000, 0, 0, false},
+        // Undefined and Sofia systems: nearer the reference point than (0, 0) ...
+        {-1, 4712345.1, 8712345.1, 4700000, 8500000, true},
+        {-1, 12345.1, 2345.2, 4700000, 8500000, false},
+        {10, 21000, 101000, 20000, 100000, true},
+        {10, 1000, 1000, 20000, 100000, false},
+        // ... and without one, both values above 1 000 000.
+        {-1, 4712345.1, 8712345.1, 0, 0, true},
+        {-1, 4712345.1, 712345.1, 0, 0, false},
+        {9, std::nan(""), 325000, 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAbsolutePair(c.system, c.northing, c.easting, c.refNorthing, c.refEasting), c.absolute)
+            << c.system << ": " << c.northing << " " << c.easting;
 }
 
 TEST(CoordSystems, FileNameSuffix) {

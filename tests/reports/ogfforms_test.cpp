@@ -8,6 +8,7 @@
 #include "reports/runreport.h"
 #include "tests/reports/ogffixture.h"
 
+#include "platform/dbase/dbftable.h"
 #include "platform/report/pagerender.h"
 #include "platform/report/reportnumber.h"
 #include "tests/support/peers.h"
@@ -741,6 +742,86 @@ TEST_F(OgfForms, CancelInTheOutputDialogPrintsNothingAndLeavesNoWorkingTable) {
         EXPECT_NE(f, "BalOGF1.DBF");
         EXPECT_NE(f, "BalGF.dbf");
         EXPECT_EQ(f.rfind("sql", 0), std::string::npos) << f;
+    }
+}
+
+// The forest kinds the program ships, one stand of each (land kind 1, fullness 0.7, one
+// species row): every kind is where its name says in ОГФ 1, 2, 3 and 6. Areas and stocks
+// worked out by hand: kind k holds k + 0.5 ha and 100 k m³.
+class ShippedForestKinds : public test::OgfFixture {
+protected:
+    void SetUp() override {
+        test::OgfFixture::SetUp();
+        fs::copy_file(fs::path(QM_SHARE_DIR) / "NVG.DBF", programPath / "NVG.DBF",
+                      fs::copy_options::overwrite_existing);
+        DbfTable nvg;
+        ASSERT_TRUE(nvg.Open(programPath / "NVG.DBF").ok());
+        for (nvg.First(); !nvg.Eof(); nvg.Next())
+            names[int(std::llround(nvg.GetNumber(nvg.FieldIndex("VG")).value))] =
+                Trim(Win1251ToUtf8(nvg.GetString(nvg.FieldIndex("NAME"))));
+        std::vector<test::togfpo> pods;
+        std::vector<test::togfdv> species;
+        for (const auto& [kind, name] : names) {
+            pods.push_back({kOtdel, kPods[kind], double(kind), 1, 1, 1, kind + 0.5, kind + 0.5});
+            // Pine in the coniferous stand, poplar in the poplars, hornbeam in the coppice,
+            // oak in the coppice for conversion, beech elsewhere.
+            const double dv = kind == 1 ? 1 : kind == 7 ? 21 : kind == 6 ? 17 : kind == 4 ? 76 : 11;
+            species.push_back({kOtdel, kPods[kind], dv, 30, 10, 2, 100.0 * kind, 7});
+        }
+        WriteProject(pods, species);
+    }
+    static constexpr const char* kOtdel = "    1";
+    static constexpr const char* kPods[] = {"",         "     1  ", "     2  ", "     3  ", "     4  ",
+                                            "     5  ", "     6  ", "     7  ", "     8  ", "     9  "};
+    std::map<int, std::string> names; // the shipped kinds, UTF-8
+};
+
+TEST_F(ShippedForestKinds, EachKindIsWhereItsNameSays) {
+    // The kinds the forms know and the word of their column or row; a kind of the list that
+    // a form has no place for would lose its hectares there.
+    const std::map<int, std::string> words = {{1, "иглолистни"}, {2, "широколистни"},  {3, "реконструкция"},
+                                              {4, "превръщане"}, {6, "нискостъблени"}, {7, "топол"}};
+    std::vector<int> kinds;
+    for (const auto& [kind, name] : names) {
+        kinds.push_back(kind);
+        const auto word = words.find(kind);
+        ASSERT_NE(word, words.end()) << "kind " << kind << " " << name << " has no column in ОГФ 1";
+        EXPECT_NE(Win1251ToUtf8(AnsiLowerCase(W1251(name))).find(word->second), std::string::npos)
+            << "kind " << kind << " " << name;
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 4, 6, 7}));
+
+    for (const uint8_t report : {uint8_t(9), uint8_t(15), uint8_t(16), uint8_t(17)})
+        RunReport(report, doc.get(), "", 0, context, ui);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
+    ASSERT_EQ(ui.previews.size(), 4u);
+
+    // ОГФ 1: pine 1.5, broadleaved 2.5 + poplars 7.5, reconstruction 3.5, conversion 4.5,
+    // coppice 6.5; the row's total is its columns.
+    const std::vector<std::string> ogf1 = BodyRows(ui.previews[0], 3.6, "Вид на земите|");
+    ASSERT_FALSE(ogf1.empty());
+    EXPECT_EQ(ogf1[0], "Ест. пр. 0.4-1.0|1,5|10,0|3,5|4,5|6,5|26,0|100,0");
+
+    // ОГФ 2 and 3: every kind but reconstruction, in the group of its kind.
+    const togfrows& t = OgfRows();
+    const std::vector<std::pair<int, int64_t>> area = {{1, 15},  {13, 100}, {29, 100}, {31, 115},
+                                                       {33, 45}, {42, 65},  {52, 225}, {53, 75}};
+    for (const auto& [row, tenths] : area)
+        EXPECT_EQ(std::llround(t.ogf2[size_t(row - 1)].values[0] * 10), tenths) << "ОГФ2 row " << row;
+    const std::vector<std::pair<int, int32_t>> stock = {{1, 100}, {13, 900}, {33, 400}, {42, 600}, {52, 2000}};
+    for (const auto& [row, m3] : stock)
+        EXPECT_EQ(t.ogf3[size_t(row - 1)].values[0], m3) << "ОГФ3 row " << row;
+
+    // ОГФ 6: each kind on its page under its name, its stand in the page's total.
+    for (int kind = 1; kind <= 7; ++kind) {
+        const auto name = names.find(kind);
+        const double total = name == names.end() ? 0 : kind + 0.5;
+        EXPECT_DOUBLE_EQ(t.ogf6[size_t((kind - 1) * 12 + 10)].values[13], total) << "ОГФ6 kind " << kind;
+        std::string head;
+        for (const treportitem& it : ui.previews[3].pages[size_t(kind - 1)].items)
+            if (it.kind == titemkind::Text && Win1251ToUtf8(it.text).find("всички предназначения") != std::string::npos)
+                head = Win1251ToUtf8(it.text);
+        EXPECT_EQ(head, name == names.end() ? "" : name->second + ", всички предназначения") << "ОГФ6 kind " << kind;
     }
 }
 

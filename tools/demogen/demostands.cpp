@@ -39,6 +39,20 @@ tdspecies Species(int dv, int share, int age, int bonitet, int fullness, int ori
     return s;
 }
 
+bool Coniferous(int dv) {
+    return dv == kScotsPine || dv == kSpruce || dv == kBlackPine || dv == kFir;
+}
+
+// The forest kind of a high stand (NVG 1 coniferous, 2 broadleaved): a mixed stand goes by
+// its leading group, the larger share; on a tie by the group of its main species.
+int HighStandKind(const std::vector<tdspecies>& species) {
+    int coniferous = 0, broadleaved = 0;
+    for (const tdspecies& s : species)
+        (Coniferous(s.dv) ? coniferous : broadleaved) += s.u;
+    if (coniferous != broadleaved) return coniferous > broadleaved ? 1 : 2;
+    return !species.empty() && Coniferous(species.front().dv) ? 1 : 2;
+}
+
 // Shares in tenths for a main species and its companions, adding up to 10.
 std::vector<int> Shares(int count, tdrandom& rng) {
     if (count == 1) return {10};
@@ -93,8 +107,7 @@ tdstand MakeStand(double altitude, bool nearStream, tdrandom& rng) {
             s.vg = 1;
             s.klas = 1;
         } else {
-            kinds = {kBeech, kFir, kSpruce};
-            s.vg = 3;
+            kinds = {kBeech, kFir, kSpruce}; // mixed: the kind follows the shares below
             s.klas = 4;
         }
         s.podpoas = 5;
@@ -139,6 +152,7 @@ tdstand MakeStand(double altitude, bool nearStream, tdrandom& rng) {
         s.species.push_back(Species(kinds[size_t(i)], shares[size_t(i)], w, bonitet + (i > 0 ? 1 : 0), fullness,
                                     origin == 3 && i > 0 ? 1 : origin));
     }
+    if (s.vg == 0) s.vg = HighStandKind(s.species);
     s.bogat = s.mesto % 3 == 0 ? 3 : s.mesto % 3 == 2 ? 2 : 1;
     s.stroej = count > 2 && rng.Chance(0.4) ? 2 : 1;
 
@@ -192,13 +206,13 @@ tdstand MakeGlade(double altitude, tdrandom& rng) {
 tdstand MakeClearing(double altitude, tdrandom& rng) {
     tdstand s = MakeGlade(altitude, rng);
     s.vp = kClearing;
-    // The forest it was cut from: beech with fir higher up, beech and oak lower down.
+    // The forest it was cut from: beech with fir higher up, beech and oak lower down, all led
+    // by the broadleaves.
+    s.vg = 2;
     if (altitude >= 1100) {
-        s.vg = 3;
         s.klas = 4;
         s.pochva = 4;
     } else {
-        s.vg = 2;
         s.klas = altitude >= 850 ? 2 : 3;
         s.pochva = altitude >= 850 ? 4 : 3;
     }

@@ -19,6 +19,7 @@
 #include "map/elements/cadid.h"
 #include "map/elements/contour.h"
 #include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
 
@@ -209,6 +210,9 @@ TEST_F(CadastreWiring, AShownOrPointedParcelIsHighlightedUntilItsMapGoes) {
     ASSERT_NE(parcel, nullptr);
     TMDIChild& child = Window()->Child();
     Doc().FoundCadFile = map;
+    // Drawn at the cadastre's own scale, 1:1000, where the parcel's texts leave the pixel of
+    // its label point to the highlight (the import leaves the program's scale as it was).
+    SetNomenclatureScale(1000);
 
     // "Извеждане": the view goes to the contour, which is selected and highlighted.
     bool found = false;

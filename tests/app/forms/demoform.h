@@ -19,8 +19,10 @@
 #include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,6 +84,21 @@ protected:
     }
     bool WaitIdle() {
         return WaitFor([&] { return !Window() || !Window()->RedrawPending(); });
+    }
+    // Runs act once, on the first modal dialog of class T that comes up; act closes it. The
+    // flag returned tells whether that happened.
+    template <class T> std::shared_ptr<bool> OnceOnDialog(std::function<void(T&)> act) {
+        auto seen = std::make_shared<bool>(false);
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [act, timer, seen] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || *seen) return;
+            *seen = true;
+            timer->stop();
+            act(*dialog);
+        });
+        timer->start(20);
+        return seen;
     }
     // The map window the test works in.
     virtual TMapWindow* Window() const { return form->ActiveMapWindow(); }

@@ -6,6 +6,7 @@
 #include "app/forms/maprasters.h"
 #include "app/forms/optionsdlg.h"
 #include "app/typeparams.h"
+#include "core/pointregistry.h"
 #include "geo/raster/bit.h"
 #include "geo/raster/bits.h"
 #include "tests/app/forms/demoform.h"
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <string>
@@ -63,6 +65,28 @@ TEST_F(DemoImports, AddingAFileOfAnotherFolderResetsTheSavedViews) {
     const tsinglerect b = Doc().Bounds;
     test::ExpectRect(Child().SavedView(3), b.Left, b.Top, b.Right, b.Bottom);
     EXPECT_EQ(Doc().Saved, 0);
+    ASSERT_TRUE(WaitIdle());
+}
+
+// The demo map lies in UTM zone 35: survey points in real coordinates are placed on it, not
+// 4,6 million metres away, and the user is told how they were taken.
+TEST_F(DemoImports, PointsInRealUtmCoordinatesLandOnTheMapAndTheUserIsTold) {
+    ASSERT_EQ(Doc().CoordSystem, 9);
+    const double east = Doc().Origin.X, north = Doc().Origin.Y;
+    const std::string file = dir.Folder() + "points.txt";
+    test::WriteBytes(file, "1 " + std::to_string(north + 500) + " " + std::to_string(east + 250) + "\r\n");
+    const int32_t before = Doc().Points->Count();
+    dialogs.asked.clear();
+    ReadTextImport(*Window(), tiPoints, file);
+    ASSERT_EQ(Doc().Points->Count(), before + 1);
+    EXPECT_FLOAT_EQ(Doc().Points->Rec(before).x, 250);
+    EXPECT_FLOAT_EQ(Doc().Points->Rec(before).y, 500);
+    EXPECT_EQ(Doc().Origin.X, east);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text).find("1 точка е приета в абсолютни координати в UTM 27(6) зона 35"),
+              std::string::npos)
+        << Win1251ToUtf8(dialogs.asked[0].text);
+    Doc().Saved = 1;
     ASSERT_TRUE(WaitIdle());
 }
 
@@ -264,6 +288,13 @@ TEST_F(DemoImports, FilePageShowsAndChangesTheDocument) {
     dlg.Pages()->setCurrentIndex(0);
     EXPECT_DOUBLE_EQ(Doc().Origin.X, east + 100);
     EXPECT_EQ(Doc().Saved, 0);
+    // A point the map file could not carry is kept out, as a number that does not convert.
+    for (const char* far : {"1e300", "-2e30"}) {
+        dlg.Pages()->setCurrentIndex(page);
+        dlg.Edit(QStringLiteral("Реф. точка Север"))->setText(QString::fromLatin1(far));
+        dlg.Pages()->setCurrentIndex(0);
+        EXPECT_LT(std::fabs(Doc().Origin.Y), 1e8) << far;
+    }
     // The grid button makes the plan-square grid into the document's lines after Yes.
     const int32_t lines = Doc().LineCount();
     dialogs.answers.push_back(mrYes);

@@ -126,7 +126,7 @@ TEST_F(MessageWording, AFailedSaveGivesTheSystemsReasonAfterABulgarianSentence) 
     const std::string said = test::DialogTexts(dialogs).back();
     EXPECT_NE(said.find("Грешка при запис на файла"), std::string::npos) << said;
     EXPECT_NE(said.find("не може да се запише временният файл"), std::string::npos) << said;
-    EXPECT_NE(said.find("Файлът надхвърля допустимия размер (File too large)"), std::string::npos) << said;
+    EXPECT_NE(said.find("файлът е твърде голям (File too large)"), std::string::npos) << said;
     EXPECT_EQ(doc.Saved, 0);
 }
 

@@ -336,6 +336,64 @@ TEST_F(OptionsDialogTest, ThematicPageMakesMapsAndClasses) {
     FreeOrdinalMaps();
 }
 
+// "Нова" on the map list puts the map after the others; after a restart of the settings
+// and the nomenclature it is there again, ticked, with its classes and their colours.
+TEST_F(OptionsDialogTest, NewThematicMapComesBackAfterARestart) {
+    std::filesystem::copy_file(std::filesystem::path(QM_SHARE_DIR) / "NIZL.DBF", dir.path / "NIZL.DBF");
+    BuildOrdinalMaps();
+    Nom().CurNom = dir.Folder() + "Quillmarsh.nom";
+    const std::string ini = dir.Folder() + "quillmarsh.ini";
+    const int32_t before = LesoMaps().Count();
+    {
+        TOptionPagesDlg dlg(nullptr);
+        dlg.MapFields = [] { return std::vector<tmapfield>{{"VG", "вид гора"}, {"IZL", "изложение"}}; };
+        SetNewMapHook([](Tfnewmap& d) {
+            d.FieldList()->setCurrentIndex(1);
+            d.OkButton()->click();
+        });
+        dlg.NewMap();
+        SetNewMapHook({});
+        ASSERT_EQ(dlg.MapList()->count(), before + 1);
+        QListWidgetItem* item = dlg.MapList()->item(before);
+        EXPECT_EQ(item->text(), QStringLiteral("изложение"));
+        EXPECT_EQ(dlg.MapList()->currentRow(), before);
+        item->setCheckState(Qt::Checked);
+        // The classes are named from the table of the field; one gets a colour of its own.
+        ASSERT_EQ(dlg.ClassGrid()->rowCount(), 9);
+        EXPECT_EQ(dlg.ClassGrid()->item(4, 1)->text().trimmed(), QStringLiteral("Южно"));
+        LesoMaps().Map(before)->Classes[5]->Color = 0x00336699;
+        dlg.accept();
+    }
+    // What the program does when the dialog closes and when it ends.
+    ASSERT_TRUE(WriteNomenclature(Nom().CurNom).ok());
+    tsettingsio io;
+    ASSERT_TRUE(SaveSettings(ini, false, io).ok());
+
+    // The restart.
+    FreeOrdinalMaps();
+    ResetNomenclature();
+    BuildOrdinalMaps();
+    Nom().CurNom = dir.Folder() + "Quillmarsh.nom";
+    ASSERT_TRUE(LoadDefaultNomenclature().Read);
+    ASSERT_TRUE(ReadSettings(ini, false, io).ok());
+
+    TOptionPagesDlg dlg(nullptr);
+    ASSERT_EQ(dlg.MapList()->count(), before + 1);
+    QListWidgetItem* item = dlg.MapList()->item(before);
+    EXPECT_EQ(item->text(), QStringLiteral("изложение"));
+    EXPECT_EQ(item->checkState(), Qt::Checked);
+    dlg.MapList()->setCurrentRow(before);
+    ASSERT_EQ(dlg.ClassGrid()->rowCount(), 9);
+    EXPECT_EQ(dlg.ClassGrid()->item(0, 1)->text().trimmed(), QStringLiteral("Северно"));
+    EXPECT_EQ(dlg.ClassGrid()->item(4, 1)->text().trimmed(), QStringLiteral("Южно"));
+    EXPECT_EQ(dlg.ClassGrid()->item(4, 3)->background().color(), QColor(0x99, 0x66, 0x33));
+    const tordinalmap& map = *LesoMaps().Map(before);
+    EXPECT_EQ(map.Classes[1]->Color, 0x0000FFu);
+    EXPECT_EQ(map.Classes[1]->Percent, 5);
+    EXPECT_TRUE(map.Active);
+    FreeOrdinalMaps();
+}
+
 void SetMargins(double left, double right, double top, double bottom) {
     tskicasettings& sketch = SkicaSettings();
     sketch.Lmargin = left;

@@ -225,9 +225,11 @@ TEST_F(DataModules, InventoryModuleFollowsTheProject) {
     EXPECT_EQ(dm.tpo.TableName(), "CDPO.DBF");
     EXPECT_EQ(dm.tOTPOD.TableName(), "CDPO.DBF");
     EXPECT_FALSE(dm.tpo.Active());
+    // One message for the run of tables that do not open: the first, and how many more.
     const auto messages = Messages();
-    ASSERT_FALSE(messages.empty());
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
     EXPECT_EQ(messages[0].rfind("Грешка tOtdeli CDO.DBF....... ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(" таблици не се отварят)"), std::string::npos) << messages[0];
 }
 
 TEST_F(DataModules, InformationRows) {

@@ -153,6 +153,64 @@ TEST_F(TransDialog, PointGridIsReadAndConvertedThroughTheDialog) {
     EXPECT_EQ(dialog.PointList().Grid.Cell(pcNumber, 2), "B");
 }
 
+// A point file with a line that holds no point: the others are read and the line is named.
+TEST_F(TransDialog, PointFileLinesThatAreNotReadAreNamed) {
+    const std::string file = dir.Folder() + "leica.txt";
+    test::WriteBytes(file, "P1,42 30 5.5000 N,23 15 10.2500 E, 0.0\r\nP2,42 31\r\nP3,42 32 0 N,23 16 0 E, 0.0\r\n");
+    ttranshooks hooks;
+    hooks.OpenFile = [&](const std::string&, const std::string&, int& index) {
+        index = 6;
+        return file;
+    };
+    Tfedittrans dialog(doc, trans, hooks, tpProjections);
+    dialog.ReadPointsClick();
+    ASSERT_EQ(dialog.PointGrid()->rowCount(), 2);
+    EXPECT_EQ(dialog.PointGrid()->item(0, pcNumber)->text(), QString("P1"));
+    EXPECT_EQ(dialog.PointGrid()->item(1, pcNumber)->text(), QString("P3"));
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text), "Ред 2 на файла не е точка и не е прочетен.");
+}
+
+// A control-point file in absolute UTM coordinates on a UTM map: the reference point is
+// subtracted, and the user is told; a file of offsets is taken as it is.
+TEST_F(TransDialog, ControlPointFileInUtmIsTakenAsAbsoluteAndSaysSo) {
+    doc.CoordSystem = 9;
+    doc.Origin = {325000, 4610000};
+    struct tcase {
+        const char* text;
+        double oldx, oldy, newx, newy; // of the first point, offsets
+        const char* said;
+    };
+    const tcase cases[] = {
+        {"2\r\n1 4612345.10 325432.20 4612346.10 325433.70\r\n2 4611000 326000 4611001 326001\r\n", 432.2, 2345.1,
+         433.7, 2346.1,
+         "Координатите във файла са приети за абсолютни в UTM 27(6) зона 35: от тях е извадена опорната точка на "
+         "картата (Изток 325000.00, Север 4610000.00)."},
+        {"2\r\n1 2345.1 432.2 2346.1 433.7\r\n2 1000 1000 1001 1001\r\n", 432.2, 2345.1, 433.7, 2346.1,
+         "Координатите във файла са приети за отмествания от опорната точка на картата."},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string file = dir.Folder() + "control.txt";
+        test::WriteBytes(file, c.text);
+        ttranshooks hooks;
+        hooks.OpenFile = [&](const std::string&, const std::string&, int& index) {
+            index = 1;
+            return file;
+        };
+        Tfedittrans dialog(doc, trans, hooks);
+        dialogs.asked.clear();
+        dialog.ReadControlFileClick();
+        ASSERT_EQ(trans.points.size(), 2u);
+        EXPECT_NEAR(trans.points[0].oldx, c.oldx, 1e-6);
+        EXPECT_NEAR(trans.points[0].oldy, c.oldy, 1e-6);
+        EXPECT_NEAR(trans.points[0].newx, c.newx, 1e-6);
+        EXPECT_NEAR(trans.points[0].newy, c.newy, 1e-6);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text), c.said);
+    }
+}
+
 TEST_F(TransDialog, PointEditorRefusesEmptyFieldsAndTakesNumbers) {
     TfEditTransPoint editor(1, 2, 3, 4);
     editor.Field(0)->clear();

@@ -111,9 +111,9 @@ TEST(RasterCodecs, BadImagesAreRefusedWithAMessage) {
     EXPECT_FALSE(LoadTiffImage((dir.path / "cut.tif").string()).ok()) << "a TIFF cut in half";
 }
 
-// A minimal uncompressed greyscale TIFF of one strip: the size it claims and the pixel
-// bytes it has.
-std::string PlainTiff(uint32_t width, uint32_t height, const std::string& pixels) {
+// A minimal greyscale TIFF of one strip: the size it claims and the pixel bytes it has,
+// stored plain or, with another compression, as its coder's bytes.
+std::string PlainTiff(uint32_t width, uint32_t height, const std::string& pixels, uint32_t compression = 1) {
     std::string b = std::string("II*\0", 4);
     auto put16 = [&](uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
     auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
@@ -130,7 +130,7 @@ std::string PlainTiff(uint32_t width, uint32_t height, const std::string& pixels
     entry(256, 4, width);
     entry(257, 4, height);
     entry(258, 3, 8);
-    entry(259, 3, 1);
+    entry(259, 3, compression);
     entry(262, 3, 1);
     entry(273, 4, dataAt);
     entry(277, 3, 1);
@@ -195,6 +195,42 @@ TEST(RasterCodecs, PicturesAreRefusedBeforeAllocatingWhenTheirBytesCannotHoldThe
     const Result<trasterimage> fromMemory = DecodeTiff(Bytes(lzw));
     ASSERT_TRUE(fromMemory.ok()) << fromMemory.status().message();
     EXPECT_EQ(ImageDifference(Source(), fromMemory.value()).second, 0);
+}
+
+// What bytes can hold, coding by coding. An arithmetic coder puts a plain picture of any
+// size into a few hundred bytes, which no scan or photo is: such a claim is refused from the
+// header, while an arithmetic-coded picture of real content is read. A coder whose bytes
+// may hold a huge plain picture (zstd, LZMA, CCITT group 4, ...) is decoded once before a
+// large picture is made: damaged data is refused then. Both are shown to come before the
+// picture by allowing just less memory than it takes (a picture made first would be
+// refused for memory).
+TEST(RasterCodecs, EveryCodingIsBoundByWhatItsBytesHoldBeforeThePictureIsMade) {
+    const int64_t justShort = int64_t(20000) * 20000 * 4 - 1;
+    const std::string plain = ReadFixture("raster/plain20000.jpg");
+    ASSERT_LT(plain.size(), 300u);
+    SetMaxImageBytes(justShort);
+    const Result<trasterimage> jpeg = DecodeJpeg(Bytes(plain));
+    const Result<trasterimage> zstd = DecodeTiff(Bytes(PlainTiff(20000, 20000, std::string(7000, '\x5A'), 50000)));
+    SetMaxImageBytes(0);
+    ASSERT_FALSE(jpeg.ok());
+    EXPECT_NE(jpeg.status().message().find(W1251("файлът е твърде малък")), std::string::npos)
+        << jpeg.status().message();
+    ASSERT_FALSE(zstd.ok());
+    EXPECT_NE(zstd.status().message(), "Unable to create TBitmap buffer");
+    EXPECT_EQ(zstd.status().message().rfind("TIFF: ", 0), 0u) << zstd.status().message();
+
+    const Result<trasterimage> arith = LoadJpegImage(FixturePath("raster/arith.jpg").string());
+    ASSERT_TRUE(arith.ok()) << arith.status().message();
+    const auto [mean, most] = ImageDifference(Source(), arith.value());
+    EXPECT_LE(mean, 6);
+    // Every coder's file is still read when it is decoded first.
+    SetMaxImageBytes(256 * 1024);
+    for (const char* file : {"lzw.tif", "deflate.tif", "packbits.tif", "jpeg.tif", "fax.tif"}) {
+        SCOPED_TRACE(file);
+        const Result<trasterimage> image = LoadTiffImage(FixturePath(std::string("raster/") + file).string());
+        EXPECT_TRUE(image.ok()) << image.status().message();
+    }
+    SetMaxImageBytes(0);
 }
 
 TEST(RasterCodecs, ImagesLargerThanTheLimitAreRefusedBeforeAllocating) {

@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "core/pointregistry.h"
 #include "core/undo.h"
+#include "geo/coordsys.h"
 #include "geo/coordtrans.h"
 #include "map/elements/block.h"
 #include "map/elements/drob.h"
@@ -282,7 +283,7 @@ TEST(MapTransLoad, AbsoluteFirstPointMakesEveryPointAnOffset) {
         SCOPED_TRACE(c.text);
         tmaptrans t;
         t.points.emplace_back("old", 0, 0, 0, 0);
-        t.LoadPointsText(c.text, 8500000, 4700000);
+        (void)t.LoadPointsText(c.text, 8500000, 4700000, CoordSysUndefined);
         ASSERT_EQ(t.points.size(), 2u);
         EXPECT_EQ(t.points[1].name, "2");
         EXPECT_NEAR(t.points[1].oldx, c.oldx, 1e-6);
@@ -290,7 +291,7 @@ TEST(MapTransLoad, AbsoluteFirstPointMakesEveryPointAnOffset) {
     }
     tmaptrans t;
     t.points.emplace_back("kept", 0, 0, 0, 0);
-    t.LoadPoints("/nonexistent/points.txt", 0, 0);
+    EXPECT_EQ(t.LoadPoints("/nonexistent/points.txt", 0, 0, CoordSysUndefined), tmaptrans::tfileorigin::NoPoints);
     EXPECT_EQ(t.points.size(), 1u);
 }
 

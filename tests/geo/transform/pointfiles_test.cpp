@@ -5,6 +5,7 @@
 
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/textutil.h"
 #include "geo/coordsys.h"
 #include "geo/coordtrans.h"
 #include "geo/dms.h"
@@ -30,7 +31,9 @@ protected:
     test::EngineReset engine;
     tpointlist list;
 
-    Status Read(tpointreader reader, std::string_view bytes) { return ReadPointText(list, reader, bytes, "pts.txt"); }
+    Result<std::string> Read(tpointreader reader, std::string_view bytes) {
+        return ReadPointText(list, reader, bytes, "pts.txt");
+    }
     std::vector<std::string> Column(int col) const {
         std::vector<std::string> out;
         for (int32_t r = 1; r < list.Grid.RowCount(); ++r)
@@ -60,16 +63,21 @@ TEST_F(PointFiles, TableSkipsHeaderLinesAndSwapsEastingFirstFiles) {
     EXPECT_EQ(list.PointFile, "pts.txt");
     EXPECT_EQ(list.FileLabel, W1251("Файл=pts.txt"));
 
-    ASSERT_TRUE(Read(prTable, "h\n7 4712345.2 8712345.1\n\n8 4\n").ok()); // northing first, a short row
-    EXPECT_EQ(Column(pcOldX), (std::vector<std::string>{"4712345.2", "4"}));
-    EXPECT_EQ(Column(pcOldY), (std::vector<std::string>{"8712345.1", ""}));
-    ASSERT_TRUE(Read(prTable, std::string("\x01\xff\n\x00\x01", 5)).ok()); // junk: no data line
-    EXPECT_EQ(list.Grid.RowCount(), 2);
+    // Northing first; a short row is named, not read.
+    const Result<std::string> shortRow = Read(prTable, "h\n7 4712345.2 8712345.1\n\n8 4\n");
+    ASSERT_TRUE(shortRow.ok());
+    EXPECT_EQ(Column(pcOldX), (std::vector<std::string>{"4712345.2"}));
+    EXPECT_EQ(Column(pcOldY), (std::vector<std::string>{"8712345.1"}));
+    EXPECT_EQ(shortRow.value(), W1251("Ред 4 на файла не е точка и не е прочетен."));
+    // Junk: no point, and the grid stays as it was.
+    const Result<std::string> junk = Read(prTable, std::string("\x01\xff\n\x00\x01", 5));
+    EXPECT_FALSE(junk.ok());
+    EXPECT_EQ(Column(pcOldX), (std::vector<std::string>{"4712345.2"}));
 }
 
 TEST_F(PointFiles, GarminExportByGrid) {
     const std::string utm = "Header\tx\r\n\r\nGrid\tUTM\r\nDatum\tWGS 84\r\n\r\n"
-                            "Waypoint\tP1\t\tx\ty\t34 T 712345 4712345\tmore\r\n\r\n"
+                            "Waypoint\tP1\t\tx\t34 T 712345 4712345\tmore\r\n\r\n"
                             "Waypoint\tP2\ty\tz\t35 T 300000 4700000\r\n";
     ASSERT_TRUE(Read(prGarmin, utm).ok());
     EXPECT_EQ(Column(pcNumber), (std::vector<std::string>{"P1", "P2"}));
@@ -118,19 +126,23 @@ TEST_F(PointFiles, WaypointPlusFormsAndRefusals) {
     EXPECT_EQ(list.Grid.Cell(pcOldY, 4), "-23" + kDeg + "15'00.0000\"");
 
     const tpointgrid before = list.Grid;
-    Status wrong = Read(prWaypointPlus, "Version,2\nWP,UTM,1,35T,1,2\n");
-    EXPECT_EQ(wrong.message(), W1251("Грешен формат на файла"));
-    Status datum = Read(prWaypointPlus, "Datum,NAD27\n");
-    EXPECT_EQ(datum.message(), W1251("Грешен елипсоид NAD27\nТрябва да е WGS84"));
+    const Result<std::string> wrong = Read(prWaypointPlus, "Version,2\nWP,UTM,1,35T,1,2\n");
+    EXPECT_EQ(wrong.status().message(), W1251("Грешен формат на файла"));
+    const Result<std::string> datum = Read(prWaypointPlus, "Datum,NAD27\n");
+    EXPECT_EQ(datum.status().message(), W1251("Грешен елипсоид NAD27\nТрябва да е WGS84"));
     EXPECT_EQ(list.Grid.Row(2), before.Row(2));
     EXPECT_EQ(list.FileLabel, W1251("Файл=pts.txt  WGS84"));
 }
 
 TEST_F(PointFiles, LeicaAndBoifReaders) {
-    ASSERT_TRUE(Read(prLeica, "Leica\nPt,Lat,Lon\n12,42 30 5.5 N,23 15 10.25 E, 0.0\n13,41 0 0\n").ok());
-    EXPECT_EQ(Column(pcNumber), (std::vector<std::string>{"12", "13"}));
-    EXPECT_EQ(Column(pcOldX), (std::vector<std::string>{"42" + kDeg + "30'5.5\"", "41" + kDeg + "0'0\""}));
-    EXPECT_EQ(Column(pcOldY), (std::vector<std::string>{"23" + kDeg + "15'10.25\"", kDeg + "'\""}));
+    // A row without its longitude is named, not read with an empty one.
+    const Result<std::string> leica =
+        Read(prLeica, "Leica\nPt,Lat,Lon\n12,42 30 5.5 N,23 15 10.25 E, 0.0\n13,41 0 0\n");
+    ASSERT_TRUE(leica.ok());
+    EXPECT_EQ(Column(pcNumber), (std::vector<std::string>{"12"}));
+    EXPECT_EQ(Column(pcOldX), (std::vector<std::string>{"42" + kDeg + "30'5.5\""}));
+    EXPECT_EQ(Column(pcOldY), (std::vector<std::string>{"23" + kDeg + "15'10.25\""}));
+    EXPECT_EQ(leica.value(), W1251("Ред 4 на файла не е точка и не е прочетен."));
 
     ASSERT_TRUE(
         Read(prBoif, "NO.,\tName,\tCode,\tNorth,\tEast,\tH,\r\n0,\t  A1,\t z,\t4700000.5,\t8500000.25,\t 0,\r\n").ok());
@@ -193,6 +205,25 @@ TEST_F(PointFiles, GeographicWritersByteForByte) {
     EXPECT_NEAR(DmsToDeg(list.Grid.Cell(pcOldY, 1)), DmsToDeg(lon), 1e-9);
 }
 
+// A latitude past the poles or a longitude past the date line (a damaged or mistyped cell)
+// is named like any bad cell and left out; the other rows are written. Its degrees would not
+// fit the integer parts the writers split an angle into.
+TEST_F(PointFiles, GeographicWritersNameAnglesPastTheirRange) {
+    list.Target = 9;
+    const std::string lat = "42" + kDeg + "30'05.5000\"", lon = "23" + kDeg + "15'10.2500\"";
+    const std::string farLat = "99999999999" + kDeg + "00'00\"", farLon = "181" + kDeg + "00'00\"";
+    SetNew({{"1", lat, lon, ""}, {"2", farLat, lon, ""}, {"3", lat, farLon, ""}});
+    for (tpointwriter writer : {pwWaypointPlus, pwLeica, pwBoif, pwWpt}) {
+        SCOPED_TRACE(int(writer));
+        const Result<tpointwrite> written = WritePointText(list, writer);
+        ASSERT_TRUE(written.ok());
+        EXPECT_EQ(written.value().messages,
+                  (std::vector<std::string>{W1251("Невалидна стойност \"") + farLat + "\"    2",
+                                            W1251("Невалидна стойност \"") + farLon + "\"    3"}));
+        EXPECT_EQ(written.value().bytes.find("99999"), std::string::npos);
+    }
+}
+
 TEST_F(PointFiles, UtmRowsAndRefusalsOfTheWgsWriters) {
     list.Target = 8;
     SetNew({{"1234567", "4712345.250", "712345.500", "34"}});
@@ -207,6 +238,147 @@ TEST_F(PointFiles, UtmRowsAndRefusalsOfTheWgsWriters) {
     SetNew({{"", "", "", ""}});
     EXPECT_EQ(WritePointText(list, pwWaypointPlus).status().message(), W1251("Липсват точки"));
     EXPECT_EQ(WritePointText(list, pwLeica).status().message(), W1251("Липсват точки"));
+}
+
+TEST_F(PointFiles, WhatTheWritersWriteReadsBackPointForPoint) {
+    // Names that begin with a letter as well as a digit; the first point is a point too.
+    const std::vector<std::array<std::string, 4>> rows = {
+        {"P1", "42" + kDeg + "30'05.5000\"", "23" + kDeg + "15'10.2500\"", "35"},
+        {"2", "42" + kDeg + "31'00.0000\"", "23" + kDeg + "16'30.1250\"", "35"},
+        {"A-3", "43" + kDeg + "01'59.9000\"", "25" + kDeg + "00'01.0000\"", "35"},
+    };
+    struct tcase {
+        const char* name;
+        tpointwriter writer;
+        const char* extension;
+        tpointreader reader;
+    };
+    const tcase cases[] = {{"Leica", pwLeica, ".TXT", prLeica},
+                           {"Waypoint+", pwWaypointPlus, ".TXT", prWaypointPlus},
+                           {"BOIF", pwBoif, ".TXT", prBoif},
+                           {"N X Y", pwTable, ".TXT", prTable},
+                           {"KPT", pwTable, ".KPT", prTable}};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        list = tpointlist();
+        list.Target = 9;
+        SetNew(rows);
+        const Result<tpointwrite> written = WritePointText(list, c.writer, c.extension);
+        ASSERT_TRUE(written.ok());
+        ASSERT_TRUE(written.value().messages.empty());
+        tpointlist back;
+        const Result<std::string> read = ReadPointText(back, c.reader, written.value().bytes, "back.txt");
+        ASSERT_TRUE(read.ok()) << Win1251ToUtf8(read.status().message());
+        EXPECT_EQ(read.value(), "");
+        ASSERT_EQ(back.Grid.RowCount(), 1 + static_cast<int32_t>(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int32_t r = static_cast<int32_t>(i) + 1;
+            EXPECT_EQ(TrimSpaces(back.Grid.Cell(pcNumber, r)), rows[i][0]);
+            EXPECT_NEAR(DmsToDeg(back.Grid.Cell(pcOldX, r)), DmsToDeg(rows[i][1]), 1e-7);
+            EXPECT_NEAR(DmsToDeg(back.Grid.Cell(pcOldY, r)), DmsToDeg(rows[i][2]), 1e-7);
+        }
+    }
+}
+
+// A waypoint without description: its empty column keeps its place, so the position is
+// the position and not the altitude that follows it.
+TEST_F(PointFiles, GarminExportKeepsEmptyColumnsInPlace) {
+    struct tcase {
+        std::string grid, position;
+        std::string x, y;
+    };
+    const tcase cases[] = {
+        {"UTM", "35 T 325012 4610020", "4610020", "325012"},
+        {"Lat/Lon hddd.ddddd" + kDeg, "N42.50153 E023.25285", "42.50153" + kDeg, "023.25285" + kDeg},
+        {"Lat/Lon hddd" + kDeg + "mm.mmm'", "N42 30.092 E23 15.171", "42" + kDeg + "30.092'", "23" + kDeg + "15.171'"},
+        {"Lat/Lon ddd" + kDeg + "mm'ss.s\"", "N42 30 05.5 E23 15 10.2", "42" + kDeg + "30'05.5\"",
+         "23" + kDeg + "15'10.2\""},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.grid);
+        const std::string file = "Grid\t" + c.grid + "\r\nDatum\tWGS 84\r\n\r\n" +
+                                 "Header\tName\tDescription\tType\tPosition\tAltitude\tDepth\r\n\r\n" +
+                                 "Waypoint\t001\t\tUser Waypoint\t" + c.position + "\t512 m\t\r\n" +
+                                 "Waypoint\t002\tизвор\tUser Waypoint\t" + c.position + "\t498 m\t\r\n" +
+                                 "Waypoint\t003\t\tUser Waypoint\t\t500 m\t\r\n";
+        const Result<std::string> read = Read(prGarmin, file);
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(Column(pcNumber), (std::vector<std::string>{"001", "002"}));
+        EXPECT_EQ(Column(pcOldX), (std::vector<std::string>{c.x, c.x}));
+        EXPECT_EQ(Column(pcOldY), (std::vector<std::string>{c.y, c.y}));
+        // The waypoint without a position is named.
+        EXPECT_EQ(read.value(), W1251("Ред 8 на файла не е точка и не е прочетен."));
+    }
+}
+
+TEST_F(PointFiles, LinesWithoutAPointAreNamedAndTheOthersRead) {
+    struct tcase {
+        const char* name;
+        tpointreader reader;
+        std::string file;
+        std::vector<std::string> numbers, x;
+        const char* unread; // the report
+    };
+    const tcase cases[] = {
+        {"Waypoint+ without a name",
+         prWaypointPlus,
+         "Datum,WGS84,WGS84,0,0,0,0,0\r\nWP,UTM,,35T ,300000.5,4700000.25,12/31/1989\r\nWP,XYZ,P9,1,2\r\n"
+         "WP,UTM,P8,35T,3000x0,4700000\r\n",
+         {""},
+         {"4700000.250"},
+         "Редове 3, 4 на файла не са точки и не са прочетени."},
+        {"table with a text in place of a coordinate",
+         prTable,
+         "points\n1 4612345.1 325000\n2 4612345.1 x\n3 4612000 325100 k\n",
+         {"1", "3"},
+         {"4612345.1", "4612000"},
+         "Ред 3 на файла не е точка и не е прочетен."},
+        {"BOIF row without its longitude",
+         prBoif,
+         "NO.,\tName,\tCode,\tNorth,\tEast,\tH,\r\n0,\t  A1,\t z,\t4700000.5,\t8500000.25,\t 0,\r\n"
+         "1,\t  A2,\t z,\t4700001.5\r\n",
+         {"A1"},
+         {"4700000.5"},
+         "Ред 3 на файла не е точка и не е прочетен."},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<std::string> read = Read(c.reader, c.file);
+        ASSERT_TRUE(read.ok()) << Win1251ToUtf8(read.status().message());
+        EXPECT_EQ(Column(pcNumber), c.numbers);
+        EXPECT_EQ(Column(pcOldX), c.x);
+        EXPECT_EQ(Win1251ToUtf8(read.value()), c.unread);
+    }
+    // A file in which no line is a point leaves the grid as it was.
+    const tpointgrid before = list.Grid;
+    const Result<std::string> none = Read(prLeica, "12;42 30 5;23 15 10\n");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(Win1251ToUtf8(none.status().message()), "Във файла pts.txt няма точки, които да бъдат прочетени.");
+    EXPECT_EQ(list.Grid.Row(1), before.Row(1));
+}
+
+// The PCX5 file holds latitudes and longitudes: rows in metres are refused, not written as
+// degrees.
+TEST_F(PointFiles, WptWriterRefusesRowsInMetres) {
+    test::TempDir dir;
+    list.Target = 9;
+    SetNew({{"1", "4612345.10", "325432.00", "35"}, {"2", "4612000.00", "325000.00", "35"}});
+    const Result<tpointwrite> metres = WritePointText(list, pwWpt);
+    ASSERT_FALSE(metres.ok());
+    EXPECT_EQ(Win1251ToUtf8(metres.status().message()),
+              "Файлът .wpt приема само географски координати. Изберете \"Географски координати\" и трансформирайте "
+              "точките.");
+    EXPECT_FALSE(SavePointFile(list, dir.Folder() + "out", 2).ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.wpt"));
+
+    SetNew({{"1", "42" + kDeg + "30'05.5000\"", "23" + kDeg + "15'10.2500\"", "35"},
+            {"2", "4612000.00", "325000.00", "35"}});
+    const Result<tpointwrite> mixed = WritePointText(list, pwWpt);
+    ASSERT_TRUE(mixed.ok());
+    EXPECT_NE(mixed.value().bytes.find("\r\nW       1 N4230.0917 E02315.1708 "), std::string::npos);
+    EXPECT_EQ(mixed.value().bytes.find("W       2"), std::string::npos);
+    EXPECT_EQ(mixed.value().messages,
+              std::vector<std::string>{W1251("Не са географски координати \"4612000.00 325000.00\"    2")});
 }
 
 TEST_F(PointFiles, SaveChoosesWriterAndExtensionByFilter) {

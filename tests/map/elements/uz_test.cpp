@@ -169,6 +169,42 @@ TEST_F(UzTree, AnInterruptStopsTheWalk) {
     EXPECT_EQ(visited, 3);
 }
 
+// A position that is not a number (a reader that let one through, a failed conversion)
+// sorts after every number: such a sign is filed once and found again, one at the same
+// place is refused, the others keep their order and are drawn, and every sign leaves the
+// tree when it is destroyed, so that freeing the tree touches none of them (under the
+// address sanitizer a lost node showed as a write into a freed sign).
+TEST_F(UzTree, PositionsThatAreNoNumbersKeepTheTreeSound) {
+    const float nan = std::nanf("");
+    tuz a(7), b(7), c(7);
+    a.SetPos(nan, 500);
+    b.SetPos(nan, 500);
+    c.SetPos(500, nan);
+    EXPECT_EQ(CompareUzPos(a, *signs[0]), 1);
+    EXPECT_EQ(CompareUzPos(*signs[0], a), -1);
+    EXPECT_EQ(CompareUzPos(a, b), 0);
+    EXPECT_EQ(CompareUzPos(c, *signs[25]), 1);
+    EXPECT_TRUE(tree->Add(&a));
+    EXPECT_FALSE(tree->Add(&b)); // the same place
+    EXPECT_TRUE(tree->Add(&c));
+    tree->Remove(&b); // not filed: nothing
+    EXPECT_EQ(a.Tree, tree);
+    canvas->InterHook = nullptr;
+    DrawUzTree(tree, stop, *canvas);
+    EXPECT_EQ(Take("LineTo").size(), 11u);
+    // Every sign taken out and destroyed one by one, the odd place among them.
+    a.SetPos(-5000, 1);
+    EXPECT_EQ(a.Tree, tree);
+    for (auto& sign : signs)
+        sign.reset();
+    tree->Remove(&c);
+    EXPECT_EQ(c.Tree, nullptr);
+    ASSERT_NE(tree->Root(), nullptr);
+    EXPECT_EQ(tree->Root()->item, &a);
+    EXPECT_EQ(tree->Root()->left, nullptr);
+    EXPECT_EQ(tree->Root()->right, nullptr);
+}
+
 TEST_F(UzTree, MovedSignsAreFiledAgain) {
     canvas->InterHook = nullptr;
     tuz* moved = signs[0].get(); // from x = -2000 into the view

@@ -4,6 +4,7 @@
 #include "core/fillstyle.h"
 #include "core/inifile.h"
 #include "map/forest/ordinalmaps.h"
+#include "map/nomenclature/nomfile.h"
 #include "platform/dbase/dbfops.h"
 #include "platform/dbase/dbftable.h"
 #include "tests/core/callcanvas.h"
@@ -205,10 +206,69 @@ TEST_F(Thematic, NomenclatureBlock) {
     field.EnsureClass(1);
     text.clear();
     field.WriteNom(text);
-    EXPECT_EQ(text, W1251("28 KLAS поле\r\n  1 16777215        0    0   2  10.00   0.00  0.10 \t0 4 100 1\r\n 0\r\n"));
+    // In the columns of the other maps.
+    EXPECT_EQ(text,
+              W1251("28 KLAS поле\r\n  1 16777215        0     0    2   10.00    0.00   0.10 \t0 4 100 1\r\n 0\r\n"));
     text.clear();
     WriteOrdinalMapsNom(LesoMaps(), text);
     EXPECT_TRUE(text.ends_with(" 0\r\n-1\r\n"));
+}
+
+// A map the user made by a field is read back from the nomenclature file after a restart,
+// after the built-in maps, with its classes; the settings file then switches it on.
+TEST_F(Thematic, FieldMapComesBackFromTheNomenclatureFile) {
+    test::TempDir dir;
+    const std::string nom = dir.Folder() + "Quillmarsh.nom";
+    const std::string ini = dir.Folder() + "quillmarsh.ini";
+    auto made = std::make_unique<tfieldmap>(W1251("изложение 2"), "IZL");
+    made->EnsureClass(3);
+    made->Classes[1]->Name = W1251("север");
+    made->Classes[1]->Color = 0x00A0B0C0;
+    made->Classes[1]->Percent = 40;
+    made->Classes[2]->Name = W1251("юг и запад");
+    made->Classes[2]->FillKind = 0;
+    made->Classes[2]->Spacing = 2.5f;
+    made->Classes[2]->HatchAngle = -135;
+    made->Classes[2]->Width = 0.35f;
+    made->Classes[3]->Shown = 0;
+    made->Active = true;
+    const std::string name = made->Name;
+    std::vector<tordinalclass> kept;
+    for (const auto& c : made->Classes)
+        kept.push_back(*c);
+    LesoMaps().Append(made.release());
+    ASSERT_TRUE(WriteNomenclature(nom).ok());
+    ASSERT_TRUE(WriteOrdinalMaps(LesoMaps(), ini));
+
+    // The restart: the built-in maps, the nomenclature, the settings.
+    FreeOrdinalMaps();
+    BuildOrdinalMaps();
+    ASSERT_TRUE(ReadNomenclature(nom).Read);
+    ReadOrdinalMaps(LesoMaps(), ini);
+    ASSERT_EQ(LesoMaps().Count(), 18);
+    auto* back = dynamic_cast<tfieldmap*>(LesoMaps().Map(17));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name, name);
+    EXPECT_EQ(back->FieldName, "IZL");
+    EXPECT_TRUE(back->Active);
+    ASSERT_EQ(back->ClassCount(), 4);
+    for (int32_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const tordinalclass& a = kept[size_t(i)];
+        const tordinalclass& b = *back->Classes[size_t(i)];
+        EXPECT_EQ(b.Name, a.Name);
+        EXPECT_EQ(b.Color, a.Color);
+        EXPECT_EQ(b.Percent, a.Percent);
+        EXPECT_EQ(b.FillKind, a.FillKind);
+        EXPECT_FLOAT_EQ(b.Spacing, a.Spacing);
+        EXPECT_FLOAT_EQ(b.HatchAngle, a.HatchAngle);
+        EXPECT_FLOAT_EQ(b.Width, a.Width);
+        EXPECT_EQ(b.Shown, a.Shown);
+    }
+    // The built-in maps keep their order, and a second reading makes no second map.
+    EXPECT_EQ(LesoMaps().Map(16)->Number, 32);
+    ASSERT_TRUE(ReadNomenclature(nom).Read);
+    EXPECT_EQ(LesoMaps().Count(), 18);
 }
 
 TEST_F(Thematic, ClassNamesFromTheProgramFolder) {

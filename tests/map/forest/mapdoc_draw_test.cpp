@@ -4,12 +4,15 @@
 #include "core/fillstyle.h"
 #include "core/numtext.h"
 #include "map/elements/podlabel.h"
+#include "map/forest/mapundo.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/tablelinks.h"
 #include "tests/map/forest/mapdocfixture.h"
+#include "tests/support/dotcanvas.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace qm {
 namespace {
@@ -287,6 +290,30 @@ TEST_F(MapDraw, AStopDuringTheVertexDotsDrawsNone) {
     const std::vector<std::string> layers = Layers();
     EXPECT_EQ(std::count(layers.begin(), layers.end(), "vertices"), 0);
     EXPECT_EQ(layers.back(), "photos");
+}
+
+TEST_F(MapDraw, VertexDotsAreThoseOfTheLinesHeldAndOfImportedPoints) {
+    AddLine({{100, 100}, {200, 100}, {200, 200}});
+    tline* gone = AddLine({{200, 200}, {300, 300}, {400, 300}});
+    tline* thinned = AddLine({{500, 100}, {550, 150}, {600, 100}});
+    // Imported points: one of its own, one where a line has a vertex.
+    doc->FreePoints = {doc->Points->AddPoint(700, 700), doc->Points->AddPoint(100, 100)};
+    // A line deleted (its record keeps it for undo), and a middle vertex dropped by laying the
+    // line again at the end of the store: their points stay in the store.
+    doc->RemoveElement(gone);
+    doc->Undo->Add(new tundodelete(doc.get(), gone));
+    thinned->First = doc->Points->AddPoint(500, 100);
+    thinned->Last = doc->Points->AddPoint(600, 100);
+    const auto dots = [&] {
+        test::tdotcanvas dotCanvas(&device, {0, 0, 1000, 1000});
+        doc->DrawPoints(stop, dotCanvas);
+        return dotCanvas.Centres;
+    };
+    using tdots = std::set<std::pair<float, float>>;
+    EXPECT_EQ(dots(), (tdots{{100, 100}, {200, 100}, {200, 200}, {500, 100}, {600, 100}, {700, 700}}));
+    ASSERT_TRUE(doc->Undo->Undo());
+    EXPECT_EQ(dots(),
+              (tdots{{100, 100}, {200, 100}, {200, 200}, {300, 300}, {400, 300}, {500, 100}, {600, 100}, {700, 700}}));
 }
 
 TEST_F(MapDraw, ACompartmentSketchIsCentredAtTheMapScale) {

@@ -65,7 +65,7 @@ TEST_F(CadMapFiles, AFileIsOpenedWithItsSettingsTablesAndFirstContour) {
     EXPECT_EQ(std::chrono::time_point_cast<std::chrono::seconds>(doc->Date), written);
 }
 
-TEST_F(CadMapFiles, EachMapReadsAndWritesBackItsOwnSketchTemplate) {
+TEST_F(CadMapFiles, EachMapReadsItsSketchTemplateAndWritesTheOneInForce) {
     // The sketch's current template, as the report layer keeps it.
     int32_t current = 0;
     CadSketchLinks().CurrentTemplate = [&] { return current; };
@@ -88,15 +88,17 @@ TEST_F(CadMapFiles, EachMapReadsAndWritesBackItsOwnSketchTemplate) {
         auto second = NewDoc();
         ASSERT_TRUE(second->OpenByExt(b.string(), nullptr, 1).ok());
         EXPECT_EQ(current, 0);
+        // Closed now, the first writes the template in force.
+        first.reset();
         current = 2;
         auto third = NewDoc();
         ASSERT_TRUE(third->OpenByExt(c.string(), nullptr, 1).ok());
         EXPECT_EQ(third->SketchTemplate, 2) << "a map without its own takes the current one";
         EXPECT_EQ(current, 2);
     }
-    // Closed, each keeps its own, whatever the sketch used last.
-    EXPECT_EQ(sketchOf(dir.path / "A.INI"), 1);
-    EXPECT_EQ(sketchOf(dir.path / "b" / "b.ini"), 0);
+    // Each map writes the template in force when it closes: the one the sketch uses then.
+    EXPECT_EQ(sketchOf(dir.path / "A.INI"), 0);
+    EXPECT_EQ(sketchOf(dir.path / "b" / "b.ini"), 2);
     EXPECT_EQ(sketchOf(dir.path / "c" / "c.ini"), 2);
     EXPECT_EQ(MemIniFile::Open((dir.path / "b" / "b.ini").string()).ReadInteger("44149", "kadplan", 0), 3);
 }

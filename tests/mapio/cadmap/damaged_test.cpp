@@ -7,8 +7,10 @@
 
 #include "map/elements/podlinks.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 
 namespace qm::test {
@@ -97,6 +99,15 @@ struct tmutation {
     std::function<void(tafilec&, const tcadmapresult&)> read;
 };
 
+// The golden bytes with the mutation's bytes written over its place; empty when they would
+// reach past the end.
+std::string Mutated(const std::string& golden, const tmutation& c) {
+    std::string bytes = golden;
+    const size_t at = c.at(tplaces(golden));
+    if (at + c.bytes.size() > bytes.size()) return {};
+    return bytes.replace(at, c.bytes.size(), c.bytes);
+}
+
 TEST_F(CadMapDamaged, CountsLengthsOffsetsAndTypesAreCheckedBeforeUse) {
     const std::string golden = ReadBytes(CadFixture("cad623.A"));
     const tmutation cases[] = {
@@ -168,10 +179,8 @@ TEST_F(CadMapDamaged, CountsLengthsOffsetsAndTypesAreCheckedBeforeUse) {
     };
     for (const tmutation& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string bytes = golden;
-        const size_t at = c.at(tplaces(golden));
-        ASSERT_LE(at + c.bytes.size(), bytes.size());
-        bytes.replace(at, c.bytes.size(), c.bytes);
+        const std::string bytes = Mutated(golden, c);
+        ASSERT_FALSE(bytes.empty());
         if (!c.read) {
             ExpectRefused(bytes);
         } else {
@@ -198,9 +207,64 @@ TEST_F(CadMapDamaged, AFileWithoutItsLastGroupsTrailerIsRefused) {
     EXPECT_EQ(doc->HomeExtent.Right, 3);
 }
 
+std::string F32(float v) {
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+}
+
+std::string F64(double v) {
+    return std::string(reinterpret_cast<const char*>(&v), 8);
+}
+
+// A position that is not a finite number would order the document's trees and point index
+// wrongly (a sign so filed was once freed while its tree still held it): the file is
+// refused as damaged at that byte, wherever such a position stands. nansigns.A is the
+// reduced fuzz input: three signs of one type, the first at x NaN.
+TEST_F(CadMapDamaged, PositionsThatAreNoFiniteNumbersAreRefused) {
+    const std::string nan = ReadBytes(CadFixture("nansigns.A"));
+    ASSERT_FALSE(nan.empty());
+    {
+        auto doc = NewDoc();
+        const tcadmapresult read = Read(*doc, nan);
+        EXPECT_FALSE(read.Ok);
+        EXPECT_NE(read.Message.find(W1251("координатата не е крайно число")), std::string::npos) << read.Message;
+        EXPECT_EQ(nan.substr(size_t(read.StoppedAt), 4), F32(std::nanf("")));
+    }
+    ExpectRefused(nan);
+    FuzzCadMapReader(reinterpret_cast<const uint8_t*>(nan.data()), nan.size());
+
+    const std::string golden = ReadBytes(CadFixture("cad623.A"));
+    const float inf = std::numeric_limits<float>::infinity();
+    const tmutation cases[] = {
+        {"a sign's x", [](const tplaces& p) { return p.Trailer(1) + 8; }, F32(std::nanf("")), {}},
+        {"a sign's y", [](const tplaces& p) { return p.Trailer(1) + 12; }, F32(-inf), {}},
+        {"a text's x", [](const tplaces& p) { return p.Trailer(0) + 8; }, F32(inf), {}},
+        {"a vertex's x", [](const tplaces& p) { return p.Line(0) + 25; }, F32(std::nanf("")), {}},
+        {"a vertex's y", [](const tplaces& p) { return p.Line(2) + 29; }, F32(inf), {}},
+        {"a survey point's easting",
+         [](const tplaces& p) { return p.Trailer(2) + 19; },
+         F64(std::numeric_limits<double>::quiet_NaN()),
+         {}},
+        {"a survey point's height", [](const tplaces& p) { return p.Trailer(2) + 35; }, F32(inf), {}},
+    };
+    for (const tmutation& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = Mutated(golden, c);
+        ASSERT_FALSE(bytes.empty());
+        const size_t at = c.at(tplaces(golden));
+        auto doc = NewDoc();
+        const tcadmapresult read = Read(*doc, bytes);
+        EXPECT_FALSE(read.Ok);
+        EXPECT_EQ(read.StoppedAt, int64_t(at)) << read.Message;
+        EXPECT_NE(read.Message.find(W1251("координатата не е крайно число")), std::string::npos) << read.Message;
+        ExpectRefused(bytes);
+        Nom().Dopusk = 5.0f;
+    }
+}
+
 TEST_F(CadMapDamaged, FuzzTargetReplaysFixturesAndMutations) {
     std::vector<std::string> seeds;
-    for (const char* name : {"cad611", "cad613", "cad615", "cad616", "cad618", "cad620", "cad621", "cad622", "cad623"})
+    for (const char* name :
+         {"cad611", "cad613", "cad615", "cad616", "cad618", "cad620", "cad621", "cad622", "cad623", "nansigns"})
         seeds.push_back(ReadBytes(CadFixture(std::string(name) + ".A")));
     for (const std::string& seed : seeds)
         FuzzCadMapReader(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());

@@ -16,6 +16,8 @@
 #include "tests/db/codes/projectfixture.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/messages.h"
+#include "tests/support/peerprocess.h"
 
 #include <filesystem>
 
@@ -47,6 +49,74 @@ protected:
 
     std::string original;
 };
+
+// A map file that names no enterprise takes its code from the first two characters of its
+// name; a name whose first characters the table code page lacks would give "??", a
+// wildcard that names no table, and every table of the project would fail with a message
+// of its own. It gets no code and one message; a run of tables that cannot be opened is one
+// message too.
+TEST_F(ProjectMap, ANameOutsideTheTableCodePageIsToldOnceAndNamesNoTables) {
+    ScriptedDialogs dialogs;
+    const DialogsScope shown(dialogs);
+    SetDbReportHook(nullptr); // the table layer's messages are shown, as in the program
+    const std::string key =
+        std::string("\x83\xAE\xB0\xB1\xAA\xAE.\xB1\xB2\xAE\xAF\xA0\xAD\xB1\xB2\xA2\xAE") + "=LS\r\n";
+    std::string nameless = original;
+    ASSERT_NE(nameless.find(key), std::string::npos);
+    nameless.erase(nameless.find(key), key.size());
+    const fs::path greek = dir.path / "Χάρτης.A";
+    test::WriteBytes(greek, nameless);
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, greek.string(), nullptr, 0, 0, false, false));
+    EXPECT_EQ(doc.Gs->code, "  ");
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    // The name as messages can show it: the letters the code page lacks as "?".
+    const std::string shownName = Win1251ToUtf8(Utf8ToWin1251(greek.string()));
+    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text).rfind("Името на файла " + shownName + " започва със знаци", 0), 0u)
+        << Win1251ToUtf8(dialogs.asked[0].text);
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
+
+    // A name of the code page: the project's tables, none of which can be made (a folder
+    // stands in the place of each), in one message.
+    dialogs.asked.clear();
+    for (const char* table : {"LSpo", "LSdv", "LSco", "LSO", "LStu", "LSze", "LSsl", "LSpoim", "LSpic"})
+        fs::create_directories(dir.path / (std::string(table) + ".DBF"));
+    tafile other(nullptr);
+    ASSERT_TRUE(LoadFromFile(other, MapFile().string(), nullptr, 0, 0, false, false));
+    ASSERT_EQ(dialogs.asked.size(), 1u) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text).find(" грешки с таблиците)"), std::string::npos)
+        << Win1251ToUtf8(dialogs.asked[0].text);
+}
+
+// The second program to open a project learns that another has it open and does not open
+// it: two programs on one project would lose each other's changes. Once the other lets go,
+// the map opens.
+TEST_F(ProjectMap, AProjectAnotherProgramHasOpenIsNotOpened) {
+    ScriptedDialogs dialogs;
+    const DialogsScope shown(dialogs);
+    {
+        test::tpeerprocess other({QM_DBF_PEER, "hold", dir.path.string()});
+        ASSERT_EQ(other.ReadLine(), "held");
+        tafile doc(nullptr);
+        EXPECT_FALSE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+        EXPECT_EQ(test::DialogTexts(dialogs),
+                  std::vector<std::string>{"Проектът в папката " + dir.path.string() +
+                                           " е отворен от друга програма. Картата не е отворена: отворете я, след "
+                                           "като другата програма затвори проекта."});
+        EXPECT_EQ(doc.LineCount(), 0);
+        EXPECT_EQ(doc.Otdels->Count(), 0);
+        other.Say("done");
+        EXPECT_EQ(other.Wait(), 0);
+    }
+    dialogs.asked.clear();
+    tafile doc(nullptr);
+    EXPECT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    EXPECT_TRUE(dialogs.asked.empty());
+    // Held now by this program: another is told.
+    test::tpeerprocess other({QM_DBF_PEER, "hold", dir.path.string()});
+    EXPECT_EQ(other.ReadLine(), "refused");
+}
 
 TEST_F(ProjectMap, TheEnterpriseTablesBesideTheMapServeTheDocument) {
     // A map in UTM zone 35, so that the photo table's WGS84 positions convert without the

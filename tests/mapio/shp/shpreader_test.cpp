@@ -106,6 +106,8 @@ TEST_F(ShpReaderTest, EveryReadableTypeMadeByGdalImports) {
         EXPECT_FALSE(r.value().Unsupported);
         EXPECT_EQ(doc.Points->Count() - before, c.points);
         EXPECT_EQ(doc.LineCount(), c.lines);
+        // Points of their own are the point shapes' (the vertex dots show them).
+        EXPECT_EQ(doc.FreePoints.size(), c.lines ? 0u : size_t(c.points));
         EXPECT_EQ(doc.Saved, 0);
         // Stored coordinates are offsets from the reference point.
         float x = 0, y = 0;

@@ -204,6 +204,46 @@ TEST_F(TextImportTest, PointsFixTheirOffsetsOnTheFirstFullCoordinates) {
     }
 }
 
+// On a UTM map real coordinates are absolute although their easting is below 1 000 000;
+// the import says how it took them.
+TEST_F(TextImportTest, PointsInUtmAreAbsoluteByTheMapsSystem) {
+    struct Case {
+        const char* name;
+        double originX, originY; // before
+        const char* text;
+        float x, y;        // of the first point
+        double refX, refY; // after
+        const char* taken;
+    } cases[] = {
+        {"absolute, with the map's reference point", 325000, 4610000, "1 4612345.10 325432.20\n2 4611000 326000\n",
+         432.2f, 2345.1f, 325000, 4610000,
+         "2 точки са приети в абсолютни координати в UTM 27(6) зона 35: от тях е извадена опорната точка на картата "
+         "(Изток 325000.00, Север 4610000.00)."},
+        {"absolute, on a map without reference point", 0, 0, "1 4612345.10 325432.20\n", 25432.2f, 12345.1f, 300000,
+         4600000,
+         "1 точка е приета в абсолютни координати в UTM 27(6) зона 35: от нея е извадена опорната точка на картата "
+         "(Изток 300000.00, Север 4600000.00). Картата нямаше опорна точка и тя е поставена там."},
+        {"offsets", 325000, 4610000, "1 2345.1 432.2\n2 -10 -20\n", 432.2f, 2345.1f, 325000, 4610000,
+         "2 точки са приети за отмествания от опорната точка на картата."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tafile doc(nullptr);
+        doc.CoordSystem = 9;
+        doc.Origin.X = c.originX;
+        doc.Origin.Y = c.originY;
+        const int32_t before = doc.Points->Count();
+        std::string taken;
+        ASSERT_TRUE(ImportPointsTxt(doc, File("utm.txt", c.text), nullptr, &taken).ok());
+        ASSERT_GT(doc.Points->Count(), before);
+        EXPECT_FLOAT_EQ(doc.Points->Rec(before).x, c.x);
+        EXPECT_FLOAT_EQ(doc.Points->Rec(before).y, c.y);
+        EXPECT_EQ(doc.Origin.X, c.refX);
+        EXPECT_EQ(doc.Origin.Y, c.refY);
+        EXPECT_EQ(Win1251ToUtf8(taken), c.taken);
+    }
+}
+
 // A point the map file could not hold is refused with its line, the others are read, and
 // the map then saves and opens again with the reference point the good points gave.
 TEST_F(TextImportTest, PointsTheMapFileCannotHoldAreRefusedWithTheirLines) {
@@ -249,6 +289,46 @@ TEST_F(TextImportTest, PointsTheMapFileCannotHoldAreRefusedWithTheirLines) {
         ASSERT_TRUE(reopened.ok()) << Win1251ToUtf8(reopened.status().message());
         EXPECT_EQ(again.Origin.X, c.refX);
     }
+}
+
+// A line with a number that names no number ("nan", "inf", past the range of a double)
+// is left out and named in the result: read as far as it goes it would be a point or a
+// value of 0 that the file never held. Other lines of the file are read.
+TEST_F(TextImportTest, LinesWithNumbersThatNameNoNumberAreLeftOutAndNamed) {
+    tafile doc(nullptr);
+    OpenProject(doc);
+    const int32_t before = doc.Points->Count();
+    const Status points = ImportPointsText(doc,
+                                           "1 4612345 8512345\n2 nan 8512345\n3 4612345 -inf\n4 4612000 1e999\n"
+                                           "5 4612001 8512001\n",
+                                           nullptr);
+    ASSERT_FALSE(points.ok());
+    EXPECT_EQ(Win1251ToUtf8(points.message()),
+              "Редове 2, 3, 4 съдържат числа, които не са числа (nan, inf), и са пропуснати.");
+    ASSERT_EQ(doc.Points->Count() - before, 2);
+    EXPECT_EQ(doc.Points->Rec(before).data, 1);
+    EXPECT_EQ(doc.Points->Rec(before + 1).data, 5);
+
+    const Status inventory =
+        ImportPodText(doc,
+                      PodLine({{1, "12"}, {2, "1"}, {3, "2.5"}}) + "\r\n" + PodLine({{1, "13"}, {2, "1"}, {3, "NaN"}}) +
+                          "\r\n" + PodLine({{1, "14"}, {2, "1"}, {3, "1"}, {60, "inf"}}),
+                      nullptr);
+    ASSERT_FALSE(inventory.ok());
+    EXPECT_EQ(Win1251ToUtf8(inventory.message()),
+              "Редове 2, 3 съдържат числа, които не са числа (nan, inf), и са пропуснати.");
+    tpodrec r;
+    EXPECT_TRUE(doc.Gs->po->FindPod("12", "1", false, r));
+    EXPECT_FALSE(doc.Gs->po->FindPod("13", "1", false, r));
+    EXPECT_FALSE(doc.Gs->po->FindPod("14", "1", false, r));
+    EXPECT_EQ(doc.Gs->dv->RecordCount(), 0);
+
+    Otdel(doc, "7", 0, 0);
+    const int32_t otdelRows = doc.Gs->O->RecordCount();
+    const Status areas = ReadAreaText(doc, "7,,nan\n");
+    ASSERT_FALSE(areas.ok());
+    EXPECT_EQ(Win1251ToUtf8(areas.message()), "Ред 1 съдържа число, което не е число (nan, inf), и е пропуснат.");
+    EXPECT_EQ(doc.Gs->O->RecordCount(), otdelRows);
 }
 
 TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {

@@ -7,7 +7,10 @@
 #include "mapio/zem/zemwriter.h"
 #include "tests/mapio/zem/zemreadfixture.h"
 #include "tests/support/errtablerows.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/peerprocess.h"
 #include "tests/support/stopafter.h"
+#include "tests/support/unprivileged.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,6 +239,10 @@ TEST_F(ZemImport, ARefusedFileTouchesNothing) {
         {"no year",
          {"HEADER", "VERSION    2.11", "END_HEADER", dl, "D 1,\"BL\"", "END_TABLE"},
          "Липсва година на проекта"},
+        {"a reference point past the map's range",
+         {"HEADER", "VERSION    2.11", "DATE       05.03.2024", "REFERENCE  4610000.000 1e300", "END_HEADER", dl,
+          "D 1,\"BL\"", "END_TABLE"},
+         "%s: Грешна отправна точка на ред 4: REFERENCE 4610000.000 1e300"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,6 +364,100 @@ TEST_F(ZemImport, AStoppedImportIsReportedAndLeavesNoHalfProject) {
         EXPECT_EQ(errorTable.RecordCount(), 0);
         FreeProjectTables();
     }
+}
+
+// A project of the enterprise with one sub-compartment row of an earlier import, and a
+// file of many PODOTDELI rows for it.
+class ZemImportFailures : public ZemImport {
+protected:
+    void SetUp() override {
+        ZemImport::SetUp();
+        fs::create_directories(Project());
+        {
+            tgs gs;
+            gs.Open("BL", (Project() / "LES.A").string());
+            tpodrec pod;
+            pod.Clear("77", "1");
+            pod.vt = 7;
+            gs.po->PutPod("77", "1", false, pod);
+        }
+        FreeProjectTables();
+        std::vector<std::string> rows;
+        for (int i = 1; i <= 400; ++i)
+            rows.push_back(PodRow(i, std::to_string(i), "1"));
+        std::vector<std::string> lines = {"HEADER", "VERSION    2.11", "DATE       05.03.2024",
+                                          "REFERENCE  4600000.000 9500000.000", "END_HEADER"};
+        for (const std::string& line : Table(zem::TablePodotdeli, rows))
+            lines.push_back(line);
+        zem = (dir.path / "LES.zem").string();
+        test::WriteBytes(zem, Join(lines));
+        before = DataFiles();
+    }
+    // The row of the earlier import is there, and none of the file's.
+    void ExpectTablesAsBefore() {
+        tgs gs;
+        gs.Open("BL", (Project() / "LES.A").string());
+        tpodrec pod;
+        EXPECT_TRUE(gs.po->FindPod("77", "1", false, pod));
+        EXPECT_EQ(pod.vt, 7);
+        EXPECT_FALSE(gs.po->FindPod("5", "1", false, pod));
+        EXPECT_EQ(gs.po->RecordCount(), 1);
+        FreeProjectTables();
+    }
+
+    std::string zem;
+    std::map<std::string, std::string> before;
+};
+
+// A write that fails (a full disk: here the size the process may write) ends the import at
+// once with one message that names the table and the cause, where each row used to bring
+// a message of its own; the tables are as they were before the import and no map is saved.
+TEST_F(ZemImportFailures, AFullDiskEndsTheImportWithOneMessage) {
+    dialogs.asked.clear();
+    prompts.Answers = {1};
+    dialogs.answers = {mrYes};
+    tafile doc(nullptr);
+    {
+        const test::tfilesizelimit full(48 * 1024);
+        EXPECT_FALSE(ImportZem(doc, zem, nullptr, prompts));
+    }
+    ASSERT_EQ(Messages().size(), 2u) << ::testing::PrintToString(Messages()); // the question, then the failure
+    const std::string failure = Messages()[1];
+    EXPECT_EQ(failure.rfind("Вносът на " + zem + " е прекъснат: Таблица ", 0), 0u) << failure;
+    EXPECT_NE(failure.find("po.DBF: не може да се запише: файлът е твърде голям"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Таблиците на проекта са оставени, както бяха преди вноса."), std::string::npos);
+    EXPECT_FALSE(fs::exists(Project() / "LES.A"));
+    ExpectTablesAsBefore();
+    // Nothing of the attempt is left beside the tables.
+    for (const auto& entry : fs::directory_iterator(Project()))
+        EXPECT_EQ(entry.path().filename().string().find("~tmp"), std::string::npos) << entry.path();
+}
+
+// A project another program has open is not imported into: one message, nothing touched.
+TEST_F(ZemImportFailures, AProjectAnotherProgramHasOpenIsLeftAlone) {
+    test::tpeerprocess other({QM_DBF_PEER, "hold", Project().string()});
+    ASSERT_EQ(other.ReadLine(), "held");
+    dialogs.asked.clear();
+    tafile doc(nullptr);
+    EXPECT_FALSE(ImportZem(doc, zem, nullptr, prompts));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Проектът в папката " + Project().string() +
+                                                   " е отворен от друга програма. Вносът не е започнат."});
+    EXPECT_EQ(DataFiles(), before);
+}
+
+// A project folder that cannot be written to: one message, and nothing is touched.
+TEST_F(ZemImportFailures, AReadOnlyFolderIsToldOnce) {
+    test::AsOrdinaryUser(dir.path, [&] {
+        fs::permissions(Project(), fs::perms::owner_read | fs::perms::owner_exec);
+        dialogs.asked.clear();
+        tafile doc(nullptr);
+        EXPECT_FALSE(ImportZem(doc, zem, nullptr, prompts));
+        ASSERT_EQ(Messages().size(), 1u) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(Messages()[0].rfind("Вносът на " + zem + " не може да започне: ", 0), 0u) << Messages()[0];
+        EXPECT_NE(Messages()[0].find("няма права за достъп"), std::string::npos) << Messages()[0];
+        fs::permissions(Project(), fs::perms::owner_all);
+        EXPECT_EQ(DataFiles(), before);
+    });
 }
 
 } // namespace

@@ -215,6 +215,7 @@ TEST_F(ZemRead, CasesGiveTheirErrorRowsAndStoreWhatTheyHold) {
           {107, "", "", L(5), 0, 1},
           {106, "", "", L(6), 0, 1},
           {108, "", "", L(6), 0, 1},
+          {14, "", "", L(8), 0, L(8)},
           {114, "", "", L(8), 0, 1},
           {114, "", "", L(8), 0, 2},
           {114, "", "", L(8), 0, 3}},
@@ -420,6 +421,29 @@ TEST_F(ZemRead, TheHeaderSetsTheDocument) {
     }
 }
 
+// A reference point that no map file can keep (not a number, past the map's range, or
+// only half there) refuses the file at its line, as a wrong version does: the tables would
+// otherwise fill with the rows of a map that cannot be saved.
+TEST_F(ZemRead, AReferencePointAMapCannotKeepRefusesTheFile) {
+    for (const char* reference : {"4610000.000 1e300", "nan 9500000", "4600000 -inf", "4600000", "4.6e6 x"}) {
+        SCOPED_TRACE(reference);
+        errors = {};
+        messages.clear();
+        tafile doc(nullptr);
+        const std::string file =
+            Join({"HEADER", "VERSION    2.11", "DATE       01.02.2003", std::string("REFERENCE  ") + reference,
+                  "END_HEADER", "LAYER LESO", "P   1      1 10 20 0.00 1", "END_LAYER"});
+        EXPECT_FALSE(Read(doc, file));
+        EXPECT_EQ(errors.rows, (std::vector<ErrRow>{{119, "", "", 4, 0}}));
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"Грешна отправна точка на ред 4: REFERENCE " + std::string(reference)});
+        EXPECT_EQ(doc.Origin.X, 0);
+        EXPECT_EQ(doc.Origin.Y, 0);
+        EXPECT_EQ(doc.UzChains[1], nullptr);
+        doc.Gs->EmptyAll();
+    }
+}
+
 TEST_F(ZemRead, AReferenceOtherThanTheDocumentsShiftsEveryElement) {
     tafile doc(nullptr);
     doc.Origin.X = 9500100;
@@ -545,8 +569,13 @@ TEST_F(ZemRead, DamagedFilesGiveRowsAndNeverStopTheReader) {
           {207, "", "", L(3), TablePodotdeli},        {208, "", "", L(3), TablePodotdeli},
           {209, "", "", L(3), TablePodotdeli},        {221, "", "", L(3), TablePodotdeli, 0, 5},
           {221, "", "", L(3), TablePodotdeli, 0, 6},  {221, "", "", L(3), TablePodotdeli, 0, 7},
-          {221, "", "", L(3), TablePodotdeli, 0, 9}}},
-        {"a file cut inside a layer", {"LAYER LESO", "L 139      9"}, {{114, "", "", L(2), 0, 1}}},
+          {221, "", "", L(3), TablePodotdeli, 0, 9},  {14, "", "", L(3), 0, L(1)}}},
+        {"a file cut inside a layer",
+         {"LAYER LESO", "L 139      9"},
+         {{14, "", "", L(2), 0, L(1)}, {114, "", "", L(2), 0, 1}}},
+        {"a file cut inside its control block",
+         {"CONTROL LESO", "CONTUR_AREA 1 10000.00"},
+         {{14, "", "", L(2), 0, L(1)}, {114, "", "", L(2), 0, 1}}},
         {"a header cut before its end", {"HEADER", "VERSION    2.11"}, {}, false},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 // equalisation, every compartment's parts add up to its rounded area. Skipped when the
 // demo has not been built.
 #include "reports/equalize.h"
+#include "reports/ogfrows.h"
 #include "reports/runreport.h"
 #include "tests/reports/reportfixture.h"
 #include "tests/support/peers.h"
@@ -189,6 +190,62 @@ TEST_F(DemoReports, Ogf1AgreesWithTheBalance) {
     EXPECT_LT(at("Култура"), at("Всичко насаждения:"));
     EXPECT_GT(at("Сечище"), at("Всичко залесена площ:"));
     EXPECT_LT(at("Поляна"), at("Всичко незал. дървопр.:"));
+}
+
+// Every stand of ОГФ 1 is in ОГФ 2, 3 and 6: the demo files its stands under the forest
+// kinds the forms count. ОГФ 2 and 6 sum the wooded area by the species' shares, ОГФ 3 the
+// stock; the expected sums come from a plain scan of the files, rounded as the forms round
+// (ОГФ 2 its exact total once, ОГФ 6 each fullness row).
+TEST_F(DemoReports, EveryStandOfOgf1IsInOgf2And6) {
+    std::map<std::pair<std::string, std::string>, int64_t> stands; // wooded area, tenths of a hectare
+    std::map<std::pair<std::string, std::string>, int> kindOf;
+    {
+        DbfTable po;
+        ASSERT_TRUE(po.Open(project.path / "MTpo.DBF").ok());
+        const int o = po.FieldIndex("OTDEL"), pod = po.FieldIndex("POD"), vp = po.FieldIndex("VP"),
+                  vg = po.FieldIndex("VG"), xa = po.FieldIndex("XA");
+        for (po.First(); !po.Eof(); po.Next()) {
+            if (std::llround(po.GetNumber(vp).value) >= 6) continue;
+            const auto key = std::pair{po.GetString(o), po.GetString(pod)};
+            stands[key] = std::llround(po.GetNumber(xa).value * 10);
+            kindOf[key] = int(std::llround(po.GetNumber(vg).value));
+        }
+    }
+    ASSERT_FALSE(stands.empty());
+    int64_t area = 0, stock = 0;                              // hundredths of a hectare, cubic metres
+    std::map<std::pair<int, int>, int64_t> byKindAndFullness; // hundredths
+    {
+        DbfTable dv;
+        ASSERT_TRUE(dv.Open(project.path / "MTdv.DBF").ok());
+        const int o = dv.FieldIndex("OTDEL"), pod = dv.FieldIndex("POD"), u = dv.FieldIndex("U"),
+                  p = dv.FieldIndex("P"), hoard = dv.FieldIndex("HOARD");
+        for (dv.First(); !dv.Eof(); dv.Next()) {
+            const auto key = std::pair{dv.GetString(o), dv.GetString(pod)};
+            const auto it = stands.find(key);
+            if (it == stands.end()) continue;
+            const int64_t part = it->second * std::llround(dv.GetNumber(u).value);
+            area += part;
+            stock += std::llround(dv.GetNumber(hoard).value);
+            byKindAndFullness[{kindOf[key], int(std::llround(dv.GetNumber(p).value))}] += part;
+        }
+    }
+    int64_t ogf6 = 0; // tenths
+    for (const auto& [cell, hundredths] : byKindAndFullness) {
+        ASSERT_TRUE(cell.first >= 1 && cell.first <= 7 && cell.second >= 1 && cell.second <= 10);
+        ogf6 += HundredthsToTenthsEven(hundredths);
+    }
+
+    QM_NEED_TOOL(!Run(15).empty(), "pdftotext");
+    Run(16);
+    Run(17);
+    const togfrows& t = OgfRows();
+    EXPECT_EQ(Win1251ToUtf8(t.ogf2[51].label), "Общо за всички видове гори");
+    EXPECT_EQ(std::llround(t.ogf2[51].values[0] * 10), HundredthsToTenthsEven(area));
+    EXPECT_EQ(t.ogf3[51].values[0], stock);
+    int64_t pages = 0;
+    for (int kind = 1; kind <= 7; ++kind)
+        pages += std::llround(t.ogf6[size_t((kind - 1) * 12 + 10)].values[13] * 10);
+    EXPECT_EQ(pages, ogf6);
 }
 
 TEST_F(DemoReports, TheSixReportsPrint) {

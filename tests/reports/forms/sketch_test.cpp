@@ -148,11 +148,11 @@ TEST_F(SketchSettings, ACadastralMapReadMakesItsTemplateTheCurrentOne) {
     tafilec map(nullptr, tsinglerect{0, 0, 100, 100});
     map.ReadSketchTemplate(ini);
     EXPECT_EQ(settings.Current, 1);
-    // Another choice of the sketch does not change what the map keeps.
+    // Another choice of the sketch while the map is open is what the map keeps.
     settings.Current = 0;
     MemIniFile out;
     map.WriteSketchTemplate(out);
-    EXPECT_EQ(out.ReadInteger("SKICA", W1251("скица"), -1), 1);
+    EXPECT_EQ(out.ReadInteger("SKICA", W1251("скица"), -1), 0);
     tafilec without(nullptr, tsinglerect{0, 0, 100, 100});
     without.ReadSketchTemplate(MemIniFile());
     EXPECT_EQ(without.SketchTemplate, 0);

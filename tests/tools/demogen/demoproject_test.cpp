@@ -18,6 +18,7 @@
 #include "tests/tools/demogen/demofixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -235,9 +236,20 @@ TEST_F(DemoProject, StandsArePlausible) {
         byKey[{row.at("OTDEL"), row.at("POD")}] = &row;
     std::map<std::pair<std::string, std::string>, int> shares, futureShares;
     std::set<double> species;
+    std::map<double, double> speciesType; // NDV: 1 coniferous, 2 broadleaved
+    for (const auto& row : Rows(fs::path(QM_SHARE_DIR) / "NDV.DBF"))
+        speciesType[Number(row, "DV")] = Number(row, "DVTYP");
+    // Shares of the coniferous and the broadleaved species, and the group of the main species
+    // (the first row: largest share first).
+    std::map<std::pair<std::string, std::string>, std::array<int, 3>> groups;
     for (const auto& row : Rows(DemoFolder() / "MTdv.DBF")) {
         const auto key = std::pair{row.at("OTDEL"), row.at("POD")};
         ASSERT_TRUE(byKey.count(key));
+        const int type = int(speciesType[Number(row, "DV")]);
+        ASSERT_TRUE(type == 1 || type == 2) << Number(row, "DV");
+        std::array<int, 3>& g = groups[key];
+        if (g[1] + g[2] == 0) g[0] = type;
+        g[size_t(type)] += int(Number(row, "U"));
         shares[key] += int(Number(row, "U"));
         species.insert(Number(row, "DV"));
         const double hectares = Number(*byKey[key], "XA");
@@ -262,13 +274,23 @@ TEST_F(DemoProject, StandsArePlausible) {
             EXPECT_EQ(shares.count(key), 0u);
             // Open places are numbered, stands lettered.
             EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(row.at("POD")[0])));
-            // A clearing is wooded land to be planted: its forest kind and what it is to become.
+            // A clearing is wooded land to be planted: its forest kind (the high forest it was
+            // cut from) and what it is to become.
             EXPECT_EQ(Number(row, "VG") > 0, vp == 7);
+            if (vp == 7) {
+                EXPECT_TRUE(Number(row, "VG") == 1 || Number(row, "VG") == 2) << Number(row, "VG");
+            }
             EXPECT_EQ(futureShares[key], vp == 7 ? 10 : 0);
             continue;
         }
         ASSERT_TRUE(vp >= 1 && vp <= 3) << vp;
         EXPECT_EQ(Number(row, "PR1"), vp);
+        // The forest kind (NVG) as the statistical forms count it: coppice for conversion (4),
+        // a high stand coniferous (1) or broadleaved (2) by its leading group, the larger
+        // share, a tie by the group of its main species.
+        const std::array<int, 3>& g = groups[key];
+        const int leading = g[1] != g[2] ? (g[1] > g[2] ? 1 : 2) : g[0];
+        EXPECT_EQ(Number(row, "VG"), vp == 2 ? 4 : leading);
         EXPECT_EQ(shares[key], 10);
         EXPECT_EQ(futureShares[key], 10);
     }

@@ -27,6 +27,10 @@ std::string WrittenAgain(const std::string& written) {
 
 int FuzzNomFileReader(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // The thematic-map blocks are read from any file; each class read has its number.
+    for (const tnomthematicblock& block : ParseNomThematicBlocks(bytes))
+        for (const auto& [number, c] : block.Classes)
+            if (number == 0 || number == -1) std::abort();
     tnomtables tables;
     BuildNomDefaults(tables);
     const Status read = ParseNomenclature(bytes, tables, "fuzz.nom");

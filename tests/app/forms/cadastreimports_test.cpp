@@ -1,0 +1,323 @@
+// The cadastre imports of the main window's menu on the demo project, offscreen: the map
+// scale they leave behind, where an import into a new window writes, a cadastral map that
+// another window holds, a table that cannot be written, the rights of one holder, and the
+// sketch template of an attached cadastral map.
+#include "app/forms/mainform.h"
+#include "app/forms/mapwindow.h"
+#include "app/forms/smalldialogs.h"
+#include "cadastre/cadfile/cadimport.h"
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "forest/forms/forestforms.h"
+#include "forest/forms/otdeli.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "reports/forms/bgsetupskica.h"
+#include "reports/sketchsettings.h"
+#include "tests/app/forms/demoform.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/peers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The text with each (old, new) pair replaced once; every old text must be there.
+std::string Edited(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [from, to] : edits) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+class CadastreImports : public test::DemoFormTest {
+protected:
+    void PrepareForm() override {
+        form->OpenFilesHook = [this](const QString&, bool) { return chosen; };
+        // As the program starts: ".CAD" files open by their extension, and the sketch keeps
+        // its current template.
+        InstallCadImport();
+        SkicaSettings();
+    }
+    void TearDown() override {
+        SkicaSettings().Current = 0;
+        SetNomenclatureScale(10000);
+        test::DemoFormTest::TearDown();
+    }
+    tafile& Doc() { return *Window()->Child().CurFile(); }
+    void Trigger(const char* caption) {
+        QAction* a = form->Action(QString::fromUtf8(caption));
+        ASSERT_NE(a, nullptr) << caption;
+        a->trigger();
+        ASSERT_TRUE(WaitIdle());
+    }
+    bool Said(const std::string& text) const {
+        for (const std::string& m : test::DialogTexts(dialogs))
+            if (m.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // A fixture of tests/fixtures/cad, edited, written under the name.
+    std::string Fixture(const char* name, const fs::path& file,
+                        const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << Edited(Bytes(fs::path(QM_TEST_FIXTURES) / "cad" / name), edits);
+        return file.string();
+    }
+    // Answers each choice dialog of an existing territory with the answer of that caption.
+    void AnswerTerritory(const QString& answer) {
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [answer] {
+            auto* dialog = qobject_cast<TFgetans*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            for (QRadioButton* b : dialog->findChildren<QRadioButton*>())
+                if (b->text() == answer) b->setChecked(true);
+            dialog->accept();
+        });
+        timer->start(20);
+    }
+    // The rights of the territory's table (python3 with dbfread): "EGN IDP1/IDP2 NOMDOK" per
+    // row of the parcel, in row order.
+    std::vector<std::string> Rights(const fs::path& table, const std::string& nomke) {
+        const std::string script =
+            "import dbfread,sys\n"
+            "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
+            "  if int(r['NOMKE'])==int(sys.argv[2]):\n"
+            "    print(('%s %d/%g %s'%(r['EGN'].strip(),r['IDP1'],r['IDP2'],r['NOMDOK'].strip())).strip())\n";
+        { std::ofstream(dir.path / "rights.py") << script; }
+        std::istringstream rows(test::RunCapture("/usr/bin/python3 " + (dir.path / "rights.py").string() + " " +
+                                                 table.string() + " " + nomke));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(rows, line);)
+            out.push_back(line);
+        return out;
+    }
+    fs::path DemoFolder() const { return dir.path / "data" / "demo"; }
+
+    QStringList chosen; // what the file dialogs answer
+};
+
+TEST_F(CadastreImports, NoImportChangesTheProgramsMapScale) {
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* fixture;
+        std::vector<std::pair<std::string, std::string>> edits;
+        bool read;
+    };
+    // Each in a territory of its own; a file without its territory is refused.
+    const std::string zemScale = "VERSION 2.00\r\nSCALE 1:1000";
+    const Case cases[] = {
+        {"CAD 4.00 at 1:1000", "CAD кадастър", "v400.cad", {{"EKATTE 12345", "EKATTE 23451"}}, true},
+        {"CAD 3.00 refused", "CAD кадастър", "v300.cad", {{"EKATTE 12345\r\n", ""}}, false},
+        {"ZEM at 1:1000",
+         "ZEM кадастър",
+         "zem200.zem",
+         {{"VERSION 2.00", zemScale}, {"EKNM 12345", "EKNM 23452"}},
+         true},
+        {"ZEM refused", "ZEM кадастър", "zem200.zem", {{"VERSION 2.00", zemScale}, {"EKNM 12345\r\n", ""}}, false},
+        {".CAD by its extension", "*.a", "v400.cad", {{"EKATTE 12345", "EKATTE 23453"}}, true},
+        {".CAD by its extension refused", "*.a", "v400.cad", {{"EKATTE 12345\r\n", ""}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t n = size_t(&c - cases);
+        const std::string ext = fs::path(c.fixture).extension().string();
+        const fs::path file = dir.path / "data" / ("in" + std::to_string(n)) / ("c" + std::to_string(n) + ext);
+        chosen = {QString::fromStdString(Fixture(c.fixture, file, c.edits))};
+        dialogs.answers.assign(8, mrOk);
+        const int drawn = Window()->CompletedDrawings();
+        Trigger(c.item);
+        // A map attached by name is read on its first drawing.
+        ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn; }) && WaitIdle());
+        EXPECT_EQ(Engine().CurrentScale, 10000);
+        const fs::path map = std::string(c.item) == "*.a" ? fs::path(file).replace_extension(".a")
+                                                          : DemoFolder() / ("c" + std::to_string(n) + ".a");
+        EXPECT_EQ(fs::exists(map), c.read) << map;
+        // The next case starts at the program's scale whatever this one did.
+        SetNomenclatureScale(10000);
+    }
+    // The demo map is written at the scale it was made at.
+    Trigger("Запис на файл");
+    const std::string saved = Bytes(DemoFolder() / "MT2025.A");
+    EXPECT_NE(saved.find(AnsiToOemStr(W1251("МАЩАБ=1:10000"))), std::string::npos);
+}
+
+TEST_F(CadastreImports, AnImportIntoANewWindowWritesBesideTheFileRead) {
+    // The working folder stands for the program folder the program runs in.
+    const fs::path program = dir.path / "program";
+    fs::create_directories(program);
+    const fs::path before = fs::current_path();
+    fs::current_path(program);
+    Trigger("&Нов прозорец");
+    ASSERT_EQ(form->MapWindows().size(), 2);
+    const fs::path in = dir.path / "in";
+    chosen = {QString::fromStdString(Fixture("v400.cad", in / "v400.cad"))};
+    Trigger("CAD кадастър");
+    fs::current_path(before);
+    EXPECT_TRUE(fs::exists(in / "v400.a"));
+    EXPECT_TRUE(fs::exists(in / "v400.txt"));
+    EXPECT_TRUE(fs::is_empty(program)) << "nothing lands where the program runs";
+    tafile& doc = *form->ActiveMapWindow()->Child().CurFile();
+    ASSERT_TRUE(doc.CadFiles);
+    EXPECT_NE(doc.FindCadFile((in / "v400.a").string()), nullptr);
+}
+
+TEST_F(CadastreImports, AMapAnotherWindowHoldsIsNeverReplaced) {
+    const fs::path in = dir.path / "in";
+    chosen = {QString::fromStdString(Fixture("v400.cad", in / "v400.cad"))};
+    Trigger("CAD кадастър");
+    const fs::path held = DemoFolder() / "v400.a";
+    ASSERT_NE(Doc().FindCadFile(held.string()), nullptr);
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(held, stamp);
+    // A second window with another map of the demo's folder imports the same file.
+    fs::copy_file(DemoFolder() / "MT2025.A", DemoFolder() / "MT2.A");
+    Trigger("&Нов прозорец");
+    chosen = {QString::fromStdString((DemoFolder() / "MT2.A").string())};
+    Trigger("Отваряне на файл");
+    TMapWindow* second = form->ActiveMapWindow();
+    ASSERT_EQ(fs::path(second->Child().CurFile()->FileName).filename(), "MT2.A");
+    dialogs.answers.assign(8, mrYes);
+    AnswerTerritory(QStringLiteral("Заместваване"));
+    chosen = {QString::fromStdString((in / "v400.cad").string())};
+    Trigger("CAD кадастър");
+    EXPECT_TRUE(Said("е отворен и не може да бъде заменен")) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    EXPECT_EQ(fs::last_write_time(held), stamp) << "the file the first window shows is as it was";
+    EXPECT_EQ(second->Child().CurFile()->FindCadFile(held.string()), nullptr);
+}
+
+TEST_F(CadastreImports, ATableThatCannotBeWrittenEndsTheImportWithOneMessage) {
+    // Many persons, so that their table outgrows what the disk may take.
+    std::string persons;
+    for (int i = 0; i < 400; ++i)
+        persons += "D \"70010" + std::to_string(10000 + i) + "\",1,\"Person " + std::to_string(i) +
+                   "\",\"BG\",0,\"\",\"\",\"\",0,\"\",\"\",,\r\n";
+    // Read where it lies: beside the demo map, so that no copy is made.
+    const std::string file = Fixture("v400.cad", DemoFolder() / "full.cad",
+                                     {{"END_TABLE\r\nTABLE PRAVA", persons + "END_TABLE\r\nTABLE PRAVA"}});
+    chosen = {QString::fromStdString(file)};
+    dialogs.answers.assign(8, mrOk);
+    {
+        const test::tfilesizelimit disk(48 * 1024);
+        Trigger("CAD кадастър");
+    }
+    // Of what the import shows, one message tells of the table.
+    std::vector<std::string> shown;
+    for (const std::string& text : test::DialogTexts(dialogs))
+        if (text.find("12345so") != std::string::npos) shown.push_back(text);
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    EXPECT_EQ(shown[0].rfind("Четенето е прекратено на ред ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("таблица PERSONS: Таблица "), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("12345so.DBF: не може да се запише: "), std::string::npos) << shown[0];
+    EXPECT_FALSE(fs::exists(DemoFolder() / "full.a")) << "no map from a half-read file";
+    EXPECT_EQ(Doc().FindCadFile((DemoFolder() / "full.a").string()), nullptr);
+    const std::string protocol = Win1251ToUtf8(Bytes(DemoFolder() / "full.txt"));
+    EXPECT_NE(protocol.find(shown[0]), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("Нищо след тази грешка не е записано"), std::string::npos);
+    // The rights come after the persons in the file: none of them was written.
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    EXPECT_TRUE(Rights(DemoFolder() / "12345ot.DBF", "501000100").empty());
+}
+
+TEST_F(CadastreImports, EveryShareOfAHolderIsKeptAndAReplacedOneIsNamed) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    // The holder has two shares of parcel 501.1 on one document.
+    const std::string first = "D \"501.1\",1,\"8001011234\",77,1,2.000,500.000,,1,,\"\",0,01.01.2000,,\r\n";
+    const std::string second = "D \"501.1\",1,\"8001011234\",77,3,5.000,500.000,,1,,\"\",0,01.01.2000,,\r\n";
+    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "v400.cad", {{first, first + second}}))};
+    Trigger("CAD кадастър");
+    const fs::path table = DemoFolder() / "12345ot.DBF";
+    EXPECT_EQ(Rights(table, "501000100"),
+              (std::vector<std::string>{"8001011234 1/2 12", "8001011234 3/5 12", "ЧГ00001 1/2"}));
+    // A later file of the territory, merged: the first share has changed.
+    const std::string changed = "D \"501.1\",1,\"8001011234\",77,2,3.000,500.000,,1,,\"\",0,01.01.2000,,\r\n";
+    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "later.cad", {{first, changed + second}}))};
+    AnswerTerritory(QStringLiteral("Смесване"));
+    dialogs.answers.assign(8, mrYes);
+    Trigger("CAD кадастър");
+    EXPECT_EQ(Rights(table, "501000100"),
+              (std::vector<std::string>{"8001011234 2/3 12", "8001011234 3/5 12", "ЧГ00001 1/2"}));
+    const std::string protocol = Win1251ToUtf8(Bytes(DemoFolder() / "later.txt"));
+    EXPECT_NE(protocol.find("Право на 8001011234 върху 501.1 с дял 1/2 по документ \"12\" е заменено с дял 2/3 по "
+                            "документ \"12\""),
+              std::string::npos)
+        << protocol;
+    EXPECT_EQ(protocol.find("с дял 3/5 по документ \"12\" е заменено"), std::string::npos) << "nothing lost there";
+}
+
+TEST_F(CadastreImports, TheSketchTemplateChosenWhileACadastralMapIsOpenIsTheOneItKeeps) {
+    // The inventory's data module, as at start-up: the compartment form works on it.
+    const ForestDataSession inventory;
+    // The map is made while the sketch uses the second template, and takes it as its own.
+    SkicaSettings().Current = 1;
+    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "v400.cad"))};
+    Trigger("CAD кадастър");
+    const fs::path map = DemoFolder() / "v400.a";
+    ASSERT_TRUE(fs::exists(map));
+    EXPECT_EQ(SkicaSettings().Current, 1);
+    // The compartment's "Схема" runs the sketch with the first template.
+    auto* timer = new QTimer(form.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* sketch = qobject_cast<TfBGSetupskica*>(modal)) {
+            sketch->reject();
+        } else if (auto* otdel = qobject_cast<TfOtdeli*>(modal); otdel && !otdel->property("sketched").toBool()) {
+            otdel->setProperty("sketched", true);
+            // Clicked from the event loop, so that this timer goes on while the sketch's
+            // own dialog is up.
+            QTimer::singleShot(0, otdel->bSketch, &QPushButton::click);
+        } else if (otdel) {
+            QTimer::singleShot(0, otdel->bExit, &QPushButton::click);
+        }
+    });
+    timer->start(20);
+    dialogs.answers.assign(4, mrNo);
+    Trigger("Отдел");
+    timer->stop();
+    EXPECT_EQ(SkicaSettings().Current, 0);
+    // The window closes without saving; the map goes with it.
+    const QPointer<TMapWindow> closing(Window());
+    Trigger("&Затваряне прозорец");
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull(); }));
+    // Reopened later, while the sketch uses another template, the map brings back its own.
+    SkicaSettings().Current = 1;
+    chosen = {QString::fromStdString((DemoFolder() / "MT2025.A").string())};
+    Trigger("Отваряне на прозорец");
+    ASSERT_EQ(form->MapWindows().size(), 1);
+    chosen = {QString::fromStdString(map.string())};
+    const int drawn = Window()->CompletedDrawings();
+    Trigger("*.a");
+    ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn; }) && WaitIdle());
+    EXPECT_EQ(SkicaSettings().Current, 0);
+}
+
+} // namespace
+} // namespace qm
