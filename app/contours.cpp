@@ -106,6 +106,7 @@ bool tmapedit::BeginContour(bool regenerate) {
     std::string name;
     PodFullName(doc->CurOtdel->Number, contourNo_, name);
     Prompt(Win1251ToUtf8(name));
+    w_.host_.ShowContourTool(Win1251ToUtf8(name));
     if (w_.command_ != 66) {
         w_.prevCommand_ = w_.command_;
         w_.command_ = 66;
@@ -540,11 +541,17 @@ bool tmapedit::TraceContour() {
             }
             tsinglepoint foot{};
             int32_t s = 0;
-            for (const tsinglepoint end : {other->LastPoint(), other->FirstPoint()}) {
-                cur = picked_.back().line;
-                if (cur->DistanceToPoint(end, 1000.0f, foot, s) == 0 && !cur->NearEnd(end.x, end.y, 0))
-                    SplitPickedLine(picked_.size() - 1, s, end);
-            }
+            // A line that ends on the current one cuts it there; one that begins on it only
+            // while the current line is in the view.
+            const tsinglepoint ending = other->LastPoint();
+            cur = picked_.back().line;
+            if (cur->DistanceToPoint(ending, 1000.0f, foot, s) == 0 && !cur->NearEnd(ending.x, ending.y, 0))
+                SplitPickedLine(picked_.size() - 1, s, ending);
+            const tsinglepoint beginning = other->FirstPoint();
+            cur = picked_.back().line;
+            if (cur->DistanceToPointInView(*w_.canvas_, beginning, foot, s) == 0 &&
+                !cur->NearEnd(beginning.x, beginning.y, 0))
+                SplitPickedLine(picked_.size() - 1, s, beginning);
         });
         if (picked_.size() >= 1000) break;
         const tpick cur = picked_.back();

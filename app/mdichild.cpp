@@ -302,6 +302,7 @@ bool TMDIChild::CloseQuery() {
     }
     if (waiting_) {
         aborted_ = true;
+        closeRefused_ = true;
         MessageBoxBg(W("Завършете текущата команда"), mtWarning, mbOK, 0);
         return false;
     }
@@ -337,6 +338,7 @@ void TMDIChild::CloseCurrentFile() {
     if (painting_ || waiting_) {
         if (waiting_) {
             aborted_ = true;
+            closeRefused_ = true;
             MessageBoxBg(W("Завършете текущата команда"), mtWarning, mbOK, 0);
         }
         return;

@@ -104,6 +104,9 @@ public:
     virtual void CloseIfEmpty() { CloseWindow(); }
     // Whether the main window's tool window "Данни за текущия контур" is shown.
     virtual bool InfoPanelVisible() const { return false; }
+    // Shows the main window's tool window "Контур" (its contour commands) captioned with
+    // the full name of the contour being built (UTF-8).
+    virtual void ShowContourTool(std::string_view caption) {}
     // Cursor of the window: 0 arrow, 1 cross, 2 hand, 3 hourglass.
     virtual void SetCursorShape(int32_t shape) {}
     // Moves the mouse pointer to the device point.
@@ -215,6 +218,9 @@ public:
     // Draws the window's map frame in a full drawing, after the map-sheet frames; the
     // program's window sets it.
     std::function<void(bool& stop, trealcanvas& canvas)> DrawFrame;
+    // What that frame covers as drawn; false when the window draws none. A view of the whole
+    // map takes it in.
+    std::function<bool(tsinglerect& extent)> FrameExtent;
     // Called once when the window starts closing, while its documents are still there.
     std::function<void()> OnClosing;
     // Opens the record of a pointed cadastral contour (map, contour, force, info panel shown);
@@ -232,10 +238,12 @@ public:
     void Wheel(int32_t delta, int32_t px, int32_t py);
     // The window's new size in pixels; a larger window drops the picture.
     void Resize(int32_t width, int32_t height);
-    void ZoomAll();      // the current document's bounds
-    void ZoomAllFiles(); // every document's bounds
+    void ZoomAll();      // the current document's bounds and the frame
+    void ZoomAllFiles(); // every document's bounds and the frame
     // The view that shows the rectangle whole and centred, clear of the window's edges.
     tsinglerect WholeView(tsinglerect rect) const;
+    // The rectangle with the window's frame taken in (FrameExtent).
+    tsinglerect WithFrame(tsinglerect rect) const;
     bool PreviousView();
     bool NextView();
     void ZoomByRectangle(); // two corners captured
@@ -327,6 +335,7 @@ private:
     void PickRefPoints(uint8_t code);
     // Command 77: the sub-compartment picker, then the chosen contour's label is dragged.
     void PickPodToMove();
+    void EndRefusedCommand();
     void StartMove(tmapobject* element);
     void StartRotate(tmapobject* element);
     void FinishMoveOrRotate();
@@ -355,6 +364,7 @@ private:
     bool closeLine_ = false;
     bool closing_ = false;
     bool commandPending_ = false; // a capture was ended for a command the window holds back
+    bool closeRefused_ = false;   // a refused close aborted the capture: the command ends with it
     float startX_ = 0, startY_ = 0;
     float curX_ = 0, curY_ = 0;
     float startAngle_ = 0;

@@ -321,7 +321,13 @@ void TMDIChild::FinishMoveOrRotate() {
     tmapobject* done = moving_;
     moving_ = nullptr;
     drag_ = false;
-    DrawElem(done);
+    // A contour's label was taken away at its old place by drawing it in the window's
+    // colour, which leaves a copy of it over a filled sub-compartment: the picture is drawn
+    // again instead.
+    if (dynamic_cast<tcontour*>(done))
+        Redraw();
+    else
+        DrawElem(done);
 }
 
 void TMDIChild::Finish(bool released, float x, float y) {
@@ -378,6 +384,16 @@ void TMDIChild::CancelDrag() {
     host_.MenusChanged();
 }
 
+// The window was not closed because a command waited for a point: that command ends, and
+// neither its tool button nor the status bar shows it any longer.
+void TMDIChild::EndRefusedCommand() {
+    closeRefused_ = false;
+    prevCommand_ = command_;
+    command_ = cmNone;
+    host_.ShowStatus(2, CommandInfo(cmNone).Status);
+    host_.CommandChanged(cmNone);
+}
+
 bool TMDIChild::GetPoint(float& x, float& y, uint8_t rubber) {
     if (aborted_) {
         host_.CommandChanged(command_);
@@ -405,7 +421,10 @@ bool TMDIChild::GetPoint(float& x, float& y, uint8_t rubber) {
         // or the window closing give none.
         ok = !cancelled_ && !aborted_ && !closing_;
         if (!ok) {
-            host_.CommandChanged(command_);
+            if (closeRefused_)
+                EndRefusedCommand();
+            else
+                host_.CommandChanged(command_);
             host_.SetCursorShape(0);
         }
         DrawRubber(curX_, curY_);

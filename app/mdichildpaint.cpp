@@ -239,11 +239,23 @@ tsinglerect TMDIChild::WholeView(tsinglerect rect) const {
 }
 
 void TMDIChild::ZoomAll() {
-    if (curFile_) ZoomToRect(WholeView(curFile_->Bounds));
+    if (curFile_) ZoomToRect(WholeView(WithFrame(curFile_->Bounds)));
 }
 
 void TMDIChild::ZoomAllFiles() {
-    ZoomToRect(WholeView(files_->GetBounds()));
+    ZoomToRect(WholeView(WithFrame(files_->GetBounds())));
+}
+
+// The frame's lines, corner squares and title texts lie outside the map's bounds: the whole
+// map is shown with them.
+tsinglerect TMDIChild::WithFrame(tsinglerect rect) const {
+    tsinglerect frame{};
+    if (FrameExtent && FrameExtent(frame) && !frame.Empty()) {
+        if (rect.Left > rect.Right) std::swap(rect.Left, rect.Right);
+        if (rect.Top > rect.Bottom) std::swap(rect.Top, rect.Bottom);
+        rect.Union(frame);
+    }
+    return rect;
 }
 
 bool TMDIChild::PreviousView() {

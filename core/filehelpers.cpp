@@ -1,5 +1,8 @@
 #include "core/filehelpers.h"
 
+#include "core/codepage.h"
+#include "core/systemerror.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -151,7 +154,7 @@ bool SameAsciiNoCase(std::string_view a, std::string_view b) {
 }
 
 bool Fail(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
+    if (error) *error = what + ": " + Win1251ToUtf8(SystemErrorText(errno));
     return false;
 }
 
@@ -275,15 +278,15 @@ void RemoveStaleTempFiles(const std::string& target, std::string_view extension)
 
 bool CommitTempFile(const std::string& temp, const std::string& target, std::string* error) {
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(error, "cannot open " + temp);
+    if (fd < 0) return Fail(error, "не може да се отвори временният файл " + temp);
     const bool synced = ::fsync(fd) == 0;
     const int syncError = errno;
     ::close(fd);
     if (!synced) {
         errno = syncError;
-        return Fail(error, "cannot write " + temp);
+        return Fail(error, "не може да се запише временният файл " + temp);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) return Fail(error, "cannot replace " + target);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return Fail(error, "временният файл не може да замени " + target);
     SyncFolderOf(target);
     return true;
 }

@@ -66,8 +66,9 @@ void RemoveStaleTempFiles(const std::string& target, std::string_view extension 
 
 // Makes a complete temporary the target: flushes it to disk, renames it over the target
 // and flushes the folder, so that after a power loss the target is the old file or the
-// new one, never an empty one. False with *error set to an English reason when the
-// temporary could not be flushed or renamed; the caller removes it then.
+// new one, never an empty one. False with *error set to the reason (UTF-8, with the
+// system's own, core/systemerror.h) when the temporary could not be flushed or renamed;
+// the caller removes it then.
 bool CommitTempFile(const std::string& temp, const std::string& target, std::string* error = nullptr);
 
 // Flushes the folder entry of a file just renamed or linked into place (best effort).

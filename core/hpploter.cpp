@@ -59,7 +59,7 @@ Result<std::unique_ptr<Thpploter>> Thpploter::Init(const std::string& fileName, 
     if (!plotter->tempName_.empty()) plotter->file_.open(plotter->tempName_, std::ios::binary | std::ios::trunc);
     if (!plotter->file_.is_open() || !plotter->file_) {
         plotter->done_ = true;
-        return Failure("cannot create a temporary file beside " + plotter->targetName_);
+        return Failure("не може да се създаде временен файл до " + plotter->targetName_);
     }
     plotter->WriteHeader();
     return plotter;
@@ -70,14 +70,14 @@ Thpploter::~Thpploter() {
 }
 
 Status Thpploter::Done() {
-    if (done_) return Failure("the plot was already finished");
+    if (done_) return Failure("чертежът вече е завършен");
     done_ = true;
     WriteTrailer();
     file_.close();
     std::error_code ec;
     if (!file_) {
         std::filesystem::remove(tempName_, ec);
-        return Failure("cannot write " + tempName_);
+        return Failure("не може да се запише временният файл " + tempName_);
     }
     std::string why;
     if (!CommitTempFile(tempName_, targetName_, &why)) {

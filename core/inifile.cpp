@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/replacefile.h"
+#include "core/systemerror.h"
 #include "core/textutil.h"
 
 #include <cerrno>
@@ -87,10 +88,10 @@ MemIniFile MemIniFile::Open(const std::string& fileName, Status* error) {
         return ini;
     };
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return fail(ec.message());
+    if (ec) return fail(SystemErrorText(ec));
     if (size > MaxFileSize) return fail(W1251("файлът е твърде голям"));
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::strerror(errno));
+    if (!in) return fail(SystemErrorText(errno));
     std::string bytes(static_cast<std::size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<std::uintmax_t>(in.gcount()) != size) return fail(W1251("грешка при четене"));

@@ -24,20 +24,21 @@ struct ButtonKind {
     TMsgDlgButtons button;
     int32_t result;
     const char* caption;
+    const char* bulgarian; // UTF-8, as Qt's Bulgarian translation words the button
 };
 
 constexpr ButtonKind ButtonKinds[ButtonKindCount] = {
-    {mbYes, mrYes, "&Yes"},
-    {mbNo, mrNo, "&No"},
-    {mbOK, mrOk, "OK"},
-    {mbCancel, mrCancel, "Cancel"},
-    {mbAbort, mrAbort, "&Abort"},
-    {mbRetry, mrRetry, "&Retry"},
-    {mbIgnore, mrIgnore, "&Ignore"},
-    {mbAll, mrAll, "&All"},
-    {mbNoToAll, mrNoToAll, "N&o to All"},
-    {mbYesToAll, mrYesToAll, "Yes to &All"},
-    {mbHelp, mrNone, "&Help"},
+    {mbYes, mrYes, "&Yes", "&Да"},
+    {mbNo, mrNo, "&No", "&Не"},
+    {mbOK, mrOk, "OK", "Добре"},
+    {mbCancel, mrCancel, "Cancel", "Отказ"},
+    {mbAbort, mrAbort, "&Abort", "Прекъсване"},
+    {mbRetry, mrRetry, "&Retry", "Повторен опит"},
+    {mbIgnore, mrIgnore, "&Ignore", "Пренебрегване"},
+    {mbAll, mrAll, "&All", "&Всички"},
+    {mbNoToAll, mrNoToAll, "N&o to All", "Н&е за всички"},
+    {mbYesToAll, mrYesToAll, "Yes to &All", "Да за &всички"},
+    {mbHelp, mrNone, "&Help", "Помощ"},
 };
 
 int32_t Show(DialogStyle style, std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -81,13 +82,13 @@ std::string SharedDialogCaption(TMsgDlgType type) {
 std::string StandardDialogCaption(TMsgDlgType type) {
     switch (type) {
     case mtWarning:
-        return "Warning";
+        return W1251("Предупреждение");
     case mtError:
-        return "Error";
+        return W1251("Грешка");
     case mtInformation:
-        return "Information";
+        return W1251("Информация");
     case mtConfirmation:
-        return "Confirm";
+        return W1251("Потвърждение");
     case mtCustom:
         break;
     }
@@ -99,6 +100,12 @@ std::vector<DialogButton> StandardButtons(TMsgDlgButtons buttons) {
     for (const ButtonKind& kind : ButtonKinds)
         if (buttons & kind.button) result.push_back({kind.button, kind.result, kind.caption});
     return result;
+}
+
+std::string TranslatedButtonCaption(TMsgDlgButtons button) {
+    for (const ButtonKind& kind : ButtonKinds)
+        if (kind.button == button) return W1251(kind.bulgarian);
+    return {};
 }
 
 std::string SharedButtonCaption(std::string_view platformCaption) {

@@ -7,7 +7,10 @@
 // - the shared dialog: captions by type in Bulgarian ("Внимание", "Грешка", "Информация",
 //   "Потвърдете", "Съобщение"), the buttons "Да", "Добре", "Не", "Отказ", always on top,
 //   placed at x, y or centred, the mouse pointer put back where it was when it closes;
-// - the standard dialog: the same types and buttons with the platform's own captions;
+// - the standard dialog: the platform's message box as the user's language gives it:
+//   captions by type ("Потвърждение", ...) and the buttons as Qt's Bulgarian translation
+//   words them ("Да", "Не", "Добре"), the same words of our own where that translation is
+//   not installed;
 // - the plain message box: the text and one OK button.
 //
 // Texts are Windows-1251 bytes. Main thread only.
@@ -85,8 +88,8 @@ MessageDialogs& Dialogs();
 
 // The shared dialog's caption of a type (Windows-1251).
 std::string SharedDialogCaption(TMsgDlgType type);
-// The standard dialog's caption of a type ("Warning", "Error", "Information", "Confirm";
-// custom: the program's name).
+// The standard dialog's caption of a type ("Предупреждение", "Грешка", "Информация",
+// "Потвърждение"; custom: the program's name), Windows-1251.
 std::string StandardDialogCaption(TMsgDlgType type);
 // Buttons of a set in the platform's order, with their modal results and captions as the
 // platform builds them ("&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore",
@@ -100,6 +103,10 @@ std::vector<DialogButton> StandardButtons(TMsgDlgButtons buttons);
 // The shared dialog's caption for a platform caption: "&Yes" -> "Да", "OK" -> "Добре",
 // "&No" -> "Не", "Cancel" -> "Отказ"; any other caption stays.
 std::string SharedButtonCaption(std::string_view platformCaption);
+// The Bulgarian caption of a button as Qt's translation words it ("&Да", "&Не", "Добре",
+// "Отказ", "Прекъсване", ...), Windows-1251: what the standard dialog shows where Qt's
+// own translation is not installed.
+std::string TranslatedButtonCaption(TMsgDlgButtons button);
 // The answer of a dialog that is closed without a button: Cancel when offered, else No,
 // else OK, else the last button's.
 int32_t CloseAnswer(TMsgDlgButtons buttons);

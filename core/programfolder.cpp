@@ -1,6 +1,8 @@
 #include "core/programfolder.h"
 
+#include "core/codepage.h"
 #include "core/filehelpers.h"
+#include "core/systemerror.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,34 +44,45 @@ fs::path FindSeedFolder(const fs::path& exeDir) {
     return {};
 }
 
+namespace {
+
+// The system's reason after a sentence of our own, UTF-8 as the report's lines are.
+std::string Reason(const std::error_code& ec) {
+    return Win1251ToUtf8(SystemErrorText(ec));
+}
+
+} // namespace
+
 SeedReport SeedProgramFolder(const fs::path& seed, const fs::path& programFolder) {
     SeedReport report;
     std::error_code ec;
     fs::create_directories(programFolder, ec);
     if (ec) {
-        report.errors.push_back("cannot create " + programFolder.string() + ": " + ec.message());
+        report.errors.push_back("Папката " + programFolder.string() + " не може да бъде създадена: " + Reason(ec));
         return report;
     }
     fs::create_directories(DefaultDataFolder(programFolder), ec);
-    if (ec) report.errors.push_back("cannot create " + DefaultDataFolder(programFolder).string() + ": " + ec.message());
+    if (ec)
+        report.errors.push_back("Папката " + DefaultDataFolder(programFolder).string() +
+                                " не може да бъде създадена: " + Reason(ec));
 
     if (seed.empty() || !fs::is_directory(seed, ec)) return report;
 
     fs::recursive_directory_iterator it(seed, fs::directory_options::skip_permission_denied, ec);
     if (ec) {
-        report.errors.push_back("cannot read " + seed.string() + ": " + ec.message());
+        report.errors.push_back("Папката " + seed.string() + " не може да бъде прочетена: " + Reason(ec));
         return report;
     }
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) {
-            report.errors.push_back("cannot read " + seed.string() + ": " + ec.message());
+            report.errors.push_back("Папката " + seed.string() + " не може да бъде прочетена: " + Reason(ec));
             break;
         }
         const fs::path relative = it->path().lexically_relative(seed);
         const fs::path target = programFolder / relative;
         if (it->is_directory(ec)) {
             fs::create_directories(target, ec);
-            if (ec) report.errors.push_back("cannot create " + target.string() + ": " + ec.message());
+            if (ec) report.errors.push_back("Папката " + target.string() + " не може да бъде създадена: " + Reason(ec));
             continue;
         }
         if (fs::exists(target, ec)) continue;
@@ -82,7 +95,7 @@ SeedReport SeedProgramFolder(const fs::path& seed, const fs::path& programFolder
         if (!ec && !CommitTempFile(partial.string(), target.string()))
             ec = std::error_code(errno, std::generic_category());
         if (ec) {
-            report.errors.push_back("cannot copy " + relative.string() + ": " + ec.message());
+            report.errors.push_back("Файлът " + relative.string() + " не може да бъде копиран: " + Reason(ec));
             std::error_code ignored;
             fs::remove(partial, ignored);
         } else {

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/filehelpers.h"
+#include "core/systemerror.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,16 +16,17 @@ namespace qm {
 
 namespace {
 
-// Paths are UTF-8; the reason is read in Windows-1251 messages.
+// What failed (UTF-8, naming the file) and the system's reason, in a Windows-1251 message.
 Status Fail(const std::string& what) {
-    return Status(1, Utf8ToWin1251(what + ": " + std::strerror(errno)));
+    const int reason = errno;
+    return Status(1, Utf8ToWin1251(what) + ": " + SystemErrorText(reason));
 }
 
 // Writes the bytes to a new temporary file beside the file the name stands for, with the
 // permissions of that file when it exists, and flushes it to disk. On success temp names
 // the temporary file and target the file it is to replace.
 Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::string& temp, std::string& target) {
-    if (fileName.empty()) return Status(1, "no file name");
+    if (fileName.empty()) return Status(1, W1251("няма име на файл"));
     // Through a symbolic link the file it names is replaced, and the link stays.
     target = LinkedFileName(fileName);
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
@@ -34,7 +36,7 @@ Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::
     RemoveStaleTempFiles(target);
     temp = TempFileName(target);
     const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) return Fail("cannot create a temporary file beside " + target);
+    if (fd < 0) return Fail("не може да се създаде временен файл до " + target);
 
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -43,15 +45,15 @@ Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::
         const ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            status = Fail("cannot write " + temp);
+            status = Fail("не може да се запише временният файл " + temp);
             break;
         }
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (status.ok() && ::fchmod(fd, mode) != 0) status = Fail("cannot set the permissions of " + temp);
-    if (status.ok() && ::fsync(fd) != 0) status = Fail("cannot write " + temp);
-    if (::close(fd) != 0 && status.ok()) status = Fail("cannot close " + temp);
+    if (status.ok() && ::fchmod(fd, mode) != 0) status = Fail("не могат да се зададат правата на " + temp);
+    if (status.ok() && ::fsync(fd) != 0) status = Fail("не може да се запише временният файл " + temp);
+    if (::close(fd) != 0 && status.ok()) status = Fail("не може да се затвори временният файл " + temp);
     if (!status.ok()) ::unlink(temp.c_str());
     return status;
 }
@@ -91,7 +93,7 @@ Status WriteFilesReplacing(std::span<const tfilebytes> files) {
     size_t renamed = 0;
     while (status.ok() && renamed < temps.size()) {
         if (::rename(temps[renamed].c_str(), targets[renamed].c_str()) != 0)
-            status = Fail("cannot replace " + targets[renamed]);
+            status = Fail("временният файл не може да замени " + targets[renamed]);
         else
             ++renamed;
     }

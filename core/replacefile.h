@@ -19,9 +19,9 @@ std::string LinkedFileName(const std::string& fileName);
 // Writes bytes as the file's new contents; through a symbolic link, the contents of the
 // file it points to (the link stays). An existing file keeps its permissions; a new
 // one is made readable by everyone and writable by its owner. On failure the old file is
-// left as it was, the temporary file is removed and the status gives a short English
-// reason naming the file (Windows-1251, as file names in messages are); the caller words
-// the message around it.
+// left as it was, the temporary file is removed and the status gives a short reason
+// naming the file and the system's own (core/systemerror.h), Windows-1251; the caller
+// words the message around it.
 Status WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 
 // One file of WriteFilesReplacing: its name and its new contents.

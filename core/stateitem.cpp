@@ -3,6 +3,7 @@
 #include "core/engine.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 namespace qm {
@@ -23,12 +24,32 @@ tstateitem* FindStateItem(const StateList& list, std::string_view section) {
     return nullptr;
 }
 
+namespace {
+
+void DeleteKeys(MemIniFile& ini, const std::string& section, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        ini.DeleteKey(section, key);
+    if (ini.ReadSection(section).empty()) ini.EraseSection(section);
+}
+
+} // namespace
+
+// A form that never had a placement (never opened, or only ever at a rectangle dropped in
+// an earlier run) writes nothing: the file keeps real placements only.
 void twinstate::Save(MemIniFile& ini) {
+    if (!Stored()) {
+        DeleteKeys(ini, section, {"left", "top", "height", "width", "state"});
+        return;
+    }
     ini.WriteInteger(section, "left", left);
     ini.WriteInteger(section, "top", top);
     ini.WriteInteger(section, "height", height);
     ini.WriteInteger(section, "width", width);
     ini.WriteInteger(section, "state", state);
+}
+
+bool twinstate::Stored() const {
+    return width > 0 || dropped_;
 }
 
 void twinstate::Load(const MemIniFile& ini) {
@@ -51,6 +72,7 @@ void twinstate::Validate() {
     const int64_t right = int64_t{left} + width;
     if (right < 0 || right > screenWidth) width = -1;
     if (height <= 0) width = -1;
+    dropped_ = width <= 0;
 }
 
 void twinstate::ApplyToForm(tplacementform& form) const {
@@ -66,7 +88,10 @@ void twinstate::ReadFromForm(const tplacementform& form) {
 
 void twinstatetab::Save(MemIniFile& ini) {
     twinstate::Save(ini);
-    ini.WriteInteger(section, "tab", tab);
+    if (Stored())
+        ini.WriteInteger(section, "tab", tab);
+    else
+        DeleteKeys(ini, section, {"tab"});
 }
 
 void twinstatetab::Load(const MemIniFile& ini) {
@@ -86,7 +111,10 @@ void twinstatetab::ReadFromForm(const tplacementform& form, const tplacementpage
 
 void twinstateall::Save(MemIniFile& ini) {
     twinstatetab::Save(ini);
-    ini.WriteBool(section, "showall", showall);
+    if (Stored())
+        ini.WriteBool(section, "showall", showall);
+    else
+        DeleteKeys(ini, section, {"showall"});
 }
 
 void twinstateall::Load(const MemIniFile& ini) {
@@ -127,14 +155,24 @@ void ReadWidths(std::vector<int32_t>& widths, const tplacementgrid* grid) {
         widths[i] = grid->ColumnWidth(static_cast<int32_t>(i));
 }
 
+// A list with no width above 0 keeps every design width: it writes no keys.
+void SaveWidths(MemIniFile& ini, const std::string& section, const char* prefix, const std::vector<int32_t>& widths) {
+    const bool any = std::any_of(widths.begin(), widths.end(), [](int32_t w) { return w > 0; });
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (any)
+            ini.WriteInteger(section, ColumnKey(prefix, i), widths[i]);
+        else
+            ini.DeleteKey(section, ColumnKey(prefix, i));
+    }
+    if (ini.ReadSection(section).empty()) ini.EraseSection(section);
+}
+
 } // namespace
 
 void twinstategrid::Save(MemIniFile& ini) {
     twinstate::Save(ini);
-    for (std::size_t i = 0; i < widths1.size(); ++i)
-        ini.WriteInteger(section, ColumnKey("dbg1cw", i), widths1[i]);
-    for (std::size_t i = 0; i < widths2.size(); ++i)
-        ini.WriteInteger(section, ColumnKey("dbg2cw", i), widths2[i]);
+    SaveWidths(ini, section, "dbg1cw", widths1);
+    SaveWidths(ini, section, "dbg2cw", widths2);
     widths1.clear();
     widths2.clear();
 }

@@ -98,10 +98,15 @@ class twinstate : public tstateitem {
 public:
     explicit twinstate(std::string sectionName) : tstateitem(std::move(sectionName)) {}
 
+    // Writes the five keys when the item holds a placement (Stored); otherwise removes them,
+    // so that forms never opened leave no section in the file.
     void Save(MemIniFile& ini) override;
     // Reads the five keys, then drops a placement that does not fit the screen
     // (Engine().ScreenWidth x ScreenHeight) by setting width to -1.
     void Load(const MemIniFile& ini) override;
+    // A usable placement, or one read in this run and dropped for not fitting the screen
+    // (written back with width -1 and its other keys as they were).
+    bool Stored() const;
 
     // Sets the form's rectangle and then its window state, when width > 0.
     void ApplyToForm(tplacementform& form) const;
@@ -116,6 +121,9 @@ public:
 
 protected:
     void Validate();
+
+private:
+    bool dropped_ = false;
 };
 
 // Adds the active page of the form's page control (key "tab").

@@ -1,6 +1,6 @@
-// The reason the system gave for a failed file operation, as the user is told it: in
-// Bulgarian (Windows-1251) for the reasons a user can do something about (a full disk, a
-// quota, a read-only disk or folder, a file too large), the system's own text for others.
+// The system's reason for a failed file operation, for a message to the user: the C
+// library words it in English ("No space left on device"), so a Bulgarian sentence of our
+// own comes before it. Windows-1251, in small letters: it follows the caller's "what: ".
 #pragma once
 
 #include <string>
@@ -8,7 +8,9 @@
 
 namespace qm {
 
-std::string SystemErrorText(int err);
-std::string SystemErrorText(const std::error_code& ec);
+// "няма място на диска (No space left on device)"; a reason we have no sentence for gets
+// "системна грешка".
+std::string SystemErrorText(int errorNumber);
+std::string SystemErrorText(const std::error_code& error);
 
 } // namespace qm

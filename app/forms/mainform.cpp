@@ -119,16 +119,15 @@ QString QtFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-// The map window's caption: the map's name and, when it names its forest enterprise, the
-// enterprise's code and name and its regional directorate.
+// The map window's caption: when the current map names its forest enterprise, the map's
+// file name (not the file it was imported from) with the enterprise's code and name and its
+// regional directorate; otherwise the window's own caption.
 QString WindowCaption(TMDIChild& child) {
     const tafile* doc = child.CurFile();
-    const std::string name = child.Caption().empty() && doc ? doc->FileName : child.Caption();
-    QString caption = QString::fromStdString(name);
     if (doc && doc->Gs && !TrimSpaces(doc->Gs->code).empty())
-        caption += QStringLiteral("-") + WinText(doc->Gs->code) + QLatin1Char(' ') + WinText(doc->Gs->name) +
-                   QStringLiteral(", РДГ ") + WinText(doc->Gs->rdgname);
-    return caption;
+        return QString::fromStdString(doc->FileName) + QStringLiteral("-") + WinText(doc->Gs->code) + QLatin1Char(' ') +
+               WinText(doc->Gs->name) + QStringLiteral(", РДГ ") + WinText(doc->Gs->rdgname);
+    return QString::fromStdString(child.Caption().empty() && doc ? doc->FileName : child.Caption());
 }
 
 // The import's questions with the program's dialogs: the choice dialog, and the settings
@@ -346,6 +345,11 @@ TMapWindow* TMainForm::NewMapWindow() {
     });
     connect(window, &TMapWindow::CommandChangedSignal, this, [this](int code) { setbuttons(uint8_t(code)); });
     connect(window, &TMapWindow::MenusChangedSignal, this, &TMainForm::UpdateMenuItems);
+    connect(window, &TMapWindow::ContourToolSignal, this, [this](const QString& caption) {
+        QToolBar* contour = toolBars_.value(QStringLiteral("conturtool"));
+        contour->setWindowTitle(caption);
+        contour->setVisible(true);
+    });
     connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
     sub->showMaximized();
     mdiArea_->setActiveSubWindow(sub);

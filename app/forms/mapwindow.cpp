@@ -114,6 +114,7 @@ TMapWindow::TMapWindow(TMainForm* mainForm, QWidget* parent) : QWidget(parent), 
     child_ = std::make_unique<TMDIChild>(*this, start.width(), start.height());
     trans_ = std::make_unique<tmaptrans>();
     child_->DrawFrame = [this](bool& stop, trealcanvas& canvas) { DrawWindowFrame(*this, stop, canvas); };
+    child_->FrameExtent = [this](tsinglerect& extent) { return WindowFrameExtent(*this, extent); };
     for (int32_t direction = 0; direction < 8; ++direction)
         strips_[size_t(direction)] = new tpanstrip(*this, direction);
     partialTimer_.setInterval(500);
@@ -458,6 +459,10 @@ void TMapWindow::RefPointAt(uint8_t command, float x, float y) {
 
 void TMapWindow::MenusChanged() {
     emit MenusChangedSignal();
+}
+
+void TMapWindow::ShowContourTool(std::string_view caption) {
+    emit ContourToolSignal(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
 }
 
 void TMapWindow::CloseWindow() {

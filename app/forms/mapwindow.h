@@ -71,6 +71,7 @@ public:
     void CloseWindow() override;
     void CloseIfEmpty() override;
     bool InfoPanelVisible() const override;
+    void ShowContourTool(std::string_view caption) override;
     void SetCursorShape(int32_t shape) override;
     void MovePointer(int32_t px, int32_t py) override;
     bool AskViewNumber(int32_t& number) override;
@@ -90,6 +91,7 @@ signals:
     void StatusText(int panel, const QString& text);
     void CommandChangedSignal(int code);
     void MenusChangedSignal();
+    void ContourToolSignal(const QString& caption);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

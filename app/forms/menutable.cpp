@@ -1,8 +1,12 @@
 #include "app/forms/menutable.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
+
+#include <vector>
 
 namespace qm {
 
@@ -21,6 +25,46 @@ public:
 
 private:
     std::function<void()> run_;
+};
+
+// The keys of a tool bar's own items. A tool item's key acts only while its bar has the
+// focus, and there it wins over the main menu's item of the same key: the bar takes the
+// key before the shortcuts are looked up (an ambiguous shortcut would do nothing at all),
+// and triggers its item when the key arrives.
+class tbarkeys : public QObject {
+public:
+    explicit tbarkeys(QToolBar* bar) : QObject(bar) {
+        setObjectName(QString::fromLatin1(Name));
+        bar->installEventFilter(this);
+    }
+    // The bar's own, made with its first item that has a key.
+    static tbarkeys& Of(QToolBar* bar) {
+        auto* keys =
+            dynamic_cast<tbarkeys*>(bar->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
+        return keys ? *keys : *new tbarkeys(bar);
+    }
+    void Add(QAction* action) { actions_.push_back(action); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        QAction* action = ActionOf(*static_cast<QKeyEvent*>(event));
+        if (!action) return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress) action->trigger();
+        return true;
+    }
+
+private:
+    static constexpr const char* Name = "qmBarKeys";
+    QAction* ActionOf(const QKeyEvent& key) const {
+        const QKeySequence pressed(key.keyCombination());
+        for (QAction* a : actions_)
+            if (a->isEnabled() && a->isVisible() && a->shortcut() == pressed) return a;
+        return nullptr;
+    }
+    std::vector<QAction*> actions_;
 };
 
 } // namespace
@@ -119,6 +163,10 @@ void AddRows(QToolBar* bar, const tmenurows& rows, const tmenumade& made) {
         Q_ASSERT_X(row.Kind != tmenuitem::SubMenu, "AddRows", "tool bars have no sub-menus");
         QAction* action = MakeAction(bar, row);
         bar->addAction(action);
+        if (!row.Key.isEmpty()) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            tbarkeys::Of(bar).Add(action);
+        }
         if (made) made(row, action, nullptr);
     }
 }

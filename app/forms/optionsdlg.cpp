@@ -562,7 +562,8 @@ void TOptionPagesDlg::Fill() {
     tick("Масиви", v.Masivi);
     tick("Имоти", v.Imoti);
     tick("Сгради", v.Sgradi);
-    tick("Слой Лесо", v.SloyLeso);
+    // Shown unticked every time: OK clears the layer's bit unless the user ticks it.
+    tick("Слой Лесо", false);
     tick("Линии ", v.LinesC);
     tick("Текст ", v.TextsC);
     tick("условни знаци", v.SignsC);

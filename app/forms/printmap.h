@@ -4,6 +4,7 @@
 // hooks with plain defaults here.
 #pragma once
 
+#include "core/geometry.h"
 #include "core/result.h"
 
 #include <QString>
@@ -27,6 +28,9 @@ tramka& WindowFrame(TMapWindow& window);
 // The window's frame in a full drawing of its picture, at the frame's own scale. A window
 // that holds no map yet has no frame to draw.
 void DrawWindowFrame(TMapWindow& window, bool& stop, trealcanvas& canvas);
+// What the window's frame covers as it is drawn (its lines, corner squares and title
+// texts), for a view of the whole map; false when the window draws no frame.
+bool WindowFrameExtent(TMapWindow& window, tsinglerect& extent);
 
 // Stores the window's frame in "ramka.ini" of its current map's folder (a temporary file
 // renamed into place), as the window does when it closes. A window whose frame was never

@@ -410,11 +410,11 @@ void Tfvidimost::Make() {
         // the run.
         Status done;
         {
-            const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, W1251("Четене"));
+            const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, LevelsCaption(*doc_));
             done = DetermineLevels(*doc_, progress.get());
         }
         if (done.ok()) {
-            const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, W1251("Четене"));
+            const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, VisibilityCaption());
             done = ApplyLineVisibility(*doc_, progress.get());
         }
         if (!done.ok()) MessageBoxStd(done.message(), mtWarning, mbOK, 0);

@@ -5,6 +5,7 @@
 #include "cadastre/cadfile/cadreader.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/messagedialogs.h"
 #include "core/qt/engineservices.h"
 #include "core/runerror.h"
 #include "core/stateitem.h"
@@ -21,7 +22,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
+
+namespace {
+
+// A start-up problem in the program's standard message box, which speaks Bulgarian whether
+// Qt's translation is installed or not.
+void Tell(qm::TMsgDlgType type, const QString& text) {
+    (void)qm::MessageBoxStd(qm::Utf8ToWin1251(text.toStdString()), type, qm::mbOK, 0);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -37,7 +47,7 @@ int main(int argc, char* argv[]) {
     const QString startFile = qm::StartFileFromArguments(QCoreApplication::arguments());
     const qm::StartupFolders folders = qm::PrepareFolders(QCoreApplication::applicationDirPath());
     if (folders.programFolder.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quillmarsh"), folders.problems.join('\n'));
+        Tell(qm::mtError, folders.problems.join('\n'));
         return 1;
     }
     QDir::setCurrent(folders.programFolder);
@@ -56,8 +66,7 @@ int main(int argc, char* argv[]) {
         // The stroked fonts: without them no map can be drawn, so a missing or damaged font
         // file ends the program.
         if (const qm::Status fonts = qm::LoadStrokeFonts(); !fonts.ok()) {
-            QMessageBox::critical(nullptr, QStringLiteral("Quillmarsh"),
-                                  QString::fromStdString(qm::Win1251ToUtf8(fonts.message())));
+            qm::MessageBoxStd(fonts.message(), qm::mtError, qm::mbOK, 0);
             return 1;
         }
 
@@ -86,7 +95,7 @@ int main(int argc, char* argv[]) {
         mainForm.readini(folders.programFolder + QStringLiteral("quillmarsh.ini"), true);
         mainForm.setStartFile(startFile);
         mainForm.show();
-        if (!problems.isEmpty()) QMessageBox::warning(&mainForm, QStringLiteral("Quillmarsh"), problems.join('\n'));
+        if (!problems.isEmpty()) Tell(qm::mtWarning, problems.join('\n'));
         return QApplication::exec();
     });
 }

@@ -248,6 +248,12 @@ TCadLookupBox* TCadCard::Lookup(const char* field) const {
 QTableView* TCadCard::AddGrid(QWidget* page, tdataset* dataSet, DataSetModel** model) {
     auto* grid = new QTableView(page);
     auto* m = new DataSetModel(grid);
+    // The data module captions the fields a card's grid shows: the table's other columns
+    // (codes, keys, register data) stay out of it. A dataset without captions shows all.
+    std::vector<std::string> shown;
+    for (int i = 0; dataSet && i < dataSet->FieldCount(); ++i)
+        if (const tfield& f = dataSet->Field(i); f.Visible() && f.HasDisplayLabel()) shown.push_back(f.FieldName());
+    if (!shown.empty()) m->SetColumns(std::move(shown));
     m->SetDataSet(dataSet);
     grid->setModel(m);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

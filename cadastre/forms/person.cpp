@@ -277,6 +277,7 @@ QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* d
         edit->setReadOnly(true);
     } else if (ds && ds->Active()) {
         new DataEditBinder(edit, ds, field);
+        LabelBoundField(ds, field, caption);
     }
     if (beside) {
         edit->setMaximumWidth(80);

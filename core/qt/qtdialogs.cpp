@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLayout>
@@ -57,6 +58,53 @@ QMessageBox::ButtonRole RoleOf(int32_t result) {
     }
 }
 
+// Qt's own text of a button, under which its translation keeps the button's caption;
+// none for a button Qt does not have.
+const char* QtButtonSource(TMsgDlgButtons button) {
+    switch (button) {
+    case mbYes:
+        return "&Yes";
+    case mbNo:
+        return "&No";
+    case mbOK:
+        return "OK";
+    case mbCancel:
+        return "Cancel";
+    case mbAbort:
+        return "Abort";
+    case mbRetry:
+        return "Retry";
+    case mbIgnore:
+        return "Ignore";
+    case mbNoToAll:
+        return "N&o to All";
+    case mbYesToAll:
+        return "Yes to &All";
+    case mbHelp:
+        return "Help";
+    default:
+        return nullptr;
+    }
+}
+
+// A button's caption in the user's language: Qt's translation when it is installed, else
+// the same words of our own, so that no dialog shows English buttons.
+QString TranslatedButtonText(TMsgDlgButtons button) {
+    if (const char* source = QtButtonSource(button)) {
+        const QString translated = QCoreApplication::translate("QPlatformTheme", source);
+        if (translated != QLatin1String(source)) return translated;
+    }
+    return FromAnsi(TranslatedButtonCaption(button));
+}
+
+QString ButtonText(const DialogRequest& request, const DialogButton& button) {
+    if (request.style == DialogStyle::Shared) {
+        const std::string shared = SharedButtonCaption(button.caption);
+        if (shared != button.caption) return FromAnsi(shared);
+    }
+    return TranslatedButtonText(button.button);
+}
+
 QString CaptionOf(const DialogRequest& request) {
     switch (request.style) {
     case DialogStyle::Shared:
@@ -106,9 +154,7 @@ QMessageBox* BuildMessageDialog(const DialogRequest& request, QWidget* parent) {
     const TMsgDlgButtons defaultButton = DefaultButton(buttons);
     const int32_t closeAnswer = CloseAnswer(buttons);
     for (const DialogButton& button : StandardButtons(buttons)) {
-        const std::string caption =
-            request.style == DialogStyle::Shared ? SharedButtonCaption(button.caption) : button.caption;
-        QPushButton* push = box->addButton(FromAnsi(caption), RoleOf(button.result));
+        QPushButton* push = box->addButton(ButtonText(request, button), RoleOf(button.result));
         push->setProperty(ModalResultProperty, button.result);
         if (button.button == defaultButton) box->setDefaultButton(push);
         if (button.result == closeAnswer) box->setEscapeButton(push);

@@ -7,6 +7,7 @@
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/projectcopy.h"
+#include "core/systemerror.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -77,7 +78,8 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
     const fs::path work = fs::path(folder) / date;
     std::error_code ec;
     fs::create_directories(work, ec);
-    if (ec) return Fail("Папката " + work.string() + " не може да бъде създадена: " + ec.message());
+    if (ec)
+        return Fail("Папката " + work.string() + " не може да бъде създадена: " + Win1251ToUtf8(SystemErrorText(ec)));
     const Status copied = CopyProjectFiles(folder, work.string() + "/");
     if (!copied.ok()) {
         CleanWorkFolder(work);
@@ -106,7 +108,7 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
     std::string why;
     if (copy.empty()) ec = std::make_error_code(std::errc::file_exists);
     if (!ec) fs::copy_file(work / archiveName, copy, fs::copy_options::overwrite_existing, ec);
-    if (ec) why = ec.message();
+    if (ec) why = Win1251ToUtf8(SystemErrorText(ec));
     if (!ec && !CommitTempFile(copy.string(), target.string(), &why)) ec = std::make_error_code(std::errc::io_error);
     CleanWorkFolder(work);
     if (ec) {

@@ -117,6 +117,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
         auto* e = new QLineEdit;
         e->setObjectName(QStringLiteral("e") + QString::fromLatin1(field));
         new DataEditBinder(e, &dm_.tOtdeli, field);
+        LabelBoundField(&dm_.tOtdeli, field, Q(caption));
         InstallKeyFilter(e, KeyFilterKind::Digits);
         grid->addWidget(new QLabel(Q(caption)), row, 0);
         grid->addWidget(e, row, 1);

@@ -408,6 +408,7 @@ void TfPodotdeli::AddField(QWidget* parent, QGridLayout* grid, int row, int col,
     edit->setObjectName(QStringLiteral("e") + QString::fromLatin1(field));
     grid->addWidget(edit, row, col + 1);
     new DataEditBinder(edit, &dm_.tpo, field);
+    LabelBoundField(&dm_.tpo, field, Q(caption));
     if (filter == fDigits)
         InstallKeyFilter(edit, KeyFilterKind::Digits);
     else if (filter == fEnter)

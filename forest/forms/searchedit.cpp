@@ -123,11 +123,26 @@ void TfSearchEdit::setdataset() {
         ds_ = _dmNom->Component(l->component);
     }
     auto* model = new TitledDataSetModel(grid);
-    // The project's lists are titled as their dialogs label the fields.
+    // The project's lists are titled as their dialogs label the fields, the forest units'
+    // totals by what they count; the code lists by the columns they share.
     if (list_ == kListForestUnits) {
-        model->SetTitles({{"TU", "Номер"}, {"NAME", "Наименование"}});
+        model->SetTitles({{"TU", "Номер"},
+                          {"NAME", "Наименование"},
+                          {"NGO", "Брой отдели"},
+                          {"NPO", "Брой подотдели"},
+                          {"NTL", "Брой картни листове"},
+                          {"AREA", "Площ (кв. м)"},
+                          {"XA", "Площ (ха)"}});
     } else if (IsProjectList(list_)) {
         model->SetTitles({{"ZEML", "Код"}, {"EKNM", "ЕКАТТЕ"}, {"NAME", "Име"}});
+    } else {
+        model->SetTitles({{l->codeField, "Код"},
+                          {"NAME", "Наименование"},
+                          {"IME", "Наименование"},
+                          {"SNAME", "Кратко наименование"},
+                          {"EKNM", "ЕКАТТЕ"},
+                          {"AREA", "Площ (кв. м)"},
+                          {"XA", "Площ (ха)"}});
     }
     model_ = model;
     model_->SetDataSet(ds_);

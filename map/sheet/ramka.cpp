@@ -299,13 +299,18 @@ void tramka::DrawScaleBar(tstate& st, float d) {
                 y0 + 4 * k);
 }
 
+void tramka::SizeBox() {
+    const float k = static_cast<float>(scale / 1000);
+    box.Right = box.Left + widthcm * 10 * k;
+    box.Bottom = box.Top + heightcm * 10 * k;
+}
+
 void tramka::Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) {
     if (stop) return;
     const tnomscale own(scale);
     tstate st{stop, canvas, colour, sink};
     const float k = static_cast<float>(scale / 1000);
-    box.Right = box.Left + widthcm * 10 * k;
-    box.Bottom = box.Top + heightcm * 10 * k;
+    SizeBox();
     const float l = box.Left, t = box.Top, r = box.Right, b = box.Bottom;
     float d = 0;
     switch (type) {

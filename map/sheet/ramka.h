@@ -86,6 +86,9 @@ public:
     uint8_t zone = 0;                  // 1970 zone of the map: 3, 5, 7 or 9; 0 none
 
     void CalcBounds() override;
+    // Sizes the box from the paper size at the frame's scale, from its south-west corner,
+    // as the drawing does.
+    void SizeBox();
     void Render(bool& stop, trealcanvas* canvas, uint32_t colour, tgridsink* sink) override;
     // Hands every line and text of the frame to the sink.
     void GenerateInto(tgridsink& sink);

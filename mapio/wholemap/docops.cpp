@@ -190,9 +190,17 @@ bool IsOuterBorder(const tline& line) {
     return !(sides.a && sides.b);
 }
 
+std::string LevelsCaption(const tafile& doc) {
+    return W1251("Четене на ") + Utf8ToWin1251(doc.FileName);
+}
+
+std::string VisibilityCaption() {
+    return W1251("Определяне на видимостите линии");
+}
+
 Status DetermineLevels(tafile& doc, tfeedback* progress) {
     const tclearstop clear(progress);
-    const std::string caption = W1251("Четене на ") + Utf8ToWin1251(doc.FileName);
+    const std::string caption = LevelsCaption(doc);
     if (progress) {
         progress->SetCaption(caption);
         progress->Reset(doc.LineCount());
@@ -218,7 +226,7 @@ Status DetermineLevels(tafile& doc, tfeedback* progress) {
 
 Status ApplyLineVisibility(tafile& doc, tfeedback* progress) {
     const tclearstop clear(progress);
-    const std::string caption = W1251("Определяне на видимостите линии");
+    const std::string caption = VisibilityCaption();
     if (progress) {
         progress->SetCaption(caption);
         progress->Reset(doc.LineCount());

@@ -11,6 +11,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qm {
@@ -43,12 +44,15 @@ bool IsOuterBorder(const tline& line);
 // operation returns a failure of code StoppedCode that says where it stopped.
 
 // Every line's level mask: 1 free, 2 bounds an area, + 4 between compartments, + 8 on the
-// outer border. The progress caption is "Четене на " + the file name. Stopped, no line's
-// mask changes.
+// outer border. The progress caption is LevelsCaption. Stopped, no line's mask changes.
 Status DetermineLevels(tafile& doc, tfeedback* progress);
 // Every line's scale range from its level mask and the default ranges (entries 4 to 8).
-// Stopped, no line's range changes.
+// The progress caption is VisibilityCaption. Stopped, no line's range changes.
 Status ApplyLineVisibility(tafile& doc, tfeedback* progress);
+// The captions of the two steps' progress windows (Windows-1251): "Четене на " + the file
+// name, and "Определяне на видимостите линии"; a window made for a step shows its own.
+std::string LevelsCaption(const tafile& doc);
+std::string VisibilityCaption();
 
 // Deletes what lies inside the contour (inside) or outside it: lines crossing its boundary
 // are cut there first; lines, with the contours built on them, texts and signs go;

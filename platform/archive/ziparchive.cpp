@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/filehelpers.h"
+#include "core/systemerror.h"
 
 #include <zip.h>
 
@@ -18,15 +19,21 @@ std::string Message(const std::string& utf8) {
     return Utf8ToWin1251(utf8);
 }
 
+// libzip's reason (UTF-8) after a sentence of our own: the system's reason worded as
+// core/systemerror.h does when the system failed, else libzip's English one.
+std::string ReasonText(zip_error_t* error) {
+    if (zip_error_system_type(error) == ZIP_ET_SYS) return Win1251ToUtf8(SystemErrorText(zip_error_code_system(error)));
+    return std::string("грешка в архива (") + zip_error_strerror(error) + ")";
+}
+
 std::string ZipErrorText(zip_t* zip) {
-    const char* text = zip ? zip_strerror(zip) : nullptr;
-    return text ? text : "unknown error";
+    return zip ? ReasonText(zip_get_error(zip)) : std::string("грешка в архива");
 }
 
 std::string OpenErrorText(int code) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
+    std::string text = ReasonText(&error);
     zip_error_fini(&error);
     return text;
 }

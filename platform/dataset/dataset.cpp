@@ -319,7 +319,7 @@ void tdataset::ComputeCalcValues(RowId row, std::vector<DbfValue>& values) {
 }
 
 Status tdataset::WriteField(tfield& field, const DbfValue& value) {
-    const std::string who = "Поле " + Win1251ToUtf8(field.name_) + ": ";
+    const std::string who = "Поле \"" + Win1251ToUtf8(field.DisplayLabel()) + "\": ";
     if (field.kind_ == tfieldkind::Calculated && calcTarget_ && ActiveRow() == calcRow_) {
         (*calcTarget_)[static_cast<size_t>(field.index_)] = value;
         return {};

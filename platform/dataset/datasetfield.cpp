@@ -268,7 +268,7 @@ Result<DbfValue> tfield::ParseText(std::string_view text) const {
         if (auto b = TextAsTruth(trimmed)) return DbfValue{*b};
         return DbfError(kDbfErrValue, "\"" + shown + "\" не е логическа стойност");
     }
-    return DbfError(kDbfErrField, "Полето " + Win1251ToUtf8(name_) + " не приема текст");
+    return DbfError(kDbfErrField, "Полето \"" + Win1251ToUtf8(DisplayLabel()) + "\" не приема текст");
 }
 
 Status tfield::SetValue(const DbfValue& value) {
@@ -277,7 +277,7 @@ Status tfield::SetValue(const DbfValue& value) {
 
 Status tfield::SetAsString(std::string_view text) {
     Result<DbfValue> v = ParseText(text);
-    if (!v.ok()) return DbfPrefixed("Поле " + Win1251ToUtf8(name_) + ": ", v.status());
+    if (!v.ok()) return DbfPrefixed("Поле \"" + Win1251ToUtf8(DisplayLabel()) + "\": ", v.status());
     return SetValue(v.value());
 }
 

@@ -66,6 +66,7 @@ public:
     // The caption: the field name unless one was set.
     const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
     void SetDisplayLabel(std::string label) { label_ = std::move(label); }
+    bool HasDisplayLabel() const { return !label_.empty(); }
     // Characters a grid column is wide: the size of a text field, the digits of a number,
     // 10 for a date, 5 for a truth, unless one was set.
     int DisplayWidth() const;

@@ -612,6 +612,43 @@ TEST_F(ContourTest, TheTraceInsideASquareTakesItsFourLinesInOrderAndAnOpenShapeB
     EXPECT_GT(answers.beeps, beeps);
 }
 
+// While tracing, a line that begins on the traced line (lying along it, so that the two do
+// not cross) cuts it there only when the traced line is in the view; where such a line
+// ends, the traced line is always cut.
+TEST_F(ContourTest, ALineBeginningOnTheTracedLineCutsItOnlyInTheView) {
+    struct Case {
+        const char* number;
+        float x0;
+        bool inView;
+    };
+    for (const Case& c : {Case{"7", 0, true}, Case{"8", 2000, false}}) {
+        SCOPED_TRACE(c.number);
+        mapDialogs.podNumber = c.number;
+        const float o = c.x0;
+        AddLine({{o + 100, 100}, {o + 200, 100}}, 2);
+        AddLine({{o + 200, 100}, {o + 200, 200}}, 3);
+        AddLine({{o + 200, 200}, {o + 100, 200}}, 2);
+        AddLine({{o + 100, 200}, {o + 100, 100}}, 3);
+        AddLine({{o + 150, 100}, {o + 160, 100}}, 4); // along the first side
+        child->WorldCanvas().ZoomToRect(c.inView ? tsinglerect{o + 50, 50, o + 250, 250}
+                                                 : tsinglerect{o + 5000, 5000, o + 5200, 5200});
+        child->WorldCanvas().SetClipToView(); // as a drawing of that view leaves it
+        child->SetCommand(cmContourAddLine);
+        host.script = {At(o + 130, 140), At(o + 150, 150)};
+        child->Edit().AutoContour();
+        tcontour* pod = Pod(c.number);
+        ASSERT_NE(pod, nullptr);
+        EXPECT_NEAR(std::fabs(pod->GrossArea), 10000, 1);
+        auto cutAt = [&](float x) {
+            for (tline* l : LinesOf(2))
+                if (Same(l->FirstPoint(), o + x, 100) || Same(l->LastPoint(), o + x, 100)) return true;
+            return false;
+        };
+        EXPECT_TRUE(cutAt(160));
+        EXPECT_EQ(cutAt(150), c.inView);
+    }
+}
+
 TEST_F(ContourTest, MergingNeighboursGivesTheOuterRingNonNeighboursAreReported) {
     tline* shared = AddLine({{200, 100}, {200, 200}});
     tline* left = AddLine({{200, 200}, {100, 200}, {100, 100}, {200, 100}});

@@ -64,6 +64,16 @@ void DataFieldLink::DataSetEvent(tdataset&, tdatasetevent event, const tfield* f
     }
 }
 
+void LabelBoundField(tdataset* dataSet, const std::string& fieldName, const QString& label) {
+    tfield* f = dataSet ? dataSet->FindField(fieldName) : nullptr;
+    if (!f || f->HasDisplayLabel()) return;
+    QString text = label;
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+    if (!text.trimmed().isEmpty()) f->SetDisplayLabel(ToAnsi(text.trimmed()));
+}
+
 // ---- edit box --------------------------------------------------------------------------
 
 DataEditBinder::DataEditBinder(QLineEdit* edit, tdataset* dataSet, std::string fieldName)

@@ -57,6 +57,11 @@ private:
     std::string fieldName_;
 };
 
+// Names the field by the label the form shows beside its control ("&" and a closing ":"
+// dropped), so that a value the field refuses is reported as the user reads the form; a
+// label the field has already stays.
+void LabelBoundField(tdataset* dataSet, const std::string& fieldName, const QString& label);
+
 class DataEditBinder : public DataFieldLink {
     Q_OBJECT
 public:

@@ -1,18 +1,36 @@
 // Editing the demo project through the main window, offscreen: a line drawn by clicks and
-// undone from the menu, and a contour built from a picked closed line.
+// undone from the menu, a contour built from a picked closed line, the contour tool window
+// at the start of a contour, a refused close during a new line, a sub-compartment number
+// moved over a filled sub-compartment, and a sub-compartment split in two halves built by
+// picking and by "Авто".
 #include "app/commands.h"
 #include "app/editops.h"
 #include "app/mapdialogs.h"
+#include "app/settings.h"
 #include "core/undo.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/podlinks.h"
 #include "map/elements/text.h"
+#include "map/forest/afilecollection.h"
+#include "map/forest/ordinalmaps.h"
+#include "map/nomenclature/nomenclature.h"
 #include "tests/app/editfixture.h"
 #include "tests/app/forms/demoform.h"
 
 #include <QAction>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -42,6 +60,13 @@ protected:
             const tdevicepoint d = Child().WorldCanvas().ToDevice(p.x, p.y);
             QTest::mouseClick(Window(), button, {}, QPoint(d.x, d.y));
         };
+    }
+    // A full drawing, awaited; the picture it left.
+    QImage Redrawn() {
+        const int before = Window()->CompletedDrawings();
+        Child().Redraw();
+        EXPECT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > before && !Window()->RedrawPending(); }));
+        return Window()->Picture().copy();
     }
     int LineCount(int type) {
         int n = 0;
@@ -84,6 +109,228 @@ TEST_F(EditDemo, AContourIsBuiltFromAPickedClosedLine) {
     EXPECT_GT(made->GrossArea, 0);
     EXPECT_EQ(Doc().Saved, 0);
     EXPECT_TRUE(Child().Edit().ContourNumber().empty());
+}
+
+// "Обекти" → "Подотдели" → "Нов" starts a contour: the tool window "Контур", which holds
+// "Авто" and "Генерация", comes up captioned with the new contour's name.
+TEST_F(EditDemo, StartingAContourShowsTheContourToolWindow) {
+    edittest::ScriptMapDialogs answers;
+    answers.podNumber = "99";
+    SetMapDialogs(&answers);
+    Doc().CurOtdel = Doc().Otdels->At(0);
+    QToolBar* bar = form->ToolBar(QStringLiteral("conturtool"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isVisible());
+    QAction* start = nullptr;
+    for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
+        if (item->text() == QStringLiteral("Подотдели") && item->menu())
+            for (QAction* sub : item->menu()->actions())
+                if (sub->text() == QStringLiteral("Нов")) start = sub;
+    ASSERT_NE(start, nullptr);
+    start->trigger();
+    ASSERT_TRUE(WaitFor([&] { return bar->isVisible(); }));
+    EXPECT_TRUE(bar->windowTitle().endsWith(QStringLiteral("/99"))) << bar->windowTitle().toStdString();
+    for (const char* item : {"tbcontur", "tbconturgen"})
+        EXPECT_TRUE(bar->actions().contains(form->Action(QString::fromLatin1(item)))) << item;
+    EXPECT_EQ(Child().Edit().ContourNumber(), "99");
+}
+
+// Closing the window is refused while "Нова линия" waits for a point: the command ends with
+// the refusal, its tool button comes up, and the status bar does not name it again when the
+// window is active once more.
+TEST_F(EditDemo, ARefusedCloseDuringANewLineEndsTheCommand) {
+    QAction* button = form->Action(QStringLiteral("tblinenew"));
+    ASSERT_NE(button, nullptr);
+    Script({[this] { form->Setcommand(cmLineNew); }, Click(At(0.3, 0.3)),
+            [this] { qobject_cast<QMdiSubWindow*>(Window()->parentWidget())->close(); }});
+    ASSERT_TRUE(WaitFor([&] { return !dialogs.asked.empty(); }));
+    EXPECT_EQ(test::DialogTexts(dialogs).front(), "Завършете текущата команда");
+    ASSERT_TRUE(WaitFor([&] { return !Child().WaitingForPoint(); }));
+    EXPECT_EQ(form->MapWindows().size(), 1);
+    EXPECT_EQ(Child().Command(), cmNone);
+    EXPECT_FALSE(button->isChecked());
+    // The message box gives the window back its activation, which shows the command again.
+    QMdiSubWindow* sub = form->mdiArea()->activeSubWindow();
+    form->mdiArea()->setActiveSubWindow(nullptr);
+    form->mdiArea()->setActiveSubWindow(sub);
+    EXPECT_NE(form->StatusPanelText(2), QStringLiteral("Нова Линия"));
+}
+
+// A sub-compartment number moved along its contour (command 76) inside a filled
+// sub-compartment leaves no copy of itself at its old place: the picture after the drop is
+// the one a full drawing gives.
+TEST_F(EditDemo, AMovedContourNumberLeavesNoCopyOverAFilledSubCompartment) {
+    // The thematic maps are the program's: none stays active after the test.
+    struct tinactive {
+        ~tinactive() {
+            for (int32_t i = 0; i < LesoMaps().Count(); ++i)
+                LesoMaps().Map(i)->Active = false;
+        }
+    } restore;
+    int row = -1;
+    for (int32_t i = 0; i < LesoMaps().Count(); ++i) {
+        LesoMaps().Map(i)->Active = LesoMaps().Map(i)->Name == W1251("Отдели");
+        if (LesoMaps().Map(i)->Active) row = i;
+    }
+    ASSERT_GE(row, 0);
+    // The contour in the middle of the view, with room to move its number.
+    const tsinglepoint middle = At(0.5, 0.5);
+    tafile* found = nullptr;
+    ASSERT_TRUE(Child().Files().PodAt(Child().WorldCanvas(), found, middle.x, middle.y));
+    tcontour* pod = found->CurPod;
+    ASSERT_NE(pod, nullptr);
+    const tsinglepoint label{float(pod->LabelX), float(pod->LabelY)};
+    const QImage before = Redrawn();
+    const int drawn = Window()->CompletedDrawings();
+    const tdevicepoint from = Child().WorldCanvas().ToDevice(label.x, label.y);
+    const QPoint to(from.x + 12, from.y + 6);
+    Script({[this] { form->Setcommand(cmContourNumberAlong); }, Click(label),
+            [this, to] { QTest::mouseMove(Window(), to); },
+            [this, to] { QTest::mouseClick(Window(), Qt::LeftButton, {}, to); }});
+    ASSERT_TRUE(WaitFor([&] { return pod->LabelX != label.x || pod->LabelY != label.y; }));
+    // What the window shows once the drop is drawn.
+    ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn && !Window()->RedrawPending(); }));
+    const QImage dropped = Window()->Picture().copy();
+    EXPECT_NE(dropped, before);
+    const QImage again = Redrawn();
+    EXPECT_EQ(dropped, again);
+}
+
+// A sub-compartment split by a new line whose ends are snapped into the middle of two of its
+// boundary lines: one half is built by picking its lines, the other by "Авто"; the areas of
+// the halves add up to the sub-compartment's.
+TEST_F(EditDemo, TheHalvesOfASplitSubCompartmentAddUpToIt) {
+    edittest::ScriptMapDialogs answers;
+    answers.podNumber = "901";
+    SetMapDialogs(&answers);
+    // The sub-compartment in the middle of the view, shown large.
+    const tsinglepoint middle = At(0.5, 0.5);
+    tafile* found = nullptr;
+    ASSERT_TRUE(Child().Files().PodAt(Child().WorldCanvas(), found, middle.x, middle.y));
+    tcontour* whole = found->CurPod;
+    ASSERT_TRUE(whole && whole->Owner);
+    Doc().CurOtdel = whole->Owner;
+    tsinglerect around = whole->Bounds;
+    around.Grow((around.Right - around.Left) / 2, (around.Bottom - around.Top) / 2);
+    Child().ZoomToRect(around);
+    ASSERT_TRUE(WaitIdle());
+
+    // Its ring, each side's vertices in ring order.
+    struct tside {
+        tline* line;
+        std::vector<tsinglepoint> v;
+    };
+    std::vector<tside> ring;
+    for (const tlineref* r = whole->Lines; r; r = r->Next) {
+        std::vector<tsinglepoint> v;
+        for (int32_t k = r->Line->First; k <= r->Line->Last; ++k)
+            v.push_back(r->Line->Vertex(k));
+        if (!r->Forward) std::reverse(v.begin(), v.end());
+        ring.push_back({r->Line, v});
+    }
+    const size_t n = ring.size();
+    ASSERT_GE(n, 4u);
+    auto longest = [](const std::vector<tsinglepoint>& v) {
+        size_t best = 0;
+        double length = -1;
+        for (size_t k = 0; k + 1 < v.size(); ++k)
+            if (const double d = std::hypot(v[k + 1].x - v[k].x, v[k + 1].y - v[k].y); d > length) {
+                length = d;
+                best = k;
+            }
+        return best;
+    };
+    auto along = [](tsinglepoint a, tsinglepoint b, double t) {
+        return tsinglepoint{float(a.x + (b.x - a.x) * t), float(a.y + (b.y - a.y) * t)};
+    };
+    auto centre = [](const std::vector<tsinglepoint>& v) {
+        double x = 0, y = 0;
+        for (const tsinglepoint& p : v) {
+            x += p.x;
+            y += p.y;
+        }
+        return tsinglepoint{float(x / double(v.size())), float(y / double(v.size()))};
+    };
+    // The new line runs between the middles of two long segments of sides that are at least
+    // two sides apart either way: the side with the longest segment, and the farthest-reaching
+    // of those opposite it.
+    auto segment = [&](size_t k) {
+        const std::vector<tsinglepoint>& v = ring[k].v;
+        const size_t s = longest(v);
+        return std::hypot(v[s + 1].x - v[s].x, v[s + 1].y - v[s].y);
+    };
+    size_t i = 0;
+    for (size_t k = 1; k < n; ++k)
+        if (segment(k) > segment(i)) i = k;
+    size_t j = n;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t apart = (k + n - i) % n;
+        if (apart >= 2 && apart <= n - 2 && (j == n || segment(k) > segment(j))) j = k;
+    }
+    ASSERT_LT(j, n);
+    ASSERT_GT(segment(i), 12);
+    ASSERT_GT(segment(j), 12);
+    const size_t si = longest(ring[i].v), sj = longest(ring[j].v);
+    const tsinglepoint mi = along(ring[i].v[si], ring[i].v[si + 1], 0.5);
+    const tsinglepoint mj = along(ring[j].v[sj], ring[j].v[sj + 1], 0.5);
+    // Half A: from mi on along the ring to mj; half B: from mj on round to mi.
+    std::vector<tsinglepoint> cornersA = {mi}, cornersB = {mj};
+    for (size_t k = si + 1; k < ring[i].v.size(); ++k)
+        cornersA.push_back(ring[i].v[k]);
+    std::vector<tsinglepoint> picksA = {along(mi, mj, 0.5), along(ring[i].v[si], ring[i].v[si + 1], 0.75)};
+    for (size_t k = (i + 1) % n; k != j; k = (k + 1) % n) {
+        const size_t s = longest(ring[k].v);
+        picksA.push_back(along(ring[k].v[s], ring[k].v[s + 1], 0.5));
+        cornersA.insert(cornersA.end(), ring[k].v.begin() + 1, ring[k].v.end());
+    }
+    picksA.push_back(along(ring[j].v[sj], ring[j].v[sj + 1], 0.25));
+    for (size_t k = 1; k <= sj; ++k)
+        cornersA.push_back(ring[j].v[k]);
+    cornersA.push_back(mj);
+    for (size_t k = sj + 1; k < ring[j].v.size(); ++k)
+        cornersB.push_back(ring[j].v[k]);
+    for (size_t k = (j + 1) % n; k != i; k = (k + 1) % n)
+        cornersB.insert(cornersB.end(), ring[k].v.begin() + 1, ring[k].v.end());
+    for (size_t k = 1; k <= si; ++k)
+        cornersB.push_back(ring[i].v[k]);
+    cornersB.push_back(mi);
+    const tsinglepoint insideA = centre(cornersA), insideB = centre(cornersB);
+
+    // The new line, its ends snapped onto the sides ("Линия" as the point method).
+    Nom().CurLineType = ring[i].line->Type;
+    std::vector<std::function<void()>> steps = {[] { Shell().PointMethod = pcNearLine; },
+                                                [this] { form->Setcommand(cmLineNew); },
+                                                Click(mi),
+                                                Click(mj),
+                                                Click(mj, Qt::RightButton),
+                                                [this] { form->Setcommand(cmNone); },
+                                                [] { Shell().PointMethod = pcCursor; },
+                                                [this] { form->Setcommand(cmContourAddLine); }};
+    // Half A by its picked lines, then its number where the user points.
+    for (const tsinglepoint& p : picksA)
+        steps.push_back(Click(p));
+    steps.push_back(Click(insideA));
+    steps.push_back([this] { form->Setcommand(cmNone); });
+    Script(steps);
+    auto pod = [&](const char* number) {
+        tcontour* c = nullptr;
+        return Doc().FindPodInOtdel(number, *whole->Owner, c) ? c : nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&] { return pod("901") != nullptr; })) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    ASSERT_TRUE(WaitIdle());
+
+    // Half B by "Авто" from a point inside it.
+    answers.podNumber = "902";
+    QAction* automatic = form->Action(QStringLiteral("tbcontur"));
+    ASSERT_TRUE(automatic && automatic->isEnabled());
+    Script({[automatic] { automatic->trigger(); }, Click(insideB), Click(insideB)});
+    ASSERT_TRUE(WaitFor([&] { return pod("902") != nullptr; }));
+
+    const double a = std::fabs(pod("901")->GrossArea), b = std::fabs(pod("902")->GrossArea);
+    const double all = std::fabs(whole->GrossArea);
+    EXPECT_GT(a, all / 10);
+    EXPECT_GT(b, all / 10);
+    EXPECT_NEAR(a + b, all, all * 1e-4) << a << " + " << b;
 }
 
 // The text dialog answers once with a string and records where it proposed the text.

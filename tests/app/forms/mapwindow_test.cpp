@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/printmap.h"
 #include "app/settings.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -264,7 +265,11 @@ TEST_F(DemoWindow, TheWholeMapShowsEveryEdgeAndCascadeLeavesUsableWindows) {
             form->Action(QString::fromUtf8(item))->trigger();
             ASSERT_TRUE(WaitIdle());
             const QImage& picture = Window()->Picture();
-            const tsinglerect b = Doc().Bounds;
+            // The map with its frame, which lies outside the map's bounds.
+            tsinglerect b = Doc().Bounds;
+            tsinglerect frame{};
+            ASSERT_TRUE(WindowFrameExtent(*Window(), frame));
+            b.Union(frame);
             const tdevicepoint low = Child().WorldCanvas().ToDevice(b.Left, b.Top);
             const tdevicepoint high = Child().WorldCanvas().ToDevice(b.Right, b.Bottom);
             // Every edge lies inside the picture, clear of the strips at the window's edges

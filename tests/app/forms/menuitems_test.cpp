@@ -1,6 +1,6 @@
 // The main window's items that act on their own, on the demo: copy, help, archive, grid
 // crosses, the tree-species correction, the data test, the layer and display switches,
-// the window caption, Alt+F6, the cadastre imports' filters and windows, and the recent
+// the window caption, F6 and Alt+F6, the cadastre imports' filters and windows, and the recent
 // files.
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
@@ -18,10 +18,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -166,6 +169,38 @@ TEST_F(MenuItems, AltF6ShowsTheDocumentsToolBar) {
     QTest::keyClick(form.get(), Qt::Key_F6, Qt::AltModifier);
     EXPECT_TRUE(WaitFor([&] { return files->isVisible(); }, 2000));
     if (auto* palettes = form->findChild<tpalettes*>()) palettes->ComboBox3->hidePopup();
+}
+
+// F6 is the main menu's "&Пречертаване" wherever the focus is, except in a tool bar with an
+// F6 item of its own ("Тип на текста" of the text bar): there that item takes it.
+TEST_F(MenuItems, F6RedrawsUnlessATextBarWithTheFocusTakesItForItsItem) {
+    QAction* redraw = Action("&Пречертаване");
+    QAction* textType = Action("tbtexttype");
+    ASSERT_TRUE(redraw && textType);
+    QSignalSpy redraws(redraw, &QAction::triggered);
+    QSignalSpy types(textType, &QAction::triggered);
+    // The text types dialog that the item opens goes again at once.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start(20);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    Window()->setFocus();
+    QTest::keyClick(Window(), Qt::Key_F6);
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(types.count(), 0);
+    ASSERT_TRUE(WaitIdle());
+
+    QWidget* button = form->ToolBar(QStringLiteral("texttool"))->widgetForAction(textType);
+    ASSERT_NE(button, nullptr);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_F6);
+    EXPECT_EQ(types.count(), 1);
+    EXPECT_EQ(redraws.count(), 1);
+    ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(MenuItems, TheToolBarsCarryTheirOwnItems) {

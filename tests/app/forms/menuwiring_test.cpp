@@ -181,6 +181,10 @@ TEST_F(MenuWiring, ZemImportOpensTheImportedMapInANewWindow) {
     EXPECT_EQ(imported->Child().CurFile()->OtdelCount(), otdels);
     EXPECT_TRUE(fs::exists(imported->Child().CurFile()->FileName));
     EXPECT_EQ(form->RecentFiles().Items().front(), imported->Child().CurFile()->FileName);
+    // The window names the map the import made, not the ZEM file.
+    const QString caption = qobject_cast<QMdiSubWindow*>(imported->parentWidget())->windowTitle();
+    EXPECT_TRUE(caption.startsWith(QString::fromStdString(imported->Child().CurFile()->FileName) + QLatin1Char('-')))
+        << caption.toStdString();
 
     // A file that is no ZEM file: refused, and the window made for it goes again.
     { std::ofstream(dir.path / "bad.zem") << "nothing here\n"; }

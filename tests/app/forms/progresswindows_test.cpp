@@ -192,7 +192,7 @@ TEST_F(ProgressWindows, LevelsStoppedChangeNoLineAndTheVisibilityDoesNotRun) {
     const QString reading = QStringLiteral("Четене на ") + QString::fromStdString(Doc().FileName);
     const auto [stopped, modal] = run(0.3);
     EXPECT_TRUE(modal);
-    EXPECT_EQ(stopped, (QStringList{QStringLiteral("Четене"), reading}));
+    EXPECT_EQ(stopped, QStringList{reading});
     EXPECT_TRUE(ToldStopped(reading.toStdString() + ": ")) << ::testing::PrintToString(Told());
     std::vector<uint16_t> after;
     for (const auto& chain : Doc().LineChains)
@@ -200,11 +200,10 @@ TEST_F(ProgressWindows, LevelsStoppedChangeNoLineAndTheVisibilityDoesNotRun) {
             after.push_back(line->Levels);
     EXPECT_EQ(after, before);
 
-    // Not stopped, both steps show their windows.
+    // Not stopped, both steps show their windows, each captioned as its step from the start.
     const auto [whole, modal2] = run(-1);
     EXPECT_TRUE(modal2);
-    EXPECT_EQ(whole, (QStringList{QStringLiteral("Четене"), reading, QStringLiteral("Четене"),
-                                  QStringLiteral("Определяне на видимостите линии")}));
+    EXPECT_EQ(whole, (QStringList{reading, QStringLiteral("Определяне на видимостите линии")}));
 }
 
 TEST_F(ProgressWindows, ConversionStoppedLeavesTheDocumentInItsSystem) {

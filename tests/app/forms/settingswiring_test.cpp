@@ -4,16 +4,21 @@
 // the enterprise and show the map as KML.
 #include "app/forms/optionsdlg.h"
 #include "app/forms/thematicdlgs.h"
+#include "core/inifile.h"
+#include "core/stateitem.h"
 #include "db/forest/gs.h"
 #include "forest/forms/forestdialogs.h"
+#include "forest/forms/searchedit.h"
 #include "forest/querycatalogue.h"
 #include "platform/shell/launcher.h"
 #include "reports/forms/bgsetupskica.h"
 #include "reports/sketchsettings.h"
 #include "tests/app/forms/demoform.h"
+#include "tests/app/inventoryscope.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -177,6 +182,53 @@ TEST_F(SettingsWiring, FilePageButtonsPickTheEnterpriseAndShowTheMapAsKml) {
     std::stringstream text;
     text << std::ifstream(kml).rdbuf();
     EXPECT_NE(text.str().find("<Placemark>"), std::string::npos);
+}
+
+// "Слой Лесо" shows unticked on every showing of the settings, so OK clears its bit.
+TEST_F(SettingsWiring, ForestLayerBoxShowsUntickedAndOkClearsItsBit) {
+    Shell().RegimeG = 0xFFFF;
+    bool ticked = true;
+    auto* timer = new QTimer(form.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+        auto* dialog = qobject_cast<TOptionPagesDlg*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        ticked = dialog->Check(QStringLiteral("Слой Лесо"))->isChecked();
+        dialog->accept();
+    });
+    timer->start(20);
+    form->Action(QStringLiteral("&Параметри"))->trigger();
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(Shell().RegimeG, 0xFFFF & ~128);
+}
+
+// Closing the program writes the placements of the forms the user had open, and nothing
+// for the forms never opened: no section with a made-up negative width.
+TEST_F(SettingsWiring, OnlyFormsThatWereOpenKeepTheirPlacement) {
+    RegisterFormPlacements(Engine().FormPlacements);
+    const test::InventoryScope inventory(dir.Folder() + "data/demo/", Window()->Child().CurFile()->Gs->code);
+    int width = 0;
+    OnDialog<TfSearchEdit>([&width](TfSearchEdit* d) {
+        d->resize(d->width() + 40, d->height());
+        width = d->width();
+    });
+    form->Action(QStringLiteral("Горс.стоп. участъци"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return width > 0; }));
+
+    for (TMapWindow* w : form->MapWindows())
+        for (int32_t i = 0; i < w->Child().Files().Count(); ++i)
+            w->Child().Files().Doc(i)->Saved = 1;
+    ASSERT_TRUE(form->close());
+    form.reset();
+    const MemIniFile ini = MemIniFile::Open(Engine().ProgramFolder + "quillmarsh.ini");
+    for (const std::string& section : ini.ReadSections()) {
+        if (ini.ValueExists(section, "width")) {
+            EXPECT_GT(ini.ReadInteger(section, "width", 0), 0) << "[" << section << "]";
+        }
+    }
+    for (const char* never : {"fEditTrans", "foptions", "fPodotdeli", "fImoti", "fprojcad"})
+        EXPECT_FALSE(ini.SectionExists(never)) << never;
+    EXPECT_EQ(ini.ReadInteger("fSearchEdit", "width", 0), width);
 }
 
 } // namespace

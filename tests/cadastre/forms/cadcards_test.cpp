@@ -114,6 +114,24 @@ TEST_F(Cards, ShowAllOwnersAdmitsEveryRecordKindOfTheParcel) {
     EXPECT_EQ(card.OwnerRows(), 1);
 }
 
+// The owners' grid shows the columns the data module captions, no column name of the table
+// ("PTYPE", "DATZAV", ...).
+TEST_F(Cards, OwnersGridShowsItsCaptionedColumnsOnly) {
+    TfImoti card(nullptr, "12034500", *doc, *data);
+    QStringList titles;
+    const QAbstractItemModel* model = card.OwnersGrid->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!card.OwnersGrid->isColumnHidden(c)) titles << model->headerData(c, Qt::Horizontal).toString();
+    titles.sort();
+    QStringList expected = {
+        "ЕГН/БУЛСТАТ",      "Име",          "Вид право",           "Вид собственост",
+        "Вид на документа", "Док. №",       "Док. дата",           "Ид. части",
+        "Издател",          "Дата на рег.", "Дата прекр. на рег.", "начин на придобив. и тип на разпореждане",
+        "Срок на правото",  "Доп. докум."};
+    expected.sort();
+    EXPECT_EQ(titles, expected);
+}
+
 TEST_F(Cards, BuildingCardShowsOnlyFurtherDataForOtherObjectTypes) {
     struct Case {
         const char* number;

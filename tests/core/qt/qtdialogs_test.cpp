@@ -92,11 +92,12 @@ TEST_F(QtDialogs, EscapeAndOtherCaptions) {
     });
     ShowMessageBg(W1251("Готово"));
 
-    // The standard dialog keeps the platform's captions; Retry stays as it is in both.
+    // The standard dialog speaks as the platform's box does in Bulgarian: without Qt's
+    // translation in this test, in the same words of our own.
     WhenDialogShows([](QMessageBox& box) {
-        EXPECT_EQ(box.windowTitle(), QStringLiteral("Confirm"));
-        EXPECT_EQ(ButtonTexts(box), (QStringList{QStringLiteral("&Retry"), QStringLiteral("OK")}));
-        ButtonByText(box, QStringLiteral("&Retry"))->click();
+        EXPECT_EQ(box.windowTitle(), U("Потвърждение"));
+        EXPECT_EQ(ButtonTexts(box), (QStringList{U("Добре"), U("Повторен опит")}));
+        ButtonByText(box, U("Повторен опит"))->click();
     });
     EXPECT_EQ(MessageBoxStd("x", mtConfirmation, mbOK | mbRetry, 0), mrRetry);
 }

@@ -186,5 +186,42 @@ TEST_F(DemoFormsTest, GridsShowTitlesNotFieldNames) {
     EXPECT_EQ(territories, (QStringList{"Код", "ЕКАТТЕ", "Име"}));
 }
 
+// A value a field refuses is reported under the label the form shows beside it.
+TEST_F(DemoFormsTest, ARefusedValueNamesTheFieldByItsLabel) {
+    auto podForm = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        auto* area = f->findChild<QLineEdit*>(QStringLiteral("eLAREA"));
+        ASSERT_NE(area, nullptr);
+        const QString kept = area->text();
+        area->setFocus();
+        area->selectAll();
+        QTest::keyClicks(area, QStringLiteral("abc"));
+        emit area->editingFinished();
+        // The refused text keeps the form open: the area as it was lets it close.
+        area->selectAll();
+        QTest::keyClicks(area, kept.trimmed());
+        emit area->editingFinished();
+        f->reject();
+    });
+    OpenPodForm(nullptr, *doc, "1", W1251("а"));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().front().find("\"Площ по док. (ха)\""), std::string::npos) << Messages().front();
+    EXPECT_EQ(Messages().front().find("LAREA"), std::string::npos) << Messages().front();
+}
+
+// The browser titles the forest units' totals by what they count, and the code lists (here
+// the kinds of sub-compartment) by the columns they share.
+TEST_F(DemoFormsTest, ListBrowserTitlesEveryColumnOfTheForestUnitsAndTheCodeLists) {
+    std::map<int, QStringList> titles;
+    auto browser = OnDialog<TfSearchEdit>([&](TfSearchEdit* b) {
+        titles[int(titles.size())] = Titles(b->grid);
+        b->reject();
+    });
+    OpenNomList(nullptr, *doc, 1);
+    OpenNomList(nullptr, *doc, 2);
+    EXPECT_EQ(titles[0], (QStringList{"Номер", "Наименование", "Брой отдели", "Брой подотдели", "Брой картни листове",
+                                      "Площ (кв. м)", "Площ (ха)"}));
+    EXPECT_EQ(titles[1], (QStringList{"Код", "Наименование", "Кратко наименование"}));
+}
+
 } // namespace
 } // namespace qm
