@@ -135,13 +135,9 @@ bool WindowFrameExtent(TMapWindow& window, tsinglerect& extent) {
     if (Frames().find(&window) == Frames().end() && window.Child().HoldsNoMap()) return false;
     tramka frame(WindowFrame(window));
     if (frame.type == 0) return false;
-    // The texts' heights at the frame's own scale, as it is drawn.
-    const float scale = Engine().CurrentScale;
-    const bool other = frame.scale > 0 && float(frame.scale) != scale;
-    if (other) SetNomenclatureScale(float(frame.scale));
+    // Measured at the frame's own scale, as it is drawn.
     frame.SizeBox();
     frame.CalcBounds();
-    if (other) SetNomenclatureScale(scale);
     extent = frame.Bounds;
     return true;
 }
