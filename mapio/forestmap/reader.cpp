@@ -139,6 +139,9 @@ void PutOtdels(tafile& doc, tparsedmap& map, const std::vector<tline*>& lines) {
         totdel* otdel = FindOrNewOtdel(doc, parsed.Number);
         otdel->X = parsed.X;
         otdel->Y = parsed.Y;
+        // The file lists a compartment's contours in their order: each is linked looking
+        // from the one before, not from the head of the chain.
+        tcontour* last = nullptr;
         for (tparsedpod& pod : parsed.Pods) {
             tcontour* contour = pod.Pod;
             pod.Pod = nullptr;
@@ -150,7 +153,8 @@ void PutOtdels(tafile& doc, tparsedmap& map, const std::vector<tline*>& lines) {
                 delete contour;
                 continue;
             }
-            doc.InsertPodInOtdel(otdel, contour);
+            doc.InsertPodInOtdel(otdel, contour, last);
+            last = contour;
             contour->CalcArea();
         }
     }
