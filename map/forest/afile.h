@@ -389,7 +389,9 @@ public:
     // While a cadastral thematic map is active, adds every cut-out contour to the inner
     // contours of the sub-compartment its cut-out link names (once).
     void LinkInnerPods();
-    // Every contour gets an empty list of inner contours, then LinkInnerPods fills them.
+    // The lists of inner contours are emptied and every sub-compartment that a cut-out names
+    // has one (the others none), then LinkInnerPods fills them; CurOtdel stays as it was
+    // unless LinkInnerPods moves it.
     void RebuildInnerPods();
     // A contour leaving the document: it is taken out of the inner-contour lists of the
     // contours the document holds, which must not keep it once it may be freed.

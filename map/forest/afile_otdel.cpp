@@ -234,11 +234,17 @@ void tafile::LinkInnerPods() {
 }
 
 void tafile::RebuildInnerPods() {
+    // Only a sub-compartment that a cut-out names can hold inner contours: the others, nearly
+    // all of a map, keep none rather than an empty list each.
+    totdel* current = CurOtdel;
     for (tbaseobject* item : Otdels->Items())
         for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next) {
-            if (!c->InnerContours) c->InnerContours = std::make_unique<tnofreecollection>(2, 2);
-            c->InnerContours->DeleteAll();
+            if (c->InnerContours) c->InnerContours->DeleteAll();
+            tcontour* outer = nullptr;
+            if (!c->CutLink || !FindPod(c->CutLink->OtdelNo, c->CutLink->PodName, outer)) continue;
+            if (!outer->InnerContours) outer->InnerContours = std::make_unique<tnofreecollection>(2, 2);
         }
+    CurOtdel = current;
     LinkInnerPods();
 }
 

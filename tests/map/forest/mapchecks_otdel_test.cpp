@@ -65,7 +65,9 @@ TEST_F(Compartments, TrimmedLookupSeesBlanksBehindTheNumber) {
     for (const auto& c : cases) {
         totdel* found = nullptr;
         EXPECT_EQ(doc.FindOtdelTrimmed(c.key, found), c.found != nullptr) << c.key;
-        if (c.found && found) EXPECT_EQ(found->Number, c.found) << c.key;
+        if (c.found && found) {
+            EXPECT_EQ(found->Number, c.found) << c.key;
+        }
     }
 }
 
