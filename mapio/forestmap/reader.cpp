@@ -280,7 +280,7 @@ Result<tmapfilereport> ReadForestMap(tafile& doc, std::string_view bytes, const 
 }
 
 Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_view bytes,
-                                                     const std::function<void()>& release,
+                                                     const std::function<void(size_t)>& release,
                                                      const tmapreadoptions& options) {
     tparsedmap map;
     tparseoptions parse;
@@ -289,6 +289,7 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
     parse.RefY = options.RefY;
     parse.Gauge = options.Gauge;
     parse.ExistingDefs = options.Merge ? doc.BlockDefs.get() : nullptr;
+    parse.Consumed = release;
     const std::string shownName = Utf8ToWin1251(options.FileName);
     try {
         tparser parser(bytes, map, parse);
@@ -306,7 +307,7 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
     }
     // The scratch form holds copies of all it needs: the file's bytes can go before the
     // document grows, which lowers the peak of opening a large map.
-    if (release) release();
+    if (release) release(bytes.size());
     // A merge into a document whose registry cannot hold the file's vertices too is refused
     // before the document changes.
     if (int64_t(doc.Points->Count()) + map.Vertices->Count() > doc.Points->Capacity())

@@ -630,6 +630,38 @@ TEST_F(ForestMapTest, ReadRegistryEqualsAddingVerticesOneByOne) {
         ASSERT_LT(again.Points->OwnPoint(n), count) << n; // every vertex of the merged file was there already
 }
 
+// A file large enough to be read into pages of its own gives those pages back as the parse
+// passes them; what is read from disk is what the same bytes read from memory give.
+TEST_F(ForestMapTest, ALargeFileReadFromDiskEqualsTheSameBytesReadFromMemory) {
+    tafile doc(nullptr);
+    doc.Origin = {8500000, 4600000};
+    for (int l = 0; l < 40000; ++l) {
+        tline* line = nullptr;
+        NewLine(line, doc.Points.get());
+        for (int i = 0; i < 12; ++i) {
+            const int32_t n = doc.Points->AddPoint(float(l % 300) * 100.25f + float(i) * 7.5f,
+                                                   float(l / 300) * 100.5f + float(i % 3) * 3.25f);
+            if (i == 0) line->First = n;
+            line->Last = n;
+        }
+        line->CalcBounds();
+        doc.InsertLine(line, uint8_t(2 + l % 3));
+    }
+    const fs::path file = folder_ / "LS0001.A";
+    ASSERT_TRUE(SaveToFile(doc, file.string()).ok());
+    const std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), size_t(9) << 20); // past the size read into pages of its own
+
+    tafile fromMemory(nullptr), fromDisk(nullptr);
+    ASSERT_TRUE(Read(fromMemory, bytes).ok());
+    tmapreadoptions options;
+    options.FileName = file.string();
+    const Result<tmapfilereport> read = LoadForestMap(fromDisk, file.string(), options);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    EXPECT_EQ(fromDisk.LineCount(), 40000);
+    EXPECT_TRUE(WriteForestMap(fromDisk) == WriteForestMap(fromMemory));
+}
+
 // A compartment number is keyed right-aligned in 10: " 1" is the compartment "1" again, and
 // its contours join that one (a second compartment of the key cannot be held). Contours are
 // chained by their names' keys whatever order the file lists them in.
