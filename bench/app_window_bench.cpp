@@ -111,7 +111,9 @@ void FullRedrawPlainLines(benchmark::State& state) {
 BENCHMARK(FullRedrawPlainLines)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // Stop pressed while the redraw runs (at its first pump): the time until the drawing has
-// returned and the window is idle (goal < 50 ms).
+// returned and the window is idle (goal < 50 ms). A fixed count of redraws: the time is the
+// manual one of a few microseconds each, by which the library's own rule would run the
+// redraws (each some tens of milliseconds) for many minutes.
 void StopToIdle(benchmark::State& state) {
     PlainWindow window;
     std::chrono::steady_clock::time_point stopped;
@@ -132,7 +134,7 @@ void StopToIdle(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(StopToIdle)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StopToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The drawing phases of a map window, each drawn alone (the switches of the others off) on the
 // generated map of the map-file benchmarks (44 000 sub-compartments, 176 000 lines of 12

@@ -1,6 +1,8 @@
 // The generated forest map of the map-file benchmarks: 4400 compartments of 10
 // sub-compartments, each a square of 4 lines of 12 vertices on a shared grid, plus texts and
-// signs; about 50 MB as a file. The same map every run.
+// signs; about 50 MB as a file. The same map every run. A scale of 4 or 16 makes as many
+// times the compartments, laid out twice or four times as wide and as high (the same
+// density), for the growth of a read with the size of the map.
 #pragma once
 
 #include "core/pointregistry.h"
@@ -16,7 +18,7 @@
 
 namespace qm::bench {
 
-inline std::unique_ptr<tafile> MakeForestMap() {
+inline std::unique_ptr<tafile> MakeForestMap(int scale = 1) {
     auto doc = std::make_unique<tafile>(nullptr);
     doc->Origin.X = 8500000;
     doc->Origin.Y = 4600000;
@@ -35,10 +37,13 @@ inline std::unique_ptr<tafile> MakeForestMap() {
         doc->InsertLine(line, uint8_t(2 + (lines++ % 3)));
         return line;
     };
-    for (int o = 0; o < 4400; ++o) {
+    int columns = 50;
+    while (columns * columns < 2500 * scale)
+        columns += 50;
+    for (int o = 0; o < 4400 * scale; ++o) {
         totdel* otdel = doc->NewOtdel(std::to_string(o + 1));
         for (int p = 0; p < 10; ++p) {
-            const float x = float((o % 50) * 1000 + p * 100), y = float((o / 50) * 1000);
+            const float x = float((o % columns) * 1000 + p * 100), y = float((o / columns) * 1000);
             tcontour* pod = nullptr;
             NewPodContour(pod);
             pod->Name = std::string(1, char(0xA0 + p));

@@ -8,6 +8,14 @@
 //
 // Without a map file the generated map of mapio_forestmap_bench (about 50 MB) is written to a
 // temporary folder, removed at the end.
+//
+// bench_mapopen --sizes [runs]: the same for the generated map at one, four and sixteen times
+// its compartments (4 400, 17 600, 70 400; about 51, 206 and 830 MB), one after the other;
+// prints each size's milliseconds per MB of both sides and their ratio, so that a cost growing
+// faster than the file shows (goal: open / from_chars <= 5 at every size).
+//
+// bench_mapopen --write <map file> <scale> writes the generated map of that scale, and
+// bench_mapopen --open <map file> opens it once (one side of a run), for a profiler.
 #include "bench/forestmapgen.h"
 #include "bench/fromchars.h"
 #include "core/codepage.h"
@@ -121,35 +129,30 @@ struct ttempfolder {
     }
 };
 
-} // namespace
+// A new temporary folder; exits when none can be made.
+fs::path MakeTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "qm-mapopen-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "bench_mapopen: no temporary folder\n");
+        std::exit(1);
+    }
+    return pattern;
+}
 
-int main(int argc, char* argv[]) {
-    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return OpenSide(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--fromchars") == 0) return FromCharsSide(argv[2]);
-    if (argc > 3 || (argc >= 2 && (argv[1][0] == '-' || argv[1][0] == '\0'))) {
-        std::fprintf(stderr, "usage: bench_mapopen [map file] [runs]\n");
-        return 2;
-    }
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
-    ttempfolder temp;
-    std::string file;
-    if (argc >= 2) {
-        file = argv[1];
-    } else {
-        std::string pattern = (fs::temp_directory_path() / "qm-mapopen-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "bench_mapopen: no temporary folder\n");
-            return 1;
-        }
-        temp.path = pattern;
-        file = (temp.path / "FOREST50.A").string();
-        ResetEngine();
-        const std::string bytes = WriteForestMap(*bench::MakeForestMap());
-        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    std::printf("%s: %.1f MB\n", file.c_str(), double(fs::file_size(file)) / 1e6);
-    // One of each first, unmeasured: the file is in the page cache for both.
+// Writes the generated map of that scale to the file.
+void WriteGenerated(const std::string& file, int scale) {
+    ResetEngine();
+    const std::string bytes = WriteForestMap(*bench::MakeForestMap(scale));
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+struct tmedians {
+    double openCpu = 0, openWall = 0, peerCpu = 0, peerWall = 0;
+};
+
+// The two sides on the file in turns, runs times each after one unmeasured run of each (the
+// file is then in the page cache for both); prints every run.
+tmedians RunBoth(const std::string& self, const std::string& file, int runs) {
     RunChild(self, "--open", file);
     RunChild(self, "--fromchars", file);
     std::vector<double> openCpu, openWall, peerCpu, peerWall;
@@ -164,14 +167,73 @@ int main(int argc, char* argv[]) {
         }
         std::printf("run %d: open %.3f s (wall %.3f s); from_chars %.3f s (wall %.3f s)\n", i + 1, open.cpu, open.wall,
                     peer.cpu, peer.wall);
+        std::fflush(stdout);
         openCpu.push_back(open.cpu);
         openWall.push_back(open.wall);
         peerCpu.push_back(peer.cpu);
         peerWall.push_back(peer.wall);
     }
-    const double o = Median(openCpu), p = Median(peerCpu);
-    std::printf("open median: %.3f s (wall %.3f s); from_chars median: %.3f s (wall %.3f s)\n", o, Median(openWall), p,
-                Median(peerWall));
-    std::printf("open / from_chars: %.2f (wall %.2f) (goal <= 8)\n", o / p, Median(openWall) / Median(peerWall));
+    return {Median(openCpu), Median(openWall), Median(peerCpu), Median(peerWall)};
+}
+
+// The generated map at one, four and sixteen times its compartments, each written, measured
+// and removed before the next.
+int Sizes(const std::string& self, int runs) {
+    ttempfolder temp;
+    temp.path = MakeTempFolder();
+    struct trow {
+        int scale;
+        double mb;
+        tmedians m;
+    };
+    std::vector<trow> rows;
+    for (int scale : {1, 4, 16}) {
+        const std::string file = (temp.path / ("FOREST" + std::to_string(scale) + ".A")).string();
+        WriteGenerated(file, scale);
+        const double mb = double(fs::file_size(file)) / 1e6;
+        std::printf("x%d: %s, %.1f MB, %d compartments\n", scale, file.c_str(), mb, 4400 * scale);
+        std::fflush(stdout);
+        rows.push_back({scale, mb, RunBoth(self, file, runs)});
+        fs::remove(file);
+    }
+    std::printf("size  MB      open ms/MB  from_chars ms/MB  open / from_chars (goal <= 5)  wall ratio\n");
+    for (const trow& r : rows)
+        std::printf("x%-4d %-7.1f %-11.2f %-17.2f %-30.2f %.2f\n", r.scale, r.mb, r.m.openCpu * 1e3 / r.mb,
+                    r.m.peerCpu * 1e3 / r.mb, r.m.openCpu / r.m.peerCpu, r.m.openWall / r.m.peerWall);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return OpenSide(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--fromchars") == 0) return FromCharsSide(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+        WriteGenerated(argv[2], std::max(1, std::atoi(argv[3])));
+        return 0;
+    }
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    if (argc >= 2 && argc <= 3 && std::strcmp(argv[1], "--sizes") == 0)
+        return Sizes(self, argc == 3 ? std::max(1, std::atoi(argv[2])) : 3);
+    if (argc > 3 || (argc >= 2 && (argv[1][0] == '-' || argv[1][0] == '\0'))) {
+        std::fprintf(stderr, "usage: bench_mapopen [map file] [runs] | --sizes [runs] | --write <map file> <scale> | "
+                             "--open <map file>\n");
+        return 2;
+    }
+    const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+    ttempfolder temp;
+    std::string file;
+    if (argc >= 2) {
+        file = argv[1];
+    } else {
+        temp.path = MakeTempFolder();
+        file = (temp.path / "FOREST50.A").string();
+        WriteGenerated(file, 1);
+    }
+    std::printf("%s: %.1f MB\n", file.c_str(), double(fs::file_size(file)) / 1e6);
+    const tmedians m = RunBoth(self, file, runs);
+    std::printf("open median: %.3f s (wall %.3f s); from_chars median: %.3f s (wall %.3f s)\n", m.openCpu, m.openWall,
+                m.peerCpu, m.peerWall);
+    std::printf("open / from_chars: %.2f (wall %.2f) (goal <= 8)\n", m.openCpu / m.peerCpu, m.openWall / m.peerWall);
     return 0;
 }

@@ -1,6 +1,7 @@
-// The rebalancing steps of an AVL tree, shared by the pointer tree and the index tree over
-// a record store. A Tree gives `Node& N(Ref)`, `Ref& L(Node&)` and `Ref& R(Node&)`; a node
-// has an int8_t `balance` (right height minus left height). Each step repairs the subtree
+// The rebalancing steps of an AVL tree, shared by the pointer tree, the index tree over a
+// record store and the point index. A Tree gives `N(Ref)` (a node, or a value whose fields
+// are references into the node), `Ref& L(Node&)` and `Ref& R(Node&)`; a node has an int8_t
+// `balance` (right height minus left height). Each step repairs the subtree
 // whose link is `link` after one of its sides changed height, and tells how the subtree's
 // own height changed. The side is Left (-1) or Right (+1); the mirror cases share code.
 #pragma once
@@ -22,7 +23,7 @@ template <int Dir, class Tree, class Node> auto& Side(Tree& t, Node& n) {
 
 // The subtree on side Dir grew by one. Returns whether the whole subtree grew.
 template <int Dir, class Tree, class Ref> bool Grew(Tree& t, Ref& link) {
-    auto& p = t.N(link);
+    auto&& p = t.N(link);
     if (p.balance == -Dir) {
         p.balance = 0;
         return false;
@@ -32,7 +33,7 @@ template <int Dir, class Tree, class Ref> bool Grew(Tree& t, Ref& link) {
         return true;
     }
     const Ref c = Side<Dir>(t, p);
-    auto& cn = t.N(c);
+    auto&& cn = t.N(c);
     if (cn.balance == Dir) { // single rotation
         Side<Dir>(t, p) = Side<-Dir>(t, cn);
         Side<-Dir>(t, cn) = link;
@@ -42,7 +43,7 @@ template <int Dir, class Tree, class Ref> bool Grew(Tree& t, Ref& link) {
         return false;
     }
     const Ref g = Side<-Dir>(t, cn); // double rotation
-    auto& gn = t.N(g);
+    auto&& gn = t.N(g);
     Side<-Dir>(t, cn) = Side<Dir>(t, gn);
     Side<Dir>(t, p) = Side<-Dir>(t, gn);
     Side<Dir>(t, gn) = c;
@@ -56,7 +57,7 @@ template <int Dir, class Tree, class Ref> bool Grew(Tree& t, Ref& link) {
 
 // The subtree on side Dir shrank by one. Returns whether the whole subtree shrank.
 template <int Dir, class Tree, class Ref> bool Shrank(Tree& t, Ref& link) {
-    auto& p = t.N(link);
+    auto&& p = t.N(link);
     if (p.balance == Dir) {
         p.balance = 0;
         return true;
@@ -66,7 +67,7 @@ template <int Dir, class Tree, class Ref> bool Shrank(Tree& t, Ref& link) {
         return false;
     }
     const Ref c = Side<-Dir>(t, p);
-    auto& cn = t.N(c);
+    auto&& cn = t.N(c);
     if (cn.balance != Dir) { // single rotation; around a balanced child the height stays
         const bool shrank = cn.balance == -Dir;
         Side<-Dir>(t, p) = Side<Dir>(t, cn);
@@ -77,7 +78,7 @@ template <int Dir, class Tree, class Ref> bool Shrank(Tree& t, Ref& link) {
         return shrank;
     }
     const Ref g = Side<Dir>(t, cn); // double rotation
-    auto& gn = t.N(g);
+    auto&& gn = t.N(g);
     Side<Dir>(t, cn) = Side<-Dir>(t, gn);
     Side<-Dir>(t, p) = Side<Dir>(t, gn);
     Side<-Dir>(t, gn) = c;

@@ -130,15 +130,14 @@ int32_t tindextree::BuildRange(std::span<const int32_t> sorted, int& height) {
     }
     const size_t mid = sorted.size() / 2;
     int hl = 0, hr = 0;
-    const int32_t left = BuildRange(sorted.first(mid), hl);
-    const int32_t right = BuildRange(sorted.subspan(mid + 1), hr);
-    const int32_t n = NewNode(*nodes_, sorted[mid]);
-    tindexnode& node = N(n);
-    node.left = left;
-    node.right = right;
+    tindexnode node;
+    node.left = BuildRange(sorted.first(mid), hl);
+    node.right = BuildRange(sorted.subspan(mid + 1), hr);
+    node.item = sorted[mid];
     node.balance = static_cast<int8_t>(hr - hl);
     height = 1 + std::max(hl, hr);
-    return n;
+    // Stored whole, not found again to be filled in.
+    return nodes_->AllocRec(&node);
 }
 
 } // namespace qm

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/geometry.h"
-#include "core/indextree.h"
+#include "core/pointindex.h"
 #include "core/recordstore.h"
 
 #include <cstdint>
@@ -32,35 +32,6 @@ static_assert(sizeof(tpointrec) == 16);
 // Bytes of a page of the points store: a store of tpointrec made with this page size can hand
 // its records to a registry whole (trecordstore::TakeRecords).
 inline constexpr uint16_t PointPageSize = 0x7F00;
-
-class tpointregistry;
-
-// The index of a registry's own points; items are point numbers of that registry.
-class tpointindex : public tindextree {
-public:
-    explicit tpointindex(const tpointregistry& registry) : registry_(registry) {}
-
-    // Points i and j by x, then y.
-    int Compare(int32_t i, int32_t j) override;
-    // The key point against point j by x, then y; exact.
-    int CompareKey(int32_t j) override;
-
-    // Enters point i; returns the equal point already indexed, or i.
-    int32_t InsertPoint(int32_t i);
-    // Removes the entry equal to point i; true when found.
-    bool DeletePoint(int32_t i);
-    // Makes the index anew from the registry's own points. Own points that now share a
-    // position are merged into the lowest-numbered of them.
-    void Rebuild(tpointregistry& registry);
-
-    // The merging tolerance the cadastral map file stores and reads back. Merging itself
-    // is exact.
-    float Tolerance = 0.01f;
-
-private:
-    const tpointregistry& registry_;
-    tpointrec keyPoint_;
-};
 
 class tpointregistry : public trecordstore {
 public:

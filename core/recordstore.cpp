@@ -49,9 +49,16 @@ int32_t trecordstore::Append(const void* buffer) {
     if (count_ >= capacity_)
         throw RecordStoreError("record store " + name_ + ": full at " + std::to_string(count_) + " records");
     const int32_t n = count_;
-    if (n / perPage_ == PageCount()) pages_.push_back(std::make_unique_for_overwrite<std::byte[]>(pageSize_));
+    // Every page but the last is full: the new record follows the last one or begins a new
+    // page. Found without the division RecPtr makes, as readers append millions one by one.
+    int64_t pageStart = int64_t(PageCount() - 1) * perPage_;
+    if (n == pageStart + perPage_) {
+        pages_.push_back(std::make_unique_for_overwrite<std::byte[]>(pageSize_));
+        pageStart = n;
+    }
     ++count_;
-    std::memcpy(RecPtr(n), buffer, static_cast<size_t>(recordSize_));
+    std::memcpy(pages_.back().get() + static_cast<size_t>(n - pageStart) * static_cast<size_t>(recordSize_), buffer,
+                static_cast<size_t>(recordSize_));
     return n;
 }
 

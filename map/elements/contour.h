@@ -36,43 +36,45 @@ public:
     // contours in it).
     ~tcontour() override;
 
-    float LabelX = 0, LabelY = 0;
+    // The fields go by their alignment, largest first, so that no padding lies between
+    // them: a map holds tens of thousands of contours.
+    uint16_t Levels = 0;
     std::string OtdelNo;                 // compartment number, at most 10 characters
     std::string Name;                    // own number: sub-compartment name or cadastral number, at most 10
-    uint8_t Linear = 0;                  // a linear object: area = sum of line length x line Value
-    float GrossArea = 0;                 // square metres inside the outer boundary
-    float Area = 0;                      // net area: GrossArea less the contours inside it
-    float DbArea = 0;                    // area from the inventory, square metres; 0 until read
-    uint8_t Orientation = 0;             // 1: counter-clockwise (positive signed area)
+    std::string CadCode;                 // one character
     tcontour* Next = nullptr;            // next contour in its compartment's chain
     tlineref* Lines = nullptr;           // owned references; the lines are not owned
     std::unique_ptr<tpodlink> CutLink;   // the enclosing sub-compartment of a cut-out; none otherwise
     tinnercontours* InnerRefs = nullptr; // cadastral: numbers of the contours it lies in; not owned here
+    totdel* Owner = nullptr;             // forest contours: the compartment that holds it
+    tcontourgroup* Group = nullptr;      // not owned
+    std::unique_ptr<tnofreecollection> InnerContours; // the contours lying inside (holes); they are not owned
+    double RefArea = 0;
+    int64_t CadId = 0;
+    float LabelX = 0, LabelY = 0;
+    float GrossArea = 0; // square metres inside the outer boundary
+    float Area = 0;      // net area: GrossArea less the contours inside it
+    float DbArea = 0;    // area from the inventory, square metres; 0 until read
+    float InnerX = 0, InnerY = 0;
+    int32_t Kind = 0; // 0 forest sub-compartment; cadastral: the group number 1..6
+    float Label2X = 0, Label2Y = 0;
+    float Label3X = 0, Label3Y = 0;
+    int32_t CadValue = 0;
+    int32_t GroupIndex = -1;
+    int16_t ObjectNo = 0;
+    int16_t CadWord = 0;     // attribute word of a cadastral map file's contour, kept as read
+    uint8_t Linear = 0;      // a linear object: area = sum of line length x line Value
+    uint8_t Orientation = 0; // 1: counter-clockwise (positive signed area)
     uint8_t ShowArea = 1;
     uint8_t CadAttr1 = 0;
     uint8_t CadKind = 0;
     uint8_t CadAttr3 = 0;
     uint8_t AreaValid = 0;
-    int16_t ObjectNo = 0;
-    totdel* Owner = nullptr; // forest contours: the compartment that holds it
-    float InnerX = 0, InnerY = 0;
     uint8_t BoundsDirty = 1;
-    double RefArea = 0;
     char TypeChar = 0;
-    int32_t Kind = 0; // 0 forest sub-compartment; cadastral: the group number 1..6
-    float Label2X = 0, Label2Y = 0;
-    float Label3X = 0, Label3Y = 0;
-    int32_t CadValue = 0;
-    int16_t CadWord = 0;            // attribute word of a cadastral map file's contour, kept as read
-    tcontourgroup* Group = nullptr; // not owned
-    std::string CadCode;            // one character
     uint8_t Layer = 0;
-    int64_t CadId = 0;
     uint8_t Spare5[5] = {};
-    uint16_t Levels = 0;
-    std::unique_ptr<tnofreecollection> InnerContours; // the contours lying inside (holes); they are not owned
     uint8_t AttrPending = 1;
-    int32_t GroupIndex = -1;
 
     // --- Element slots ---
     void Draw(bool& stop, trealcanvas& canvas) override;

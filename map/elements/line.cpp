@@ -44,7 +44,7 @@ bool SamePoint(tsinglepoint a, tsinglepoint b) {
 
 // The count of live lines goes up here and down in the destructor, so that a line freed by
 // a plain delete (an undo record, an owning pointer) is counted off as well.
-tline::tline(tpointregistry* registry, uint8_t type) : Layer(Nom().CurrentLayer), Type(type), Registry(registry) {
+tline::tline(tpointregistry* registry, uint8_t type) : Registry(registry), Layer(Nom().CurrentLayer), Type(type) {
     ++Engine().LineSerial;
 }
 

@@ -30,24 +30,27 @@ public:
     // points, and counts the line off the live lines.
     ~tline() override;
 
-    float PatternStart = 0; // metres along the pattern at which the line starts
-    int8_t Side = 1;        // +1 left, -1 right, 0 none: side of one-sided ornaments and parallels
-    int32_t Number = 0;     // number in the text map file
-    uint8_t DoubleRoad = 0; // drawn as a double road (style 4)
-    float Value = 0;        // width of a linear object, or the height of a contour line
-    uint8_t Visible = 1;
-    uint16_t Levels = 32767; // boundary classes; drawn when they share a bit with DrawLevel
-    uint8_t Layer = 0;
-    int32_t First = 0; // point numbers; Last < First: no vertices
-    int32_t Last = 0;
-    tline* Next = nullptr; // next line of the same type in the document's chain
-    uint8_t Type = 0;
+    // The fields go from the smallest alignment after the base's own to the largest and back
+    // to bytes, so that no padding lies between them: a map holds hundreds of thousands of
+    // lines.
+    uint16_t Levels = 32767;            // boundary classes; drawn when they share a bit with DrawLevel
+    tline* Next = nullptr;              // next line of the same type in the document's chain
     tlistnode* Contours = nullptr;      // owned nodes; the contours are not owned
     std::unique_ptr<tlinelink> PodLink; // the sub-compartment the line forms; none for most lines
-    uint8_t Unlinked = 0;
     tpointregistry* Registry = nullptr; // not owned
-    uint8_t Spare = 0;
+    float PatternStart = 0;             // metres along the pattern at which the line starts
+    int32_t Number = 0;                 // number in the text map file
+    float Value = 0;                    // width of a linear object, or the height of a contour line
+    int32_t First = 0;                  // point numbers; Last < First: no vertices
+    int32_t Last = 0;
     int32_t CadNumber = 0;
+    int8_t Side = 1;        // +1 left, -1 right, 0 none: side of one-sided ornaments and parallels
+    uint8_t DoubleRoad = 0; // drawn as a double road (style 4)
+    uint8_t Visible = 1;
+    uint8_t Layer = 0;
+    uint8_t Type = 0;
+    uint8_t Unlinked = 0;
+    uint8_t Spare = 0;
 
     // --- Element slots ---
     void Draw(bool& stop, trealcanvas& canvas) override;

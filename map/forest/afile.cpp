@@ -161,7 +161,7 @@ bool tafile::AddOtdel(totdel* otdel) {
     return Otdels->Insert(otdel) >= 0;
 }
 
-void tafile::InsertPodInOtdel(totdel* otdel, tcontour* contour) {
+void tafile::InsertPodInOtdel(totdel* otdel, tcontour* contour, tcontour* from) {
     Saved = 0;
     contour->Owner = otdel;
     contour->OtdelNo = otdel->Number.substr(0, 10);
@@ -171,7 +171,9 @@ void tafile::InsertPodInOtdel(totdel* otdel, tcontour* contour) {
         otdel->Pods = contour;
         return;
     }
-    tcontour* at = otdel->Pods;
+    // Every contour from the head to the place sorts at or before the key: the walk may start
+    // at any of them.
+    tcontour* at = from && RightKey10(from->Name) <= key ? from : otdel->Pods;
     while (at->Next && RightKey10(at->Next->Name) <= key)
         at = at->Next;
     contour->Next = at->Next;
@@ -179,19 +181,28 @@ void tafile::InsertPodInOtdel(totdel* otdel, tcontour* contour) {
 }
 
 bool tafile::FindOtdel(std::string_view number, totdel*& otdel) {
-    const std::string_view key = number.substr(0, 10);
-    for (int32_t i = 0; i < Otdels->Count(); ++i) {
-        if (Otdels->At(i)->Number != key) continue;
-        otdel = CurOtdel = Otdels->At(i);
-        return true;
-    }
-    return false;
+    // Otdels holds one compartment at most of each key, so the place the number's key sorts
+    // to is the only one that can hold it.
+    const std::string key(number.substr(0, 10));
+    int32_t index = 0;
+    if (!Otdels->Search(key, index) || Otdels->At(index)->Number != key) return false;
+    otdel = CurOtdel = Otdels->At(index);
+    return true;
 }
 
 totdel* tafile::OtdelOfPod(const tcontour* contour) const {
-    for (int32_t i = 0; i < Otdels->Count(); ++i)
-        for (const tcontour* c = Otdels->At(i)->Pods; c; c = c->Next)
-            if (c == contour) return Otdels->At(i);
+    // The compartment a contour was linked into holds it unless it has left since: that chain
+    // first, every chain only when the contour is not there.
+    totdel* owner = contour->Owner;
+    if (owner && OtdelIndex(owner) >= 0)
+        for (const tcontour* c = owner->Pods; c; c = c->Next)
+            if (c == contour) return owner;
+    for (tbaseobject* item : Otdels->Items()) {
+        auto* otdel = static_cast<totdel*>(item);
+        if (otdel == owner) continue;
+        for (const tcontour* c = otdel->Pods; c; c = c->Next)
+            if (c == contour) return otdel;
+    }
     return nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include "map/sheet/ramka.h"
 #include "map/tablelinks.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -65,11 +66,17 @@ struct trightkey10order {
 };
 
 // The compartments of a document, ordered by their number right-aligned in 10 characters
-// and compared as bytes; equal keys are refused. Owns its compartments.
+// and compared as bytes; equal keys are refused. The order is the index the lookups by
+// number search. Owns its compartments.
 class totdelcollection : public tkeyedcollection<totdel, &totdel::Number, trightkey10order> {
 public:
     totdelcollection() : tkeyedcollection(2, 2) {}
     totdel* At(int32_t index) const { return Item(index); }
+    // Grows by half its size at least, so that a map of many compartments is filled in
+    // linear time (by its delta alone, every few insertions would copy the whole array).
+    void SetLimit(int32_t n) override {
+        tkeyedcollection::SetLimit(n > Limit() ? std::max(n, Limit() + Limit() / 2) : n);
+    }
 };
 
 // Order of two lines by their Number (the line's number in the map file), ascending.
@@ -335,14 +342,18 @@ public:
     // Inserts the compartment into Otdels; false (the caller keeps it) for an equal key.
     bool AddOtdel(totdel* otdel);
     // Links the contour into the compartment's chain after every contour of an equal or
-    // smaller name key.
-    void InsertPodInOtdel(totdel* otdel, tcontour* contour);
+    // smaller name key. from: a contour of that chain to look for the place from (a reader
+    // linking a compartment's contours in their order passes the one it linked last); it
+    // is used only when its key is not above the new one's.
+    void InsertPodInOtdel(totdel* otdel, tcontour* contour, tcontour* from = nullptr);
     // The first compartment whose Number equals the first 10 characters of number; it
-    // becomes CurOtdel.
+    // becomes CurOtdel. A binary search of Otdels.
     bool FindOtdel(std::string_view number, totdel*& otdel);
     // The position of this very compartment in Otdels; -1 when the document does not hold it.
+    // Compares addresses only, so a compartment already freed may be asked about.
     int32_t OtdelIndex(const totdel* otdel) const;
-    // The compartment whose chain holds the contour; none when no compartment does.
+    // The compartment whose chain holds the contour (its Owner's first); none when no
+    // compartment does.
     totdel* OtdelOfPod(const tcontour* contour) const;
     // Takes the contour out of its compartment's chain, and with backRefs out of its
     // lines' contour lists; false when no compartment holds it.
@@ -352,7 +363,8 @@ public:
     // keys are their first 10 characters.
     int32_t OtdelCount() const;
     int32_t PodCount() const;
-    // The first compartment whose trimmed number equals the key; CurOtdel unchanged.
+    // The first compartment whose trimmed number equals the key (the first 10 characters of
+    // number); CurOtdel unchanged. A few binary searches of Otdels.
     bool FindOtdelTrimmed(std::string_view number, totdel*& otdel);
     // The first contour of the compartment whose trimmed name equals the trimmed name.
     bool FindPodInOtdel(std::string_view name, const totdel& otdel, tcontour*& contour);
@@ -384,7 +396,9 @@ public:
     // While a cadastral thematic map is active, adds every cut-out contour to the inner
     // contours of the sub-compartment its cut-out link names (once).
     void LinkInnerPods();
-    // Every contour gets an empty list of inner contours, then LinkInnerPods fills them.
+    // The lists of inner contours are emptied and every sub-compartment that a cut-out names
+    // has one (the others none), then LinkInnerPods fills them; CurOtdel stays as it was
+    // unless LinkInnerPods moves it.
     void RebuildInnerPods();
     // A contour leaving the document: it is taken out of the inner-contour lists of the
     // contours the document holds, which must not keep it once it may be freed.

@@ -74,13 +74,20 @@ int32_t tafile::PodCount() const {
 
 bool tafile::FindOtdelTrimmed(std::string_view number, totdel*& otdel) {
     const std::string key = Left(number, 10);
-    for (tbaseobject* item : Otdels->Items()) {
-        auto* o = static_cast<totdel*>(item);
-        if (TrimSpaces(o->Number) != key) continue;
-        otdel = o;
-        return true;
+    // A trimmed number never begins or ends with a blank.
+    if (!key.empty() && (key.front() == ' ' || key.back() == ' ')) return false;
+    // A number that trims to the key is the key with blanks around it. Blanks in front leave
+    // its place in the order (RightKey10) as it is, blanks behind do not: each count of them
+    // is one place to look, and of the compartments found the first in order is the answer.
+    int32_t first = -1;
+    for (std::string candidate = key; candidate.size() <= 10; candidate += ' ') {
+        int32_t index = 0;
+        if (!Otdels->Search(candidate, index) || TrimSpaces(Otdels->At(index)->Number) != key) continue;
+        if (first < 0 || index < first) first = index;
     }
-    return false;
+    if (first < 0) return false;
+    otdel = Otdels->At(first);
+    return true;
 }
 
 bool tafile::FindPodInOtdel(std::string_view name, const totdel& otdel, tcontour*& contour) {
@@ -227,11 +234,17 @@ void tafile::LinkInnerPods() {
 }
 
 void tafile::RebuildInnerPods() {
+    // Only a sub-compartment that a cut-out names can hold inner contours: the others, nearly
+    // all of a map, keep none rather than an empty list each.
+    totdel* current = CurOtdel;
     for (tbaseobject* item : Otdels->Items())
         for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next) {
-            if (!c->InnerContours) c->InnerContours = std::make_unique<tnofreecollection>(2, 2);
-            c->InnerContours->DeleteAll();
+            if (c->InnerContours) c->InnerContours->DeleteAll();
+            tcontour* outer = nullptr;
+            if (!c->CutLink || !FindPod(c->CutLink->OtdelNo, c->CutLink->PodName, outer)) continue;
+            if (!outer->InnerContours) outer->InnerContours = std::make_unique<tnofreecollection>(2, 2);
         }
+    CurOtdel = current;
     LinkInnerPods();
 }
 

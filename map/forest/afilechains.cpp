@@ -12,6 +12,7 @@
 #include "map/elements/uz.h"
 #include "map/nomenclature/nomenclature.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -175,9 +176,10 @@ bool tafile::FindPhoto(int32_t photoId, tphoto*& photo) {
 // --- Any kind ---
 
 int32_t tafile::OtdelIndex(const totdel* otdel) const {
-    for (int32_t i = 0; i < Otdels->Count(); ++i)
-        if (Otdels->At(i) == otdel) return i;
-    return -1;
+    // By address alone: the compartment may be one that was freed, which must not be read.
+    const auto items = Otdels->Items();
+    const auto at = std::find(items.begin(), items.end(), static_cast<const tbaseobject*>(otdel));
+    return at == items.end() ? -1 : int32_t(at - items.begin());
 }
 
 bool tafile::InsertElement(tmapobject* element) {

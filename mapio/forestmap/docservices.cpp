@@ -90,7 +90,10 @@ bool LinkDrob(tafile& doc, tdrob* drob) {
 totdel* FindOrNewOtdel(tafile& doc, std::string_view number) {
     totdel* otdel = nullptr;
     if (doc.FindOtdel(number, otdel)) return otdel;
-    return doc.NewOtdel(number.substr(0, 10));
+    if (totdel* made = doc.NewOtdel(number.substr(0, 10))) return made;
+    // Refused: a held number differs from this one only by blanks in front, which give the
+    // same key.
+    return doc.Otdels->Find(std::string(number.substr(0, 10)));
 }
 
 int DetectCoordSystem(const tsinglerect& extent, double refX, double refY) {

@@ -58,7 +58,9 @@ bool LinkText(tafile& doc, ttext* text);
 bool LinkUz(tafile& doc, tuz* sign);
 bool LinkDrob(tafile& doc, tdrob* drob);
 
-// The compartment with that number (first 10 characters), made when missing.
+// The compartment with that number (first 10 characters), made when missing; the one of
+// the same key (the number right-aligned in 10) when the number differs from it only by
+// blanks in front.
 totdel* FindOrNewOtdel(tafile& doc, std::string_view number);
 
 // The coordinate-system number of a map from its extent and reference point (the 1970

@@ -61,6 +61,21 @@ public:
         return done == size;
     }
     std::string_view View() const { return {data_, size_}; }
+    // The bytes before offset are no longer read: the whole huge pages of a mapped buffer
+    // below it go back to the system, all of it once offset reaches the end.
+    void ReleaseBefore(size_t offset) {
+        if (offset >= size_) {
+            Release();
+            return;
+        }
+        if (mapped_ == 0) return;
+        auto* start = static_cast<char*>(mapping_);
+        char* end = data_ + offset / HugePage * HugePage;
+        if (end <= start) return;
+        ::munmap(start, size_t(end - start));
+        mapped_ -= size_t(end - start);
+        mapping_ = end;
+    }
     void Release() {
         if (mapped_ > 0)
             ::munmap(mapping_, mapped_);
@@ -196,7 +211,7 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
     tmapfilebuffer bytes;
     if (!bytes.Read(*found, size_t(size))) return unreadable;
     Result<tmapfilereport> result = forestmap::ReadForestMapBytes(
-        doc, bytes.View(), [&bytes] { bytes.Release(); }, read);
+        doc, bytes.View(), [&bytes](size_t offset) { bytes.ReleaseBefore(offset); }, read);
     // The file and the scratch of a large map were freed inside the heap, whose top the
     // allocator keeps after such large blocks: give it back, so that an opened map holds
     // only what the document needs.

@@ -157,6 +157,12 @@ tparser::tparser(std::string_view bytes, tparsedmap& map, const tparseoptions& o
 }
 
 void tparser::Progress() {
+    // Called before an element is read: every byte before it is done with.
+    constexpr size_t ConsumedStep = size_t(4) << 20;
+    if (options_.Consumed && text_.Pos() >= nextConsumed_) {
+        options_.Consumed(text_.Pos());
+        nextConsumed_ = text_.Pos() + ConsumedStep;
+    }
     if (!options_.Gauge || text_.Line() < nextGauge_) return;
     nextGauge_ = text_.Line() + gaugeStep_;
     options_.Gauge->SetPos(int32_t(std::min<int64_t>(100, text_.Line() * 100 / std::max<int64_t>(totalLines_, 1))));

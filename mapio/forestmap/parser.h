@@ -32,12 +32,16 @@ struct tparseoptions {
     // Definitions the document already has (a merge): references of the file to their
     // names are counted with them.
     tblockdefs* ExistingDefs = nullptr;
+    // Told now and then, with an offset, that the parse will not read the bytes before it
+    // again (none: nobody asks).
+    std::function<void(size_t)> Consumed;
 };
 
-// ReadForestMap, which calls release (when given) once the file is parsed and its bytes are
-// no longer read, so that their holder can free them before the document grows.
-Result<tmapfilereport> ReadForestMapBytes(tafile& doc, std::string_view bytes, const std::function<void()>& release,
-                                          const tmapreadoptions& options);
+// ReadForestMap, which tells release (when given) as the parse goes on that the bytes before
+// an offset are no longer read, and at the end, with the size of the bytes, that none are,
+// so that their holder can free them while the scratch form and the document grow.
+Result<tmapfilereport> ReadForestMapBytes(tafile& doc, std::string_view bytes,
+                                          const std::function<void(size_t)>& release, const tmapreadoptions& options);
 
 // Line numbers of a file (never negative) to their index + 1 in tparsedmap::Lines, the first
 // of equal numbers kept: an open-addressing table, without a node per line.
@@ -103,6 +107,7 @@ private:
     int64_t totalLines_ = 0;
     int64_t gaugeStep_ = 1;
     int64_t nextGauge_ = 0;
+    size_t nextConsumed_ = 0; // the offset at which Consumed is told next
 };
 
 // Whether a coordinate read as v, or kept as the single v + shift, lies beyond MaxCoordinate:

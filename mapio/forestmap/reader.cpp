@@ -139,6 +139,9 @@ void PutOtdels(tafile& doc, tparsedmap& map, const std::vector<tline*>& lines) {
         totdel* otdel = FindOrNewOtdel(doc, parsed.Number);
         otdel->X = parsed.X;
         otdel->Y = parsed.Y;
+        // The file lists a compartment's contours in their order: each is linked looking
+        // from the one before, not from the head of the chain.
+        tcontour* last = nullptr;
         for (tparsedpod& pod : parsed.Pods) {
             tcontour* contour = pod.Pod;
             pod.Pod = nullptr;
@@ -150,7 +153,8 @@ void PutOtdels(tafile& doc, tparsedmap& map, const std::vector<tline*>& lines) {
                 delete contour;
                 continue;
             }
-            doc.InsertPodInOtdel(otdel, contour);
+            doc.InsertPodInOtdel(otdel, contour, last);
+            last = contour;
             contour->CalcArea();
         }
     }
@@ -277,7 +281,7 @@ Result<tmapfilereport> ReadForestMap(tafile& doc, std::string_view bytes, const 
 }
 
 Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_view bytes,
-                                                     const std::function<void()>& release,
+                                                     const std::function<void(size_t)>& release,
                                                      const tmapreadoptions& options) {
     tparsedmap map;
     tparseoptions parse;
@@ -286,6 +290,7 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
     parse.RefY = options.RefY;
     parse.Gauge = options.Gauge;
     parse.ExistingDefs = options.Merge ? doc.BlockDefs.get() : nullptr;
+    parse.Consumed = release;
     const std::string shownName = Utf8ToWin1251(options.FileName);
     try {
         tparser parser(bytes, map, parse);
@@ -303,7 +308,7 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
     }
     // The scratch form holds copies of all it needs: the file's bytes can go before the
     // document grows, which lowers the peak of opening a large map.
-    if (release) release();
+    if (release) release(bytes.size());
     // A merge into a document whose registry cannot hold the file's vertices too is refused
     // before the document changes.
     if (int64_t(doc.Points->Count()) + map.Vertices->Count() > doc.Points->Capacity())

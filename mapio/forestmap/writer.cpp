@@ -568,7 +568,9 @@ void twriter::BlockDefs() {
 }
 
 std::string twriter::Write() {
-    out_.reserve(1 << 16);
+    // The vertices are nearly all of a large map's text, some 20 bytes each: room for them at
+    // once spares the copies of a growing buffer, each into memory touched for the first time.
+    out_.reserve(size_t(1 << 16) + size_t(doc_.Points->Count()) * 24);
     Header();
     Parameters();
     Fixed(doc_.Bounds.Left, 0);

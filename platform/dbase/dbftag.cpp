@@ -283,6 +283,27 @@ size_t DbfTag::LowerBound(const DbfRows& rows, const DbfSearchKey& key) const {
     return static_cast<size_t>(it - order_.begin());
 }
 
+size_t DbfTag::LowerBound(const DbfRows& rows, const DbfSearchKey& key, size_t hint) const {
+    const size_t n = order_.size();
+    const auto below = [&](size_t i) { return CompareKey(rows, order_[i], key) < 0; };
+    if (hint > n || (hint > 0 && !below(hint - 1))) return LowerBound(rows, key);
+    // Every position before lo is below the key; the answer is at most hi.
+    size_t lo = hint, hi = n;
+    for (size_t step = 1;; step *= 2) {
+        const size_t probe = lo + step - 1;
+        if (probe >= n) break;
+        if (!below(probe)) {
+            hi = probe;
+            break;
+        }
+        lo = probe + 1;
+    }
+    const auto it = std::partition_point(order_.begin() + static_cast<std::ptrdiff_t>(lo),
+                                         order_.begin() + static_cast<std::ptrdiff_t>(hi),
+                                         [&](uint32_t r) { return CompareKey(rows, r, key) < 0; });
+    return static_cast<size_t>(it - order_.begin());
+}
+
 size_t DbfTag::UpperBound(const DbfRows& rows, const DbfSearchKey& key) const {
     auto it =
         std::partition_point(order_.begin(), order_.end(), [&](uint32_t r) { return CompareKey(rows, r, key) <= 0; });

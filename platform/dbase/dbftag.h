@@ -48,6 +48,8 @@ public:
     const std::string& Expression() const { return expression_; }
     // The column numbers of the expression, in order.
     std::vector<int> Fields() const;
+    // The column number of part i.
+    int Field(size_t i) const { return parts_[i].field; }
     int PartCount() const { return static_cast<int>(parts_.size()); }
 
     void Build(const DbfRows& rows);
@@ -64,6 +66,10 @@ public:
     Result<DbfSearchKey> MakeKey(const std::vector<DbfValue>& values) const;
     // First position whose record's key is not below the key (over the key's parts).
     size_t LowerBound(const DbfRows& rows, const DbfSearchKey& key) const;
+    // The same, looked for from hint on in steps that double when every position before
+    // hint is below the key (a join's lookups with keys in ascending order cost a few
+    // compares each); a binary search of the whole otherwise. Any hint gives the same.
+    size_t LowerBound(const DbfRows& rows, const DbfSearchKey& key, size_t hint) const;
     // First position whose record's key is above the key.
     size_t UpperBound(const DbfRows& rows, const DbfSearchKey& key) const;
     // The record's key compared with the key over the key's parts: <0, 0, >0.

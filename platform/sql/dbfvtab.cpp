@@ -434,7 +434,9 @@ void SettleTag(DbfCursor* c) {
 void ComputeRange(DbfCursor* c) {
     const DbfTag& t = *c->tag;
     if (c->eqScan) {
-        c->pos = t.LowerBound(c->rows, c->eqKey);
+        // The inner side of a join is filtered once per outer row, often with keys in
+        // ascending order: the last scan's place is where the next one's search starts.
+        c->pos = t.LowerBound(c->rows, c->eqKey, c->pos);
         c->end = t.Order().size();
         return;
     }
@@ -571,7 +573,6 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
             tag = c->file->FindTag(idxStr);
     }
     if (tag) {
-        const std::vector<int> parts = tag->Fields();
         const int k = idxNum & kEqMask;
         bool usable = true, empty = false;
         int a = 0;
@@ -581,15 +582,15 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
         for (int i = 0; i < k && usable && a < argc; ++i, ++a) {
             DbfValue& v = eq[static_cast<size_t>(i)];
             v = DbfValue{};
-            usable = KeyValue(argv[a], vt->fields[static_cast<size_t>(parts[static_cast<size_t>(i)])], v, empty);
+            usable = KeyValue(argv[a], vt->fields[static_cast<size_t>(tag->Field(static_cast<size_t>(i)))], v, empty);
             ++filled;
         }
         eq.resize(static_cast<size_t>(filled));
         DbfValue low, high;
         if (usable && (idxNum & kLow) && a < argc)
-            usable = KeyValue(argv[a++], vt->fields[static_cast<size_t>(parts[0])], low, empty);
+            usable = KeyValue(argv[a++], vt->fields[static_cast<size_t>(tag->Field(0))], low, empty);
         if (usable && (idxNum & kHigh) && a < argc)
-            usable = KeyValue(argv[a++], vt->fields[static_cast<size_t>(parts[0])], high, empty);
+            usable = KeyValue(argv[a++], vt->fields[static_cast<size_t>(tag->Field(0))], high, empty);
         if (usable && empty) {
             c->eof = true;
             return SQLITE_OK;

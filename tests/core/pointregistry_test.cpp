@@ -20,8 +20,21 @@ tsinglepoint P(const tpointregistry& r, int32_t n) {
     return r.GetPoint(n);
 }
 
-// The index holds exactly the own points, in strictly ascending (x, y) order.
+// The height of the subtree at node n; every node's balance must be the difference of its
+// subtrees' heights, never more than one.
+int CheckedHeight(const tpointindex& index, int32_t n) {
+    if (n < 0) return 0;
+    const tindexnode node = index.Node(n);
+    const int hl = CheckedHeight(index, node.left), hr = CheckedHeight(index, node.right);
+    EXPECT_EQ(node.balance, hr - hl) << "at " << n;
+    EXPECT_LE(std::abs(hr - hl), 1) << "at " << n;
+    return 1 + std::max(hl, hr);
+}
+
+// The index holds exactly the own points, in strictly ascending (x, y) order, as a balanced
+// tree.
 void ExpectIndexSound(const tpointregistry& r) {
+    CheckedHeight(r.Index(), r.Index().Root());
     std::vector<int32_t> inOrder;
     std::vector<int32_t> pending;
     int32_t n = r.Index().Root();
@@ -115,6 +128,32 @@ TEST(PointRegistry, EqualPointsShareOneVertex) {
     EXPECT_EQ(r.AddPointData(3, 4, 7), q + 1);
     r.GetPointData(q + 1, x, y, data);
     EXPECT_EQ(data, 7);
+}
+
+// Points moved about at random leave and enter the index over and over, removals of nodes
+// with two children among them; the index stays sound and balanced, and every own point is
+// found again where it now lies.
+TEST(PointRegistry, MovesKeepTheIndexSoundAndBalanced) {
+    std::mt19937 rng(5);
+    tpointregistry r;
+    for (int i = 0; i < 3000; ++i)
+        r.AddPoint(float(rng() % 200), float(rng() % 200));
+    for (int step = 1; step <= 4000; ++step) {
+        const auto n = int32_t(rng() % uint32_t(r.Count()));
+        const float x = float(rng() % 200), y = float(rng() % 200);
+        if (step % 3 == 0)
+            r.UnmergePoint(n, x, y);
+        else
+            r.MovePoint(n, x, y);
+        if (step % 500 == 0) ExpectIndexSound(r);
+    }
+    for (int32_t n = 0; n < r.Count(); ++n) {
+        if (r.Rec(n).link >= 0) continue;
+        float distance = 0.5f, x = 0, y = 0;
+        int32_t found = -1;
+        ASSERT_TRUE(r.FindNearest(r.Rec(n).x, r.Rec(n).y, distance, found, x, y)) << n;
+        EXPECT_EQ(found, n);
+    }
 }
 
 TEST(PointRegistry, BadPointNumbersAreProgrammingErrors) {

@@ -52,6 +52,25 @@ TEST_F(Compartments, NumbersAreKeyedRightAligned) {
     EXPECT_EQ(doc.CurOtdel, found);
 }
 
+// The trimmed lookup finds a number with blanks behind it, which sorts apart from the bare
+// number, and of two that trim alike the first in order.
+TEST_F(Compartments, TrimmedLookupSeesBlanksBehindTheNumber) {
+    for (const char* number : {"3  ", "12 ", "12", "5", "7 7"})
+        ASSERT_NE(doc.NewOtdel(number), nullptr) << number;
+    const struct {
+        const char* key;
+        const char* found; // nullptr: none
+    } cases[] = {{"3", "3  "}, {"12", "12"},   {"12 ", nullptr}, {" 5", nullptr},
+                 {"5", "5"},   {"7 7", "7 7"}, {"7", nullptr},   {"", nullptr}};
+    for (const auto& c : cases) {
+        totdel* found = nullptr;
+        EXPECT_EQ(doc.FindOtdelTrimmed(c.key, found), c.found != nullptr) << c.key;
+        if (c.found && found) {
+            EXPECT_EQ(found->Number, c.found) << c.key;
+        }
+    }
+}
+
 TEST_F(Compartments, PodLookups) {
     tcontour* pod = Square("7", "3", 0, 0, 10);
     tcontour* found = nullptr;

@@ -630,6 +630,66 @@ TEST_F(ForestMapTest, ReadRegistryEqualsAddingVerticesOneByOne) {
         ASSERT_LT(again.Points->OwnPoint(n), count) << n; // every vertex of the merged file was there already
 }
 
+// A file large enough to be read into pages of its own gives those pages back as the parse
+// passes them; what is read from disk is what the same bytes read from memory give.
+TEST_F(ForestMapTest, ALargeFileReadFromDiskEqualsTheSameBytesReadFromMemory) {
+    tafile doc(nullptr);
+    doc.Origin = {8500000, 4600000};
+    for (int l = 0; l < 40000; ++l) {
+        tline* line = nullptr;
+        NewLine(line, doc.Points.get());
+        for (int i = 0; i < 12; ++i) {
+            const int32_t n = doc.Points->AddPoint(float(l % 300) * 100.25f + float(i) * 7.5f,
+                                                   float(l / 300) * 100.5f + float(i % 3) * 3.25f);
+            if (i == 0) line->First = n;
+            line->Last = n;
+        }
+        line->CalcBounds();
+        doc.InsertLine(line, uint8_t(2 + l % 3));
+    }
+    const fs::path file = folder_ / "LS0001.A";
+    ASSERT_TRUE(SaveToFile(doc, file.string()).ok());
+    const std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), size_t(9) << 20); // past the size read into pages of its own
+
+    tafile fromMemory(nullptr), fromDisk(nullptr);
+    ASSERT_TRUE(Read(fromMemory, bytes).ok());
+    tmapreadoptions options;
+    options.FileName = file.string();
+    const Result<tmapfilereport> read = LoadForestMap(fromDisk, file.string(), options);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    EXPECT_EQ(fromDisk.LineCount(), 40000);
+    EXPECT_TRUE(WriteForestMap(fromDisk) == WriteForestMap(fromMemory));
+}
+
+// A compartment number is keyed right-aligned in 10: " 1" is the compartment "1" again, and
+// its contours join that one (a second compartment of the key cannot be held). Contours are
+// chained by their names' keys whatever order the file lists them in.
+TEST_F(ForestMapTest, ANumberOfAHeldKeyJoinsThatCompartmentInKeyOrder) {
+    std::string bytes = ReadFixture("forestmap/golden560.A");
+    const std::string first = "1\r\n50 50\r\n\xA0\r\n50 50 0 1\r\n1 0\r\n$$\r\n";
+    const size_t at = bytes.find(first);
+    ASSERT_NE(at, std::string::npos);
+    std::string again = " 1\r\n60 60\r\n";
+    for (const char* name : {"9", "10", "2", "9"})
+        again += std::string(name) + "\r\n60 60 0 1\r\n1 0\r\n";
+    bytes.insert(at + first.size(), again + "$$\r\n");
+    tafile doc(nullptr);
+    const Result<tmapfilereport> read = Read(doc, bytes);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    ASSERT_EQ(doc.Otdels->Count(), 2);
+    const totdel* one = doc.Otdels->At(0);
+    EXPECT_EQ(one->Number, "1");
+    EXPECT_FLOAT_EQ(one->X, 60); // the later listing's label point
+    std::vector<std::string> names;
+    for (const tcontour* c = one->Pods; c; c = c->Next) {
+        names.push_back(c->Name);
+        EXPECT_EQ(c->OtdelNo, "1");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"2", "9", "9", "\xA0", "10"}));
+    EXPECT_EQ(ChainLength(doc.Otdels->At(1)->Pods), 1);
+}
+
 // Sides are found by their line's number: a number far beyond the count of lines, the first
 // of two lines with one number, a side run backward; a missing side is left out with a warning.
 TEST_F(ForestMapTest, SidesAreFoundByTheirLinesNumbers) {

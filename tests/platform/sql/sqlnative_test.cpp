@@ -28,6 +28,15 @@ const NativeCase kNative[] = {
      "select tpo.vp,tpo.vg,tpo.larea,tdv.dv from ABpo tpo left join ABdv tdv on tpo.otdel=tdv.otdel and "
      "tpo.pod=tdv.pod",
      false},
+    // The inner side's lookups with the outer keys descending, mixed and partly missing.
+    {"proj",
+     "select tpo.otdel,tpo.pod,tdv.number,tdv.dv from (select otdel,pod from ABpo order by pod desc, otdel) tpo left "
+     "join ABdv tdv on tpo.otdel=tdv.otdel and tpo.pod=tdv.pod",
+     false},
+    {"proj",
+     "select o.otdel,tdv.pod,tdv.number from (select otdel from ABo order by otdel desc) o left join ABdv tdv on "
+     "tdv.otdel=o.otdel",
+     false},
     {"proj", "select count(*) from ABdv where et=2 and (w>0 or p>0)", false},
     {"proj", "select otdel,count(pod),min(xa),max(xa),avg(larea) from ABpo group by otdel", false},
     {"proj", "select distinct vg from ABpo order by vg", true},
