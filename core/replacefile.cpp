@@ -22,10 +22,11 @@ Status Fail(const std::string& what) {
     return Status(1, Utf8ToWin1251(what) + ": " + SystemErrorText(reason));
 }
 
-// Writes the bytes to a new temporary file beside the file the name stands for, with the
-// permissions of that file when it exists, and flushes it to disk. On success temp names
-// the temporary file and target the file it is to replace.
-Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::string& temp, std::string& target) {
+// Writes what produce gives to a new temporary file beside the file the name stands for,
+// with the permissions of that file when it exists, and flushes it to disk. On success temp
+// names the temporary file and target the file it is to replace.
+Status WriteTemporary(const std::string& fileName, const std::function<void(const tbytesink&)>& produce,
+                      std::string& temp, std::string& target) {
     if (fileName.empty()) return Status(1, W1251("няма име на файл"));
     // Through a symbolic link the file it names is replaced, and the link stays.
     target = LinkedFileName(fileName);
@@ -38,23 +39,48 @@ Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::
     const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return Fail("не може да се създаде временен файл до " + target);
 
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
     Status status;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            status = Fail("не може да се запише временният файл " + temp);
-            break;
+    produce([&](std::string_view bytes) {
+        const char* data = bytes.data();
+        std::size_t left = bytes.size();
+        while (status.ok() && left > 0) {
+            const ssize_t n = ::write(fd, data, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                status = Fail("не може да се запише временният файл " + temp);
+                break;
+            }
+            data += n;
+            left -= static_cast<std::size_t>(n);
         }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    });
     if (status.ok() && ::fchmod(fd, mode) != 0) status = Fail("не могат да се зададат правата на " + temp);
     if (status.ok() && ::fsync(fd) != 0) status = Fail("не може да се запише временният файл " + temp);
     if (::close(fd) != 0 && status.ok()) status = Fail("не може да се затвори временният файл " + temp);
     if (!status.ok()) ::unlink(temp.c_str());
+    return status;
+}
+
+Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::string& temp, std::string& target) {
+    return WriteTemporary(
+        fileName, [bytes](const tbytesink& sink) { sink(bytes); }, temp, target);
+}
+
+// Puts the temporary files in place of their targets, all or none, and flushes the folders.
+Status RenameAll(Status status, const std::vector<std::string>& temps, const std::vector<std::string>& targets) {
+    // Only when every file is written does any of them replace its old file.
+    size_t renamed = 0;
+    while (status.ok() && renamed < temps.size()) {
+        if (::rename(temps[renamed].c_str(), targets[renamed].c_str()) != 0)
+            status = Fail("временният файл не може да замени " + targets[renamed]);
+        else
+            ++renamed;
+    }
+    for (size_t i = renamed; i < temps.size(); ++i)
+        ::unlink(temps[i].c_str());
+    // The renames themselves must reach the disk, or a power loss may leave an old name empty.
+    for (size_t i = 0; i < renamed; ++i)
+        SyncFolderOf(targets[i]);
     return status;
 }
 
@@ -79,6 +105,13 @@ Status WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
     return WriteFilesReplacing({&file, 1});
 }
 
+Status WriteFileReplacingBy(const std::string& fileName, const std::function<void(const tbytesink&)>& produce) {
+    std::string temp, target;
+    const Status status = WriteTemporary(fileName, produce, temp, target);
+    if (!status.ok()) return status;
+    return RenameAll(status, {temp}, {target});
+}
+
 Status WriteFilesReplacing(std::span<const tfilebytes> files) {
     std::vector<std::string> temps, targets;
     Status status;
@@ -89,20 +122,7 @@ Status WriteFilesReplacing(std::span<const tfilebytes> files) {
         temps.push_back(temp);
         targets.push_back(target);
     }
-    // Only when every file is written does any of them replace its old file.
-    size_t renamed = 0;
-    while (status.ok() && renamed < temps.size()) {
-        if (::rename(temps[renamed].c_str(), targets[renamed].c_str()) != 0)
-            status = Fail("временният файл не може да замени " + targets[renamed]);
-        else
-            ++renamed;
-    }
-    for (size_t i = renamed; i < temps.size(); ++i)
-        ::unlink(temps[i].c_str());
-    // The renames themselves must reach the disk, or a power loss may leave an old name empty.
-    for (size_t i = 0; i < renamed; ++i)
-        SyncFolderOf(targets[i]);
-    return status;
+    return RenameAll(status, temps, targets);
 }
 
 } // namespace qm

@@ -6,6 +6,7 @@
 
 #include "core/result.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ std::string LinkedFileName(const std::string& fileName);
 // naming the file and the system's own (core/systemerror.h), Windows-1251; the caller
 // words the message around it.
 Status WriteFileReplacing(const std::string& fileName, std::string_view bytes);
+
+// Takes the next bytes of a file being written, in order.
+using tbytesink = std::function<void(std::string_view)>;
+// WriteFileReplacing with the contents made while they are written: produce hands them to
+// the sink piece by piece, so that a large file needs no buffer of its whole size. After a
+// failed write the sink drops what it is given.
+Status WriteFileReplacingBy(const std::string& fileName, const std::function<void(const tbytesink&)>& produce);
 
 // One file of WriteFilesReplacing: its name and its new contents.
 struct tfilebytes {

@@ -16,6 +16,7 @@
 // are paths in UTF-8. Main thread only.
 #pragma once
 
+#include "core/replacefile.h"
 #include "core/result.h"
 
 #include <string>
@@ -67,6 +68,8 @@ bool MapFileHoldsOffset(double x, double y);
 // (tline::Number; lines not written get 0). Elements the format cannot hold unambiguously
 // are left out or mended and each is named in warnings (see the .cpp).
 [[nodiscard]] std::string WriteForestMap(tafile& doc, std::vector<std::string>* warnings = nullptr);
+// The same bytes handed to sink in pieces, in order, as they are made.
+void WriteForestMap(tafile& doc, std::vector<std::string>* warnings, const tbytesink& sink);
 
 // Reads the bytes into the document. On failure nothing of the file is put into the
 // document, except that a plain read of a newer version still takes the file name.

@@ -158,8 +158,6 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
             fs::perms::none) {
         return Status(1, W1251("Файлът ") + Shown(fileName) + W1251(" е само за четене и не е презаписан"));
     }
-    const std::string bytes = WriteForestMap(doc, &report.Warnings);
-
     // The previous file is kept under a temporary name until the new one is in place.
     std::error_code ec;
     const fs::path target(fileName), backup = BackupName(fileName);
@@ -179,7 +177,10 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
             keep.clear();
         }
     }
-    if (const Status written = WriteFileReplacing(fileName, bytes); !written.ok()) {
+    // The text goes to the file as it is made: a large map's needs no buffer of its size.
+    const Status written =
+        WriteFileReplacingBy(fileName, [&](const tbytesink& sink) { WriteForestMap(doc, &report.Warnings, sink); });
+    if (!written.ok()) {
         if (!keep.empty()) fs::remove(keep, ec);
         return Status(1, W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + written.message());
     }

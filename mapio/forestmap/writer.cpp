@@ -32,6 +32,7 @@
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/mapformat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -44,7 +45,9 @@ using namespace forestmap;
 
 class twriter {
 public:
-    twriter(tafile& doc, std::vector<std::string>* warnings) : doc_(doc), warnings_(warnings) {}
+    // With a sink the text goes to it in pieces of about Piece bytes as it is made.
+    twriter(tafile& doc, std::vector<std::string>* warnings, const tbytesink* sink = nullptr)
+        : doc_(doc), warnings_(warnings), sink_(sink) {}
 
     std::string Write();
 
@@ -60,8 +63,20 @@ private:
     void Int(int64_t value, int width = 0);
     // Fixed point with exactly decimals digits (none and no point for 0), right-aligned.
     void Fixed(double value, int decimals, int width = 0);
+    // Fixed(value, 2) of a coordinate, the same bytes written faster.
+    void Hundredths(float value);
     // x y written F(2) each with the separator after each; mends (-1, -1).
     void Pair(float x, float y, std::string_view after);
+
+    // Hands a full piece to the sink; only between records, which Drobs' pop_back relies on.
+    void Pass() {
+        if (sink_ && out_.size() >= Piece) {
+            (*sink_)(out_);
+            out_.clear();
+        }
+    }
+    // A piece stays in the caches, and its pages are touched once however large the map.
+    static constexpr size_t Piece = size_t(1) << 18;
 
     void Warn(const std::string& text) {
         if (warnings_) warnings_->push_back(text);
@@ -88,6 +103,7 @@ private:
 
     tafile& doc_;
     std::vector<std::string>* warnings_;
+    const tbytesink* sink_;
     std::string out_;
     int32_t written_ = 0; // lines written
     int32_t farOut_ = 0;  // values written at the limit
@@ -122,15 +138,46 @@ void twriter::Fixed(double value, int decimals, int width) {
     out_.append(begin, end);
 }
 
+void twriter::Hundredths(float value) {
+    // A float times 100 is exact in a double (24 bits of mantissa times 7), and so is its
+    // fraction: the whole number of hundredths rounds exactly as std::to_chars rounds. A tie
+    // (a fraction of exactly one half), a value too large for the integer and one that is no
+    // number take the general path.
+    const double scaled = double(value) * 100.0;
+    if (!(std::fabs(scaled) < 1e15)) return Fixed(value, 2);
+    const double whole = std::trunc(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction) == 0.5) return Fixed(value, 2);
+    int64_t hundredths = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : fraction < -0.5 ? -1 : 0);
+    // Written from the end: two decimals, the point, the whole part, the sign (none when
+    // every digit is 0, as Fixed writes it).
+    char buffer[24];
+    char* end = buffer + sizeof buffer;
+    char* begin = end;
+    const bool negative = hundredths < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+    *--begin = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--begin = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--begin = '.';
+    do {
+        *--begin = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (negative) *--begin = '-';
+    out_.append(begin, end);
+}
+
 void twriter::Pair(float x, float y, std::string_view after) {
     // Both written as -1.00 would read as the end of the list.
     if (std::fabs(double(x) + 1) < 0.005 && std::fabs(double(y) + 1) < 0.005) {
         Warn(W1251("Точка (-1, -1) е записана като (-1.01, -1)"));
         x = -1.01f;
     }
-    Fixed(x, 2);
+    Hundredths(x);
     Put(after);
-    Fixed(y, 2);
+    Hundredths(y);
     Put(after);
 }
 
@@ -311,6 +358,7 @@ void twriter::Lines() {
             }
             line->Number = ++written_;
             LineRecord(*line, line->Number);
+            Pass();
         }
     Line(LinesEnd);
 }
@@ -367,6 +415,7 @@ void twriter::Otdels() {
             Line("0");
         }
         Line("$$");
+        Pass();
     }
     Line("$$$");
 }
@@ -410,6 +459,7 @@ void twriter::Texts() {
             TextFields(*text);
             Eol();
             Line(OneLine(text->Text, W1251("текст")));
+            Pass();
         }
         Line(TextTypeEnd);
     }
@@ -484,9 +534,9 @@ void twriter::Member(const tblockmember& member) {
         for (int32_t n = line.First; n <= line.Last; ++n) {
             const tsinglepoint p = line.Vertex(n);
             Put("  ");
-            Fixed(p.x, 2);
+            Hundredths(p.x);
             Put(' ');
-            Fixed(p.y, 2);
+            Hundredths(p.y);
             if (++count % 5 == 0) Eol();
         }
         Eol();
@@ -570,7 +620,9 @@ void twriter::BlockDefs() {
 std::string twriter::Write() {
     // The vertices are nearly all of a large map's text, some 20 bytes each: room for them at
     // once spares the copies of a growing buffer, each into memory touched for the first time.
-    out_.reserve(size_t(1 << 16) + size_t(doc_.Points->Count()) * 24);
+    // A sink takes the text in pieces; a line longer than a piece may grow it.
+    const size_t whole = size_t(1 << 16) + size_t(doc_.Points->Count()) * 24;
+    out_.reserve(sink_ ? std::min(whole, 2 * Piece) : whole);
     Header();
     Parameters();
     Fixed(doc_.Bounds.Left, 0);
@@ -597,6 +649,10 @@ std::string twriter::Write() {
     Members(*doc_.BlockRefs);
     Line(OneLine(std::string_view(doc_.Titles[0]).substr(0, 80), W1251("заглавие")));
     if (farOut_ > 0) Warn(std::to_string(farOut_) + W1251(" стойности извън допустимото са записани на границата му"));
+    if (sink_ && !out_.empty()) {
+        (*sink_)(out_);
+        out_.clear();
+    }
     return std::move(out_);
 }
 
@@ -605,6 +661,11 @@ std::string twriter::Write() {
 std::string WriteForestMap(tafile& doc, std::vector<std::string>* warnings) {
     twriter writer(doc, warnings);
     return writer.Write();
+}
+
+void WriteForestMap(tafile& doc, std::vector<std::string>* warnings, const tbytesink& sink) {
+    twriter writer(doc, warnings, &sink);
+    (void)writer.Write();
 }
 
 } // namespace qm

@@ -70,6 +70,15 @@ bool LikeMatch(const unsigned char* p, size_t pn, const unsigned char* s, size_t
     return pi == pn;
 }
 
+// A value's text without a terminating zero: sqlite3_value_text would first copy a text the
+// tables hand over in place into storage of its own to end it with one, once for every row.
+// Null only for an empty text, or a number SQLite could not turn into text.
+const unsigned char* TextBytes(sqlite3_value* value) {
+    const void* bytes =
+        sqlite3_value_type(value) == SQLITE_TEXT ? sqlite3_value_blob(value) : sqlite3_value_text(value);
+    return static_cast<const unsigned char*>(bytes);
+}
+
 // like(pattern, text[, escape]): SQLite calls it for "text LIKE pattern".
 void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
@@ -89,11 +98,11 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         escape = e[0];
     }
-    const unsigned char* pattern = sqlite3_value_text(argv[0]);
+    const unsigned char* pattern = TextBytes(argv[0]);
     const size_t pn = static_cast<size_t>(sqlite3_value_bytes(argv[0]));
-    const unsigned char* text = sqlite3_value_text(argv[1]);
+    const unsigned char* text = TextBytes(argv[1]);
     const size_t tn = static_cast<size_t>(sqlite3_value_bytes(argv[1]));
-    if (!pattern || !text) {
+    if ((!pattern && pn > 0) || (!text && tn > 0)) {
         sqlite3_result_error_nomem(ctx);
         return;
     }

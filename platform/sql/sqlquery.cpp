@@ -115,7 +115,10 @@ int BindValue(sqlite3_stmt* stmt, int index, const DbfValue& value) {
 
 // The column's text as SQLite holds it, valid until the statement moves on.
 std::string_view ColumnText(sqlite3_stmt* stmt, int i) {
-    const unsigned char* t = sqlite3_column_text(stmt, i);
+    // A text's bytes as they are: sqlite3_column_text would first copy a text the tables
+    // hand over in place into storage of its own to end it with a zero, once for every value.
+    const void* t =
+        sqlite3_column_type(stmt, i) == SQLITE_TEXT ? sqlite3_column_blob(stmt, i) : sqlite3_column_text(stmt, i);
     if (!t) return {};
     return {reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt, i))};
 }

@@ -21,12 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <random>
+#include <sstream>
 
 namespace qm {
 namespace {
@@ -720,6 +722,83 @@ TEST_F(ForestMapTest, SidesAreFoundByTheirLinesNumbers) {
 
 // Numbers of the usual form are read in one pass; the value must be the one the full parse
 // (from_chars) gives, bit for bit, and every other form keeps its verdict.
+// Every vertex is written as the standard fixed conversion with two decimals writes it
+// (a value showing only zeros without its sign, one beyond the limit at the limit): ties of
+// the rounding, values just beside a hundredth, tiny, huge and random ones across the range.
+TEST_F(ForestMapTest, VerticesAreWrittenAsTheStandardFixedConversionWritesThem) {
+    std::vector<float> values = {
+        0.0f,       -0.0f,       0.125f,        -0.125f, 0.375f,    2.675f,       1.005f,      -1.005f, 0.005f,
+        -0.005f,    -0.004f,     0.015f,        0.045f,  99.995f,   -99.995f,     1e-30f,      -1e-40f, 8388607.5f,
+        16777215.f, 1234567.89f, -4567890.125f, 1e13f,   -1e14f,    9.99e14f,     1e15f,       -1e16f,  3.4e38f,
+        -1e31f,     1e30f,       0.994999f,     0.995f,  1.994999f, -8499999.99f, 4600000.01f, 0.0625f, -0.0625f};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 4000; ++i) {
+        // Random bits with exponents from 2^-20 to 2^50, half of them negative.
+        const auto bits = static_cast<uint32_t>((rng() & 0x807FFFFFu) | ((107u + rng() % 71u) << 23));
+        values.push_back(std::bit_cast<float>(bits));
+        values.push_back(float(int(rng() % 2000000) - 1000000) / 8.0f); // many ties
+    }
+    if (values.size() % 5 == 0) values.push_back(1.5f); // the terminator shares the last row
+    tafile doc(nullptr);
+    tline* line = nullptr;
+    NewLine(line, doc.Points.get());
+    line->First = doc.Points->Count();
+    for (size_t i = 0; i < values.size(); ++i)
+        doc.Points->AddPoint(values[i], values[values.size() - 1 - i]);
+    line->Last = doc.Points->Count() - 1;
+    line->CalcBounds();
+    doc.InsertLine(line, 1);
+
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < values.size(); ++i)
+        for (float v : {values[i], values[values.size() - 1 - i]}) {
+            const double limited = std::clamp(double(v), -double(1e30f), double(1e30f));
+            char text[64];
+            const auto [end, ec] = std::to_chars(text, text + sizeof text, limited, std::chars_format::fixed, 2);
+            std::string token(text, end);
+            if (token.find_first_of("123456789") == std::string::npos && token[0] == '-') token.erase(0, 1);
+            expected.push_back(token);
+        }
+    const std::string written = WriteForestMap(doc);
+    // The vertex rows end at the row that carries the terminator.
+    const size_t end = written.find(" -1 -1\r\n");
+    ASSERT_NE(end, std::string::npos);
+    size_t begin = end;
+    for (size_t rows = values.size() / 5 + 1; rows > 0; --rows)
+        begin = written.rfind("\r\n", begin - 1);
+    std::vector<std::string> tokens;
+    std::istringstream rows(written.substr(begin + 2, end - begin - 2));
+    for (std::string token; rows >> token;)
+        tokens.push_back(token);
+    ASSERT_EQ(tokens.size(), expected.size());
+    for (size_t i = 0; i < tokens.size(); ++i)
+        ASSERT_EQ(tokens[i], expected[i]) << "vertex value " << i;
+}
+
+// A save hands the text to the file in pieces as it is made: the file holds exactly the
+// bytes written at once, across many pieces and every kind of element.
+TEST_F(ForestMapTest, ASavedLargeMapHoldsTheBytesTheWriterGives) {
+    tafile doc(nullptr);
+    ASSERT_TRUE(Read(doc, ReadFixture("forestmap/golden560.A")).ok());
+    std::mt19937 rng(5);
+    for (int n = 0; n < 300; ++n) {
+        tline* line = nullptr;
+        NewLine(line, doc.Points.get());
+        line->First = doc.Points->Count();
+        for (int i = 0; i < 200 + n % 7; ++i)
+            doc.Points->AddPoint(float(rng() % 1000000) / 100.0f, float(rng() % 1000000) / 100.0f);
+        line->Last = doc.Points->Count() - 1;
+        line->CalcBounds();
+        doc.InsertLine(line, static_cast<uint8_t>(1 + n % 5));
+    }
+    const std::string path = (folder_ / "LS0001.A").string();
+    const Result<tmapfilereport> saved = SaveToFile(doc, path);
+    ASSERT_TRUE(saved.ok()) << saved.status().message();
+    const std::string written = WriteForestMap(doc);
+    EXPECT_GT(written.size(), size_t(750000)); // several pieces
+    EXPECT_TRUE(ReadBytes(path) == written);   // no dump of a megabyte on failure
+}
+
 TEST_F(ForestMapTest, NumbersReadAsTheFullParseReadsThem) {
     std::mt19937_64 rng(7);
     std::vector<std::string> tokens = {"0",

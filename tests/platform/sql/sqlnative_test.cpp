@@ -64,6 +64,11 @@ const NativeCase kNative[] = {
     {"cad", "select o.egn, s.ime from \"68850ot\" o left join \"68850so\" s on s.egn = o.egn order by o.nomke, o.egn",
      true},
     {"prog", "select name from ndv where dvtyp = 2 order by dv", true},
+    // LIKE on texts of the tables, on numbers and on empty texts and patterns.
+    {"proj",
+     "select otdel, pod, xa from ABpo where (pod like '%1%' or xa like '%.5' or otdel like '_1' or xa like '1%') "
+     "and '' like '' and '' like '%' and not (pod like '') and not ('' like pod) order by otdel, pod",
+     true},
 };
 
 bool SameExtension(const std::filesystem::path& p) {
