@@ -9,7 +9,7 @@
 // is built every time; native SQLite builds an automatic index every run).
 //
 // Our forms run their native peer in the same iterations, in turns, and report ours over the
-// peer's as x_native (goals: GROUP BY <= 1.2, the join with a kept index <= 1.3); the time
+// peer's as x_native (goals: GROUP BY <= 1.1, the join with a kept index <= 1.2); the time
 // shown is ours.
 #include "bench/benchdbf.h"
 
