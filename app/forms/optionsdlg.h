@@ -122,6 +122,8 @@ public:
     void LoadNom();
     void SaveNom();
     void DefaultNom();
+    // Reads the nomenclature file as the current one and shows it.
+    void TakeNom(const std::string& path);
     void LoadIniClicked();
     void SaveIniClicked();
     void accept() override;

@@ -278,12 +278,7 @@ void TOptionPagesDlg::LoadNom() {
         ShowMsgOk(parsed.message());
         return;
     }
-    Nom().CurNom = path;
-    const tnomreadresult read = ReadNomenclature(path);
-    if (!read.Message.empty()) ShowMsgOk(read.Message);
-    SetNomenclatureScale(Engine().CurrentScale);
-    setWindowTitle(QString::fromStdString(OptionsCaption(Engine().CurrentScale, Nom().CurNom)));
-    RefillGrids();
+    TakeNom(path);
 }
 
 void TOptionPagesDlg::SaveNom() {
@@ -303,8 +298,12 @@ void TOptionPagesDlg::SaveNom() {
 }
 
 void TOptionPagesDlg::DefaultNom() {
-    Nom().CurNom = Engine().ProgramFolder + "Quillmarsh.nom";
-    const tnomreadresult read = ReadNomenclature(Nom().CurNom);
+    TakeNom(Engine().ProgramFolder + "Quillmarsh.nom");
+}
+
+void TOptionPagesDlg::TakeNom(const std::string& path) {
+    Nom().CurNom = path;
+    const tnomreadresult read = ReadNomenclature(path);
     if (!read.Message.empty()) ShowMsgOk(read.Message);
     SetNomenclatureScale(Engine().CurrentScale);
     setWindowTitle(QString::fromStdString(OptionsCaption(Engine().CurrentScale, Nom().CurNom)));
