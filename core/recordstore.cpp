@@ -13,7 +13,7 @@ trecordstore::trecordstore(uint16_t pageSize, int32_t recordSize, std::string_vi
 
 trecordstore::trecordstore(uint16_t pageSize, int32_t recordSize, std::string_view name, bool freeList)
     : perPage_(recordSize > 0 ? pageSize / recordSize : 0), recordSize_(recordSize), pageSize_(pageSize),
-      freeList_(freeList), name_(name.substr(0, NameLength)) {
+      freeList_(freeList), name_(name.substr(0, NameLength)), memory_(pageSize) {
     if (perPage_ <= 0)
         throw RecordStoreError("record store " + name_ + ": record size " + std::to_string(recordSize) +
                                " does not fit a page of " + std::to_string(pageSize) + " bytes");
@@ -53,13 +53,31 @@ int32_t trecordstore::Append(const void* buffer) {
     // page. Found without the division RecPtr makes, as readers append millions one by one.
     int64_t pageStart = int64_t(PageCount() - 1) * perPage_;
     if (n == pageStart + perPage_) {
-        pages_.push_back(std::make_unique_for_overwrite<std::byte[]>(pageSize_));
+        pages_.push_back(memory_.NewPage());
         pageStart = n;
     }
     ++count_;
-    std::memcpy(pages_.back().get() + static_cast<size_t>(n - pageStart) * static_cast<size_t>(recordSize_), buffer,
+    std::memcpy(pages_.back() + static_cast<size_t>(n - pageStart) * static_cast<size_t>(recordSize_), buffer,
                 static_cast<size_t>(recordSize_));
     return n;
+}
+
+void trecordstore::AppendCopies(int32_t count, const void* buffer) {
+    if (count <= 0) return;
+    if (int64_t(count_) + count > capacity_)
+        throw RecordStoreError("record store " + name_ + ": full at " + std::to_string(count_) + " records");
+    // The first copy goes by Append, which begins a page when one is needed; the rest of
+    // that page is filled by doubling what is already copied.
+    while (count > 0) {
+        const int32_t n = Append(buffer);
+        const int32_t inPage = std::min(count, perPage_ - n % perPage_);
+        std::byte* first = pages_.back() + static_cast<size_t>(n % perPage_) * static_cast<size_t>(recordSize_);
+        const size_t total = static_cast<size_t>(inPage) * static_cast<size_t>(recordSize_);
+        for (size_t done = static_cast<size_t>(recordSize_); done < total; done *= 2)
+            std::memcpy(first + done, first, std::min(done, total - done));
+        count_ = n + inPage;
+        count -= inPage;
+    }
 }
 
 int32_t trecordstore::AllocRec(const void* buffer) {
@@ -83,14 +101,15 @@ int32_t trecordstore::TakeRecords(trecordstore& from) {
     const int32_t first = count_;
     if (count_ % perPage_ == 0) {
         pages_.reserve(pages_.size() + from.pages_.size());
-        for (auto& page : from.pages_)
-            pages_.push_back(std::move(page));
+        pages_.insert(pages_.end(), from.pages_.begin(), from.pages_.end());
+        memory_.Take(from.memory_);
         count_ += from.count_;
     } else {
         for (int32_t n = 0; n < from.count_; ++n)
             Append(from.RecPtr(n));
     }
     from.pages_.clear();
+    from.memory_.Clear();
     from.count_ = 0;
     return first;
 }

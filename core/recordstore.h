@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/baseobject.h"
+#include "core/pagememory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,13 +57,18 @@ public:
     std::byte* RecPtr(int32_t n) {
         CheckRecord(n);
         const auto u = static_cast<uint32_t>(n);
-        return pages_[u / perPage_].get() + static_cast<size_t>(u % perPage_) * recordSize_;
+        return pages_[u / perPage_] + static_cast<size_t>(u % perPage_) * recordSize_;
     }
     const std::byte* RecPtr(int32_t n) const { return const_cast<trecordstore*>(this)->RecPtr(n); }
     // Copies buffer into record n; a number outside 0..Count()-1 is ignored.
     void Put(int32_t n, const void* buffer);
     // Stores buffer as record Count() and returns its number.
     int32_t Append(const void* buffer);
+    // Appends count copies of buffer, a page at a time.
+    void AppendCopies(int32_t count, const void* buffer);
+    // Gives the system back the room the store has taken for pages to come, once it has
+    // stopped growing for a while (a reader's points are all in); it may still grow.
+    void ReleaseUnused() { memory_.ReleaseUnused(); }
     // Reuses the first free record, or appends when none is free.
     int32_t AllocRec(const void* buffer);
     // Puts record n at the head of the free list; a number outside 0..Count()-1 is ignored.
@@ -89,7 +95,8 @@ private:
     bool freeList_;
     int32_t freeHead_ = -1;
     std::string name_;
-    std::vector<std::unique_ptr<std::byte[]>> pages_;
+    std::vector<std::byte*> pages_; // in memory_
+    tpagememory memory_;
     std::vector<trecordstore*>* registeredIn_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/engine.h"
 #include "core/indextree.h"
+#include "core/pagememory.h"
 #include "core/recordstore.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,85 @@ TEST(RecordStore, TakeRecordsMovesPagesOrCopies) {
     EXPECT_THROW(full.TakeRecords(one), RecordStoreError);
     EXPECT_EQ(one.Count(), 1);
     EXPECT_EQ(full.Count(), trecordstore::PageLimit);
+}
+
+// Stores of many megabytes take their pages from large blocks: records keep their values and
+// addresses and no two pages overlap, through taking another store's pages (with room left
+// in either's current block or in neither), giving back the unused room, and growing on.
+TEST(RecordStore, LargeStoresKeepEveryRecordThroughTakingReleasingAndGrowing) {
+    constexpr int32_t PerPage = 2032; // 16-byte records in pages of 0x7F00 bytes
+    const auto pagesDoNotOverlap = [](const trecordstore& s) {
+        std::vector<const std::byte*> pages;
+        for (int32_t n = 0; n < s.Count(); n += s.RecordsPerPage())
+            pages.push_back(s.RecPtr(n));
+        std::sort(pages.begin(), pages.end());
+        for (size_t i = 1; i < pages.size(); ++i)
+            if (pages[i] - pages[i - 1] < s.PageSize()) return false;
+        return true;
+    };
+    for (const int32_t already : {0, PerPage * 100, PerPage * 129, PerPage * 80 + 700}) {
+        for (const bool release : {false, true}) {
+            SCOPED_TRACE(already);
+            SCOPED_TRACE(release);
+            trecordstore taker(0x7F00, 16, "taker"), giver(0x7F00, 16, "giver");
+            for (int32_t i = 0; i < already; ++i)
+                AppendValue(taker, i);
+            for (int32_t i = 0; i < PerPage * 150 + 17; ++i)
+                AppendValue(giver, 1000000 + i);
+            if (release) {
+                taker.ReleaseUnused();
+                giver.ReleaseUnused();
+            }
+            const std::byte* first = taker.Count() > 0 ? taker.RecPtr(0) : nullptr;
+            const int32_t given = giver.Count();
+            EXPECT_EQ(taker.TakeRecords(giver), already);
+            // More than a block's worth again, and a fill of copies across pages and blocks.
+            for (int32_t i = 0; i < PerPage * 70; ++i)
+                AppendValue(taker, 5000000 + i);
+            const Rec16 filler{-7, -7, -7, -7};
+            taker.AppendCopies(PerPage * 40 + 5, &filler);
+            if (release) taker.ReleaseUnused();
+            AppendValue(taker, 42);
+
+            ASSERT_EQ(taker.Count(), already + given + PerPage * 110 + 6);
+            if (first) {
+                EXPECT_EQ(taker.RecPtr(0), first);
+            }
+            EXPECT_TRUE(pagesDoNotOverlap(taker));
+            int32_t n = 0;
+            for (int32_t i = 0; i < already; ++i, ++n)
+                ASSERT_EQ(ValueAt(taker, n), i) << n;
+            for (int32_t i = 0; i < given; ++i, ++n)
+                ASSERT_EQ(ValueAt(taker, n), 1000000 + i) << n;
+            for (int32_t i = 0; i < PerPage * 70; ++i, ++n)
+                ASSERT_EQ(ValueAt(taker, n), 5000000 + i) << n;
+            for (int32_t i = 0; i < PerPage * 40 + 5; ++i, ++n) {
+                Rec16 r{};
+                taker.Get(n, &r);
+                ASSERT_TRUE(r.a == -7 && r.b == -7 && r.c == -7 && r.d == -7) << n;
+            }
+            EXPECT_EQ(ValueAt(taker, n), 42);
+            // The emptied giver grows again on its own.
+            for (int32_t i = 0; i < PerPage * 80; ++i)
+                ASSERT_EQ(AppendValue(giver, i), i);
+            EXPECT_EQ(ValueAt(giver, PerPage * 80 - 1), PerPage * 80 - 1);
+            EXPECT_TRUE(pagesDoNotOverlap(giver));
+        }
+    }
+}
+
+// A vector in large memory holds what a plain one does, below a block and across several.
+TEST(LargeMemory, VectorsOfEverySizeHoldTheirElements) {
+    for (const size_t count : {size_t(0), size_t(1), size_t(1000), size_t(524288), size_t(1500001)}) {
+        SCOPED_TRACE(count);
+        tlargevector<uint32_t> v(count);
+        for (size_t i = 0; i < count; ++i)
+            v[i] = uint32_t(i * 2654435761u);
+        v.push_back(7);
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(v[i], uint32_t(i * 2654435761u)) << i;
+        EXPECT_EQ(v.back(), 7u);
+    }
 }
 
 TEST(RecordStore, LiveStoresAreListed) {
