@@ -1,12 +1,14 @@
 #include "core/pointindex.h"
 
 #include "core/avlbalance.h"
+#include "core/pagememory.h"
 #include "core/pointregistry.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qm {
@@ -61,49 +63,83 @@ struct tsortkey {
     int32_t n;
 };
 
-bool Before(const tsortkey& a, const tsortkey& b) {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    return a.n < b.n;
+// A closure rather than a function, so that the sort inlines it.
+constexpr auto Before = [](const tsortkey& a, const tsortkey& b) {
+    const uint64_t pa = uint64_t(a.x) << 32 | a.y, pb = uint64_t(b.x) << 32 | b.y;
+    return pa != pb ? pa < pb : a.n < b.n;
+};
+
+// Calls visit(record, number) for each own point of the registry in number order. A page's
+// records lie one after another: each is read without the division finding a record by its
+// number makes.
+template <class Visit> void ForEachOwn(const tpointregistry& registry, Visit&& visit) {
+    const int32_t count = registry.Count();
+    const int32_t perPage = registry.RecordsPerPage();
+    for (int32_t first = 0; first < count; first += perPage) {
+        const tpointrec* rec = &registry.Rec(first);
+        for (int32_t n = first, end = std::min(count, first + perPage); n < end; ++n, ++rec)
+            if (rec->link < 0) visit(*rec, n);
+    }
 }
 
-// Sorts by position, then number, in place. The keys are spread by x over the range x covers
-// into at most 65 536 buckets: one counting pass, then each key swapped straight to its
-// bucket (no second array), and each bucket, small enough to stay in the cache, is sorted on
-// its own.
-void SortKeys(std::span<tsortkey> keys) {
-    constexpr uint32_t Buckets = uint32_t(1) << 16;
-    if (keys.size() < 4096) {
-        std::sort(keys.begin(), keys.end(), Before);
-        return;
+// The buckets the keys are first spread into by x: about one for every 4 points (at most
+// 2^20), each an equal share of the range the finite x cover, so that on a map of evenly spread
+// points a bucket is small enough to sort in the cache. A bucket follows x's order: minus
+// infinity goes first, plus infinity and no number last, as OrderedBits orders them.
+class txbuckets {
+public:
+    static constexpr size_t MostBuckets = size_t(1) << 20;
+
+    txbuckets(float low, float high, size_t points)
+        : count_(std::clamp<size_t>(points / 4, 1, MostBuckets)), low_(low),
+          scale_(high > low ? double(count_ - 1) / (double(high) - double(low)) : 0) {}
+
+    size_t Count() const { return count_; }
+    size_t Of(float x) const {
+        if (x < low_) return 0;
+        // Every step is monotonic, so x's order holds; no number and beyond the range go last.
+        const double at = (double(x) - double(low_)) * scale_;
+        return at < double(count_ - 1) ? size_t(at) : count_ - 1;
     }
-    uint32_t low = UINT32_MAX, high = 0;
-    for (const tsortkey& k : keys) {
-        low = std::min(low, k.x);
-        high = std::max(high, k.x);
-    }
-    int shift = 0;
-    while (((high - low) >> shift) >= Buckets)
-        ++shift;
-    const auto bucket = [low, shift](const tsortkey& k) { return (k.x - low) >> shift; };
-    const size_t used = size_t(bucket({high, 0, 0})) + 1;
-    std::vector<uint32_t> start(used + 1, 0);
-    for (const tsortkey& k : keys)
-        ++start[bucket(k) + 1];
-    for (size_t b = 1; b <= used; ++b)
-        start[b] += start[b - 1];
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t b = 0; b < used; ++b)
-        while (next[b] < start[b + 1]) {
-            // The key at the bucket's next free place goes where it belongs, and the key it
-            // displaces after it, until one belongs here.
-            tsortkey k = keys[next[b]];
-            for (uint32_t kb = bucket(k); kb != b; kb = bucket(k))
-                std::swap(k, keys[next[kb]++]);
-            keys[next[b]++] = k;
+
+private:
+    size_t count_;
+    float low_;
+    double scale_;
+};
+
+// The own points' keys sorted by position, then number. The keys are spread into buckets by
+// x, written straight from the registry into their bucket's place (the points of a line lie
+// near each other, so the writes stay in a few buckets at a time), and each bucket, small
+// enough to stay in the cache, is sorted on its own. The registry is read three times in
+// order, which costs less than one pass of random moves over the keys.
+tlargevector<tsortkey> SortedOwnKeys(const tpointregistry& registry) {
+    size_t own = 0;
+    float low = std::numeric_limits<float>::infinity(), high = -low;
+    ForEachOwn(registry, [&](const tpointrec& rec, int32_t) {
+        if (std::isfinite(rec.x)) {
+            low = std::min(low, rec.x);
+            high = std::max(high, rec.x);
         }
-    for (size_t b = 0; b < used; ++b)
-        if (start[b + 1] - start[b] > 1) std::sort(keys.begin() + start[b], keys.begin() + start[b + 1], Before);
+        ++own;
+    });
+    tlargevector<tsortkey> keys(own);
+    const txbuckets buckets(low, high, own);
+    std::vector<uint32_t> next(buckets.Count() + 1, 0);
+    ForEachOwn(registry, [&](const tpointrec& rec, int32_t) { ++next[buckets.Of(rec.x) + 1]; });
+    for (size_t b = 1; b <= buckets.Count(); ++b)
+        next[b] += next[b - 1];
+    ForEachOwn(registry, [&](const tpointrec& rec, int32_t n) {
+        keys[next[buckets.Of(rec.x)]++] = {OrderedBits(rec.x), OrderedBits(rec.y), n};
+    });
+    // Each bucket's place now ends where the next one begins.
+    size_t begin = 0;
+    for (size_t b = 0; b < buckets.Count(); ++b) {
+        const size_t end = next[b];
+        if (end - begin > 1) std::sort(keys.begin() + ptrdiff_t(begin), keys.begin() + ptrdiff_t(end), Before);
+        begin = end;
+    }
+    return keys;
 }
 
 } // namespace
@@ -122,10 +158,10 @@ void tpointindex::SetKey(int32_t i) {
 void tpointindex::Reserve(int32_t n) {
     const tlinks none;
     const int8_t level = 0;
-    while (links_.Count() <= n) {
-        links_.Append(&none);
-        balances_.Append(&level);
-    }
+    if (links_.Count() > n) return;
+    const int32_t more = n + 1 - links_.Count();
+    links_.AppendCopies(more, &none);
+    balances_.AppendCopies(more, &level);
 }
 
 int tpointindex::CompareKey(int32_t j) const {
@@ -230,21 +266,14 @@ int32_t tpointindex::BuildRange(std::span<const int32_t> sorted, int& height) {
 
 void tpointindex::Rebuild(tpointregistry& registry) {
     root_ = -1;
-    // The own points' positions are copied once and sorted as plain keys, so that the sort
-    // never reaches into the store. A page's records lie one after another: each is read
-    // without the division finding a record by its number makes.
-    const int32_t count = registry.Count();
-    const int32_t perPage = registry.RecordsPerPage();
-    std::vector<tsortkey> own;
-    own.reserve(static_cast<size_t>(count));
-    for (int32_t first = 0; first < count; first += perPage) {
-        const tpointrec* rec = &registry.Rec(first);
-        for (int32_t n = first, end = std::min(count, first + perPage); n < end; ++n, ++rec)
-            if (rec->link < 0) own.push_back({OrderedBits(rec->x), OrderedBits(rec->y), n});
-    }
-    SortKeys(own);
+    // A rebuild follows a whole file's points: the stores are as large as they will be for
+    // now, and the room kept for more goes back before the sort takes its own.
+    registry.ReleaseUnused();
+    // The own points' positions are sorted as plain keys, so that the sort never reaches
+    // into the store.
+    tlargevector<tsortkey> own = SortedOwnKeys(registry);
     // Of the points sharing a position the first (lowest number) stays; the others link to it.
-    std::vector<int32_t> unique;
+    tlargevector<int32_t> unique;
     unique.reserve(own.size());
     const tsortkey* kept = nullptr;
     for (const tsortkey& k : own) {
@@ -258,10 +287,13 @@ void tpointindex::Rebuild(tpointregistry& registry) {
         }
     }
     // The keys go before the nodes are made: they are the larger.
-    std::vector<tsortkey>().swap(own);
+    tlargevector<tsortkey>().swap(own);
+    const int32_t count = registry.Count();
     if (count > 0) Reserve(count - 1);
     int height = 0;
     root_ = BuildRange(unique, height);
+    links_.ReleaseUnused();
+    balances_.ReleaseUnused();
 }
 
 } // namespace qm
