@@ -36,6 +36,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace qm {
 
@@ -151,20 +152,30 @@ void twriter::Hundredths(float value) {
     int64_t hundredths = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : fraction < -0.5 ? -1 : 0);
     // Written from the end: two decimals, the point, the whole part, the sign (none when
     // every digit is 0, as Fixed writes it).
+    // Two digits at a time: a map writes millions of coordinates.
+    static constexpr char Digits[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
     char buffer[24];
     char* end = buffer + sizeof buffer;
     char* begin = end;
     const bool negative = hundredths < 0;
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
-    *--begin = char('0' + magnitude % 10);
-    magnitude /= 10;
-    *--begin = char('0' + magnitude % 10);
-    magnitude /= 10;
+    begin -= 2;
+    std::memcpy(begin, Digits + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
     *--begin = '.';
-    do {
-        *--begin = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude > 0);
+    while (magnitude >= 100) {
+        begin -= 2;
+        std::memcpy(begin, Digits + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        begin -= 2;
+        std::memcpy(begin, Digits + 2 * magnitude, 2);
+    } else {
+        *--begin = char('0' + magnitude);
+    }
     if (negative) *--begin = '-';
     out_.append(begin, end);
 }
