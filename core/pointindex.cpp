@@ -5,7 +5,6 @@
 #include "core/pointregistry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>

@@ -34,6 +34,15 @@ Status ParseNomenclature(std::string_view bytes, tnomtables& tables, const std::
 
 namespace {
 
+// Reads the five lines of a V3.00 file's header; false when the first names no V3.00 or later.
+bool SkipV3Header(tnomlines& lines) {
+    std::string_view line;
+    if (!lines.Next(line) || NomFileVersion(line) < "V3.00") return false;
+    for (int i = 2; i <= 5 && lines.Next(line); ++i) {
+    }
+    return true;
+}
+
 // The name of a V3.00 entry: the type number in 3 columns, a blank and the rest of the line
 // without its leading blanks.
 std::string EntryName(int number, std::string_view rest) {
@@ -131,10 +140,8 @@ void ReadFillType(std::string_view line, int n, tmapclass& t) {
 Status ParseNomenclatureV3(std::string_view bytes, tnomtables& tables, const std::string& fileName) {
     tnomlines lines(bytes);
     std::string_view line;
-    if (!lines.Next(line) || NomFileVersion(line) < "V3.00")
+    if (!SkipV3Header(lines))
         return Status(1, W1251("Файлът \"") + NomFileText(fileName) + W1251("\" не е номенклатура версия V3.00."));
-    for (int i = 2; i <= 5 && lines.Next(line); ++i) {
-    }
     // Line, text, sign, fraction and fill types; each section ends at a line whose number
     // is -1. The pens and the thematic maps that follow are written for other programs only.
     constexpr int counts[5] = {LineTypeCount, TextTypeCount, UzTypeCount, DrobTypeCount, FillTypeCount};
@@ -220,9 +227,7 @@ std::vector<tnomthematicblock> ParseNomThematicBlocks(std::string_view bytes) {
     std::vector<tnomthematicblock> blocks;
     tnomlines lines(bytes);
     std::string_view line;
-    if (!lines.Next(line) || NomFileVersion(line) < "V3.00") return blocks;
-    for (int i = 2; i <= 5 && lines.Next(line); ++i) {
-    }
+    if (!SkipV3Header(lines)) return blocks;
     // Six lines begin with -1 before the blocks: the ends of the line, text, sign, fraction,
     // fill and pen sections; the seventh ends the file.
     int ends = 0;

@@ -82,11 +82,7 @@ void StartGauge(tfeedback* gauge, size_t lines) {
 // line never held: such a line is left out and named instead. (Other text that is no
 // number, "x", is read as far as it goes, as ever.)
 bool NoNumber(std::string_view field) {
-    std::string_view t = field;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.remove_suffix(1);
+    std::string_view t = Trim(field, kBlanksAndTabs);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
