@@ -9,7 +9,7 @@
 #include "core/engine.h"
 #include "core/qt/painterdevice.h"
 #include "core/realcanvas.h"
-#include "geo/raster/bit.h"
+#include "georef/raster/bit.h"
 
 #include <QImage>
 #include <QPainter>

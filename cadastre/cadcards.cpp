@@ -4,7 +4,7 @@
 #include "core/numtext.h"
 #include "core/textutil.h"
 #include "geo/coordsys.h"
-#include "geo/transform/pointgrid.h"
+#include "georef/transform/pointgrid.h"
 #include "map/stringgrid.h"
 #include "platform/sql/sqlquery.h"
 

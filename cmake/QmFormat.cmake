@@ -6,6 +6,7 @@ if(CLANG_FORMAT_PROGRAM)
     "${CMAKE_SOURCE_DIR}/db/*.cpp" "${CMAKE_SOURCE_DIR}/db/*.h"
     "${CMAKE_SOURCE_DIR}/map/*.cpp" "${CMAKE_SOURCE_DIR}/map/*.h"
     "${CMAKE_SOURCE_DIR}/geo/*.cpp" "${CMAKE_SOURCE_DIR}/geo/*.h"
+    "${CMAKE_SOURCE_DIR}/georef/*.cpp" "${CMAKE_SOURCE_DIR}/georef/*.h"
     "${CMAKE_SOURCE_DIR}/mapio/*.cpp" "${CMAKE_SOURCE_DIR}/mapio/*.h"
     "${CMAKE_SOURCE_DIR}/app/*.cpp" "${CMAKE_SOURCE_DIR}/app/*.h"
     "${CMAKE_SOURCE_DIR}/reports/*.cpp" "${CMAKE_SOURCE_DIR}/reports/*.h"

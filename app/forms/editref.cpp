@@ -1,7 +1,7 @@
 #include "app/forms/editref.h"
 
 #include "app/fieldtext.h"
-#include "geo/raster/bit.h"
+#include "georef/raster/bit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -20,7 +20,7 @@
 #include "forest/forms/forestforms.h"
 #include "forest/forms/groupedit.h"
 #include "forest/forms/searchdv.h"
-#include "geo/forms/transdialog.h"
+#include "georef/forms/transdialog.h"
 #include "map/elements/contour.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"

@@ -6,9 +6,9 @@
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
 #include "core/qt/progressform.h"
-#include "geo/forms/rasterdlg.h"
-#include "geo/raster/bit.h"
-#include "geo/raster/bits.h"
+#include "georef/forms/rasterdlg.h"
+#include "georef/raster/bit.h"
+#include "georef/raster/bits.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 

@@ -9,7 +9,7 @@
 #include "core/codepage.h"
 #include "core/qt/painterdevice.h"
 #include "forest/forms/forestforms.h"
-#include "geo/transform/maptrans.h"
+#include "georef/transform/maptrans.h"
 #include "map/forest/afile.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "db/projects/dbstartup.h"
 #include "forest/forms/forestforms.h"
 #include "geo/coordtrans.h"
-#include "geo/forms/rasterqt.h"
+#include "georef/forms/rasterqt.h"
 #include "map/forest/mapstartup.h"
 #include "mapio/cadmap/cadmap.h"
 #include "platform/shell/launcher.h"

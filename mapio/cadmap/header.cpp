@@ -9,7 +9,7 @@
 #include "core/pointregistry.h"
 #include "core/shortdate.h"
 #include "geo/coordsys.h"
-#include "geo/raster/bits.h"
+#include "georef/raster/bits.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/caditems.h"
 #include "map/nomenclature/nomenclature.h"

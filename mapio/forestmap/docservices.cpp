@@ -4,7 +4,7 @@
 #include "core/filehelpers.h"
 #include "core/inifile.h"
 #include "db/forest/gs.h"
-#include "geo/raster/bits.h"
+#include "georef/raster/bits.h"
 #include "map/elements/contourgeom.h"
 #include "map/elements/drob.h"
 #include "map/elements/otdel.h"

@@ -11,7 +11,7 @@
 #include "db/projects/projects.h"
 #include "geo/coordsys.h"
 #include "geo/coordtrans.h"
-#include "geo/transform/maptrans.h"
+#include "georef/transform/maptrans.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
 #include "map/cadastre/zeml.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/result.h"
-#include "geo/transform/convertparts.h"
+#include "georef/transform/convertparts.h"
 
 #include <string>
 

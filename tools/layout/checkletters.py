@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["app", "cadastre", "core", "db", "forest", "geo", "map", "mapio", "platform", "reports", "tools"]
+FOLDERS = ["app", "cadastre", "core", "db", "forest", "geo", "georef", "map", "mapio", "platform", "reports", "tools"]
 
 # Texts of the program that carry a Latin letter inside a Cyrillic word as they are given.
 KEPT = {

@@ -7,8 +7,8 @@
 #include "app/forms/optionsdlg.h"
 #include "app/typeparams.h"
 #include "core/pointregistry.h"
-#include "geo/raster/bit.h"
-#include "geo/raster/bits.h"
+#include "georef/raster/bit.h"
+#include "georef/raster/bits.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/expectrect.h"
 

@@ -11,7 +11,7 @@
 #include "core/pointregistry.h"
 #include "core/qt/progressform.h"
 #include "db/forest/gs.h"
-#include "geo/forms/transdialog.h"
+#include "georef/forms/transdialog.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"

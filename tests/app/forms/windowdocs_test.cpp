@@ -5,7 +5,7 @@
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "core/messagedialogs.h"
-#include "geo/forms/transdialog.h"
+#include "georef/forms/transdialog.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "mapio/zem/zemimport.h"

@@ -4,7 +4,7 @@
 #include "tests/mapio/cadmap/cadmapfixture.h"
 
 #include "core/feedback.h"
-#include "geo/raster/bits.h"
+#include "georef/raster/bits.h"
 
 #include <bit>
 

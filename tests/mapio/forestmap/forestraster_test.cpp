@@ -3,7 +3,7 @@
 #include "core/engine.h"
 #include "core/realcanvas.h"
 #include "core/recordingdevice.h"
-#include "geo/raster/bits.h"
+#include "georef/raster/bits.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/docservices.h"
