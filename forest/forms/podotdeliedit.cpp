@@ -1,0 +1,279 @@
+// The sub-compartment form's rows of tree species and future composition, its code pickers, and
+// the numbering of its records (new, delete, renumber).
+#include "forest/forms/podotdeli.h"
+
+#include "forest/forestrun.h"
+#include "forest/forestsql.h"
+#include "forest/forms/forestdialogs.h"
+#include "forest/forms/podotdelihelpers.h"
+#include "forest/forms/recordnav.h"
+#include "forest/forms/searchresults.h"
+#include "forest/numbering.h"
+#include "forest/podtexts.h"
+#include "forest/rowlists.h"
+
+#include "cadastre/cadcards.h"
+#include "db/codes/dmnom.h"
+#include "db/forest/gs.h"
+#include "db/forest/keys.h"
+#include "map/elements/contour.h"
+#include "map/forest/afile.h"
+#include "map/forms/qtstringgrid.h"
+#include "mapio/kml/kmlwriter.h"
+#include "mapio/wholemap/docops.h"
+#include "platform/dataset/datasetaccess.h"
+#include "platform/dataset/forms/datasetmodel.h"
+#include "platform/dataset/forms/fieldbinders.h"
+#include "reports/forms/gridexportdialogs.h"
+#include "reports/forms/reportwindows.h"
+
+#include "core/codepage.h"
+#include "core/engine.h"
+#include "core/messagedialogs.h"
+#include "core/numtext.h"
+#include "core/qt/fieldfilters.h"
+#include "core/qt/formplacement.h"
+#include "core/qt/uitext.h"
+#include "core/stateitem.h"
+#include "core/textutil.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace qm {
+
+using namespace podotdelihelpers;
+
+void TfPodotdeli::dvNew() {
+    int position = ipEnd;
+    if (!ForestDialogs().InputInsMethod(this, position)) return;
+    int current = -1;
+    const std::vector<int32_t> numbers = ListNumbers(dm_.qDV, current);
+    const tinsplan plan = InsertPlan(position, numbers, current);
+    trecdv rec;
+    ClearRecDV(rec);
+    rec.OTDEL = lastOtdel_;
+    rec.POD = lastPod_;
+    rec.NUMBER = plan.number;
+    if (!ForestDialogs().EditRecDV(this, rec)) return;
+    ShowError(InsertDVRow(Folder(), Code(), plan, rec));
+    setdv(lastOtdel_, lastPod_);
+}
+
+void TfPodotdeli::dvEdit() {
+    if (!dm_.qDV.Active() || dm_.qDV.IsEmpty()) return;
+    const std::string otdel = FieldText(dm_.qDV, "OTDEL"), pod = FieldText(dm_.qDV, "POD");
+    const int32_t number = dm_.qDV.FieldByName("NUMBER").AsInteger();
+    trecdv rec;
+    ClearRecDV(rec);
+    ReadRecDV(rec, dm_.qDV);
+    if (!ForestDialogs().EditRecDV(this, rec)) return;
+    ShowError(UpdateDVRow(Folder(), Code(), rec, otdel, pod, number));
+    setdv(otdel, pod);
+}
+
+void TfPodotdeli::dvDelete() {
+    if (!dm_.qDV.Active() || dm_.qDV.IsEmpty()) return;
+    const std::string q = W1251("Сигурни ли сте че искате да изтриете записа за дървесен вид за отдел ") + Text(cbo) +
+                          W1251(" подотдел ") + Text(cbpo) + "?";
+    if (MessageBoxBg(q, mtConfirmation, mbYesNo, 0) != mrYes) return;
+    ShowError(
+        DeleteRow(Folder(), trowlist::dv, Code(), lastOtdel_, lastPod_, dm_.qDV.FieldByName("NUMBER").AsInteger()));
+    setdv(lastOtdel_, lastPod_);
+}
+
+void TfPodotdeli::coNew() {
+    int position = ipEnd;
+    if (!ForestDialogs().InputInsMethod(this, position)) return;
+    int current = -1;
+    const std::vector<int32_t> numbers = ListNumbers(dm_.qCO, current);
+    const tinsplan plan = InsertPlan(position, numbers, current);
+    trecco rec;
+    ClearRecCO(rec);
+    rec.OTDEL = lastOtdel_;
+    rec.POD = lastPod_;
+    rec.NUMBER = plan.number;
+    if (!ForestDialogs().EditRecCO(this, rec)) return;
+    ShowError(InsertCORow(Folder(), Code(), plan, rec));
+    setfuturemembers(lastOtdel_, lastPod_);
+}
+
+void TfPodotdeli::coEdit() {
+    if (!dm_.qCO.Active() || dm_.qCO.IsEmpty()) return;
+    trecco rec;
+    ClearRecCO(rec);
+    ReadRecCO(rec, dm_.qCO);
+    const int32_t number = rec.NUMBER;
+    if (!ForestDialogs().EditRecCO(this, rec)) return;
+    ShowError(UpdateCORow(Folder(), Code(), rec, lastOtdel_, lastPod_, number));
+    setfuturemembers(lastOtdel_, lastPod_);
+}
+
+void TfPodotdeli::coDelete() {
+    if (!dm_.qCO.Active() || dm_.qCO.IsEmpty()) return;
+    const std::string q = W1251("Сигурни ли сте че искате да изтриете записа за бъдещ състав за отдел ") + Text(cbo) +
+                          W1251(" подотдел ") + Text(cbpo) + "?";
+    if (MessageBoxBg(q, mtConfirmation, mbYesNo, 0) != mrYes) return;
+    ShowError(
+        DeleteRow(Folder(), trowlist::co, Code(), lastOtdel_, lastPod_, dm_.qCO.FieldByName("NUMBER").AsInteger()));
+    setfuturemembers(lastOtdel_, lastPod_);
+}
+
+void TfPodotdeli::Browse(const std::string& field, int list) {
+    QLineEdit* edit = FieldEdit(field);
+    if (!edit || !dm_.tpo.HasRecord()) return;
+    std::string code = ToAnsi(edit->text()), name;
+    if (!ForestDialogs().PickNomCode(this, &doc_, code, list, name)) return;
+    const bool onlyChanged = field.rfind("SECH", 0) == 0 || field.rfind("PRED", 0) == 0 || field == "ZEML";
+    if (onlyChanged && ValIntTrim4(code) == ValIntTrim4(ToAnsi(edit->text()))) return;
+    Status st = dm_.tpo.Edit();
+    if (st.ok()) st = dm_.tpo.FieldByName(field).SetAsString(code);
+    if (st.ok()) st = dm_.tpo.Post();
+    ShowError(st);
+    if (field == "ZONANH" || field == "ZONANB") setcheckboxes();
+}
+
+// ---- numbering (new, delete, renumber) ----
+
+void TfPodotdeli::bNewClick() {
+    std::string otdel = lastOtdel_, pod;
+    if (ForestDialogs().InputOtdelPod(this, otdel, pod, false)) {
+        const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
+        Status st;
+        if (!OtdelExists(inv, otdel)) {
+            st = dm_.tOtdeli.Append();
+            if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
+            if (st.ok()) st = dm_.tOtdeli.Post();
+            if (!st.ok()) dm_.tOtdeli.Cancel();
+        }
+        if (st.ok() && !podexists(otdel, pod)) {
+            st = dm_.tpo.Append();
+            if (st.ok()) st = dm_.tpo.FieldByName("OTDEL").SetAsString(otdel);
+            if (st.ok()) st = dm_.tpo.FieldByName("POD").SetAsString(pod);
+            for (const std::string& f : NewPodZeroFields())
+                if (st.ok())
+                    if (tfield* field = dm_.tpo.FindField(f)) st = field->SetAsInteger(0);
+            if (st.ok()) st = dm_.tpo.Post();
+            if (!st.ok()) dm_.tpo.Cancel();
+            (void)dm_.tOTPOD.Refresh();
+        }
+        fillcb1();
+        lastOtdel_.clear(); // the sub-compartment list is filled again
+        ShowError(st);
+    }
+    podotdeliscroll();
+    NavEnable();
+}
+
+void TfPodotdeli::bDeleteClick() {
+    if (!dm_.tpo.HasRecord()) return;
+    const std::string otdelText = Text(cbo), podText = Text(cbpo);
+    if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + otdelText + W1251(" подотдел ") +
+                         podText + "?",
+                     mtConfirmation, mbYesNo, 0) != mrYes)
+        return;
+    const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
+    // Refuse before the map changes when a table cannot take the change.
+    if (Status st = CheckTablesWritable(inv.folder, {inv.poTable, inv.CoTable(), inv.DvTable()}); !st.ok()) {
+        ShowError(st);
+        return;
+    }
+    if (MessageBoxBg(W1251("Желаете ли информацията за отдел ") + otdelText + W1251(" подотдел ") + podText +
+                         W1251(" да бъде изтрита и от графиката?"),
+                     mtConfirmation, mbYesNo, 0) == mrYes)
+        DeletePodAreas(doc_, MapTextOfKey(otdelText), MapTextOfKey(podText));
+    // The row to come back to: the next, or the previous one after the last.
+    const std::string otdel = FieldText(dm_.tpo, "OTDEL"), pod = FieldText(dm_.tpo, "POD");
+    std::string backOtdel, backPod;
+    const int at = dm_.tpo.RecNo();
+    const int count = dm_.tpo.RecordCount();
+    const int back = at + 1 < count ? at + 1 : at - 1;
+    if (back >= 0) {
+        const DbfValue o = dm_.tpo.ValueAt(back, dm_.tpo.FieldByName("OTDEL"));
+        const DbfValue p = dm_.tpo.ValueAt(back, dm_.tpo.FieldByName("POD"));
+        if (const auto* s = std::get_if<std::string>(&o)) backOtdel = *s;
+        if (const auto* s = std::get_if<std::string>(&p)) backPod = *s;
+    }
+    const Status st = DeletePodRows(inv, otdel, pod);
+    (void)dm_.tpo.Refresh();
+    if (!GotoKey(backOtdel, backPod)) dm_.tpo.First();
+    (void)dm_.tOTPOD.Refresh();
+    fillcb1();
+    lastOtdel_.clear();
+    podotdeliscroll();
+    NavEnable();
+    ShowError(st);
+}
+
+void TfPodotdeli::bRenumberClick() {
+    if (!dm_.tpo.HasRecord()) return;
+    std::string otdel = lastOtdel_, pod = lastPod_;
+    if (!ForestDialogs().InputOtdelPod(this, otdel, pod, false)) return;
+    // A new compartment with the same sub-compartment number is a change too.
+    const bool sameOtdel = OtdelKey(otdel) == OtdelKey(lastOtdel_);
+    if (sameOtdel && PodKey(Trim(pod)) == PodKey(Trim(lastPod_))) return;
+    const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
+    if (podexists(otdel, pod)) {
+        ShowMessageBg(W1251("Вече съществъва такъв подотдел в базата данни."));
+    } else if (Status check =
+                   CheckTablesWritable(inv.folder, {inv.OTable(), inv.poTable, inv.CoTable(), inv.DvTable()});
+               !check.ok()) {
+        ShowError(check);
+        return;
+    } else {
+        const std::string oldOtdel = lastOtdel_, oldPod = lastPod_;
+        if (sameOtdel) {
+            if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + Text(cbo) + W1251(" подотдел ") + Text(cbpo) +
+                                 W1251(" и в графиката?"),
+                             mtConfirmation, mbYesNo, 0) == mrYes)
+                (void)doc_.RenamePod(MapTextOfKey(oldOtdel), MapTextOfKey(oldPod), MapTextOfKey(pod),
+                                     MapTextOfKey(otdel));
+        } else {
+            // The map keeps a contour in its compartment: only the tables move it.
+            ShowMessageBg(W1251("Подотделът се премества в отдел ") + std::string(Trim(otdel)) +
+                          W1251(" само в базата данни; контурът му в графиката остава в отдел ") +
+                          std::string(Trim(oldOtdel)) + ".");
+        }
+        Status st;
+        bool added = false;
+        if (!OtdelExists(inv, otdel)) {
+            st = dm_.tOtdeli.Append();
+            if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
+            if (st.ok()) st = dm_.tOtdeli.Post();
+            if (!st.ok()) dm_.tOtdeli.Cancel();
+            added = st.ok();
+        }
+        if (st.ok()) {
+            st = RenamePodRows(inv, oldOtdel, oldPod, otdel, pod);
+            if (!st.ok() && added && dm_.tOtdeli.Locate("OTDEL", {otdel})) (void)dm_.tOtdeli.Delete();
+        }
+        (void)dm_.tpo.Refresh();
+        (void)dm_.tOTPOD.Refresh();
+        fillcb1();
+        lastOtdel_.clear();
+        podotdeliscroll();
+        ShowError(st);
+    }
+    (void)GotoKey(otdel, pod);
+    lastOtdel_.clear();
+    podotdeliscroll();
+}
+
+} // namespace qm
