@@ -183,6 +183,13 @@ public:
     [[nodiscard]] Status FormSAVESTL();
     // Saves the current document to its file; the failure is shown and returned.
     [[nodiscard]] Status FormSAVE();
+    // Saves the current document under the path ("Запис на файл като"): the document takes
+    // the name once the map is written; the failure is shown and returned.
+    [[nodiscard]] Status SaveAs(const std::string& path);
+    // A new sign, text or fraction label that floats with the pointer is placed where it
+    // stands, as a click would place it, and its command ends: a save or a close writes
+    // what the window shows.
+    void PlaceFloating();
     // A new empty document becomes current (the main window's "Нов файл").
     tafile* NewDocument();
     // The close question: false refuses (a drawing runs, a point is awaited, Cancel, or a

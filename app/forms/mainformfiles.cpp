@@ -249,10 +249,10 @@ void TMainForm::FileSaveAs(int filterIndex) {
         QApplication::restoreOverrideCursor();
         return;
     }
-    doc->SetFileName(name.toStdString());
-    w->Child().Renamed(doc);
-    if (w->Child().FormSAVE().ok()) addlastfile(name);
-    UpdateMenuItems();
+    w->RunWhenIdle([this, w, name] {
+        if (w->Child().SaveAs(name.toStdString()).ok()) addlastfile(name);
+        UpdateMenuItems();
+    });
 }
 
 void TMainForm::addlastfile(const QString& fileName) {
