@@ -276,7 +276,11 @@ Status TMDIChild::FormSAVESTL() {
 
 Status TMDIChild::FormSAVE() {
     if (!curFile_) return {};
-    return SaveAs(curFile_->FileName);
+    if (!curFile_->Untitled) return SaveAs(curFile_->FileName);
+    // A map never saved has no file of its own: its proposed name may be another's.
+    const std::string path = host_.AskSaveName(curFile_->FileName);
+    if (path.empty()) return Status(1, {});
+    return SaveAs(path);
 }
 
 Status TMDIChild::SaveAs(const std::string& path) {
@@ -284,6 +288,7 @@ Status TMDIChild::SaveAs(const std::string& path) {
     PlaceFloating();
     tafile* doc = curFile_;
     const std::string before = doc->FileName;
+    const bool firstSave = doc->Untitled;
     host_.SetCursorShape(3);
     const Result<tmapfilereport> saved = SaveToFile(*doc, path);
     host_.SetCursorShape(0);
@@ -293,6 +298,7 @@ Status TMDIChild::SaveAs(const std::string& path) {
         MessageBoxBg(saved.status().message(), mtError, mbOK, 0);
         return saved.status();
     }
+    if (firstSave || doc->FileName != before) host_.SavedAs(doc->FileName);
     return {};
 }
 

@@ -1,5 +1,6 @@
 // Saving and closing map windows on the demo project, offscreen: a new text, sign or fraction
-// label that floats with the pointer is written by a save or a close where it stands.
+// label that floats with the pointer is written by a save or a close where it stands; new
+// windows take names no open map and no file has, and their first save asks where it goes.
 #include "app/commands.h"
 #include "app/editops.h"
 #include "app/mapdialogs.h"
@@ -227,6 +228,119 @@ TEST_F(SaveClose, ACancelledCloseKeepsThePlacedElementUnsaved) {
     ASSERT_NE(placed, nullptr);
     EXPECT_NEAR(placed->X, at.x, 2 / Child().WorldCanvas().ScaleX);
     EXPECT_FALSE(FileHolds(DemoMap(), {cmTextNew, "QMKEPT", {}}, at, 1e6));
+}
+
+// New windows are named NONAME + a number that neither an open map nor a file of the folder
+// they are proposed in has, whatever windows came and went before.
+TEST_F(SaveClose, NewWindowsTakeNamesNoOpenMapAndNoFileHas) {
+    const fs::path folder = dir.path / "maps";
+    fs::create_directories(folder);
+    Shell().LastFolder = folder.string() + "/";
+    { std::ofstream(folder / "noname2.A") << "an earlier map\n"; }
+    auto newWindow = [this] {
+        Trigger("&Нов прозорец");
+        return Window();
+    };
+    auto nameOf = [](TMapWindow* w) { return fs::path(w->Child().CurFile()->FileName); };
+    // One window (the demo): the next would be the second, but noname2.A lies in the folder.
+    TMapWindow* a = newWindow();
+    EXPECT_EQ(nameOf(a), folder / "NONAME3.a");
+    TMapWindow* b = newWindow();
+    EXPECT_EQ(nameOf(b), folder / "NONAME4.a");
+    // With one closed, three windows again: the third's name is free, the fourth's is not.
+    qobject_cast<QMdiSubWindow*>(a->parentWidget())->close();
+    ASSERT_TRUE(WaitFor([&] { return form->MapWindows().size() == 2; }));
+    EXPECT_EQ(nameOf(newWindow()), folder / "NONAME3.a");
+    EXPECT_EQ(nameOf(newWindow()), folder / "NONAME5.a");
+    std::vector<std::string> names;
+    for (TMapWindow* w : form->MapWindows())
+        names.push_back(fs::path(w->Child().CurFile()->FileName).filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << ::testing::PrintToString(names);
+    // Without a folder of the last map the data folder is proposed, never the program's.
+    Shell().LastFolder.clear();
+    EXPECT_EQ(nameOf(newWindow()).parent_path(), fs::path(Engine().DataFolder).parent_path());
+    EXPECT_EQ(test::ReadBytes(folder / "noname2.A"), "an earlier map\n");
+}
+
+// The first save of a new window, or a Да to its close question, asks where the map goes;
+// a cancel writes nothing, an existing file is replaced only after the question, and later
+// saves go to the chosen file without asking.
+TEST_F(SaveClose, TheFirstSaveOfANewWindowAsksWhereAndReplacesNothingUnasked) {
+    const fs::path folder = dir.path / "maps";
+    fs::create_directories(folder);
+    Shell().LastFolder = folder.string() + "/";
+    { std::ofstream(folder / "old.A") << "an earlier map\n"; }
+    const auto programFiles = [this] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<fs::path> program = programFiles();
+    Trigger("&Нов прозорец");
+    // The menu saves a new map as the tool bar does.
+    for (const char* item : {"Запис на файл", "Запис на файл като"})
+        EXPECT_TRUE(form->Action(QString::fromUtf8(item))->isEnabled()) << item;
+    answers.textString = "QMNEW";
+    form->Setcommand(cmTextNew);
+    const tsinglepoint at = MoveTo(0.5, 0.5);
+    const float reach = 2 / Child().WorldCanvas().ScaleX;
+    const std::string proposed = Doc().FileName;
+
+    struct Step {
+        const char* name;
+        QStringList chosen;
+        std::deque<int32_t> answers;
+        bool saved;
+    };
+    const Step steps[] = {
+        {"cancelled", {}, {}, false},
+        {"an existing file, No", {QString::fromStdString((folder / "old.A").string())}, {mrNo}, false},
+        {"a new file", {QString::fromStdString((folder / "forest.A").string())}, {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        filters.clear();
+        chosen = step.chosen;
+        dialogs.answers = step.answers;
+        Trigger("Запис на файл");
+        ASSERT_EQ(filters.size(), 1) << "the save dialog was shown";
+        EXPECT_EQ(Doc().Untitled, !step.saved);
+        EXPECT_EQ(Doc().FileName, step.saved ? (folder / "forest.A").string() : proposed);
+    }
+    EXPECT_EQ(test::ReadBytes(folder / "old.A"), "an earlier map\n");
+    EXPECT_TRUE(FileHolds(folder / "forest.A", {cmTextNew, "QMNEW", {}}, at, reach));
+    EXPECT_FALSE(fs::exists(proposed));
+    EXPECT_EQ(form->RecentFiles().Items().front(), (folder / "forest.A").string());
+    // Saved once, it is saved in place.
+    filters.clear();
+    Doc().Saved = 0;
+    Trigger("Запис на файл");
+    EXPECT_TRUE(filters.isEmpty());
+    EXPECT_EQ(Doc().Saved, 1);
+
+    // The close question of a new window: Да asks where; a cancel there keeps the window.
+    Trigger("&Нов прозорец");
+    TMapWindow* second = Window();
+    answers.textString = "QMCLOSED";
+    form->Setcommand(cmTextNew);
+    const tsinglepoint at2 = MoveTo(0.3, 0.7);
+    const float reach2 = 2 / Child().WorldCanvas().ScaleX;
+    filters.clear();
+    dialogs.answers = {mrYes};
+    form->mdiArea()->activeSubWindow()->close();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(filters.size(), 1);
+    ASSERT_TRUE(form->MapWindows().contains(second));
+    EXPECT_EQ(second->Child().CurFile()->Saved, 0);
+    chosen = {QString::fromStdString((folder / "closed.A").string())};
+    dialogs.answers = {mrYes};
+    form->mdiArea()->activeSubWindow()->close();
+    ASSERT_TRUE(WaitFor([&] { return !form->MapWindows().contains(second); }));
+    EXPECT_TRUE(FileHolds(folder / "closed.A", {cmTextNew, "QMCLOSED", {}}, at2, reach2));
+    EXPECT_EQ(programFiles(), program) << "nothing was written into the program folder";
 }
 
 } // namespace
