@@ -1,6 +1,7 @@
 // Saving and closing map windows on the demo project, offscreen: a new text, sign or fraction
 // label that floats with the pointer is written by a save or a close where it stands; new
-// windows take names no open map and no file has, and their first save asks where it goes.
+// windows take names no open map and no file has, and their first save asks where it goes;
+// a map is never written into a project another program holds.
 #include "app/commands.h"
 #include "app/editops.h"
 #include "app/mapdialogs.h"
@@ -14,6 +15,7 @@
 #include "tests/app/editfixture.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
+#include "tests/support/peerprocess.h"
 #include "tests/support/tempdir.h"
 
 #include <QAction>
@@ -341,6 +343,32 @@ TEST_F(SaveClose, TheFirstSaveOfANewWindowAsksWhereAndReplacesNothingUnasked) {
     ASSERT_TRUE(WaitFor([&] { return !form->MapWindows().contains(second); }));
     EXPECT_TRUE(FileHolds(folder / "closed.A", {cmTextNew, "QMCLOSED", {}}, at2, reach2));
     EXPECT_EQ(programFiles(), program) << "nothing was written into the program folder";
+}
+
+// "Запис на файл като" into the folder of a project another program has open is refused with
+// the lock's message: no map is written there and the map keeps its name (and so its tables).
+TEST_F(SaveClose, SaveAsIntoAProjectAnotherProgramHoldsIsRefused) {
+    const fs::path held = dir.path / "data" / "other";
+    fs::create_directories(held);
+    const std::string before = Doc().FileName;
+    {
+        test::tpeerprocess other({QM_DBF_PEER, "hold", held.string()});
+        ASSERT_EQ(other.ReadLine(), "held");
+        chosen = {QString::fromStdString((held / "MT2025.A").string())};
+        Trigger("Запис на файл като");
+        EXPECT_TRUE(Said("Проектът в папката " + held.string() + " е отворен от друга програма."))
+            << ::testing::PrintToString(test::DialogTexts(dialogs));
+        EXPECT_TRUE(Said("Картата не е записана"));
+        EXPECT_TRUE(fs::is_empty(held));
+        EXPECT_EQ(Doc().FileName, before);
+        other.Say("done");
+        EXPECT_EQ(other.Wait(), 0);
+    }
+    // Once the other program has let go, the map goes there.
+    chosen = {QString::fromStdString((held / "MT2025.A").string())};
+    Trigger("Запис на файл като");
+    EXPECT_TRUE(fs::exists(held / "MT2025.A"));
+    EXPECT_EQ(Doc().FileName, (held / "MT2025.A").string());
 }
 
 } // namespace
