@@ -115,7 +115,6 @@ const std::vector<std::string_view> EditingItems = {"Изтрий избрани
                                                     "Архивиране",
                                                     "Корекция на данните за дървесни видове",
                                                     "Групова редакция на параметри за отдел",
-                                                    "Запис на файл като",
                                                     "tballdelete",
                                                     "tbAllRotate",
                                                     "tbcontur",
@@ -129,8 +128,7 @@ const std::vector<std::string_view> EditingItems = {"Изтрий избрани
                                                     "tbconturdel",
                                                     "tbconturmove2",
                                                     "tbconturmove1",
-                                                    "tbconturnew",
-                                                    "FileSave"};
+                                                    "tbconturnew"};
 // Enabled when a window exists.
 const std::vector<std::string_view> WindowItems = {"ОГФ 1",          "ОГФ 2",
                                                    "ОГФ 3",          "&Затваряне прозорец",
@@ -152,6 +150,10 @@ const std::vector<std::string_view> ActiveItems = {
     "zoomPan",    "zoomWindow",  "zoomPrevious", "zoomNext",     "zoomRedraw",     "zoomAll",       "tbpntmove",
     "tbpntedit",  "tbdrobmove",  "tbdrobedit",   "tbconturukaz", "tbconturcontur", "tbotdelcontur", "tboutlchoose",
     "tbnewotdel", "tbukazotdel", "tbizvneotdel", "tbmoveotdel",  "tbdelotdel",     "tbotdelnext"};
+// Enabled when a window is active, as the tool bar's "Запис" and "Запис като" always are: a
+// new map belongs to no working project, and the changes of any map are asked about on
+// closing all the same.
+const std::vector<std::string_view> SaveItems = {"FileSave", "Запис на файл като"};
 // EnaDisa: enabled when a window is active and editing is allowed.
 const std::vector<std::string_view> ActiveEditingItems = {
     "tblinenew",     "tblinedel", "tblinesplit",       "tblinejoin",  "tblineextent", "TBlinegreben", "tblinereverse",
@@ -253,7 +255,7 @@ bool ItemEnabled(std::string_view item, const tmenuinputs& in) {
     if (item == "tblineclose") return e && a && in.LineUnderConstruction;
     if (In(item, {"tbconturgen", "tbconturox", "tbconturbegin"})) return a && in.LinesPicked;
     if (In(item, ActiveEditingItems)) return a && e;
-    if (In(item, ActiveItems)) return a;
+    if (In(item, ActiveItems) || In(item, SaveItems)) return a;
     if (In(item, {"Изчисти избраните", "Обърни избраните", "Избраните в KML преглед", "Избраните в KML"}))
         return a && in.AnySelected;
     if (item == "Изтрий избраните") return a && in.AnySelected && e;
@@ -268,7 +270,7 @@ bool ItemChecked(std::string_view item, const tmenuinputs& in) {
 
 std::vector<std::string_view> GovernedItems() {
     std::vector<std::string_view> items;
-    for (const auto* list : {&EditingItems, &WindowItems, &ActiveItems, &ActiveEditingItems})
+    for (const auto* list : {&EditingItems, &WindowItems, &ActiveItems, &SaveItems, &ActiveEditingItems})
         items.insert(items.end(), list->begin(), list->end());
     for (std::string_view extra :
          {"tblineclose", "Изчисти избраните", "Обърни избраните", "Избраните в KML преглед", "Избраните в KML"})

@@ -189,7 +189,7 @@ void tmapedit::StartNew(uint8_t command) {
     w_.rubber_ = 3;
 }
 
-bool tmapedit::PlaceNew(float x, float y) {
+bool tmapedit::PlaceNew(float x, float y, bool next) {
     tafile* doc = Doc();
     if (!floating_ || !doc) return false;
     tmapobject* element = floating_;
@@ -219,7 +219,7 @@ bool tmapedit::PlaceNew(float x, float y) {
     }
     Menus();
     // The next one floats at once.
-    StartNew(w_.command_);
+    if (next) StartNew(w_.command_);
     return true;
 }
 

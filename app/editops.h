@@ -59,8 +59,11 @@ public:
     bool Start(uint8_t command);
     bool Click(uint8_t command, float x, float y);
     // A new sign, text or fraction label floats with the pointer (commands 20, 25, 42): a
-    // click places it (true), a cancel drops it.
-    bool PlaceNew(float x, float y);
+    // click places it (true) and the next one floats at once unless next is false; a cancel
+    // drops it.
+    bool PlaceNew(float x, float y, bool next = true);
+    // The new element that floats with the pointer; none when none does.
+    tmapobject* Floating() const { return floating_; }
     // The rubber callback of the running operation (rubber kind 3), drawn inverted.
     void Rubber(float x, float y) {
         if (rubber_) rubber_(x, y);

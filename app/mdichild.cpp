@@ -276,14 +276,29 @@ Status TMDIChild::FormSAVESTL() {
 
 Status TMDIChild::FormSAVE() {
     if (!curFile_) return {};
+    if (!curFile_->Untitled) return SaveAs(curFile_->FileName);
+    // A map never saved has no file of its own: its proposed name may be another's.
+    const std::string path = host_.AskSaveName(curFile_->FileName);
+    if (path.empty()) return Status(1, {});
+    return SaveAs(path);
+}
+
+Status TMDIChild::SaveAs(const std::string& path) {
+    if (!curFile_) return {};
+    PlaceFloating();
+    tafile* doc = curFile_;
+    const std::string before = doc->FileName;
+    const bool firstSave = doc->Untitled;
     host_.SetCursorShape(3);
-    const Result<tmapfilereport> saved = SaveToFile(*curFile_, curFile_->FileName);
+    const Result<tmapfilereport> saved = SaveToFile(*doc, path);
     host_.SetCursorShape(0);
+    if (doc->FileName != before) Renamed(doc);
     host_.MenusChanged();
     if (!saved.ok()) {
         MessageBoxBg(saved.status().message(), mtError, mbOK, 0);
         return saved.status();
     }
+    if (firstSave || doc->FileName != before) host_.SavedAs(doc->FileName);
     return {};
 }
 
@@ -306,11 +321,15 @@ bool TMDIChild::CloseQuery() {
         MessageBoxBg(W("Завършете текущата команда"), mtWarning, mbOK, 0);
         return false;
     }
+    PlaceFloating();
     // Answers of No take effect only when the window really closes: a later Cancel keeps
     // every document open with its changes.
     std::vector<tafile*> dropped;
-    for (int32_t i = 0; i < files_->Count(); ++i) {
-        tafile* doc = files_->Doc(i);
+    // A map saved under a new name is filed again: the questions follow the order of before.
+    std::vector<tafile*> docs;
+    for (int32_t i = 0; i < files_->Count(); ++i)
+        docs.push_back(files_->Doc(i));
+    for (tafile* doc : docs) {
         if (doc->Saved) continue;
         const int32_t answer =
             MessageBoxBg(W("Желаете ли да запазите промените във файла ") + Utf8ToWin1251(doc->FileName) + "?",
@@ -318,9 +337,11 @@ bool TMDIChild::CloseQuery() {
         if (answer == mrCancel) return false;
         if (answer == mrYes) {
             tafile* current = curFile_;
+            const std::string caption = caption_;
             curFile_ = doc;
             const Status saved = FormSAVE();
             curFile_ = current;
+            if (doc != current) caption_ = caption; // the title names the current map
             // A save that failed keeps the window: the changes exist nowhere else.
             if (!saved.ok()) return false;
         } else {
@@ -343,6 +364,7 @@ void TMDIChild::CloseCurrentFile() {
         }
         return;
     }
+    PlaceFloating();
     // Only the document that closes is asked about.
     if (!curFile_->Saved) {
         const int32_t answer =

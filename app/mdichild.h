@@ -120,6 +120,12 @@ public:
     // Commands 67 and 68 at a captured point: the reference point of the current document's
     // visible rasters nearest to (x, y) is edited (67) or moved (68) by the window.
     virtual void RefPointAt(uint8_t command, float x, float y) {}
+    // The save dialog of a map that has no file of its own yet ("Запис като"), over the
+    // proposed path, with the overwrite question (UTF-8 paths): the path chosen, empty when
+    // the user cancelled. A host without dialogs keeps the proposed path.
+    virtual std::string AskSaveName(const std::string& proposed) { return proposed; }
+    // A map was written under a new name (its first save, or Save as; UTF-8).
+    virtual void SavedAs(const std::string& path) {}
     // Shows a progress window with the caption (Windows-1251) while a map file is read; no
     // other input reaches the program until it goes (when the result is freed). None
     // without a window.
@@ -181,8 +187,16 @@ public:
     void FormOpenSTL(const std::string& path);
     // Writes the list of the window's documents under the collection's name with ".stl".
     [[nodiscard]] Status FormSAVESTL();
-    // Saves the current document to its file; the failure is shown and returned.
+    // Saves the current document to its file; the failure is shown and returned. A map never
+    // saved asks where it goes first (a cancel returns a failure without a message).
     [[nodiscard]] Status FormSAVE();
+    // Saves the current document under the path ("Запис на файл като"): the document takes
+    // the name once the map is written; the failure is shown and returned.
+    [[nodiscard]] Status SaveAs(const std::string& path);
+    // A new sign, text or fraction label that floats with the pointer is placed where it
+    // stands, as a click would place it, and its command ends: a save or a close writes
+    // what the window shows.
+    void PlaceFloating();
     // A new empty document becomes current (the main window's "Нов файл").
     tafile* NewDocument();
     // The close question: false refuses (a drawing runs, a point is awaited, Cancel, or a

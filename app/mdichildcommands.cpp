@@ -384,6 +384,17 @@ void TMDIChild::CancelDrag() {
     host_.MenusChanged();
 }
 
+void TMDIChild::PlaceFloating() {
+    tmapobject* element = edit_->Floating();
+    if (!element) return;
+    // The inverted figure at the pointer goes first, as before a click.
+    if (drag_ && !waiting_) DrawRubber(curX_, curY_);
+    float x = curX_, y = curY_;
+    element->GetPos(x, y);
+    edit_->PlaceNew(x, y, false);
+    SetCommand(cmNone);
+}
+
 // The window was not closed because a command waited for a point: that command ends, and
 // neither its tool button nor the status bar shows it any longer.
 void TMDIChild::EndRefusedCommand() {

@@ -60,7 +60,12 @@ public:
     bool ShowIfOpen(const QString& fileName);
     // A new map window (empty document).
     TMapWindow* NewMapWindow();
-    void NewNamedWindow(const QString& name);
+    // "Нов прозорец": a new map window whose map is named NONAME + a number, a name no open
+    // map and no file of the folder it is proposed in has.
+    void NewNamedWindow();
+    // The save dialog of a map file ("Запис като") over the proposed path, with the
+    // overwrite question: the path chosen (UTF-8), empty when cancelled.
+    std::string AskMapFileName(const std::string& proposed);
 
     TMapWindow* ActiveMapWindow() const;
     QList<TMapWindow*> MapWindows() const;

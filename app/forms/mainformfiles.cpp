@@ -21,6 +21,7 @@
 #include "app/forms/printwiring.h"
 #include "app/mapdialogs.h"
 #include "app/mdichild.h"
+#include "app/newmapname.h"
 #include "app/options.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -117,14 +118,15 @@ TMapWindow* TMainForm::NewMapWindow() {
     return window;
 }
 
-void TMainForm::NewNamedWindow(const QString& name) {
+void TMainForm::NewNamedWindow() {
+    const std::string name = NewMapName(NewMapFolder(), int32_t(MapWindows().size()) + 1, OpenMapFiles());
     TMapWindow* w = NewMapWindow();
     if (tafile* doc = w->Child().CurFile()) {
         w->Child().Files().Delete(doc);
-        doc->SetFileName(name.toStdString());
+        doc->SetFileName(name);
         w->Child().Files().Insert(doc);
     }
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->setWindowTitle(name);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->setWindowTitle(QString::fromStdString(name));
     // A new map is not a file yet: the recent files get it once it is saved under a name.
 }
 
@@ -249,10 +251,16 @@ void TMainForm::FileSaveAs(int filterIndex) {
         QApplication::restoreOverrideCursor();
         return;
     }
-    doc->SetFileName(name.toStdString());
-    w->Child().Renamed(doc);
-    if (w->Child().FormSAVE().ok()) addlastfile(name);
-    UpdateMenuItems();
+    w->RunWhenIdle([this, w, name] {
+        if (w->Child().SaveAs(name.toStdString()).ok()) addlastfile(name);
+        UpdateMenuItems();
+    });
+}
+
+std::string TMainForm::AskMapFileName(const std::string& proposed) {
+    const QString name = ChooseSaveFile(QStringLiteral("*.a (*.a *.A)"), QString::fromStdString(proposed));
+    if (name.isEmpty() || !MayOverwrite(name)) return {};
+    return name.toStdString();
 }
 
 void TMainForm::addlastfile(const QString& fileName) {

@@ -126,7 +126,7 @@ tmenurows TMainForm::FileRows() {
                       }).Hidden_());
 
     return {
-        Item(U("&Нов прозорец"), [this] { NewNamedWindow(QStringLiteral("NONAME%1.a").arg(MapWindows().size() + 1)); }),
+        Item(U("&Нов прозорец"), [this] { NewNamedWindow(); }),
         Item(U("Отваряне на прозорец"), [this] { OpenExecute(); }).Named(U("Open")).WithKey(Qt::Key_F3),
         Item(U("&Затваряне прозорец"),
              [this] {

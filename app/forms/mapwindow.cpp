@@ -457,6 +457,14 @@ void TMapWindow::RefPointAt(uint8_t command, float x, float y) {
     PickRefPointAt(*this, command, x, y);
 }
 
+std::string TMapWindow::AskSaveName(const std::string& proposed) {
+    return mainForm_ ? mainForm_->AskMapFileName(proposed) : std::string();
+}
+
+void TMapWindow::SavedAs(const std::string& path) {
+    if (mainForm_) mainForm_->addlastfile(QString::fromStdString(path));
+}
+
 void TMapWindow::MenusChanged() {
     emit MenusChangedSignal();
 }

@@ -77,6 +77,8 @@ public:
     bool AskViewNumber(int32_t& number) override;
     bool TypedPoint(double& x, double& y) override; // app/forms/editwiring.cpp
     void RefPointAt(uint8_t command, float x, float y) override;
+    std::string AskSaveName(const std::string& proposed) override;
+    void SavedAs(const std::string& path) override;
     std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) override;
     std::unique_ptr<tfeedback> ShowProgressLines(std::string_view caption) override;
     void ShowPopupMenu() override;

@@ -70,8 +70,10 @@ tprintsetupdialog& SetupDialog() {
     return dialog;
 }
 
-// "ramka.ini" beside a map that lies in a folder; empty for a map without one.
+// "ramka.ini" beside a map that lies in a folder; empty for a map without one, or one never
+// saved (its folder is only proposed).
 std::string FrameIniOf(const tafile& doc) {
+    if (doc.Untitled) return {};
     const std::filesystem::path file(doc.FileName);
     std::error_code ec;
     if (!file.is_absolute() || !std::filesystem::is_directory(file.parent_path(), ec)) return {};

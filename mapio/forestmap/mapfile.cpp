@@ -149,6 +149,14 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
         return Status(1, W1251("Файлът ") + Shown(fileName) + W1251(" не е записан: отправната точка ") +
                              ShownNumber(doc.Origin.X) + ", " + ShownNumber(doc.Origin.Y) +
                              W1251(" е извън допустимото"));
+    // Another program that has the project of the folder open would lose this map, or this
+    // one its changes: nothing is written there (the lock stays taken while the map is).
+    const fs::path folder = fs::path(fileName).has_parent_path() ? fs::path(fileName).parent_path() : fs::path(".");
+    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
+    if (!held.ok() && held.status().code() == kDbfErrFolderHeld)
+        return Status(kDbfErrFolderHeld,
+                      held.status().message() + W1251(" Картата не е записана: запишете я в друга папка или след като "
+                                                      "другата програма затвори проекта."));
     // A file without any write permission was made read-only on purpose; the new file's
     // rename would replace it all the same.
     std::error_code status;

@@ -46,8 +46,8 @@ TEST(MenuState, FollowsTheWindowTheProjectAndTheForestryLayer) {
         {"tblinenew", true, true},   {"tbtextwrite", true, true},   {"tbpntnew", true, true},
         {"tbdrobdel", true, true},   {"tblineedit", true, false},   {"tbtextmove", true, false},
         {"tbdrobmove", true, false}, {"Обекти", true, false},       {"Данни", true, false},
-        {"&Редакция", true, false},  {"Документи", true, false},    {"FileSave", true, true},
-        {"doZoomIn", true, false},   {"tbconturukaz", true, false},
+        {"&Редакция", true, false},  {"Документи", true, false},    {"FileSave", true, false},
+        {"doZoomIn", true, false},   {"tbconturukaz", true, false}, {"Запис на файл като", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "map/tablelinks.h"
 #include "mapio/forestmap/forestmap.h"
+#include "platform/dbase/dbffolderlock.h"
 #include "tests/db/codes/projectfixture.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/fixtures.h"
@@ -116,6 +117,32 @@ TEST_F(ProjectMap, AProjectAnotherProgramHasOpenIsNotOpened) {
     // Held now by this program: another is told.
     test::tpeerprocess other({QM_DBF_PEER, "hold", dir.path.string()});
     EXPECT_EQ(other.ReadLine(), "refused");
+}
+
+// Nor is a map written into a project another program has open, under any name: the file
+// there and the document's name stay as they were.
+TEST_F(ProjectMap, NoMapIsWrittenIntoAProjectAnotherProgramHasOpen) {
+    tafile doc(nullptr);
+    ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+    const fs::path held = dir.path / "other";
+    fs::create_directories(held);
+    test::WriteBytes(held / "LS9001.A", "the other program's map\n");
+    test::tpeerprocess other({QM_DBF_PEER, "hold", held.string()});
+    ASSERT_EQ(other.ReadLine(), "held");
+    for (const char* name : {"LS9001.A", "NEW.A"}) {
+        SCOPED_TRACE(name);
+        const Result<tmapfilereport> saved = SaveToFile(doc, (held / name).string());
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.status().code(), kDbfErrFolderHeld);
+        EXPECT_NE(Win1251ToUtf8(saved.status().message()).find(" е отворен от друга програма. Картата не е записана"),
+                  std::string::npos);
+        EXPECT_EQ(doc.FileName, MapFile().string());
+    }
+    EXPECT_EQ(test::ReadBytes(held / "LS9001.A"), "the other program's map\n");
+    EXPECT_FALSE(fs::exists(held / "NEW.A"));
+    EXPECT_FALSE(fs::exists(held / "LS9001.BAK"));
+    // Its own folder, which this program holds, takes the map.
+    EXPECT_TRUE(SaveToFile(doc, MapFile().string()).ok());
 }
 
 TEST_F(ProjectMap, TheEnterpriseTablesBesideTheMapServeTheDocument) {
