@@ -348,7 +348,8 @@ TEST(TaxationWord, TablesTotalsAndTexts) {
     const trtftable& species = TableAt(empty, 2);
     ASSERT_EQ(species.rows.size(), 3u); // two head rows and the totals
     EXPECT_EQ(RowTexts(species)[2], "|Всичко:|||||||||     0|     0|-|     0");
-    EXPECT_EQ(RowTexts(TableAt(empty, 0))[0], "Подотдел: 12   а|ДГС Тестово, ||   3,5 ха");
+    EXPECT_EQ(RowTexts(TableAt(empty, 0))[0],
+              "Подотдел: 12   а|ДГС Тестово, ||   3,4 ха"); // 3,45 is a tie: the even tenth, as on paper
     // Two damage lines: the empty lines before the forms, at most 20, are one fewer than with
     // one damage line, so that the forms keep their place on the page.
     const auto* gap = std::get_if<trtfspace>(&empty.body[6]);
