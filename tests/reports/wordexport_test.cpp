@@ -110,7 +110,8 @@ TEST_F(WordReports, TheFullListGoesToWordWithItsTotalAndHeaders) {
     EXPECT_NE(text.find("държавно горско стопанство Тестово РУГ: Смолян Дата: 05.03.2024 г. 1 "), std::string::npos)
         << text; // with the page number
     EXPECT_NE(text.find("Система: Quillmarsh v1.00 Дата: 05.03.2024 г."), std::string::npos);
-    EXPECT_NE(text.find("Всичко 18,1"), std::string::npos); // 2.35 + 0.15 + 4.05 + 1.25 + 10.25
+    // 2.35 + 0.15 + 4.05 + 1.25 + 10.25 = 18.05, a tie: the even tenth, as the printed list totals it
+    EXPECT_NE(text.find("Всичко 18,0"), std::string::npos);
 }
 
 TEST_F(WordReports, OnlyReportsWithAnExporterAreOffered) {
