@@ -31,6 +31,10 @@ std::string IntToStrZ(int32_t value, int width);
 std::string Int64ToStrW(int64_t value, int width);
 std::string SingleToStrW(float value, int width, int decimals);
 std::string DoubleToStrW(double value, int width, int decimals);
+// The same, rounded from the value's shortest decimal text (the number as stored in a table
+// or summed from such numbers), an exact half going to the even digit: 40.45 gives "40.4",
+// where the binary value just above the half would give "40.5". The reports round so.
+std::string DoubleToStrEven(double value, int width, int decimals);
 // As SingleToStrW, then leading blanks replaced by "0".
 std::string SingleToStrZ(float value, int width, int decimals);
 // Width 1, one decimal.

@@ -2,6 +2,9 @@
 
 #include "forest/forestsql.h"
 
+#include "core/codepage.h"
+#include "core/textutil.h"
+
 namespace qm {
 
 namespace {
@@ -26,6 +29,12 @@ std::string Text(const DbfValue& v) {
 }
 
 } // namespace
+
+Status CheckPodNumbers(std::string_view otdel, std::string_view pod) {
+    if (TrimSpaces(otdel).empty()) return Status(1, W1251("Не е въведен номер на отдел. Подотделът не е записан."));
+    if (TrimSpaces(pod).empty()) return Status(1, W1251("Не е въведен номер на подотдел. Подотделът не е записан."));
+    return Status();
+}
 
 bool PodExists(const tinventory& inv, std::string_view otdel, std::string_view pod) {
     auto rows = SelectRows(inv.folder, {"SELECT OTDEL,POD FROM " + TableRef(inv.poTable) + " WHERE OTDEL=? and POD=?",

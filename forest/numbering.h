@@ -27,6 +27,10 @@ struct tinventory {
     std::string DvTable() const { return code + "dv.dbf"; }
 };
 
+// Why the compartment and sub-compartment numbers of a new or renumbered sub-compartment
+// cannot key a row: an empty key (nothing typed, or a compartment without a digit) would
+// make a record that no form or map contour can name. Ok when both keys are usable.
+Status CheckPodNumbers(std::string_view otdel, std::string_view pod);
 // `podexists`: the sub-compartment table has the key.
 bool PodExists(const tinventory& inv, std::string_view otdel, std::string_view pod);
 // The compartment table has the number.

@@ -142,6 +142,30 @@ Result<tequalized> EqualizeCompartment(const std::string& folder, const std::str
     return result;
 }
 
+Status StoreCompartmentArea(const std::string& folder, const std::string& oTable, std::string_view otdel,
+                            const tequalized& area) {
+    if (area.fault) return Status();
+    ttable t("tOtdelArea");
+    Status st = OpenTable(t, folder, oTable, {"OTDEL", "AREA", "XA"});
+    if (!st.ok()) return st;
+    const std::string key = RTrimSpaces(otdel);
+    t.SetOnFilterRecord([&key](tdataset& ds) { return RTrimSpaces(ds.FieldByName("OTDEL").AsString()) == key; });
+    t.SetFiltered(true);
+    t.First();
+    if (t.Eof()) return Status();
+    tfield& fXa = t.FieldByName("XA");
+    tfield& fArea = t.FieldByName("AREA");
+    const int64_t tenths = SquareMetresToTenths(area.squareMetres);
+    // A row that shows the area already is not written again.
+    if (RoundTenthsEven(fXa.AsFloat()) == tenths && std::llround(fArea.AsFloat()) == area.squareMetres) return Status();
+    st = t.Edit();
+    if (st.ok()) st = fXa.SetValue(double(tenths) / 10.0);
+    if (st.ok()) st = fArea.SetValue(double(area.squareMetres));
+    if (st.ok()) st = t.Post();
+    if (!st.ok()) t.Cancel();
+    return st;
+}
+
 Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
                      tfeedback* progress) {
     ttable t("tOtdeliEqualize");
@@ -350,8 +374,9 @@ void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef&
     def.tablePrinter = &tp;
     const std::string folder = catalogue.MapFolder();
     const std::string poTable = catalogue.EnterpriseCode() + "po.dbf";
+    const std::string oTable = catalogue.EnterpriseCode() + "o.dbf";
     auto compartment = std::make_shared<std::string>();
-    def.prepare = [state, compartment, &context, folder, poTable]() -> Status {
+    def.prepare = [state, compartment, &context, folder, poTable, oTable]() -> Status {
         state->table = {};
         // The compartment shown in the compartment form.
         if (!_DMData || !_DMData->tOtdeli.Active() || !_DMData->tOtdeli.HasRecord())
@@ -360,6 +385,11 @@ void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef&
         context.PlanVedCompartment = TrimSpaces(*compartment);
         Result<tequalized> eq = EqualizeCompartment(folder, poTable, *compartment);
         if (!eq.ok()) return eq.status();
+        // The compartment's own row takes the area its equalised parts add up to, so that its
+        // form shows what this sheet totals.
+        Status stored = StoreCompartmentArea(folder, oTable, *compartment, eq.value());
+        if (!stored.ok()) return stored;
+        if (_DMData && _DMData->tOtdeli.Active()) (void)_DMData->tOtdeli.Refresh();
         Result<SqlQuery> q = SqlQuery::Prepare(folder, "select POD,xa,OTDELOUT,PODOUT from " + SqlQuote(poTable) +
                                                            " WHERE OTDEL=? ORDER BY POD");
         if (!q.ok()) return q.status();

@@ -42,6 +42,12 @@ struct tequalized {
 // result has `fault` set.
 Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel);
 
+// Writes the equalised area of a compartment into its row of the compartment table: `XA` its
+// hectares, `AREA` its square metres; nothing for a faulty result or a compartment without a
+// row, and nothing when the row holds those values already.
+Status StoreCompartmentArea(const std::string& folder, const std::string& oTable, std::string_view otdel,
+                            const tequalized& area);
+
 // Equalises the compartments of the sheet (0: all compartments) of the compartment table,
 // each compartment's sub-compartments first. A compartment whose own pass failed keeps its
 // `XA` and `AREA` and takes no part in the sheet's steps. The progress (or none) shows the

@@ -52,12 +52,6 @@ void DirectorateLine(treportwriter& w, const togfhead& head, double y) {
     w.font.italic = false;
 }
 
-std::string AreaText(double value, char sep) {
-    if (value < 0) return {};
-    const int64_t tenths = RoundTenthsEven(value);
-    return tenths == 0 ? "-" : TenthsText(tenths, 7, sep);
-}
-
 std::string StockText(int64_t value) {
     if (value < 0) return {};
     return value == 0 ? "-" : std::to_string(value);
@@ -113,7 +107,7 @@ void LayoutOgf23(treportwriter& w, int form, const togfhead& head, const togfrow
         if (two) {
             cells.push_back(rows.ogf2[i].label);
             for (double v : rows.ogf2[i].values)
-                cells.push_back(AreaText(v, sep));
+                cells.push_back(Ogf2AreaText(v, 7, sep));
         } else {
             cells.push_back(rows.ogf3[i].label);
             for (int64_t v : rows.ogf3[i].values)

@@ -1,5 +1,7 @@
 #include "reports/ogfrows.h"
 
+#include "platform/report/reportnumber.h"
+
 namespace qm {
 
 namespace {
@@ -101,6 +103,12 @@ const std::vector<tageclass>& Ogf6Classes(int kind) {
 togfrows& OgfRows() {
     static togfrows rows;
     return rows;
+}
+
+std::string Ogf2AreaText(double hectares, int width, char separator) {
+    if (hectares < 0) return {};
+    const int64_t tenths = RoundTenthsEven(hectares);
+    return tenths == 0 ? "-" : TenthsText(tenths, width, separator);
 }
 
 } // namespace qm

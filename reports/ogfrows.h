@@ -83,4 +83,9 @@ struct togfrows {
 // The tables of the program's runs.
 togfrows& OgfRows();
 
+// An area cell of ОГФ 2 as the page and the Word table both show it: one decimal rounded
+// by the report rule (a tie to the even tenth), "-" for what rounds to 0, empty for a
+// separator (negative); right-aligned in width (0: no blanks in front).
+std::string Ogf2AreaText(double hectares, int width, char separator);
+
 } // namespace qm

@@ -38,7 +38,8 @@ struct twordorg {
 
 // "Система:  Quillmarsh v1.00" + TAB + "Дата: " + today.
 trtfparagraph WordFooterLine();
-// A number as "%<width>.<decimals>f" with the user's decimal separator.
+// A number as "%<width>.<decimals>f" with the user's decimal separator; tenths round as the
+// printed reports round them (a tie to the even tenth of the decimal value).
 std::string WordNumber(double value, int width, int decimals);
 // The text cell of a Word table.
 trtfcell WordCell(std::string text, trtfalign align = trtfalign::Left);

@@ -1,7 +1,10 @@
 // The ОГФ2 and ОГФ3 tables to the word processor.
 #include "reports/wordexport.h"
 
+#include "reports/ogfrows.h"
+
 #include "core/codepage.h"
+#include "core/engine.h"
 #include "core/shortdate.h"
 
 #include <cmath>
@@ -14,11 +17,12 @@ constexpr int kFormRows = 53;
 // The empty separator rows of the form (1-based form rows).
 constexpr int kSeparators[] = {12, 28, 30, 32, 41};
 
+// The cells show what the printed form shows, without its leading blanks.
 std::string ValueText(bool ogf3, double v) {
+    if (!ogf3) return Ogf2AreaText(v, 0, Engine().DecimalSeparator);
     if (v < 0) return {};
     if (v == 0) return "-";
-    if (ogf3) return std::to_string(std::llround(v));
-    return WordNumber(v, 1, 1);
+    return std::to_string(std::llround(v));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The table reports of the catalogue to the word processor.
 #include "reports/wordexport.h"
 
+#include "platform/report/reportnumber.h"
+
 #include "core/codepage.h"
+#include "core/engine.h"
 #include "core/numtext.h"
 #include "core/shortdate.h"
 
@@ -52,6 +55,7 @@ trtfdocument TableReportToWord(const twordtablereport& report, const twordorg& o
         return i < static_cast<int>(row.size()) ? &row[static_cast<size_t>(i)] : nullptr;
     };
 
+    const char sep = Engine().DecimalSeparator;
     trtftable t;
     trtfrow head;
     head.heading = true;
@@ -61,8 +65,9 @@ trtfdocument TableReportToWord(const twordtablereport& report, const twordorg& o
     }
     t.rows.push_back(head);
 
-    std::vector<double> totals(static_cast<size_t>(n), 0);
-    double realTotal = 0;
+    // Sums in whole hundredths, as the printed report's footers add them.
+    std::vector<thundredthsum> totals(static_cast<size_t>(n));
+    thundredthsum realTotal;
     int64_t wholeTotal = 0;
     for (const std::vector<treportvalue>& row : table.rows) {
         trtfrow out;
@@ -78,21 +83,21 @@ trtfdocument TableReportToWord(const twordtablereport& report, const twordorg& o
             return v ? NumberOf(*v) : 0.0;
         };
         if (kind == "qSpis" && n > 0) {
-            totals[static_cast<size_t>(n - 1)] += num(n - 1);
+            totals[static_cast<size_t>(n - 1)].Add(num(n - 1));
         } else if (kind == "qStop" && n >= 3) {
             wholeTotal += std::llround(num(n - 3));
-            realTotal += num(n - 2);
+            realTotal.Add(num(n - 2));
         } else if (kind == "tBalG" && n >= 13) {
-            double sum = 0;
+            thundredthsum sum;
             for (int c = 1; c <= n - 2; ++c)
-                if (c != 12) sum += num(c);
-            out.cells[12] = WordCell(WordNumber(sum, 10, 1), AlignOf(columns[12].just));
+                if (c != 12) sum.Add(num(c));
+            out.cells[12] = WordCell(TenthsText(sum.Tenths(), 10, sep), AlignOf(columns[12].just));
             for (int c = 1; c < n; ++c)
-                if (c != 12) totals[static_cast<size_t>(c)] += num(c);
-            totals[12] += sum;
+                if (c != 12) totals[static_cast<size_t>(c)].Add(num(c));
+            totals[12].AddHundredths(sum.Hundredths());
         } else if (kind == "qPOLi") {
             for (int c = 2; c < n; ++c)
-                totals[static_cast<size_t>(c)] += num(c);
+                totals[static_cast<size_t>(c)].Add(num(c));
         }
         t.rows.push_back(out);
     }
@@ -106,28 +111,29 @@ trtfdocument TableReportToWord(const twordtablereport& report, const twordorg& o
         sums.cells[0].colSpan = std::max(n - 1, 1);
         if (n > 1)
             sums.cells[static_cast<size_t>(n - 1)] =
-                WordCell(WordNumber(totals[static_cast<size_t>(n - 1)], 10, 1), lastAlign);
+                WordCell(TenthsText(totals[static_cast<size_t>(n - 1)].Tenths(), 10, sep), lastAlign);
     } else if (kind == "qStop" && n >= 3) {
         sums.cells[0] = WordCell(W1251("Всичко"), lastAlign);
         sums.cells[static_cast<size_t>(n - 3)] = WordCell(std::to_string(wholeTotal), alignAt(n - 3));
-        sums.cells[static_cast<size_t>(n - 2)] = WordCell(WordNumber(realTotal, 10, 1), alignAt(n - 2));
+        sums.cells[static_cast<size_t>(n - 2)] = WordCell(TenthsText(realTotal.Tenths(), 10, sep), alignAt(n - 2));
     } else if (kind == "tBalG" && n > 0) {
         sums.cells[0] = WordCell(W1251("Всичко"), lastAlign);
         for (int c = 1; c < n; ++c) {
-            const double v = totals[static_cast<size_t>(c)];
-            sums.cells[static_cast<size_t>(c)] = WordCell(v != 0 ? WordNumber(v, 10, 1) : "-", alignAt(c));
+            const thundredthsum& v = totals[static_cast<size_t>(c)];
+            sums.cells[static_cast<size_t>(c)] =
+                WordCell(v.Hundredths() != 0 ? TenthsText(v.Tenths(), 10, sep) : "-", alignAt(c));
         }
     } else if (kind == "qPOLi" && n >= 2) {
         sums.cells[1] = WordCell(W1251("ВСИЧКО В ОТДЕЛА"), alignAt(1));
         for (int c = 2; c < n; ++c) {
-            const double v = totals[static_cast<size_t>(c)];
+            const thundredthsum& v = totals[static_cast<size_t>(c)];
             std::string text;
-            if (v == 0)
+            if (v.Hundredths() == 0)
                 text = "-";
             else if (c == 2)
-                text = WordNumber(v, 10, 1);
+                text = TenthsText(v.Tenths(), 10, sep);
             else if (c == 3)
-                text = WordNumber(v, 10, 0);
+                text = WordNumber(double(v.Hundredths()) / 100, 10, 0);
             sums.cells[static_cast<size_t>(c)] = WordCell(text, alignAt(c));
         }
     }

@@ -121,6 +121,9 @@ private:
     bool PostNatura();
     // Moves tpo to the key; false (and no move) when absent.
     bool GotoKey(const std::string& otdel, const std::string& pod);
+    // "Нов" with usable keys: the compartment row when missing, then the sub-compartment row
+    // unless it exists; the form is refreshed by the caller.
+    void AppendPod(const std::string& otdel, const std::string& pod);
     void NavEnable();
     std::string Code() const;
     std::string Folder() const;

@@ -155,31 +155,38 @@ void TfPodotdeli::Browse(const std::string& field, int list) {
 void TfPodotdeli::bNewClick() {
     std::string otdel = lastOtdel_, pod;
     if (ForestDialogs().InputOtdelPod(this, otdel, pod, false)) {
-        const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
-        Status st;
-        if (!OtdelExists(inv, otdel)) {
-            st = dm_.tOtdeli.Append();
-            if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
-            if (st.ok()) st = dm_.tOtdeli.Post();
-            if (!st.ok()) dm_.tOtdeli.Cancel();
-        }
-        if (st.ok() && !podexists(otdel, pod)) {
-            st = dm_.tpo.Append();
-            if (st.ok()) st = dm_.tpo.FieldByName("OTDEL").SetAsString(otdel);
-            if (st.ok()) st = dm_.tpo.FieldByName("POD").SetAsString(pod);
-            for (const std::string& f : NewPodZeroFields())
-                if (st.ok())
-                    if (tfield* field = dm_.tpo.FindField(f)) st = field->SetAsInteger(0);
-            if (st.ok()) st = dm_.tpo.Post();
-            if (!st.ok()) dm_.tpo.Cancel();
-            (void)dm_.tOTPOD.Refresh();
-        }
-        fillcb1();
-        lastOtdel_.clear(); // the sub-compartment list is filled again
-        ShowError(st);
+        if (Status numbers = CheckPodNumbers(otdel, pod); !numbers.ok())
+            ShowMessageBg(numbers.message());
+        else
+            AppendPod(otdel, pod);
     }
     podotdeliscroll();
     NavEnable();
+}
+
+void TfPodotdeli::AppendPod(const std::string& otdel, const std::string& pod) {
+    const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
+    Status st;
+    if (!OtdelExists(inv, otdel)) {
+        st = dm_.tOtdeli.Append();
+        if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
+        if (st.ok()) st = dm_.tOtdeli.Post();
+        if (!st.ok()) dm_.tOtdeli.Cancel();
+    }
+    if (st.ok() && !podexists(otdel, pod)) {
+        st = dm_.tpo.Append();
+        if (st.ok()) st = dm_.tpo.FieldByName("OTDEL").SetAsString(otdel);
+        if (st.ok()) st = dm_.tpo.FieldByName("POD").SetAsString(pod);
+        for (const std::string& f : NewPodZeroFields())
+            if (st.ok())
+                if (tfield* field = dm_.tpo.FindField(f)) st = field->SetAsInteger(0);
+        if (st.ok()) st = dm_.tpo.Post();
+        if (!st.ok()) dm_.tpo.Cancel();
+        (void)dm_.tOTPOD.Refresh();
+    }
+    fillcb1();
+    lastOtdel_.clear(); // the sub-compartment list is filled again
+    ShowError(st);
 }
 
 void TfPodotdeli::bDeleteClick() {
@@ -229,49 +236,55 @@ void TfPodotdeli::bRenumberClick() {
     // A new compartment with the same sub-compartment number is a change too.
     const bool sameOtdel = OtdelKey(otdel) == OtdelKey(lastOtdel_);
     if (sameOtdel && PodKey(Trim(pod)) == PodKey(Trim(lastPod_))) return;
+    if (Status numbers = CheckPodNumbers(otdel, pod); !numbers.ok()) {
+        ShowMessageBg(numbers.message());
+        return;
+    }
     const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
     if (podexists(otdel, pod)) {
+        // The form stays on the record being renumbered: showing the other one here would
+        // make the next "Изтриване" offer to delete a stand nobody meant.
         ShowMessageBg(W1251("Вече съществъва такъв подотдел в базата данни."));
-    } else if (Status check =
-                   CheckTablesWritable(inv.folder, {inv.OTable(), inv.poTable, inv.CoTable(), inv.DvTable()});
-               !check.ok()) {
+        return;
+    }
+    if (Status check = CheckTablesWritable(inv.folder, {inv.OTable(), inv.poTable, inv.CoTable(), inv.DvTable()});
+        !check.ok()) {
         ShowError(check);
         return;
-    } else {
-        const std::string oldOtdel = lastOtdel_, oldPod = lastPod_;
-        if (sameOtdel) {
-            if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + Text(cbo) + W1251(" подотдел ") + Text(cbpo) +
-                                 W1251(" и в графиката?"),
-                             mtConfirmation, mbYesNo, 0) == mrYes)
-                (void)doc_.RenamePod(MapTextOfKey(oldOtdel), MapTextOfKey(oldPod), MapTextOfKey(pod),
-                                     MapTextOfKey(otdel));
-        } else {
-            // The map keeps a contour in its compartment: only the tables move it.
-            ShowMessageBg(W1251("Подотделът се премества в отдел ") + std::string(Trim(otdel)) +
-                          W1251(" само в базата данни; контурът му в графиката остава в отдел ") +
-                          std::string(Trim(oldOtdel)) + ".");
-        }
-        Status st;
-        bool added = false;
-        if (!OtdelExists(inv, otdel)) {
-            st = dm_.tOtdeli.Append();
-            if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
-            if (st.ok()) st = dm_.tOtdeli.Post();
-            if (!st.ok()) dm_.tOtdeli.Cancel();
-            added = st.ok();
-        }
-        if (st.ok()) {
-            st = RenamePodRows(inv, oldOtdel, oldPod, otdel, pod);
-            if (!st.ok() && added && dm_.tOtdeli.Locate("OTDEL", {otdel})) (void)dm_.tOtdeli.Delete();
-        }
-        (void)dm_.tpo.Refresh();
-        (void)dm_.tOTPOD.Refresh();
-        fillcb1();
-        lastOtdel_.clear();
-        podotdeliscroll();
-        ShowError(st);
     }
-    (void)GotoKey(otdel, pod);
+    const std::string oldOtdel = lastOtdel_, oldPod = lastPod_;
+    if (sameOtdel) {
+        if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + Text(cbo) + W1251(" подотдел ") + Text(cbpo) +
+                             W1251(" и в графиката?"),
+                         mtConfirmation, mbYesNo, 0) == mrYes)
+            (void)doc_.RenamePod(MapTextOfKey(oldOtdel), MapTextOfKey(oldPod), MapTextOfKey(pod), MapTextOfKey(otdel));
+    } else {
+        // The map keeps a contour in its compartment: only the tables move it.
+        ShowMessageBg(W1251("Подотделът се премества в отдел ") + std::string(Trim(otdel)) +
+                      W1251(" само в базата данни; контурът му в графиката остава в отдел ") +
+                      std::string(Trim(oldOtdel)) + ".");
+    }
+    Status st;
+    bool added = false;
+    if (!OtdelExists(inv, otdel)) {
+        st = dm_.tOtdeli.Append();
+        if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
+        if (st.ok()) st = dm_.tOtdeli.Post();
+        if (!st.ok()) dm_.tOtdeli.Cancel();
+        added = st.ok();
+    }
+    if (st.ok()) {
+        st = RenamePodRows(inv, oldOtdel, oldPod, otdel, pod);
+        if (!st.ok() && added && dm_.tOtdeli.Locate("OTDEL", {otdel})) (void)dm_.tOtdeli.Delete();
+    }
+    (void)dm_.tpo.Refresh();
+    (void)dm_.tOTPOD.Refresh();
+    fillcb1();
+    lastOtdel_.clear();
+    podotdeliscroll();
+    ShowError(st);
+    // The renumbered record, or the old one still when the tables refused.
+    if (!GotoKey(otdel, pod)) (void)GotoKey(oldOtdel, oldPod);
     lastOtdel_.clear();
     podotdeliscroll();
 }

@@ -105,8 +105,9 @@ void TfPodotdeli::BuildHead(QWidget* head) {
     AddField(head, grid, r, 0, "Площ (кв. м)", "AREA", nullptr, nullptr, 0, fNone);
     AddField(head, grid, r, 4, "Площ (ха)", "XA", nullptr, nullptr, 0, fNone);
     AddField(head, grid, r++, 8, "Площ по док. (ха)", "LAREA", nullptr, nullptr, 0, fNone);
-    FieldEdit("AREA")->setReadOnly(true);
-    FieldEdit("XA")->setReadOnly(true);
+    // The map and the equalisation give these areas; the form only shows them.
+    for (const char* f : {"AREA", "XA"})
+        if (auto* binder = FieldEdit(f)->findChild<DataEditBinder*>()) binder->SetReadOnly(true);
     AddField(head, grid, r, 0, "Горско-стопански участък", "TUcod", nullptr, nullptr, 0, fDigits);
     AddField(head, grid, r, 4, "", "tehnuna", nullptr, nullptr, 0, fNone);
     AddField(head, grid, r++, 8, "Стопански лист", "stoplist", nullptr, nullptr, 0, fNone);

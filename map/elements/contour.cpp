@@ -195,7 +195,12 @@ void tcontour::SelectContents() {
 
 void tcontour::StoreArea() {
     tpodtable* table = Owner ? Owner->PodTable() : nullptr;
-    if (table) table->StorePodArea(Owner->Number, Name, Area);
+    if (!table) return;
+    // A row whose area the map still gives is left alone: its XA may hold the tenth the
+    // equalisation gave it, which a rounding of the same area would undo.
+    double stored = 0;
+    if (table->StoredArea(Owner->Number, Name, stored) && std::fabs(stored - Area) <= 1) return;
+    table->StorePodArea(Owner->Number, Name, Area);
 }
 
 void tcontour::DrawLabel(trealcanvas& canvas, uint32_t colour) {

@@ -110,7 +110,8 @@ TEST_F(WordReports, TheFullListGoesToWordWithItsTotalAndHeaders) {
     EXPECT_NE(text.find("държавно горско стопанство Тестово РУГ: Смолян Дата: 05.03.2024 г. 1 "), std::string::npos)
         << text; // with the page number
     EXPECT_NE(text.find("Система: Quillmarsh v1.00 Дата: 05.03.2024 г."), std::string::npos);
-    EXPECT_NE(text.find("Всичко 18,1"), std::string::npos); // 2.35 + 0.15 + 4.05 + 1.25 + 10.25
+    // 2.35 + 0.15 + 4.05 + 1.25 + 10.25 = 18.05, a tie: the even tenth, as the printed list totals it
+    EXPECT_NE(text.find("Всичко 18,0"), std::string::npos);
 }
 
 TEST_F(WordReports, OnlyReportsWithAnExporterAreOffered) {
@@ -348,7 +349,8 @@ TEST(TaxationWord, TablesTotalsAndTexts) {
     const trtftable& species = TableAt(empty, 2);
     ASSERT_EQ(species.rows.size(), 3u); // two head rows and the totals
     EXPECT_EQ(RowTexts(species)[2], "|Всичко:|||||||||     0|     0|-|     0");
-    EXPECT_EQ(RowTexts(TableAt(empty, 0))[0], "Подотдел: 12   а|ДГС Тестово, ||   3,5 ха");
+    EXPECT_EQ(RowTexts(TableAt(empty, 0))[0],
+              "Подотдел: 12   а|ДГС Тестово, ||   3,4 ха"); // 3,45 is a tie: the even tenth, as on paper
     // Two damage lines: the empty lines before the forms, at most 20, are one fewer than with
     // one damage line, so that the forms keep their place on the page.
     const auto* gap = std::get_if<trtfspace>(&empty.body[6]);

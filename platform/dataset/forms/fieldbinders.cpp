@@ -79,6 +79,7 @@ void LabelBoundField(tdataset* dataSet, const std::string& fieldName, const QStr
 DataEditBinder::DataEditBinder(QLineEdit* edit, tdataset* dataSet, std::string fieldName)
     : DataFieldLink(edit, dataSet, std::move(fieldName)), edit_(edit) {
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (readOnly_) return;
         typedText_ = text;
         if (typed_) return;
         typed_ = true; // before Edit: its StateChanged must not replace the text
@@ -121,6 +122,11 @@ void DataEditBinder::Flush() {
     if (!st.ok() && DataSet()) DataSet()->RefuseUpdate(std::move(st));
 }
 
+void DataEditBinder::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    Refresh();
+}
+
 void DataEditBinder::Refresh() {
     // What the user typed stays while the row is being edited; a post or cancel ends it.
     if (!edit_) return;
@@ -129,7 +135,7 @@ void DataEditBinder::Refresh() {
     typed_ = false;
     const tfield* f = Field();
     edit_->setText(f ? FromAnsi(f->Text()) : QString());
-    edit_->setReadOnly(!CanWrite());
+    edit_->setReadOnly(readOnly_ || !CanWrite());
     edit_->setMaxLength(f && f->DataType() == ftString && f->Size() > 0 ? f->Size() : 32767);
 }
 

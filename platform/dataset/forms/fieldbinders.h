@@ -70,6 +70,8 @@ public:
     ~DataEditBinder() override;
     // Writes the typed text into the field now; false (reported) when the field refused it.
     bool Commit();
+    // A box that only shows its field (a value other steps compute): never editable.
+    void SetReadOnly(bool readOnly);
 
 protected:
     void Refresh() override;
@@ -82,6 +84,7 @@ private:
 
     QLineEdit* edit_; // null once the box is going away
     bool typed_ = false;
+    bool readOnly_ = false;
     QString typedText_; // what was typed, kept for when the box is gone
 };
 

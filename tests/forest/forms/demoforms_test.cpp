@@ -9,11 +9,16 @@
 #include "forest/forms/searchdv.h"
 #include "forest/forms/searchedit.h"
 
+#include "reports/equalize.h"
+
 #include "db/checks/errtable.h"
 #include "db/forest/keys.h"
+#include "map/elements/contour.h"
 #include "platform/dataset/datasetquery.h"
 
 #include "tests/forest/forms/demofixture.h"
+
+#include "core/textutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -206,6 +211,46 @@ TEST_F(DemoFormsTest, ARefusedValueNamesTheFieldByItsLabel) {
     ASSERT_FALSE(Messages().empty());
     EXPECT_NE(Messages().front().find("\"Площ по док. (ха)\""), std::string::npos) << Messages().front();
     EXPECT_EQ(Messages().front().find("LAREA"), std::string::npos) << Messages().front();
+}
+
+// Once the equalisation has given 1/в 6,1 ha (its 61 696 m² round to 6,2; its compartment
+// of 404 497 m² to 40,4), the area stays: pointing at its contour stores the map's unchanged
+// area without rounding it into XA again, and the sub-compartment form, where XA takes no
+// typing, writes nothing when it is confirmed unchanged.
+TEST_F(DemoFormsTest, TheEqualisedAreaOfAStandStaysThroughTheMapAndTheForm) {
+    auto xaOf = [&](const char* pod) {
+        for (const trawrow& row : ScanTable("MTpo.DBF"))
+            if (row.at("OTDEL") == "    1" && row.at("POD") == PodKey(W1251(pod)))
+                return std::string(TrimSpaces(row.at("XA")));
+        return std::string("missing");
+    };
+    ASSERT_EQ(xaOf("в"), "6.2");
+    Result<tequalized> eq = EqualizeCompartment(Folder(), "MTpo.DBF", "    1");
+    ASSERT_TRUE(eq.ok());
+    EXPECT_EQ(eq.value().squareMetres, 404497);
+    ASSERT_EQ(xaOf("в"), "6.1");
+
+    tcontour* contour = nullptr;
+    ASSERT_TRUE(doc->FindPodTrimmed("1", AnsiToOemStr(W1251("в")), contour));
+    contour->CalcArea();
+    contour->StoreArea();
+    EXPECT_EQ(xaOf("в"), "6.1");
+
+    bool readOnly = false;
+    auto podForm = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        auto* xa = f->findChild<QLineEdit*>(QStringLiteral("eXA"));
+        ASSERT_NE(xa, nullptr);
+        readOnly = xa->isReadOnly();
+        xa->setFocus();
+        xa->selectAll();
+        QTest::keyClicks(xa, QStringLiteral("9"));
+        emit xa->editingFinished();
+        f->bSave->click();
+    });
+    OpenPodForm(nullptr, *doc, "1", W1251("в"));
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(xaOf("в"), "6.1");
 }
 
 // The browser titles the forest units' totals by what they count, and the code lists (here

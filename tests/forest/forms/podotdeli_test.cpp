@@ -224,11 +224,11 @@ TEST_F(PodForm, DeleteWithAndWithoutTheMap) {
 
 TEST_F(PodForm, RenumberInAndAcrossCompartments) {
     auto f = Open("12", U("а"));
-    // To an existing number: refused, the form goes there.
+    // To an existing number: refused, the form stays on the record being renumbered.
     script.numbers = {{"   12", B()}};
     f->bRenumberClick();
     EXPECT_EQ(Messages().back(), "Вече съществъва такъв подотдел в базата данни.");
-    EXPECT_EQ(Key(*f), "   12/       б");
+    EXPECT_EQ(Key(*f), "   12/       а");
     // Within the compartment, the map too.
     dialogs.answers = {mrYes};
     script.numbers = {{"   12", PodKey(U("г"))}};
@@ -245,6 +245,49 @@ TEST_F(PodForm, RenumberInAndAcrossCompartments) {
     EXPECT_NE(Messages()[0].find("остава в отдел 12"), std::string::npos);
     EXPECT_EQ(Rows("ABo.dbf", "OTDEL", "OTDEL=?", {std::string("   20")}), std::vector<std::string>{"   20"});
     EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
+}
+
+TEST_F(PodForm, DeleteAfterARefusedRenumberDeletesTheRecordBeingEdited) {
+    auto f = Open("12", U("а"));
+    script.numbers = {{"   12", B()}};
+    f->bRenumberClick();
+    dialogs.asked.clear();
+    dialogs.answers = {mrYes, mrNo}; // tables only
+    f->bDeleteClick();
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().front(), "Наистина ли желаете да изтриете информацията за отдел    12 подотдел        а?");
+    EXPECT_TRUE(Rows("ABpo.dbf", "OTDEL", "OTDEL=? and POD=?", {std::string("   12"), A()}).empty());
+    EXPECT_EQ(Rows("ABpo.dbf", "OTDEL", "OTDEL=? and POD=?", {std::string("   12"), B()}).size(), 1u);
+    EXPECT_TRUE(Rows("ABdv.dbf", "DV", "OTDEL=? and POD=?", {std::string("   12"), A()}).empty());
+    EXPECT_EQ(Key(*f), "   12/       б"); // the next row
+}
+
+TEST_F(PodForm, EmptyNumbersMakeNoRecord) {
+    struct tcase {
+        bool renumber;
+        std::string otdel, pod, message;
+    };
+    const tcase cases[] = {
+        {false, "   12", "", "Не е въведен номер на подотдел. Подотделът не е записан."},
+        {false, "", PodKey(U("в")), "Не е въведен номер на отдел. Подотделът не е записан."},
+        {true, "   12", "", "Не е въведен номер на подотдел. Подотделът не е записан."},
+        {true, "", PodKey(U("в")), "Не е въведен номер на отдел. Подотделът не е записан."},
+    };
+    auto f = Open("12", U("а"));
+    const auto before = Rows("ABpo.dbf", "OTDEL,POD");
+    for (const tcase& c : cases) {
+        SCOPED_TRACE((c.renumber ? "renumber " : "new ") + c.otdel + "/" + c.pod);
+        dialogs.asked.clear();
+        // Twice: a second empty key must not make a second record either.
+        for (int i = 0; i < 2; ++i) {
+            script.numbers = {{c.otdel, c.pod}};
+            c.renumber ? f->bRenumberClick() : f->bNewClick();
+        }
+        EXPECT_EQ(Messages(), (std::vector<std::string>{c.message, c.message}));
+        EXPECT_EQ(Rows("ABpo.dbf", "OTDEL,POD"), before);
+        EXPECT_EQ(Rows("ABo.dbf", "OTDEL", "OTDEL=?", {std::string("     ")}).size(), 0u);
+        EXPECT_EQ(Key(*f), "   12/       а");
+    }
 }
 
 TEST_F(PodForm, RenumberToTheSameNumberDoesNothing) {

@@ -14,6 +14,7 @@
 #include "db/codes/lookups.h"
 #include "db/forest/dmdata.h"
 #include "db/tables/dbfcache.h"
+#include "map/elements/podlabel.h"
 #include "platform/dbase/dbftable.h"
 #include "platform/report/ndrfile.h"
 #include "platform/report/reportfonts.h"
@@ -316,6 +317,68 @@ TEST_F(DemoReports, TheSixReportsPrint) {
     text = Run(1);
     EXPECT_TRUE(Has(text, "ПРОТОКОЛ")) << text;
     EXPECT_TRUE(Has(text, "Файл: MT2025.zem"));
+}
+
+// Compartment 1 of the demo (404 497 m² in eight stands whose areas round to 40,5 ha in all)
+// shows one area once its planimetry sheet has equalised it: the sheet's total, its own row
+// of the compartment table (what its form shows; a plain scan of the file), the protocol's
+// row and the compartment's map label (its stands' 40,45 ha of the documents) all read 40,4.
+TEST_F(DemoReports, OneCompartmentShowsOneAreaOnceEqualised) {
+    auto rowXa = [&] {
+        DbfTable o;
+        EXPECT_TRUE(o.Open(project.path / "MTO.DBF").ok());
+        const int f = o.FieldIndex("OTDEL"), x = o.FieldIndex("XA");
+        for (o.First(); !o.Eof(); o.Next())
+            if (o.GetString(f) == "    1") return int64_t(std::llround(o.GetNumber(x).value * 10));
+        return int64_t(-1);
+    };
+    ASSERT_EQ(rowXa(), 405);
+    ASSERT_TRUE(dm->tOtdeli.Active());
+    dm->tOtdeli.First();
+    ASSERT_EQ(dm->tOtdeli.FieldByName("OTDEL").AsString(), "    1");
+    const std::string sheet = Run(14);
+    QM_NEED_TOOL(!sheet.empty(), "pdftotext");
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(Общо: 8 бр\.\s+40,4\b)"))) << sheet;
+    EXPECT_EQ(rowXa(), 404);
+    EXPECT_EQ(dm->tOtdeli.FieldByName("XA").AsFloat(), 40.4); // the open form reads it too
+
+    test::MakeDbf(project.path / "MT2025er.dbf", {DbfFieldDef{"COD", 'N', 3}}, {{12.0}});
+    const std::string protocol = Run(1);
+    EXPECT_TRUE(std::regex_search(protocol, std::regex(R"(\n\s*1\s+8\s+40,4\s)"))) << protocol;
+
+    EXPECT_EQ(LabelAreaText(404500.0), "40,4"); // 4,79 + 4,19 + 6,17 + ... ha of the documents
+}
+
+// ОГФ 2 of the demo in the word processor holds the figures of the printed form, cell for
+// cell: the numbers of the printed page (pdftotext) and those of the Word table (LibreOffice
+// to PDF, pdftotext) are the same list.
+TEST_F(DemoReports, Ogf2InTheWordProcessorShowsThePrintedFigures) {
+    auto figures = [](const std::string& text) {
+        std::vector<std::string> found;
+        static const std::regex number(R"((?:^|\s)([0-9]+,[0-9])(?=\s|$))");
+        for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+            found.push_back((*it)[1].str());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::string paper = Run(15);
+    QM_NEED_TOOL(!paper.empty() && test::HaveSoffice(), "pdftotext and soffice");
+    class twordui : public test::tscriptedreportui {
+    public:
+        std::string rtf;
+        bool OutputSetup(treportcontext& c, treportsetup& s) override {
+            if (!c.WordExport) return test::tscriptedreportui::OutputSetup(c, s);
+            EXPECT_TRUE(c.WordExport(rtf).ok());
+            return false;
+        }
+    } word;
+    word.rtf = (out.path / "OGF2.rtf").string();
+    RunReport(15, doc.get(), "", 0, context, word);
+    const fs::path pdf = test::SofficeConvert(word.rtf, "pdf", out.path / "lo");
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<std::string> printed = figures(paper), inWord = figures(test::PdfText(pdf));
+    EXPECT_GT(printed.size(), 20u);
+    EXPECT_EQ(printed, inWord);
 }
 
 // The pre-compartment sheet of every compartment of the demo totals the areas it lists
