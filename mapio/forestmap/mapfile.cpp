@@ -6,6 +6,7 @@
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/replacefile.h"
+#include "db/projects/projectswap.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/parser.h"
@@ -239,6 +240,10 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
                   W1251(" Картата не е отворена: отворете я, след като другата програма затвори проекта."));
         return false;
     }
+    // An import into the project that the program did not live to finish is undone (or
+    // finished) before the project is read; the user is told what was found.
+    if (held.ok())
+        if (const std::string recovered = RecoverProjectSwap(folder.string()); !recovered.empty()) ShowMsgOk(recovered);
     Result<tmapfilereport> result = Status(MapFileMissing, {});
     {
         // Every table of the project that cannot be opened says so: one message for all.
