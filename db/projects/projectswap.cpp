@@ -303,7 +303,12 @@ std::string RecoverProjectSwap(const std::string& folder) {
     const fs::path dir(folder);
     const fs::path record = dir / ProjectSwapRecordName;
     std::error_code ec;
-    if (!fs::is_regular_file(record, ec) || LiveFolders().count(FolderKey(folder))) return {};
+    if (LiveFolders().count(FolderKey(folder))) return {};
+    if (!fs::is_regular_file(record, ec)) {
+        // A swap killed while it wrote its first record changed nothing but that.
+        RemoveStaleTempFiles(record.string());
+        return {};
+    }
     std::string bytes;
     const uintmax_t size = fs::file_size(record, ec);
     if (!ec && size <= MaxRecordBytes) {

@@ -162,6 +162,10 @@ TEST_F(ProjectSwap, TheImportItselfUndoesOrKeepsItsFiles) {
     }
     EXPECT_EQ(Files(), Imported());
     EXPECT_EQ(RecoverProjectSwap(project.string()), "");
+    // A program killed while it wrote the first record left nothing else: it goes unsaid.
+    WriteBytes(project / "import.jrn~tmpAb12Cd", "QUILLMARSH SWAP 1\nstate prep");
+    EXPECT_EQ(RecoverProjectSwap(project.string()), "");
+    EXPECT_EQ(Files(), Imported());
 }
 
 TEST_F(ProjectSwap, ARecordThatIsNotOursChangesNothing) {
