@@ -58,6 +58,14 @@ TEST_F(ZemRead, CasesGiveTheirErrorRowsAndStoreWhatTheyHold) {
              EXPECT_EQ(pod.vp, 3);
              EXPECT_EQ(pod.preds[0], 12);
              EXPECT_DOUBLE_EQ(pod.larea, 1.9);
+             // The first tree species (DVID, WASR, WISO, DIAM) is kept as well.
+             EXPECT_EQ(pod.dv1, 21);
+             EXPECT_EQ(pod.w1, 80);
+             EXPECT_EQ(pod.h1, 22);
+             EXPECT_EQ(pod.d1, 30);
+             int32_t age = 0;
+             EXPECT_TRUE(gs.po->GetIntField("1", "1", false, "W1", age));
+             EXPECT_EQ(age, 80);
              torec o;
              gs.O->FindOtdel("1", o);
              EXPECT_EQ(o.vt, 2);
