@@ -25,12 +25,14 @@
 #include "mapio/zem/zemprescan.h"
 #include "mapio/zem/zemreader.h"
 #include "platform/dbase/dbffolderlock.h"
+#include "platform/dbase/dbftable.h"
 #include "platform/dbase/dbreport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace qm {
 
@@ -128,6 +130,29 @@ private:
     tzemprompts& prompts_;
     tfeedback* progress_;
 };
+
+// The compartments' areas as the area steps give them once the sub-compartments have
+// theirs: AREA the sum of its sub-compartments' AREA (square metres), XA that sum in
+// hectares to a tenth. The file carries no compartment areas.
+Status FillOtdelAreas(tgs& gs) {
+    if (!gs.po || !gs.O || !gs.po->CheckOpen() || !gs.O->CheckOpen()) return {};
+    std::map<std::string, double> sums; // by compartment key, trimmed
+    DbfTable& po = gs.po->Table();
+    const int poOtdel = BindField(po, "OTDEL"), poArea = BindField(po, "AREA");
+    for (po.First(); po.HasRecord() && !po.Eof(); po.Next())
+        sums[TrimSpaces(FieldStr(po, poOtdel))] += FieldFloat(po, poArea);
+    DbfTable& o = gs.O->Table();
+    const int oOtdel = BindField(o, "OTDEL"), oArea = BindField(o, "AREA"), oXa = BindField(o, "XA");
+    for (o.First(); o.HasRecord() && !o.Eof(); o.Next()) {
+        const auto sum = sums.find(TrimSpaces(FieldStr(o, oOtdel)));
+        if (sum == sums.end()) continue;
+        const double area = std::nearbyint(sum->second);
+        Status st = BeginRow(o, false);
+        if (st.ok()) st = trowwriter(o).Float(oArea, area).Float(oXa, std::nearbyint(area / 1000) / 10).Post();
+        if (!st.ok()) return st;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -308,6 +333,7 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     doc.CalcContourShapes();
     if (!doc.RunChecks(progress, errorTable)) return stopped();
     if (failures.Any()) return failed(failures.First());
+    if (const Status filled = FillOtdelAreas(*doc.Gs); !filled.ok()) return failed(filled.message());
     doc.RecalcBounds();
     if (progress) progress->SetLines(W1251("Запис на файла"), {});
     const Result<tmapfilereport> saved = SaveToFile(doc, mapFile);
