@@ -3,6 +3,7 @@
 #include "mapio/forestmap/forestmap.h"
 
 #include "core/codepage.h"
+#include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/replacefile.h"
@@ -242,8 +243,13 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     }
     // An import into the project that the program did not live to finish is undone (or
     // finished) before the project is read; the user is told what was found.
-    if (held.ok())
-        if (const std::string recovered = RecoverProjectSwap(folder.string()); !recovered.empty()) ShowMsgOk(recovered);
+    if (const std::string recovered = held.ok() ? RecoverProjectSwap(folder.string()) : std::string();
+        !recovered.empty()) {
+        // The message is not hidden behind the reading's progress window.
+        if (gauge) gauge->SetShown(false);
+        ShowMsgOk(recovered);
+        if (gauge) gauge->SetShown(true);
+    }
     Result<tmapfilereport> result = Status(MapFileMissing, {});
     {
         // Every table of the project that cannot be opened says so: one message for all.
