@@ -56,7 +56,8 @@ TEST_F(ZemRoundTrip, TheDemoComesBackFromZem211WithEveryColumnTheFileCarries) {
     ASSERT_NE(project, dir.path / "data" / "demo");
     EXPECT_TRUE(prompts.Asked.empty()) << "a new project holds no data to replace";
 
-    const std::string script = (fs::path(__FILE__).parent_path() / "zemroundtrip.py").string();
+    const std::string script =
+        (fs::path(QM_TEST_FIXTURES).parent_path() / "app" / "forms" / "zemroundtrip.py").string();
     const std::string report =
         test::RunCapture("/usr/bin/python3 " + script + " MT " + dir.Folder() + "data/demo " + project.string());
     std::istringstream lines(report);

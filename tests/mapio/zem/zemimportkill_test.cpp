@@ -119,9 +119,7 @@ protected:
         }
         return state;
     }
-    static fs::path DigestScript() {
-        return fs::path(__FILE__).parent_path().parent_path().parent_path() / "support" / "dbfdigest.py";
-    }
+    static fs::path DigestScript() { return fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "dbfdigest.py"; }
     // Imports the second file over the first in this process; false when refused.
     bool ImportSecond(tfeedback* progress) {
         tprompts prompts(false);
@@ -173,6 +171,7 @@ TEST_F(ZemImportKilled, TheNextOpenFindsTheOldProjectOrTheNewOneAndNothingLeftOv
     FreeProjectTables();
     fs::copy(Project(), dir.path / "old", fs::copy_options::recursive);
     const std::map<std::string, std::string> old = State(Project());
+    ASSERT_TRUE(old.count("blpo.dbf")) << "dbfread read the tables";
     test::tstopafter counter;
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(ImportSecond(&counter)) << ::testing::PrintToString(test::DialogTexts(dialogs));
