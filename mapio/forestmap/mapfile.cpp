@@ -3,9 +3,11 @@
 #include "mapio/forestmap/forestmap.h"
 
 #include "core/codepage.h"
+#include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/replacefile.h"
+#include "db/projects/projectswap.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/parser.h"
@@ -246,6 +248,15 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
         ShowMsgOk(held.status().message() +
                   W1251(" Картата не е отворена: отворете я, след като другата програма затвори проекта."));
         return false;
+    }
+    // An import into the project that the program did not live to finish is undone (or
+    // finished) before the project is read; the user is told what was found.
+    if (const std::string recovered = held.ok() ? RecoverProjectSwap(folder.string()) : std::string();
+        !recovered.empty()) {
+        // The message is not hidden behind the reading's progress window.
+        if (gauge) gauge->SetShown(false);
+        ShowMsgOk(recovered);
+        if (gauge) gauge->SetShown(true);
     }
     Result<tmapfilereport> result = Status(MapFileMissing, {});
     {

@@ -17,18 +17,22 @@
 #include "core/textutil.h"
 #include "db/checks/errtable.h"
 #include "db/forest/gs.h"
-#include "db/projects/tablesnapshot.h"
+#include "db/forest/invtables.h"
+#include "db/projects/projectswap.h"
+#include "db/tables/dbfields.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/zem/zemprescan.h"
 #include "mapio/zem/zemreader.h"
 #include "platform/dbase/dbffolderlock.h"
+#include "platform/dbase/dbftable.h"
 #include "platform/dbase/dbreport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace qm {
 
@@ -127,6 +131,29 @@ private:
     tfeedback* progress_;
 };
 
+// The compartments' areas as the area steps give them once the sub-compartments have
+// theirs: AREA the sum of its sub-compartments' AREA (square metres), XA that sum in
+// hectares to a tenth. The file carries no compartment areas.
+Status FillOtdelAreas(tgs& gs) {
+    if (!gs.po || !gs.O || !gs.po->CheckOpen() || !gs.O->CheckOpen()) return {};
+    std::map<std::string, double> sums; // by compartment key, trimmed
+    DbfTable& po = gs.po->Table();
+    const int poOtdel = BindField(po, "OTDEL"), poArea = BindField(po, "AREA");
+    for (po.First(); po.HasRecord() && !po.Eof(); po.Next())
+        sums[TrimSpaces(FieldStr(po, poOtdel))] += FieldFloat(po, poArea);
+    DbfTable& o = gs.O->Table();
+    const int oOtdel = BindField(o, "OTDEL"), oArea = BindField(o, "AREA"), oXa = BindField(o, "XA");
+    for (o.First(); o.HasRecord() && !o.Eof(); o.Next()) {
+        const auto sum = sums.find(TrimSpaces(FieldStr(o, oOtdel)));
+        if (sum == sums.end()) continue;
+        const double area = std::nearbyint(sum->second);
+        Status st = BeginRow(o, false);
+        if (st.ok()) st = trowwriter(o).Float(oArea, area).Float(oXa, std::nearbyint(area / 1000) / 10).Post();
+        if (!st.ok()) return st;
+    }
+    return {};
+}
+
 } // namespace
 
 int tscriptedzemprompts::GetAnswer(std::string_view question, const std::vector<std::string>& answers,
@@ -213,20 +240,28 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
         ShowMsgOk(held.status().message() + W1251(" Вносът не е започнат."));
         return false;
     }
+    // An earlier import into the folder that did not finish is finished or undone first.
+    if (const std::string recovered = RecoverProjectSwap(folder.string()); !recovered.empty()) ShowMsgOk(recovered);
     const std::string mapFile = (folder / fs::path(path).stem()).string() + ".A";
     const std::string errorFile = fs::path(mapFile).stem().string() + "er.dbf";
+    const fs::path copy = folder / fs::path(path).filename();
+    const bool copied = !SameFile(path, copy);
 
-    // The project's tables as they are now: an import that fails leaves them so. Every
-    // failure a table reports from here on is caught; the first ends the import.
-    ttablesnapshot before;
-    if (const Status taken = before.Take(folder.string(), {errorFile}); !taken.ok()) {
+    // The project's files as they are now: an import that fails, or that the program does
+    // not live to finish, leaves them so. Every failure a table reports from here on is
+    // caught; the first ends the import.
+    std::vector<std::string> touched = {fs::path(mapFile).filename().string(),
+                                        fs::path(mapFile).replace_extension(".BAK").filename().string(), errorFile};
+    if (copied) touched.push_back(copy.filename().string());
+    tprojectswap before;
+    if (const Status taken = before.Begin(folder.string(), path, touched); !taken.ok()) {
         ShowMsgOk(W1251("Вносът на ") + Shown(path) + W1251(" не може да започне: ") + taken.message());
         return false;
     }
     tfailedwrites failures;
     const auto failed = [&](const std::string& why) {
         if (progress) progress->SetShown(false);
-        const Status restored = before.Restore();
+        const Status restored = before.Undo();
         ShowMsgOk(W1251("Вносът на ") + Shown(path) + W1251(" е прекъснат: ") + why +
                   (restored.ok() ? W1251(". Таблиците на проекта са оставени, както бяха преди вноса.")
                                  : ". " + restored.message()));
@@ -243,7 +278,7 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
                                                  {W1251("Отказ"), W1251("Заместваване")}, 1);
             if (answer != 1 || MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"),
                                             mtConfirmation, mbYesNo, 0) != mrYes) {
-                (void)before.Restore(); // tables made by the look are not left behind
+                (void)before.Undo(); // tables made by the look are not left behind
                 return false;
             }
             existing.EmptyAll();
@@ -251,8 +286,7 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
         }
     }
 
-    const fs::path copy = folder / fs::path(path).filename();
-    if (!SameFile(path, copy)) {
+    if (copied) {
         if (const Status written = WriteFileReplacing(copy.string(), bytes); !written.ok())
             return failed(W1251("грешка при запис на файла ") + Shown(copy.string()) + ": " + written.message());
     }
@@ -277,19 +311,17 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
         ShowConfirmOk(text);
     };
     context.WriteFailed = [&failures] { return failures.Any(); };
-    // A stopped or failed import leaves no half project: the tables go back to what they
-    // were before it, the error table is emptied, and the map is not saved.
+    // A stopped or failed import leaves no half project: the tables, the error table and
+    // the copy of the file go back to what they were before it, and the map is not saved.
     const auto stopped = [&] {
-        (void)before.Restore();
-        errorTable.Empty();
+        (void)before.Undo();
         progress->SetShown(false);
         ShowMsgOk(progress->StoppedStatus(W1251("Четене на ") + Shown(path)).message() +
                   W1251("; проектът не е прочетен"));
         return false;
     };
     const auto refused = [&] {
-        (void)before.Restore();
-        errorTable.Empty();
+        (void)before.Undo();
         return false;
     };
     if (progress) progress->SetShown(true);
@@ -301,12 +333,13 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     doc.CalcContourShapes();
     if (!doc.RunChecks(progress, errorTable)) return stopped();
     if (failures.Any()) return failed(failures.First());
+    if (const Status filled = FillOtdelAreas(*doc.Gs); !filled.ok()) return failed(filled.message());
     doc.RecalcBounds();
     if (progress) progress->SetLines(W1251("Запис на файла"), {});
     const Result<tmapfilereport> saved = SaveToFile(doc, mapFile);
     if (!saved.ok()) return failed(saved.status().message());
     if (failures.Any()) return failed(failures.First());
-    before.Discard();
+    if (const Status kept = before.Commit(); !kept.ok()) return failed(kept.message());
     return true;
 }
 

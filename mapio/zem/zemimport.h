@@ -83,9 +83,11 @@ bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& c
 // was read to its end and the map saved. Messages are shown through the dialogs of core.
 // progress (may be null) is hidden while the user is asked or told something and shown
 // while the file is read and checked; its stop request ends the import with false and a
-// message that says where it stopped: the enterprise's tables and the error table are
-// emptied again and no map is saved. The stop request is cleared when the import leaves,
-// however it leaves.
+// message that says where it stopped. An import that does not finish leaves the project
+// folder as it was (its tables, error table, map and copy of the file); one the program did
+// not live to finish is undone, or finished, at the next open of the project
+// (db/projects/projectswap.h). The stop request is cleared when the import leaves, however
+// it leaves.
 bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts);
 
 // The enterprise code of an import's folder: exactly two characters, at least one of them

@@ -146,12 +146,23 @@ protected:
             pod.pr1 = pr;
             pod.preds[0] = predna;
             pod.larea = docarea;
+            // The first tree species as the file carries it: a file without WOODTYPE rows
+            // would lose it otherwise.
+            pod.dv1 = Int(DVID);
+            pod.w1b = Int(WASR);
+            pod.h1 = Int(WISO);
+            pod.d1 = Int(DIAM);
             FitColumns(Po(), {{VT, "VT", &pod.vt},
                               {VIDGORA, "VG", &pod.vg},
                               {VIDPOD, "VP", &pod.vp},
                               {PROIZHOD, "PR1", &pod.pr1},
                               {PREDNA, "PRED1", &pod.preds[0]},
+                              {DVID, "DV1", &pod.dv1},
+                              {WASR, "W1", &pod.w1b},
+                              {WISO, "H1", &pod.h1},
+                              {DIAM, "D1", &pod.d1},
                               {DOCAREA, "LAREA", &pod.larea}});
+            pod.w1 = pod.w1b;
             vt = pod.vt;
             Po()->PutPod(otdelKey_, podKey_, false, pod);
         }

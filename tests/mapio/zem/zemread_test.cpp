@@ -20,30 +20,6 @@ using zem::TableWoodtype;
 
 class ZemRead : public test::ZemReadTest {
 protected:
-    // A PODOTDELI1 row of 2.11 for otdel/pod: DL BL, EKATTE 04279, SECTION 1, SOBST 1,
-    // PURPOSE1 1, every other field 0 or empty; values by field number replace these.
-    static std::string Pod1Row(const std::string& otdel, const std::string& pod,
-                               const std::vector<std::pair<int, std::string>>& values = {}) {
-        std::vector<std::string> fields(67, "0");
-        for (int text : {21, 30, 32, 53})
-            fields[size_t(text - 1)] = "\"\"";
-        for (int i = 38; i <= 46; ++i)
-            fields[size_t(i - 1)] = "\" 0\"";
-        fields[0] = "\"BL\"";
-        fields[1] = otdel;
-        fields[2] = "\"" + pod + "\"";
-        fields[3] = "04279";
-        fields[5] = "1";
-        fields[8] = "1";
-        fields[55] = "1";
-        fields[62] = fields[63] = "F";
-        for (const auto& [field, value] : values)
-            fields[size_t(field - 1)] = value;
-        std::string row;
-        for (const std::string& f : fields)
-            row += (row.empty() ? "" : ",") + f;
-        return row;
-    }
     // A WOODTYPE row: number, species and the rest 0.
     static std::string WoodRow(const std::string& otdel, const std::string& pod, int number, int species = 21) {
         return "\"BL\"," + otdel + ",\"" + pod + "\"," + std::to_string(number) + "," + std::to_string(species) +
@@ -82,6 +58,14 @@ TEST_F(ZemRead, CasesGiveTheirErrorRowsAndStoreWhatTheyHold) {
              EXPECT_EQ(pod.vp, 3);
              EXPECT_EQ(pod.preds[0], 12);
              EXPECT_DOUBLE_EQ(pod.larea, 1.9);
+             // The first tree species (DVID, WASR, WISO, DIAM) is kept as well.
+             EXPECT_EQ(pod.dv1, 21);
+             EXPECT_EQ(pod.w1, 80);
+             EXPECT_EQ(pod.h1, 22);
+             EXPECT_EQ(pod.d1, 30);
+             int32_t age = 0;
+             EXPECT_TRUE(gs.po->GetIntField("1", "1", false, "W1", age));
+             EXPECT_EQ(age, 80);
              torec o;
              gs.O->FindOtdel("1", o);
              EXPECT_EQ(o.vt, 2);

@@ -103,6 +103,30 @@ public:
                               const std::string& rest = "2,1,3,1,12,21,80,22,30,0,1.9") {
         return std::to_string(ident) + ",\"BL\"," + otdel + ",\"" + pod + "\"," + rest;
     }
+    // A PODOTDELI1 row of 2.11 for otdel/pod: DL BL, EKATTE 04279, SECTION 1, SOBST 1,
+    // PURPOSE1 1, every other field 0 or empty; values by field number replace these.
+    static std::string Pod1Row(const std::string& otdel, const std::string& pod,
+                               const std::vector<std::pair<int, std::string>>& values = {}) {
+        std::vector<std::string> fields(67, "0");
+        for (int text : {21, 30, 32, 53})
+            fields[size_t(text - 1)] = "\"\"";
+        for (int i = 38; i <= 46; ++i)
+            fields[size_t(i - 1)] = "\" 0\"";
+        fields[0] = "\"BL\"";
+        fields[1] = otdel;
+        fields[2] = "\"" + pod + "\"";
+        fields[3] = "04279";
+        fields[5] = "1";
+        fields[8] = "1";
+        fields[55] = "1";
+        fields[62] = fields[63] = "F";
+        for (const auto& [field, value] : values)
+            fields[size_t(field - 1)] = value;
+        std::string row;
+        for (const std::string& f : fields)
+            row += (row.empty() ? "" : ",") + f;
+        return row;
+    }
     static std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
         std::vector<std::string> all;
         for (auto& part : parts)

@@ -3,6 +3,7 @@
 // transfer protocol (Windows-1251 throughout), and the safe replacement of both files.
 #include "core/shortdate.h"
 #include "mapio/zem/zemprotocol.h"
+#include "mapio/zem/zemtext.h"
 #include "mapio/zem/zemwriter.h"
 #include "tests/mapio/zem/zemfixture.h"
 #include "tests/support/stopafter.h"
@@ -48,6 +49,22 @@ protected:
         return p;
     }
 };
+
+// A value is rounded in decimals, half away from zero, as the table holds it: a project
+// area of 5.35 ha goes out as 5.4, as its composition area of 5.4 does, not as 5.3 (the
+// nearest double of 5.35 lies below it).
+TEST(ZemNumbers, ValuesAreRoundedAsTheTablesHoldThem) {
+    const struct {
+        double value;
+        int width, decimals;
+        const char* text;
+    } cases[] = {{5.35, 8, 1, "     5.4"}, {4.55, 1, 1, "4.6"},   {2.5, 9, 0, "        3"},
+                 {9.96, 4, 1, "10.0"},     {-0.04, 1, 1, "0.0"},  {-2.25, 1, 1, "-2.3"},
+                 {12, 1, 2, "12.00"},      {0.125, 1, 2, "0.13"}, {1234567.891, 10, 2, "1234567.89"},
+                 {5.34, 8, 1, "     5.3"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(zem::FixW(c.value, c.width, c.decimals), c.text) << c.value;
+}
 
 TEST_F(ZemWriter, TheSampleIsWrittenAsEachVersionByteForByte) {
     const struct {

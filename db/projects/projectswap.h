@@ -1,0 +1,65 @@
+// The files of a project folder that an import rewrites (its tables, its map, the copy of
+// the imported file), kept so that an import that does not finish leaves the project as it
+// was, even when the program is killed or the power fails in the middle of it.
+//
+// Before the first file is changed, every table of the folder and every named file that
+// exists is copied beside itself under a temporary name (core/filehelpers.h) that ends in
+// ".old" ("LES.A~tmpk3Xq9Z.old"), and a record
+// of the swap ("import.jrn") is written into the folder: the imported file, each file and
+// its copy, and the files the import may make. The record changes state by whole-file
+// replacement, so after a kill it says one of three things:
+//   - "prepared": copies were being made, nothing was changed yet: the copies go;
+//   - "begun": the files may be half written: every copy is put back over its file, and
+//     the tables and named files made since are removed (undone);
+//   - "done": the new files are complete: the copies go (the swap is finished).
+// The next open of a map of that folder (and the next import into it) does what the record
+// says, once the project is held by this program (platform/dbase/dbffolderlock.h), and
+// tells the user in one message. Paths are UTF-8; messages Windows-1251. Main thread only.
+#pragma once
+
+#include "core/result.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+// The record's file name in the project folder.
+inline constexpr const char* ProjectSwapRecordName = "import.jrn";
+
+class tprojectswap {
+public:
+    tprojectswap() = default;
+    ~tprojectswap(); // a swap neither committed nor undone is undone
+    tprojectswap(const tprojectswap&) = delete;
+    tprojectswap& operator=(const tprojectswap&) = delete;
+
+    // Keeps every ".dbf" of the folder and those of `files` (names without folder) that
+    // exist; the others are recorded as made by the import. `source` names the imported file
+    // in the messages. Fails, with nothing left behind and nothing changed, when a copy or
+    // the record cannot be written; the message names the file and the reason.
+    [[nodiscard]] Status Begin(const std::string& folder, const std::string& source,
+                               const std::vector<std::string>& files);
+    // Puts every kept file back and removes what was made since. Fails, naming the first
+    // file that could not be put back, when a rename fails; the record then stays, so that
+    // the next open tries again.
+    Status Undo();
+    // The files stay as they are now; the copies and the record go.
+    Status Commit();
+
+    bool Active() const { return !folder_.empty(); }
+
+private:
+    std::string folder_;
+    std::string source_;
+    std::vector<std::pair<std::string, std::string>> kept_; // file, copy (names in the folder)
+    std::vector<std::string> made_;                         // names in the folder
+};
+
+// Does what a record left in the folder by an import that did not finish says (see above).
+// Empty when the folder has no record, or when a swap of this program is running there;
+// otherwise the one message for the user: what was found and what was done.
+std::string RecoverProjectSwap(const std::string& folder);
+
+} // namespace qm
