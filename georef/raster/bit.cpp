@@ -231,6 +231,10 @@ std::string tbit::TileFileName() const {
     return WithExtension(FileName, ".BMPPRYX");
 }
 
+std::string tbit::BuiltTileFileName() const {
+    return WithExtension(RasterTileFolder(System) + ShortName(), ".BMPPRYX");
+}
+
 void tbit::Fail(std::string message) {
     LastError = std::move(message);
     Visible = 0;
