@@ -145,7 +145,7 @@ void trasterundo::Restore() {
     // Rasters added in the session leave (their files stay on disk); removed ones come back.
     std::erase_if(rasters_.Items, [this](const std::unique_ptr<tbit>& r) { return StateOf(*r) == nullptr; });
     for (auto& r : removed_)
-        (void)rasters_.Insert(std::move(r));
+        if (StateOf(*r)) (void)rasters_.Insert(std::move(r));
     removed_.clear();
     for (tstate& s : states_) {
         tbit& raster = *s.Raster;

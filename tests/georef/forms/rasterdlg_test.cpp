@@ -217,8 +217,13 @@ TEST_F(RasterDialog, CancelPutsBackEveryChangeAndOkKeepsThem) {
             dialog.Transform();
             dialog.RunTransform();
             EXPECT_NE(ReadBytes(tiles), bytes);
+            // A raster added and removed again, and one that was there removed.
+            shell.onAdd = [&] { AddRaster("c.bmp", 10, 10); };
+            dialog.NewRaster();
+            ASSERT_EQ(dialog.Current()->ShortName(), "c.bmp");
+            dialogs.answers = {mrYes, mrYes};
+            dialog.DeleteRaster();
             dialog.List->setCurrentRow(1);
-            dialogs.answers.push_back(mrYes);
             dialog.DeleteRaster();
             ASSERT_EQ(RastersOf(map).Count(), 1);
             if (ok)
