@@ -124,6 +124,21 @@ int Zone1970OfPoint(double easting, double northing) {
     return 0;
 }
 
+int CoordSys1970OfZone(int zone) {
+    switch (zone) {
+    case 3:
+        return 0;
+    case 5:
+        return 1;
+    case 7:
+        return 2;
+    case 9:
+        return 3;
+    default:
+        return CoordSysUndefined;
+    }
+}
+
 bool IsAbsolutePair(int system, double northing, double easting, double refNorthing, double refEasting) {
     if (!std::isfinite(northing) || !std::isfinite(easting)) return false;
     const int kind = ValidCoordSys(system) ? int(CoordSystem(system).kind) : int(CoordKindUndefined);

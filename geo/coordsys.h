@@ -69,6 +69,8 @@ int FindCoordSys(int kind, int zoneIndex);
 // The 1970 zone of an absolute point whose easting carries the zone prefix: 3, 5, 7 or 9 for
 // K3, K5, K7, K9; 0 when the point lies in none (the band between the zones included).
 int Zone1970OfPoint(double easting, double northing);
+// The system number of a 1970 zone (3, 5, 7, 9 give 0 to 3); -1 for any other number.
+int CoordSys1970OfZone(int zone);
 
 // Whether a pair of coordinates (metres) given for a map of system n with the reference point
 // (refNorthing, refEasting) holds absolute coordinates rather than offsets from that point.

@@ -56,6 +56,7 @@ public:
     std::string AskSavePath(const std::string& path) override {
         return QFileDialog::getSaveFileName(&window_, QString(), QString::fromStdString(path)).toStdString();
     }
+    void Redraw() override { window_.Child().Redraw(); }
 
 private:
     TMapWindow& window_;

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QCheckBox;
@@ -52,6 +53,12 @@ tschemetexts ReadSchemeTexts();
 Result<tschemevalues> ParseSchemeTexts(const tschemetexts& texts);
 // The margins into the sketch settings; a scale that differs recomputes the sizes.
 void StoreScheme(const tschemevalues& values);
+// The reference point of the page "Файл" as typed: each coordinate must be a number the map
+// file can carry; the message (Windows-1251) names the first bad field.
+struct treferencepoint {
+    double East = 0, North = 0; // absolute metres
+};
+Result<treferencepoint> ParseReferencePoint(std::string_view east, std::string_view north);
 
 class TOptionPagesDlg : public QDialog {
     Q_OBJECT

@@ -154,17 +154,19 @@ bool TOptionPagesDlg::LeavePage(int32_t index) {
         Engine().DrawFileBox = now[4];
         Nom().PlotEl = now[5];
     } else if (caption == QStringLiteral("Файл") && doc_) {
+        // A reference point that is no number, or one the map file cannot carry, is refused
+        // and the user stays on the page; the elements keep their stored offsets.
+        const Result<treferencepoint> reference =
+            ParseReferencePoint(Edit(QStringLiteral("Реф. точка Изток"))->text().toStdString(),
+                                Edit(QStringLiteral("Реф. точка Север"))->text().toStdString());
+        if (!reference.ok()) {
+            ShowMsgOk(reference.status().message());
+            return false;
+        }
         doc_->CoordSystem = coordSystem_->currentIndex() - 1;
-        const std::optional<double> east =
-            ParseDecimalField(Edit(QStringLiteral("Реф. точка Изток"))->text().toStdString());
-        const std::optional<double> north =
-            ParseDecimalField(Edit(QStringLiteral("Реф. точка Север"))->text().toStdString());
-        // The elements keep their stored offsets. A point the map file cannot carry is kept
-        // out, as a number that does not convert is.
-        if (east && north && forestmap::ValidReference(*east) && forestmap::ValidReference(*north) &&
-            (*east != doc_->Origin.X || *north != doc_->Origin.Y)) {
-            doc_->Origin.X = *east;
-            doc_->Origin.Y = *north;
+        if (reference.value().East != doc_->Origin.X || reference.value().North != doc_->Origin.Y) {
+            doc_->Origin.X = reference.value().East;
+            doc_->Origin.Y = reference.value().North;
             doc_->Saved = 0;
         }
         FillFilePage();
@@ -406,6 +408,21 @@ Result<tschemevalues> ParseSchemeTexts(const tschemetexts& texts) {
     if (!scale || *scale <= 0) return Status(1, W1251("Невалидно число в \"Мащаб\""));
     values.Scale = float(*scale);
     return values;
+}
+
+Result<treferencepoint> ParseReferencePoint(std::string_view east, std::string_view north) {
+    treferencepoint point;
+    const std::pair<std::string_view, double*> fields[2] = {{east, &point.East}, {north, &point.North}};
+    const char* const captions[2] = {"Реф. точка Изток", "Реф. точка Север"};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::optional<double> v = ParseDecimalField(fields[i].first);
+        const std::string caption = W1251(captions[i]);
+        if (!v) return Status(1, W1251("Невалидно число в \"") + caption + "\"");
+        if (!forestmap::ValidReference(*v))
+            return Status(1, W1251("Полето \"") + caption + W1251("\" е извън обхвата, който картата може да запише"));
+        *fields[i].second = *v;
+    }
+    return point;
 }
 
 void StoreScheme(const tschemevalues& values) {

@@ -7,6 +7,7 @@
 #include "core/numtext.h"
 #include "core/qt/uitext.h"
 #include "georef/raster/bits.h"
+#include "georef/raster/rasterundo.h"
 #include "georef/raster/worldfile.h"
 #include "map/forest/afile.h"
 
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace qm {
 
@@ -44,8 +46,23 @@ QString Printf(const char* format, double value) {
     return QString::fromLatin1(text);
 }
 
+// A coordinate as the fields show it ("%9.2f" with the user's decimal separator).
 QString Fixed92(double value) {
-    return FromAnsi(DoubleToStrW(value, 9, 2));
+    std::string text = DoubleToStrW(value, 9, 2);
+    for (char& c : text)
+        if (c == '.') c = Engine().DecimalSeparator;
+    return FromAnsi(text);
+}
+
+// A coordinate as typed into a field: blanks around it, the user's decimal separator or a
+// full stop; none when it is no number.
+std::optional<double> CoordinateField(const QString& text) {
+    std::string typed = ToAnsi(text);
+    for (char& c : typed)
+        if (c == '.') c = Engine().DecimalSeparator;
+    const double value = StrToRealDefTrim(typed, std::numeric_limits<double>::quiet_NaN());
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 // The grid's editors pass their keys through the dialog's filter.
@@ -69,7 +86,7 @@ const char* const Titles[8] = {
 } // namespace
 
 TrastersDlg::TrastersDlg(QWidget* parent, tafile& doc, trastershell& shell)
-    : QDialog(parent), doc_(doc), shell_(shell) {
+    : QDialog(parent), doc_(doc), shell_(shell), undo_(std::make_unique<trasterundo>(doc)) {
     setWindowTitle(Ui("Растери"));
     resize(636, 415);
     setMinimumWidth(560);
@@ -133,8 +150,8 @@ TrastersDlg::TrastersDlg(QWidget* parent, tafile& doc, trastershell& shell)
     layout->addWidget(Splitter, 1);
     layout->addLayout(bar);
 
-    connect(ok, &QPushButton::clicked, this, [this] { done(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ok, &QPushButton::clicked, this, [this] { done(ResultOk); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     connect(TransformButton, &QPushButton::clicked, this, [this] { Transform(); });
     connect(PositionButton, &QPushButton::clicked, this, [this] { PlaceAtPosition(); });
     connect(ShowButton, &QPushButton::clicked, this, [this] { ShowRaster(); });
@@ -186,6 +203,8 @@ TrastersDlg::TrastersDlg(QWidget* parent, tafile& doc, trastershell& shell)
             }
     FillList(first);
 }
+
+TrastersDlg::~TrastersDlg() = default;
 
 tbits* TrastersDlg::Rasters() const {
     return dynamic_cast<tbits*>(doc_.Rasters.get());
@@ -312,19 +331,21 @@ void TrastersDlg::ApplyCell(int row, int column) {
     if (!raster || row < 0 || row >= int(raster->RefPoints.size()) || (column != 4 && column != 5)) return;
     QTableWidgetItem* item = Grid->item(row, column);
     if (!item) return;
-    const double value = StrToRealDefTrim(ToAnsi(item->text()), std::numeric_limits<double>::quiet_NaN());
+    const std::optional<double> value = CoordinateField(item->text());
     trefpoint& p = *raster->RefPoints[size_t(row)];
     // A text that is not a number changes nothing.
-    if (std::isnan(value)) {
+    if (!value) {
         filling_ = true;
         item->setText(Fixed92(column == 4 ? RefX() + p.X : RefY() + p.Y));
         filling_ = false;
         return;
     }
+    // The offset from the reference point is taken in double precision: a single would
+    // lose the centimetres of an absolute northing.
     if (column == 4)
-        p.X = float(value - RefX());
+        p.X = float(*value - RefX());
     else
-        p.Y = float(value - RefY());
+        p.Y = float(*value - RefY());
     filling_ = true;
     item->setText(Fixed92(column == 4 ? RefX() + p.X : RefY() + p.Y));
     filling_ = false;
@@ -425,19 +446,26 @@ void TrastersDlg::Transform() {
     }
     if (MessageBoxBg(W1251("Сигурни ли сте, че искате да трансформирате? "), mtConfirmation, mbYesNo, 0) != mrYes)
         return;
-    const bool shown = isVisible();
-    if (shown) hide();
+    // The dialog closes while the raster is resampled and its loop shows it again: hiding a
+    // dialog inside its own modal loop would end that loop and leave the window blocked.
+    SelectedRaster = raster;
+    done(ResultTransform);
+}
+
+void TrastersDlg::RunTransform() {
+    tbit* raster = SelectedRaster;
+    tbits* bits = Rasters();
+    if (!raster || !bits || bits->IndexOf(raster) < 0) return;
+    undo_->BeforeResample(*raster);
     Status result;
     {
         const auto progress = MakeRasterProgress(W1251("Трансформация на ") + Utf8ToWin1251(raster->FileName));
         result = raster->TransformBitmap(progress.get());
     }
-    if (shown) show();
     if (!result.ok()) ShowMessageBg(result.message());
     shell_.ZoomToRect(raster->Bounds);
-    Changed();
-    FillGrid();
-    RefreshFit();
+    doc_.Saved = 0;
+    raster->PointsEdited = true;
 }
 
 void TrastersDlg::PlaceAtPosition() {
@@ -448,10 +476,12 @@ void TrastersDlg::PlaceAtPosition() {
     const double refs[4] = {RefX(), RefY(), RefX(), RefY()};
     float v[4];
     for (int i = 0; i < 4; ++i) {
-        // A field that is no number counts as the reference point's coordinate.
-        const double typed = StrToRealDefTrim(ToAnsi(Position[i]->text()), refs[i]);
-        v[i] = float(float(typed) - refs[i]);
+        // A field that is no number counts as the reference point's coordinate. The offset
+        // is taken in double precision before it becomes a single.
+        const double typed = CoordinateField(Position[i]->text()).value_or(refs[i]);
+        v[i] = float(typed - refs[i]);
     }
+    undo_->BeforePlace(*raster);
     const Status rewritten = raster->FitToRect(v[0], v[1], v[2], v[3]);
     if (!rewritten.ok()) ShowMessageBg(rewritten.message());
     shell_.ZoomToRect(raster->Bounds);
@@ -490,8 +520,8 @@ void TrastersDlg::DeleteRaster() {
                   Utf8ToWin1251(raster->FileName).c_str());
     if (MessageBoxBg(text, mtConfirmation, mbYesNo, 0) != mrYes) return;
     const int row = List->currentRow();
-    bits->Remove(raster);
-    Changed();
+    undo_->Remove(*raster);
+    doc_.Saved = 0;
     FillList(std::min(row, bits->Count() - 1));
 }
 
@@ -526,6 +556,21 @@ void TrastersDlg::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void TrastersDlg::done(int result) {
+    if (result != ResultMove && result != ResultReal && result != ResultTransform) {
+        if (result == ResultOk) {
+            undo_->Keep();
+        } else {
+            // Cancel, Esc and the close button put back what the dialog changed.
+            undo_->Restore();
+            SelectedRaster = nullptr;
+            SelectedPoint = nullptr;
+            shell_.Redraw();
+        }
+    }
+    QDialog::done(result);
+}
+
 void EditRasters(QWidget* parent, tafile& doc, trastershell& shell) {
     TrastersDlg dialog(parent, doc, shell);
     for (;;) {
@@ -534,6 +579,8 @@ void EditRasters(QWidget* parent, tafile& doc, trastershell& shell) {
             shell.MoveRefPoint(*dialog.SelectedPoint);
         else if (result == TrastersDlg::ResultReal && dialog.SelectedPoint)
             shell.SetRefPointReal(*dialog.SelectedPoint);
+        else if (result == TrastersDlg::ResultTransform)
+            dialog.RunTransform();
         else
             break;
     }

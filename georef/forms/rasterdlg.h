@@ -2,8 +2,9 @@
 // hidden by its check box, with the reference points of the selected one in a grid, its fit
 // (affine or Helmert) with residuals and coefficients, resampling ("трансформация"),
 // placing into a typed rectangle ("Позиция"), saving its image, adding and removing rasters.
-// It edits the raster objects directly: what it changes is in force at once and Cancel does
-// not undo it. What it asks of the map window goes through trastershell, which the window
+// It edits the raster objects directly, so what it changes is in force at once; OK keeps it
+// and Cancel (or Esc, or closing it) puts every raster back as it was when the dialog was
+// made. What it asks of the map window goes through trastershell, which the window
 // implements and tests script. Main thread only.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -28,6 +30,7 @@ namespace qm {
 class tafile;
 class tbit;
 class tbits;
+class trasterundo;
 class trefpoint;
 
 // The map window as the raster dialog sees it.
@@ -47,17 +50,24 @@ public:
     virtual void SetRefPointReal(trefpoint& point) = 0;
     // A path for saving the raster's image, starting from path; empty when cancelled.
     virtual std::string AskSavePath(const std::string& path) = 0;
+    // Draws the window's documents again (after Cancel put the rasters back).
+    virtual void Redraw() = 0;
 };
 
 class TrastersDlg : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int ResultOk = 1;
+    static constexpr int ResultCancel = 2;
     static constexpr int ResultMove = 100;
     static constexpr int ResultReal = 101;
+    // "трансформация" confirmed: the loop resamples SelectedRaster and shows the dialog again.
+    static constexpr int ResultTransform = 102;
 
     TrastersDlg(QWidget* parent, tafile& doc, trastershell& shell);
+    ~TrastersDlg() override;
 
-    // Read by the map window after results 100 and 101.
+    // Read by the map window after results 100 and 101 (and 102: the raster).
     tbit* SelectedRaster = nullptr;
     trefpoint* SelectedPoint = nullptr;
 
@@ -87,6 +97,10 @@ public:
     void NewRaster();
     void DeleteRaster();
     void SaveRaster();
+    // After result 102: resamples the raster with a progress window and zooms to it.
+    void RunTransform();
+    // OK keeps the changes; any other end but 100 to 102 puts them back.
+    void done(int result) override;
 
     // The raster of the list's current entry; none when the list is empty.
     tbit* Current() const;
@@ -111,11 +125,13 @@ private:
 
     tafile& doc_;
     trastershell& shell_;
+    std::unique_ptr<trasterundo> undo_;
     bool filling_ = false;
 };
 
 // The raster dialog's loop of the map window (`TMDIChild.editbm`): shown again after the user
-// placed a point (result 100) or gave its map position (101); any other result ends it.
+// placed a point (result 100), gave its map position (101) or a raster was resampled (102);
+// any other result ends it.
 void EditRasters(QWidget* parent, tafile& doc, trastershell& shell);
 
 } // namespace qm

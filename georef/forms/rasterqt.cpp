@@ -35,10 +35,14 @@ Result<trasterimage> ReadWithQt(const std::string& path) {
     QImageReader reader(QString::fromStdString(path));
     const QSize size = reader.size();
     if (size.isValid() && int64_t(size.width()) * size.height() * 4 > MaxImageBytes())
-        return Status(1, "Unable to create TBitmap buffer");
+        return NoMemoryForImage(size.width(), size.height());
     reader.setAllocationLimit(int(std::min<int64_t>(MaxImageBytes() >> 20, 1 << 30)));
     const QImage image = reader.read();
-    if (image.isNull()) return Status(1, W1251("Файлът не може да бъде отворен"));
+    if (image.isNull()) {
+        const QString why = reader.errorString();
+        return Status(1, W1251("Файлът не може да бъде отворен") +
+                             (why.isEmpty() ? std::string() : " (" + Utf8ToWin1251(why.toStdString()) + ")"));
+    }
     return FromQImage(image);
 }
 

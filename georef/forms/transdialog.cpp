@@ -511,9 +511,12 @@ void Tfedittrans::ReadControlFileClick() {
     const std::string name = hooks_.OpenFile ? hooks_.OpenFile(folder, "*.txt|*.txt", index)
                                              : QtFileDialog(false, folder, "*.txt|*.txt", index);
     if (name.empty()) return;
-    const tmaptrans::tfileorigin origin = trans_.LoadPoints(name, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);
+    tpairreading reading;
+    const tmaptrans::tfileorigin origin =
+        trans_.LoadPoints(name, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem, MapAreaOf(doc_), &reading);
     ShowControlPoints();
-    const std::string taken = tmaptrans::FileOriginText(origin, doc_.CoordSystem, doc_.Origin.X, doc_.Origin.Y);
+    const std::string taken =
+        tmaptrans::FileOriginText(origin, doc_.CoordSystem, doc_.Origin.X, doc_.Origin.Y, reading);
     if (!taken.empty()) ShowMessageBg(taken);
 }
 

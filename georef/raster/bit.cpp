@@ -231,6 +231,10 @@ std::string tbit::TileFileName() const {
     return WithExtension(FileName, ".BMPPRYX");
 }
 
+std::string tbit::BuiltTileFileName() const {
+    return WithExtension(RasterTileFolder(System) + ShortName(), ".BMPPRYX");
+}
+
 void tbit::Fail(std::string message) {
     LastError = std::move(message);
     Visible = 0;
@@ -486,6 +490,7 @@ Status tbit::TransformBitmap(tfeedback* progress) {
     double k = 1 / std::sqrt(std::max(b1 * b1 + a2 * a2, a1 * a1 + b2 * b2));
     const int32_t w = Image->width, h = Image->height;
     // Memory for the new image may run out: a smaller scale is tried, a bounded number of times.
+    int64_t triedWidth = 0, triedHeight = 0;
     for (int attempt = 0; attempt < 40; ++attempt, k /= 1.1) {
         const double ka1 = a1 * k, kb1 = b1 * k, ka2 = a2 * k, kb2 = b2 * k;
         double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
@@ -494,6 +499,7 @@ Status tbit::TransformBitmap(tfeedback* progress) {
             minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
         }
         const int64_t nw = std::llround(maxx - minx) + 1, nh = std::llround(maxy - miny) + 1;
+        triedWidth = nw, triedHeight = nh;
         auto made = trasterimage::Make(nw, nh);
         if (!made.ok()) continue;
         trasterimage& out = made.value();
@@ -523,7 +529,7 @@ Status tbit::TransformBitmap(tfeedback* progress) {
         return Tiles.Build(*this);
     }
     A1 = a1, B1 = b1, C1 = c1, A2 = a2, B2 = b2, C2 = c2;
-    return Status(1, "Unable to create TBitmap buffer");
+    return NoMemoryForImage(triedWidth, triedHeight);
 }
 
 Status tbit::AssembleFromTiles(tfeedback* progress) {

@@ -140,6 +140,9 @@ public:
 };
 trastertilecache& RasterTileCache();
 
+// The folder of the tile files of a coordinate system: DataFolder + "rasters_" + its short name.
+std::string RasterTileFolder(int32_t system);
+
 enum class trasterkind : uint8_t { None, Jpeg, Bmp, Tiff, Other };
 
 class tbit : public tmapobject {
@@ -185,6 +188,8 @@ public:
 
     // The tile file's path: FileName with the extension ".BMPPRYX".
     std::string TileFileName() const;
+    // Where tiling writes the tile file: the raster folder of its system under the data folder.
+    std::string BuiltTileFileName() const;
     // Name.
     const std::string& ShortName() const { return Name; }
 

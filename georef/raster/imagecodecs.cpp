@@ -32,15 +32,72 @@ Status FileError(const std::string& path, std::string_view why) {
 struct tjpegerror {
     jpeg_error_mgr mgr{};
     std::jmp_buf jump{};
-    std::string message;
+    int code = 0;        // libjpeg's message code
+    std::string message; // libjpeg's English text
 };
 
 void JpegErrorExit(j_common_ptr info) {
     auto* err = reinterpret_cast<tjpegerror*>(info->err);
     char text[JMSG_LENGTH_MAX] = {};
     (*info->err->format_message)(info, text);
+    err->code = info->err->msg_code;
     err->message = text;
     std::longjmp(err->jump, 1);
+}
+
+// Our sentence for libjpeg's reason (UTF-8), which follows it in brackets.
+const char* JpegSentence(int code) {
+    switch (code) {
+    case JERR_NO_SOI:
+    case JERR_INPUT_EMPTY:
+        return "файлът не е JPEG изображение";
+    case JERR_INPUT_EOF:
+    case JWRN_JPEG_EOF:
+        return "изображението свършва преди края си";
+    case JERR_OUT_OF_MEMORY:
+        return "няма достатъчно памет";
+    case JERR_ARITH_NOTIMPL:
+    case JERR_BAD_PRECISION:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_UNKNOWN_MARKER:
+        return "този вид JPEG не се поддържа";
+    default:
+        return "данните на изображението са повредени";
+    }
+}
+
+Status JpegFailure(const tjpegerror& err) {
+    return Status(1, "JPEG: " + W1251(JpegSentence(err.code)) + " (" + err.message + ")");
+}
+
+// The bytes of a JPEG stream up to its end marker, found by walking the marker segments and
+// the coded data of each scan (where 0xFF is followed only by 0x00 or a restart marker);
+// the whole span when no end marker comes. What follows the end is no part of the picture.
+size_t JpegStreamBytes(std::span<const uint8_t> b) {
+    size_t at = 2; // past the start marker
+    while (at + 1 < b.size()) {
+        if (b[at] != 0xFF) return b.size(); // not where a marker must be: let the decoder judge
+        const uint8_t marker = b[at + 1];
+        at += 2;
+        if (marker == 0xD9) return at;
+        if (marker == 0xFF) { // fill byte
+            --at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
+        if (at + 1 >= b.size()) return b.size();
+        at += size_t(b[at]) << 8 | b[at + 1];
+        if (marker != 0xDA) continue;
+        // Coded data of the scan, up to the next marker that is no restart.
+        while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0x00 && !(b[at + 1] >= 0xD0 && b[at + 1] <= 0xD7)))
+            ++at;
+    }
+    return b.size();
 }
 
 void JpegMessage(j_common_ptr info, int level) {
@@ -105,7 +162,7 @@ Result<trasterimage> DecodeJpeg(std::span<const uint8_t> bytes, int32_t maxSide)
     Status refused;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
-        return Status(1, "JPEG: " + err.message);
+        return JpegFailure(err);
     }
     jpeg_create_decompress(&info);
     // The decoder's own buffers (the coefficients of a progressive picture) stay within
@@ -125,8 +182,9 @@ Result<trasterimage> DecodeJpeg(std::span<const uint8_t> bytes, int32_t maxSide)
         for (int c = 0; c < info.num_components; ++c)
             fewest = std::min<uint64_t>(fewest, uint64_t(info.comp_info[c].width_in_blocks) *
                                                     info.comp_info[c].height_in_blocks);
+        // Only the stream up to its end marker codes blocks: bytes padded after it do not.
         const uint64_t blocksPerBit = info.arith_code ? 8 : 1;
-        if (fewest > uint64_t(bytes.size()) * 8 * blocksPerBit)
+        if (fewest > uint64_t(JpegStreamBytes(bytes)) * 8 * blocksPerBit)
             refused = TooSmallForItsSize(info.image_width, info.image_height, "JPEG");
     }
     if (refused.ok()) {
@@ -171,7 +229,7 @@ Result<std::string> EncodeJpeg(const trasterimage& image, int quality) {
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&info);
         std::free(buffer);
-        return Status(1, "JPEG: " + err.message);
+        return Status(1, W1251("JPEG изображението не може да бъде записано (") + err.message + ")");
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &size);
@@ -208,6 +266,11 @@ Result<trasterimage> LoadJpegImage(const std::string& path) {
 }
 
 namespace {
+
+// Our sentence (UTF-8), then libtiff's reason in brackets when it gave one.
+std::string TiffReason(const char* sentence, const std::string& libtiff) {
+    return W1251(sentence) + (libtiff.empty() ? std::string() : " (" + libtiff + ")");
+}
 
 int TiffErrorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
     auto* message = static_cast<std::string*>(user);
@@ -294,7 +357,7 @@ Result<trasterimage> ReadTiff(TIFF* tif, const std::string& message, int32_t max
                               const std::function<Status(std::string_view)>& fail) {
     uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
-        return fail("TIFF without ImageWidth or ImageLength");
+        return fail(W1251("няма ширина или височина на изображението"));
     if (Status s = CheckClaimedSize(width, height, maxSide, "TIFF"); !s.ok()) return s;
     uint16_t compression = COMPRESSION_NONE, bits = 1;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -312,15 +375,16 @@ Result<trasterimage> ReadTiff(TIFF* tif, const std::string& message, int32_t max
     const uint64_t fewest = (uint64_t(width) * height * std::max<uint16_t>(bits, 1) + 7) / 8;
     if (fewest / MostDecodedPerByte(compression, width) > stored) return TooSmallForItsSize(width, height, "TIFF");
     char why[1024] = {};
-    if (!TIFFRGBAImageOK(tif, why)) return fail(message.empty() ? std::string(why) : message);
+    if (!TIFFRGBAImageOK(tif, why))
+        return fail(TiffReason("този вид TIFF не се поддържа", message.empty() ? std::string(why) : message));
     if (compression != COMPRESSION_NONE && int64_t(width) * height * 4 > CheckedFirstBytes() &&
         !DataDecodes(tif, height))
-        return fail(message.empty() ? std::string("TIFF: damaged data") : message);
+        return fail(TiffReason("данните на изображението са повредени", message));
     auto made = trasterimage::Make(width, height);
     if (!made.ok()) return made.status();
     trasterimage& image = made.value();
     if (!TIFFReadRGBAImageOriented(tif, width, height, image.pixels.data(), ORIENTATION_TOPLEFT, 1))
-        return fail(message.empty() ? std::string("TIFF") : message);
+        return fail(TiffReason("данните на изображението са повредени", message));
     // libtiff gives 0xAABBGGRR; the image keeps 0xFFRRGGBB.
     for (uint32_t& p : image.pixels)
         p = 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
@@ -383,7 +447,11 @@ Result<trasterimage> LoadTiffImage(const std::string& path) {
     std::string message;
     const ttiffoptions options = TiffOptions(message);
     std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpenExt(path.c_str(), "r", options.get()), TIFFClose);
-    if (!tif) return Status(1, "Unable to open file '" + Utf8ToWin1251(path) + "'");
+    if (!tif) {
+        const std::string name = Utf8ToWin1251(path);
+        return Status(1, W1251("Файлът ") + name + W1251(" не може да бъде отворен като TIFF изображение (") +
+                             "Unable to open file '" + name + "'" + (message.empty() ? "" : ": " + message) + ")");
+    }
     return ReadTiff(tif.get(), message, MaxRasterSide, [&](std::string_view why) { return FileError(path, why); });
 }
 
@@ -396,7 +464,7 @@ Result<trasterimage> DecodeTiff(std::span<const uint8_t> bytes, int32_t maxSide)
                                                                  MemorySeek, MemoryClose, MemorySize, MemoryMap,
                                                                  MemoryUnmap, options.get()),
                                                TIFFClose);
-    if (!tif) return Status(1, "TIFF: " + (message.empty() ? std::string("cannot be read") : message));
+    if (!tif) return Status(1, "TIFF: " + TiffReason("файлът не е TIFF изображение или е повреден", message));
     return ReadTiff(tif.get(), message, maxSide,
                     [](std::string_view why) { return Status(1, "TIFF: " + std::string(why)); });
 }

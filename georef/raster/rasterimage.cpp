@@ -1,5 +1,7 @@
 #include "georef/raster/rasterimage.h"
 
+#include "core/codepage.h"
+
 #include <algorithm>
 #include <new>
 #include <unistd.h>
@@ -19,6 +21,11 @@ int64_t PhysicalBytes() {
 
 } // namespace
 
+Status NoMemoryForImage(int64_t width, int64_t height) {
+    return Status(1, W1251("Няма достатъчно памет за изображение ") + std::to_string(width) + " x " +
+                         std::to_string(height) + W1251(" точки") + " (Unable to create TBitmap buffer)");
+}
+
 int64_t MaxImageBytes() {
     if (maxImageBytesOverride > 0) return maxImageBytesOverride;
     return std::min<int64_t>(PhysicalBytes() / 2, int64_t(16) << 30);
@@ -33,7 +40,7 @@ int64_t InstalledMemoryMb() {
 }
 
 Result<trasterimage> trasterimage::Make(int64_t width, int64_t height) {
-    const Status refused(1, "Unable to create TBitmap buffer");
+    const Status refused = NoMemoryForImage(width, height);
     if (width <= 0 || height <= 0 || width > 1'000'000 || height > 1'000'000) return refused;
     if (width * height * 4 > MaxImageBytes()) return refused;
     trasterimage image;

@@ -23,8 +23,8 @@ struct trasterimage {
     // The image as the canvas draws it.
     tdeviceimage View() const { return {width, height, width, pixels.data()}; }
 
-    // A white image of that size; "Unable to create TBitmap buffer" when either side is not
-    // positive or the pixels would take more than MaxImageBytes.
+    // A white image of that size; refused (NoMemoryForImage) when either side is not positive
+    // or the pixels would take more than MaxImageBytes.
     static Result<trasterimage> Make(int64_t width, int64_t height);
     // Pixels x, y .. x + w, y + h of this image (clipped to it) as a new image.
     Result<trasterimage> Copy(int32_t x, int32_t y, int32_t w, int32_t h) const;
@@ -33,6 +33,8 @@ struct trasterimage {
     Result<trasterimage> Halved() const;
 };
 
+// "Няма достатъчно памет за изображение <w> x <h> точки (Unable to create TBitmap buffer)".
+Status NoMemoryForImage(int64_t width, int64_t height);
 // The largest image the program makes: half the installed memory, at most 16 GB.
 int64_t MaxImageBytes();
 // Replaces the limit (tests; 0 puts the installed-memory limit back).

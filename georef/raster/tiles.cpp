@@ -53,12 +53,12 @@ Status CutLevel(tbit& raster, tbitrects& list, const trasterimage& image, int32_
     return {};
 }
 
-std::string TileFolder(int32_t system) {
+} // namespace
+
+std::string RasterTileFolder(int32_t system) {
     const std::string name = ValidCoordSys(system) ? CoordSystem(system).shortName : CoordSystem(-1).shortName;
     return Engine().DataFolder + "rasters_" + name + "/";
 }
-
-} // namespace
 
 Status tbitrects::Build(tbit& raster) {
     const auto progress = MakeRasterProgress(W1251("Конвертиране на ") + Utf8ToWin1251(raster.ShortName()));
@@ -91,7 +91,7 @@ Status tbitrects::Build(tbit& raster) {
     if (Items.empty()) return firstError.ok() ? Status(1, W1251("Няма плочки")) : firstError;
 
     // The tile file lies in the folder of the raster's system under the data folder.
-    const std::string folder = TileFolder(raster.System);
+    const std::string folder = RasterTileFolder(raster.System);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     raster.FileName = folder + raster.ShortName();

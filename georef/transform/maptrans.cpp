@@ -11,6 +11,7 @@
 #include "core/undo.h"
 #include "geo/coordsys.h"
 #include "geo/coordtrans.h"
+#include "geo/pairsystem.h"
 #include "map/elements/block.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
@@ -21,6 +22,7 @@
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -355,9 +357,12 @@ Status tmaptrans::Scale(tafile& doc) {
 }
 
 tmaptrans::tfileorigin tmaptrans::LoadPointsText(std::string_view text, double refEasting, double refNorthing,
-                                                 int system) {
-    points.clear();
-    bool first = true, absolute = false;
+                                                 int system, const tmaparea& area, tpairreading* reading) {
+    struct tfileline {
+        std::string name;
+        double oldN, oldE, newN, newE;
+    };
+    std::vector<tfileline> lines;
     size_t pos = 0;
     bool header = true;
     while (pos < text.size()) {
@@ -378,44 +383,69 @@ tmaptrans::tfileorigin tmaptrans::LoadPointsText(std::string_view text, double r
         for (double& v : values)
             v = ValRealTrim(CutFieldSkipRepeats(line, ' '));
         // old northing, old easting, new northing, new easting
-        double oldN = values[0], oldE = values[1], newN = values[2], newE = values[3];
-        if (first) {
-            absolute = IsAbsolutePair(system, oldN, oldE, refNorthing, refEasting);
-            first = false;
+        lines.push_back({std::to_string(ValIntTrim(number)), values[0], values[1], values[2], values[3]});
+    }
+    // The first point decides for the file: offsets, the map's own absolute coordinates, or
+    // those of another system, converted from it; a file of a system that cannot be
+    // converted changes nothing.
+    tpairreading decided;
+    if (!lines.empty()) decided = ReadPair(system, lines[0].oldN, lines[0].oldE, refNorthing, refEasting, area);
+    if (reading) *reading = decided;
+    if (decided.kind == tpairreading::Refused) return tfileorigin::Refused;
+    points.clear();
+    for (tfileline& l : lines) {
+        if (decided.kind == tpairreading::Converted) {
+            if (!ConvertPair(decided.system, system, l.oldN, l.oldE) ||
+                !ConvertPair(decided.system, system, l.newN, l.newE))
+                continue;
         }
-        if (absolute) {
-            oldE -= refEasting, newE -= refEasting;
-            oldN -= refNorthing, newN -= refNorthing;
+        if (decided.Absolute()) {
+            l.oldE -= refEasting, l.newE -= refEasting;
+            l.oldN -= refNorthing, l.newN -= refNorthing;
         }
-        points.emplace_back(std::to_string(ValIntTrim(number)), oldE, oldN, newE, newN);
+        points.emplace_back(l.name, l.oldE, l.oldN, l.newE, l.newN);
     }
     Fit();
     if (points.empty()) return tfileorigin::NoPoints;
-    return absolute ? tfileorigin::Absolute : tfileorigin::Offsets;
+    switch (decided.kind) {
+    case tpairreading::Own:
+        return tfileorigin::Absolute;
+    case tpairreading::Converted:
+        return tfileorigin::Converted;
+    default:
+        return tfileorigin::Offsets;
+    }
 }
 
 tmaptrans::tfileorigin tmaptrans::LoadPoints(const std::string& fileName, double refEasting, double refNorthing,
-                                             int system) {
+                                             int system, const tmaparea& area, tpairreading* reading) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
     if (!found) return tfileorigin::NoPoints;
     std::ifstream in(*found, std::ios::binary);
     if (!in) return tfileorigin::NoPoints;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return LoadPointsText(bytes.str(), refEasting, refNorthing, system);
+    return LoadPointsText(bytes.str(), refEasting, refNorthing, system, area, reading);
 }
 
-std::string tmaptrans::FileOriginText(tfileorigin origin, int system, double refEasting, double refNorthing) {
+std::string tmaptrans::FileOriginText(tfileorigin origin, int system, double refEasting, double refNorthing,
+                                      const tpairreading& reading) {
+    const std::string ref = W1251(": от тях е извадена опорната точка на картата (Изток ") +
+                            TrimSpaces(DoubleToStrW(refEasting, 0, 2)) + W1251(", Север ") +
+                            TrimSpaces(DoubleToStrW(refNorthing, 0, 2)) + ").";
     switch (origin) {
     case tfileorigin::Absolute: {
         const std::string in = ValidCoordSys(system) && system != CoordSysUndefined
                                    ? W1251(" в ") + CoordSystem(system).longName
                                    : std::string();
-        return W1251("Координатите във файла са приети за абсолютни") + in +
-               W1251(": от тях е извадена опорната точка на картата (Изток ") +
-               TrimSpaces(DoubleToStrW(refEasting, 0, 2)) + W1251(", Север ") +
-               TrimSpaces(DoubleToStrW(refNorthing, 0, 2)) + ").";
+        return W1251("Координатите във файла са приети за абсолютни") + in + ref;
     }
+    case tfileorigin::Converted:
+        return W1251("Координатите във файла са приети за абсолютни в ") + CoordSystem(reading.system).longName +
+               W1251(" и са преобразувани в ") + CoordSystem(system).longName + ref;
+    case tfileorigin::Refused:
+        return RefusedPairText(W1251("Координатите във файла"), reading, system) +
+               W1251(" Контролните точки не са прочетени.");
     case tfileorigin::Offsets:
         return W1251("Координатите във файла са приети за отмествания от опорната точка на картата.");
     case tfileorigin::NoPoints:
@@ -424,32 +454,58 @@ std::string tmaptrans::FileOriginText(tfileorigin origin, int system, double ref
     return {};
 }
 
+namespace {
+
+// Calls visit(x, y) (offsets) for every stored position of the map: the points of its
+// registry, the label points of compartments and contours, texts and signs; stops at the
+// first false.
+template <class Visit> bool EveryMapPosition(const tafile& doc, Visit&& visit) {
+    for (int32_t n = 0; n < doc.Points->Count(); ++n) {
+        const tpointrec& r = doc.Points->Rec(n);
+        if (r.link < 0 && !visit(r.x, r.y)) return false;
+    }
+    for (int32_t i = 0; i < doc.Otdels->Count(); ++i) {
+        const totdel* otdel = doc.Otdels->At(i);
+        if (!visit(otdel->X, otdel->Y)) return false;
+        for (const tcontour* c = otdel->Pods; c; c = c->Next)
+            if (!visit(c->LabelX, c->LabelY)) return false;
+    }
+    for (const ttext* head : doc.TextChains)
+        for (const ttext* t = head; t; t = t->Next)
+            if (!visit(t->X, t->Y)) return false;
+    for (const tuz* head : doc.UzChains)
+        for (const tuz* s = head; s; s = s->Next)
+            if (!visit(s->X, s->Y)) return false;
+    return true;
+}
+
+} // namespace
+
 bool MapInTransformWindow(const tafile& doc, const tcoordtrans& record) {
     const double nMin = static_cast<double>(record.windowMin[tcoordtrans::WinSourceNorthing]);
     const double nMax = static_cast<double>(record.windowMax[tcoordtrans::WinSourceNorthing]);
     const double eMin = static_cast<double>(record.windowMin[tcoordtrans::WinSourceEasting]);
     const double eMax = static_cast<double>(record.windowMax[tcoordtrans::WinSourceEasting]);
-    auto inside = [&](float x, float y) {
+    return EveryMapPosition(doc, [&](float x, float y) {
         const double e = x + doc.Origin.X, n = y + doc.Origin.Y;
         return n >= nMin && n <= nMax && e >= eMin && e <= eMax;
-    };
-    for (int32_t n = 0; n < doc.Points->Count(); ++n) {
-        const tpointrec& r = doc.Points->Rec(n);
-        if (r.link < 0 && !inside(r.x, r.y)) return false;
-    }
-    for (int32_t i = 0; i < doc.Otdels->Count(); ++i) {
-        const totdel* otdel = doc.Otdels->At(i);
-        if (!inside(otdel->X, otdel->Y)) return false;
-        for (const tcontour* c = otdel->Pods; c; c = c->Next)
-            if (!inside(c->LabelX, c->LabelY)) return false;
-    }
-    for (const ttext* head : doc.TextChains)
-        for (const ttext* t = head; t; t = t->Next)
-            if (!inside(t->X, t->Y)) return false;
-    for (const tuz* head : doc.UzChains)
-        for (const tuz* s = head; s; s = s->Next)
-            if (!inside(s->X, s->Y)) return false;
-    return true;
+    });
+}
+
+tmaparea MapAreaOf(const tafile& doc) {
+    tmaparea area;
+    (void)EveryMapPosition(doc, [&](float x, float y) {
+        const double e = x + doc.Origin.X, n = y + doc.Origin.Y;
+        if (!std::isfinite(e) || !std::isfinite(n)) return true;
+        if (!area.known) {
+            area = {true, n, n, e, e};
+            return true;
+        }
+        area.minNorthing = std::min(area.minNorthing, n), area.maxNorthing = std::max(area.maxNorthing, n);
+        area.minEasting = std::min(area.minEasting, e), area.maxEasting = std::max(area.maxEasting, e);
+        return true;
+    });
+    return area;
 }
 
 } // namespace qm

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "geo/pairsystem.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,17 +71,23 @@ public:
     Status Scale(tafile& doc);
 
     // How the coordinates of a control-point file were taken.
-    enum class tfileorigin { NoPoints, Absolute, Offsets };
+    enum class tfileorigin { NoPoints, Absolute, Offsets, Converted, Refused };
     // Replaces the control points by those of a control-point file and fits; nothing when
     // the file is missing. Values that do not convert are read as far as they go. The first
-    // point decides for the file, by the map's system and reference point
-    // (IsAbsolutePair): absolute coordinates have the reference point subtracted, offsets
-    // are taken as they are.
-    tfileorigin LoadPoints(const std::string& fileName, double refEasting, double refNorthing, int system);
+    // point's old position decides for the file (ReadPair, by the map's system, reference
+    // point and area): the map's own absolute coordinates have the reference point
+    // subtracted; those of another system are converted into the map's first; offsets are
+    // taken as they are. A file of another system that cannot be converted (or lands far
+    // from the map) changes nothing: Refused. reading (or none) gets the first point's.
+    tfileorigin LoadPoints(const std::string& fileName, double refEasting, double refNorthing, int system,
+                           const tmaparea& area = {}, tpairreading* reading = nullptr);
     // The control-point file read from its bytes (the rule of LoadPoints).
-    tfileorigin LoadPointsText(std::string_view text, double refEasting, double refNorthing, int system);
-    // What was taken, for the user (Windows-1251); empty for NoPoints.
-    static std::string FileOriginText(tfileorigin origin, int system, double refEasting, double refNorthing);
+    tfileorigin LoadPointsText(std::string_view text, double refEasting, double refNorthing, int system,
+                               const tmaparea& area = {}, tpairreading* reading = nullptr);
+    // What was taken, for the user (Windows-1251); empty for NoPoints. reading: the one
+    // LoadPoints gave (Converted and Refused name its system).
+    static std::string FileOriginText(tfileorigin origin, int system, double refEasting, double refNorthing,
+                                      const tpairreading& reading = {});
     // Appends the error report to the file (created when missing), dated Engine().Today().
     Status WriteReport(const std::string& fileName, double refEasting, double refNorthing) const;
     // The report's text (what WriteReport appends).
@@ -96,6 +103,9 @@ std::string ReportFileName(const std::string& mapFileName);
 
 // Whether every point of the map, made absolute, lies inside the record's source window.
 bool MapInTransformWindow(const tafile& doc, const tcoordtrans& record);
+// Where the map's content lies (the positions MapInTransformWindow checks), absolute in its
+// own system; unknown for a map without any.
+tmaparea MapAreaOf(const tafile& doc);
 
 // Moves every stored coordinate of the document through f(x, y) (stored offsets, doubles in
 // and out): vertices once each, lines' bounds, compartment and contour label points,

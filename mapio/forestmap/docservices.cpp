@@ -4,6 +4,7 @@
 #include "core/filehelpers.h"
 #include "core/inifile.h"
 #include "db/forest/gs.h"
+#include "geo/coordsys.h"
 #include "georef/raster/bits.h"
 #include "map/elements/contourgeom.h"
 #include "map/elements/drob.h"
@@ -97,18 +98,7 @@ totdel* FindOrNewOtdel(tafile& doc, std::string_view number) {
 }
 
 int DetectCoordSystem(const tsinglerect& extent, double refX, double refY) {
-    switch (DetectRectCoordSystem(extent, refX, refY)) {
-    case 3:
-        return 0;
-    case 5:
-        return 1;
-    case 7:
-        return 2;
-    case 9:
-        return 3;
-    default:
-        return -1;
-    }
+    return CoordSys1970OfZone(DetectRectCoordSystem(extent, refX, refY));
 }
 
 void AfterLoad(tafile& doc) {

@@ -12,6 +12,8 @@
 #include "db/forest/invrecords.h"
 #include "db/forest/keys.h"
 #include "geo/coordsys.h"
+#include "geo/pairsystem.h"
+#include "georef/transform/maptrans.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
@@ -327,15 +329,18 @@ namespace {
 
 // How the points of an import were taken: counts of points taken as offsets before the first
 // absolute one, and of points from which the reference point was subtracted.
-std::string PointsTakenText(const tafile& doc, int32_t asOffsets, int32_t absolute, bool referenceSet) {
+// from: the system the absolute points were converted from (the map's own: none).
+std::string PointsTakenText(const tafile& doc, int32_t asOffsets, int32_t absolute, bool referenceSet, int from) {
     if (asOffsets == 0 && absolute == 0) return {};
     const std::string ref = W1251("(Изток ") + TrimSpaces(DoubleToStrW(doc.Origin.X, 0, 2)) + W1251(", Север ") +
                             TrimSpaces(DoubleToStrW(doc.Origin.Y, 0, 2)) + ")";
     std::string text;
     if (absolute > 0) {
-        const std::string in = ValidCoordSys(doc.CoordSystem) && doc.CoordSystem != CoordSysUndefined
-                                   ? W1251(" в ") + CoordSystem(doc.CoordSystem).longName
-                                   : std::string();
+        const bool mapSystem = ValidCoordSys(doc.CoordSystem) && doc.CoordSystem != CoordSysUndefined;
+        std::string in = mapSystem ? W1251(" в ") + CoordSystem(doc.CoordSystem).longName : std::string();
+        if (from != doc.CoordSystem && ValidCoordSys(from))
+            in = W1251(" в ") + CoordSystem(from).longName + W1251(", преобразувани в ") +
+                 CoordSystem(doc.CoordSystem).longName;
         text = absolute == 1 ? W1251("1 точка е приета в абсолютни координати") + in +
                                    W1251(": от нея е извадена опорната точка на картата ")
                              : std::to_string(absolute) + W1251(" точки са приети в абсолютни координати") + in +
@@ -352,13 +357,53 @@ std::string PointsTakenText(const tafile& doc, int32_t asOffsets, int32_t absolu
     return text;
 }
 
+// One line of a point file: number, northing, easting; noNumber when a coordinate names no
+// number ("nan", "inf").
+struct tpointline {
+    int32_t n = 0;
+    bool noNumber = false;
+    double northing = 0, easting = 0;
+};
+
+tpointline ReadPointLine(const std::string& line) {
+    std::istringstream in(line);
+    std::string a, b, c;
+    in >> a >> b >> c;
+    tpointline p;
+    p.n = ValIntTrim4(a);
+    p.noNumber = NoNumber(b) || NoNumber(c);
+    if (!p.noNumber) {
+        p.northing = ValRealTrim2(b);
+        p.easting = ValRealTrim2(c);
+    }
+    return p;
+}
+
 } // namespace
 
 Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, std::string* taken) {
     const std::vector<std::string> lines = SplitLines(bytes);
+    if (taken) taken->clear();
+    // The first point that is no offset decides for the file: absolute in the map's system,
+    // or in another one it is converted from. A file of a system that cannot be converted
+    // into the map's (or that lands far from the map) is refused before a point is taken.
+    const tmaparea area = MapAreaOf(doc);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const tpointline p = ReadPointLine(lines[i]);
+        if (!p.noNumber) {
+            const tpairreading r = ReadPair(doc.CoordSystem, p.northing, p.easting, doc.Origin.Y, doc.Origin.X, area);
+            if (r.kind == tpairreading::Refused)
+                return Status(
+                    1, RefusedPairText(W1251("Координатите на ред ") + std::to_string(i + 1), r, doc.CoordSystem) +
+                           W1251(" Точките не са прочетени."));
+            if (r.kind != tpairreading::Offsets) break;
+        }
+        if (p.n == 99999) break;
+    }
     StartGauge(gauge, lines.size());
     double east = 0, north = 0;
     bool fixed = false, referenceSet = false;
+    int from = doc.CoordSystem; // the system of the absolute points
     int32_t asOffsets = 0, absolute = 0;
     // Lines whose point the map file could not hold: a point far out would make a map that
     // saves but never opens again (or, as its reference point, one that cannot be saved).
@@ -367,46 +412,48 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
     std::vector<size_t> noNumbers;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (gauge) gauge->StepBy(1);
-        std::istringstream in(lines[i]);
-        std::string a, b, c;
-        in >> a >> b >> c;
-        const int32_t n = ValIntTrim4(a);
-        if (NoNumber(b) || NoNumber(c)) {
+        const tpointline p = ReadPointLine(lines[i]);
+        if (p.noNumber) {
             noNumbers.push_back(i + 1);
-            if (n == 99999) break;
+            if (p.n == 99999) break;
             continue;
         }
-        const double northing = ValRealTrim2(b);
-        const double easting = ValRealTrim2(c);
+        double northing = p.northing, easting = p.easting;
         bool take = std::isfinite(northing) && std::isfinite(easting);
-        if (take && !fixed && IsAbsolutePair(doc.CoordSystem, northing, easting, doc.Origin.Y, doc.Origin.X)) {
-            double e = doc.Origin.X, nr = doc.Origin.Y;
-            const bool noReference = doc.Origin.X == 0;
-            if (noReference) {
-                e = std::trunc(easting / 100000) * 100000;
-                nr = std::trunc(northing / 100000) * 100000;
-            }
-            take = MapFileHoldsReference(e, nr);
-            if (take) {
-                east = e;
-                north = nr;
-                doc.Origin.X = east;
-                doc.Origin.Y = north;
-                fixed = true;
-                referenceSet = noReference;
+        if (take && fixed && from != doc.CoordSystem) take = ConvertPair(from, doc.CoordSystem, northing, easting);
+        if (take && !fixed) {
+            const tpairreading r = ReadPair(doc.CoordSystem, northing, easting, doc.Origin.Y, doc.Origin.X, area);
+            if (r.Absolute()) {
+                northing = r.northing, easting = r.easting;
+                double e = doc.Origin.X, nr = doc.Origin.Y;
+                const bool noReference = doc.Origin.X == 0;
+                if (noReference) {
+                    e = std::trunc(easting / 100000) * 100000;
+                    nr = std::trunc(northing / 100000) * 100000;
+                }
+                take = MapFileHoldsReference(e, nr);
+                if (take) {
+                    east = e;
+                    north = nr;
+                    doc.Origin.X = east;
+                    doc.Origin.Y = north;
+                    fixed = true;
+                    referenceSet = noReference;
+                    from = r.system;
+                }
             }
         }
         const double x = easting - east, y = northing - north;
         if (take && MapFileHoldsOffset(x, y)) {
-            doc.FreePoints.push_back(doc.Points->AddPointData(static_cast<float>(x), static_cast<float>(y), n));
+            doc.FreePoints.push_back(doc.Points->AddPointData(static_cast<float>(x), static_cast<float>(y), p.n));
             ++(fixed ? absolute : asOffsets);
         } else {
             refused.push_back(i + 1);
         }
-        if (n == 99999) break;
+        if (p.n == 99999) break;
     }
     doc.RecalcBounds();
-    if (taken) *taken = PointsTakenText(doc, asOffsets, absolute, referenceSet);
+    if (taken) *taken = PointsTakenText(doc, asOffsets, absolute, referenceSet, from);
     std::string message;
     if (refused.size() == 1)
         message = W1251("Точката на ред ") + std::to_string(refused[0]) +

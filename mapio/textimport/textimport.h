@@ -25,10 +25,13 @@ class tfeedback;
 Status ImportPodTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
 Status ImportZemlTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
 // Survey points are taken as offsets from the reference point until the first point that is
-// absolute in the map's coordinate system (IsAbsolutePair, by the system's ranges and the
-// reference point); from there the reference point is subtracted from every point (a map
-// without one gets the first absolute point cut to whole 100 000 m). taken (or none) gets
-// what was done, for the user (Windows-1251; empty when no point was read).
+// absolute (ReadPair: in the map's coordinate system, or in another one the map's content
+// tells, which every point from there on is converted from); from there the reference point
+// is subtracted from every point (a map without one gets the first absolute point cut to
+// whole 100 000 m). A file whose first absolute point is of a system that cannot be converted
+// into the map's, or that would land far from the map, is refused whole with a message
+// naming that system. taken (or none) gets what was done, for the user (Windows-1251; empty
+// when no point was read).
 Status ImportPointsTxt(tafile& document, const std::string& fileName, tfeedback* gauge, std::string* taken = nullptr);
 // The ".Ar" file of the map file; switches the setting PlotLeso off afterwards, also when
 // reading fails.

@@ -7,18 +7,23 @@
 #include "app/forms/optionsdlg.h"
 #include "app/typeparams.h"
 #include "core/pointregistry.h"
+#include "geo/coordtrans.h"
+#include "georef/forms/rasterdlg.h"
 #include "georef/raster/bit.h"
 #include "georef/raster/bits.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/expectrect.h"
+#include "tests/support/fixtures.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <cmath>
@@ -86,6 +91,108 @@ TEST_F(DemoImports, PointsInRealUtmCoordinatesLandOnTheMapAndTheUserIsTold) {
     EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text).find("1 точка е приета в абсолютни координати в UTM 27(6) зона 35"),
               std::string::npos)
         << Win1251ToUtf8(dialogs.asked[0].text);
+    Doc().Saved = 1;
+    ASSERT_TRUE(WaitIdle());
+}
+
+// Survey points of another national system: a real 1970 K9 pair (control point 59134 of
+// data/control-points, 2.6 km from the demo's reference point) is converted into the demo's
+// UTM zone 35 and lands where PROJ puts the point (cs2cs from its BGS 2005 coordinates:
+// easting 323 471.5642, northing 4 607 943.5165); the same point's 1950 zone 8 pair, which has
+// no conversion to UTM 35, is refused naming that system, and nothing is read.
+TEST_F(DemoImports, PointsOfAnotherSystemAreConvertedOrRefusedNamingIt) {
+    ASSERT_EQ(Doc().CoordSystem, 9);
+    // The conversions as the program reads them at start-up from its folder.
+    ASSERT_TRUE(InitCoordSystems(Engine().ProgramFolder + CoordTransFileName).ok());
+    struct trestore {
+        ~trestore() { (void)InitCoordSystems({}); }
+    } restore;
+    const std::string file = dir.Folder() + "points.txt";
+    test::WriteBytes(file, "59134 4483128.257 8628359.095\r\n");
+    const int32_t before = Doc().Points->Count();
+    dialogs.asked.clear();
+    ReadTextImport(*Window(), tiPoints, file);
+    ASSERT_EQ(Doc().Points->Count(), before + 1);
+    const tpointrec& p = Doc().Points->Rec(before);
+    EXPECT_NEAR(p.x + Doc().Origin.X, 323471.5642, 0.2);
+    EXPECT_NEAR(p.y + Doc().Origin.Y, 4607943.5165, 0.2);
+    EXPECT_EQ(p.data, 59134);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text)
+                  .find("1 точка е приета в абсолютни координати в 1970 зона K9, преобразувани в UTM 27(6) зона 35"),
+              std::string::npos)
+        << Win1251ToUtf8(dialogs.asked[0].text);
+
+    Doc().Saved = 1;
+    test::WriteBytes(file, "59134 4608119.651 8573614.076\r\n");
+    dialogs.asked.clear();
+    ReadTextImport(*Window(), tiPoints, file);
+    EXPECT_EQ(Doc().Points->Count(), before + 1);
+    EXPECT_EQ(Doc().Saved, 1);
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"Координатите на ред 1 приличат на координати в система \"1950 24(3) зона 8 "
+                                       "осн. меридиан 24\", за която няма преобразуване в системата на картата \"UTM "
+                                       "27(6) зона 35\". Точките не са прочетени."});
+    ASSERT_TRUE(WaitIdle());
+}
+
+// "Растери" › "Нов" with a TIFF that has no world file, its four points edited,
+// "трансформация" › "Да": the raster is resampled, the dialog comes back, and once it is
+// closed the main window takes input again: no modal window is left and a click on the
+// menu bar, which a blocked window would drop, opens its menu.
+TEST_F(DemoImports, GeoreferencingARasterByPointsLeavesTheWindowTakingInput) {
+    const std::string tif = dir.Folder() + "scan.tif";
+    fs::copy_file(test::FixturePath("raster/lzw.tif"), tif);
+    SetRasterChooser([tif](TMapWindow&) { return QStringList{QString::fromStdString(tif)}; });
+    QAction* newRaster = nullptr;
+    for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
+        if (item->text() == QStringLiteral("Растери") && item->menu())
+            for (QAction* sub : item->menu()->actions())
+                if (sub->text() == QStringLiteral("Нов")) newRaster = sub;
+    ASSERT_NE(newRaster, nullptr);
+    // The user at the dialog: first the four points and "трансформация", then OK.
+    int step = 0, shown = 0;
+    tbit* raster = nullptr;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, Window(), [&] {
+        auto* dialog = qobject_cast<TrastersDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        if (step == 0) {
+            ++shown;
+            raster = dialog->Current();
+            ASSERT_EQ(dialog->Grid->rowCount(), 4);
+            const char* cells[4][2] = {{"325000,00", "4610010,25"},
+                                       {"325005,50", "4610084,67"},
+                                       {"325140,00", "4610084,67"},
+                                       {"325135,47", "4609995,75"}};
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 2; ++c)
+                    dialog->Grid->item(r, 4 + c)->setText(QString::fromLatin1(cells[r][c]));
+            dialogs.answers = {mrYes};
+            step = 1;
+            dialog->TransformButton->click();
+        } else if (step == 1 && raster && raster->Changed) {
+            ++shown;
+            step = 2;
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) b->click();
+        }
+    });
+    user.start(20);
+    newRaster->trigger();
+    user.stop();
+    SetRasterChooser({});
+    EXPECT_EQ(shown, 2) << "the dialog comes back after the transformation";
+    ASSERT_EQ(RastersOf(Doc()).Count(), 1);
+    EXPECT_EQ(RastersOf(Doc()).At(0)->RefPoints.size(), 4u);
+    EXPECT_NEAR(RastersOf(Doc()).At(0)->RefPoints[0]->Y + Doc().Origin.Y, 4610010.25, 0.01);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    QMenuBar* bar = form->menuBar();
+    const QRect file = bar->actionGeometry(bar->actions().front());
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, bar->mapTo(form.get(), file.center()));
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    QApplication::activePopupWidget()->close();
     Doc().Saved = 1;
     ASSERT_TRUE(WaitIdle());
 }

@@ -638,6 +638,52 @@ TEST_F(OptionsDialogTest, ZoneOfTheMapSheetsIsStoredWhenThePageIsLeft) {
     EXPECT_EQ(none.ZoneList(), nullptr);
 }
 
+// A reference point that is no number, or one the map file cannot carry, is refused with a
+// message naming the field: the page and the dialog stay open and the map keeps its point.
+TEST_F(OptionsDialogTest, FilePageRefusesAReferencePointThatIsNoNumberOrOutOfRange) {
+    struct tcase {
+        const char* field;
+        const char* text;
+        const char* message;
+    };
+    const tcase cases[] = {
+        {"Реф. точка Север", "1e300", "Полето \"Реф. точка Север\" е извън обхвата, който картата може да запише"},
+        {"Реф. точка Север", "nan", "Невалидно число в \"Реф. точка Север\""},
+        {"Реф. точка Изток", "inf", "Невалидно число в \"Реф. точка Изток\""},
+        {"Реф. точка Изток", "-2e30", "Полето \"Реф. точка Изток\" е извън обхвата, който картата може да запише"},
+        {"Реф. точка Изток", "", "Невалидно число в \"Реф. точка Изток\""},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.text);
+        tafile doc(nullptr);
+        doc.Origin.X = 325000;
+        doc.Origin.Y = 4610000;
+        doc.Saved = 1;
+        dialogs.asked.clear();
+        TOptionPagesDlg dlg(&doc);
+        dlg.show();
+        const int page = dlg.PageIndex(QStringLiteral("Файл"));
+        ASSERT_GE(page, 0);
+        dlg.Pages()->setCurrentIndex(page);
+        dlg.Edit(QString::fromUtf8(c.field))->setText(QString::fromUtf8(c.text));
+        dlg.Pages()->setCurrentIndex(0);
+        EXPECT_EQ(dlg.Pages()->currentIndex(), page);
+        dlg.accept();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>(2, c.message));
+        EXPECT_EQ(doc.Origin.X, 325000);
+        EXPECT_EQ(doc.Origin.Y, 4610000);
+        EXPECT_EQ(doc.Saved, 1);
+        // Mended, the point is taken, with the user's decimal separator.
+        dlg.Edit(QString::fromUtf8(c.field))->setText(QStringLiteral("4600000,25"));
+        dlg.Pages()->setCurrentIndex(0);
+        EXPECT_EQ(dlg.Pages()->currentIndex(), 0);
+        EXPECT_DOUBLE_EQ(std::string(c.field) == "Реф. точка Изток" ? doc.Origin.X : doc.Origin.Y, 4600000.25);
+        EXPECT_EQ(doc.Saved, 0);
+        dlg.reject();
+    }
+}
+
 TEST_F(OptionsDialogTest, AboutBoxDatesTheProgramFile) {
     const std::string file = dir.Folder() + "prog";
     std::ofstream(file) << "x";

@@ -6,6 +6,8 @@
 #include "core/messagedialogs.h"
 #include "georef/raster/bits.h"
 #include "georef/raster/imagecodecs.h"
+#include "georef/raster/rasterundo.h"
+#include "georef/raster/tilefile.h"
 #include "map/forest/afile.h"
 #include "tests/georef/raster/rastertestsupport.h"
 
@@ -33,6 +35,8 @@ public:
     void MoveRefPoint(trefpoint&) override {}
     void SetRefPointReal(trefpoint&) override {}
     std::string AskSavePath(const std::string&) override { return {}; }
+    int redraws = 0;
+    void Redraw() override { ++redraws; }
 };
 
 struct RasterDialog : RasterTest {
@@ -65,8 +69,8 @@ TEST_F(RasterDialog, RowsShowThePointsWithAbsoluteMapPositions) {
     EXPECT_EQ(Text(dialog, 0, 0), " 1");
     EXPECT_EQ(Text(dialog, 0, 1), QString::fromUtf8("Да"));
     EXPECT_EQ(Text(dialog, 0, 3), "    19");
-    EXPECT_EQ(Text(dialog, 0, 4).trimmed(), "400000.00");
-    EXPECT_EQ(Text(dialog, 0, 5).trimmed(), "4600000.00");
+    EXPECT_EQ(Text(dialog, 0, 4).trimmed(), "400000,00");
+    EXPECT_EQ(Text(dialog, 0, 5).trimmed(), "4600000,00");
     EXPECT_TRUE(dialog.SizeLabel->text().isEmpty()) << "after tiling the image is not in memory";
     EXPECT_EQ(dialog.Coefficients[4]->text(), "c1=0.0000");
 }
@@ -77,8 +81,8 @@ TEST_F(RasterDialog, NewPointLiesAtTheReferencePointPlusAThousand) {
     map.Saved = 1;
     dialog.NewPoint();
     ASSERT_EQ(dialog.Grid->rowCount(), 5);
-    EXPECT_EQ(Text(dialog, 4, 4).trimmed(), "401000.00");
-    EXPECT_EQ(Text(dialog, 4, 5).trimmed(), "4601000.00");
+    EXPECT_EQ(Text(dialog, 4, 4).trimmed(), "401000,00");
+    EXPECT_EQ(Text(dialog, 4, 5).trimmed(), "4601000,00");
     EXPECT_EQ(raster->RefPoints.size(), 5u);
     EXPECT_EQ(map.Saved, 0);
 }
@@ -118,8 +122,10 @@ TEST_F(RasterDialog, DeletingTheOnlyRasterLeavesAnEmptyListAndTitleRow) {
     EXPECT_NE(dialogs.asked[0].text.find("a.bmp"), std::string::npos);
 }
 
-TEST_F(RasterDialog, PositionPlacesTheRasterAndCancelKeepsIt) {
+TEST_F(RasterDialog, PositionPlacesTheRasterAndCancelPutsItBack) {
     tbit* raster = AddRaster("a.bmp", 40, 20);
+    const tsinglerect before = raster->Bounds;
+    map.Saved = 1;
     TrastersDlg dialog(nullptr, map, shell);
     dialog.Position[0]->setText("400100");
     dialog.Position[1]->setText("4600200");
@@ -127,21 +133,137 @@ TEST_F(RasterDialog, PositionPlacesTheRasterAndCancelKeepsIt) {
     dialog.Position[3]->setText("not a number"); // counts as the reference point's y
     dialogs.answers.push_back(mrYes);
     dialog.PlaceAtPosition();
-    dialog.reject();
     EXPECT_FLOAT_EQ(raster->Bounds.Left, 100);
     EXPECT_FLOAT_EQ(raster->Bounds.Top, 200);
     EXPECT_FLOAT_EQ(raster->Bounds.Right, 500);
     EXPECT_FLOAT_EQ(raster->Bounds.Bottom, 0);
     ASSERT_EQ(shell.zooms.size(), 1u);
+    EXPECT_EQ(map.Saved, 0);
+    dialog.reject();
+    EXPECT_FLOAT_EQ(raster->Bounds.Left, before.Left);
+    EXPECT_FLOAT_EQ(raster->Bounds.Top, before.Top);
+    EXPECT_FLOAT_EQ(raster->Bounds.Right, before.Right);
+    EXPECT_FLOAT_EQ(raster->Bounds.Bottom, before.Bottom);
+    EXPECT_EQ(map.Saved, 1);
+    EXPECT_EQ(shell.redraws, 1);
+    // The tile file's header, which the placement rewrote, holds the old placement again.
+    const Result<ttilefile> header = ReadTileHeader(raster->TileFileName());
+    ASSERT_TRUE(header.ok());
+    EXPECT_FLOAT_EQ(header.value().Bounds.Left, before.Left);
+    EXPECT_FLOAT_EQ(header.value().Bounds.Right, before.Right);
+}
+
+// The fields are written and read with the user's decimal separator: pressing "Позиция"
+// without a change leaves the raster where it is, and a northing typed with a comma (or a
+// full stop) keeps its centimetres.
+TEST_F(RasterDialog, PositionFieldsReadWhatTheyShow) {
+    map.Origin.X = 325000;
+    map.Origin.Y = 4610000;
+    struct Case {
+        char separator;
+        const char* north0; // typed into "СеверO"; none: the field as shown
+        double expectedNorth0;
+    };
+    for (const Case& c : {Case{',', nullptr, 0}, Case{'.', nullptr, 0}, Case{',', "4607313,18", 4607313.18},
+                          Case{',', " 4607313.18 ", 4607313.18}, Case{'.', "4607313.18", 4607313.18}}) {
+        SCOPED_TRACE(std::string(1, c.separator) + (c.north0 ? c.north0 : " unchanged"));
+        Engine().DecimalSeparator = c.separator;
+        RastersOf(map).Items.clear();
+        tbit* raster = AddRaster("a.bmp", 40, 20);
+        ASSERT_TRUE(raster);
+        ASSERT_TRUE(raster->FitToRect(-2000, -3000, 1000, 500).ok());
+        const tsinglerect before = raster->Bounds;
+        TrastersDlg dialog(nullptr, map, shell);
+        EXPECT_EQ(dialog.Position[0]->text().trimmed(), QString("323000") + c.separator + "00");
+        if (c.north0) dialog.Position[1]->setText(c.north0);
+        dialogs.answers.push_back(mrYes);
+        dialog.PlaceAtPosition();
+        EXPECT_FLOAT_EQ(raster->Bounds.Left, before.Left);
+        EXPECT_FLOAT_EQ(raster->Bounds.Right, before.Right);
+        EXPECT_FLOAT_EQ(raster->Bounds.Bottom, before.Bottom);
+        if (c.north0)
+            EXPECT_NEAR(map.Origin.Y + raster->Bounds.Top, c.expectedNorth0, 0.005);
+        else
+            EXPECT_FLOAT_EQ(raster->Bounds.Top, before.Top);
+        // A grid cell takes a typed northing the same way.
+        dialog.Grid->item(0, 5)->setText(QString("4607313") + c.separator + "18");
+        EXPECT_NEAR(map.Origin.Y + raster->RefPoints[0]->Y, 4607313.18, 0.005);
+        EXPECT_EQ(Text(dialog, 0, 5).trimmed(), QString("4607313") + c.separator + "18");
+        dialog.accept();
+    }
+}
+
+// Cancel puts back every change the dialog made, a resampling and its tile file included;
+// OK keeps them.
+TEST_F(RasterDialog, CancelPutsBackEveryChangeAndOkKeepsThem) {
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        RastersOf(map).Items.clear();
+        tbit* a = AddRaster("a.bmp", 40, 20);
+        tbit* b = AddRaster("b.bmp", 30, 30);
+        ASSERT_TRUE(a && b);
+        const std::string tiles = a->TileFileName();
+        const std::string bytes = ReadBytes(tiles);
+        const tsinglerect bounds = a->Bounds;
+        map.Saved = 1;
+        RastersOf(map).Edited = false;
+        {
+            TrastersDlg dialog(nullptr, map, shell);
+            ASSERT_EQ(dialog.Current(), a);
+            dialog.Grid->item(1, 4)->setText("400005,5");
+            dialog.NewPoint();
+            dialog.HelmertBox->click();
+            dialogs.answers.push_back(mrYes);
+            dialog.Transform();
+            dialog.RunTransform();
+            EXPECT_NE(ReadBytes(tiles), bytes);
+            // A raster added and removed again, and one that was there removed.
+            shell.onAdd = [&] { AddRaster("c.bmp", 10, 10); };
+            dialog.NewRaster();
+            ASSERT_EQ(dialog.Current()->ShortName(), "c.bmp");
+            dialogs.answers = {mrYes, mrYes};
+            dialog.DeleteRaster();
+            dialog.List->setCurrentRow(1);
+            dialog.DeleteRaster();
+            ASSERT_EQ(RastersOf(map).Count(), 1);
+            if (ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        }
+        EXPECT_FALSE(std::filesystem::exists(trasterundo::BackupName(tiles)));
+        if (ok) {
+            EXPECT_EQ(RastersOf(map).Count(), 1);
+            EXPECT_EQ(a->RefPoints.size(), 5u);
+            EXPECT_EQ(a->Helmert, 1);
+            EXPECT_NE(ReadBytes(tiles), bytes);
+            EXPECT_EQ(map.Saved, 0);
+            continue;
+        }
+        ASSERT_EQ(RastersOf(map).Count(), 2);
+        EXPECT_EQ(RastersOf(map).At(0), a);
+        EXPECT_EQ(RastersOf(map).At(1), b);
+        ASSERT_EQ(a->RefPoints.size(), 4u);
+        EXPECT_FLOAT_EQ(a->RefPoints[1]->X, 0);
+        EXPECT_EQ(a->Helmert, 0);
+        EXPECT_FLOAT_EQ(a->Bounds.Left, bounds.Left);
+        EXPECT_FLOAT_EQ(a->Bounds.Right, bounds.Right);
+        EXPECT_EQ(ReadBytes(tiles), bytes) << "the tile file as it was";
+        EXPECT_EQ(map.Saved, 1);
+        EXPECT_FALSE(RastersOf(map).Edited);
+        // The raster draws from its tile file as before.
+        a->Tiles.Items.front()->LoadImage();
+        EXPECT_TRUE(a->Tiles.Items.front()->Image);
+    }
 }
 
 TEST_F(RasterDialog, SheetButtonFillsTheSheetRectangle) {
     AddRaster("F9-225.bmp", 40, 40);
     TrastersDlg dialog(nullptr, map, shell);
     dialog.SheetPosition();
-    EXPECT_EQ(dialog.Position[0]->text().trimmed(), "636000.00");
-    EXPECT_EQ(dialog.Position[1]->text().trimmed(), "4860000.00");
-    EXPECT_EQ(dialog.Position[3]->text().trimmed(), "4864000.00");
+    EXPECT_EQ(dialog.Position[0]->text().trimmed(), "636000,00");
+    EXPECT_EQ(dialog.Position[1]->text().trimmed(), "4860000,00");
+    EXPECT_EQ(dialog.Position[3]->text().trimmed(), "4864000,00");
 }
 
 } // namespace

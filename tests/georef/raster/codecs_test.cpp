@@ -105,7 +105,12 @@ TEST(RasterCodecs, BadImagesAreRefusedWithAMessage) {
     WriteBytes(fake, "not a tiff");
     auto tiff = LoadTiffImage(fake);
     ASSERT_FALSE(tiff.ok());
-    EXPECT_EQ(tiff.status().message(), "Unable to open file '" + fake + "'");
+    EXPECT_EQ(tiff.status().message().rfind(W1251("Файлът ") + fake +
+                                                W1251(" не може да бъде отворен като TIFF изображение (") +
+                                                "Unable to open file '" + fake + "': ",
+                                            0),
+              0u)
+        << tiff.status().message();
     const std::string tif = ReadFixture("raster/lzw.tif");
     WriteBytes(dir.path / "cut.tif", tif.substr(0, tif.size() / 2));
     EXPECT_FALSE(LoadTiffImage((dir.path / "cut.tif").string()).ok()) << "a TIFF cut in half";
@@ -215,6 +220,23 @@ TEST(RasterCodecs, EveryCodingIsBoundByWhatItsBytesHoldBeforeThePictureIsMade) {
     ASSERT_FALSE(jpeg.ok());
     EXPECT_NE(jpeg.status().message().find(W1251("файлът е твърде малък")), std::string::npos)
         << jpeg.status().message();
+    // Bytes after the end marker code nothing: the same stream padded to 100 000 bytes (with
+    // zeros, or with an end marker of their own at the end) is refused the same way.
+    const std::string zeros(100000 - plain.size(), '\0');
+    for (const std::string& padded : {plain + zeros, plain + zeros + "\xFF\xD9", plain + std::string(99998, '\xFF')}) {
+        SCOPED_TRACE(padded.size());
+        SetMaxImageBytes(justShort);
+        const Result<trasterimage> image = DecodeJpeg(Bytes(padded));
+        SetMaxImageBytes(0);
+        ASSERT_FALSE(image.ok());
+        EXPECT_NE(image.status().message().find(W1251("файлът е твърде малък")), std::string::npos)
+            << image.status().message();
+    }
+    // A real picture padded after its end is still read whole.
+    const std::string placed = ReadFixture("raster/placed.jpg");
+    const Result<trasterimage> paddedPicture = DecodeJpeg(Bytes(placed + zeros));
+    ASSERT_TRUE(paddedPicture.ok()) << paddedPicture.status().message();
+    EXPECT_LE(ImageDifference(Source(), paddedPicture.value()).first, 6);
     ASSERT_FALSE(zstd.ok());
     EXPECT_NE(zstd.status().message(), "Unable to create TBitmap buffer");
     EXPECT_EQ(zstd.status().message().rfind("TIFF: ", 0), 0u) << zstd.status().message();
@@ -238,7 +260,42 @@ TEST(RasterCodecs, ImagesLargerThanTheLimitAreRefusedBeforeAllocating) {
     auto big = trasterimage::Make(1001, 1000);
     SetMaxImageBytes(0);
     ASSERT_FALSE(big.ok());
-    EXPECT_EQ(big.status().message(), "Unable to create TBitmap buffer");
+    EXPECT_EQ(Win1251ToUtf8(big.status().message()),
+              "Няма достатъчно памет за изображение 1001 x 1000 точки (Unable to create TBitmap buffer)");
+}
+
+// A picture's message is a Bulgarian sentence of our own; the library's reason, where it is
+// kept, follows it in brackets.
+TEST(RasterCodecs, PictureMessagesAreBulgarianWithTheLibrarysReasonInBrackets) {
+    const std::string jpeg = ReadFixture("raster/placed.jpg");
+    const std::string tif = ReadFixture("raster/lzw.tif");
+    TempDir dir;
+    WriteBytes(dir.path / "cut.tif", tif.substr(0, tif.size() / 2));
+    const std::string cut = (dir.path / "cut.tif").string();
+    struct Case {
+        const char* what;
+        Result<trasterimage> image;
+        std::string message; // its start, UTF-8
+    };
+    const Case cases[] = {
+        {"no JPEG", DecodeJpeg(Bytes("not a jpeg at all")),
+         "JPEG: файлът не е JPEG изображение (Not a JPEG file: starts with 0x6e 0x6f)"},
+        {"a JPEG cut short", DecodeJpeg(Bytes(jpeg.substr(0, jpeg.size() / 2))),
+         "JPEG: изображението свършва преди края си (Premature end of JPEG file)"},
+        {"a JPEG whose data meets a marker", DecodeJpeg(Bytes(jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9")),
+         "JPEG: данните на изображението са повредени (Corrupt JPEG data"},
+        {"a TIFF cut short", LoadTiffImage(cut),
+         "Файлът " + cut + " не може да бъде прочетен: данните на изображението са повредени ("},
+        {"no TIFF", DecodeTiff(Bytes(std::string("II*\0\x08\0\0\0\0\0", 10))),
+         "TIFF: файлът не е TIFF изображение или е повреден ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.image.ok());
+        const std::string message = Win1251ToUtf8(c.image.status().message());
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_EQ(message.back(), ')') << message;
+    }
 }
 
 // A JFIF APP0 segment: unit and densities at 7..11 bytes after "J".

@@ -295,6 +295,58 @@ TEST(MapTransLoad, AbsoluteFirstPointMakesEveryPointAnOffset) {
     EXPECT_EQ(t.points.size(), 1u);
 }
 
+// A control-point file in another national system: on a UTM 35 map whose content lies around
+// control point 59134 of data/control-points, a file in 1970 K9 is converted into the map's
+// system before the reference point is subtracted (PROJ's cs2cs puts the point, from its
+// BGS 2005 coordinates, at easting 323 471.5642, northing 4 607 943.5165); the same point's
+// 1950 zone 8 pair has no conversion to UTM 35 and the file is refused, leaving the points.
+TEST(MapTransLoad, AFileOfAnotherSystemIsConvertedOrRefused) {
+    InitCodePages();
+    ASSERT_TRUE(InitCoordSystems(std::string(QM_SHARE_DIR) + "/" + CoordTransFileName).ok());
+    struct trestore {
+        ~trestore() { (void)InitCoordSystems({}); }
+    } restore;
+    const tmaparea demo{true, 4608015, 4611812, 322375, 327630};
+    struct tcase {
+        const char* what;
+        const char* text;
+        tmaptrans::tfileorigin origin;
+        int system;
+        size_t points;
+    };
+    const tcase cases[] = {
+        {"1970 K9", "1\n59134 4483128.257 8628359.095 4483128.257 8628359.095\n", tmaptrans::tfileorigin::Converted, 3,
+         1},
+        {"1950 zone 8", "1\n59134 4608119.651 8573614.076 4608119.651 8573614.076\n", tmaptrans::tfileorigin::Refused,
+         4, 1},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmaptrans t;
+        t.points.emplace_back("kept", 0, 0, 0, 0);
+        tpairreading reading;
+        EXPECT_EQ(t.LoadPointsText(c.text, 325000, 4610000, 9, demo, &reading), c.origin);
+        EXPECT_EQ(reading.system, c.system);
+        ASSERT_EQ(t.points.size(), c.points);
+        const std::string told = Win1251ToUtf8(tmaptrans::FileOriginText(c.origin, 9, 325000, 4610000, reading));
+        if (c.origin == tmaptrans::tfileorigin::Refused) {
+            EXPECT_EQ(t.points[0].name, "kept");
+            EXPECT_EQ(told, "Координатите във файла приличат на координати в система \"1950 24(3) зона 8 осн. меридиан "
+                            "24\", за която няма преобразуване в системата на картата \"UTM 27(6) зона 35\". "
+                            "Контролните точки не са прочетени.");
+            continue;
+        }
+        EXPECT_NEAR(t.points[0].oldx, 323471.5642 - 325000, 0.2);
+        EXPECT_NEAR(t.points[0].oldy, 4607943.5165 - 4610000, 0.2);
+        EXPECT_NEAR(t.points[0].newx, t.points[0].oldx, 1e-9);
+        EXPECT_EQ(told.rfind("Координатите във файла са приети за абсолютни в 1970 зона K9 и са преобразувани в UTM "
+                             "27(6) зона 35: от тях е извадена опорната точка на картата (Изток 325000.00",
+                             0),
+                  0u)
+            << told;
+    }
+}
+
 TEST(MapTransWindow, EveryPointMustLieInTheSourceWindow) {
     ResetEngine();
     ResetNomenclature();

@@ -1,0 +1,180 @@
+#include "georef/raster/rasterundo.h"
+
+#include "core/filehelpers.h"
+#include "georef/raster/bits.h"
+#include "map/forest/afile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace qm {
+
+namespace fs = std::filesystem;
+
+trasterundo::trasterundo(tafile& doc) : doc_(doc), rasters_(RastersOf(doc)) {
+    edited_ = rasters_.Edited;
+    saved_ = doc.Saved;
+    for (int32_t i = 0; i < rasters_.Count(); ++i) {
+        tbit& raster = *rasters_.At(i);
+        if (raster.LoadState == 2 && raster.ReadTileFile(raster.TileFileName())) raster.LoadState = 0;
+        tstate& s = states_.emplace_back();
+        Take(s, raster);
+    }
+}
+
+trasterundo::~trasterundo() {
+    if (!ended_) Keep();
+}
+
+std::string trasterundo::BackupName(const std::string& tileFile) {
+    return tileFile + "~undo";
+}
+
+void trasterundo::Take(tstate& s, const tbit& raster) const {
+    s.Raster = const_cast<tbit*>(&raster);
+    s.FileName = raster.FileName;
+    s.Visible = raster.Visible;
+    s.Bounds = raster.Bounds;
+    for (const auto& p : raster.RefPoints)
+        s.Points.push_back({p->Column, p->Row, p->X, p->Y, p->InUse});
+    s.Sx = raster.Sx, s.Sy = raster.Sy, s.Ox = raster.Ox, s.Oy = raster.Oy;
+    s.UsedCount = raster.UsedCount;
+    s.A1 = raster.A1, s.B1 = raster.B1, s.C1 = raster.C1, s.A2 = raster.A2, s.B2 = raster.B2, s.C2 = raster.C2;
+    s.Changed = raster.Changed;
+    s.LoadState = raster.LoadState;
+    s.Width = raster.Width, s.Height = raster.Height;
+    s.Helmert = raster.Helmert;
+    s.System = raster.System;
+    s.PointsEdited = raster.PointsEdited;
+    s.TilesFile = raster.Tiles.File;
+    s.TilesEnd = raster.Tiles.EndOffset;
+    s.HighestLevel = raster.Tiles.HighestLevel;
+    for (const auto& t : raster.Tiles.Items)
+        s.Tiles.push_back({t->Bounds, t->ScaleRange, t->File, t->Position, t->Length, t->X0, t->Y0, t->Level, t->Column,
+                           t->RowIndex, t->Kind});
+}
+
+void trasterundo::PutBack(const tstate& s, tbit& raster) const {
+    raster.FileName = s.FileName;
+    raster.Visible = s.Visible;
+    raster.Bounds = s.Bounds;
+    raster.RefPoints.clear();
+    for (const tpointstate& p : s.Points) {
+        auto point = std::make_unique<trefpoint>(p.Column, p.Row, &raster, p.X, p.Y);
+        point->InUse = p.InUse;
+        raster.RefPoints.push_back(std::move(point));
+    }
+    raster.Sx = s.Sx, raster.Sy = s.Sy, raster.Ox = s.Ox, raster.Oy = s.Oy;
+    raster.UsedCount = s.UsedCount;
+    raster.A1 = s.A1, raster.B1 = s.B1, raster.C1 = s.C1, raster.A2 = s.A2, raster.B2 = s.B2, raster.C2 = s.C2;
+    raster.Changed = s.Changed;
+    raster.LoadState = s.LoadState;
+    raster.Width = s.Width, raster.Height = s.Height;
+    raster.Helmert = s.Helmert;
+    raster.System = s.System;
+    raster.PointsEdited = s.PointsEdited;
+    if (s.Resampled) {
+        // The tiles of the tile file put back.
+        raster.Image.reset();
+        raster.Tiles.Items.clear();
+        raster.Tiles.PendingStreams.clear();
+        raster.Tiles.File = s.TilesFile;
+        raster.Tiles.EndOffset = s.TilesEnd;
+        for (const ttilestate& t : s.Tiles) {
+            auto tile = std::make_unique<tbitrect>(t.Bounds, &raster, t.File);
+            tile->ScaleRange = t.Range;
+            tile->Position = t.Position;
+            tile->Length = t.Length;
+            tile->X0 = t.X0, tile->Y0 = t.Y0, tile->Level = t.Level;
+            tile->Column = t.Column, tile->RowIndex = t.RowIndex;
+            tile->Kind = t.Kind;
+            raster.Tiles.Items.push_back(std::move(tile));
+        }
+        raster.Tiles.HighestLevel = s.HighestLevel;
+    } else if (raster.Tiles.Items.size() == s.Tiles.size()) {
+        for (size_t i = 0; i < s.Tiles.size(); ++i)
+            raster.Tiles.Items[i]->Bounds = s.Tiles[i].Bounds;
+    }
+    raster.Fit();
+}
+
+trasterundo::tstate* trasterundo::StateOf(const tbit& raster) {
+    for (tstate& s : states_)
+        if (s.Raster == &raster) return &s;
+    return nullptr;
+}
+
+void trasterundo::BeforeResample(const tbit& raster) {
+    tstate* s = StateOf(raster);
+    if (!s || s->Resampled) return;
+    s->Resampled = true;
+    // A new tile file is written beside its target and renamed over it: a second link keeps
+    // the old file whole; where the file system has none, a copy does.
+    for (const std::string& path : {raster.TileFileName(), raster.BuiltTileFileName()}) {
+        if (std::any_of(s->Files.begin(), s->Files.end(), [&](const tfilestate& f) { return f.Path == path; }))
+            continue;
+        tfilestate& f = s->Files.emplace_back();
+        f.Path = path;
+        std::error_code ec;
+        f.Existed = fs::exists(path, ec);
+        if (!f.Existed) continue;
+        const std::string backup = BackupName(path);
+        fs::remove(backup, ec);
+        fs::create_hard_link(path, backup, ec);
+        if (ec) fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
+        if (!ec) f.Backup = backup;
+    }
+}
+
+void trasterundo::BeforePlace(const tbit& raster) {
+    if (tstate* s = StateOf(raster)) s->Placed = true;
+}
+
+void trasterundo::Remove(tbit& raster) {
+    const int32_t i = rasters_.IndexOf(&raster);
+    if (i < 0) return;
+    removed_.push_back(std::move(rasters_.Items[size_t(i)]));
+    rasters_.Items.erase(rasters_.Items.begin() + i);
+    rasters_.Edited = true;
+}
+
+void trasterundo::Restore() {
+    if (ended_) return;
+    ended_ = true;
+    // Rasters added in the session leave (their files stay on disk); removed ones come back.
+    std::erase_if(rasters_.Items, [this](const std::unique_ptr<tbit>& r) { return StateOf(*r) == nullptr; });
+    for (auto& r : removed_)
+        if (StateOf(*r)) (void)rasters_.Insert(std::move(r));
+    removed_.clear();
+    for (tstate& s : states_) {
+        tbit& raster = *s.Raster;
+        std::error_code ec;
+        for (const tfilestate& f : s.Files) {
+            if (!f.Backup.empty())
+                fs::rename(f.Backup, f.Path, ec);
+            else if (!f.Existed)
+                fs::remove(f.Path, ec); // made in the session
+        }
+        PutBack(s, raster);
+        // A placement the session wrote into the tile file's header is written back.
+        if (s.Placed && !raster.Tiles.Items.empty()) {
+            if (const Status written = raster.RewriteTileHeader(raster.TileFileName()); !written.ok())
+                rasters_.Errors.Record(written.message());
+        }
+    }
+    rasters_.Edited = edited_;
+    doc_.Saved = saved_;
+}
+
+void trasterundo::Keep() {
+    if (ended_) return;
+    ended_ = true;
+    removed_.clear();
+    std::error_code ec;
+    for (const tstate& s : states_)
+        for (const tfilestate& f : s.Files)
+            if (!f.Backup.empty()) fs::remove(f.Backup, ec);
+}
+
+} // namespace qm
