@@ -41,7 +41,7 @@ const NativeCase kNative[] = {
     // record can hold them: every record is read and none matches).
     {"proj",
      "select tpo.otdel,tpo.pod,tdv.number from ABpo tpo left join ABdv tdv on tdv.otdel=tpo.otdel||'' and "
-     "tdv.pod=ltrim(tpo.pod, 'x')",
+     "tdv.pod=tpo.pod||''",
      false},
     {"proj", "select tpo.otdel,tdv.number from ABpo tpo left join ABdv tdv on tdv.otdel=tpo.otdel||'      7'", false},
     {"proj", "select count(*) from ABdv where et=2 and (w>0 or p>0)", false},
