@@ -7,6 +7,7 @@
 #include "app/mdichild.h"
 #include "app/settings.h"
 #include "bench/forestmapgen.h"
+#include "bench/imagehost.h"
 #include "bench/plainlines.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -42,34 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A window without a screen: the picture is a 1920 x 1080 QImage made anew for each
-// drawing, as the map window does.
-class ImageHost : public tmapwindowhost {
-public:
-    ImageHost() : image(1920, 1080, QImage::Format_RGB32) {}
-    tcanvasdevice* PictureDevice() override { return device.get(); }
-    void ScheduleRedraw() override {}
-    void Refresh() override {}
-    void WaitForPoint() override {}
-    void ShowStatus(int32_t, std::string_view) override {}
-    void CloseWindow() override {}
-    void PumpDuringDrawing() override {
-        if (onPump) onPump();
-    }
-    void NewPicture(TMDIChild& child) {
-        device.reset();
-        painter.reset();
-        image.fill(QColor(192, 192, 192));
-        painter = std::make_unique<QPainter>(&image);
-        device = std::make_unique<tpainterdevice>(*painter);
-        child.WorldCanvas().SetDevice(device.get());
-    }
-
-    QImage image;
-    std::unique_ptr<QPainter> painter;
-    std::unique_ptr<tpainterdevice> device;
-    std::function<void()> onPump;
-};
+using bench::ImageHost;
 
 // The plain lines in a 1920 x 1080 window showing their whole extent: the map file of
 // $QM_BENCH_DATA when bench/plainlines_data.sh has written it, else the same lines made here.
@@ -334,7 +308,7 @@ void StartToFirstPaint(benchmark::State& state) {
         timer.start();
         while (timer.elapsed() < 30000) {
             const QList<TMapWindow*> windows = form->MapWindows();
-            if (!windows.isEmpty() && windows.first()->CompletedDrawings() > 0) break;
+            if (!windows.isEmpty() && windows.first()->CompletedMapDrawings() > 0) break;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         state.PauseTiming();

@@ -41,9 +41,10 @@ QColor Colour(uint32_t bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
-// With QUILLMARSH_FIRST_PAINT_EXIT set, the first complete picture a map window shows ends
-// the process at once, its wall-clock time (seconds since the epoch) on standard error: the
-// start-up benchmark times a whole start of the program with it.
+// With QUILLMARSH_FIRST_PAINT_EXIT set, the first complete picture of a map that a map window
+// shows ends the process at once, its wall-clock time (seconds since the epoch) on standard
+// error: the start-up benchmark times a whole start of the program, until the map given on
+// the command line has been read and drawn, with it.
 void ReportFirstCompletePaint() {
     static const bool wanted = qEnvironmentVariableIsSet("QUILLMARSH_FIRST_PAINT_EXIT");
     static bool reported = false;
@@ -180,6 +181,9 @@ void TMapWindow::RunRender() {
     redrawAgain_ = false;
     NewPicture();
     shiftX_ = shiftY_ = 0;
+    // The empty document a window is made with is drawn while its first map is still being
+    // read: only a drawing of a map read whole counts as the map's.
+    const bool ofMap = !child_->HoldsNoMap();
     bool done = false;
     QAction* stop = mainForm_ ? mainForm_->Action(QStringLiteral("tbstandartStop")) : nullptr;
     if (stop) stop->setEnabled(true);
@@ -193,6 +197,7 @@ void TMapWindow::RunRender() {
     showOld_ = false;
     oldPicture_ = QImage();
     ++(done ? completed_ : stopped_);
+    if (done && ofMap && !child_->HoldsNoMap()) ++completedMaps_;
     ReportRasterErrors(*this);
     update();
     if (redrawAgain_) {
@@ -238,7 +243,7 @@ void TMapWindow::paintEvent(QPaintEvent*) {
     if (device_) device_->Flush();
     const QImage& shown = showOld_ && !oldPicture_.isNull() ? oldPicture_ : picture_;
     if (!shown.isNull()) p.drawImage(shiftX_, shiftY_, shown);
-    if (completed_ > 0 && !child_->Painting()) ReportFirstCompletePaint();
+    if (completedMaps_ > 0 && !child_->Painting()) ReportFirstCompletePaint();
 }
 
 void TMapWindow::PlaceStrips() {

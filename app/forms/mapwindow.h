@@ -54,8 +54,10 @@ public:
     bool PartialTimerActive() const { return partialTimer_.isActive(); }
     // The pop-up menu of a right click (PopupMenu1), built from its table when first asked.
     QMenu* PopupMenu();
-    // Counts the completed and stopped full drawings.
+    // Counts the completed and stopped full drawings; of the completed, those of a map read
+    // from its file (not of the empty document the window was made with).
     int CompletedDrawings() const { return completed_; }
+    int CompletedMapDrawings() const { return completedMaps_; }
     int StoppedDrawings() const { return stopped_; }
 
     // --- tmapwindowhost ---
@@ -139,6 +141,7 @@ private:
     QPoint pointer_;                   // where the pointer last moved, for the hint
     std::array<QWidget*, 8> strips_{}; // the panning strips and corners, children of the window
     int completed_ = 0;
+    int completedMaps_ = 0;
     int stopped_ = 0;
 };
 

@@ -36,7 +36,7 @@ bool tgsdbfile::FindKeyRow(const std::string& otdelKey, const std::string& podKe
         SetError(found.status());
         return false;
     }
-    BindFields();
+    BindFieldsOnce();
     return found.value();
 }
 

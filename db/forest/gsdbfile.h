@@ -37,7 +37,9 @@ protected:
     virtual std::span<const tdefrec> FieldList() const = 0;
 
     // Positions on the first row whose OTDEL and POD equal the keys, through the first tag
-    // ("otdel+pod"). False when there is none; the cursor then stays where it was.
+    // ("otdel+pod"), with the columns bound (once per layout of the table: every label of a
+    // map looks its row up here). False when there is none; the cursor then stays where it
+    // was.
     bool FindKeyRow(const std::string& otdelKey, const std::string& podKey);
     // Whether the current row has these keys (trailing blanks ignored).
     bool RowHasKey(const std::string& otdelKey, const std::string& podKey) const;

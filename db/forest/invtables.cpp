@@ -210,7 +210,7 @@ void tpodbfile::CheckStructure() {
 }
 
 void tpodbfile::ReadRow(tpodrec& rec) {
-    if (!columns_.Bound()) BindFields();
+    BindFieldsOnce();
     tfieldreader r(Table());
     columns_.Read(r, rec);
     rec.w1 = rec.w1b;
@@ -219,7 +219,7 @@ void tpodbfile::ReadRow(tpodrec& rec) {
 }
 
 Status tpodbfile::WriteRow(const tpodrec& rec) {
-    if (!columns_.Bound()) BindFields();
+    BindFieldsOnce();
     trowwriter w(Table());
     columns_.Write(w, rec);
     return w.Post();
@@ -358,14 +358,14 @@ void tdvdbfile::CheckStructure() {
 }
 
 void tdvdbfile::ReadRow(tdvrec& rec) {
-    if (!columns_.Bound()) BindFields();
+    BindFieldsOnce();
     tfieldreader r(Table());
     columns_.Read(r, rec, 0, kDvAlwaysRead);
     if (rec.dv > 0) columns_.Read(r, rec, kDvAlwaysRead);
 }
 
 Status tdvdbfile::WriteRow(const tdvrec& rec) {
-    if (!columns_.Bound()) BindFields();
+    BindFieldsOnce();
     trowwriter w(Table());
     columns_.Write(w, rec);
     return w.Post();
@@ -410,14 +410,14 @@ void tcodbfile::BindFields() {
 }
 
 void tcodbfile::ReadRow(tcorec& rec) {
-    if (!columns_.Bound()) BindFields();
+    BindFieldsOnce();
     tfieldreader r(Table());
     columns_.Read(r, rec, 0, kCoAlwaysRead);
     if (rec.dv > 0) columns_.Read(r, rec, kCoAlwaysRead);
 }
 
 Status tcodbfile::WriteRow(const tcorec& rec) {
-    if (!columns_.Bound()) BindFields();
+    BindFieldsOnce();
     trowwriter w(Table());
     columns_.Write(w, rec);
     return w.Post();
@@ -456,7 +456,7 @@ bool todbfile::FindOtdelRow(const std::string& key) {
         SetError(found.status());
         return false;
     }
-    BindFields();
+    BindFieldsOnce();
     return found.value();
 }
 
@@ -513,7 +513,7 @@ bool ttudbfile::FindUnit(int32_t tu) {
         SetError(found.status());
         return false;
     }
-    BindFields();
+    BindFieldsOnce();
     return found.value();
 }
 
@@ -554,7 +554,7 @@ bool tzedbfile::FindZeml(int32_t zeml) {
         SetError(found.status());
         return false;
     }
-    BindFields();
+    BindFieldsOnce();
     return found.value();
 }
 
@@ -580,7 +580,7 @@ int32_t tzedbfile::ZemlOfEknm(std::string_view eknm, std::string_view name) {
     Status st = t.SetIndex("eknm");
     Result<bool> found = false;
     if (st.ok()) {
-        BindFields();
+        BindFieldsOnce();
         found = t.FindKey({std::string(eknm)});
         st = found.status();
     }

@@ -164,7 +164,7 @@ void tpicdbfile::CheckStructure() {
 }
 
 void tpicdbfile::ReadPic(tpicrec& rec) {
-    BindFields();
+    BindFieldsOnce();
     tfieldreader r(Table());
     columns_.Read(r, rec);
 }
@@ -172,7 +172,7 @@ void tpicdbfile::ReadPic(tpicrec& rec) {
 int32_t tpicdbfile::MaxPicId() {
     if (!CheckOpen()) return 0;
     DbfTable& t = Table();
-    BindFields();
+    BindFieldsOnce();
     int32_t largest = 0;
     const std::string active = t.IndexName();
     (void)t.SetIndex("");
@@ -200,7 +200,7 @@ void tpicdbfile::PutPic(tpicrec& rec) {
     if (!CheckOpen()) return;
     rec.filename = AnsiUpperCase(rec.filename);
     DbfTable& t = Table();
-    BindFields();
+    BindFieldsOnce();
     const int fFile = columns_.Field("filename");
     // The name as its column keeps it: a longer one is stored cut to the width.
     if (fFile >= 0 && rec.filename.size() > t.Field(fFile).width) rec.filename.resize(t.Field(fFile).width);

@@ -56,6 +56,15 @@ void CreateDbfTable(const std::string& folder, const std::string& tableName, std
 
 // ---- the table object --------------------------------------------------------------------
 
+namespace {
+
+// 0 for a closed table; otherwise a number no other layout of any file shares.
+uint64_t StructureOf(const DbfTable& table) {
+    return table.File() ? table.File()->StructureVersion() : 0;
+}
+
+} // namespace
+
 tdbfile::tdbfile() : table_(std::make_unique<DbfTable>()) {}
 
 tdbfile::~tdbfile() {
@@ -83,6 +92,13 @@ void tdbfile::Init(const std::string& fileName, const std::vector<std::string>& 
 }
 
 void tdbfile::BindFields() {}
+
+void tdbfile::BindFieldsOnce() {
+    const uint64_t structure = StructureOf(*table_);
+    if (structure == boundStructure_) return;
+    BindFields();
+    boundStructure_ = structure;
+}
 
 bool tdbfile::CreateFile() {
     return false;
@@ -141,6 +157,7 @@ void tdbfile::Open() {
     }
     if (!tagNames_.empty()) (void)table_->SetIndex(tagNames_[0]);
     BindFields();
+    boundStructure_ = StructureOf(*table_);
     opened_ = true;
     if (DbfCache) DbfCache->Add(this);
 }

@@ -116,6 +116,11 @@ public:
 protected:
     // Records a failure for LastError().
     void SetError(Status status) { lastError_ = std::move(status); }
+    // Calls BindFields unless the columns are bound to the layout the table has now: the
+    // row operations call it before they read or write columns, so that the columns are
+    // found by name once per open, and again only after the file was read anew with other
+    // columns (another program rebuilt it) or the table stands on another file.
+    void BindFieldsOnce();
 
 private:
     std::string DbfPathGuess() const;
@@ -130,6 +135,7 @@ private:
     std::vector<std::string> tagNames_;
     std::vector<std::string> legacyIndexFiles_;
     bool opened_ = false;
+    uint64_t boundStructure_ = 0; // the engine's structure version BindFields last ran for
     Status lastError_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/systemerror.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -52,6 +53,14 @@ using FileKey = std::pair<uint64_t, uint64_t>; // device, inode
 std::map<FileKey, std::weak_ptr<DbfFile>>& Registry() {
     static auto* files = new std::map<FileKey, std::weak_ptr<DbfFile>>();
     return *files;
+}
+
+// Structure versions are drawn from one count for the whole process, so that a version names
+// one layout of one file: a handle that moved to another file, or to the same file opened
+// anew, never meets the version it knew.
+uint64_t NextStructureVersion() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
 }
 
 bool StatKey(const fs::path& path, FileKey& key) {
@@ -120,6 +129,7 @@ Result<std::shared_ptr<DbfFile>> DbfFile::FromBytes(std::vector<uint8_t> image, 
     Result<DbfLayout> layout = ParseDbfHeader(image, image.size(), file->label_);
     if (!layout.ok()) return layout.status();
     file->layout_ = std::move(layout.value());
+    file->structureVersion_ = NextStructureVersion();
     image.resize(file->layout_.headerLength +
                  static_cast<size_t>(file->layout_.recordCount) * file->layout_.recordLength);
     file->image_ = std::move(image);
@@ -167,8 +177,9 @@ Status DbfFile::LoadLocked() {
     image.resize(done);
     Result<DbfLayout> layout = ParseDbfHeader(image, image.size(), label_);
     if (!layout.ok()) return layout.status();
-    if (layout.value().fields != layout_.fields || layout.value().recordLength != layout_.recordLength)
-        ++structureVersion_;
+    if (structureVersion_ == 0 || layout.value().fields != layout_.fields ||
+        layout.value().recordLength != layout_.recordLength)
+        structureVersion_ = NextStructureVersion();
     layout_ = std::move(layout.value());
     image.resize(layout_.headerLength + static_cast<size_t>(layout_.recordCount) * layout_.recordLength);
     image_ = std::move(image);

@@ -72,7 +72,9 @@ public:
     // Changes when a reload finds other columns or another record length (the file was
     // rebuilt by another program): a record made for the old layout must not be written.
     // Append and Update refuse a record when their own check of the file brings such a
-    // change; a handle that holds a record across other calls compares this itself.
+    // change; a handle that holds a record across other calls compares this itself. No two
+    // files of this process, nor two layouts of one file, ever share a version (0: none
+    // read yet), so columns bound by name stay right while the version does.
     uint64_t StructureVersion() const { return structureVersion_; }
     // The refusal of a record made for a layout the file no longer has.
     Status StructureChanged() const;

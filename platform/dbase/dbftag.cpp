@@ -199,6 +199,13 @@ void DbfTag::Remove(const DbfRows& rows, uint32_t recno) {
 
 Result<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) const {
     DbfSearchKey key;
+    Status made = MakeKey(values, key);
+    if (!made.ok()) return made;
+    return key;
+}
+
+Status DbfTag::MakeKey(const std::vector<DbfValue>& values, DbfSearchKey& key) const {
+    key.parts.clear();
     if (values.size() > parts_.size())
         return DbfError(kDbfErrIndex, "Ключът има " + std::to_string(values.size()) + " части, а индексът \"" +
                                           Win1251ToUtf8(expression_) + "\" - " + std::to_string(parts_.size()));
@@ -212,7 +219,7 @@ Result<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) const 
                 at += parts_[i].width;
             }
             if (key.parts.empty()) key.parts.push_back({std::string(), 0});
-            return key;
+            return {};
         }
     }
     for (size_t i = 0; i < values.size(); ++i) {
@@ -259,7 +266,7 @@ Result<DbfSearchKey> DbfTag::MakeKey(const std::vector<DbfValue>& values) const 
         }
         key.parts.push_back(std::move(part));
     }
-    return key;
+    return {};
 }
 
 int DbfTag::CompareKey(const DbfRows& rows, uint32_t recno, const DbfSearchKey& key) const {

@@ -64,6 +64,9 @@ public:
     // the joined expression value and is cut at the column widths; a shorter text covers
     // fewer parts. Fails when a value cannot be read as its part's type.
     Result<DbfSearchKey> MakeKey(const std::vector<DbfValue>& values) const;
+    // The same into a key kept by the caller, whose room is used again (a join makes one
+    // key for every outer row).
+    [[nodiscard]] Status MakeKey(const std::vector<DbfValue>& values, DbfSearchKey& key) const;
     // First position whose record's key is not below the key (over the key's parts).
     size_t LowerBound(const DbfRows& rows, const DbfSearchKey& key) const;
     // The same, looked for from hint on in steps that double when every position before

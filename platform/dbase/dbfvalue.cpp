@@ -21,7 +21,12 @@ bool IsValidDbfDate(const DbfDate& date) {
 }
 
 std::string_view DbfTrimRight(std::string_view raw) {
-    return TrimRight(raw, kBlanksAndNuls);
+    // Every text column of every row read passes here: a plain loop, not a search of the
+    // set of blanks for each character.
+    size_t n = raw.size();
+    while (n > 0 && (raw[n - 1] == ' ' || raw[n - 1] == '\0'))
+        --n;
+    return raw.substr(0, n);
 }
 
 bool DbfIsBlank(std::string_view raw) {

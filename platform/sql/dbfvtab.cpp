@@ -502,9 +502,13 @@ bool KeyValue(sqlite3_value* v, const DbfField& f, DbfValue& out, bool& empty) {
         out = sqlite3_value_double(v);
         return true;
     case SQLITE_TEXT: {
-        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        if (!t) return false;
-        std::string text(t, static_cast<size_t>(sqlite3_value_bytes(v)));
+        // The bytes as they are: sqlite3_value_text would first copy a text that a column of
+        // the outer table handed over in place, to end it with a zero, once for every lookup
+        // of a join.
+        const char* t = static_cast<const char*>(sqlite3_value_blob(v));
+        const int bytes = sqlite3_value_bytes(v);
+        if (!t && bytes > 0) return false;
+        std::string text(bytes > 0 ? t : "", bytes > 0 ? static_cast<size_t>(bytes) : 0);
         if (f.kind == DbfKind::Character) {
             while (!text.empty() && text.back() == ' ')
                 text.pop_back();
@@ -598,9 +602,7 @@ int DbfFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc
         if (usable) {
             c->eqScan = k > 0;
             if (k > 0) {
-                Result<DbfSearchKey> key = tag->MakeKey(eq);
-                usable = key.ok();
-                if (usable) c->eqKey = std::move(key.value());
+                usable = tag->MakeKey(eq, c->eqKey).ok();
             } else {
                 if (idxNum & kLow) {
                     Result<DbfSearchKey> key = tag->MakeKey({low});

@@ -201,6 +201,51 @@ TEST_F(DemoWindow, AMapIsReadUnderAProgressWindowThatKeepsOtherInputOut) {
         << "the main window takes the keys again";
 }
 
+// Watches the paints of the map windows: how often a window showed a complete drawing of
+// its empty document, and whether one ever counted a drawing of its map (what the first-paint
+// marker of the start-up benchmark waits for) before the map was read.
+class tpaintwatch : public QObject {
+public:
+    tpaintwatch() { qApp->installEventFilter(this); }
+    ~tpaintwatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<TMapWindow*>(watched);
+        if (!window || event->type() != QEvent::Paint) return false;
+        if (window->CompletedMapDrawings() > 0 && window->Child().HoldsNoMap()) ++mapBeforeRead;
+        if (window->CompletedDrawings() > window->CompletedMapDrawings()) ++emptyShown;
+        return false;
+    }
+    int mapBeforeRead = 0;
+    int emptyShown = 0;
+};
+
+TEST_F(DemoWindow, OnlyADrawingOfTheReadMapCountsAsTheMaps) {
+    tpaintwatch watch;
+    // A new window holds an empty document: its drawings complete, none is a map's.
+    TMapWindow* empty = form->NewMapWindow();
+    ASSERT_TRUE(WaitFor([&] { return empty->CompletedDrawings() >= 1 && !empty->RedrawPending(); }));
+    EXPECT_EQ(empty->CompletedMapDrawings(), 0);
+    EXPECT_TRUE(empty->Child().HoldsNoMap());
+
+    // A map opened into it: its drawing counts once the map has been read and drawn.
+    const std::string demo = Doc().FileName;
+    fs::copy(dir.path / "data" / "demo", dir.path / "data" / "copy", fs::copy_options::recursive);
+    const std::string copy = dir.Folder() + "data/copy/MT2025.A";
+    empty->RunWhenIdle([&] { form->openany(QString::fromStdString(copy)); });
+    ASSERT_TRUE(WaitFor([&] { return empty->CompletedMapDrawings() >= 1 && !empty->RedrawPending(); }));
+    EXPECT_FALSE(empty->Child().HoldsNoMap());
+    EXPECT_EQ(empty->Child().CurFile()->FileName, copy);
+    const QImage& picture = empty->Picture();
+    bool drawn = false;
+    for (int py = 0; py < picture.height() && !drawn; py += 4)
+        for (int px = 0; px < picture.width() && !drawn; px += 4)
+            drawn = picture.pixelColor(px, py) != Background();
+    EXPECT_TRUE(drawn) << "the picture counted as the map's shows it";
+    EXPECT_EQ(watch.mapBeforeRead, 0);
+    EXPECT_GT(watch.emptyShown, 0) << "the empty window's complete drawing was shown";
+    EXPECT_EQ(Doc().FileName, demo);
+}
+
 TEST_F(DemoWindow, AnUnreadableProjectRegisterStillOpensTheMap) {
     const std::string map = Doc().FileName;
     form->mdiArea()->closeAllSubWindows();

@@ -11,6 +11,7 @@
 #include "core/messagedialogs.h"
 #include "core/programfolder.h"
 #include "tests/db/codes/projectfixture.h"
+#include "tests/db/forest/potable.h"
 #include "tests/support/dataset_fixtures.h"
 #include "tests/support/messages.h"
 
@@ -375,6 +376,50 @@ TEST_F(DataModules, AgeAndDensityCorrection) {
     EXPECT_EQ(r.w, 0);
     EXPECT_EQ(r.p, 6);
     EXPECT_EQ(changed.value(), 4); // а: w and p of row 3; 1: p of rows 2 and 3
+}
+
+TEST_F(DataModules, LabelLookupsStayRightWhileTheModuleMovesBetweenProjects) {
+    // Project A as the program writes it; project B's sub-compartments written by another
+    // program with the columns in reverse order.
+    MakeProject();
+    std::filesystem::create_directory(dir.path / "projb");
+    const std::string mapB = dir.Folder() + "projb/les.A";
+    qm::test::WritePoTable(dir.path / "projb", true, "12", U("а"), {3, 4, 52, 7.5});
+    StartDatabase(dir.Folder());
+    T_DMData dm(*_dmNom, dir.Folder(), "");
+    // The documents of two map windows, each with its project's tables.
+    tgs a, b;
+    a.Open("AB", mapFile);
+    b.Open("AB", mapB);
+    auto label = [](tgs& gs) {
+        tpodrec r;
+        EXPECT_TRUE(gs.GetPod("12", AnsiToOemStr(U("а")), true, r));
+        return std::pair(r.vt, r.larea);
+    };
+    auto edit = [&dm](int vt) {
+        ASSERT_TRUE(dm.tpo.Locate("OTDEL;POD", {std::string("   12"), U("       а")}));
+        ASSERT_TRUE(dm.tpo.Edit().ok());
+        ASSERT_TRUE(dm.tpo.FieldByName("VT").SetAsInteger(vt).ok());
+        ASSERT_TRUE(dm.tpo.Post().ok());
+    };
+    EXPECT_EQ(label(a), std::pair(2, 3.27));
+    EXPECT_EQ(label(b), std::pair(3, 7.5));
+
+    // The module pointed at each project in turn edits the sub-compartment there: each map
+    // reads its own project's row as it now stands.
+    dm.SetDirEknm(dir.Folder() + "projb/", "AB");
+    edit(1);
+    EXPECT_EQ(label(b), std::pair(1, 7.5));
+    EXPECT_EQ(label(a), std::pair(2, 3.27));
+    dm.SetDirEknm(dir.Folder() + "proj/", "AB");
+    edit(4);
+    EXPECT_EQ(label(a), std::pair(4, 3.27));
+    EXPECT_EQ(label(b), std::pair(1, 7.5));
+
+    // The first document's tables re-pointed at the other project read its columns.
+    a.Open("AB", mapB);
+    EXPECT_EQ(label(a), std::pair(1, 7.5));
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
 }
 
 } // namespace

@@ -37,6 +37,13 @@ const NativeCase kNative[] = {
      "select o.otdel,tdv.pod,tdv.number from (select otdel from ABo order by otdel desc) o left join ABdv tdv on "
      "tdv.otdel=o.otdel",
      false},
+    // Keys the lookups take as texts: made by an expression, and longer than the column (no
+    // record can hold them: every record is read and none matches).
+    {"proj",
+     "select tpo.otdel,tpo.pod,tdv.number from ABpo tpo left join ABdv tdv on tdv.otdel=tpo.otdel||'' and "
+     "tdv.pod=tpo.pod||''",
+     false},
+    {"proj", "select tpo.otdel,tdv.number from ABpo tpo left join ABdv tdv on tdv.otdel=tpo.otdel||'      7'", false},
     {"proj", "select count(*) from ABdv where et=2 and (w>0 or p>0)", false},
     {"proj", "select otdel,count(pod),min(xa),max(xa),avg(larea) from ABpo group by otdel", false},
     {"proj", "select distinct vg from ABpo order by vg", true},
