@@ -171,65 +171,114 @@ char32_t Win1251ToUnicode(unsigned char byte) {
     return kHigh1251[byte - 0x80];
 }
 
-std::string Win1251ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text)
-        AppendUtf8(out, Win1251ToUnicode(static_cast<unsigned char>(c)));
-    return out;
+namespace {
+
+// The byte Windows-1251 leaves without a character: in a message it leads the UTF-8 bytes
+// of a character the code page lacks (MessageName).
+constexpr unsigned char kKeptEscape = 0x98;
+
+// The UTF-8 character at utf8[i]: its code point and its length in bytes. A malformed one
+// has length 0 and bad says how many bytes it spoils: 1 for a bad lead or continuation
+// byte, the whole rest for one cut short, its length for an overlong form.
+struct tutf8char {
+    char32_t cp = 0;
+    size_t len = 0;
+    size_t bad = 0;
+};
+
+tutf8char DecodeUtf8(std::string_view utf8, size_t i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    tutf8char c;
+    size_t len = 1;
+    if (b < 0x80) {
+        c.cp = b;
+    } else if ((b & 0xE0) == 0xC0) {
+        c.cp = b & 0x1F;
+        len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+        c.cp = b & 0x0F;
+        len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+        c.cp = b & 0x07;
+        len = 4;
+    } else {
+        c.bad = 1;
+        return c;
+    }
+    if (i + len > utf8.size()) {
+        c.bad = utf8.size() - i;
+        return c;
+    }
+    for (size_t k = 1; k < len; ++k) {
+        const auto cb = static_cast<unsigned char>(utf8[i + k]);
+        if ((cb & 0xC0) != 0x80) {
+            c.bad = 1;
+            return c;
+        }
+        c.cp = (c.cp << 6) | (cb & 0x3F);
+    }
+    // An overlong form (such as C0 80 for NUL) is no character.
+    constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c.cp < kMinimum[len]) {
+        c.bad = len;
+        return c;
+    }
+    c.len = len;
+    return c;
 }
 
-std::string Utf8ToWin1251(std::string_view utf8) {
+// keepOthers: a character Windows-1251 lacks is kept behind kKeptEscape instead of "?".
+std::string FromUtf8(std::string_view utf8, bool keepOthers) {
     std::string out;
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0;
-        size_t len = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            len = 4;
+        const tutf8char c = DecodeUtf8(utf8, i);
+        if (c.len == 0) {
+            out += '?';
+            i += c.bad;
+            continue;
+        }
+        const unsigned char mapped = UnicodeTo1251(c.cp);
+        if (mapped != 0 || c.cp == 0) {
+            out += static_cast<char>(mapped);
+        } else if (keepOthers) {
+            out += static_cast<char>(kKeptEscape);
+            out.append(utf8.substr(i, c.len));
         } else {
             out += '?';
-            ++i;
-            continue;
         }
-        if (i + len > utf8.size()) {
-            out += '?';
-            break;
-        }
-        bool valid = true;
-        for (size_t k = 1; k < len; ++k) {
-            const auto cb = static_cast<unsigned char>(utf8[i + k]);
-            if ((cb & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (cb & 0x3F);
-        }
-        if (!valid) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        // An overlong form (such as C0 80 for NUL) is no character.
-        constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMinimum[len]) {
-            out += '?';
-            i += len;
-            continue;
-        }
-        const unsigned char mapped = UnicodeTo1251(cp);
-        out += (mapped != 0 || cp == 0) ? static_cast<char>(mapped) : '?';
-        i += len;
+        i += c.len;
     }
     return out;
+}
+
+} // namespace
+
+std::string Win1251ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == kKeptEscape && i + 1 < text.size()) {
+            const tutf8char kept = DecodeUtf8(text, i + 1);
+            if (kept.len > 1) {
+                out.append(text.substr(i + 1, kept.len));
+                i += kept.len;
+                continue;
+            }
+        }
+        AppendUtf8(out, Win1251ToUnicode(b));
+    }
+    return out;
+}
+
+std::string Utf8ToWin1251(std::string_view utf8) {
+    return FromUtf8(utf8, false);
+}
+
+std::string MessageName(std::string_view utf8) {
+    return FromUtf8(utf8, true);
 }
 
 std::string MikToUtf8(std::string_view text) {

@@ -36,10 +36,15 @@ int DetectTextCodePage(const std::string& fileName);
 // The same guess over bytes in memory (lines end at '\n').
 int DetectTextCodePageOf(std::string_view bytes);
 
-// Windows-1251 bytes <-> UTF-8. A byte without a character (0x98) becomes U+FFFD;
-// a character Windows-1251 lacks becomes '?'.
+// Windows-1251 bytes <-> UTF-8. A byte without a character (0x98) becomes U+FFFD, unless
+// it leads a character of MessageName; a character Windows-1251 lacks becomes '?'.
 std::string Win1251ToUtf8(std::string_view text);
 std::string Utf8ToWin1251(std::string_view utf8);
+// A name (a file's, UTF-8) inside a Windows-1251 message, so that the message shows it as
+// the file dialog does: a character Windows-1251 lacks is kept as the byte 0x98, which has
+// no character, followed by its UTF-8 bytes, and Win1251ToUtf8 gives it back. Only for
+// texts that are shown; stored texts take Utf8ToWin1251.
+std::string MessageName(std::string_view utf8);
 // MIK bytes -> UTF-8 and back, through Windows-1251.
 std::string MikToUtf8(std::string_view text);
 std::string Utf8ToMik(std::string_view utf8);

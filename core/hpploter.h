@@ -8,8 +8,10 @@
 // (commands concatenated, at most 80 characters a line; a pen command is a line of its
 // own, a fill sequence and an input window start a new line), then the PJL trailer.
 //
-// Desktop-font texts and pictures have no plotter form: the canvas has no surface for them
-// and leaves them out of the file.
+// The canvas has no surface for desktop fonts or pictures: map texts, also those whose type
+// draws with a desktop font on the screen, come to it as the strokes of their stroked font
+// (map/elements/text.h); pictures are left out of the file. Its y axis points up like the
+// world's, so its WorldRect is the sheet as every other canvas's is.
 //
 // The file is written beside its target under a temporary name and renamed over the
 // target by Done, so a failed plot never leaves a half-written ".plt" in its place.

@@ -68,11 +68,13 @@ tdevicerect trealcanvas::RectToDevice(const tsinglerect& world) const {
     return {lt.x, lt.y, rb.x, rb.y};
 }
 
+// Top is always the lower y: a plotter's y axis points up like the world's, a screen's down,
+// and the views tested against the rect (texts, signs, compartments) take it as low to high.
 tsinglerect trealcanvas::RectToWorld(const tdevicerect& device) const {
     double l, b, r, t;
     ToWorld(device.Left, device.Top, l, b);
     ToWorld(device.Right, device.Bottom, r, t);
-    return {float(l), float(t), float(r), float(b)};
+    return {float(std::min(l, r)), float(std::min(t, b)), float(std::max(l, r)), float(std::max(t, b))};
 }
 
 bool trealcanvas::ClipLine(double& x1, double& y1, double& x2, double& y2) const {

@@ -262,12 +262,18 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
     if (pages.width - margins < 3 || pages.height - vmargins < 5)
         return Status(1, W1251("Полетата на скицата не оставят място за текста."));
 
-    // The picture at the map scale, or at the first round scale at which the whole of it fits
-    // between the body and the footer; the texts then name that scale.
+    // The picture at the sketch's scale, or at the first round scale at which the whole of it
+    // fits between the body and the footer; the texts then name that scale.
     tsketchvalues values = CollectSketchValues(document, otdel, pod);
-    const double mapScale = Engine().CurrentScale;
+    const double scale = settings.PictureScale();
+    values.scale = ScaleText(scale);
     double pw = 0, ph = 0;
     document.OtdelSketchSize(otdel, pod, 0.25, pw, ph);
+    // The size comes at the map window's scale.
+    if (scale > 0) {
+        pw *= Engine().CurrentScale / scale;
+        ph *= Engine().CurrentScale / scale;
+    }
     tsketchgeometry g;
     std::vector<trichline> header, footer, body;
     double bodyTop = 0;
@@ -286,7 +292,7 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
     // on after the picture's top on the next pages.
     const auto fitPicture = [&] {
         const double half = bodyTop + (g.footerTop - bodyTop) / 2;
-        return FitSketchPicture(g, std::min(bodyTop + LinesHeight(body), half), mapScale, pw, ph, settings.Extension);
+        return FitSketchPicture(g, std::min(bodyTop + LinesHeight(body), half), scale, pw, ph, settings.Extension);
     };
     layoutTexts();
     if (g.footerTop - g.innerTop < 1) return Status(1, W1251("Полетата на скицата не оставят място за текста."));

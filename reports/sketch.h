@@ -1,10 +1,11 @@
 // The compartment sketch (report 12): an A4 document made from an RTF template whose
 // header (between two "$глава$"), footer (between two "$пета$") and body carry
 // placeholders of the project, with a picture of the map around the compartment between
-// the body and the footer on page 1 (at the map scale, or at a smaller round one that the
-// texts then name when it would not fit), a frame on the margins and a page line. The
-// pages go to the output the user chose: preview, printer, or a file as PDF, HTML, plain
-// text or snapshot; files are written to a temporary file renamed into place.
+// the body and the footer on page 1 (at the sketch's scale, the map's unless the settings
+// give one, or at a smaller round one that the texts then name when it would not fit), a
+// frame on the margins and a page line. The pages go to the output the user chose: preview,
+// printer, or a file as PDF, HTML, plain text or snapshot; files are written to a temporary
+// file renamed into place.
 //
 // Texts are Windows-1251 unless told. Main thread only.
 #pragma once

@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/filehelpers.h"
 #include "core/inifile.h"
+#include "core/textutil.h"
 #include "map/cadastre/afilec.h"
 
 #include <cmath>
@@ -36,6 +37,16 @@ bool ReadMargin(const std::string& text, double& value) {
     return true;
 }
 
+// The picture's scale as stored: a whole denominator, 0 for the map's.
+bool ReadScale(const std::string& text, double& value) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0 || v > MaxSketchScale)
+        return false;
+    value = v;
+    return true;
+}
+
 } // namespace
 
 tskicasettings::tskicasettings() : tstateitem(kSection) {
@@ -51,6 +62,9 @@ void tskicasettings::Save(MemIniFile& ini) {
     ini.WriteString(kSection, "Bmargin", Fixed2(Bmargin));
     ini.WriteBool(kSection, W1251("разширение"), Extension);
     ini.WriteBool(kSection, W1251("запълване"), Fill);
+    char scale[64];
+    std::snprintf(scale, sizeof scale, "%.0f", Scale);
+    ini.WriteString(kSection, W1251("мащаб"), scale);
     ini.EraseSection(kList);
     for (const auto& [name, file] : Templates)
         ini.WriteString(kList, name, file);
@@ -71,6 +85,7 @@ void tskicasettings::Load(const MemIniFile& ini) {
     Current = ini.ReadInteger(kSection, W1251("скица"), Current);
     Extension = ini.ReadBool(kSection, W1251("разширение"), Extension);
     Fill = ini.ReadBool(kSection, W1251("запълване"), Fill);
+    ReadScale(TrimSpaces(ini.ReadString(kSection, W1251("мащаб"), "")), Scale);
     for (auto [key, field] : {std::pair<const char*, double*>{"Lmargin", &Lmargin},
                               {"Rmargin", &Rmargin},
                               {"Tmargin", &Tmargin},
@@ -86,6 +101,10 @@ std::string tskicasettings::TemplateFile() const {
 
 std::string tskicasettings::TemplateName() const {
     return Current >= 0 && size_t(Current) < Templates.size() ? Templates[size_t(Current)].first : std::string();
+}
+
+double tskicasettings::PictureScale() const {
+    return Scale > 0 ? Scale : double(Engine().CurrentScale);
 }
 
 tskicasettings& SkicaSettings() {

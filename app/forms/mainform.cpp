@@ -133,8 +133,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         (void)sub;
         UpdateMenuItems();
     });
-    InstallPrintDialogs([form = QPointer<TMainForm>(this)] {
-        if (form) form->JpegOfPrint();
+    InstallPrintDialogs([form = QPointer<TMainForm>(this)](const tramka& frame, int32_t ppi) {
+        if (form) form->JpegOfPrint(&frame, ppi);
     });
     // The project backup asks for its file like the other save dialogs of the window.
     SetSaveDialogHook([form = QPointer<TMainForm>(this)](const tsavedialog& d) -> std::string {

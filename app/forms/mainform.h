@@ -31,6 +31,7 @@ namespace qm {
 class TMDIChild;
 class TMapWindow;
 class tafile;
+class tramka;
 class tzemprompts;
 
 class TMainForm : public QMainWindow {
@@ -97,7 +98,9 @@ public:
     void AddMapFiles();
     tmenurows TextImportRows();
     void JpegOfScreen();
-    void JpegOfPrint();
+    // The print window as a JPEG: the active window's frame at BmpPpi, or the frame and the
+    // pixels per inch (0: BmpPpi) the print set-up shows.
+    void JpegOfPrint(const tramka* shown = nullptr, int32_t ppi = 0);
     // Prints to this PDF file instead of asking for a printer (tests); empty: the dialog.
     void SetPrintTarget(const QString& pdf) { printTarget_ = pdf; }
     QString StatusPanelText(int panel) const;

@@ -231,19 +231,20 @@ void TMainForm::JpegOfScreen() {
     (void)ExportScreenToJpeg(*doc, path, w->Picture(), w->Child().WorldCanvas().WorldRect);
 }
 
-void TMainForm::JpegOfPrint() {
+void TMainForm::JpegOfPrint(const tramka* shown, int32_t ppi) {
     TMapWindow* w = ActiveMapWindow();
     tafile* doc = w ? w->Child().CurFile() : nullptr;
     if (!doc) return;
     const std::string path = JpegTarget(
         [this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
     if (path.empty()) return;
-    tramka& frame = WindowFrame(*w);
+    tramka frame(shown ? *shown : WindowFrame(*w));
     frame.CalcBounds();
     tprintframes frames;
     frames.Rect = frame.Bounds;
     frames.MapRect = frame.box;
     frames.PrintScale = float(frame.scale);
+    frames.Ppi = ppi;
     frames.DrawFrames = [&frame, doc](bool& stop, trealcanvas& canvas) {
         DrawSheetFrames(Shell().Ramki, doc->SheetKind, doc->Origin.X, doc->Origin.Y, canvas);
         frame.Draw(stop, canvas);

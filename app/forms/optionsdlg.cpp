@@ -293,7 +293,8 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
     storeList(hatchKind_, false);
     pages_->addTab(thematic, QStringLiteral("Тем.карти лесо"));
 
-    // "Схема": the margins of the sketch and the map scale.
+    // "Схема": the margins and the scale of the sketch, stored on leaving the page; the scale
+    // is the sketch's own and leaves the map windows at theirs.
     auto* schemePage = new QWidget;
     auto* sf = new QFormLayout(schemePage);
     sf->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -301,7 +302,6 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         edit(sf, QString::fromUtf8(caption));
     schemeScale_ = new QLineEdit(this);
     sf->addRow(QStringLiteral("&Мащаб:"), schemeScale_);
-    connect(schemeScale_, &QLineEdit::editingFinished, this, [this] { ApplyScaleText(schemeScale_); });
     pages_->addTab(schemePage, QStringLiteral("Схема"));
 
     // "Файл": the current document's properties.

@@ -33,14 +33,14 @@ class ttemmap;
 class ttypegridmodel;
 
 // The page "Схема" as typed: the margins of the sketch in centimetres (left, right, top,
-// bottom) and the map scale.
+// bottom) and the sketch's scale.
 struct tschemetexts {
     std::array<std::string, 4> Margins;
     std::string Scale;
 };
 struct tschemevalues {
     std::array<double, 4> Margins{};
-    float Scale = 0;
+    double Scale = 0;
 };
 // The captions of the four margins.
 inline constexpr std::array<const char*, 4> SchemeMarginCaptions = {"Ляво поле", "Дясно поле", "Горно поле",
@@ -51,7 +51,7 @@ tschemetexts ReadSchemeTexts();
 // file takes back), the scale a number above 0. The message (Windows-1251) names the first
 // bad field.
 Result<tschemevalues> ParseSchemeTexts(const tschemetexts& texts);
-// The margins into the sketch settings; a scale that differs recomputes the sizes.
+// The margins and the scale into the sketch settings; the map scale stays as it is.
 void StoreScheme(const tschemevalues& values);
 // The reference point of the page "Файл" as typed: each coordinate must be a number the map
 // file can carry; the message (Windows-1251) names the first bad field.

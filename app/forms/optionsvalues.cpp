@@ -103,7 +103,7 @@ void TOptionPagesDlg::ApplyScaleField() {
     ApplyScaleText(Edit(QStringLiteral("&Мащаб:")));
 }
 
-// Both scale fields ("Общи" and "Схема"): a text that is no scale shows the scale again.
+// The map scale of "Общи": a text that is no scale shows the scale again.
 void TOptionPagesDlg::ApplyScaleText(QLineEdit* field) {
     const std::optional<double> scale = ParseDecimalField(field->text().toStdString());
     if (!scale || *scale <= 0) {
@@ -118,7 +118,8 @@ void TOptionPagesDlg::ApplyScaleText(QLineEdit* field) {
 void TOptionPagesDlg::ScaleChanged() {
     const QString shown = QString::fromStdString(FormatDecimalField(Engine().CurrentScale, 0));
     Edit(QStringLiteral("&Мащаб:"))->setText(shown);
-    schemeScale_->setText(shown);
+    // A sketch without a scale of its own follows the map's.
+    if (SkicaSettings().Scale <= 0) schemeScale_->setText(shown);
     setWindowTitle(QString::fromStdString(OptionsCaption(Engine().CurrentScale, Nom().CurNom)));
     RefillGrids();
 }
@@ -135,9 +136,7 @@ bool TOptionPagesDlg::LeavePage(int32_t index) {
             ShowMsgOk(parsed.status().message());
             return false;
         }
-        const float before = Engine().CurrentScale;
         StoreScheme(parsed.value());
-        if (Engine().CurrentScale != before) ScaleChanged();
     } else if (caption == QStringLiteral("Видимости")) {
         const std::array<const char*, 6> others = {
             "Тънки линии на екрана", "Планквадратна мрежа",           "Пълни координати",
@@ -391,7 +390,7 @@ tschemetexts ReadSchemeTexts() {
             text.insert(text.begin(), ' ');
         texts.Margins[i] = text;
     }
-    texts.Scale = FormatDecimalField(Engine().CurrentScale, 0);
+    texts.Scale = FormatDecimalField(sketch.PictureScale(), 0);
     return texts;
 }
 
@@ -405,8 +404,8 @@ Result<tschemevalues> ParseSchemeTexts(const tschemetexts& texts) {
         values.Margins[i] = *v;
     }
     const std::optional<double> scale = ParseDecimalField(texts.Scale);
-    if (!scale || *scale <= 0) return Status(1, W1251("Невалидно число в \"Мащаб\""));
-    values.Scale = float(*scale);
+    if (!scale || *scale <= 0 || *scale > MaxSketchScale) return Status(1, W1251("Невалидно число в \"Мащаб\""));
+    values.Scale = *scale;
     return values;
 }
 
@@ -431,7 +430,9 @@ void StoreScheme(const tschemevalues& values) {
     sketch.Rmargin = values.Margins[1];
     sketch.Tmargin = values.Margins[2];
     sketch.Bmargin = values.Margins[3];
-    if (values.Scale != Engine().CurrentScale) SetNomenclatureScale(values.Scale);
+    // The scale shown is kept only when it was changed, so that a sketch that follows the
+    // map's scale goes on following it.
+    if (values.Scale != std::round(sketch.PictureScale())) sketch.Scale = values.Scale;
 }
 
 bool ShowOptionPages(tafile* doc, int32_t& page, QWidget* parent, const std::function<void(TOptionPagesDlg&)>& setup) {

@@ -24,7 +24,7 @@ QPrinter& ProgramPrinter() {
     return printer;
 }
 
-void InstallPrintDialogs(std::function<void()> printToJpeg) {
+void InstallPrintDialogs(std::function<void(const tramka& frame, int32_t ppi)> printToJpeg) {
     TprintDlg::thooks hooks;
     hooks.PrinterSetup = [] {
         QPageSetupDialog dialog(&ProgramPrinter());

@@ -15,6 +15,7 @@
 #include "core/textutil.h"
 
 #include <cmath>
+#include <set>
 
 namespace qm {
 
@@ -201,19 +202,25 @@ void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
         }
     }
     // Tables that cannot be opened (a folder without the project's tables, a code that
-    // names none) are told in one message, the first with the number of the others.
+    // names none) are told in one message, the first with the number of the other files:
+    // two components over one file (the sub-compartments and those of a compartment) are
+    // one file that does not open.
     std::string first;
-    int failed = 0;
+    std::set<std::string> failed;
     for (tdataset* ds : components_) {
         auto* table = dynamic_cast<ttable*>(ds);
         if (!table || table->Active()) continue;
         const Status st = table->Open();
-        if (!st.ok() && failed++ == 0)
+        if (st.ok()) continue;
+        if (failed.empty())
             first =
-                W1251("Грешка ") + table->Name() + " " + Utf8ToWin1251(table->TableName()) + "....... " + st.message();
+                W1251("Грешка ") + table->Name() + " " + MessageName(table->TableName()) + "....... " + st.message();
+        failed.insert(table->TableName());
     }
-    if (failed > 1) first += W1251(" (и още ") + std::to_string(failed - 1) + W1251(" таблици не се отварят)");
-    if (failed > 0) ShowPlainMessage(first);
+    const size_t others = failed.empty() ? 0 : failed.size() - 1;
+    if (others == 1) first += W1251(" (и още 1 таблица не се отваря)");
+    if (others > 1) first += W1251(" (и още ") + std::to_string(others) + W1251(" таблици не се отварят)");
+    if (!failed.empty()) ShowPlainMessage(first);
 }
 
 void T_DMData::CloseAllTables() {

@@ -62,7 +62,7 @@ Status PrintToJpeg(tafile& doc, const std::string& path, const tprintframes& fra
     const Status noMemory(1, W1251("Няма достатъчно памет. Намалете прозореца на чертеша или DPI"));
     try {
         trealcanvas canvas(nullptr, {0, 0, width, height}, frames.Rect);
-        const double k = Nom().BmpPpi / 25.4 * 1000 / Engine().CurrentScale;
+        const double k = (frames.Ppi > 0 ? frames.Ppi : Nom().BmpPpi) / 25.4 * 1000 / Engine().CurrentScale;
         canvas.SetTransform(float(k), float(-k), float(0 - k * frames.Rect.Left), float(0 + k * frames.Rect.Bottom));
         const tdevicerect device = canvas.RectToDevice(frames.Rect);
         auto made = trasterimage::Make(int64_t(device.Right) - device.Left, int64_t(device.Bottom) - device.Top);

@@ -116,8 +116,9 @@ private:
     size_t size_ = 0;
 };
 
+// The file's name in a message as the file dialog shows it, whatever its characters.
 std::string Shown(const std::string& fileName) {
-    return Utf8ToWin1251(fileName);
+    return MessageName(fileName);
 }
 
 // A number of a message, also one far out or no number at all.

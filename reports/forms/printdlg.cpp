@@ -235,19 +235,15 @@ void TprintDlg::Build(bool frameButtonEnabled) {
     });
     connect(WholeButton, &QPushButton::clicked, this, &TprintDlg::RefreshSize);
     connect(FrameButton, &QPushButton::clicked, this, [this] {
-        WriteBack();
-        done(prFrame);
+        if (Accept()) done(prFrame);
     });
     connect(MoveButton, &QPushButton::clicked, this, [this] {
-        WriteBack();
-        done(prMove);
+        if (Accept()) done(prMove);
     });
     connect(PreviewButton, &QPushButton::clicked, this, [this] {
         if (Accept()) done(prPreview);
     });
-    connect(JpegButton, &QPushButton::clicked, this, [this] {
-        if (hooks_.PrintToJpeg) hooks_.PrintToJpeg();
-    });
+    connect(JpegButton, &QPushButton::clicked, this, &TprintDlg::JpegClick);
     connect(GenerateButton, &QPushButton::clicked, this, &TprintDlg::GenerateClick);
     connect(OKButton, &QPushButton::clicked, this, [this] {
         if (Accept()) done(mrOk);
@@ -401,7 +397,7 @@ void TprintDlg::WriteBack() {
 
 // Every field is read and checked before anything changes, so that one bad number
 // leaves the frame as it was.
-bool TprintDlg::Accept() {
+bool TprintDlg::ReadFields(int32_t& ppi) {
     double l = 0, t = 0, r = 0, b = 0, s = 0, px = 0, py = 0;
     if (!ReadField(xminEdit, "Xmin", l) || !ReadField(yminEdit, "Ymin", t) || !ReadField(XmaxEdit, "Xmax", r) ||
         !ReadField(ymaxEdit, "Ymax", b) || !ReadField(MastabEdit, "Мащаб", s) ||
@@ -428,7 +424,7 @@ bool TprintDlg::Accept() {
 
     tramka& f = *copy_;
     f.box = {float(l), float(t), float(r), float(b)};
-    if (dpi >= 50 && dpi <= 600) Nom().BmpPpi = dpi;
+    ppi = dpi >= 50 && dpi <= 600 ? dpi : 0;
     for (int i = 0; i < 18; ++i) {
         const QTableWidgetItem* item = ValueListEditor1->item(i, 1);
         std::string text = CharToOemStr(ToAnsi(item ? item->text() : QString()));
@@ -442,12 +438,33 @@ bool TprintDlg::Accept() {
     if (ComboBox2->currentIndex() >= 0) f.type = uint8_t(ComboBox2->currentIndex());
     f.widthcm = float((r - l) / s * 100);
     f.heightcm = float((b - t) / s * 100);
+    f.CalcBounds();
+    return true;
+}
+
+bool TprintDlg::Accept() {
+    int32_t ppi = 0;
+    if (!ReadFields(ppi)) return false;
+    if (ppi != 0) Nom().BmpPpi = ppi;
     WriteBack();
     return true;
 }
 
+// The JPEG of the print window as the dialog shows it; the map window's frame and the
+// program's DPI stay as they are until "OK".
+void TprintDlg::JpegClick() {
+    if (!hooks_.PrintToJpeg) return;
+    int32_t ppi = 0;
+    if (!ReadFields(ppi)) return;
+    RefreshSize();
+    hooks_.PrintToJpeg(*copy_, ppi);
+}
+
 void TprintDlg::GenerateClick() {
     if (!document_) return;
+    int32_t ppi = 0;
+    if (!ReadFields(ppi)) return;
+    RefreshSize();
     if (MessageBoxBg(W1251("Да генерирам ли рамката ?"), mtConfirmation, mbYesNo, 0) != mrYes) return;
     frame_.type = 0;
     GenerateFrameInto(*copy_, *document_);

@@ -1,11 +1,13 @@
 // `TprintDlg`: the print set-up of a map window. It edits a working copy of the window's
 // frame (box, scale, style, title texts, margins, centring, sheet number), shows the sheet
 // size the layout needs beside the printable size of the printer (red when it does not
-// fit) and hands the frame back by its buttons:
-//   "OK" and "Разглеждане" check every field first and change nothing when one is bad;
-//   "Рамка", "Движение" and "Разглеждане" write the frame back and end with 100, 101, 102
-//   so that the map window can pick a box, move it or open the preview and show the dialog
-//   again (setr after a pick); "Генерация" turns the frame into elements of the document.
+// fit) and hands the frame back by its buttons. Every button acts on what the dialog
+// shows: the fields are read and checked first, and one bad field changes nothing.
+//   "Рамка", "Движение" and "Разглеждане" write the frame back as "OK" does and end with
+//   100, 101, 102 so that the map window can pick a box, move it or open the preview and
+//   show the dialog again (setr after a pick); "Принт в JPG" exports the print window as
+//   shown without writing anything back; "Генерация" turns the frame into elements of the
+//   document.
 // Margins are entered in centimetres of paper and kept in the frame in map metres
 // (cm x scale / 100). Main thread only.
 #pragma once
@@ -14,6 +16,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,10 +73,11 @@ class TprintDlg : public QDialog {
     Q_OBJECT
 public:
     // The main window's actions the dialog starts: its printer set-up dialog and the
-    // export of the print window to JPEG. Either may be empty.
+    // export of the print window to JPEG, given the frame and the pixels per inch the
+    // dialog shows. Either may be empty.
     struct thooks {
         std::function<void()> PrinterSetup;
-        std::function<void()> PrintToJpeg;
+        std::function<void(const tramka& frame, int32_t ppi)> PrintToJpeg;
     };
 
     // document: the window's current document, for "Генерация" (none disables it); frame:
@@ -133,7 +137,11 @@ private:
     void StyleChanged(int index);
     void OrientationClick();
     void WriteBack();
+    // Every field into the dialog's copy, checked first; ppi: the DPI field, 0 when it lies
+    // outside 50..600.
+    bool ReadFields(int32_t& ppi);
     bool Accept();
+    void JpegClick();
     void GenerateClick();
 };
 

@@ -70,6 +70,28 @@ TEST(CodePage, Windows1251AndUtf8) {
     EXPECT_EQ(Utf8ToWin1251("\xC0\x80\xE0\x80\xB0x"), "??x"); // overlong forms are no characters
 }
 
+// A file's name in a message keeps the characters Windows-1251 lacks, and the message shows
+// them as they are; the letters Windows-1251 has stay one byte each, as in every message.
+TEST(CodePage, MessageNamesKeepEveryCharacter) {
+    for (const char* name : {"/data/Χάρτης.A", "/data/漢字/карта.A", "/data/😀.A", "ДГС Дупница.A", "plain.A"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Win1251ToUtf8(MessageName(name)), name);
+        EXPECT_EQ(Utf8ToWin1251(Win1251ToUtf8(MessageName(name))), Utf8ToWin1251(name));
+    }
+    EXPECT_EQ(MessageName("Да"), "\xC4\xE0");
+    EXPECT_EQ(MessageName("Χ.A"), "\x98\xCE\xA7.A"); // U+03A7 behind the byte without a character
+    // Bytes that are no UTF-8 come out as Utf8ToWin1251 gives them.
+    EXPECT_EQ(MessageName("a\xC3"), "a?");
+    EXPECT_EQ(MessageName("\xC0\x80\xE0\x80\xB0x"), "??x");
+    // A 0x98 of a table's text that leads no character still shows as the replacement.
+    EXPECT_EQ(Win1251ToUtf8("a\x98"
+                            "b"),
+              "a\uFFFD"
+              "b");
+    EXPECT_EQ(Win1251ToUtf8("\x98\xC4\xE0"), "\uFFFDДа");
+    EXPECT_EQ(Win1251ToUtf8("\x98"), "\uFFFD");
+}
+
 TEST(CodePage, CyrillicCase) {
     EXPECT_EQ(AnsiUpperCase(W1251("бор ёлха іїєґ abc")), W1251("БОР ЁЛХА ІЇЄҐ ABC"));
     EXPECT_EQ(AnsiLowerCase(W1251("БОР ЁЛХА ABC №")), W1251("бор ёлха abc №"));

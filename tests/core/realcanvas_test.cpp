@@ -52,6 +52,26 @@ TEST(RealCanvas, FitsTheWorldRectIntoTheDeviceRect) {
     ExpectRect(c.ClipRect, 0, 0, 100, 100, 0);
 }
 
+// Whichever way the device's axes point (a screen's y down, a plotter's y up, a mirrored
+// x), the world rect runs from low to high, so that what is tested against the view (texts,
+// signs, compartments) is seen on every device.
+TEST(RealCanvas, TheWorldRectRunsLowToHighWhicheverWayTheDeviceAxesPoint) {
+    struct tcase {
+        const char* device;
+        float sx, sy, ox, oy;
+    };
+    for (const tcase& c : {tcase{"screen", 5, -5, 0, 500}, tcase{"plotter", 5, 5, 0, 0},
+                           tcase{"mirrored", -5, 5, 1000, 0}, tcase{"turned", -5, -5, 1000, 500}}) {
+        SCOPED_TRACE(c.device);
+        trealcanvas canvas(nullptr, {0, 0, 1000, 500}, {0, 0, 1, 1});
+        canvas.SetTransform(c.sx, c.sy, c.ox, c.oy);
+        ExpectRect(canvas.WorldRect, 0, 0, 200, 100, 1e-4f);
+        EXPECT_TRUE(canvas.WorldRect.Contains(150, 20));
+        EXPECT_TRUE(tsinglerect({10, 10, 20, 20}).Overlaps(canvas.WorldRect));
+        EXPECT_FALSE(tsinglerect({10, 110, 20, 120}).Overlaps(canvas.WorldRect));
+    }
+}
+
 TEST(RealCanvas, RoundsDeviceCoordinatesHalfToEven) {
     trealcanvas c(nullptr, {0, 0, 100, 100}, {0, 0, 100, 100});
     EXPECT_EQ(c.ToDevice(2.5, 97.5).x, 2);

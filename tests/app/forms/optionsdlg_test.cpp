@@ -447,6 +447,7 @@ TEST_F(OptionsDialogTest, SketchPageNamesABadNumberAndStoresNothing) {
         EXPECT_DOUBLE_EQ(SkicaSettings().Lmargin, 2.4);
         EXPECT_DOUBLE_EQ(SkicaSettings().Rmargin, 1.5);
         EXPECT_DOUBLE_EQ(SkicaSettings().Bmargin, 1.0);
+        EXPECT_EQ(SkicaSettings().Scale, 0);
         EXPECT_EQ(Engine().CurrentScale, 10000);
         EXPECT_EQ(Nom().MaxUndo, 1000);
     }
@@ -462,21 +463,50 @@ TEST_F(OptionsDialogTest, SketchPageStoresOnLeavingAndOkAndRoundTripsThroughTheS
         TypeScheme(dlg, {"5,0", "5,0", "5,0", "5,0"}, "2000");
         dlg.reject();
         EXPECT_DOUBLE_EQ(SkicaSettings().Lmargin, 2.4);
+        EXPECT_EQ(SkicaSettings().Scale, 0);
         EXPECT_EQ(Engine().CurrentScale, 10000);
     }
     {
-        // Leaving the page stores the margins and the scale, which recomputes the sizes.
+        // The page shows the map's scale while the sketch has none of its own; leaving it
+        // unchanged keeps the sketch following the map.
+        TOptionPagesDlg dlg(nullptr);
+        dlg.show();
+        dlg.Pages()->setCurrentIndex(dlg.PageIndex(QStringLiteral("Схема")));
+        dlg.Pages()->setCurrentIndex(0);
+        EXPECT_EQ(SkicaSettings().Scale, 0);
+        // A new map scale on "Общи" is what the sketch then shows.
+        dlg.Edit(QStringLiteral("&Мащаб:"))->setText(QStringLiteral("25000"));
+        emit dlg.Edit(QStringLiteral("&Мащаб:"))->editingFinished();
+        EXPECT_EQ(dlg.SchemeScale()->text(), QStringLiteral("25000"));
+        dlg.Edit(QStringLiteral("&Мащаб:"))->setText(QStringLiteral("10000"));
+        emit dlg.Edit(QStringLiteral("&Мащаб:"))->editingFinished();
+        dlg.reject();
+        ASSERT_EQ(Engine().CurrentScale, 10000);
+    }
+    {
+        // Leaving the page stores the margins and the sketch's scale; the map keeps its scale
+        // and its sizes.
         Nom().LineTypes[2].Width = 0.5f;
+        SetNomenclatureScale(10000);
         TOptionPagesDlg dlg(nullptr);
         dlg.show();
         dlg.Pages()->setCurrentIndex(dlg.PageIndex(QStringLiteral("Схема")));
         TypeScheme(dlg, {"2,5", "1,0", " 0,5", "3"}, "5000");
+        emit dlg.SchemeScale()->editingFinished();
+        EXPECT_EQ(Engine().CurrentScale, 10000);
         dlg.Pages()->setCurrentIndex(0);
         EXPECT_DOUBLE_EQ(SkicaSettings().Lmargin, 2.5);
         EXPECT_DOUBLE_EQ(SkicaSettings().Tmargin, 0.5);
-        EXPECT_EQ(Engine().CurrentScale, 5000);
-        EXPECT_FLOAT_EQ(Nom().LineTypes[2].ScaledWidth, 2.5f);
-        EXPECT_EQ(dlg.Edit(QStringLiteral("&Мащаб:"))->text(), QStringLiteral("5000"));
+        EXPECT_EQ(SkicaSettings().Scale, 5000);
+        EXPECT_EQ(Engine().CurrentScale, 10000);
+        EXPECT_FLOAT_EQ(Nom().LineTypes[2].ScaledWidth, 5.0f);
+        EXPECT_EQ(dlg.Edit(QStringLiteral("&Мащаб:"))->text(), QStringLiteral("10000"));
+        // The map's scale changed on "Общи" leaves the sketch's alone.
+        dlg.Edit(QStringLiteral("&Мащаб:"))->setText(QStringLiteral("25000"));
+        emit dlg.Edit(QStringLiteral("&Мащаб:"))->editingFinished();
+        EXPECT_EQ(dlg.SchemeScale()->text(), QStringLiteral("5000"));
+        dlg.Edit(QStringLiteral("&Мащаб:"))->setText(QStringLiteral("10000"));
+        emit dlg.Edit(QStringLiteral("&Мащаб:"))->editingFinished();
         // OK on the page stores what it shows.
         dlg.Pages()->setCurrentIndex(dlg.PageIndex(QStringLiteral("Схема")));
         dlg.Edit(QStringLiteral("Дясно поле"))->setText(QStringLiteral("1,2"));
@@ -488,11 +518,14 @@ TEST_F(OptionsDialogTest, SketchPageStoresOnLeavingAndOkAndRoundTripsThroughTheS
     tsettingsio io;
     ASSERT_TRUE(SaveSettings(file, true, io).ok());
     SetMargins(9, 9, 9, 9);
+    SkicaSettings().Scale = 0;
     ASSERT_TRUE(ReadSettings(file, false, io).ok());
     TOptionPagesDlg again(nullptr);
     const std::array<const char*, 4> shown = {" 2,5", " 1,2", " 0,5", " 3,0"};
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(again.Edit(QString::fromUtf8(SchemeMarginCaptions[i]))->text(), QString::fromUtf8(shown[i]));
+    EXPECT_EQ(again.SchemeScale()->text(), QStringLiteral("5000"));
+    EXPECT_EQ(Engine().CurrentScale, 10000);
 }
 
 TEST_F(OptionsDialogTest, CadastralThematicPageEditsTheClassesOfTheMaps) {

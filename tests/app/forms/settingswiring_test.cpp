@@ -113,8 +113,10 @@ TEST_F(SettingsWiring, SketchOutputDialogOpensTheSettingsOnTheSketchPage) {
     EXPECT_EQ(page, QStringLiteral("Схема"));
     EXPECT_TRUE(wired);
     EXPECT_DOUBLE_EQ(SkicaSettings().Lmargin, 3.5);
-    EXPECT_EQ(Engine().CurrentScale, 5000);
-    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("1:5000"));
+    // The scale is the sketch's: the map window stays at its own.
+    EXPECT_EQ(SkicaSettings().Scale, 5000);
+    EXPECT_EQ(Engine().CurrentScale, 10000);
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("1:10000"));
 }
 
 // Opens files as the desktop would, keeping what it was asked to start.

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 using namespace qm;
@@ -231,6 +233,44 @@ TEST_F(DataModules, InventoryModuleFollowsTheProject) {
     ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
     EXPECT_EQ(messages[0].rfind("Грешка tOtdeli CDO.DBF....... ", 0), 0u) << messages[0];
     EXPECT_NE(messages[0].find(" таблици не се отварят)"), std::string::npos) << messages[0];
+}
+
+// The tables of a project that do not open are told in one message that counts each file
+// once: the sub-compartments and those of a compartment are two tables over one file.
+TEST_F(DataModules, TablesThatDoNotOpenAreCountedOnceEach) {
+    MakeProject();
+    StartDatabase(dir.Folder());
+    struct tcase {
+        std::vector<std::string> missing; // upper case
+        const char* first;
+        const char* tail; // after the reason; empty: nothing after it
+    };
+    const tcase cases[] = {
+        {{"ABPO.DBF"}, "Грешка tpo ABPO.DBF....... ", ""},
+        {{"ABPO.DBF", "ABDV.DBF"}, "Грешка tpo ABPO.DBF....... ", " (и още 1 таблица не се отваря)"},
+        {{"ABO.DBF", "ABPO.DBF", "ABTU.DBF"}, "Грешка tOtdeli ABO.DBF....... ", " (и още 2 таблици не се отварят)"},
+    };
+    int n = 0;
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.first + std::to_string(n));
+        const std::filesystem::path folder = dir.path / ("case" + std::to_string(n++));
+        std::filesystem::copy(dir.path / "proj", folder);
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::string name = entry.path().filename().string();
+            for (char& ch : name)
+                ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            if (std::find(c.missing.begin(), c.missing.end(), name) != c.missing.end())
+                std::filesystem::remove(entry.path());
+        }
+        dialogs.asked.clear();
+        T_DMData dm(*_dmNom, folder.string() + "/", "AB");
+        const auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+        EXPECT_EQ(messages[0].rfind(c.first, 0), 0u) << messages[0];
+        const std::string tail = c.tail;
+        EXPECT_EQ(messages[0].find(" (и още"), tail.empty() ? std::string::npos : messages[0].size() - tail.size())
+            << messages[0];
+    }
 }
 
 TEST_F(DataModules, InformationRows) {

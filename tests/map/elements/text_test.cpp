@@ -1,12 +1,17 @@
 #include "map/elements/text.h"
 
 #include "core/codepage.h"
+#include "core/hpploter.h"
 #include "map/elements/mapfonts.h"
 #include "tests/map/elements/pointfonts.h"
+#include "tests/support/tempdir.h"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace qm {
 namespace {
@@ -285,6 +290,45 @@ TEST_F(TextElement, DesktopFontLinesFollowTheAngleAndSpacing) {
     Nom().UseWinFont = false;
     turned->Draw(stop, *canvas);
     EXPECT_TRUE(Take("TextOut").empty());
+}
+
+// On a plotter's sheet, whose y axis points up as the world's does, a text whose type draws
+// with a desktop font on the screen is plotted as the strokes of its stroked font, at its
+// size and angle: type 5 draws each character as a stroke 20 units high, 10 apart.
+TEST_F(TextElement, OnAPlotterSheetADesktopFontTextIsPlottedAsItsStrokes) {
+    Nom().UseWinFont = true;
+    Nom().TextTypes[5].StyleFlag = 1;
+    test::TempDir dir;
+    struct tcase {
+        float angle;
+        std::set<std::string> strokes; // "x1,y1 x2,y2" in plotter units
+    };
+    const tcase cases[] = {
+        {0, {"500,500 500,520", "510,500 510,520"}},
+        {float(std::numbers::pi / 2), {"500,500 480,500", "500,510 480,510"}},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const std::string file = (dir.path / "text.plt").string();
+        auto made = Thpploter::Init(file, {0, 0, 1000, 1000}, {0, 0, 1000, 1000}, 1000);
+        ASSERT_TRUE(made.ok());
+        Thpploter& plotter = *made.value();
+        plotter.SetTransform(1, 1, 0, 0); // one plotter unit a world unit, y up
+        plotter.ClipRect = {0, 0, 1000, 1000};
+        auto t = Text("AB");
+        t->SetAngle(c.angle);
+        t->Draw(stop, plotter);
+        ASSERT_TRUE(plotter.Done().ok());
+        std::stringstream text;
+        text << std::ifstream(file, std::ios::binary).rdbuf();
+        std::string plot = text.str();
+        std::erase_if(plot, [](char ch) { return ch == '\r' || ch == '\n'; }); // a line may end between them
+        static const std::regex stroke(R"(PU(-?\d+),(-?\d+)PD(-?\d+),(-?\d+))");
+        std::set<std::string> strokes;
+        for (std::sregex_iterator it(plot.begin(), plot.end(), stroke), end; it != end; ++it)
+            strokes.insert((*it)[1].str() + "," + (*it)[2].str() + " " + (*it)[3].str() + "," + (*it)[4].str());
+        EXPECT_EQ(strokes, c.strokes);
+    }
 }
 
 } // namespace

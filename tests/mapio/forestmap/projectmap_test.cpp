@@ -71,9 +71,9 @@ TEST_F(ProjectMap, ANameOutsideTheTableCodePageIsToldOnceAndNamesNoTables) {
     ASSERT_TRUE(LoadFromFile(doc, greek.string(), nullptr, 0, 0, false, false));
     EXPECT_EQ(doc.Gs->code, "  ");
     ASSERT_EQ(dialogs.asked.size(), 1u);
-    // The name as messages can show it: the letters the code page lacks as "?".
-    const std::string shownName = Win1251ToUtf8(Utf8ToWin1251(greek.string()));
-    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text).rfind("Името на файла " + shownName + " започва със знаци", 0), 0u)
+    // The name as the file dialog shows it, letters the code page lacks and all.
+    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text).rfind("Името на файла " + greek.string() + " започва със знаци", 0),
+              0u)
         << Win1251ToUtf8(dialogs.asked[0].text);
     for (const auto& entry : fs::directory_iterator(dir.path))
         EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();

@@ -222,6 +222,93 @@ TEST_F(PrintSetup, CancelAfterFrameKeepsTheWrittenBackFrame) {
     EXPECT_FLOAT_EQ(frame.box.Right, 1000);
 }
 
+// Every button acts on what the dialog shows, typed values that were never left included:
+// "Рамка", "Движение" and "Разглеждане" write them back as "OK" does, "Принт в JPG" hands
+// them to the export and leaves the window's frame and the program's DPI alone, and
+// "Генерация" makes the titles shown. A bad field stops each of them with its message.
+TEST_F(PrintSetup, EveryButtonActsOnWhatTheDialogShows) {
+    tafile doc(nullptr);
+    struct tcase {
+        const char* button;
+        QPushButton* TprintDlg::*click;
+        int result;
+        bool writesBack;
+    };
+    const tcase cases[] = {
+        {"Рамка", &TprintDlg::FrameButton, prFrame, true},           {"Движение", &TprintDlg::MoveButton, prMove, true},
+        {"Разглеждане", &TprintDlg::PreviewButton, prPreview, true}, {"Принт в JPG", &TprintDlg::JpegButton, 0, false},
+        {"Генерация", &TprintDlg::GenerateButton, mrOk, false},
+    };
+    for (const tcase& c : cases) {
+        for (const bool bad : {false, true}) {
+            SCOPED_TRACE(std::string(c.button) + (bad ? " with a bad field" : ""));
+            frame.type = 2;
+            frame.box = {1000, 2000, 6000, 6000};
+            frame.texts.fill(std::string());
+            frame.CalcBounds();
+            Nom().BmpPpi = 300;
+            dialogs.asked.clear();
+            dialogs.answers = {mrYes};
+            int exports = 0;
+            tramka exported;
+            int32_t exportedPpi = 0;
+            TprintDlg::thooks hooks;
+            hooks.PrintToJpeg = [&](const tramka& shown, int32_t ppi) {
+                ++exports;
+                AssignFrame(exported, shown);
+                exportedPpi = ppi;
+            };
+            TprintDlg dialog(nullptr, &doc, true, frame, printer, hooks);
+            // Typed, never left.
+            dialog.ValueListEditor1->item(3, 1)->setText(QStringLiteral("ПЛАН"));
+            dialog.XmaxEdit->setText(QStringLiteral("4000"));
+            dialog.XIdentEdit->setText(QStringLiteral("2"));
+            dialog.LabeledEdit2->setText(QStringLiteral("150"));
+            if (bad) dialog.YidentEdit->setText(QStringLiteral("две"));
+            (dialog.*c.click)->click();
+            if (bad) {
+                EXPECT_EQ(dialog.result(), 0);
+                ASSERT_EQ(test::DialogTexts(dialogs).size(), 1u);
+                EXPECT_EQ(test::DialogTexts(dialogs)[0], "Невалидно число в поле \"Поле по Y\": \"две\"");
+                EXPECT_EQ(exports, 0);
+                EXPECT_FLOAT_EQ(frame.box.Right, 6000);
+                EXPECT_EQ(frame.type, 2);
+                EXPECT_EQ(Nom().BmpPpi, 300);
+                continue;
+            }
+            EXPECT_EQ(dialog.result(), c.result);
+            // The dialog's copy holds what it shows.
+            EXPECT_FLOAT_EQ(dialog.Frame().box.Right, 4000);
+            EXPECT_EQ(dialog.Frame().texts[3], Utf8ToMik("ПЛАН"));
+            EXPECT_FLOAT_EQ(dialog.Frame().p0x, 200); // 2 cm at 1:10 000
+            if (c.writesBack) {
+                EXPECT_FLOAT_EQ(frame.box.Right, 4000);
+                EXPECT_EQ(frame.texts[3], Utf8ToMik("ПЛАН"));
+                EXPECT_FLOAT_EQ(frame.p0x, 200);
+                EXPECT_EQ(Nom().BmpPpi, 150);
+            } else {
+                EXPECT_FLOAT_EQ(frame.box.Right, 6000);
+                EXPECT_TRUE(frame.texts[3].empty());
+                EXPECT_EQ(Nom().BmpPpi, 300);
+            }
+            if (c.click == &TprintDlg::JpegButton) {
+                ASSERT_EQ(exports, 1);
+                EXPECT_FLOAT_EQ(exported.box.Right, 4000);
+                EXPECT_EQ(exported.texts[3], Utf8ToMik("ПЛАН"));
+                EXPECT_FLOAT_EQ(exported.p0x, 200);
+                EXPECT_EQ(exportedPpi, 150);
+            }
+            if (c.click == &TprintDlg::GenerateButton) {
+                bool title = false;
+                for (const ttext* head : doc.TextChains)
+                    for (const ttext* t = head; t; t = t->Next)
+                        title = title || t->Text == Utf8ToMik("ПЛАН");
+                EXPECT_TRUE(title) << "the title shown becomes a text of the document";
+            }
+        }
+    }
+}
+
 TEST_F(PrintSetup, GenerateNoChangesNothingYesMakesElements) {
     tafile doc(nullptr);
     frame.type = 2;

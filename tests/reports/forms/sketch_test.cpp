@@ -112,10 +112,12 @@ TEST_F(SketchSettings, RoundTripAndProgramFolderFallback) {
     s.Extension = true;
     s.Fill = false;
     s.Templates[1].second = "/no/such/folder/mine.rtf";
+    s.Scale = 5000;
     MemIniFile ini;
     s.Save(ini);
     EXPECT_EQ(ini.ReadString("SKICA", "Lmargin", ""), "3.25");
     EXPECT_EQ(ini.ReadString("SKICA", "Rmargin", ""), "1.50");
+    EXPECT_EQ(ini.ReadString("SKICA", W1251("мащаб"), ""), "5000");
 
     tskicasettings back;
     back.Load(ini);
@@ -123,6 +125,7 @@ TEST_F(SketchSettings, RoundTripAndProgramFolderFallback) {
     EXPECT_EQ(back.Current, 1);
     EXPECT_TRUE(back.Extension);
     EXPECT_FALSE(back.Fill);
+    EXPECT_DOUBLE_EQ(back.Scale, 5000);
     EXPECT_EQ(back.TemplateFile(), dir.path.string() + "/mine.rtf") << "found by its bare name";
 
     // Margins that do not read or leave the page keep their values; "1,5" reads.
@@ -138,6 +141,15 @@ TEST_F(SketchSettings, RoundTripAndProgramFolderFallback) {
     EXPECT_DOUBLE_EQ(odd.Bmargin, 1.0);
     odd.Current = 5;
     EXPECT_TRUE(odd.TemplateFile().empty());
+
+    // A scale that does not read or is out of reach keeps the one before.
+    for (const char* bad : {"abc", "-5000", "1e12", "nan", "5000x"}) {
+        ini.WriteString("SKICA", W1251("мащаб"), bad);
+        tskicasettings kept;
+        kept.Scale = 2500;
+        kept.Load(ini);
+        EXPECT_DOUBLE_EQ(kept.Scale, 2500) << bad;
+    }
 }
 
 TEST_F(SketchSettings, ACadastralMapReadMakesItsTemplateTheCurrentOne) {
@@ -382,9 +394,10 @@ TEST_F(SketchRun, ASubCompartmentsSketchShowsItsAreaAndShadesItAlone) {
     EXPECT_NE(SketchText(absent.value()).find(W1251("Площ: $площ$ ха")), std::string::npos);
 }
 
-// On every page the set-up can give (its margins, "разширение", the map scale) the picture
-// stands inside the frame between the body and the footer, the whole compartment in it: at
-// the map scale when it fits, else at the first round scale that does, which the texts name.
+// On every page the set-up can give (its margins, "разширение", the map scale, the sketch's
+// own scale) the picture stands inside the frame between the body and the footer, the whole
+// compartment in it: at the sketch's scale (the map's when it has none) when it fits, else
+// at the first round scale that does, which the texts name. The map keeps its scale.
 TEST_F(SketchRun, ThePictureStaysInsideItsFrameOnEveryPageLayout) {
     areas.Rows[{"13", "1"}] = 40.45;
     struct tcase {
@@ -392,20 +405,25 @@ TEST_F(SketchRun, ThePictureStaysInsideItsFrameOnEveryPageLayout) {
         double left, right, top, bottom;
         bool extension;
         float mapScale;
-        double scale; // of the picture
+        double scale;   // of the picture
+        double own = 0; // the sketch's own scale
     };
     const tcase cases[] = {
-        {"13", 2.4, 1.5, 1.0, 1.0, false, 10000, 10000}, // 15 cm across: fits the 15.7 cm room
-        {"12", 2.4, 1.5, 1.0, 1.0, false, 10000, 20000}, // 30 cm across
-        {"13", 4.0, 4.0, 1.0, 1.0, false, 10000, 13000}, // a 11.6 cm room
-        {"13", 2.4, 1.5, 1.0, 1.0, true, 10000, 10000},  // the whole width
-        {"13", 2.4, 1.5, 1.0, 1.0, false, 5000, 10000},  // 30 cm across at 1:5000
-        {"13", 2.4, 1.5, 8.0, 8.0, false, 10000, 22000}, // a room of 7 cm below the body
+        {"13", 2.4, 1.5, 1.0, 1.0, false, 10000, 10000},        // 15 cm across: fits the 15.7 cm room
+        {"12", 2.4, 1.5, 1.0, 1.0, false, 10000, 20000},        // 30 cm across
+        {"13", 4.0, 4.0, 1.0, 1.0, false, 10000, 13000},        // a 11.6 cm room
+        {"13", 2.4, 1.5, 1.0, 1.0, true, 10000, 10000},         // the whole width
+        {"13", 2.4, 1.5, 1.0, 1.0, false, 5000, 10000},         // 30 cm across at 1:5000
+        {"13", 2.4, 1.5, 8.0, 8.0, false, 10000, 22000},        // a room of 7 cm below the body
+        {"13", 2.4, 1.5, 1.0, 1.0, false, 10000, 15000, 15000}, // 10 cm across at the sketch's scale
+        {"13", 2.4, 1.5, 1.0, 1.0, false, 20000, 12000, 12000}, // 12.5 cm across
+        {"12", 2.4, 1.5, 1.0, 1.0, false, 10000, 20000, 15000}, // 20 cm across at 1:15 000
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(std::string("compartment ") + c.otdel + " margins " + std::to_string(c.left) + " " +
                      std::to_string(c.top) + (c.extension ? " extended" : "") +
-                     " at 1:" + std::to_string(int(c.mapScale)));
+                     " at 1:" + std::to_string(int(c.mapScale)) + " own 1:" + std::to_string(int(c.own)));
+        settings.Scale = c.own;
         settings.Lmargin = c.left;
         settings.Rmargin = c.right;
         settings.Tmargin = c.top;
