@@ -54,7 +54,7 @@ namespace {
 
 // "Четене на " and the file's name without its folder (Windows-1251).
 std::string ReadingCaption(const std::string& path) {
-    return W("Четене на ") + Utf8ToWin1251(std::filesystem::path(path).filename().string());
+    return W("Четене на ") + MessageName(std::filesystem::path(path).filename().string());
 }
 
 // The window's empty document: nothing read into it, never saved, nothing drawn in it,
@@ -332,7 +332,7 @@ bool TMDIChild::CloseQuery() {
     for (tafile* doc : docs) {
         if (doc->Saved) continue;
         const int32_t answer =
-            MessageBoxBg(W("Желаете ли да запазите промените във файла ") + Utf8ToWin1251(doc->FileName) + "?",
+            MessageBoxBg(W("Желаете ли да запазите промените във файла ") + MessageName(doc->FileName) + "?",
                          mtConfirmation, mbYesNoCancel, 0);
         if (answer == mrCancel) return false;
         if (answer == mrYes) {
@@ -368,7 +368,7 @@ void TMDIChild::CloseCurrentFile() {
     // Only the document that closes is asked about.
     if (!curFile_->Saved) {
         const int32_t answer =
-            MessageBoxBg(W("Желаете ли да запазите промените във файла ") + Utf8ToWin1251(curFile_->FileName) + "?",
+            MessageBoxBg(W("Желаете ли да запазите промените във файла ") + MessageName(curFile_->FileName) + "?",
                          mtConfirmation, mbYesNoCancel, 0);
         if (answer == mrCancel) return;
         if (answer == mrYes && !FormSAVE().ok()) return;
@@ -454,7 +454,7 @@ Result<std::string> CadastreImportTarget(const std::string& currentMap, const st
         std::error_code ec;
         if (fs::path(open).lexically_normal() == target.lexically_normal() ||
             (fs::exists(open, ec) && fs::equivalent(open, target, ec))) {
-            const std::string text = W("Файлът ") + Utf8ToWin1251(name) + W(" е отворен и не може да бъде заменен.");
+            const std::string text = W("Файлът ") + MessageName(name) + W(" е отворен и не може да бъде заменен.");
             MessageBoxBg(text, mtError, mbOK, 0);
             return Status(1, text);
         }
@@ -462,7 +462,7 @@ Result<std::string> CadastreImportTarget(const std::string& currentMap, const st
     std::error_code ec;
     if (fs::exists(target, ec)) {
         const int32_t answer =
-            MessageBoxBg(W("Желаете ли да презапиша файла ") + Utf8ToWin1251(name), mtConfirmation, mbYesNo, 0);
+            MessageBoxBg(W("Желаете ли да презапиша файла ") + MessageName(name), mtConfirmation, mbYesNo, 0);
         if (answer != mrYes) return Status(1, {});
     }
     return name;

@@ -284,7 +284,7 @@ Status SaveSettings(const std::string& fileName, bool full, tsettingsio& io) {
     }
     Status written = ini.UpdateFile();
     if (!WriteOrdinalMaps(LesoMaps(), fileName) && written.ok())
-        written = Status(1, W("Не може да се запише файлът ") + Utf8ToWin1251(fileName));
+        written = Status(1, W("Не може да се запише файлът ") + MessageName(fileName));
     const std::string mapsIni = engine.ProgramFolder + "maps.ini";
     (void)CadMaps().SaveIni(mapsIni);
     (void)SaveLabelsRec(fileName);

@@ -236,7 +236,7 @@ void tdoclists::TickCadastre(tafilec* map, bool visible) {
         // Read now, in a progress window named after the file, rather than inside the
         // drawing that follows.
         tcadwindowlinks& links = CadWindowLinks();
-        const std::string caption = W1251("Четене на ") + Utf8ToWin1251(map->FileName);
+        const std::string caption = W1251("Четене на ") + MessageName(map->FileName);
         auto previous = std::exchange(links.MakeProgress, [this, caption](std::string_view) {
             auto progress = std::make_unique<Tformprogressbar>(&form_);
             progress->SetCaption(caption);

@@ -213,7 +213,7 @@ std::string JpegTarget(const std::function<QString(const QString&, const QString
     const QString file = choose(QStringLiteral("JPG (*.JPG *.jpg)"), proposed);
     if (file.isEmpty()) return {};
     const std::string path = file.toStdString();
-    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path),
+    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(path),
                                                        mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return {};
     return path;

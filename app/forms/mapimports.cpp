@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 class treading {
 public:
     treading(TMapWindow& window, const std::string& file) : window_(window), progress_(&window) {
-        progress_.SetCaption(W1251("Четене на ") + Utf8ToWin1251(fs::path(file).filename().string()));
+        progress_.SetCaption(W1251("Четене на ") + MessageName(fs::path(file).filename().string()));
         progress_.show();
     }
     ~treading() {

@@ -90,7 +90,7 @@ bool AddRasters(TMapWindow& window) {
         tbit& raster = *added.value();
         if (raster.System >= 0 && doc->CoordSystem >= 0 && raster.System != doc->CoordSystem) {
             Tformprogressbar progress(&window);
-            progress.SetCaption(W1251("Трансформация на ") + Utf8ToWin1251(QFileInfo(file).fileName().toStdString()));
+            progress.SetCaption(W1251("Трансформация на ") + MessageName(QFileInfo(file).fileName().toStdString()));
             progress.show();
             raster.ConvertRefPoints(raster.System, doc->CoordSystem);
             raster.System = doc->CoordSystem;

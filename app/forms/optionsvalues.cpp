@@ -268,7 +268,7 @@ void TOptionPagesDlg::LoadNom() {
     {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            ShowMsgOk(W1251("Не мога да отворя файла ") + Utf8ToWin1251(path));
+            ShowMsgOk(W1251("Не мога да отворя файла ") + MessageName(path));
             return;
         }
         bytes.assign(std::istreambuf_iterator<char>(in), {});
@@ -286,7 +286,7 @@ void TOptionPagesDlg::SaveNom() {
     const QString file = ChooseFile(true, QStringLiteral("*.nom"), QString::fromStdString(Nom().CurNom));
     if (file.isEmpty()) return;
     const std::string path = file.toStdString();
-    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path),
+    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(path),
                                                        mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     const Status written = WriteNomenclature(path);
@@ -326,7 +326,7 @@ void TOptionPagesDlg::SaveIniClicked() {
     const QString file = ChooseFile(true, QStringLiteral("*.ini"), QString::fromStdString(Engine().ProgramFolder));
     if (file.isEmpty() || !SaveIni) return;
     const std::string path = file.toStdString();
-    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(path),
+    if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(path),
                                                        mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     // What the page shows is what the file gets.

@@ -269,7 +269,7 @@ void PlotToFile(TMapWindow& window, QWidget* parent) {
     ask.Rotated = frame.rotation != 0;
     if (!PlotDialog()(parent, ask)) return;
     const std::string file = ask.FileName.toStdString();
-    if (std::filesystem::exists(file) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + Utf8ToWin1251(file),
+    if (std::filesystem::exists(file) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(file),
                                                        mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     tplotrequest request;
@@ -284,7 +284,7 @@ void PlotToFile(TMapWindow& window, QWidget* parent) {
         return;
     }
     if (PlotterCommand().empty()) {
-        ShowMsgOk(W1251("Плотерският файл е записан: ") + Utf8ToWin1251(file));
+        ShowMsgOk(W1251("Плотерският файл е записан: ") + MessageName(file));
         return;
     }
     if (!StartProgram({PlotterCommand(), file}))
