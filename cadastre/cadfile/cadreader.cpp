@@ -63,7 +63,8 @@ Status TinCadfile::OpenText() {
 }
 
 bool TinCadfile::NextLine(std::string& line) {
-    if (!lines_ || LineNo >= lines_->Count()) return false;
+    // Nothing is read after a failure or a stop request.
+    if (!lines_ || LineNo >= lines_->Count() || Stopped()) return false;
     line.assign(lines_->At(LineNo));
     ++LineNo;
     if (progress_) progress_->StepBy(1);
@@ -76,6 +77,10 @@ tzeml* TinCadfile::Zeml() const {
 
 void TinCadfile::WriteProtocol(std::string text) {
     protocol_.push_back(std::move(text));
+}
+
+bool TinCadfile::Stopped() const {
+    return stop_.has_value() || StopAsked(progress_);
 }
 
 void TinCadfile::WriteFailed(const std::string& message) {
@@ -183,6 +188,7 @@ private:
 
 bool TinCadfile::ReadBlocks() {
     const treportstoreader reports(*this);
+    const tclearstop clear(progress_);
     const tnomenclature& nom = Nom();
     if (nom.LineTypes[2].ZemCode == 2)
         ShowConfirmOk(std::to_string(static_cast<int64_t>(Engine().CurrentScale)) + W1251(".NOM файла е стар формат"));
@@ -222,19 +228,27 @@ bool TinCadfile::ReadBlocks() {
         FinishImport();
     }
     DropScratchTables();
+    if (StopAsked(progress_) && !stop_)
+        stop_ = progress_->StoppedStatus(W1251("Четене на ") + Utf8ToWin1251(name.name + name.extension)).message();
     if (Stopped()) {
-        // The territory's tables hold what was written up to the failure; the map is not
-        // made from a half-read file.
+        // Neither the territory's tables nor the map are left half-read: the tables go back
+        // to what they were before the reading, the map is not made.
         result = false;
-        WriteProtocol(*stop_);
+        const std::string message = *stop_ + TablesBackText(before_->Restore(doc_));
+        WriteProtocol(message);
         WriteProtocol(W1251("Нищо след тази грешка не е записано; картата не е записана."));
-        MessageBoxBg(*stop_, mtError, mbOK, 0);
-    } else if (result) {
+        MessageBoxBg(message, mtError, mbOK, 0);
+    } else if (!result) {
+        // A refused header: the tables it opened for its question go back as they were.
+        (void)before_->Restore(doc_);
+    } else {
         doc_->RecalcBounds();
         doc_->HomeExtent = doc_->Bounds;
         doc_->Saved = 0;
         doc_->DetermineLevels(true, nullptr);
         doc_->OpenZemls(progress_);
+        // The reader's own are kept; a caller's wait for its next step.
+        if (before_ == &ownBefore_) ownBefore_.Keep();
     }
     // The protocol is written beside the map through a temporary file; a document without
     // a file (a check of the bytes alone) keeps it in memory.
