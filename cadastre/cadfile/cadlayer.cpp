@@ -356,12 +356,12 @@ void TinCadfile::ReadText(std::string rest) {
         std::string_view body = text;
         while (!body.empty() && (body.back() == ' ' || body.back() == '\t'))
             body.remove_suffix(1);
-        if (body.size() < 2 || body.back() != '"' || (body.size() >= 3 && body[body.size() - 2] == '\\')) {
+        if (body.size() < 2 || body.back() != '"' || CadQuoteLeftOpen(body)) {
             WriteProtocol(W1251("Незатворени кавички на ред ") + std::to_string(textLine) +
                           W1251(": текстът е пропуснат"));
             return;
         }
-        make(UnquoteStr(body));
+        make(UnquoteCadValue(body));
         return;
     }
     std::string words = text;
