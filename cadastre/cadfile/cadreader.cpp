@@ -1,5 +1,6 @@
 #include "cadastre/cadfile/cadreader.h"
 
+#include "cadastre/cadfile/cadcodes.h"
 #include "cadastre/cadfile/cadtables.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -104,25 +105,41 @@ std::string TinCadfile::ProtocolPath() const {
     return parts.folder + parts.name + ".txt";
 }
 
+namespace {
+
+// The type of a code in the table; 0 for none.
+int32_t TypeOfCode(const std::unordered_map<int32_t, int32_t>& table, int32_t code) {
+    const auto it = table.find(code);
+    return it == table.end() ? 0 : it->second;
+}
+
+// The type of a code, or else of the code it is read as when it has no type of its own;
+// 0 for none.
+int32_t TypeOrNearest(const std::unordered_map<int32_t, int32_t>& table, int32_t code, int32_t (*nearest)(int32_t)) {
+    const int32_t type = TypeOfCode(table, code);
+    if (type != 0) return type;
+    const int32_t other = nearest(code);
+    return other != 0 ? TypeOfCode(table, other) : 0;
+}
+
+} // namespace
+
 void TinCadfile::BuildCodeTables() {
     const tnomenclature& nom = Nom();
-    auto build = [](std::vector<int32_t>& table, int codes, int firstType, int lastType, auto codeOf) {
-        table.assign(size_t(codes) + 1, 0);
-        for (int code = 1; code <= codes; ++code)
-            for (int type = firstType; type <= lastType; ++type)
-                if (codeOf(type) == code) {
-                    table[size_t(code)] = type;
-                    break;
-                }
+    // Every code the nomenclature gives a type, whatever its size; the first type wins.
+    auto build = [](std::unordered_map<int32_t, int32_t>& table, int firstType, int lastType, auto codeOf) {
+        table.clear();
+        for (int type = firstType; type <= lastType; ++type)
+            if (const int32_t code = codeOf(type); code > 0) table.emplace(code, type);
     };
-    build(pointCodes_, 29, 0, PntTypeCount - 1, [&](int t) { return nom.PntTypes[size_t(t)].ZemCode; });
-    build(lineCodes_, 550, 0, LineTypeCount - 1, [&](int t) { return nom.LineTypes[size_t(t)].ZemCode; });
-    build(signCodes_, 600, 0, UzTypeCount - 1, [&](int t) { return nom.UzTypes[size_t(t)].ZemCode; });
-    build(textCodes_, 550, 1, 250, [&](int t) { return nom.TextTypes[size_t(t)].ZemCode; });
+    build(pointCodes_, 0, PntTypeCount - 1, [&](int t) { return nom.PntTypes[size_t(t)].ZemCode; });
+    build(lineCodes_, 0, LineTypeCount - 1, [&](int t) { return nom.LineTypes[size_t(t)].ZemCode; });
+    build(signCodes_, 0, UzTypeCount - 1, [&](int t) { return nom.UzTypes[size_t(t)].ZemCode; });
+    build(textCodes_, 1, 250, [&](int t) { return nom.TextTypes[size_t(t)].ZemCode; });
 }
 
 int32_t TinCadfile::PointKind(int32_t code) {
-    const int32_t kind = code >= 1 && size_t(code) < pointCodes_.size() ? pointCodes_[size_t(code)] : 0;
+    const int32_t kind = TypeOfCode(pointCodes_, code);
     return kind == 0 ? 2 : kind;
 }
 
@@ -133,23 +150,21 @@ int32_t TinCadfile::LineType(int32_t code) {
             {321, 101}, {319, 108}, {701, 3},   {313, 102}, {323, 112}, {341, 130}, {314, 103}, {315, 104}, {339, 131}};
         if (const auto it = kFixed.find(code); it != kFixed.end()) return it->second;
     }
-    int32_t c = code == 181 ? 173 : code == 175 ? 146 : code;
-    const int32_t type = c >= 1 && size_t(c) < lineCodes_.size() ? lineCodes_[size_t(c)] : 0;
+    const int32_t type = TypeOrNearest(lineCodes_, code, NearestLineCode);
     if (type != 0) return type;
     WriteProtocol(W1251("Грешен тип на линия ") + std::to_string(code) + W1251(" на ред ") + std::to_string(LineNo));
     return 2;
 }
 
 int32_t TinCadfile::TextType(int32_t code) {
-    const int32_t c = code == 20 ? 18 : code;
-    const int32_t type = c >= 1 && size_t(c) < textCodes_.size() ? textCodes_[size_t(c)] : 0;
+    const int32_t type = TypeOrNearest(textCodes_, code, NearestTextCode);
     if (type != 0) return type;
     WriteProtocol(W1251("Грешен тип на текст ") + std::to_string(code) + W1251(" на ред ") + std::to_string(LineNo));
     return 2;
 }
 
 int32_t TinCadfile::SignType(int32_t code) {
-    const int32_t type = code >= 1 && size_t(code) < signCodes_.size() ? signCodes_[size_t(code)] : 0;
+    const int32_t type = TypeOfCode(signCodes_, code);
     if (type != 0) return type;
     WriteProtocol(W1251("Грешен тип на условен знак ") + std::to_string(code) + W1251(" на ред ") +
                   std::to_string(LineNo));

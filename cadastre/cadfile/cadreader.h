@@ -216,10 +216,13 @@ private:
     bool have_ = false;
     bool shemi_ = false;
     std::map<tlinekey, tline*> lineIndex_;
-    std::vector<int32_t> lineCodes_, textCodes_, signCodes_, pointCodes_;
+    // Exchange code -> type (point kind), the first type of the nomenclature with the code.
+    std::unordered_map<int32_t, int32_t> lineCodes_, textCodes_, signCodes_, pointCodes_;
     bool referenceSeen_ = false, versionSeen_ = false;
     bool finishing_ = false;          // the passes after the end of the file run
     std::optional<std::string> stop_; // why the reading stopped (Windows-1251)
+    tcadtablesbefore ownBefore_;
+    tcadtablesbefore* before_ = &ownBefore_; // not owned when the caller's
 };
 
 // The settings object "CAD" of the cadastre, registered once (the reading does not consult
