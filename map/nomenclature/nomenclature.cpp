@@ -90,11 +90,11 @@ void InitNomDefaults(tnomtables& tables) {
     InitPntTypeDefaults(tables);
 }
 
-namespace {
-
-std::string NoNameText(int number) {
+std::string UnnamedTypeName(int number) {
     return IntToStrW(number, 3) + W1251(" няма име");
 }
+
+namespace {
 
 // Every entry of a table constructed anew with its "no name" name, colour 0, plotter colour
 // 1 and thickness 0.1, then given the defaults of its record.
@@ -102,7 +102,7 @@ template <typename T, typename F> void ResetEntries(std::vector<T>& entries, F r
     for (size_t i = 0; i < entries.size(); ++i) {
         T& t = entries[i];
         t = T{};
-        t.Init(NoNameText(static_cast<int>(i)), 0, 1, 0.1f);
+        t.Init(UnnamedTypeName(static_cast<int>(i)), 0, 1, 0.1f);
         recordDefaults(t);
     }
 }
