@@ -439,6 +439,7 @@ TEST_F(CadastreImports, AMapThatCannotBeReadWholeIsNotAttachedAndMakesNothing) {
         const char* said;
     } cases[] = {
         {"cut in the middle", sound.substr(0, sound.size() / 2), "Грешен формат на файла. "},
+        {"cut after its territories", sound.substr(0, sound.size() - 16), "Грешен формат на файла. "},
         {"of a newer version", newer, "Грешна версия на фaйл V6.99"},
     };
     for (const auto& c : cases) {
