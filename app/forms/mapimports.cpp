@@ -3,6 +3,7 @@
 #include "app/forms/cadastrewiring.h"
 #include "app/forms/mapwindow.h"
 #include "app/mdichild.h"
+#include "cadastre/cadfile/cadbefore.h"
 #include "cadastre/cadfile/cadimport.h"
 #include "cadastre/cadfile/cadzem.h"
 #include "core/codepage.h"
@@ -47,6 +48,15 @@ private:
 
 void Report(const Status& status) {
     if (!status.ok()) ShowMsgOk(status.message());
+}
+
+// A cadastral map file of the program's own format (".A", its backup ".BAK" or the recovery
+// file ".REC"), as opening by extension tells them.
+bool IsCadMapFile(const std::string& file) {
+    std::string ext = fs::path(file).extension().string();
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return ext == ".A" || ext == ".BAK" || ext == ".REC";
 }
 
 } // namespace
@@ -120,15 +130,27 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
         treading reading(window, file);
         tafilec cad(&child, tsinglerect{0, 0, 100, 100});
         const bool zem = caption == QStringLiteral("ZEM кадастър");
-        const bool read = zem ? ImportZemCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress())
-                              : ImportCadCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress());
+        // The territory's tables as they were, until the map that goes with them is saved.
+        tcadtablesbefore before;
+        const bool read =
+            zem ? ImportZemCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress(), &before)
+                : ImportCadCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress(), &before);
         if (!read) return false;
         const tcadmapresult saved = SaveCadMap(cad, target);
         if (!saved.Ok) {
-            ShowMsgOk(saved.Message);
+            ShowMsgOk(saved.Message + TablesBackText(before.Restore(&cad)));
             return false;
         }
+        before.Keep();
         mapFile = target;
+    } else if (IsCadMapFile(file)) {
+        // A map that cannot be read whole is not attached: it would make its territories'
+        // tables beside it and then draw a part of itself, or nothing.
+        const tcadmapresult checked = CheckCadMap(file);
+        if (!checked.Ok) {
+            ShowMsgOk(W1251("Картата ") + Utf8ToWin1251(file) + W1251(" не е добавена: ") + checked.Message);
+            return false;
+        }
     }
     // The attached map is named relative to the data folder, as the map file lists it.
     std::error_code ec;

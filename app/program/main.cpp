@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/messagedialogs.h"
+#include "core/programfolder.h"
 #include "core/qt/engineservices.h"
 #include "core/runerror.h"
 #include "core/stateitem.h"
@@ -15,6 +16,7 @@
 #include "geo/coordtrans.h"
 #include "georef/forms/rasterqt.h"
 #include "map/forest/mapstartup.h"
+#include "map/nomenclature/nomfile.h"
 #include "mapio/cadmap/cadmap.h"
 #include "platform/shell/launcher.h"
 #include "reports/protocol.h"
@@ -54,6 +56,11 @@ int main(int argc, char* argv[]) {
     qm::InitCodePages();
     qm::Engine().ProgramFolder = folders.programFolder.toStdString();
     qm::Engine().DataFolder = folders.dataFolder.toStdString();
+    // The nomenclature the build installs: the exchange codes a program folder's older copy
+    // lacks are taken from it whenever a nomenclature is read.
+    if (const std::filesystem::path seed = qm::FindSeedFolder(QCoreApplication::applicationDirPath().toStdString());
+        !seed.empty())
+        qm::Nom().ShippedNom = (seed / qm::DefaultNomFileName).string();
     // The sketch settings join the form placements before the settings file is read.
     qm::SkicaSettings();
 

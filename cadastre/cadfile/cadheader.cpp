@@ -22,33 +22,45 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// The territory's question; false when the header must fail.
-bool AskTerritory(TinCadfile& r, tzeml& zeml) {
+// What the user chose for a territory that holds data.
+enum class tterritoryanswer { Refused, Replace, Merge };
+
+// The territory's question.
+tterritoryanswer AskTerritory(TinCadfile& r, tzeml& zeml) {
     const std::string name = zeml.Name.empty() ? zeml.Code : zeml.Name;
     const std::string add = W1251("Желаете ли да добавите към данните за ") + name + "?";
-    if (r.Silent) {
-        if (MessageBoxBg(add, mtConfirmation, mbYesNo, 0) != mrYes) return false;
-        r.Merge = true;
-        return true;
-    }
+    if (r.Silent)
+        return MessageBoxBg(add, mtConfirmation, mbYesNo, 0) == mrYes ? tterritoryanswer::Merge
+                                                                      : tterritoryanswer::Refused;
     const std::vector<std::string> answers = {W1251("Отказ"), W1251("Заместваване"), W1251("Смесване")};
     tcadprompts* prompts = CadPrompts();
     const int answer =
         prompts ? prompts->GetAnswer(W1251("В директорията вече има данни за землището ") + name, answers, 1) : -1;
-    if (answer == 1) {
-        if (MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"), mtConfirmation, mbYesNo, 0) !=
-            mrYes)
-            return false;
-        zeml.EmptyAndPack();
-        r.Merge = false;
-        return true;
+    if (answer == 1)
+        return MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"), mtConfirmation, mbYesNo,
+                            0) == mrYes
+                   ? tterritoryanswer::Replace
+                   : tterritoryanswer::Refused;
+    if (answer == 2)
+        return MessageBoxBg(add, mtConfirmation, mbYesNo, 0) == mrYes ? tterritoryanswer::Merge
+                                                                      : tterritoryanswer::Refused;
+    return tterritoryanswer::Refused;
+}
+
+// The files of the territory's tables that cannot be written, joined for a message.
+std::string UnwritableTables(tzeml& zeml) {
+    std::vector<std::string> names;
+    for (tcaddbfile* t : zeml.Tables.All()) {
+        if (!t || !t->IsReadOnly()) continue;
+        const std::string file = t->Table().Active() ? t->Table().Path().filename().string() : t->BareName() + ".DBF";
+        names.push_back(Utf8ToWin1251(file));
     }
-    if (answer == 2) {
-        if (MessageBoxBg(add, mtConfirmation, mbYesNo, 0) != mrYes) return false;
-        r.Merge = true;
-        return true;
-    }
-    return false;
+    std::string joined;
+    for (const std::string& n : names)
+        joined += (joined.empty() ? "" : ", ") + n;
+    if (names.empty()) return {};
+    return names.size() == 1 ? W1251("таблицата ") + joined + W1251(" не може да се записва")
+                             : W1251("таблиците ") + joined + W1251(" не могат да се записват");
 }
 
 } // namespace
@@ -113,16 +125,36 @@ bool TinCadfile::ReadHeader() {
                 WriteProtocol(W1251("Грешен ЕКНМ ") + OemToAnsiStr(code) + at);
                 continue;
             }
+            DocFolder = SplitFileName(doc.FileName).folder;
+            // The territory's tables as they are before anything opens, makes or writes
+            // them; they go back so when the reading does not end well.
+            if (!DocFolder.empty()) {
+                if (const Status taken = TablesBefore().Take(DocFolder, PadEkatte(code)); !taken.ok()) {
+                    const std::string message = W1251("Четенето не може да започне: ") + taken.message();
+                    WriteProtocol(message);
+                    ShowConfirmOk(message);
+                    return false;
+                }
+            }
             doc.SelectZeml(PadEkatte(code));
             tzeml* zeml = doc.CurZeml;
             if (!zeml) continue;
             (void)zeml->ReopenTables(doc.FileName);
-            DocFolder = SplitFileName(doc.FileName).folder;
-            if (!zeml->AllTablesEmpty() && !AskTerritory(*this, *zeml)) return false;
-            if (zeml->CheckReadOnly()) {
-                ShowConfirmOk(W1251("Базата данни е Readonly"));
+            const tterritoryanswer answer =
+                zeml->AllTablesEmpty() ? tterritoryanswer::Replace : AskTerritory(*this, *zeml);
+            if (answer == tterritoryanswer::Refused) return false;
+            // Every table must take writes before any of them is emptied or written.
+            const std::string locked = UnwritableTables(*zeml);
+            zeml->CheckReadOnly();
+            if (!locked.empty()) {
+                const std::string message = W1251("Базата данни е Readonly: ") + locked;
+                WriteProtocol(message);
+                ShowConfirmOk(message);
                 return false;
             }
+            Merge = answer == tterritoryanswer::Merge;
+            if (answer == tterritoryanswer::Replace && !zeml->AllTablesEmpty()) zeml->EmptyAndPack();
+            if (Stopped()) return false;
         } else if (word == "PROGRAM") {
             SpecialProducer = !SpecialProducerName.empty() && TrimCadLeft(rest) == SpecialProducerName;
         } else if (word == "SCALE") {

@@ -1,5 +1,6 @@
 #include "cadastre/cadfile/cadimport.h"
 
+#include "cadastre/cadfile/cadbefore.h"
 #include "cadastre/cadfile/cadreader.h"
 #include "cadastre/cadfile/cadzem.h"
 #include "core/codepage.h"
@@ -41,6 +42,11 @@ Status Refused(const std::string& fileName, const Status& frame) {
     return Status(CadFileShared, Utf8ToWin1251(fileName) + ": " + frame.message());
 }
 
+// The failure of the step after the reading, with the territory's tables put back.
+Status TablesPutBack(tcadtablesbefore& before, tafilec& doc, const Status& failure) {
+    return Status(failure.code(), failure.message() + TablesBackText(before.Restore(&doc)));
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec) && !ec;
@@ -64,6 +70,8 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
         doc.SetFileName(parts.folder + parts.name + ".a");
     }
     reader.Silent = silent;
+    tcadtablesbefore before;
+    reader.KeepTablesIn(before);
     const bool read = reader.ReadBlocks();
     reader.CloseText();
     if (!read) return Status(CadFileShared, std::string());
@@ -73,17 +81,19 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
         doc.Saved = 0;
         doc.HomeExtent = doc.Bounds;
         Result<tcadfilereport> saved = doc.SaveToFile(doc.FileName, true);
-        if (!saved.ok()) return saved.status();
+        // Tables without their map would be a half import.
+        if (!saved.ok()) return TablesPutBack(before, doc, saved.status());
         report = saved.value();
         doc.HomeExtent = doc.Bounds;
     }
+    before.Keep();
     return report;
 }
 
 namespace {
 
 bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                   double refY, tfeedback* progress) {
+                   double refY, tfeedback* progress, tcadtablesbefore* before) {
     if (!FileExistsFind(fileName)) {
         ShowConfirmOk(W1251("Файлаt:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
         return false;
@@ -127,6 +137,7 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
     doc.OriginX = refX;
     doc.OriginY = refY;
     reader.ShowProtocol = false;
+    if (before) reader.KeepTablesIn(*before);
     const bool read = reader.ReadBlocks();
     reader.CloseText();
     return read;
@@ -135,13 +146,13 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
 } // namespace
 
 bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress) {
-    return ImportIntoMap(false, doc, fileName, targetPath, refX, refY, progress);
+                       double refY, tfeedback* progress, tcadtablesbefore* before) {
+    return ImportIntoMap(false, doc, fileName, targetPath, refX, refY, progress, before);
 }
 
 bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress) {
-    return ImportIntoMap(true, doc, fileName, targetPath, refX, refY, progress);
+                       double refY, tfeedback* progress, tcadtablesbefore* before) {
+    return ImportIntoMap(true, doc, fileName, targetPath, refX, refY, progress, before);
 }
 
 void InstallCadImport() {

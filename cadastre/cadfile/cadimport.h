@@ -12,6 +12,7 @@
 
 namespace qm {
 
+class tcadtablesbefore;
 class tfeedback;
 
 // Installs the ".CAD" entries of tafilec (CadFileLinks().ImportCad) and registers the
@@ -20,7 +21,8 @@ void InstallCadImport();
 
 // tafilec::ImportCad: reads the file into the document; unless silent, the document is named
 // after the file with ".a" and saved there once the reading succeeded. A missing or damaged
-// file fails with its message and leaves the document and its tables untouched.
+// file fails with its message and leaves the document and its tables untouched; a reading
+// or a save that fails leaves the territory's tables as they were before.
 Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,
                                      int option);
 
@@ -28,8 +30,10 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 // folder of target + bare name of the file + ".a"; a file lying elsewhere is copied into that
 // folder first (through a temporary file, never onto itself) and the copy is read, with
 // the document's reference point set to (refX, refY). The protocol is written but not
-// opened. True when the file was read to its end.
+// opened. True when the file was read to its end; a reading that fails or is stopped leaves
+// the territory's tables as they were. With `before`, the tables as they were stay there
+// for the caller, who keeps or restores them once its map is saved or not.
 bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress);
+                       double refY, tfeedback* progress, tcadtablesbefore* before = nullptr);
 
 } // namespace qm

@@ -20,6 +20,7 @@
 #include "map/elements/uz.h"
 #include "map/nomenclature/nomenclature.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -85,6 +86,14 @@ bool StartsWithDigit(std::string_view t) {
 bool StartsWithDigitOrMinus(std::string_view t) {
     t = TrimCadLeft(t);
     return !t.empty() && ((t.front() >= '0' && t.front() <= '9') || t.front() == '-');
+}
+
+// The counts and areas a writer puts in a control block for its own check: known, and
+// nothing to read.
+bool IsControlFigure(const std::string& word) {
+    static const char* const figures[] = {"CONTUR_AREA",    "CONTUR_NESTED", "NUMBER_POINTS", "NUMBER_LINES",
+                                          "NUMBER_SYMBOLS", "NUMBER_TEXTS",  "NUMBER_CONTURS"};
+    return std::find(std::begin(figures), std::end(figures), word) != std::end(figures);
 }
 
 float GradToRad(float g) {
@@ -356,12 +365,12 @@ void TinCadfile::ReadText(std::string rest) {
         std::string_view body = text;
         while (!body.empty() && (body.back() == ' ' || body.back() == '\t'))
             body.remove_suffix(1);
-        if (body.size() < 2 || body.back() != '"' || (body.size() >= 3 && body[body.size() - 2] == '\\')) {
+        if (body.size() < 2 || body.back() != '"' || CadQuoteLeftOpen(body)) {
             WriteProtocol(W1251("Незатворени кавички на ред ") + std::to_string(textLine) +
                           W1251(": текстът е пропуснат"));
             return;
         }
-        make(UnquoteStr(body));
+        make(UnquoteCadValue(body));
         return;
     }
     std::string words = text;
@@ -558,7 +567,7 @@ void TinCadfile::ReadControl(std::string name) {
         if (word == "END_CONTROL") return;
         if (blockName == "LESO") continue;
         if (word != "CONTUR_SURROUND" && word != "CONTUR_CONFLICT") {
-            if (!word.empty())
+            if (!word.empty() && !IsControlFigure(word))
                 WriteProtocol(W1251("Непозната команда ") + word + W1251(" на ред ") + std::to_string(LineNo));
             continue;
         }

@@ -1,5 +1,6 @@
 #include "cadastre/cadfile/cadreader.h"
 
+#include "cadastre/cadfile/cadcodes.h"
 #include "cadastre/cadfile/cadtables.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -63,7 +64,8 @@ Status TinCadfile::OpenText() {
 }
 
 bool TinCadfile::NextLine(std::string& line) {
-    if (!lines_ || LineNo >= lines_->Count()) return false;
+    // Nothing is read after a failure or a stop request.
+    if (!lines_ || LineNo >= lines_->Count() || Stopped()) return false;
     line.assign(lines_->At(LineNo));
     ++LineNo;
     if (progress_) progress_->StepBy(1);
@@ -76,6 +78,10 @@ tzeml* TinCadfile::Zeml() const {
 
 void TinCadfile::WriteProtocol(std::string text) {
     protocol_.push_back(std::move(text));
+}
+
+bool TinCadfile::Stopped() const {
+    return stop_.has_value() || StopAsked(progress_);
 }
 
 void TinCadfile::WriteFailed(const std::string& message) {
@@ -99,25 +105,41 @@ std::string TinCadfile::ProtocolPath() const {
     return parts.folder + parts.name + ".txt";
 }
 
+namespace {
+
+// The type of a code in the table; 0 for none.
+int32_t TypeOfCode(const std::unordered_map<int32_t, int32_t>& table, int32_t code) {
+    const auto it = table.find(code);
+    return it == table.end() ? 0 : it->second;
+}
+
+// The type of a code, or else of the code it is read as when it has no type of its own;
+// 0 for none.
+int32_t TypeOrNearest(const std::unordered_map<int32_t, int32_t>& table, int32_t code, int32_t (*nearest)(int32_t)) {
+    const int32_t type = TypeOfCode(table, code);
+    if (type != 0) return type;
+    const int32_t other = nearest(code);
+    return other != 0 ? TypeOfCode(table, other) : 0;
+}
+
+} // namespace
+
 void TinCadfile::BuildCodeTables() {
     const tnomenclature& nom = Nom();
-    auto build = [](std::vector<int32_t>& table, int codes, int firstType, int lastType, auto codeOf) {
-        table.assign(size_t(codes) + 1, 0);
-        for (int code = 1; code <= codes; ++code)
-            for (int type = firstType; type <= lastType; ++type)
-                if (codeOf(type) == code) {
-                    table[size_t(code)] = type;
-                    break;
-                }
+    // Every code the nomenclature gives a type, whatever its size; the first type wins.
+    auto build = [](std::unordered_map<int32_t, int32_t>& table, int firstType, int lastType, auto codeOf) {
+        table.clear();
+        for (int type = firstType; type <= lastType; ++type)
+            if (const int32_t code = codeOf(type); code > 0) table.emplace(code, type);
     };
-    build(pointCodes_, 29, 0, PntTypeCount - 1, [&](int t) { return nom.PntTypes[size_t(t)].ZemCode; });
-    build(lineCodes_, 550, 0, LineTypeCount - 1, [&](int t) { return nom.LineTypes[size_t(t)].ZemCode; });
-    build(signCodes_, 600, 0, UzTypeCount - 1, [&](int t) { return nom.UzTypes[size_t(t)].ZemCode; });
-    build(textCodes_, 550, 1, 250, [&](int t) { return nom.TextTypes[size_t(t)].ZemCode; });
+    build(pointCodes_, 0, PntTypeCount - 1, [&](int t) { return nom.PntTypes[size_t(t)].ZemCode; });
+    build(lineCodes_, 0, LineTypeCount - 1, [&](int t) { return nom.LineTypes[size_t(t)].ZemCode; });
+    build(signCodes_, 0, UzTypeCount - 1, [&](int t) { return nom.UzTypes[size_t(t)].ZemCode; });
+    build(textCodes_, 1, 250, [&](int t) { return nom.TextTypes[size_t(t)].ZemCode; });
 }
 
 int32_t TinCadfile::PointKind(int32_t code) {
-    const int32_t kind = code >= 1 && size_t(code) < pointCodes_.size() ? pointCodes_[size_t(code)] : 0;
+    const int32_t kind = TypeOfCode(pointCodes_, code);
     return kind == 0 ? 2 : kind;
 }
 
@@ -128,23 +150,21 @@ int32_t TinCadfile::LineType(int32_t code) {
             {321, 101}, {319, 108}, {701, 3},   {313, 102}, {323, 112}, {341, 130}, {314, 103}, {315, 104}, {339, 131}};
         if (const auto it = kFixed.find(code); it != kFixed.end()) return it->second;
     }
-    int32_t c = code == 181 ? 173 : code == 175 ? 146 : code;
-    const int32_t type = c >= 1 && size_t(c) < lineCodes_.size() ? lineCodes_[size_t(c)] : 0;
+    const int32_t type = TypeOrNearest(lineCodes_, code, NearestLineCode);
     if (type != 0) return type;
     WriteProtocol(W1251("Грешен тип на линия ") + std::to_string(code) + W1251(" на ред ") + std::to_string(LineNo));
     return 2;
 }
 
 int32_t TinCadfile::TextType(int32_t code) {
-    const int32_t c = code == 20 ? 18 : code;
-    const int32_t type = c >= 1 && size_t(c) < textCodes_.size() ? textCodes_[size_t(c)] : 0;
+    const int32_t type = TypeOrNearest(textCodes_, code, NearestTextCode);
     if (type != 0) return type;
     WriteProtocol(W1251("Грешен тип на текст ") + std::to_string(code) + W1251(" на ред ") + std::to_string(LineNo));
     return 2;
 }
 
 int32_t TinCadfile::SignType(int32_t code) {
-    const int32_t type = code >= 1 && size_t(code) < signCodes_.size() ? signCodes_[size_t(code)] : 0;
+    const int32_t type = TypeOfCode(signCodes_, code);
     if (type != 0) return type;
     WriteProtocol(W1251("Грешен тип на условен знак ") + std::to_string(code) + W1251(" на ред ") +
                   std::to_string(LineNo));
@@ -183,6 +203,7 @@ private:
 
 bool TinCadfile::ReadBlocks() {
     const treportstoreader reports(*this);
+    const tclearstop clear(progress_);
     const tnomenclature& nom = Nom();
     if (nom.LineTypes[2].ZemCode == 2)
         ShowConfirmOk(std::to_string(static_cast<int64_t>(Engine().CurrentScale)) + W1251(".NOM файла е стар формат"));
@@ -222,19 +243,27 @@ bool TinCadfile::ReadBlocks() {
         FinishImport();
     }
     DropScratchTables();
+    if (StopAsked(progress_) && !stop_)
+        stop_ = progress_->StoppedStatus(W1251("Четене на ") + Utf8ToWin1251(name.name + name.extension)).message();
     if (Stopped()) {
-        // The territory's tables hold what was written up to the failure; the map is not
-        // made from a half-read file.
+        // Neither the territory's tables nor the map are left half-read: the tables go back
+        // to what they were before the reading, the map is not made.
         result = false;
-        WriteProtocol(*stop_);
+        const std::string message = *stop_ + TablesBackText(before_->Restore(doc_));
+        WriteProtocol(message);
         WriteProtocol(W1251("Нищо след тази грешка не е записано; картата не е записана."));
-        MessageBoxBg(*stop_, mtError, mbOK, 0);
-    } else if (result) {
+        MessageBoxBg(message, mtError, mbOK, 0);
+    } else if (!result) {
+        // A refused header: the tables it opened for its question go back as they were.
+        (void)before_->Restore(doc_);
+    } else {
         doc_->RecalcBounds();
         doc_->HomeExtent = doc_->Bounds;
         doc_->Saved = 0;
         doc_->DetermineLevels(true, nullptr);
         doc_->OpenZemls(progress_);
+        // The reader's own are kept; a caller's wait for its next step.
+        if (before_ == &ownBefore_) ownBefore_.Keep();
     }
     // The protocol is written beside the map through a temporary file; a document without
     // a file (a check of the bytes alone) keeps it in memory.

@@ -15,6 +15,7 @@
 // Main thread only.
 #pragma once
 
+#include "cadastre/cadfile/cadbefore.h"
 #include "cadastre/cadfile/cadsource.h"
 #include "core/result.h"
 
@@ -84,7 +85,10 @@ public:
     // Splits and counts the lines and checks the frame of the blocks; a damaged file is
     // refused with a message naming the block and the line.
     Status OpenText();
-    // The blocks of the file; false when the HEADER failed. Writes the protocol.
+    // The blocks of the file; false when the HEADER failed, a table could not be written or
+    // the progress was asked to stop. Writes the protocol. The tables of every territory the
+    // file names are kept as they were before (TablesBefore) and put back unless the reading
+    // ends well, with one message for a failure or a stop.
     bool ReadBlocks();
     void CloseText() {}
 
@@ -93,6 +97,10 @@ public:
     bool Silent = false;
     bool ShowProtocol = true;
     double OffsetX = 0, OffsetY = 0;
+    // Where the tables as they were before are kept: the caller's, when the reading is one
+    // step of its own (its map still to be saved); the reader's own otherwise.
+    void KeepTablesIn(tcadtablesbefore& before) { before_ = &before; }
+    tcadtablesbefore& TablesBefore() { return *before_; }
 
     // --- State, read by tests and callers ---
     const Variant Kind;
@@ -114,7 +122,8 @@ public:
     // database layer reports while the file is read): the first failure stops the reading,
     // nothing is written after it, and it is the one message shown. Later ones add nothing.
     void WriteFailed(const std::string& message);
-    bool Stopped() const { return stop_.has_value(); }
+    // A table could not be written, or the progress was asked to stop.
+    bool Stopped() const;
     // A message of a record shown once; every later one only goes to the protocol.
     void ShowOnce(const std::string& key, const std::string& text);
     bool NextLine(std::string& line);
@@ -207,10 +216,13 @@ private:
     bool have_ = false;
     bool shemi_ = false;
     std::map<tlinekey, tline*> lineIndex_;
-    std::vector<int32_t> lineCodes_, textCodes_, signCodes_, pointCodes_;
+    // Exchange code -> type (point kind), the first type of the nomenclature with the code.
+    std::unordered_map<int32_t, int32_t> lineCodes_, textCodes_, signCodes_, pointCodes_;
     bool referenceSeen_ = false, versionSeen_ = false;
     bool finishing_ = false;          // the passes after the end of the file run
     std::optional<std::string> stop_; // why the reading stopped (Windows-1251)
+    tcadtablesbefore ownBefore_;
+    tcadtablesbefore* before_ = &ownBefore_; // not owned when the caller's
 };
 
 // The settings object "CAD" of the cadastre, registered once (the reading does not consult

@@ -26,20 +26,6 @@ std::string WithoutBlanks(std::string_view text) {
     return out;
 }
 
-// Whether a data line leaves a double quote open (a backslash escapes the next character
-// inside quotes).
-bool QuoteLeftOpen(std::string_view text) {
-    bool inside = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (inside && text[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (text[i] == '"') inside = !inside;
-    }
-    return inside;
-}
-
 } // namespace
 
 std::string CadToday() {
@@ -132,7 +118,7 @@ void tcadtable::Read() {
             }
             DataRow = int(r.LineNo);
             std::string values = r.ToMik(rest);
-            if (QuoteLeftOpen(values)) {
+            if (CadQuoteLeftOpen(values)) {
                 r.WriteProtocol(W1251("Tаблица ") + Name + W1251(" - незатворени кавички на ред ") +
                                 std::to_string(DataRow) + W1251(": редът е пропуснат"));
                 continue;
@@ -171,8 +157,8 @@ std::string tcadtable::Raw(int i) const {
 std::string tcadtable::Text(int i) const {
     if (!Declared(i)) return {};
     const std::string ansi = OemToAnsiStr(Raw(i));
-    if (declared_[size_t(bound_[size_t(i - 1)])].type == 'C') return UnquoteStr(ansi);
-    return TrimSpaces(ansi.size() >= 2 && ansi.front() == '"' && ansi.back() == '"' ? UnquoteStr(ansi) : ansi);
+    if (declared_[size_t(bound_[size_t(i - 1)])].type == 'C') return UnquoteCadValue(ansi);
+    return TrimSpaces(ansi.size() >= 2 && ansi.front() == '"' && ansi.back() == '"' ? UnquoteCadValue(ansi) : ansi);
 }
 
 std::string tcadtable::NoBlanks(int i) const {

@@ -43,6 +43,37 @@ bool ParseCadInt64(std::string_view text, int64_t& value) {
     return ParseWhole(text, value);
 }
 
+bool CadQuoteLeftOpen(std::string_view text) {
+    bool inside = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (inside && text[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (text[i] == '"') inside = !inside;
+    }
+    return inside;
+}
+
+std::string UnquoteCadValue(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '"') text.remove_prefix(1);
+    if (!text.empty() && text.back() == '"') text.remove_suffix(1);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : 0;
+        if ((c == '\\' && (next == '"' || next == '\\')) || (c == '"' && next == '"')) {
+            out += next;
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool ParseCadIdChecked(std::string_view text, int64_t& number, int32_t& objectNo) {
     int64_t parts[4] = {0, 0, 0, 0};
     int count = 0;

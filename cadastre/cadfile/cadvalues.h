@@ -19,6 +19,14 @@ bool ParseCadInt64(std::string_view text, int64_t& value);
 // number or the number does not fit in 64 bits.
 bool ParseCadIdChecked(std::string_view text, int64_t& number, int32_t& objectNo);
 
+// Whether the text leaves a double quote open (inside quotes a backslash escapes the next
+// character; a doubled quote closes and opens again, so it keeps the quote open).
+bool CadQuoteLeftOpen(std::string_view text);
+// A quoted value of the file as its text: trimmed, a double quote at its start and one at
+// its end removed, and inside a doubled quote ("") or an escaped one (\") read as one quote and
+// an escaped backslash as one backslash; other backslashes stay.
+std::string UnquoteCadValue(std::string_view text);
+
 // A value thrown inside a record reader; the record is skipped with a protocol line.
 struct tbadcadvalue {
     std::string word;

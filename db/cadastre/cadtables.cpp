@@ -54,6 +54,32 @@ void tcadtables::Free() {
     nu.reset();
 }
 
+std::vector<std::string> TerritoryTableFiles(std::string_view ekatte) {
+    // The codes of the tables in Make's order; the parcel-like ones are the cadastral layers'.
+    const std::string codes[] = {"nu",
+                                 "nk",
+                                 "np",
+                                 "sg",
+                                 "so",
+                                 "ot",
+                                 CadLayerCode(1),
+                                 CadLayerCode(6),
+                                 CadLayerCode(3),
+                                 "me",
+                                 "IZ",
+                                 "GI",
+                                 CadLayerCode(2),
+                                 CadLayerCode(4),
+                                 CadLayerCode(5),
+                                 "im",
+                                 "HI",
+                                 "og"};
+    std::vector<std::string> files;
+    for (const std::string& code : codes)
+        files.push_back(TerritoryFileCode(ekatte) + code + ".DBF");
+    return files;
+}
+
 std::vector<tcaddbfile*> tcadtables::All() const {
     if (!nu) return {};
     return {nu.get(), nk.get(), np.get(), sg.get(), so.get(), ot.get(), ke.get(), le.get(), pm.get(),

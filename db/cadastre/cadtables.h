@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -40,5 +41,9 @@ struct tcadtables {
     // The eighteen, in their order; empty before Make.
     std::vector<tcaddbfile*> All() const;
 };
+
+// The file names (without folder) of the eighteen tables Make makes for the territory, in
+// their order.
+std::vector<std::string> TerritoryTableFiles(std::string_view ekatte);
 
 } // namespace qm

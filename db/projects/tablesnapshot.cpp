@@ -35,19 +35,29 @@ ttablesnapshot::~ttablesnapshot() {
     Discard();
 }
 
-bool ttablesnapshot::Excepted(const std::string& name) const {
-    return std::find(except_.begin(), except_.end(), Lower(name)) != except_.end();
+bool ttablesnapshot::Selected(const std::string& name) const {
+    const bool listed = std::find(listed_.begin(), listed_.end(), Lower(name)) != listed_.end();
+    return listed == onlyListed_;
 }
 
 Status ttablesnapshot::Take(const std::string& folder, const std::vector<std::string>& except) {
+    return TakeSelected(folder, except, false);
+}
+
+Status ttablesnapshot::TakeOnly(const std::string& folder, const std::vector<std::string>& only) {
+    return TakeSelected(folder, only, true);
+}
+
+Status ttablesnapshot::TakeSelected(const std::string& folder, const std::vector<std::string>& names, bool only) {
     Discard();
     folder_ = folder;
-    except_.clear();
-    for (const std::string& name : except)
-        except_.push_back(Lower(name));
+    onlyListed_ = only;
+    listed_.clear();
+    for (const std::string& name : names)
+        listed_.push_back(Lower(name));
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (!IsTable(*it) || Excepted(it->path().filename().string())) continue;
+        if (!IsTable(*it) || !Selected(it->path().filename().string())) continue;
         const std::string table = it->path().string();
         const std::string copy = TempFileName(table);
         std::error_code copied;
@@ -73,7 +83,7 @@ Status ttablesnapshot::Restore() {
     std::error_code ec;
     std::vector<std::string> made;
     for (fs::directory_iterator it(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (!IsTable(*it) || Excepted(it->path().filename().string())) continue;
+        if (!IsTable(*it) || !Selected(it->path().filename().string())) continue;
         const std::string table = it->path().string();
         const bool kept = std::any_of(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == table; });
         if (!kept) made.push_back(table);

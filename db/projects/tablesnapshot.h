@@ -25,6 +25,10 @@ public:
     // so far removed, when one cannot be written; the message (Windows-1251) names the file
     // and the reason.
     Status Take(const std::string& folder, const std::vector<std::string>& except = {});
+    // Copies only the tables of the folder named in `only` (names without folder, compared
+    // without regard to case); Restore removes those of them made since and leaves every
+    // other table of the folder alone.
+    Status TakeOnly(const std::string& folder, const std::vector<std::string>& only);
     // Puts every table back as it was when taken and removes the tables made since (but
     // those in `except`); the copies are gone afterwards. Fails, naming the first table
     // that could not be put back, when a rename fails; the others are put back all the same.
@@ -33,10 +37,13 @@ public:
     void Discard();
 
 private:
-    bool Excepted(const std::string& name) const;
+    // Whether a table of that name (without folder) is one this snapshot looks after.
+    bool Selected(const std::string& name) const;
+    Status TakeSelected(const std::string& folder, const std::vector<std::string>& names, bool only);
 
     std::string folder_;
-    std::vector<std::string> except_;                       // lower case
+    std::vector<std::string> listed_;                       // lower case
+    bool onlyListed_ = false;                               // the listed tables are the only ones, not the exceptions
     std::vector<std::pair<std::string, std::string>> kept_; // table, copy (UTF-8 paths)
 };
 

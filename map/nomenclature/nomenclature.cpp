@@ -90,11 +90,11 @@ void InitNomDefaults(tnomtables& tables) {
     InitPntTypeDefaults(tables);
 }
 
-namespace {
-
-std::string NoNameText(int number) {
+std::string UnnamedTypeName(int number) {
     return IntToStrW(number, 3) + W1251(" няма име");
 }
+
+namespace {
 
 // Every entry of a table constructed anew with its "no name" name, colour 0, plotter colour
 // 1 and thickness 0.1, then given the defaults of its record.
@@ -102,7 +102,7 @@ template <typename T, typename F> void ResetEntries(std::vector<T>& entries, F r
     for (size_t i = 0; i < entries.size(); ++i) {
         T& t = entries[i];
         t = T{};
-        t.Init(NoNameText(static_cast<int>(i)), 0, 1, 0.1f);
+        t.Init(UnnamedTypeName(static_cast<int>(i)), 0, 1, 0.1f);
         recordDefaults(t);
     }
 }
@@ -163,7 +163,12 @@ void InitPntTypeDefaults(tnomtables& tables) {
         {10, "контролна точка", PntSymbolControl},
         {26, "точка от регистъра", PntSymbolDetail},
         {31, "кота", PntSymbolHeight},
+        {30, "определяща точка, означена с регламентиран знак", PntSymbolDetail},
+        {32, "изходна точка за определяне на морската граница", PntSymbolTriangulation},
     };
+    // The exchange codes of the kinds: 1 to 29 their own numbers; the two later codes of the
+    // classification take the kinds named for them (31 is the spot heights' kind).
+    const auto zemCode = [](int k) { return k >= 1 && k <= 30 ? k : k == 32 ? 31 : 0; };
     for (int k = 0; k < PntTypeCount; ++k) {
         tpnttype& t = tables.PntTypes[k];
         std::string name = W1251("точка вид ") + std::to_string(k);
@@ -181,7 +186,7 @@ void InitPntTypeDefaults(tnomtables& tables) {
         t.Init(IntToStrW(k, 3) + " " + name, 0, 0, 0.1f);
         t.Pen = 1;
         t.Flag = 1; // number over height in the stacked label
-        t.ZemCode = k >= 1 && k <= 29 ? k : 0;
+        t.ZemCode = zemCode(k);
         t.SymbolUzType = symbol;
         t.NumberTextType = PntNumberTextType;
         t.HeightTextType = PntHeightTextType;

@@ -195,8 +195,14 @@ struct tnomtables {
 };
 
 // The nomenclature and the settings kept with it. One instance for the program: Nom().
+// The name of a type no nomenclature file named: its number in three columns and " няма име".
+std::string UnnamedTypeName(int number);
+
 struct tnomenclature : tnomtables {
-    std::string CurNom;     // path (UTF-8) of the current nomenclature file
+    std::string CurNom; // path (UTF-8) of the current nomenclature file
+    // The nomenclature installed with the program (UTF-8 path; empty when not known): the
+    // exchange codes of the national classification a nomenclature read lacks come from it.
+    std::string ShippedNom;
     std::string TempFolder; // path (UTF-8) with a trailing '/'
     bool IsWin9x = false;   // never on Linux
     std::array<tparamrec, 6> LabelsRec;

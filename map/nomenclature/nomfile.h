@@ -60,6 +60,14 @@ using tthematicnomwriter = std::function<void(std::string& text)>;
 // from thematic when it is set.
 std::string FormatNomenclature(const tnomtables& tables, float scale, const tthematicnomwriter& thematic = {});
 
+// The exchange codes of the national classification that the tables lack, taken from the
+// nomenclature installed with the program (a program folder keeps its own file, written
+// before the shipped one learnt its codes): a type without a code takes the shipped type's
+// code when both bear the same name, and a type still unnamed ("nnn няма име") takes the
+// shipped type whole. A code the tables give another type of the kind already is not taken
+// again, and no other entry changes. Line, text and sign types; the number of types changed.
+int TakeShippedExchangeCodes(tnomtables& tables, const tnomtables& shipped);
+
 struct [[nodiscard]] tnomreadresult {
     bool NamedFileRead = false; // the named file itself was read into the tables
     bool Read = false;          // a file (the named one or the default one) was read
@@ -69,7 +77,8 @@ struct [[nodiscard]] tnomreadresult {
 // Fills the tables from the named file (UTF-8 path; a name not found as it stands is looked
 // for in the program folder). When it cannot be opened the program folder's
 // "Quillmarsh.nom" is read instead (NamedFileRead false). The first call of the run builds
-// the defaults even when nothing can be read. After a reading the scaled sizes follow
+// the defaults even when nothing can be read. The codes the file lacks are taken from
+// Nom().ShippedNom (TakeShippedExchangeCodes). After a reading the scaled sizes follow
 // Engine().CurrentScale, and the file's thematic-map blocks go to Nom().ThematicNomReader.
 tnomreadresult ReadNomenclature(const std::string& fileName);
 // Writes the tables as a V3.00 file at Engine().CurrentScale, through a temporary file

@@ -14,6 +14,7 @@
 #include <cassert>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 namespace qm {
@@ -303,7 +304,53 @@ void TakeTablesInPlace(tnomtables& to, const tnomtables& from) {
     take(to.PenTable, from.PenTable);
 }
 
+// Whether the entry is one BuildNomDefaults numbered and no file named.
+bool Unnamed(const tnomtype& t, int number) {
+    return t.Name == UnnamedTypeName(number);
+}
+
+template <class T> int TakeCodes(std::vector<T>& types, const std::vector<T>& shipped, int first) {
+    std::set<int32_t> claimed;
+    for (const T& t : types)
+        if (t.ZemCode != 0) claimed.insert(t.ZemCode);
+    int changed = 0;
+    for (size_t n = size_t(first); n < types.size() && n < shipped.size(); ++n) {
+        T& own = types[n];
+        const T& ship = shipped[n];
+        if (own.ZemCode != 0 || ship.ZemCode == 0 || claimed.count(ship.ZemCode)) continue;
+        if (Unnamed(own, int(n)))
+            own = ship;
+        else if (own.Name == ship.Name)
+            own.ZemCode = ship.ZemCode;
+        else
+            continue;
+        claimed.insert(ship.ZemCode);
+        ++changed;
+    }
+    return changed;
+}
+
+// The codes the tables read from a file lack, from the shipped nomenclature when there is
+// one and it is not the file read.
+void TakeShippedCodes(tnomtables& tables, const std::string& readPath) {
+    const std::string& shippedPath = Nom().ShippedNom;
+    if (shippedPath.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::equivalent(shippedPath, readPath, ec)) return;
+    const Result<std::string> bytes = ReadWholeFile(shippedPath);
+    if (!bytes.ok()) return;
+    tnomtables shipped = tables;
+    BuildNomDefaults(shipped);
+    if (!ParseNomenclature(bytes.value(), shipped, shippedPath).ok()) return;
+    (void)TakeShippedExchangeCodes(tables, shipped);
+}
+
 } // namespace
+
+int TakeShippedExchangeCodes(tnomtables& tables, const tnomtables& shipped) {
+    return TakeCodes(tables.LineTypes, shipped.LineTypes, 1) + TakeCodes(tables.TextTypes, shipped.TextTypes, 1) +
+           TakeCodes(tables.UzTypes, shipped.UzTypes, 1);
+}
 
 tnomreadresult ReadNomenclature(const std::string& fileName) {
     tnomenclature& nom = Nom();
@@ -338,6 +385,7 @@ tnomreadresult ReadNomenclature(const std::string& fileName) {
         result.Message = parsed.message();
         return result;
     }
+    TakeShippedCodes(tables, path);
     TakeTablesInPlace(nom, tables);
     result.Read = true;
     SetNomenclatureScale(Engine().CurrentScale);

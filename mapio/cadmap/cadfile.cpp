@@ -56,37 +56,48 @@ Result<tcadfilereport> ToFileResult(const tcadmapresult& result) {
     return Status(result.ConfirmBox ? CadFileConfirm : CadFileShared, message);
 }
 
-} // namespace
-
-tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* gauge) {
+// The bytes of the file (found without regard to case) and its name as found; a refused
+// result when it cannot be had.
+tcadmapresult ReadMapBytes(const std::string& fileName, std::string& found, std::string& bytes) {
     tcadmapresult result;
     result.Refused = true;
-    const std::optional<std::string> found = FindFileNoCase(fileName);
-    if (!found) {
+    const std::optional<std::string> name = FindFileNoCase(fileName);
+    if (!name) {
         result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" не е намерен");
         return result;
     }
     std::error_code ec;
-    const uintmax_t size = fs::file_size(*found, ec);
-    std::string bytes;
+    const uintmax_t size = fs::file_size(*name, ec);
     if (!ec && size <= MaxCadMapBytes) {
         bytes.resize(size);
-        std::ifstream in(*found, std::ios::binary);
+        std::ifstream in(*name, std::ios::binary);
         if (!in || !in.read(bytes.data(), std::streamsize(size))) ec = std::make_error_code(std::errc::io_error);
     }
     if (ec || size > MaxCadMapBytes) {
         result.Message = W1251("Файлът ") + Shown(fileName) + W1251(" не може да бъде прочетен");
         return result;
     }
+    found = *name;
+    result.Refused = false;
+    result.Ok = true;
+    return result;
+}
+
+} // namespace
+
+tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* gauge) {
+    std::string found, bytes;
+    tcadmapresult result = ReadMapBytes(fileName, found, bytes);
+    if (result.Refused) return result;
 
     tcadreadoptions options;
-    options.FileName = *found;
+    options.FileName = found;
     options.TakeFileName = true;
     options.Gauge = gauge;
     result = ReadCadMap(doc, bytes, options);
     if (result.Refused) return result;
     if (doc.Version >= "V6.09") doc.Frame->box = doc.Bounds;
-    doc.Date = FileDate(*found);
+    doc.Date = FileDate(found);
     // The current territory's tables beside the file, and its first contour.
     if (doc.CurZeml) {
         if (const Status tables = doc.CurZeml->OpenTables(doc.CurZeml->Code, doc.FileName); !tables.ok())
@@ -102,8 +113,19 @@ tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* g
     doc.Zemls->ReadPlanKinds(settings);
     doc.ReadSketchTemplate(settings);
     doc.SettingsKnown = true;
-    if (FileLockedOrReadOnly(*found)) doc.ReadOnly = 1;
+    if (FileLockedOrReadOnly(found)) doc.ReadOnly = 1;
     return result;
+}
+
+tcadmapresult CheckCadMap(const std::string& fileName) {
+    std::string found, bytes;
+    const tcadmapresult read = ReadMapBytes(fileName, found, bytes);
+    if (read.Refused) return read;
+    // Without a file name the document has no folder, and its territories no tables.
+    tafilec scratch(nullptr, tsinglerect{0, 0, 1000, 1000});
+    tcadreadoptions options;
+    options.FileName = found;
+    return ReadCadMap(scratch, bytes, options);
 }
 
 tcadmapresult SaveCadMap(tafilec& doc, const std::string& fileName, bool backup) {

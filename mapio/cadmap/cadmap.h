@@ -71,6 +71,11 @@ struct tcadreadoptions {
 // write-protected.
 [[nodiscard]] tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* gauge);
 
+// Reads the file as LoadCadMap does, but into a document of its own without a folder, so
+// that nothing is made beside the file (no table of a land territory): Ok when the whole
+// file can be read, otherwise why not. The file is left as it is.
+[[nodiscard]] tcadmapresult CheckCadMap(const std::string& fileName);
+
 // Saves the document under the name (no dialogs); see above. On success the file date is
 // taken, the areas of the territories are computed and stored, and the document is saved.
 [[nodiscard]] tcadmapresult SaveCadMap(tafilec& doc, const std::string& fileName, bool backup = true);

@@ -8,6 +8,7 @@
 #include "cadastre/cadfile/cadimport.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/qt/progressform.h"
 #include "forest/forms/forestforms.h"
 #include "forest/forms/otdeli.h"
 #include "map/cadastre/afilec.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -317,6 +319,151 @@ TEST_F(CadastreImports, TheSketchTemplateChosenWhileACadastralMapIsOpenIsTheOneI
     Trigger("*.a");
     ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn; }) && WaitIdle());
     EXPECT_EQ(SkicaSettings().Current, 0);
+}
+
+// The territory's tables and a map of it, by file name, with their bytes.
+std::map<std::string, std::string> TerritoryFiles(const fs::path& folder, const std::string& map) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        std::string ext = entry.path().extension().string();
+        for (char& c : ext)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if ((name.rfind("12345", 0) == 0 && ext == ".dbf") || name == map) files[name] = Bytes(entry.path());
+    }
+    return files;
+}
+
+TEST_F(CadastreImports, AReplacementThatCannotFinishLeavesTheTerritoryAndItsMapAsTheyWere) {
+    // The territory as a first file left it, with its map attached to the demo.
+    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "v400.cad"))};
+    Trigger("CAD кадастър");
+    ASSERT_NE(Doc().FindCadFile((DemoFolder() / "v400.a").string()), nullptr);
+    const auto attached = Doc().CadFileList();
+    // A later file of the territory with many persons, read with "Заместваване" › "Да".
+    std::string persons;
+    for (int i = 0; i < 400; ++i)
+        persons += "D \"70010" + std::to_string(10000 + i) + "\",1,\"Person " + std::to_string(i) +
+                   "\",\"BG\",0,\"\",\"\",\"\",0,\"\",\"\",,\r\n";
+    const std::string later = Fixture("v400.cad", dir.path / "in" / "later.cad",
+                                      {{"END_TABLE\r\nTABLE PRAVA", persons + "END_TABLE\r\nTABLE PRAVA"}});
+    const auto before = TerritoryFiles(DemoFolder(), "v400.a");
+    ASSERT_EQ(before.size(), 19u);
+    // Stops the reading by closing its progress window once half of the file is read.
+    const auto stopHalfway = [this] {
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<Tformprogressbar*>(w);
+                    p && p->isVisible() && p->Current() > p->GetMax() / 2) {
+                    p->close();
+                    timer->stop();
+                }
+        });
+        timer->start(1);
+        return timer;
+    };
+    struct tcase {
+        const char* name;
+        std::function<void()> import;
+        const char* said; // in the one message
+    };
+    const tcase cases[] = {
+        {"the disk fills midway",
+         [this] {
+             const test::tfilesizelimit disk(48 * 1024);
+             Trigger("CAD кадастър");
+         },
+         "12345so.DBF: не може да се запише: "},
+        {"stopped halfway",
+         [&] {
+             QTimer* timer = stopHalfway();
+             Trigger("CAD кадастър");
+             delete timer;
+         },
+         "Четене на later.cad: прекъснато при "},
+        {"the map cannot be saved",
+         [this] {
+             // A folder in the map's place: the map is read whole, and then not saved.
+             fs::create_directory(DemoFolder() / "later.a");
+             Trigger("CAD кадастър");
+             fs::remove(DemoFolder() / "later.a");
+         },
+         "later.a"},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = {QString::fromStdString(later)};
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrYes);
+        AnswerTerritory(QStringLiteral("Заместваване"));
+        c.import();
+        // Of what is shown, the questions and the fixture's own text aside, one message.
+        std::vector<std::string> told;
+        for (const std::string& text : test::DialogTexts(dialogs))
+            if (text != "Сигурни ли сте, че искате да изтриете старите данни?" &&
+                text.rfind("Желаете ли да презапиша файла ", 0) != 0 && text.rfind("Грешно зададен теkст", 0) != 0)
+                told.push_back(text);
+        ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+        EXPECT_NE(told[0].find(c.said), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("Таблиците на землището са оставени, както бяха преди"), std::string::npos) << told[0];
+        // Every table of the territory and its map are as they were, and nothing is attached.
+        const auto after = TerritoryFiles(DemoFolder(), "v400.a");
+        std::vector<std::string> changed;
+        for (const auto& [name, bytes] : before)
+            if (!after.count(name) || after.at(name) != bytes) changed.push_back(name);
+        EXPECT_EQ(changed, std::vector<std::string>{}) << "not as they were";
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_FALSE(fs::exists(DemoFolder() / "later.a"));
+        EXPECT_EQ(Doc().CadFileList(), attached);
+        for (const auto& entry : fs::directory_iterator(DemoFolder()))
+            EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+    }
+    // The parcels of the territory, as dbfread reads them, are those of the first file.
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    EXPECT_EQ(Rights(DemoFolder() / "12345ot.DBF", "501000100"),
+              (std::vector<std::string>{"8001011234 1/2 12", "ЧГ00001 1/2"}));
+}
+
+TEST_F(CadastreImports, AMapThatCannotBeReadWholeIsNotAttachedAndMakesNothing) {
+    // A sound map of territory 12345, made by an import.
+    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "v400.cad"))};
+    Trigger("CAD кадастър");
+    const std::string sound = Bytes(DemoFolder() / "v400.a");
+    ASSERT_GT(sound.size(), 400u);
+    std::string newer = sound;
+    newer.replace(newer.find("V6.23"), 5, "V6.99");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* said;
+    } cases[] = {
+        {"cut in the middle", sound.substr(0, sound.size() / 2), "Грешен формат на файла. "},
+        {"cut after its territories", sound.substr(0, sound.size() - 16), "Грешен формат на файла. "},
+        {"of a newer version", newer, "Грешна версия на фaйл V6.99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path / "attached" / c.name;
+        fs::create_directories(folder);
+        const fs::path map = folder / "other.a";
+        std::ofstream(map, std::ios::binary) << c.bytes;
+        dialogs.asked.clear();
+        dialogs.answers.assign(4, mrOk);
+        chosen = {QString::fromStdString(map.string())};
+        Trigger("*.a");
+        const std::vector<std::string> told = test::DialogTexts(dialogs);
+        ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+        EXPECT_EQ(told[0].rfind("Картата " + map.string() + " не е добавена: ", 0), 0u) << told[0];
+        EXPECT_NE(told[0].find(c.said), std::string::npos) << told[0];
+        // Nothing beside the file: no table of its territory.
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, (std::vector<std::string>{"other.a"}));
+        EXPECT_EQ(Doc().FindCadFile(map.string()), nullptr);
+        EXPECT_EQ(Bytes(map), c.bytes);
+    }
 }
 
 } // namespace

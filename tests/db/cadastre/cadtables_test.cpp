@@ -30,9 +30,12 @@ TEST_F(CadTables, AllEighteenTablesOfATerritoryAreCreatedWithTheirColumns) {
                              {"44149im.DBF", 27, "nomke"}, {"44149HI.DBF", 7, "imot1"},  {"44149og.DBF", 13, "nomke"}};
     const std::vector<tcaddbfile*> all = tables.All();
     ASSERT_EQ(all.size(), std::size(rows));
+    const std::vector<std::string> files = TerritoryTableFiles("44149");
+    ASSERT_EQ(files.size(), std::size(rows));
     for (size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(rows[i].file);
         EXPECT_TRUE(std::filesystem::exists(dir.path / rows[i].file));
+        EXPECT_EQ(files[i], rows[i].file) << "the names the tables are known by before they are made";
         ASSERT_TRUE(all[i]->CheckOpen());
         EXPECT_EQ(all[i]->Table().FieldCount(), rows[i].columns);
         EXPECT_EQ(all[i]->Table().IndexName(), rows[i].activeTag);

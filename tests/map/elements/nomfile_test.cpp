@@ -306,5 +306,60 @@ TEST_F(NomFileTest, ShippedNomenclature) {
     EXPECT_EQ(styles.count(), 26u);
 }
 
+TEST_F(NomFileTest, AnOlderNomenclatureTakesTheExchangeCodesOfTheShippedOne) {
+    // A program folder keeps the nomenclature it was given once, and the user's changes to
+    // it; written before the shipped one knew the classification's codes, it lacks them.
+    const std::string shipped = std::string(QM_SHARE_DIR) + "/Quillmarsh.nom";
+    ASSERT_TRUE(ReadNomenclature(shipped).NamedFileRead);
+    tnomenclature& nom = Nom();
+    const tlinetype shipped70 = nom.LineTypes[70];
+    const int32_t code226 = nom.LineTypes[226].ZemCode;
+    ASSERT_EQ(nom.LineTypes[51].ZemCode, 13);
+    ASSERT_EQ(shipped70.ZemCode, 146);
+    ASSERT_NE(code226, 0);
+    // The older file: building outlines without their code and in the user's colour, type 70
+    // not yet made, type 226 taken by a line of the user's own, type 236 not yet made but its
+    // code given by the user to another type, and a text type without its code.
+    tnomtables defaults;
+    BuildNomDefaults(defaults);
+    nom.LineTypes[51].ZemCode = 0;
+    nom.LineTypes[51].Color = 0x123456;
+    nom.LineTypes[70] = defaults.LineTypes[70];
+    nom.LineTypes[226].Name = W1251("226 Моя граница");
+    nom.LineTypes[226].ZemCode = 0;
+    nom.LineTypes[236] = defaults.LineTypes[236];
+    nom.LineTypes[5].ZemCode = 188;
+    nom.TextTypes[197].ZemCode = 0;
+    const std::string older = (folder_ / "older.nom").string();
+    ASSERT_TRUE(WriteNomenclature(older).ok());
+
+    // Read as it is, the older file lacks the codes; with the shipped one known, it has them.
+    ResetNomenclature();
+    ASSERT_TRUE(ReadNomenclature(older).NamedFileRead);
+    EXPECT_EQ(Nom().LineTypes[51].ZemCode, 0);
+    ResetNomenclature();
+    Nom().ShippedNom = shipped;
+    ASSERT_TRUE(ReadNomenclature(older).NamedFileRead);
+    const tnomenclature& read = Nom();
+    EXPECT_EQ(read.LineTypes[51].ZemCode, 13) << "same name: the code";
+    EXPECT_EQ(read.LineTypes[51].Color, 0x123456u) << "and the user's colour";
+    EXPECT_EQ(read.LineTypes[70].ZemCode, 146) << "unnamed: the shipped type whole";
+    EXPECT_EQ(read.LineTypes[70].Name, shipped70.Name);
+    EXPECT_EQ(read.LineTypes[70].Kind, shipped70.Kind);
+    EXPECT_EQ(read.LineTypes[226].ZemCode, 0) << "the user's own type keeps its meaning";
+    EXPECT_EQ(read.LineTypes[226].Name, W1251("226 Моя граница"));
+    EXPECT_EQ(read.LineTypes[5].ZemCode, 188);
+    EXPECT_EQ(read.LineTypes[236].ZemCode, 0) << "a code is never claimed twice";
+    EXPECT_EQ(read.LineTypes[236].Name, UnnamedTypeName(236));
+    EXPECT_EQ(read.TextTypes[197].ZemCode, 21);
+    // The shipped file itself is read as it is.
+    ResetNomenclature();
+    Nom().ShippedNom = shipped;
+    ASSERT_TRUE(ReadNomenclature(shipped).NamedFileRead);
+    const std::string copy = (folder_ / "copy.nom").string();
+    ASSERT_TRUE(WriteNomenclature(copy).ok());
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(shipped));
+}
+
 } // namespace
 } // namespace qm

@@ -65,7 +65,8 @@ TEST_F(NomenclatureTest, SurveyPointKindsCanBeDrawn) {
     }
     EXPECT_EQ(Nom().PntTypes[31].SymbolUzType, PntSymbolHeight);
     EXPECT_EQ(Nom().PntTypes[29].ZemCode, 29);
-    EXPECT_EQ(Nom().PntTypes[30].ZemCode, 0);
+    EXPECT_EQ(Nom().PntTypes[30].ZemCode, 30);
+    EXPECT_EQ(Nom().PntTypes[32].ZemCode, 31);
 }
 
 TEST_F(NomenclatureTest, DefaultsBeforeReading) {
