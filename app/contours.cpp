@@ -8,7 +8,6 @@
 #include "app/editopshelpers.h"
 #include "app/mapdialogs.h"
 #include "app/mdichild.h"
-#include "app/settings.h"
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
 #include "core/realcanvas.h"
@@ -124,10 +123,9 @@ void tmapedit::PickPrompt(std::string_view why) {
         text += "; ";
     }
     if (picked_.empty())
-        text += "посочете линия от границата на контура или „Авто“ и точка в него";
+        text += "посочете линия от границата или „Авто“";
     else
-        text +=
-            "посочете линията, която продължава от края на веригата (посочени " + std::to_string(picked_.size()) + ")";
+        text += "посочете следващата линия от края на веригата (посочени " + std::to_string(picked_.size()) + ")";
     Prompt(text);
 }
 

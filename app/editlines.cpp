@@ -105,9 +105,6 @@ void tmapedit::DrawNewLines() {
     tafile* doc = Doc();
     if (!doc) return;
     w_.aborted_ = false;
-    // A click within two pixels of the last vertex is the same spot: clicking the last point
-    // again (or a double click) before the right click that ends the line adds nothing.
-    const float same = std::max(0.01f, float(2 / std::max(1e-9, std::fabs(double(w_.canvas_->ScaleX)))));
     while (true) {
         PointPrompt("Въведете точка");
         float x = w_.curX_, y = w_.curY_;
@@ -121,8 +118,13 @@ void tmapedit::DrawNewLines() {
             PointPrompt("Въведете следваща точка, десен бутон завършва линията");
             const bool got = w_.GetPoint(nx, ny, 1);
             if (!got || (w_.closeLine_ && line->PointCount() >= 3)) break;
+            // A click within two pixels of the last vertex (in x and in y) is the same spot:
+            // clicking the last point again, or a double click, before the right click that
+            // ends the line adds nothing.
             const tsinglepoint last = line->LastPoint();
-            if (std::fabs(nx - last.x) + std::fabs(ny - last.y) <= same) continue;
+            const float dx = std::fabs(nx - last.x), dy = std::fabs(ny - last.y);
+            const float twoPixels = float(2 / std::max(1e-9, std::fabs(double(w_.canvas_->ScaleX))));
+            if (dx + dy <= 0.01f || std::max(dx, dy) <= twoPixels) continue;
             line->Last = doc->Points->AddPoint(nx, ny);
             SetCloseEnabled(line->First + 1 < line->Last);
             line->CalcBounds();

@@ -569,10 +569,10 @@ TEST_F(ContourTest, TheStatusBarSaysWhyAPickIsRefusedAndARefusedPickCutsNothing)
     AddLine({{150, 50}, {150, 150}}, 4); // crosses the first line, away from the chain's end
     AddLine({{100, 300}, {200, 300}}, 1);
     child->SetCommand(cmContourAddLine);
-    EXPECT_EQ(host.status[2], "1/7: посочете линия от границата на контура или „Авто“ и точка в него");
+    EXPECT_EQ(host.status[2], "1/7: посочете линия от границата или „Авто“");
     child->Click(130, 100);
     child->Click(200, 150);
-    const std::string next = "посочете линията, която продължава от края на веригата (посочени 2)";
+    const std::string next = "посочете следващата линия от края на веригата (посочени 2)";
     EXPECT_EQ(host.status[2], "1/7: " + next);
     const std::string before = test::DumpDocument(*Doc);
     struct tcase {

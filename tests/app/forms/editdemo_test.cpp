@@ -55,7 +55,7 @@ TEST_F(EditDemo, ARightClickOnTheLastPointEndsTheLineWithNothingMore) {
     const int type = Nom().CurLineType;
     const float pixel = 1 / std::fabs(Child().WorldCanvas().ScaleX);
     const tsinglepoint a = At(0.3, 0.3), b = At(0.45, 0.35), c = At(0.6, 0.3);
-    const tsinglepoint bOff{b.x + pixel, b.y}, cOff{c.x, c.y + pixel};
+    const tsinglepoint bOff{b.x + pixel, b.y}, cOff{c.x + pixel, c.y + pixel};
     struct tcase {
         const char* name;
         std::vector<std::function<void()>> clicks;
