@@ -225,7 +225,11 @@ void tmapedit::AddContourLine(float x, float y) {
     picked_.push_back({line, true, {fx, fy}});
     Menus();
     int32_t chained = 0;
+    // The contour tools wait while the number's place is asked: they would drop the picks
+    // the generation works on.
+    busy_ = true;
     const tbuilt built = GenerateContour(chained, false);
+    busy_ = false;
     if (built == tbuilt::Built) {
         EndContour();
     } else if (built == tbuilt::Cancelled) {
