@@ -1,46 +1,37 @@
-// Building sub-compartment contours from lines: picked lines, the automatic trace around a
-// point, generation, and the merging of two neighbouring sub-compartments.
+// Building sub-compartment contours from picked lines: the picks, the cuts and lengthened
+// ends that make them meet, the check of the closed chain, the number's place and the
+// contour. The cuts go through the window's line journal, so that an attempt given up
+// (Esc at the number, "начало", a dropped pick, a refused contour) leaves the lines as
+// they were.
 #include "app/commands.h"
 #include "app/editops.h"
+#include "app/editopshelpers.h"
 #include "app/mapdialogs.h"
 #include "app/mdichild.h"
-#include "app/settings.h"
-#include "core/angles.h"
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
 #include "core/realcanvas.h"
 #include "core/undo.h"
 #include "db/forest/gs.h"
 #include "map/elements/contour.h"
-#include "map/elements/contourops.h"
 #include "map/elements/drob.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
 #include "map/elements/podlabel.h"
 #include "map/forest/afile.h"
-#include "map/forest/afilecollection.h"
+#include "map/forest/linejournal.h"
 #include "map/nomenclature/nomenclature.h"
-#include "mapio/wholemap/docops.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace qm {
 
+using namespace editopshelpers;
+
 namespace {
-
-std::string W(std::string_view utf8) {
-    return Utf8ToWin1251(utf8);
-}
-
-void Say(std::string_view utf8) {
-    MessageBoxBg(W(utf8), mtInformation, mbOK, 0);
-}
-
-float Manhattan(tsinglepoint a, tsinglepoint b) {
-    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
-}
 
 std::string Trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
@@ -50,16 +41,99 @@ std::string Trimmed(std::string_view text) {
     return std::string(text);
 }
 
-// The line types the trace follows.
-bool Traced(uint8_t type) {
-    static const std::set<int> excluded = {1,  15, 17, 25, 26, 27, 28, 29, 41, 42,
-                                           43, 44, 45, 46, 50, 51, 52, 53, 54, 91};
-    return !excluded.count(type) && Nom().LineTypes[type].Kind != 12;
+// The full name of a contour (compartment/number) for the status bar, UTF-8.
+std::string FullName(const std::string& otdelNo, const std::string& name) {
+    std::string text;
+    PodFullName(otdelNo, name, text);
+    return Win1251ToUtf8(text);
 }
 
-constexpr uint32_t DimColour = 1;
-
 } // namespace
+
+// --- The journal of the attempt -------------------------------------------------------------
+
+tlinejournal& tmapedit::Journal() {
+    tafile* doc = Doc();
+    if (!journal_ || journal_->Doc() != doc) {
+        // Steps taken on another document stay as they are.
+        journal_ = std::make_unique<tlinejournal>(*doc);
+        pickSteps_.clear();
+    }
+    return *journal_;
+}
+
+void tmapedit::Checkpoint() {
+    pickSteps_.push_back({Journal().Mark(), picked_});
+}
+
+bool tmapedit::TakeBack(size_t step) {
+    if (step >= pickSteps_.size() || !journal_ || journal_->Doc() != Doc()) return false;
+    const size_t mark = pickSteps_[step].mark;
+    std::vector<tpick> picks = std::move(pickSteps_[step].picks);
+    pickSteps_.resize(step);
+    const bool cuts = journal_->Mark() > mark;
+    if (!journal_->RollBack(mark)) {
+        // The map was changed otherwise meanwhile: its lines stay as they are now.
+        pickSteps_.clear();
+        return false;
+    }
+    if (cuts) {
+        picked_ = std::move(picks);
+        w_.Redraw();
+        return true;
+    }
+    for (size_t k = picks.size(); k < picked_.size(); ++k)
+        w_.DrawElem(picked_[k].line);
+    picked_ = std::move(picks);
+    return true;
+}
+
+std::string tmapedit::GiveUp() {
+    const bool restored = pickSteps_.empty() || TakeBack(0);
+    for (const tpick& p : picked_)
+        w_.DrawElem(p.line);
+    picked_.clear();
+    pickSteps_.clear();
+    if (journal_) journal_->Forget();
+    Menus();
+    return restored ? "контурът не е създаден, линиите са както преди" : "контурът не е създаден";
+}
+
+void tmapedit::ForgetDocument(const tafile* doc) {
+    if (journal_ && journal_->Doc() == doc) {
+        journal_->Forget();
+        journal_.reset();
+        pickSteps_.clear();
+    }
+    if (doc == Doc()) picked_.clear();
+}
+
+// --- The status bar -------------------------------------------------------------------------
+
+std::string tmapedit::ContourName() const {
+    tafile* doc = Doc();
+    return doc && doc->CurOtdel ? FullName(doc->CurOtdel->Number, contourNo_) : std::string();
+}
+
+void tmapedit::PickPrompt(std::string_view why) {
+    std::string text = ContourName();
+    if (!text.empty()) text += ": ";
+    if (!why.empty()) {
+        text += why;
+        text += "; ";
+    }
+    if (picked_.empty())
+        text += "посочете линия от границата или „Авто“";
+    else
+        text += "посочете следващата линия от края на веригата (посочени " + std::to_string(picked_.size()) + ")";
+    Prompt(text);
+}
+
+std::string tmapedit::ToleranceText() {
+    char text[48];
+    std::snprintf(text, sizeof text, "%g m", double(Nom().Dopusk));
+    return text;
+}
 
 void tmapedit::DrawPicked(uint32_t colour) {
     for (const tpick& p : picked_)
@@ -103,15 +177,14 @@ bool tmapedit::BeginContour(bool regenerate) {
         return false;
     }
     Menus();
-    std::string name;
-    PodFullName(doc->CurOtdel->Number, contourNo_, name);
-    Prompt(Win1251ToUtf8(name));
-    w_.host_.ShowContourTool(Win1251ToUtf8(name));
+    const std::string name = FullName(doc->CurOtdel->Number, contourNo_);
+    w_.host_.ShowContourTool(name);
     if (w_.command_ != 66) {
         w_.prevCommand_ = w_.command_;
         w_.command_ = 66;
         w_.host_.CommandChanged(66);
     }
+    PickPrompt();
     w_.host_.SetCursorShape(1);
     return true;
 }
@@ -124,24 +197,47 @@ void tmapedit::AddContourLine(float x, float y) {
     if (contourNo_.empty() && !BeginContour(false)) return;
     if (picked_.size() >= 1000) {
         Say("Линиите са много");
+        PickPrompt("посочени са 1000 линии");
         return;
     }
     float fx = x, fy = y, distance = 1e30f;
     int32_t segment = 0;
     tline* line = nullptr;
-    if (!doc->NearestLine(*w_.canvas_, fx, fy, segment, distance, line, x, y) || !line || doc->FoundCadFile) return;
-    if (line->Type == 1) {
-        Say("Посочете по точно");
+    if (!doc->NearestLine(*w_.canvas_, fx, fy, segment, distance, line, x, y) || !line) {
+        PickPrompt("няма видима линия при точката");
         return;
     }
-    if (!picked_.empty() && picked_.back().line == line) return;
+    if (doc->FoundCadFile) {
+        PickPrompt("линията е от кадастрална карта");
+        return;
+    }
+    if (line->Type == 1) {
+        Say("Посочете по точно");
+        PickPrompt("линия от тип 1 не е граница");
+        return;
+    }
+    if (!picked_.empty() && picked_.back().line == line) {
+        PickPrompt("линията вече е посочена");
+        return;
+    }
+    Checkpoint();
     w_.DrawXor(line);
     picked_.push_back({line, true, {fx, fy}});
     Menus();
     int32_t chained = 0;
-    if (GenerateContour(chained, false)) {
-        doc->Undo->Clear();
+    // The contour tools wait while the number's place is asked: they would drop the picks
+    // the generation works on.
+    busy_ = true;
+    const tbuilt built = GenerateContour(chained, false);
+    busy_ = false;
+    if (built == tbuilt::Built) {
         EndContour();
+    } else if (built == tbuilt::Cancelled) {
+        PickPrompt(GiveUp());
+    } else if (built == tbuilt::Refused) {
+        // The pick that closed the ring goes, with what it cut.
+        if (!TakeBack(pickSteps_.size() - 1)) DropPick();
+        PickPrompt(refusal_);
     } else if (chained == PickedCount()) {
         MergeLastLines();
         // The open end of the chain is brought into view.
@@ -153,17 +249,23 @@ void tmapedit::AddContourLine(float x, float y) {
             w_.canvas_->CenterAt(end.x, end.y);
             w_.Redraw();
         }
+        PickPrompt();
     } else {
-        w_.DrawElem(line);
         BeepDefault();
-        picked_.pop_back();
+        if (!TakeBack(pickSteps_.size() - 1)) DropPick();
         Menus();
+        PickPrompt("линията не продължава от края на веригата (допуск " + ToleranceText() + ")");
     }
+}
+
+void tmapedit::DropPick() {
+    w_.DrawElem(picked_.back().line);
+    picked_.pop_back();
 }
 
 void tmapedit::SplitPickedLine(size_t k, int32_t segment, tsinglepoint at) {
     tline* line = picked_[k].line;
-    if (!line->SplitAt(segment, at.x, at.y)) return;
+    if (!Journal().Split(*line, segment, at.x, at.y)) return;
     tline* second = line->Next;
     for (size_t e = k; e < picked_.size(); ++e) {
         if (picked_[e].line != line) continue;
@@ -222,18 +324,19 @@ void tmapedit::ConnectLines(size_t i, size_t j, int depth) {
         w_.DrawElementColor(a, Nom().RedColor);
         return;
     }
+    tlinejournal& journal = Journal();
     switch (which) {
     case 1:
-        a->PrependPoint(f1.x, f1.y);
+        journal.Prepend(*a, f1.x, f1.y);
         break;
     case 2:
-        a->AppendPoint(f2.x, f2.y);
+        journal.Append(*a, f2.x, f2.y);
         break;
     case 3:
-        b->PrependPoint(f3.x, f3.y);
+        journal.Prepend(*b, f3.x, f3.y);
         break;
     default:
-        b->AppendPoint(f4.x, f4.y);
+        journal.Append(*b, f4.x, f4.y);
         break;
     }
     a->CalcBounds();
@@ -345,10 +448,25 @@ bool tmapedit::PlaceLabel(tcontour& contour, tsinglerect bounds, float& lx, floa
     return ok;
 }
 
-bool tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
+const tcontour* tmapedit::SamePod() const {
+    std::set<const tline*> lines;
+    for (const tpick& p : picked_)
+        lines.insert(p.line);
+    for (const tlistnode* n = picked_.front().line->Contours; n; n = n->Next) {
+        const tcontour* other = n->Element;
+        if (!other || !other->Owner) continue;
+        std::set<const tline*> its;
+        for (const tlineref* r = other->Lines; r; r = r->Next)
+            its.insert(r->Line);
+        if (its == lines) return other;
+    }
+    return nullptr;
+}
+
+tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
     tafile* doc = Doc();
     chained = 0;
-    if (picked_.empty() || !doc || !doc->CurOtdel) return false;
+    if (picked_.empty() || !doc || !doc->CurOtdel) return tbuilt::Open;
     DrawPicked(DimColour);
     bool closed = true;
     if (picked_.size() == 1) {
@@ -364,25 +482,35 @@ bool tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
             ConnectLines(n - 2, n - 1, 0);
         ConnectLines(picked_.size() - 1, 0, 0);
     }
-    float lx = 0, ly = 0;
-    bool placed = false;
-    if (closed && ChainClosed(chained)) {
-        tsinglerect bounds = picked_[0].line->Bounds;
-        for (const tpick& p : picked_) {
-            bounds.Left = std::min(bounds.Left, p.line->Bounds.Left);
-            bounds.Right = std::max(bounds.Right, p.line->Bounds.Right);
-            bounds.Top = std::min(bounds.Top, p.line->Bounds.Top);
-            bounds.Bottom = std::max(bounds.Bottom, p.line->Bounds.Bottom);
-        }
-        tcontour label;
-        label.Name = contourNo_;
-        label.OtdelNo = doc->CurOtdel->Number;
-        placed = PlaceLabel(label, bounds, lx, ly);
-    }
-    if (!placed) {
+    if (!closed || !ChainClosed(chained)) {
         DrawPicked(Nom().RedColor);
         if (picked_.size() > 1 && chained < PickedCount()) BeepDefault();
-        return false;
+        return tbuilt::Open;
+    }
+    // The lines of a sub-compartment there already would count its area twice.
+    if (const tcontour* same = SamePod()) {
+        const std::string name = FullName(same->OtdelNo, same->Name);
+        DrawPicked(Nom().RedColor);
+        BeepDefault();
+        Say("Контурът има същите линии като подотдел " + name +
+            " и не е създаден. Разделящата линия трябва да стига до границата.");
+        refusal_ = "линиите са тези на подотдел " + name;
+        return tbuilt::Refused;
+    }
+    tsinglerect bounds = picked_[0].line->Bounds;
+    for (const tpick& p : picked_) {
+        bounds.Left = std::min(bounds.Left, p.line->Bounds.Left);
+        bounds.Right = std::max(bounds.Right, p.line->Bounds.Right);
+        bounds.Top = std::min(bounds.Top, p.line->Bounds.Top);
+        bounds.Bottom = std::max(bounds.Bottom, p.line->Bounds.Bottom);
+    }
+    tcontour label;
+    label.Name = contourNo_;
+    label.OtdelNo = doc->CurOtdel->Number;
+    float lx = 0, ly = 0;
+    if (!PlaceLabel(label, bounds, lx, ly)) {
+        DrawPicked(Nom().RedColor);
+        return tbuilt::Cancelled;
     }
     MergeLastLines();
     auto* contour = new tcontour;
@@ -404,7 +532,7 @@ bool tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
     w_.waiting_ = false;
     picked_.clear();
     Menus();
-    return true;
+    return tbuilt::Built;
 }
 
 void tmapedit::MergeLastLines() {
@@ -424,337 +552,62 @@ void tmapedit::MergeLastLines() {
     if ((style == 14 || style == 21) && pairing != 2 && pairing != 3) return;
     tafile* doc = Doc();
     if (!doc) return;
-    JoinLines(*a, *b, pairing, *doc);
+    Journal().Join(*a, *b, [&] { JoinLinesKeeping(*a, *b, pairing, *doc); });
     if (pairing == 1) picked_[n - 2].forward = !picked_[n - 2].forward;
     picked_.pop_back();
 }
 
 void tmapedit::EndContour() {
     picked_.clear();
+    pickSteps_.clear();
+    // The cuts and joins made for it stay; none of them is undoable.
+    if (journal_) journal_->Forget();
     contourNo_.clear();
     if (tafile* doc = Doc()) {
         doc->Undo->Clear();
-        if (doc->CurPod) {
-            std::string name;
-            PodFullName(doc->CurPod->OtdelNo, doc->CurPod->Name, name);
-            Prompt(Win1251ToUtf8(name));
-        }
+        if (doc->CurPod) Prompt(FullName(doc->CurPod->OtdelNo, doc->CurPod->Name));
     }
     Menus();
 }
 
 void tmapedit::GenerateContourCmd() {
-    if (busy_) return;
+    if (busy_ || !Doc()) return;
     busy_ = true;
+    Checkpoint();
     int32_t chained = 0;
-    const bool built = GenerateContour(chained, false);
+    const tbuilt built = GenerateContour(chained, false);
     busy_ = false;
-    if (built) {
-        if (Doc()) Doc()->Undo->Clear();
+    if (built == tbuilt::Built) {
         EndContour();
-    } else {
-        BeepDefault();
+        return;
     }
+    BeepDefault();
+    if (built == tbuilt::Cancelled) {
+        PickPrompt(GiveUp());
+        return;
+    }
+    // What the generation cut to close the ring goes again; the picks stay.
+    TakeBack(pickSteps_.size() - 1);
+    PickPrompt(built == tbuilt::Refused ? refusal_ : "посочените линии не образуват затворен контур");
 }
 
 void tmapedit::DropLastPickedLine() {
     if (busy_ || picked_.empty()) return;
     w_.waiting_ = false;
-    w_.DrawElem(picked_.back().line);
-    picked_.pop_back();
+    // The last pick goes with what it cut and joined; without its record only the line.
+    if (pickSteps_.empty() || !TakeBack(pickSteps_.size() - 1)) DropPick();
     if (picked_.empty()) Menus();
+    PickPrompt();
 }
 
 void tmapedit::DropAllPickedLines() {
     if (busy_) return;
+    if (!pickSteps_.empty()) TakeBack(0);
     while (!picked_.empty())
-        DropLastPickedLine();
-}
-
-void tmapedit::AutoContour() {
-    if (busy_) return;
-    busy_ = true;
-    w_.cancelled_ = false;
-    w_.aborted_ = false;
-    const bool built = TraceContour();
-    busy_ = false;
-    if (built) {
-        if (Doc()) Doc()->Undo->Clear();
-        EndContour();
-    } else {
-        BeepDefault();
-    }
-}
-
-bool tmapedit::TraceContour() {
-    tafile* doc = Doc();
-    if (!doc) return false;
-    if (contourNo_.empty() && !BeginContour(false)) return false;
-    Prompt("Посочете точка в контура");
-    Shell().PointMethod = pcCursor;
-    float cx = w_.curX_, cy = w_.curY_;
-    const bool got = w_.GetPoint(cx, cy, 4);
-    Prompt(CommandInfo(w_.command_).Status);
-    if (!got) return false;
-    for (const tpick& p : picked_)
-        w_.DrawElem(p.line);
-    picked_.clear();
-    float fx = 0, fy = 0;
-    int32_t segment = 0;
-    tline* first = nullptr;
-    const float d = NearestAnyLine(*doc, cx, cy, fx, fy, segment, first);
-    if (!first || d == 0) return false;
-    picked_.push_back({first, true, {fx, fy}});
-    const float t = Nom().Dopusk;
-    const bool closedAlone = Manhattan(first->FirstPoint(), first->LastPoint()) <= t;
-    int32_t v = segment;
-    tsinglepoint s1{}, s2{};
-    first->SegmentAt(v, s1, s2);
-    const double side = (double(s1.x) - cx) * (double(s2.y) - cy) - (double(s2.x) - cx) * (double(s1.y) - cy);
-    if (side == 0) return false;
-    const bool turnRight = side < 0;
-
-    auto lines = [&](auto&& visit) {
-        for (int type = 0; type < 256; ++type) {
-            if (!Traced(uint8_t(type))) continue;
-            for (tline* l = doc->LineChains[size_t(type)].Head; l; l = l->Next)
-                visit(l);
-        }
-    };
-
-    while (!closedAlone) {
-        w_.host_.PumpDuringDrawing();
-        if (w_.aborted_ || w_.closing_) return false;
-        tpick& current = picked_.back();
-        w_.DrawElementColor(current.line, DimColour);
-        // Cutting the current line where others cross or end on it; it keeps the half
-        // that holds its pick point.
-        lines([&](tline* other) {
-            tline* cur = picked_.back().line;
-            if (other == cur) return;
-            tsinglepoint at{};
-            int32_t sc = 0, so = 0;
-            if (cur->Intersect(*other, at, sc, so)) {
-                other->SplitAt(so, at.x, at.y);
-                SplitPickedLine(picked_.size() - 1, sc, at);
-                return;
-            }
-            tsinglepoint foot{};
-            int32_t s = 0;
-            // A line that ends on the current one cuts it there; one that begins on it only
-            // while the current line is in the view.
-            const tsinglepoint ending = other->LastPoint();
-            cur = picked_.back().line;
-            if (cur->DistanceToPoint(ending, 1000.0f, foot, s) == 0 && !cur->NearEnd(ending.x, ending.y, 0))
-                SplitPickedLine(picked_.size() - 1, s, ending);
-            const tsinglepoint beginning = other->FirstPoint();
-            cur = picked_.back().line;
-            if (cur->DistanceToPointInView(*w_.canvas_, beginning, foot, s) == 0 &&
-                !cur->NearEnd(beginning.x, beginning.y, 0))
-                SplitPickedLine(picked_.size() - 1, s, beginning);
-        });
-        if (picked_.size() >= 1000) break;
-        const tpick cur = picked_.back();
-        const tsinglepoint e = cur.forward ? cur.line->LastPoint() : cur.line->FirstPoint();
-        tsinglepoint a = e;
-        if (cur.forward) {
-            for (int32_t n = cur.line->Last - 1; n >= cur.line->First; --n)
-                if ((a = cur.line->Vertex(n)).x != e.x || a.y != e.y) break;
-        } else {
-            for (int32_t n = cur.line->First + 1; n <= cur.line->Last; ++n)
-                if ((a = cur.line->Vertex(n)).x != e.x || a.y != e.y) break;
-        }
-        tline* best = nullptr;
-        bool bestForward = true;
-        double bestAngle = 0;
-        lines([&](tline* other) {
-            if (other == cur.line || other->PointCount() < 2) return;
-            const bool atFirst = other->FirstPoint().x == e.x && other->FirstPoint().y == e.y;
-            const bool atLast = other->LastPoint().x == e.x && other->LastPoint().y == e.y;
-            for (int pass = 0; pass < 2; ++pass) {
-                const bool fromFirst = pass == 0;
-                if (fromFirst ? !atFirst : !atLast) continue;
-                tsinglepoint b = e;
-                if (fromFirst) {
-                    for (int32_t n = other->First + 1; n <= other->Last; ++n)
-                        if ((b = other->Vertex(n)).x != e.x || b.y != e.y) break;
-                } else {
-                    for (int32_t n = other->Last - 1; n >= other->First; --n)
-                        if ((b = other->Vertex(n)).x != e.x || b.y != e.y) break;
-                }
-                if (b.x == e.x && b.y == e.y) continue;
-                const double angle =
-                    AngleDiff(double(a.x) - e.x, double(a.y) - e.y, double(b.x) - e.x, double(b.y) - e.y);
-                if (!best || (turnRight ? angle < bestAngle : angle > bestAngle)) {
-                    best = other;
-                    bestForward = fromFirst;
-                    bestAngle = angle;
-                }
-            }
-        });
-        if (!best || best == picked_.front().line || best == cur.line) break;
-        picked_.push_back({best, bestForward, e});
-    }
-    int32_t chained = 0;
-    return GenerateContour(chained, true);
-}
-
-void tmapedit::MergePods() {
-    tafile* doc = Doc();
-    if (!doc) return;
-    w_.cancelled_ = false;
-    w_.aborted_ = false;
-    tcontour* pods[2] = {nullptr, nullptr};
-    tafile* docs[2] = {nullptr, nullptr};
-    const char* prompts[2] = {"Посечете първи подотдел", "Посечете втори подотдел"};
-    for (int k = 0; k < 2; ++k) {
-        Prompt(prompts[k]);
-        float x = w_.curX_, y = w_.curY_;
-        if (!w_.GetPoint(x, y, 4)) {
-            Prompt("");
-            return;
-        }
-        tafile* found = doc;
-        if (!w_.files_->PodAt(*w_.canvas_, found, x, y) || !found->CurPod || found->FoundCadFile) {
-            Say(" Не е намерен подотдел");
-            return;
-        }
-        pods[k] = found->CurPod;
-        docs[k] = found;
-    }
-    if (docs[0] != docs[1] || pods[0]->Owner != pods[1]->Owner) {
-        ShowConfirmOk(W("Подотделите не са в един отдел."));
-        return;
-    }
-    if (pods[0] == pods[1]) {
-        ShowConfirmOk(W("Подотделите съвпадат."));
-        return;
-    }
-    tcontour* merged = nullptr;
-    if (!MergeContours(*pods[0], *pods[1], merged)) {
-        Say("Подотделите не са съседни.");
-        return;
-    }
-    doc = docs[0];
-    w_.SetCurFile(doc);
-    totdel* otdel = pods[0]->Owner;
-    doc->CurOtdel = otdel;
-    auto dropMerged = [&] {
-        for (tlineref* r = merged->Lines; r; r = r->Next)
-            r->Line->RemoveContour(merged);
-        delete merged;
-    };
-    if (!BeginContour(false)) {
-        dropMerged();
-        return;
-    }
-    merged->Name = contourNo_;
-    merged->CalcBounds();
-    float lx = 0, ly = 0;
-    if (!PlaceLabel(*merged, merged->Bounds, lx, ly)) {
-        dropMerged();
-        contourNo_.clear();
-        return;
-    }
-    for (tcontour* old : pods) {
-        Erase(old);
-        doc->UnlinkPod(old, true);
-        doc->DropInnerRefs(old);
-    }
-    merged->SetPos(lx, ly);
-    doc->InsertPodInOtdel(otdel, merged);
-    doc->CurOtdel = otdel;
-    doc->CurPod = merged;
-    merged->CalcArea();
-    merged->CalcBounds();
-    // The old contours are no longer anyone's; the merge is not undoable.
-    delete pods[0];
-    delete pods[1];
-    doc->Undo->Clear();
-    doc->Saved = 0;
-    contourNo_.clear();
-    w_.highContour_ = nullptr;
-    w_.highOtdel_ = nullptr;
-    w_.Redraw();
+        DropPick();
+    pickSteps_.clear();
     Menus();
-}
-
-bool MergeContours(tcontour& p, tcontour& q, tcontour*& result) {
-    result = nullptr;
-    std::vector<tlineref*> pr, qr;
-    for (tlineref* r = p.Lines; r; r = r->Next)
-        pr.push_back(r);
-    for (tlineref* r = q.Lines; r; r = r->Next)
-        qr.push_back(r);
-    if (pr.empty() || qr.empty()) return false;
-    double ap = 0, aq = 0;
-    p.SignedArea(ap);
-    q.SignedArea(aq);
-    const int dir = (ap >= 0) == (aq >= 0) ? 1 : -1;
-    auto inQ = [&](const tline* l) { return std::any_of(qr.begin(), qr.end(), [&](auto* r) { return r->Line == l; }); };
-    auto inP = [&](const tline* l) { return std::any_of(pr.begin(), pr.end(), [&](auto* r) { return r->Line == l; }); };
-    const size_t np = pr.size(), nq = qr.size();
-    size_t shared = np;
-    for (size_t i = 0; i < np; ++i)
-        if (inQ(pr[i]->Line)) {
-            shared = i;
-            break;
-        }
-    if (shared == np) return false;
-    size_t start = shared;
-    size_t steps = 0;
-    while (inQ(pr[start]->Line)) {
-        start = (start + 1) % np;
-        if (++steps > np) return false;
-    }
-    auto* r = new tcontour;
-    r->Name = p.Name;
-    r->OtdelNo = p.OtdelNo;
-    r->Owner = p.Owner;
-    r->LabelX = p.LabelX;
-    r->LabelY = p.LabelY;
-    size_t i = start;
-    size_t guard = 0;
-    do {
-        if (++guard > 4 * (np + nq) + 8) {
-            for (tlineref* ref = r->Lines; ref; ref = ref->Next)
-                ref->Line->RemoveContour(r);
-            delete r;
-            return false;
-        }
-        tlineref* ref = pr[i];
-        if (!inQ(ref->Line)) {
-            r->AddLine(ref->Line, ref->Forward != 0);
-            i = (i + 1) % np;
-            continue;
-        }
-        // Switch to Q at this line and walk it until a line P also uses.
-        size_t j = 0;
-        while (qr[j]->Line != ref->Line)
-            ++j;
-        size_t walked = 0;
-        while (true) {
-            j = dir > 0 ? (j + 1) % nq : (j + nq - 1) % nq;
-            if (++walked > nq) {
-                for (tlineref* x = r->Lines; x; x = x->Next)
-                    x->Line->RemoveContour(r);
-                delete r;
-                return false;
-            }
-            if (inP(qr[j]->Line)) break;
-            r->AddLine(qr[j]->Line, dir > 0 ? qr[j]->Forward != 0 : qr[j]->Forward == 0);
-        }
-        // Back on P at that line, one step on.
-        size_t k = 0;
-        while (pr[k]->Line != qr[j]->Line)
-            ++k;
-        i = (k + 1) % np;
-        // Past the shared run of P.
-        while (inQ(pr[i]->Line) && i != start)
-            i = (i + 1) % np;
-    } while (i != start);
-    result = r;
-    return true;
+    if (!contourNo_.empty()) PickPrompt();
 }
 
 } // namespace qm

@@ -200,6 +200,12 @@ void tmapedit::CombLine() {
 }
 
 void JoinLines(tline& first, tline& second, int pairing, tafile& doc) {
+    JoinLinesKeeping(first, second, pairing, doc);
+    tline* gone = &second;
+    DisposeLine(gone);
+}
+
+void JoinLinesKeeping(tline& first, tline& second, int pairing, tafile& doc) {
     if (pairing == 1) first.Reverse();
     if (pairing == 2) {
         first.Reverse();
@@ -226,8 +232,6 @@ void JoinLines(tline& first, tline& second, int pairing, tafile& doc) {
     doc.Saved = 0;
     first.CalcBounds();
     first.AbsorbInContours(second);
-    tline* gone = &second;
-    DisposeLine(gone);
 }
 
 void tmapedit::JoinLinesCommand() {

@@ -106,7 +106,7 @@ void tmapedit::DrawNewLines() {
     if (!doc) return;
     w_.aborted_ = false;
     while (true) {
-        Prompt("Въведете точка");
+        PointPrompt("Въведете точка");
         float x = w_.curX_, y = w_.curY_;
         if (!w_.GetPoint(x, y, 4)) break;
         auto* line = new tline(doc->Points.get(), 0);
@@ -115,10 +115,16 @@ void tmapedit::DrawNewLines() {
         w_.closeLine_ = false;
         while (true) {
             float nx = x, ny = y;
+            PointPrompt("Въведете следваща точка, десен бутон завършва линията");
             const bool got = w_.GetPoint(nx, ny, 1);
             if (!got || (w_.closeLine_ && line->PointCount() >= 3)) break;
+            // A click within two pixels of the last vertex (in x and in y) is the same spot:
+            // clicking the last point again, or a double click, before the right click that
+            // ends the line adds nothing.
             const tsinglepoint last = line->LastPoint();
-            if (std::fabs(nx - last.x) + std::fabs(ny - last.y) <= 0.01f) continue;
+            const float dx = std::fabs(nx - last.x), dy = std::fabs(ny - last.y);
+            const float twoPixels = float(2 / std::max(1e-9, std::fabs(double(w_.canvas_->ScaleX))));
+            if (dx + dy <= 0.01f || std::max(dx, dy) <= twoPixels) continue;
             line->Last = doc->Points->AddPoint(nx, ny);
             SetCloseEnabled(line->First + 1 < line->Last);
             line->CalcBounds();
@@ -211,7 +217,7 @@ void tmapedit::ExtendLine(int mode) {
         }
         bool done = false;
         if (mode == 0) {
-            Prompt("Посочете точка");
+            PointPrompt("Посочете точка");
             SetCloseEnabled(line->PointCount() >= 3);
             w_.closeLine_ = false;
             float px = end.x, py = end.y;

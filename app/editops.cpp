@@ -24,6 +24,7 @@
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "map/forest/greben.h"
+#include "map/forest/linejournal.h"
 #include "map/forest/mapundo.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/wholemap/docops.h"
@@ -51,8 +52,39 @@ tafile* tmapedit::Doc() const {
     return w_.curFile_;
 }
 
+namespace {
+
+// How the next captured point is taken, for the status bar.
+const char* MethodText(uint8_t method) {
+    switch (method) {
+    case pcNearPoint:
+        return "прихващане към най-близката точка";
+    case pcNearLine:
+        return "прихващане към най-близката линия";
+    case pcTyped:
+        return "координати от клавиатурата";
+    case pcNearOnce:
+        return "прихващане към точка веднъж";
+    default:
+        return "без прихващане";
+    }
+}
+
+} // namespace
+
 void tmapedit::Prompt(std::string_view text) {
+    pointPrompt_.clear();
     w_.host_.ShowStatus(2, text);
+}
+
+void tmapedit::PointPrompt(std::string_view text) {
+    std::string base(text);
+    Prompt(base + " (" + MethodText(Shell().PointMethod) + ")");
+    pointPrompt_ = std::move(base);
+}
+
+void tmapedit::PointMethodChanged() {
+    if (!pointPrompt_.empty()) PointPrompt(std::string(pointPrompt_));
 }
 
 void tmapedit::SetCloseEnabled(bool on) {

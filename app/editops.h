@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,7 @@ class ttext;
 class tuz;
 class tphoto;
 class tfeedback;
+class tlinejournal;
 class trealcanvas;
 
 // The boundary-sign type of the commands 51 to 65; 0 for other codes.
@@ -46,6 +48,8 @@ bool MergeContours(tcontour& p, tcontour& q, tcontour*& result);
 // again with the second's vertices after its own, equal neighbours once; the second leaves
 // the document and its contours and is freed.
 void JoinLines(tline& first, tline& second, int pairing, tafile& doc);
+// The same, leaving second out of the document but not freed (its caller's).
+void JoinLinesKeeping(tline& first, tline& second, int pairing, tafile& doc);
 
 class tmapedit {
 public:
@@ -145,6 +149,10 @@ public:
     const std::string& ContourNumber() const { return contourNo_; }
     void SetContourNumber(std::string number) { contourNo_ = std::move(number); }
     bool Busy() const { return busy_; }
+    // The point method changed: a prompt for a point says the new one.
+    void PointMethodChanged();
+    // The document leaves the window: the contour being built forgets what it holds of it.
+    void ForgetDocument(const tafile* doc);
 
     // The answers the rubber callbacks and the measurements last gave (status panel 2).
     double LastDistance() const { return lastDistance_; }
@@ -160,6 +168,8 @@ private:
 
     tafile* Doc() const;
     void Prompt(std::string_view text);
+    // A prompt for a point that says how the point will be taken (the snapping in force).
+    void PointPrompt(std::string_view text);
     void SetCloseEnabled(bool on);
     void Erase(tmapobject* element);
     void Changed();
@@ -183,12 +193,35 @@ private:
                       int32_t& seg2, std::string_view secondPrompt);
 
     // Contours.
-    bool GenerateContour(int32_t& chained, bool connectAll);
+    // What building a contour gave: built; an open chain; refused (the lines of another
+    // sub-compartment); the number's place not given; nothing tried (the trace only).
+    enum class tbuilt { Built, Open, Refused, Cancelled, Nothing };
+    // The picks as they were before one pick, trace or generation, and the journal's mark
+    // then: taking that step back gives both back.
+    struct tpickstep {
+        size_t mark = 0;
+        std::vector<tpick> picks;
+    };
+    tlinejournal& Journal();
+    void Checkpoint();
+    // Back to the state before pick step `step` (the later steps go too); false when the
+    // map was changed otherwise meanwhile, and then the lines stay as they are.
+    bool TakeBack(size_t step);
+    // The attempt is given up: every pick goes with what it cut. The status text saying so.
+    std::string GiveUp();
+    void DropPick();
+    // The sub-compartment whose contour has exactly the picked lines; none.
+    const tcontour* SamePod() const;
+    std::string ContourName() const;
+    // The status bar: what the next pick wants, after why the last one was refused.
+    void PickPrompt(std::string_view why = {});
+    static std::string ToleranceText();
+    tbuilt GenerateContour(int32_t& chained, bool connectAll);
     bool ChainClosed(int32_t& chained);
     void ConnectLines(size_t i, size_t j, int depth);
     void SplitPickedLine(size_t k, int32_t segment, tsinglepoint at);
     void MergeLastLines();
-    bool TraceContour();
+    tbuilt TraceContour();
     bool PlaceLabel(tcontour& contour, tsinglerect bounds, float& lx, float& ly);
     void EndContour();
     void DrawPicked(uint32_t colour);
@@ -205,6 +238,10 @@ private:
     std::vector<tpick> picked_;
     std::string contourNo_;
     bool busy_ = false;
+    std::unique_ptr<tlinejournal> journal_; // the cuts of the contour being built
+    std::vector<tpickstep> pickSteps_;
+    std::string refusal_;     // why the last contour was refused (status bar, UTF-8)
+    std::string pointPrompt_; // the prompt for a point shown now, without its method
 };
 
 } // namespace qm

@@ -8,6 +8,7 @@
 #include "core/pointregistry.h"
 #include "map/elements/line.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ inline void Say(std::string_view utf8) {
 }
 
 inline constexpr uint32_t Blue = 0xFF0000; // 0x00BBGGRR
+// Picked lines are drawn in this colour while they are processed.
+inline constexpr uint32_t DimColour = 1;
+
+// |dx| + |dy|: how the contour building measures between line ends.
+inline float Manhattan(tsinglepoint a, tsinglepoint b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
+}
 
 // Lays a line's vertices anew at the end of its point store (which only appends); the line
 // takes the new range once every vertex is laid.

@@ -380,6 +380,7 @@ void TMDIChild::CloseCurrentFile() {
     }
     tafile* closing = curFile_;
     const std::string closingName = closing->FileName;
+    edit_->ForgetDocument(closing);
     files_->Delete(closing);
     delete closing;
     curFile_ = files_->Doc(0);

@@ -254,6 +254,7 @@ void TMDIChild::KeyPress(char32_t ch) {
     auto method = [&](uint8_t m) {
         shell.PointMethod = m;
         host_.CommandChanged(command_);
+        edit_->PointMethodChanged();
     };
     switch (ch) {
     case 27:

@@ -284,12 +284,14 @@ void tundolinereverse::Redo() {
 }
 
 tundolineedit::tundolineedit(tafile* doc, tline* line)
-    : tundoitem(doc, line), Type(line->Type), Value(line->Value), DoubleRoad(line->DoubleRoad) {}
+    : tundoitem(doc, line), Type(line->Type), Value(line->Value), Visible(line->Visible), DoubleRoad(line->DoubleRoad) {
+}
 
 void tundolineedit::Redo() {
     auto* line = static_cast<tline*>(Element);
     Erase();
     std::swap(line->Value, Value);
+    std::swap(line->Visible, Visible);
     std::swap(line->DoubleRoad, DoubleRoad);
     Retype(
         *Doc, *line, Type, [](int32_t type) { return type >= 0 && type < LineTypeCount; },

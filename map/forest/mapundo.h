@@ -182,12 +182,14 @@ public:
 
 class tundolineedit : public tundoitem {
 public:
-    // Keeps the line's type, value and double-road flag.
+    // Keeps what the line dialog changes: the line's type, value, visibility and
+    // double-road flag.
     tundolineedit(tafile* doc, tline* line);
     void Redo() override;
     void Undo() override { Redo(); }
     int32_t Type;
     float Value;
+    uint8_t Visible;
     uint8_t DoubleRoad;
 };
 

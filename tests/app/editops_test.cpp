@@ -13,6 +13,7 @@
 #include "map/elements/photo.h"
 #include "map/elements/uz.h"
 #include "map/forest/mapundo.h"
+#include "tests/map/forest/mapdump.h"
 #include "tests/support/tempdir.h"
 
 #include <array>
@@ -558,6 +559,39 @@ TEST_F(ContourTest, EndsCloserThanTheToleranceAreLengthenedFartherOnesBreakTheCh
     child->Click(850, 800);
     EXPECT_EQ(child->Edit().PickedCount(), 2);
     EXPECT_GT(answers.beeps, beeps);
+}
+
+// The status bar says what the next pick wants and why a pick was refused; a refused pick
+// takes back what trying it cut.
+TEST_F(ContourTest, TheStatusBarSaysWhyAPickIsRefusedAndARefusedPickCutsNothing) {
+    AddLine({{100, 100}, {200, 100}}, 2);
+    AddLine({{200, 100}, {200, 200}}, 3);
+    AddLine({{150, 50}, {150, 150}}, 4); // crosses the first line, away from the chain's end
+    AddLine({{100, 300}, {200, 300}}, 1);
+    child->SetCommand(cmContourAddLine);
+    EXPECT_EQ(host.status[2], "1/7: посочете линия от границата или „Авто“");
+    child->Click(130, 100);
+    child->Click(200, 150);
+    const std::string next = "посочете следващата линия от края на веригата (посочени 2)";
+    EXPECT_EQ(host.status[2], "1/7: " + next);
+    const std::string before = test::DumpDocument(*Doc);
+    struct tcase {
+        const char* name;
+        tsinglepoint at;
+        const char* why;
+    };
+    for (const tcase& c : {tcase{"nothing there", {700, 700}, "няма видима линия при точката"},
+                           tcase{"the last line again", {200, 160}, "линията вече е посочена"},
+                           tcase{"a line of type 1", {150, 300}, "линия от тип 1 не е граница"},
+                           tcase{"a line crossing the first, off the chain",
+                                 {150, 140},
+                                 "линията не продължава от края на веригата (допуск 5 m)"}}) {
+        SCOPED_TRACE(c.name);
+        child->Click(c.at.x, c.at.y);
+        EXPECT_EQ(host.status[2], std::string("1/7: ") + c.why + "; " + next);
+        EXPECT_EQ(child->Edit().PickedCount(), 2);
+        EXPECT_EQ(test::DumpDocument(*Doc), before);
+    }
 }
 
 TEST_F(ContourTest, CrossingPicksKeepThePickedHalves) {

@@ -17,7 +17,7 @@
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "tests/app/editfixture.h"
-#include "tests/app/forms/demoform.h"
+#include "tests/app/forms/editdemo.h"
 
 #include <QAction>
 #include <QImage>
@@ -35,46 +35,7 @@
 namespace qm {
 namespace {
 
-class EditDemo : public test::DemoFormTest {
-protected:
-    void TearDown() override {
-        SetMapDialogs(nullptr);
-        DemoFormTest::TearDown();
-    }
-    TMDIChild& Child() { return Window()->Child(); }
-    tafile& Doc() { return *Child().CurFile(); }
-    // A point of the view: fractions of its width and height from its lower left corner.
-    tsinglepoint At(double fx, double fy) {
-        const tsinglerect v = Child().WorldCanvas().WorldRect;
-        const float left = std::min(v.Left, v.Right), bottom = std::min(v.Top, v.Bottom);
-        return {float(left + fx * std::fabs(v.Right - v.Left)), float(bottom + fy * std::fabs(v.Bottom - v.Top))};
-    }
-    // Steps run one after another from the event loop, as a user's clicks would come.
-    void Script(std::vector<std::function<void()>> steps) {
-        int delay = 0;
-        for (auto& step : steps)
-            QTimer::singleShot(delay += 80, form.get(), step);
-    }
-    std::function<void()> Click(tsinglepoint p, Qt::MouseButton button = Qt::LeftButton) {
-        return [this, p, button] {
-            const tdevicepoint d = Child().WorldCanvas().ToDevice(p.x, p.y);
-            QTest::mouseClick(Window(), button, {}, QPoint(d.x, d.y));
-        };
-    }
-    // A full drawing, awaited; the picture it left.
-    QImage Redrawn() {
-        const int before = Window()->CompletedDrawings();
-        Child().Redraw();
-        EXPECT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > before && !Window()->RedrawPending(); }));
-        return Window()->Picture().copy();
-    }
-    int LineCount(int type) {
-        int n = 0;
-        for (tline* l = Doc().LineChains[size_t(type)].Head; l; l = l->Next)
-            ++n;
-        return n;
-    }
-};
+using test::EditDemo;
 
 TEST_F(EditDemo, ALineDrawnByClicksIsUndoneFromTheMenu) {
     const int type = Nom().CurLineType;
@@ -85,6 +46,45 @@ TEST_F(EditDemo, ALineDrawnByClicksIsUndoneFromTheMenu) {
     EXPECT_EQ(Doc().LineChains[size_t(type)].Head->PointCount(), 3);
     form->Action(QStringLiteral("EditUndo1"))->trigger();
     ASSERT_TRUE(WaitFor([&] { return LineCount(type) == before; }));
+}
+
+// A line ended by a right click on its last point keeps the points given: a click on the
+// last point again (a pixel off, as a hand gives it) adds no second, sub-pixel line or
+// segment, nor does a double click after the right click.
+TEST_F(EditDemo, ARightClickOnTheLastPointEndsTheLineWithNothingMore) {
+    const int type = Nom().CurLineType;
+    const float pixel = 1 / std::fabs(Child().WorldCanvas().ScaleX);
+    const tsinglepoint a = At(0.3, 0.3), b = At(0.45, 0.35), c = At(0.6, 0.3);
+    const tsinglepoint bOff{b.x + pixel, b.y}, cOff{c.x + pixel, c.y + pixel};
+    struct tcase {
+        const char* name;
+        std::vector<std::function<void()>> clicks;
+    };
+    const tcase cases[] = {
+        {"the last point clicked again, then the right click",
+         {Click(a), Click(b), Click(bOff), Click(bOff, Qt::RightButton)}},
+        {"a double click after the right click",
+         {Click(a), Click(b), Click(b, Qt::RightButton), Click(c), Click(cOff), Click(cOff, Qt::RightButton)}},
+    };
+    for (const tcase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int before = LineCount(type);
+        std::vector<std::function<void()>> steps = {[this] { form->Setcommand(cmLineNew); }};
+        steps.insert(steps.end(), k.clicks.begin(), k.clicks.end());
+        bool ended = false;
+        steps.push_back([this, &ended] {
+            form->Setcommand(cmNone);
+            ended = true;
+        });
+        Script(steps);
+        ASSERT_TRUE(WaitFor([&] { return ended && !Child().WaitingForPoint(); }));
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(LineCount(type), before + 1);
+        const tline* line = Doc().LineChains[size_t(type)].Head;
+        ASSERT_EQ(line->PointCount(), 2);
+        EXPECT_NEAR(line->LastPoint().x, b.x, pixel);
+        EXPECT_NEAR(line->LastPoint().y, b.y, pixel);
+    }
 }
 
 TEST_F(EditDemo, AContourIsBuiltFromAPickedClosedLine) {
@@ -203,17 +203,8 @@ TEST_F(EditDemo, TheHalvesOfASplitSubCompartmentAddUpToIt) {
     edittest::ScriptMapDialogs answers;
     answers.podNumber = "901";
     SetMapDialogs(&answers);
-    // The sub-compartment in the middle of the view, shown large.
-    const tsinglepoint middle = At(0.5, 0.5);
-    tafile* found = nullptr;
-    ASSERT_TRUE(Child().Files().PodAt(Child().WorldCanvas(), found, middle.x, middle.y));
-    tcontour* whole = found->CurPod;
-    ASSERT_TRUE(whole && whole->Owner);
-    Doc().CurOtdel = whole->Owner;
-    tsinglerect around = whole->Bounds;
-    around.Grow((around.Right - around.Left) / 2, (around.Bottom - around.Top) / 2);
-    Child().ZoomToRect(around);
-    ASSERT_TRUE(WaitIdle());
+    tcontour* whole = MiddlePodShownLarge();
+    ASSERT_NE(whole, nullptr);
 
     // Its ring, each side's vertices in ring order.
     struct tside {

@@ -172,6 +172,57 @@ TEST_F(ElementEdits, AnElementDialogConfirmedUnchangedShowsTheElementAndChangesN
     EXPECT_TRUE(MapFile() == before) << "the map file differs";
 }
 
+// What the line dialog changed ("Видима" and the type here) is given back by Undo and taken
+// again by Redo: the map file says so.
+TEST_F(ElementEdits, UndoingALineEditGivesBackEveryFieldTheDialogChanged) {
+    tafile& doc = Doc();
+    // A visible line that a click at the middle of its first segment finds.
+    tline* line = nullptr;
+    for (const auto& chain : doc.LineChains)
+        for (tline* l = chain.Head; l && !line; l = l->Next) {
+            if (l->PointCount() < 2 || !l->Visible) continue;
+            const tsinglepoint a = l->Vertex(l->First), b = l->Vertex(l->First + 1);
+            const tsinglepoint p = Pixel((a.x + b.x) / 2, (a.y + b.y) / 2);
+            tafile* found = &doc;
+            float fx = 0, fy = 0;
+            int32_t segment = 0;
+            if (Child().Files().NearestLine(Child().WorldCanvas(), found, fx, fy, segment, p.x, p.y) &&
+                found->FoundLine == l)
+                line = l;
+        }
+    ASSERT_NE(line, nullptr);
+    const std::string before = MapFile();
+    const uint8_t type = line->Type;
+    const uint8_t newType = type == 30 ? 31 : 30;
+    const tsinglepoint a = line->Vertex(line->First), b = line->Vertex(line->First + 1);
+    ASSERT_TRUE(ClickWithDialog<TLineDlg>(Item(QStringLiteral("Линии"), QStringLiteral("Редакция")), (a.x + b.x) / 2,
+                                          (a.y + b.y) / 2, [&](TLineDlg& d) {
+                                              ASSERT_TRUE(d.VisibleBox->isEnabled());
+                                              d.VisibleBox->setChecked(false);
+                                              d.TypeNo->setText(QString::number(newType));
+                                              d.TypeNo->editingFinished();
+                                              d.accept();
+                                          }));
+    EXPECT_EQ(line->Visible, 0);
+    EXPECT_EQ(line->Type, newType);
+    const std::string after = MapFile();
+    ASSERT_FALSE(after == before);
+
+    QAction* undo = form->Action(QStringLiteral("EditUndo1"));
+    QAction* redo = form->Action(QStringLiteral("editredo1"));
+    for (int round = 0; round < 2; ++round) {
+        undo->trigger();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(line->Visible, 1);
+        EXPECT_EQ(line->Type, type);
+        EXPECT_TRUE(MapFile() == before) << "the map file differs after Undo";
+        redo->trigger();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(line->Visible, 0);
+        EXPECT_TRUE(MapFile() == after) << "the map file differs after Redo";
+    }
+}
+
 // --- Reversing a boundary -------------------------------------------------------------------
 
 TEST_F(ElementEdits, UndoingAReversedBoundaryGivesItsContoursBackAndRedoKeepsTheirAreas) {

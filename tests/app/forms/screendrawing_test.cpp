@@ -18,7 +18,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "map/sheet/ramka.h"
 #include "tests/app/editfixture.h"
-#include "tests/app/forms/demoform.h"
+#include "tests/app/forms/editdemo.h"
 #include "tests/support/referenceimage.h"
 
 #include <QApplication>
@@ -33,21 +33,8 @@
 namespace qm {
 namespace {
 
-class ScreenDrawing : public test::DemoFormTest {
+class ScreenDrawing : public test::EditDemo {
 protected:
-    void TearDown() override {
-        SetMapDialogs(nullptr);
-        DemoFormTest::TearDown();
-    }
-    TMDIChild& Child() { return Window()->Child(); }
-    tafile& Doc() { return *Child().CurFile(); }
-    // A full drawing, awaited; the picture it left.
-    QImage Redrawn() {
-        const int before = Window()->CompletedDrawings();
-        Child().Redraw();
-        EXPECT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > before && !Window()->RedrawPending(); }));
-        return Window()->Picture().copy();
-    }
     static QColor Colour(uint32_t bgr) {
         return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
     }

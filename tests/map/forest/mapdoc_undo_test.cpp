@@ -141,6 +141,7 @@ TEST_F(MapUndo, EveryEditKindIsUndoneAndRedoneExactly) {
          [](MapUndo& t) {
              t.File(new tundolineedit(t.doc.get(), t.free));
              t.free->Value = 4;
+             t.free->Visible = 0;
              t.free->DoubleRoad = 1;
              t.doc->UnlinkLine(t.free);
              t.doc->InsertLine(t.free, 9);

@@ -32,8 +32,9 @@ inline std::string DumpLine(const tline& line) {
         const tsinglepoint p = line.Vertex(i);
         out << " (" << p.x << "," << p.y << ")";
     }
-    out << " value " << line.Value << " road " << int(line.DoubleRoad) << " pattern " << line.PatternStart
-        << " selected " << int(line.Selected) << " unlinked " << int(line.Unlinked) << " contours";
+    out << " value " << line.Value << " visible " << int(line.Visible) << " road " << int(line.DoubleRoad)
+        << " pattern " << line.PatternStart << " selected " << int(line.Selected) << " unlinked " << int(line.Unlinked)
+        << " contours";
     std::vector<std::string> names;
     for (const tlistnode* node = line.Contours; node; node = node->Next)
         names.push_back(node->Element->OtdelNo + "/" + node->Element->Name);
