@@ -87,11 +87,11 @@ public:
             for (int p = 1; p <= kPerCompartment; ++p) {
                 const std::string otdel = Pad(std::to_string(o), 5);
                 const std::string pod = Pad(std::to_string(p) + "  ", 8);
-                poRows.push_back({otdel, pod, (random() % 500) / 10.0, (random() % 500) / 10.0,
-                                  static_cast<double>(random() % 7 + 1), static_cast<double>(random() % 12 + 1),
-                                  static_cast<double>(random() % 12), static_cast<double>(random() % 8 + 1),
-                                  static_cast<double>(random() % 20 + 1), static_cast<double>(o % 30 + 1),
-                                  std::string("sub-compartment")});
+                poRows.push_back({otdel, pod, static_cast<double>(random() % 500) / 10.0,
+                                  static_cast<double>(random() % 500) / 10.0, static_cast<double>(random() % 7 + 1),
+                                  static_cast<double>(random() % 12 + 1), static_cast<double>(random() % 12),
+                                  static_cast<double>(random() % 8 + 1), static_cast<double>(random() % 20 + 1),
+                                  static_cast<double>(o % 30 + 1), std::string("sub-compartment")});
                 const int species = p % 2 == 0 ? 2 : 1; // 1.5 rows on average
                 for (int n = 1; n <= species; ++n)
                     dvRows.push_back({otdel, pod, static_cast<double>(n), static_cast<double>(random() % 90 + 1),

@@ -29,7 +29,7 @@ inline std::unique_ptr<tafile> MakeForestMap(int scale = 1) {
         NewLine(line, &points);
         for (int i = 0; i <= 11; ++i) {
             const float t = float(i) / 11;
-            const int32_t n = points.AddPoint(x1 + (x2 - x1) * t + (i % 2) * 0.37f, y1 + (y2 - y1) * t);
+            const int32_t n = points.AddPoint(x1 + (x2 - x1) * t + float(i % 2) * 0.37f, y1 + (y2 - y1) * t);
             if (i == 0) line->First = n;
             line->Last = n;
         }

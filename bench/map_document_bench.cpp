@@ -46,7 +46,7 @@ tline* Edge(tafile& doc, tsequence& random, float ax, float ay, float bx, float 
     auto* line = new tline(doc.Points.get(), type);
     line->First = doc.Points->Count();
     for (int k = 0; k <= 4; ++k) {
-        const float t = k / 4.0f;
+        const float t = float(k) / 4.0f;
         const float wobble = (k == 0 || k == 4) ? 0 : float(random.Next(2) - 1);
         doc.Points->AddPoint(ax + t * (bx - ax) + wobble, ay + t * (by - ay) + wobble);
     }
@@ -65,11 +65,13 @@ std::unique_ptr<tafile> MakeDocument() {
     for (int r = 0; r <= kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
             horizontal[size_t(r) * kColumns + size_t(c)] =
-                Edge(*doc, random, c * kCell, r * kCell, (c + 1) * kCell, r * kCell, r % 10 == 0 ? 3 : 2);
+                Edge(*doc, random, float(c) * kCell, float(r) * kCell, float(c + 1) * kCell, float(r) * kCell,
+                     r % 10 == 0 ? 3 : 2);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c <= kColumns; ++c)
             vertical[size_t(r) * (kColumns + 1) + size_t(c)] =
-                Edge(*doc, random, c * kCell, r * kCell, c * kCell, (r + 1) * kCell, c % 10 == 0 ? 3 : 2);
+                Edge(*doc, random, float(c) * kCell, float(r) * kCell, float(c) * kCell, float(r + 1) * kCell,
+                     c % 10 == 0 ? 3 : 2);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
             const std::string otdelNo = std::to_string(1 + (r / 10) * (kColumns / 10) + c / 10);
@@ -195,7 +197,7 @@ void MemoryPer100kVertices(benchmark::State& state) {
             line->First = doc->Points->Count();
             const float x = float(random.Next(10000)), y = float(random.Next(10000));
             for (int v = 0; v < 10; ++v)
-                doc->Points->AddPoint(x + 5 * std::cos(v * 0.7f), y + 5 * std::sin(v * 0.7f));
+                doc->Points->AddPoint(x + 5 * std::cos(float(v) * 0.7f), y + 5 * std::sin(float(v) * 0.7f));
             line->Last = doc->Points->Count() - 1;
             line->CalcBounds();
             doc->InsertLine(line, 2);

@@ -70,18 +70,20 @@ std::unique_ptr<tafilec> MakeMap() {
     std::vector<std::array<tline*, 2>> across((kRows + 1) * kColumns), up(kRows * (kColumns + 1));
     for (int r = 0; r <= kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
-            Side(*doc, tails, c * kCell, r * kCell, (c + 1) * kCell, r * kCell, across[r * kColumns + c].data());
+            Side(*doc, tails, float(c) * kCell, float(r) * kCell, float(c + 1) * kCell, float(r) * kCell,
+                 across[r * kColumns + c].data());
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c <= kColumns; ++c)
-            Side(*doc, tails, c * kCell, r * kCell, c * kCell, (r + 1) * kCell, up[r * (kColumns + 1) + c].data());
+            Side(*doc, tails, float(c) * kCell, float(r) * kCell, float(c) * kCell, float(r + 1) * kCell,
+                 up[r * (kColumns + 1) + c].data());
     int32_t n = 0;
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
             auto* parcel = new tcadcontour;
             parcel->Name = std::to_string(1000000 + int64_t(n++) * 100);
             parcel->Name.insert(0, 10 - parcel->Name.size(), ' ');
-            parcel->LabelX = c * kCell + kCell / 2;
-            parcel->LabelY = r * kCell + kCell / 2;
+            parcel->LabelX = float(c) * kCell + kCell / 2;
+            parcel->LabelY = float(r) * kCell + kCell / 2;
             const auto& south = across[r * kColumns + c];
             const auto& east = up[r * (kColumns + 1) + c + 1];
             const auto& north = across[(r + 1) * kColumns + c];
@@ -111,8 +113,8 @@ std::unique_ptr<tafilec> MakeMap() {
     }
     for (int i = 0; i < 20000; ++i) {
         auto* point = new tpnt(6);
-        point->X = (i % kColumns) * kCell;
-        point->Y = (i / kColumns) * kCell;
+        point->X = float(i % kColumns) * kCell;
+        point->Y = float(i / kColumns) * kCell;
         point->Number = std::to_string(i + 1);
         doc->InsertPoint(point, 6);
     }

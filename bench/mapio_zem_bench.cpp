@@ -66,7 +66,7 @@ tline* Side(tafile& doc, float x1, float y1, float x2, float y2) {
     NewLine(line, doc.Points.get());
     for (int i = 0; i <= 11; ++i) {
         const float t = float(i) / 11;
-        const float off = (i % 2) * 0.37f * (x1 == x2 ? 1.0f : 0.0f);
+        const float off = float(i % 2) * 0.37f * (x1 == x2 ? 1.0f : 0.0f);
         const int32_t n = doc.Points->AddPoint(x1 + (x2 - x1) * t + off, y1 + (y2 - y1) * t);
         if (i == 0) line->First = n;
         line->Last = n;
@@ -130,10 +130,12 @@ tbenchdata& Data() {
         std::vector<tline*> horizontal(size_t((Rows + 1) * Cols)), vertical(size_t(Rows * (Cols + 1)));
         for (int r = 0; r <= Rows; ++r)
             for (int c = 0; c < Cols; ++c)
-                horizontal[size_t(r * Cols + c)] = Side(doc, c * 100.0f, r * 100.0f, c * 100.0f + 100, r * 100.0f);
+                horizontal[size_t(r * Cols + c)] =
+                    Side(doc, float(c) * 100.0f, float(r) * 100.0f, float(c) * 100.0f + 100, float(r) * 100.0f);
         for (int r = 0; r < Rows; ++r)
             for (int c = 0; c <= Cols; ++c)
-                vertical[size_t(r * (Cols + 1) + c)] = Side(doc, c * 100.0f, r * 100.0f, c * 100.0f, r * 100.0f + 100);
+                vertical[size_t(r * (Cols + 1) + c)] =
+                    Side(doc, float(c) * 100.0f, float(r) * 100.0f, float(c) * 100.0f, float(r) * 100.0f + 100);
         for (int r = 0; r < Rows; ++r) {
             for (int c = 0; c < Cols; ++c) {
                 totdel* otdel = nullptr;
@@ -142,8 +144,8 @@ tbenchdata& Data() {
                 tcontour* pod = nullptr;
                 NewPodContour(pod);
                 pod->Name = std::string(1, char(0xA0 + c % 10));
-                pod->LabelX = c * 100.0f + 50;
-                pod->LabelY = r * 100.0f + 50;
+                pod->LabelX = float(c) * 100.0f + 50;
+                pod->LabelY = float(r) * 100.0f + 50;
                 pod->AddLine(horizontal[size_t(r * Cols + c)], true);
                 pod->AddLine(vertical[size_t(r * (Cols + 1) + c + 1)], true);
                 pod->AddLine(horizontal[size_t((r + 1) * Cols + c)], false);

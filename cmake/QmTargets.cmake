@@ -4,6 +4,12 @@
 function(qm_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wshadow -Wconversion
                                             -Wnon-virtual-dtor -Woverloaded-virtual)
+  # GCC 12 reports -Wrestrict inside std::string's own inlined copies at -O2 (GCC bugs
+  # 105329 and 105651, mended in 13): nothing in our code overlaps, so the false report
+  # is left out there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(QM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -141,8 +141,10 @@ TEST_F(LineJournal, ADocumentChangedOtherwiseMeanwhileIsLeftAsItIs) {
     const tcase cases[] = {
         {"the cut line deleted",
          [&](LineJournal& t) {
-             ASSERT_TRUE(t.doc->RemoveElement(t.shared->Next));
-             removed.emplace_back(t.shared->Next);
+             // Taken before the removal, which relinks the chain past it.
+             tline* made = t.shared->Next;
+             ASSERT_TRUE(t.doc->RemoveElement(made));
+             removed.emplace_back(made);
          }},
         {"a contour using it deleted",
          [&](LineJournal& t) {
