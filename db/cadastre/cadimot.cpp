@@ -457,13 +457,12 @@ void tpkdbfile::InitImot(std::string_view, timot& rec) {
     rec.state = 1;
     rec.plost = 0;
     rec.fname.clear();
-    tpkad p;
-    p.layer = 1;
-    p.nomer = " ";
-    p.god = 1900;
-    p.owner = "  ";
-    p.operator_ = "  ";
-    rec.pk = p;
+    rec.pk = tpkad{};
+    rec.pk.layer = 1;
+    rec.pk.nomer = " ";
+    rec.pk.god = 1900;
+    rec.pk.owner = "  ";
+    rec.pk.operator_ = "  ";
     rec.shaht = tshahti{};
 }
 
