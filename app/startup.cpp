@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
 #include <system_error>
 
 namespace qm {
@@ -51,6 +52,10 @@ QTranslator* LoadQtTranslation() {
         return nullptr;
     }
     return translator;
+}
+
+void UseFullStopNumbers() {
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 } // namespace qm

@@ -28,4 +28,10 @@ QString StartFileFromArguments(const QStringList& arguments);
 // when the translation is not on the machine (the dialogs then speak English).
 QTranslator* LoadQtTranslation();
 
+// Made once QApplication has taken the user's locale for the C library: numbers are printed
+// and read with a full stop again. The files the program writes (world files, KML, settings)
+// and the texts it reads back would otherwise take a Bulgarian desktop's decimal comma; the
+// program shows its own separator where it shows numbers.
+void UseFullStopNumbers();
+
 } // namespace qm

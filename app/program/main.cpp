@@ -38,6 +38,7 @@ void Tell(qm::TMsgDlgType type, const QString& text) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmarsh"));
+    qm::UseFullStopNumbers();
     // Qt's own dialogs speak Bulgarian like the rest of the program.
     (void)qm::LoadQtTranslation();
     qm::InstallQtEngineServices();
