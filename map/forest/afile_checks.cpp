@@ -218,8 +218,12 @@ void tafile::CheckContoursAndAreas(tfeedback* progress, Terrdbfile& errors) {
                 }
             }
             // Only a row the inventory already has takes the map's area: a sub-compartment
-            // that exists only on the map gets no row here.
-            if (table) table->UpdatePodArea(otdel->Number, first->Name, sum);
+            // that exists only on the map gets no row here. A row whose area the map still
+            // gives is left alone: its XA may hold the tenth the equalisation gave it, which
+            // a rounding of the same area would undo.
+            double stored = 0;
+            if (table && !(table->StoredArea(otdel->Number, first->Name, stored) && std::fabs(stored - sum) <= 1))
+                table->UpdatePodArea(otdel->Number, first->Name, sum);
             first = end;
         }
     }

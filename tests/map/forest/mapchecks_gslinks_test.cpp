@@ -145,6 +145,42 @@ TEST_F(ProjectTables, ChecksLeaveMapOnlySubCompartmentsOutOfTheTables) {
     EXPECT_EQ(codes, (std::vector<int32_t>{222, 222, 227, 228}));
 }
 
+// The data test writes the map's area into a row only when the map gives another one: a row
+// the map still agrees with keeps the XA the equalisation gave it.
+TEST_F(ProjectTables, ChecksKeepTheEqualisedTenthOfARowTheMapStillGives) {
+    struct tcase {
+        const char* otdel;
+        double area, xa;           // the row before the check
+        double areaAfter, xaAfter; // and after it; each map square gives 10000 m2
+    };
+    const tcase cases[] = {
+        {"1", 10000, 0.9, 10000, 0.9}, // equalised one tenth down
+        {"2", 10001, 1.1, 10001, 1.1}, // equalised, a square metre off the map
+        {"3", 9000, 0.9, 10000, 1.0},  // the map's area changed
+        {"4", 0, 0, 10000, 1.0},       // no area yet
+    };
+    float left = 0;
+    for (const tcase& c : cases) {
+        Square(c.otdel, "1", left, 0, 100);
+        left += 200;
+        tpodrec rec;
+        rec.Clear(c.otdel, "1");
+        rec.larea = 1;
+        rec.area = c.area;
+        rec.xa = c.xa;
+        gs.po->PutPod(c.otdel, "1", true, rec);
+    }
+    doc.CheckMap(nullptr);
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.otdel);
+        tpodrec rec;
+        ASSERT_TRUE(gs.po->FindPod(c.otdel, "1", true, rec));
+        EXPECT_NEAR(rec.area, c.areaAfter, 1e-6);
+        EXPECT_NEAR(rec.xa, c.xaAfter, 1e-6);
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(ProjectTables, ThematicMapReadsTheTables) {
     tcontour* c = Square("1", "1", 0, 0, 100);
     Row("1", "1", 1);
