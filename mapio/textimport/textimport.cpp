@@ -418,6 +418,9 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
             if (p.n == 99999) break;
             continue;
         }
+        // In a file of absolute points the end mark's "0 0" is no place: taken, it would
+        // lie thousands of kilometres off the map and stretch the map's extent to it.
+        if (p.n == 99999 && fixed && p.northing == 0 && p.easting == 0) break;
         double northing = p.northing, easting = p.easting;
         bool take = std::isfinite(northing) && std::isfinite(easting);
         if (take && fixed && from != doc.CoordSystem) take = ConvertPair(from, doc.CoordSystem, northing, easting);
