@@ -155,6 +155,10 @@ public:
     virtual void Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush, const tdevicerect& clip) = 0;
     // Completes any drawing the surface has queued.
     virtual void Flush() {}
+    // Whether a stroke drawn again over itself leaves the picture as it was (an opaque pen
+    // in plain copy, without antialiasing or blending), so that drawing code may leave out a
+    // repeat; false unless the surface knows.
+    virtual bool RepeatedStrokesIdle() const { return false; }
 
     // Texts in desktop fonts and pictures. A surface that has neither (the default) ignores
     // them and measures every text as 0 by 0.

@@ -10,23 +10,7 @@
 
 namespace qm {
 
-namespace {
-
-// Device coordinates far outside any surface are pinned here, so that a huge world
-// coordinate never overflows an int32 on the way to the device.
-constexpr double kDeviceLimit = 1e9;
-
-// Rounded to the nearest integer, ties to even, as nearbyint in the default rounding mode:
-// adding and taking away 1.5 * 2^52 leaves no fraction bits, without nearbyint's library
-// call (a whole map converts millions of coordinates).
-int32_t DeviceUnit(double v) {
-    if (std::isnan(v)) return 0;
-    v = std::clamp(v, -kDeviceLimit, kDeviceLimit);
-    constexpr double kRound = 6755399441055744.0;
-    return static_cast<int32_t>((v + kRound) - kRound);
-}
-
-} // namespace
+using canvas_detail::DeviceUnit;
 
 trealcanvas::trealcanvas(tcanvasdevice* device, const tdevicerect& deviceRect, const tsinglerect& worldRect)
     : trealcanvas(deviceRect, worldRect) {
@@ -52,10 +36,6 @@ void trealcanvas::SetDevice(tcanvasdevice* device) {
 }
 
 // --- Coordinates ---
-
-tdevicepoint trealcanvas::ToDevice(double x, double y) const {
-    return {DeviceUnit(double(ScaleX) * x + OffsetX), DeviceUnit(double(ScaleY) * y + OffsetY)};
-}
 
 void trealcanvas::ToWorld(double px, double py, double& x, double& y) const {
     x = (px - OffsetX) / ScaleX;

@@ -16,7 +16,9 @@
 #include "core/canvasdevice.h"
 #include "core/geometry.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,24 @@
 namespace qm {
 
 class tzoomhistory;
+
+namespace canvas_detail {
+
+// Device coordinates far outside any surface are pinned here, so that a huge world
+// coordinate never overflows an int32 on the way to the device.
+inline constexpr double kDeviceLimit = 1e9;
+
+// Rounded to the nearest integer, ties to even, as nearbyint in the default rounding mode:
+// adding and taking away 1.5 * 2^52 leaves no fraction bits, without nearbyint's library
+// call (a whole map converts millions of coordinates, so it is inline).
+inline int32_t DeviceUnit(double v) {
+    if (std::isnan(v)) return 0;
+    v = std::clamp(v, -kDeviceLimit, kDeviceLimit);
+    constexpr double kRound = 6755399441055744.0;
+    return static_cast<int32_t>((v + kRound) - kRound);
+}
+
+} // namespace canvas_detail
 
 class trealcanvas : public tbaseobject {
 public:
@@ -67,7 +87,10 @@ public:
     void SetDevice(tcanvasdevice* device);
 
     // --- Coordinates ---
-    tdevicepoint ToDevice(double x, double y) const;
+    tdevicepoint ToDevice(double x, double y) const {
+        return {canvas_detail::DeviceUnit(double(ScaleX) * x + OffsetX),
+                canvas_detail::DeviceUnit(double(ScaleY) * y + OffsetY)};
+    }
     void ToWorld(double px, double py, double& x, double& y) const;
     tdevicerect RectToDevice(const tsinglerect& world) const;
     tsinglerect RectToWorld(const tdevicerect& device) const;

@@ -4,7 +4,11 @@
 #include "core/realcanvas.h"
 #include "core/strokefont.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -116,6 +120,224 @@ void GlyphXform(trealcanvas& canvas, const tstrokefont& f, const taffine& m, uin
     }
 }
 
+// A text glyph's Move and Draw points through the linear part of a glyph matrix, as offsets
+// from the glyph's origin: a label's glyphs repeat in one font, size and angle tens of
+// thousands of times a drawing, and each is then placed by one addition per coordinate
+// instead of being read from the font and transformed point by point. The offsets are the
+// very floats the matrix gives (a x + b y, then + c, as taffine::Apply adds), so the strokes
+// land where they always did.
+struct tglyphpath {
+    struct tpoint {
+        float x, y;
+        bool draw;
+    };
+    bool made = false;
+    // The font's words the points were made from, compared on every use: a font loaded
+    // anew into the same entry makes the glyph again.
+    bool defined = false;
+    uint16_t offset = 0;
+    std::vector<uint16_t> words;
+    std::vector<tpoint> points;
+    // The box of the points, the origin in it when the first point draws from there.
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool draws = false; // a point draws
+
+    bool MadeFrom(const tstrokefont& f, uint8_t ch) const {
+        if (!made || f.Defined.test(ch) != defined) return false;
+        if (!defined) return true;
+        if (f.Offsets[ch] != offset || f.Strokes.size() < size_t(offset) + words.size()) return false;
+        // A few words: a plain loop costs less than a call.
+        const uint16_t* now = f.Strokes.data() + offset;
+        for (size_t i = 0; i < words.size(); ++i)
+            if (now[i] != words[i]) return false;
+        return true;
+    }
+
+    void Make(const tstrokefont& f, const taffine& m, uint8_t ch) {
+        made = true;
+        defined = f.Defined.test(ch);
+        offset = defined ? f.Offsets[ch] : 0;
+        words.clear();
+        points.clear();
+        if (defined) {
+            // The words the reader walks: up to the end word or the end of the data.
+            const size_t start = std::min<size_t>(offset, f.Strokes.size());
+            size_t end = start;
+            while (end < f.Strokes.size() && f.Strokes[end++] != 0) {
+            }
+            words.assign(f.Strokes.begin() + ptrdiff_t(start), f.Strokes.begin() + ptrdiff_t(end));
+        }
+        tstrokereader reader(f, ch);
+        tstrokecmd cmd;
+        while (reader.Next(cmd)) {
+            if (cmd.kind != tstrokecmd::Move && cmd.kind != tstrokecmd::Draw) continue;
+            const float fx = float(cmd.x / double(f.Scale)), fy = float(cmd.y / double(f.Scale));
+            points.push_back({m.a * fx + m.b * fy, m.d * fx + m.e * fy, cmd.kind == tstrokecmd::Draw});
+        }
+        left = right = top = bottom = 0;
+        draws = std::any_of(points.begin(), points.end(), [](const tpoint& p) { return p.draw; });
+        const bool fromOrigin = !points.empty() && points.front().draw;
+        bool first = !fromOrigin;
+        for (const tpoint& p : points) {
+            if (first) {
+                left = right = p.x;
+                top = bottom = p.y;
+                first = false;
+            }
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+    }
+};
+
+// The glyphs of one text font through one matrix's linear part.
+struct tglyphset {
+    const tstrokefont* font = nullptr;
+    float scale = 0, a = 0, b = 0, d = 0, e = 0;
+    std::array<tglyphpath, 256> glyphs;
+
+    bool Fits(const tstrokefont& f, const taffine& m) const {
+        return font == &f && scale == f.Scale && a == m.a && b == m.b && d == m.d && e == m.e;
+    }
+};
+
+// The glyph sets of the fonts and matrices drawn last, on each drawing thread its own.
+class tglyphcache {
+public:
+    tglyphset& SetFor(const tstrokefont& f, const taffine& m) {
+        if (last_ < sets_.size() && sets_[last_]->Fits(f, m)) return *sets_[last_];
+        for (size_t i = 0; i < sets_.size(); ++i)
+            if (sets_[i]->Fits(f, m)) return *sets_[last_ = i];
+        // A new matrix takes the place of the one made longest ago; its glyphs keep their
+        // memory for the new ones.
+        if (sets_.size() < kSets) {
+            sets_.push_back(std::make_unique<tglyphset>());
+            last_ = sets_.size() - 1;
+        } else {
+            last_ = next_;
+            next_ = (next_ + 1) % kSets;
+        }
+        tglyphset& set = *sets_[last_];
+        set.font = &f;
+        set.scale = f.Scale;
+        set.a = m.a;
+        set.b = m.b;
+        set.d = m.d;
+        set.e = m.e;
+        for (tglyphpath& g : set.glyphs)
+            g.made = false;
+        return set;
+    }
+
+private:
+    static constexpr size_t kSets = 16;
+    std::vector<std::unique_ptr<tglyphset>> sets_;
+    size_t last_ = 0, next_ = 0;
+};
+
+tglyphcache& GlyphCache() {
+    thread_local tglyphcache cache;
+    return cache;
+}
+
+// What the strokes of one text line have given the device straight, so that on a surface
+// where a repeated stroke changes nothing a stroke the same as the one before is left out:
+// a map's labels drawn small are mostly glyphs whose every stroke is the same dot. The
+// device's pen ends where it would have.
+struct tstrokerun {
+    bool skipRepeats = false; // the device says repeats are idle
+    bool known = false;       // from, to and current are what the device last got
+    tdevicepoint from{}, to{}, current{};
+
+    void MoveTo(tcanvasdevice& device, tdevicepoint p) {
+        if (skipRepeats && known && current == p) return;
+        device.MoveTo(p);
+        current = p;
+    }
+    void Stroke(trealcanvas& canvas, tdevicepoint a, tdevicepoint b) {
+        if (skipRepeats && known && a == from && b == to) {
+            MoveTo(*canvas.Device, b);
+            return;
+        }
+        canvas.DeviceStroke(a, b);
+        from = a;
+        to = current = b;
+        known = true;
+    }
+};
+
+// The points of a cached glyph placed at (c, f), drawn as GlyphXform draws them: the first
+// point moves the pen, a draw point strokes from the point before (the origin at first).
+// Strokes wholly inside the clip on a surface go to the device straight, each point turned
+// into device units once; where repeats are idle, a glyph whose whole box falls on one
+// device point is that point, and the pen's first move is left to the first stroke.
+void DrawGlyphPath(trealcanvas& canvas, const tglyphpath& g, float c, float f, tstrokerun& run) {
+    if (g.points.empty()) return;
+    const tsinglerect& clip = canvas.ClipRect;
+    if (!canvas.DrawsOnSurface() || c + g.left < clip.Left || c + g.right > clip.Right || f + g.top < clip.Top ||
+        f + g.bottom > clip.Bottom) {
+        run.known = false; // the strokes go through the canvas
+        tstroker pen{canvas, c, f};
+        for (const tglyphpath::tpoint& p : g.points)
+            pen.Point(p.draw ? tstrokecmd::Draw : tstrokecmd::Move, p.x + c, p.y + f);
+        return;
+    }
+    tcanvasdevice& device = *canvas.Device;
+    if (run.skipRepeats) {
+        // Device units grow or fall with world units, so the box's corners bound every point's.
+        const tdevicepoint low = canvas.ToDevice(c + g.left, f + g.top);
+        if (low == canvas.ToDevice(c + g.right, f + g.bottom)) {
+            if (g.draws)
+                run.Stroke(canvas, low, low);
+            else
+                run.MoveTo(device, low);
+            return;
+        }
+    }
+    tdevicepoint previous = canvas.ToDevice(c, f);
+    bool first = true;
+    for (const tglyphpath::tpoint& p : g.points) {
+        const tdevicepoint at = canvas.ToDevice(p.x + c, p.y + f);
+        if (first && !(run.skipRepeats && g.draws)) run.MoveTo(device, at);
+        first = false;
+        if (p.draw) run.Stroke(canvas, previous, at);
+        previous = at;
+    }
+}
+
+bool CachedMatrix(const taffine& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.d) && std::isfinite(m.e);
+}
+
+// The text font DrawStrokeCharXform draws with.
+const tstrokefont& XformFont(int font) {
+    const tstrokefont* f = TextFont(font);
+    return f ? *f : *TextFont(1);
+}
+
+// One text glyph through the matrix, from the set of its linear part when there is one.
+void CharXform(trealcanvas& canvas, const tstrokefont& f, tglyphset* set, const taffine& m, uint8_t ch,
+               tstrokerun& run) {
+    if (!set) {
+        run.known = false;
+        GlyphXform(canvas, f, m, ch, false, 0);
+        return;
+    }
+    tglyphpath& glyph = set->glyphs[ch];
+    if (!glyph.MadeFrom(f, ch)) glyph.Make(f, m, ch);
+    DrawGlyphPath(canvas, glyph, m.c, m.f, run);
+}
+
+bool SkipRepeats(const trealcanvas& canvas) {
+    return canvas.DrawsOnSurface() && canvas.Device->RepeatedStrokesIdle();
+}
+
+tglyphset* SetOf(const tstrokefont& f, const taffine& m) {
+    return CachedMatrix(m) ? &GlyphCache().SetFor(f, m) : nullptr;
+}
+
 } // namespace
 
 void DrawGlyphUpright(trealcanvas& canvas, uint8_t ch, uint32_t colour, double x, double y, double xScale,
@@ -137,10 +359,28 @@ void DrawStrokeText(trealcanvas& canvas, std::string_view text, uint32_t colour,
 }
 
 void DrawStrokeCharXform(trealcanvas& canvas, const taffine& matrix, uint8_t ch, int font, uint32_t colour) {
-    const tstrokefont* f = TextFont(font);
-    if (!f) f = TextFont(1);
+    const tstrokefont& f = XformFont(font);
     canvas.SetPenColor(colour);
-    if (f->Loaded()) GlyphXform(canvas, *f, matrix, ch, false, 0);
+    tstrokerun run{SkipRepeats(canvas)};
+    if (f.Loaded()) CharXform(canvas, f, SetOf(f, matrix), matrix, ch, run);
+}
+
+void DrawStrokeLineXform(trealcanvas& canvas, taffine matrix, std::string_view line, int font, uint32_t colour,
+                         double advance, double cosAngle, double sinAngle) {
+    const tstrokefont& f = XformFont(font);
+    // The matrix moves along the line; its linear part, and so the glyph set, stays.
+    tglyphset* const set = f.Loaded() ? SetOf(f, matrix) : nullptr;
+    tstrokerun run{SkipRepeats(canvas)};
+    // StrokeCharWidth's font, read once.
+    const tstrokefont* widths = FontEntry(font);
+    if (widths && !widths->Loaded()) widths = nullptr;
+    for (char ch : line) {
+        canvas.SetPenColor(colour);
+        if (f.Loaded()) CharXform(canvas, f, set, matrix, uint8_t(ch), run);
+        const double step = advance * (widths ? widths->Widths[uint8_t(ch)] / double(widths->Scale) : 0);
+        matrix.c = float(matrix.c + step * cosAngle);
+        matrix.f = float(matrix.f + step * sinAngle);
+    }
 }
 
 void DrawSymbolRotated(trealcanvas& canvas, const taffine& matrix, uint8_t ch, int symbolFont, uint32_t colour,

@@ -25,6 +25,11 @@ void DrawStrokeText(trealcanvas& canvas, std::string_view text, uint32_t colour,
 // matrix(px / Scale, py / Scale), starting from the matrix's translation. Only point words
 // are used.
 void DrawStrokeCharXform(trealcanvas& canvas, const taffine& matrix, uint8_t ch, int font, uint32_t colour);
+// The characters of a line (MIK bytes) one after the other as DrawStrokeCharXform draws
+// them: after each the matrix's translation moves advance x its StrokeCharWidth along
+// (cosAngle, sinAngle).
+void DrawStrokeLineXform(trealcanvas& canvas, taffine matrix, std::string_view line, int font, uint32_t colour,
+                         double advance, double cosAngle, double sinAngle);
 // One glyph of symbol font 1..8 through matrix. A circle keeps its size (radius
 // R * size / Scale, not transformed); an arc is drawn through the matrix as 36 chords.
 // Character 0 draws nothing. Arc angles count in 361/256 degree.

@@ -113,6 +113,12 @@ QBrush tpainterdevice::ToQBrush(const tdevicebrush& brush) {
     return QBrush(ToQColor(brush.colour), style);
 }
 
+bool tpainterdevice::RepeatedStrokesIdle() const {
+    // An opaque colour put over the pixels replaces them; the pen's colours are opaque.
+    return raster_ && !nop_ && composition_ == QPainter::CompositionMode_SourceOver &&
+           !painter_.testRenderHint(QPainter::Antialiasing) && painter_.opacity() == 1;
+}
+
 void tpainterdevice::ApplyPen() {
     Flush();
     QColor colour = ToQColor(colour_);

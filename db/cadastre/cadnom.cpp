@@ -8,6 +8,9 @@
 #include "core/textutil.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace qm {
 
@@ -52,8 +55,47 @@ void tnomfile::Lookup(std::string_view key, std::string& out, std::string_view c
 
 namespace {
 
+// The name and short name of each code looked up so far in a code table, kept while the
+// table's file has the layout and the contents they were read from: the labels of a map ask
+// for the same few codes for each of their tens of thousands of sub-compartments.
+class tcodenames {
+public:
+    struct tnames {
+        std::string name;      // "name"
+        std::string shortName; // "sname"
+    };
+
+    // The names of the code as Lookup gives them ("" when absent).
+    const tnames& Of(tnomfile& table, std::string_view code) {
+        static const tnames kNone;
+        if (IsBlankStr(code) || !table.EnsureOpen() || !table.Table().File()) return kNone;
+        const DbfFile& file = *table.Table().File();
+        if (file.StructureVersion() != structure_ || file.Version() != version_ || names_.size() >= kMostCodes) {
+            names_.clear();
+            structure_ = file.StructureVersion();
+            version_ = file.Version();
+        }
+        auto known = names_.find(code);
+        if (known != names_.end()) return known->second;
+        tnames names;
+        if (table.Seek(code)) names = {table.ColumnText("name"), table.ColumnText("sname")};
+        return names_.emplace(std::string(code), std::move(names)).first->second;
+    }
+
+private:
+    // A bound for keys that are not codes (each is kept too).
+    static constexpr size_t kMostCodes = 4096;
+    struct thash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    uint64_t structure_ = 0, version_ = 0;
+    std::unordered_map<std::string, tnames, thash, std::equal_to<>> names_;
+};
+
 struct tsharedlookups {
     std::unique_ptr<tnomfile> ndok, nvt, nvs, nntp, nfunc, nvp, nvg, ndv;
+    tcodenames vtNames, vsNames, vpNames, vgNames, dvNames;
 };
 
 tsharedlookups& Shared() {
@@ -111,13 +153,15 @@ std::string GetDokName(int32_t number) {
 }
 
 void GetVtNames(std::string_view code, std::string& name, std::string& shortName) {
-    Nvt().Lookup(code, name, "name");
-    Nvt().Lookup(code, shortName, "sname");
+    const tcodenames::tnames& names = Shared().vtNames.Of(Nvt(), code);
+    name = names.name;
+    shortName = names.shortName;
 }
 
 void GetVsNames(std::string_view code, std::string& name, std::string& shortName) {
-    Nvs().Lookup(code, name, "name");
-    Nvs().Lookup(code, shortName, "sname");
+    const tcodenames::tnames& names = Shared().vsNames.Of(Nvs(), code);
+    name = names.name;
+    shortName = names.shortName;
 }
 
 void GetNtpNames(std::string_view code, std::string& name, std::string& shortName, int32_t& newCode) {
@@ -169,21 +213,17 @@ int32_t FuncpFromFuncpNew(std::string_view newCode) {
 }
 
 std::string GetVpShortName(std::string_view code) {
-    std::string name;
-    Nvp().Lookup(code, name, "sname");
-    return name;
+    return Shared().vpNames.Of(Nvp(), code).shortName;
 }
 
 std::string GetVgName(std::string_view code) {
-    std::string name;
-    Nvg().Lookup(code, name, "name");
-    return name;
+    return Shared().vgNames.Of(Nvg(), code).name;
 }
 
 void GetDvNames(int32_t number, std::string& name, std::string& shortName) {
-    const std::string key = IntToStrW(number, 3);
-    Ndv().Lookup(key, name, "name");
-    Ndv().Lookup(key, shortName, "sname");
+    const tcodenames::tnames& names = Shared().dvNames.Of(Ndv(), IntToStrW(number, 3));
+    name = names.name;
+    shortName = names.shortName;
 }
 
 // ---- settlements, municipalities, regions ---------------------------------------------------

@@ -194,6 +194,13 @@ constexpr tcolumnmap<tpodrec> kPodMap[] = {
 };
 static_assert(ColumnMapFits(kPodMap, kPoColumns));
 
+constexpr tcolumnmap<tpodlabelrow> kPodLabelMap[] = {
+    {"VT", Int, Field<&tpodlabelrow::vt>},          {"VS", Int, Field<&tpodlabelrow::vs>},
+    {"VG", Int, Field<&tpodlabelrow::vg>},          {"VP", Int, Field<&tpodlabelrow::vp>},
+    {"LAREA", Number, Field<&tpodlabelrow::larea>},
+};
+static_assert(ColumnMapFits(kPodLabelMap, kPoColumns));
+
 } // namespace
 
 void tpodbfile::Init(std::string_view prefix, const std::string& path) {
@@ -203,6 +210,7 @@ void tpodbfile::Init(std::string_view prefix, const std::string& path) {
 void tpodbfile::BindFields() {
     BindKeyFields();
     columns_.Bind(Table(), kPodMap);
+    labelColumns_.Bind(Table(), kPodLabelMap);
 }
 
 void tpodbfile::CheckStructure() {
@@ -229,6 +237,14 @@ bool tpodbfile::FindPod(std::string_view otdel, std::string_view pod, bool fromD
     rec.Clear(otdel, PodFromMap(pod, fromDos));
     if (!CheckOpen() || !FindKeyRow(rec.otdel, rec.pod)) return false;
     ReadRow(rec);
+    return true;
+}
+
+bool tpodbfile::FindLabelRow(std::string_view otdel, std::string_view pod, bool fromDos, tpodlabelrow& row) {
+    row = {};
+    if (!CheckOpen() || !FindKeyRow(OtdelKey(otdel), PodKey(PodFromMap(pod, fromDos)))) return false;
+    tfieldreader r(Table());
+    labelColumns_.Read(r, row);
     return true;
 }
 
@@ -307,6 +323,16 @@ constexpr tcolumnmap<tdvrec> kDvMap[] = {
 static_assert(ColumnMapFits(kDvMap, kDvColumns));
 constexpr size_t kDvAlwaysRead = 4;
 
+// NUMBER and DV, which are always read, then what is read only when DV > 0.
+constexpr tcolumnmap<tdvlabelrow> kDvLabelMap[] = {
+    {"NUMBER", Int, Field<&tdvlabelrow::number>},
+    {"DV", Int, Field<&tdvlabelrow::dv>},
+    {"ET", Int, Field<&tdvlabelrow::et>},
+    {"U", Int, Field<&tdvlabelrow::u>},
+};
+static_assert(ColumnMapFits(kDvLabelMap, kDvColumns));
+constexpr size_t kDvLabelAlwaysRead = 2;
+
 // Future composition: the keys, NUMBER and DV, which are always read, then the rest.
 constexpr tcolumnmap<tcorec> kCoMap[] = {
     {"OTDEL", Key, Field<&tcorec::otdel>, kOtdelKeyWidth},
@@ -342,6 +368,7 @@ void tdvdbfile::Init(std::string_view prefix, const std::string& path) {
 void tdvdbfile::BindFields() {
     BindKeyFields();
     columns_.Bind(Table(), kDvMap);
+    labelColumns_.Bind(Table(), kDvLabelMap);
 }
 
 void tdvdbfile::CheckStructure() {
@@ -382,6 +409,23 @@ std::unique_ptr<tdvlist> tdvdbfile::GetList(std::string_view otdel, std::string_
         list->Insert(rec.release());
     }
     return list;
+}
+
+void tdvdbfile::GetLabelRows(std::string_view otdel, std::string_view pod, std::vector<tdvlabelrow>& rows) {
+    rows.clear();
+    const std::string otdelKey = OtdelKey(otdel);
+    const std::string podKey = PodKey(OemToAnsiStr(pod));
+    if (!CheckOpen() || !FindKeyRow(otdelKey, podKey)) return;
+    for (DbfTable& t = Table(); !t.Eof() && RowHasKey(otdelKey, podKey); t.Next()) {
+        tdvlabelrow row;
+        tfieldreader r(t);
+        labelColumns_.Read(r, row, 0, kDvLabelAlwaysRead);
+        if (row.dv > 0) labelColumns_.Read(r, row, kDvLabelAlwaysRead);
+        // As GetList orders them: a row goes before those that already have its number.
+        const auto at = std::lower_bound(rows.begin(), rows.end(), row.number,
+                                         [](const tdvlabelrow& a, int32_t number) { return a.number < number; });
+        rows.insert(at, row);
+    }
 }
 
 bool tdvdbfile::FindRow(std::string_view otdel, std::string_view pod, tdvrec& rec, int32_t number) {

@@ -25,6 +25,25 @@
 
 namespace qm {
 
+// What a sub-compartment's label shows of its row: the territory, ownership, forest and
+// sub-compartment kinds and the project area (hectares).
+struct tpodlabelrow {
+    int32_t vt = 0;
+    int32_t vs = 0;
+    int32_t vg = 0;
+    int32_t vp = 0;
+    double larea = 0;
+};
+
+// What a label shows of a tree-species row: the species and, when there is one (DV > 0),
+// its storey and share.
+struct tdvlabelrow {
+    int32_t number = 0;
+    int32_t dv = 0;
+    int32_t et = 0;
+    int32_t u = 0;
+};
+
 // The field lists, in column order.
 std::span<const tdefrec> PoFieldList(); // 93 columns
 std::span<const tdefrec> DvFieldList(); // 20
@@ -41,6 +60,9 @@ public:
     void Init(std::string_view prefix, const std::string& path);
 
     bool FindPod(std::string_view otdel, std::string_view pod, bool fromDos, tpodrec& rec);
+    // Only the columns a label shows (VT, VS, VG, VP, LAREA) of the row: a map reads them for
+    // each of its sub-compartments on a drawing. False, with the row cleared, when absent.
+    bool FindLabelRow(std::string_view otdel, std::string_view pod, bool fromDos, tpodlabelrow& row);
     void PutPod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec);
     // The named column of the row as a whole number; 0 when the row is absent.
     bool GetIntField(std::string_view otdel, std::string_view pod, bool fromDos, std::string_view column,
@@ -67,6 +89,7 @@ protected:
 
 private:
     tboundcolumns<tpodrec> columns_;
+    tboundcolumns<tpodlabelrow> labelColumns_;
 };
 
 class tdvdbfile : public tgsdbfile {
@@ -76,6 +99,9 @@ public:
     // Every row of the sub-compartment, ordered by number; an empty list when there is
     // none. The text always comes from a map.
     std::unique_ptr<tdvlist> GetList(std::string_view otdel, std::string_view pod);
+    // The same rows in the same order with only the columns a label shows (NUMBER, DV, and
+    // ET and U when DV > 0). The text always comes from a map.
+    void GetLabelRows(std::string_view otdel, std::string_view pod, std::vector<tdvlabelrow>& rows);
     bool FindRow(std::string_view otdel, std::string_view pod, tdvrec& rec, int32_t number);
     void PutRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number);
 
@@ -94,6 +120,7 @@ protected:
 private:
     Status WriteRow(const tdvrec& rec);
     tboundcolumns<tdvrec> columns_;
+    tboundcolumns<tdvlabelrow> labelColumns_;
 };
 
 class tcodbfile : public tgsdbfile {

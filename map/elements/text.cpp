@@ -114,14 +114,9 @@ void DrawStroked(trealcanvas& canvas, const ttext& text, uint32_t colour) {
     const bool upright = std::fabs(s.StyleAngle) <= 0.05f;
     ForEachLine(text, [&](std::string_view line, float px, float py) {
         SetTextPen(canvas, text);
-        tlinelayout l = LayoutLine(text, s, StrokeTextWidth(font, line) - 0.4, px, py, s.StyleAngle + text.Angle);
+        const tlinelayout l = LayoutLine(text, s, StrokeTextWidth(font, line) - 0.4, px, py, s.StyleAngle + text.Angle);
         if (upright && !RectOf(CornersOf(l)).Overlaps(canvas.WorldRect)) return;
-        for (char ch : line) {
-            DrawStrokeCharXform(canvas, l.m, uint8_t(ch), font, colour);
-            const double step = advance * StrokeCharWidth(font, uint8_t(ch));
-            l.m.c = float(l.m.c + step * c);
-            l.m.f = float(l.m.f + step * sn);
-        }
+        DrawStrokeLineXform(canvas, l.m, line, font, colour, advance, c, sn);
     });
 }
 

@@ -31,9 +31,9 @@ void tgspodtable::StorePodArea(std::string_view otdelNo, std::string_view podNam
 }
 
 bool tgspodtable::ProjectArea(std::string_view otdelNo, std::string_view podName, double& hectares) {
-    tpodrec rec;
-    if (!gs_.GetPod(otdelNo, podName, true, rec)) return false;
-    hectares = rec.larea;
+    tpodlabelrow row;
+    if (!gs_.po || !gs_.po->FindLabelRow(otdelNo, podName, true, row)) return false;
+    hectares = row.larea;
     return true;
 }
 

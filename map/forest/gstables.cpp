@@ -9,24 +9,24 @@
 namespace qm {
 
 bool tgstables::LabelInfo(std::string_view otdelNo, std::string_view podName, tpodlabelinfo& info) {
-    tpodrec rec;
-    if (!gs_.GetPod(otdelNo, podName, true, rec)) return false;
+    tpodlabelrow row;
+    if (!gs_.po || !gs_.po->FindLabelRow(otdelNo, podName, true, row)) return false;
     std::string name;
-    GetVtNames(std::to_string(rec.vt), name, info.TerritoryKind);
-    GetVsNames(std::to_string(rec.vs), name, info.OwnershipKind);
-    info.ForestKind = GetVgName(std::to_string(rec.vg));
-    info.PodKind = GetVpShortName(std::to_string(rec.vp));
+    GetVtNames(std::to_string(row.vt), name, info.TerritoryKind);
+    GetVsNames(std::to_string(row.vs), name, info.OwnershipKind);
+    info.ForestKind = GetVgName(std::to_string(row.vg));
+    info.PodKind = GetVpShortName(std::to_string(row.vp));
     info.Storey1.clear();
     info.Storey2.clear();
     if (!gs_.dv) return true;
-    const std::unique_ptr<tdvlist> species = gs_.dv->GetList(otdelNo, podName);
-    for (int32_t i = 0; i < species->Count(); ++i) {
-        const tdvrec& row = *species->Row(i);
+    gs_.dv->GetLabelRows(otdelNo, podName, species_);
+    for (const tdvlabelrow& species : species_) {
+        if (species.et != 2 && species.et != 3) continue;
         std::string shortName;
-        GetDvNames(row.dv, name, shortName);
+        GetDvNames(species.dv, name, shortName);
         shortName = TrimSpaces(shortName);
-        if (row.et == 2) info.Storey1.emplace_back(shortName, row.u);
-        if (row.et == 3) info.Storey2.push_back(shortName);
+        if (species.et == 2) info.Storey1.emplace_back(std::move(shortName), species.u);
+        if (species.et == 3) info.Storey2.push_back(std::move(shortName));
     }
     return true;
 }

@@ -7,8 +7,11 @@
 // back are Windows-1251. Main thread only.
 #pragma once
 
+#include "db/forest/invtables.h"
 #include "map/forest/gslinks.h"
 #include "map/tablelinks.h"
+
+#include <vector>
 
 namespace qm {
 
@@ -26,6 +29,9 @@ public:
     bool LabelInfo(std::string_view otdelNo, std::string_view podName, tpodlabelinfo& info) override;
     // The photo table's rows in table order: number, kind and WGS84 position.
     bool ReadRows(std::vector<tphotorow>& rows) override;
+
+private:
+    std::vector<tdvlabelrow> species_; // kept between labels: one allocation for a drawing
 };
 
 } // namespace qm

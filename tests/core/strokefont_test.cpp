@@ -135,6 +135,54 @@ TEST_F(StrokeFont, DrawsGlyphsTextsAndSymbols) {
     EXPECT_EQ(c.Calls, std::vector<std::string>{"PenColor 0"});
 }
 
+// A text glyph's strokes are kept per font entry, size and angle; a font loaded anew into
+// the entry, or given another scale, is drawn as it now is.
+TEST_F(StrokeFont, KeptGlyphsFollowTheFontOfTheirEntry) {
+    const auto font = [](std::vector<uint16_t> a) {
+        tfontimage image;
+        image.glyphs.resize(96);
+        image.glyphs['A' - 32] = std::move(a);
+        image.widths.assign(96, 10);
+        image.scale = 10;
+        return image;
+    };
+    struct tstep {
+        const char* what;
+        std::function<void()> load;
+        std::vector<std::string> lines; // of 'A' at (5, 0), ten world units a font unit of scale
+    };
+    const tstep steps[] = {
+        {"the first font",
+         [&] {
+             ASSERT_TRUE(ReadStrokedFont(font({Move(0, 0), Draw(5, 10), Draw(10, 0)}).Bytes(), StrokeFonts()[1]).ok());
+         },
+         {"Line 5 0 10 10", "Line 10 10 15 0"}},
+        {"the same font again", [] {}, {"Line 5 0 10 10", "Line 10 10 15 0"}},
+        {"another font loaded into the entry, its glyph of the same length",
+         [&] {
+             ASSERT_TRUE(ReadStrokedFont(font({Move(0, 10), Draw(10, 10), Draw(5, 0)}).Bytes(), StrokeFonts()[1]).ok());
+         },
+         {"Line 5 10 15 10", "Line 15 10 10 0"}},
+        {"the entry given another scale", [] { StrokeFonts()[1].Scale = 20; }, {"Line 5 5 10 5", "Line 10 5 7.5 0"}},
+        {"the font emptied", [] { StrokeFonts()[1] = tstrokefont{}; }, {}},
+    };
+    taffine m;
+    m.a = m.e = 10;
+    m.c = 5;
+    for (const tstep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.load();
+        for (int i = 0; i < 2; ++i) {
+            tcallcanvas c;
+            DrawStrokeCharXform(c, m, 'A', 1, 0);
+            std::vector<std::string> lines;
+            for (const std::string& call : c.Calls)
+                if (call.rfind("Line ", 0) == 0) lines.push_back(call);
+            EXPECT_EQ(lines, step.lines);
+        }
+    }
+}
+
 TEST_F(StrokeFont, MeasuresWidthsAndBounds) {
     tfontimage image;
     image.first = 32;

@@ -349,6 +349,92 @@ TEST(PainterDevice, StrokedFontsMatchTheReferencePicture) {
     test::ExpectMatchesReferenceImage(image, "drawing/strokefonts.png");
 }
 
+namespace {
+
+// The strokes of one text glyph, each point through the matrix and each stroke through the
+// canvas one by one: what text glyphs looked like before their strokes were kept.
+void GlyphStrokeByStroke(trealcanvas& canvas, const tstrokefont& f, const taffine& m, uint8_t ch) {
+    double x = m.c, y = m.f;
+    bool first = true;
+    tstrokereader reader(f, ch);
+    for (tstrokecmd cmd; reader.Next(cmd);) {
+        if (cmd.kind != tstrokecmd::Move && cmd.kind != tstrokecmd::Draw) continue;
+        float px, py;
+        m.Apply(float(cmd.x / double(f.Scale)), float(cmd.y / double(f.Scale)), px, py);
+        if (first) canvas.MoveTo(px, py);
+        first = false;
+        if (cmd.kind == tstrokecmd::Draw) canvas.Line(x, y, px, py);
+        x = px;
+        y = py;
+    }
+}
+
+} // namespace
+
+// Text glyphs are placed from strokes kept per font, size and angle, and where a repeated
+// stroke changes nothing a stroke that repeats the one before is left out: the pixels stay
+// those of every stroke drawn one by one, for glyphs far below a pixel, glyphs cut by the
+// clip and pens where a repeat does count.
+TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
+    ResetEngine();
+    Engine().ProgramFolder = QM_SHARE_DIR "/";
+    ASSERT_TRUE(LoadStrokeFonts().ok());
+    const int width = 200, height = 120;
+    const std::string text = Utf8ToMik("Бук7;Ела3, подотдел ") + "AW0";
+    struct tcase {
+        const char* what;
+        double size;
+        float angle;
+        float x, y;
+        tpenmode mode;
+    };
+    const tcase cases[] = {
+        {"large, upright", 17, 0, 10, 60, pmCopy},
+        {"small, turned", 2.5, 0.5f, 20, 20, pmCopy},
+        {"below a pixel", 0.4, 0, 30, 100, pmCopy},
+        {"about a pixel, turned", 1.2, 1.2f, 120, 40, pmCopy},
+        {"cut by the clip", 17, 0.3f, -20, 5, pmCopy},
+        {"inverting, below a pixel", 0.4, 0, 30, 100, pmNot},
+        {"exclusive or, small and turned", 2.5, 0.5f, 20, 20, pmXor},
+    };
+    const auto draw = [&](const tcase& c, bool strokeByStroke) {
+        QImage image = WhiteImage(width, height);
+        QPainter painter(&image);
+        {
+            tpainterdevice device(painter);
+            trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, float(width), float(height)});
+            canvas.SetClipToView();
+            canvas.SetPenMode(c.mode);
+            taffine m;
+            m.Rotation(c.angle);
+            m.a *= float(c.size), m.b *= float(c.size), m.d *= float(c.size), m.e *= float(c.size);
+            m.c = c.x;
+            m.f = c.y;
+            const double cosAngle = std::cos(c.angle), sinAngle = std::sin(c.angle);
+            if (!strokeByStroke) {
+                DrawStrokeLineXform(canvas, m, text, 1, 0xFF0000, c.size, cosAngle, sinAngle);
+            } else {
+                for (char ch : text) {
+                    canvas.SetPenColor(0xFF0000);
+                    GlyphStrokeByStroke(canvas, StrokeFonts()[1], m, uint8_t(ch));
+                    const double step = c.size * StrokeCharWidth(1, uint8_t(ch));
+                    m.c = float(m.c + step * cosAngle);
+                    m.f = float(m.f + step * sinAngle);
+                }
+            }
+        }
+        painter.end();
+        return image;
+    };
+    for (const tcase& c : cases) {
+        const QImage kept = draw(c, false);
+        EXPECT_TRUE(kept == draw(c, true)) << c.what;
+        if (c.mode == pmCopy) {
+            EXPECT_TRUE(kept != WhiteImage(width, height)) << c.what << ": something is drawn";
+        }
+    }
+}
+
 // Many ellipses in one batch (stamped through a mask on a raster picture) against the same
 // ellipses drawn one by one: dots of every small size, overlapping, at the picture's edges and
 // beyond them, with thin and wide pens, over a picture that is not blank; in a raster mode the

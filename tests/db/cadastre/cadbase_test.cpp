@@ -3,6 +3,14 @@
 
 #include "tests/db/cadastre/cadtest_support.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace qm;
 
 TEST(CadText, SqlDateLiterals) {
@@ -165,4 +173,75 @@ TEST_F(CadNom, SettlementsMunicipalitiesAndRegions) {
     tzemlinfo none = GetZemlInfo("99999");
     EXPECT_EQ(none.settlement, "");
     EXPECT_EQ(none.region, "");
+}
+
+// The names of the tree species that labels show are read once per code, and follow the
+// table when this program writes it or another program rebuilds it.
+TEST_F(CadNom, SpeciesNamesFollowTheirTable) {
+    const auto writeNdv = [&](bool reversed, const std::string& name, const std::string& shortName) {
+        std::vector<DbfFieldDef> defs{{"DV", 'N', 3, 0}, {"NAME", 'C', 20, 0}, {"SNAME", 'C', 6, 0}};
+        std::vector<std::vector<DbfValue>> rows{{7.0, name, shortName}, {8.0, W1251("Ела"), W1251("Ел")}};
+        if (reversed) {
+            std::reverse(defs.begin(), defs.end());
+            for (auto& row : rows)
+                std::reverse(row.begin(), row.end());
+        }
+        // Written beside and renamed into place, as a rebuilt table arrives.
+        WriteTable("NEWDV.DBF", defs, rows);
+        std::filesystem::rename(dir.path / "NEWDV.DBF", dir.path / "NDV.DBF");
+    };
+    using tnames = std::pair<std::string, std::string>;
+    const auto names = [](int32_t code) {
+        tnames n;
+        GetDvNames(code, n.first, n.second);
+        return n;
+    };
+    struct tcrossing {
+        const char* what;
+        std::function<void()> cross;
+        tnames after;
+    };
+    const tcrossing crossings[] = {
+        {"nothing happens between the lookups", [] {}, {W1251("Бук"), W1251("Бк")}},
+        {"this program writes other names into the row",
+         [&] {
+             DbfTable t;
+             ASSERT_TRUE(t.Open(dir.path / "NDV.DBF").ok());
+             t.First();
+             ASSERT_TRUE(t.Edit().ok());
+             ASSERT_TRUE(t.SetValue(t.FieldIndex("NAME"), W1251("Дъб")).ok());
+             ASSERT_TRUE(t.SetValue(t.FieldIndex("SNAME"), W1251("Дб")).ok());
+             ASSERT_TRUE(t.Post().ok());
+         },
+         {W1251("Дъб"), W1251("Дб")}},
+        {"another program rebuilds the table with its columns reversed while the open-table cache has it closed",
+         [&] {
+             // Twenty other tables fill the cache, so it closes the table opened longest ago.
+             std::vector<std::unique_ptr<tnomfile>> others;
+             for (int i = 0; i < 20; ++i) {
+                 const std::string name = "K" + std::to_string(10 + i);
+                 WriteTable(name + ".DBF", {{"DV", 'N', 3, 0}, {"NAME", 'C', 20, 0}}, {});
+                 others.push_back(std::make_unique<tnomfile>());
+                 others.back()->Init(name, "NAME", "DV");
+             }
+             writeNdv(true, W1251("Габър"), W1251("Гб"));
+         },
+         {W1251("Габър"), W1251("Гб")}},
+    };
+    for (const tcrossing& c : crossings) {
+        SCOPED_TRACE(c.what);
+        FreeCadNomLookups();
+        writeNdv(false, W1251("Бук"), W1251("Бк"));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(names(7), tnames(W1251("Бук"), W1251("Бк")));
+            EXPECT_EQ(names(9), tnames()) << "a code the table lacks";
+        }
+        c.cross();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(names(7), c.after);
+            EXPECT_EQ(names(8), tnames(W1251("Ела"), W1251("Ел")));
+            EXPECT_EQ(names(9), tnames());
+        }
+    }
+    EXPECT_TRUE(reports.empty());
 }

@@ -1,6 +1,6 @@
-// The lookups a map's labels make in the sub-compartment table: the columns are found by
-// name once per open of the table, not on every row, and stay right across what may happen
-// to the table between two lookups.
+// The lookups a map's labels make in the sub-compartment and tree-species tables: the
+// columns are found by name once per open of the table, not on every row, and stay right
+// across what may happen to the table between two lookups.
 #include "db/forest/invtables.h"
 
 #include "tests/db/codes/projectfixture.h"
@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace qm;
 using qm::test::ProjectFixture;
@@ -35,10 +38,15 @@ protected:
     static void WritePo(const fs::path& folder, bool reversed, const tlabelvalues& v) {
         qm::test::WritePoTable(folder, reversed, "12", W1251("б"), v);
     }
+    // The row read whole and the label's columns read alone, which must agree.
     static tlabelvalues Lookup(tpodbfile& po) {
         tpodrec rec;
         EXPECT_TRUE(po.FindPod("12", AnsiToOemStr(W1251("б")), true, rec));
-        return {rec.vt, rec.vg, rec.vp, rec.larea};
+        tpodlabelrow row;
+        EXPECT_TRUE(po.FindLabelRow("12", AnsiToOemStr(W1251("б")), true, row));
+        const tlabelvalues whole{rec.vt, rec.vg, rec.vp, rec.larea};
+        EXPECT_EQ((tlabelvalues{row.vt, row.vg, row.vp, row.larea}), whole) << "the label's columns alone";
+        return whole;
     }
 };
 
@@ -111,6 +119,71 @@ TEST_F(LabelLookups, ColumnsAreBoundOncePerOpenAndAfterEveryChangeOfLayout) {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Lookup(po), c.after);
         EXPECT_EQ(po.binds, 1 + c.bindsAfter);
+    }
+    EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+}
+
+// The tree-species rows a label reads: the same rows in the same order as the whole rows of
+// the list, whatever the order of the columns in the file.
+TEST_F(LabelLookups, SpeciesRowsOfALabelAreThoseOfTheList) {
+    struct trow {
+        const char* otdel;
+        const char* pod; // Windows-1251
+        int32_t number, dv, et, u;
+    };
+    // Out of number order, a number twice (the later row goes first), a row without a
+    // species (its storey and share are not read), and rows of other sub-compartments.
+    const trow rows[] = {
+        {"12", "б", 2, 5, 2, 30}, {"12", "в", 1, 8, 2, 60}, {"12", "б", 1, 7, 2, 70},
+        {"11", "б", 1, 9, 2, 40}, {"12", "б", 2, 9, 3, 0},  {"12", "б", 3, 0, 2, 50},
+    };
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "columns reversed" : "columns in order");
+        const fs::path folder = dir.path / (reversed ? "r" : "o");
+        fs::create_directory(folder);
+        std::vector<DbfFieldDef> defs;
+        for (const tdefrec& f : DvFieldList())
+            defs.push_back(DbfFieldOf(f));
+        if (reversed) std::reverse(defs.begin(), defs.end());
+        std::vector<std::vector<DbfValue>> values;
+        for (const trow& r : rows) {
+            std::vector<DbfValue> v(defs.size());
+            for (size_t i = 0; i < defs.size(); ++i) {
+                const std::string& name = defs[i].name;
+                if (name == "OTDEL") v[i] = OtdelKey(r.otdel);
+                if (name == "POD") v[i] = PodKey(W1251(r.pod));
+                if (name == "NUMBER") v[i] = double(r.number);
+                if (name == "DV") v[i] = double(r.dv);
+                if (name == "ET") v[i] = double(r.et);
+                if (name == "U") v[i] = double(r.u);
+            }
+            values.push_back(std::move(v));
+        }
+        qm::test::MakeDbf(folder / "ABdv.DBF", defs, values);
+        tdvdbfile dv;
+        dv.Init("AB", (folder / "les.A").string());
+        ASSERT_TRUE(dv.Opened());
+
+        const std::string pod = AnsiToOemStr(W1251("б"));
+        std::vector<tdvlabelrow> label;
+        dv.GetLabelRows("12", pod, label);
+        const std::unique_ptr<tdvlist> list = dv.GetList("12", pod);
+        ASSERT_EQ(label.size(), size_t(list->Count()));
+        for (size_t i = 0; i < label.size(); ++i) {
+            const tdvrec& whole = *list->Row(int32_t(i));
+            EXPECT_EQ(label[i].number, whole.number) << i;
+            EXPECT_EQ(label[i].dv, whole.dv) << i;
+            EXPECT_EQ(label[i].et, whole.et) << i;
+            EXPECT_EQ(label[i].u, whole.u) << i;
+        }
+        std::vector<std::pair<int32_t, int32_t>> numbersAndSpecies;
+        for (const tdvlabelrow& r : label)
+            numbersAndSpecies.emplace_back(r.number, r.dv);
+        EXPECT_EQ(numbersAndSpecies, (std::vector<std::pair<int32_t, int32_t>>{{1, 7}, {2, 9}, {2, 5}, {3, 0}}));
+        EXPECT_EQ(label.back().et, 0) << "no storey is read for a row without a species";
+
+        dv.GetLabelRows("13", pod, label);
+        EXPECT_TRUE(label.empty()) << "a sub-compartment without rows";
     }
     EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
 }
