@@ -270,7 +270,7 @@ Status TMDIChild::FormSAVESTL() {
         text += std::filesystem::path(files_->Doc(i)->FileName).filename().string() + "\r\n";
     // A failed write leaves the old list whole and no temporary behind.
     if (!WriteFileReplacing(target.string(), text).ok())
-        return Status(1, W("Не може да се запише файлът ") + Utf8ToWin1251(target.string()));
+        return Status(1, W("Не може да се запише файлът ") + MessageName(target.string()));
     return {};
 }
 

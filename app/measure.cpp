@@ -308,8 +308,9 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
     return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
+// The text names files: they are shown whole.
 void Problem(const std::string& utf8) {
-    MessageBoxBg(Utf8ToWin1251(utf8), mtError, mbOK, 0);
+    MessageBoxBg(MessageName(utf8), mtError, mbOK, 0);
 }
 
 } // namespace

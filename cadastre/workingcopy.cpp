@@ -39,7 +39,7 @@ Result<tworkingcopy> MakeWorkingCopy(tafile& document, const std::function<bool(
         if (!fs::exists(work / map.filename(), ec)) return out;
         if (!askReplace || !askReplace()) return out;
     } else if (!fs::create_directories(work, ec) || ec) {
-        return Status(1, W1251("Папката ") + Utf8ToWin1251(work.string()) + W1251(" не може да бъде създадена."));
+        return Status(1, W1251("Папката ") + MessageName(work.string()) + W1251(" не може да бъде създадена."));
     }
     std::vector<std::string> failed;
     Status copied = CopyProjectFiles(project.string() + "/", work.string() + "/", &failed);

@@ -38,7 +38,7 @@ std::string Fixed2(double v) {
 
 // Paths are UTF-8; the reason is read in Windows-1251 messages.
 Status Failure(const std::string& what) {
-    return Status(1, Utf8ToWin1251(what));
+    return Status(1, MessageName(what));
 }
 
 } // namespace

@@ -83,7 +83,7 @@ MemIniFile MemIniFile::Open(const std::string& fileName, Status* error) {
     auto fail = [&](std::string_view why) {
         ini.unread_ = true;
         if (error)
-            *error = Status(1, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не може да бъде прочетен: ") +
+            *error = Status(1, W1251("Файлът ") + MessageName(fileName) + W1251(" не може да бъде прочетен: ") +
                                    std::string(why));
         return ini;
     };
@@ -160,12 +160,12 @@ std::string MemIniFile::GetText() const {
 
 Status MemIniFile::UpdateFile() const {
     if (unread_)
-        return Status(1, W1251("Файлът ") + Utf8ToWin1251(fileName_) +
+        return Status(1, W1251("Файлът ") + MessageName(fileName_) +
                              W1251(" не беше прочетен и не се презаписва, за да не се загуби съдържанието му"));
     const Status written = WriteFileReplacing(fileName_, GetText());
     if (written.ok()) return {};
-    return Status(written.code(), W1251("Файлът ") + Utf8ToWin1251(fileName_) + W1251(" не може да бъде записан: ") +
-                                      written.message());
+    return Status(written.code(),
+                  W1251("Файлът ") + MessageName(fileName_) + W1251(" не може да бъде записан: ") + written.message());
 }
 
 const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const {

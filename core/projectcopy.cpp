@@ -38,7 +38,7 @@ Status CopyProjectFiles(const std::string& sourceFolder, const std::string& targ
     fs::directory_iterator it(sourceFolder, walk);
     if (walk) {
         if (failed) failed->clear();
-        return Status(1, W1251("Папката ") + Utf8ToWin1251(sourceFolder) + W1251(" не може да бъде прочетена."));
+        return Status(1, W1251("Папката ") + MessageName(sourceFolder) + W1251(" не може да бъде прочетена."));
     }
     for (; it != fs::directory_iterator(); it.increment(walk)) {
         const fs::directory_entry& entry = *it;
@@ -55,7 +55,7 @@ Status CopyProjectFiles(const std::string& sourceFolder, const std::string& targ
     if (notCopied.empty()) return {};
     std::string message = W1251("Не бяха копирани файловете:");
     for (const std::string& name : notCopied)
-        message += " " + Utf8ToWin1251(name); // file names are UTF-8
+        message += " " + MessageName(name); // file names are UTF-8
     return Status(1, std::move(message));
 }
 

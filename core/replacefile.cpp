@@ -19,7 +19,7 @@ namespace {
 // What failed (UTF-8, naming the file) and the system's reason, in a Windows-1251 message.
 Status Fail(const std::string& what) {
     const int reason = errno;
-    return Status(1, Utf8ToWin1251(what) + ": " + SystemErrorText(reason));
+    return Status(1, MessageName(what) + ": " + SystemErrorText(reason));
 }
 
 // Writes what produce gives to a new temporary file beside the file the name stands for,

@@ -109,7 +109,7 @@ Status LoadStrokedFont(int entry, const std::string& name, std::string* detail) 
     assert(entry >= 1 && entry <= 12 && "font entry outside 1..12");
     auto fail = [&](int code, std::string_view why, std::string what) {
         if (detail) *detail = std::move(what);
-        return Status(code, W1251("Файла ") + Utf8ToWin1251(name) + ".chr" + W1251(why));
+        return Status(code, W1251("Файла ") + MessageName(name) + ".chr" + W1251(why));
     };
     if (entry < 1 || entry > 12)
         return fail(FontFileDamaged, " е повреден.", "font entry " + std::to_string(entry) + " outside 1..12");

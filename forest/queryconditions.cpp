@@ -61,7 +61,7 @@ std::vector<std::string> CutLine(std::string_view line) {
 }
 
 std::string Shown(const std::string& fileName) {
-    return Utf8ToWin1251(fileName);
+    return MessageName(fileName);
 }
 
 } // namespace

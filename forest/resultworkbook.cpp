@@ -74,7 +74,7 @@ std::string WorkbookColumnName(int column) {
 
 Status WriteResultWorkbook(const std::string& fileName, tdataset& data, const std::vector<std::string>& fieldNames,
                            const tworkbooklayout& layout) {
-    const std::string shown = Utf8ToWin1251(fileName);
+    const std::string shown = MessageName(fileName);
     auto failed = [&] { return Status(1, W1251("Файлът ") + shown + W1251(" не може да бъде записан.")); };
     std::vector<tfield*> fields;
     for (const std::string& name : fieldNames) {

@@ -99,7 +99,7 @@ Result<std::vector<tbalgfrow>> PrepareBalGF(const std::string& mapFolder, const 
         create += "," + FieldName(s) + " NUMERIC(10,2)";
     Result<int64_t> made = SqlExecute(P, create + ")");
     if (!made.ok())
-        return Status(made.status().code(), W1251("Работната таблица ") + Utf8ToWin1251(table) +
+        return Status(made.status().code(), W1251("Работната таблица ") + MessageName(table) +
                                                 W1251(" не може да бъде създадена: ") + made.status().message());
     for (const tbalgfrow& row : rows) {
         std::string insert = "insert into \"BalGF.dbf\" (ZEML";

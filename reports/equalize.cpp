@@ -29,7 +29,7 @@ constexpr double kLeft = 2.0;
 constexpr double kRightOffset = 1.6;
 
 Status MissingColumn(const std::string& table, const char* column) {
-    return Status(1, W1251("В таблицата ") + Utf8ToWin1251(table) + W1251(" липсва колоната ") + column + ".");
+    return Status(1, W1251("В таблицата ") + MessageName(table) + W1251(" липсва колоната ") + column + ".");
 }
 
 // Opens a table of the folder as its own cursor and checks its columns.

@@ -146,7 +146,7 @@ Result<std::vector<togf1row>> PrepareOgf1(const std::string& mapFolder, const st
     create += ")";
     Result<int64_t> made = SqlExecute(P, create);
     if (!made.ok())
-        return Status(made.status().code(), W1251("Работната таблица ") + Utf8ToWin1251(table) +
+        return Status(made.status().code(), W1251("Работната таблица ") + MessageName(table) +
                                                 W1251(" не може да бъде създадена: ") + made.status().message());
     for (const auto& [vp, row] : rows) {
         std::string insert =

@@ -86,7 +86,7 @@ void MakeDiffVsReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& 
     def.prepare = [state, folder, table]() -> Status {
         state->table = {};
         if (!FileExistsFind(folder + table))
-            return Status(1, W1251("Липсва таблицата на имотите в подотделите ") + Utf8ToWin1251(table) + ".");
+            return Status(1, W1251("Липсва таблицата на имотите в подотделите ") + MessageName(table) + ".");
         Result<SqlQuery> q = SqlQuery::Prepare(
             folder, "select otdel,pod,ekatte,nomke,area,vsk,vsl from " + SqlQuote(table) +
                         " where vsk<>vsl and not ((vsk=3 and vsl=4) or (vsk=4 and vsl=3)) and not ((vsk=1 and vsl=2) "

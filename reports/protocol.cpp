@@ -125,7 +125,7 @@ Result<terrorcounts> CountErrorKinds(const std::string& errorTable) {
     if (!st.ok()) return st;
     const tfield* cod = t.FindField("COD");
     if (!cod)
-        return Status(1, W1251("В таблицата ") + Utf8ToWin1251(parts.name + parts.extension) +
+        return Status(1, W1251("В таблицата ") + MessageName(parts.name + parts.extension) +
                              W1251(" липсва колоната COD."));
     terrorcounts counts;
     for (t.First(); !t.Eof(); t.Next()) {
@@ -263,7 +263,7 @@ void MakeProtFirmReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
                             catalogue.DirectorateName(),
                         kLeft);
             w.Y = 2.8;
-            w.PrintCenter(W1251("Файл: ") + Utf8ToWin1251(state->testedFile), w.PageWidth() / 2);
+            w.PrintCenter(W1251("Файл: ") + MessageName(state->testedFile), w.PageWidth() / 2);
             w.font.size = 8;
             w.Y = 3.4;
         } else {

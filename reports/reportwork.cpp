@@ -45,7 +45,7 @@ Status tqueryfiles::Write(const std::string& name, const std::string& sql) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << sql << "\r\n";
     out.close();
-    if (!out) return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде записан."));
+    if (!out) return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде записан."));
     return Status();
 }
 
@@ -57,12 +57,12 @@ Status CheckTableColumns(const std::string& folder, const std::string& table,
                          std::initializer_list<const char*> columns) {
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
-    if (!FileExistsFind(path + table)) return Status(1, W1251("Липсва таблицата ") + Utf8ToWin1251(path + table) + ".");
+    if (!FileExistsFind(path + table)) return Status(1, W1251("Липсва таблицата ") + MessageName(path + table) + ".");
     Result<SqlQuery> q = SqlQuery::Prepare(folder, "select * from " + SqlQuote(table));
     if (!q.ok()) return q.status();
     for (const char* c : columns)
         if (q.value().ColumnIndex(c) < 0)
-            return Status(1, W1251("В таблицата ") + Utf8ToWin1251(table) + W1251(" липсва колоната ") + c + ".");
+            return Status(1, W1251("В таблицата ") + MessageName(table) + W1251(" липсва колоната ") + c + ".");
     return Status();
 }
 

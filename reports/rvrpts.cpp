@@ -151,7 +151,7 @@ Status TfRVRPTS::createsqlfiles(const std::string& path, const std::string& sql)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << sql << "\r\n";
     out.close();
-    if (!out) return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде записан."));
+    if (!out) return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде записан."));
     return Status();
 }
 
@@ -378,7 +378,7 @@ Status TfRVRPTS::PrepareSpis(uint8_t number) {
     // The columns the list declares must all be there.
     for (const char* column : {"OTDEL", "POD", "VG", "VP", "VS", "VT", "ZEML", "LAREA"})
         if (q.ColumnIndex(column) < 0)
-            return Status(1, W1251("В таблицата ") + Utf8ToWin1251(table) + W1251(" липсва колоната ") + column + ".");
+            return Status(1, W1251("В таблицата ") + MessageName(table) + W1251(" липсва колоната ") + column + ".");
 
     Result<std::map<int64_t, std::string>> vg = LoadCodeNames(programFolder_, "NVG.DBF", "VG", "NAME");
     if (!vg.ok()) return vg.status();

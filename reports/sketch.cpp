@@ -251,7 +251,7 @@ Result<tpagestream> MakeSketchPages(tafile& document, const std::string& otdel, 
     std::optional<std::string> bytes = file.empty() ? std::nullopt : ReadFile(file);
     if (!bytes && !file.empty())
         bytes = ReadFile(Engine().ProgramFolder + std::filesystem::path(file).filename().string());
-    if (!bytes) return Status(1, W1251("Не може да се отвори файла ") + Utf8ToWin1251(file));
+    if (!bytes) return Status(1, W1251("Не може да се отвори файла ") + MessageName(file));
     Result<trichtext> rich = ReadRtf(*bytes);
     if (!rich.ok()) return rich.status();
 

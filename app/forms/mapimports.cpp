@@ -148,7 +148,7 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
         // tables beside it and then draw a part of itself, or nothing.
         const tcadmapresult checked = CheckCadMap(file);
         if (!checked.Ok) {
-            ShowMsgOk(W1251("Картата ") + Utf8ToWin1251(file) + W1251(" не е добавена: ") + checked.Message);
+            ShowMsgOk(W1251("Картата ") + MessageName(file) + W1251(" не е добавена: ") + checked.Message);
             return false;
         }
     }

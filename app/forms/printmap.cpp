@@ -151,7 +151,7 @@ Status StoreWindowFrame(TMapWindow& window) {
     const std::string ini = FrameIniOf(*doc);
     if (ini.empty()) return {};
     if (!found->second->SaveIni(ini))
-        return Status(1, W1251("Рамката не може да бъде записана във файла ") + Utf8ToWin1251(ini));
+        return Status(1, W1251("Рамката не може да бъде записана във файла ") + MessageName(ini));
     return {};
 }
 
@@ -288,7 +288,7 @@ void PlotToFile(TMapWindow& window, QWidget* parent) {
         return;
     }
     if (!StartProgram({PlotterCommand(), file}))
-        ShowMsgOk(W1251("Не мога да стартирам ") + Utf8ToWin1251(PlotterCommand()));
+        ShowMsgOk(W1251("Не мога да стартирам ") + MessageName(PlotterCommand()));
 }
 
 } // namespace qm

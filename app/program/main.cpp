@@ -28,9 +28,9 @@
 namespace {
 
 // A start-up problem in the program's standard message box, which speaks Bulgarian whether
-// Qt's translation is installed or not.
+// Qt's translation is installed or not; the folders it names are shown whole.
 void Tell(qm::TMsgDlgType type, const QString& text) {
-    (void)qm::MessageBoxStd(qm::Utf8ToWin1251(text.toStdString()), type, qm::mbOK, 0);
+    (void)qm::MessageBoxStd(qm::MessageName(text.toStdString()), type, qm::mbOK, 0);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ std::string UnwritableTables(tzeml& zeml) {
     for (tcaddbfile* t : zeml.Tables.All()) {
         if (!t || !t->IsReadOnly()) continue;
         const std::string file = t->Table().Active() ? t->Table().Path().filename().string() : t->BareName() + ".DBF";
-        names.push_back(Utf8ToWin1251(file));
+        names.push_back(MessageName(file));
     }
     std::string joined;
     for (const std::string& n : names)

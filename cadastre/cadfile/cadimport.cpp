@@ -21,7 +21,7 @@ namespace {
 constexpr uintmax_t kMaxCadFileSize = uintmax_t(1) << 31;
 
 Status NotFound(const std::string& fileName) {
-    return Status(CadFileShared, W1251("Файлът:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
+    return Status(CadFileShared, W1251("Файлът:") + MessageName(fileName) + W1251(" не е намерен"));
 }
 
 Result<std::string> ReadBytes(const std::string& fileName) {
@@ -29,17 +29,17 @@ Result<std::string> ReadBytes(const std::string& fileName) {
     const uintmax_t size = std::filesystem::file_size(fileName, ec);
     if (ec) return NotFound(fileName);
     if (size > kMaxCadFileSize)
-        return Status(CadFileShared, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" е твърде голям"));
+        return Status(CadFileShared, W1251("Файлът ") + MessageName(fileName) + W1251(" е твърде голям"));
     std::ifstream in(fileName, std::ios::binary);
     std::string bytes(static_cast<size_t>(size), '\0');
     if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)))
-        return Status(CadFileShared, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не може да се прочете"));
+        return Status(CadFileShared, W1251("Файлът ") + MessageName(fileName) + W1251(" не може да се прочете"));
     return bytes;
 }
 
 // The open step and the frame check; the message names the file.
 Status Refused(const std::string& fileName, const Status& frame) {
-    return Status(CadFileShared, Utf8ToWin1251(fileName) + ": " + frame.message());
+    return Status(CadFileShared, MessageName(fileName) + ": " + frame.message());
 }
 
 // The failure of the step after the reading, with the territory's tables put back.
@@ -95,7 +95,7 @@ namespace {
 bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
                    double refY, tfeedback* progress, tcadtablesbefore* before) {
     if (!FileExistsFind(fileName)) {
-        ShowConfirmOk(W1251("Файлаt:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
+        ShowConfirmOk(W1251("Файлаt:") + MessageName(fileName) + W1251(" не е намерен"));
         return false;
     }
     const tfilenameparts source = SplitFileName(fileName);
@@ -111,8 +111,8 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
             !std::filesystem::copy_file(fileName, temp, std::filesystem::copy_options::overwrite_existing, ec) ||
             !CommitTempFile(temp, copy, &error)) {
             if (!temp.empty()) DeleteFileIfExists(temp);
-            ShowMessageBg(W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не може да се копира в ") +
-                          Utf8ToWin1251(folder));
+            ShowMessageBg(W1251("Файлът ") + MessageName(fileName) + W1251(" не може да се копира в ") +
+                          MessageName(folder));
             return false;
         }
         readName = copy;

@@ -244,7 +244,7 @@ bool TinCadfile::ReadBlocks() {
     }
     DropScratchTables();
     if (StopAsked(progress_) && !stop_)
-        stop_ = progress_->StoppedStatus(W1251("Четене на ") + Utf8ToWin1251(name.name + name.extension)).message();
+        stop_ = progress_->StoppedStatus(W1251("Четене на ") + MessageName(name.name + name.extension)).message();
     if (Stopped()) {
         // Neither the territory's tables nor the map are left half-read: the tables go back
         // to what they were before the reading, the map is not made.

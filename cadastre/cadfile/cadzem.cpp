@@ -459,19 +459,19 @@ void TinZemCadfile::FinishImport() {
 
 Result<tcadfilereport> ImportZemFile(tafilec& doc, const std::string& fileName, tfeedback* progress, int option) {
     if (!FileExistsFind(fileName))
-        return Status(CadFileShared, W1251("Файлът:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
+        return Status(CadFileShared, W1251("Файлът:") + MessageName(fileName) + W1251(" не е намерен"));
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(fileName, ec);
     if (ec || size > (uintmax_t(1) << 31))
-        return Status(CadFileShared, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не може да се прочете"));
+        return Status(CadFileShared, W1251("Файлът ") + MessageName(fileName) + W1251(" не може да се прочете"));
     std::string bytes(static_cast<size_t>(size), '\0');
     std::ifstream in(fileName, std::ios::binary);
     if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
-        return Status(CadFileShared, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не може да се прочете"));
+        return Status(CadFileShared, W1251("Файлът ") + MessageName(fileName) + W1251(" не може да се прочете"));
     TinZemCadfile reader(fileName, bytes, progress, &doc);
     (void)option;
     const Status frame = reader.OpenText();
-    if (!frame.ok()) return Status(CadFileShared, Utf8ToWin1251(fileName) + ": " + frame.message());
+    if (!frame.ok()) return Status(CadFileShared, MessageName(fileName) + ": " + frame.message());
     const tfilenameparts parts = SplitFileName(fileName);
     doc.SetFileName(parts.folder + parts.name + ".a");
     const bool read = reader.ReadBlocks();

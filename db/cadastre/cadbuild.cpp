@@ -78,7 +78,7 @@ template <class Step> void ForEveryRow(tcaddbfile& table, tfeedback* progress, c
     if (progress) {
         const int32_t maximum = table.RecordCount();
         progress->Reset(maximum);
-        progress->SetCaption(W1251(title) + " " + Utf8ToWin1251(table.BareName()) + " " + std::to_string(maximum) +
+        progress->SetCaption(W1251(title) + " " + MessageName(table.BareName()) + " " + std::to_string(maximum) +
                              W1251(" записа."));
     }
     const std::string active = t.IndexName();

@@ -120,7 +120,7 @@ bool ParseRecord(std::string_view bytes, tswaprecord& rec) {
 }
 
 std::string Shown(const fs::path& path) {
-    return Utf8ToWin1251(path.string());
+    return MessageName(path.string());
 }
 
 Status Failed(const std::string& what, const fs::path& path, const std::error_code& ec) {
@@ -204,14 +204,14 @@ Status PutBack(const fs::path& folder, const tswaprecord& rec) {
         std::string why;
         if (!CommitTempFile((folder / copy).string(), (folder / file).string(), &why) && result.ok())
             result = Status(1, W1251("Файлът ") + Shown(folder / file) + W1251(" не може да се възстанови: ") +
-                                   Utf8ToWin1251(why));
+                                   MessageName(why));
     }
     if (result.ok()) RemoveTemporaries(folder, rec);
     return result;
 }
 
 std::string ImportText(const tswaprecord& rec, const fs::path& folder) {
-    return W1251("Вносът на ") + Utf8ToWin1251(rec.source) + W1251(" в проекта ") + Shown(folder);
+    return W1251("Вносът на ") + MessageName(rec.source) + W1251(" в проекта ") + Shown(folder);
 }
 
 } // namespace

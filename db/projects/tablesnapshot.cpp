@@ -26,7 +26,7 @@ bool IsTable(const fs::directory_entry& entry) {
 }
 
 Status Failed(const std::string& what, const std::string& path, const std::error_code& ec) {
-    return Status(1, W1251(what) + Utf8ToWin1251(path) + ": " + SystemErrorText(ec));
+    return Status(1, W1251(what) + MessageName(path) + ": " + SystemErrorText(ec));
 }
 
 } // namespace
@@ -99,8 +99,8 @@ Status ttablesnapshot::Restore() {
             std::error_code ignored;
             fs::remove(copy, ignored);
             if (result.ok())
-                result = Status(1, W1251("Таблицата ") + Utf8ToWin1251(table) + W1251(" не може да се възстанови: ") +
-                                       Utf8ToWin1251(why));
+                result = Status(1, W1251("Таблицата ") + MessageName(table) + W1251(" не може да се възстанови: ") +
+                                       MessageName(why));
         }
     }
     kept_.clear();

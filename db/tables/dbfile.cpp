@@ -356,7 +356,7 @@ void tdbfile::TestAndRepair(tfeedback* progress) {
     const int32_t maximum = RecordCount();
     if (progress) {
         progress->Reset(maximum);
-        progress->SetCaption(W1251("Тест ") + Utf8ToWin1251(bareName_) + " " + std::to_string(maximum) +
+        progress->SetCaption(W1251("Тест ") + MessageName(bareName_) + " " + std::to_string(maximum) +
                              W1251(" записа."));
     }
     const std::string active = table_->IndexName();

@@ -494,7 +494,7 @@ void TfAllSearch::BuildResultMenu(int page, QTableView* view) {
                            const std::string name = dialog.selectedFiles().first().trimmed().toStdString();
                            if (name.empty() || !ExportExcel(page, name)) return;
                            OpenAssociated(name, W("Файлът е записан, но няма програма, която да го отвори: ") +
-                                                    Utf8ToWin1251(name));
+                                                    MessageName(name));
                        })
             ->setEnabled(rows);
         menu.exec(view->viewport()->mapToGlobal(at));

@@ -45,14 +45,14 @@ Status RunDeletes(const std::string& folder, const std::vector<std::string>& tab
     for (const std::string& table : tables) {
         const std::optional<std::string> found = FindFileNoCase(folder + table);
         if (found && FileLockedOrReadOnly(*found)) {
-            return Status(1, W1251("Таблицата ") + Utf8ToWin1251(table) +
+            return Status(1, W1251("Таблицата ") + MessageName(table) +
                                  W1251(" е само за четене или заета; нищо не е изтрито."));
         }
     }
     for (size_t i = 0; i < statements.size(); ++i) {
         Result<int64_t> done = SqlExecute(folder, statements[i]);
         if (!done.ok()) {
-            std::string message = W1251("Изтриването от ") + Utf8ToWin1251(i < tables.size() ? tables[i] : "") +
+            std::string message = W1251("Изтриването от ") + MessageName(i < tables.size() ? tables[i] : "") +
                                   W1251(" не успя: ") + done.status().message();
             if (i > 0) message += W1251(" Изтритото от предишните таблици остава изтрито.");
             return Status(1, message);

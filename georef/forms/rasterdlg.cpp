@@ -459,7 +459,7 @@ void TrastersDlg::RunTransform() {
     undo_->BeforeResample(*raster);
     Status result;
     {
-        const auto progress = MakeRasterProgress(W1251("Трансформация на ") + Utf8ToWin1251(raster->FileName));
+        const auto progress = MakeRasterProgress(W1251("Трансформация на ") + MessageName(raster->FileName));
         result = raster->TransformBitmap(progress.get());
     }
     if (!result.ok()) ShowMessageBg(result.message());
@@ -517,7 +517,7 @@ void TrastersDlg::DeleteRaster() {
     if (!raster || !bits) return;
     char text[1024];
     std::snprintf(text, sizeof text, W1251("Сигурни ли сте, че искате да премехнете %s ?").c_str(),
-                  Utf8ToWin1251(raster->FileName).c_str());
+                  MessageName(raster->FileName).c_str());
     if (MessageBoxBg(text, mtConfirmation, mbYesNo, 0) != mrYes) return;
     const int row = List->currentRow();
     undo_->Remove(*raster);

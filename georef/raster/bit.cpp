@@ -151,7 +151,7 @@ void tbitrect::LoadImage() {
     RasterTileCache().Trim(Level);
     auto fail = [&](const std::string& why) {
         if (Owner && Owner->Owner && Owner->Owner->DrawErrors())
-            Owner->Owner->DrawErrors()->Record(W1251("Плочка от ") + Utf8ToWin1251(File) + ": " + why);
+            Owner->Owner->DrawErrors()->Record(W1251("Плочка от ") + MessageName(File) + ": " + why);
     };
     // A tile is at most 256 x 256 pixels; its stream cannot sensibly exceed a few MB.
     if (Length == 0 || Length > 16u << 20) return fail(W1251("неправилна дължина"));
@@ -310,15 +310,15 @@ Status tbit::LoadSource() {
             if (s.ok()) jfif(FileName);
             return s;
         }
-        return Status(1, W1251("Файлът ") + Utf8ToWin1251(FileName) + W1251(" не е намерен"));
+        return Status(1, W1251("Файлът ") + MessageName(FileName) + W1251(" не е намерен"));
     }
     if (ext == ".TIFF" || ext == ".TIF") {
-        if (!Exists(FileName)) return Status(1, W1251("Файлът ") + Utf8ToWin1251(FileName) + W1251(" не е намерен"));
+        if (!Exists(FileName)) return Status(1, W1251("Файлът ") + MessageName(FileName) + W1251(" не е намерен"));
         FileName = Found(FileName);
         return take(LoadTiffImage(FileName), trasterkind::Tiff);
     }
     if (ext == ".BMPPRYX")
-        return Status(1, W1251("Файлът ") + Utf8ToWin1251(FileName) + W1251(" не може да бъде прочетен"));
+        return Status(1, W1251("Файлът ") + MessageName(FileName) + W1251(" не може да бъде прочетен"));
     return take(LoadOtherImage(FileName), trasterkind::Other);
 }
 
@@ -544,7 +544,7 @@ Status tbit::AssembleFromTiles(tfeedback* progress) {
         if (t->Level != 0) continue;
         t->LoadImage();
         if (!t->Image)
-            return Status(1, W1251("Плочка от ") + Utf8ToWin1251(Tiles.File) + W1251(" не може да бъде прочетена"));
+            return Status(1, W1251("Плочка от ") + MessageName(Tiles.File) + W1251(" не може да бъде прочетена"));
         const trasterimage& tile = *t->Image;
         for (int32_t y = 0; y < tile.height && t->Y0 + y < Height; ++y)
             for (int32_t x = 0; x < tile.width && t->X0 + x < Width; ++x)
@@ -555,7 +555,7 @@ Status tbit::AssembleFromTiles(tfeedback* progress) {
 }
 
 Status tbit::SaveAssembled(const std::string& path) {
-    const auto progress = MakeRasterProgress(W1251("Запазване на ") + Utf8ToWin1251(SplitFileName(path).name));
+    const auto progress = MakeRasterProgress(W1251("Запазване на ") + MessageName(SplitFileName(path).name));
     if (const Status s = AssembleFromTiles(progress.get()); !s.ok()) return s;
     RasterTileCache().Clear();
     const std::string bytes = EncodeBmp(*Image, Dpix, Dpiy);
@@ -566,7 +566,7 @@ Status tbit::SaveAssembled(const std::string& path) {
     out.close();
     if (!out || !CommitTempFile(temp, path)) {
         DeleteFileIfExists(temp);
-        return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде записан"));
+        return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде записан"));
     }
     return {};
 }

@@ -124,14 +124,13 @@ Result<tbit*> tbits::AddImage(const std::string& path) {
     const tfilenameparts parts = SplitFileName(path);
     // Checked before anything is read: tiling it would write over the held raster's tile file.
     if (Holds(parts.name + parts.extension))
-        return Status(1,
-                      W1251("Растер с име ") + Utf8ToWin1251(parts.name + parts.extension) + W1251(" вече е зареден"));
+        return Status(1, W1251("Растер с име ") + MessageName(parts.name + parts.extension) + W1251(" вече е зареден"));
     auto raster = std::make_unique<tbit>(tsinglerect{0, 0, 1000, 1000}, path, Owner.get(), true);
     // Hidden for a bad image or world file, or tiled without its tile file: refused.
     if (!raster->LastError.empty()) return Status(1, raster->LastError);
     tbit* made = raster.get();
     if (Insert(std::move(raster)))
-        return Status(1, W1251("Растер с име ") + Utf8ToWin1251(made->ShortName()) + W1251(" вече е зареден"));
+        return Status(1, W1251("Растер с име ") + MessageName(made->ShortName()) + W1251(" вече е зареден"));
     Owner->MarkChanged();
     Edited = true;
     return made;
@@ -192,8 +191,7 @@ void tbits::LoadIni(const MemIniFile& ini) {
         auto raster = NewStored(WithTileExtension(folder, name), visible);
         raster->Name = name;
         if (!comma)
-            Errors.Record(Utf8ToWin1251(ini.FileName()) + W1251(": растерът ") + name +
-                          W1251(" е скрит (няма запетая)"));
+            Errors.Record(MessageName(ini.FileName()) + W1251(": растерът ") + name + W1251(" е скрит (няма запетая)"));
         (void)Insert(std::move(raster));
     }
 }
@@ -205,7 +203,7 @@ void tbits::AddMapLine(std::string_view value, const std::string& mapFileName) {
     const tfilenameparts part = SplitFileName(name);
     if (part.name.empty()) return;
     if (!comma)
-        Errors.Record(Utf8ToWin1251(mapFileName) + W1251(": растерът ") + name + W1251(" е скрит (няма запетая)"));
+        Errors.Record(MessageName(mapFileName) + W1251(": растерът ") + name + W1251(" е скрит (няма запетая)"));
     auto raster = NewStored(WithTileExtension(SplitFileName(mapFileName).folder, part.name), visible);
     raster->Name = part.name + part.extension;
     (void)Insert(std::move(raster));
@@ -236,7 +234,7 @@ void tbits::Store(std::string& out) {
 }
 
 Status tbits::Load(std::string_view b, size_t& pos, const std::string& mapFileName) {
-    const Status bad(1, W1251("Повреден запис на растерите в ") + Utf8ToWin1251(mapFileName));
+    const Status bad(1, W1251("Повреден запис на растерите в ") + MessageName(mapFileName));
     size_t at = pos;
     uint8_t flag = 0;
     int32_t count = 0;

@@ -26,7 +26,7 @@ namespace qm {
 namespace {
 
 Status FileError(const std::string& path, std::string_view why) {
-    return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде прочетен: ") + std::string(why));
+    return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде прочетен: ") + std::string(why));
 }
 
 struct tjpegerror {
@@ -126,7 +126,7 @@ totherimagereader& OtherReader() {
 
 Result<std::string> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде отворен"));
+    if (!in) return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде отворен"));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return FileError(path, "read error");
     return bytes;
@@ -277,7 +277,8 @@ int TiffErrorHandler(TIFF*, void* user, const char* module, const char* fmt, va_
     if (!message->empty()) return 1; // the first error says most
     char text[512] = {};
     std::vsnprintf(text, sizeof text, fmt, ap);
-    *message = (module ? std::string(module) + ": " : std::string()) + text;
+    // libtiff names the file (UTF-8) as its module: the reason joins a Windows-1251 message.
+    *message = MessageName((module ? std::string(module) + ": " : std::string()) + text);
     return 1;
 }
 
@@ -448,7 +449,7 @@ Result<trasterimage> LoadTiffImage(const std::string& path) {
     const ttiffoptions options = TiffOptions(message);
     std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpenExt(path.c_str(), "r", options.get()), TIFFClose);
     if (!tif) {
-        const std::string name = Utf8ToWin1251(path);
+        const std::string name = MessageName(path);
         return Status(1, W1251("Файлът ") + name + W1251(" не може да бъде отворен като TIFF изображение (") +
                              "Unable to open file '" + name + "'" + (message.empty() ? "" : ": " + message) + ")");
     }

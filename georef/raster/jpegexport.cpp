@@ -26,7 +26,7 @@ bool WriteTemp(const std::string& temp, const std::string& bytes) {
 } // namespace
 
 Status SaveJpegWithJpw(const std::string& path, const trasterimage& image, const tdoublerect& rect) {
-    const Status failed(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде записан"));
+    const Status failed(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде записан"));
     auto jpeg = EncodeJpeg(image);
     if (!jpeg.ok()) return jpeg.status();
     const tfilenameparts parts = SplitFileName(path);
@@ -43,7 +43,7 @@ Status SaveJpegWithJpw(const std::string& path, const trasterimage& image, const
     }
     if (!CommitTempFile(worldTemp, world)) {
         DeleteFileIfExists(worldTemp);
-        return Status(1, W1251("Файлът ") + Utf8ToWin1251(world) + W1251(" не може да бъде записан"));
+        return Status(1, W1251("Файлът ") + MessageName(world) + W1251(" не може да бъде записан"));
     }
     return {};
 }

@@ -188,13 +188,13 @@ Result<ttilefile> ParseTileHeader(std::span<const uint8_t> bytes, uint64_t fileS
 
 Result<ttilefile> ReadTileHeader(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде отворен"));
+    if (!in) return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде отворен"));
     const uint64_t size = uint64_t(in.tellg());
     std::vector<uint8_t> bytes(size_t(std::min<uint64_t>(size, 64 * 1024)));
     for (;;) {
         in.seekg(0);
         in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!in) return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде прочетен"));
+        if (!in) return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде прочетен"));
         uint64_t need = 0;
         auto parsed = ParseTileHeader(bytes, size, &need);
         if (parsed.ok() || parsed.status().code() != 2) return parsed;

@@ -61,7 +61,7 @@ std::string RasterTileFolder(int32_t system) {
 }
 
 Status tbitrects::Build(tbit& raster) {
-    const auto progress = MakeRasterProgress(W1251("Конвертиране на ") + Utf8ToWin1251(raster.ShortName()));
+    const auto progress = MakeRasterProgress(W1251("Конвертиране на ") + MessageName(raster.ShortName()));
     if (!raster.Image) return Status(1, W1251("Няма изображение за нарязване"));
     if (progress) progress->Reset(Cells(raster.Image->width, TileSize) * 3 * Cells(raster.Image->height, TileSize));
     Items.clear();
@@ -96,7 +96,7 @@ Status tbitrects::Build(tbit& raster) {
     std::filesystem::create_directories(folder, ec);
     raster.FileName = folder + raster.ShortName();
     File = raster.FileName;
-    if (progress) progress->SetCaption(W1251("Запазване на ") + Utf8ToWin1251(raster.ShortName()));
+    if (progress) progress->SetCaption(W1251("Запазване на ") + MessageName(raster.ShortName()));
     const Status written = raster.WriteTileFile(raster.TileFileName(), progress.get());
     for (auto& t : Items)
         t->InUse = 0;
@@ -126,7 +126,7 @@ ttilefile tbit::HeaderRecord(int32_t version) const {
 }
 
 Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
-    const Status failed(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде записан"));
+    const Status failed(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде записан"));
     // Every tile's stream: just made, or read from the tile file that holds it now.
     std::vector<std::string> streams(Tiles.Items.size());
     for (size_t i = 0; i < Tiles.Items.size(); ++i) {
@@ -137,7 +137,7 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
             std::ifstream in(t.File, std::ios::binary);
             streams[i].resize(size_t(t.Length));
             if (!in || !in.seekg(t.Position) || !in.read(streams[i].data(), std::streamsize(t.Length)))
-                return Status(1, W1251("Плочка от ") + Utf8ToWin1251(t.File) + W1251(" не може да бъде прочетена"));
+                return Status(1, W1251("Плочка от ") + MessageName(t.File) + W1251(" не може да бъде прочетена"));
         }
     }
     Tiles.PendingStreams.clear();
@@ -200,7 +200,7 @@ Status tbit::RewriteTileHeader(const std::string& path) {
                 return {};
             }
         }
-        return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде записан"));
+        return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде записан"));
     }
     return WriteTileFile(path, nullptr);
 }

@@ -68,7 +68,7 @@ std::optional<Result<tdoublerect>> ReadWorldFile(const std::string& path, int32_
     // A world file is six short lines; anything much longer is not one.
     if (text.value().size() > 4096) text.value().resize(4096);
     auto rect = ParseWorldFile(text.value(), width, height);
-    if (!rect.ok()) return Result<tdoublerect>(Status(1, Utf8ToWin1251(*found) + ": " + rect.status().message()));
+    if (!rect.ok()) return Result<tdoublerect>(Status(1, MessageName(*found) + ": " + rect.status().message()));
     return rect;
 }
 

@@ -39,7 +39,7 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 }
 
 std::string FileText(const std::string& fileName) {
-    return Utf8ToWin1251(fileName);
+    return MessageName(fileName);
 }
 
 std::string LabelOf(const std::string& fileName) {
@@ -386,7 +386,8 @@ std::string TargetName(const tpointlist& list) {
 std::string WriteTable(tpointlist& list, std::string ext) {
     ext = AnsiUpperCase(ext);
     std::string out;
-    if (ext == ".TXT") out += W1251("Изходен ") + list.FileLabel + kCrLf;
+    // The label shows the file's name whole; the file keeps Windows-1251 text.
+    if (ext == ".TXT") out += W1251("Изходен ") + Utf8ToWin1251(Win1251ToUtf8(list.FileLabel)) + kCrLf;
     out += (list.GeoOutput() ? W1251("георафски координати в ") : W1251("Kоординати в ")) + TargetName(list) + kCrLf;
     if (ext == ".TXT") out += std::string(kCrLf) + W1251("  Номер          X          Y  Забележка ") + kCrLf;
     tpointgrid& grid = list.Grid;

@@ -449,20 +449,20 @@ Result<tcadfilereport> tafilec::LoadFromFile(const std::string& fileName, tfeedb
     const tcadfilelinks& links = CadFileLinks();
     if (links.Load) return links.Load(*this, fileName, progress);
     Loaded = 1;
-    return Status(1, W1251("Двоичният кадастрален формат на файла ") + Utf8ToWin1251(fileName) +
-                         W1251(" още не се чете."));
+    return Status(1,
+                  W1251("Двоичният кадастрален формат на файла ") + MessageName(fileName) + W1251(" още не се чете."));
 }
 
 Result<tcadfilereport> tafilec::ImportCad(const std::string& fileName, tfeedback* progress, bool silent, int option) {
     const tcadfilelinks& links = CadFileLinks();
     if (links.ImportCad) return links.ImportCad(*this, fileName, progress, silent, option);
-    return Status(1, W1251("Вносът на файла ") + Utf8ToWin1251(fileName) + W1251(" още не е възможен."));
+    return Status(1, W1251("Вносът на файла ") + MessageName(fileName) + W1251(" още не е възможен."));
 }
 
 Result<tcadfilereport> tafilec::ImportZem(const std::string& fileName, tfeedback* progress, int option) {
     const tcadfilelinks& links = CadFileLinks();
     if (links.ImportZem) return links.ImportZem(*this, fileName, progress, option);
-    return Status(1, W1251("Вносът на кадастъра от файла ") + Utf8ToWin1251(fileName) + W1251(" още не е възможен."));
+    return Status(1, W1251("Вносът на кадастъра от файла ") + MessageName(fileName) + W1251(" още не е възможен."));
 }
 
 void tafilec::OpenZemls(tfeedback* progress) {
@@ -482,8 +482,8 @@ int Zone1970OfRect(const tsinglerect& extent, double refX, double refY) {
 Result<tcadfilereport> tafilec::SaveToFile(const std::string& fileName, bool backup) {
     const tcadfilelinks& links = CadFileLinks();
     if (links.Save) return links.Save(*this, fileName, backup);
-    return Status(1, W1251("Двоичният кадастрален формат на файла ") + Utf8ToWin1251(fileName) +
-                         W1251(" още не се пише."));
+    return Status(1,
+                  W1251("Двоичният кадастрален формат на файла ") + MessageName(fileName) + W1251(" още не се пише."));
 }
 
 void ShowCadFileOutcome(const Result<tcadfilereport>& outcome) {
@@ -522,7 +522,7 @@ Result<tcadfilereport> tafilec::OpenByExt(const std::string& fileName, tfeedback
             SetFileName(parts.folder + parts.name + ".a");
             result = Status(1, std::string());
         } else {
-            result = Status(1, W1251("Файлът:") + Utf8ToWin1251(fileName) + W1251(" не е намерен"));
+            result = Status(1, W1251("Файлът:") + MessageName(fileName) + W1251(" не е намерен"));
         }
     } else {
         result = Status(CadFileConfirm, W1251("Грешен файл ") + ext);

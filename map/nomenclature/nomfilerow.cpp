@@ -125,7 +125,7 @@ bool tnomrow::PeekInt(int64_t& value) const {
 }
 
 std::string NomFileText(const std::string& fileName) {
-    return Utf8ToWin1251(fileName);
+    return MessageName(fileName);
 }
 
 Status NomDamaged(const std::string& fileName, int line, const std::string& problem) {

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 constexpr uintmax_t MaxCadMapBytes = uintmax_t(1) << 30;
 
 std::string Shown(const std::string& fileName) {
-    return Utf8ToWin1251(fileName);
+    return MessageName(fileName);
 }
 
 std::chrono::system_clock::time_point FileDate(const std::string& fileName) {

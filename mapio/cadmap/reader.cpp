@@ -68,7 +68,7 @@ tcadmapresult ReadCadMap(tafilec& doc, std::string_view bytes, const tcadreadopt
     doc.VersionFlags = {version <= "V6.11", version >= "V6.17", version >= "V6.21", version >= "V6.22"};
     if (options.TakeFileName) doc.SetFileName(options.FileName);
     cadmap::twarnings warn(result.Warnings);
-    const std::string shown = Utf8ToWin1251(options.FileName);
+    const std::string shown = MessageName(options.FileName);
     bool whole = true;
     // Older versions carry no content this program reads: the map stays empty.
     if (version >= "V6.09") {

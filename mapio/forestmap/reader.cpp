@@ -291,7 +291,7 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
     parse.Gauge = options.Gauge;
     parse.ExistingDefs = options.Merge ? doc.BlockDefs.get() : nullptr;
     parse.Consumed = release;
-    const std::string shownName = Utf8ToWin1251(options.FileName);
+    const std::string shownName = MessageName(options.FileName);
     try {
         tparser parser(bytes, map, parse);
         parser.Parse();

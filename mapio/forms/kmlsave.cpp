@@ -39,7 +39,7 @@ bool SaveKmlOfImoti(QWidget* owner, const std::string& initialFolder, const std:
     {
         Tformprogressbar progress(owner);
         progress.setWindowFlag(Qt::WindowStaysOnTopHint);
-        progress.SetCaption(W1251("Запис на ") + Utf8ToWin1251(bareName));
+        progress.SetCaption(W1251("Запис на ") + MessageName(bareName));
         progress.show();
         written = WriteKmlOfImoti(chosen.toStdString(), Utf8ToWin1251(bareName), label, grid, rowCount, geographic,
                                   labelY, labelX, coordSys);

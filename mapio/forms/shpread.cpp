@@ -198,7 +198,7 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
         const std::string shx = ReadAll(shxName, shxExists);
         Result<int32_t> count =
             shxExists ? ShxRecordCount(shx, shxName)
-                      : Result<int32_t>(Status(1, W1251("Липсва индексният файл ") + Utf8ToWin1251(shxName) + "."));
+                      : Result<int32_t>(Status(1, W1251("Липсва индексният файл ") + MessageName(shxName) + "."));
         if (count.ok()) {
             RecordCount = count.value();
         } else {

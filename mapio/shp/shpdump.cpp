@@ -44,7 +44,7 @@ Status DumpShpToText(const std::string& shpPath) {
     const std::string shp = ReadAll(shpPath, shpOk);
     const std::string shx = ReadAll(stem + ".shx", shxOk);
     if (!shpOk || !shxOk)
-        return Status(1, W1251("Файлът ") + Utf8ToWin1251(shpOk ? stem + ".shx" : shpPath) +
+        return Status(1, W1251("Файлът ") + MessageName(shpOk ? stem + ".shx" : shpPath) +
                              W1251(" не може да бъде отворен."));
     Result<tshpheader> h = ParseShpHeader(shp, shpPath);
     if (!h.ok()) return h.status();

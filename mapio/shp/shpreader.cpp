@@ -27,7 +27,7 @@ const unsigned char* At(std::string_view bytes, size_t offset) {
 }
 
 std::string FileText(std::string_view fileName) {
-    return Utf8ToWin1251(fileName);
+    return MessageName(fileName);
 }
 
 Status FileError(std::string_view fileName, const char* reasonUtf8) {

@@ -54,11 +54,11 @@ Result<std::string> ReadBytes(const std::string& fileName, bool& exists) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
     exists = found.has_value();
     if (!exists) return std::string();
-    const Status unreadable(1, W1251("Файлът ") + Utf8ToWin1251(*found) + W1251(" не може да бъде прочетен."));
+    const Status unreadable(1, W1251("Файлът ") + MessageName(*found) + W1251(" не може да бъде прочетен."));
     std::ifstream in(*found, std::ios::binary);
     if (!in) return unreadable;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Status(1, W1251("Грешка при четене на ") + Utf8ToWin1251(*found));
+    if (in.bad()) return Status(1, W1251("Грешка при четене на ") + MessageName(*found));
     return bytes;
 }
 

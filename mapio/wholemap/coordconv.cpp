@@ -30,7 +30,7 @@ namespace {
 
 std::string BareName(const std::string& path) {
     const tfilenameparts parts = SplitFileName(path);
-    return Utf8ToWin1251(parts.name + parts.extension);
+    return MessageName(parts.name + parts.extension);
 }
 
 void Caption(tfeedback* progress, std::string_view text) {

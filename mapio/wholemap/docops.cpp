@@ -191,7 +191,7 @@ bool IsOuterBorder(const tline& line) {
 }
 
 std::string LevelsCaption(const tafile& doc) {
-    return W1251("Четене на ") + Utf8ToWin1251(doc.FileName);
+    return W1251("Четене на ") + MessageName(doc.FileName);
 }
 
 std::string VisibilityCaption() {

@@ -44,7 +44,7 @@ namespace {
 constexpr uintmax_t MaxZemFileBytes = uintmax_t(1) << 30;
 
 std::string Shown(const std::string& path) {
-    return Utf8ToWin1251(path);
+    return MessageName(path);
 }
 
 class ttableerrors : public tzemerrors {

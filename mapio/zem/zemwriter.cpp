@@ -408,10 +408,10 @@ std::string ZemProtocolName(const std::string& zemFileName) {
 
 Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind, tfeedback* progress) {
     const tclearstop clear(progress);
-    if (progress) progress->SetCaption(W1251("Четене на ") + Utf8ToWin1251(doc.FileName));
+    if (progress) progress->SetCaption(W1251("Четене на ") + MessageName(doc.FileName));
     tzemoutput output = WriteZem(doc, ZemVersionOfKind(kind), progress);
     if (output.Stopped) {
-        const Status stopped = progress->StoppedStatus(W1251("Запис на ") + Utf8ToWin1251(fileName));
+        const Status stopped = progress->StoppedStatus(W1251("Запис на ") + MessageName(fileName));
         const Status failed(stopped.code(), stopped.message() + W1251("; файлът не е записан"));
         progress->SetShown(false);
         ShowMsgOk(failed.message());
@@ -426,7 +426,7 @@ Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind,
     const std::vector<tfilebytes> files = {{fileName, output.Zem}, {ZemProtocolName(fileName), output.Protocol}};
     if (const Status written = WriteFilesReplacing(files); !written.ok()) {
         const Status failed(written.code(),
-                            W1251("Грешка при запис на файла ") + Utf8ToWin1251(fileName) + ": " + written.message());
+                            W1251("Грешка при запис на файла ") + MessageName(fileName) + ": " + written.message());
         ShowMsgOk(failed.message());
         return failed;
     }

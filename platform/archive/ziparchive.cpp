@@ -16,7 +16,7 @@ namespace qm {
 namespace {
 
 std::string Message(const std::string& utf8) {
-    return Utf8ToWin1251(utf8);
+    return MessageName(utf8);
 }
 
 // libzip's reason (UTF-8) after a sentence of our own: the system's reason worded as

@@ -23,7 +23,7 @@ std::map<FolderKey, std::weak_ptr<DbfFolderLock>>& Held() {
 }
 
 std::string Shown(const std::filesystem::path& folder) {
-    return Utf8ToWin1251(folder.string());
+    return MessageName(folder.string());
 }
 
 } // namespace

@@ -10,11 +10,11 @@
 namespace qm {
 
 Status DbfError(int code, std::string_view utf8Message) {
-    return Status(code, Utf8ToWin1251(utf8Message));
+    return Status(code, MessageName(utf8Message));
 }
 
 Status DbfPrefixed(std::string_view utf8Prefix, const Status& status) {
-    return Status(status.code(), Utf8ToWin1251(utf8Prefix) + status.message());
+    return Status(status.code(), MessageName(utf8Prefix) + status.message());
 }
 
 static uint16_t Le16(const uint8_t* p) {

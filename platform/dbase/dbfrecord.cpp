@@ -74,7 +74,7 @@ static void PutBlank(const DbfField& f, uint8_t* record) {
 static Status PutNumber(double v, const DbfField& f, uint8_t* record, std::string_view label) {
     std::string text;
     Status st = FormatDbfNumber(v, f.width, f.decimals, text);
-    if (!st.ok()) return Status(st.code(), Utf8ToWin1251(Where(label, f)) + st.message());
+    if (!st.ok()) return Status(st.code(), MessageName(Where(label, f)) + st.message());
     std::memcpy(record + f.offset, text.data(), f.width);
     return {};
 }

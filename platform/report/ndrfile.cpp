@@ -96,7 +96,7 @@ private:
 };
 
 Status Damaged(std::string_view fileName, int page) {
-    std::string text = W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" е повреден");
+    std::string text = W1251("Файлът ") + MessageName(fileName) + W1251(" е повреден");
     if (page > 0) text += W1251(" (страница ") + std::to_string(page) + ")";
     return Status(1, text + W1251(" и не може да бъде показан."));
 }
@@ -156,7 +156,7 @@ Result<tpagestream> ReadNdrBytes(std::string_view bytes, std::string_view fileNa
     std::string_view magic;
     uint16_t version = 0;
     if (!r.Bytes(magic, kMagic.size()) || magic != kMagic || !r.U16(version) || version != kVersion)
-        return Status(1, W1251("Файлът ") + Utf8ToWin1251(fileName) + W1251(" не е отчет (.ndr)."));
+        return Status(1, W1251("Файлът ") + MessageName(fileName) + W1251(" не е отчет (.ndr)."));
     tpagestream out;
     uint32_t pageCount = 0;
     if (!r.F64(out.width, kMaxCoord) || out.width <= 0 || !r.F64(out.height, kMaxCoord) || out.height <= 0 ||
@@ -181,7 +181,7 @@ Result<tpagestream> ReadNdrBytes(std::string_view bytes, std::string_view fileNa
 
 Status WriteReportFile(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
-    const std::string shown = Utf8ToWin1251(path);
+    const std::string shown = MessageName(path);
     const fs::path folder = fs::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec))
@@ -210,7 +210,7 @@ Status WriteNdrFile(const tpagestream& pages, const std::string& path) {
 
 Result<tpagestream> ReadNdrFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Status(1, W1251("Файлът ") + Utf8ToWin1251(path) + W1251(" не може да бъде отворен."));
+    if (!in) return Status(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде отворен."));
     std::ostringstream buf;
     buf << in.rdbuf();
     return ReadNdrBytes(buf.str(), path);

@@ -239,7 +239,7 @@ std::string RtfText(const trtfdocument& d) {
 }
 
 Status WriteTextFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string failed = W1251("Файлът не може да бъде записан: ") + Utf8ToWin1251(path);
+    const std::string failed = W1251("Файлът не може да бъде записан: ") + MessageName(path);
     RemoveStaleTempFiles(path);
     const std::string temp = TempFileName(path);
     if (temp.empty()) return Status(1, failed);

@@ -152,7 +152,7 @@ bool StartProgram(const std::vector<std::string>& argv) {
 tlaunchresult LaunchAssociated(const std::string& path) {
     tlaunchresult result;
     if (::access(path.c_str(), R_OK) != 0) {
-        result.Message = Utf8ToWin1251(path) + ": " + SystemErrorText(errno);
+        result.Message = MessageName(path) + ": " + SystemErrorText(errno);
         return result;
     }
     const tcommandresult type = Runner().Run({"xdg-mime", "query", "filetype", path});

@@ -32,7 +32,7 @@ std::string_view Cut255(std::string_view text) {
 }
 
 std::string CannotCreate(const std::string& fileName) {
-    return W1251("Файлът не може да бъде създаден: ") + Utf8ToWin1251(fileName);
+    return W1251("Файлът не може да бъде създаден: ") + MessageName(fileName);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ Status XlsClose(std::unique_ptr<txlsstream> s) {
     XlsWriteRecord(*s, kXlsEof, {});
     const bool closed = std::fclose(s->file_) == 0;
     s->file_ = nullptr;
-    const std::string failed = W1251("Грешка при запис във файла ") + Utf8ToWin1251(s->target_);
+    const std::string failed = W1251("Грешка при запис във файла ") + MessageName(s->target_);
     if (!closed || s->failed_) {
         DeleteFileIfExists(s->temp_);
         return Status(1, failed);

@@ -392,7 +392,7 @@ Result<tdemosummary> MakeDemoProject(const fs::path& programFolder, const tdemop
     std::error_code ec;
     fs::remove_all(demoFolder, ec);
     if (!ec) fs::create_directories(demoFolder, ec);
-    if (ec) return Status(1, W1251("Папката ") + Utf8ToWin1251(demoFolder.string()) + W1251(" не може да се създаде."));
+    if (ec) return Status(1, W1251("Папката ") + MessageName(demoFolder.string()) + W1251(" не може да се създаде."));
 
     // Every table failure comes here instead of a message box.
     std::string reported;

@@ -176,6 +176,17 @@ TEST_F(PointFiles, TableWritersByteForByte) {
               W1251("георафски координати в ") + CoordSystem(9).longName.substr(0, 1));
 }
 
+// The label under the grid names the file as the file dialog does; the table written
+// from it is Windows-1251 text, with "?" for what that lacks.
+TEST_F(PointFiles, TheLabelShowsTheNameWholeAndTheWrittenTableKeepsItsCodePage) {
+    ASSERT_TRUE(ReadPointText(list, prTable, "1 4712345.10 8712345.20\r\n", "/d/日本/точки.txt").ok());
+    EXPECT_EQ(Win1251ToUtf8(list.FileLabel), "Файл=/d/日本/точки.txt");
+    list.Target = 3;
+    Result<tpointwrite> txt = WritePointText(list, pwTable, ".txt");
+    ASSERT_TRUE(txt.ok());
+    EXPECT_EQ(txt.value().bytes.substr(0, txt.value().bytes.find("\r\n")), W1251("Изходен Файл=/d/\?\?/точки.txt"));
+}
+
 TEST_F(PointFiles, GeographicWritersByteForByte) {
     list.Target = 9;
     const std::string lat = "42" + kDeg + "30'05.5000\"", lon = "23" + kDeg + "15'10.2500\"";
