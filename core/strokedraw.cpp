@@ -371,13 +371,10 @@ void DrawStrokeLineXform(trealcanvas& canvas, taffine matrix, std::string_view l
     // The matrix moves along the line; its linear part, and so the glyph set, stays.
     tglyphset* const set = f.Loaded() ? SetOf(f, matrix) : nullptr;
     tstrokerun run{SkipRepeats(canvas)};
-    // StrokeCharWidth's font, read once.
-    const tstrokefont* widths = FontEntry(font);
-    if (widths && !widths->Loaded()) widths = nullptr;
     for (char ch : line) {
         canvas.SetPenColor(colour);
         if (f.Loaded()) CharXform(canvas, f, set, matrix, uint8_t(ch), run);
-        const double step = advance * (widths ? widths->Widths[uint8_t(ch)] / double(widths->Scale) : 0);
+        const double step = advance * StrokeCharWidth(font, uint8_t(ch));
         matrix.c = float(matrix.c + step * cosAngle);
         matrix.f = float(matrix.f + step * sinAngle);
     }
