@@ -100,6 +100,7 @@ void AppendRows(const fs::path& path, uint32_t count, const tcolumnvalue& value)
 
 void WriteProject(const fs::path& folder, int scale) {
     const fs::path map = folder / ("FOREST" + std::to_string(scale) + ".A");
+    fs::create_directories(folder);
     ResetEngine();
     InitCodePages();
     const std::unique_ptr<tafile> doc = bench::MakeForestMap(scale);

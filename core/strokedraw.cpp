@@ -132,41 +132,19 @@ struct tglyphpath {
         bool draw;
     };
     bool made = false;
-    // The font's words the points were made from, compared on every use: a font loaded
-    // anew into the same entry makes the glyph again.
-    bool defined = false;
-    uint16_t offset = 0;
-    std::vector<uint16_t> words;
+    uint64_t generation = 0; // of the font the points were made from
     std::vector<tpoint> points;
     // The box of the points, the origin in it when the first point draws from there.
     float left = 0, top = 0, right = 0, bottom = 0;
     bool draws = false; // a point draws
 
-    bool MadeFrom(const tstrokefont& f, uint8_t ch) const {
-        if (!made || f.Defined.test(ch) != defined) return false;
-        if (!defined) return true;
-        if (f.Offsets[ch] != offset || f.Strokes.size() < size_t(offset) + words.size()) return false;
-        // A few words: a plain loop costs less than a call.
-        const uint16_t* now = f.Strokes.data() + offset;
-        for (size_t i = 0; i < words.size(); ++i)
-            if (now[i] != words[i]) return false;
-        return true;
-    }
+    // A font read anew into the same entry has another generation and makes the glyph again.
+    bool MadeFrom(const tstrokefont& f) const { return made && generation == f.Generation; }
 
     void Make(const tstrokefont& f, const taffine& m, uint8_t ch) {
         made = true;
-        defined = f.Defined.test(ch);
-        offset = defined ? f.Offsets[ch] : 0;
-        words.clear();
+        generation = f.Generation;
         points.clear();
-        if (defined) {
-            // The words the reader walks: up to the end word or the end of the data.
-            const size_t start = std::min<size_t>(offset, f.Strokes.size());
-            size_t end = start;
-            while (end < f.Strokes.size() && f.Strokes[end++] != 0) {
-            }
-            words.assign(f.Strokes.begin() + ptrdiff_t(start), f.Strokes.begin() + ptrdiff_t(end));
-        }
         tstrokereader reader(f, ch);
         tstrokecmd cmd;
         while (reader.Next(cmd)) {
@@ -243,27 +221,38 @@ tglyphcache& GlyphCache() {
 }
 
 // What the strokes of one text line have given the device straight, so that on a surface
-// where a repeated stroke changes nothing a stroke the same as the one before is left out:
-// a map's labels drawn small are mostly glyphs whose every stroke is the same dot. The
-// device's pen ends where it would have.
+// where a repeated stroke changes nothing a stroke the same as one given before is left out:
+// the line is drawn with one pen, so what such a stroke set is still set. A map's labels
+// drawn small are mostly glyphs of a few device points whose strokes repeat, half of them
+// in a line. The device's pen ends where it would have.
 struct tstrokerun {
     bool skipRepeats = false; // the device says repeats are idle
-    bool known = false;       // from, to and current are what the device last got
-    tdevicepoint from{}, to{}, current{};
+    bool known = false;       // current is where the device's pen stands
+    tdevicepoint current{};
+    // The strokes given last, up to kKept of them.
+    static constexpr size_t kKept = 16;
+    std::array<std::pair<tdevicepoint, tdevicepoint>, kKept> given{};
+    size_t count = 0;
 
+    bool Given(tdevicepoint a, tdevicepoint b) const {
+        for (size_t i = 0; i < std::min(count, kKept); ++i)
+            if (given[i].first == a && given[i].second == b) return true;
+        return false;
+    }
     void MoveTo(tcanvasdevice& device, tdevicepoint p) {
         if (skipRepeats && known && current == p) return;
         device.MoveTo(p);
         current = p;
+        known = true;
     }
     void Stroke(trealcanvas& canvas, tdevicepoint a, tdevicepoint b) {
-        if (skipRepeats && known && a == from && b == to) {
+        if (skipRepeats && Given(a, b)) {
             MoveTo(*canvas.Device, b);
             return;
         }
         canvas.DeviceStroke(a, b);
-        from = a;
-        to = current = b;
+        given[count++ % kKept] = {a, b};
+        current = b;
         known = true;
     }
 };
@@ -326,8 +315,67 @@ void CharXform(trealcanvas& canvas, const tstrokefont& f, tglyphset* set, const 
         return;
     }
     tglyphpath& glyph = set->glyphs[ch];
-    if (!glyph.MadeFrom(f, ch)) glyph.Make(f, m, ch);
+    if (!glyph.MadeFrom(f)) glyph.Make(f, m, ch);
     DrawGlyphPath(canvas, glyph, m.c, m.f, run);
+}
+
+// How the matrix of a line of glyphs moves from one glyph to the next.
+struct tlinestep {
+    double advance, cosAngle, sinAngle;
+    const tstrokefont* widths; // the font StrokeCharWidth measures with; null when not loaded
+
+    tlinestep(double step, double cosine, double sine, int font)
+        : advance(step), cosAngle(cosine), sinAngle(sine), widths(FontEntry(font)) {
+        if (widths && !widths->Loaded()) widths = nullptr;
+    }
+
+    // The translation moves by advance x StrokeCharWidth, computed as that does.
+    void Next(taffine& m, uint8_t ch) const {
+        const double step = advance * (widths ? widths->Widths[ch] / double(widths->Scale) : 0);
+        m.c = float(m.c + step * cosAngle);
+        m.f = float(m.f + step * sinAngle);
+    }
+};
+
+// Where repeated strokes are idle, a line whose glyphs, each at its place, all lie inside
+// the clip on one device point gives what its glyphs one by one would give there: the pen
+// moved to that point, and a stroke of no length there when a glyph draws. A map's labels
+// drawn small are mostly such lines. False, having drawn nothing, when the line is larger.
+bool DrawLineOnOnePoint(trealcanvas& canvas, const tstrokefont& f, tglyphset& set, taffine m, std::string_view line,
+                        const tlinestep& step, tstrokerun& run) {
+    const tsinglerect& clip = canvas.ClipRect;
+    // Boxes more than a device unit across lie on two points at least: the glyphs go one by one.
+    const double wide = 1 / std::fabs(double(canvas.ScaleX)), high = 1 / std::fabs(double(canvas.ScaleY));
+    bool any = false;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (char c : line) {
+        tglyphpath& g = set.glyphs[uint8_t(c)];
+        if (!g.MadeFrom(f)) g.Make(f, m, uint8_t(c));
+        if (!g.points.empty()) {
+            const float l = m.c + g.left, r = m.c + g.right, t = m.f + g.top, b = m.f + g.bottom;
+            if (l < clip.Left || r > clip.Right || t < clip.Top || b > clip.Bottom) return false;
+            left = any ? std::min(left, l) : l;
+            right = any ? std::max(right, r) : r;
+            top = any ? std::min(top, t) : t;
+            bottom = any ? std::max(bottom, b) : b;
+            any = true;
+            if (double(right) - left > wide || double(bottom) - top > high) return false;
+        }
+        step.Next(m, uint8_t(c));
+    }
+    if (!any) return true;
+    // Device units grow or fall with world units, so the box's corners bound every point's.
+    const tdevicepoint low = canvas.ToDevice(left, top);
+    if (low != canvas.ToDevice(right, bottom)) return false;
+    for (char c : line) {
+        const tglyphpath& g = set.glyphs[uint8_t(c)];
+        if (g.points.empty()) continue;
+        if (g.draws)
+            run.Stroke(canvas, low, low);
+        else
+            run.MoveTo(*canvas.Device, low);
+    }
+    return true;
 }
 
 bool SkipRepeats(const trealcanvas& canvas) {
@@ -371,12 +419,15 @@ void DrawStrokeLineXform(trealcanvas& canvas, taffine matrix, std::string_view l
     // The matrix moves along the line; its linear part, and so the glyph set, stays.
     tglyphset* const set = f.Loaded() ? SetOf(f, matrix) : nullptr;
     tstrokerun run{SkipRepeats(canvas)};
+    const tlinestep step{advance, cosAngle, sinAngle, font};
+    if (line.empty()) return;
+    // Nothing a glyph draws changes the pen's colour.
+    canvas.SetPenColor(colour);
+    if (set && run.skipRepeats && DrawLineOnOnePoint(canvas, f, *set, matrix, line, step, run)) return;
+    if (!f.Loaded()) return;
     for (char ch : line) {
-        canvas.SetPenColor(colour);
-        if (f.Loaded()) CharXform(canvas, f, set, matrix, uint8_t(ch), run);
-        const double step = advance * StrokeCharWidth(font, uint8_t(ch));
-        matrix.c = float(matrix.c + step * cosAngle);
-        matrix.f = float(matrix.f + step * sinAngle);
+        CharXform(canvas, f, set, matrix, uint8_t(ch), run);
+        step.Next(matrix, uint8_t(ch));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,8 @@ Status ReadStrokedFont(std::span<const uint8_t> bytes, tstrokefont& font) {
         f.Strokes[i] = U16(bytes, strokes + 2 * i);
     f.StrokeSize = uint16_t(strokeSize);
     f.Scale = float(scale);
+    static std::atomic<uint64_t> generations{0};
+    f.Generation = ++generations;
     font = std::move(f);
     return {};
 }

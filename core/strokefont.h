@@ -36,6 +36,9 @@ struct tstrokefont {
     std::vector<uint16_t> Strokes;
     uint16_t StrokeSize = 0; // bytes of stroke data
     float Scale = 0;         // font units per unit of drawing size; 0 while not loaded
+    // A number of its own for every font read (0 for none): what is kept from a font's
+    // glyphs belongs to the font of that number.
+    uint64_t Generation = 0;
 
     tstrokefont() { Widths.fill(255); }
     bool Loaded() const { return Scale > 0; }

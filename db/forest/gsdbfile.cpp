@@ -42,7 +42,11 @@ bool tgsdbfile::FindKeyRow(const std::string& otdelKey, const std::string& podKe
 
 bool tgsdbfile::RowHasKey(const std::string& otdelKey, const std::string& podKey) const {
     const DbfTable& t = Table();
-    return t.HasRecord() && SameKeyText(FieldStr(t, fOtdel_), otdelKey) && SameKeyText(FieldStr(t, fPod_), podKey);
+    // The stored texts as they stand, not copies: every row of every label passes here.
+    const auto text = [&](int field) {
+        return field >= 0 && field < t.FieldCount() ? t.Text(field) : std::string_view();
+    };
+    return t.HasRecord() && SameKeyText(text(fOtdel_), otdelKey) && SameKeyText(text(fPod_), podKey);
 }
 
 bool tgsdbfile::FindNumberedRow(const std::string& otdelKey, const std::string& podKey, int32_t number) {

@@ -7,6 +7,7 @@
 #include "core/strokedraw.h"
 #include "core/textutil.h"
 #include "map/elements/contour.h"
+#include "map/elements/contourgeom.h"
 #include "map/elements/drob.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
@@ -130,7 +131,9 @@ std::string PodInventoryText(const tcontour& contour, const tpodlabelinfo* info)
 
 void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t colour) {
     if (stop) return;
-    contour.CalcBounds();
+    // The view test needs the bounds alone; the inner point, a point search in the contour,
+    // is found again by the checks that use it.
+    ContourBounds(contour, contour.Bounds);
     const tnomenclature& nom = Nom();
     const EngineContext& engine = Engine();
     if (!nom.ShowStarLabels && !contour.Name.empty() && contour.Name[0] == '*') return;

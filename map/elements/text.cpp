@@ -35,13 +35,15 @@ struct tlinelayout {
     float cells = 0; // (Spacing + 1) x the stroked width: the length in x columns of m
 };
 
-// The text box of one line at (px, py) whose stroked width is w character cells:
-// m := Rotation(angle) x Slant(Slant) with its x terms times ScaledCharWidth and its y
-// terms times ScaledHeight; the origin lies (hx, hy) from the point in the text's direction,
-// hx = (0.2 ScaledCharWidth + L) x the anchor's width factor with L the spaced length,
-// hy = the anchor's height factor x ScaledHeight.
-tlinelayout LayoutLine(const ttext& text, const ttextstyle& s, double w, float px, float py, float angle) {
-    tlinelayout out;
+// What the lines of one text share: m := Rotation(angle) x Slant(Slant) with its x terms
+// times ScaledCharWidth and its y terms times ScaledHeight, and the text's own direction.
+struct tlinearpart {
+    taffine m;
+    double cos = 1, sin = 0; // of the text's own angle
+};
+
+tlinearpart LinearPart(const ttext& text, const ttextstyle& s, float angle) {
+    tlinearpart out;
     taffine rotation, slant;
     rotation.Rotation(angle);
     slant.Slant(s.Slant);
@@ -50,14 +52,25 @@ tlinelayout LayoutLine(const ttext& text, const ttextstyle& s, double w, float p
     out.m.d *= s.ScaledCharWidth;
     out.m.b *= s.ScaledHeight;
     out.m.e *= s.ScaledHeight;
+    out.cos = std::cos(text.Angle);
+    out.sin = std::sin(text.Angle);
+    return out;
+}
+
+// The text box of one line at (px, py) whose stroked width is w character cells: the
+// origin lies (hx, hy) from the point in the text's direction, hx = (0.2 ScaledCharWidth +
+// L) x the anchor's width factor with L the spaced length, hy = the anchor's height factor
+// x ScaledHeight.
+tlinelayout LayoutLine(const ttext& text, const ttextstyle& s, const tlinearpart& part, double w, float px, float py) {
+    tlinelayout out;
+    out.m = part.m;
     const double spaced = double(text.Spacing) + 1;
     const double length = spaced * s.ScaledCharWidth * w;
     const tanchor anchor = AnchorOf(text.Style);
     const double hx = (0.2 * s.ScaledCharWidth + length) * anchor.width;
     const double hy = double(anchor.height) * s.ScaledHeight;
-    const double c = std::cos(text.Angle), sn = std::sin(text.Angle);
-    out.m.c = float(px + c * hx - sn * hy);
-    out.m.f = float(py + sn * hx + c * hy);
+    out.m.c = float(px + part.cos * hx - part.sin * hy);
+    out.m.f = float(py + part.sin * hx + part.cos * hy);
     out.cells = float(spaced * w);
     return out;
 }
@@ -110,13 +123,13 @@ void DrawStroked(trealcanvas& canvas, const ttext& text, uint32_t colour) {
     const ttextstyle& s = *text.StyleRec;
     const int font = TextFontOf(s);
     const double advance = (double(text.Spacing) + 1) * s.ScaledCharWidth;
-    const double c = std::cos(text.Angle), sn = std::sin(text.Angle);
     const bool upright = std::fabs(s.StyleAngle) <= 0.05f;
+    const tlinearpart part = LinearPart(text, s, s.StyleAngle + text.Angle);
     ForEachLine(text, [&](std::string_view line, float px, float py) {
         SetTextPen(canvas, text);
-        const tlinelayout l = LayoutLine(text, s, StrokeTextWidth(font, line) - 0.4, px, py, s.StyleAngle + text.Angle);
+        const tlinelayout l = LayoutLine(text, s, part, StrokeTextWidth(font, line) - 0.4, px, py);
         if (upright && !RectOf(CornersOf(l)).Overlaps(canvas.WorldRect)) return;
-        DrawStrokeLineXform(canvas, l.m, line, font, colour, advance, c, sn);
+        DrawStrokeLineXform(canvas, l.m, line, font, colour, advance, part.cos, part.sin);
     });
 }
 
@@ -217,10 +230,10 @@ std::vector<ttextcorners> TextBoxes(const ttext& text, double widthAdjust, bool 
     std::vector<ttextcorners> boxes;
     const ttextstyle& s = *text.StyleRec;
     const int font = TextFontOf(s);
-    const float angle = ownAngleOnly ? text.Angle : s.StyleAngle + text.Angle;
+    const tlinearpart part = LinearPart(text, s, ownAngleOnly ? text.Angle : s.StyleAngle + text.Angle);
     ForEachLine(text, [&](std::string_view line, float px, float py) {
         if (line.empty()) return; // an empty line draws nothing and only takes its place
-        boxes.push_back(CornersOf(LayoutLine(text, s, StrokeTextWidth(font, line) + widthAdjust, px, py, angle)));
+        boxes.push_back(CornersOf(LayoutLine(text, s, part, StrokeTextWidth(font, line) + widthAdjust, px, py)));
     });
     return boxes;
 }

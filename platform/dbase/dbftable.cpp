@@ -346,7 +346,10 @@ Result<bool> DbfTable::FindKey(const std::vector<DbfValue>& key) {
     Result<DbfSearchKey> k = tag_->MakeKey(key);
     if (!k.ok()) return k.status();
     const DbfRows rows = file_->Rows();
-    const size_t pos = std::max(tag_->LowerBound(rows, k.value()), RangeBegin());
+    // Searches in key order (a row for each label of a map, a report's rows) find the next
+    // key a few rows on: the search starts from the current row when the key lies past it.
+    const size_t found = hasRecord_ ? tag_->LowerBound(rows, k.value(), pos_) : tag_->LowerBound(rows, k.value());
+    const size_t pos = std::max(found, RangeBegin());
     if (pos < RangeEnd() && tag_->CompareKey(rows, tag_->Order()[pos], k.value()) == 0) {
         Settle(pos);
         return true;

@@ -293,17 +293,31 @@ size_t DbfTag::LowerBound(const DbfRows& rows, const DbfSearchKey& key) const {
 size_t DbfTag::LowerBound(const DbfRows& rows, const DbfSearchKey& key, size_t hint) const {
     const size_t n = order_.size();
     const auto below = [&](size_t i) { return CompareKey(rows, order_[i], key) < 0; };
-    if (hint > n || (hint > 0 && !below(hint - 1))) return LowerBound(rows, key);
+    if (hint > n) return LowerBound(rows, key);
     // Every position before lo is below the key; the answer is at most hi.
     size_t lo = hint, hi = n;
-    for (size_t step = 1;; step *= 2) {
-        const size_t probe = lo + step - 1;
-        if (probe >= n) break;
-        if (!below(probe)) {
+    if (hint > 0 && !below(hint - 1)) {
+        // The key lies before the hint: the same steps downwards.
+        lo = 0;
+        hi = hint - 1;
+        for (size_t step = 1; step <= hi; step *= 2) {
+            const size_t probe = hi - step;
+            if (below(probe)) {
+                lo = probe + 1;
+                break;
+            }
             hi = probe;
-            break;
         }
-        lo = probe + 1;
+    } else {
+        for (size_t step = 1;; step *= 2) {
+            const size_t probe = lo + step - 1;
+            if (probe >= n) break;
+            if (!below(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
     }
     const auto it = std::partition_point(order_.begin() + static_cast<std::ptrdiff_t>(lo),
                                          order_.begin() + static_cast<std::ptrdiff_t>(hi),

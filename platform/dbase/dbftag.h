@@ -69,9 +69,9 @@ public:
     [[nodiscard]] Status MakeKey(const std::vector<DbfValue>& values, DbfSearchKey& key) const;
     // First position whose record's key is not below the key (over the key's parts).
     size_t LowerBound(const DbfRows& rows, const DbfSearchKey& key) const;
-    // The same, looked for from hint on in steps that double when every position before
-    // hint is below the key (a join's lookups with keys in ascending order cost a few
-    // compares each); a binary search of the whole otherwise. Any hint gives the same.
+    // The same, looked for from hint in steps that double, onwards when every position
+    // before hint is below the key, else backwards (lookups with keys near each other, a
+    // join's or a map's labels', cost a few compares each). Any hint gives the same.
     size_t LowerBound(const DbfRows& rows, const DbfSearchKey& key, size_t hint) const;
     // First position whose record's key is above the key.
     size_t UpperBound(const DbfRows& rows, const DbfSearchKey& key) const;

@@ -33,9 +33,26 @@ bool DbfIsBlank(std::string_view raw) {
     return DbfTrimRight(raw).empty();
 }
 
+// Blanks and NULs off both ends, by a plain loop: every number of every row read passes here.
+static std::string_view DbfTrim(std::string_view raw) {
+    size_t b = 0;
+    while (b < raw.size() && (raw[b] == ' ' || raw[b] == '\0'))
+        ++b;
+    return DbfTrimRight(raw.substr(b));
+}
+
 DbfNumber DecodeDbfNumber(std::string_view raw) {
-    std::string_view s = Trim(raw, kBlanksAndNuls);
+    std::string_view s = DbfTrim(raw);
     if (s.empty()) return {};
+    // A whole number, as most numbers of most tables are, needs no float parser: up to 15
+    // digits are exact in a double, the very value from_chars gives.
+    if (const size_t sign = s.front() == '-' || s.front() == '+' ? 1 : 0; s.size() > sign && s.size() - sign <= 15) {
+        uint64_t v = 0;
+        size_t i = sign;
+        while (i < s.size() && IsDigit(s[i]))
+            v = v * 10 + uint64_t(s[i++] - '0');
+        if (i == s.size()) return {DbfRead::Ok, s.front() == '-' ? -double(v) : double(v)};
+    }
     // A column filled with '*' is how several writers store no value in a number column.
     if (s.find_first_not_of('*') == std::string_view::npos) return {};
     bool negative = false;

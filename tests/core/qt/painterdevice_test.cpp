@@ -372,9 +372,10 @@ void GlyphStrokeByStroke(trealcanvas& canvas, const tstrokefont& f, const taffin
 } // namespace
 
 // Text glyphs are placed from strokes kept per font, size and angle, and where a repeated
-// stroke changes nothing a stroke that repeats the one before is left out: the pixels stay
-// those of every stroke drawn one by one, for glyphs far below a pixel, glyphs cut by the
-// clip and pens where a repeat does count.
+// stroke changes nothing a stroke that repeats one given before in the line is left out and
+// a line lying on one device point is that point: the pixels stay those of every stroke
+// drawn one by one, for glyphs far below a pixel, glyphs cut by the clip and pens where a
+// repeat does count.
 TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
     ResetEngine();
     Engine().ProgramFolder = QM_SHARE_DIR "/";
@@ -396,6 +397,10 @@ TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
         {"cut by the clip", 17, 0.3f, -20, 5, pmCopy},
         {"inverting, below a pixel", 0.4, 0, 30, 100, pmNot},
         {"exclusive or, small and turned", 2.5, 0.5f, 20, 20, pmXor},
+        {"the whole line on one point", 0.02f, 0, 50.3f, 50.7f, pmCopy},
+        {"the whole line on one point, turned", 0.03f, 2.0f, 80.5f, 30.5f, pmCopy},
+        {"the whole line on one point, inverting", 0.02f, 0, 50.3f, 50.7f, pmNot},
+        {"a line of a few points across the clip's edge", 0.3f, 0, 196.5f, 60, pmCopy},
     };
     const auto draw = [&](const tcase& c, bool strokeByStroke) {
         QImage image = WhiteImage(width, height);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 using namespace qm;
@@ -138,6 +139,34 @@ TEST(DbfTable, AppendWritesTheRecordThenTheCount) {
     EXPECT_EQ(t.LiveCount(), 1u);
 }
 
+TEST(DbfTable, AKeySearchFromAnyRowFindsTheFirstMatchOfTheWholeOrder) {
+    TempDir dir;
+    DbfTable t;
+    // 240 rows, keys 0..58 even only, each up to six times, appended out of order.
+    std::vector<Row> rows;
+    for (int i = 0; i < 240; ++i)
+        rows.push_back({double((i * 37) % 60 / 2 * 2), double(i)});
+    Make(t, dir.path / "keys.dbf", {{"K", 'N', 4, 0}, {"I", 'N', 4, 0}}, rows);
+    ASSERT_TRUE(t.AddIndex("k", "k").ok());
+    ASSERT_TRUE(t.SetIndex("k").ok());
+    // The expected row of each key: the first in the tag's order holding it.
+    std::map<double, uint32_t> first;
+    for (t.First(); !t.Eof(); t.Next())
+        first.emplace(t.GetNumber(0).value, t.RecNo());
+    for (int start = 0; start < 240; start += 7)
+        for (int key = -1; key <= 60; ++key) {
+            t.First();
+            for (int i = 0; i < start; ++i)
+                t.Next();
+            const uint32_t before = t.RecNo();
+            Result<bool> found = t.FindKey({double(key)});
+            ASSERT_TRUE(found.ok());
+            const auto expected = first.find(double(key));
+            ASSERT_EQ(found.value(), expected != first.end()) << key << " from row " << start;
+            EXPECT_EQ(t.RecNo(), found.value() ? expected->second : before) << key << " from row " << start;
+        }
+}
+
 TEST(DbfTable, KeySearchOnAJoinedTagFindsTheFirstMatch) {
     TempDir dir;
     DbfTable t;
@@ -162,17 +191,24 @@ TEST(DbfTable, KeySearchOnAJoinedTagFindsTheFirstMatch) {
         {{S("    8")}, false, 0},
         {{S("   12"), S("       а"), S("x")}, false, 0},
     };
-    for (const auto& c : cases) {
-        t.Last();
-        Result<bool> found = t.FindKey(c.key);
-        if (c.key.size() > 2) {
-            EXPECT_EQ(found.status().code(), kDbfErrIndex);
-            continue;
+    // A search goes on from the current row: from every row, before and after the key, it
+    // lands where a search of the whole would.
+    const std::vector<double> order = {5, 4, 6, 2, 3, 1};
+    for (size_t start = 0; start < order.size(); ++start)
+        for (const auto& c : cases) {
+            t.First();
+            for (size_t i = 0; i < start; ++i)
+                t.Next();
+            Result<bool> found = t.FindKey(c.key);
+            if (c.key.size() > 2) {
+                EXPECT_EQ(found.status().code(), kDbfErrIndex);
+                continue;
+            }
+            ASSERT_TRUE(found.ok());
+            EXPECT_EQ(found.value(), c.found) << "from row " << start;
+            EXPECT_EQ(t.GetNumber(2).value, c.found ? c.n : order[start])
+                << "from row " << start << "; not found leaves the cursor where it was";
         }
-        ASSERT_TRUE(found.ok());
-        EXPECT_EQ(found.value(), c.found);
-        EXPECT_EQ(t.GetNumber(2).value, c.found ? c.n : 1.0) << "not found leaves the cursor where it was";
-    }
     // Walking on from a found row continues in tag order.
     ASSERT_TRUE(t.FindKey({S("    7"), S("       а")}).value());
     t.Next();

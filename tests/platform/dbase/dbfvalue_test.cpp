@@ -2,27 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string_view>
 
 using namespace qm;
 
 TEST(DbfValue, ReadsNumbers) {
     const struct {
-        const char* raw;
+        std::string_view raw;
         DbfRead state;
         double value;
     } cases[] = {
-        {"     ", DbfRead::Null, 0},   {"", DbfRead::Null, 0},      {"   12", DbfRead::Ok, 12},
-        {" -3.5", DbfRead::Ok, -3.5},  {"+7   ", DbfRead::Ok, 7},   {"  .25", DbfRead::Ok, 0.25},
-        {"1.5E+3", DbfRead::Ok, 1500}, {"*****", DbfRead::Null, 0}, {"**1**", DbfRead::Bad, 0},
-        {" 1,5 ", DbfRead::Bad, 0},    {"1 2", DbfRead::Bad, 0},    {" inf ", DbfRead::Bad, 0},
-        {"nan", DbfRead::Bad, 0},      {"-", DbfRead::Bad, 0},
+        {"     ", DbfRead::Null, 0},
+        {"", DbfRead::Null, 0},
+        {"   12", DbfRead::Ok, 12},
+        {" -3.5", DbfRead::Ok, -3.5},
+        {"+7   ", DbfRead::Ok, 7},
+        {"  .25", DbfRead::Ok, 0.25},
+        {"1.5E+3", DbfRead::Ok, 1500},
+        {"*****", DbfRead::Null, 0},
+        {"**1**", DbfRead::Bad, 0},
+        {" 1,5 ", DbfRead::Bad, 0},
+        {"1 2", DbfRead::Bad, 0},
+        {" inf ", DbfRead::Bad, 0},
+        {"nan", DbfRead::Bad, 0},
+        {"-", DbfRead::Bad, 0},
+        // Whole numbers take a shorter way: the same values, the same refusals.
+        {std::string_view(" \0 42\0", 6), DbfRead::Ok, 42},
+        {"-0", DbfRead::Ok, -0.0},
+        {"007", DbfRead::Ok, 7},
+        {"999999999999999", DbfRead::Ok, 999999999999999.0},
+        {"-12345678901234567", DbfRead::Ok, -12345678901234567.0},
+        {"12-", DbfRead::Bad, 0},
+        {"+-1", DbfRead::Bad, 0},
+        {"+", DbfRead::Bad, 0},
     };
     for (const auto& c : cases) {
         DbfNumber n = DecodeDbfNumber(c.raw);
         EXPECT_EQ(n.state, c.state) << "'" << c.raw << "'";
         if (c.state == DbfRead::Ok) {
             EXPECT_EQ(n.value, c.value) << c.raw;
+            EXPECT_EQ(std::signbit(n.value), std::signbit(c.value)) << c.raw;
         }
     }
 }
