@@ -168,6 +168,16 @@ void tparser::Progress() {
     options_.Gauge->SetPos(int32_t(std::min<int64_t>(100, text_.Line() * 100 / std::max<int64_t>(totalLines_, 1))));
 }
 
+void tparser::PumpNow() {
+    // Tens of thousands of sub-compartments are read a second: the window's events are
+    // taken every 20 ms, often enough to answer at once and seldom enough to cost nothing
+    // beside the reading.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump_ < std::chrono::milliseconds(20)) return;
+    lastPump_ = now;
+    PumpMessages();
+}
+
 void tparser::Parse() {
     ReadVersionAndTitles();
     if (AtLeast("V5.58")) ReadParameters();
@@ -497,7 +507,7 @@ void tparser::ReadOtdels() {
                 text_.SkipLine();
                 break;
             }
-            PumpMessages();
+            PumpNow();
             Progress();
             ReadPod(otdel, name);
         }

@@ -7,6 +7,7 @@
 #include "mapio/forestmap/maptext.h"
 #include "mapio/forestmap/parsedmap.h"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -85,6 +86,7 @@ private:
     void ReadLines();
     void ReadOtdels();
     void ReadPod(tparsedotdel& otdel, std::string_view name);
+    void PumpNow();
     void ReadTexts();
     void ReadOwnStyle(ttext& text, bool penAndFont);
     void ReadUzs();
@@ -108,6 +110,7 @@ private:
     int64_t gaugeStep_ = 1;
     int64_t nextGauge_ = 0;
     size_t nextConsumed_ = 0; // the offset at which Consumed is told next
+    std::chrono::steady_clock::time_point lastPump_{};
 };
 
 // Whether a coordinate read as v, or kept as the single v + shift, lies beyond MaxCoordinate:
