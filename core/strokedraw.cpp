@@ -229,15 +229,25 @@ struct tstrokerun {
     bool skipRepeats = false; // the device says repeats are idle
     bool known = false;       // current is where the device's pen stands
     tdevicepoint current{};
-    // The strokes given last, up to kKept of them.
-    static constexpr size_t kKept = 16;
-    std::array<std::pair<tdevicepoint, tdevicepoint>, kKept> given{};
-    size_t count = 0;
+    // Strokes given, each in the slot of its ends' hash: a stroke found there is left out.
+    // A slot keeps the last stroke put in it, so a repeat is sometimes given again, which
+    // changes nothing either. The slots are filled as used (a line's run is made for every
+    // line of every label), the mask telling which hold a stroke.
+    static constexpr size_t kSlots = 32;
+    std::array<uint64_t, kSlots> givenFrom, givenTo;
+    uint32_t used = 0;
 
+    explicit tstrokerun(bool skip) : skipRepeats(skip) {}
+
+    static uint64_t Key(tdevicepoint p) { return uint64_t(uint32_t(p.x)) << 32 | uint32_t(p.y); }
+    static size_t Slot(uint64_t a, uint64_t b) {
+        const uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+        return size_t(h >> 59); // the top five bits: one of 32 slots
+    }
     bool Given(tdevicepoint a, tdevicepoint b) const {
-        for (size_t i = 0; i < std::min(count, kKept); ++i)
-            if (given[i].first == a && given[i].second == b) return true;
-        return false;
+        const uint64_t ka = Key(a), kb = Key(b);
+        const size_t slot = Slot(ka, kb);
+        return (used >> slot & 1) && givenFrom[slot] == ka && givenTo[slot] == kb;
     }
     void MoveTo(tcanvasdevice& device, tdevicepoint p) {
         if (skipRepeats && known && current == p) return;
@@ -251,7 +261,11 @@ struct tstrokerun {
             return;
         }
         canvas.DeviceStroke(a, b);
-        given[count++ % kKept] = {a, b};
+        const uint64_t ka = Key(a), kb = Key(b);
+        const size_t slot = Slot(ka, kb);
+        givenFrom[slot] = ka;
+        givenTo[slot] = kb;
+        used |= uint32_t(1) << slot;
         current = b;
         known = true;
     }
