@@ -140,6 +140,10 @@ struct tglyphpath {
 
     // A font read anew into the same entry has another generation and makes the glyph again.
     bool MadeFrom(const tstrokefont& f) const { return made && generation == f.Generation; }
+    // Whether the box, placed at (c, f), lies inside the clip.
+    bool Inside(const tsinglerect& clip, float c, float f) const {
+        return !(c + left < clip.Left || c + right > clip.Right || f + top < clip.Top || f + bottom > clip.Bottom);
+    }
 
     void Make(const tstrokefont& f, const taffine& m, uint8_t ch) {
         made = true;
@@ -255,6 +259,14 @@ struct tstrokerun {
         current = p;
         known = true;
     }
+    // A glyph whose every point lies on the device point p: a stroke of no length there when
+    // one of its points draws, else the pen's move.
+    void Dot(trealcanvas& canvas, tdevicepoint p, bool draws) {
+        if (draws)
+            Stroke(canvas, p, p);
+        else
+            MoveTo(*canvas.Device, p);
+    }
     void Stroke(trealcanvas& canvas, tdevicepoint a, tdevicepoint b) {
         if (skipRepeats && Given(a, b)) {
             MoveTo(*canvas.Device, b);
@@ -278,9 +290,7 @@ struct tstrokerun {
 // device point is that point, and the pen's first move is left to the first stroke.
 void DrawGlyphPath(trealcanvas& canvas, const tglyphpath& g, float c, float f, tstrokerun& run) {
     if (g.points.empty()) return;
-    const tsinglerect& clip = canvas.ClipRect;
-    if (!canvas.DrawsOnSurface() || c + g.left < clip.Left || c + g.right > clip.Right || f + g.top < clip.Top ||
-        f + g.bottom > clip.Bottom) {
+    if (!canvas.DrawsOnSurface() || !g.Inside(canvas.ClipRect, c, f)) {
         run.known = false; // the strokes go through the canvas
         tstroker pen{canvas, c, f};
         for (const tglyphpath::tpoint& p : g.points)
@@ -292,10 +302,7 @@ void DrawGlyphPath(trealcanvas& canvas, const tglyphpath& g, float c, float f, t
         // Device units grow or fall with world units, so the box's corners bound every point's.
         const tdevicepoint low = canvas.ToDevice(c + g.left, f + g.top);
         if (low == canvas.ToDevice(c + g.right, f + g.bottom)) {
-            if (g.draws)
-                run.Stroke(canvas, low, low);
-            else
-                run.MoveTo(device, low);
+            run.Dot(canvas, low, g.draws);
             return;
         }
     }
@@ -343,9 +350,9 @@ struct tlinestep {
         if (widths && !widths->Loaded()) widths = nullptr;
     }
 
-    // The translation moves by advance x StrokeCharWidth, computed as that does.
+    // The translation moves by advance x StrokeCharWidth (its font found once a line).
     void Next(taffine& m, uint8_t ch) const {
-        const double step = advance * (widths ? widths->Widths[ch] / double(widths->Scale) : 0);
+        const double step = advance * (widths ? CharWidth(*widths, ch) : 0);
         m.c = float(m.c + step * cosAngle);
         m.f = float(m.f + step * sinAngle);
     }
@@ -357,7 +364,6 @@ struct tlinestep {
 // drawn small are mostly such lines. False, having drawn nothing, when the line is larger.
 bool DrawLineOnOnePoint(trealcanvas& canvas, const tstrokefont& f, tglyphset& set, taffine m, std::string_view line,
                         const tlinestep& step, tstrokerun& run) {
-    const tsinglerect& clip = canvas.ClipRect;
     // Boxes more than a device unit across lie on two points at least: the glyphs go one by one.
     const double wide = 1 / std::fabs(double(canvas.ScaleX)), high = 1 / std::fabs(double(canvas.ScaleY));
     bool any = false;
@@ -366,8 +372,8 @@ bool DrawLineOnOnePoint(trealcanvas& canvas, const tstrokefont& f, tglyphset& se
         tglyphpath& g = set.glyphs[uint8_t(c)];
         if (!g.MadeFrom(f)) g.Make(f, m, uint8_t(c));
         if (!g.points.empty()) {
+            if (!g.Inside(canvas.ClipRect, m.c, m.f)) return false;
             const float l = m.c + g.left, r = m.c + g.right, t = m.f + g.top, b = m.f + g.bottom;
-            if (l < clip.Left || r > clip.Right || t < clip.Top || b > clip.Bottom) return false;
             left = any ? std::min(left, l) : l;
             right = any ? std::max(right, r) : r;
             top = any ? std::min(top, t) : t;
@@ -383,11 +389,7 @@ bool DrawLineOnOnePoint(trealcanvas& canvas, const tstrokefont& f, tglyphset& se
     if (low != canvas.ToDevice(right, bottom)) return false;
     for (char c : line) {
         const tglyphpath& g = set.glyphs[uint8_t(c)];
-        if (g.points.empty()) continue;
-        if (g.draws)
-            run.Stroke(canvas, low, low);
-        else
-            run.MoveTo(*canvas.Device, low);
+        if (!g.points.empty()) run.Dot(canvas, low, g.draws);
     }
     return true;
 }

@@ -198,8 +198,7 @@ bool tstrokereader::Next(tstrokecmd& cmd) {
 
 double StrokeCharWidth(int font, uint8_t ch) {
     const tstrokefont* f = FontEntry(font);
-    if (!f || !f->Loaded()) return 0;
-    return f->Widths[ch] / double(f->Scale);
+    return f && f->Loaded() ? CharWidth(*f, ch) : 0;
 }
 
 double StrokeTextWidth(int font, std::string_view text) {

@@ -105,7 +105,11 @@ inline int Signed7(unsigned v) {
     return v >= 64 ? int(v) - 128 : int(v);
 }
 
-// Advance width in drawing units: Widths[ch] / Scale (0 for a font not loaded).
+// Advance width in drawing units of a loaded font: Widths[ch] / Scale.
+inline double CharWidth(const tstrokefont& f, uint8_t ch) {
+    return f.Widths[ch] / double(f.Scale);
+}
+// The same of font entry `font` (0 for a font not loaded).
 double StrokeCharWidth(int font, uint8_t ch);
 // Sum of the advance widths of the characters, in drawing units.
 double StrokeTextWidth(int font, std::string_view text);

@@ -41,12 +41,9 @@ bool tgsdbfile::FindKeyRow(const std::string& otdelKey, const std::string& podKe
 }
 
 bool tgsdbfile::RowHasKey(const std::string& otdelKey, const std::string& podKey) const {
+    // The stored texts in place, not copies: every row of every label passes here.
     const DbfTable& t = Table();
-    // The stored texts as they stand, not copies: every row of every label passes here.
-    const auto text = [&](int field) {
-        return field >= 0 && field < t.FieldCount() ? t.Text(field) : std::string_view();
-    };
-    return t.HasRecord() && SameKeyText(text(fOtdel_), otdelKey) && SameKeyText(text(fPod_), podKey);
+    return t.HasRecord() && SameKeyText(FieldText(t, fOtdel_), otdelKey) && SameKeyText(FieldText(t, fPod_), podKey);
 }
 
 bool tgsdbfile::FindNumberedRow(const std::string& otdelKey, const std::string& podKey, int32_t number) {

@@ -38,8 +38,11 @@ int32_t FieldInt(const DbfTable& table, int field) {
 }
 
 std::string FieldStr(const DbfTable& table, int field) {
-    if (!Readable(table, field)) return {};
-    return table.GetString(field);
+    return std::string(FieldText(table, field));
+}
+
+std::string_view FieldText(const DbfTable& table, int field) {
+    return Readable(table, field) ? table.Text(field) : std::string_view();
 }
 
 std::string FieldKey(const DbfTable& table, int field, int keyWidth) {

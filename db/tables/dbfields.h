@@ -26,6 +26,8 @@ int64_t FieldInt64(const DbfTable& table, int field);
 double FieldFloat(const DbfTable& table, int field);
 // As text without trailing blanks; empty for column -1.
 std::string FieldStr(const DbfTable& table, int field);
+// The same as the row holds it, valid until the cursor moves or the row is written.
+std::string_view FieldText(const DbfTable& table, int field);
 // A key column (compartment or sub-compartment) as the key functions make keys: without
 // trailing blanks, then blank-padded to the key's width, so that a stored "     1  " reads
 // back equal to PodKey("1").
