@@ -180,7 +180,7 @@ TEST_F(Rasters, HeaderRewriteInPlaceOrAnewWhenItWouldReachTheFirstTile) {
     auto raster = Add((dir.path / "fit.bmp").string(), doc);
     const std::string path = raster->TileFileName();
     const uint64_t size = std::filesystem::file_size(path);
-    // The older layout is 20 bytes shorter: it fits in place.
+    // The same layout: it fits in place.
     ASSERT_TRUE(raster->FitToRect(10, 20, 310, 320).ok());
     EXPECT_EQ(std::filesystem::file_size(path), size);
     tbit again(tsinglerect::EmptyRect(), raster->FileName, &doc, false);
@@ -198,6 +198,61 @@ TEST_F(Rasters, HeaderRewriteInPlaceOrAnewWhenItWouldReachTheFirstTile) {
     for (auto& t : anew.Tiles.Items) {
         t->LoadImage();
         EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+    }
+}
+
+// A rewritten header keeps what the file was written with: the older layout (which has no
+// reference point: every map reads it with its own) and tiles stored as BMP streams.
+TEST_F(Rasters, HeaderRewriteKeepsTheOlderLayoutAndBmpTiles) {
+    doc.X = 1000;
+    doc.Y = 2000;
+    WriteBytes(dir.path / "old.bmp", EncodeBmp(PatternImage(300, 30)));
+    auto raster = Add((dir.path / "old.bmp").string(), doc);
+    ASSERT_TRUE(raster->Visible);
+    const std::string path = raster->TileFileName();
+    // Each tile's image as a BMP stream, after a header of the given layout.
+    std::vector<std::string> streams;
+    for (auto& t : raster->Tiles.Items) {
+        t->LoadImage();
+        ASSERT_TRUE(t->Image);
+        streams.push_back(EncodeBmp(*t->Image));
+    }
+    auto rewritten = [&](int32_t version) {
+        ttilefile f = raster->HeaderRecord(version);
+        f.Kind = 1;
+        int64_t at = int64_t(TileHeaderSize(f));
+        for (size_t i = 0; i < streams.size(); ++i)
+            f.Tiles[i].Offset = at, at += int64_t(streams[i].size());
+        f.EndOffset = at;
+        std::string bytes = TileHeaderBytes(f);
+        for (const std::string& s : streams)
+            bytes += s;
+        return bytes;
+    };
+    for (const int32_t version : {0, 1}) {
+        SCOPED_TRACE(version);
+        WriteBytes(path, rewritten(version));
+        FakeRasterDoc other = doc;
+        other.X = 5000;
+        tbit back(tsinglerect::EmptyRect(), raster->FileName, &other, false);
+        ASSERT_TRUE(back.ReadTileFile(path));
+        const tsinglerect read = back.Bounds;
+        ASSERT_TRUE(back.FitToRect(read.Left, read.Top, read.Right, read.Bottom).ok()); // "Позиция" as shown
+        const std::string bytes = ReadBytes(path);
+        int32_t at18 = 0;
+        std::memcpy(&at18, bytes.data() + 18, 4);
+        EXPECT_EQ(at18 >= 4 ? 0 : at18, version) << "the layout it was read with";
+        const Result<ttilefile> header = ReadTileHeader(path);
+        ASSERT_TRUE(header.ok()) << header.status().message();
+        EXPECT_EQ(header.value().Kind, 1);
+        tbit again(tsinglerect::EmptyRect(), raster->FileName, &other, false);
+        ASSERT_TRUE(again.ReadTileFile(path));
+        ExpectRect(again.Bounds, read.Left, read.Top, read.Right, read.Bottom);
+        for (auto& t : again.Tiles.Items) {
+            t->LoadImage();
+            EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+        }
+        RasterTileCache().Clear();
     }
 }
 
