@@ -72,7 +72,7 @@ TEST_F(RasterDialog, RowsShowThePointsWithAbsoluteMapPositions) {
     EXPECT_EQ(dialog.Grid->columnCount(), 8);
     EXPECT_EQ(Text(dialog, 0, 0), " 1");
     EXPECT_EQ(Text(dialog, 0, 1), QString::fromUtf8("Да"));
-    EXPECT_EQ(Text(dialog, 0, 3), "    19");
+    EXPECT_EQ(Text(dialog, 0, 3), "    20"); // the image's lower edge
     EXPECT_EQ(Text(dialog, 0, 4).trimmed(), "400000,00");
     EXPECT_EQ(Text(dialog, 0, 5).trimmed(), "4600000,00");
     EXPECT_TRUE(dialog.SizeLabel->text().isEmpty()) << "after tiling the image is not in memory";

@@ -63,6 +63,42 @@ TEST_F(Rasters, PlacedByEachWorldFileTakingItsCornerAsTheOuterCorner) {
     }
 }
 
+// The fit of a raster placed by its world file gives the world file's own pixel size, and
+// every pixel lands where the world file puts it (its corner C, F taken as the outer
+// corner): x = C + column x A, y = F + row x E.
+TEST_F(Rasters, TheFitOfAWorldFilePlacementIsTheWorldFilesPixelSize) {
+    doc.X = 300000;
+    doc.Y = 4600000;
+    const double A = 10, E = -10, C = 301234.5, F = 4612345.5;
+    for (const auto& [w, h] : {std::pair{520, 300}, std::pair{7, 1000}}) {
+        SCOPED_TRACE(w);
+        TempDir own;
+        Engine().DataFolder = own.Folder();
+        WriteBytes(own.path / "orto.bmp", EncodeBmp(PatternImage(w, h)));
+        WriteBytes(own.path / "orto.bmw", "10.0\n0.0\n0.0\n-10.0\n301234.5\n4612345.5\n");
+        auto raster = Add((own.path / "orto.bmp").string(), doc);
+        ASSERT_TRUE(raster->Visible) << raster->LastError;
+        EXPECT_NEAR(raster->A1, A, 1e-9);
+        EXPECT_NEAR(raster->A2, -E, 1e-9);
+        EXPECT_NEAR(raster->B1, 0, 1e-9);
+        EXPECT_NEAR(raster->B2, 0, 1e-9);
+        for (const auto& p : raster->RefPoints) {
+            EXPECT_NEAR(p->Rx, 0, 1e-3);
+            EXPECT_NEAR(p->Ry, 0, 1e-3);
+        }
+        for (const auto& [column, row] : {std::pair{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {w / 2, h / 3}}) {
+            double x = 0, y = 0;
+            raster->Apply(column, h - 1 - row, x, y);
+            EXPECT_NEAR(doc.X + x, C + column * A, 0.01) << column;
+            EXPECT_NEAR(doc.Y + y, F + row * E, 0.01) << row;
+            raster->ImageToMap(column, row, x, y);
+            EXPECT_NEAR(doc.X + x, C + column * A, 0.01) << "the placement agrees";
+            EXPECT_NEAR(doc.Y + y, F + row * E, 0.01);
+        }
+        RasterTileCache().Clear();
+    }
+}
+
 TEST_F(Rasters, ABadWorldFileHidesTheRasterWithAMessageNamingIt) {
     const std::string path = Copy("raster/lzw.tif", "orto.tif");
     WriteBytes(dir.path / "orto.tfw", "2.0\n0\n0\n0.0\n300000\n4700000\n");
@@ -89,11 +125,11 @@ TEST_F(Rasters, BitmapWithoutResolutionGetsItsPrintedSizeAndTwoLevels) {
     ASSERT_TRUE(level1[0]->Image);
     EXPECT_EQ(level1[0]->Image->width, 128);
     EXPECT_EQ(level1[0]->Image->height, 50);
-    // Four corner points, in their order.
+    // Four corner points, in their order: the image's outer corners.
     ASSERT_EQ(raster->RefPoints.size(), 4u);
     EXPECT_EQ(raster->RefPoints[0]->Column, 0);
-    EXPECT_EQ(raster->RefPoints[0]->Row, 99);
-    EXPECT_EQ(raster->RefPoints[2]->Column, 256);
+    EXPECT_EQ(raster->RefPoints[0]->Row, 100);
+    EXPECT_EQ(raster->RefPoints[2]->Column, 257);
     EXPECT_FLOAT_EQ(raster->RefPoints[2]->Y, raster->Bounds.Bottom);
     // The tile file lies in the folder of the raster's system.
     EXPECT_EQ(raster->FileName, dir.Folder() + "rasters_UTM35/scan.bmp");
