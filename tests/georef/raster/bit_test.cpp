@@ -24,6 +24,17 @@ std::unique_ptr<tbit> Add(const std::string& path, FakeRasterDoc& doc) {
     return std::make_unique<tbit>(tsinglerect{0, 0, 1000, 1000}, path, &doc, true);
 }
 
+// A raster of a pattern image of w x h pixels written as the bitmap name in dir, added under
+// the reference point (1000, 2000).
+std::unique_ptr<tbit> AddPattern(const TempDir& dir, const char* name, int32_t w, int32_t h, FakeRasterDoc& doc) {
+    doc.X = 1000;
+    doc.Y = 2000;
+    WriteBytes(dir.path / name, EncodeBmp(PatternImage(w, h)));
+    auto raster = Add((dir.path / name).string(), doc);
+    EXPECT_TRUE(raster->Visible) << raster->LastError;
+    return raster;
+}
+
 TEST_F(Rasters, PlacedBySheetNameWhateverWorldFileLiesBeside) {
     doc.X = 100000;
     doc.Y = 4600000;
@@ -171,10 +182,7 @@ TEST_F(Rasters, TileFileReadsBackWithExactHeaderAndDecodableTiles) {
 }
 
 TEST_F(Rasters, OlderLayoutIsReadWithTheDocumentsReferencePoint) {
-    doc.X = 1000;
-    doc.Y = 2000;
-    WriteBytes(dir.path / "old.bmp", EncodeBmp(PatternImage(40, 30)));
-    auto raster = Add((dir.path / "old.bmp").string(), doc);
+    auto raster = AddPattern(dir, "old.bmp", 40, 30, doc);
     ASSERT_TRUE(raster->Visible);
     const tsinglerect placed = raster->Bounds;
     // The older layout: no version and no reference point; offsets shift by 20 bytes.
@@ -193,10 +201,7 @@ TEST_F(Rasters, OlderLayoutIsReadWithTheDocumentsReferencePoint) {
 }
 
 TEST_F(Rasters, VersionOneUnderAnotherReferencePointMovesPointsBoundsAndTiles) {
-    doc.X = 1000;
-    doc.Y = 2000;
-    WriteBytes(dir.path / "moved.bmp", EncodeBmp(PatternImage(300, 30)));
-    auto raster = Add((dir.path / "moved.bmp").string(), doc);
+    auto raster = AddPattern(dir, "moved.bmp", 300, 30, doc);
     const tsinglerect placed = raster->Bounds;
     const float x0 = raster->RefPoints[0]->X;
     const tsinglerect tile0 = raster->Tiles.Items[0]->Bounds;
@@ -240,10 +245,7 @@ TEST_F(Rasters, HeaderRewriteInPlaceOrAnewWhenItWouldReachTheFirstTile) {
 // A rewritten header keeps what the file was written with: the older layout (which has no
 // reference point: every map reads it with its own) and tiles stored as BMP streams.
 TEST_F(Rasters, HeaderRewriteKeepsTheOlderLayoutAndBmpTiles) {
-    doc.X = 1000;
-    doc.Y = 2000;
-    WriteBytes(dir.path / "old.bmp", EncodeBmp(PatternImage(300, 30)));
-    auto raster = Add((dir.path / "old.bmp").string(), doc);
+    auto raster = AddPattern(dir, "old.bmp", 300, 30, doc);
     ASSERT_TRUE(raster->Visible);
     const std::string path = raster->TileFileName();
     // Each tile's image as a BMP stream, after a header of the given layout.
