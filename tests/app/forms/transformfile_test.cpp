@@ -7,10 +7,13 @@
 // converted map opened again name the raster.
 #include "app/commands.h"
 #include "app/forms/maprasters.h"
+#include "cadastre/cadfile/cadimport.h"
 #include "core/codepage.h"
 #include "georef/forms/transdialog.h"
 #include "georef/raster/bit.h"
 #include "georef/raster/bits.h"
+#include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/peers.h"
@@ -54,6 +57,10 @@ print('%.3f' % max(abs(min(xs) - new[0]), abs(min(ys) - new[1]), abs(max(xs) - n
 
 class TransformFile : public test::DemoFormTest {
 protected:
+    void PrepareForm() override {
+        form->OpenFilesHook = [this](const QString&, bool) { return chosen; };
+        InstallCadImport();
+    }
     void TearDown() override {
         SetRasterChooser({});
         test::DemoFormTest::TearDown();
@@ -101,6 +108,17 @@ protected:
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // A point of the attached cadastral map through cs2cs from UTM zone 35 into zone 34.
+    static std::pair<double, double> Zone34(double east, double north) {
+        std::istringstream out(test::RunCapture("echo '" + std::to_string(east) + " " + std::to_string(north) +
+                                                "' | cs2cs -f %.3f +proj=utm +zone=35 +datum=WGS84 +to +proj=utm "
+                                                "+zone=34 +datum=WGS84"));
+        double e = 0, n = 0;
+        out >> e >> n;
+        return {e, n};
+    }
+
+    QStringList chosen; // what the file dialogs answer
 };
 
 TEST_F(TransformFile, TheSourceIsAskedAboutFirstAndTheRasterFollowsTheMap) {
@@ -186,6 +204,62 @@ TEST_F(TransformFile, TheSourceIsAskedAboutFirstAndTheRasterFollowsTheMap) {
     EXPECT_EQ(reread->Visible, 1);
     EXPECT_NEAR(reread->Bounds.Left + Doc().Origin.X, placed.Left + originX, 0.01);
     EXPECT_NEAR(reread->Bounds.Bottom + Doc().Origin.Y, placed.Bottom + originY, 0.01);
+}
+
+// The demo with a cadastral map in its own system attached ("CAD кадастър") and not saved:
+// the source, saved at the question, keeps its link to the map; the conversion converts the
+// attached map with it (its box where PROJ puts its corners) and saves it under the new
+// system's name, which the converted map file names.
+TEST_F(TransformFile, AnAttachedCadastralMapInTheSameSystemGoesWithTheMap) {
+    QM_NEED_TOOL(std::system("cs2cs </dev/null >/dev/null 2>&1") == 0, "cs2cs");
+    std::string cad = Text(fs::path(QM_TEST_FIXTURES) / "cad" / "v400.cad");
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"REFERENCE 4700000.00 8500000.00", "REFERENCE 4610000.00 325000.00"},
+          {"COORDTYPE 1970,", "COORDTYPE UTM,"}}) {
+        const size_t at = cad.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        cad.replace(at, from.size(), to);
+    }
+    const size_t zone = cad.find(",K9", cad.find("COORDTYPE"));
+    ASSERT_NE(zone, std::string::npos);
+    cad.replace(zone, 3, ",35");
+    std::ofstream(dir.path / "v400.cad", std::ios::binary) << cad;
+    chosen = {QString::fromStdString((dir.path / "v400.cad").string())};
+    form->Action(QStringLiteral("CAD кадастър"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    auto* maps = dynamic_cast<tafilecs*>(Doc().CadFiles.get());
+    ASSERT_TRUE(maps && maps->Count() == 1) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    tafilec* map = maps->Item(0);
+    ASSERT_EQ(map->CoordSystem, 9);
+    const tsinglerect before = map->Bounds;
+    const double originX = map->OriginX, originY = map->OriginY;
+
+    dialogs.asked.clear();
+    Convert({mrYes, mrYes});
+    ASSERT_EQ(Doc().CoordSystem, 8) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    maps = dynamic_cast<tafilecs*>(Doc().CadFiles.get());
+    ASSERT_TRUE(maps && maps->Count() == 1);
+    map = maps->Item(0);
+    EXPECT_EQ(map->CoordSystem, 8);
+    EXPECT_EQ(fs::path(map->FileName).filename(), "v400_UTM34.a");
+    EXPECT_TRUE(fs::exists(Demo() / "v400_UTM34.a"));
+    EXPECT_TRUE(fs::exists(Demo() / "v400.a"));
+    // Its box is that of its corners as PROJ converts them.
+    double minE = 1e30, minN = 1e30, maxE = -1e30, maxN = -1e30;
+    for (float x : {before.Left, before.Right})
+        for (float y : {before.Top, before.Bottom}) {
+            const auto [e, n] = Zone34(x + originX, y + originY);
+            minE = std::min(minE, e), maxE = std::max(maxE, e), minN = std::min(minN, n), maxN = std::max(maxN, n);
+        }
+    EXPECT_NEAR(map->Bounds.Left + map->OriginX, minE, 0.5);
+    EXPECT_NEAR(map->Bounds.Right + map->OriginX, maxE, 0.5);
+    EXPECT_NEAR(map->Bounds.Top + map->OriginY, minN, 0.5);
+    EXPECT_NEAR(map->Bounds.Bottom + map->OriginY, maxN, 0.5);
+    // The source, saved first, keeps its own link; the converted map names the new file.
+    const std::string source = Text(Demo() / "MT2025.A");
+    EXPECT_NE(source.find("file0=demo\\v400.a 1\r\n"), std::string::npos) << source.substr(0, 600);
+    const std::string text = Text(Demo() / "MT2025_UTM34.A");
+    EXPECT_NE(text.find("file0=demo\\v400_UTM34.a 1\r\n"), std::string::npos) << text.substr(0, 600);
 }
 
 } // namespace
