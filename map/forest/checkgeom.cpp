@@ -173,7 +173,11 @@ tpodcover PodCover(tafile& document, tcontour& fresh, float minArea) {
             covers(enclosing[k], ContourSharedArea(fresh, freshHoles, *enclosing[k], holes(*enclosing[k])));
     }
     // Inside, a contour cut out of nothing, or of the one around the new contour, is to be cut
-    // out of the new one; one cut out of such a one stays as it is; any other lies over.
+    // out of the new one; one cut out of such a one (or of one of those, and so on) stays as
+    // it is; any other lies over.
+    auto listed = [](const std::vector<tcontour*>& list, const tcontour* c) {
+        return std::find(list.begin(), list.end(), c) != list.end();
+    };
     std::vector<tcontour*> kept;
     for (tcontour* c : inside)
         if (!c->CutLink || (cover.Enclosing && NamesPod(*c->CutLink, cover.Enclosing->OtdelNo, cover.Enclosing->Name)))
@@ -181,9 +185,7 @@ tpodcover PodCover(tafile& document, tcontour& fresh, float minArea) {
     for (bool more = true; more;) {
         more = false;
         for (tcontour* c : inside) {
-            if (std::find(cover.Inside.begin(), cover.Inside.end(), c) != cover.Inside.end() ||
-                std::find(kept.begin(), kept.end(), c) != kept.end())
-                continue;
+            if (listed(cover.Inside, c) || listed(kept, c)) continue;
             auto holds = [&](const tcontour* q) { return NamesPod(*c->CutLink, q->OtdelNo, q->Name); };
             if (std::any_of(cover.Inside.begin(), cover.Inside.end(), holds) ||
                 std::any_of(kept.begin(), kept.end(), holds)) {
@@ -193,9 +195,7 @@ tpodcover PodCover(tafile& document, tcontour& fresh, float minArea) {
         }
     }
     for (tcontour* c : inside)
-        if (std::find(cover.Inside.begin(), cover.Inside.end(), c) == cover.Inside.end() &&
-            std::find(kept.begin(), kept.end(), c) == kept.end())
-            covers(c, std::fabs(c->GrossArea));
+        if (!listed(cover.Inside, c) && !listed(kept, c)) covers(c, std::fabs(c->GrossArea));
     if (cover.Covered) {
         cover.Enclosing = nullptr;
         cover.Inside.clear();

@@ -1,5 +1,6 @@
-// Distances and overlaps of sub-compartment contours used by the map checks, and the tree
-// of all area contours of a document ordered by their bounds. Coordinates are stored
+// Distances and overlaps of sub-compartment contours used by the map checks and by the
+// building of a new contour, and the tree of all area contours of a document ordered by
+// their bounds. Coordinates are stored
 // coordinates (metres); areas square metres. Main thread only.
 #pragma once
 
