@@ -109,6 +109,19 @@ float GradToRad(float g) {
     return GeoGradToMathRad(g);
 }
 
+// How far from its reference point a document's first position may lie, metres.
+constexpr double kNearOrigin = 8000;
+
+// Whether the document has no element yet.
+bool HoldsNothing(const tafilec& doc) {
+    if (doc.CountLines() != 0 || doc.CountTexts() != 0 || doc.CountContours() != 0) return false;
+    for (const tafilec::tuzchain& chain : doc.UzChains)
+        if (chain.Head) return false;
+    for (const tafilec::tpntkind& kind : *doc.PntKinds)
+        if (kind.Head) return false;
+    return true;
+}
+
 } // namespace
 
 void TinCadfile::Advance() {
@@ -572,17 +585,19 @@ void TinCadfile::ReadContour(std::string rest) {
 TinCadfile::tposition TinCadfile::Position(double north, double east) {
     if (!originChecked_) {
         originChecked_ = true;
-        // Without a reference point of its own the document would keep absolute coordinates
-        // in singles, half a metre apart in a national system; it takes the whole kilometre
-        // nearest the first position instead.
+        // Singles step by a millimetre 8 km from the reference point and by half a metre in
+        // a national system's absolute coordinates. A document that holds nothing yet and
+        // whose reference point (the file's, or none) lies farther from the first position
+        // takes the whole kilometre nearest that position instead; the world stays put.
         tafilec& doc = Doc();
         const double e = std::nearbyint((east - OffsetX) / 1000) * 1000,
                      n = std::nearbyint((north - OffsetY) / 1000) * 1000;
-        if (doc.OriginX == 0 && doc.OriginY == 0 && (e != 0 || n != 0) && std::fabs(e) < 1e9 && std::fabs(n) < 1e9) {
+        const bool far = std::fabs(e) > kNearOrigin || std::fabs(n) > kNearOrigin;
+        if (far && std::fabs(e) < 1e9 && std::fabs(n) < 1e9 && HoldsNothing(doc)) {
             OffsetX += e;
             OffsetY += n;
-            doc.OriginX = e;
-            doc.OriginY = n;
+            doc.OriginX += e;
+            doc.OriginY += n;
             const float dx = static_cast<float>(e), dy = static_cast<float>(n);
             doc.Bounds = {doc.Bounds.Left - dx, doc.Bounds.Top - dy, doc.Bounds.Right - dx, doc.Bounds.Bottom - dy};
         }

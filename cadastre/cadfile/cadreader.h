@@ -210,8 +210,9 @@ public:
     struct tposition {
         double x = 0, y = 0;
     };
-    // The position of (north, east). A document that has no reference point yet when the
-    // first position comes takes one near it, so that its singles keep the file's precision.
+    // The position of (north, east). An empty document whose reference point lies more than
+    // 8 km from the first position takes the whole kilometre nearest it, so that its singles
+    // keep the file's precision.
     tposition Position(double north, double east);
     // The area of a contour from its vertices as read, square metres; false when a vertex
     // was not read here.

@@ -50,12 +50,12 @@ struct tparcel {
     double centreN = 0, centreE = 0;               // metres from REFERENCE
 };
 
-// Forty parcels of six vertices on a grid about 1.5 km from the reference point, each made
-// of two lines (every other one written backwards), with their CONTUR_AREA lines. The
+// Forty parcels of six vertices on a grid starting at (north, east) metres from the reference
+// point, each made of two lines (every other one written backwards), with their CONTUR_AREA lines. The
 // vertices are centimetres; an area that would end in exactly half a centimetre square
 // is moved off the tie, so that every rounding to the table's two decimals agrees.
-std::string ExchangeFile(const char* ekatte, const char* coordType, const char* refN, const char* refE,
-                         std::vector<tparcel>& parcels) {
+std::string ExchangeFile(const char* ekatte, const char* coordType, const char* refN, const char* refE, int north,
+                         int east, std::vector<tparcel>& parcels) {
     uint32_t seed = 12345;
     auto next = [&seed](int range) {
         seed = seed * 1103515245u + 12345u;
@@ -66,7 +66,7 @@ std::string ExchangeFile(const char* ekatte, const char* coordType, const char* 
     for (int k = 0; k < 40; ++k) {
         tparcel p;
         p.ident = "6848." + std::to_string(3000 + k);
-        const int64_t n0 = 150000 + (k / 8) * 7000, e0 = 150000 + (k % 8) * 7000;
+        const int64_t n0 = int64_t(north) * 100 + (k / 8) * 7000, e0 = int64_t(east) * 100 + (k % 8) * 7000;
         p.centreN = double(n0) / 100;
         p.centreE = double(e0) / 100;
         for (int i = 0; i < 6; ++i) {
@@ -193,10 +193,15 @@ TEST_F(CadastrePrecision, AFarCadastreKeepsItsPointsAndAreasAndIsDrawnInPlace) {
         const char* coordType;
         const char* refN;
         const char* refE;
+        int north, east; // of the data from the file's reference point, metres
         bool otherSystem;
     } cases[] = {
-        {"1970 K9, eastings 8 180 km past the map's reference point", "23461", "1970,,K9", "4589000", "8505000", true},
-        {"UTM 35, 120 km east of the map's reference point", "23462", "UTM,,35", "4610000", "445000", false},
+        {"1970 K9, eastings 8 180 km past the map's reference point", "23461", "1970,,K9", "4589000", "8505000", 1500,
+         1500, true},
+        {"UTM 35, 120 km east of the map's reference point", "23462", "UTM,,35", "4610000", "445000", 1500, 1500,
+         false},
+        {"UTM 35 on the map, the file's reference point 160 km away", "23463", "UTM,,35", "4500000", "200000", 109500,
+         124500, false},
     };
     const std::string told = "е в координатна система 1970 зона K9, а картата - в UTM 27(6) зона 35";
     for (const auto& c : cases) {
@@ -204,7 +209,8 @@ TEST_F(CadastrePrecision, AFarCadastreKeepsItsPointsAndAreasAndIsDrawnInPlace) {
         std::vector<tparcel> parcels;
         const fs::path file = dir.path / "in" / (std::string(c.ekatte) + ".cad");
         fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, parcels);
+        std::ofstream(file, std::ios::binary)
+            << ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, c.north, c.east, parcels);
         chosen = {QString::fromStdString(file.string())};
         dialogs.asked.clear();
         dialogs.answers.assign(8, mrOk);
