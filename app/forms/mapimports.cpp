@@ -58,9 +58,8 @@ void Report(const Status& status) {
 std::string OtherSystemText(const std::string& file, int cadastre, int map) {
     if (cadastre == map || !ValidCoordSys(cadastre) || !ValidCoordSys(map) || cadastre < 0 || map < 0) return {};
     return W1251("Кадастърът ") + MessageName(fs::path(file).filename().string()) + W1251(" е в координатна система ") +
-           CoordSystem(cadastre).longName + W1251(", а картата - в ") + CoordSystem(map).longName +
-           W1251(". Той няма да се покаже върху картата, докато не бъде преобразуван в нейната система "
-                 "(Обекти › трансформации › Координатни системи).");
+           CoordSystem(cadastre).longName + W1251(", а картата е в ") + CoordSystem(map).longName +
+           W1251(": той не се показва върху нея.");
 }
 
 bool IsCadMapFile(const std::string& file) {

@@ -203,7 +203,8 @@ TEST_F(CadastrePrecision, AFarCadastreKeepsItsPointsAndAreasAndIsDrawnInPlace) {
         {"UTM 35 on the map, the file's reference point 160 km away", "23463", "UTM,,35", "4500000", "200000", 109500,
          124500, false},
     };
-    const std::string told = "е в координатна система 1970 зона K9, а картата - в UTM 27(6) зона 35";
+    const std::string told =
+        "е в координатна система 1970 зона K9, а картата е в UTM 27(6) зона 35: той не се показва върху нея.";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<tparcel> parcels;

@@ -171,76 +171,95 @@ TEST_F(Person, FromTheParcelCardItHasTheExtraDocumentTheParcelAndOtherData) {
     EXPECT_TRUE(seen);
 }
 
-// "Запис" over a text a field cannot take: the form stays open on everything typed, the
-// message names the field, and once the text is mended the whole row is written (dbfread
-// reads the table back).
+// "Запис" over a text a field cannot take: the form stays open on everything typed and the
+// message names the field. "Отказ" then leaves the row as it was, with nothing said once the
+// form has gone; mended instead, the whole row is written (dbfread reads the table back).
 TEST_F(Person, ASaveThatFailsKeepsTheFormOpenOnWhatWasTyped) {
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
-    TfImoti card(nullptr, "12034500", *doc, *data);
-    int step = 0;
-    QTimer onCard, onPerson;
-    QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
-        if (QApplication::activeModalWidget() != &card) return;
-        onCard.stop();
-        card.ShowOwnerButton->click();
-        card.reject();
-    });
-    QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
-        auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget());
-        if (!form) return;
-        QLineEdit* docArea = nullptr;
-        for (QLineEdit* e : form->findChildren<QLineEdit*>())
-            if (e->property("field").toString() == QLatin1String("DOCAREA")) docArea = e;
-        if (!docArea || step >= 2) {
-            form->CancelButton->click();
-            return;
-        }
-        const auto retype = [](QLineEdit* edit, const char* typed) {
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, QString::fromUtf8(typed));
-        };
-        if (step == 0) {
-            ASSERT_EQ(TrimSpaces(form->Ownership().FieldByName("EGN").AsString()), "100");
-            retype(form->Idp1Edit, "3");
-            retype(form->Idp2Edit, "2");
-            // Letters get past the key filter only pasted.
-            QApplication::clipboard()->setText(QStringLiteral("12a,5x"));
-            docArea->setFocus();
-            docArea->selectAll();
-            docArea->paste();
-            form->Idp1Edit->setFocus();
-            dialogs.asked.clear();
+    const auto row = [this] {
+        const std::filesystem::path table = std::filesystem::path(dir.Folder()) / "44149ot.DBF";
+        return test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                "for r in dbfread.DBF(sys.argv[1]):\n"
+                                "  if int(r['NOMKE'])==12034500 and r['EGN'].strip()=='100': "
+                                "print(r['IDP1'],r['IDP2'],r['DOCAREA'])\" '" +
+                                table.string() + "'");
+    };
+    const std::string before = row();
+    ASSERT_EQ(before, "1 2.0 0.0\n");
+    for (const bool mend : {false, true}) {
+        SCOPED_TRACE(mend ? "mended" : "Отказ");
+        ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+        TfImoti card(nullptr, "12034500", *doc, *data);
+        int step = 0;
+        QTimer onCard, onPerson;
+        QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
+            if (QApplication::activeModalWidget() != &card) return;
+            onCard.stop();
+            card.ShowOwnerButton->click();
+            card.reject();
+        });
+        QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
+            auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget());
+            if (!form) return;
+            QLineEdit* docArea = nullptr;
+            for (QLineEdit* e : form->findChildren<QLineEdit*>())
+                if (e->property("field").toString() == QLatin1String("DOCAREA")) docArea = e;
+            if (!docArea || step >= 2) {
+                form->CancelButton->click();
+                return;
+            }
+            const auto retype = [](QLineEdit* edit, const char* typed) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromUtf8(typed));
+            };
+            if (step == 0) {
+                if (TrimSpaces(form->Ownership().FieldByName("EGN").AsString()) != "100") {
+                    ADD_FAILURE() << "not the row of 100";
+                    step = 2;
+                    form->CancelButton->click();
+                    return;
+                }
+                retype(form->Idp1Edit, "3");
+                retype(form->Idp2Edit, "2");
+                // Letters get past the key filter only pasted.
+                QApplication::clipboard()->setText(QStringLiteral("12a,5x"));
+                docArea->setFocus();
+                docArea->selectAll();
+                docArea->paste();
+                form->Idp1Edit->setFocus();
+                dialogs.asked.clear();
+                form->SaveButton->click();
+                step = 1;
+                EXPECT_EQ(QApplication::activeModalWidget(), form) << "the form stays open";
+                const std::vector<std::string> told = test::DialogTexts(dialogs);
+                ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+                EXPECT_NE(told[0].find("Площ по док. (кв.м)"), std::string::npos) << told[0];
+                EXPECT_NE(told[0].find("12a,5x"), std::string::npos) << told[0];
+                EXPECT_EQ(docArea->text(), QStringLiteral("12a,5x"));
+                EXPECT_EQ(form->Idp1Edit->text(), QStringLiteral("3"));
+                EXPECT_EQ(form->Idp2Edit->text(), QStringLiteral("2"));
+                EXPECT_EQ(form->focusWidget(), docArea) << "the field that refused its text";
+                return;
+            }
+            step = 2;
+            if (!mend) {
+                form->CancelButton->click();
+                return;
+            }
+            retype(docArea, "12,5");
             form->SaveButton->click();
-            step = 1;
-            EXPECT_EQ(QApplication::activeModalWidget(), form) << "the form stays open";
-            const std::vector<std::string> told = test::DialogTexts(dialogs);
-            ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
-            EXPECT_NE(told[0].find("Площ по док. (кв.м)"), std::string::npos) << told[0];
-            EXPECT_NE(told[0].find("12a,5x"), std::string::npos) << told[0];
-            EXPECT_EQ(docArea->text(), QStringLiteral("12a,5x"));
-            EXPECT_EQ(form->Idp1Edit->text(), QStringLiteral("3"));
-            EXPECT_EQ(form->Idp2Edit->text(), QStringLiteral("2"));
-            EXPECT_EQ(form->focusWidget(), docArea) << "the field that refused its text";
-            return;
-        }
-        retype(docArea, "12,5");
-        form->SaveButton->click();
-        step = 2;
-    });
-    onCard.start(20);
-    onPerson.start(20);
-    card.exec();
-    ASSERT_EQ(step, 2);
-    data.reset();
-    const std::filesystem::path table = std::filesystem::path(dir.Folder()) / "44149ot.DBF";
-    ASSERT_TRUE(std::filesystem::exists(table));
-    const std::string rows = test::RunCapture(
-        "/usr/bin/python3 -c \"import dbfread,sys\n"
-        "for r in dbfread.DBF(sys.argv[1]):\n"
-        "  if int(r['NOMKE'])==12034500 and r['EGN'].strip()=='100': print(r['IDP1'],r['IDP2'],r['DOCAREA'])\" '" +
-        table.string() + "'");
-    EXPECT_EQ(rows, "3 2.0 12.5\n");
+        });
+        onCard.start(20);
+        onPerson.start(20);
+        card.exec();
+        ASSERT_EQ(step, 2);
+        // The card's owners move on, as its grid does: nothing of the form is left to post.
+        data->tSobstLookUp.First();
+        data->tSobstLookUp.Next();
+        EXPECT_EQ(test::DialogTexts(dialogs).size(), 1u) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        EXPECT_EQ(row(), mend ? "3 2.0 12.5\n" : before);
+    }
 }
 
 TEST_F(Person, ABuildingHasNoParcelRow) {
