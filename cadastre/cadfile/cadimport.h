@@ -33,9 +33,9 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 // whole kilometre nearest its first position), so that its singles keep the file's
 // coordinates to the millimetre; attached to a forest map it is read onto that map's
 // reference point to be drawn (tafilecs). Areas of its contours are computed from the
-// coordinates as read. The protocol is written but not opened. True when the file was read to its end; a reading that fails or is stopped leaves
-// the territory's tables as they were. With `before`, the tables as they were stay there
-// for the caller, who keeps or restores them once its map is saved or not.
+// coordinates as read. The protocol is written but not opened. True when the file was read to its end; a reading that
+// fails or is stopped leaves the territory's tables as they were. With `before`, the tables as they were stay there for
+// the caller, who keeps or restores them once its map is saved or not.
 bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
                        tcadtablesbefore* before = nullptr);
 
