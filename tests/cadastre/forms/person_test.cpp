@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 using namespace qm;
 
@@ -36,6 +37,25 @@ protected:
     static void Leave(QLineEdit* edit, const char* text) {
         edit->setText(QString::fromUtf8(text));
         emit edit->editingFinished();
+    }
+    // The parcel card of 12.345, modal as the program opens it, and its "Покажи собственик";
+    // act runs on each tick while the ownership form is up, until it closes the form. A timer
+    // does not fire again while its handler runs: one for each form.
+    void FromTheCard(const std::function<void(TfPerson&)>& act) {
+        TfImoti card(nullptr, "12034500", *doc, *data);
+        QTimer onCard, onPerson;
+        QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
+            if (QApplication::activeModalWidget() != &card) return;
+            onCard.stop();
+            card.ShowOwnerButton->click();
+            card.reject();
+        });
+        QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
+            if (auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget())) act(*form);
+        });
+        onCard.start(20);
+        onPerson.start(20);
+        card.exec();
     }
 };
 
@@ -127,19 +147,10 @@ TEST_F(Person, EmptyPersonsWithQuotedNamesAreRemoved) {
 
 // Opened from the parcel card's "Покажи собственик", modally as the card opens it.
 TEST_F(Person, FromTheParcelCardItHasTheExtraDocumentTheParcelAndOtherData) {
-    TfImoti card(nullptr, "12034500", *doc, *data);
     bool seen = false;
-    // A timer does not fire again while its handler runs: one for each form.
-    QTimer onCard, onPerson;
-    QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
-        if (QApplication::activeModalWidget() != &card) return;
-        onCard.stop();
-        card.ShowOwnerButton->click();
-        card.reject();
-    });
-    QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
-        auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget());
-        if (!form || seen) return;
+    FromTheCard([&](TfPerson& shown) {
+        TfPerson* form = &shown;
+        if (seen) return;
         seen = true;
         // The form closes whatever the checks find.
         struct tclose {
@@ -165,9 +176,6 @@ TEST_F(Person, FromTheParcelCardItHasTheExtraDocumentTheParcelAndOtherData) {
         EXPECT_EQ(all.State(), tdatasetstate::Browse);
         EXPECT_EQ(TrimSpaces(all.FieldByName("IME").AsString()), "Nov");
     });
-    onCard.start(20);
-    onPerson.start(20);
-    card.exec();
     EXPECT_TRUE(seen);
 }
 
@@ -189,18 +197,9 @@ TEST_F(Person, ASaveThatFailsKeepsTheFormOpenOnWhatWasTyped) {
     for (const bool mend : {false, true}) {
         SCOPED_TRACE(mend ? "mended" : "Отказ");
         ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
-        TfImoti card(nullptr, "12034500", *doc, *data);
         int step = 0;
-        QTimer onCard, onPerson;
-        QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
-            if (QApplication::activeModalWidget() != &card) return;
-            onCard.stop();
-            card.ShowOwnerButton->click();
-            card.reject();
-        });
-        QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
-            auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget());
-            if (!form) return;
+        FromTheCard([&](TfPerson& shown) {
+            TfPerson* form = &shown;
             QLineEdit* docArea = nullptr;
             for (QLineEdit* e : form->findChildren<QLineEdit*>())
                 if (e->property("field").toString() == QLatin1String("DOCAREA")) docArea = e;
@@ -250,9 +249,6 @@ TEST_F(Person, ASaveThatFailsKeepsTheFormOpenOnWhatWasTyped) {
             retype(docArea, "12,5");
             form->SaveButton->click();
         });
-        onCard.start(20);
-        onPerson.start(20);
-        card.exec();
         ASSERT_EQ(step, 2);
         // The card's owners move on, as its grid does: nothing of the form is left to post.
         data->tSobstLookUp.First();
