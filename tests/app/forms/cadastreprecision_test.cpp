@@ -202,6 +202,8 @@ TEST_F(CadastrePrecision, AFarCadastreKeepsItsPointsAndAreasAndIsDrawnInPlace) {
          false},
         {"UTM 35 on the map, the file's reference point 160 km away", "23463", "UTM,,35", "4500000", "200000", 109500,
          124500, false},
+        {"UTM 35 on the map in absolute coordinates, REFERENCE 0 0", "23464", "UTM,,35", "0", "0", 4610500, 326000,
+         false},
     };
     const std::string told =
         "е в координатна система 1970 зона K9, а картата е в UTM 27(6) зона 35: той не се показва върху нея.";
