@@ -125,7 +125,7 @@ int32_t tafile::CheckMap(tfeedback* progress) {
     errors.Init(zem.folder.empty() ? map.folder + ZemFile : ZemFile);
     CalcContourShapes();
     RunChecks(progress, errors);
-    return errors.RecordCount();
+    return errors.LiveCount();
 }
 
 bool tafile::RunChecks(tfeedback* progress, Terrdbfile& errors) {
