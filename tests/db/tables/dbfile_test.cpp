@@ -30,6 +30,13 @@ std::vector<tdefrec> PodFields(int columns) {
     return f;
 }
 
+// A progress window that keeps its caption (UTF-8).
+struct tcaptionprogress : tfeedback {
+    std::string caption;
+    void SetCaption(std::string_view c) override { caption = Win1251ToUtf8(c); }
+    void ProcessEvents() override {}
+};
+
 // A table object as the inventory tables make them: its own field list, and a structure
 // check that rebuilds the table when it has fewer columns than the list.
 class ttesttable : public tdbfile {
@@ -298,11 +305,7 @@ TEST_F(DbFile, TestAndRepairReplacesUnreadableValues) {
     std::copy(damaged.begin(), damaged.end(), bytes.begin() + static_cast<std::ptrdiff_t>(row2) + 1);
     WriteFileBytes(dir.path / "ABpo.DBF", bytes);
 
-    struct Progress : tfeedback {
-        std::string caption;
-        void SetCaption(std::string_view c) override { caption = Win1251ToUtf8(c); }
-        void ProcessEvents() override {}
-    } progress;
+    tcaptionprogress progress;
     t.TestAndRepair(&progress);
     EXPECT_EQ(progress.GetMax(), 2);
     EXPECT_EQ(progress.Current(), 2);
@@ -347,11 +350,7 @@ TEST_F(DbFile, CountsShownToTheUserLeaveDeletedRowsOut) {
     EXPECT_EQ(t.RecordCount(), 4) << "the header's count, closed";
     EXPECT_EQ(t.LiveCount(), 2) << "opened on demand";
     EXPECT_EQ(t.RecordCount(), 4) << "the header's count, open";
-    struct Progress : tfeedback {
-        std::string caption;
-        void SetCaption(std::string_view c) override { caption = Win1251ToUtf8(c); }
-        void ProcessEvents() override {}
-    } progress;
+    tcaptionprogress progress;
     t.TestAndRepair(&progress);
     EXPECT_EQ(progress.caption, "Тест ABpo 2 записа.");
     EXPECT_EQ(progress.GetMax(), 2);
