@@ -340,6 +340,12 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     if (!saved.ok()) return failed(saved.status().message());
     if (failures.Any()) return failed(failures.First());
     if (const Status kept = before.Commit(); !kept.ok()) return failed(kept.message());
+    // What the checks found is said, with where to read it.
+    if (const int32_t rows = errorTable.LiveCount(); rows > 0) {
+        const taside hidden(progress);
+        ShowMsgOk(W1251("Вносът на ") + Shown(path) + W1251(" завърши: в списъка на грешките има ") +
+                  std::to_string(rows) + W1251(" записа (Данни › Списък на грешките)."));
+    }
     return true;
 }
 
