@@ -261,23 +261,24 @@ tpairreading ReadPair(int mapSystem, double northing, double easting, double ref
 }
 
 std::string AskPairText(std::string_view subject, const tpairreading& reading, int mapSystem) {
+    // One sentence a line: the long names of the systems make the lines long.
     std::string text(subject);
     if (reading.candidates.size() == 1)
         text += W1251(" приличат на координати в система ") + Quoted(reading.candidates[0]);
     else
         text += W1251(" може да са в система ") + NameList(reading.candidates, true);
     if (reading.unchecked)
-        text += W1251(", а картата още няма съдържание, по което това да се провери.");
+        text += W1251(",\nа картата още няма съдържание, по което това да се провери.");
     else
-        text += reading.candidates.size() == 2 ? W1251(": и в двете лежат върху картата.")
-                                               : W1251(": във всяка от тях лежат върху картата.");
+        text += reading.candidates.size() == 2 ? W1251(":\nи в двете лежат върху картата.")
+                                               : W1251(":\nвъв всяка от тях лежат върху картата.");
     std::vector<int> without;
     for (int s : reading.candidates)
         if (std::ranges::count(reading.choices, s) == 0) without.push_back(s);
     if (!without.empty())
-        text += W1251(" От ") + NameList(without, false) + W1251(" няма преобразуване в системата на картата ") +
+        text += W1251("\nОт ") + NameList(without, false) + W1251(" няма преобразуване в системата на картата ") +
                 Quoted(mapSystem) + ".";
-    return text + W1251(" В коя система са координатите?");
+    return text + W1251("\nВ коя система са координатите?");
 }
 
 tpairreading SettlePair(const tpairreading& reading, int mapSystem, double northing, double easting,

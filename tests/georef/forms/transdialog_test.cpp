@@ -243,7 +243,7 @@ TEST_F(TransDialog, ControlPointFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
         dialog.ReadControlFileClick();
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_NE(questions[0].find("\"1950 24(3) зона 8 осн. меридиан 24\" или в \"1930 24(3) зона 8 осн. меридиан "
-                                    "24\": и в двете лежат върху картата"),
+                                    "24\":\nи в двете лежат върху картата"),
                   std::string::npos)
             << questions[0];
         EXPECT_EQ(answers, (std::vector<std::string>{"1950 24(3) зона 8 осн. меридиан 24",

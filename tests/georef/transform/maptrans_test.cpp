@@ -372,7 +372,7 @@ TEST(MapTransLoad, AFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
                                                  return answer;
                                              });
         EXPECT_EQ(question, "Координатите във файла може да са в система \"1950 24(3) зона 8 осн. меридиан 24\" или "
-                            "в \"1930 24(3) зона 8 осн. меридиан 24\": и в двете лежат върху картата. В коя "
+                            "в \"1930 24(3) зона 8 осн. меридиан 24\":\nи в двете лежат върху картата.\nВ коя "
                             "система са координатите?");
         ASSERT_EQ(answers.size(), 3u);
         EXPECT_EQ(Win1251ToUtf8(answers[2]), "Отказ");
