@@ -4,6 +4,7 @@
 // it and says so. The files are written by ogr2ogr, and ogrinfo counts what a good one holds.
 #include "mapio/forms/shpread.h"
 #include "tests/app/forms/demoform.h"
+#include "tests/support/officereaders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,8 +15,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <regex>
@@ -24,29 +23,6 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Shell(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    const int rc = ::pclose(pipe);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
-bool Have(const std::string& tool) {
-    int status = -1;
-    Shell("command -v " + tool, &status);
-    return status == 0;
-}
-
-std::string Quote(const std::string& path) {
-    return "'" + path + "'";
-}
 
 // Bytes put into a file at an offset.
 void Patch(const fs::path& file, size_t offset, const void* bytes, size_t n) {
@@ -72,15 +48,16 @@ protected:
                               "3,c,\"LINESTRING (325500 4610000,326000 4610500)\"\n");
         const std::string shp = (dir.path / (name + ".shp")).string();
         int status = -1;
-        const std::string out = Shell("ogr2ogr -f 'ESRI Shapefile' " + Quote(shp) + " " + Quote(csv.string()) +
-                                          " -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt LINESTRING",
-                                      &status);
+        const std::string out = test::RunShell(
+            "ogr2ogr -f 'ESRI Shapefile' " + test::ShellQuote(shp) + " " + test::ShellQuote(csv.string()) +
+                " -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt LINESTRING 2>&1",
+            &status);
         EXPECT_EQ(status, 0) << out;
         return shp;
     }
     // What ogrinfo counts in a file.
     static int FeatureCount(const std::string& shp) {
-        const std::string out = Shell("ogrinfo -ro -al -so " + Quote(shp));
+        const std::string out = test::RunShell("ogrinfo -ro -al -so " + test::ShellQuote(shp));
         std::smatch m;
         if (!std::regex_search(out, m, std::regex("Feature Count: (\\d+)"))) return -1;
         return std::stoi(m[1]);
@@ -119,29 +96,29 @@ protected:
 
 // A file that cannot be read names itself and what is wrong with it, and no dialog opens.
 TEST_F(ShpImport, AFileThatCannotBeReadOpensNoDialog) {
-    if (!Have("ogr2ogr") || !Have("ogrinfo")) GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+    if (!test::HaveProgram("ogr2ogr") || !test::HaveProgram("ogrinfo"))
+        GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
     struct tcase {
         const char* what;
         std::function<std::string()> make; // the file chosen
         const char* said;                  // a part of the message
     };
+    // A file whose header (in the ".shp" or the ".shx") holds a number that is none.
+    const auto withBadBox = [&](const char* name, const char* extension, size_t offset, double value) {
+        return [=, this] {
+            const std::string shp = Make(name);
+            Patch(fs::path(shp).replace_extension(extension), offset, &value, 8);
+            return shp;
+        };
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const tcase cases[] = {
-        {"the header's Xmin is NaN",
-         [&] {
-             const std::string shp = Make("nanbox");
-             const double nan = std::numeric_limits<double>::quiet_NaN();
-             Patch(shp, 36, &nan, 8);
-             return shp;
-         },
+        {"the header's Xmin is NaN", withBadBox("nanbox", ".shp", 36, nan),
          "nanbox.shp: обхватът в заглавието не е число."},
-        {"the header's Ymax is infinite",
-         [&] {
-             const std::string shp = Make("infbox");
-             const double inf = std::numeric_limits<double>::infinity();
-             Patch(shp, 60, &inf, 8);
-             return shp;
-         },
+        {"the header's Ymax is infinite", withBadBox("infbox", ".shp", 60, std::numeric_limits<double>::infinity()),
          "infbox.shp: обхватът в заглавието не е число."},
+        {"the index's box is NaN", withBadBox("nanindex", ".shx", 44, nan),
+         "nanindex.shx: обхватът в заглавието не е число."},
         {"no index beside it",
          [&] {
              const std::string shp = Make("noindex");
@@ -149,14 +126,6 @@ TEST_F(ShpImport, AFileThatCannotBeReadOpensNoDialog) {
              return shp;
          },
          "noindex.shx"},
-        {"the index's box is NaN",
-         [&] {
-             const std::string shp = Make("nanindex");
-             const double nan = std::numeric_limits<double>::quiet_NaN();
-             Patch(fs::path(shp).replace_extension(".shx"), 44, &nan, 8);
-             return shp;
-         },
-         "nanindex.shx: обхватът в заглавието не е число."},
         {"not there", [&] { return (dir.path / "gone.shp").string(); }, "gone.shp не е намерен."},
     };
     const int32_t lines = Doc().LineCount();
@@ -175,7 +144,8 @@ TEST_F(ShpImport, AFileThatCannotBeReadOpensNoDialog) {
 // before any dialog, "Да" opens it with no attributes and the shapes come in, as many as
 // ogrinfo counts in the file before its table was cut.
 TEST_F(ShpImport, ADamagedAttributeTableIsSaidAndTheUserChooses) {
-    if (!Have("ogr2ogr") || !Have("ogrinfo")) GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+    if (!test::HaveProgram("ogr2ogr") || !test::HaveProgram("ogrinfo"))
+        GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
     const std::string shp = Make("cutdbf");
     const int shapes = FeatureCount(shp);
     ASSERT_EQ(shapes, 3);
@@ -208,7 +178,8 @@ TEST_F(ShpImport, ADamagedAttributeTableIsSaidAndTheUserChooses) {
 // A damaged record in the middle: the one before it stays in the map, and the message says
 // so beside what is wrong; a good file from the same rows comes in whole.
 TEST_F(ShpImport, ADamagedRecordKeepsTheOnesBeforeItAndSaysSo) {
-    if (!Have("ogr2ogr") || !Have("ogrinfo")) GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+    if (!test::HaveProgram("ogr2ogr") || !test::HaveProgram("ogrinfo"))
+        GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
     const std::string good = Make("good");
     ASSERT_EQ(FeatureCount(good), 3);
     int32_t lines = Doc().LineCount();

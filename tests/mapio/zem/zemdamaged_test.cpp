@@ -5,6 +5,8 @@
 #include "mapio/zem/zemimport.h"
 #include "tests/mapio/zem/zemfixture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/folderfiles.h"
+#include "tests/support/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +21,6 @@ namespace fs = std::filesystem;
 
 class ZemDamaged : public test::ZemTest {
 protected:
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> list;
-        for (const DialogRequest& r : dialogs.asked)
-            list.push_back(Win1251ToUtf8(r.text));
-        return list;
-    }
-    // Every file under the data folder with its bytes.
-    std::map<std::string, std::string> DataFiles() const {
-        std::map<std::string, std::string> files;
-        std::error_code ec;
-        if (!fs::exists(Engine().DataFolder, ec)) return files;
-        for (const auto& entry : fs::recursive_directory_iterator(Engine().DataFolder))
-            files[entry.path().string()] = entry.is_regular_file() ? test::ReadBytes(entry.path()) : "<dir>";
-        return files;
-    }
     tscriptedzemprompts prompts;
 };
 
@@ -83,7 +70,7 @@ TEST_F(ZemDamaged, AFileThatGivesNoCodeIsNamedWithWhatIsWrong) {
          "Липсва код на ДГС: Файлът " + name + " е повреден: на ред " +
              std::to_string(LineAt(good, "TABLE PODOTDELI ")) + " има байтове, които не са текст."},
     };
-    const std::map<std::string, std::string> before = DataFiles();
+    const std::map<std::string, std::string> before = test::FilesUnder(Engine().DataFolder);
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.what);
         fs::create_directories(file.parent_path());
@@ -91,8 +78,8 @@ TEST_F(ZemDamaged, AFileThatGivesNoCodeIsNamedWithWhatIsWrong) {
         dialogs.asked.clear();
         tafile doc(nullptr);
         EXPECT_FALSE(ImportZem(doc, name, nullptr, prompts));
-        EXPECT_EQ(Messages(), std::vector<std::string>{c.said});
-        EXPECT_EQ(DataFiles(), before) << "nothing is made";
+        EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{c.said});
+        EXPECT_EQ(test::FilesUnder(Engine().DataFolder), before) << "nothing is made";
     }
 
     // The good file they were made of comes in.
@@ -100,7 +87,7 @@ TEST_F(ZemDamaged, AFileThatGivesNoCodeIsNamedWithWhatIsWrong) {
     dialogs.asked.clear();
     tafile doc(nullptr);
     EXPECT_TRUE(ImportZem(doc, name, nullptr, prompts));
-    for (const std::string& m : Messages())
+    for (const std::string& m : test::DialogTexts(dialogs))
         EXPECT_EQ(m.find("Липсва код"), std::string::npos) << m;
     EXPECT_GT(doc.PodCount(), 0);
 }
