@@ -224,7 +224,7 @@ TEST_F(PairSystems, EveryValueOfAPointOnTheMapIsTakenInItsOwnSystemOrAsked) {
     EXPECT_GE(near, 30);
 }
 
-// The issue's own two cases on the demo map: the 1970 K7 values of a point beside it were
+// Two cases met on the demo map: the 1970 K7 values of a point beside it were
 // read as K5 and taken 40.8 km off; a point of K7's own west was named as a system without
 // a conversion.
 TEST_F(PairSystems, K7ValuesAreNeitherTakenAsK5NorNamedAsAnotherSystem) {
