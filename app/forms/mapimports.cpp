@@ -2,6 +2,7 @@
 
 #include "app/forms/cadastrewiring.h"
 #include "app/forms/mapwindow.h"
+#include "app/mapdialogs.h"
 #include "app/mdichild.h"
 #include "cadastre/cadfile/cadbefore.h"
 #include "cadastre/cadfile/cadimport.h"
@@ -86,7 +87,11 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
             switch (kind) {
             case tiPoints: {
                 std::string taken;
-                const Status read = ImportPointsTxt(*doc, file, &reading.Progress(), &taken);
+                const Status read =
+                    ImportPointsTxt(*doc, file, &reading.Progress(), &taken,
+                                    [](std::string_view question, const std::vector<std::string>& answers) {
+                                        return GetAnswer(question, answers, 0);
+                                    });
                 told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;
                 break;
             }

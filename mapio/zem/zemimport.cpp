@@ -218,7 +218,7 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     const std::string code = TrimSpaces(OemToAnsiStr(scan.Code));
     const std::string year = TrimSpaces(zem::ZemProjectYear(OemToAnsiStr(scan.Date)));
     if (code.empty()) {
-        ShowMsgOk(W1251("Липсва код на ДГС"));
+        ShowMsgOk(zem::ZemMissingCodeText(scan, Shown(path)));
         return false;
     }
     if (ValIntTrim(year) < 1900) {
