@@ -121,6 +121,21 @@ bool tgspodtable::PodStock(std::string_view otdelNo, std::string_view podName, d
     return true;
 }
 
+uint64_t tgspodtable::Generation() {
+    // Generations only grow: the sum moves whenever one of them does.
+    uint64_t sum = 0;
+    for (const tdbfile* table : {static_cast<const tdbfile*>(gs_.po.get()), static_cast<const tdbfile*>(gs_.dv.get()),
+                                 static_cast<const tdbfile*>(gs_.O.get()), static_cast<const tdbfile*>(gs_.ze.get())})
+        if (table) sum += table->Generation();
+    return sum;
+}
+
+void tgspodtable::LookAtDisk() {
+    for (const tdbfile* table : {static_cast<const tdbfile*>(gs_.po.get()), static_cast<const tdbfile*>(gs_.dv.get()),
+                                 static_cast<const tdbfile*>(gs_.O.get()), static_cast<const tdbfile*>(gs_.ze.get())})
+        if (table) table->LookAtDisk();
+}
+
 bool tgspodtable::ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) {
     return EachRow(gs_.ze.get(), [&](const DbfTable& t) {
         rows.emplace_back(FieldInt(t, BindField(t, "ZEML")), FieldStr(t, BindField(t, "NAME")));
