@@ -138,10 +138,15 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
         if (!read) return false;
         const tcadmapresult saved = SaveCadMap(cad, target);
         if (!saved.Ok) {
+            cad.SettingsKnown = false; // no map, no settings file
             ShowMsgOk(saved.Message + TablesBackText(before.Restore(&cad)));
             return false;
         }
-        before.Keep();
+        if (const Status kept = before.Keep(&cad); !kept.ok()) {
+            cad.SettingsKnown = false;
+            ShowMsgOk(kept.message());
+            return false;
+        }
         mapFile = target;
     } else if (IsCadMapFile(file)) {
         // A map that cannot be read whole is not attached: it would make its territories'

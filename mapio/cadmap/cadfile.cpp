@@ -7,6 +7,7 @@
 #include "core/filehelpers.h"
 #include "core/inifile.h"
 #include "core/replacefile.h"
+#include "db/projects/projectswap.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/cadastre/zeml.h"
@@ -83,9 +84,17 @@ tcadmapresult ReadMapBytes(const std::string& fileName, std::string& found, std:
     return result;
 }
 
+// A reading of a cadastre or an import into the map's folder that the program did not live
+// to finish is undone (or finished) before the map or its tables are read.
+void RecoverFolderOf(const std::string& fileName, tfeedback* gauge) {
+    const fs::path folder = fs::path(fileName).parent_path();
+    RecoverProjectFolder(folder.empty() ? "." : folder.string(), gauge);
+}
+
 } // namespace
 
 tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* gauge) {
+    RecoverFolderOf(fileName, gauge);
     std::string found, bytes;
     tcadmapresult result = ReadMapBytes(fileName, found, bytes);
     if (result.Refused) return result;
@@ -118,6 +127,7 @@ tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* g
 }
 
 tcadmapresult CheckCadMap(const std::string& fileName) {
+    RecoverFolderOf(fileName, nullptr);
     std::string found, bytes;
     const tcadmapresult read = ReadMapBytes(fileName, found, bytes);
     if (read.Refused) return read;

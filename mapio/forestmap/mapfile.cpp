@@ -252,13 +252,7 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     }
     // An import into the project that the program did not live to finish is undone (or
     // finished) before the project is read; the user is told what was found.
-    if (const std::string recovered = held.ok() ? RecoverProjectSwap(folder.string()) : std::string();
-        !recovered.empty()) {
-        // The message is not hidden behind the reading's progress window.
-        if (gauge) gauge->SetShown(false);
-        ShowMsgOk(recovered);
-        if (gauge) gauge->SetShown(true);
-    }
+    if (held.ok()) RecoverProjectFolder(folder.string(), gauge);
     Result<tmapfilereport> result = Status(MapFileMissing, {});
     {
         // Every table of the project that cannot be opened says so: one message for all.

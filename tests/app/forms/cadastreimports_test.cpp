@@ -241,9 +241,9 @@ TEST_F(CadastreImports, ATableThatCannotBeWrittenEndsTheImportWithOneMessage) {
     EXPECT_NE(shown[0].find("12345so.DBF: не може да се запише: "), std::string::npos) << shown[0];
     EXPECT_FALSE(fs::exists(DemoFolder() / "full.a")) << "no map from a half-read file";
     EXPECT_EQ(Doc().FindCadFile((DemoFolder() / "full.a").string()), nullptr);
-    const std::string protocol = Win1251ToUtf8(Bytes(DemoFolder() / "full.txt"));
-    EXPECT_NE(protocol.find(shown[0]), std::string::npos) << protocol;
-    EXPECT_NE(protocol.find("Нищо след тази грешка не е записано"), std::string::npos);
+    // The folder is left as it was: the message is the reading's whole account.
+    EXPECT_FALSE(fs::exists(DemoFolder() / "full.txt")) << "no protocol of a reading that did not end well";
+    EXPECT_FALSE(fs::exists(DemoFolder() / "full.ini")) << "no settings of a map never made";
     // The rights come after the persons in the file: none of them was written.
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     EXPECT_TRUE(Rights(DemoFolder() / "12345ot.DBF", "501000100").empty());
