@@ -453,11 +453,15 @@ std::vector<std::string> StrayTableCopies(const std::string& folder) {
     return stray;
 }
 
-void RecoverProjectFolder(const std::string& folder, tfeedback* progress) {
+void RecoverProjectFolder(const std::string& folder, tfeedback* progress, std::vector<std::string>* told) {
     // Another program that holds the folder may be in the middle of its own import.
     const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder.empty() ? "." : folder);
     if (!held.ok()) return;
     const std::string recovered = RecoverProjectSwap(folder);
+    if (told) {
+        if (!recovered.empty()) told->push_back(recovered);
+        return;
+    }
     const std::vector<std::string> stray = StrayTableCopies(folder);
     if (recovered.empty() && stray.empty()) return;
     // Not hidden behind the progress window.

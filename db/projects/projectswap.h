@@ -90,7 +90,10 @@ std::vector<std::string> StrayTableCopies(const std::string& folder);
 // program holds the folder (platform/dbase/dbffolderlock.h): the record of an import that did
 // not finish is acted on and the user told in one message; stray copies of tables are named
 // in one question, and removed when the user agrees (otherwise they are named again at the
-// next open). The progress window, when given, is hidden meanwhile.
-void RecoverProjectFolder(const std::string& folder, tfeedback* progress = nullptr);
+// next open). The progress window, when given, is hidden meanwhile. Where no dialog may be
+// shown (a map read on its first drawing), `told` takes the message instead and the
+// question waits for an open that may ask it.
+void RecoverProjectFolder(const std::string& folder, tfeedback* progress = nullptr,
+                          std::vector<std::string>* told = nullptr);
 
 } // namespace qm

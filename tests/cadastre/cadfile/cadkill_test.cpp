@@ -244,14 +244,26 @@ TEST_F(CadFileKilled, TheNextOpenFindsTheOldTerritoryOrTheNewOneAndNothingLeftOv
         const std::string source = (dir.path / "in" / "terr.cad").string();
         const std::string read = command ? source : (land / "terr.cad").string();
 
-        const auto check = [&](bool mustAct) {
+        // The next open: the map attached to a forest map (which reads it whole first), or,
+        // with drawn, read on its first drawing, which shows no dialog and gives what it
+        // found with the map's warnings.
+        const auto check = [&](bool mustAct, bool drawn = false) {
             dialogs.asked.clear();
-            {
+            std::vector<std::string> said;
+            if (drawn) {
                 tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
-                EXPECT_TRUE(Open(doc, (land / "terr.a").string()).ok());
+                const Result<tcadfilereport> loaded = Open(doc, (land / "terr.a").string());
                 CloseTables(doc);
+                EXPECT_EQ(DialogTexts(dialogs), std::vector<std::string>{});
+                ASSERT_TRUE(loaded.ok());
+                for (const std::string& warning : loaded.value().Warnings)
+                    if (Win1251ToUtf8(warning).rfind("Четенето на кадастъра", 0) == 0)
+                        said.push_back(Win1251ToUtf8(warning));
+            } else {
+                DialogsScope scope(dialogs);
+                EXPECT_TRUE(CheckCadMap((land / "terr.a").string()).Ok);
+                said = DialogTexts(dialogs);
             }
-            const std::vector<std::string> said = DialogTexts(dialogs);
             const std::map<std::string, std::string> now = State(command);
             // The tables and the map go together: both old or both new.
             EXPECT_TRUE(now == old || now == imported)
@@ -273,9 +285,10 @@ TEST_F(CadFileKilled, TheNextOpenFindsTheOldTerritoryOrTheNewOneAndNothingLeftOv
             }
             // Told once.
             dialogs.asked.clear();
-            tafilec again(nullptr, tsinglerect{0, 0, 100, 100});
-            EXPECT_TRUE(Open(again, (land / "terr.a").string()).ok());
-            CloseTables(again);
+            {
+                DialogsScope scope(dialogs);
+                EXPECT_TRUE(CheckCadMap((land / "terr.a").string()).Ok);
+            }
             EXPECT_EQ(DialogTexts(dialogs), std::vector<std::string>{});
         };
         const int32_t n = counter.Calls;
@@ -300,7 +313,7 @@ TEST_F(CadFileKilled, TheNextOpenFindsTheOldTerritoryOrTheNewOneAndNothingLeftOv
             SCOPED_TRACE(std::string("killed ") + point.name);
             PutOld();
             KilledReading(command, point.step, point.caption, point.death);
-            check(true);
+            check(true, point.step == 4);
         }
         for (int k = 1; k <= 4; ++k) {
             SCOPED_TRACE("killed after " + std::to_string(k) + "/5 of the reading");
@@ -322,9 +335,8 @@ TEST_F(CadFileKilled, CopiesWithoutARecordAreNamedUntilTheUserRemovesThem) {
     const auto open = [&](int32_t answer) {
         dialogs.asked.clear();
         dialogs.answers = {answer};
-        tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
-        EXPECT_TRUE(Open(doc, (land / "terr.a").string()).ok());
-        CloseTables(doc);
+        DialogsScope scope(dialogs);
+        EXPECT_TRUE(CheckCadMap((land / "terr.a").string()).Ok);
         return DialogTexts(dialogs);
     };
     for (const int32_t answer : {mrNo, mrYes}) {
