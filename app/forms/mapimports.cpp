@@ -10,12 +10,17 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/qt/progressform.h"
+#include "core/textutil.h"
 #include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/cadastre/zeml.h"
 #include "map/forest/afile.h"
 #include "mapio/cadmap/cadmap.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/textimport/textimport.h"
 
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -57,6 +62,28 @@ bool IsCadMapFile(const std::string& file) {
     for (char& c : ext)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return ext == ".A" || ext == ".BAK" || ext == ".REC";
+}
+
+// The view goes to the cadastral map just read. One that lies away from the forest map
+// (a file of another coordinate system, or of a territory far off) is said, with the
+// distance, so that the user knows where it went and how to come back.
+void ShowReadCadastre(TMDIChild& child, const tafile& forest, tafilec& map) {
+    (void)tafilecs::LoadOnFirstUse(map);
+    const tsinglerect box = map.Bounds;
+    if (box.Empty()) return;
+    child.ZoomToRect(box);
+    const tsinglerect own = forest.Bounds;
+    if (child.HoldsNoMap() || own.Empty() || own.Overlaps(box)) return;
+    const tsinglepoint a = box.Center(), b = own.Center();
+    const double km = std::hypot(double(a.x) - b.x, double(a.y) - b.y) / 1000;
+    const std::string territory =
+        map.CurZeml ? " (" + TrimSpaces(map.CurZeml->Code + " " + map.CurZeml->Name) + ")" : "";
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.0f", km);
+    ShowMsgOk(W1251("Кадастралната карта ") + MessageName(map.FileName) + territory +
+              W1251(" е прочетена, но е извън горската карта, на около ") + distance +
+              W1251(" km от нея: изгледът е преместен върху кадастъра. Горската карта се показва отново с Прозорец › "
+                    "Лупа › Цял. Проверете дали файлът е в координатната система на проекта."));
 }
 
 } // namespace
@@ -126,16 +153,21 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     tafile* doc = child.CurFile();
     if (!doc) return false;
     std::string mapFile = file;
-    if (caption != QStringLiteral("*.a")) {
-        treading reading(window, file);
+    bool replaced = false; // the reading replaced its territories' data rather than adding to it
+    const bool reading = caption != QStringLiteral("*.a");
+    if (reading) {
+        treading progress(window, file);
         tafilec cad(&child, tsinglerect{0, 0, 100, 100});
         const bool zem = caption == QStringLiteral("ZEM кадастър");
         // The territory's tables as they were, until the map that goes with them is saved.
         tcadtablesbefore before;
-        const bool read =
-            zem ? ImportZemCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress(), &before)
-                : ImportCadCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress(), &before);
+        bool merged = false;
+        const bool read = zem ? ImportZemCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &progress.Progress(),
+                                                  &before, &merged)
+                              : ImportCadCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &progress.Progress(),
+                                                  &before, &merged);
         if (!read) return false;
+        replaced = !merged;
         const tcadmapresult saved = SaveCadMap(cad, target);
         if (!saved.Ok) {
             cad.SettingsKnown = false; // no map, no settings file
@@ -163,7 +195,13 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
                                   .lexically_normal()
                                   .lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
     tafilec* attached = doc->AttachCadFile(Utf8ToWin1251(relative.string()), true);
-    if (attached) RegisterCadastre(*doc, *attached);
+    if (attached) {
+        RegisterCadastre(*doc, *attached);
+        // A replaced territory has one map, as the register names one: the maps that drew
+        // its emptied rows go.
+        if (replaced) doc->RemoveCadFilesReplacedBy(*attached);
+        if (reading) ShowReadCadastre(child, *doc, *attached);
+    }
     doc->Saved = 0;
     child.Redraw();
     return attached != nullptr;

@@ -121,7 +121,7 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 namespace {
 
 bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                   double refY, tfeedback* progress, tcadtablesbefore* before) {
+                   double refY, tfeedback* progress, tcadtablesbefore* before, bool* merged) {
     if (!FileExistsFind(fileName)) {
         ShowConfirmOk(W1251("Файлаt:") + MessageName(fileName) + W1251(" не е намерен"));
         return false;
@@ -172,6 +172,7 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
     reader.KeepTablesIn(kept);
     const bool read = reader.ReadBlocks();
     reader.CloseText();
+    if (merged) *merged = reader.Merge;
     // A map never made has no settings file either.
     if (!read) doc.SettingsKnown = false;
     return read;
@@ -180,13 +181,13 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
 } // namespace
 
 bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before) {
-    return ImportIntoMap(false, doc, fileName, targetPath, refX, refY, progress, before);
+                       double refY, tfeedback* progress, tcadtablesbefore* before, bool* merged) {
+    return ImportIntoMap(false, doc, fileName, targetPath, refX, refY, progress, before, merged);
 }
 
 bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before) {
-    return ImportIntoMap(true, doc, fileName, targetPath, refX, refY, progress, before);
+                       double refY, tfeedback* progress, tcadtablesbefore* before, bool* merged) {
+    return ImportIntoMap(true, doc, fileName, targetPath, refX, refY, progress, before, merged);
 }
 
 void InstallCadImport() {

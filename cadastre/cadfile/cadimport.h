@@ -32,8 +32,9 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 // the document's reference point set to (refX, refY). The protocol is written but not
 // opened. True when the file was read to its end; a reading that fails or is stopped leaves
 // the territory's tables as they were. With `before`, the tables as they were stay there
-// for the caller, who keeps or restores them once its map is saved or not.
+// for the caller, who keeps or restores them once its map is saved or not. With `merged`,
+// whether the file's rows were added to a territory's data (rather than replacing it).
 bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before = nullptr);
+                       double refY, tfeedback* progress, tcadtablesbefore* before = nullptr, bool* merged = nullptr);
 
 } // namespace qm

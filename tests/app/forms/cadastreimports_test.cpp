@@ -93,8 +93,9 @@ protected:
         std::ofstream(file, std::ios::binary) << Edited(Bytes(fs::path(QM_TEST_FIXTURES) / "cad" / name), edits);
         return file.string();
     }
-    // Answers each choice dialog of an existing territory with the answer of that caption.
-    void AnswerTerritory(const QString& answer) {
+    // Answers each choice dialog of an existing territory with the answer of that caption,
+    // until the timer it gives is deleted.
+    QTimer* AnswerTerritory(const QString& answer) {
         auto* timer = new QTimer(form.get());
         QObject::connect(timer, &QTimer::timeout, timer, [answer] {
             auto* dialog = qobject_cast<TFgetans*>(QApplication::activeModalWidget());
@@ -104,6 +105,7 @@ protected:
             dialog->accept();
         });
         timer->start(20);
+        return timer;
     }
     // The rights of the territory's table (python3 with dbfread): "EGN IDP1/IDP2 NOMDOK" per
     // row of the parcel, in row order.
@@ -423,6 +425,59 @@ TEST_F(CadastreImports, AReplacementThatCannotFinishLeavesTheTerritoryAndItsMapA
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     EXPECT_EQ(Rights(DemoFolder() / "12345ot.DBF", "501000100"),
               (std::vector<std::string>{"8001011234 1/2 12", "ЧГ00001 1/2"}));
+}
+
+// The same territory read again under other names: a replaced territory is drawn by one
+// map, the one the register names; a merged one keeps the map of each file it was read
+// from. After each reading the view is on the cadastre, and a cadastre away from the forest
+// map is said, with where it lies.
+TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const auto read = [&](const char* name, const QString& answer) {
+        chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / name))};
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrYes);
+        QTimer* answering = answer.isEmpty() ? nullptr : AnswerTerritory(answer);
+        Trigger("CAD кадастър");
+        delete answering;
+    };
+    const auto attached = [&] {
+        std::vector<std::string> names;
+        for (const auto& [path, visible] : Doc().CadFileList())
+            names.push_back(path);
+        return names;
+    };
+    // The register's rows of the territory, as an independent reader sees them.
+    const auto registered = [&] {
+        const std::string script = "import dbfread,sys\n"
+                                   "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
+                                   "  if r['EKNM'].strip()=='12345': print(r['SOURCE'].strip())\n";
+        { std::ofstream(dir.path / "cadloc.py") << script; }
+        return test::RunCapture("/usr/bin/python3 " + (dir.path / "cadloc.py").string() + " " +
+                                (fs::path(Engine().ProgramFolder) / "cadloc.dbf").string());
+    };
+    const tsinglerect forest = Doc().Bounds;
+    read("a.cad", {});
+    EXPECT_EQ(attached(), std::vector<std::string>{"demo\\a.a"});
+    // The demo lies in UTM; the file's own reference point puts its territory thousands of
+    // kilometres away: the view is on it, and the message says so.
+    const tafilec* map = Doc().FindCadFile((DemoFolder() / "a.a").string());
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(Window()->Child().WorldCanvas().WorldRect.Overlaps(map->Bounds));
+    EXPECT_FALSE(Window()->Child().WorldCanvas().WorldRect.Overlaps(forest));
+    EXPECT_TRUE(Said("Кадастралната карта " + (DemoFolder() / "a.a").string() +
+                     " (12345) е прочетена, но е извън горската карта, на около "))
+        << ::testing::PrintToString(test::DialogTexts(dialogs));
+
+    read("b.cad", QStringLiteral("Заместваване"));
+    EXPECT_EQ(attached(), std::vector<std::string>{"demo\\b.a"});
+    EXPECT_EQ(registered(), "demo\\b.a\n");
+    read("c.cad", QStringLiteral("Смесване"));
+    EXPECT_EQ(attached(), (std::vector<std::string>{"demo\\b.a", "demo\\c.a"}));
+    EXPECT_EQ(registered(), "demo\\c.a\n");
+    read("d.cad", QStringLiteral("Заместваване"));
+    EXPECT_EQ(attached(), std::vector<std::string>{"demo\\d.a"});
+    EXPECT_EQ(registered(), "demo\\d.a\n");
 }
 
 TEST_F(CadastreImports, AMapThatCannotBeReadWholeIsNotAttachedAndMakesNothing) {
