@@ -11,15 +11,13 @@
 #include "cadastre/cadfile/cadbefore.h"
 #include "core/feedback.h"
 #include "db/projects/projectswap.h"
-#include "tests/support/peers.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/stopafter.h"
 
 #include <chrono>
 #include <csignal>
 #include <map>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace qm::test {
 namespace {
@@ -70,37 +68,7 @@ std::string GridCad(int rows, int cols, bool second) {
     return out + "END_TABLE\r\n";
 }
 
-// Kills its process at its n-th progress call, or when a caption it is told of is set.
-class tkiller : public tfeedback {
-public:
-    explicit tkiller(int32_t at, std::string caption = {}) : at_(at), caption_(std::move(caption)) {}
-    void SetCaption(std::string_view text) override {
-        if (!caption_.empty() && Win1251ToUtf8(text).find(caption_) != std::string::npos) ::raise(SIGKILL);
-    }
-
-protected:
-    void ProcessEvents() override {
-        if (++calls_ == at_) ::raise(SIGKILL);
-    }
-
-private:
-    int32_t at_;
-    std::string caption_;
-    int32_t calls_ = 0;
-};
-
-// Says "Заместваване" to the question of existing data, or dies at it.
-class tprompts : public ScriptedCadPrompts {
-public:
-    explicit tprompts(bool die) : die_(die) { Answers = {1}; }
-    int GetAnswer(std::string_view question, const std::vector<std::string>& answers, int preselected) override {
-        if (die_) ::raise(SIGKILL);
-        return ScriptedCadPrompts::GetAnswer(question, answers, preselected);
-    }
-
-private:
-    bool die_;
-};
+using tprompts = tdyingprompts<ScriptedCadPrompts>;
 
 // Where a child dies besides its progress calls.
 enum class tdeath { None, Question, BeforeSave, AfterSave };
@@ -119,12 +87,7 @@ protected:
     // the map's settings, which the map's document writes when it goes, and the file opened
     // by its extension, which is the user's own).
     std::map<std::string, std::string> State(bool command) const {
-        std::map<std::string, std::string> state;
-        std::istringstream digests(
-            RunCapture("/usr/bin/python3 " + DigestScript().string() + " '" + land.string() + "'"));
-        std::string name, rest;
-        while (digests >> name && std::getline(digests, rest))
-            state[name] = rest;
+        std::map<std::string, std::string> state = TableDigests(land);
         for (const auto& entry : fs::directory_iterator(land)) {
             std::string ext = entry.path().extension().string();
             for (char& c : ext)
@@ -135,7 +98,6 @@ protected:
         }
         return state;
     }
-    static fs::path DigestScript() { return fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "dbfdigest.py"; }
     // Files a reading or its record left behind.
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> left;
@@ -145,15 +107,6 @@ protected:
                 left.push_back(name);
         }
         return left;
-    }
-    static std::string Unlike(const std::map<std::string, std::string>& a,
-                              const std::map<std::string, std::string>& b) {
-        std::string names;
-        for (const auto& [name, bytes] : a)
-            if (!b.count(name) || b.at(name) != bytes) names += name + " ";
-        for (const auto& [name, bytes] : b)
-            if (!a.count(name)) names += "-" + name + " ";
-        return names;
     }
 
     // Reads the file into the territory as the way of the case does: opened by its extension
@@ -188,26 +141,20 @@ protected:
         CadPrompts() = &prompts;
         return ok;
     }
-    // A child process reads the second file over the first and dies at the step (tkiller)
+    // A child process reads the second file over the first and dies at the step (tkillat)
     // or where death says, or is killed by this process after the delay.
     void KilledReading(bool command, int32_t step, const std::string& caption, tdeath death,
                        Clock::duration delay = {}) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            tkiller killer(step, caption);
-            tprompts answers(death == tdeath::Question);
-            CadPrompts() = &answers;
-            dialogs.answers = {mrYes};
-            const bool ok = Read(command, "second.cad", &killer, death);
-            ::_exit(ok ? 0 : 1);
-        }
-        if (delay != Clock::duration{}) {
-            std::this_thread::sleep_for(delay);
-            ::kill(child, SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = KilledChild(
+            [&] {
+                tkillat killer(step, caption);
+                tprompts answers(death == tdeath::Question);
+                CadPrompts() = &answers;
+                dialogs.answers = {mrYes};
+                return Read(command, "second.cad", &killer, death);
+            },
+            delay);
+        ASSERT_NE(status, -1);
         if (delay == Clock::duration{}) {
             ASSERT_TRUE(WIFSIGNALED(status)) << "the reading ran to its end";
         }
