@@ -202,6 +202,12 @@ public:
     // The close question: false refuses (a drawing runs, a point is awaited, Cancel, or a
     // save that failed). Documents answered No are dropped only when the window closes.
     bool CloseQuery();
+    // What became of a document's unsaved changes when asked about them.
+    enum class tsaveanswer { Saved, Dropped, Cancelled };
+    // "Желаете ли да запазите промените във файла ...?" for a document of the window that has
+    // changes (Yes/No/Cancel); Yes saves it, and a failed save counts as Cancel. A document
+    // without changes gives Saved without a question. Its saved flag is left to the caller.
+    tsaveanswer AskSaveChanges(tafile* doc);
     // Closes the current document alone, asking only about it (CloseCurrentFile).
     void CloseCurrentFile();
     // Whether a document of the window has that file name.

@@ -42,6 +42,15 @@ struct tpodlabelinfo {
     std::vector<std::string> Storey2;                     // second storey: species short names
 };
 
+// A future-composition row whose area is over its sub-compartment's project area, as the
+// exchange file gives both (Windows-1251 keys as the rows hold them).
+struct tcompositionexcess {
+    std::string Otdel;
+    std::string Pod;
+    int32_t Number = 0; // "NUMBER", 1..5
+    double Area = 0;    // "AR", hectares
+};
+
 class tpodtable {
 public:
     virtual ~tpodtable() = default;
@@ -91,6 +100,10 @@ public:
     virtual bool PodStock(std::string_view otdelNo, std::string_view podName, double& stock) { return false; }
     // The land territories of the project: number and name (Windows-1251), in table order.
     virtual bool ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) { return false; }
+    // The future-composition rows with a tree species whose area, to the tenth the exchange
+    // file writes, is over the project area ("LAREA") of their sub-compartment to the same
+    // tenth; rows of a sub-compartment without a row are left out.
+    virtual bool CompositionOverArea(std::vector<tcompositionexcess>& rows) { return false; }
 };
 
 // A row of the project's photo table.

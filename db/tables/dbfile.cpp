@@ -232,6 +232,10 @@ int32_t tdbfile::RecordCount() {
     return static_cast<int32_t>(DbfRecordCountOfFile(tableName_ + ".dbf"));
 }
 
+int32_t tdbfile::LiveCount() {
+    return CheckOpen() ? static_cast<int32_t>(table_->LiveCount()) : 0;
+}
+
 bool tdbfile::IsReadOnly() {
     return !CheckOpen() || !table_->CanModify();
 }
@@ -353,7 +357,7 @@ bool tdbfile::Restructure() {
 
 void tdbfile::TestAndRepair(tfeedback* progress) {
     if (!CheckOpen() || !table_->CanModify()) return;
-    const int32_t maximum = RecordCount();
+    const int32_t maximum = LiveCount();
     if (progress) {
         progress->Reset(maximum);
         progress->SetCaption(W1251("Тест ") + MessageName(bareName_) + " " + std::to_string(maximum) +

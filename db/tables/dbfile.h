@@ -86,6 +86,9 @@ public:
     void RegenIndexes();
     // The header's record count (deleted rows included), read from the file when closed.
     int32_t RecordCount();
+    // The rows not marked deleted: the rows a walk visits, and the count a user is told.
+    // Opens the table when closed; 0 when it does not open.
+    int32_t LiveCount();
     bool IsReadOnly();
     // Rebuilds the file under the current field list keeping its rows (see the .cpp).
     // False, with the original table kept open, when the rebuild failed.

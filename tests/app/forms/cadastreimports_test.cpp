@@ -433,8 +433,9 @@ TEST_F(CadastreImports, AReplacementThatCannotFinishLeavesTheTerritoryAndItsMapA
 // map is said, with where it lies.
 TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) {
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
-    const auto read = [&](const char* name, const QString& answer) {
-        chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / name))};
+    const auto read = [&](const char* name, const QString& answer,
+                          const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+        chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / name, edits))};
         dialogs.asked.clear();
         dialogs.answers.assign(8, mrYes);
         QTimer* answering = answer.isEmpty() ? nullptr : AnswerTerritory(answer);
@@ -457,10 +458,10 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
                                 (fs::path(Engine().ProgramFolder) / "cadloc.dbf").string());
     };
     const tsinglerect forest = Doc().Bounds;
-    read("a.cad", {});
+    // In the demo's system (UTM 35), but thousands of kilometres away: the view is on it, and
+    // the message says how far it lies.
+    read("a.cad", {}, {{"COORDTYPE 1970", "COORDTYPE UTM"}, {",K9\r\n", ",35\r\n"}});
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\a.a"});
-    // The demo lies in UTM; the file's own reference point puts its territory thousands of
-    // kilometres away: the view is on it, and the message says so.
     const tafilec* map = Doc().FindCadFile((DemoFolder() / "a.a").string());
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(Window()->Child().WorldCanvas().WorldRect.Overlaps(map->Bounds));
@@ -469,9 +470,16 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
                      " (12345) е прочетена, но е извън горската карта, на около "))
         << ::testing::PrintToString(test::DialogTexts(dialogs));
 
+    // In 1970 K9: the message names the systems, and the view is on the cadastre.
     read("b.cad", QStringLiteral("Заместваване"));
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\b.a"});
     EXPECT_EQ(registered(), "demo\\b.a\n");
+    EXPECT_TRUE(Said("Кадастърът b.cad е в координатна система 1970 зона K9, а картата е в UTM 27(6) зона 35: той не "
+                     "се показва върху нея. Изгледът е преместен върху кадастъра"))
+        << ::testing::PrintToString(test::DialogTexts(dialogs));
+    map = Doc().FindCadFile((DemoFolder() / "b.a").string());
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(Window()->Child().WorldCanvas().WorldRect.Overlaps(map->Bounds));
     read("c.cad", QStringLiteral("Смесване"));
     EXPECT_EQ(attached(), (std::vector<std::string>{"demo\\b.a", "demo\\c.a"}));
     EXPECT_EQ(registered(), "demo\\c.a\n");

@@ -122,8 +122,8 @@ protected:
         } else {
             fs::copy_file(dir.path / "in" / file, dir.path / "in" / "terr.cad", fs::copy_options::overwrite_existing);
             tcadtablesbefore before;
-            ok = ImportCadCadastre(doc, (dir.path / "in" / "terr.cad").string(), (land / "terr.a").string(), 0, 0,
-                                   progress, &before);
+            ok = ImportCadCadastre(doc, (dir.path / "in" / "terr.cad").string(), (land / "terr.a").string(), progress,
+                                   &before);
             if (ok && death == tdeath::BeforeSave) ::raise(SIGKILL);
             ok = ok && SaveCadMap(doc, (land / "terr.a").string()).Ok;
             if (ok && death == tdeath::AfterSave) ::raise(SIGKILL);

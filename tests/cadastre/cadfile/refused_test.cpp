@@ -45,7 +45,7 @@ protected:
         tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
         DialogsScope scope(dialogs);
         tcadtablesbefore before;
-        bool ok = ImportCadCadastre(doc, file, map, 0, 0, progress, &before);
+        bool ok = ImportCadCadastre(doc, file, map, progress, &before);
         ok = ok && SaveCadMap(doc, map).Ok && before.Keep(&doc).ok();
         CloseTables(doc);
         return ok;
