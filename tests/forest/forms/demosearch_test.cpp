@@ -11,6 +11,8 @@
 
 #include "core/textutil.h"
 #include "tests/forest/forms/demofixture.h"
+#include "tests/support/officereaders.h"
+#include "tests/support/peers.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -22,6 +24,8 @@
 #include <QTableWidget>
 
 #include <cstdlib>
+#include <set>
+#include <sstream>
 
 namespace qm {
 namespace {
@@ -140,6 +144,72 @@ TEST_F(DemoQueryBuilder, TypedConditionsFindTheRowsAPlainScanCounts) {
         ShowAllSearch(nullptr, *doc, 0);
         EXPECT_EQ(found, expected) << c.name;
         EXPECT_EQ(label, QStringLiteral("Намерени са %1 записа").arg(expected)) << c.name;
+        EXPECT_TRUE(Messages().empty()) << c.name << ": " << Messages().front();
+    }
+}
+
+// A planner's chains of three and four conditions: the rows found are those python keeps
+// applying the connectors left to right over the table (leftright.py), key by key.
+TEST_F(DemoQueryBuilder, ConnectorsJoinLeftToRightAsTheyAreRead) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3-dbfread");
+    struct tcase {
+        const char* name;
+        std::vector<tcondition> rows;
+        const char* oracle; // the same chain for leftright.py
+    };
+    const std::vector<tcase> cases = {
+        {"clear cuts or coppice, not protective",
+         {{"", "вид подотдел", "3", "3"}, {"ИЛИ", "вид гора", "4", "4"}, {"И НЕ", "Предназначение1", "2", "2"}},
+         R"([["", "VP", 3, 3], ["OR", "VG", 4, 4], ["AND NOT", "PRED1", 2, 2]])"},
+        {"high or flat, rich, outside two sites",
+         {{"", "надморска височина", "1300", ""},
+          {"ИЛИ", "наклон в %", "", "10"},
+          {"И", "Богатство", "3", "3"},
+          {"ИЛИ НЕ", "месторастене", "5", "6"}},
+         R"([["", "WISO", 1300, null], ["OR", "NAKLON", null, 10], ["AND", "BOGAT", 3, 3],
+            ["OR NOT", "MESTORASTE", 5, 6]])"},
+        {"classes of mid-sized stands or a cut, outside the first territory",
+         {{"", "стопански клас", "1", "2"},
+          {"И", "площ в ха", "3", "6"},
+          {"ИЛИ", "Сеч 1", "5", "5"},
+          {"И НЕ", "код на землище", "1", "1"}},
+         R"([["", "KLAS", 1, 2], ["AND", "XA", 3, 6], ["OR", "SECH1", 5, 5], ["AND NOT", "ZEML", 1, 1]])"},
+    };
+    const std::string script =
+        (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "forest" / "forms" / "leftright.py").string();
+    for (const tcase& c : cases) {
+        int status = -1;
+        const std::string out =
+            test::RunShell("/usr/bin/python3 " + test::ShellQuote(script) + " " +
+                               test::ShellQuote(Folder() + "MTpo.DBF") + " " + test::ShellQuote(c.oracle),
+                           &status);
+        ASSERT_EQ(status, 0) << out;
+        std::istringstream lines(out);
+        int expected = -1;
+        lines >> expected;
+        std::set<std::string> expectedKeys;
+        for (std::string key; lines >> key;)
+            expectedKeys.insert(key);
+        ASSERT_GT(expected, 0) << c.name;
+        int found = -1;
+        std::set<std::string> keys;
+        std::string sql;
+        auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+            form->ClearConditions();
+            Fill(form, c.rows);
+            QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+            sql = form->qAllSearch.SQL();
+            if (form->qAllSearch.Active()) {
+                found = form->qAllSearch.RecordCount();
+                for (form->qAllSearch.First(); !form->qAllSearch.Eof(); form->qAllSearch.Next())
+                    keys.insert(Win1251ToUtf8(TrimSpaces(form->qAllSearch.FieldByName("OTDEL").AsString()) + "/" +
+                                              TrimSpaces(form->qAllSearch.FieldByName("POD").AsString())));
+            }
+            form->reject();
+        });
+        ShowAllSearch(nullptr, *doc, 0);
+        EXPECT_EQ(found, expected) << c.name << "\n" << sql;
+        EXPECT_EQ(keys, expectedKeys) << c.name;
         EXPECT_TRUE(Messages().empty()) << c.name << ": " << Messages().front();
     }
 }
