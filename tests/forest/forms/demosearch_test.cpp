@@ -214,6 +214,68 @@ TEST_F(DemoQueryBuilder, ConnectorsJoinLeftToRightAsTheyAreRead) {
     }
 }
 
+// The workbooks of both pages carry the values of their sums: openpyxl's cached values and
+// LibreOffice (which does not compute these files' formulas on loading) read the totals
+// that dbfread adds up from the demo's tables.
+TEST_F(DemoQueryBuilder, TheWorkbookSumsReadAsTheTablesTotals) {
+    QM_NEED_TOOL(test::HavePythonModule("openpyxl") && test::HavePythonModule("dbfread"), "python3-openpyxl");
+    const std::string pods = dir.Folder() + "MTposeach.xlsx";
+    const std::string otdels = dir.Folder() + "MToseach.xlsx";
+    bool written = false;
+    auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+        form->ClearConditions();
+        Fill(form, {{"", "вид подотдел", "1", "1"}});
+        QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+        form->SearchOtdel();
+        written = form->ExportExcel(0, pods) && form->ExportExcel(1, otdels);
+        form->reject();
+    });
+    ShowAllSearch(nullptr, *doc, 0);
+    ASSERT_TRUE(written);
+    const std::string script = dir.Folder() + "totals.py";
+    test::WriteBytes(script, R"(import sys, dbfread, openpyxl
+pods, otdels, folder = sys.argv[1:]
+po = [r for r in dbfread.DBF(folder + "MTpo.DBF", encoding="cp1251") if r["VP"] == 1]
+o = list(dbfread.DBF(folder + "MTO.DBF", encoding="cp1251"))
+def last(name, column):
+    ws = openpyxl.load_workbook(name, data_only=True).active
+    return ws.cell(ws.max_row, column).value
+print("%.1f %.1f" % (last(pods, 3), sum(r["AREA"] for r in po)))
+print("%.1f %.1f" % (last(pods, 4), sum(r["XA"] for r in po)))
+print("%.1f %.1f" % (last(otdels, 5), sum(r["XA"] or 0 for r in o)))
+)");
+    const std::string out =
+        test::RunCapture("/usr/bin/python3 " + script + " " + pods + " " + otdels + " " + test::ShellQuote(Folder()));
+    std::istringstream lines(out);
+    std::vector<double> sums; // the tables' area, hectares, compartments' hectares
+    for (double total = 0, expected = 0; lines >> total >> expected;) {
+        EXPECT_GT(expected, 0) << sums.size();
+        EXPECT_NEAR(total, expected, 0.05) << sums.size();
+        sums.push_back(expected);
+    }
+    ASSERT_EQ(sums.size(), 3u) << out;
+
+    QM_NEED_TOOL(test::HaveSoffice(), "soffice");
+    for (const std::string& file : {pods, otdels}) {
+        const auto csv = test::SofficeConvert(file, "csv:Text - txt - csv (StarCalc):44,34,76", dir.path);
+        ASSERT_FALSE(csv.empty()) << file;
+        std::string text = test::ReadAll(csv);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        // The sums' row: empty cells but for the totals.
+        const std::string row = text.substr(text.rfind('\n') + 1);
+        std::istringstream cells(row);
+        std::vector<double> totals;
+        for (std::string cell; std::getline(cells, cell, ',');)
+            if (!cell.empty()) totals.push_back(std::atof(cell.c_str()));
+        const std::vector<double> expected =
+            file == pods ? std::vector<double>{sums[0], sums[1]} : std::vector<double>{sums[2]};
+        ASSERT_EQ(totals.size(), expected.size()) << row;
+        for (size_t i = 0; i < totals.size(); ++i)
+            EXPECT_NEAR(totals[i], expected[i], 0.05) << row;
+    }
+}
+
 TEST_F(DemoQueryBuilder, OnlyTheCurrentFileKeepsTheRowsDrawnInTheMap) {
     const std::vector<trawrow> po = ScanTable("MTpo.DBF");
     int vp1 = 0, drawn = 0;
