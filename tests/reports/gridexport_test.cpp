@@ -301,7 +301,8 @@ TEST(GridExport, TheWordTableHasTheTitleRowHeadingsAndNumeroSigns) {
     SetCommandRunner(old);
     EXPECT_EQ(file, dir.Folder() + "grid.rtf");
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSWord mоже би не е инсталиран"});
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"MSWord mоже би не е инсталиран\r\nФайлът е записан: " + file});
 }
 
 } // namespace
