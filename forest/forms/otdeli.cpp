@@ -89,6 +89,8 @@ private:
 TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fOtdeli"));
+    // Enter moves between the fields; no button but one with the focus takes it.
+    KeepEnterFromButtons(this);
     orgKind_ = DocumentOrgKind(document);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -144,7 +146,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     grid->addWidget(new QLabel(Q("Брой подотдели")), 5, 0);
     grid->addWidget(lCount, 5, 1);
     layout->addLayout(grid);
-    cb->lineEdit()->installEventFilter(new tdigitlist(this, eVT));
+    cb->installEventFilter(new tdigitlist(this, eVT));
 
     gridPods = new QTableView;
     gridPods->setObjectName(QStringLiteral("gridPods"));

@@ -20,6 +20,7 @@
 
 #include "core/textutil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -68,6 +69,80 @@ protected:
         return innerSeen && stillUp;
     }
 };
+
+// Enter moves between the fields of the record forms, as the user types into them, and
+// presses no button: in the sub-compartment form the compartment list goes to the
+// sub-compartment list and that one on; in the compartment form the number list goes to
+// "Вид територия". A letter typed into either number list is refused there.
+TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
+    QStringList pressed;
+    auto watch = [&](QWidget* form) {
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            QObject::connect(b, &QPushButton::clicked, form, [&pressed, b] { pressed << b->text(); });
+    };
+    auto type = [](QWidget* field, const char* text) {
+        field->setFocus();
+        for (const QChar c : QString::fromUtf8(text)) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(field, char(c.unicode()));
+            else // a Cyrillic letter: its text, as the keyboard layout gives it
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    };
+    int inner = 0;
+    auto otherForms = OnDialog<TfOtdeli>([&](TfOtdeli* d) {
+        ++inner;
+        d->reject();
+    });
+    std::string otdel, pod;
+    QWidget* afterOtdel = nullptr;
+    QWidget* afterPod = nullptr;
+    auto pods = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        watch(f);
+        f->cbo->lineEdit()->selectAll();
+        type(f->cbo, "x12");
+        QTest::keyClick(f->cbo, Qt::Key_Return);
+        afterOtdel = f->focusWidget();
+        otdel = f->LastOtdel();
+        f->cbpo->lineEdit()->selectAll();
+        type(f->cbpo, "\xd0\xb1"); // "б"
+        QTest::keyClick(f->cbpo, Qt::Key_Return);
+        afterPod = f->focusWidget();
+        pod = f->LastPod();
+        // A field without a key filter: Enter stays there and presses nothing.
+        QLineEdit* larea = f->FieldEdit("LAREA");
+        larea->setFocus();
+        QTest::keyClick(larea, Qt::Key_Return);
+        f->reject();
+    });
+    OpenPodForm(nullptr, *doc, "1", W1251("а"));
+    EXPECT_EQ(inner, 0) << "no compartment form";
+    EXPECT_TRUE(pressed.isEmpty()) << pressed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(Win1251ToUtf8(otdel + "/" + pod), "   12/       б");
+    EXPECT_TRUE(afterOtdel && afterOtdel->objectName() == QStringLiteral("cbpo"));
+    EXPECT_TRUE(afterPod && afterPod->objectName() != QStringLiteral("cbpo"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри, интервал и * !"});
+
+    dialogs.asked.clear();
+    QWidget* afterNumber = nullptr;
+    std::string shown;
+    auto otdels = OnDialog<TfOtdeli>([&](TfOtdeli* f) {
+        watch(f);
+        f->cb->lineEdit()->selectAll();
+        type(f->cb, "a7");
+        QTest::keyClick(f->cb, Qt::Key_Return);
+        afterNumber = f->focusWidget();
+        shown = f->cb->currentText().toStdString();
+        f->reject();
+    });
+    otherForms.reset();
+    OpenOtdelForm(nullptr, *doc, "1");
+    EXPECT_TRUE(pressed.isEmpty()) << pressed.join(QStringLiteral(", ")).toStdString();
+    ASSERT_NE(afterNumber, nullptr);
+    EXPECT_EQ(afterNumber->objectName(), QStringLiteral("eVT"));
+    EXPECT_EQ(shown, "    7");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри (0 - 9)"});
+}
 
 TEST_F(DemoFormsTest, AFormThatOpensAnotherIsStillThereWhenItCloses) {
     EXPECT_TRUE((StaysUpUnder<TfPodotdeli, TfOtdeli>(
