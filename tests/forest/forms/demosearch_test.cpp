@@ -276,6 +276,35 @@ print("%.1f %.1f" % (last(otdels, 5), sum(r["XA"] or 0 for r in o)))
     }
 }
 
+// Escape closes what is open in the form (a cell's editor, a list) but never the form: it
+// ends through "Изход" or its close box, with the conditions remembered.
+TEST_F(DemoQueryBuilder, EscapeLeavesTheFormOpen) {
+    QStringList closedBy;
+    bool typedKept = false;
+    auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+        Fill(form, {{"", "вид подотдел", "1", "1"}});
+        QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+        QTableWidget* grid = form->ConditionGrid();
+        const QModelIndex upper = grid->model()->index(0, 4);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(upper).center());
+        QWidget* targets[] = {grid->indexWidget(upper), grid, form->findChild<QTableView*>(),
+                              Button(form, QStringLiteral("Търси"))};
+        for (QWidget* target : targets) {
+            if (!target) continue;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            if (!form->isVisible()) closedBy << target->metaObject()->className();
+            if (!form->isVisible()) break;
+        }
+        typedKept = grid->item(0, 2) && grid->item(0, 2)->text() == QStringLiteral("1");
+        if (form->isVisible()) QTest::mouseClick(Button(form, QStringLiteral("Изход")), Qt::LeftButton);
+    });
+    ShowAllSearch(nullptr, *doc, 0);
+    EXPECT_TRUE(closedBy.isEmpty()) << closedBy.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(typedKept);
+    ASSERT_EQ(RememberedQuery().size(), 1u) << "Изход keeps the conditions";
+}
+
 TEST_F(DemoQueryBuilder, OnlyTheCurrentFileKeepsTheRowsDrawnInTheMap) {
     const std::vector<trawrow> po = ScanTable("MTpo.DBF");
     int vp1 = 0, drawn = 0;
