@@ -200,8 +200,10 @@ void T_DMData::SetUpFields() {
 
 void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
     if (IsBlankStr(code)) return;
-    if (folder != tpo.DatabaseName() || code != prefix_) {
+    const bool repointed = folder != tpo.DatabaseName() || code != prefix_;
+    if (repointed) {
         prefix_ = std::string(code);
+        told_ = false;
         for (tdataset* ds : components_) {
             ds->Close();
             if (auto* table = dynamic_cast<ttable*>(ds)) {
@@ -233,7 +235,10 @@ void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
     const size_t others = failed.empty() ? 0 : failed.size() - 1;
     if (others == 1) first += W1251(" (и още 1 таблица не се отваря)");
     if (others > 1) first += W1251(" (и още ") + std::to_string(others) + W1251(" таблици не се отварят)");
-    if (!failed.empty()) ShowPlainMessage(first);
+    // Every refresh of the windows points the module again: tables that stay missing were
+    // told once, when it was pointed at them.
+    if (!failed.empty() && !told_) ShowPlainMessage(first);
+    told_ = !failed.empty();
 }
 
 void T_DMData::CloseAllTables() {
