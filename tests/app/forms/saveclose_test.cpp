@@ -8,6 +8,7 @@
 #include "app/mdichild.h"
 #include "app/settings.h"
 #include "core/codepage.h"
+#include "forest/forms/forestforms.h"
 #include "map/elements/drob.h"
 #include "map/elements/text.h"
 #include "map/forest/afile.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -369,6 +371,53 @@ TEST_F(SaveClose, SaveAsIntoAProjectAnotherProgramHoldsIsRefused) {
     Trigger("Запис на файл като");
     EXPECT_TRUE(fs::exists(held / "MT2025.A"));
     EXPECT_EQ(Doc().FileName, (held / "MT2025.A").string());
+}
+
+// The refusal comes first: a map another program holds is not offered for replacing, and
+// stays as it was.
+TEST_F(SaveClose, SaveAsOntoAMapAnotherProgramHoldsIsRefusedBeforeAnyQuestion) {
+    const fs::path held = dir.path / "data" / "other";
+    fs::create_directories(held);
+    test::WriteBytes(held / "MT2025.A", "theirs");
+    test::tpeerprocess other({QM_DBF_PEER, "hold", held.string()});
+    ASSERT_EQ(other.ReadLine(), "held");
+    dialogs.answers = {mrYes}; // were the question asked, the answer would replace the map
+    chosen = {QString::fromStdString((held / "MT2025.A").string())};
+    Trigger("Запис на файл като");
+    const std::vector<std::string> said = test::DialogTexts(dialogs);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("е отворен от друга програма"), std::string::npos) << said[0];
+    std::ifstream kept(held / "MT2025.A", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "theirs");
+    other.Say("done");
+    EXPECT_EQ(other.Wait(), 0);
+}
+
+// A map saved into a folder without its project's tables is saved there; that the tables do
+// not open is said once, not at every refresh of the windows that follows.
+TEST_F(SaveClose, SaveAsIntoAFolderWithoutTheTablesSaysSoOnce) {
+    const ForestDataSession inventory;
+    form->UpdateMenuItems();
+    ASSERT_TRUE(test::DialogTexts(dialogs).empty());
+    const fs::path empty = dir.path / "data" / "empty";
+    fs::create_directories(empty);
+    chosen = {QString::fromStdString((empty / "MT2025.A").string())};
+    Trigger("Запис на файл като");
+    EXPECT_TRUE(fs::exists(empty / "MT2025.A"));
+    std::vector<std::string> said = test::DialogTexts(dialogs);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("MTO.DBF"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("таблици не се отварят"), std::string::npos) << said[0];
+    Doc().Saved = 0;
+    Trigger("Запис на файл");
+    EXPECT_EQ(test::DialogTexts(dialogs).size(), 1u) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    // Back in the demo's folder its tables open again, and nothing more is said.
+    chosen = {QString::fromStdString(DemoMap().string())};
+    dialogs.answers = {mrYes};
+    Trigger("Запис на файл като");
+    said = test::DialogTexts(dialogs);
+    ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[1].find("Желаете ли да презапиша файла"), std::string::npos);
 }
 
 } // namespace
