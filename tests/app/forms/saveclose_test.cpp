@@ -8,6 +8,7 @@
 #include "app/mdichild.h"
 #include "app/settings.h"
 #include "core/codepage.h"
+#include "core/qt/qtdialogs.h"
 #include "forest/forms/forestforms.h"
 #include "map/elements/drob.h"
 #include "map/elements/text.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTest>
 
 #include <cmath>
@@ -371,6 +373,25 @@ TEST_F(SaveClose, SaveAsIntoAProjectAnotherProgramHoldsIsRefused) {
     Trigger("Запис на файл като");
     EXPECT_TRUE(fs::exists(held / "MT2025.A"));
     EXPECT_EQ(Doc().FileName, (held / "MT2025.A").string());
+}
+
+// After a message box the main window is the active one again, so F2 saves at once, as the
+// tool bar's "Запис" does.
+TEST_F(SaveClose, F2SavesRightAfterAMessageBox) {
+    QtMessageDialogs real;
+    DialogsScope shown(real);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Doc().Saved = 0;
+    QTimer::singleShot(0, form.get(), [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    ShowMsgOk(W1251("Проба"));
+    // Activation comes through the window system's events: awaited, not timed.
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F2);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Doc().Saved, 1);
 }
 
 // The refusal comes first: a map another program holds is not offered for replacing, and
