@@ -439,13 +439,16 @@ void TMainForm::FirstActivation() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // Every map window's close question first: one refusal keeps the program running.
+    // Every map window's close question first: one refusal keeps the program running, and
+    // then no document answered No in another window is dropped.
     for (TMapWindow* w : MapWindows()) {
-        if (!w->Child().CloseQuery()) {
+        if (!w->Child().CloseQuery(false)) {
             event->ignore();
             return;
         }
     }
+    for (TMapWindow* w : MapWindows())
+        w->Child().DropAnsweredNo();
     if (TMapWindow* active = ActiveMapWindow()) active->Child().WorldCanvas().SetInter(true);
     saveini(SettingsFile(), true);
     for (TMapWindow* w : MapWindows())

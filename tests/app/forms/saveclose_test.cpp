@@ -375,6 +375,31 @@ TEST_F(SaveClose, SaveAsIntoAProjectAnotherProgramHoldsIsRefused) {
     EXPECT_EQ(Doc().FileName, (held / "MT2025.A").string());
 }
 
+// An exit that a later window cancels drops nothing: the map answered No in an earlier
+// window keeps its changes and is asked about again when its window closes.
+TEST_F(SaveClose, ANoBeforeACancelledExitIsForgotten) {
+    TMapWindow* demo = Window();
+    Doc().Saved = 0;
+    Trigger("&Нов прозорец");
+    TMapWindow* other = Window();
+    ASSERT_NE(other, demo);
+    other->Child().CurFile()->Saved = 0;
+    const QList<TMapWindow*> order = form->MapWindows();
+    ASSERT_EQ(order.size(), 2);
+    dialogs.answers = {mrNo, mrCancel}; // the first window's map No, the second's Cancel
+    form->close();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(form->MapWindows().size(), 2) << "the exit was cancelled";
+    ASSERT_EQ(test::DialogTexts(dialogs).size(), 2u);
+    EXPECT_EQ(order[0]->Child().CurFile()->Saved, 0) << "the No was not kept";
+    EXPECT_EQ(order[1]->Child().CurFile()->Saved, 0);
+    // Closing the first window alone asks about its map again.
+    dialogs.answers = {mrNo};
+    qobject_cast<QMdiSubWindow*>(order[0]->parentWidget())->close();
+    ASSERT_TRUE(WaitFor([&] { return form->MapWindows().size() == 1; }));
+    EXPECT_EQ(test::DialogTexts(dialogs).size(), 3u);
+}
+
 // After a message box the main window is the active one again, so F2 saves at once, as the
 // tool bar's "Запис" does.
 TEST_F(SaveClose, F2SavesRightAfterAMessageBox) {
