@@ -89,6 +89,12 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
                 QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     };
+    // Types into a number list as the user does, then presses Enter there.
+    auto enter = [&type](QComboBox* list, const char* text) {
+        list->lineEdit()->selectAll();
+        type(list, text);
+        QTest::keyClick(list, Qt::Key_Return);
+    };
     int inner = 0;
     auto otherForms = OnDialog<TfOtdeli>([&](TfOtdeli* d) {
         ++inner;
@@ -99,14 +105,10 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
     QWidget* afterPod = nullptr;
     auto pods = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
         watch(f);
-        f->cbo->lineEdit()->selectAll();
-        type(f->cbo, "x12");
-        QTest::keyClick(f->cbo, Qt::Key_Return);
+        enter(f->cbo, "x12");
         afterOtdel = f->focusWidget();
         otdel = f->LastOtdel();
-        f->cbpo->lineEdit()->selectAll();
-        type(f->cbpo, "\xd0\xb1"); // "б"
-        QTest::keyClick(f->cbpo, Qt::Key_Return);
+        enter(f->cbpo, "\xd0\xb1"); // "б"
         afterPod = f->focusWidget();
         pod = f->LastPod();
         // A field without a key filter: Enter stays there and presses nothing.
@@ -128,9 +130,7 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
     std::string shown;
     auto otdels = OnDialog<TfOtdeli>([&](TfOtdeli* f) {
         watch(f);
-        f->cb->lineEdit()->selectAll();
-        type(f->cb, "a7");
-        QTest::keyClick(f->cb, Qt::Key_Return);
+        enter(f->cb, "a7");
         afterNumber = f->focusWidget();
         shown = f->cb->currentText().toStdString();
         f->reject();
