@@ -71,8 +71,18 @@ class NoDefaultButton : public QObject {
 public:
     explicit NoDefaultButton(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != dialog_ || !IsEnter(event)) return false;
-        return !qobject_cast<QPushButton*>(dialog_->focusWidget());
+        if (watched != dialog_) return false;
+        // Before the dialog is shown: no button of its own is one that Enter presses when it
+        // has not the focus (a dialog would make the first after the focus its default).
+        if (event->type() == QEvent::Show)
+            for (QPushButton* button : dialog_->findChildren<QPushButton*>())
+                if (button->window() == dialog_) button->setAutoDefault(false);
+        if (!IsEnter(event)) return false;
+        // Enter reaches the dialog from a field that did not take it, or from a button,
+        // which it presses.
+        if (auto* button = qobject_cast<QPushButton*>(dialog_->focusWidget()); button && button->isEnabled())
+            button->click();
+        return true;
     }
 
 private:

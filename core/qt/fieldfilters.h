@@ -26,8 +26,8 @@ void InstallKeyFilter(QWidget* field, KeyFilterKind kind);
 void InstallEnterAction(QWidget* field, std::function<void()> action);
 
 // Enter that no field of the dialog took presses no button: only a button that has the focus
-// answers Enter, as in a form without a default button (a dialog would press the first
-// button after the focus).
+// answers Enter, as in a form without a default button (a dialog would press, and draw as
+// its default, the first button after the focus). Installed before the dialog is shown.
 void KeepEnterFromButtons(QDialog* dialog);
 
 // Moves the focus from the widget to the next one in tab order that takes focus.

@@ -76,9 +76,12 @@ protected:
 // "Вид територия". A letter typed into either number list is refused there.
 TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
     QStringList pressed;
+    QStringList drawnDefault;
     auto watch = [&](QWidget* form) {
-        for (QPushButton* b : form->findChildren<QPushButton*>())
+        for (QPushButton* b : form->findChildren<QPushButton*>()) {
             QObject::connect(b, &QPushButton::clicked, form, [&pressed, b] { pressed << b->text(); });
+            if (b->isDefault()) drawnDefault << b->text(); // none is drawn as Enter's
+        }
     };
     auto type = [](QWidget* field, const char* text) {
         field->setFocus();
@@ -115,11 +118,15 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
         QLineEdit* larea = f->FieldEdit("LAREA");
         larea->setFocus();
         QTest::keyClick(larea, Qt::Key_Return);
+        // A button that has the focus takes Enter.
+        f->bShow->setFocus();
+        QTest::keyClick(f->bShow, Qt::Key_Return);
         f->reject();
     });
     OpenPodForm(nullptr, *doc, "1", W1251("а"));
     EXPECT_EQ(inner, 0) << "no compartment form";
-    EXPECT_TRUE(pressed.isEmpty()) << pressed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("Покажи подотдел")});
+    pressed.clear();
     EXPECT_EQ(Win1251ToUtf8(otdel + "/" + pod), "   12/       б");
     EXPECT_TRUE(afterOtdel && afterOtdel->objectName() == QStringLiteral("cbpo"));
     EXPECT_TRUE(afterPod && afterPod->objectName() != QStringLiteral("cbpo"));
@@ -140,6 +147,7 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
     EXPECT_TRUE(pressed.isEmpty()) << pressed.join(QStringLiteral(", ")).toStdString();
     ASSERT_NE(afterNumber, nullptr);
     EXPECT_EQ(afterNumber->objectName(), QStringLiteral("eVT"));
+    EXPECT_TRUE(drawnDefault.isEmpty()) << drawnDefault.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(shown, "    7");
     EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри (0 - 9)"});
 }
