@@ -400,23 +400,35 @@ TEST_F(SaveClose, ANoBeforeACancelledExitIsForgotten) {
     EXPECT_EQ(test::DialogTexts(dialogs).size(), 3u);
 }
 
-// After a message box the main window is the active one again, so F2 saves at once, as the
-// tool bar's "Запис" does.
-TEST_F(SaveClose, F2SavesRightAfterAMessageBox) {
+// After a message box, and after a form opened without an owner, the main window is the
+// active one again, so F2 saves at once, as the tool bar's "Запис" does.
+TEST_F(SaveClose, F2SavesRightAfterAMessageBoxOrAForm) {
     QtMessageDialogs real;
     DialogsScope shown(real);
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    Doc().Saved = 0;
-    QTimer::singleShot(0, form.get(), [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
-    });
-    ShowMsgOk(W1251("Проба"));
-    // Activation comes through the window system's events: awaited, not timed.
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F2);
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(Doc().Saved, 1);
+    const std::function<void()> ways[] = {
+        [] {
+            QTimer::singleShot(0, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+            });
+            ShowMsgOk(W1251("Проба"));
+        },
+        [this] {
+            auto closed = OnceOnDialog<QDialog>([](QDialog& search) { search.accept(); });
+            Trigger("търсене на подотдел и отдел");
+            ASSERT_TRUE(*closed);
+        },
+    };
+    for (const auto& way : ways) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        Doc().Saved = 0;
+        way();
+        // Activation comes through the window system's events: awaited, not timed.
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F2);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Doc().Saved, 1);
+    }
 }
 
 // The refusal comes first: a map another program holds is not offered for replacing, and
