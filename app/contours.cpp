@@ -19,6 +19,7 @@
 #include "map/elements/otdel.h"
 #include "map/elements/podlabel.h"
 #include "map/forest/afile.h"
+#include "map/forest/checkgeom.h"
 #include "map/forest/linejournal.h"
 #include "map/nomenclature/nomenclature.h"
 
@@ -463,6 +464,36 @@ const tcontour* tmapedit::SamePod() const {
     return nullptr;
 }
 
+tpodcover tmapedit::PickedCover() {
+    tafile* doc = Doc();
+    // The ring as a contour its lines do not list: nothing of the map changes.
+    tcontour ring;
+    ring.Name = contourNo_;
+    ring.OtdelNo = doc->CurOtdel->Number;
+    tlineref** link = &ring.Lines;
+    for (const tpick& p : picked_) {
+        NewContourLineRef(*link);
+        (*link)->Line = p.line;
+        (*link)->Forward = p.forward ? 1 : 0;
+        link = &(*link)->Next;
+    }
+    return PodCover(*doc, ring, Nom().MinCrossArea);
+}
+
+bool tmapedit::RefuseCover(const tpodcover& cover) {
+    if (!cover.Covered) return false;
+    const std::string name = FullName(cover.Covered->OtdelNo, cover.Covered->Name);
+    DrawPicked(Nom().RedColor);
+    BeepDefault();
+    char area[32];
+    std::snprintf(area, sizeof area, "%.0f", cover.CoveredArea);
+    Say("Контурът покрива " + std::string(area) + " кв.м от подотдел " + name +
+        " и не е създаден: тази площ би се броила два пъти. Постройте първо " + name +
+        " наново без нея („Регенерация“), после създайте контура.");
+    refusal_ = "контурът покрива част от подотдел " + name;
+    return true;
+}
+
 tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
     tafile* doc = Doc();
     chained = 0;
@@ -497,6 +528,9 @@ tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
         refusal_ = "линиите са тези на подотдел " + name;
         return tbuilt::Refused;
     }
+    // Nor may it lie over ground another sub-compartment covers; an island is cut out of the
+    // one around it.
+    if (RefuseCover(PickedCover())) return tbuilt::Refused;
     tsinglerect bounds = picked_[0].line->Bounds;
     for (const tpick& p : picked_) {
         bounds.Left = std::min(bounds.Left, p.line->Bounds.Left);
@@ -512,6 +546,9 @@ tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
         DrawPicked(Nom().RedColor);
         return tbuilt::Cancelled;
     }
+    // The map may have changed while the number's place was asked.
+    const tpodcover cover = PickedCover();
+    if (RefuseCover(cover)) return tbuilt::Refused;
     MergeLastLines();
     auto* contour = new tcontour;
     contour->Name = contourNo_;
@@ -522,6 +559,19 @@ tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
     contour->CalcArea();
     contour->CalcBounds();
     doc->InsertPodInOtdel(doc->CurOtdel, contour);
+    if (cover.Enclosing || !cover.Inside.empty()) {
+        auto cutOut = [](tcontour& inner, const tcontour& outer) {
+            inner.CutLink = std::make_unique<tpodlink>();
+            inner.CutLink->OtdelNo = outer.OtdelNo;
+            inner.CutLink->PodName = outer.Name;
+        };
+        if (cover.Enclosing) cutOut(*contour, *cover.Enclosing);
+        for (tcontour* inner : cover.Inside)
+            cutOut(*inner, *contour);
+        // The sub-compartment around an island loses its area.
+        doc->RebuildInnerPods();
+        doc->CalcAreas(false);
+    }
     w_.DrawElementColor(contour, Nom().RedColor);
     w_.DrawElem(contour);
     doc->Saved = 0;

@@ -35,6 +35,7 @@ class tphoto;
 class tfeedback;
 class tlinejournal;
 class trealcanvas;
+struct tpodcover;
 
 // The boundary-sign type of the commands 51 to 65; 0 for other codes.
 int32_t BoundarySignType(uint8_t command);
@@ -194,7 +195,8 @@ private:
 
     // Contours.
     // What building a contour gave: built; an open chain; refused (the lines of another
-    // sub-compartment); the number's place not given; nothing tried (the trace only).
+    // sub-compartment, or ground another covers); the number's place not given; nothing
+    // tried (the trace only).
     enum class tbuilt { Built, Open, Refused, Cancelled, Nothing };
     // The picks as they were before one pick, trace or generation, and the journal's mark
     // then: taking that step back gives both back.
@@ -212,6 +214,11 @@ private:
     void DropPick();
     // The sub-compartment whose contour has exactly the picked lines; none.
     const tcontour* SamePod() const;
+    // How the ring of the picks lies among the document's sub-compartments (checkgeom.h).
+    tpodcover PickedCover();
+    // A ring over ground another sub-compartment covers is refused with the message that
+    // names it: true then.
+    bool RefuseCover(const tpodcover& cover);
     std::string ContourName() const;
     // The status bar: what the next pick wants, after why the last one was refused.
     void PickPrompt(std::string_view why = {});

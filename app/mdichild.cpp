@@ -331,23 +331,10 @@ bool TMDIChild::CloseQuery(bool dropNow) {
     for (int32_t i = 0; i < files_->Count(); ++i)
         docs.push_back(files_->Doc(i));
     for (tafile* doc : docs) {
-        if (doc->Saved) continue;
-        const int32_t answer =
-            MessageBoxBg(W("Желаете ли да запазите промените във файла ") + MessageName(doc->FileName) + "?",
-                         mtConfirmation, mbYesNoCancel, 0);
-        if (answer == mrCancel) return false;
-        if (answer == mrYes) {
-            tafile* current = curFile_;
-            const std::string caption = caption_;
-            curFile_ = doc;
-            const Status saved = FormSAVE();
-            curFile_ = current;
-            if (doc != current) caption_ = caption; // the title names the current map
-            // A save that failed keeps the window: the changes exist nowhere else.
-            if (!saved.ok()) return false;
-        } else {
-            dropped.push_back(doc);
-        }
+        const tsaveanswer answer = AskSaveChanges(doc);
+        // A save that failed keeps the window: the changes exist nowhere else.
+        if (answer == tsaveanswer::Cancelled) return false;
+        if (answer == tsaveanswer::Dropped) dropped.push_back(doc);
     }
     for (tafile* doc : docs)
         if (!doc->Saved && std::find(dropped.begin(), dropped.end(), doc) == dropped.end()) return false;
@@ -360,6 +347,22 @@ void TMDIChild::DropAnsweredNo() {
     for (tafile* doc : answeredNo_)
         doc->Saved = 1;
     answeredNo_.clear();
+}
+
+TMDIChild::tsaveanswer TMDIChild::AskSaveChanges(tafile* doc) {
+    if (!doc || doc->Saved) return tsaveanswer::Saved;
+    const int32_t answer =
+        MessageBoxBg(W("Желаете ли да запазите промените във файла ") + MessageName(doc->FileName) + "?",
+                     mtConfirmation, mbYesNoCancel, 0);
+    if (answer == mrCancel) return tsaveanswer::Cancelled;
+    if (answer != mrYes) return tsaveanswer::Dropped;
+    tafile* current = curFile_;
+    const std::string caption = caption_;
+    curFile_ = doc;
+    const Status saved = FormSAVE();
+    curFile_ = current;
+    if (doc != current) caption_ = caption; // the title names the current map
+    return saved.ok() ? tsaveanswer::Saved : tsaveanswer::Cancelled;
 }
 
 void TMDIChild::CloseCurrentFile() {
@@ -375,14 +378,9 @@ void TMDIChild::CloseCurrentFile() {
     }
     PlaceFloating();
     // Only the document that closes is asked about.
-    if (!curFile_->Saved) {
-        const int32_t answer =
-            MessageBoxBg(W("Желаете ли да запазите промените във файла ") + MessageName(curFile_->FileName) + "?",
-                         mtConfirmation, mbYesNoCancel, 0);
-        if (answer == mrCancel) return;
-        if (answer == mrYes && !FormSAVE().ok()) return;
-        if (answer == mrNo) curFile_->Saved = 1;
-    }
+    const tsaveanswer answer = AskSaveChanges(curFile_);
+    if (answer == tsaveanswer::Cancelled) return;
+    if (answer == tsaveanswer::Dropped) curFile_->Saved = 1;
     if (files_->Count() <= 1) {
         host_.CloseWindow();
         return;

@@ -113,8 +113,13 @@ void Thpploter::FlushLine() {
     pending_.clear();
 }
 
+tdevicepoint Thpploter::OnPaper(tdevicepoint p) const {
+    if (int64_t(DeviceRect.Bottom) - DeviceRect.Top <= int64_t(DeviceRect.Right) - DeviceRect.Left) return p;
+    return {DeviceRect.Bottom - p.y, p.x - DeviceRect.Left};
+}
+
 void Thpploter::EmitPoint(const char* mnemonic, double x, double y) {
-    const tdevicepoint p = ToDevice(x, y);
+    const tdevicepoint p = OnPaper(ToDevice(x, y));
     Emit(mnemonic + Int(p.x) + "," + Int(p.y));
 }
 
@@ -128,8 +133,10 @@ void Thpploter::WritePen() {
 }
 
 void Thpploter::WriteHeader() {
-    const int64_t length = int64_t(DeviceRect.Right) - DeviceRect.Left;
-    const int64_t width = int64_t(DeviceRect.Bottom) - DeviceRect.Top;
+    // The longer side is the length (see the file comment).
+    const int64_t across = int64_t(DeviceRect.Right) - DeviceRect.Left;
+    const int64_t up = int64_t(DeviceRect.Bottom) - DeviceRect.Top;
+    const int64_t length = std::max(across, up), width = std::min(across, up);
     const std::string esc(1, kEsc);
     WriteLine(esc + "%-12345X@PJL JOB NAME = \"PRYX\"");
     WriteLine("@PJL SET DRIVERVERSION = v4.31 ( Win3.1/95 )");
@@ -163,8 +170,8 @@ void Thpploter::NoClip() {
 
 void Thpploter::SetClip(const tsinglerect& rect) {
     FlushLine();
-    const tdevicepoint lt = ToDevice(rect.Left, rect.Top);
-    const tdevicepoint rb = ToDevice(rect.Right, rect.Bottom);
+    const tdevicepoint lt = OnPaper(ToDevice(rect.Left, rect.Top));
+    const tdevicepoint rb = OnPaper(ToDevice(rect.Right, rect.Bottom));
     Emit("IW " + Int(lt.x) + "," + Int(lt.y) + "," + Int(rb.x) + "," + Int(rb.y) + ";");
 }
 

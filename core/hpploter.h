@@ -8,6 +8,12 @@
 // (commands concatenated, at most 80 characters a line; a pen command is a line of its
 // own, a fill sequence and an input window start a new line), then the PJL trailer.
 //
+// HP-GL/2 takes PS's first size as the length: the paper's feed direction, along which
+// the x axis runs, and plotters (and hp2xx) lay the longer side there. A sheet higher than
+// wide is therefore written turned a quarter to the left, as "RO90" would turn it: the
+// header names the longer side first, and a device point (x, y) lies on the paper at
+// (Bottom - y, x - Left). A sheet at least as wide as high is written as it is.
+//
 // The canvas has no surface for desktop fonts or pictures: map texts, also those whose type
 // draws with a desktop font on the screen, come to it as the strokes of their stroked font
 // (map/elements/text.h); pictures are left out of the file. Its y axis points up like the
@@ -79,6 +85,8 @@ private:
               double mapScale);
 
     void WriteLine(std::string_view line);
+    // The device point where it lies on the paper (see the file comment).
+    tdevicepoint OnPaper(tdevicepoint p) const;
     void EmitPoint(const char* mnemonic, double x, double y);
     void WritePen();
 

@@ -216,11 +216,31 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
     tafile* doc = window.Child().CurFile();
     if (!doc) return;
     ttranshooks hooks;
-    hooks.ConvertDocument = [this](tafile& d, const tcoordtrans& record, int source, int target) {
-        // The conversion names its steps in the caption; its gauge is not shown.
-        const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, W1251("Четене"));
-        progress->Gauge->hide();
-        return ConvertCoordSys(d, record, source, target, progress.get());
+    QPointer<TMapWindow> alive(&window);
+    hooks.ConvertDocument = [this, alive](tafile& d, const tcoordtrans& record, int source, int target) {
+        // The converted map takes the window's place under its new name: what the source
+        // holds unsaved is asked about first, as a close would. Cancel converts nothing.
+        if (alive && ConvertParts().Forest && d.CoordSystem == source) {
+            const TMDIChild::tsaveanswer answer = alive->Child().AskSaveChanges(&d);
+            if (answer == TMDIChild::tsaveanswer::Cancelled) return Status();
+            // The rasters' list of the source goes with it while the document still bears its
+            // name: the window writes it only when the document is freed.
+            if (answer == TMDIChild::tsaveanswer::Saved) d.SaveSettings();
+        }
+        std::vector<std::string> notes;
+        Status converted;
+        {
+            // The conversion names its steps in the caption; its gauge is not shown.
+            const std::unique_ptr<Tformprogressbar> progress = ShowOperationProgress(this, W1251("Четене"));
+            progress->Gauge->hide();
+            converted = ConvertCoordSys(d, record, source, target, progress.get(), &notes);
+        }
+        for (const std::string& note : notes)
+            ShowMsgOk(note);
+        return converted;
+    };
+    hooks.Ask = [](std::string_view question, const std::vector<std::string>& answers) {
+        return GetAnswer(question, answers, 0);
     };
     if (OpenFilesHook) {
         hooks.OpenFile = [this](const std::string&, const std::string& filter, int& filterIndex) {
@@ -233,7 +253,6 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
             return ChooseSaveFile(QtFilter(filter), QString::fromStdString(proposed)).toStdString();
         };
     }
-    QPointer<TMapWindow> alive(&window);
     for (;;) {
         int result = 0;
         {

@@ -2,6 +2,7 @@
 
 #include "app/forms/cadastrewiring.h"
 #include "app/forms/mapwindow.h"
+#include "app/mapdialogs.h"
 #include "app/mdichild.h"
 #include "cadastre/cadfile/cadbefore.h"
 #include "cadastre/cadfile/cadimport.h"
@@ -10,6 +11,7 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/qt/progressform.h"
+#include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
 #include "map/forest/afile.h"
 #include "mapio/cadmap/cadmap.h"
@@ -52,6 +54,15 @@ void Report(const Status& status) {
 
 // A cadastral map file of the program's own format (".A", its backup ".BAK" or the recovery
 // file ".REC"), as opening by extension tells them.
+// What the user is told of a cadastre read in another coordinate system than the map's: it
+// lies elsewhere, not over the map. Empty when the systems agree or one is not known.
+std::string OtherSystemText(const std::string& file, int cadastre, int map) {
+    if (cadastre == map || !ValidCoordSys(cadastre) || !ValidCoordSys(map) || cadastre < 0 || map < 0) return {};
+    return W1251("Кадастърът ") + MessageName(fs::path(file).filename().string()) + W1251(" е в координатна система ") +
+           CoordSystem(cadastre).longName + W1251(", а картата е в ") + CoordSystem(map).longName +
+           W1251(": той не се показва върху нея.");
+}
+
 bool IsCadMapFile(const std::string& file) {
     std::string ext = fs::path(file).extension().string();
     for (char& c : ext)
@@ -76,7 +87,11 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
             switch (kind) {
             case tiPoints: {
                 std::string taken;
-                const Status read = ImportPointsTxt(*doc, file, &reading.Progress(), &taken);
+                const Status read =
+                    ImportPointsTxt(*doc, file, &reading.Progress(), &taken,
+                                    [](std::string_view question, const std::vector<std::string>& answers) {
+                                        return GetAnswer(question, answers, 0);
+                                    });
                 told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;
                 break;
             }
@@ -126,15 +141,15 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     tafile* doc = child.CurFile();
     if (!doc) return false;
     std::string mapFile = file;
+    std::string otherSystem;
     if (caption != QStringLiteral("*.a")) {
         treading reading(window, file);
         tafilec cad(&child, tsinglerect{0, 0, 100, 100});
         const bool zem = caption == QStringLiteral("ZEM кадастър");
         // The territory's tables as they were, until the map that goes with them is saved.
         tcadtablesbefore before;
-        const bool read =
-            zem ? ImportZemCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress(), &before)
-                : ImportCadCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress(), &before);
+        const bool read = zem ? ImportZemCadastre(cad, file, target, &reading.Progress(), &before)
+                              : ImportCadCadastre(cad, file, target, &reading.Progress(), &before);
         if (!read) return false;
         const tcadmapresult saved = SaveCadMap(cad, target);
         if (!saved.Ok) {
@@ -143,6 +158,7 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
         }
         before.Keep();
         mapFile = target;
+        otherSystem = OtherSystemText(file, cad.CoordSystem, doc->CoordSystem);
     } else if (IsCadMapFile(file)) {
         // A map that cannot be read whole is not attached: it would make its territories'
         // tables beside it and then draw a part of itself, or nothing.
@@ -161,6 +177,7 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     if (attached) RegisterCadastre(*doc, *attached);
     doc->Saved = 0;
     child.Redraw();
+    if (attached && !otherSystem.empty()) ShowMsgOk(otherSystem);
     return attached != nullptr;
 }
 

@@ -92,8 +92,8 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 
 namespace {
 
-bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                   double refY, tfeedback* progress, tcadtablesbefore* before) {
+bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath,
+                   tfeedback* progress, tcadtablesbefore* before) {
     if (!FileExistsFind(fileName)) {
         ShowConfirmOk(W1251("Файлаt:") + MessageName(fileName) + W1251(" не е намерен"));
         return false;
@@ -134,8 +134,11 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
         return false;
     }
     doc.SetFileName(folder + source.name + ".a");
-    doc.OriginX = refX;
-    doc.OriginY = refY;
+    // The map keeps the file's reference point, near its data: taken onto the forest map's
+    // reference point its singles would lose what the file gives (half a metre 8 000 km
+    // away). It is moved onto the forest map's frame only when it is read to be drawn.
+    doc.OriginX = 0;
+    doc.OriginY = 0;
     reader.ShowProtocol = false;
     if (before) reader.KeepTablesIn(*before);
     const bool read = reader.ReadBlocks();
@@ -145,14 +148,14 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
 
 } // namespace
 
-bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before) {
-    return ImportIntoMap(false, doc, fileName, targetPath, refX, refY, progress, before);
+bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
+                       tcadtablesbefore* before) {
+    return ImportIntoMap(false, doc, fileName, targetPath, progress, before);
 }
 
-bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before) {
-    return ImportIntoMap(true, doc, fileName, targetPath, refX, refY, progress, before);
+bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
+                       tcadtablesbefore* before) {
+    return ImportIntoMap(true, doc, fileName, targetPath, progress, before);
 }
 
 void InstallCadImport() {

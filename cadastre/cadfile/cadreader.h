@@ -204,6 +204,29 @@ private:
     int64_t ContourNumber(const std::string& word, int32_t& objectNo, bool cadLayer);
     int64_t DecodeNumber(const std::string& word, int32_t& objectNo, bool cadLayer);
 
+public:
+    // A position of the file (X northing, Y easting) in the document's frame: x east, y north,
+    // offsets from the document's reference point, as read (doubles).
+    struct tposition {
+        double x = 0, y = 0;
+    };
+    // The position of (north, east). An empty document whose reference point lies more than
+    // 8 km from the first position takes the whole kilometre nearest it, so that its singles
+    // keep the file's precision.
+    tposition Position(double north, double east);
+    // The area of a contour from its vertices as read, square metres; false when a vertex
+    // was not read here.
+    bool AreaAsRead(const tcontour& contour, double& area) const;
+
+private:
+    // Keeps the position of vertex n of the document's point registry as read.
+    void KeepAsRead(int32_t n, const tposition& at);
+
+    bool originChecked_ = false;
+    // The vertices added by this reading as read, from point number asReadFirst_ on.
+    int32_t asReadFirst_ = -1;
+    std::vector<tposition> asRead_;
+
     std::string fileName_;
     std::string_view bytes_;
     bool detect_ = false;

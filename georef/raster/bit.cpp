@@ -346,7 +346,10 @@ void tbit::Place() {
 
 void tbit::AddCornerPoints() {
     if (!RefPoints.empty()) return;
-    const int32_t w = Width - 1, h = Height - 1;
+    // The image's outer corners, where the placement puts them: pixel positions are the
+    // pixels' top-left corners, so the far edges are column Width and row Height. Pairing
+    // the last pixel with the far edge instead would stretch the fit by a pixel.
+    const int32_t w = Width, h = Height;
     RefPoints.push_back(std::make_unique<trefpoint>(0, h, this, Bounds.Left, Bounds.Top));
     RefPoints.push_back(std::make_unique<trefpoint>(0, 0, this, Bounds.Left, Bounds.Bottom));
     RefPoints.push_back(std::make_unique<trefpoint>(w, 0, this, Bounds.Right, Bounds.Bottom));

@@ -185,6 +185,15 @@ public:
     // collection rewrites the tile file's header when the map is saved or freed, so that the
     // edits are not lost with a map whose points live only in the tile file.
     bool PointsEdited = false;
+    // The layout (0 the older one, 1 with the reference point) and the reference point the
+    // tile file was last read or written with. A rewrite of its header keeps both: the file
+    // is shared by name with every map of the system, and one with another reference point
+    // places the raster by them.
+    struct ttilebasis {
+        bool Known = false; // false: a file not read or written yet, the document's point
+        int32_t Version = 1;
+        double RefX = 0, RefY = 0;
+    } TileBasis;
 
     // The tile file's path: FileName with the extension ".BMPPRYX".
     std::string TileFileName() const;
@@ -218,8 +227,11 @@ public:
     Status RewriteTileHeader(const std::string& path);
     bool ReadTileFile(const std::string& path);
 
-    // The header (and tile table) of the raster as the tile file stores it.
+    // The header (and tile table) of the raster as the tile file stores it: in the layout
+    // of version, under the document's reference point, or under (refX, refY), to which
+    // bounds, reference points and tiles are then moved.
     ttilefile HeaderRecord(int32_t version) const;
+    ttilefile HeaderRecord(int32_t version, double refX, double refY) const;
 
     // Builds the four corner reference points when the raster has none.
     void AddCornerPoints();

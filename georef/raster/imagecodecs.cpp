@@ -134,17 +134,27 @@ Result<std::string> ReadWholeFile(const std::string& path) {
 
 namespace {
 
+// Why a picture's claimed size cannot be made; empty when it can.
+std::string ClaimedSizeReason(int64_t width, int64_t height, int32_t maxSide) {
+    if (width > 0 && height > 0 && width <= maxSide && height <= maxSide) return {};
+    return W1251("размерът ") + std::to_string(width) + " x " + std::to_string(height) +
+           W1251(" е извън допустимото (до ") + std::to_string(maxSide) + W1251(" точки на страна)");
+}
+
 Status CheckClaimedSize(int64_t width, int64_t height, int32_t maxSide, std::string_view format) {
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
-        return Status(1, std::string(format) + W1251(": размерът ") + std::to_string(width) + " x " +
-                             std::to_string(height) + W1251(" е извън допустимото (до ") + std::to_string(maxSide) +
-                             W1251(" точки на страна)"));
-    return {};
+    const std::string reason = ClaimedSizeReason(width, height, maxSide);
+    if (reason.empty()) return {};
+    return Status(1, std::string(format) + ": " + reason);
+}
+
+// A file whose data cannot hold the picture it claims has lost its end or is damaged.
+std::string TooSmallReason(int64_t width, int64_t height) {
+    return W1251("файлът е твърде малък, за да съдържа изображение ") + std::to_string(width) + " x " +
+           std::to_string(height) + W1251(": повреден или отрязан е");
 }
 
 Status TooSmallForItsSize(int64_t width, int64_t height, std::string_view format) {
-    return Status(1, std::string(format) + W1251(": файлът е твърде малък, за да съдържа изображение ") +
-                         std::to_string(width) + " x " + std::to_string(height));
+    return Status(1, std::string(format) + ": " + TooSmallReason(width, height));
 }
 
 } // namespace
@@ -359,7 +369,8 @@ Result<trasterimage> ReadTiff(TIFF* tif, const std::string& message, int32_t max
     uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
         return fail(W1251("няма ширина или височина на изображението"));
-    if (Status s = CheckClaimedSize(width, height, maxSide, "TIFF"); !s.ok()) return s;
+    // The file's name goes with every refusal (fail adds it).
+    if (const std::string why = ClaimedSizeReason(width, height, maxSide); !why.empty()) return fail(why);
     uint16_t compression = COMPRESSION_NONE, bits = 1;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -374,7 +385,7 @@ Result<trasterimage> ReadTiff(TIFF* tif, const std::string& message, int32_t max
     stored = std::min(stored, fileSize);
     // Every pixel has at least one sample.
     const uint64_t fewest = (uint64_t(width) * height * std::max<uint16_t>(bits, 1) + 7) / 8;
-    if (fewest / MostDecodedPerByte(compression, width) > stored) return TooSmallForItsSize(width, height, "TIFF");
+    if (fewest / MostDecodedPerByte(compression, width) > stored) return fail(TooSmallReason(width, height));
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif, why))
         return fail(TiffReason("този вид TIFF не се поддържа", message.empty() ? std::string(why) : message));

@@ -62,7 +62,9 @@ Status PrintToJpeg(tafile& doc, const std::string& path, const tprintframes& fra
     const Status noMemory(1, W1251("Няма достатъчно памет. Намалете прозореца на чертеша или DPI"));
     try {
         trealcanvas canvas(nullptr, {0, 0, width, height}, frames.Rect);
-        const double k = (frames.Ppi > 0 ? frames.Ppi : Nom().BmpPpi) / 25.4 * 1000 / Engine().CurrentScale;
+        // The print window's own scale, which its frame's caption names, as on paper.
+        const double scale = frames.PrintScale > 0 ? frames.PrintScale : Engine().CurrentScale;
+        const double k = (frames.Ppi > 0 ? frames.Ppi : Nom().BmpPpi) / 25.4 * 1000 / scale;
         canvas.SetTransform(float(k), float(-k), float(0 - k * frames.Rect.Left), float(0 + k * frames.Rect.Bottom));
         const tdevicerect device = canvas.RectToDevice(frames.Rect);
         auto made = trasterimage::Make(int64_t(device.Right) - device.Left, int64_t(device.Bottom) - device.Top);
@@ -87,7 +89,15 @@ Status PrintToJpeg(tafile& doc, const std::string& path, const tprintframes& fra
             canvas.Flush();
             canvas.SetDevice(nullptr);
         }
-        if (!SaveJpegOfRect(doc, path, image, frames.Rect).ok()) return noMemory;
+        // The world file tells the picture as drawn: square pixels of 1 / k metres from the
+        // rectangle's north-west corner. The rectangle itself would give each axis the
+        // rounding of its own pixel count.
+        tdoublerect drawn;
+        drawn.Left = double(frames.Rect.Left) + doc.Origin.X;
+        drawn.Bottom = double(frames.Rect.Bottom) + doc.Origin.Y;
+        drawn.Right = drawn.Left + image.width / k;
+        drawn.Top = drawn.Bottom - image.height / k;
+        if (!SaveJpegWithJpw(path, image, drawn).ok()) return noMemory;
         return {};
     } catch (...) {
         return noMemory;

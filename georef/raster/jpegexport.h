@@ -34,15 +34,16 @@ struct tprintframes {
     tsinglerect Rect;                               // the frame list's rectangle, document offsets
     tsinglerect MapRect = tsinglerect::EmptyRect(); // the print window: the document is drawn
                                                     // only inside it (empty: inside Rect)
-    float PrintScale = 0;                           // scale denominator of the print window; 0 leaves text styles alone
-    int32_t Ppi = 0;                                // pixels per inch; 0: BmpPpi
+    float PrintScale = 0; // scale denominator of the print window; 0: the current scale, text styles left alone
+    int32_t Ppi = 0;      // pixels per inch; 0: BmpPpi
     // Draws the frame list's frames (none: no frames).
     std::function<void(bool& stop, trealcanvas& canvas)> DrawFrames;
 };
 
-// The print window at Ppi (else BmpPpi) pixels per inch and the current map scale: the
-// frames and the document (inside MapRect) drawn on an image the size of the frame
-// rectangle, saved with SaveJpegOfRect.
+// The print window at Ppi (else BmpPpi) pixels per inch and its PrintScale (else the
+// current map scale): the frames and the document (inside MapRect) drawn on an image the
+// size of the frame rectangle, saved with its world file. The world file gives the pixels
+// the picture has (square, from the rectangle's north-west corner), not the rectangle.
 // width and height are the starting device rectangle. Any failure answers "Няма достатъчно
 // памет. Намалете прозореца на чертеша или DPI" and leaves no file.
 Status PrintToJpeg(tafile& doc, const std::string& path, const tprintframes& frames, int32_t width, int32_t height,

@@ -47,8 +47,10 @@ void trasterundo::Take(tstate& s, const tbit& raster) const {
     s.Helmert = raster.Helmert;
     s.System = raster.System;
     s.PointsEdited = raster.PointsEdited;
+    s.TileBasis = raster.TileBasis;
     s.TilesFile = raster.Tiles.File;
     s.TilesEnd = raster.Tiles.EndOffset;
+    s.TilesKind = raster.Tiles.Kind;
     s.HighestLevel = raster.Tiles.HighestLevel;
     for (const auto& t : raster.Tiles.Items)
         s.Tiles.push_back({t->Bounds, t->ScaleRange, t->File, t->Position, t->Length, t->X0, t->Y0, t->Level, t->Column,
@@ -74,6 +76,7 @@ void trasterundo::PutBack(const tstate& s, tbit& raster) const {
     raster.Helmert = s.Helmert;
     raster.System = s.System;
     raster.PointsEdited = s.PointsEdited;
+    raster.TileBasis = s.TileBasis; // the tile file put back is in its old layout
     if (s.Resampled) {
         // The tiles of the tile file put back.
         raster.Image.reset();
@@ -81,6 +84,7 @@ void trasterundo::PutBack(const tstate& s, tbit& raster) const {
         raster.Tiles.PendingStreams.clear();
         raster.Tiles.File = s.TilesFile;
         raster.Tiles.EndOffset = s.TilesEnd;
+        raster.Tiles.Kind = s.TilesKind;
         for (const ttilestate& t : s.Tiles) {
             auto tile = std::make_unique<tbitrect>(t.Bounds, &raster, t.File);
             tile->ScaleRange = t.Range;

@@ -84,8 +84,10 @@ private:
         uint8_t Helmert = 0;
         int32_t System = -1;
         bool PointsEdited = false;
+        tbit::ttilebasis TileBasis;
         std::string TilesFile;
         int64_t TilesEnd = 0;
+        uint8_t TilesKind = 2;
         int32_t HighestLevel = 0;
         std::vector<ttilestate> Tiles;
         std::vector<tfilestate> Files; // set by the first resampling in the session

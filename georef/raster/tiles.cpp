@@ -53,6 +53,14 @@ Status CutLevel(tbit& raster, tbitrects& list, const trasterimage& image, int32_
     return {};
 }
 
+// The header in the layout and under the reference point the tile file was read or written
+// with; a file not read or written yet takes the newer layout and the document's point.
+ttilefile StoredHeaderRecord(const tbit& raster) {
+    const tbit::ttilebasis& b = raster.TileBasis;
+    if (!b.Known) return raster.HeaderRecord(1);
+    return raster.HeaderRecord(b.Version, b.RefX, b.RefY);
+}
+
 } // namespace
 
 std::string RasterTileFolder(int32_t system) {
@@ -68,6 +76,7 @@ Status tbitrects::Build(tbit& raster) {
     PendingStreams.clear();
     RasterTileCache().Clear();
     File = raster.FileName;
+    Kind = 2;
     raster.UpdateMapping();
 
     // Level 0 from the image itself, each further level from the one before halved, while
@@ -96,6 +105,7 @@ Status tbitrects::Build(tbit& raster) {
     std::filesystem::create_directories(folder, ec);
     raster.FileName = folder + raster.ShortName();
     File = raster.FileName;
+    raster.TileBasis.Known = false; // a new file: the newer layout under the document's point
     if (progress) progress->SetCaption(W1251("Запазване на ") + MessageName(raster.ShortName()));
     const Status written = raster.WriteTileFile(raster.TileFileName(), progress.get());
     for (auto& t : Items)
@@ -105,23 +115,34 @@ Status tbitrects::Build(tbit& raster) {
 }
 
 ttilefile tbit::HeaderRecord(int32_t version) const {
+    return HeaderRecord(version, Owner ? Owner->RefX() : 0, Owner ? Owner->RefY() : 0);
+}
+
+ttilefile tbit::HeaderRecord(int32_t version, double refX, double refY) const {
+    // Offsets from the document's reference point become offsets from (refX, refY); the
+    // older layout has no point of its own and keeps the document's offsets.
+    const double dx = version >= 1 && Owner ? Owner->RefX() - refX : 0;
+    const double dy = version >= 1 && Owner ? Owner->RefY() - refY : 0;
+    auto moved = [&](const tsinglerect& r) {
+        return tsinglerect{float(r.Left + dx), float(r.Top + dy), float(r.Right + dx), float(r.Bottom + dy)};
+    };
     ttilefile f;
-    f.Bounds = Bounds;
+    f.Bounds = moved(Bounds);
     f.Range = ScaleRange;
     f.Version = version;
-    f.RefX = Owner ? Owner->RefX() : 0;
-    f.RefY = Owner ? Owner->RefY() : 0;
+    f.RefX = refX;
+    f.RefY = refY;
     f.Path = FileName;
     f.Visible = Visible;
     for (const auto& p : RefPoints)
-        f.RefPoints.push_back({p->Column, p->Row, p->X, p->Y, p->InUse});
+        f.RefPoints.push_back({p->Column, p->Row, float(p->X + dx), float(p->Y + dy), p->InUse});
     f.Width = Width;
     f.Height = Height;
-    f.Kind = 2;
+    f.Kind = Tiles.Kind; // BMP streams of an older file stay BMP streams
     f.TilePath = TileFileName();
     f.EndOffset = Tiles.EndOffset;
     for (const auto& t : Tiles.Items)
-        f.Tiles.push_back({t->Bounds, t->ScaleRange, t->Position, t->X0, t->Y0, t->Level});
+        f.Tiles.push_back({moved(t->Bounds), t->ScaleRange, t->Position, t->X0, t->Y0, t->Level});
     return f;
 }
 
@@ -141,7 +162,7 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
         }
     }
     Tiles.PendingStreams.clear();
-    ttilefile record = HeaderRecord(1);
+    ttilefile record = StoredHeaderRecord(*this);
     record.TilePath = path;
     int64_t at = int64_t(TileHeaderSize(record));
     for (size_t i = 0; i < streams.size(); ++i) {
@@ -173,6 +194,7 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
     }
     Tiles.EndOffset = record.EndOffset;
     Tiles.File = path;
+    TileBasis = {true, record.Version, record.RefX, record.RefY};
     PointsEdited = false;
     for (size_t i = 0; i < Tiles.Items.size(); ++i) {
         tbitrect& t = *Tiles.Items[i];
@@ -184,7 +206,7 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
 }
 
 Status tbit::RewriteTileHeader(const std::string& path) {
-    const ttilefile record = HeaderRecord(0);
+    const ttilefile record = StoredHeaderRecord(*this);
     const std::string header = TileHeaderBytes(record);
     int64_t firstImage = Tiles.EndOffset;
     for (const auto& t : Tiles.Items)
@@ -221,6 +243,7 @@ bool tbit::ReadTileFile(const std::string& path) {
     }
     Width = f.Width;
     Height = f.Height;
+    TileBasis = {true, f.Version, f.RefX, f.RefY};
     Tiles.Items.clear();
     Tiles.PendingStreams.clear();
     Tiles.Kind = f.Kind;

@@ -137,6 +137,21 @@ std::vector<tcontour*> Holes(const tcontour& contour) {
 
 } // namespace
 
+double ContourSharedArea(tcontour& a, const std::vector<tcontour*>& holesA, tcontour& b,
+                         const std::vector<tcontour*>& holesB) {
+    const double s = OuterSharedArea(a, b);
+    if (s <= 0) return s;
+    double area = s;
+    for (tcontour* h : holesA)
+        area -= OuterSharedArea(b, *h);
+    for (tcontour* k : holesB)
+        area -= OuterSharedArea(a, *k);
+    for (tcontour* h : holesA)
+        for (tcontour* k : holesB)
+            area += OuterSharedArea(*h, *k);
+    return area;
+}
+
 void ContourIntersectionArea(tcontour& a, tcontour& b, double& area) {
     area = 0;
     if (a.Area == 0) a.CalcArea();
@@ -145,17 +160,7 @@ void ContourIntersectionArea(tcontour& a, tcontour& b, double& area) {
         area = a.Area;
         return;
     }
-    const double s = OuterSharedArea(a, b);
-    area = s;
-    if (s <= 0) return;
-    const std::vector<tcontour*> holesA = Holes(a), holesB = Holes(b);
-    for (tcontour* h : holesA)
-        area -= OuterSharedArea(b, *h);
-    for (tcontour* k : holesB)
-        area -= OuterSharedArea(a, *k);
-    for (tcontour* h : holesA)
-        for (tcontour* k : holesB)
-            area += OuterSharedArea(*h, *k);
+    area = ContourSharedArea(a, Holes(a), b, Holes(b));
 }
 
 int32_t CountParcels(const tline& line, bool& mixed) {

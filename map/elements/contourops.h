@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qm {
 
@@ -20,6 +21,9 @@ void ContourCentroid(const tcontour& contour, float& x, float& y);
 bool ContoursOverlap(tcontour& a, tcontour& b, bool bothWays, bool& same);
 // The area a and b share, holes taken out.
 void ContourIntersectionArea(tcontour& a, tcontour& b, double& area);
+// The area a and b share, the given holes of each (contours lying inside it) taken out.
+double ContourSharedArea(tcontour& a, const std::vector<tcontour*>& holesA, tcontour& b,
+                         const std::vector<tcontour*>& holesB);
 // Parcels bordering the line (and the contours they lie in); mixed when they belong to
 // more than one district.
 int32_t CountParcels(const tline& line, bool& mixed);

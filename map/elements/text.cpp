@@ -90,10 +90,12 @@ tsinglerect RectOf(const ttextcorners& c) {
 }
 
 // Calls f(line, px, py) for every line at its place in the stroked layout: each line lies
-// two thirds of the style's scaled height further across the text than the one before.
+// one and a half of the style's scaled height further across the text than the one before,
+// as the desktop-font lines do. A line's box is a scaled height high, so a smaller step
+// (two thirds of it, say) would draw the lines over each other.
 template <class F> void ForEachLine(const ttext& text, F&& f) {
     const ttextstyle& s = *text.StyleRec;
-    const double pitch = s.ScaledHeight * 2.0 / 3.0;
+    const double pitch = s.ScaledHeight * 1.5;
     double px = text.X, py = text.Y;
     for (std::string_view line : TextLines(text.Text)) {
         f(line, float(px), float(py));

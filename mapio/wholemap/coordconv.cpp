@@ -11,6 +11,7 @@
 #include "db/projects/projects.h"
 #include "geo/coordsys.h"
 #include "geo/coordtrans.h"
+#include "georef/raster/bits.h"
 #include "georef/transform/maptrans.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
@@ -79,10 +80,126 @@ bool ConvertedCoords(tafile& doc, const tcoordtrans& record, double e1, double n
     return !stopped;
 }
 
+// A raster under the forest part, and what becomes of it. A raster is an image placed on
+// the map by the affine fit of its reference points; the conversion between two systems is
+// no affine map, so its converted reference points give a placement that follows the map
+// only approximately. It is carried over, as a raster added in another system is (its
+// reference points converted exactly, the image resampled through their fit), only where
+// that placement stays within one of its pixels of the map's own conversion all over the
+// image; otherwise, or when its tile file cannot be read, it is left out with a note: a
+// picture off by more than it shows would mislead under the converted map.
+struct trasterplan {
+    tbit* raster = nullptr;
+    std::vector<tsinglepoint> points; // its reference points converted; empty: left out
+    std::string note;                 // why it is left out, Windows-1251
+};
+
+std::string Metres(double value) {
+    std::string text = DoubleToStrW(value, 1, 2);
+    std::replace(text.begin(), text.end(), '.', Engine().DecimalSeparator);
+    return text;
+}
+
+trasterplan PlanRaster(tbit& raster, const tcoordtrans& record, double e0, double n0, double e1, double n1,
+                       const std::string& newName) {
+    trasterplan plan{&raster, {}, {}};
+    const std::string left = W1251("Растерът ") + MessageName(raster.ShortName()) + W1251(" не е пренесен в ") +
+                             BareName(newName) + W1251(": ");
+    raster.LoadImage(raster.Visible, true);
+    if (raster.LoadState != 0 || raster.Tiles.Items.empty() || raster.Width <= 0 || raster.Height <= 0) {
+        plan.note = left + W1251("файлът му не може да бъде прочетен.");
+        return plan;
+    }
+    raster.Fit();
+    if (raster.UsedCount < (raster.Helmert ? 2 : 3)) {
+        plan.note = left + W1251("опорните му точки са по-малко от 3.");
+        return plan;
+    }
+    // Where the map's conversion takes a point of the document.
+    auto convert = [&](double x, double y, tsinglepoint& to) {
+        double n = 0, e = 0;
+        if (!record.Transform(y + n0, x + e0, n, e)) return false;
+        to = {static_cast<float>(e - e1), static_cast<float>(n - n1)};
+        return true;
+    };
+    // The grid of the image, its edges included, through the old fit and the conversion.
+    constexpr int Steps = 8;
+    std::vector<std::pair<double, double>> pixels;
+    std::vector<tsinglepoint> wanted;
+    for (int i = 0; i <= Steps; ++i)
+        for (int j = 0; j <= Steps; ++j) {
+            const double u = double(raster.Width - 1) * i / Steps, v = double(raster.Height - 1) * j / Steps;
+            double x = 0, y = 0;
+            raster.Apply(u, v, x, y);
+            tsinglepoint to{};
+            if (!convert(x, y, to)) {
+                plan.note = left + W1251("преобразуването не го обхваща.");
+                return plan;
+            }
+            pixels.emplace_back(u, v);
+            wanted.push_back(to);
+        }
+    const double pixel = std::sqrt(std::fabs(raster.A1 * raster.A2 - raster.B1 * raster.B2));
+    std::vector<tsinglepoint> before;
+    for (const auto& p : raster.RefPoints) {
+        before.push_back({p->X, p->Y});
+        tsinglepoint to{};
+        if (!convert(p->X, p->Y, to)) {
+            plan.note = left + W1251("преобразуването не го обхваща.");
+            return plan;
+        }
+        plan.points.push_back(to);
+    }
+    // The fit of the converted points, against the conversion of the grid; the raster is
+    // given back its own points and fit.
+    for (size_t k = 0; k < plan.points.size(); ++k)
+        raster.RefPoints[k]->X = plan.points[k].x, raster.RefPoints[k]->Y = plan.points[k].y;
+    raster.Fit();
+    double off = 0;
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        double x = 0, y = 0;
+        raster.Apply(pixels[k].first, pixels[k].second, x, y);
+        off = std::max(off, std::hypot(x - wanted[k].x, y - wanted[k].y));
+    }
+    for (size_t k = 0; k < before.size(); ++k)
+        raster.RefPoints[k]->X = before[k].x, raster.RefPoints[k]->Y = before[k].y;
+    raster.Fit();
+    if (!(off <= pixel)) {
+        plan.points.clear();
+        plan.note = left + W1251("положението му в новата система се отклонява до ") + Metres(off) +
+                    W1251(" м от преобразуването на картата, повече от пиксела му (") + Metres(pixel) + W1251(" м).");
+    }
+    return plan;
+}
+
+// Carries the planned rasters over into the converted document (in system t, at its new
+// reference point) or takes them out; the notes of those left out.
+void ApplyRasterPlans(tafile& doc, tbits& rasters, std::vector<trasterplan>& plans, int t, tfeedback* progress,
+                      std::vector<std::string>& notes) {
+    for (trasterplan& plan : plans) {
+        tbit& raster = *plan.raster;
+        if (!plan.points.empty()) {
+            for (size_t k = 0; k < plan.points.size(); ++k)
+                raster.RefPoints[k]->X = plan.points[k].x, raster.RefPoints[k]->Y = plan.points[k].y;
+            raster.System = t;
+            const Status resampled = raster.TransformBitmap(progress);
+            if (resampled.ok()) continue;
+            plan.note = W1251("Растерът ") + MessageName(raster.ShortName()) + W1251(" не е пренесен в ") +
+                        BareName(doc.FileName) + W1251(": ") + resampled.message();
+        }
+        notes.push_back(plan.note);
+        rasters.Remove(&raster);
+    }
+    if (!plans.empty()) rasters.Edited = true;
+}
+
 } // namespace
 
-Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress) {
+Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress,
+                       std::vector<std::string>* notes) {
     const tclearstop clear(progress);
+    std::vector<std::string> unread;
+    if (!notes) notes = &unread;
     const tconvertparts parts = ConvertParts();
     const bool forest = parts.Forest && doc.CoordSystem == s;
     // The forest part is worked out first and goes into the document last, after the
@@ -91,12 +208,20 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
     // conversion of the cadastre alone leaves it; a new run takes the maps still in s.
     double e1 = doc.Origin.X, n1 = doc.Origin.Y;
     std::vector<tsinglepoint> moved;
+    auto* rasters = dynamic_cast<tbits*>(doc.Rasters.get());
+    std::vector<trasterplan> plans;
     if (forest) {
         const std::string caption = W1251("Трансформация на ") + BareName(doc.FileName);
         Caption(progress, caption);
         e1 = doc.Origin.X + RoundShift100km(static_cast<double>(record.Y0 - record.y0));
         n1 = doc.Origin.Y + RoundShift100km(static_cast<double>(record.X0 - record.x0));
         if (!ConvertedCoords(doc, record, e1, n1, progress, moved)) return progress->StoppedStatus(caption);
+        if (rasters) {
+            std::string name = doc.FileName;
+            (void)SetFileNameCoordSys(name, doc.CoordSystem, t);
+            for (int32_t i = 0; i < rasters->Count(); ++i)
+                plans.push_back(PlanRaster(*rasters->At(i), record, doc.Origin.X, doc.Origin.Y, e1, n1, name));
+        }
     }
     if (parts.Cadastre)
         if (auto* maps = dynamic_cast<tafilecs*>(doc.CadFiles.get()))
@@ -136,6 +261,7 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
         doc.FileName = name;
         // The register row must name the system the saved file is in.
         doc.CoordSystem = t;
+        if (rasters) ApplyRasterPlans(doc, *rasters, plans, t, progress, *notes);
         doc.LoadPhotos();
     }
     UpdateProjectRegister(doc, previous == doc.FileName ? std::string() : previous);

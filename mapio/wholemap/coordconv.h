@@ -10,6 +10,7 @@
 #include "georef/transform/convertparts.h"
 
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -32,7 +33,12 @@ double RoundShift100km(double difference);
 // converted: a stop leaves it, its name and its system as they were (cadastral maps
 // converted before the stop stay converted and saved). The stop request is cleared when
 // the conversion leaves, however it leaves.
-Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress = nullptr);
+// The rasters under the forest part follow it when their affine placement, refitted to their
+// converted reference points, stays within one of their pixels of the conversion over the
+// whole image (each is resampled into the new system's raster folder); the others are taken
+// out of the converted map, and notes (Windows-1251, one per raster) say why.
+Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress = nullptr,
+                       std::vector<std::string>* notes = nullptr);
 
 // Creates or updates the document's row in the projects register (ProjectsTable, CadlocTable)
 // and sets its project id; previousName: the file the document had before (empty: none).

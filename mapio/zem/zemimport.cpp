@@ -218,7 +218,7 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     const std::string code = TrimSpaces(OemToAnsiStr(scan.Code));
     const std::string year = TrimSpaces(zem::ZemProjectYear(OemToAnsiStr(scan.Date)));
     if (code.empty()) {
-        ShowMsgOk(W1251("Липсва код на ДГС"));
+        ShowMsgOk(zem::ZemMissingCodeText(scan, Shown(path)));
         return false;
     }
     if (ValIntTrim(year) < 1900) {
@@ -340,6 +340,12 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     if (!saved.ok()) return failed(saved.status().message());
     if (failures.Any()) return failed(failures.First());
     if (const Status kept = before.Commit(); !kept.ok()) return failed(kept.message());
+    // What the checks found is said, with where to read it.
+    if (const int32_t rows = errorTable.LiveCount(); rows > 0) {
+        const taside hidden(progress);
+        ShowMsgOk(W1251("Вносът на ") + Shown(path) + W1251(" завърши: в списъка на грешките има ") +
+                  std::to_string(rows) + W1251(" записа (Данни › Списък на грешките)."));
+    }
     return true;
 }
 

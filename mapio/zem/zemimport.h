@@ -80,7 +80,8 @@ struct tzemreadcontext {
 bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& context);
 
 // The import of the map window's "Open ZEM" (TMDIChild.FormOpenZem): true when the file
-// was read to its end and the map saved. Messages are shown through the dialogs of core.
+// was read to its end and the map saved; when the checks wrote errors, a message then says
+// how many and where the list is. Messages are shown through the dialogs of core.
 // progress (may be null) is hidden while the user is asked or told something and shown
 // while the file is read and checked; its stop request ends the import with false and a
 // message that says where it stopped. An import that does not finish leaves the project

@@ -135,6 +135,29 @@ TEST_F(Plotter, HeaderAndTrailerFrameEvenAnEmptyPlot) {
     EXPECT_EQ(Lines(ReadBytes(dir_ / "empty.plt")), expected);
 }
 
+// A sheet higher than wide: HP-GL/2's PS names the length (the paper's feed, the x axis)
+// first, and plotters and hp2xx lay the longer side there. The header names the longer side
+// first and every point lies on that paper, the sheet turned a quarter as RO90 turns it:
+// device (x, y) on the paper at (height - y, x).
+TEST_F(Plotter, ASheetHigherThanWideIsTurnedOntoThePaperThePsCommandNames) {
+    auto made = Thpploter::Init((dir_ / "portrait.plt").string(), {0, 0, 5656, 7832}, {0, 0, 5656, 7832}, 10000);
+    ASSERT_TRUE(made.ok()) << made.status().message();
+    auto& p = made.value();
+    p->SetTransform(1, 1, 0, 0); // y up, as the plot's own transform has it
+    p->SetClipToView();
+    p->SetClip({100, 200, 5556, 7632});
+    p->Line(10, 7800, 5600, 7800); // along the top of the sheet
+    p->NoClip();
+    ASSERT_TRUE(p->Done().ok());
+    const std::vector<std::string> lines = Lines(ReadBytes(dir_ / "portrait.plt"));
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[8], "@PJL SET PAPERLENGTH = 7832");
+    EXPECT_EQ(lines[9], "@PJL SET PAPERWIDTH = 5656");
+    EXPECT_EQ(lines[16], "in;PS7832,5656;SP1");
+    EXPECT_EQ(lines[17], "IW 7632,100,200,5556;PU32,10PD32,5600");
+    EXPECT_EQ(lines[18], "IW;");
+}
+
 TEST_F(Plotter, CommandsShareLinesOfAtMostEightyCharacters) {
     auto p = UnitSheet("lines.plt");
     ASSERT_TRUE(p);

@@ -8,6 +8,8 @@
 //   NAME C 30
 //   %%                the rows follow
 //   1|Бял бор         one row per line, the columns separated by '|'
+//   < vg NVG.txt      rows taken from another source of the folder: one per row of it, of
+//                     three values, the word given, its first column and its column NAME
 //
 // Texts are converted to Windows-1251 and must fit their column; numbers must fit their
 // width and decimals; L takes T or F; D takes dd.mm.yyyy; an empty value leaves the column
@@ -45,6 +47,7 @@ struct Failure : std::runtime_error {
 struct Source {
     std::vector<DbfFieldDef> fields;
     std::vector<std::vector<DbfValue>> rows;
+    std::vector<std::vector<std::string>> texts; // the rows as written
 };
 
 std::vector<std::string> SplitRow(const std::string& line) {
@@ -112,7 +115,27 @@ DbfValue ParseValue(const std::string& text, const DbfFieldDef& def) {
     }
 }
 
-Source ReadSource(const fs::path& file) {
+Source ReadSource(const fs::path& file, int depth = 0);
+
+// "< word source": the rows (word, first column, NAME) of every row of the named source,
+// read from the folder of the file that names it.
+std::vector<std::vector<std::string>> RowsFrom(const std::string& line, const fs::path& file, int depth) {
+    std::istringstream in(line.substr(1));
+    std::string word, name, rest;
+    if (!(in >> word >> name) || (in >> rest)) throw Failure("rows from another table are written: < word source");
+    if (depth > 0) throw Failure("a table that takes rows from another takes none from a third");
+    const Source other = ReadSource(file.parent_path() / name, depth + 1);
+    size_t column = other.fields.size();
+    for (size_t i = 0; i < other.fields.size(); ++i)
+        if (other.fields[i].name == "NAME") column = i;
+    if (column == other.fields.size()) throw Failure(name + " has no column NAME");
+    std::vector<std::vector<std::string>> rows;
+    for (const std::vector<std::string>& row : other.texts)
+        rows.push_back({word, row[0], row[column]});
+    return rows;
+}
+
+Source ReadSource(const fs::path& file, int depth) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw Failure(file.string() + ": cannot be read");
     Source source;
@@ -131,14 +154,18 @@ Source ReadSource(const fs::path& file) {
                 source.fields.push_back(ParseField(text));
                 continue;
             }
-            const std::vector<std::string> values = SplitRow(text);
-            if (values.size() != source.fields.size())
-                throw Failure("the row has " + std::to_string(values.size()) + " values for " +
-                              std::to_string(source.fields.size()) + " columns");
-            std::vector<DbfValue> row;
-            for (size_t i = 0; i < values.size(); ++i)
-                row.push_back(ParseValue(values[i], source.fields[i]));
-            source.rows.push_back(std::move(row));
+            const std::vector<std::vector<std::string>> rows =
+                text[0] == '<' ? RowsFrom(text, file, depth) : std::vector<std::vector<std::string>>{SplitRow(text)};
+            for (const std::vector<std::string>& values : rows) {
+                if (values.size() != source.fields.size())
+                    throw Failure("the row has " + std::to_string(values.size()) + " values for " +
+                                  std::to_string(source.fields.size()) + " columns");
+                std::vector<DbfValue> row;
+                for (size_t i = 0; i < values.size(); ++i)
+                    row.push_back(ParseValue(values[i], source.fields[i]));
+                source.rows.push_back(std::move(row));
+                source.texts.push_back(values);
+            }
         } catch (const Failure& f) {
             throw Failure(file.string() + ":" + std::to_string(number) + ": " + f.what());
         }

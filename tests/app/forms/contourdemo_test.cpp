@@ -1,13 +1,18 @@
 // Building sub-compartment contours on the demo through the map window, offscreen, checked
 // against the map file's text: "Авто" inside a sub-compartment whose new line does not reach
-// its boundary is refused (the area would count twice); an attempt given up (Esc at the
-// number, "начало", the last line dropped) leaves the lines as they were; line ends put
-// down near the boundary land on it by the point method shown in the status bar, so that
-// "Авто" builds the half; and a click on the last point again before the right click that
-// ends a line adds nothing.
+// its boundary is refused (the area would count twice), and so is a new contour in one half
+// of a sub-compartment cut by a line until the sub-compartment is built again in the other
+// half, after which the compartment keeps its area (the saved map's rings and the
+// inventory table read by python); an attempt given up (Esc at the number, "начало", the
+// last line dropped) leaves the lines as they were; line ends put down near the boundary
+// land on it by the point method shown in the status bar, so that "Регенерация" › "Авто"
+// builds the half; and a click on the last point again before the right click that ends a
+// line adds nothing.
 #include "app/commands.h"
 #include "app/editops.h"
 #include "app/settings.h"
+#include "core/codepage.h"
+#include "core/textutil.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
@@ -15,18 +20,26 @@
 #include "mapio/forestmap/forestmap.h"
 #include "tests/app/editfixture.h"
 #include "tests/app/forms/editdemo.h"
+#include "tests/support/peers.h"
 
 #include <QAction>
 #include <QMenu>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace qm {
 namespace {
+
+namespace fs = std::filesystem;
 
 class ContourDemo : public test::EditDemo {
 protected:
@@ -54,7 +67,10 @@ protected:
                 top = std::max(top, p.y + (q.y - p.y) * (north.x - p.x) / (q.x - p.x));
             }
         nearNorth = {north.x, cy + (top - cy) * 0.8f};
+        south = {north.x, cy - (pod->Bounds.Bottom - pod->Bounds.Top) / 8};
         whole = std::fabs(pod->GrossArea);
+        podName = pod->Name;
+        otdel = pod->Owner;
     }
     // Where the level line at y meets the boundary farthest west (or east), and the
     // boundary's segment there.
@@ -94,9 +110,24 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Doc().LineCount() == lines + 1 && Child().Command() == cmNone; }));
         drawn = Doc().LineChains[size_t(Nom().CurLineType)].Head;
     }
-    tcontour* NewPod() {
+    tcontour* NewPod() { return PodNamed("99"); }
+    tcontour* PodNamed(const std::string& name) {
         tcontour* c = nullptr;
-        return Doc().FindPodInOtdel("99", *pod->Owner, c) ? c : nullptr;
+        return Doc().FindPodInOtdel(name, *otdel, c) ? c : nullptr;
+    }
+    // "Регенерация" on the sub-compartment, "Да" to the question, then "Авто" from the point
+    // inside, which also places the number: the sub-compartment is built there anew.
+    void Regenerate(tsinglepoint inside) {
+        dialogs.answers.push_back(mrYes);
+        Script({[this] { form->Action(QStringLiteral("TBconturregen"))->trigger(); }, Click(inside),
+                [this] { PodItem("Авто")->trigger(); }, Click(inside), Click(inside)});
+        EndCaptureAfter(8000);
+        ASSERT_TRUE(WaitFor([&] {
+            tcontour* c = PodNamed(podName);
+            return c && c != pod && Child().Edit().ContourNumber().empty();
+        })) << Status().toStdString();
+        ASSERT_TRUE(WaitIdle());
+        pod = PodNamed(podName);
     }
     // The distance of a point to the sub-compartment's boundary.
     float ToBoundary(tsinglepoint p) {
@@ -113,7 +144,9 @@ protected:
 
     edittest::ScriptMapDialogs answers;
     tcontour* pod = nullptr;
-    tsinglepoint west{}, east{}, north{}, nearNorth{};
+    std::string podName; // MIK
+    totdel* otdel = nullptr;
+    tsinglepoint west{}, east{}, north{}, nearNorth{}, south{};
     tcrossing westCrossing{};
     double whole = 0;
     tline* drawn = nullptr;
@@ -144,6 +177,164 @@ TEST_F(ContourDemo, AutoAroundTheLinesOfASubCompartmentIsRefused) {
     EXPECT_TRUE(MapFile() == before) << "the map file differs";
 }
 
+// The rings of two sub-compartments of a compartment in a saved map file and their rows in
+// the project's MTpo.DBF, read by python: for each of a and b the number of contours, the
+// area of its rings by the shoelace sum over the file's vertices, the line numbers it
+// shares with the other, and AREA and XA of its row; then the compartment's XA sum.
+// Names are given as hex: MIK bytes as the map file holds them, then Windows-1251 bytes.
+const char* const PodRingsScript = R"(import sys, dbfread
+mapfile, table, otdel = sys.argv[1:4]
+a, b = (bytes.fromhex(x).decode('latin-1') for x in sys.argv[4:6])
+rowname = {a: bytes.fromhex(sys.argv[6]).decode('cp1251'), b: bytes.fromhex(sys.argv[7]).decode('cp1251')}
+text = open(mapfile, encoding='latin-1').read().split('\n')
+i = next(k for k, l in enumerate(text) if l.strip() == 'ENDPARA') + 3
+lines = {}
+while True:
+    head = text[i].split(); i += 1
+    if head == ['-1', '1', '1', '3', '0']: break
+    pts = []
+    while True:
+        toks = text[i].split(); i += 1
+        end = toks[-2:] == ['-1', '-1']
+        vals = [float(t) for t in (toks[:-2] if end else toks)]
+        pts += list(zip(vals[0::2], vals[1::2]))
+        if end: break
+    lines[int(head[1])] = pts
+pods = {}
+while text[i].strip() != '$$$':
+    number = text[i].strip(); i += 2
+    while text[i].strip() != '$$':
+        name = text[i].strip(); i += 2
+        refs = []
+        while True:
+            ints = [int(t) for t in text[i].split()]; i += 1
+            if ints and ints[-1] == 0:
+                refs += ints[:-1]; break
+            refs += ints
+        pods.setdefault((number, name), []).append(refs)
+    i += 1
+def area(refs):
+    ring = []
+    for r in refs:
+        ring += lines[abs(r)] if r > 0 else lines[abs(r)][::-1]
+    return abs(sum(x1 * y2 - x2 * y1 for (x1, y1), (x2, y2) in zip(ring, ring[1:] + ring[:1]))) / 2
+rows = [r for r in dbfread.DBF(table, encoding='cp1251') if r['OTDEL'].strip() == otdel]
+def row(name):
+    return next(((r['AREA'], r['XA']) for r in rows if r['POD'].strip() == rowname[name]), (-1, -1))
+for me, other in ((a, b), (b, a)):
+    rings = pods.get((otdel, me), [])
+    mine = {abs(r) for refs in rings for r in refs}
+    theirs = {abs(r) for refs in pods.get((otdel, other), []) for r in refs}
+    print(len(rings), sum(area(r) for r in rings), len(mine & theirs), *row(me))
+print(sum(r['XA'] or 0 for r in rows))
+)";
+
+struct tpodrings {
+    int parts = 0;
+    double area = 0; // of its rings in the map file
+    int sharedLines = 0;
+    double rowArea = 0, rowXa = 0; // its row of MTpo
+};
+
+// A new line across the sub-compartment, then "Нов" › "Авто" in its northern half: the new
+// contour would lie over ground the sub-compartment covers and is refused, naming it and what
+// to do; the line drawn before stays undoable. Built again in the southern half
+// ("Регенерация"), the sub-compartment leaves room for the new one; saved, the two rings
+// split its area and the compartment's XA sum stays.
+TEST_F(ContourDemo, AHalfOverASubCompartmentIsRefusedUntilTheOtherHalfIsBuiltAgain) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const fs::path folder = fs::path(Doc().FileName).parent_path();
+    { std::ofstream(dir.path / "rings.py") << PodRingsScript; }
+    auto hex = [](const std::string& bytes) {
+        std::string out;
+        for (unsigned char c : bytes) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", c);
+            out += two;
+        }
+        return out;
+    };
+    const std::string otdelNo = TrimSpaces(Win1251ToUtf8(OemToAnsiStr(otdel->Number)));
+    auto read = [&](std::vector<tpodrings>& pods, double& xaSum) {
+        std::istringstream out(test::RunCapture("/usr/bin/python3 " + (dir.path / "rings.py").string() + " " +
+                                                Doc().FileName + " " + (folder / "MTpo.DBF").string() + " " + otdelNo +
+                                                " " + hex(TrimSpaces(podName)) + " " + hex("99") + " " +
+                                                hex(TrimSpaces(OemToAnsiStr(podName))) + " " + hex("99")));
+        pods.assign(2, {});
+        for (tpodrings& p : pods)
+            out >> p.parts >> p.area >> p.sharedLines >> p.rowArea >> p.rowXa;
+        out >> xaSum;
+        return bool(out);
+    };
+    std::vector<tpodrings> rings;
+    double xaBefore = 0;
+    ASSERT_TRUE(read(rings, xaBefore));
+    ASSERT_EQ(rings[0].parts, 1);
+    EXPECT_NEAR(rings[0].area, whole, 2.0);
+    const double podXaBefore = rings[0].rowXa;
+
+    const std::string untouched = MapFile();
+    DrawLine({East(west, -12), East(east, 12)});
+    const std::string withLine = MapFile();
+    PodItem("Нов")->trigger();
+    ASSERT_EQ(Child().Edit().ContourNumber(), "99");
+    Script({[this] { PodItem("Авто")->trigger(); }, Click(north), Click(north)});
+    EndCaptureAfter(6000);
+    ASSERT_TRUE(WaitFor([&] { return !dialogs.asked.empty(); })) << Status().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    std::string name;
+    PodFullName(otdel->Number, podName, name);
+    const std::string full = Win1251ToUtf8(name);
+    const std::string said = test::DialogTexts(dialogs).back();
+    EXPECT_EQ(said.rfind("Контурът покрива ", 0), 0u) << said;
+    EXPECT_NE(said.find(" кв.м от подотдел " + full +
+                        " и не е създаден: тази площ би се броила два пъти. Постройте "
+                        "първо " +
+                        full + " наново без нея („Регенерация“), после създайте контура."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(NewPod(), nullptr);
+    EXPECT_TRUE(Status().contains(QString::fromStdString("контурът покрива част от подотдел " + full)))
+        << Status().toStdString();
+    EXPECT_TRUE(MapFile() == withLine) << "the refused contour changed the map";
+    // The line drawn before is still there for Undo and Redo.
+    QAction* undo = form->Action(QStringLiteral("EditUndo1"));
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(MapFile() == untouched) << "Undo left the line";
+    form->Action(QStringLiteral("editredo1"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(MapFile() == withLine) << "Redo did not bring the line back";
+
+    Regenerate(south);
+    ASSERT_NE(pod, nullptr);
+    const double half = std::fabs(pod->GrossArea);
+    EXPECT_LT(half, whole * 0.9);
+    PodItem("Нов")->trigger();
+    Script({[this] { PodItem("Авто")->trigger(); }, Click(north), Click(north)});
+    EndCaptureAfter(6000);
+    ASSERT_TRUE(WaitFor([&] { return NewPod() != nullptr && Child().Edit().ContourNumber().empty(); }))
+        << Status().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    form->Action(QStringLiteral("Запис на файл"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(Doc().Saved, 1);
+
+    double xaAfter = 0;
+    ASSERT_TRUE(read(rings, xaAfter));
+    for (const tpodrings& p : rings) {
+        EXPECT_EQ(p.parts, 1);
+        EXPECT_GE(p.sharedLines, 1); // the new line between them
+        EXPECT_NEAR(p.rowArea, p.area, 2.0);
+        EXPECT_NEAR(p.rowXa, p.area / 10000, 0.05 + 1e-9);
+    }
+    EXPECT_NEAR(rings[0].area, half, 2.0);
+    EXPECT_NEAR(rings[0].area + rings[1].area, whole, 2.0);
+    // The compartment gains nothing but the rounding of two rows for one.
+    EXPECT_NEAR(xaAfter, xaBefore - podXaBefore + whole / 10000, 0.1 + 1e-9);
+}
+
 // A new line across the sub-compartment, beyond its boundary on both sides: building a half
 // cuts the boundary and the new line where they cross. Given up, the cuts go again.
 struct tgiveup {
@@ -164,6 +355,9 @@ TEST_P(GivingUp, LeavesTheLinesAsTheyWere) {
     const std::string before = MapFile();
     PodItem("Нов")->trigger();
     if (!c.item) {
+        // The half lies over the sub-compartment: with such overlaps allowed by the setting
+        // it gets as far as its number.
+        Nom().MinCrossArea = float(whole * 2);
         Script({[this] { PodItem("Авто")->trigger(); }, Click(north),
                 [this] { QTest::keyClick(Window(), Qt::Key_Escape); }});
         EndCaptureAfter(6000);
@@ -230,11 +424,9 @@ TEST_P(Snapping, LineEndsLandOnTheBoundaryByThePointMethod) {
             EXPECT_GT(Pixels(ToBoundary(end)), 1.0f);
     }
     if (!c.lands) return;
-    PodItem("Нов")->trigger();
-    Script({[this] { PodItem("Авто")->trigger(); }, Click(north), Click(north)});
-    EndCaptureAfter(6000);
-    ASSERT_TRUE(WaitFor([&] { return NewPod() != nullptr; })) << Status().toStdString();
-    const double half = std::fabs(NewPod()->GrossArea);
+    Regenerate(north);
+    ASSERT_NE(pod, nullptr);
+    const double half = std::fabs(pod->GrossArea);
     EXPECT_GT(half, whole / 10);
     EXPECT_LT(half, whole * 9 / 10);
     // The trace takes the point inside as clicked, and the tool bar shows what that left.

@@ -7,8 +7,10 @@
 #include "app/editops.h"
 #include "app/mapdialogs.h"
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/undo.h"
 #include "map/elements/contour.h"
+#include "map/elements/contourgeom.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
 #include "map/elements/podlinks.h"
@@ -87,28 +89,50 @@ TEST_F(EditDemo, ARightClickOnTheLastPointEndsTheLineWithNothingMore) {
     }
 }
 
+// A closed line drawn inside a sub-compartment and picked once makes a contour of that one
+// line: an island, cut out of the sub-compartment around it, which loses its area.
 TEST_F(EditDemo, AContourIsBuiltFromAPickedClosedLine) {
     edittest::ScriptMapDialogs answers;
     answers.podNumber = "99";
     SetMapDialogs(&answers);
-    ASSERT_TRUE(Doc().Otdels && Doc().Otdels->Count() > 0);
-    totdel* otdel = Doc().Otdels->At(0);
+    tcontour* around = MiddlePodShownLarge();
+    ASSERT_NE(around, nullptr);
+    totdel* otdel = around->Owner;
     Doc().CurOtdel = otdel;
-    const tsinglepoint a = At(0.45, 0.45), b = At(0.55, 0.45), c = At(0.55, 0.55), d = At(0.45, 0.55);
+    // A square a tenth of the sub-compartment across, at the first place of a grid over it
+    // where the square and its edges' middles lie inside.
+    const tsinglerect box = around->Bounds;
+    const float half = std::min(box.Right - box.Left, box.Bottom - box.Top) / 20;
+    tsinglepoint m{};
+    bool inside = false;
+    for (int i = 1; i < 10 && !inside; ++i)
+        for (int j = 1; j < 10 && !inside; ++j) {
+            m = {box.Left + (box.Right - box.Left) * float(i) / 10, box.Top + (box.Bottom - box.Top) * float(j) / 10};
+            inside = true;
+            for (float dx : {-half, 0.0f, half})
+                for (float dy : {-half, 0.0f, half})
+                    inside = inside && ContourLocatePoint(around, m.x + dx, m.y + dy) == 0;
+        }
+    ASSERT_TRUE(inside);
+    const tsinglepoint a{m.x - half, m.y - half}, b{m.x + half, m.y - half}, c{m.x + half, m.y + half},
+        d{m.x - half, m.y + half};
     Script({[this] { form->Setcommand(cmLineNew); }, Click(a), Click(b), Click(c), Click(d),
             [this] { QTest::keyClick(Window(), Qt::Key_C); }, [this] { form->Setcommand(cmNone); },
-            [this] { form->Setcommand(cmContourAddLine); }, Click({(a.x + b.x) / 2, a.y}),
-            Click({(a.x + c.x) / 2, (a.y + c.y) / 2})});
+            [this] { form->Setcommand(cmContourAddLine); }, Click({(a.x + b.x) / 2, a.y}), Click(m)});
     tcontour* made = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         tcontour* found = nullptr;
         if (Doc().FindPodInOtdel("99", *otdel, found)) made = found;
         return made != nullptr;
-    }));
+    })) << ::testing::PrintToString(test::DialogTexts(dialogs));
     EXPECT_EQ(made->LineRefCount(), 1);
     EXPECT_GT(made->GrossArea, 0);
     EXPECT_EQ(Doc().Saved, 0);
     EXPECT_TRUE(Child().Edit().ContourNumber().empty());
+    ASSERT_NE(made->CutLink, nullptr);
+    EXPECT_EQ(made->CutLink->OtdelNo, around->OtdelNo);
+    EXPECT_EQ(made->CutLink->PodName, around->Name);
+    EXPECT_NEAR(around->Area, std::fabs(around->GrossArea) - std::fabs(made->GrossArea), 1.0);
 }
 
 // "Обекти" → "Подотдели" → "Нов" starts a contour: the tool window "Контур", which holds
@@ -197,14 +221,16 @@ TEST_F(EditDemo, AMovedContourNumberLeavesNoCopyOverAFilledSubCompartment) {
 }
 
 // A sub-compartment split by a new line whose ends are snapped into the middle of two of its
-// boundary lines: one half is built by picking its lines, the other by "Авто"; the areas of
-// the halves add up to the sub-compartment's.
+// boundary lines: it is built again in one half by picking its lines ("Регенерация"), the
+// other half by "Авто"; the areas of the halves add up to the sub-compartment's.
 TEST_F(EditDemo, TheHalvesOfASplitSubCompartmentAddUpToIt) {
     edittest::ScriptMapDialogs answers;
-    answers.podNumber = "901";
     SetMapDialogs(&answers);
     tcontour* whole = MiddlePodShownLarge();
     ASSERT_NE(whole, nullptr);
+    totdel* otdel = whole->Owner;
+    const std::string name = whole->Name;
+    const double all = std::fabs(whole->GrossArea);
 
     // Its ring, each side's vertices in ring order.
     struct tside {
@@ -296,18 +322,21 @@ TEST_F(EditDemo, TheHalvesOfASplitSubCompartmentAddUpToIt) {
                                                 Click(mj, Qt::RightButton),
                                                 [this] { form->Setcommand(cmNone); },
                                                 [] { Shell().PointMethod = pcCursor; },
-                                                [this] { form->Setcommand(cmContourAddLine); }};
+                                                [this] { form->Action(QStringLiteral("TBconturregen"))->trigger(); },
+                                                Click(insideA)};
+    dialogs.answers = {mrYes};
     // Half A by its picked lines, then its number where the user points.
     for (const tsinglepoint& p : picksA)
         steps.push_back(Click(p));
     steps.push_back(Click(insideA));
     steps.push_back([this] { form->Setcommand(cmNone); });
     Script(steps);
-    auto pod = [&](const char* number) {
+    auto pod = [&](const std::string& number) {
         tcontour* c = nullptr;
-        return Doc().FindPodInOtdel(number, *whole->Owner, c) ? c : nullptr;
+        return Doc().FindPodInOtdel(number, *otdel, c) ? c : nullptr;
     };
-    ASSERT_TRUE(WaitFor([&] { return pod("901") != nullptr; })) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    ASSERT_TRUE(WaitFor([&] { return pod(name) != nullptr && pod(name) != whole; }))
+        << ::testing::PrintToString(test::DialogTexts(dialogs));
     ASSERT_TRUE(WaitIdle());
 
     // Half B by "Авто" from a point inside it.
@@ -317,8 +346,7 @@ TEST_F(EditDemo, TheHalvesOfASplitSubCompartmentAddUpToIt) {
     Script({[automatic] { automatic->trigger(); }, Click(insideB), Click(insideB)});
     ASSERT_TRUE(WaitFor([&] { return pod("902") != nullptr; }));
 
-    const double a = std::fabs(pod("901")->GrossArea), b = std::fabs(pod("902")->GrossArea);
-    const double all = std::fabs(whole->GrossArea);
+    const double a = std::fabs(pod(name)->GrossArea), b = std::fabs(pod("902")->GrossArea);
     EXPECT_GT(a, all / 10);
     EXPECT_GT(b, all / 10);
     EXPECT_NEAR(a + b, all, all * 1e-4) << a << " + " << b;

@@ -144,10 +144,10 @@ TEST_F(PrintFrame, TheFramePlotsOnceAtItsOwnScale) {
     }
 }
 
-// "Принт в JPG" at 1:10 000 of a frame of 1:35 000 holds the titles at the frame's scale (3.5
-// times the picture's resolution makes their ink about 12 times the pixels of the picture at
-// 1:35 000) and the map only inside the box, also when the box holds only a part of it.
-TEST_F(PrintFrame, TheJpegOfThePrintHasTheFramesTitlesAndTheMapOnlyInTheBox) {
+// "Принт в JPG" of a frame of 1:35 000 is drawn at 1:35 000, the scale its caption names,
+// whether the window shows 1:10 000 or 1:35 000: the same picture size and the titles alike
+// in both, and the map only inside the box, also when the box holds only a part of it.
+TEST_F(PrintFrame, TheJpegOfThePrintIsAtTheFramesScaleWithTheMapOnlyInTheBox) {
     Nom().BmpPpi = 50;
     tramka& frame = FrameAt35000(10000);
     // A box around the middle of the map: the map runs beyond it on every side.
@@ -161,6 +161,7 @@ TEST_F(PrintFrame, TheJpegOfThePrintHasTheFramesTitlesAndTheMapOnlyInTheBox) {
     const QImage far = Jpeg(35000, "far");
     ASSERT_FALSE(far.isNull());
     if (const char* keep = std::getenv("QM_KEEP_PRINT")) near.save(QString(keep) + "/print-10000.png");
+    EXPECT_EQ(near.size(), far.size()) << "the window's scale does not size the picture";
 
     const auto count = [](const QImage& image, bool (*kind)(QRgb), const QRect& skip) {
         int64_t n = 0;
@@ -169,19 +170,23 @@ TEST_F(PrintFrame, TheJpegOfThePrintHasTheFramesTitlesAndTheMapOnlyInTheBox) {
                 n += !skip.contains(x, y) && kind(image.pixel(x, y));
         return n;
     };
-    // The box in the pixels of the picture at 1:10 000, which covers the frame's bounds.
+    // The frame's bounds at 50 pixels an inch and 1:35 000, measured on the picture; the box
+    // in its pixels.
     FrameAt35000(10000);
-    const double k = double(near.width()) / (frame.Bounds.Right - frame.Bounds.Left);
+    const double k = 50 / 25.4 * 1000 / 35000;
+    EXPECT_NEAR(near.width(), (frame.Bounds.Right - frame.Bounds.Left) * k, 1.5);
+    EXPECT_NEAR(near.height(), (frame.Bounds.Bottom - frame.Bounds.Top) * k, 1.5);
     const QRect inBox(int((box.Left - frame.Bounds.Left) * k), int((frame.Bounds.Bottom - box.Bottom) * k),
                       int((box.Right - box.Left) * k), int((box.Bottom - box.Top) * k));
     // The map's boundaries and vertex dots (a dot on the box's edge reaches its two pixels
     // beyond it).
     const auto mapInk = [](QRgb p) { return Yellow(p) || Blue(p); };
-    EXPECT_GT(count(near, mapInk, QRect()), 1000) << "the map is in the picture";
+    EXPECT_GT(count(near, mapInk, QRect()), 100) << "the map is in the picture";
     EXPECT_EQ(count(near, mapInk, inBox.adjusted(-6, -6, 6, 6)), 0) << "the map stays inside the box";
-    const double ratio = double(count(near, Red, inBox)) / double(std::max<int64_t>(1, count(far, Red, QRect())));
-    EXPECT_GT(ratio, 8) << "the titles at the frame's scale";
-    EXPECT_LT(ratio, 18);
+    const int64_t titles = count(near, Red, inBox);
+    EXPECT_GT(titles, 50) << "the titles are in the picture";
+    EXPECT_NEAR(double(titles), double(count(far, Red, inBox)), double(titles) * 0.1)
+        << "the titles at the frame's scale in both";
 }
 
 // The preview of the sheet shows the vertex dots as the printer makes them, two of its

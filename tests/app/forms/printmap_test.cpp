@@ -6,6 +6,7 @@
 #include "map/sheet/ramka.h"
 #include "platform/shell/launcher.h"
 #include "tests/app/forms/demoform.h"
+#include "tests/support/officereaders.h"
 #include "tests/support/peers.h"
 
 #include <QDialog>
@@ -114,6 +115,73 @@ TEST_F(DemoPrint, TheDemoMapPlotsToAFileThatThePlotterProgramGets) {
     form->PlotActive();
     ASSERT_EQ(runner.started.size(), 1u);
     EXPECT_EQ(runner.started[0], (std::vector<std::string>{"plotter-program", plt}));
+}
+
+// A frame higher than wide plots on a sheet higher than wide: the file names the longer
+// side first in PS (the paper's length, along which HP-GL/2 runs its x axis) and every
+// point lies on that paper, as python reads the file; hp2xx, which lays PS's longer side
+// along x and clips to it, draws the whole frame with the sheet's proportions.
+TEST_F(DemoPrint, APortraitSheetLiesWholeOnThePaperThePlotFileNames) {
+    // The print window 25 x 38 cm, as the print set-up gives it.
+    tramka& frame = WindowFrame(*Window());
+    frame.widthcm = 25;
+    frame.heightcm = 38;
+    frame.SizeBox();
+    const std::string plt = dir.Folder() + "portrait.plt";
+    double widthCm = 0, lengthCm = 0;
+    SetPlotFileDialog([&](QWidget*, tplotfileask& ask) {
+        widthCm = ask.WidthCm, lengthCm = ask.LengthCm;
+        ask.FileName = QString::fromStdString(plt);
+        return true;
+    });
+    form->PlotActive();
+    ASSERT_TRUE(std::filesystem::exists(plt));
+    ASSERT_GT(lengthCm, widthCm * 1.2) << "a sheet higher than wide";
+    const long longer = std::lround(lengthCm * 400), shorter = std::lround(widthCm * 400);
+
+    // What python reads: the paper PS names, and the extent of what is drawn without an input
+    // window (the frame) and of the input windows themselves; points inside a window may lie
+    // beyond it, the window cuts them.
+    const std::string read =
+        RunCommand("/usr/bin/python3 -c '"
+                   "import re,sys\n"
+                   "t=open(sys.argv[1],\"rb\").read().decode(\"latin-1\")\n"
+                   "L,W=map(int,re.search(r\"PS(\\d+),(\\d+)\",t).groups())\n"
+                   "e=[];clip=False\n"
+                   "for m in re.finditer(r\"IW;|IW (-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+);|P[UD](-?\\d+),(-?\\d+)\",t):\n"
+                   "  g=m.groups()\n"
+                   "  if m.group(0)==\"IW;\": clip=False\n"
+                   "  elif g[0] is not None: clip=True;e+=[(int(g[0]),int(g[1])),(int(g[2]),int(g[3]))]\n"
+                   "  elif not clip: e.append((int(g[4]),int(g[5])))\n"
+                   "x=[a for a,b in e];y=[b for a,b in e]\n"
+                   "print(L,W,min(x),min(y),max(x),max(y))' " +
+                   plt);
+    long L = 0, W = 0, minx = 0, miny = 0, maxx = 0, maxy = 0;
+    ASSERT_EQ(std::sscanf(read.c_str(), "%ld %ld %ld %ld %ld %ld", &L, &W, &minx, &miny, &maxx, &maxy), 6) << read;
+    EXPECT_EQ(L, longer);
+    EXPECT_EQ(W, shorter);
+    EXPECT_GE(minx, 0);
+    EXPECT_GE(miny, 0);
+    EXPECT_LE(maxx, L);
+    EXPECT_LE(maxy, W);
+    EXPECT_GT(double(maxx - minx), double(L) * 0.9) << "the frame spans the paper's length";
+
+    QM_NEED_TOOL(test::HaveProgram("hp2xx"), "hp2xx");
+    RunCommand("hp2xx -q -m png -d 40 -f " + dir.Folder() + "portrait.png " + plt);
+    const QImage picture(QString::fromStdString(dir.Folder() + "portrait.png"));
+    ASSERT_FALSE(picture.isNull());
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) != QColor(Qt::white)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right, left);
+    // The frame's proportions, whichever way hp2xx lays the paper.
+    const auto ratio = [](double a, double b) { return std::max(a, b) / std::min(a, b); };
+    EXPECT_NEAR(ratio(right - left, bottom - top), ratio(double(maxx - minx), double(maxy - miny)), 0.05)
+        << "hp2xx draws the frame whole";
 }
 
 // The set-up loop: "Рамка" takes two clicked corners as the print window, "Премести" moves

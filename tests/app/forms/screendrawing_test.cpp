@@ -15,10 +15,12 @@
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
+#include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/sheet/ramka.h"
 #include "tests/app/editfixture.h"
 #include "tests/app/forms/editdemo.h"
+#include "tests/support/peers.h"
 #include "tests/support/referenceimage.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 namespace qm {
 namespace {
@@ -131,6 +134,73 @@ TEST_F(ScreenDrawing, TheEdgeStripsPanHalfTheView) {
 // The demo as the window shows it at 480 x 320 pixels with the UTM grid switched on and a
 // hint over a sub-compartment: the frame around the map, the red grid with its sheet names,
 // the strips at the edges and the hint, against the reference picture.
+// A canvas without a surface that counts the polygons filled on it.
+class tfillcount : public trealcanvas {
+public:
+    explicit tfillcount(const tsinglerect& world) : trealcanvas(nullptr, {0, 0, 1000, 1000}, world) {}
+    int Filled = 0;
+    void FillPolygon(tbrushstyle, std::span<const tsinglepoint>, uint32_t, const tbrushbitmap*) override { ++Filled; }
+};
+
+// Python's reading of a dBASE table: "code name" of every live row of a nomenclature, or
+// the count of live rows of the sub-compartments whose column is not 0.
+std::string PythonDbf(const std::string& table, const std::string& what) {
+    return test::RunCapture(
+        "/usr/bin/python3 -c '"
+        "import struct,sys\n"
+        "b=open(sys.argv[1],\"rb\").read()\n"
+        "n,hl,rl=struct.unpack_from(\"<IHH\",b,4)\n"
+        "f={};o=32;p=1\n"
+        "while b[o]!=13:\n"
+        "  f[b[o:o+11].split(b\"\\0\")[0].decode()]=(p,b[o+16]);p+=b[o+16];o+=32\n"
+        "rows=[b[hl+i*rl:hl+(i+1)*rl] for i in range(n)]\n"
+        "rows=[r for r in rows if r[:1]!=b\"*\"]\n"
+        "v=lambda r,c:r[f[c][0]:f[c][0]+f[c][1]].decode(\"cp1251\").strip()\n"
+        "w=sys.argv[2]\n"
+        "if w.startswith(\"count:\"): print(sum(1 for r in rows if v(r,w[6:]) not in (\"\",\"0\")))\n"
+        "else:\n"
+        "  for r in rows: print(v(r,w), v(r,\"NAME\"))' " +
+        table + " " + what);
+}
+
+// The standard maps "вид гори" and "вид подотдел" take their classes from the program
+// folder's nomenclatures and colour every sub-compartment of the demo that has a kind.
+TEST_F(ScreenDrawing, TheForestAndSubCompartmentKindMapsColourTheDemo) {
+    QM_NEED_TOOL(std::system("/usr/bin/python3 -c '' 2>/dev/null") == 0, "python3");
+    const std::string folder = Engine().ProgramFolder;
+    const std::string po = folder + "data/demo/MTpo.DBF";
+    struct Case {
+        int32_t number;
+        const char* table;
+        const char* column;
+    };
+    const QImage plain = Redrawn();
+    for (const Case& c : {Case{1, "NVG.DBF", "VG"}, Case{3, "NVP.DBF", "VP"}}) {
+        SCOPED_TRACE(c.column);
+        tordinalmap* map = nullptr;
+        for (int32_t i = 0; i < LesoMaps().Count(); ++i)
+            if (LesoMaps().Map(i)->Number == c.number) map = LesoMaps().Map(i);
+        ASSERT_NE(map, nullptr);
+        std::istringstream rows(PythonDbf(folder + c.table, c.column));
+        int named = 0;
+        for (std::string line; std::getline(rows, line); ++named) {
+            const size_t blank = line.find(' ');
+            const int code = std::stoi(line.substr(0, blank));
+            ASSERT_LT(code, map->ClassCount()) << line;
+            EXPECT_EQ(Win1251ToUtf8(map->Classes[size_t(code)]->Name), line.substr(blank + 1));
+        }
+        EXPECT_GE(named, 5) << "the nomenclature was read";
+
+        map->Active = true;
+        tfillcount canvas(Doc().Bounds);
+        bool stop = false;
+        DrawOrdinalMaps(LesoMaps(), stop, canvas, Doc());
+        EXPECT_EQ(std::to_string(canvas.Filled) + "\n", PythonDbf(po, std::string("count:") + c.column));
+        EXPECT_NE(Redrawn(), plain) << "the window shows the map";
+        map->Active = false;
+    }
+}
+
 TEST_F(ScreenDrawing, TheDemoWithItsFrameGridAndAHintMatchesItsReferencePicture) {
     auto* sub = qobject_cast<QMdiSubWindow*>(Window()->parentWidget());
     ASSERT_NE(sub, nullptr);

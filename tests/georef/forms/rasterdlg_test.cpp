@@ -3,6 +3,7 @@
 #include "georef/forms/rasterdlg.h"
 
 #include "core/codepage.h"
+#include "core/inifile.h"
 #include "core/messagedialogs.h"
 #include "georef/raster/bits.h"
 #include "georef/raster/imagecodecs.h"
@@ -10,6 +11,7 @@
 #include "georef/raster/tilefile.h"
 #include "map/forest/afile.h"
 #include "tests/georef/raster/rastertestsupport.h"
+#include "tests/support/peers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,6 +19,8 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace qm::test {
 namespace {
@@ -68,7 +72,7 @@ TEST_F(RasterDialog, RowsShowThePointsWithAbsoluteMapPositions) {
     EXPECT_EQ(dialog.Grid->columnCount(), 8);
     EXPECT_EQ(Text(dialog, 0, 0), " 1");
     EXPECT_EQ(Text(dialog, 0, 1), QString::fromUtf8("Да"));
-    EXPECT_EQ(Text(dialog, 0, 3), "    19");
+    EXPECT_EQ(Text(dialog, 0, 3), "    20"); // the image's lower edge
     EXPECT_EQ(Text(dialog, 0, 4).trimmed(), "400000,00");
     EXPECT_EQ(Text(dialog, 0, 5).trimmed(), "4600000,00");
     EXPECT_TRUE(dialog.SizeLabel->text().isEmpty()) << "after tiling the image is not in memory";
@@ -254,6 +258,119 @@ TEST_F(RasterDialog, CancelPutsBackEveryChangeAndOkKeepsThem) {
         // The raster draws from its tile file as before.
         a->Tiles.Items.front()->LoadImage();
         EXPECT_TRUE(a->Tiles.Items.front()->Image);
+    }
+}
+
+// A map opens a raster by its name in the tile folder of its system (its settings file's
+// "bitmaps" section), as a map with another reference point does.
+tbit* OpenInMap(tafile& doc, const std::string& name) {
+    MemIniFile ini;
+    ini.SetText("[bitmaps]\nbitmap0=" + name + ",1\n");
+    RastersOf(doc).LoadIni(ini);
+    tbit* raster = RastersOf(doc).At(0);
+    raster->LoadImage(true, true);
+    return raster;
+}
+
+std::string WorldText(double left, double top, double right, double bottom) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f", left, top, right, bottom);
+    return text;
+}
+
+std::string WorldBounds(const tafile& doc, const tbit& raster) {
+    const tsinglerect& b = raster.Bounds;
+    return WorldText(doc.Origin.X + b.Left, doc.Origin.Y + b.Top, doc.Origin.X + b.Right, doc.Origin.Y + b.Bottom);
+}
+
+// The tile file's header as python reads the layout: the version (or the older layout's
+// path length) at 18, the reference point after it, and the bounds in world metres.
+std::string HeaderByPython(const std::string& tiles) {
+    return RunCapture("/usr/bin/python3 -c '"
+                      "import struct,sys\n"
+                      "b=open(sys.argv[1],\"rb\").read()\n"
+                      "l,t,r,n=struct.unpack_from(\"<4f\",b,0)\n"
+                      "v,=struct.unpack_from(\"<i\",b,18)\n"
+                      "x,y=struct.unpack_from(\"<2d\",b,22) if v<4 else (0.0,0.0)\n"
+                      "print(v,\"%.2f %.2f\"%(x,y),\"%.2f %.2f %.2f %.2f\"%(l+x,t+y,r+x,n+y))' " +
+                      tiles);
+}
+
+// The tile file is shared by name with every map of the system: a raster made under one
+// reference point, opened and placed or edited in a map with another, lies where it was put
+// when a third map opens it, whatever rewrote the tile file's header.
+TEST_F(RasterDialog, EveryHeaderRewriteKeepsTheRastersGroundPosition) {
+    QM_NEED_TOOL(std::system("/usr/bin/python3 -c '' 2>/dev/null") == 0, "python3");
+    enum class trewrite { PositionUntouched, PositionMoved, PositionCancelled, PointSaved };
+    for (const trewrite rewrite :
+         {trewrite::PositionUntouched, trewrite::PositionMoved, trewrite::PositionCancelled, trewrite::PointSaved}) {
+        SCOPED_TRACE(int(rewrite));
+        // Made under the first reference point: the tile file's own.
+        tafile first(nullptr);
+        first.Origin = {399000, 4599000};
+        first.CoordSystem = 9;
+        WriteBytes(dir.path / "a.bmp", EncodeBmp(PatternImage(40, 20)));
+        auto made = RastersOf(first).AddImage((dir.path / "a.bmp").string());
+        ASSERT_TRUE(made.ok()) << made.status().message();
+        const std::string tiles = made.value()->TileFileName();
+        const std::string ground = WorldBounds(first, *made.value());
+        ASSERT_EQ(HeaderByPython(tiles), "1 399000.00 4599000.00 " + ground + "\n");
+
+        // Opened and changed in the dialog's map, 1 km off in both axes.
+        RastersOf(map).Items.clear();
+        tbit* raster = OpenInMap(map, "a.bmp");
+        ASSERT_EQ(WorldBounds(map, *raster), ground);
+        std::string expected = ground;
+        {
+            TrastersDlg dialog(nullptr, map, shell);
+            dialogs.answers = {mrYes};
+            switch (rewrite) {
+            case trewrite::PositionUntouched:
+                dialog.PlaceAtPosition();
+                dialog.accept();
+                break;
+            case trewrite::PositionMoved:
+                dialog.Position[0]->setText("400100");
+                dialog.Position[1]->setText("4600200");
+                dialog.Position[2]->setText("400500");
+                dialog.Position[3]->setText("4600400");
+                dialog.PlaceAtPosition();
+                dialog.accept();
+                expected = WorldText(400100, 4600200, 400500, 4600400);
+                break;
+            case trewrite::PositionCancelled:
+                dialog.Position[0]->setText("400100");
+                dialog.PlaceAtPosition();
+                dialog.reject();
+                break;
+            case trewrite::PointSaved:
+                dialog.Grid->item(1, 4)->setText("399007,5");
+                dialog.accept();
+                MemIniFile ini;
+                RastersOf(map).SaveIni(ini); // the map is saved
+                break;
+            }
+        }
+        ASSERT_EQ(WorldBounds(map, *raster), expected);
+        EXPECT_EQ(HeaderByPython(tiles), "1 399000.00 4599000.00 " + expected + "\n")
+            << "the header keeps its layout and its reference point";
+
+        // A third map, 2.5 km off the first, finds the raster where it was put.
+        tafile third(nullptr);
+        third.Origin = {401500, 4601500};
+        third.CoordSystem = 9;
+        const tbit* again = OpenInMap(third, "a.bmp");
+        EXPECT_EQ(WorldBounds(third, *again), expected);
+        if (rewrite == trewrite::PointSaved) {
+            ASSERT_EQ(again->RefPoints.size(), 4u);
+            EXPECT_NEAR(third.Origin.X + again->RefPoints[1]->X, 399007.5, 0.01);
+        }
+        for (const auto& t : again->Tiles.Items) {
+            t->LoadImage();
+            EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+        }
+        RastersOf(map).Items.clear();
+        RasterTileCache().Clear();
     }
 }
 

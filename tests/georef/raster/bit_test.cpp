@@ -24,6 +24,17 @@ std::unique_ptr<tbit> Add(const std::string& path, FakeRasterDoc& doc) {
     return std::make_unique<tbit>(tsinglerect{0, 0, 1000, 1000}, path, &doc, true);
 }
 
+// A raster of a pattern image of w x h pixels written as the bitmap name in dir, added under
+// the reference point (1000, 2000).
+std::unique_ptr<tbit> AddPattern(const TempDir& dir, const char* name, int32_t w, int32_t h, FakeRasterDoc& doc) {
+    doc.X = 1000;
+    doc.Y = 2000;
+    WriteBytes(dir.path / name, EncodeBmp(PatternImage(w, h)));
+    auto raster = Add((dir.path / name).string(), doc);
+    EXPECT_TRUE(raster->Visible) << raster->LastError;
+    return raster;
+}
+
 TEST_F(Rasters, PlacedBySheetNameWhateverWorldFileLiesBeside) {
     doc.X = 100000;
     doc.Y = 4600000;
@@ -63,6 +74,42 @@ TEST_F(Rasters, PlacedByEachWorldFileTakingItsCornerAsTheOuterCorner) {
     }
 }
 
+// The fit of a raster placed by its world file gives the world file's own pixel size, and
+// every pixel lands where the world file puts it (its corner C, F taken as the outer
+// corner): x = C + column x A, y = F + row x E.
+TEST_F(Rasters, TheFitOfAWorldFilePlacementIsTheWorldFilesPixelSize) {
+    doc.X = 300000;
+    doc.Y = 4600000;
+    const double A = 10, E = -10, C = 301234.5, F = 4612345.5;
+    for (const auto& [w, h] : {std::pair{520, 300}, std::pair{7, 1000}}) {
+        SCOPED_TRACE(w);
+        TempDir own;
+        Engine().DataFolder = own.Folder();
+        WriteBytes(own.path / "orto.bmp", EncodeBmp(PatternImage(w, h)));
+        WriteBytes(own.path / "orto.bmw", "10.0\n0.0\n0.0\n-10.0\n301234.5\n4612345.5\n");
+        auto raster = Add((own.path / "orto.bmp").string(), doc);
+        ASSERT_TRUE(raster->Visible) << raster->LastError;
+        EXPECT_NEAR(raster->A1, A, 1e-9);
+        EXPECT_NEAR(raster->A2, -E, 1e-9);
+        EXPECT_NEAR(raster->B1, 0, 1e-9);
+        EXPECT_NEAR(raster->B2, 0, 1e-9);
+        for (const auto& p : raster->RefPoints) {
+            EXPECT_NEAR(p->Rx, 0, 1e-3);
+            EXPECT_NEAR(p->Ry, 0, 1e-3);
+        }
+        for (const auto& [column, row] : {std::pair{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {w / 2, h / 3}}) {
+            double x = 0, y = 0;
+            raster->Apply(column, h - 1 - row, x, y);
+            EXPECT_NEAR(doc.X + x, C + column * A, 0.01) << column;
+            EXPECT_NEAR(doc.Y + y, F + row * E, 0.01) << row;
+            raster->ImageToMap(column, row, x, y);
+            EXPECT_NEAR(doc.X + x, C + column * A, 0.01) << "the placement agrees";
+            EXPECT_NEAR(doc.Y + y, F + row * E, 0.01);
+        }
+        RasterTileCache().Clear();
+    }
+}
+
 TEST_F(Rasters, ABadWorldFileHidesTheRasterWithAMessageNamingIt) {
     const std::string path = Copy("raster/lzw.tif", "orto.tif");
     WriteBytes(dir.path / "orto.tfw", "2.0\n0\n0\n0.0\n300000\n4700000\n");
@@ -89,11 +136,11 @@ TEST_F(Rasters, BitmapWithoutResolutionGetsItsPrintedSizeAndTwoLevels) {
     ASSERT_TRUE(level1[0]->Image);
     EXPECT_EQ(level1[0]->Image->width, 128);
     EXPECT_EQ(level1[0]->Image->height, 50);
-    // Four corner points, in their order.
+    // Four corner points, in their order: the image's outer corners.
     ASSERT_EQ(raster->RefPoints.size(), 4u);
     EXPECT_EQ(raster->RefPoints[0]->Column, 0);
-    EXPECT_EQ(raster->RefPoints[0]->Row, 99);
-    EXPECT_EQ(raster->RefPoints[2]->Column, 256);
+    EXPECT_EQ(raster->RefPoints[0]->Row, 100);
+    EXPECT_EQ(raster->RefPoints[2]->Column, 257);
     EXPECT_FLOAT_EQ(raster->RefPoints[2]->Y, raster->Bounds.Bottom);
     // The tile file lies in the folder of the raster's system.
     EXPECT_EQ(raster->FileName, dir.Folder() + "rasters_UTM35/scan.bmp");
@@ -135,10 +182,7 @@ TEST_F(Rasters, TileFileReadsBackWithExactHeaderAndDecodableTiles) {
 }
 
 TEST_F(Rasters, OlderLayoutIsReadWithTheDocumentsReferencePoint) {
-    doc.X = 1000;
-    doc.Y = 2000;
-    WriteBytes(dir.path / "old.bmp", EncodeBmp(PatternImage(40, 30)));
-    auto raster = Add((dir.path / "old.bmp").string(), doc);
+    auto raster = AddPattern(dir, "old.bmp", 40, 30, doc);
     ASSERT_TRUE(raster->Visible);
     const tsinglerect placed = raster->Bounds;
     // The older layout: no version and no reference point; offsets shift by 20 bytes.
@@ -157,10 +201,7 @@ TEST_F(Rasters, OlderLayoutIsReadWithTheDocumentsReferencePoint) {
 }
 
 TEST_F(Rasters, VersionOneUnderAnotherReferencePointMovesPointsBoundsAndTiles) {
-    doc.X = 1000;
-    doc.Y = 2000;
-    WriteBytes(dir.path / "moved.bmp", EncodeBmp(PatternImage(300, 30)));
-    auto raster = Add((dir.path / "moved.bmp").string(), doc);
+    auto raster = AddPattern(dir, "moved.bmp", 300, 30, doc);
     const tsinglerect placed = raster->Bounds;
     const float x0 = raster->RefPoints[0]->X;
     const tsinglerect tile0 = raster->Tiles.Items[0]->Bounds;
@@ -180,7 +221,7 @@ TEST_F(Rasters, HeaderRewriteInPlaceOrAnewWhenItWouldReachTheFirstTile) {
     auto raster = Add((dir.path / "fit.bmp").string(), doc);
     const std::string path = raster->TileFileName();
     const uint64_t size = std::filesystem::file_size(path);
-    // The older layout is 20 bytes shorter: it fits in place.
+    // The same layout: it fits in place.
     ASSERT_TRUE(raster->FitToRect(10, 20, 310, 320).ok());
     EXPECT_EQ(std::filesystem::file_size(path), size);
     tbit again(tsinglerect::EmptyRect(), raster->FileName, &doc, false);
@@ -198,6 +239,58 @@ TEST_F(Rasters, HeaderRewriteInPlaceOrAnewWhenItWouldReachTheFirstTile) {
     for (auto& t : anew.Tiles.Items) {
         t->LoadImage();
         EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+    }
+}
+
+// A rewritten header keeps what the file was written with: the older layout (which has no
+// reference point: every map reads it with its own) and tiles stored as BMP streams.
+TEST_F(Rasters, HeaderRewriteKeepsTheOlderLayoutAndBmpTiles) {
+    auto raster = AddPattern(dir, "old.bmp", 300, 30, doc);
+    ASSERT_TRUE(raster->Visible);
+    const std::string path = raster->TileFileName();
+    // Each tile's image as a BMP stream, after a header of the given layout.
+    std::vector<std::string> streams;
+    for (auto& t : raster->Tiles.Items) {
+        t->LoadImage();
+        ASSERT_TRUE(t->Image);
+        streams.push_back(EncodeBmp(*t->Image));
+    }
+    auto rewritten = [&](int32_t version) {
+        ttilefile f = raster->HeaderRecord(version);
+        f.Kind = 1;
+        int64_t at = int64_t(TileHeaderSize(f));
+        for (size_t i = 0; i < streams.size(); ++i)
+            f.Tiles[i].Offset = at, at += int64_t(streams[i].size());
+        f.EndOffset = at;
+        std::string bytes = TileHeaderBytes(f);
+        for (const std::string& s : streams)
+            bytes += s;
+        return bytes;
+    };
+    for (const int32_t version : {0, 1}) {
+        SCOPED_TRACE(version);
+        WriteBytes(path, rewritten(version));
+        FakeRasterDoc other = doc;
+        other.X = 5000;
+        tbit back(tsinglerect::EmptyRect(), raster->FileName, &other, false);
+        ASSERT_TRUE(back.ReadTileFile(path));
+        const tsinglerect read = back.Bounds;
+        ASSERT_TRUE(back.FitToRect(read.Left, read.Top, read.Right, read.Bottom).ok()); // "Позиция" as shown
+        const std::string bytes = ReadBytes(path);
+        int32_t at18 = 0;
+        std::memcpy(&at18, bytes.data() + 18, 4);
+        EXPECT_EQ(at18 >= 4 ? 0 : at18, version) << "the layout it was read with";
+        const Result<ttilefile> header = ReadTileHeader(path);
+        ASSERT_TRUE(header.ok()) << header.status().message();
+        EXPECT_EQ(header.value().Kind, 1);
+        tbit again(tsinglerect::EmptyRect(), raster->FileName, &other, false);
+        ASSERT_TRUE(again.ReadTileFile(path));
+        ExpectRect(again.Bounds, read.Left, read.Top, read.Right, read.Bottom);
+        for (auto& t : again.Tiles.Items) {
+            t->LoadImage();
+            EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+        }
+        RasterTileCache().Clear();
     }
 }
 

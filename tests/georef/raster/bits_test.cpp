@@ -147,8 +147,8 @@ TEST_F(RasterCollection, NearestReferencePointOverVisibleRasters) {
     tbit* raster = nullptr;
     ASSERT_TRUE(bits->NearestRefPoint(98, 3, distance, point, raster));
     EXPECT_EQ(raster, visible);
-    EXPECT_EQ(point->Column, 99);
-    EXPECT_EQ(point->Row, 99);
+    EXPECT_EQ(point->Column, 100); // the south-east corner
+    EXPECT_EQ(point->Row, 100);
     visible->Visible = 0;
     EXPECT_FALSE(bits->NearestRefPoint(98, 3, distance, point, raster));
 }

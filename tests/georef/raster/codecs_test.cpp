@@ -202,6 +202,36 @@ TEST(RasterCodecs, PicturesAreRefusedBeforeAllocatingWhenTheirBytesCannotHoldThe
     EXPECT_EQ(ImageDifference(Source(), fromMemory.value()).second, 0);
 }
 
+// A TIFF whose data cannot hold the picture it claims (a copy cut short) is refused with a
+// message that names the file and says it is damaged or cut, as the raster shows it.
+TEST_F(RasterTest, ATiffTooSmallForItsSizeNamesTheFile) {
+    const std::string grey(600, '\x80');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reason; // UTF-8, after the file's name
+    };
+    const Case cases[] = {
+        {"cut short", PlainTiff(2000, 1500, grey),
+         "файлът е твърде малък, за да съдържа изображение 2000 x 1500: повреден или отрязан е"},
+        {"claiming more than a raster may be", PlainTiff(70000, 10, grey),
+         "размерът 70000 x 10 е извън допустимото (до " + std::to_string(MaxRasterSide) + " точки на страна)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Folder() + "orto.tif";
+        WriteBytes(path, c.bytes);
+        const Result<trasterimage> image = LoadTiffImage(path);
+        ASSERT_FALSE(image.ok());
+        EXPECT_EQ(Win1251ToUtf8(image.status().message()), "Файлът " + path + " не може да бъде прочетен: " + c.reason);
+        // Added to a map, the raster stays hidden with that message for the window to show.
+        RasterTileCache().Clear();
+        tbit raster(tsinglerect{0, 0, 1000, 1000}, path, &doc, true);
+        EXPECT_FALSE(raster.Visible);
+        EXPECT_EQ(raster.LastError, image.status().message());
+    }
+}
+
 // What bytes can hold, coding by coding. An arithmetic coder puts a plain picture of any
 // size into a few hundred bytes, which no scan or photo is: such a claim is refused from the
 // header, while an arithmetic-coded picture of real content is read. A coder whose bytes

@@ -47,40 +47,54 @@ struct JpegExport : RasterTest {
     ~JpegExport() override { Nom().BmpPpi = 300; }
 };
 
-TEST_F(JpegExport, PrintWindowAt300PpiAndTenThousandReadsInGdalinfo) {
-    std::vector<tdevicerect> framed;
-    tprintframes frames;
-    frames.Rect = {0, 0, 1000, 500};
-    frames.DrawFrames = [&](bool&, trealcanvas& canvas) { framed.push_back(canvas.RectToDevice(frames.Rect)); };
-    std::unique_ptr<trecordingdevice> kept;
-    const timagedevicemaker maker = [&](trasterimage& image) -> std::unique_ptr<tcanvasdevice> {
-        EXPECT_EQ(image.width, 1181);
-        EXPECT_EQ(image.height, 591);
-        return std::make_unique<trecordingdevice>();
+// The picture is drawn at the print window's scale (the one its frame's caption names), and
+// its world file gives the square pixels it has: one metre on the ground is k = 300 / 25.4
+// x 1000 / scale pixels in both axes, whatever the rounding of the picture's size.
+TEST_F(JpegExport, PrintWindowAtItsScaleWithSquarePixelsReadsInGdalinfo) {
+    struct Case {
+        float printScale; // 0: the current scale, 1:10 000
+        int32_t width, height;
+        const char* pixel; // metres, as the world file writes it
     };
-    const std::string path = dir.Folder() + "print.jpg";
-    ASSERT_TRUE(PrintToJpeg(map, path, frames, 2000, 2000, maker).ok());
-    ASSERT_EQ(framed.size(), 1u);
-    EXPECT_EQ(framed[0], (tdevicerect{0, 0, 1181, 591}));
-    auto image = LoadJpegImage(path);
-    ASSERT_TRUE(image.ok());
-    EXPECT_EQ(image.value().width, 1181);
-    EXPECT_EQ(image.value().height, 591);
-    EXPECT_EQ(ReadBytes(dir.path / "print.jpw"),
-              "0.84674005\r\n0.0\r\n0.0\r\n-0.84602369\r\n500000.00\r\n4700500.00\r\n");
-    QM_NEED_TOOL(Available(QM_GDALINFO), "gdalinfo");
-    const std::string info = RunCommand(std::string(QM_GDALINFO) + " " + path + " 2>/dev/null");
-    EXPECT_NE(info.find("Size is 1181, 591"), std::string::npos) << info;
-    std::smatch m;
-    const std::string text = info;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Origin = \(([-0-9.]+),([-0-9.]+)\))"))) << info;
-    // GDAL takes the world file's corner as the centre of the first pixel; the program takes
-    // it as the outer corner: GDAL's origin lies half a pixel further out.
-    EXPECT_NEAR(std::stod(m[1]), 500000 - 0.84674005 / 2, 1e-6);
-    EXPECT_NEAR(std::stod(m[2]), 4700500 + 0.84602369 / 2, 1e-6);
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Pixel Size = \(([-0-9.]+),([-0-9.]+)\))")));
-    EXPECT_NEAR(std::stod(m[1]), 1000.0 / 1181, 1e-8);
-    EXPECT_NEAR(std::stod(m[2]), -500.0 / 591, 1e-8);
+    for (const Case& c : {Case{0, 1181, 591, "0.84666667"}, Case{10000, 1181, 591, "0.84666667"},
+                          Case{50000, 236, 118, "4.23333333"}}) {
+        SCOPED_TRACE(c.printScale);
+        std::vector<tdevicerect> framed;
+        tprintframes frames;
+        frames.Rect = {0, 0, 1000, 500};
+        frames.PrintScale = c.printScale;
+        frames.DrawFrames = [&](bool&, trealcanvas& canvas) { framed.push_back(canvas.RectToDevice(frames.Rect)); };
+        const timagedevicemaker maker = [&](trasterimage& image) -> std::unique_ptr<tcanvasdevice> {
+            EXPECT_EQ(image.width, c.width);
+            EXPECT_EQ(image.height, c.height);
+            return std::make_unique<trecordingdevice>();
+        };
+        const std::string path = dir.Folder() + "print.jpg";
+        ASSERT_TRUE(PrintToJpeg(map, path, frames, 2000, 2000, maker).ok());
+        ASSERT_EQ(framed.size(), 1u);
+        EXPECT_EQ(framed[0], (tdevicerect{0, 0, c.width, c.height}));
+        auto image = LoadJpegImage(path);
+        ASSERT_TRUE(image.ok());
+        EXPECT_EQ(image.value().width, c.width);
+        EXPECT_EQ(image.value().height, c.height);
+        EXPECT_EQ(ReadBytes(dir.path / "print.jpw"),
+                  std::string(c.pixel) + "\r\n0.0\r\n0.0\r\n-" + c.pixel + "\r\n500000.00\r\n4700500.00\r\n");
+        QM_NEED_TOOL(Available(QM_GDALINFO), "gdalinfo");
+        const std::string info = RunCommand(std::string(QM_GDALINFO) + " " + path + " 2>/dev/null");
+        EXPECT_NE(info.find("Size is " + std::to_string(c.width) + ", " + std::to_string(c.height)), std::string::npos)
+            << info;
+        const double pixel = std::stod(c.pixel);
+        std::smatch m;
+        const std::string text = info;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Origin = \(([-0-9.]+),([-0-9.]+)\))"))) << info;
+        // GDAL takes the world file's corner as the centre of the first pixel; the program
+        // takes it as the outer corner: GDAL's origin lies half a pixel further out.
+        EXPECT_NEAR(std::stod(m[1]), 500000 - pixel / 2, 1e-6);
+        EXPECT_NEAR(std::stod(m[2]), 4700500 + pixel / 2, 1e-6);
+        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Pixel Size = \(([-0-9.]+),([-0-9.]+)\))")));
+        EXPECT_NEAR(std::stod(m[1]), 25.4 / 300 * (c.printScale > 0 ? c.printScale : 10000) / 1000, 1e-8);
+        EXPECT_EQ(std::stod(m[2]), -std::stod(m[1])) << "square pixels";
+    }
 }
 
 TEST_F(JpegExport, FailedJpegLeavesNeitherFile) {

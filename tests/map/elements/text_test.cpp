@@ -77,11 +77,11 @@ TEST_F(TextElement, TheBoxTurnsStretchesAndCoversEveryLine) {
         tsinglerect bounds;
     };
     const tcase cases[] = {
-        {"AB", float(std::numbers::pi / 2), 0, {480, 500, 500, 520}},  // turned a quarter
-        {"AB", 0, 1, {500, 500, 540, 520}},                            // double spacing: twice as long
-        {"AB\r\nWW", 0, 0, {500, 500 - 40.0f / 3, 540, 520}},          // the second line is wider and lower
-        {"W\nI", 0, 0, {500, 500 - 40.0f / 3, 520, 520}},              // break characters are not measured
-        {"\nA\n", 0, 0, {500, 500 - 40.0f / 3, 510, 500 + 20.0f / 3}}, // empty lines only take their place
+        {"AB", float(std::numbers::pi / 2), 0, {480, 500, 500, 520}}, // turned a quarter
+        {"AB", 0, 1, {500, 500, 540, 520}},                           // double spacing: twice as long
+        {"AB\r\nWW", 0, 0, {500, 470, 540, 520}}, // the second line is wider and lower, clear of the first
+        {"W\nI", 0, 0, {500, 470, 520, 520}},     // break characters are not measured
+        {"\nA\n", 0, 0, {500, 470, 510, 490}},    // empty lines only take their place
     };
     for (const tcase& c : cases) {
         auto t = Text(c.text);
@@ -148,7 +148,9 @@ TEST_F(TextElement, LinesOutsideTheViewAreSkippedButKeepTheirPlace) {
     std::set<std::string> starts;
     for (const std::string& c : Take("MoveTo"))
         starts.insert(c);
-    EXPECT_EQ(starts, (std::set<std::string>{"MoveTo 100 3", "MoveTo 110 3", "MoveTo 100 17", "MoveTo 110 17"}));
+    // A line a scaled height and a half below the one before: the glyphs, 20 high, stand
+    // 10 apart.
+    EXPECT_EQ(starts, (std::set<std::string>{"MoveTo 100 20", "MoveTo 110 20", "MoveTo 100 50", "MoveTo 110 50"}));
 
     t->StyleRec->StyleAngle = 0.1f; // slanted lines are always drawn
     t->Draw(stop, *canvas);

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace qm;
 
@@ -301,6 +304,69 @@ TEST_F(Geometry, SheetGridRowsColumnsAndNames) {
     ASSERT_TRUE(doc.Undo->Undo());
     EXPECT_EQ(LinesOfType(doc, 10), 0);
     EXPECT_EQ(TextsOfType(doc, 87), 0);
+}
+
+// Where a contour about to be made lies: over part of a sub-compartment it shares a line with
+// (counted twice), an island in one (cut out of the smallest around it), around one that is
+// cut out of nothing (that one is cut out of it), apart, or over another part of its own
+// sub-compartment.
+TEST_F(Geometry, ACoverIsAnOverlapAnIslandOrAContourAroundOne) {
+    // 1/1: the square 0..100 of three lines, the middle one the eastern half; 1/2 an island
+    // in it, cut out of it.
+    tline* south = Line({{0, 0}, {50, 0}});
+    tline* east = Line({{50, 0}, {100, 0}, {100, 100}, {50, 100}});
+    tline* west = Line({{50, 100}, {0, 100}, {0, 0}});
+    tcontour* outer = Pod("1", "1", {south, east, west});
+    tcontour* island = Square("1", "2", 10, 10, 30);
+    island->CutLink = std::make_unique<tpodlink>();
+    island->CutLink->OtdelNo = "1";
+    island->CutLink->PodName = "1";
+    tline* cut = Line({{50, 0}, {50, 100}});
+    doc.CalcAreas(false);
+
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<std::pair<tline*, bool>> ring;
+        const tcontour* covered;
+        double coveredArea;
+        const tcontour* enclosing;
+        std::vector<const tcontour*> inside;
+    };
+    auto square = [&](float left, float bottom, float size) {
+        const float r = left + size, t = bottom + size;
+        return std::vector<std::pair<tline*, bool>>{
+            {Line({{left, bottom}, {r, bottom}, {r, t}, {left, t}, {left, bottom}}), true}};
+    };
+    const std::vector<Case> cases = {
+        {"the western half, the island taken out",
+         "9",
+         {{south, true}, {cut, true}, {west, true}},
+         outer,
+         4100,
+         nullptr,
+         {}},
+        {"an island in the island", "9", square(20, 20, 5), nullptr, 0, island, {}},
+        {"an island beside the island", "9", square(60, 60, 10), nullptr, 0, outer, {}},
+        {"around the square", "9", square(-10, -10, 200), nullptr, 0, nullptr, {outer}},
+        {"apart", "9", square(300, 300, 10), nullptr, 0, nullptr, {}},
+        {"a part of 1/1 inside it", "1", square(60, 60, 10), outer, 100, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tcontour fresh;
+        fresh.OtdelNo = "1";
+        fresh.Name = c.name;
+        for (auto [line, forward] : c.ring)
+            fresh.AddLine(line, forward);
+        const tpodcover cover = PodCover(doc, fresh, 1);
+        for (auto [line, forward] : c.ring)
+            line->RemoveContour(&fresh);
+        EXPECT_EQ(cover.Covered, c.covered);
+        EXPECT_NEAR(cover.CoveredArea, c.coveredArea, 0.5);
+        EXPECT_EQ(cover.Enclosing, c.enclosing);
+        EXPECT_EQ(std::vector<const tcontour*>(cover.Inside.begin(), cover.Inside.end()), c.inside);
+    }
 }
 
 } // namespace
