@@ -200,8 +200,12 @@ public:
     // A new empty document becomes current (the main window's "Нов файл").
     tafile* NewDocument();
     // The close question: false refuses (a drawing runs, a point is awaited, Cancel, or a
-    // save that failed). Documents answered No are dropped only when the window closes.
-    bool CloseQuery();
+    // save that failed). Documents answered No are dropped only when the window closes:
+    // with dropNow they are dropped when the window agrees; without, they are only noted,
+    // for the program's exit, which drops them (DropAnsweredNo) once every window agreed.
+    bool CloseQuery(bool dropNow = true);
+    // Drops the documents the last CloseQuery noted as answered No.
+    void DropAnsweredNo();
     // What became of a document's unsaved changes when asked about them.
     enum class tsaveanswer { Saved, Dropped, Cancelled };
     // "Желаете ли да запазите промените във файла ...?" for a document of the window that has
@@ -346,6 +350,7 @@ public:
     tmapedit& Edit() { return *edit_; }
 
 private:
+    std::vector<tafile*> answeredNo_; // by the last CloseQuery; owned by the collection
     friend class tmapedit;
 
     struct tstopscope;

@@ -166,7 +166,8 @@ tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, co
     tgs* gs = document.Gs.get();
     if (gs) {
         v.gsCode = gs->code;
-        v.gsName = TrimSpaces(gs->name);
+        // The templates put the kind before the name themselves.
+        v.gsName = NameWithoutKind(gs->name);
         v.rugName = TrimSpaces(gs->rdgname);
         v.gsKind = W1251(gs->vid == 1 ? "ДЛС" : "ДГС");
     }

@@ -34,6 +34,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -234,6 +235,14 @@ void TfAllSearch::showEvent(QShowEvent* event) {
 void TfAllSearch::closeEvent(QCloseEvent* event) {
     Finish();
     QDialog::closeEvent(event);
+}
+
+void TfAllSearch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfAllSearch::SelectPage(int index) {

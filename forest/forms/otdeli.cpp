@@ -63,25 +63,20 @@ void ShowError(const Status& st) {
 // with a message.
 class tdigitlist : public QObject {
 public:
-    tdigitlist(QObject* parent, QWidget* next) : QObject(parent), next_(next) {}
+    using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            next_->setFocus();
-            return true;
-        }
         const QString t = key->text();
-        if (t.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab) return false;
+        if (t.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab ||
+            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return false;
         if (key->modifiers() & Qt::ControlModifier) return false;
         if (t.size() == 1 && (t[0].isDigit() || t[0] == QLatin1Char(' '))) return false;
         ShowPlainMessage(W1251("Това поле може да съдържа само цифри (0 - 9)"));
         if (auto* w = qobject_cast<QWidget*>(watched)) w->setFocus();
         return true;
     }
-
-private:
-    QWidget* next_;
 };
 
 } // namespace
@@ -89,6 +84,8 @@ private:
 TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fOtdeli"));
+    // Enter moves between the fields; no button but one with the focus takes it.
+    KeepEnterFromButtons(this);
     orgKind_ = DocumentOrgKind(document);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -144,7 +141,13 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     grid->addWidget(new QLabel(Q("Брой подотдели")), 5, 0);
     grid->addWidget(lCount, 5, 1);
     layout->addLayout(grid);
-    cb->lineEdit()->installEventFilter(new tdigitlist(this, eVT));
+    cb->installEventFilter(new tdigitlist(this));
+    // Enter moves to the typed compartment, as leaving the list does, and on to the
+    // territory kind.
+    InstallEnterAction(cb, [this] {
+        cbChosen(Text(cb));
+        eVT->setFocus();
+    });
 
     gridPods = new QTableView;
     gridPods->setObjectName(QStringLiteral("gridPods"));

@@ -62,6 +62,8 @@ using namespace podotdelihelpers;
 TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fPodotdeli"));
+    // Enter moves between the fields; no button but one with the focus takes it.
+    KeepEnterFromButtons(this);
     orgKind_ = DocumentOrgKind(document);
 
     auto* layout = new QVBoxLayout(this);

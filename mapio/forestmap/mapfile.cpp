@@ -146,6 +146,25 @@ bool MapFileHoldsOffset(double x, double y) {
     return !forestmap::BeyondMap(x) && !forestmap::BeyondMap(y);
 }
 
+namespace {
+
+fs::path FolderOfMap(const std::string& fileName) {
+    return fs::path(fileName).has_parent_path() ? fs::path(fileName).parent_path() : fs::path(".");
+}
+
+Status HeldRefusal(const Status& held) {
+    return Status(kDbfErrFolderHeld, held.message() + W1251(" Картата не е записана: запишете я в друга папка или "
+                                                            "след като другата програма затвори проекта."));
+}
+
+} // namespace
+
+Status MapFolderFree(const std::string& fileName) {
+    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(FolderOfMap(fileName));
+    if (!held.ok() && held.status().code() == kDbfErrFolderHeld) return HeldRefusal(held.status());
+    return {};
+}
+
 Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
     tmapfilereport report;
     // Written, it would be refused by every later reading of the file.
@@ -155,12 +174,9 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
                              W1251(" е извън допустимото"));
     // Another program that has the project of the folder open would lose this map, or this
     // one its changes: nothing is written there (the lock stays taken while the map is).
-    const fs::path folder = fs::path(fileName).has_parent_path() ? fs::path(fileName).parent_path() : fs::path(".");
+    const fs::path folder = FolderOfMap(fileName);
     const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
-    if (!held.ok() && held.status().code() == kDbfErrFolderHeld)
-        return Status(kDbfErrFolderHeld,
-                      held.status().message() + W1251(" Картата не е записана: запишете я в друга папка или след като "
-                                                      "другата програма затвори проекта."));
+    if (!held.ok() && held.status().code() == kDbfErrFolderHeld) return HeldRefusal(held.status());
     // A file without any write permission was made read-only on purpose; the new file's
     // rename would replace it all the same.
     std::error_code status;
@@ -262,7 +278,7 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     // Another program that has the project open would lose this one's changes to its
     // tables, or this one its: the map is not opened (the lock stays taken while it is read;
     // its data set holds it from then on).
-    const fs::path folder = fs::path(fileName).has_parent_path() ? fs::path(fileName).parent_path() : fs::path(".");
+    const fs::path folder = FolderOfMap(fileName);
     const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
     if (!held.ok() && held.status().code() == kDbfErrFolderHeld) {
         ShowMsgOk(held.status().message() +

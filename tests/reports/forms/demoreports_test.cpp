@@ -521,6 +521,9 @@ TEST_F(DemoReports, TheTaxationDescriptionFitsItsPageOnPaperAndInTheWordProcesso
         ASSERT_TRUE(OpenSpeciesQueries());
         const std::string text = Run(11);
         QM_NEED_TOOL(!text.empty(), "pdftotext");
+        // The enterprise's name says its kind already: said once.
+        EXPECT_NE(test::Squeeze(text).find("ДГС Тихолес 20"), std::string::npos) << text;
+        EXPECT_EQ(text.find("ДГС ДГС"), std::string::npos) << text;
         // On paper: the footer's line and the lowest ink of the texts above it.
         const treportpage& page = ui.previews[0].pages.back();
         const treportitem* footer = nullptr;
@@ -552,7 +555,8 @@ TEST_F(DemoReports, TheTaxationDescriptionFitsItsPageOnPaperAndInTheWordProcesso
                           fs::copy_options::overwrite_existing);
         EXPECT_EQ(test::PdfPages(test::PdfInfo(pdf)), 1);
         const std::string words = test::Squeeze(test::PdfText(pdf));
-        for (const char* shown : {"Таксационно описание", "Всичко:", "вид сеч:", "насоки:", "Система:"})
+        EXPECT_EQ(words.find("ДГС ДГС"), std::string::npos) << words;
+        for (const char* shown : {"Таксационно описание", "Всичко:", "вид сеч:", "насоки:", "Система:", "ДГС Тихолес,"})
             EXPECT_NE(words.find(shown), std::string::npos) << shown << "\n" << words;
         fs::remove(word.rtf);
     }
