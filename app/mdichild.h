@@ -232,6 +232,12 @@ public:
     void StopPaints();
     // Stops a running drawing and drops the picture (without touching the stop flags).
     void DropCache();
+    // The picture shows labels and fills read from the project tables: once those tables
+    // were written since the last full drawing began (tafile::TablesGeneration, whoever
+    // wrote them: a form, a report's equalisation, a group edit, an import), the window draws
+    // again and the main window's lists and info panel are filled again. The program's window
+    // calls it for every map window whenever a command has returned.
+    void FollowTables();
     size_t RunningDrawings() const { return stopFlags_.size(); }
     // Called after a drawing that ran to the end (the new-line command's hook).
     std::function<void(tafile*)> AfterPaint;
@@ -378,6 +384,7 @@ private:
     bool drag_ = false;
     bool closeAfterPaint_ = false;
     bool painting_ = false;
+    uint64_t tablesDrawn_ = 0; // the documents' tables' generation the picture was drawn from
     bool waiting_ = false;
     bool cancelled_ = false;
     bool aborted_ = false;

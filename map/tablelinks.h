@@ -30,6 +30,10 @@ public:
     virtual bool FindApartmentType(std::string_view number, int32_t objectNo, std::string& typeText) = 0;
     // Makes sure the row exists and sets its area (square metres).
     virtual void SetPlost(std::string_view number, double area) = 0;
+    // Changes whenever a table these rows come from is written, by any path (an integer
+    // read): the attributes a group's contours copied from their rows compare it before
+    // use. 0 without tables.
+    virtual uint64_t Generation() { return 0; }
 };
 
 // What a sub-compartment label shows of the inventory row (Windows-1251 texts).
@@ -63,6 +67,18 @@ public:
     virtual bool LabelInfo(std::string_view /*otdelNo*/, std::string_view /*podName*/, tpodlabelinfo& /*info*/) {
         return false;
     }
+
+    // --- Copies of the tables kept by the map ---
+    // A number that changes whenever a table the document's drawing reads (sub-compartments,
+    // tree species, compartments, land territories) is written: by a form, a report's
+    // equalisation, a group edit, an import, SQL, or, once LookAtDisk has seen it, another
+    // program. What the map keeps of the tables (the inventory areas of the compartments and
+    // their contours, the window's picture of the labels) compares it before use; it is an
+    // integer read, cheap enough for every label. 0 for a project without tables.
+    virtual uint64_t Generation() { return 0; }
+    // Looks at the tables' files on disk (a stat each), so that another program's writes
+    // move Generation. Once per drawing, not per label.
+    virtual void LookAtDisk() {}
 
     // --- Area sums, checks and thematic maps ---
     // Compartment numbers and sub-compartment names are MIK texts of the map; values read

@@ -173,6 +173,7 @@ tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, co
     totdel* o = nullptr;
     if (!document.FindOtdelTrimmed(key, o) || !o) return v;
     document.CurOtdel = o;
+    o->FollowTables();
     // A sub-compartment's sketch: its first part carries its inventory area.
     const std::string podKey = TrimSpaces(pod);
     tcontour* part = nullptr;

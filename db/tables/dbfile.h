@@ -103,6 +103,14 @@ public:
     // Closes the table, deletes its ".MDX" and writes 0x8E (BGDB868) to header byte 29.
     void FixLanguageDriver();
 
+    // The write generation of the table's file (platform/dbase/dbfgeneration.h): a copy of
+    // the table's rows kept elsewhere compares it before use. An integer read; the table
+    // need not be open.
+    uint64_t Generation() const;
+    // Compares the table's file with what the process saw of it last, so that another
+    // program's writes move Generation (one stat; the rows are read again when it changed).
+    void LookAtDisk() const;
+
     DbfTable& Table() { return *table_; }
     const DbfTable& Table() const { return *table_; }
     const std::string& FileName() const { return fileName_; }
@@ -138,7 +146,8 @@ private:
     std::vector<std::string> tagNames_;
     std::vector<std::string> legacyIndexFiles_;
     bool opened_ = false;
-    uint64_t boundStructure_ = 0; // the engine's structure version BindFields last ran for
+    uint64_t boundStructure_ = 0;                  // the engine's structure version BindFields last ran for
+    mutable const uint64_t* generation_ = nullptr; // the file's generation, found on first use
     Status lastError_;
 };
 

@@ -708,6 +708,10 @@ void TfAllSearch::OpenCurrent(int page) {
     } else if (InventoryHooks().OpenOtdelForm) {
         InventoryHooks().OpenOtdelForm(this, document_, otdel);
     }
+    // The results are a copy of the rows: the form (its reports, its edits) may have written
+    // them, so the search runs again, on the row it stood on where that still matches.
+    if (const Status again = query.Refresh(); !again.ok()) ShowMessageBg(again.message());
+    UpdateCount(page);
 }
 
 void TfAllSearch::SetSelected(int page, bool selected, bool onlyNew) {

@@ -186,13 +186,18 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     connect(bShowOtdel, &QPushButton::clicked, this, [this] {
         if (dm_.tOtdeli.HasRecord()) doc_.GotoOtdelPod(MapTextOfKey(FieldText(dm_.tOtdeli, "OTDEL")), {}, true);
     });
-    connect(bPreOtdel, &QPushButton::clicked, this, [this] { RunReportWindows(10, &doc_, {}, 0, this); });
+    connect(bPreOtdel, &QPushButton::clicked, this,
+            [this] { RunOverRecord([this] { RunReportWindows(10, &doc_, {}, 0, this); }); });
     connect(bSketch, &QPushButton::clicked, this, [this] {
         if (!dm_.tOtdeli.HasRecord()) return;
         SkicaSettings().Current = 0; // the compartment template
-        RunReportWindows(12, &doc_, FieldText(dm_.tOtdeli, "OTDEL"), 0, this);
+        const std::string shown = FieldText(dm_.tOtdeli, "OTDEL");
+        RunOverRecord([this, shown] { RunReportWindows(12, &doc_, shown, 0, this); });
     });
-    connect(bPlan, &QPushButton::clicked, this, [this] { RunReportWindows(14, &doc_, {}, 0, this); });
+    // The planimetry sheet equalises the compartment: it writes this row and its
+    // sub-compartments' rows.
+    connect(bPlan, &QPushButton::clicked, this,
+            [this] { RunOverRecord([this] { RunReportWindows(14, &doc_, {}, 0, this); }); });
     connect(bKml, &QPushButton::clicked, this, [this] {
         if (doc_.CurOtdel) (void)ShowKmlOfOtdel(*doc_.CurOtdel, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);
     });
@@ -313,21 +318,40 @@ void TfOtdeli::bTUClick() {
 }
 
 void TfOtdeli::OpenPod() {
-    // The sub-compartment form may delete or renumber rows: come back by key.
-    const std::string otdel = FieldText(dm_.tOtdeli, "OTDEL");
     std::string pod, podOtdel;
     if (dm_.tOTPOD.Active() && dm_.tOTPOD.HasRecord()) {
         pod = FieldText(dm_.tOTPOD, "POD");
         podOtdel = FieldText(dm_.tOTPOD, "OTDEL");
     }
-    if (dm_.tOtdeli.State() == tdatasetstate::Edit) ShowError(dm_.tOtdeli.Post());
     // The form stays up under the other one: hiding a modal window ends it.
-    ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod);
+    RunOverRecord([this, podOtdel, pod] { ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod); });
+}
+
+void TfOtdeli::RunOverRecord(const std::function<void()>& command) {
+    WriteSelected();
+    // What was typed goes into this row now, not into whatever row stands here afterwards; a
+    // value the table refuses keeps the form as it is.
+    if (dm_.tOtdeli.State() == tdatasetstate::Edit || dm_.tOtdeli.State() == tdatasetstate::Insert) {
+        const Status st = dm_.tOtdeli.Post();
+        if (!st.ok()) {
+            ShowError(st);
+            return;
+        }
+    }
+    const bool has = dm_.tOtdeli.Active() && dm_.tOtdeli.HasRecord();
+    const std::string otdel = has ? FieldText(dm_.tOtdeli, "OTDEL") : std::string();
+    const RecordValues kept = saved_;
+    RecordValues before;
+    if (has) SaveRecordValues(tdatasetaccess(dm_.tOtdeli), before);
+    command();
+    // The command may have written, renumbered or deleted the row: come back by key.
     (void)dm_.tOtdeli.Refresh();
     (void)dm_.tOTPOD.Refresh();
     fillcb();
-    if (!dm_.tOtdeli.Locate("OTDEL", {otdel})) dm_.tOtdeli.First();
+    const bool back = has && dm_.tOtdeli.Locate("OTDEL", {otdel});
+    if (!back) dm_.tOtdeli.First();
     otdeliscroll();
+    if (back) saved_ = RebaseRecordValues(kept, before, saved_);
     NavEnable();
 }
 

@@ -210,6 +210,10 @@ public:
     bool ShowCadFile(std::string_view name, bool visible);
     // Frees the named map (nothing when absent) and repaints the window.
     void RemoveCadFile(std::string_view name);
+    // Frees the other attached maps that lie beside the map (in its folder, so over the same
+    // tables) and show one of its land territories (each read first when needed): they drew
+    // what a reading that replaced the territory has emptied. Their file names, in order.
+    std::vector<std::string> RemoveCadFilesReplacedBy(const tafilec& map);
     // A new list of the contours of the kind from every attached map; none without any.
     std::unique_ptr<tcollection> CollectCadObjects(int32_t kind);
 
@@ -297,6 +301,11 @@ public:
 
     // --- Drawing (map/forest/afiledraw.cpp); stop: the caller's cancel flag ---
 
+    // The generation of the project's tables that the drawing reads (tpodtable::Generation;
+    // 0 without tables): a picture of the map is stale once it moved. LookAtTables first
+    // looks at their files on disk, for another program's writes; Draw does so itself.
+    uint64_t TablesGeneration() const;
+    void LookAtTables();
     void Draw(bool& stop, trealcanvas& canvas);
     void DrawSelection(bool& stop, trealcanvas& canvas);
     void DrawLinesOfType(bool& stop, trealcanvas& canvas, uint8_t type);

@@ -131,6 +131,29 @@ bool tgspodtable::PodStock(std::string_view otdelNo, std::string_view podName, d
     return true;
 }
 
+namespace {
+
+// The tables a drawing of the map reads: the labels' rows and species, the thematic maps'
+// compartments and land territories.
+template <class Visit> void EachDrawnTable(tgs& gs, Visit&& visit) {
+    for (const tdbfile* table : {static_cast<const tdbfile*>(gs.po.get()), static_cast<const tdbfile*>(gs.dv.get()),
+                                 static_cast<const tdbfile*>(gs.O.get()), static_cast<const tdbfile*>(gs.ze.get())})
+        if (table) visit(*table);
+}
+
+} // namespace
+
+uint64_t tgspodtable::Generation() {
+    // Generations only grow: the sum moves whenever one of them does.
+    uint64_t sum = 0;
+    EachDrawnTable(gs_, [&](const tdbfile& table) { sum += table.Generation(); });
+    return sum;
+}
+
+void tgspodtable::LookAtDisk() {
+    EachDrawnTable(gs_, [](const tdbfile& table) { table.LookAtDisk(); });
+}
+
 bool tgspodtable::ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) {
     return EachRow(gs_.ze.get(), [&](const DbfTable& t) {
         rows.emplace_back(FieldInt(t, BindField(t, "ZEML")), FieldStr(t, BindField(t, "NAME")));

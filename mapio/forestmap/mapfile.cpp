@@ -8,6 +8,7 @@
 #include "core/messagedialogs.h"
 #include "core/replacefile.h"
 #include "db/projects/projectswap.h"
+#include "map/cadastre/afilecs.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/parser.h"
@@ -231,6 +232,24 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
     return result;
 }
 
+namespace {
+
+// The folders of the document's attached cadastral maps but the project's own, each once.
+void RecoverCadastreFolders(tafile& doc, const fs::path& projectFolder, tfeedback* gauge) {
+    const auto* maps = dynamic_cast<const tafilecs*>(doc.CadFiles.get());
+    if (!maps) return;
+    std::error_code ec;
+    std::vector<fs::path> done = {fs::absolute(projectFolder, ec).lexically_normal()};
+    for (int32_t i = 0; i < maps->Count(); ++i) {
+        const fs::path folder = fs::path(maps->Item(i)->FileName).parent_path().lexically_normal();
+        if (folder.empty() || std::find(done.begin(), done.end(), folder) != done.end()) continue;
+        done.push_back(folder);
+        RecoverProjectFolder(folder.string(), gauge);
+    }
+}
+
+} // namespace
+
 bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY, bool merge,
                   bool referenceGiven) {
     tmapreadoptions options;
@@ -252,13 +271,7 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     }
     // An import into the project that the program did not live to finish is undone (or
     // finished) before the project is read; the user is told what was found.
-    if (const std::string recovered = held.ok() ? RecoverProjectSwap(folder.string()) : std::string();
-        !recovered.empty()) {
-        // The message is not hidden behind the reading's progress window.
-        if (gauge) gauge->SetShown(false);
-        ShowMsgOk(recovered);
-        if (gauge) gauge->SetShown(true);
-    }
+    if (held.ok()) RecoverProjectFolder(folder.string(), gauge);
     Result<tmapfilereport> result = Status(MapFileMissing, {});
     {
         // Every table of the project that cannot be opened says so: one message for all.
@@ -266,6 +279,8 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
         result = LoadForestMap(doc, fileName, options);
     }
     if (!result.ok() && result.status().code() != MapFileMissing) ShowMsgOk(result.status().message());
+    // So are the folders of its cadastral maps, before their first drawing reads them.
+    if (result.ok()) RecoverCadastreFolders(doc, folder, gauge);
     if (result.ok() && forestmap::EnterpriseCodeOf(doc) == "  " && forestmap::NameOutsideCodePage(fileName))
         ShowMsgOk(W1251("Името на файла ") + Shown(fileName) +
                   W1251(" започва със знаци, които не са от кодовата таблица Windows-1251, и не дава код на ДГС: "

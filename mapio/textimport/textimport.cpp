@@ -486,6 +486,9 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
 Status ReadAreaText(tafile& doc, std::string_view bytes) {
     const std::vector<std::string> lines = SplitLines(bytes);
     std::vector<size_t> noNumbers;
+    // The compartments' own areas, given once the file's rows are all written: a table
+    // write drops what a compartment kept of the tables before it.
+    std::vector<std::pair<totdel*, float>> otdelAreas;
     for (size_t lineNo = 1; lineNo <= lines.size(); ++lineNo) {
         std::string rest = lines[lineNo - 1];
         const std::string otdelNo = CutCommaField(rest);
@@ -507,7 +510,7 @@ Status ReadAreaText(tafile& doc, std::string_view bytes) {
             r.larea = area;
             doc.Gs->po->PutPod(otdelNo, podName, true, r);
         } else {
-            otdel->Area = static_cast<float>(area * Engine().AreaDivisor);
+            otdelAreas.emplace_back(otdel, static_cast<float>(area * Engine().AreaDivisor));
             if (!doc.Gs || !doc.Gs->O) continue;
             torec o;
             o.Clear(otdelNo);
@@ -516,6 +519,8 @@ Status ReadAreaText(tafile& doc, std::string_view bytes) {
             doc.Gs->O->PutOtdel(otdelNo, o);
         }
     }
+    for (const auto& [otdel, area] : otdelAreas)
+        otdel->SetOwnArea(area);
     return NoNumberLines(noNumbers);
 }
 

@@ -76,24 +76,33 @@ TEST_F(CadFileDamaged, HeaderFaultsFailTheReading) {
         std::vector<std::string> shown;
         std::string lastProtocol;
     };
+    // Every refusal is said, naming the file and what is wrong in it.
+    const std::filesystem::path file = dir.path / "h.cad";
+    const std::string name = file.string();
     const tcase cases[] = {
-        {"no territory", "HEADER\r\nVERSION 4.00\r\nEND_HEADER\r\n", {}, "Липсва ЕКНМ на населено място"},
+        {"no territory",
+         "HEADER\r\nVERSION 4.00\r\nEND_HEADER\r\n",
+         {"Във файла " + name + " липсва ЕКНМ на населено място (ред EKATTE в заглавния блок): файлът не е прочетен."},
+         "Липсва ЕКНМ на населено място"},
+        {"a territory code that is not a number",
+         "HEADER\r\nVERSION 4.00\r\nEKATTE 12X45\r\nEND_HEADER\r\n",
+         {"ЕКАТТЕ \"12X45\" на ред 3 на файла " + name + " не е код на землище (до пет цифри): файлът не е прочетен."},
+         "Липсва ЕКНМ на населено място"},
         {"version 2.10",
          "HEADER\r\nVERSION 2.10\r\nEKATTE 12345\r\nEND_HEADER\r\n",
-         {"Грешна версия 2.10 на файла"},
+         {"Грешна версия 2.10 на файла " + name},
          "Грешна версия 2.10 на ред 2"},
         {"version 2.5",
          "HEADER\r\nVERSION 2.5\r\nEKATTE 12345\r\nEND_HEADER\r\n",
-         {"Грешна версия на файла2.5"},
+         {"Грешна версия 2.5 на файла " + name},
          "Грешна версия 2.5 на ред 2"},
         {"version nan",
          "HEADER\r\nVERSION nan\r\nEKATTE 12345\r\nEND_HEADER\r\n",
-         {"Грешна версия на файлаNAN"},
+         {"Грешна версия NAN на файла " + name},
          "Грешна версия NAN на ред 2"},
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path file = dir.path / "h.cad";
         WriteBytes(file, c.header);
         dialogs.asked.clear();
         tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
