@@ -235,7 +235,8 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     // A file cut off between two blocks cannot be told from one that carries fewer tables:
     // the user is asked while nothing is touched yet.
     if (const std::vector<std::string> missing = zem::ZemMissingTables(scan); !missing.empty()) {
-        const int answer = prompts.GetAnswer(zem::ZemMissingTablesQuestion(scan, Shown(path), missing),
+        const std::string shortName = Shown(fs::path(path).filename().string());
+        const int answer = prompts.GetAnswer(zem::ZemMissingTablesQuestion(scan, shortName, missing),
                                              {W1251("Отказ"), W1251("Внасяне")}, 0);
         if (answer != 1) return false;
     }

@@ -168,8 +168,8 @@ std::string ZemMissingTablesQuestion(const tzemprescan& scan, std::string_view s
     return W1251("Файлът ") + std::string(shownName) + W1251(" (версия ") + scan.KnownVersion +
            W1251(") свършва на ред ") + std::to_string(scan.LastLine) +
            (one ? W1251(" без таблица ") : W1251(" без таблиците ")) + names +
-           (one ? W1251(", която файловете от тази версия носят.") : W1251(", които файловете от тази версия носят.")) +
-           W1251(" Ако е прекъснат, тези данни няма да бъдат внесени.");
+           (one ? W1251(". Ако е прекъснат, данните от нея няма да бъдат внесени.")
+                : W1251(". Ако е прекъснат, данните от тях няма да бъдат внесени."));
 }
 
 std::string ZemReferenceRefused(int32_t line, std::string_view rest) {

@@ -56,7 +56,8 @@ std::string ZemCutText(const tzemprescan& scan, std::string_view shownName);
 std::vector<std::string> ZemMissingTables(const tzemprescan& scan);
 
 // The question before a file without those tables is read: it may have been cut off after
-// its last block, which a file of fewer tables cannot be told from. Windows-1251.
+// its last block, which a file of fewer tables cannot be told from. shownName is short (the
+// choice dialog is as wide as its question). Windows-1251.
 std::string ZemMissingTablesQuestion(const tzemprescan& scan, std::string_view shownName,
                                      const std::vector<std::string>& missing);
 

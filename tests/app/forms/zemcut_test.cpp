@@ -201,9 +201,9 @@ TEST_F(ZemCut, AFileCutShortIsRefusedAndTheProjectFolderIsLeftAsItWas) {
     // Cut between two tables: the file cannot tell it from one of fewer tables, so the user
     // is asked first; "Отказ" (or closing the question) leaves everything as it was.
     const auto question = [&](const std::string& bytes, const std::string& missing, bool one) {
-        return "Файлът " + name + " (версия 2.11) свършва на ред " + std::to_string(LastTextLine(bytes)) +
-               (one ? " без таблица " : " без таблиците ") + missing + (one ? ", която" : ", които") +
-               " файловете от тази версия носят. Ако е прекъснат, тези данни няма да бъдат внесени.";
+        return "Файлът LES.zem (версия 2.11) свършва на ред " + std::to_string(LastTextLine(bytes)) +
+               (one ? " без таблица " : " без таблиците ") + missing + ". Ако е прекъснат, данните от " +
+               (one ? "нея" : "тях") + " няма да бъдат внесени.";
     };
     const struct {
         const char* what;
