@@ -60,7 +60,7 @@ Status TinCadfile::OpenText() {
     LineCount = lines_->Count();
     LineNo = 0;
     if (progress_) progress_->Reset(static_cast<int32_t>(std::min<size_t>(LineCount, INT32_MAX)));
-    return CheckCadFrame(*lines_);
+    return CheckCadFrame(*lines_, CodePage);
 }
 
 bool TinCadfile::NextLine(std::string& line) {

@@ -2,7 +2,10 @@
 
 #include "core/codepage.h"
 #include "core/textutil.h"
+#include "mapio/zem/zemformat.h"
 #include "mapio/zem/zemtext.h"
+
+#include <algorithm>
 
 namespace qm::zem {
 
@@ -55,7 +58,9 @@ void ScanHeader(tzemlines& lines, tzemprescan& scan) {
             }
         } else if (key == "VERSION" && !scan.VersionRefused) {
             const std::string_view value = CutWord(rest);
-            if (value != "2.10" && value != "2.11") {
+            if (value == "2.10" || value == "2.11") {
+                scan.KnownVersion = std::string(value);
+            } else {
                 scan.VersionRefused = true;
                 scan.Version = std::string(value.substr(0, 40));
             }
@@ -85,14 +90,13 @@ tzemprescan ZemPrescan(std::string_view bytes) {
     int32_t lineNo = 1;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (!TextByte(byte)) {
-            scan.BinaryLine = lineNo;
-            scan.Empty = false;
-            break;
-        }
-        if (c == '\n') ++lineNo;
-        if (byte > ' ' && byte != 0x1A) scan.Empty = false;
+        if (scan.BinaryLine == 0 && !TextByte(byte)) scan.BinaryLine = lineNo;
+        if (c == '\n')
+            ++lineNo;
+        else if (byte > ' ' && byte != 0x1A)
+            scan.LastLine = lineNo;
     }
+    scan.Empty = scan.LastLine == 0 && scan.BinaryLine == 0;
     tzemlines lines(bytes);
     std::string_view line;
     while (lines.Next(line)) {
@@ -106,11 +110,14 @@ tzemprescan ZemPrescan(std::string_view bytes) {
             scan.HasHeader = true;
             ScanHeader(lines, scan);
         } else if (word == "LAYER") {
+            if (CutWord(rest) == "LESO") scan.HasForestLayer = true;
             BlockEnded(scan, SkipTo(lines, "END_LAYER"), first, number);
         } else if (word == "CONTROL") {
             BlockEnded(scan, SkipTo(lines, "END_CONTROL"), first, number);
         } else if (word == "TABLE") {
-            if (CutWord(rest) == "PODOTDELI") {
+            const std::string_view name = CutWord(rest);
+            if (!name.empty()) scan.Tables.emplace_back(name.substr(0, 40));
+            if (name == "PODOTDELI") {
                 scan.HasPodotdeli = true;
                 BlockEnded(scan, ScanPodotdeli(lines, scan), first, number);
             } else {
@@ -126,15 +133,43 @@ std::string ZemMissingCodeText(const tzemprescan& scan, std::string_view shownNa
     if (scan.Empty) return file + W1251(" е празен.");
     if (scan.Blocks == 0)
         return file + W1251(" е повреден или не е ZEM файл: в него няма нито един блок HEADER, LAYER или TABLE.");
-    if (scan.OpenBlockLine != 0)
-        return W1251("Липсва код на ДГС: ") + file + W1251(" е прекъснат: блокът ") + OemToAnsiStr(scan.OpenBlock) +
-               W1251(" от ред ") + std::to_string(scan.OpenBlockLine) + W1251(" няма край.");
+    if (scan.OpenBlockLine != 0) return W1251("Липсва код на ДГС: ") + ZemCutText(scan, shownName);
     if (scan.BinaryLine != 0)
         return W1251("Липсва код на ДГС: ") + file + W1251(" е повреден: на ред ") + std::to_string(scan.BinaryLine) +
                W1251(" има байтове, които не са текст.");
     if (!scan.HasPodotdeli)
         return W1251("Липсва код на ДГС: ") + file + W1251(" няма таблица PODOTDELI (непълен или повреден файл).");
     return W1251("Липсва код на ДГС");
+}
+
+std::string ZemCutText(const tzemprescan& scan, std::string_view shownName) {
+    return W1251("Файлът ") + std::string(shownName) + W1251(" е прекъснат на ред ") + std::to_string(scan.LastLine) +
+           W1251(": блокът ") + OemToAnsiStr(scan.OpenBlock) + W1251(" от ред ") + std::to_string(scan.OpenBlockLine) +
+           W1251(" няма край.");
+}
+
+std::vector<std::string> ZemMissingTables(const tzemprescan& scan) {
+    std::vector<std::string> missing;
+    if (scan.KnownVersion.empty() || !scan.HasForestLayer) return missing;
+    // What the writer of those versions writes after PODOTDELI, in its order.
+    for (const int kind : {TableSections, TablePodotdeli1, TableWoodtype, TableComposite}) {
+        const std::string_view name = TableName(kind);
+        if (std::find(scan.Tables.begin(), scan.Tables.end(), name) == scan.Tables.end()) missing.emplace_back(name);
+    }
+    return missing;
+}
+
+std::string ZemMissingTablesQuestion(const tzemprescan& scan, std::string_view shownName,
+                                     const std::vector<std::string>& missing) {
+    std::string names;
+    for (const std::string& name : missing)
+        names += (names.empty() ? "" : ", ") + name;
+    const bool one = missing.size() == 1;
+    return W1251("Файлът ") + std::string(shownName) + W1251(" (версия ") + scan.KnownVersion +
+           W1251(") свършва на ред ") + std::to_string(scan.LastLine) +
+           (one ? W1251(" без таблица ") : W1251(" без таблиците ")) + names +
+           (one ? W1251(". Ако е прекъснат, данните от нея няма да бъдат внесени.")
+                : W1251(". Ако е прекъснат, данните от тях няма да бъдат внесени."));
 }
 
 std::string ZemReferenceRefused(int32_t line, std::string_view rest) {

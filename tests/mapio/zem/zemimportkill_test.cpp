@@ -44,7 +44,8 @@ std::string ZemFile(bool second) {
     lines.insert(lines.begin() + 2, "DATE       05.03.2024");
     for (const auto& table :
          {test::ZemReadTest::Table(zem::TablePodotdeli, pods), test::ZemReadTest::Table(zem::TableSections, sections),
-          test::ZemReadTest::Table(zem::TablePodotdeli1, pods1), test::ZemReadTest::Table(zem::TableWoodtype, woods)})
+          test::ZemReadTest::Table(zem::TablePodotdeli1, pods1), test::ZemReadTest::Table(zem::TableWoodtype, woods),
+          test::ZemReadTest::Table(zem::TableComposite, {})})
         lines.insert(lines.end(), table.begin(), table.end());
     return test::ZemReadTest::Join(lines);
 }
