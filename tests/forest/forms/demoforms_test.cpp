@@ -104,15 +104,16 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
         d->reject();
     });
     std::string otdel, pod;
-    QWidget* afterOtdel = nullptr;
-    QWidget* afterPod = nullptr;
+    // Names, not pointers: the form and its fields are gone when they are checked.
+    QString afterOtdel;
+    bool podMovedOn = false;
     auto pods = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
         watch(f);
         enter(f->cbo, "x12");
-        afterOtdel = f->focusWidget();
+        afterOtdel = f->focusWidget() ? f->focusWidget()->objectName() : QString();
         otdel = f->LastOtdel();
         enter(f->cbpo, "\xd0\xb1"); // "б"
-        afterPod = f->focusWidget();
+        podMovedOn = f->focusWidget() && f->focusWidget() != f->cbpo;
         pod = f->LastPod();
         // A field without a key filter: Enter stays there and presses nothing.
         QLineEdit* larea = f->FieldEdit("LAREA");
@@ -128,25 +129,24 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
     EXPECT_EQ(pressed, QStringList{QStringLiteral("Покажи подотдел")});
     pressed.clear();
     EXPECT_EQ(Win1251ToUtf8(otdel + "/" + pod), "   12/       б");
-    EXPECT_TRUE(afterOtdel && afterOtdel->objectName() == QStringLiteral("cbpo"));
-    EXPECT_TRUE(afterPod && afterPod->objectName() != QStringLiteral("cbpo"));
+    EXPECT_EQ(afterOtdel, QStringLiteral("cbpo"));
+    EXPECT_TRUE(podMovedOn);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри, интервал и * !"});
 
     dialogs.asked.clear();
-    QWidget* afterNumber = nullptr;
+    QString afterNumber;
     std::string shown;
     auto otdels = OnDialog<TfOtdeli>([&](TfOtdeli* f) {
         watch(f);
         enter(f->cb, "a7");
-        afterNumber = f->focusWidget();
+        afterNumber = f->focusWidget() ? f->focusWidget()->objectName() : QString();
         shown = f->cb->currentText().toStdString();
         f->reject();
     });
     otherForms.reset();
     OpenOtdelForm(nullptr, *doc, "1");
     EXPECT_TRUE(pressed.isEmpty()) << pressed.join(QStringLiteral(", ")).toStdString();
-    ASSERT_NE(afterNumber, nullptr);
-    EXPECT_EQ(afterNumber->objectName(), QStringLiteral("eVT"));
+    EXPECT_EQ(afterNumber, QStringLiteral("eVT"));
     EXPECT_TRUE(drawnDefault.isEmpty()) << drawnDefault.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(shown, "    7");
     EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри (0 - 9)"});
