@@ -96,6 +96,9 @@ TfErrlist::TfErrlist(QWidget* owner, tafile& document)
     linesLoaded_ = !zemFile_.empty() &&
                    (LoadLines(zemFile_, lines_) ||
                     LoadLines(folder_ + SplitFileName(zemFile_).name + SplitFileName(zemFile_).extension, lines_));
+    // Enter presses only a button that has the focus: no button opens a form or prints from
+    // a field or the list.
+    KeepEnterFromButtons(this);
     auto* layout = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
     auto* listPage = new QWidget;

@@ -191,6 +191,45 @@ TEST_F(DemoFormsTest, AFormThatOpensAnotherIsStillThereWhenItCloses) {
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+// Enter in the error list's filter, list or line box opens no form and prints nothing; with
+// the focus on "Показване" it opens the error's sub-compartment.
+TEST_F(DemoFormsTest, EnterInTheErrorListOpensAFormOnlyThroughItsButton) {
+    doc->ZemFile = Folder() + "MT2025.ZEM";
+    {
+        Terrdbfile errors;
+        errors.Init(doc->FileName);
+        errors.Add(terrrec(111, "    1", PodKey(W1251("а")), 0, 0, 0, 0, 0, "", ""));
+    }
+    int opened = 0, openedFromFields = -1;
+    QStringList pressed, drawnDefault;
+    auto pods = OnDialog<TfPodotdeli>([&](TfPodotdeli* d) {
+        ++opened;
+        d->reject();
+    });
+    auto list = OnDialog<TfErrlist>([&](TfErrlist* f) {
+        for (QPushButton* b : f->findChildren<QPushButton*>()) {
+            QObject::connect(b, &QPushButton::clicked, f, [&pressed, b] { pressed << b->text(); });
+            if (b->isDefault()) drawnDefault << b->text();
+        }
+        QWidget* fields[] = {f->findChild<QComboBox*>(), f->findChild<QTableView*>(), f->findChild<QLineEdit*>()};
+        for (QWidget* field : fields) {
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        openedFromFields = opened;
+        QPushButton* show = Button(f, QStringLiteral("Показване"));
+        show->setFocus();
+        QTest::keyClick(show, Qt::Key_Return);
+        f->accept();
+    });
+    ShowErrorList(nullptr, *doc);
+    EXPECT_EQ(openedFromFields, 0);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("Показване")});
+    EXPECT_TRUE(drawnDefault.isEmpty()) << drawnDefault.join(QStringLiteral(", ")).toStdString();
+}
+
 // The map window opens the searches, group edits and the error list without having pointed
 // the inventory module at the map's project; the forms' lists must still be the project's.
 TEST_F(DemoFormsTest, LookupsBesideTheCodesListTheProjectsRows) {
