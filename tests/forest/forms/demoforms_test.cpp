@@ -48,16 +48,20 @@ QStringList Titles(QTableView* view) {
 class DemoFormsTest : public test::DemoForms {
 protected:
     // Opens the outer form through its entry; on it, `deeper` opens the inner form, which is
-    // closed at once. True when the outer form was still up, and modal, afterwards.
+    // closed at once. True when the outer form was still up, and modal, afterwards; `hidden`
+    // tells whether it was out of sight while the inner form was up.
     template <class Outer, class Inner>
     bool StaysUpUnder(const std::function<void()>& open, const std::function<void(Outer*)>& deeper,
-                      const std::function<void(Outer*)>& check = {}) {
+                      const std::function<void(Outer*)>& check = {}, bool* hidden = nullptr) {
         bool innerSeen = false, stillUp = false;
+        QPointer<Outer> outerForm;
         auto inner = OnDialog<Inner>([&](Inner* d) {
             innerSeen = true;
+            if (hidden) *hidden = outerForm && !outerForm->isVisible();
             d->reject();
         });
         auto outer = OnDialog<Outer>([&](Outer* d) {
+            outerForm = d;
             deeper(d);
             QTimer::singleShot(100, d, [&, d] {
                 stillUp = d->isVisible() && QApplication::activeModalWidget() == d;
@@ -152,18 +156,25 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри (0 - 9)"});
 }
 
+// The record forms and the error list step aside while the form they open is up, and are
+// there again, modal, when it closes.
 TEST_F(DemoFormsTest, AFormThatOpensAnotherIsStillThereWhenItCloses) {
+    bool hidden = false;
     EXPECT_TRUE((StaysUpUnder<TfPodotdeli, TfOtdeli>(
         [&] { OpenPodForm(nullptr, *doc, "1", W1251("а")); },
-        [](TfPodotdeli* f) { f->findChild<QPushButton*>(QStringLiteral("bOtdel"))->click(); })))
+        [](TfPodotdeli* f) { f->findChild<QPushButton*>(QStringLiteral("bOtdel"))->click(); }, {}, &hidden)))
         << "the sub-compartment form's \"Отдел\"";
+    EXPECT_TRUE(hidden) << "the sub-compartment form under the compartment form";
+    hidden = false;
     EXPECT_TRUE((StaysUpUnder<TfOtdeli, TfPodotdeli>([&] { OpenOtdelForm(nullptr, *doc, "1"); },
                                                      [](TfOtdeli* f) {
                                                          auto* list =
                                                              f->findChild<QTableView*>(QStringLiteral("gridPods"));
                                                          emit list->doubleClicked(list->model()->index(0, 0));
-                                                     })))
+                                                     },
+                                                     {}, &hidden)))
         << "a double click in the compartment form's list";
+    EXPECT_TRUE(hidden) << "the compartment form under the sub-compartment form";
     int rows = 0;
     EXPECT_TRUE((StaysUpUnder<TfSearchDV, TfPodotdeli>([&] { ShowSearchDV(nullptr, *doc); },
                                                        [&](TfSearchDV* f) {
@@ -185,9 +196,12 @@ TEST_F(DemoFormsTest, AFormThatOpensAnotherIsStillThereWhenItCloses) {
         errors.Init(doc->FileName);
         errors.Add(terrrec(111, "    1", PodKey(W1251("а")), 0, 0, 0, 0, 0, "", ""));
     }
+    hidden = false;
     EXPECT_TRUE((StaysUpUnder<TfErrlist, TfPodotdeli>(
-        [&] { ShowErrorList(nullptr, *doc); }, [](TfErrlist* f) { Button(f, QStringLiteral("Показване"))->click(); })))
+        [&] { ShowErrorList(nullptr, *doc); }, [](TfErrlist* f) { Button(f, QStringLiteral("Показване"))->click(); },
+        {}, &hidden)))
         << "the error list's \"Показване\"";
+    EXPECT_TRUE(hidden) << "the error list under the sub-compartment form";
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
