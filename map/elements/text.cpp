@@ -101,6 +101,21 @@ tsinglerect RectOf(const ttextcorners& c) {
     return r;
 }
 
+// Calls f(line) for every line of text (line breaks removed), without a list of them: a
+// drawing lays out the lines of tens of thousands of labels.
+template <class F> void ForEachTextLine(std::string_view text, F&& f) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch != '\r' && ch != '\n') continue;
+        f(text.substr(start, i - start));
+        // A CR LF or LF CR pair is one break.
+        if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != ch) ++i;
+        start = i + 1;
+    }
+    f(text.substr(start));
+}
+
 // Calls f(line, px, py) for every line at its place in the stroked layout: each line lies
 // one and a half of the style's scaled height further across the text than the one before,
 // as the desktop-font lines do. A line's box is a scaled height high, so a smaller step
@@ -110,11 +125,11 @@ template <class F> void ForEachLine(const ttext& text, const tlinearpart& part, 
     const ttextstyle& s = *text.StyleRec;
     const double pitch = s.ScaledHeight * 1.5;
     double px = text.X, py = text.Y;
-    for (std::string_view line : TextLines(text.Text)) {
+    ForEachTextLine(text.Text, [&](std::string_view line) {
         f(line, float(px), float(py));
         py -= pitch * part.cos;
         px += pitch * part.sin;
-    }
+    });
 }
 
 // Whether (x, y) lies on the inner side of every edge of the box (corners in order).
@@ -176,16 +191,7 @@ tlinearpart TextLinearPart(float angle, float ownAngle, float slant, float charW
 
 std::vector<std::string_view> TextLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch != '\r' && ch != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        // A CR LF or LF CR pair is one break.
-        if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != ch) ++i;
-        start = i + 1;
-    }
-    lines.push_back(text.substr(start));
+    ForEachTextLine(text, [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
