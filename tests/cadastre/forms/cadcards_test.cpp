@@ -237,23 +237,10 @@ TEST_F(NumberSearch, BuildingsNarrowByParcelAndABuildingWithoutParcelCountsAsNon
 // The number search as a card opens it ("Търсене", modal): act runs once on the search,
 // then the card closes. The card's number afterwards.
 int64_t SearchFromTheCard(TCadCard& card, const std::function<void(TfTarsene&)>& act) {
-    QTimer onCard, onSearch;
-    QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
-        if (QApplication::activeModalWidget() != &card) return;
-        onCard.stop();
-        card.SearchButton->click();
-        card.reject();
+    test::FromCardButton<TfTarsene>(card, card.SearchButton, [&](TfTarsene& search) {
+        act(search);
+        if (search.isVisible()) search.reject();
     });
-    QObject::connect(&onSearch, &QTimer::timeout, &onSearch, [&] {
-        auto* search = qobject_cast<TfTarsene*>(QApplication::activeModalWidget());
-        if (!search) return;
-        onSearch.stop();
-        act(*search);
-        if (search->isVisible()) search->reject();
-    });
-    onCard.start(20);
-    onSearch.start(20);
-    card.exec();
     return card.Number();
 }
 
