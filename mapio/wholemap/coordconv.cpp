@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace qm {
@@ -34,6 +35,10 @@ std::string BareName(const std::string& path) {
     return MessageName(parts.name + parts.extension);
 }
 
+std::string CoordSystemName(int system) {
+    return ValidCoordSys(system) ? CoordSystem(system).longName : std::to_string(system);
+}
+
 void Caption(tfeedback* progress, std::string_view text) {
     if (progress) progress->SetCaption(text);
 }
@@ -42,6 +47,14 @@ void Caption(tfeedback* progress, std::string_view text) {
 
 double RoundShift100km(double difference) {
     return std::nearbyint(difference / 100000) * 100000;
+}
+
+std::pair<double, double> ConvertedReferencePoint(const tcoordtrans& record, double easting, double northing) {
+    double n = 0, e = 0;
+    if (record.Transform(northing, easting, n, e) && std::isfinite(n) && std::isfinite(e))
+        return {std::nearbyint(e / 1000) * 1000, std::nearbyint(n / 1000) * 1000};
+    return {easting + RoundShift100km(static_cast<double>(record.Y0 - record.y0)),
+            northing + RoundShift100km(static_cast<double>(record.X0 - record.x0))};
 }
 
 namespace {
@@ -78,6 +91,21 @@ bool ConvertedCoords(tafile& doc, const tcoordtrans& record, double e1, double n
         out.push_back({static_cast<float>(e - e1), static_cast<float>(n - n1)});
     });
     return !stopped;
+}
+
+// The box around the four corners of a rectangle of the document converted, at the new
+// reference point; fallback when a corner does not convert.
+tsinglerect ConvertedBox(const tsinglerect& box, const tcoordtrans& record, double e0, double n0, double e1, double n1,
+                         const tsinglerect& fallback) {
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (float x : {box.Left, box.Right})
+        for (float y : {box.Top, box.Bottom}) {
+            double n = 0, e = 0;
+            if (!record.Transform(y + n0, x + e0, n, e) || !std::isfinite(n) || !std::isfinite(e)) return fallback;
+            left = std::min(left, e - e1), right = std::max(right, e - e1);
+            top = std::min(top, n - n1), bottom = std::max(bottom, n - n1);
+        }
+    return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom)};
 }
 
 // A raster under the forest part, and what becomes of it. A raster is an image placed on
@@ -198,6 +226,9 @@ void ApplyRasterPlans(tafile& doc, tbits& rasters, std::vector<trasterplan>& pla
 Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress,
                        std::vector<std::string>* notes) {
     const tclearstop clear(progress);
+    // Without a conversion every point would keep its place under the new system's name.
+    if (!record.Defined() || !ValidCoordSys(s) || !ValidCoordSys(t))
+        return {1, W1251("Няма преобразуване от ") + CoordSystemName(s) + W1251(" в ") + CoordSystemName(t)};
     std::vector<std::string> unread;
     if (!notes) notes = &unread;
     const tconvertparts parts = ConvertParts();
@@ -213,8 +244,7 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
     if (forest) {
         const std::string caption = W1251("Трансформация на ") + BareName(doc.FileName);
         Caption(progress, caption);
-        e1 = doc.Origin.X + RoundShift100km(static_cast<double>(record.Y0 - record.y0));
-        n1 = doc.Origin.Y + RoundShift100km(static_cast<double>(record.X0 - record.x0));
+        std::tie(e1, n1) = ConvertedReferencePoint(record, doc.Origin.X, doc.Origin.Y);
         if (!ConvertedCoords(doc, record, e1, n1, progress, moved)) return progress->StoppedStatus(caption);
         if (rasters) {
             std::string name = doc.FileName;
@@ -256,6 +286,7 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
             ++k;
         });
         RecalcAfterMove(doc); // the bounds too
+        doc.LastBox = ConvertedBox(doc.LastBox, record, doc.Origin.X, doc.Origin.Y, e1, n1, doc.Bounds);
         doc.Origin = {e1, n1};
         doc.Saved = 0;
         doc.FileName = name;
