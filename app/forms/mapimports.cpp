@@ -2,6 +2,7 @@
 
 #include "app/forms/cadastrewiring.h"
 #include "app/forms/mapwindow.h"
+#include "app/mapdialogs.h"
 #include "app/mdichild.h"
 #include "cadastre/cadfile/cadbefore.h"
 #include "cadastre/cadfile/cadimport.h"
@@ -10,13 +11,18 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/qt/progressform.h"
+#include "core/textutil.h"
 #include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/cadastre/zeml.h"
 #include "map/forest/afile.h"
 #include "mapio/cadmap/cadmap.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/textimport/textimport.h"
 
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -69,6 +75,30 @@ bool IsCadMapFile(const std::string& file) {
     return ext == ".A" || ext == ".BAK" || ext == ".REC";
 }
 
+// The view goes to the cadastral map just read, and the user is told where it went when it
+// does not lie over the forest map: with what was found of its coordinate system when that
+// differs from the map's, else with its distance.
+void ShowReadCadastre(TMDIChild& child, const tafile& forest, tafilec& map, const std::string& otherSystem) {
+    (void)tafilecs::LoadOnFirstUse(map);
+    const tsinglerect box = map.Bounds;
+    if (!box.Empty()) child.ZoomToRect(box);
+    const std::string back =
+        W1251("Изгледът е преместен върху кадастъра; горската карта се показва отново с Прозорец › Лупа › Цял.");
+    if (!otherSystem.empty()) {
+        ShowMsgOk(otherSystem + " " + back);
+        return;
+    }
+    const tsinglerect own = forest.Bounds;
+    if (box.Empty() || child.HoldsNoMap() || own.Empty() || own.Overlaps(box)) return;
+    const tsinglepoint a = box.Center(), b = own.Center();
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.0f", std::hypot(double(a.x) - b.x, double(a.y) - b.y) / 1000);
+    const std::string territory =
+        map.CurZeml ? " (" + TrimSpaces(map.CurZeml->Code + " " + map.CurZeml->Name) + ")" : "";
+    ShowMsgOk(W1251("Кадастралната карта ") + MessageName(map.FileName) + territory +
+              W1251(" е прочетена, но е извън горската карта, на около ") + distance + W1251(" km от нея. ") + back);
+}
+
 } // namespace
 
 void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& file) {
@@ -86,7 +116,11 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
             switch (kind) {
             case tiPoints: {
                 std::string taken;
-                const Status read = ImportPointsTxt(*doc, file, &reading.Progress(), &taken);
+                const Status read =
+                    ImportPointsTxt(*doc, file, &reading.Progress(), &taken,
+                                    [](std::string_view question, const std::vector<std::string>& answers) {
+                                        return GetAnswer(question, answers, 0);
+                                    });
                 told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;
                 break;
             }
@@ -136,22 +170,31 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     tafile* doc = child.CurFile();
     if (!doc) return false;
     std::string mapFile = file;
+    bool replaced = false; // the reading replaced its territories' data rather than adding to it
     std::string otherSystem;
-    if (caption != QStringLiteral("*.a")) {
-        treading reading(window, file);
+    const bool reading = caption != QStringLiteral("*.a");
+    if (reading) {
+        treading progress(window, file);
         tafilec cad(&child, tsinglerect{0, 0, 100, 100});
         const bool zem = caption == QStringLiteral("ZEM кадастър");
         // The territory's tables as they were, until the map that goes with them is saved.
         tcadtablesbefore before;
-        const bool read = zem ? ImportZemCadastre(cad, file, target, &reading.Progress(), &before)
-                              : ImportCadCadastre(cad, file, target, &reading.Progress(), &before);
+        bool merged = false;
+        const bool read = zem ? ImportZemCadastre(cad, file, target, &progress.Progress(), &before, &merged)
+                              : ImportCadCadastre(cad, file, target, &progress.Progress(), &before, &merged);
         if (!read) return false;
+        replaced = !merged;
         const tcadmapresult saved = SaveCadMap(cad, target);
         if (!saved.Ok) {
+            cad.SettingsKnown = false; // no map, no settings file
             ShowMsgOk(saved.Message + TablesBackText(before.Restore(&cad)));
             return false;
         }
-        before.Keep();
+        if (const Status kept = before.Keep(&cad); !kept.ok()) {
+            cad.SettingsKnown = false;
+            ShowMsgOk(kept.message());
+            return false;
+        }
         mapFile = target;
         otherSystem = OtherSystemText(file, cad.CoordSystem, doc->CoordSystem);
     } else if (IsCadMapFile(file)) {
@@ -169,10 +212,15 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
                                   .lexically_normal()
                                   .lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
     tafilec* attached = doc->AttachCadFile(Utf8ToWin1251(relative.string()), true);
-    if (attached) RegisterCadastre(*doc, *attached);
+    if (attached) {
+        RegisterCadastre(*doc, *attached);
+        // A replaced territory has one map, as the register names one: the maps that drew
+        // its emptied rows go.
+        if (replaced) doc->RemoveCadFilesReplacedBy(*attached);
+        if (reading) ShowReadCadastre(child, *doc, *attached, otherSystem);
+    }
     doc->Saved = 0;
     child.Redraw();
-    if (attached && !otherSystem.empty()) ShowMsgOk(otherSystem);
     return attached != nullptr;
 }
 

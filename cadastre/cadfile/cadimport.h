@@ -35,8 +35,9 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 // reference point to be drawn (tafilecs). Areas of its contours are computed from the
 // coordinates as read. The protocol is written but not opened. True when the file was read to its end; a reading that
 // fails or is stopped leaves the territory's tables as they were. With `before`, the tables as they were stay there for
-// the caller, who keeps or restores them once its map is saved or not.
+// the caller, who keeps or restores them once its map is saved or not. With `merged`, whether the file's rows were
+// added to a territory's data (rather than replacing it).
 bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
-                       tcadtablesbefore* before = nullptr);
+                       tcadtablesbefore* before = nullptr, bool* merged = nullptr);
 
 } // namespace qm

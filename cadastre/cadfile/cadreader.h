@@ -101,6 +101,9 @@ public:
     // step of its own (its map still to be saved); the reader's own otherwise.
     void KeepTablesIn(tcadtablesbefore& before) { before_ = &before; }
     tcadtablesbefore& TablesBefore() { return *before_; }
+    // The land territories the file names (EKATTE codes, five digits), known after
+    // OpenText: those whose tables the reading may write.
+    std::vector<std::string> Territories() const;
 
     // --- State, read by tests and callers ---
     const Variant Kind;

@@ -26,7 +26,7 @@ protected:
 // The map window's reading of the cadastre of a ZEM file into a new cadastral map, as
 // ImportCadCadastre does for a ".CAD" file.
 bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
-                       tcadtablesbefore* before = nullptr);
+                       tcadtablesbefore* before = nullptr, bool* merged = nullptr);
 
 Result<tcadfilereport> ImportZemFile(tafilec& doc, const std::string& fileName, tfeedback* progress, int option);
 
