@@ -12,20 +12,18 @@
 #include "core/engine.h"
 #include "core/pointregistry.h"
 #include "geo/coordtrans.h"
-#include "georef/forms/transdialog.h"
 #include "georef/raster/bit.h"
 #include "georef/raster/bits.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
 #include "map/elements/line.h"
 #include "mapio/forestmap/forestmap.h"
+#include "tests/app/forms/convertdialog.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/peers.h"
 
-#include <QApplication>
 #include <QMdiSubWindow>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -117,18 +115,7 @@ protected:
     // "Координатни системи": from one system into another (UTM 35 into UTM 34 unless told),
     // "Трансформация на файла", the answers given.
     void Convert(std::deque<int32_t> answers, int source = 9, int target = 8) {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<Tfedittrans*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->property("seen").toBool()) return;
-            dialog->setProperty("seen", true);
-            dialog->SetPair(source, target);
-            dialogs.answers = answers;
-            dialog->RunClick();
-            if (dialog->isVisible()) dialog->done(TransResultRun);
-        });
-        poll.start(20);
-        form->Action(QStringLiteral("Координатни системи"))->trigger();
+        test::ConvertThroughDialog(*form, dialogs, std::move(answers), source, target);
         ASSERT_TRUE(WaitIdle());
     }
     std::string Python(const std::vector<std::string>& args) {
