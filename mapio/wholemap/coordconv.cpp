@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -221,6 +222,38 @@ void ApplyRasterPlans(tafile& doc, tbits& rasters, std::vector<trasterplan>& pla
     if (!plans.empty()) rasters.Edited = true;
 }
 
+// Converts an attached cadastral map into system t and saves it under the new system's name.
+// What is saved is the map read again from its file onto its own reference point and
+// converted onto that point converted: the attached copy holds its points as offsets from
+// the forest map's reference point, which step by half a metre 8 000 km from it. The
+// attached copy is converted too, onto the forest map's reference point (e1, n1), for the
+// window to draw; it keeps what it held, and the coordinates it lists come from the file.
+Status ConvertCadMap(tafilec& map, const tcoordtrans& record, int t, double e1, double n1, tfeedback* progress) {
+    if (const Status loaded = tafilecs::LoadOnFirstUse(map); !loaded.ok()) return loaded;
+    std::string name = map.FileName;
+    if (!SetFileNameCoordSys(name, map.CoordSystem, t)) return {1, W1251("Невалидна координатна система")};
+    std::unique_ptr<tafilec> own;
+    if (IsCadMapFileName(map.FileName)) {
+        own = std::make_unique<tafilec>(nullptr, tsinglerect{0, 0, 1000, 1000});
+        const tcadmapresult read = ReadCadMapAlone(*own, map.FileName);
+        if (!read.Ok) return {1, read.Message};
+        const auto [x, y] = ConvertedReferencePoint(record, own->OriginX, own->OriginY);
+        own->TransformCoords(record, false, x, y);
+        own->CoordSystem = t;
+        if (map.CurZeml) own->SelectZeml(map.CurZeml->Code);
+        own->SetFileName(name);     // its territories' tables, beside it
+        own->SettingsKnown = false; // the attached map writes its settings when it closes
+    }
+    map.TransformCoords(record, false, e1, n1);
+    map.FileName = name;
+    map.CoordSystem = t;
+    Caption(progress, W1251("Запазване на ") + BareName(name));
+    const tcadmapresult saved = SaveCadMap(own ? *own : map, name);
+    if (!saved.Ok) return {1, saved.Message};
+    map.Saved = 1;
+    return {};
+}
+
 } // namespace
 
 Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress,
@@ -262,16 +295,8 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
                 const std::string caption = W1251("Трансформация на ") + BareName(map.FileName);
                 if (StopAsked(progress)) return progress->StoppedStatus(caption);
                 Caption(progress, caption);
-                Status loaded = tafilecs::LoadOnFirstUse(map);
-                if (!loaded.ok()) return loaded;
-                map.TransformCoords(record, false, e1, n1);
-                std::string name = map.FileName;
-                if (!SetFileNameCoordSys(name, map.CoordSystem, t)) return {1, W1251("Невалидна координатна система")};
-                map.FileName = name;
-                map.CoordSystem = t;
-                Caption(progress, W1251("Запазване на ") + BareName(name));
-                const tcadmapresult saved = SaveCadMap(map, name);
-                if (!saved.Ok) return {1, saved.Message};
+                if (const Status converted = ConvertCadMap(map, record, t, e1, n1, progress); !converted.ok())
+                    return converted;
             }
     const std::string previous = doc.FileName;
     if (forest) {
