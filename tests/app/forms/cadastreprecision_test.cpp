@@ -183,6 +183,18 @@ protected:
         }
         return {};
     }
+    // The exchange file written as "EKATTE.cad" and read through "CAD кадастър", every
+    // question answered OK; its name. The reading may still run.
+    fs::path ReadCad(const std::string& text, const std::string& ekatte) {
+        const fs::path file = dir.path / "in" / (ekatte + ".cad");
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        chosen = {QString::fromStdString(file.string())};
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrOk);
+        form->Action(QStringLiteral("CAD кадастър"))->trigger();
+        return file;
+    }
     // The parcels' areas in the territory's table: PLOST by NOMKE.
     std::map<std::string, std::string> Plost(const std::string& ekatte) {
         std::map<std::string, std::string> plost;
@@ -260,15 +272,9 @@ TEST_F(CadastrePrecision, AFarCadastreKeepsItsPointsAndAreasAndIsDrawnInPlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<tparcel> parcels;
-        const fs::path file = dir.path / "in" / (std::string(c.ekatte) + ".cad");
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            << ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, c.north, c.east, parcels);
-        chosen = {QString::fromStdString(file.string())};
-        dialogs.asked.clear();
-        dialogs.answers.assign(8, mrOk);
         const int drawn = Window()->CompletedDrawings();
-        form->Action(QStringLiteral("CAD кадастър"))->trigger();
+        const fs::path file =
+            ReadCad(ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, c.north, c.east, parcels), c.ekatte);
         ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn; }) && WaitIdle());
         EXPECT_EQ(Said(told), c.otherSystem) << ::testing::PrintToString(test::DialogTexts(dialogs));
 
@@ -360,14 +366,8 @@ TEST_F(CadastrePrecision, AFarCadastreIsConvertedAndListedFromItsFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<tparcel> parcels;
-        const fs::path file = dir.path / "in" / (std::string(c.ekatte) + ".cad");
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            << ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, 1500, 1500, parcels);
-        chosen = {QString::fromStdString(file.string())};
-        dialogs.asked.clear();
-        dialogs.answers.assign(8, mrOk);
-        form->Action(QStringLiteral("CAD кадастър"))->trigger();
+        const fs::path file =
+            ReadCad(ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, 1500, 1500, parcels), c.ekatte);
         ASSERT_TRUE(WaitIdle());
         tafilec* attached = Doc().FindCadFile((DemoFolder() / (std::string(c.ekatte) + ".a")).string());
         ASSERT_NE(attached, nullptr);
