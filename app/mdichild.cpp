@@ -298,6 +298,11 @@ Status TMDIChild::SaveAs(const std::string& path) {
         MessageBoxBg(saved.status().message(), mtError, mbOK, 0);
         return saved.status();
     }
+    // Saved, with what the file could not hold or what beside it could not be written.
+    std::string warnings;
+    for (const std::string& line : saved.value().Warnings)
+        warnings += (warnings.empty() ? "" : "\n") + line;
+    if (!warnings.empty()) MessageBoxBg(warnings, mtWarning, mbOK, 0);
     if (firstSave || doc->FileName != before) host_.SavedAs(doc->FileName);
     return {};
 }

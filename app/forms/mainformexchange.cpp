@@ -221,11 +221,8 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
         // The converted map takes the window's place under its new name: what the source
         // holds unsaved is asked about first, as a close would. Cancel converts nothing.
         if (alive && ConvertParts().Forest && d.CoordSystem == source) {
-            const TMDIChild::tsaveanswer answer = alive->Child().AskSaveChanges(&d);
-            if (answer == TMDIChild::tsaveanswer::Cancelled) return Status();
-            // The rasters' list of the source goes with it while the document still bears its
-            // name: the window writes it only when the document is freed.
-            if (answer == TMDIChild::tsaveanswer::Saved) d.SaveSettings();
+            // Its save writes the rasters' list beside it too.
+            if (alive->Child().AskSaveChanges(&d) == TMDIChild::tsaveanswer::Cancelled) return Status();
         }
         std::vector<std::string> notes;
         Status converted;

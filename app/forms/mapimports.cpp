@@ -57,8 +57,6 @@ void Report(const Status& status) {
     if (!status.ok()) ShowMsgOk(status.message());
 }
 
-// A cadastral map file of the program's own format (".A", its backup ".BAK" or the recovery
-// file ".REC"), as opening by extension tells them.
 // What the user is told of a cadastre read in another coordinate system than the map's: it
 // lies elsewhere, not over the map. Empty when the systems agree or one is not known.
 std::string OtherSystemText(const std::string& file, int cadastre, int map) {
@@ -66,13 +64,6 @@ std::string OtherSystemText(const std::string& file, int cadastre, int map) {
     return W1251("Кадастърът ") + MessageName(fs::path(file).filename().string()) + W1251(" е в координатна система ") +
            CoordSystem(cadastre).longName + W1251(", а картата е в ") + CoordSystem(map).longName +
            W1251(": той не се показва върху нея.");
-}
-
-bool IsCadMapFile(const std::string& file) {
-    std::string ext = fs::path(file).extension().string();
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return ext == ".A" || ext == ".BAK" || ext == ".REC";
 }
 
 // The view goes to the cadastral map just read, and the user is told where it went when it
@@ -197,7 +188,7 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
         }
         mapFile = target;
         otherSystem = OtherSystemText(file, cad.CoordSystem, doc->CoordSystem);
-    } else if (IsCadMapFile(file)) {
+    } else if (IsCadMapFileName(file)) {
         // A map that cannot be read whole is not attached: it would make its territories'
         // tables beside it and then draw a part of itself, or nothing.
         const tcadmapresult checked = CheckCadMap(file);

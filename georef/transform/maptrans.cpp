@@ -17,6 +17,7 @@
 #include "map/elements/drob.h"
 #include "map/elements/line.h"
 #include "map/elements/otdel.h"
+#include "map/elements/podlinks.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
@@ -214,6 +215,11 @@ void ForEachDocumentCoord(tafile& doc, const std::function<void(float&, float&)>
     for (tdrob* head : doc.DrobChains)
         for (tdrob* d = head; d; d = d->Next)
             visit(d->X, d->Y);
+    // The label of a linear object where one was placed (X -1: none, X 0: the line's middle).
+    for (auto& chain : doc.LineChains)
+        for (tline* line = chain.Head; line; line = line->Next)
+            if (line->PodLink && line->PodLink->X != -1.0f && line->PodLink->X != 0.0f)
+                visit(line->PodLink->X, line->PodLink->Y);
     if (doc.BlockRefs && doc.BlockRefs->Count() > 0) {
         // The vertices of the placed block lines live in the definitions' store beside the
         // definitions' own (in block units, which stay): only the placed ones move.

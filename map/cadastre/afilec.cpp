@@ -425,12 +425,46 @@ void tafilec::FillContourGrid(int32_t n, tstringgrid& grid, bool all, int32_t ob
     grid.SetCell(3, 0, "      Y");
     grid.SetDefaultRowHeight(grid.TextHeight("Y") + 2);
     if (FindContourCached(n, text, objectNo)) {
-        FoundContour->PointsToGrid(grid, all, false, OriginX, OriginY);
+        tcontour* contour = FoundContour;
+        double originX = OriginX, originY = OriginY;
+        if (tafilec* file = HeldCoarsely && CurZeml ? FileCopy() : nullptr) {
+            const tzeml* zeml = file->Zemls->Find(PadEkatte(CurZeml->Code));
+            const tcadgroup* group = zeml ? zeml->Group(n) : nullptr;
+            tcontour* exact = nullptr;
+            if (group && group->FindByNumber(TrimSpaces(text), objectNo, exact)) {
+                contour = exact;
+                originX = file->OriginX;
+                originY = file->OriginY;
+            }
+        }
+        contour->PointsToGrid(grid, all, false, originX, originY);
         ShowContourByText(n, text, objectNo, false);
         return;
     }
     for (int32_t col = 0; col < 4; ++col)
         grid.SetCell(col, 1, {});
+}
+
+tafilec* tafilec::FileCopy() {
+    // The copy is read again whenever the file is another: renamed (a conversion saves the
+    // map under the new system's name) or written again (by another program), which moves
+    // its date or its size.
+    std::error_code ec;
+    const auto date = std::filesystem::last_write_time(FileName, ec);
+    if (ec) return nullptr;
+    const uintmax_t size = std::filesystem::file_size(FileName, ec);
+    if (ec) return nullptr;
+    const std::string key =
+        FileName + "\n" + std::to_string(date.time_since_epoch().count()) + "\n" + std::to_string(size);
+    if (fileCopy_ && fileCopyKey_ == key) return fileCopy_.get();
+    fileCopy_.reset();
+    const tcadfilelinks& links = CadFileLinks();
+    if (!links.ReadAlone) return nullptr;
+    auto copy = std::make_unique<tafilec>(nullptr, tsinglerect{0, 0, 1000, 1000});
+    if (!links.ReadAlone(*copy, FileName).ok()) return nullptr;
+    fileCopy_ = std::move(copy);
+    fileCopyKey_ = key;
+    return fileCopy_.get();
 }
 
 bool tafilec::ShowContour(int32_t n, bool select, int32_t objectNo, int64_t number) {

@@ -161,6 +161,12 @@ public:
     std::function<std::pair<double, double>()> ForestOrigin;
     uint8_t Visible = 1;
     uint8_t Loaded = 0;
+    // Whether the document holds its points coarser than its file does: read onto a
+    // reference point (an attached map onto its forest map's) so far from them that their
+    // offsets step by about a millimetre or more. Set when an attached map is read, kept
+    // while it is converted; the contours' coordinate lists then come from the file
+    // (FillContourGrid).
+    bool HeldCoarsely = false;
     // Whether the territories' plan kinds in memory are the map's own (read from its file or
     // made in this run). A map attached by name and never read holds only defaults, and
     // writing those into its ".ini" on closing would overwrite the user's saved ones.
@@ -238,6 +244,9 @@ public:
     void TransformCoords(const tcoordtrans& record, bool roundOrigin, double originX, double originY);
 
     // --- Contour tables and showing a contour ---
+    // The vertices of the contour with that number in the grid, absolute; from the file read
+    // on its own (ReadAlone, once for each name and date of the file) when the document holds
+    // them coarsely, and as held when that file cannot be read or lacks the contour.
     void FillContourGrid(int32_t n, tstringgrid& grid, bool all, int32_t objectNo, int64_t number);
     bool ShowContour(int32_t n, bool select, int32_t objectNo, int64_t number);
     bool ShowContourByText(int32_t n, std::string_view number, int32_t objectNo, bool select);
@@ -280,6 +289,13 @@ public:
     // the user may have changed while the map was open (without the sketch, the one read;
     // nothing while there is none).
     void WriteSketchTemplate(MemIniFile& ini) const;
+
+private:
+    // The file read on its own for FillContourGrid, and the name, date and size it was read
+    // at; FileCopy reads it again when any of them changed.
+    tafilec* FileCopy();
+    std::unique_ptr<tafilec> fileCopy_;
+    std::string fileCopyKey_;
 };
 
 // The 1970 zone (3, 5, 7, 9) of the extent's first corner (left, top) with the reference
@@ -314,6 +330,9 @@ struct tcadfilelinks {
     std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, tfeedback* progress)> Load;
     // Writes the document under the name, with or without the ".BAK" backup (silently).
     std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, bool backup)> Save;
+    // Reads the file into an empty document that does not take its name: no territory's
+    // tables, no settings, the file's own reference point (silently).
+    std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName)> ReadAlone;
     // Reads a cadastral exchange file (".CAD") into the document (the cadastre layer,
     // cadastre/cadfile, sets it); as tafilec::ImportCad.
     std::function<Result<tcadfilereport>(tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,

@@ -9,7 +9,9 @@
 #include "map/cadastre/cadmaps.h"
 #include "map/cadastre/zeml.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <tuple>
@@ -34,6 +36,12 @@ Status tafilecs::LoadOnFirstUse(tafilec& document) {
     // A file that fails to read leaves the document empty; it is read once all the same.
     const Result<tcadfilereport> read = document.OpenByExt(document.FileName, progress.get(), 1);
     document.Loaded = 1;
+    // Moved onto that point from its own, the file's points become offsets that step by
+    // about a millimetre or more once they pass 8 km (singles keep 24 bits).
+    const tsinglerect& box = document.Bounds;
+    document.HeldCoarsely =
+        (document.ShiftX != 0 || document.ShiftY != 0) &&
+        std::max({std::fabs(box.Left), std::fabs(box.Top), std::fabs(box.Right), std::fabs(box.Bottom)}) >= 8192.0f;
     if (!read.ok()) {
         if (!read.status().message().empty()) document.DrawErrors.Record(read.status().message());
         return read.status();

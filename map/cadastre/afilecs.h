@@ -5,7 +5,9 @@
 // its documents.
 //
 // The attached documents share the forest document's reference point: searches and
-// drawing take the forest document's stored coordinates as they are.
+// drawing take the forest document's stored coordinates as they are. A document whose file
+// lies far from that point holds its points coarser than the file (tafilec::HeldCoarsely);
+// the coordinates it lists come from the file.
 //
 // Main thread only; reading a document pumps window events through its progress window.
 #pragma once

@@ -14,6 +14,7 @@
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -113,6 +114,16 @@ void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, doubl
     }
     for (size_t i = 0; i < CornerX.size(); ++i)
         convertFloat(CornerX[i], CornerY[i]);
+    // The extent the map was made with, which its file keeps: the box of its corners.
+    float homeLeft = 1e30f, homeTop = 1e30f, homeRight = -1e30f, homeBottom = -1e30f;
+    for (float hx : {HomeExtent.Left, HomeExtent.Right})
+        for (float hy : {HomeExtent.Top, HomeExtent.Bottom}) {
+            float x = hx, y = hy;
+            convertFloat(x, y);
+            homeLeft = std::min(homeLeft, x), homeRight = std::max(homeRight, x);
+            homeTop = std::min(homeTop, y), homeBottom = std::max(homeBottom, y);
+        }
+    HomeExtent = {homeLeft, homeTop, homeRight, homeBottom};
     OriginX = newX;
     OriginY = newY;
     RecalcBounds();

@@ -45,7 +45,7 @@ tafile::tafile(tmapwindow* owner)
 }
 
 tafile::~tafile() {
-    SaveSettings();
+    (void)SaveSettings(); // a settings file that cannot be written does not stop the close
     DrawReady = 0;
     BlockRefs.reset();
     BlockDefs.reset();
@@ -103,14 +103,14 @@ std::string tafile::SettingsFileName() const {
     return std::filesystem::path(FileName).replace_extension(".ini").string();
 }
 
-void tafile::SaveSettings() {
+Status tafile::SaveSettings() {
     // An unnamed document has no folder of its own: it writes nothing (never a stray
     // "noname.ini" in whatever folder is current). Without a raster collection the map's
     // "bitmaps" section was never read, so it is left as it stands.
-    if (!Named() || !Rasters || !Rasters->NeedsSaveIni()) return;
+    if (!Named() || !Rasters || !Rasters->NeedsSaveIni()) return {};
     MemIniFile ini = MemIniFile::Open(SettingsFileName());
     Rasters->SaveIni(ini);
-    (void)ini.UpdateFile(); // a settings file that cannot be written does not stop the close
+    return ini.UpdateFile();
 }
 
 void tafile::RecalcBounds() {

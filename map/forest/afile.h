@@ -17,6 +17,7 @@
 #include "core/collection.h"
 #include "core/geometry.h"
 #include "core/keyedcollection.h"
+#include "core/result.h"
 #include "map/elements/block.h"
 #include "map/elements/otdel.h"
 #include "map/geometry/postree.h"
@@ -177,9 +178,11 @@ public:
     bool Named() const;
     // The settings file beside the map: FileName with the extension ".ini".
     std::string SettingsFileName() const;
-    // Rewrites the rasters' section of the settings file. Nothing for a document that was
-    // never named; a write that fails is left (the map itself is not touched).
-    void SaveSettings();
+    // Rewrites the rasters' section of the settings file (through a temporary file renamed
+    // into place). Nothing for a document that was never named or whose rasters' list was
+    // never read or changed; a write that fails leaves the file as it was and says why
+    // (Windows-1251), the map itself untouched. The map's save and its freeing write it.
+    [[nodiscard]] Status SaveSettings();
     // Bounds := the union of every text and sign position and every line vertex; inverted
     // (1e30, 1e30, -1e30, -1e30) without any.
     void RecalcBounds();

@@ -101,6 +101,13 @@ void RecoverFolderOf(const std::string& fileName, std::vector<std::string>* told
 
 } // namespace
 
+bool IsCadMapFileName(const std::string& fileName) {
+    std::string ext = fs::path(fileName).extension().string();
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return ext == ".A" || ext == ".BAK" || ext == ".REC";
+}
+
 tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* gauge) {
     // An attached map is read on its first drawing, where no dialog is shown: what the
     // recovery did goes with the map's warnings.
@@ -142,16 +149,22 @@ tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* g
     return result;
 }
 
-tcadmapresult CheckCadMap(const std::string& fileName) {
-    RecoverFolderOf(fileName, nullptr);
+tcadmapresult ReadCadMapAlone(tafilec& doc, const std::string& fileName) {
     std::string found, bytes;
     const tcadmapresult read = ReadMapBytes(fileName, found, bytes);
     if (read.Refused) return read;
     // Without a file name the document has no folder, and its territories no tables.
-    tafilec scratch(nullptr, tsinglerect{0, 0, 1000, 1000});
     tcadreadoptions options;
     options.FileName = found;
-    return ReadCadMap(scratch, bytes, options);
+    tcadmapresult result = ReadCadMap(doc, bytes, options);
+    if (!result.Refused && doc.Version >= "V6.09") doc.Frame->box = doc.Bounds;
+    return result;
+}
+
+tcadmapresult CheckCadMap(const std::string& fileName) {
+    RecoverFolderOf(fileName, nullptr);
+    tafilec scratch(nullptr, tsinglerect{0, 0, 1000, 1000});
+    return ReadCadMapAlone(scratch, fileName);
 }
 
 tcadmapresult SaveCadMap(tafilec& doc, const std::string& fileName, bool backup) {
@@ -208,6 +221,9 @@ void InstallCadMapFile() {
     };
     links.Save = [](tafilec& doc, const std::string& fileName, bool backup) {
         return ToFileResult(SaveCadMap(doc, fileName, backup));
+    };
+    links.ReadAlone = [](tafilec& doc, const std::string& fileName) {
+        return ToFileResult(ReadCadMapAlone(doc, fileName));
     };
 }
 

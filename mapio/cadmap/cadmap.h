@@ -50,6 +50,10 @@ struct tcadreadoptions {
     tfeedback* Gauge = nullptr; // progress over the bytes; may be null
 };
 
+// Whether the name is that of a cadastral map file by its extension: ".A", ".BAK" or ".REC"
+// in any case.
+bool IsCadMapFileName(const std::string& fileName);
+
 // --- Bytes ---------------------------------------------------------------------------
 
 // The file of the document, dated Engine().Today(). Numbers the lines 1, 2, ... in writing
@@ -71,17 +75,22 @@ struct tcadreadoptions {
 // write-protected.
 [[nodiscard]] tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* gauge);
 
-// Reads the file as LoadCadMap does, but into a document of its own without a folder, so
-// that nothing is made beside the file (no table of a land territory): Ok when the whole
-// file can be read, otherwise why not. The file is left as it is.
+// Reads the file into an empty document that does not take its name and so has no folder:
+// nothing is made or read beside the file (no table of a land territory, no settings), and
+// the document keeps the file's own reference point. Ok when the whole file was read,
+// otherwise why not. The file is left as it is.
+[[nodiscard]] tcadmapresult ReadCadMapAlone(tafilec& doc, const std::string& fileName);
+
+// ReadCadMapAlone into a document of its own: whether the whole file can be read.
 [[nodiscard]] tcadmapresult CheckCadMap(const std::string& fileName);
 
 // Saves the document under the name (no dialogs); see above. On success the file date is
 // taken, the areas of the territories are computed and stored, and the document is saved.
 [[nodiscard]] tcadmapresult SaveCadMap(tafilec& doc, const std::string& fileName, bool backup = true);
 
-// Makes tafilec::LoadFromFile and tafilec::SaveToFile read and write this format (silently:
-// their callers show what they answer). Called once at start-up.
+// Makes tafilec::LoadFromFile and tafilec::SaveToFile read and write this format, and
+// tcadfilelinks::ReadAlone read it (silently: their callers show what they answer). Called
+// once at start-up.
 void InstallCadMapFile();
 
 } // namespace qm

@@ -78,8 +78,9 @@ void WriteForestMap(tafile& doc, std::vector<std::string>* warnings, const tbyte
 // --- Files ---------------------------------------------------------------------------
 
 // Saves the document under the name (see above). On success the document is saved and
-// named after the file, and its areas are recomputed; the ".BAK" beside it holds the
-// previous file when there was one. A reference point the file cannot hold, and a folder
+// named after the file, its areas are recomputed and its settings file beside it is written
+// (tafile::SaveSettings; a failure to write it is a warning); the ".BAK" beside it holds
+// the previous file when there was one. A reference point the file cannot hold, and a folder
 // whose project another program holds (kDbfErrFolderHeld), are refused before anything is
 // written.
 [[nodiscard]] Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName);

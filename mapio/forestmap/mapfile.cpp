@@ -224,6 +224,9 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
     forestmap::AfterSave(doc, wasChanged);
     doc.Saved = 1;
     doc.Untitled = false;
+    // The rasters' list in the settings beside the map goes with the save, so that a program
+    // that ends before the map is freed keeps the rasters that were saved.
+    if (const Status settings = doc.SaveSettings(); !settings.ok()) report.Warnings.push_back(settings.message());
     return report;
 }
 

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 namespace qm {
@@ -34,6 +36,10 @@ std::string BareName(const std::string& path) {
     return MessageName(parts.name + parts.extension);
 }
 
+std::string CoordSystemName(int system) {
+    return ValidCoordSys(system) ? CoordSystem(system).longName : std::to_string(system);
+}
+
 void Caption(tfeedback* progress, std::string_view text) {
     if (progress) progress->SetCaption(text);
 }
@@ -42,6 +48,14 @@ void Caption(tfeedback* progress, std::string_view text) {
 
 double RoundShift100km(double difference) {
     return std::nearbyint(difference / 100000) * 100000;
+}
+
+std::pair<double, double> ConvertedReferencePoint(const tcoordtrans& record, double easting, double northing) {
+    double n = 0, e = 0;
+    if (record.Transform(northing, easting, n, e) && std::isfinite(n) && std::isfinite(e))
+        return {std::nearbyint(e / 1000) * 1000, std::nearbyint(n / 1000) * 1000};
+    return {easting + RoundShift100km(static_cast<double>(record.Y0 - record.y0)),
+            northing + RoundShift100km(static_cast<double>(record.X0 - record.x0))};
 }
 
 namespace {
@@ -78,6 +92,21 @@ bool ConvertedCoords(tafile& doc, const tcoordtrans& record, double e1, double n
         out.push_back({static_cast<float>(e - e1), static_cast<float>(n - n1)});
     });
     return !stopped;
+}
+
+// The box around the four corners of a rectangle of the document converted, at the new
+// reference point; fallback when a corner does not convert.
+tsinglerect ConvertedBox(const tsinglerect& box, const tcoordtrans& record, double e0, double n0, double e1, double n1,
+                         const tsinglerect& fallback) {
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (float x : {box.Left, box.Right})
+        for (float y : {box.Top, box.Bottom}) {
+            double n = 0, e = 0;
+            if (!record.Transform(y + n0, x + e0, n, e) || !std::isfinite(n) || !std::isfinite(e)) return fallback;
+            left = std::min(left, e - e1), right = std::max(right, e - e1);
+            top = std::min(top, n - n1), bottom = std::max(bottom, n - n1);
+        }
+    return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom)};
 }
 
 // A raster under the forest part, and what becomes of it. A raster is an image placed on
@@ -193,11 +222,46 @@ void ApplyRasterPlans(tafile& doc, tbits& rasters, std::vector<trasterplan>& pla
     if (!plans.empty()) rasters.Edited = true;
 }
 
+// Converts an attached cadastral map into system t and saves it under the new system's name.
+// What is saved is the map read again from its file onto its own reference point and
+// converted onto that point converted: the attached copy holds its points as offsets from
+// the forest map's reference point, which step by half a metre 8 000 km from it. The
+// attached copy is converted too, onto the forest map's reference point (e1, n1), for the
+// window to draw; it keeps what it held, and the coordinates it lists come from the file.
+Status ConvertCadMap(tafilec& map, const tcoordtrans& record, int t, double e1, double n1, tfeedback* progress) {
+    if (const Status loaded = tafilecs::LoadOnFirstUse(map); !loaded.ok()) return loaded;
+    std::string name = map.FileName;
+    if (!SetFileNameCoordSys(name, map.CoordSystem, t)) return {1, W1251("Невалидна координатна система")};
+    std::unique_ptr<tafilec> own;
+    if (IsCadMapFileName(map.FileName)) {
+        own = std::make_unique<tafilec>(nullptr, tsinglerect{0, 0, 1000, 1000});
+        const tcadmapresult read = ReadCadMapAlone(*own, map.FileName);
+        if (!read.Ok) return {1, read.Message};
+        const auto [x, y] = ConvertedReferencePoint(record, own->OriginX, own->OriginY);
+        own->TransformCoords(record, false, x, y);
+        own->CoordSystem = t;
+        if (map.CurZeml) own->SelectZeml(map.CurZeml->Code);
+        own->SetFileName(name);     // its territories' tables, beside it
+        own->SettingsKnown = false; // the attached map writes its settings when it closes
+    }
+    map.TransformCoords(record, false, e1, n1);
+    map.FileName = name;
+    map.CoordSystem = t;
+    Caption(progress, W1251("Запазване на ") + BareName(name));
+    const tcadmapresult saved = SaveCadMap(own ? *own : map, name);
+    if (!saved.Ok) return {1, saved.Message};
+    map.Saved = 1;
+    return {};
+}
+
 } // namespace
 
 Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress,
                        std::vector<std::string>* notes) {
     const tclearstop clear(progress);
+    // Without a conversion every point would keep its place under the new system's name.
+    if (!record.Defined() || !ValidCoordSys(s) || !ValidCoordSys(t))
+        return {1, W1251("Няма преобразуване от ") + CoordSystemName(s) + W1251(" в ") + CoordSystemName(t)};
     std::vector<std::string> unread;
     if (!notes) notes = &unread;
     const tconvertparts parts = ConvertParts();
@@ -213,8 +277,7 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
     if (forest) {
         const std::string caption = W1251("Трансформация на ") + BareName(doc.FileName);
         Caption(progress, caption);
-        e1 = doc.Origin.X + RoundShift100km(static_cast<double>(record.Y0 - record.y0));
-        n1 = doc.Origin.Y + RoundShift100km(static_cast<double>(record.X0 - record.x0));
+        std::tie(e1, n1) = ConvertedReferencePoint(record, doc.Origin.X, doc.Origin.Y);
         if (!ConvertedCoords(doc, record, e1, n1, progress, moved)) return progress->StoppedStatus(caption);
         if (rasters) {
             std::string name = doc.FileName;
@@ -232,16 +295,8 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
                 const std::string caption = W1251("Трансформация на ") + BareName(map.FileName);
                 if (StopAsked(progress)) return progress->StoppedStatus(caption);
                 Caption(progress, caption);
-                Status loaded = tafilecs::LoadOnFirstUse(map);
-                if (!loaded.ok()) return loaded;
-                map.TransformCoords(record, false, e1, n1);
-                std::string name = map.FileName;
-                if (!SetFileNameCoordSys(name, map.CoordSystem, t)) return {1, W1251("Невалидна координатна система")};
-                map.FileName = name;
-                map.CoordSystem = t;
-                Caption(progress, W1251("Запазване на ") + BareName(name));
-                const tcadmapresult saved = SaveCadMap(map, name);
-                if (!saved.Ok) return {1, saved.Message};
+                if (const Status converted = ConvertCadMap(map, record, t, e1, n1, progress); !converted.ok())
+                    return converted;
             }
     const std::string previous = doc.FileName;
     if (forest) {
@@ -256,6 +311,7 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
             ++k;
         });
         RecalcAfterMove(doc); // the bounds too
+        doc.LastBox = ConvertedBox(doc.LastBox, record, doc.Origin.X, doc.Origin.Y, e1, n1, doc.Bounds);
         doc.Origin = {e1, n1};
         doc.Saved = 0;
         doc.FileName = name;

@@ -2,14 +2,15 @@
 // national coordinate system, and the projects register entry of a document.
 //
 // Coordinates: conversions work on absolute points in geodetic order (northing, easting);
-// documents keep offsets from their reference point, which moves by whole 100 km steps.
-// Main thread only.
+// documents keep single-precision offsets from their reference point, which goes with the
+// data into the new system (see ConvertedReferencePoint). Main thread only.
 #pragma once
 
 #include "core/result.h"
 #include "georef/transform/convertparts.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -22,10 +23,18 @@ struct tcoordtrans;
 // the nearest whole 100 000 (a tie to the even multiple).
 double RoundShift100km(double difference);
 
+// The reference point (easting, northing) of a document converted with the record: its old
+// one converted, to the whole kilometre, so that the converted offsets stay as small as the
+// old ones (singles step by 3 cm 500 km out, where a shift by the record's origins alone,
+// none between two UTM zones, would leave them). A point the record cannot convert moves by
+// the record's origins rounded to whole 100 km (RoundShift100km).
+std::pair<double, double> ConvertedReferencePoint(const tcoordtrans& record, double easting, double northing);
+
 // Converts the document with the record of the pair (s, t) as ConvertParts() says: the
 // forest part when the document is in s (its file gets the suffix of t, its system becomes
 // t, it is saved under the new name), the attached cadastral maps in s (each saved under
-// its new name); then the register learns the document's file. The old files stay. Photo
+// its new name); then the register learns the document's file. The saved view goes with
+// the forest part. The old files stay. Photo
 // points are rebuilt from the project's photo table. The first failing save ends the
 // conversion with its message; what was done before stays.
 // progress (may be null) shows the run; its stop request ends it with a failure of code

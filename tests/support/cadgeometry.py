@@ -6,8 +6,19 @@
 #                                  the area of the ring its sides make (exact, from the
 #                                  decimal texts), the control its CONTUR_AREA gives ("-" none)
 #   cadgeometry.py plost TABLE     one line a row of a KE table (dbfread): "NOMKE PLOST"
+#   cadgeometry.py areas FILE FROM TO RECORDS
+#                                  the areas of the rings converted from FROM into TO
+#   cadgeometry.py vertices FILE FROM TO RECORDS
+#                                  the vertices converted from system FROM into TO (as
+#                                  coordoracle.py converts), four decimals
+#   cadgeometry.py ring FILE IDENT [FROM TO RECORDS]
+#                                  one line a vertex of the ring of contour IDENT:
+#                                  "northing easting", absolute, converted when FROM TO are
+#                                  given, four decimals
 import sys
 from fractions import Fraction
+
+from coordoracle import convert
 
 
 def records(path):
@@ -74,13 +85,24 @@ def main():
             print(int(row["NOMKE"]), "%.2f" % row["PLOST"])
         return
     ref_n, ref_e, lines, contours, control = read(path)
+    systems = [int(v) for v in sys.argv[-3:-1]] if len(sys.argv) > 5 else None
+
+    def absolute(points):
+        out = [(ref_e + east, ref_n + north) for north, east in points]
+        return convert(systems[0], systems[1], out, sys.argv[-1]) if systems else out
+
     if mode == "vertices":
-        for number in lines:
-            for north, east in lines[number]:
-                print("%.3f %.3f" % (float(ref_e + east), float(ref_n + north)))
+        points = absolute([p for number in lines for p in lines[number]])
+        for east, north in points:
+            print(("%.4f %.4f" if systems else "%.3f %.3f") % (float(east), float(north)))
+    elif mode == "ring":
+        sides = next(s for ident, s in contours if ident == sys.argv[3])
+        for east, north in absolute(ring(lines, sides)):
+            print("%.4f %.4f" % (float(north), float(east)))
     elif mode == "areas":
         for ident, sides in contours:
-            print(ident, "%.6f" % float(area(ring(lines, sides))), control.get(ident, "-"))
+            points = ring(lines, sides)
+            print(ident, "%.6f" % float(area(absolute(points) if systems else points)), control.get(ident, "-"))
 
 
 main()

@@ -7,25 +7,33 @@
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "cadastre/cadfile/cadimport.h"
+#include "cadastre/forms/imoti.h"
+#include "cadastre/forms/vertexgrid.h"
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/textutil.h"
+#include "geo/coordtrans.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
+#include "mapio/cadmap/cadmap.h"
+#include "mapio/wholemap/coordconv.h"
+#include "tests/app/forms/convertdialog.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/peers.h"
 
 #include <QAction>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -175,6 +183,60 @@ protected:
         }
         return {};
     }
+    // The exchange file written as "EKATTE.cad" and read through "CAD кадастър", every
+    // question answered OK; its name. The reading may still run.
+    fs::path ReadCad(const std::string& text, const std::string& ekatte) {
+        const fs::path file = dir.path / "in" / (ekatte + ".cad");
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        chosen = {QString::fromStdString(file.string())};
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrOk);
+        form->Action(QStringLiteral("CAD кадастър"))->trigger();
+        return file;
+    }
+    // The parcels' areas in the territory's table: PLOST by NOMKE.
+    std::map<std::string, std::string> Plost(const std::string& ekatte) {
+        std::map<std::string, std::string> plost;
+        for (const std::string& line : Lines(Python("plost", Table(ekatte, "KE")))) {
+            std::istringstream row(line);
+            std::string nomke, area;
+            row >> nomke >> area;
+            plost[nomke] = area;
+        }
+        return plost;
+    }
+    // The table's key of a parcel the file names "6848.3050".
+    static std::string Nomke(const std::string& ident) {
+        const size_t dot = ident.find('.');
+        return std::to_string(std::stoll(ident.substr(0, dot)) * 1000000 + std::stoll(ident.substr(dot + 1)) * 100);
+    }
+    // The vertices the parcel card's "Координати" lists for the contour (easting, northing from
+    // its cells), the card opened as the map window opens it for a pointed parcel.
+    std::vector<tpoint> CardVertices(tafilec& map, tcontour& contour) {
+        std::vector<tpoint> listed;
+        const auto seen = OnceOnDialog<TfImoti>([&listed](TfImoti& card) {
+            const TVertexGrid& grid = *card.VertexGrid;
+            for (int32_t row = 1; row < grid.RowCount(); ++row)
+                listed.push_back({std::stod(grid.Cell(3, row)), std::stod(grid.Cell(2, row))});
+            card.reject();
+        });
+        Window()->Child().OpenCadRecord(map, &contour, true, true);
+        EXPECT_TRUE(*seen);
+        return listed;
+    }
+    // python's lines "a b" as points (easting, northing), or (northing, easting) swapped.
+    static std::vector<tpoint> Points(const std::string& text, bool northingFirst) {
+        std::vector<tpoint> out;
+        for (const std::string& line : Lines(text)) {
+            std::istringstream row(line);
+            tpoint p;
+            row >> p.e >> p.n;
+            if (northingFirst) std::swap(p.e, p.n);
+            out.push_back(p);
+        }
+        return out;
+    }
     bool Said(const std::string& text) const {
         for (const std::string& m : test::DialogTexts(dialogs))
             if (m.find(text) != std::string::npos) return true;
@@ -210,27 +272,15 @@ TEST_F(CadastrePrecision, AFarCadastreKeepsItsPointsAndAreasAndIsDrawnInPlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<tparcel> parcels;
-        const fs::path file = dir.path / "in" / (std::string(c.ekatte) + ".cad");
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            << ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, c.north, c.east, parcels);
-        chosen = {QString::fromStdString(file.string())};
-        dialogs.asked.clear();
-        dialogs.answers.assign(8, mrOk);
         const int drawn = Window()->CompletedDrawings();
-        form->Action(QStringLiteral("CAD кадастър"))->trigger();
+        const fs::path file =
+            ReadCad(ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, c.north, c.east, parcels), c.ekatte);
         ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn; }) && WaitIdle());
         EXPECT_EQ(Said(told), c.otherSystem) << ::testing::PrintToString(test::DialogTexts(dialogs));
 
         // The parcels' areas in the table are those of the file's coordinates, to the table's
         // two decimals, and so the file's own CONTUR_AREA.
-        std::map<std::string, std::string> plost;
-        for (const std::string& line : Lines(Python("plost", Table(c.ekatte, "KE")))) {
-            std::istringstream row(line);
-            std::string nomke, area;
-            row >> nomke >> area;
-            plost[nomke] = area;
-        }
+        std::map<std::string, std::string> plost = Plost(c.ekatte);
         const std::vector<std::string> areas = Lines(Python("areas", file));
         ASSERT_EQ(areas.size(), parcels.size());
         int wrong = 0;
@@ -239,9 +289,7 @@ TEST_F(CadastrePrecision, AFarCadastreKeepsItsPointsAndAreasAndIsDrawnInPlace) {
             std::string ident, control;
             double exact = 0;
             row >> ident >> exact >> control;
-            const size_t dot = ident.find('.');
-            const std::string nomke =
-                std::to_string(std::stoll(ident.substr(0, dot)) * 1000000 + std::stoll(ident.substr(dot + 1)) * 100);
+            const std::string nomke = Nomke(ident);
             ASSERT_TRUE(plost.count(nomke)) << nomke;
             if (plost[nomke] != control || std::fabs(std::stod(plost[nomke]) - exact) > 0.005 + 1e-9)
                 ADD_FAILURE() << ident << ": PLOST " << plost[nomke] << ", file " << control << ", exact " << exact
@@ -283,6 +331,131 @@ TEST_F(CadastrePrecision, AFarCadastreKeepsItsPointsAndAreasAndIsDrawnInPlace) {
         EXPECT_EQ(maps->ContourAtPoint(child.WorldCanvas(), x, y, found), attached);
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(TrimSpaces(found->Name), "6848301700");
+    }
+}
+
+// A cadastre far from the demo map's reference point, in another system, converted into the
+// map's by "Координатни системи" with the cadastre alone ("Лесоустройство" off): the map saved
+// in the new system keeps every vertex within a millimetre of the exact conversion of the
+// file's own coordinates (python over the ".CAD" file: PROJ's cs2cs between the UTM zones,
+// the stored record of 1970 K9 -> UTM 35 in exact arithmetic), though the copy attached to the
+// forest map holds its points in steps of 3 cm to half a metre; the parcels' areas in the
+// table are those of the converted coordinates. The parcel card lists a parcel's vertices as
+// the file gives them, before the conversion, after it and after another program wrote it.
+TEST_F(CadastrePrecision, AFarCadastreIsConvertedAndListedFromItsFile) {
+    QM_NEED_TOOL(std::system("cs2cs </dev/null >/dev/null 2>&1") == 0, "cs2cs");
+    const std::string records = Engine().ProgramFolder + CoordTransFileName;
+    ASSERT_TRUE(InitCoordSystems(records).ok());
+    struct trestore {
+        ~trestore() {
+            (void)InitCoordSystems({});
+            ConvertParts() = {};
+        }
+    } restore;
+    const struct {
+        const char* name;
+        const char* ekatte;
+        const char* coordType;
+        const char* refN;
+        const char* refE;
+        int system;
+    } cases[] = {
+        {"1970 K9, 8 000 km from the map's reference point", "23471", "1970,,K9", "4589000", "8505000", 3},
+        {"UTM 34, 500 km from it", "23472", "UTM,,34", "4610000", "830000", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<tparcel> parcels;
+        const fs::path file =
+            ReadCad(ExchangeFile(c.ekatte, c.coordType, c.refN, c.refE, 1500, 1500, parcels), c.ekatte);
+        ASSERT_TRUE(WaitIdle());
+        tafilec* attached = Doc().FindCadFile((DemoFolder() / (std::string(c.ekatte) + ".a")).string());
+        ASSERT_NE(attached, nullptr);
+        ASSERT_TRUE(attached->Loaded);
+        ASSERT_EQ(attached->CoordSystem, c.system);
+        const std::string ident = parcels[17].ident;
+        tcontour* parcel = nullptr;
+        ASSERT_TRUE(attached->FindContour("6848301700", 1, 0, parcel));
+        const auto sameSet = [](std::vector<tpoint> a, std::vector<tpoint> b, double within) {
+            std::vector<tpoint> ua, ub;
+            for (auto* list : {&a, &b}) {
+                auto& unique = list == &a ? ua : ub;
+                for (const tpoint& p : Sorted(*list))
+                    if (unique.empty() || std::fabs(unique.back().e - p.e) + std::fabs(unique.back().n - p.n) > 0.02)
+                        unique.push_back(p);
+            }
+            if (ua.size() != ub.size())
+                return std::string("counts ") + std::to_string(ua.size()) + " and " + std::to_string(ub.size());
+            for (size_t i = 0; i < ua.size(); ++i)
+                if (std::fabs(ua[i].e - ub[i].e) > within || std::fabs(ua[i].n - ub[i].n) > within)
+                    return "vertex " + std::to_string(ua[i].e) + " " + std::to_string(ua[i].n) + " against " +
+                           std::to_string(ub[i].e) + " " + std::to_string(ub[i].n);
+            return std::string();
+        };
+        const fs::path script = fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "cadgeometry.py";
+        const std::string python = "/usr/bin/python3 " + script.string() + " ";
+
+        // The card before: the file's own centimetres.
+        const std::vector<tpoint> given =
+            Points(test::RunCapture(python + "ring '" + file.string() + "' " + ident), true);
+        ASSERT_GE(given.size(), 6u);
+        EXPECT_EQ(sameSet(CardVertices(*attached, *parcel), given, 0.005), "");
+
+        test::ConvertThroughDialog(*form, dialogs, {mrYes, mrYes, mrOk, mrOk}, c.system, 9, false, true);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(attached->CoordSystem, 9) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        const fs::path converted = DemoFolder() / (std::string(c.ekatte) + "_UTM35.a");
+        ASSERT_EQ(attached->FileName, converted.string());
+        EXPECT_EQ(Doc().CoordSystem, 9);
+
+        // The map saved in UTM 35, read alone, against the exact conversion of every vertex.
+        const std::string systems = " " + std::to_string(c.system) + " 9 '" + records + "'";
+        const std::vector<tpoint> exact =
+            Points(test::RunCapture(python + "vertices '" + file.string() + "'" + systems), false);
+        ASSERT_EQ(exact.size(), 40u * 8u);
+        tafilec reopened(nullptr, tsinglerect{0, 0, 1000, 1000});
+        ASSERT_TRUE(reopened.LoadFromFile(converted.string(), nullptr, 0).ok());
+        EXPECT_LE(WorstVertex(exact, reopened), 0.001);
+        // The extent it was made with, which it keeps, went with it: around every vertex.
+        const tsinglerect home = reopened.HomeExtent;
+        for (const tpoint& p : exact) {
+            const double x = p.e - reopened.OriginX, y = p.n - reopened.OriginY;
+            ASSERT_TRUE(x > home.Left - 1 && x < home.Right + 1 && y > home.Top - 1 && y < home.Bottom + 1)
+                << p.e << " " << p.n;
+        }
+
+        // The card after: the converted file's vertices, to the centimetres it shows.
+        std::vector<tpoint> moved =
+            Points(test::RunCapture(python + "ring '" + file.string() + "' " + ident + systems), true);
+        ASSERT_TRUE(attached->FindContour("6848301700", 1, 0, parcel));
+        EXPECT_EQ(sameSet(CardVertices(*attached, *parcel), moved, 0.006), "");
+
+        // The parcels' areas in the table are those of the converted coordinates.
+        const std::map<std::string, std::string> plost = Plost(c.ekatte);
+        double worstArea = 0;
+        for (const std::string& line : Lines(test::RunCapture(python + "areas '" + file.string() + "'" + systems))) {
+            std::istringstream row(line);
+            std::string name;
+            double area = 0;
+            row >> name >> area;
+            ASSERT_TRUE(plost.count(Nomke(name))) << name;
+            worstArea = std::max(worstArea, std::fabs(std::stod(plost.at(Nomke(name))) - area));
+        }
+        EXPECT_LE(worstArea, 0.015);
+
+        // The file written again by another program, its reference point 25 cm further east:
+        // the card lists what the file now holds.
+        {
+            tafilec other(nullptr, tsinglerect{0, 0, 1000, 1000});
+            ASSERT_TRUE(ReadCadMapAlone(other, converted.string()).Ok);
+            other.OriginX += 0.25;
+            const auto date = fs::last_write_time(converted);
+            ASSERT_TRUE(SaveCadMap(other, converted.string(), false).Ok);
+            fs::last_write_time(converted, date + std::chrono::seconds(2));
+        }
+        for (tpoint& p : moved)
+            p.e += 0.25;
+        EXPECT_EQ(sameSet(CardVertices(*attached, *parcel), moved, 0.006), "");
     }
 }
 

@@ -9,20 +9,25 @@
 #include "app/forms/maprasters.h"
 #include "cadastre/cadfile/cadimport.h"
 #include "core/codepage.h"
-#include "georef/forms/transdialog.h"
+#include "core/engine.h"
+#include "core/pointregistry.h"
+#include "geo/coordtrans.h"
 #include "georef/raster/bit.h"
 #include "georef/raster/bits.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
+#include "map/elements/line.h"
+#include "mapio/forestmap/forestmap.h"
+#include "tests/app/forms/convertdialog.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/peers.h"
 
-#include <QApplication>
 #include <QMdiSubWindow>
-#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,6 +60,32 @@ xs, ys = [float(v) for v in out[0::3]], [float(v) for v in out[1::3]]
 print('%.3f' % max(abs(min(xs) - new[0]), abs(min(ys) - new[1]), abs(max(xs) - new[2]), abs(max(ys) - new[3])))
 )";
 
+// A forest map of forty lines of fifty vertices each, in the system, its reference point at
+// (east, north) and its vertices on whole centimetres up to 8 km from it, saved as file.
+void GenerateMap(const fs::path& file, int system, double east, double north) {
+    tafile map(nullptr);
+    map.CoordSystem = system;
+    map.Origin = {east, north};
+    uint32_t seed = 2024;
+    auto centimetres = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>(static_cast<int32_t>((seed >> 4) % 1600001u) - 800000) / 100.0f;
+    };
+    for (int k = 0; k < 40; ++k) {
+        tline* line = nullptr;
+        NewLine(line, map.Points.get());
+        line->First = map.Points->Count();
+        for (int i = 0; i < 50; ++i)
+            map.Points->AddPoint(centimetres(), centimetres());
+        line->Last = map.Points->Count() - 1;
+        line->CalcBounds();
+        map.InsertLine(line, 2);
+    }
+    map.RecalcBounds();
+    map.LastBox = map.Bounds;
+    ASSERT_TRUE(SaveToFile(map, file.string()).ok());
+}
+
 class TransformFile : public test::DemoFormTest {
 protected:
     void PrepareForm() override {
@@ -81,20 +112,10 @@ protected:
             if (RastersOf(Doc()).At(i)->ShortName() == name + ".jpg") return RastersOf(Doc()).At(i);
         return nullptr;
     }
-    // "Координатни системи": UTM 35 into UTM 34, "Трансформация на файла", the answers given.
-    void Convert(std::deque<int32_t> answers) {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [this, &answers] {
-            auto* dialog = qobject_cast<Tfedittrans*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->property("seen").toBool()) return;
-            dialog->setProperty("seen", true);
-            dialog->SetPair(9, 8);
-            dialogs.answers = answers;
-            dialog->RunClick();
-            if (dialog->isVisible()) dialog->done(TransResultRun);
-        });
-        poll.start(20);
-        form->Action(QStringLiteral("Координатни системи"))->trigger();
+    // "Координатни системи": from one system into another (UTM 35 into UTM 34 unless told),
+    // "Трансформация на файла", the answers given.
+    void Convert(std::deque<int32_t> answers, int source = 9, int target = 8) {
+        test::ConvertThroughDialog(*form, dialogs, std::move(answers), source, target);
         ASSERT_TRUE(WaitIdle());
     }
     std::string Python(const std::vector<std::string>& args) {
@@ -260,6 +281,85 @@ TEST_F(TransformFile, AnAttachedCadastralMapInTheSameSystemGoesWithTheMap) {
     EXPECT_NE(source.find("file0=demo\\v400.a 1\r\n"), std::string::npos) << source.substr(0, 600);
     const std::string text = Text(Demo() / "MT2025_UTM34.A");
     EXPECT_NE(text.find("file0=demo\\v400_UTM34.a 1\r\n"), std::string::npos) << text.substr(0, 600);
+}
+
+// "Трансформация на файла" keeps every vertex to the millimetre: the converted map takes a
+// reference point near its converted data (its old one converted, to the whole kilometre),
+// whatever the record's origins give (none between two UTM zones, where the offsets would
+// run 500 km out and step by 3 cm). The vertices in memory and those of the saved file are
+// compared with the exact conversion of the source file's absolute coordinates, worked out by
+// python (tests/support/forestmapconvert.py: PROJ's cs2cs between UTM zones, the stored
+// record of 1970 K9 -> UTM 35 in exact arithmetic); the view the window showed is saved
+// converted with the map.
+TEST_F(TransformFile, EveryVertexStaysWithinAMillimetreOfItsConversion) {
+    QM_NEED_TOOL(std::system("cs2cs </dev/null >/dev/null 2>&1") == 0, "cs2cs");
+    const std::string records = Engine().ProgramFolder + CoordTransFileName;
+    ASSERT_TRUE(InitCoordSystems(records).ok());
+    struct trestore {
+        ~trestore() { (void)InitCoordSystems({}); }
+    } restore;
+    GenerateMap(Demo() / "MTutm_UTM35.A", 9, 300000, 4700000);
+    GenerateMap(Demo() / "MTkk_1970K9.A", 3, 8628000, 4483000);
+    const struct {
+        const char* what;
+        fs::path file;
+        int from, to;
+        const char* converted;
+    } cases[] = {
+        {"the demo, UTM 35 into UTM 34", Demo() / "MT2025.A", 9, 8, "MT2025_UTM34.A"},
+        {"a generated map, UTM 35 into UTM 34", Demo() / "MTutm_UTM35.A", 9, 8, "MTutm_UTM34.A"},
+        {"a generated map, 1970 K9 into UTM 35", Demo() / "MTkk_1970K9.A", 3, 9, "MTkk_UTM35.A"},
+    };
+    const std::string script = (fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "forestmapconvert.py").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (Doc().FileName != c.file.string()) {
+            form->openfile(QString::fromStdString(c.file.string()));
+            ASSERT_TRUE(WaitFor([&] { return Window() && Doc().FileName == c.file.string(); }) && WaitIdle());
+        }
+        ASSERT_EQ(Doc().CoordSystem, c.from);
+        // The view the window shows, absolute, as the conversion finds it.
+        char view[160];
+        std::snprintf(view, sizeof view, "%.4f,%.4f,%.4f,%.4f", Doc().LastBox.Left + Doc().Origin.X,
+                      Doc().LastBox.Top + Doc().Origin.Y, Doc().LastBox.Right + Doc().Origin.X,
+                      Doc().LastBox.Bottom + Doc().Origin.Y);
+        const std::string systems =
+            std::to_string(c.from) + " " + std::to_string(c.to) + " '" + c.file.string() + "' '" + records + "' ";
+        Convert({mrYes, mrYes, mrOk}, c.from, c.to);
+        ASSERT_EQ(Doc().CoordSystem, c.to) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        ASSERT_EQ(Doc().FileName, (Demo() / c.converted).string());
+        EXPECT_EQ(std::fmod(Doc().Origin.X, 1000), 0);
+        EXPECT_EQ(std::fmod(Doc().Origin.Y, 1000), 0);
+
+        // In memory: every vertex, with the reference point added in doubles.
+        std::istringstream exact(test::RunCapture("/usr/bin/python3 " + script + " exact " + systems));
+        double worst = 0;
+        size_t count = 0;
+        for (const auto& chain : Doc().LineChains)
+            for (const tline* line = chain.Head; line; line = line->Next)
+                for (int32_t n = line->First; n <= line->Last; ++n) {
+                    const tsinglepoint p = line->Vertex(n);
+                    if (n > line->First && p.x == line->Vertex(n - 1).x && p.y == line->Vertex(n - 1).y) continue;
+                    double e = 0, north = 0;
+                    ASSERT_TRUE(exact >> e >> north) << "python gave " << count << " vertices";
+                    ++count;
+                    worst =
+                        std::max({worst, std::fabs(p.x + Doc().Origin.X - e), std::fabs(p.y + Doc().Origin.Y - north)});
+                }
+        EXPECT_GT(count, 1900u);
+        EXPECT_LE(worst, 0.001);
+
+        // The saved file: its two decimals hold every vertex, and the view the window showed,
+        // within a millimetre of the nearest centimetre.
+        std::istringstream compared(test::RunCapture("/usr/bin/python3 " + script + " compare " + systems + "'" +
+                                                     (Demo() / c.converted).string() + "' " + view));
+        size_t saved = 0;
+        std::string off, boxOff;
+        ASSERT_TRUE(compared >> saved >> off >> boxOff);
+        EXPECT_EQ(saved, count);
+        EXPECT_LE(std::stod(off), 0.006);
+        EXPECT_LE(std::stod(boxOff), 0.006);
+    }
 }
 
 } // namespace

@@ -177,6 +177,12 @@ TEST_F(MapTransDoc, ApplyToMapMovesEveryElementKindOnce) {
     doc.BlockRefs->Insert(new tblockmember(blockLine));
     doc.Corners = {{{0, 0}, {100, 100}, {0, 100}, {100, 0}}};
     doc.Undo->Add(new tundogroup(1));
+    // A linear object's label placed beside it moves; one at the line's middle (0) or
+    // without a place (-1) keeps its mark.
+    a->PodLink = std::make_unique<tlinelink>();
+    a->PodLink->X = 80, a->PodLink->Y = 90;
+    b->PodLink = std::make_unique<tlinelink>();
+    b->PodLink->X = 0, b->PodLink->Y = 0;
 
     tmaptrans t = WithImages({{0, 0}, {1000, 0}, {0, 1000}}, tmaptrans::Affine);
     ASSERT_TRUE(t.ApplyToMap(doc).ok());
@@ -197,6 +203,9 @@ TEST_F(MapTransDoc, ApplyToMapMovesEveryElementKindOnce) {
     expect(ref->X, ref->Y, 5, 6);
     expect(blockLine->LastPoint().x, blockLine->LastPoint().y, 2, 2);
     expect(doc.Corners[1].x, doc.Corners[1].y, 100, 100);
+    expect(a->PodLink->X, a->PodLink->Y, 80, 90);
+    EXPECT_EQ(b->PodLink->X, 0);
+    EXPECT_EQ(b->PodLink->Y, 0);
     double lx = 100, ly = 100;
     Affine(lx, ly);
     EXPECT_NEAR(a->Bounds.Right, std::max(lx, 200.0), 1e-3);

@@ -169,9 +169,9 @@ TEST_F(CoordConv, NewRowTakesFirmDateAndYearFromTheZemTexts) {
     ASSERT_TRUE(record.Defined());
     ASSERT_TRUE(ConvertCoordSys(doc, record, 4, 10).ok());
     EXPECT_EQ(doc.FileName, dir.Folder() + "LES2_" + CoordSystem(10).shortName + ".A");
-    // Origins 8 400 000 and 4 680 000 apart: the reference point moves by whole 100 km.
+    // The reference point is the old one converted (1950 zone 8 less 8 400 000 and 4 680 000).
     EXPECT_EQ(doc.Origin.X, 8500000 - 8400000);
-    EXPECT_EQ(doc.Origin.Y, 4700000 - 4700000);
+    EXPECT_EQ(doc.Origin.Y, 4700000 - 4680000);
     EXPECT_NEAR(doc.Points->Rec(1).x + doc.Origin.X, 8501000 - 8400000, 1e-3);
     EXPECT_NEAR(doc.Points->Rec(1).y + doc.Origin.Y, 4700500 - 4680000, 1e-3);
     tproject row;
@@ -199,6 +199,20 @@ TEST_F(CoordConv, DocumentInAnotherSystemIsOnlyRegistered) {
     tproject row;
     EXPECT_TRUE(ProjectsTable->FindProject("JV", "LES3_" + CoordSystem(3).shortName + ".A", row));
     EXPECT_EQ(row.cs, 3);
+}
+
+// A pair without a conversion (1970 K3 -> Sofia) is refused: the map is not given the other
+// system's name over its unchanged points.
+TEST_F(CoordConv, APairWithoutAConversionIsRefused) {
+    MakeMap("LES7", 0, 8500000, 4700000);
+    const auto before = Absolute();
+    const Status status = ConvertCoordSys(doc, CoordTransform(0, 10), 0, 10);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), W1251("Няма преобразуване от 1970 зона K3 в софийска"));
+    EXPECT_EQ(Absolute(), before);
+    EXPECT_EQ(doc.CoordSystem, 0);
+    EXPECT_EQ(doc.FileName, dir.Folder() + "LES7_1970K3.A");
+    EXPECT_FALSE(fs::exists(dir.Folder() + "LES7_SOFIA.A"));
 }
 
 TEST_F(CoordConv, OnlyTheCadastralMapWhenTheForestPartIsOff) {
