@@ -277,9 +277,7 @@ void tpointindex::Rebuild(tpointregistry& registry) {
     const tsortkey* kept = nullptr;
     for (const tsortkey& k : own) {
         if (kept && kept->x == k.x && kept->y == k.y) {
-            tpointrec rec = registry.Rec(k.n);
-            rec.link = kept->n;
-            registry.Put(k.n, &rec);
+            registry.Link(k.n, kept->n);
         } else {
             unique.push_back(k.n);
             kept = &k;

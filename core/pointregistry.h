@@ -73,6 +73,18 @@ public:
     // point of its own at (x, y), with every record linked to p; landing on an indexed point
     // merges it there. Returns p when it merged, -1 otherwise.
     int32_t UnmergePoint(int32_t p, float x, float y);
+    // Links record n to the own point held, which stands at the very same position (a merge
+    // the index found), so no number reads another position.
+    void Link(int32_t n, int32_t held) { MutableRec(n).link = held; }
+    // Records are written through the operations above, which keep Generation.
+    void Put(int32_t n, const void* buffer) = delete;
+
+    // A number that changes whenever a point number of this registry may read another
+    // position than before (a point moved, merged, parted, or moved by a whole-map pass) and
+    // that no other registry has ever had. What a line keeps of its vertices between
+    // drawings holds while it stays the same. Appending points leaves it alone: no number
+    // read before reads anew.
+    uint64_t Generation() const { return generation_; }
 
     // Walks the index over the strip rect.Left <= x <= rect.Right, left subtrees first,
     // calling visit(const tpointrec&, int32_t number, bool& stop) for every node reached.
@@ -100,8 +112,12 @@ public:
 private:
     tpointrec& MutableRec(int32_t n) { return *reinterpret_cast<tpointrec*>(RecPtr(n)); }
 
+    // Takes a number no registry has had.
+    void Changed();
+
     std::unique_ptr<tpointindex> index_;
     int32_t lastMerged_ = -1;
+    uint64_t generation_ = 0;
 };
 
 // Trivial routines the cadastral code passes where a conversion or store is expected.
@@ -144,7 +160,10 @@ template <class Callback> void tpointregistry::ForEachUnique(Callback&& callback
         stored.y = point.y;
         stored.data = point.data;
     }
-    if (moved) index_->Rebuild(*this);
+    if (moved) {
+        Changed();
+        index_->Rebuild(*this);
+    }
 }
 
 } // namespace qm

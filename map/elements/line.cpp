@@ -319,7 +319,17 @@ void AppendArc(tline*& line, bool forward, tpointregistry* registry, float cx, f
 
 // --- Queries ---
 
+namespace {
+
+bool Holds(const tlinemeasure& measure, const tline& line) {
+    return measure.First == line.First && measure.Last == line.Last &&
+           measure.Generation == line.Registry->Generation();
+}
+
+} // namespace
+
 double tline::Length() const {
+    if (measure_ && Holds(*measure_, *this)) return measure_->Length;
     double sum = 0;
     if (Last <= First) return 0;
     tsinglepoint p = Vertex(First);
@@ -329,6 +339,31 @@ double tline::Length() const {
         p = q;
     }
     return sum;
+}
+
+const tlinemeasure& tline::Measure() const {
+    if (measure_ && Holds(*measure_, *this)) return *measure_;
+    const int32_t segments = std::max(0, Last - First);
+    if (!measure_) measure_ = std::make_unique<tlinemeasure>();
+    tlinemeasure& m = *measure_;
+    if (std::max(0, m.Last - m.First) != segments)
+        m.Segments = segments > 0 ? std::make_unique_for_overwrite<double[]>(size_t(segments)) : nullptr;
+    m.Generation = Registry->Generation();
+    m.First = First;
+    m.Last = Last;
+    // The same sums in the same order as Length.
+    double sum = 0;
+    if (segments > 0) {
+        tsinglepoint p = Vertex(First);
+        for (int32_t i = 0; i < segments; ++i) {
+            const tsinglepoint q = Vertex(First + 1 + i);
+            m.Segments[size_t(i)] = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+            sum += m.Segments[size_t(i)];
+            p = q;
+        }
+    }
+    m.Length = sum;
+    return m;
 }
 
 bool tline::NearEnd(float x, float y, float tolerance) const {
