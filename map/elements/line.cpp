@@ -344,21 +344,20 @@ double tline::Length() const {
 const tlinemeasure& tline::Measure() const {
     if (measure_ && Holds(*measure_, *this)) return *measure_;
     const int32_t segments = std::max(0, Last - First);
-    if (!measure_) measure_ = std::make_unique<tlinemeasure>();
+    if (!measure_ || measure_->SegmentCount() != segments) measure_ = tlinemeasure::Make(segments);
     tlinemeasure& m = *measure_;
-    if (std::max(0, m.Last - m.First) != segments)
-        m.Segments = segments > 0 ? std::make_unique_for_overwrite<double[]>(size_t(segments)) : nullptr;
     m.Generation = Registry->Generation();
     m.First = First;
     m.Last = Last;
     // The same sums in the same order as Length.
+    double* lengths = m.Segments();
     double sum = 0;
     if (segments > 0) {
         tsinglepoint p = Vertex(First);
         for (int32_t i = 0; i < segments; ++i) {
             const tsinglepoint q = Vertex(First + 1 + i);
-            m.Segments[size_t(i)] = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
-            sum += m.Segments[size_t(i)];
+            lengths[i] = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+            sum += lengths[i];
             p = q;
         }
     }

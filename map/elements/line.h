@@ -26,12 +26,32 @@ class trealcanvas;
 // tline::Length gives them. It holds while the line names the same point numbers and its
 // registry reads them where it did (tpointregistry::Generation): every edit that gives the
 // line other points, or moves, merges or parts a point, makes the next drawing measure anew.
-struct tlinemeasure {
+// One allocation: the segments' lengths follow the fields.
+class tlinemeasure {
+public:
+    // Room for the given number of segments, their lengths not yet written.
+    static std::unique_ptr<tlinemeasure> Make(int32_t segments) {
+        return std::unique_ptr<tlinemeasure>(new (segments) tlinemeasure(segments));
+    }
+    static void operator delete(void* p) { ::operator delete(p); }
+
     uint64_t Generation = 0;
     int32_t First = 0;
     int32_t Last = -1;
     double Length = 0;
-    std::unique_ptr<double[]> Segments; // segment i: from point First + i to First + i + 1
+    int32_t SegmentCount() const { return segments_; }
+    // Segment i runs from point First + i to First + i + 1.
+    double* Segments() { return reinterpret_cast<double*>(this + 1); }
+    const double* Segments() const { return reinterpret_cast<const double*>(this + 1); }
+
+private:
+    explicit tlinemeasure(int32_t segments) : segments_(segments) {}
+    static void* operator new(size_t size, int32_t segments) {
+        return ::operator new(size + sizeof(double) * size_t(segments));
+    }
+    static void operator delete(void* p, int32_t) { ::operator delete(p); }
+
+    int32_t segments_;
 };
 
 class tline : public tmapobject {

@@ -111,7 +111,7 @@ public:
               SegmentStart&& segmentStart) {
         if (line.PointCount() < 1) return;
         // The segments' lengths as the line keeps them: measured once, not on every drawing.
-        const double* lengths = line.Measure().Segments.get();
+        const double* lengths = line.Measure().Segments();
         tvec prev = At(line, line.First);
         for (int32_t i = line.First + 1; i <= line.Last && !stop; ++i) {
             const tvec q = At(line, i);

@@ -283,6 +283,10 @@ TEST_F(LineEdits, DrawingFollowsTheRegimeAndTheTypesShownFlag) {
 // its vertices they must be those of a new line over the same positions, never what the line
 // kept from before.
 TEST_F(LineEdits, KeptMeasuresFollowEveryEditOfTheVertices) {
+    const auto measures = [](const tline& line) {
+        const tlinemeasure& m = line.Measure();
+        return std::make_pair(m.Length, std::vector<double>(m.Segments(), m.Segments() + m.SegmentCount()));
+    };
     const auto fresh = [&](const tline& line) {
         tpointregistry other;
         tline copy(&other, line.Type);
@@ -292,14 +296,7 @@ TEST_F(LineEdits, KeptMeasuresFollowEveryEditOfTheVertices) {
             other.AddPoint(p.x, p.y);
         }
         copy.Last = other.Count() - 1;
-        std::vector<double> segments(copy.Measure().Segments.get(),
-                                     copy.Measure().Segments.get() + std::max(0, copy.Last - copy.First));
-        return std::make_pair(copy.Measure().Length, segments);
-    };
-    const auto kept = [](const tline& line) {
-        const tlinemeasure& m = line.Measure();
-        return std::make_pair(
-            m.Length, std::vector<double>(m.Segments.get(), m.Segments.get() + std::max(0, line.Last - line.First)));
+        return measures(copy);
     };
     const struct {
         const char* what;
@@ -333,7 +330,7 @@ TEST_F(LineEdits, KeptMeasuresFollowEveryEditOfTheVertices) {
              const int32_t first = made->First;
              l.MakeParallel(made, 6);
              ASSERT_EQ(made->First, first);
-             EXPECT_EQ(kept(*made), fresh(*made));
+             EXPECT_EQ(measures(*made), fresh(*made));
          }},
         {"given its old points back",
          [&](tline& l) {
@@ -350,7 +347,7 @@ TEST_F(LineEdits, KeptMeasuresFollowEveryEditOfTheVertices) {
         SCOPED_TRACE(e.what);
         line->Measure(); // kept from a drawing before the edit
         e.edit(*line);
-        EXPECT_EQ(kept(*line), fresh(*line));
+        EXPECT_EQ(measures(*line), fresh(*line));
         EXPECT_EQ(line->Length(), fresh(*line).first);
     }
 }
