@@ -309,7 +309,8 @@ tafile* TMDIChild::NewDocument() {
     return curFile_;
 }
 
-bool TMDIChild::CloseQuery() {
+bool TMDIChild::CloseQuery(bool dropNow) {
+    answeredNo_.clear();
     StopPaints();
     if (painting_) {
         closeAfterPaint_ = true;
@@ -324,7 +325,7 @@ bool TMDIChild::CloseQuery() {
     PlaceFloating();
     // Answers of No take effect only when the window really closes: a later Cancel keeps
     // every document open with its changes.
-    std::vector<tafile*> dropped;
+    std::vector<tafile*>& dropped = answeredNo_;
     // A map saved under a new name is filed again: the questions follow the order of before.
     std::vector<tafile*> docs;
     for (int32_t i = 0; i < files_->Count(); ++i)
@@ -335,9 +336,17 @@ bool TMDIChild::CloseQuery() {
         if (answer == tsaveanswer::Cancelled) return false;
         if (answer == tsaveanswer::Dropped) dropped.push_back(doc);
     }
-    for (tafile* doc : dropped)
+    for (tafile* doc : docs)
+        if (!doc->Saved && std::find(dropped.begin(), dropped.end(), doc) == dropped.end()) return false;
+    if (painting_) return false;
+    if (dropNow) DropAnsweredNo();
+    return true;
+}
+
+void TMDIChild::DropAnsweredNo() {
+    for (tafile* doc : answeredNo_)
         doc->Saved = 1;
-    return files_->AllSaved() && !painting_;
+    answeredNo_.clear();
 }
 
 TMDIChild::tsaveanswer TMDIChild::AskSaveChanges(tafile* doc) {

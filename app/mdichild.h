@@ -200,8 +200,12 @@ public:
     // A new empty document becomes current (the main window's "Нов файл").
     tafile* NewDocument();
     // The close question: false refuses (a drawing runs, a point is awaited, Cancel, or a
-    // save that failed). Documents answered No are dropped only when the window closes.
-    bool CloseQuery();
+    // save that failed). Documents answered No are dropped only when the window closes:
+    // with dropNow they are dropped when the window agrees; without, they are only noted,
+    // for the program's exit, which drops them (DropAnsweredNo) once every window agreed.
+    bool CloseQuery(bool dropNow = true);
+    // Drops the documents the last CloseQuery noted as answered No.
+    void DropAnsweredNo();
     // What became of a document's unsaved changes when asked about them.
     enum class tsaveanswer { Saved, Dropped, Cancelled };
     // "Желаете ли да запазите промените във файла ...?" for a document of the window that has
@@ -232,6 +236,12 @@ public:
     void StopPaints();
     // Stops a running drawing and drops the picture (without touching the stop flags).
     void DropCache();
+    // The picture shows labels and fills read from the project tables: once those tables
+    // were written since the last full drawing began (tafile::TablesGeneration, whoever
+    // wrote them: a form, a report's equalisation, a group edit, an import), the window draws
+    // again and the main window's lists and info panel are filled again. The program's window
+    // calls it for every map window whenever a command has returned.
+    void FollowTables();
     size_t RunningDrawings() const { return stopFlags_.size(); }
     // Called after a drawing that ran to the end (the new-line command's hook).
     std::function<void(tafile*)> AfterPaint;
@@ -340,6 +350,7 @@ public:
     tmapedit& Edit() { return *edit_; }
 
 private:
+    std::vector<tafile*> answeredNo_; // by the last CloseQuery; owned by the collection
     friend class tmapedit;
 
     struct tstopscope;
@@ -378,6 +389,7 @@ private:
     bool drag_ = false;
     bool closeAfterPaint_ = false;
     bool painting_ = false;
+    uint64_t tablesDrawn_ = 0; // the documents' tables' generation the picture was drawn from
     bool waiting_ = false;
     bool cancelled_ = false;
     bool aborted_ = false;

@@ -500,8 +500,7 @@ void TMDIChild::OpenContourRecord(tcontour* contour, bool force) {
     contour->StoreArea();
     if (!force && host_.InfoPanelVisible()) return;
     if (host_.OpenPodRecord(doc, contour->OtdelNo, contour->Name)) {
-        // The form may have changed the record's area: the next drawing reads it again.
-        contour->DbArea = 0;
+        // What the form wrote is read again by the labels themselves (totdel::FollowTables).
         Redraw();
         return;
     }

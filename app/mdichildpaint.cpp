@@ -65,9 +65,32 @@ struct TMDIChild::tstopscope {
 
 // --- Drawing ----------------------------------------------------------------------------
 
+namespace {
+
+// The generations of the tables behind the window's documents, summed (each only grows).
+uint64_t TablesOf(tafilecollection& files) {
+    uint64_t sum = 0;
+    for (int32_t i = 0; i < files.Count(); ++i)
+        sum += files.Doc(i)->TablesGeneration();
+    return sum;
+}
+
+} // namespace
+
+void TMDIChild::FollowTables() {
+    if (closing_ || TablesOf(*files_) == tablesDrawn_) return;
+    // Taken now, so that a drawing already asked for is not asked for again.
+    tablesDrawn_ = TablesOf(*files_);
+    Redraw();
+    host_.MenusChanged();
+}
+
 bool TMDIChild::RenderFull() {
     canvas_->SetInter(false);
     StopPaints();
+    for (int32_t i = 0; i < files_->Count(); ++i)
+        files_->Doc(i)->LookAtTables();
+    tablesDrawn_ = TablesOf(*files_);
     painting_ = true;
     canvas_->SetClipToView();
     bool stop = false;

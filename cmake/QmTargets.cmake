@@ -37,9 +37,11 @@ endfunction()
 # Every .cpp of a layer's folder and its part folders, in file-name order, leaving out the
 # window code of its forms/ and qt/ folders (a library of its own).
 function(qm_layer_sources var folder)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "/(forms|qt)/")
+  # Matched below the folder only, so that a checkout under a folder named forms builds.
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE "${folder}" "${folder}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "(^|/)(forms|qt)/")
   list(SORT sources)
+  list(TRANSFORM sources PREPEND "${folder}/")
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 

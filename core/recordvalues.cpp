@@ -55,6 +55,16 @@ bool RecordValuesChanged(const RecordValues& values, const trecordaccess& table)
     return false;
 }
 
+RecordValues RebaseRecordValues(const RecordValues& kept, const RecordValues& before, const RecordValues& after) {
+    if (kept.size() != after.size() || before.size() != after.size()) return after;
+    RecordValues rebased = kept;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const bool same = before[i] && after[i] ? SameFieldValue(*before[i], *after[i]) : !before[i] && !after[i];
+        if (!same) rebased[i] = after[i];
+    }
+    return rebased;
+}
+
 Result<RestoredRecord> RestoreRecordValues(const RecordValues& values, trecordaccess& table) {
     if (static_cast<int64_t>(values.size()) != table.FieldCount())
         return Status(1, W1251("Записът не може да бъде възстановен: таблицата има друг брой полета."));

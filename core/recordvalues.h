@@ -28,6 +28,15 @@ struct RestoredRecord {
     std::vector<std::string> skipped; // fields whose value was never taken
 };
 
+// The kept values of a row after a command wrote it (a report's equalisation, another form,
+// a group edit): a field the command changed (its value before the command differs from
+// its value after) takes the value the command left, so that the change question does not
+// take the command's write for the user's and No does not undo it; every other field keeps
+// its kept value, so what the user typed before the command still counts as a change. All
+// three have one entry per field; with another number of fields the row is taken as
+// stored after the command.
+RecordValues RebaseRecordValues(const RecordValues& kept, const RecordValues& before, const RecordValues& after);
+
 // Puts the kept values back into the current row and posts it. Auto-increment fields and
 // entries that were never taken are left alone. When a field cannot be written (or the row
 // cannot be edited or posted) the edit is cancelled, nothing is posted and the failure's

@@ -125,4 +125,45 @@ Status WriteFilesReplacing(std::span<const tfilebytes> files) {
     return RenameAll(status, temps, targets);
 }
 
+std::error_code CopyFileDurably(const std::string& from, const std::string& to) {
+    const auto failed = [](int reason) { return std::error_code(reason, std::generic_category()); };
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return failed(errno);
+    struct stat source {};
+    if (::fstat(in, &source) != 0) {
+        const int reason = errno;
+        ::close(in);
+        return failed(reason);
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (out < 0) {
+        const int reason = errno;
+        ::close(in);
+        return failed(reason);
+    }
+    int reason = 0;
+    std::vector<char> buffer(size_t(1) << 18);
+    while (reason == 0) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) reason = errno;
+        if (got <= 0) break;
+        for (ssize_t done = 0; reason == 0 && done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            // A write that takes nothing without a reason is a full disk as well.
+            if (put <= 0)
+                reason = put < 0 ? errno : ENOSPC;
+            else
+                done += put;
+        }
+    }
+    if (reason == 0 && ::fchmod(out, source.st_mode & 07777) != 0) reason = errno;
+    if (reason == 0 && ::fsync(out) != 0) reason = errno;
+    if (::close(out) != 0 && reason == 0) reason = errno;
+    ::close(in);
+    if (reason != 0) ::unlink(to.c_str());
+    return reason == 0 ? std::error_code() : failed(reason);
+}
+
 } // namespace qm

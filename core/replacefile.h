@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace qm {
 
@@ -41,5 +42,11 @@ struct tfilebytes {
 // temporary file first, and only when all of them are written are they renamed into place,
 // in order. A failed write leaves every old file as it was.
 Status WriteFilesReplacing(std::span<const tfilebytes> files);
+
+// Copies the bytes of a file into a new file (none may exist under that name) with the same
+// permissions, flushed to disk before the answer. On failure the new file is removed and the
+// answer is the system's own reason for the first call that failed (a full disk is ENOSPC,
+// never a stand-in); empty on success.
+std::error_code CopyFileDurably(const std::string& from, const std::string& to);
 
 } // namespace qm

@@ -73,7 +73,8 @@ Result<std::string> makezaqvka(const tconditions& rows, std::string_view organis
         const tdefssql* field = PodField(row.Field);
         if (!field) continue;
         const int number = int(r) + 1;
-        const std::string connector = r == 0 ? std::string() : ConnectorSql(row.Connector);
+        // The first condition that enters takes no connector, as the first row's does.
+        const std::string connector = conditions.empty() ? std::string() : ConnectorSql(row.Connector);
         Result<std::string> lower = BoundSql(*field, row.Lower, number, true, decimalSeparator);
         if (!lower.ok()) return lower.status();
         Result<std::string> upper = BoundSql(*field, row.Upper, number, false, decimalSeparator);
@@ -92,6 +93,9 @@ Result<std::string> makezaqvka(const tconditions& rows, std::string_view organis
             clause += n + ">=" + l;
         }
         if (connector.find('(') != std::string::npos) clause += ")";
+        // The connectors join left to right as the user reads them: what stands before one
+        // is bracketed, or the database would join AND before OR.
+        if (!conditions.empty()) conditions = "(" + conditions + ")";
         conditions += " " + clause;
     }
     if (conditions.empty()) return std::string();

@@ -23,9 +23,11 @@ using tconditions = std::vector<tconditionrow>;
 
 // The SELECT over "<code>po.dbf" that the rows make, e.g. for rows "номер на отдел" 1..10
 // and "ИЛИ НЕ" "вид територия" 2..2:
-//   SELECT OTDEL,POD,AREA,XA,TU,VT,VG,VP,VS FROM 'XYpo.dbf' where   OTDEL>='    1' AND
-//   OTDEL<='   10' OR NOT ( VT=2)
-// Rows without a field are skipped; empty when no row is left. A text bound is quoted (a
+//   SELECT OTDEL,POD,AREA,XA,TU,VT,VG,VP,VS FROM 'XYpo.dbf' where (  OTDEL>='    1' AND
+//   OTDEL<='   10') OR NOT ( VT=2)
+// The connectors apply left to right: what stands before each is bracketed, so "A OR B AND
+// C" reads (A OR B) AND C. Rows without a field are skipped (the first row that is left
+// takes no connector); empty when no row is left. A text bound is quoted (a
 // quote in it doubled), OTDEL and POD bounds become table keys; a bound of a numeric field
 // must be a number (a decimal comma is read as a point when the user's separator is a
 // comma): otherwise the result fails naming the row and the field.

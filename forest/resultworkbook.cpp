@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace qm {
 
@@ -28,6 +29,8 @@ struct tsheetwriter {
     lxw_worksheet* sheet = nullptr;
     lxw_row_t row = 0;
     int sheets = 0;
+    // The numbers written in each column of this sheet, added as the sums under them add.
+    std::vector<double> totals;
 
     void NewSheet() {
         Finish();
@@ -43,6 +46,7 @@ struct tsheetwriter {
         const std::string head = "&C" + Win1251ToUtf8(layout.Title) + "&R\n\nстр &P от &N \n &D";
         worksheet_set_header(sheet, head.c_str());
         worksheet_repeat_rows(sheet, 0, 0);
+        totals.assign(fields.size(), 0.0);
         for (size_t c = 0; c < fields.size(); ++c) {
             const tfield& f = *fields[c];
             const std::string caption = Win1251ToUtf8(f.DisplayLabel());
@@ -58,7 +62,10 @@ struct tsheetwriter {
             if (column < 1 || size_t(column) > fields.size()) continue;
             const std::string letters = WorkbookColumnName(column);
             const std::string formula = "=SUM(" + letters + "1:" + letters + std::to_string(row) + ")";
-            worksheet_write_formula(sheet, row, lxw_col_t(column - 1), formula.c_str(), sum);
+            // The sum goes in with its value: a reader that does not compute formulas on
+            // loading shows the value, not 0.
+            worksheet_write_formula_num(sheet, row, lxw_col_t(column - 1), formula.c_str(), sum,
+                                        totals[size_t(column - 1)]);
         }
     }
 };
@@ -92,7 +99,7 @@ Status WriteResultWorkbook(const std::string& fileName, tdataset& data, const st
     lxw_format* sum = workbook_add_format(book);
     format_set_border(sum, LXW_BORDER_THIN);
 
-    tsheetwriter writer{book, layout, fields, header, cell, sum};
+    tsheetwriter writer{book, layout, fields, header, cell, sum, nullptr, 0, 0, {}};
     writer.NewSheet();
     if (data.Active() && data.RecordCount() > 0) {
         const tbookmark mark = data.GetBookmark();
@@ -104,7 +111,9 @@ Status WriteResultWorkbook(const std::string& fileName, tdataset& data, const st
                 if (f.IsNull()) {
                     worksheet_write_blank(writer.sheet, writer.row, lxw_col_t(c), cell);
                 } else if (IsNumber(f.DataType())) {
-                    worksheet_write_number(writer.sheet, writer.row, lxw_col_t(c), f.AsFloat(), cell);
+                    const double value = f.AsFloat();
+                    worksheet_write_number(writer.sheet, writer.row, lxw_col_t(c), value, cell);
+                    writer.totals[c] += value;
                 } else {
                     const std::string text = Win1251ToUtf8(f.DisplayText());
                     worksheet_write_string(writer.sheet, writer.row, lxw_col_t(c), text.c_str(), cell);

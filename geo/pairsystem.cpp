@@ -3,10 +3,10 @@
 #include "core/codepage.h"
 #include "geo/coordsys.h"
 #include "geo/coordtrans.h"
+#include "geo/ellipsoid.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace qm {
 
@@ -17,13 +17,28 @@ struct trange {
     double minNorthing, maxNorthing, minEasting, maxEasting;
 };
 
-// The extent of the public control points of each system over the country (for a 1970 zone,
-// those of the zone's own area), with 20 km around it, in whole kilometres.
-constexpr trange Ranges[] = {
+// The extents of the public control points in each system, with 20 km around, in whole
+// kilometres. Where a system is in use: a 1970 zone's own points, the points west (zone 8)
+// or east (zone 9) of 25.5 E for the 3-degree zones, west of 24 E for UTM 34 and east of it
+// for UTM 35.
+constexpr trange HomeRanges[] = {
     {0, 4617000, 4824000, 8410000, 8682000}, // 1970 K3
     {1, 4481000, 4714000, 9381000, 9653000}, // 1970 K5
     {2, 4629000, 4808000, 9403000, 9715000}, // 1970 K7
     {3, 4430000, 4660000, 8405000, 8679000}, // 1970 K9
+    {4, 4547000, 4913000, 8349000, 8645000}, // 1950 zone 8
+    {5, 4556000, 4909000, 9355000, 9649000}, // 1950 zone 9
+    {6, 4547000, 4913000, 8349000, 8645000}, // 1930 zone 8
+    {7, 4557000, 4909000, 9355000, 9649000}, // 1930 zone 9
+    {9, 4546000, 4907000, 231000, 649000},   // UTM 35
+    {8, 4556000, 4912000, 590000, 769000},   // UTM 34
+};
+// Every point of the country: each table gives every point in every zone.
+constexpr trange CountryRanges[] = {
+    {0, 4459000, 4827000, 8410000, 8953000}, // 1970 K3
+    {1, 4481000, 4853000, 9151000, 9696000}, // 1970 K5
+    {2, 4445000, 4817000, 9170000, 9715000}, // 1970 K7
+    {3, 4422000, 4789000, 8402000, 8945000}, // 1970 K9
     {4, 4547000, 4913000, 8349000, 8892000}, // 1950 zone 8
     {5, 4548000, 4922000, 9103000, 9649000}, // 1950 zone 9
     {6, 4547000, 4914000, 8349000, 8892000}, // 1930 zone 8
@@ -36,33 +51,105 @@ bool InRange(const trange& r, double northing, double easting) {
     return northing >= r.minNorthing && northing <= r.maxNorthing && easting >= r.minEasting && easting <= r.maxEasting;
 }
 
+// SystemsOfPair, with the number of those at home at the front.
+std::vector<int> RankedSystems(double northing, double easting, size_t& atHome) {
+    std::vector<int> systems;
+    atHome = 0;
+    if (!std::isfinite(northing) || !std::isfinite(easting)) return systems;
+    const int zone = CoordSys1970OfZone(Zone1970OfPoint(easting, northing));
+    auto add = [&](const trange(&ranges)[10]) {
+        for (const trange& r : ranges)
+            if (r.system == zone && InRange(r, northing, easting) && std::ranges::count(systems, r.system) == 0)
+                systems.push_back(r.system);
+        for (const trange& r : ranges)
+            if (InRange(r, northing, easting) && std::ranges::count(systems, r.system) == 0)
+                systems.push_back(r.system);
+    };
+    add(HomeRanges);
+    atHome = systems.size();
+    // Between the 1970 zones Zone1970OfPoint names none: the zone whose own area the pair lies
+    // deepest in comes first.
+    if (zone < 0) {
+        auto depth = [&](int s) {
+            for (const trange& r : HomeRanges)
+                if (r.system == s)
+                    return std::min({northing - r.minNorthing, r.maxNorthing - northing, easting - r.minEasting,
+                                     r.maxEasting - easting});
+            return 0.0;
+        };
+        const auto zonesEnd = std::find_if(systems.begin(), systems.end(), [](int s) { return s > 3; });
+        std::stable_sort(systems.begin(), zonesEnd, [&](int a, int b) { return depth(a) > depth(b); });
+    }
+    add(CountryRanges);
+    return systems;
+}
+
+// The geographic position of an absolute pair of system s: the 1950 and 1930 zones through
+// their own projections on their ellipsoids, without the datum's shift, the others through
+// their conversion to UTM.
+bool GeoOfPair(int s, double northing, double easting, GeoPoint& g) {
+    const Tprojection& p = CoordSystem(s);
+    if (p.ellipsoid) {
+        g = GridToGeo(*p.ellipsoid, p.mode, -1, p.zoneWidth, CoordZoneNumber(p), easting, northing, p.k0);
+        return std::isfinite(g.latitude) && std::isfinite(g.longitude);
+    }
+    return CoordSysToGeo(s, easting, northing, g.latitude, g.longitude);
+}
+
+bool PairOfGeo(int t, const GeoPoint& g, double& northing, double& easting) {
+    const Tprojection& p = CoordSystem(t);
+    if (p.ellipsoid) {
+        double centralMeridian = -1;
+        int zone = CoordZoneNumber(p);
+        const GridPoint q =
+            GeoToGrid(*p.ellipsoid, p.mode, centralMeridian, p.zoneWidth, zone, g.longitude, g.latitude, p.k0);
+        northing = q.northing, easting = q.easting;
+        return std::isfinite(northing) && std::isfinite(easting);
+    }
+    const UtmPoint u = GeoToUtm(Ellipsoids()[EllWgs84], g.longitude, g.latitude, 0.9996L);
+    if (u.zone != 34 && u.zone != 35) return false;
+    northing = u.northing, easting = u.easting;
+    return ConvertPair(u.zone == 34 ? 8 : 9, t, northing, easting);
+}
+
+// Where the pair of `from` roughly lies in `to` when there is no conversion: through
+// geographic coordinates, within some 150 m for the 1950 zones and 900 m for the 1930 ones
+// (whose own values jump by 776 m near 25.5 E). Enough to tell whether it lands on a map,
+// never to place a point.
+bool PlaceRoughly(int from, int to, double& northing, double& easting) {
+    GeoPoint g;
+    return GeoOfPair(from, northing, easting, g) && PairOfGeo(to, g, northing, easting);
+}
+
+const std::string& LongName(int system) {
+    return CoordSystem(ValidCoordSys(system) ? system : -1).longName;
+}
+
+std::string Quoted(int system) {
+    return "\"" + LongName(system) + "\"";
+}
+
+// "\"A\"", "\"A\" или \"B\"", "\"A\", \"B\" или \"C\"" (or "или в" with in).
+std::string NameList(const std::vector<int>& systems, bool in) {
+    std::string text;
+    for (size_t i = 0; i < systems.size(); ++i) {
+        if (i > 0) text += i + 1 == systems.size() ? W1251(in ? " или в " : " или ") : ", ";
+        text += Quoted(systems[i]);
+    }
+    return text;
+}
+
 } // namespace
 
 std::vector<int> SystemsOfPair(double northing, double easting) {
-    std::vector<int> systems;
-    if (!std::isfinite(northing) || !std::isfinite(easting)) return systems;
-    const int zone = CoordSys1970OfZone(Zone1970OfPoint(easting, northing));
-    for (const trange& r : Ranges)
-        if (r.system == zone && InRange(r, northing, easting)) systems.push_back(r.system);
-    for (const trange& r : Ranges)
-        if (r.system != zone && InRange(r, northing, easting)) systems.push_back(r.system);
-    return systems;
+    size_t atHome = 0;
+    return RankedSystems(northing, easting, atHome);
 }
 
 double tmaparea::DistanceTo(double northing, double easting) const {
     const double dn = std::max({minNorthing - northing, 0.0, northing - maxNorthing});
     const double de = std::max({minEasting - easting, 0.0, easting - maxEasting});
     return std::hypot(dn, de);
-}
-
-std::string RefusedPairText(std::string_view subject, const tpairreading& reading, int mapSystem) {
-    const std::string looks = std::string(subject) + W1251(" приличат на координати в система \"") +
-                              CoordSystem(ValidCoordSys(reading.system) ? reading.system : -1).longName + "\"";
-    const std::string map = "\"" + CoordSystem(ValidCoordSys(mapSystem) ? mapSystem : -1).longName + "\"";
-    if (reading.distance > 0)
-        return looks + W1251(", но в системата на картата ") + map + W1251(" лежат на ") +
-               std::to_string(std::lround(reading.distance / 1000)) + W1251(" км от нея.");
-    return looks + W1251(", за която няма преобразуване в системата на картата ") + map + ".";
 }
 
 bool ConvertPair(int from, int to, double& northing, double& easting) {
@@ -76,56 +163,154 @@ bool ConvertPair(int from, int to, double& northing, double& easting) {
     return true;
 }
 
+tpairreading ReadPairAs(int system, int mapSystem, double northing, double easting) {
+    tpairreading r;
+    r.system = system;
+    if (!ConvertPair(system, mapSystem, northing, easting)) {
+        r.kind = tpairreading::Refused;
+        return r;
+    }
+    r.kind = system == mapSystem ? tpairreading::Own : tpairreading::Converted;
+    r.northing = northing, r.easting = easting;
+    return r;
+}
+
 tpairreading ReadPair(int mapSystem, double northing, double easting, double refNorthing, double refEasting,
                       const tmaparea& area) {
     tpairreading reading;
     if (!std::isfinite(northing) || !std::isfinite(easting)) return reading;
     const bool ownAbsolute = IsAbsolutePair(mapSystem, northing, easting, refNorthing, refEasting);
     if (mapSystem == CoordSysUndefined || !ValidCoordSys(mapSystem)) {
-        if (ownAbsolute) reading = {tpairreading::Own, mapSystem, northing, easting, 0};
+        if (ownAbsolute) reading = ReadPairAs(mapSystem, mapSystem, northing, easting);
         return reading;
     }
-    std::vector<int> foreign = SystemsOfPair(northing, easting);
-    std::erase(foreign, mapSystem);
+    size_t atHome = 0;
+    std::vector<int> ranked = RankedSystems(northing, easting, atHome);
+    const bool ownRanked = std::ranges::count(ranked, mapSystem) > 0;
     // The Sofia system's values are those of offsets: a pair another system takes is not its.
-    const bool own = ownAbsolute && (CoordSystem(mapSystem).kind != CoordKindSofia || foreign.empty());
-    if (!own && foreign.empty()) return reading;
+    const bool own = (ownAbsolute || ownRanked) && (CoordSystem(mapSystem).kind != CoordKindSofia || ranked.empty());
+    if (!own && ranked.empty()) return reading;
+    if (own && !ownRanked) ranked.push_back(mapSystem);
+    // The most likely system: the 1970 zone the pair lies in, else the map's own, where the
+    // pair lies in their own areas; else the first in order.
+    const std::vector<int> home(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(atHome));
+    const int zone = CoordSys1970OfZone(Zone1970OfPoint(easting, northing));
+    auto isHome = [&](int s) { return std::ranges::count(home, s) > 0; };
+    const int likeliest = zone >= 0 && isHome(zone) ? zone : own && isHome(mapSystem) ? mapSystem : ranked.front();
+
+    if (!area.known) {
+        // Nothing to check a reading against: the map's own stands where the pair may be its;
+        // any other system is the user's to confirm.
+        if (own && (likeliest == mapSystem || home.empty())) return ReadPairAs(mapSystem, mapSystem, northing, easting);
+        tpairreading ask;
+        ask.kind = tpairreading::Ask;
+        ask.unchecked = true;
+        ask.candidates = home.empty() ? ranked : home;
+        if (own && std::ranges::count(ask.candidates, mapSystem) == 0) ask.candidates.push_back(mapSystem);
+        for (int s : ask.candidates) {
+            double n = northing, e = easting;
+            if (ConvertPair(s, mapSystem, n, e)) ask.choices.push_back(s);
+        }
+        if (!ask.choices.empty()) return ask;
+        reading.kind = tpairreading::Refused;
+        reading.system = likeliest;
+        return reading;
+    }
 
     struct tcandidate {
         int system;
         bool converts;
-        double northing, easting;
+        double northing, easting; // in the map's system
+        bool lands;
+        double distance;
     };
-    std::vector<tcandidate> candidates;
-    if (own) candidates.push_back({mapSystem, true, northing, easting});
-    for (int system : foreign) {
-        tcandidate c{system, false, northing, easting};
-        c.converts = ConvertPair(system, mapSystem, c.northing, c.easting);
-        candidates.push_back(c);
+    std::vector<tcandidate> landed, roughlyLanded;
+    std::vector<tcandidate> all;
+    for (int s : ranked) {
+        tcandidate c{s, false, northing, easting, false, 0};
+        c.converts = s == mapSystem || ConvertPair(s, mapSystem, c.northing, c.easting);
+        const bool placed = c.converts || PlaceRoughly(s, mapSystem, c.northing, c.easting);
+        if (placed) c.distance = area.DistanceTo(c.northing, c.easting);
+        c.lands = placed && c.distance <= PairMargin;
+        if (c.lands) (c.converts ? landed : roughlyLanded).push_back(c);
+        all.push_back(c);
     }
-    auto take = [&](const tcandidate& c) {
-        const auto kind = c.system == mapSystem ? tpairreading::Own : tpairreading::Converted;
-        return tpairreading{kind, c.system, c.northing, c.easting, 0};
-    };
-    if (!area.known) {
-        for (const tcandidate& c : candidates)
-            if (c.converts) return take(c);
-        return {tpairreading::Refused, foreign.front(), 0, 0, 0};
+    auto take = [&](const tcandidate& c) { return ReadPairAs(c.system, mapSystem, northing, easting); };
+    if (landed.size() == 1 && (landed[0].system == mapSystem || roughlyLanded.empty())) return take(landed[0]);
+    if (!landed.empty()) {
+        tpairreading ask;
+        ask.kind = tpairreading::Ask;
+        for (const tcandidate& c : all)
+            if (c.lands) ask.candidates.push_back(c.system);
+        for (const tcandidate& c : landed)
+            ask.choices.push_back(c.system);
+        return ask;
     }
-    const tcandidate* nearest = nullptr;
-    double best = std::numeric_limits<double>::infinity();
-    for (const tcandidate& c : candidates) {
-        if (!c.converts) continue;
-        const double d = area.DistanceTo(c.northing, c.easting);
-        if (d < best) best = d, nearest = &c;
+    reading.kind = tpairreading::Refused;
+    if (!roughlyLanded.empty()) {
+        // Where the values lie without a conversion: that system, and a second one as near.
+        reading.system = roughlyLanded[0].system;
+        if (roughlyLanded.size() > 1) reading.also = roughlyLanded[1].system;
+        return reading;
     }
-    if (nearest && best <= PairReach) return take(*nearest);
-    if (own) return take(candidates.front());
-    // Named: the first system without a conversion, else the first that lands far off.
-    const auto noConversion =
-        std::find_if(candidates.begin(), candidates.end(), [](const tcandidate& c) { return !c.converts; });
-    if (noConversion != candidates.end()) return {tpairreading::Refused, noConversion->system, 0, 0, 0};
-    return {tpairreading::Refused, nearest ? nearest->system : foreign.front(), 0, 0, nearest ? best : 0};
+    if (likeliest == mapSystem) return ReadPairAs(mapSystem, mapSystem, northing, easting);
+    reading.system = likeliest;
+    for (const tcandidate& c : all)
+        if (c.system == likeliest && c.converts) reading.distance = c.distance;
+    return reading;
+}
+
+std::string AskPairText(std::string_view subject, const tpairreading& reading, int mapSystem) {
+    // One sentence a line: the long names of the systems make the lines long.
+    std::string text(subject);
+    if (reading.candidates.size() == 1)
+        text += W1251(" приличат на координати в система ") + Quoted(reading.candidates[0]);
+    else
+        text += W1251(" може да са в система ") + NameList(reading.candidates, true);
+    if (reading.unchecked)
+        text += W1251(",\nа картата още няма съдържание, по което това да се провери.");
+    else
+        text += reading.candidates.size() == 2 ? W1251(":\nи в двете лежат върху картата.")
+                                               : W1251(":\nвъв всяка от тях лежат върху картата.");
+    std::vector<int> without;
+    for (int s : reading.candidates)
+        if (std::ranges::count(reading.choices, s) == 0) without.push_back(s);
+    if (!without.empty())
+        text += W1251("\nОт ") + NameList(without, false) + W1251(" няма преобразуване в системата на картата ") +
+                Quoted(mapSystem) + ".";
+    return text + W1251("\nВ коя система са координатите?");
+}
+
+tpairreading SettlePair(const tpairreading& reading, int mapSystem, double northing, double easting,
+                        std::string_view subject, const tpairask& ask) {
+    if (reading.kind != tpairreading::Ask) return reading;
+    tpairreading declined;
+    declined.kind = tpairreading::Refused;
+    declined.declined = true;
+    declined.system = reading.choices.empty() ? -1 : reading.choices.front();
+    if (!ask) return declined;
+    std::vector<std::string> answers;
+    for (int s : reading.choices)
+        answers.push_back(LongName(s));
+    answers.push_back(W1251("Отказ"));
+    const int chosen = ask(AskPairText(subject, reading, mapSystem), answers);
+    if (chosen < 0 || chosen >= static_cast<int>(reading.choices.size())) return declined;
+    return ReadPairAs(reading.choices[static_cast<size_t>(chosen)], mapSystem, northing, easting);
+}
+
+std::string RefusedPairText(std::string_view subject, const tpairreading& reading, int mapSystem) {
+    if (reading.declined) return {};
+    const std::string map = Quoted(mapSystem);
+    if (reading.also >= 0)
+        return std::string(subject) + W1251(" приличат на координати в система ") +
+               NameList({reading.system, reading.also}, false) +
+               W1251(", за които няма преобразуване в системата на картата ") + map + ".";
+    const std::string looks =
+        std::string(subject) + W1251(" приличат на координати в система ") + Quoted(reading.system);
+    if (reading.distance > 0)
+        return looks + W1251(", но в системата на картата ") + map + W1251(" лежат на ") +
+               std::to_string(std::lround(reading.distance / 1000)) + W1251(" км от нея.");
+    return looks + W1251(", за която няма преобразуване в системата на картата ") + map + ".";
 }
 
 } // namespace qm

@@ -3,20 +3,26 @@
 // (then converted when a conversion exists), or none (offsets from the map's reference point).
 //
 // Coordinates are absolute metres in geodetic order, northing first. The 1970, 1950 and 1930
-// zones share the zone prefixes of their eastings, so a pair alone rarely tells them apart;
-// where the map's content lies does: each reading of the pair is put into the map's system and
-// the one that lands on or near the map is taken.
+// zones share the zone prefixes of their eastings and overlap over most of the country, so a
+// pair alone rarely tells them apart; where the map's content lies does: each reading of the
+// pair is put into the map's system, and a reading is taken only when it lands on the map's
+// content. Where two readings land there (the 1950 and 1930 zones lie some 360 m apart), or
+// the map has no content to tell by, the user is asked.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qm {
 
-// The systems whose coordinates over the country, with 20 km around it, take the pair: first
-// the 1970 zone the pair lies in (Zone1970OfPoint), then the other 1970 zones, the 1950 and
-// 1930 zones, UTM 35 and 34. The Sofia and the undefined systems take none: their values are
+// The systems whose coordinates take the pair, most likely first: those in whose own area it
+// lies (a 1970 zone's own zone, the half of the country a 3-degree zone serves, west or east
+// of 25.5 E, and a UTM zone's, west or east of 24 E), then those whose values over the whole
+// country take it; each group in the order: the 1970 zone Zone1970OfPoint names, the other
+// 1970 zones, the 1950 and 1930 zones, UTM 35 and 34. Areas are those of the public control
+// points with 20 km around. The Sofia and the undefined systems take none: their values are
 // those of offsets.
 std::vector<int> SystemsOfPair(double northing, double easting);
 
@@ -28,8 +34,10 @@ struct tmaparea {
     double DistanceTo(double northing, double easting) const;
 };
 
-// How far from the map's content a reading may land and still be taken.
-inline constexpr double PairReach = 50000;
+// How far off the map's content a reading may land and still be taken: a point just past the
+// edge of the mapped stands is the map's, while a reading in a wrong zone lands twenty and
+// more kilometres away.
+inline constexpr double PairMargin = 2000;
 
 struct tpairreading {
     enum tkind {
@@ -37,26 +45,55 @@ struct tpairreading {
         Own,       // absolute in the map's system
         Converted, // absolute in system, converted into the map's system
         Refused,   // absolute in system, which has no conversion to the map's, or lands far off
+        Ask,       // the user chooses among choices (SettlePair)
     };
     tkind kind = Offsets;
-    int system = -1;     // Own: the map's; Converted, Refused: the system it looks like
-    double northing = 0; // Own, Converted: the pair in the map's system
-    double easting = 0;  //
-    double distance = 0; // Refused: metres from the map of its nearest reading; 0 none
+    int system = -1;             // Own: the map's; Converted: the system converted from; Refused: the
+                                 // system the pair most likely is in
+    int also = -1;               // Refused: a second system whose reading lands on the map as well
+    double northing = 0;         // Own, Converted: the pair in the map's system
+    double easting = 0;          //
+    double distance = 0;         // Refused: metres from the map of the reading in system; 0 when it lands
+                                 // there (or the map has no content), or system has no conversion
+    std::vector<int> candidates; // Ask: the systems the pair may be in, most likely first
+    std::vector<int> choices;    // Ask: those of them that convert into the map's system
+    bool unchecked = false;      // Ask: the map has no content to check the readings against
+    bool declined = false;       // Refused: the user chose none of an Ask's choices
     bool Absolute() const { return kind == Own || kind == Converted; }
 };
 
 // The reading of a pair for a map of mapSystem with the reference point (refNorthing,
 // refEasting) and its content in area. A map of the undefined system reads as IsAbsolutePair
-// says. Otherwise the readings are the map's own (IsAbsolutePair) and those of SystemsOfPair;
-// with the area known, the reading that lands nearest it within PairReach is taken, an own
-// reading standing when none does; with no area, the own reading, else the first that
-// converts. A pair of another system that is taken by none is refused.
+// says. Otherwise the readings are the map's own (IsAbsolutePair) and those of SystemsOfPair.
+// With the area known: the one reading that lands on it (within PairMargin) is taken; when
+// several that convert land there, or one lands beside a system without conversion that
+// lands too, the user is asked; a pair none of whose convertible readings lands is refused,
+// naming the system whose reading lands without a conversion, or else the most likely one
+// (the map's own most likely stands). With no area: the map's own reading when the pair lies
+// in the own area of the map's system (or of none), else the user is asked.
 tpairreading ReadPair(int mapSystem, double northing, double easting, double refNorthing, double refEasting,
                       const tmaparea& area);
 
+// The pair taken as absolute in system: Own when that is the map's system, Converted when it
+// converts, else Refused.
+tpairreading ReadPairAs(int system, int mapSystem, double northing, double easting);
+
+// Asks the user: the question and the answers (Windows-1251); the index of the answer chosen,
+// -1 when none.
+using tpairask = std::function<int(std::string_view question, const std::vector<std::string>& answers)>;
+
+// A reading of kind Ask settled by the user: the question names the systems (after the
+// subject, "Координатите на ред 3"), the answers are the choices' long names and "Отказ"; the
+// pair is read in the system chosen (ReadPairAs), Refused and declined when none is chosen or
+// there is nobody to ask. Any other reading comes back as it is.
+tpairreading SettlePair(const tpairreading& reading, int mapSystem, double northing, double easting,
+                        std::string_view subject, const tpairask& ask);
+
+// The question of an Ask (see SettlePair); Windows-1251.
+std::string AskPairText(std::string_view subject, const tpairreading& reading, int mapSystem);
+
 // Why a pair was refused, after the subject ("Координатите на ред 3"; Windows-1251), naming
-// the system the pair looks like and the map's; Windows-1251.
+// the system the pair looks like and the map's; Windows-1251. Empty for a declined question.
 std::string RefusedPairText(std::string_view subject, const tpairreading& reading, int mapSystem);
 
 // The pair (northing, easting) of system `from` in system `to`: false, unchanged, when there is

@@ -30,6 +30,10 @@ public:
     virtual bool FindApartmentType(std::string_view number, int32_t objectNo, std::string& typeText) = 0;
     // Makes sure the row exists and sets its area (square metres).
     virtual void SetPlost(std::string_view number, double area) = 0;
+    // Changes whenever a table these rows come from is written, by any path (an integer
+    // read): the attributes a group's contours copied from their rows compare it before
+    // use. 0 without tables.
+    virtual uint64_t Generation() { return 0; }
 };
 
 // What a sub-compartment label shows of the inventory row (Windows-1251 texts).
@@ -40,6 +44,15 @@ struct tpodlabelinfo {
     std::string PodKind;                                  // short name of the sub-compartment kind
     std::vector<std::pair<std::string, int32_t>> Storey1; // first storey: species short name, share
     std::vector<std::string> Storey2;                     // second storey: species short names
+};
+
+// A future-composition row whose area is over its sub-compartment's project area, as the
+// exchange file gives both (Windows-1251 keys as the rows hold them).
+struct tcompositionexcess {
+    std::string Otdel;
+    std::string Pod;
+    int32_t Number = 0; // "NUMBER", 1..5
+    double Area = 0;    // "AR", hectares
 };
 
 class tpodtable {
@@ -54,6 +67,18 @@ public:
     virtual bool LabelInfo(std::string_view /*otdelNo*/, std::string_view /*podName*/, tpodlabelinfo& /*info*/) {
         return false;
     }
+
+    // --- Copies of the tables kept by the map ---
+    // A number that changes whenever a table the document's drawing reads (sub-compartments,
+    // tree species, compartments, land territories) is written: by a form, a report's
+    // equalisation, a group edit, an import, SQL, or, once LookAtDisk has seen it, another
+    // program. What the map keeps of the tables (the inventory areas of the compartments and
+    // their contours, the window's picture of the labels) compares it before use; it is an
+    // integer read, cheap enough for every label. 0 for a project without tables.
+    virtual uint64_t Generation() { return 0; }
+    // Looks at the tables' files on disk (a stat each), so that another program's writes
+    // move Generation. Once per drawing, not per label.
+    virtual void LookAtDisk() {}
 
     // --- Area sums, checks and thematic maps ---
     // Compartment numbers and sub-compartment names are MIK texts of the map; values read
@@ -91,6 +116,10 @@ public:
     virtual bool PodStock(std::string_view otdelNo, std::string_view podName, double& stock) { return false; }
     // The land territories of the project: number and name (Windows-1251), in table order.
     virtual bool ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) { return false; }
+    // The future-composition rows with a tree species whose area, to the tenth the exchange
+    // file writes, is over the project area ("LAREA") of their sub-compartment to the same
+    // tenth; rows of a sub-compartment without a row are left out.
+    virtual bool CompositionOverArea(std::vector<tcompositionexcess>& rows) { return false; }
 };
 
 // A row of the project's photo table.

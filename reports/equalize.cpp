@@ -44,6 +44,13 @@ Status OpenTable(ttable& t, const std::string& folder, const std::string& name,
     return Status();
 }
 
+// Filters an open table to the rows of one compartment key (trailing blanks aside).
+void FilterCompartment(ttable& t, std::string_view otdel) {
+    t.SetOnFilterRecord(
+        [key = RTrimSpaces(otdel)](tdataset& ds) { return RTrimSpaces(ds.FieldByName("OTDEL").AsString()) == key; });
+    t.SetFiltered(true);
+}
+
 int64_t WholeSquareMetres(const tfield& f) {
     return f.IsNull() ? 0 : std::llround(f.AsFloat());
 }
@@ -55,6 +62,14 @@ struct tpart {
     int64_t tenths = 0;
 };
 
+// The indexes of the keys, the largest key first, equal keys in their order.
+std::vector<size_t> LargestFirst(const std::vector<int64_t>& keys) {
+    std::vector<size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
+    return order;
+}
+
 // Takes the surplus (or adds the deficit) of the parts over the rounded total off (to) the
 // n largest parts by key, ties in their order. False when there are more steps than parts.
 bool Distribute(std::vector<tpart>& parts, int64_t totalTenths, const std::vector<int64_t>& keys) {
@@ -65,13 +80,27 @@ bool Distribute(std::vector<tpart>& parts, int64_t totalTenths, const std::vecto
     const int64_t n = d < 0 ? -d : d;
     if (n == 0 || parts.empty()) return true;
     if (n > int64_t(parts.size())) return false;
-    std::vector<size_t> order(parts.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
+    const std::vector<size_t> order = LargestFirst(keys);
     const int64_t step = d > 0 ? -1 : 1;
     for (int64_t i = 0; i < n; ++i)
         parts[order[size_t(i)]].tenths += step;
     return true;
+}
+
+// Writes a compartment's equalised area into the current row of the compartment table
+// (XA its tenths, AREA its square metres); a row that holds them already is not written.
+Status WriteArea(ttable& t, int64_t tenths, int64_t squareMetres) {
+    tfield& fXa = t.FieldByName("XA");
+    tfield& fArea = t.FieldByName("AREA");
+    if (RoundTenthsEven(fXa.AsFloat()) == tenths && WholeSquareMetres(fArea) == squareMetres && !fArea.IsNull() &&
+        !fXa.IsNull())
+        return Status();
+    Status st = t.Edit();
+    if (st.ok()) st = fXa.SetValue(double(tenths) / 10.0);
+    if (st.ok()) st = fArea.SetValue(double(squareMetres));
+    if (st.ok()) st = t.Post();
+    if (!st.ok()) t.Cancel();
+    return st;
 }
 
 std::string FaultText(std::string_view otdel) {
@@ -92,13 +121,12 @@ int64_t SquareMetresToTenths(int64_t squareMetres) {
     return negative ? -q : q;
 }
 
-Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel) {
+Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel,
+                                       const std::optional<tstoredarea>& stored, bool quiet) {
     ttable t("tpoEqualize");
     Status st = OpenTable(t, folder, poTable, {"OTDEL", "POD", "AREA", "XA"});
     if (!st.ok()) return st;
-    const std::string key = RTrimSpaces(otdel);
-    t.SetOnFilterRecord([&key](tdataset& ds) { return RTrimSpaces(ds.FieldByName("OTDEL").AsString()) == key; });
-    t.SetFiltered(true);
+    FilterCompartment(t, otdel);
 
     tequalized result;
     std::vector<tpart> parts;
@@ -116,14 +144,17 @@ Result<tequalized> EqualizeCompartment(const std::string& folder, const std::str
     }
     if (parts.empty()) return result;
     result.squareMetres = sum;
-    const int64_t total = SquareMetresToTenths(sum);
+    int64_t total = SquareMetresToTenths(sum);
+    // The step a sheet's pass gave the compartment stays while its parts keep their square
+    // metres: a sheet that lists the compartment alone shows what the sheet of all does.
+    if (stored && stored->squareMetres == sum && std::llabs(stored->tenths - total) <= 1) total = stored->tenths;
     std::vector<int64_t> keys;
     for (const tpart& p : parts)
         keys.push_back(p.tenths);
     // Negative areas and more steps than rows are faults of the data: the compartment is
     // left as it was, so no published area is lost.
     if (negative || !Distribute(parts, total, keys)) {
-        ShowPlainMessage(FaultText(otdel));
+        if (!quiet) ShowPlainMessage(FaultText(otdel));
         result.fault = true;
         return result;
     }
@@ -138,8 +169,21 @@ Result<tequalized> EqualizeCompartment(const std::string& folder, const std::str
             return st;
         }
     }
+    result.tenths = total;
     result.ha = double(total) / 10.0;
     return result;
+}
+
+Result<std::optional<tstoredarea>> StoredCompartmentArea(const std::string& folder, const std::string& oTable,
+                                                         std::string_view otdel) {
+    ttable t("tOtdelStored");
+    Status st = OpenTable(t, folder, oTable, {"OTDEL", "AREA", "XA"});
+    if (!st.ok()) return st;
+    FilterCompartment(t, otdel);
+    t.First();
+    if (t.Eof()) return std::optional<tstoredarea>();
+    return std::optional<tstoredarea>(
+        tstoredarea{WholeSquareMetres(t.FieldByName("AREA")), RoundTenthsEven(t.FieldByName("XA").AsFloat())});
 }
 
 Status StoreCompartmentArea(const std::string& folder, const std::string& oTable, std::string_view otdel,
@@ -148,22 +192,10 @@ Status StoreCompartmentArea(const std::string& folder, const std::string& oTable
     ttable t("tOtdelArea");
     Status st = OpenTable(t, folder, oTable, {"OTDEL", "AREA", "XA"});
     if (!st.ok()) return st;
-    const std::string key = RTrimSpaces(otdel);
-    t.SetOnFilterRecord([&key](tdataset& ds) { return RTrimSpaces(ds.FieldByName("OTDEL").AsString()) == key; });
-    t.SetFiltered(true);
+    FilterCompartment(t, otdel);
     t.First();
     if (t.Eof()) return Status();
-    tfield& fXa = t.FieldByName("XA");
-    tfield& fArea = t.FieldByName("AREA");
-    const int64_t tenths = SquareMetresToTenths(area.squareMetres);
-    // A row that shows the area already is not written again.
-    if (RoundTenthsEven(fXa.AsFloat()) == tenths && std::llround(fArea.AsFloat()) == area.squareMetres) return Status();
-    st = t.Edit();
-    if (st.ok()) st = fXa.SetValue(double(tenths) / 10.0);
-    if (st.ok()) st = fArea.SetValue(double(area.squareMetres));
-    if (st.ok()) st = t.Post();
-    if (!st.ok()) t.Cancel();
-    return st;
+    return WriteArea(t, area.tenths, area.squareMetres);
 }
 
 Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
@@ -180,14 +212,12 @@ Status EqualizeSheet(const std::string& folder, const std::string& oTable, const
         t.SetFiltered(true);
     }
     tfield& fOtdel = t.FieldByName("OTDEL");
-    tfield& fArea = t.FieldByName("AREA");
-    tfield& fXa = t.FieldByName("XA");
     if (progress) {
         progress->SetCaption(W1251("Подготовка за изравняване на площи"));
         progress->Reset(t.RecordCount());
     }
     std::vector<tpart> parts;
-    std::vector<int64_t> keys;
+    std::vector<std::string> otdels; // the key of each part
     int64_t sum = 0;
     for (t.First(); !t.Eof(); t.Next()) {
         Result<tequalized> r = EqualizeCompartment(folder, poTable, fOtdel.AsString());
@@ -199,39 +229,49 @@ Status EqualizeSheet(const std::string& folder, const std::string& oTable, const
         tpart p;
         p.place = t.GetBookmark();
         p.squareMetres = r.value().squareMetres;
-        p.tenths = SquareMetresToTenths(r.value().squareMetres);
-        st = t.Edit();
-        if (st.ok()) st = fXa.SetValue(double(p.tenths) / 10.0);
-        if (st.ok()) st = fArea.SetValue(double(p.squareMetres));
-        if (st.ok()) st = t.Post();
-        if (!st.ok()) {
-            t.Cancel();
-            return st;
-        }
+        p.tenths = r.value().tenths;
+        st = WriteArea(t, p.tenths, p.squareMetres);
+        if (!st.ok()) return st;
         sum += p.squareMetres;
         parts.push_back(p);
-        keys.push_back(p.squareMetres);
+        otdels.push_back(fOtdel.AsString());
     }
-    if (!Distribute(parts, SquareMetresToTenths(sum), keys)) {
+    int64_t tenths = 0;
+    for (const tpart& p : parts)
+        tenths += p.tenths;
+    const int64_t d = tenths - SquareMetresToTenths(sum);
+    const int64_t n = d < 0 ? -d : d;
+    if (n > int64_t(parts.size())) {
         ShowPlainMessage(W1251("Имате грешка в данните"));
         return Status();
     }
     if (progress) {
         progress->SetCaption(W1251("Запис на изравнените площи"));
-        progress->Reset(int32_t(parts.size()));
+        progress->Reset(int32_t(n));
     }
-    for (const tpart& p : parts) {
+    // The steps go to the largest compartments, ties in table order. A compartment's parts
+    // take its step with it, so that they still add up to what the sheet lists; one whose
+    // parts cannot (a compartment without rows, or more steps than rows) passes the step on.
+    std::vector<int64_t> keys;
+    for (const tpart& p : parts)
+        keys.push_back(p.squareMetres);
+    const std::vector<size_t> order = LargestFirst(keys);
+    const int64_t step = d > 0 ? -1 : 1;
+    int64_t given = 0;
+    for (size_t i = 0; i < order.size() && given < n; ++i) {
+        tpart& p = parts[order[i]];
+        const tstoredarea target{p.squareMetres, p.tenths + step};
+        Result<tequalized> r = EqualizeCompartment(folder, poTable, otdels[order[i]], target, true);
+        if (!r.ok()) return r.status();
+        if (r.value().fault || r.value().tenths != target.tenths) continue;
+        p.tenths = target.tenths;
         if (!t.GotoBookmark(p.place)) continue;
-        if (RoundTenthsEven(fXa.AsFloat()) == p.tenths) continue;
-        st = t.Edit();
-        if (st.ok()) st = fXa.SetValue(double(p.tenths) / 10.0);
-        if (st.ok()) st = t.Post();
-        if (!st.ok()) {
-            t.Cancel();
-            return st;
-        }
+        st = WriteArea(t, p.tenths, p.squareMetres);
+        if (!st.ok()) return st;
+        ++given;
         if (progress) progress->StepBy(1);
     }
+    if (given < n) ShowPlainMessage(W1251("Имате грешка в данните"));
     return Status();
 }
 
@@ -383,7 +423,11 @@ void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef&
             return Status(1, W1251("Няма избран отдел."));
         *compartment = _DMData->tOtdeli.FieldByName("OTDEL").AsString();
         context.PlanVedCompartment = TrimSpaces(*compartment);
-        Result<tequalized> eq = EqualizeCompartment(folder, poTable, *compartment);
+        // A step of the management sheet's pass that the compartment's row holds stays: the
+        // parts are equalised to it while their square metres are the row's.
+        Result<std::optional<tstoredarea>> row = StoredCompartmentArea(folder, oTable, *compartment);
+        if (!row.ok()) return row.status();
+        Result<tequalized> eq = EqualizeCompartment(folder, poTable, *compartment, row.value());
         if (!eq.ok()) return eq.status();
         // The compartment's own row takes the area its equalised parts add up to, so that its
         // form shows what this sheet totals.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,28 +31,45 @@ struct treportdef;
 int64_t SquareMetresToTenths(int64_t squareMetres);
 
 struct tequalized {
-    double ha = 0; // the compartment's area in hectares (0 without rows)
+    double ha = 0;      // the compartment's area in hectares (0 without rows)
+    int64_t tenths = 0; // the same in tenths of a hectare: what its parts add up to
     int64_t squareMetres = 0;
     bool fault = false; // more steps than rows: nothing of the compartment was changed
 };
 
+// The area a compartment's row holds: `AREA` in whole square metres, `XA` in tenths.
+struct tstoredarea {
+    int64_t squareMetres = 0;
+    int64_t tenths = 0;
+};
+
 // Equalises the sub-compartments of the compartment (its key as stored) in the
 // sub-compartment table (folder with '/' at the end, file name). Pseudo sub-compartments
-// take part. When more steps are needed than the compartment has rows, or a row's area is
-// negative, the rows keep their areas, the fault is named in a plain message and the
-// result has `fault` set.
-Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel);
+// take part. The parts are made to add up to their rounded sum, or to the stored area's
+// tenths when given, its square metres are still the parts' sum and its tenths lie within
+// one step of that rounded sum: so a step that a sheet's pass gave the compartment stays,
+// and its parts show it. When more steps are needed than the compartment has rows, or a
+// row's area is negative, the rows keep their areas, the fault is named in a plain message
+// (unless quiet) and the result has `fault` set.
+Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel,
+                                       const std::optional<tstoredarea>& stored = std::nullopt, bool quiet = false);
 
-// Writes the equalised area of a compartment into its row of the compartment table: `XA` its
-// hectares, `AREA` its square metres; nothing for a faulty result or a compartment without a
-// row, and nothing when the row holds those values already.
+// The area the compartment's row of the compartment table holds; none without a row.
+Result<std::optional<tstoredarea>> StoredCompartmentArea(const std::string& folder, const std::string& oTable,
+                                                         std::string_view otdel);
+
+// Writes the equalised area of a compartment into its row of the compartment table: `XA` the
+// tenths its parts add up to, `AREA` its square metres; nothing for a faulty result or a
+// compartment without a row, and nothing when the row holds those values already.
 Status StoreCompartmentArea(const std::string& folder, const std::string& oTable, std::string_view otdel,
                             const tequalized& area);
 
 // Equalises the compartments of the sheet (0: all compartments) of the compartment table,
-// each compartment's sub-compartments first. A compartment whose own pass failed keeps its
-// `XA` and `AREA` and takes no part in the sheet's steps. The progress (or none) shows the
-// compartments.
+// each compartment's sub-compartments first. A compartment that takes a step of the sheet
+// has its sub-compartments equalised to its new area, so that they still add up to it; one
+// whose parts cannot take the step passes it to the next compartment in order. A
+// compartment whose own pass failed keeps its `XA` and `AREA` and takes no part in the
+// sheet's steps. The progress (or none) shows the compartments.
 Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
                      tfeedback* progress);
 

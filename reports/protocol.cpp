@@ -201,7 +201,9 @@ void MakeProtFirmReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
         cell.text = W1251("Общ брой под.: ") + std::to_string(std::llround(double(sum.Hundredths()) / 100));
     };
     tp.columns.push_back(std::move(broj));
-    ttablecolumn suma = HeadedColumn("SUMA", "Площ (ха.)", 3.4, true, true);
+    // The area by document (LAREA) of the delivered project, not the map's equalised XA of the
+    // sheets: the heading says which.
+    ttablecolumn suma = HeadedColumn("SUMA", "Площ по док. (ха.)", 3.4, true, true);
     suma.OnRowSetup = [](const std::vector<treportvalue>& row, int field, ttablecell& cell) {
         cell.text = Tenths(row[size_t(field)].number);
     };

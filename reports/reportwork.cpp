@@ -8,6 +8,7 @@
 
 #include "core/codepage.h"
 #include "core/filehelpers.h"
+#include "core/textutil.h"
 
 #include <chrono>
 #include <cmath>
@@ -81,6 +82,32 @@ torgkind OrganisationKind(const std::string& programFolder, const std::string& c
         kind.shortForm = W1251("ДГС");
     }
     return kind;
+}
+
+namespace {
+
+// The length of the kind a name begins with ("ДГС ", "ДЛС ", ...), its blank included; 0
+// for none.
+size_t LeadingKind(std::string_view name) {
+    for (const char* kind : {"ДГС", "ДЛС", "ДДС", "ДЛ"}) {
+        const std::string word = W1251(kind);
+        if (name.size() > word.size() && name.substr(0, word.size()) == word && name[word.size()] == ' ')
+            return word.size() + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string KindAndName(std::string_view kind, std::string_view name) {
+    const std::string_view trimmed = Trim(name);
+    if (kind.empty() || LeadingKind(trimmed) != 0) return std::string(trimmed);
+    return std::string(kind) + " " + std::string(trimmed);
+}
+
+std::string NameWithoutKind(std::string_view name) {
+    const std::string_view trimmed = Trim(name);
+    return std::string(Trim(trimmed.substr(LeadingKind(trimmed))));
 }
 
 Status OutputPages(treportui& ui, treportcontext& context, const treportsetup& setup, const tpagestream& pages) {

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -48,6 +49,13 @@ struct torgkind {
     std::string longForm, shortForm;
 };
 torgkind OrganisationKind(const std::string& programFolder, const std::string& code, bool capital);
+
+// The kind of an enterprise before its name, said once: a name that begins with a kind of
+// its own ("ДГС Тихолес", as "NGS.DBF" may hold it) is given as it stands. Windows-1251.
+std::string KindAndName(std::string_view kind, std::string_view name);
+// The name without the kind it begins with ("ДГС Тихолес" gives "Тихолес"), for a text
+// that puts the kind before the name itself.
+std::string NameWithoutKind(std::string_view name);
 
 // Sends finished pages where the output dialog said: the preview, the printer, or a file.
 Status OutputPages(treportui& ui, treportcontext& context, const treportsetup& setup, const tpagestream& pages);

@@ -166,13 +166,15 @@ tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, co
     tgs* gs = document.Gs.get();
     if (gs) {
         v.gsCode = gs->code;
-        v.gsName = TrimSpaces(gs->name);
+        // The templates put the kind before the name themselves.
+        v.gsName = NameWithoutKind(gs->name);
         v.rugName = TrimSpaces(gs->rdgname);
         v.gsKind = W1251(gs->vid == 1 ? "ДЛС" : "ДГС");
     }
     totdel* o = nullptr;
     if (!document.FindOtdelTrimmed(key, o) || !o) return v;
     document.CurOtdel = o;
+    o->FollowTables();
     // A sub-compartment's sketch: its first part carries its inventory area.
     const std::string podKey = TrimSpaces(pod);
     tcontour* part = nullptr;

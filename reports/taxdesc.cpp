@@ -2,6 +2,7 @@
 
 #include "reports/catalogueheads.h"
 #include "reports/reportcontext.h"
+#include "reports/reportwork.h"
 #include "reports/rvrpts.h"
 #include "reports/taxdesctexts.h"
 #include "reports/wordexport.h"
@@ -256,7 +257,7 @@ void PrintHeadBlock(treportwriter& w, const TfRVRPTS& catalogue, const ttaxstate
              {17, pageWidth - 18.4, treportjust::Right}});
     const int year = int(Engine().Today().year());
     const std::vector<std::string> first = {W1251("Подотдел: ") + s.otdel + "  " + s.pod,
-                                            catalogue.OrgKindShort + " " + catalogue.EnterpriseName() + "  " +
+                                            KindAndName(catalogue.OrgKindShort, catalogue.EnterpriseName()) + "  " +
                                                 std::to_string(year) + W1251("г.") + ", " + s.tuCode +
                                                 W1251(" ГСУ - ") + s.tuName,
                                             s.vp, FormatTenths(s.larea, 10, Engine().DecimalSeparator) + W1251(" xa")};

@@ -1,4 +1,5 @@
 // The taxation description of one sub-compartment to the word processor.
+#include "reports/reportwork.h"
 #include "reports/wordexport.h"
 
 #include "platform/report/reportfonts.h"
@@ -220,7 +221,7 @@ trtfdocument TaxationToWord(const ttaxdescription& x, const twordorg& org) {
         a.colSpan = 2;
         std::vector<trtfcell> r1 = {a,
                                     {},
-                                    WordCell(org.kindShort + " " + org.name + ", " + x.forestUnit),
+                                    WordCell(KindAndName(org.kindShort, org.name) + ", " + x.forestUnit),
                                     WordCell(x.landKind),
                                     WordCell(WordNumber(x.area, 6, 1) + W1251(" ха"), trtfalign::Right)};
         trtfcell klas = WordCell(x.economicClass);

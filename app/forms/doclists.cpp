@@ -41,10 +41,27 @@ QVariant Pointer(const void* p) {
     return QVariant::fromValue(const_cast<void*>(p));
 }
 
-// The caption of an attached cadastre: its land territory's name, or its file name.
-QString CadastreCaption(const tafilec& map) {
-    if (map.CurZeml && !map.CurZeml->Name.empty()) return FromAnsi(map.CurZeml->Name).trimmed();
+QString FileCaption(const tafilec& map) {
     return QString::fromStdString(std::filesystem::path(map.FileName).filename().string());
+}
+
+// The caption of an attached cadastre: its land territory's name, or its file name.
+QString TerritoryCaption(const tafilec& map) {
+    if (map.CurZeml && !map.CurZeml->Name.empty()) return FromAnsi(map.CurZeml->Name).trimmed();
+    return FileCaption(map);
+}
+
+// Maps of one territory (a territory read again from another file and merged) are told
+// apart by their file names.
+QString CadastreCaption(const tafilec& map, const tafile* doc) {
+    const QString caption = TerritoryCaption(map);
+    const auto* set = doc ? dynamic_cast<const tafilecs*>(doc->CadFiles.get()) : nullptr;
+    for (int32_t i = 0; set && i < set->Count(); ++i) {
+        const tafilec* other = set->Item(i);
+        if (other != &map && TerritoryCaption(*other) == caption && caption != FileCaption(map))
+            return caption + QStringLiteral(" (") + FileCaption(map) + QStringLiteral(")");
+    }
+    return caption;
 }
 
 QListWidget* CheckList(QWidget* parent) {
@@ -192,7 +209,7 @@ void tdoclists::FillCadastres() {
     int current = 0;
     for (int32_t i = 0; i < set->Count(); ++i) {
         const tafilec* map = set->Item(i);
-        const QString caption = CadastreCaption(*map);
+        const QString caption = CadastreCaption(*map, doc);
         if (combo) combo->addItem(caption, Pointer(map));
         if (list) CheckItem(list, caption, map, map->Visible != 0);
         if (map == doc->FoundCadFile) current = int(i);
@@ -209,13 +226,13 @@ void tdoclists::ShowCadastres() {
     // cadastre follow the documents.
     for (int i = 0; ComboBox44 && i < ComboBox44->count(); ++i)
         if (const tafilec* map = Attached(ComboBox44->itemData(i).value<void*>())) {
-            ComboBox44->setItemText(i, CadastreCaption(*map));
+            ComboBox44->setItemText(i, CadastreCaption(*map, doc));
             if (doc && map == doc->FoundCadFile) ComboBox44->setCurrentIndex(i);
         }
     for (int i = 0; CheckListBox1 && i < CheckListBox1->count(); ++i) {
         QListWidgetItem* item = CheckListBox1->item(i);
         if (const tafilec* map = Attached(item->data(Qt::UserRole).value<void*>())) {
-            item->setText(CadastreCaption(*map));
+            item->setText(CadastreCaption(*map, doc));
             if (doc && map == doc->FoundCadFile) CheckListBox1->setCurrentRow(i);
         }
     }

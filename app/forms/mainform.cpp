@@ -112,6 +112,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     BuildToolBars();
     BuildStatusBar();
     resize(1024, 720);
+    qApp->installEventFilter(this);
 
     // FormCreate: the thematic maps, the first-start keys and the tool-bar layout.
     const std::string settings = SettingsFile().toStdString();
@@ -439,13 +440,16 @@ void TMainForm::FirstActivation() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // Every map window's close question first: one refusal keeps the program running.
+    // Every map window's close question first: one refusal keeps the program running, and
+    // then no document answered No in another window is dropped.
     for (TMapWindow* w : MapWindows()) {
-        if (!w->Child().CloseQuery()) {
+        if (!w->Child().CloseQuery(false)) {
             event->ignore();
             return;
         }
     }
+    for (TMapWindow* w : MapWindows())
+        w->Child().DropAnsweredNo();
     if (TMapWindow* active = ActiveMapWindow()) active->Child().WorldCanvas().SetInter(true);
     saveini(SettingsFile(), true);
     for (TMapWindow* w : MapWindows())
@@ -456,6 +460,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     DeleteTempCadKmlFiles();
     RemoveRunTempFolder();
     event->accept();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Hide) return false;
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (!window || window == this || !window->isWindow()) return false;
+    if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Window) return false;
+    QPointer<TMainForm> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || QApplication::activeWindow() || !self->isVisible()) return;
+        QWidget* next = QApplication::activeModalWidget();
+        (next ? next : self.data())->activateWindow();
+    });
+    return false;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

@@ -156,6 +156,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Watches the program's windows: when one closes and leaves none active (a dialog
+    // without an owner), the open modal dialog or this window is made active again, so that
+    // the keys typed next (F2 "Запис") reach the program without a click.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The rows that start a command, run an operation on the active window (then refresh

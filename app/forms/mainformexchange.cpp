@@ -239,6 +239,9 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
             ShowMsgOk(note);
         return converted;
     };
+    hooks.Ask = [](std::string_view question, const std::vector<std::string>& answers) {
+        return GetAnswer(question, answers, 0);
+    };
     if (OpenFilesHook) {
         hooks.OpenFile = [this](const std::string&, const std::string& filter, int& filterIndex) {
             const QStringList chosen = ChooseFiles(QtFilter(filter), false);

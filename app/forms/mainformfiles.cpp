@@ -236,6 +236,8 @@ void TMainForm::FileSaveAs(int filterIndex) {
     QString name = ChooseSaveFile(QString::fromUtf8(kFilters[std::clamp(filterIndex, 0, 4)]), proposed);
     if (name.isEmpty()) return;
     if (zem) name = WithSuffix(name.toStdString(), ".zem");
+    // A map that could not be written there is refused before the question on replacing.
+    if (!zem && !MapFolderAccepts(name)) return;
     if (!MayOverwrite(name)) return;
     if (zem) {
         if (!doc->Gs || TrimSpaces(doc->Gs->name).empty()) {
@@ -259,7 +261,7 @@ void TMainForm::FileSaveAs(int filterIndex) {
 
 std::string TMainForm::AskMapFileName(const std::string& proposed) {
     const QString name = ChooseSaveFile(QStringLiteral("*.a (*.a *.A)"), QString::fromStdString(proposed));
-    if (name.isEmpty() || !MayOverwrite(name)) return {};
+    if (name.isEmpty() || !MapFolderAccepts(name) || !MayOverwrite(name)) return {};
     return name.toStdString();
 }
 

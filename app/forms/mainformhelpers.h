@@ -6,6 +6,7 @@
 #include "core/textutil.h"
 #include "db/forest/gs.h"
 #include "map/forest/afile.h"
+#include "mapio/forestmap/forestmap.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -49,6 +50,14 @@ inline QString QtFilter(const std::string& filter) {
 inline bool MayOverwrite(const QString& name) {
     return !QFileInfo::exists(name) || MessageBoxBg(W(QStringLiteral("Желаете ли да презапиша файла ") + name),
                                                     mtConfirmation, mbYesNo, 0) == mrYes;
+}
+
+// Whether a map may be written into the file's folder: when another program holds the
+// project there, the refusal is shown (before any question on replacing the file).
+inline bool MapFolderAccepts(const QString& name) {
+    const Status free = MapFolderFree(name.toStdString());
+    if (!free.ok()) MessageBoxBg(free.message(), mtError, mbOK, 0);
+    return free.ok();
 }
 
 } // namespace qm::mainformhelpers

@@ -2,6 +2,7 @@
 
 #include "app/forms/cadastrewiring.h"
 #include "app/forms/mapwindow.h"
+#include "app/mapdialogs.h"
 #include "app/mdichild.h"
 #include "cadastre/cadfile/cadbefore.h"
 #include "cadastre/cadfile/cadimport.h"
@@ -10,12 +11,18 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/qt/progressform.h"
+#include "core/textutil.h"
+#include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
+#include "map/cadastre/afilecs.h"
+#include "map/cadastre/zeml.h"
 #include "map/forest/afile.h"
 #include "mapio/cadmap/cadmap.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/textimport/textimport.h"
 
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -52,11 +59,44 @@ void Report(const Status& status) {
 
 // A cadastral map file of the program's own format (".A", its backup ".BAK" or the recovery
 // file ".REC"), as opening by extension tells them.
+// What the user is told of a cadastre read in another coordinate system than the map's: it
+// lies elsewhere, not over the map. Empty when the systems agree or one is not known.
+std::string OtherSystemText(const std::string& file, int cadastre, int map) {
+    if (cadastre == map || !ValidCoordSys(cadastre) || !ValidCoordSys(map) || cadastre < 0 || map < 0) return {};
+    return W1251("Кадастърът ") + MessageName(fs::path(file).filename().string()) + W1251(" е в координатна система ") +
+           CoordSystem(cadastre).longName + W1251(", а картата е в ") + CoordSystem(map).longName +
+           W1251(": той не се показва върху нея.");
+}
+
 bool IsCadMapFile(const std::string& file) {
     std::string ext = fs::path(file).extension().string();
     for (char& c : ext)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return ext == ".A" || ext == ".BAK" || ext == ".REC";
+}
+
+// The view goes to the cadastral map just read, and the user is told where it went when it
+// does not lie over the forest map: with what was found of its coordinate system when that
+// differs from the map's, else with its distance.
+void ShowReadCadastre(TMDIChild& child, const tafile& forest, tafilec& map, const std::string& otherSystem) {
+    (void)tafilecs::LoadOnFirstUse(map);
+    const tsinglerect box = map.Bounds;
+    if (!box.Empty()) child.ZoomToRect(box);
+    const std::string back =
+        W1251("Изгледът е преместен върху кадастъра; горската карта се показва отново с Прозорец › Лупа › Цял.");
+    if (!otherSystem.empty()) {
+        ShowMsgOk(otherSystem + " " + back);
+        return;
+    }
+    const tsinglerect own = forest.Bounds;
+    if (box.Empty() || child.HoldsNoMap() || own.Empty() || own.Overlaps(box)) return;
+    const tsinglepoint a = box.Center(), b = own.Center();
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.0f", std::hypot(double(a.x) - b.x, double(a.y) - b.y) / 1000);
+    const std::string territory =
+        map.CurZeml ? " (" + TrimSpaces(map.CurZeml->Code + " " + map.CurZeml->Name) + ")" : "";
+    ShowMsgOk(W1251("Кадастралната карта ") + MessageName(map.FileName) + territory +
+              W1251(" е прочетена, но е извън горската карта, на около ") + distance + W1251(" km от нея. ") + back);
 }
 
 } // namespace
@@ -76,7 +116,11 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
             switch (kind) {
             case tiPoints: {
                 std::string taken;
-                const Status read = ImportPointsTxt(*doc, file, &reading.Progress(), &taken);
+                const Status read =
+                    ImportPointsTxt(*doc, file, &reading.Progress(), &taken,
+                                    [](std::string_view question, const std::vector<std::string>& answers) {
+                                        return GetAnswer(question, answers, 0);
+                                    });
                 told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;
                 break;
             }
@@ -126,23 +170,33 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     tafile* doc = child.CurFile();
     if (!doc) return false;
     std::string mapFile = file;
-    if (caption != QStringLiteral("*.a")) {
-        treading reading(window, file);
+    bool replaced = false; // the reading replaced its territories' data rather than adding to it
+    std::string otherSystem;
+    const bool reading = caption != QStringLiteral("*.a");
+    if (reading) {
+        treading progress(window, file);
         tafilec cad(&child, tsinglerect{0, 0, 100, 100});
         const bool zem = caption == QStringLiteral("ZEM кадастър");
         // The territory's tables as they were, until the map that goes with them is saved.
         tcadtablesbefore before;
-        const bool read =
-            zem ? ImportZemCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress(), &before)
-                : ImportCadCadastre(cad, file, target, doc->Origin.X, doc->Origin.Y, &reading.Progress(), &before);
+        bool merged = false;
+        const bool read = zem ? ImportZemCadastre(cad, file, target, &progress.Progress(), &before, &merged)
+                              : ImportCadCadastre(cad, file, target, &progress.Progress(), &before, &merged);
         if (!read) return false;
+        replaced = !merged;
         const tcadmapresult saved = SaveCadMap(cad, target);
         if (!saved.Ok) {
+            cad.SettingsKnown = false; // no map, no settings file
             ShowMsgOk(saved.Message + TablesBackText(before.Restore(&cad)));
             return false;
         }
-        before.Keep();
+        if (const Status kept = before.Keep(&cad); !kept.ok()) {
+            cad.SettingsKnown = false;
+            ShowMsgOk(kept.message());
+            return false;
+        }
         mapFile = target;
+        otherSystem = OtherSystemText(file, cad.CoordSystem, doc->CoordSystem);
     } else if (IsCadMapFile(file)) {
         // A map that cannot be read whole is not attached: it would make its territories'
         // tables beside it and then draw a part of itself, or nothing.
@@ -158,7 +212,13 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
                                   .lexically_normal()
                                   .lexically_relative(fs::path(Engine().DataFolder).lexically_normal());
     tafilec* attached = doc->AttachCadFile(Utf8ToWin1251(relative.string()), true);
-    if (attached) RegisterCadastre(*doc, *attached);
+    if (attached) {
+        RegisterCadastre(*doc, *attached);
+        // A replaced territory has one map, as the register names one: the maps that drew
+        // its emptied rows go.
+        if (replaced) doc->RemoveCadFilesReplacedBy(*attached);
+        if (reading) ShowReadCadastre(child, *doc, *attached, otherSystem);
+    }
     doc->Saved = 0;
     child.Redraw();
     return attached != nullptr;

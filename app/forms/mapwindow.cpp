@@ -278,6 +278,18 @@ void TMapWindow::Enter(const std::function<void()>& operation) {
         next();
         --depth_;
     }
+    FollowTablesEverywhere();
+}
+
+void TMapWindow::FollowTablesEverywhere() {
+    // A command may have written the tables another window's map shows too (one project in
+    // two windows).
+    if (!mainForm_) {
+        child_->FollowTables();
+        return;
+    }
+    for (TMapWindow* window : mainForm_->MapWindows())
+        window->Child().FollowTables();
 }
 
 void TMapWindow::RunWhenIdle(std::function<void()> operation) {

@@ -115,8 +115,9 @@ private:
     void NewPicture();
     void ReleasePicture();
     // Runs an entry into the controller; operations kept meanwhile run when the outermost
-    // entry returns.
+    // entry returns, and then every map window follows the tables (TMDIChild::FollowTables).
     void Enter(const std::function<void()>& operation);
+    void FollowTablesEverywhere();
     void WakeCapture();
 
     TMainForm* mainForm_ = nullptr; // not owned

@@ -10,6 +10,7 @@
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/zeml.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -20,6 +21,12 @@ std::string Upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return text;
+}
+
+// A territory code is at most five digits; the map file names its groups by it.
+bool IsTerritoryCode(std::string_view code) {
+    return !code.empty() && code.size() <= 5 &&
+           std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // What the user chose for a territory that holds data.
@@ -71,6 +78,7 @@ bool TinCadfile::ReadHeader() {
     double refX = 0, refY = 0; // the raw REFERENCE values
     tsinglerect window{0, 0, -1, -1};
     bool haveWindow = false;
+    std::string badTerritory; // the first territory code that is not one, for the message
     std::string line;
     auto reference = [&](double x, double y) {
         const double e = y + OffsetX, n = x + OffsetY;
@@ -104,37 +112,29 @@ bool TinCadfile::ReadHeader() {
                 // the program's map scale, and with it every map saved later, stays as it is.
                 Version = code >= 400 ? 400 : code;
                 FileScale = 1000;
-            } else if (code == 210) {
-                WriteProtocol(W1251("Грешна версия ") + v + at);
-                ShowConfirmOk(W1251("Грешна версия ") + v + W1251(" на файла"));
-                return false;
             } else {
-                Version = 500;
+                if (code != 210) Version = 500;
                 WriteProtocol(W1251("Грешна версия ") + v + at);
-                ShowConfirmOk(W1251("Грешна версия на файла") + v);
+                ShowConfirmOk(W1251("Грешна версия ") + v + W1251(" на файла ") + MessageName(fileName_));
                 return false;
             }
         } else if (word == "EKNM" || word == "EKATTE") {
             std::string text = rest;
             std::string code = CutCadWord(text);
-            // A territory code is at most five digits; the map file names its groups by it.
-            bool digits = !code.empty() && code.size() <= 5;
-            for (char c : code)
-                digits = digits && c >= '0' && c <= '9';
-            if (!digits) {
+            if (!IsTerritoryCode(code)) {
                 WriteProtocol(W1251("Грешен ЕКНМ ") + OemToAnsiStr(code) + at);
+                if (badTerritory.empty()) badTerritory = W1251("ЕКАТТЕ \"") + OemToAnsiStr(code) + "\"" + at;
                 continue;
             }
             DocFolder = SplitFileName(doc.FileName).folder;
-            // The territory's tables as they are before anything opens, makes or writes
-            // them; they go back so when the reading does not end well.
-            if (!DocFolder.empty()) {
-                if (const Status taken = TablesBefore().Take(DocFolder, PadEkatte(code)); !taken.ok()) {
-                    const std::string message = W1251("Четенето не може да започне: ") + taken.message();
-                    WriteProtocol(message);
-                    ShowConfirmOk(message);
-                    return false;
-                }
+            // The territory's tables were kept before the reading began (Territories); they
+            // go back so when the reading does not end well.
+            if (!DocFolder.empty() && !TablesBefore().Keeps(DocFolder, PadEkatte(code))) {
+                const std::string message = W1251("Четенето не може да започне: таблиците на землището ") +
+                                            PadEkatte(code) + W1251(" не са запазени преди четенето.");
+                WriteProtocol(message);
+                ShowConfirmOk(message);
+                return false;
             }
             doc.SelectZeml(PadEkatte(code));
             tzeml* zeml = doc.CurZeml;
@@ -225,12 +225,36 @@ bool TinCadfile::ReadHeader() {
             }
             if (!doc.CurZeml) {
                 WriteProtocol(W1251("Липсва ЕКНМ на населено място"));
+                // Said, not only written into a protocol the reading may not open.
+                ShowConfirmOk(badTerritory.empty()
+                                  ? W1251("Във файла ") + MessageName(fileName_) +
+                                        W1251(" липсва ЕКНМ на населено място (ред EKATTE в заглавния блок): файлът "
+                                              "не е прочетен.")
+                                  : badTerritory + W1251(" на файла ") + MessageName(fileName_) +
+                                        W1251(" не е код на землище (до пет цифри): файлът не е прочетен."));
                 return false;
             }
             return true;
         }
     }
     return false;
+}
+
+std::vector<std::string> TinCadfile::Territories() const {
+    std::vector<std::string> codes;
+    if (!lines_) return codes;
+    // Every line that names a territory as the HEADER reads it, wherever it stands: a
+    // territory kept and not read costs a copy, one read and not kept would be lost.
+    for (size_t n = 0; n < lines_->Count(); ++n) {
+        std::string rest(TrimCadLeft(lines_->At(n)));
+        const std::string word = Upper(CutCadWord(rest));
+        if (word != "EKNM" && word != "EKATTE") continue;
+        const std::string code = CutCadWord(rest);
+        if (!IsTerritoryCode(code)) continue;
+        const std::string padded = PadEkatte(code);
+        if (std::find(codes.begin(), codes.end(), padded) == codes.end()) codes.push_back(padded);
+    }
+    return codes;
 }
 
 } // namespace qm

@@ -7,11 +7,13 @@
 #include "core/feedback.h"
 #include "core/filehelpers.h"
 #include "core/messagedialogs.h"
+#include "core/replacefile.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace qm {
 
@@ -47,6 +49,18 @@ Status TablesPutBack(tcadtablesbefore& before, tafilec& doc, const Status& failu
     return Status(failure.code(), failure.message() + TablesBackText(before.Restore(&doc)));
 }
 
+// The files beside the map a reading makes or rewrites besides the tables (names in its
+// folder): the map with its backup (and the backup's own temporary name while the map is
+// saved), its settings and the protocol.
+std::vector<std::string> MapFiles(const std::string& bareName) {
+    return {bareName + ".a", bareName + ".BAK", bareName + ".BAK~", bareName + ".ini", bareName + ".txt"};
+}
+
+// The message of a reading that cannot begin.
+std::string NotBegun(const std::string& fileName, const Status& why) {
+    return W1251("Четенето на ") + MessageName(fileName) + W1251(" не може да започне: ") + why.message();
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec) && !ec;
@@ -65,16 +79,24 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
     (void)option;
     const Status frame = reader.OpenText();
     if (!frame.ok()) return Refused(fileName, frame);
+    tcadtablesbefore before;
     if (!silent) {
         const tfilenameparts parts = SplitFileName(fileName);
+        // The map and its tables change together or not at all, whenever the program ends.
+        if (const Status begun = before.Begin(parts.folder, fileName, reader.Territories(), MapFiles(parts.name));
+            !begun.ok())
+            return Status(CadFileShared, NotBegun(fileName, begun));
         doc.SetFileName(parts.folder + parts.name + ".a");
     }
     reader.Silent = silent;
-    tcadtablesbefore before;
     reader.KeepTablesIn(before);
     const bool read = reader.ReadBlocks();
     reader.CloseText();
-    if (!read) return Status(CadFileShared, std::string());
+    // A map never made has no settings file either.
+    if (!read) {
+        doc.SettingsKnown = false;
+        return Status(CadFileShared, std::string());
+    }
     tcadfilereport report;
     if (!silent) {
         if (progress) progress->SetCaption(W1251("Зaпазване..."));
@@ -82,77 +104,93 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
         doc.HomeExtent = doc.Bounds;
         Result<tcadfilereport> saved = doc.SaveToFile(doc.FileName, true);
         // Tables without their map would be a half import.
-        if (!saved.ok()) return TablesPutBack(before, doc, saved.status());
+        if (!saved.ok()) {
+            doc.SettingsKnown = false;
+            return TablesPutBack(before, doc, saved.status());
+        }
         report = saved.value();
         doc.HomeExtent = doc.Bounds;
     }
-    before.Keep();
+    if (const Status kept = before.Keep(&doc); !kept.ok()) {
+        doc.SettingsKnown = false;
+        return Status(CadFileShared, kept.message());
+    }
     return report;
 }
 
 namespace {
 
-bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                   double refY, tfeedback* progress, tcadtablesbefore* before) {
+bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath,
+                   tfeedback* progress, tcadtablesbefore* before, bool* merged) {
     if (!FileExistsFind(fileName)) {
         ShowConfirmOk(W1251("Файлаt:") + MessageName(fileName) + W1251(" не е намерен"));
         return false;
     }
     const tfilenameparts source = SplitFileName(fileName);
     const std::string folder = SplitFileName(targetPath).folder;
-    std::string readName = fileName;
     const std::string copy = folder + source.name + source.extension;
-    if (!SameFile(source.folder.empty() ? "." : source.folder, folder.empty() ? "." : folder)) {
-        // Copied beside the target and renamed into place.
-        const std::string temp = TempFileName(copy);
-        std::error_code ec;
-        std::string error;
-        if (temp.empty() ||
-            !std::filesystem::copy_file(fileName, temp, std::filesystem::copy_options::overwrite_existing, ec) ||
-            !CommitTempFile(temp, copy, &error)) {
-            if (!temp.empty()) DeleteFileIfExists(temp);
-            ShowMessageBg(W1251("Файлът ") + MessageName(fileName) + W1251(" не може да се копира в ") +
-                          MessageName(folder));
-            return false;
-        }
-        readName = copy;
-    }
-    Result<std::string> bytes = ReadBytes(readName);
+    const bool copied = !SameFile(source.folder.empty() ? "." : source.folder, folder.empty() ? "." : folder);
+    // The file is read, and a damaged one refused, before anything in the folder changes.
+    Result<std::string> bytes = ReadBytes(fileName);
     if (!bytes.ok()) {
         ShowMessageBg(bytes.status().message());
         return false;
     }
     std::unique_ptr<TinCadfile> made;
+    // Its messages name the file the user chose; the copy holds the same bytes.
     if (zem)
-        made = std::make_unique<TinZemCadfile>(readName, bytes.value(), progress, &doc);
+        made = std::make_unique<TinZemCadfile>(fileName, bytes.value(), progress, &doc);
     else
-        made = std::make_unique<TinCadfile>(TinCadfile::Variant::Cad, readName, bytes.value(), true, progress, &doc);
+        made = std::make_unique<TinCadfile>(TinCadfile::Variant::Cad, fileName, bytes.value(), true, progress, &doc);
     TinCadfile& reader = *made;
     const Status frame = reader.OpenText();
     if (!frame.ok()) {
-        ShowMessageBg(Refused(readName, frame).message());
+        ShowMessageBg(Refused(fileName, frame).message());
         return false;
     }
+    // The map, its tables, protocol and the copy of the file change together or not at all,
+    // whenever the program ends; until the caller has saved the map when it keeps them.
+    tcadtablesbefore& kept = before ? *before : reader.TablesBefore();
+    std::vector<std::string> files = MapFiles(source.name);
+    if (copied) files.push_back(source.name + source.extension);
+    if (const Status begun = kept.Begin(folder, fileName, reader.Territories(), files); !begun.ok()) {
+        ShowMessageBg(NotBegun(fileName, begun));
+        return false;
+    }
+    if (copied) {
+        if (const Status written = WriteFileReplacing(copy, bytes.value()); !written.ok()) {
+            (void)kept.Restore(&doc);
+            ShowMessageBg(W1251("Файлът ") + MessageName(fileName) + W1251(" не може да се копира в ") +
+                          MessageName(folder) + ": " + written.message());
+            return false;
+        }
+    }
     doc.SetFileName(folder + source.name + ".a");
-    doc.OriginX = refX;
-    doc.OriginY = refY;
+    // The map keeps the file's reference point, near its data: taken onto the forest map's
+    // reference point its singles would lose what the file gives (half a metre 8 000 km
+    // away). It is moved onto the forest map's frame only when it is read to be drawn.
+    doc.OriginX = 0;
+    doc.OriginY = 0;
     reader.ShowProtocol = false;
-    if (before) reader.KeepTablesIn(*before);
+    reader.KeepTablesIn(kept);
     const bool read = reader.ReadBlocks();
     reader.CloseText();
+    if (merged) *merged = reader.Merge;
+    // A map never made has no settings file either.
+    if (!read) doc.SettingsKnown = false;
     return read;
 }
 
 } // namespace
 
-bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before) {
-    return ImportIntoMap(false, doc, fileName, targetPath, refX, refY, progress, before);
+bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
+                       tcadtablesbefore* before, bool* merged) {
+    return ImportIntoMap(false, doc, fileName, targetPath, progress, before, merged);
 }
 
-bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before) {
-    return ImportIntoMap(true, doc, fileName, targetPath, refX, refY, progress, before);
+bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
+                       tcadtablesbefore* before, bool* merged) {
+    return ImportIntoMap(true, doc, fileName, targetPath, progress, before, merged);
 }
 
 void InstallCadImport() {

@@ -28,12 +28,16 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 
 // The map window's reading of a ".CAD" file into a new cadastral map: the map is named
 // folder of target + bare name of the file + ".a"; a file lying elsewhere is copied into that
-// folder first (through a temporary file, never onto itself) and the copy is read, with
-// the document's reference point set to (refX, refY). The protocol is written but not
-// opened. True when the file was read to its end; a reading that fails or is stopped leaves
-// the territory's tables as they were. With `before`, the tables as they were stay there
-// for the caller, who keeps or restores them once its map is saved or not.
-bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before = nullptr);
+// folder first (through a temporary file, never onto itself) and the copy is read. The map
+// keeps the file's reference point (or, when that lies more than 8 km from the data, the
+// whole kilometre nearest its first position), so that its singles keep the file's
+// coordinates to the millimetre; attached to a forest map it is read onto that map's
+// reference point to be drawn (tafilecs). Areas of its contours are computed from the
+// coordinates as read. The protocol is written but not opened. True when the file was read to its end; a reading that
+// fails or is stopped leaves the territory's tables as they were. With `before`, the tables as they were stay there for
+// the caller, who keeps or restores them once its map is saved or not. With `merged`, whether the file's rows were
+// added to a territory's data (rather than replacing it).
+bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
+                       tcadtablesbefore* before = nullptr, bool* merged = nullptr);
 
 } // namespace qm

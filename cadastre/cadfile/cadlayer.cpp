@@ -16,6 +16,7 @@
 #include "map/cadastre/zeml.h"
 #include "map/elements/line.h"
 #include "map/elements/pnt.h"
+#include "map/elements/podlinks.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
 #include "map/nomenclature/nomenclature.h"
@@ -24,6 +25,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace qm {
 
@@ -65,12 +67,19 @@ public:
         if (!ParseCadDouble(w, v) || std::fabs(v) > FLT_MAX) throw tbadcadvalue{w};
         return static_cast<float>(v);
     }
-    // A coordinate less its offset, which must be a single.
-    float Coord(double offset) {
-        const std::string w = Word();
-        double v = 0;
-        if (!ParseCadDouble(w, v) || std::fabs(v - offset) > FLT_MAX) throw tbadcadvalue{w};
-        return static_cast<float>(v - offset);
+    // The next two values, X (northing) then Y (easting), in the document's frame; each must
+    // be a single there.
+    TinCadfile::tposition Position(TinCadfile& reader) {
+        const std::string wn = Word();
+        double n = 0;
+        if (!ParseCadDouble(wn, n)) throw tbadcadvalue{wn};
+        const std::string we = Word();
+        double e = 0;
+        if (!ParseCadDouble(we, e)) throw tbadcadvalue{we};
+        const TinCadfile::tposition at = reader.Position(n, e);
+        if (std::fabs(at.y) > FLT_MAX) throw tbadcadvalue{wn};
+        if (std::fabs(at.x) > FLT_MAX) throw tbadcadvalue{we};
+        return at;
     }
     const std::string& Rest() const { return rest_; }
 
@@ -98,6 +107,19 @@ bool IsControlFigure(const std::string& word) {
 
 float GradToRad(float g) {
     return GeoGradToMathRad(g);
+}
+
+// How far from its reference point a document's first position may lie, metres.
+constexpr double kNearOrigin = 8000;
+
+// Whether the document has no element yet.
+bool HoldsNothing(const tafilec& doc) {
+    if (doc.CountLines() != 0 || doc.CountTexts() != 0 || doc.CountContours() != 0) return false;
+    for (const tafilec::tuzchain& chain : doc.UzChains)
+        if (chain.Head) return false;
+    for (const tafilec::tpntkind& kind : *doc.PntKinds)
+        if (kind.Head) return false;
+    return true;
 }
 
 } // namespace
@@ -203,8 +225,7 @@ void TinCadfile::ReadPoint(std::string rest) {
     tvalues v(std::move(rest));
     const int32_t kind = PointKind(v.Int());
     const int64_t number = v.Int64();
-    const float y = v.Coord(OffsetY);
-    const float x = v.Coord(OffsetX);
+    const tposition at = v.Position(*this);
     const float h = v.More() ? v.Single() : 0.0f;
     auto byte = [&] {
         const int32_t b = v.More() ? v.Int() : 0;
@@ -226,8 +247,8 @@ void TinCadfile::ReadPoint(std::string rest) {
         p->Flags[3] = v.More() && v.Word() == "1" ? 1 : 0;
     }
     p->Number = std::to_string(number % 1000000).substr(0, 10);
-    p->X = x;
-    p->Y = y;
+    p->X = at.x;
+    p->Y = at.y;
     p->Height = h;
     p->Levels = LevelMask;
     p->Layer = Floor;
@@ -241,8 +262,8 @@ void TinCadfile::ReadSign(std::string rest) {
     tvalues v(std::move(rest));
     const int32_t code = v.Int();
     v.Word();
-    const float y = v.Coord(OffsetY);
-    const float x = v.Coord(OffsetX);
+    const tposition at = v.Position(*this);
+    const float x = static_cast<float>(at.x), y = static_cast<float>(at.y);
     const float angle = v.More() ? v.Single() : 0.0f;
     float scale = v.More() ? v.Single() : 1.0f;
     if (!(scale > 0)) scale = 1;
@@ -289,9 +310,9 @@ void TinCadfile::ReadLineRecord(std::string rest) {
                 try {
                     tvalues g(group);
                     g.Word();
-                    const float py = g.Coord(OffsetY);
-                    const float px = g.Coord(OffsetX);
-                    const int32_t n = Doc().Points->AddPoint(px, py);
+                    const tposition at = g.Position(*this);
+                    const int32_t n = Doc().Points->AddPoint(static_cast<float>(at.x), static_cast<float>(at.y));
+                    KeepAsRead(n, at);
                     if (first) line->First = n;
                     line->Last = n;
                     first = false;
@@ -320,8 +341,8 @@ void TinCadfile::ReadText(std::string rest) {
     tvalues v(std::move(rest));
     const int32_t code = v.Int();
     v.Word();
-    const float y = v.Coord(OffsetY);
-    const float x = v.Coord(OffsetX);
+    const tposition at = v.Position(*this);
+    const float x = static_cast<float>(at.x), y = static_cast<float>(at.y);
     if (Version >= 400)
         for (int i = 0; i < 3 && v.More(); ++i)
             v.Word();
@@ -475,8 +496,8 @@ void TinCadfile::ReadContour(std::string rest) {
     const bool cadLayer = LayerKind == 1 || LayerKind == 5;
     int32_t objectNo = 0;
     const int64_t number = ContourNumber(ident, objectNo, cadLayer);
-    const float y = v.Coord(OffsetY);
-    const float x = v.Coord(OffsetX);
+    const tposition at = v.Position(*this);
+    const float x = static_cast<float>(at.x), y = static_cast<float>(at.y);
     const std::string flag = v.Word();
     const size_t recordLine = LineNo;
     const std::string name = Int64ToStrW(number, 10);
@@ -555,7 +576,71 @@ void TinCadfile::ReadContour(std::string rest) {
     }
     if (!sides.empty() && !c->CalcArea())
         WriteProtocol(W1251(" Незатворен контур ") + shown + W1251(" на ред ") + std::to_string(recordLine));
+    // The area the tables get: from the coordinates as read, not from their singles.
+    double area = 0;
+    if (c->Area > 0 && AreaAsRead(*c, area)) c->RefArea = area;
     c->CalcBounds();
+}
+
+TinCadfile::tposition TinCadfile::Position(double north, double east) {
+    if (!originChecked_) {
+        originChecked_ = true;
+        // Singles step by a millimetre 8 km from the reference point and by half a metre in
+        // a national system's absolute coordinates. A document that holds nothing yet and
+        // whose reference point (the file's, or none) lies farther from the first position
+        // takes the whole kilometre nearest that position instead; the world stays put.
+        tafilec& doc = Doc();
+        const double e = std::nearbyint((east - OffsetX) / 1000) * 1000,
+                     n = std::nearbyint((north - OffsetY) / 1000) * 1000;
+        const bool far = std::fabs(e) > kNearOrigin || std::fabs(n) > kNearOrigin;
+        if (far && std::fabs(e) < 1e9 && std::fabs(n) < 1e9 && HoldsNothing(doc)) {
+            OffsetX += e;
+            OffsetY += n;
+            doc.OriginX += e;
+            doc.OriginY += n;
+            const float dx = static_cast<float>(e), dy = static_cast<float>(n);
+            doc.Bounds = {doc.Bounds.Left - dx, doc.Bounds.Top - dy, doc.Bounds.Right - dx, doc.Bounds.Bottom - dy};
+        }
+    }
+    return {east - OffsetX, north - OffsetY};
+}
+
+void TinCadfile::KeepAsRead(int32_t n, const tposition& at) {
+    if (asReadFirst_ < 0) asReadFirst_ = n;
+    if (n < asReadFirst_) return;
+    const size_t i = static_cast<size_t>(n - asReadFirst_);
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (asRead_.size() <= i) asRead_.resize(i + 1, tposition{none, none});
+    asRead_[i] = at;
+}
+
+bool TinCadfile::AreaAsRead(const tcontour& contour, double& area) const {
+    double sum = 0, startX = 0, startY = 0, x0 = 0, y0 = 0;
+    bool any = false;
+    for (const tlineref* ref = contour.Lines; ref; ref = ref->Next) {
+        const tline& line = *ref->Line;
+        const int32_t count = line.PointCount();
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t n = ref->Forward ? line.First + k : line.Last - k;
+            if (asReadFirst_ < 0 || n < asReadFirst_ || static_cast<size_t>(n - asReadFirst_) >= asRead_.size())
+                return false;
+            const tposition& p = asRead_[static_cast<size_t>(n - asReadFirst_)];
+            if (std::isnan(p.x)) return false;
+            if (any)
+                sum += (x0 + p.x) * (p.y - y0);
+            else {
+                startX = p.x;
+                startY = p.y;
+            }
+            any = true;
+            x0 = p.x;
+            y0 = p.y;
+        }
+    }
+    if (!any) return false;
+    sum += (x0 + startX) * (startY - y0);
+    area = std::fabs(sum) / 2;
+    return true;
 }
 
 void TinCadfile::ReadControl(std::string name) {

@@ -60,7 +60,7 @@ Status TinCadfile::OpenText() {
     LineCount = lines_->Count();
     LineNo = 0;
     if (progress_) progress_->Reset(static_cast<int32_t>(std::min<size_t>(LineCount, INT32_MAX)));
-    return CheckCadFrame(*lines_);
+    return CheckCadFrame(*lines_, CodePage);
 }
 
 bool TinCadfile::NextLine(std::string& line) {
@@ -212,6 +212,19 @@ bool TinCadfile::ReadBlocks() {
     const tfilenameparts name = SplitFileName(fileName_);
     WriteProtocol(W1251("Протокол от четене на ") + Utf8ToWin1251(name.name + name.extension) + W1251(" на ") +
                   TodayText());
+    // A reading that no caller has begun keeps what it writes itself: the tables of the
+    // territories the file names and the protocol.
+    if (!before_->Taken() && !doc_->FileName.empty()) {
+        const tfilenameparts map = SplitFileName(doc_->FileName);
+        const Status begun =
+            before_->Begin(map.folder, fileName_, Territories(), {SplitFileName(ProtocolPath()).name + ".txt"});
+        if (!begun.ok()) {
+            MessageBoxBg(W1251("Четенето на ") + MessageName(name.name + name.extension) +
+                             W1251(" не може да започне: ") + begun.message(),
+                         mtError, mbOK, 0);
+            return false;
+        }
+    }
     bool result = true;
     std::string line;
     while (!Stopped() && NextLine(line)) {
@@ -262,12 +275,12 @@ bool TinCadfile::ReadBlocks() {
         doc_->Saved = 0;
         doc_->DetermineLevels(true, nullptr);
         doc_->OpenZemls(progress_);
-        // The reader's own are kept; a caller's wait for its next step.
-        if (before_ == &ownBefore_) ownBefore_.Keep();
     }
     // The protocol is written beside the map through a temporary file; a document without
-    // a file (a check of the bytes alone) keeps it in memory.
-    if (doc_->FileName.empty()) return result;
+    // a file (a check of the bytes alone) keeps it in memory. A reading that did not end
+    // well leaves the folder as it was, but for the protocol it is to show.
+    const bool shown = !Silent && ShowProtocol;
+    if (doc_->FileName.empty() || (!result && !shown)) return result;
     const std::string path = ProtocolPath();
     std::string text;
     for (const std::string& p : protocol_)
@@ -281,7 +294,14 @@ bool TinCadfile::ReadBlocks() {
         written = out.good() && CommitTempFile(temp, path);
         if (!written) DeleteFileIfExists(temp);
     }
-    if (written && !Silent && ShowProtocol && CadProtocolOpener) CadProtocolOpener(path);
+    // The reader's own are kept with the protocol; a caller's wait for its next step.
+    if (result && before_ == &ownBefore_) {
+        if (const Status kept = ownBefore_.Keep(doc_); !kept.ok()) {
+            result = false;
+            MessageBoxBg(kept.message(), mtError, mbOK, 0);
+        }
+    }
+    if (written && shown && CadProtocolOpener) CadProtocolOpener(path);
     return result;
 }
 

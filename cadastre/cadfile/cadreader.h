@@ -101,6 +101,9 @@ public:
     // step of its own (its map still to be saved); the reader's own otherwise.
     void KeepTablesIn(tcadtablesbefore& before) { before_ = &before; }
     tcadtablesbefore& TablesBefore() { return *before_; }
+    // The land territories the file names (EKATTE codes, five digits), known after
+    // OpenText: those whose tables the reading may write.
+    std::vector<std::string> Territories() const;
 
     // --- State, read by tests and callers ---
     const Variant Kind;
@@ -203,6 +206,29 @@ private:
     int32_t PointKind(int32_t code);
     int64_t ContourNumber(const std::string& word, int32_t& objectNo, bool cadLayer);
     int64_t DecodeNumber(const std::string& word, int32_t& objectNo, bool cadLayer);
+
+public:
+    // A position of the file (X northing, Y easting) in the document's frame: x east, y north,
+    // offsets from the document's reference point, as read (doubles).
+    struct tposition {
+        double x = 0, y = 0;
+    };
+    // The position of (north, east). An empty document whose reference point lies more than
+    // 8 km from the first position takes the whole kilometre nearest it, so that its singles
+    // keep the file's precision.
+    tposition Position(double north, double east);
+    // The area of a contour from its vertices as read, square metres; false when a vertex
+    // was not read here.
+    bool AreaAsRead(const tcontour& contour, double& area) const;
+
+private:
+    // Keeps the position of vertex n of the document's point registry as read.
+    void KeepAsRead(int32_t n, const tposition& at);
+
+    bool originChecked_ = false;
+    // The vertices added by this reading as read, from point number asReadFirst_ on.
+    int32_t asReadFirst_ = -1;
+    std::vector<tposition> asRead_;
 
     std::string fileName_;
     std::string_view bytes_;

@@ -53,6 +53,14 @@ std::string LineNo(size_t i) {
     return std::to_string(i + 1);
 }
 
+// A block as its opening line names it: the keyword and the name after it (Windows-1251).
+std::string BlockName(std::string_view line, int codePage) {
+    std::string rest(TrimCadLeft(line));
+    const std::string keyword = UpperAscii(CutCadWord(rest));
+    const std::string name = CutCadWord(rest).substr(0, 40);
+    return name.empty() ? keyword : keyword + " " + OemToAnsiStr(CadLineToMik(name, codePage));
+}
+
 } // namespace
 
 int DetectCadCodePage(std::string_view bytes) {
@@ -109,7 +117,7 @@ std::string CutCadWord(std::string& text) {
     return word;
 }
 
-Status CheckCadFrame(const tcadlines& lines) {
+Status CheckCadFrame(const tcadlines& lines, int codePage) {
     static const std::array<std::pair<std::string_view, std::string_view>, 4> kBlocks = {{
         {"HEADER", "END_HEADER"},
         {"LAYER", "END_LAYER"},
@@ -148,9 +156,15 @@ Status CheckCadFrame(const tcadlines& lines) {
                 if (b == 0) header = true;
             }
     }
-    if (open >= 0)
-        return damaged(W1251("блок ") + std::string(kBlocks[size_t(open)].first) + W1251(" от ред ") +
-                       LineNo(openedAt) + W1251(" не е затворен до края на файла"));
+    if (open >= 0) {
+        // A file cut off: where it stops, and the block it stops in.
+        size_t last = lines.Count();
+        while (last > openedAt + 1 && TrimCadLeft(lines.At(last - 1)).empty())
+            --last;
+        return Status(1, W1251("Файлът е прекъснат на ред ") + std::to_string(last) + W1251(": блокът ") +
+                             BlockName(lines.At(openedAt), codePage) + W1251(" от ред ") + LineNo(openedAt) +
+                             W1251(" няма край. Нищо не е прочетено."));
+    }
     if (!header) return damaged(W1251("липсва блок HEADER"));
     return {};
 }

@@ -47,8 +47,9 @@ private:
 // The frame check of a whole file: a HEADER block closed by END_HEADER before the end of the
 // file, every LAYER, CONTROL and TABLE block closed by its own end line before another block
 // opens, no NUL byte, no line longer than MaxCadLineLength. The failure names the block and
-// the line (1-based) in Bulgarian.
-Status CheckCadFrame(const tcadlines& lines);
+// the line (1-based) in Bulgarian; a file that ends inside a block, also the line where it
+// stops and the block's name (read in the file's code page).
+Status CheckCadFrame(const tcadlines& lines, int codePage);
 
 // The first blank-separated word of the text (after leading blanks and tabs), cut off; the
 // rest keeps its leading blanks removed.

@@ -25,8 +25,8 @@ protected:
 // after the file with ".a" and left unsaved.
 // The map window's reading of the cadastre of a ZEM file into a new cadastral map, as
 // ImportCadCadastre does for a ".CAD" file.
-bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, double refX,
-                       double refY, tfeedback* progress, tcadtablesbefore* before = nullptr);
+bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
+                       tcadtablesbefore* before = nullptr, bool* merged = nullptr);
 
 Result<tcadfilereport> ImportZemFile(tafilec& doc, const std::string& fileName, tfeedback* progress, int option);
 

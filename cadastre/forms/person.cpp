@@ -170,7 +170,7 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     left->addRow(QStringLiteral("Ид. части"), IdealBox);
     Idp1Edit = Bind(left, QStringLiteral("Числител"), own_, "IDP1");
     Idp2Edit = Bind(left, QStringLiteral("/"), own_, "IDP2");
-    Bind(left, QStringLiteral("Площ по док. (кв.м)"), own_, "DOCAREA");
+    QLineEdit* docArea = Bind(left, QStringLiteral("Площ по док. (кв.м)"), own_, "DOCAREA");
     Bind(left, QStringLiteral("Вид на собствеността"), own_, "VIDS", 0, LookupBox(own_, "VIDS", lists.propertyKinds));
     TCadLookupBox* vprBox = LookupBox(own_, "VPR", lists.rightKinds);
     QLineEdit* vpr = Bind(left, QStringLiteral("Вид на правото"), own_, "VPR", 0, vprBox);
@@ -226,6 +226,7 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
         for (QLineEdit* e : findChildren<QLineEdit*>())
             if (e->property("field").toString() == QLatin1String(f)) InstallKeyFilter(e, KeyFilterKind::Date);
     InstallKeyFilter(Idp2Edit, KeyFilterKind::Decimal);
+    InstallKeyFilter(docArea, KeyFilterKind::Decimal);
     for (const char* f : {"VID", "EKNM", "NOMUL", "ETAJ", "PCOD"})
         for (QLineEdit* e : findChildren<QLineEdit*>())
             if (e->property("field").toString() == QLatin1String(f)) InstallKeyFilter(e, KeyFilterKind::Digits);
@@ -576,8 +577,16 @@ void TfPerson::TakeDocEntry(const std::string& entry) {
 
 bool TfPerson::Save() {
     if (!readOnly_) {
-        if (own_->Active() && own_->State() != tdatasetstate::Browse) (void)own_->Post();
-        if (persons_->Active() && persons_->State() != tdatasetstate::Browse) (void)persons_->Post();
+        // What was typed is written before the form closes; a row that cannot be written
+        // keeps the form open on what was typed, at the field that refused it.
+        for (tdataset* ds : {own_, persons_}) {
+            if (!ds->Active() || ds->State() == tdatasetstate::Browse) continue;
+            if (const Status posted = ds->Post(); !posted.ok()) {
+                ShowMessageBg(W1251("Грешка ") + posted.message());
+                if (QLineEdit* refused = RefusedEdit(*ds)) refused->setFocus();
+                return false;
+            }
+        }
         const std::string egn = TrimSpaces(ToAnsi(EgnEdit->text()));
         const std::string name = TrimSpaces(ToAnsi(NameEdit->text()));
         if (egn.empty() || name.empty()) {
@@ -593,6 +602,15 @@ bool TfPerson::Save() {
     DocHistory().addelement(JoinDocEntry(fields));
     accept();
     return true;
+}
+
+QLineEdit* TfPerson::RefusedEdit(tdataset& ds) const {
+    for (QWidget* w : Editors) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        const tfield* f = edit ? ds.FindField(edit->property("field").toString().toStdString()) : nullptr;
+        if (f && f->FieldKind() == tfieldkind::Data && !f->ParseText(ToAnsi(edit->text())).ok()) return edit;
+    }
+    return nullptr;
 }
 
 void TfPerson::RemoveAppended() {
@@ -613,6 +631,10 @@ void TfPerson::RemoveAppended() {
 
 void TfPerson::reject() {
     RemoveAppended();
+    // "Отказ" writes nothing: what was typed since the last write goes, and no text a field
+    // refused is offered to the row once the form has gone.
+    for (tdataset* ds : {own_, persons_})
+        if (ds->Active() && ds->State() != tdatasetstate::Browse) ds->Cancel();
     QDialog::reject();
 }
 

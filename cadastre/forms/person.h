@@ -54,7 +54,9 @@ public:
     bool Idp2Left();
     // The subject kind was chosen: "Починал" and the ownership-kind rule.
     void SubjectKindChosen();
-    // "Запис": false (with the message) when the number or the name is empty.
+    // "Запис": false (with the message, the form open on what was typed) when a row cannot
+    // be written, naming the field that refused its text, or when the number or the name is
+    // empty.
     bool Save();
     // Fills the twelve document fields from a history entry.
     void TakeDocEntry(const std::string& entry);
@@ -130,6 +132,8 @@ public:
 
 private:
     void RemoveAppended();
+    // The edit of the dataset's field whose text the field refuses; none when all are taken.
+    QLineEdit* RefusedEdit(tdataset& ds) const;
 
     T_dmCadData& data_;
     tafilec& doc_;

@@ -6,8 +6,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWheelEvent>
 
 namespace qm {
@@ -41,8 +44,50 @@ char KeyByte(const QKeyEvent& event) {
 
 QString FieldText(const QWidget* field) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(field)) return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(field)) return combo->currentText();
     return field->property("text").toString();
 }
+
+bool IsEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+class EnterAction : public QObject {
+public:
+    EnterAction(QWidget* field, std::function<void()> action) : QObject(field), action_(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!IsEnter(event)) return false;
+        action_();
+        return true;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+class NoDefaultButton : public QObject {
+public:
+    explicit NoDefaultButton(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != dialog_) return false;
+        // Before the dialog is shown: no button of its own is one that Enter presses when it
+        // has not the focus (a dialog would make the first after the focus its default).
+        if (event->type() == QEvent::Show)
+            for (QPushButton* button : dialog_->findChildren<QPushButton*>())
+                if (button->window() == dialog_) button->setAutoDefault(false);
+        if (!IsEnter(event)) return false;
+        // Enter reaches the dialog from a field that did not take it, or from a button,
+        // which it presses.
+        if (auto* button = qobject_cast<QPushButton*>(dialog_->focusWidget()); button && button->isEnabled())
+            button->click();
+        return true;
+    }
+
+private:
+    QDialog* dialog_;
+};
 
 class KeyFilter : public QObject {
 public:
@@ -120,6 +165,14 @@ private:
 
 void InstallKeyFilter(QWidget* field, KeyFilterKind kind) {
     field->installEventFilter(new KeyFilter(field, kind));
+}
+
+void InstallEnterAction(QWidget* field, std::function<void()> action) {
+    field->installEventFilter(new EnterAction(field, std::move(action)));
+}
+
+void KeepEnterFromButtons(QDialog* dialog) {
+    dialog->installEventFilter(new NoDefaultButton(dialog));
 }
 
 void FocusNextControl(QWidget* from) {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -177,9 +178,16 @@ int32_t MessageDialogResult(const QMessageBox& box, const DialogRequest& request
 
 int32_t QtMessageDialogs::Show(const DialogRequest& request) {
     CursorKeeper cursor;
+    // A window of its own, the dialog leaves no window active when it closes: the keys typed
+    // next (F2 "Запис") would reach nothing until a click. The window that was active is
+    // made active again.
+    const QPointer<QWidget> before = QApplication::activeWindow();
     std::unique_ptr<QMessageBox> box(BuildMessageDialog(request));
     box->exec();
-    return MessageDialogResult(*box, request);
+    const int32_t result = MessageDialogResult(*box, request);
+    box.reset();
+    if (before && before->isVisible()) before->activateWindow();
+    return result;
 }
 
 void QtMessageDialogs::Beep() {

@@ -76,7 +76,7 @@ static_assert(ColumnMapFits(kNuMap, cadcolumns::kNu));
 template <class Step> void ForEveryRow(tcaddbfile& table, tfeedback* progress, const char* title, Step step) {
     DbfTable& t = table.Table();
     if (progress) {
-        const int32_t maximum = table.RecordCount();
+        const int32_t maximum = table.LiveCount();
         progress->Reset(maximum);
         progress->SetCaption(W1251(title) + " " + MessageName(table.BareName()) + " " + std::to_string(maximum) +
                              W1251(" записа."));

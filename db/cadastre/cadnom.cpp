@@ -56,8 +56,9 @@ void tnomfile::Lookup(std::string_view key, std::string& out, std::string_view c
 namespace {
 
 // The name and short name of each code looked up so far in a code table, kept while the
-// table's file has the layout and the contents they were read from: the labels of a map ask
-// for the same few codes for each of their tens of thousands of sub-compartments.
+// table's file has the generation they were read at (any write to it, by the nomenclature
+// browser, SQL or another program once seen, drops them): the labels of a map ask for the
+// same few codes for each of their tens of thousands of sub-compartments.
 class tcodenames {
 public:
     struct tnames {
@@ -68,12 +69,10 @@ public:
     // The names of the code as Lookup gives them ("" when absent).
     const tnames& Of(tnomfile& table, std::string_view code) {
         static const tnames kNone;
-        if (IsBlankStr(code) || !table.EnsureOpen() || !table.Table().File()) return kNone;
-        const DbfFile& file = *table.Table().File();
-        if (file.StructureVersion() != structure_ || file.Version() != version_ || names_.size() >= kMostCodes) {
+        if (IsBlankStr(code) || !table.EnsureOpen()) return kNone;
+        if (table.Generation() != generation_ || names_.size() >= kMostCodes) {
             names_.clear();
-            structure_ = file.StructureVersion();
-            version_ = file.Version();
+            generation_ = table.Generation();
         }
         auto known = names_.find(code);
         if (known != names_.end()) return known->second;
@@ -89,7 +88,7 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    uint64_t structure_ = 0, version_ = 0;
+    uint64_t generation_ = 0;
     std::unordered_map<std::string, tnames, thash, std::equal_to<>> names_;
 };
 

@@ -301,14 +301,20 @@ void Terrdbfile::ReadRec(terrrec& rec) {
     columns_.Read(r, rec);
 }
 
-void Terrdbfile::DeleteCode(int32_t code) {
+void Terrdbfile::DeleteCode(int32_t code, const std::function<bool(const terrrec&)>& only) {
     if (!CheckOpen()) return;
     DbfTable& t = Table();
     const int f = t.FieldIndex("COD");
     if (f < 0) return;
     t.First();
     while (t.HasRecord() && !t.Eof()) {
-        if (std::llround(t.GetNumber(f).value) != code) {
+        bool match = std::llround(t.GetNumber(f).value) == code;
+        if (match && only) {
+            terrrec rec;
+            ReadRec(rec);
+            match = only(rec);
+        }
+        if (!match) {
             t.Next();
             continue;
         }

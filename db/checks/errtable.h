@@ -11,6 +11,7 @@
 #include "db/tables/dbfile.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,8 +53,9 @@ public:
     void Add(const terrrec& rec);
     // The current row into the record (texts cut to 5 and 8).
     void ReadRec(terrrec& rec);
-    // Deletes every row whose COD is the code; nothing when the table cannot be opened.
-    void DeleteCode(int32_t code);
+    // Deletes every row whose COD is the code and, when a test is given, that the test
+    // accepts; nothing when the table cannot be opened.
+    void DeleteCode(int32_t code, const std::function<bool(const terrrec&)>& only = {});
 
     void BindFields() override;
     bool CreateFile() override;

@@ -156,6 +156,13 @@ int ZemFieldCount(int table) {
     return static_cast<int>(Table(table).size());
 }
 
+int ZemFieldIndex(int table, std::string_view name) {
+    const std::span<const tzemfield> fields = Table(table);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (name == fields[i].name) return static_cast<int>(i) + 1;
+    return 0;
+}
+
 std::string ZemFieldName(int table, int field) {
     const std::span<const tzemfield> fields = Table(table);
     if (field < 1 || field > static_cast<int>(fields.size())) return std::string(12, ' ');

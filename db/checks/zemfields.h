@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -15,5 +16,8 @@ std::string ZemFieldName(int table, int field);
 
 // The number of fields of a table; 0 for a number outside 1..6.
 int ZemFieldCount(int table);
+
+// The number (from 1) of the field of that short name in the table; 0 when it has none.
+int ZemFieldIndex(int table, std::string_view name);
 
 } // namespace qm

@@ -119,6 +119,19 @@ T_DMData::T_DMData(T_dmNom& nom, const std::string& folder, std::string_view cod
     };
     for (const auto& [table, name] : names)
         table->SetTableName(name);
+    // Messages name a table as the user knows it, not by its component.
+    const std::pair<ttable*, const char*> captions[] = {
+        {&tOtdeli, "таблицата на отделите"},
+        {&tpo, "таблицата на подотделите"},
+        {&tDV, "таблицата на дървесните видове"},
+        {&tCO, "таблицата на бъдещия състав"},
+        {&tTU, "таблицата на горско-стопанските участъци"},
+        {&tSL, "таблицата на стопанските листове"},
+        {&tOTPOD, "таблицата на подотделите"},
+        {&tZE, "таблицата на землищата"},
+    };
+    for (const auto& [table, caption] : captions)
+        table->SetCaption(W1251(caption));
     (void)tOtdeli.SetIndexName("OTDEL");
     (void)tpo.SetIndexName("OTDEL+POD");
     (void)tDV.SetIndexName("OTDEL");
@@ -187,8 +200,10 @@ void T_DMData::SetUpFields() {
 
 void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
     if (IsBlankStr(code)) return;
-    if (folder != tpo.DatabaseName() || code != prefix_) {
+    const bool repointed = folder != tpo.DatabaseName() || code != prefix_;
+    if (repointed) {
         prefix_ = std::string(code);
+        told_ = false;
         for (tdataset* ds : components_) {
             ds->Close();
             if (auto* table = dynamic_cast<ttable*>(ds)) {
@@ -213,14 +228,17 @@ void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
         const Status st = table->Open();
         if (st.ok()) continue;
         if (failed.empty())
-            first =
-                W1251("Грешка ") + table->Name() + " " + MessageName(table->TableName()) + "....... " + st.message();
+            first = W1251("Грешка в ") + table->Caption() + " " + MessageName(table->TableName()) + "....... " +
+                    st.message();
         failed.insert(table->TableName());
     }
     const size_t others = failed.empty() ? 0 : failed.size() - 1;
     if (others == 1) first += W1251(" (и още 1 таблица не се отваря)");
     if (others > 1) first += W1251(" (и още ") + std::to_string(others) + W1251(" таблици не се отварят)");
-    if (!failed.empty()) ShowPlainMessage(first);
+    // Every refresh of the windows points the module again: tables that stay missing were
+    // told once, when it was pointed at them.
+    if (!failed.empty() && !told_) ShowPlainMessage(first);
+    told_ = !failed.empty();
 }
 
 void T_DMData::CloseAllTables() {

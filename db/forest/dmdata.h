@@ -67,7 +67,8 @@ public:
 
     // Points the module at a project: with another folder or code every table is closed,
     // re-pointed and made writable, and every query re-pointed; then every table is opened
-    // (a failure is reported and the others still open). A blank code does nothing.
+    // (a failure is reported, once while the module stays pointed at the same project, and
+    // the others still open). A blank code does nothing.
     void SetDirEknm(const std::string& folder, std::string_view code);
     // Closes every table and query.
     void CloseAllTables();
@@ -110,6 +111,7 @@ private:
 
     T_dmNom& nom_;
     std::string prefix_;
+    bool told_ = false; // the tables of this pointing that do not open were reported
     std::vector<tdataset*> components_;
 };
 

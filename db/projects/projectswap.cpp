@@ -1,20 +1,22 @@
 #include "db/projects/projectswap.h"
 
 #include "core/codepage.h"
+#include "core/feedback.h"
 #include "core/filehelpers.h"
+#include "core/messagedialogs.h"
 #include "core/replacefile.h"
 #include "core/systemerror.h"
+#include "platform/dbase/dbffolderlock.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 namespace qm {
 
@@ -36,6 +38,8 @@ constexpr std::string_view StateWords[] = {"prepared", "begun", "done"};
 struct tswaprecord {
     tswapstate state = tswapstate::Prepared;
     std::string source;
+    bool allTables = true;
+    std::vector<std::string> territories; // of a cadastre's reading
     std::vector<std::pair<std::string, std::string>> kept;
     std::vector<std::string> made;
 };
@@ -68,9 +72,18 @@ bool PlainName(std::string_view name) {
            name.find_first_of(std::string_view("/\t\n\r\0", 5)) == std::string_view::npos;
 }
 
+// A territory's code as the record keeps it: digits only.
+bool TerritoryCode(std::string_view code) {
+    return !code.empty() && code.size() <= 5 &&
+           std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string RecordText(const tswaprecord& rec) {
     std::string text(RecordHeader);
     text += "\nstate " + std::string(StateWords[int(rec.state)]) + "\nsource " + rec.source + "\n";
+    if (!rec.allTables) text += "tables listed\n";
+    for (const std::string& code : rec.territories)
+        text += "cadastre " + code + "\n";
     for (const auto& [file, copy] : rec.kept)
         text += "keep " + file + "\t" + copy + "\n";
     for (const std::string& file : rec.made)
@@ -102,6 +115,12 @@ bool ParseRecord(std::string_view bytes, tswaprecord& rec) {
             state = true;
         } else if (key == "source") {
             rec.source = value;
+        } else if (key == "tables") {
+            if (value != "listed") return false;
+            rec.allTables = false;
+        } else if (key == "cadastre") {
+            if (!TerritoryCode(value)) return false;
+            rec.territories.emplace_back(value);
         } else if (key == "keep") {
             const size_t tab = value.find('\t');
             if (tab == std::string_view::npos) return false;
@@ -127,23 +146,35 @@ Status Failed(const std::string& what, const fs::path& path, const std::error_co
     return Status(1, W1251(what) + Shown(path) + ": " + SystemErrorText(ec));
 }
 
+bool DiskFull(const std::error_code& ec) {
+    return ec == std::errc::no_space_on_device || (ec.category() == std::generic_category() && ec.value() == EDQUOT);
+}
+
+// The user's remedy for a full disk is room on it: the message says where. `what` is
+// Windows-1251.
+Status DiskFullStatus(const fs::path& folder, const std::string& what) {
+    return Status(1, W1251("дискът с папката ") + Shown(folder) + W1251(" е пълен: ") + what +
+                         W1251(". Освободете място на диска и опитайте отново."));
+}
+
 // A copy of a file, on the disk before the record says it is there.
 Status CopyDurably(const fs::path& from, const fs::path& to) {
+    const std::error_code ec = CopyFileDurably(from.string(), to.string());
+    if (!ec) return {};
+    if (DiskFull(ec))
+        return DiskFullStatus(from.parent_path(),
+                              W1251("не може да се запише копие на файла ") + Shown(from.filename()));
+    return Failed("Не може да се запази копие на файла ", from, ec);
+}
+
+// The record written, or the reason it is not; a disk with no room left is named as full.
+Status WriteRecordOrSay(const fs::path& folder, const tswaprecord& rec) {
+    const Status written = WriteFileReplacing((folder / ProjectSwapRecordName).string(), RecordText(rec));
+    if (written.ok()) return written;
     std::error_code ec;
-    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
-        fs::remove(to, ec);
-        return Failed("Не може да се запази копие на файла ", from,
-                      ec ? ec : std::make_error_code(std::errc::io_error));
-    }
-    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    if (!synced) {
-        fs::remove(to, ec);
-        return Failed("Не може да се запази копие на файла ", from, std::error_code(error, std::generic_category()));
-    }
-    return {};
+    if (fs::space(folder, ec).available < 4096 && !ec)
+        return DiskFullStatus(folder, W1251("не може да се запише записът ") + Shown(ProjectSwapRecordName));
+    return written;
 }
 
 Status WriteRecord(const fs::path& folder, const tswaprecord& rec) {
@@ -175,6 +206,28 @@ void RemoveTemporaries(const fs::path& folder, const tswaprecord& rec) {
         RemoveStaleTempFiles((folder / kept.first).string());
         RemoveStaleTempFiles((folder / kept.first).string(), CopyExtension);
     }
+    if (rec.allTables) return;
+    // A listed table's own temporaries (a rebuild's end in ".dbf") are not among the tables
+    // the undo removes; a table made since may be spelt otherwise than its name here.
+    std::vector<std::string> stems;
+    for (const std::string& name : rec.made)
+        if (IsTableName(name)) stems.push_back(Lower(fs::path(name).stem().string()));
+    for (const auto& kept : rec.kept)
+        if (IsTableName(kept.first)) stems.push_back(Lower(fs::path(kept.first).stem().string()));
+    std::vector<fs::path> stale;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code type;
+        const std::string name = Lower(it->path().filename().string());
+        if (!it->is_regular_file(type)) continue;
+        for (const std::string& stem : stems)
+            if (IsTempFileOf(name, stem, ".dbf") || IsTempFileOf(name, stem + ".dbf")) {
+                stale.push_back(it->path());
+                break;
+            }
+    }
+    for (const fs::path& file : stale)
+        fs::remove(file, ec);
 }
 
 // Undoes a begun swap: what was made since goes, every kept file gets its copy back. A
@@ -184,14 +237,18 @@ Status PutBack(const fs::path& folder, const tswaprecord& rec) {
     const auto keep = [&rec](const std::string& name) {
         return std::any_of(rec.kept.begin(), rec.kept.end(), [&](const auto& k) { return k.first == name; });
     };
-    std::vector<fs::path> made;
+    // Made since: a named file under any spelling (none had one when the swap began), and
+    // with every table kept, any other table.
+    std::set<std::string> named;
     for (const std::string& name : rec.made)
-        if (!keep(name)) made.push_back(folder / name);
+        if (!keep(name)) named.insert(Lower(name));
+    std::vector<fs::path> made;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code type;
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file(type) && IsTableName(name) && !keep(name)) made.push_back(it->path());
+        if (!it->is_regular_file(type) || keep(name)) continue;
+        if (named.count(Lower(name)) || (rec.allTables && IsTableName(name))) made.push_back(it->path());
     }
     for (const fs::path& file : made) {
         std::error_code removed;
@@ -214,34 +271,77 @@ std::string ImportText(const tswaprecord& rec, const fs::path& folder) {
     return W1251("Вносът на ") + MessageName(rec.source) + W1251(" в проекта ") + Shown(folder);
 }
 
+// The start of the messages about a reading of a cadastre.
+std::string ReadingText(const tswaprecord& rec, const fs::path& folder) {
+    std::string codes;
+    for (const std::string& code : rec.territories)
+        codes += (codes.empty() ? "" : ", ") + code;
+    return W1251("Четенето на кадастъра от ") + MessageName(rec.source) + W1251(" в папката ") + Shown(folder) +
+           W1251(rec.territories.size() == 1 ? " (землище " : " (землища ") + codes + ")";
+}
+
+// The one message of a record acted on.
+std::string RecoveredText(const tswaprecord& rec, const fs::path& folder, const Status& back) {
+    const bool cadastre = !rec.territories.empty();
+    const std::string start = cadastre ? ReadingText(rec, folder) : ImportText(rec, folder);
+    if (!back.ok())
+        return start +
+               W1251(cadastre ? " не е завършило, а таблиците на землището не можаха да бъдат върнати, както бяха: "
+                              : " не е завършил, а проектът не можа да бъде върнат, както беше: ") +
+               back.message() + W1251(". Ще бъде опитано отново при следващото отваряне на проекта.");
+    if (rec.state == tswapstate::Done)
+        return start + W1251(cadastre ? " е било прекъснато, докато се довършва. Четенето е довършено: землището е "
+                                        "с данните от файла, а копията на старите му таблици са изтрити."
+                                      : " е бил прекъснат, докато се довършва. Вносът е довършен: проектът е с "
+                                        "данните от вноса, а копията на старите му файлове са изтрити.");
+    return start + W1251(cadastre ? " не е завършило. Таблиците на землището и картата са върнати, както бяха преди "
+                                    "четенето, а файловете, оставени от четенето, са изтрити."
+                                  : " не е завършил. Проектът е върнат, както беше преди вноса, а файловете, "
+                                    "оставени от вноса, са изтрити.");
+}
+
 } // namespace
 
 tprojectswap::~tprojectswap() {
     if (Active()) (void)Undo();
 }
 
-Status tprojectswap::Begin(const std::string& folder, const std::string& source,
-                           const std::vector<std::string>& files) {
+Status tprojectswap::Begin(const std::string& folder, const tswapplan& plan) {
     assert(!Active() && "a swap is begun once");
     const fs::path dir(folder);
+    // The record of an earlier swap that could not be acted on yet is not replaced.
+    if (std::error_code exists; fs::exists(dir / ProjectSwapRecordName, exists))
+        return Status(1, W1251("в папката е останал записът за незавършен внос ") + Shown(dir / ProjectSwapRecordName) +
+                             W1251(": файловете трябва първо да бъдат върнати, както бяха (при отваряне на проекта)."));
     tswaprecord rec;
-    rec.source = source;
+    rec.source = plan.Source;
+    rec.allTables = plan.AllTables;
+    for (const std::string& code : plan.Territories) {
+        assert(TerritoryCode(code));
+        if (std::find(rec.territories.begin(), rec.territories.end(), code) == rec.territories.end())
+            rec.territories.push_back(code);
+    }
     std::error_code ec;
+    // The folder's files by their names in small letters: a named file is found whatever
+    // the case of its letters, as the program opens it.
+    std::map<std::string, std::string> present;
     std::vector<std::string> kept;
     for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code type;
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file(type) && IsTableName(name)) kept.push_back(name);
+        if (!it->is_regular_file(type)) continue;
+        present.emplace(Lower(name), name);
+        if (plan.AllTables && IsTableName(name)) kept.push_back(name);
     }
     if (ec) return Failed("Не може да се прочете папката ", dir, ec);
-    for (const std::string& name : files) {
+    for (const std::string& name : plan.Files) {
         assert(PlainName(name));
-        if (std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
-        std::error_code exists;
-        if (fs::is_regular_file(dir / name, exists))
-            kept.push_back(name);
-        else
-            rec.made.push_back(name);
+        const auto found = present.find(Lower(name));
+        if (found == present.end()) {
+            if (std::find(rec.made.begin(), rec.made.end(), name) == rec.made.end()) rec.made.push_back(name);
+        } else if (std::find(kept.begin(), kept.end(), found->second) == kept.end()) {
+            kept.push_back(found->second);
+        }
     }
     for (const std::string& name : kept) {
         const std::string copy = TempFileName((dir / name).string(), CopyExtension);
@@ -251,7 +351,7 @@ Status tprojectswap::Begin(const std::string& folder, const std::string& source,
         rec.kept.emplace_back(name, fs::path(copy).filename().string());
     }
     // The record comes first: a kill while the copies are made leaves it to remove them.
-    if (Status written = WriteRecord(dir, rec); !written.ok()) return written;
+    if (Status written = WriteRecordOrSay(dir, rec); !written.ok()) return written;
     for (const auto& [file, copy] : rec.kept) {
         if (Status copied = CopyDurably(dir / file, dir / copy); !copied.ok()) {
             DropCopies(dir, rec);
@@ -260,13 +360,14 @@ Status tprojectswap::Begin(const std::string& folder, const std::string& source,
         }
     }
     rec.state = tswapstate::Begun;
-    if (Status written = WriteRecord(dir, rec); !written.ok()) {
+    if (Status written = WriteRecordOrSay(dir, rec); !written.ok()) {
         DropCopies(dir, rec);
         RemoveRecord(dir);
         return written;
     }
     folder_ = folder;
-    source_ = source;
+    plan_ = plan;
+    plan_.Territories = rec.territories;
     kept_ = std::move(rec.kept);
     made_ = std::move(rec.made);
     LiveFolders().insert(FolderKey(folder_));
@@ -275,7 +376,7 @@ Status tprojectswap::Begin(const std::string& folder, const std::string& source,
 
 Status tprojectswap::Undo() {
     if (!Active()) return {};
-    tswaprecord rec{tswapstate::Begun, source_, kept_, made_};
+    const tswaprecord rec{tswapstate::Begun, plan_.Source, plan_.AllTables, plan_.Territories, kept_, made_};
     const Status result = PutBack(folder_, rec);
     if (result.ok()) RemoveRecord(folder_);
     LiveFolders().erase(FolderKey(folder_));
@@ -287,7 +388,7 @@ Status tprojectswap::Undo() {
 
 Status tprojectswap::Commit() {
     if (!Active()) return {};
-    tswaprecord rec{tswapstate::Done, source_, kept_, made_};
+    const tswaprecord rec{tswapstate::Done, plan_.Source, plan_.AllTables, plan_.Territories, kept_, made_};
     // Until the record says so, the next open would undo the import.
     if (Status written = WriteRecord(folder_, rec); !written.ok()) return written;
     DropCopies(folder_, rec);
@@ -322,25 +423,66 @@ std::string RecoverProjectSwap(const std::string& folder) {
                W1251(" е повреден: файловете на проекта не са променени. Проверете ги и изтрийте записа.");
     switch (rec.state) {
     case tswapstate::Prepared:
+    case tswapstate::Done:
         DropCopies(dir, rec);
         RemoveTemporaries(dir, rec);
         RemoveRecord(dir);
         break;
     case tswapstate::Begun:
-        if (const Status back = PutBack(dir, rec); !back.ok())
-            return ImportText(rec, dir) + W1251(" не е завършил, а проектът не можа да бъде върнат, както беше: ") +
-                   back.message() + W1251(". Ще бъде опитано отново при следващото отваряне на проекта.");
+        if (const Status back = PutBack(dir, rec); !back.ok()) return RecoveredText(rec, dir, back);
         RemoveRecord(dir);
         break;
-    case tswapstate::Done:
-        DropCopies(dir, rec);
-        RemoveTemporaries(dir, rec);
-        RemoveRecord(dir);
-        return ImportText(rec, dir) + W1251(" е бил прекъснат, докато се довършва. Вносът е довършен: проектът е с "
-                                            "данните от вноса, а копията на старите му файлове са изтрити.");
     }
-    return ImportText(rec, dir) + W1251(" не е завършил. Проектът е върнат, както беше преди вноса, а файловете, "
-                                        "оставени от вноса, са изтрити.");
+    return RecoveredText(rec, dir, {});
+}
+
+std::vector<std::string> StrayTableCopies(const std::string& folder) {
+    std::vector<std::string> stray;
+    if (LiveFolders().count(FolderKey(folder))) return stray;
+    // A temporary's name is its file's, "~tmp" and six letters or digits.
+    constexpr size_t Tail = 10;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code type;
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(type) || it->is_symlink(type) || name.size() <= Tail) continue;
+        const std::string table = name.substr(0, name.size() - Tail);
+        if (IsTableName(table) && IsTempFileOf(name, table)) stray.push_back(name);
+    }
+    std::sort(stray.begin(), stray.end());
+    return stray;
+}
+
+void RecoverProjectFolder(const std::string& folder, tfeedback* progress, std::vector<std::string>* told) {
+    // Another program that holds the folder may be in the middle of its own import.
+    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder.empty() ? "." : folder);
+    if (!held.ok()) return;
+    const std::string recovered = RecoverProjectSwap(folder);
+    if (told) {
+        if (!recovered.empty()) told->push_back(recovered);
+        return;
+    }
+    const std::vector<std::string> stray = StrayTableCopies(folder);
+    if (recovered.empty() && stray.empty()) return;
+    // Not hidden behind the progress window.
+    if (progress) progress->SetShown(false);
+    if (!recovered.empty()) ShowMsgOk(recovered);
+    if (!stray.empty()) {
+        std::string names;
+        for (const std::string& name : stray)
+            names += (names.empty() ? "" : ", ") + MessageName(name);
+        const std::string question =
+            W1251("В папката ") + Shown(folder) +
+            W1251(" има копия на таблици, оставени от програмата, когато е била спряна по време на работа: ") + names +
+            W1251(". Програмата не ги използва; те може да пазят таблиците, каквито са били преди прекъсването. "
+                  "Желаете ли да бъдат изтрити? (Ако не, ще бъдат показани отново при следващото отваряне.)");
+        if (MessageBoxBg(question, mtConfirmation, mbYesNo, 0) == mrYes)
+            for (const std::string& name : stray) {
+                std::error_code removed;
+                fs::remove(fs::path(folder) / name, removed);
+            }
+    }
+    if (progress) progress->SetShown(true);
 }
 
 } // namespace qm

@@ -2,8 +2,9 @@
 // the imported file), kept so that an import that does not finish leaves the project as it
 // was, even when the program is killed or the power fails in the middle of it.
 //
-// Before the first file is changed, every table of the folder and every named file that
-// exists is copied beside itself under a temporary name (core/filehelpers.h) that ends in
+// Before the first file is changed, every table of the folder (or, for the reading of a
+// cadastre, only the tables of its land territories) and every named file that exists is
+// copied beside itself under a temporary name (core/filehelpers.h) that ends in
 // ".old" ("LES.A~tmpk3Xq9Z.old"), and a record
 // of the swap ("import.jrn") is written into the folder: the imported file, each file and
 // its copy, and the files the import may make. The record changes state by whole-file
@@ -25,8 +26,22 @@
 
 namespace qm {
 
+class tfeedback;
+
 // The record's file name in the project folder.
 inline constexpr const char* ProjectSwapRecordName = "import.jrn";
+
+// What a swap keeps.
+struct tswapplan {
+    std::string Source;             // the imported file (UTF-8), for the messages
+    std::vector<std::string> Files; // names in the folder: kept when they exist, else made
+    // Every ".dbf" of the folder is kept and any new one is made (the import of a whole
+    // project); otherwise only the tables named in Files are looked after, and the folder's
+    // other tables are left alone (the reading of a cadastre into a project's folder).
+    bool AllTables = true;
+    // A reading of a cadastre: the codes of its land territories (the messages say so).
+    std::vector<std::string> Territories;
+};
 
 class tprojectswap {
 public:
@@ -38,9 +53,13 @@ public:
     // Keeps every ".dbf" of the folder and those of `files` (names without folder) that
     // exist; the others are recorded as made by the import. `source` names the imported file
     // in the messages. Fails, with nothing left behind and nothing changed, when a copy or
-    // the record cannot be written; the message names the file and the reason.
+    // the record cannot be written; the message names the file and the reason (a full disk
+    // names the folder).
     [[nodiscard]] Status Begin(const std::string& folder, const std::string& source,
-                               const std::vector<std::string>& files);
+                               const std::vector<std::string>& files) {
+        return Begin(folder, tswapplan{source, files, true, {}});
+    }
+    [[nodiscard]] Status Begin(const std::string& folder, const tswapplan& plan);
     // Puts every kept file back and removes what was made since. Fails, naming the first
     // file that could not be put back, when a rename fails; the record then stays, so that
     // the next open tries again.
@@ -52,7 +71,7 @@ public:
 
 private:
     std::string folder_;
-    std::string source_;
+    tswapplan plan_;                                        // Files as found: kept ones under their own spelling
     std::vector<std::pair<std::string, std::string>> kept_; // file, copy (names in the folder)
     std::vector<std::string> made_;                         // names in the folder
 };
@@ -61,5 +80,20 @@ private:
 // Empty when the folder has no record, or when a swap of this program is running there;
 // otherwise the one message for the user: what was found and what was done.
 std::string RecoverProjectSwap(const std::string& folder);
+
+// Copies of tables that no record names ("ABPO.DBF~tmpk3Xq9Z"): what a save of a table, or a
+// program that kept its copies only in memory, left when it was killed. Names in the folder,
+// sorted; none while a swap of this program runs there.
+std::vector<std::string> StrayTableCopies(const std::string& folder);
+
+// What the open of a project's map (a forest map, a cadastral map) does first, once no other
+// program holds the folder (platform/dbase/dbffolderlock.h): the record of an import that did
+// not finish is acted on and the user told in one message; stray copies of tables are named
+// in one question, and removed when the user agrees (otherwise they are named again at the
+// next open). The progress window, when given, is hidden meanwhile. Where no dialog may be
+// shown (a map read on its first drawing), `told` takes the message instead and the
+// question waits for an open that may ask it.
+void RecoverProjectFolder(const std::string& folder, tfeedback* progress = nullptr,
+                          std::vector<std::string>* told = nullptr);
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "db/tables/dbfcache.h"
 #include "platform/dbase/dbreport.h"
 
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/dbase/dbfops.h"
 #include "platform/dbase/dbfpath.h"
 
@@ -75,6 +76,7 @@ tdbfile::~tdbfile() {
 
 void tdbfile::Init(const std::string& fileName, const std::vector<std::string>& indexExpressions) {
     fileName_ = fileName;
+    generation_ = nullptr;
     const tfilenameparts parts = SplitFileName(fileName);
     folder_ = parts.folder;
     bareName_ = parts.name;
@@ -120,6 +122,15 @@ void tdbfile::Empty() {
         return;
     }
     if (auto path = FindTableFile(tableName_ + ".dbf")) (void)DbfEmptyTable(*path);
+}
+
+uint64_t tdbfile::Generation() const {
+    if (!generation_) generation_ = &DbfGeneration(fileName_ + ".dbf");
+    return *generation_;
+}
+
+void tdbfile::LookAtDisk() const {
+    DbfLookAtDisk(fileName_ + ".dbf");
 }
 
 std::string tdbfile::DbfPathGuess() const {
@@ -232,6 +243,10 @@ int32_t tdbfile::RecordCount() {
     return static_cast<int32_t>(DbfRecordCountOfFile(tableName_ + ".dbf"));
 }
 
+int32_t tdbfile::LiveCount() {
+    return CheckOpen() ? static_cast<int32_t>(table_->LiveCount()) : 0;
+}
+
 bool tdbfile::IsReadOnly() {
     return !CheckOpen() || !table_->CanModify();
 }
@@ -336,6 +351,8 @@ bool tdbfile::Restructure() {
         std::string why;
         if (!CommitTempFile(tempPath, original->string(), &why))
             st = DbfError(kDbfErrIo, "Таблица " + original->string() + ": " + why);
+        else
+            DbfNoteReplaced(*original);
     }
     if (!st.ok()) {
         if (!tempPath.empty()) (void)DbfDeleteTable(tempPath);
@@ -353,7 +370,7 @@ bool tdbfile::Restructure() {
 
 void tdbfile::TestAndRepair(tfeedback* progress) {
     if (!CheckOpen() || !table_->CanModify()) return;
-    const int32_t maximum = RecordCount();
+    const int32_t maximum = LiveCount();
     if (progress) {
         progress->Reset(maximum);
         progress->SetCaption(W1251("Тест ") + MessageName(bareName_) + " " + std::to_string(maximum) +

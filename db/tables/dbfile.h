@@ -86,6 +86,9 @@ public:
     void RegenIndexes();
     // The header's record count (deleted rows included), read from the file when closed.
     int32_t RecordCount();
+    // The rows not marked deleted: the rows a walk visits, and the count a user is told.
+    // Opens the table when closed; 0 when it does not open.
+    int32_t LiveCount();
     bool IsReadOnly();
     // Rebuilds the file under the current field list keeping its rows (see the .cpp).
     // False, with the original table kept open, when the rebuild failed.
@@ -99,6 +102,14 @@ public:
     static void ClearProductionIndexFlag(const std::string& dbfPath);
     // Closes the table, deletes its ".MDX" and writes 0x8E (BGDB868) to header byte 29.
     void FixLanguageDriver();
+
+    // The write generation of the table's file (platform/dbase/dbfgeneration.h): a copy of
+    // the table's rows kept elsewhere compares it before use. An integer read; the table
+    // need not be open.
+    uint64_t Generation() const;
+    // Compares the table's file with what the process saw of it last, so that another
+    // program's writes move Generation (one stat; the rows are read again when it changed).
+    void LookAtDisk() const;
 
     DbfTable& Table() { return *table_; }
     const DbfTable& Table() const { return *table_; }
@@ -135,7 +146,8 @@ private:
     std::vector<std::string> tagNames_;
     std::vector<std::string> legacyIndexFiles_;
     bool opened_ = false;
-    uint64_t boundStructure_ = 0; // the engine's structure version BindFields last ran for
+    uint64_t boundStructure_ = 0;                  // the engine's structure version BindFields last ran for
+    mutable const uint64_t* generation_ = nullptr; // the file's generation, found on first use
     Status lastError_;
 };
 

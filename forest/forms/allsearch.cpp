@@ -34,6 +34,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -234,6 +235,14 @@ void TfAllSearch::showEvent(QShowEvent* event) {
 void TfAllSearch::closeEvent(QCloseEvent* event) {
     Finish();
     QDialog::closeEvent(event);
+}
+
+void TfAllSearch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfAllSearch::SelectPage(int index) {
@@ -708,6 +717,10 @@ void TfAllSearch::OpenCurrent(int page) {
     } else if (InventoryHooks().OpenOtdelForm) {
         InventoryHooks().OpenOtdelForm(this, document_, otdel);
     }
+    // The results are a copy of the rows: the form (its reports, its edits) may have written
+    // them, so the search runs again, on the row it stood on where that still matches.
+    if (const Status again = query.Refresh(); !again.ok()) ShowMessageBg(again.message());
+    UpdateCount(page);
 }
 
 void TfAllSearch::SetSelected(int page, bool selected, bool onlyNew) {

@@ -93,6 +93,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Escape closes a list or an editor, never the form: it has no cancel button, and "Изход"
+    // or the close box end it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildPodPage(QWidget* page);

@@ -249,6 +249,9 @@ bool TfErrlist::Reopen(const std::string& sql) {
     qErr.Close();
     qErr.SetSQL(sql);
     const bool opened = qErr.Open().ok();
+    // The messages are read whole: the column is as wide as they are (a scroll bar beyond
+    // the window), not cut at the default width.
+    list_->resizeColumnToContents(0);
     RowChanged();
     return opened;
 }

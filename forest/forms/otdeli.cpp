@@ -63,25 +63,20 @@ void ShowError(const Status& st) {
 // with a message.
 class tdigitlist : public QObject {
 public:
-    tdigitlist(QObject* parent, QWidget* next) : QObject(parent), next_(next) {}
+    using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            next_->setFocus();
-            return true;
-        }
         const QString t = key->text();
-        if (t.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab) return false;
+        if (t.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab ||
+            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return false;
         if (key->modifiers() & Qt::ControlModifier) return false;
         if (t.size() == 1 && (t[0].isDigit() || t[0] == QLatin1Char(' '))) return false;
         ShowPlainMessage(W1251("Това поле може да съдържа само цифри (0 - 9)"));
         if (auto* w = qobject_cast<QWidget*>(watched)) w->setFocus();
         return true;
     }
-
-private:
-    QWidget* next_;
 };
 
 } // namespace
@@ -89,6 +84,8 @@ private:
 TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fOtdeli"));
+    // Enter moves between the fields; no button but one with the focus takes it.
+    KeepEnterFromButtons(this);
     orgKind_ = DocumentOrgKind(document);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -144,7 +141,13 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     grid->addWidget(new QLabel(Q("Брой подотдели")), 5, 0);
     grid->addWidget(lCount, 5, 1);
     layout->addLayout(grid);
-    cb->lineEdit()->installEventFilter(new tdigitlist(this, eVT));
+    cb->installEventFilter(new tdigitlist(this));
+    // Enter moves to the typed compartment, as leaving the list does, and on to the
+    // territory kind.
+    InstallEnterAction(cb, [this] {
+        cbChosen(Text(cb));
+        eVT->setFocus();
+    });
 
     gridPods = new QTableView;
     gridPods->setObjectName(QStringLiteral("gridPods"));
@@ -186,13 +189,18 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     connect(bShowOtdel, &QPushButton::clicked, this, [this] {
         if (dm_.tOtdeli.HasRecord()) doc_.GotoOtdelPod(MapTextOfKey(FieldText(dm_.tOtdeli, "OTDEL")), {}, true);
     });
-    connect(bPreOtdel, &QPushButton::clicked, this, [this] { RunReportWindows(10, &doc_, {}, 0, this); });
+    connect(bPreOtdel, &QPushButton::clicked, this,
+            [this] { RunOverRecord([this] { RunReportWindows(10, &doc_, {}, 0, this); }); });
     connect(bSketch, &QPushButton::clicked, this, [this] {
         if (!dm_.tOtdeli.HasRecord()) return;
         SkicaSettings().Current = 0; // the compartment template
-        RunReportWindows(12, &doc_, FieldText(dm_.tOtdeli, "OTDEL"), 0, this);
+        const std::string shown = FieldText(dm_.tOtdeli, "OTDEL");
+        RunOverRecord([this, shown] { RunReportWindows(12, &doc_, shown, 0, this); });
     });
-    connect(bPlan, &QPushButton::clicked, this, [this] { RunReportWindows(14, &doc_, {}, 0, this); });
+    // The planimetry sheet equalises the compartment: it writes this row and its
+    // sub-compartments' rows.
+    connect(bPlan, &QPushButton::clicked, this,
+            [this] { RunOverRecord([this] { RunReportWindows(14, &doc_, {}, 0, this); }); });
     connect(bKml, &QPushButton::clicked, this, [this] {
         if (doc_.CurOtdel) (void)ShowKmlOfOtdel(*doc_.CurOtdel, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);
     });
@@ -313,21 +321,40 @@ void TfOtdeli::bTUClick() {
 }
 
 void TfOtdeli::OpenPod() {
-    // The sub-compartment form may delete or renumber rows: come back by key.
-    const std::string otdel = FieldText(dm_.tOtdeli, "OTDEL");
     std::string pod, podOtdel;
     if (dm_.tOTPOD.Active() && dm_.tOTPOD.HasRecord()) {
         pod = FieldText(dm_.tOTPOD, "POD");
         podOtdel = FieldText(dm_.tOTPOD, "OTDEL");
     }
-    if (dm_.tOtdeli.State() == tdatasetstate::Edit) ShowError(dm_.tOtdeli.Post());
     // The form stays up under the other one: hiding a modal window ends it.
-    ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod);
+    RunOverRecord([this, podOtdel, pod] { ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod); });
+}
+
+void TfOtdeli::RunOverRecord(const std::function<void()>& command) {
+    WriteSelected();
+    // What was typed goes into this row now, not into whatever row stands here afterwards; a
+    // value the table refuses keeps the form as it is.
+    if (dm_.tOtdeli.State() == tdatasetstate::Edit || dm_.tOtdeli.State() == tdatasetstate::Insert) {
+        const Status st = dm_.tOtdeli.Post();
+        if (!st.ok()) {
+            ShowError(st);
+            return;
+        }
+    }
+    const bool has = dm_.tOtdeli.Active() && dm_.tOtdeli.HasRecord();
+    const std::string otdel = has ? FieldText(dm_.tOtdeli, "OTDEL") : std::string();
+    const RecordValues kept = saved_;
+    RecordValues before;
+    if (has) SaveRecordValues(tdatasetaccess(dm_.tOtdeli), before);
+    command();
+    // The command may have written, renumbered or deleted the row: come back by key.
     (void)dm_.tOtdeli.Refresh();
     (void)dm_.tOTPOD.Refresh();
     fillcb();
-    if (!dm_.tOtdeli.Locate("OTDEL", {otdel})) dm_.tOtdeli.First();
+    const bool back = has && dm_.tOtdeli.Locate("OTDEL", {otdel});
+    if (!back) dm_.tOtdeli.First();
     otdeliscroll();
+    if (back) saved_ = RebaseRecordValues(kept, before, saved_);
     NavEnable();
 }
 

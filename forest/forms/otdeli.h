@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -46,6 +47,11 @@ public:
     void bSaveClick();
     void bTUClick();
     void OpenPod(); // the sub-compartment list's double click
+    // Runs a command that may write this form's row (a report, the sub-compartment form)
+    // over it: what was typed goes into the row first; afterwards the form shows the row as
+    // stored, and the change question asks only about what the user typed before
+    // (RebaseRecordValues). A row the command removed leaves the form on the first one.
+    void RunOverRecord(const std::function<void()>& command);
 
     QComboBox* cb;
     QLabel* lCount;

@@ -62,6 +62,8 @@ using namespace podotdelihelpers;
 TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
     setObjectName(QStringLiteral("fPodotdeli"));
+    // Enter moves between the fields; no button but one with the focus takes it.
+    KeepEnterFromButtons(this);
     orgKind_ = DocumentOrgKind(document);
 
     auto* layout = new QVBoxLayout(this);
@@ -92,7 +94,8 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     layout->addLayout(foot);
 
     connect(bShow, &QPushButton::clicked, this, &TfPodotdeli::bShowClick);
-    connect(bTaks, &QPushButton::clicked, this, [this] { RunReportWindows(11, &doc_, {}, 0, this); });
+    connect(bTaks, &QPushButton::clicked, this,
+            [this] { RunOverRecord([this] { RunReportWindows(11, &doc_, {}, 0, this); }); });
     connect(bNew, &QPushButton::clicked, this, &TfPodotdeli::bNewClick);
     connect(bDelete, &QPushButton::clicked, this, &TfPodotdeli::bDeleteClick);
     connect(bRenumber, &QPushButton::clicked, this, &TfPodotdeli::bRenumberClick);
@@ -410,18 +413,32 @@ void TfPodotdeli::done(int result) {
 }
 
 void TfPodotdeli::bOtdelClick() {
-    // The compartment form may delete or renumber this row: come back by key.
-    const std::string otdel = lastOtdel_, pod = lastPod_;
-    // What was typed goes into this row now, not into whatever row stands here afterwards.
-    if (dm_.tpo.State() == tdatasetstate::Edit) ShowError(dm_.tpo.Post());
     // The form stays up under the other one: hiding a modal window ends it.
-    ForestDialogs().OpenOtdelForm(this, doc_, OtdelKey(Trim(otdel)));
+    const std::string otdel = lastOtdel_;
+    RunOverRecord([this, otdel] { ForestDialogs().OpenOtdelForm(this, doc_, OtdelKey(Trim(otdel))); });
+}
+
+void TfPodotdeli::RunOverRecord(const std::function<void()>& command) {
+    WriteContourFlags();
+    // What was typed goes into this row now, not into whatever row stands here afterwards; a
+    // value the table refuses keeps the form as it is.
+    if (!PostNatura()) return;
+    const bool has = dm_.tpo.Active() && dm_.tpo.HasRecord();
+    const std::string otdel = has ? FieldText(dm_.tpo, "OTDEL") : std::string();
+    const std::string pod = has ? FieldText(dm_.tpo, "POD") : std::string();
+    const RecordValues kept = saved_;
+    RecordValues before;
+    if (has) SaveRecordValues(tdatasetaccess(dm_.tpo), before);
+    command();
+    // The command may have written, renumbered or deleted the row: come back by key.
     (void)dm_.tpo.Refresh();
     (void)dm_.tOtdeli.Refresh();
-    if (!GotoKey(otdel, pod)) dm_.tpo.First();
+    const bool back = has && GotoKey(otdel, pod);
+    if (!back) dm_.tpo.First();
     fillcb1();
     lastOtdel_.clear();
     podotdeliscroll();
+    if (back) saved_ = RebaseRecordValues(kept, before, saved_);
     NavEnable();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ public:
     void bSaveClick();
     void bOtdelClick();
     void bShowClick();
+    // Runs a command that may write this form's row (a report, the compartment form) over
+    // it: the flags and what was typed go into the row first; afterwards the form shows the
+    // row as stored, and the change question asks only about what the user typed before
+    // (RebaseRecordValues). A row the command removed leaves the form on the first one.
+    void RunOverRecord(const std::function<void()>& command);
     // The number lists: a chosen compartment / sub-compartment (typed or picked).
     void cboChosen(const std::string& text, bool typed);
     void cbpoChosen(const std::string& text);

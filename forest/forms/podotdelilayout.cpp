@@ -72,7 +72,7 @@ void TfPodotdeli::BuildHead(QWidget* head) {
     cbo->setObjectName(QStringLiteral("cbo"));
     cbo->setEditable(true);
     cbo->setInsertPolicy(QComboBox::NoInsert);
-    InstallKeyFilter(cbo->lineEdit(), KeyFilterKind::DigitsStar);
+    InstallKeyFilter(cbo, KeyFilterKind::DigitsStar);
     cbpo = new QComboBox;
     cbpo->setObjectName(QStringLiteral("cbpo"));
     cbpo->setEditable(true);
@@ -82,7 +82,7 @@ void TfPodotdeli::BuildHead(QWidget* head) {
     grid->addWidget(new QLabel(Q("Подотдел")), 0, 2);
     grid->addWidget(cbpo, 0, 3);
     connect(cbo, &QComboBox::activated, this, [this](int) { cboChosen(Text(cbo), false); });
-    connect(cbo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    InstallEnterAction(cbo, [this] {
         cboChosen(Text(cbo), true);
         cbpo->setFocus();
     });
@@ -96,9 +96,10 @@ void TfPodotdeli::BuildHead(QWidget* head) {
         if (!typed.empty() && PodKey(typed) != PodKey(Trim(lastPod_))) cbpoChosen(PodKey(typed));
     });
     connect(cbpo, &QComboBox::activated, this, [this](int) { cbpoChosen(Text(cbpo)); });
-    connect(cbpo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    InstallEnterAction(cbpo, [this] {
         cbpo->setEditText(FromAnsi(PodKey(Trim(Text(cbpo)))));
         cbpoChosen(Text(cbpo));
+        FocusNextControl(cbpo);
     });
 
     int r = 1;

@@ -181,6 +181,9 @@ void TfSearchDV::ShowPod() {
     // The search stays up under the sub-compartment form: hiding a modal window ends it, and
     // the criteria and results with it.
     InventoryHooks().OpenPodForm(this, document_, otdel, pod);
+    // The results are a copy of the rows, which the form may have written: the search runs
+    // again, on the row it stood on where that still matches.
+    if (const Status again = qSearchDV.Refresh(); !again.ok()) ShowMessageBg(again.message());
 }
 
 int TfSearchDV::Mark(bool selected) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "geo/pairsystem.h"
 #include "georef/transform/pointgrid.h"
 
 #include <QDialog>
@@ -40,13 +41,15 @@ inline constexpr int TransResultPickControl = 101; // "Избор на опор�
 inline constexpr int TransResultPointAtMap = 102;  // "Указване на точка"
 
 // What the shell gives the dialog: the conversion of a document between systems (mapio's
-// ConvertCoordSys, which saves and registers it) and its file dialogs. A file dialog
-// returns the chosen name (empty: cancelled) and the 1-based filter chosen; filters are
-// "name|pattern|name|pattern..." lists. Without a hook the Qt file dialogs are used.
+// ConvertCoordSys, which saves and registers it), its file dialogs and its choice dialog. A
+// file dialog returns the chosen name (empty: cancelled) and the 1-based filter chosen;
+// filters are "name|pattern|name|pattern..." lists. The choice dialog asks which system a
+// control-point file is in. Without a hook the Qt file dialogs and a Qt message box are used.
 struct ttranshooks {
     std::function<Status(tafile& doc, const tcoordtrans& record, int source, int target)> ConvertDocument;
     std::function<std::string(const std::string& folder, const std::string& filter, int& filterIndex)> OpenFile;
     std::function<std::string(const std::string& proposed, const std::string& filter, int& filterIndex)> SaveFile;
+    tpairask Ask;
 };
 
 // The pages, in order.

@@ -357,7 +357,8 @@ Status tmaptrans::Scale(tafile& doc) {
 }
 
 tmaptrans::tfileorigin tmaptrans::LoadPointsText(std::string_view text, double refEasting, double refNorthing,
-                                                 int system, const tmaparea& area, tpairreading* reading) {
+                                                 int system, const tmaparea& area, tpairreading* reading,
+                                                 const tpairask& ask) {
     struct tfileline {
         std::string name;
         double oldN, oldE, newN, newE;
@@ -389,7 +390,9 @@ tmaptrans::tfileorigin tmaptrans::LoadPointsText(std::string_view text, double r
     // those of another system, converted from it; a file of a system that cannot be
     // converted changes nothing.
     tpairreading decided;
-    if (!lines.empty()) decided = ReadPair(system, lines[0].oldN, lines[0].oldE, refNorthing, refEasting, area);
+    if (!lines.empty())
+        decided = SettlePair(ReadPair(system, lines[0].oldN, lines[0].oldE, refNorthing, refEasting, area), system,
+                             lines[0].oldN, lines[0].oldE, W1251("Координатите във файла"), ask);
     if (reading) *reading = decided;
     if (decided.kind == tpairreading::Refused) return tfileorigin::Refused;
     points.clear();
@@ -418,14 +421,15 @@ tmaptrans::tfileorigin tmaptrans::LoadPointsText(std::string_view text, double r
 }
 
 tmaptrans::tfileorigin tmaptrans::LoadPoints(const std::string& fileName, double refEasting, double refNorthing,
-                                             int system, const tmaparea& area, tpairreading* reading) {
+                                             int system, const tmaparea& area, tpairreading* reading,
+                                             const tpairask& ask) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
     if (!found) return tfileorigin::NoPoints;
     std::ifstream in(*found, std::ios::binary);
     if (!in) return tfileorigin::NoPoints;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return LoadPointsText(bytes.str(), refEasting, refNorthing, system, area, reading);
+    return LoadPointsText(bytes.str(), refEasting, refNorthing, system, area, reading, ask);
 }
 
 std::string tmaptrans::FileOriginText(tfileorigin origin, int system, double refEasting, double refNorthing,
@@ -443,9 +447,10 @@ std::string tmaptrans::FileOriginText(tfileorigin origin, int system, double ref
     case tfileorigin::Converted:
         return W1251("Координатите във файла са приети за абсолютни в ") + CoordSystem(reading.system).longName +
                W1251(" и са преобразувани в ") + CoordSystem(system).longName + ref;
-    case tfileorigin::Refused:
-        return RefusedPairText(W1251("Координатите във файла"), reading, system) +
-               W1251(" Контролните точки не са прочетени.");
+    case tfileorigin::Refused: {
+        const std::string why = RefusedPairText(W1251("Координатите във файла"), reading, system);
+        return why + (why.empty() ? "" : " ") + W1251("Контролните точки не са прочетени.");
+    }
     case tfileorigin::Offsets:
         return W1251("Координатите във файла са приети за отмествания от опорната точка на картата.");
     case tfileorigin::NoPoints:

@@ -77,13 +77,15 @@ public:
     // point's old position decides for the file (ReadPair, by the map's system, reference
     // point and area): the map's own absolute coordinates have the reference point
     // subtracted; those of another system are converted into the map's first; offsets are
-    // taken as they are. A file of another system that cannot be converted (or lands far
-    // from the map) changes nothing: Refused. reading (or none) gets the first point's.
+    // taken as they are. Where the system cannot be told, ask settles it (SettlePair; none:
+    // nothing is read). A file of another system that cannot be converted (or lands far from
+    // the map, or whose question got no system) changes nothing: Refused. reading (or none)
+    // gets the first point's.
     tfileorigin LoadPoints(const std::string& fileName, double refEasting, double refNorthing, int system,
-                           const tmaparea& area = {}, tpairreading* reading = nullptr);
+                           const tmaparea& area = {}, tpairreading* reading = nullptr, const tpairask& ask = {});
     // The control-point file read from its bytes (the rule of LoadPoints).
     tfileorigin LoadPointsText(std::string_view text, double refEasting, double refNorthing, int system,
-                               const tmaparea& area = {}, tpairreading* reading = nullptr);
+                               const tmaparea& area = {}, tpairreading* reading = nullptr, const tpairask& ask = {});
     // What was taken, for the user (Windows-1251); empty for NoPoints. reading: the one
     // LoadPoints gave (Converted and Refused name its system).
     static std::string FileOriginText(tfileorigin origin, int system, double refEasting, double refNorthing,

@@ -75,6 +75,8 @@ void tafilec::TransformCoords(const tcoordtrans& record, bool roundOrigin, doubl
             convertFloat(c.LabelX, c.LabelY);
             if (c.Label2X != 0 || c.Label2Y != 0) convertFloat(c.Label2X, c.Label2Y);
             if (c.Label3X != 0 || c.Label3Y != 0) convertFloat(c.Label3X, c.Label3Y);
+            // The area as read belongs to the coordinates it was read from.
+            c.RefArea = 0;
             c.CalcBounds();
         }
     });

@@ -25,13 +25,19 @@ tsinglerect EmptyBoxAtGroupPoint(const tcontourgroup& group) {
     return {x, y, x, y};
 }
 
+// The area a contour's row gets: the one computed from the coordinates as read while the
+// contour keeps them (an exchange file's reading), else the one of its singles.
+double TableArea(const tcontour& contour) {
+    return contour.RefArea > 0 ? contour.RefArea : contour.Area;
+}
+
 // Groups 1 and 5: the area of every contour that is not a separate object goes into the
 // group's table under its number.
 void StoreParcelAreas(tcontourgroup& group) {
     for (int32_t i = 0; i < group.Members->Count(); ++i) {
         YieldToEvents();
         const tcontour* c = group.Members->Member(i);
-        if (c->ObjectNo == 0 && group.Table) group.Table->SetPlost(c->Name, c->Area);
+        if (c->ObjectNo == 0 && group.Table) group.Table->SetPlost(c->Name, TableArea(*c));
     }
 }
 
@@ -95,7 +101,7 @@ tcadcontour::~tcadcontour() {
 }
 
 void tcadcontour::StoreArea() {
-    if (Group && Group->Table) Group->Table->SetPlost(Name, Area);
+    if (Group && Group->Table) Group->Table->SetPlost(Name, TableArea(*this));
 }
 
 tcadgroup::tcadgroup(std::string_view name, tafilec* document, tparceltable* table, tzeml* territory, int32_t number)

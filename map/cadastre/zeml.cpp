@@ -44,6 +44,10 @@ void tcadparceltable::SetPlost(std::string_view number, double area) {
     if (Table) Table->SetPlost(number, area);
 }
 
+uint64_t tcadparceltable::Generation() {
+    return Table ? Table->Generation() : 0;
+}
+
 // --- Territory ---
 
 tzeml::tzeml(std::string_view code, tafilec* document) : Code(code), Document(document) {

@@ -38,6 +38,7 @@ public:
     bool FindImot(std::string_view number, std::string_view code, tparcelrow& row) override;
     bool FindApartmentType(std::string_view number, int32_t objectNo, std::string& typeText) override;
     void SetPlost(std::string_view number, double area) override;
+    uint64_t Generation() override;
 };
 
 class tzeml : public tbaseobject {

@@ -311,6 +311,7 @@ bool tcontour::GetPolygons(tcollection*& rings) {
 }
 
 void tcontour::LoadCadAttributes() {
+    if (Group) Group->FollowTable();
     if (!AttrPending) return;
     AttrPending = 0;
     if (Kind != 1) {

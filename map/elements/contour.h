@@ -54,7 +54,7 @@ public:
     float LabelX = 0, LabelY = 0;
     float GrossArea = 0; // square metres inside the outer boundary
     float Area = 0;      // net area: GrossArea less the contours inside it
-    float DbArea = 0;    // area from the inventory, square metres; 0 until read
+    float DbArea = 0;    // area from the inventory, square metres; 0 until read (totdel::FollowTables drops it)
     float InnerX = 0, InnerY = 0;
     int32_t Kind = 0; // 0 forest sub-compartment; cadastral: the group number 1..6
     float Label2X = 0, Label2Y = 0;

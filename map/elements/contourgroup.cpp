@@ -38,6 +38,14 @@ tcontourgroup::~tcontourgroup() {
     GroupName.clear();
 }
 
+void tcontourgroup::FollowTable() {
+    const uint64_t generation = Table ? Table->Generation() : 0;
+    if (generation == AttrsRead) return;
+    AttrsRead = generation;
+    for (int32_t i = 0; i < Members->Count(); ++i)
+        Members->Member(i)->AttrPending = 1;
+}
+
 tcontour* tcontourgroup::First() const {
     return Members->Count() > 0 ? Members->Member(0) : nullptr;
 }

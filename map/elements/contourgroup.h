@@ -46,6 +46,14 @@ public:
     std::unique_ptr<tcontourmembers> Members;
     tparceltable* Table = nullptr;
     void* Link = nullptr;
+    // The table's generation (tparceltable::Generation) the members' attributes were read
+    // at; FollowTable has them read again once it moved.
+    uint64_t AttrsRead = 0;
+
+    // The attributes the members copied from the table (tcontour::LoadCadAttributes) are
+    // read again on their next use when the table was written since, whoever wrote it.
+    // Called by LoadCadAttributes; an integer compare when nothing changed.
+    void FollowTable();
 
     // Writes the summed area of every run of members of one name into the table.
     virtual void StoreAreas();

@@ -5,6 +5,7 @@
 
 #include "core/mapobject.h"
 
+#include <cstdint>
 #include <string>
 
 namespace qm {
@@ -25,6 +26,9 @@ public:
     std::string Number;      // compartment number
     float Area = 0;          // square metres; 0 = not yet summed
     tafile* Owner = nullptr; // the document, set when the compartment is added to one
+    // The tables' generation (tpodtable::Generation) that Area and the inventory areas of
+    // the contours (tcontour::DbArea) were read at; FollowTables drops them when it moved.
+    uint64_t AreasRead = 0;
     // The document's inventory table link, set with Owner.
     const tpodtablelink* Tables = nullptr;
 
@@ -54,8 +58,17 @@ public:
 
     // Area := the inventory areas of its sub-compartments, each name counted once (its
     // first part), names holding "*" left out; nothing when Area is not 0. An inventory
-    // area still 0 is read from the document's sub-compartment table and kept.
+    // area still 0 is read from the document's sub-compartment table and kept. Both are
+    // kept only while the tables are as they were read (FollowTables first).
     void SumArea();
+    // The copies of the tables kept here, Area and the contours' DbArea, are dropped (to be
+    // read again on their next use) when the document's tables were written since they were
+    // read, whoever wrote them. Every user of the copies calls it first: the labels, the
+    // sum, the sketch. An integer compare when nothing changed.
+    void FollowTables();
+    // Area := area (square metres), the compartment's own figure (the area import's),
+    // kept until the tables are written again; the contours' inventory areas are dropped.
+    void SetOwnArea(float area);
     // The number without its leading and trailing non-digits, as an integer (0 without digits).
     int32_t NumberValue() const;
     // 1 for a number holding "*" or the letters "ссф" (MIK), else 2.

@@ -145,6 +145,7 @@ void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t c
     fraction.Numerator = contour.Name;
     double area = contour.GrossArea;
     if (nom.PlotLeso) {
+        if (contour.Owner) contour.Owner->FollowTables();
         if (contour.DbArea == 0) {
             double hectares;
             if (tpodtable* table = PodTableOf(contour);
@@ -176,6 +177,7 @@ void DrawOtdelLabel(bool& stop, trealcanvas& canvas, totdel& otdel, uint32_t col
     if (!Nom().ShowStarLabels && !otdel.Number.empty() && otdel.Number[0] == '*') return;
     if (!InRange(vkOtdelNumbers)) return;
     const EngineContext& engine = Engine();
+    otdel.FollowTables();
     if (engine.PlotOtdelAsDrob && otdel.Area == 0 && PointInView(canvas, otdel.X, otdel.Y)) otdel.SumArea();
     tdrob& fraction = OtdelFraction();
     fraction.X = otdel.X;
@@ -208,7 +210,25 @@ void totdel::DrawHighlight(bool& stop, trealcanvas& canvas) {
         c->DrawHighlight(stop, canvas);
 }
 
+void totdel::FollowTables() {
+    tpodtable* table = PodTable();
+    const uint64_t generation = table ? table->Generation() : 0;
+    if (generation == AreasRead) return;
+    AreasRead = generation;
+    Area = 0;
+    for (tcontour* c = Pods; c; c = c->Next)
+        c->DbArea = 0;
+}
+
+void totdel::SetOwnArea(float area) {
+    FollowTables();
+    for (tcontour* c = Pods; c; c = c->Next)
+        c->DbArea = 0;
+    Area = area;
+}
+
 void totdel::SumArea() {
+    FollowTables();
     if (Area != 0) return;
     tpodtable* table = PodTable();
     double sum = 0;

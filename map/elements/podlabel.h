@@ -25,12 +25,14 @@ tdrob& PodFraction();
 tdrob& OtdelFraction();
 
 // The label of one sub-compartment contour in the colour: its name over its area (map
-// area, or with PlotLeso the inventory's project area, read once and kept in DbArea), for
+// area, or with PlotLeso the inventory's project area, kept in DbArea while the tables are
+// not written: totdel::FollowTables), for
 // a cut-out part the sub-compartment that encloses it, and the inventory lines. Nothing
 // when stop is set.
 void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t colour);
 // The label of one compartment in the colour: its number, over its area when compartment
-// areas are on.
+// areas are on (the sum of its sub-compartments' project areas, kept in Area while the
+// tables are not written: totdel::FollowTables).
 void DrawOtdelLabel(bool& stop, trealcanvas& canvas, totdel& otdel, uint32_t colour);
 // The inventory lines under a sub-compartment label (MIK), one part per label switch that
 // is on, parts separated by LF CR. info is read from the document's sub-compartment table

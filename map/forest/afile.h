@@ -210,6 +210,10 @@ public:
     bool ShowCadFile(std::string_view name, bool visible);
     // Frees the named map (nothing when absent) and repaints the window.
     void RemoveCadFile(std::string_view name);
+    // Frees the other attached maps that lie beside the map (in its folder, so over the same
+    // tables) and show one of its land territories (each read first when needed): they drew
+    // what a reading that replaced the territory has emptied. Their file names, in order.
+    std::vector<std::string> RemoveCadFilesReplacedBy(const tafilec& map);
     // A new list of the contours of the kind from every attached map; none without any.
     std::unique_ptr<tcollection> CollectCadObjects(int32_t kind);
 
@@ -297,6 +301,11 @@ public:
 
     // --- Drawing (map/forest/afiledraw.cpp); stop: the caller's cancel flag ---
 
+    // The generation of the project's tables that the drawing reads (tpodtable::Generation;
+    // 0 without tables): a picture of the map is stale once it moved. LookAtTables first
+    // looks at their files on disk, for another program's writes; Draw does so itself.
+    uint64_t TablesGeneration() const;
+    void LookAtTables();
     void Draw(bool& stop, trealcanvas& canvas);
     void DrawSelection(bool& stop, trealcanvas& canvas);
     void DrawLinesOfType(bool& stop, trealcanvas& canvas, uint8_t type);
@@ -417,9 +426,9 @@ public:
     // Checks of the map against itself and the inventory (map/forest/afile_checks.cpp). Each check
     // first deletes the error codes it writes, then adds a row per problem to the map's
     // error table; progress (or none) names the check and the compartment.
-    // The five checks in order, into the error table named after ZemFile (the map's bare
-    // name when ZemFile is empty), beside the map.
-    // Returns the number of rows the error table holds afterwards.
+    // The five checks in order, then the composition areas, into the error table named
+    // after ZemFile (the map's bare name when ZemFile is empty), beside the map.
+    // Returns the number of live rows the error table holds afterwards.
     int32_t CheckMap(tfeedback* progress);
     // The five checks of CheckMap in order; at progress's stop request the check running
     // ends before its next compartment and the rest do not run: false then.
@@ -436,6 +445,10 @@ public:
     void CheckDistantParts(tfeedback* progress, Terrdbfile& errors);
     // 111 sub-compartments that overlap by more than MinCrossArea.
     void CheckPodIntersections(tfeedback* progress, Terrdbfile& errors);
+    // 213 for the AREA of COMPOSITE: future-composition rows whose area is over their
+    // sub-compartment's project area, which the exchange-file import would refuse. Rows the
+    // import wrote (they carry a line of the file) are left alone.
+    void CheckCompositionAreas(tfeedback* progress, Terrdbfile& errors);
     // The contour's running number over the compartments in order, from 1 (the number the
     // exchange files give it); 0 when the document does not hold it.
     int32_t ContourNumber(const tcontour* contour) const;

@@ -11,6 +11,7 @@
 #include "core/numtext.h"
 #include "core/textutil.h"
 #include "db/checks/errtable.h"
+#include "db/checks/zemfields.h"
 #include "db/forest/keys.h"
 #include "map/elements/contour.h"
 #include "map/elements/contourgeom.h"
@@ -124,8 +125,8 @@ int32_t tafile::CheckMap(tfeedback* progress) {
     Terrdbfile errors;
     errors.Init(zem.folder.empty() ? map.folder + ZemFile : ZemFile);
     CalcContourShapes();
-    RunChecks(progress, errors);
-    return errors.RecordCount();
+    if (RunChecks(progress, errors)) CheckCompositionAreas(progress, errors);
+    return errors.LiveCount();
 }
 
 bool tafile::RunChecks(tfeedback* progress, Terrdbfile& errors) {
@@ -347,6 +348,19 @@ void tafile::CheckPodIntersections(tfeedback* progress, Terrdbfile& errors) {
             }
         }
     }
+}
+
+void tafile::CheckCompositionAreas(tfeedback* progress, Terrdbfile& errors) {
+    tcheckprogress p{progress, {}};
+    p.Start("Площи на бъдещия състав", 0);
+    constexpr int32_t kComposite = 6;
+    const int32_t area = ZemFieldIndex(kComposite, "AREA");
+    errors.DeleteCode(
+        213, [area](const terrrec& rec) { return rec.table == kComposite && rec.nom == area && rec.line == 0; });
+    std::vector<tcompositionexcess> rows;
+    if (!PodTable || !PodTable->CompositionOverArea(rows)) return;
+    for (const tcompositionexcess& row : rows)
+        errors.Add(terrrec(213, row.Otdel, row.Pod, 0, kComposite, row.Number, row.Area, area, {}, {}));
 }
 
 } // namespace qm

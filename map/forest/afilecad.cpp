@@ -8,6 +8,7 @@
 #include "db/projects/projects.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
+#include "map/cadastre/zeml.h"
 #include "map/mdichild.h"
 
 #include <algorithm>
@@ -90,6 +91,33 @@ void tafile::RemoveCadFile(std::string_view name) {
     }
     CadFiles->Remove(*map);
     if (Owner) Owner->Redraw();
+}
+
+std::vector<std::string> tafile::RemoveCadFilesReplacedBy(const tafilec& map) {
+    std::vector<std::string> removed;
+    auto* set = dynamic_cast<tafilecs*>(CadFiles.get());
+    if (!set) return removed;
+    const auto folderOf = [](const std::string& file) {
+        return std::filesystem::path(file).parent_path().lexically_normal();
+    };
+    const auto holds = [](const tafilec& doc, const std::string& code) {
+        return std::any_of(doc.Zemls->Items().begin(), doc.Zemls->Items().end(),
+                           [&](tbaseobject* item) { return static_cast<const tzeml*>(item)->Code == code; });
+    };
+    for (int32_t i = 0; i < set->Count(); ++i) {
+        tafilec& other = *set->Item(i);
+        if (&other == &map || folderOf(other.FileName) != folderOf(map.FileName)) continue;
+        // A map not read yet names its territories only once it is read.
+        (void)tafilecs::LoadOnFirstUse(other);
+        for (tbaseobject* item : map.Zemls->Items())
+            if (holds(other, static_cast<const tzeml*>(item)->Code)) {
+                removed.push_back(other.FileName);
+                break;
+            }
+    }
+    for (const std::string& name : removed)
+        RemoveCadFile(name);
+    return removed;
 }
 
 std::unique_ptr<tcollection> tafile::CollectCadObjects(int32_t kind) {

@@ -25,6 +25,7 @@
 #include "map/elements/uz.h"
 #include "map/forest/ordinalmaps.h"
 #include "map/nomenclature/nomenclature.h"
+#include "map/tablelinks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +53,17 @@ private:
 
 } // namespace
 
+uint64_t tafile::TablesGeneration() const {
+    return PodTable ? PodTable->Generation() : 0;
+}
+
+void tafile::LookAtTables() {
+    if (PodTable) PodTable->LookAtDisk();
+}
+
 void tafile::Draw(bool& stop, trealcanvas& canvas) {
     if (!DrawReady || stop) return;
+    LookAtTables();
     EngineContext& engine = Engine();
     const tnomenclature& nom = Nom();
     engine.CurrentScaleIndex = engine.MasScr ? ScaleIndex(engine.CurrentScale) : 1;

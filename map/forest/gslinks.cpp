@@ -6,6 +6,9 @@
 #include "db/tables/dbfields.h"
 #include "platform/dbase/dbreport.h"
 
+#include <cmath>
+#include <map>
+
 namespace qm {
 
 namespace {
@@ -22,6 +25,13 @@ template <class Visit> bool EachRow(tdbfile* table, Visit&& visit) {
     for (t.First(); t.HasRecord() && !t.Eof(); t.Next())
         visit(t);
     return true;
+}
+
+// Hectares to the tenth as the exchange file writes them: the stored hundredths rounded
+// half up, away from zero.
+int64_t ExchangeTenths(double hectares) {
+    const int64_t hundredths = std::llround(hectares * 100);
+    return hundredths < 0 ? -((-hundredths + 5) / 10) : (hundredths + 5) / 10;
 }
 
 } // namespace
@@ -121,9 +131,52 @@ bool tgspodtable::PodStock(std::string_view otdelNo, std::string_view podName, d
     return true;
 }
 
+namespace {
+
+// The tables a drawing of the map reads: the labels' rows and species, the thematic maps'
+// compartments and land territories.
+template <class Visit> void EachDrawnTable(tgs& gs, Visit&& visit) {
+    for (const tdbfile* table : {static_cast<const tdbfile*>(gs.po.get()), static_cast<const tdbfile*>(gs.dv.get()),
+                                 static_cast<const tdbfile*>(gs.O.get()), static_cast<const tdbfile*>(gs.ze.get())})
+        if (table) visit(*table);
+}
+
+} // namespace
+
+uint64_t tgspodtable::Generation() {
+    // Generations only grow: the sum moves whenever one of them does.
+    uint64_t sum = 0;
+    EachDrawnTable(gs_, [&](const tdbfile& table) { sum += table.Generation(); });
+    return sum;
+}
+
+void tgspodtable::LookAtDisk() {
+    EachDrawnTable(gs_, [](const tdbfile& table) { table.LookAtDisk(); });
+}
+
 bool tgspodtable::ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) {
     return EachRow(gs_.ze.get(), [&](const DbfTable& t) {
         rows.emplace_back(FieldInt(t, BindField(t, "ZEML")), FieldStr(t, BindField(t, "NAME")));
+    });
+}
+
+bool tgspodtable::CompositionOverArea(std::vector<tcompositionexcess>& rows) {
+    std::map<std::pair<std::string, std::string>, double> podAreas;
+    if (!EachRow(gs_.po.get(), [&](const DbfTable& t) {
+            podAreas.emplace(
+                std::pair(TrimSpaces(FieldStr(t, BindField(t, "OTDEL"))), TrimSpaces(FieldStr(t, BindField(t, "POD")))),
+                FieldFloat(t, BindField(t, "LAREA")));
+        }))
+        return false;
+    // The rows the exchange file carries: numbers 1 to 5 with a tree species.
+    return EachRow(gs_.co.get(), [&](const DbfTable& t) {
+        const int32_t number = FieldInt(t, BindField(t, "NUMBER"));
+        if (number < 1 || number > 5 || FieldInt(t, BindField(t, "DV")) <= 0) return;
+        tcompositionexcess row{FieldStr(t, BindField(t, "OTDEL")), FieldStr(t, BindField(t, "POD")), number,
+                               FieldFloat(t, BindField(t, "AR"))};
+        const auto pod = podAreas.find({TrimSpaces(row.Otdel), TrimSpaces(row.Pod)});
+        if (pod != podAreas.end() && ExchangeTenths(row.Area) > ExchangeTenths(pod->second))
+            rows.push_back(std::move(row));
     });
 }
 

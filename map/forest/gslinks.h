@@ -29,6 +29,9 @@ public:
     bool OtdelInt(std::string_view otdelNo, std::string_view column, int32_t& value) override;
     bool PodStock(std::string_view otdelNo, std::string_view podName, double& stock) override;
     bool ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) override;
+    bool CompositionOverArea(std::vector<tcompositionexcess>& rows) override;
+    uint64_t Generation() override;
+    void LookAtDisk() override;
 
 protected:
     tgs& gs_;

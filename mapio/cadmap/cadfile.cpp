@@ -7,10 +7,12 @@
 #include "core/filehelpers.h"
 #include "core/inifile.h"
 #include "core/replacefile.h"
+#include "db/projects/projectswap.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/cadastre/zeml.h"
 #include "map/sheet/ramka.h"
+#include "platform/dbase/dbffolderlock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -83,18 +85,41 @@ tcadmapresult ReadMapBytes(const std::string& fileName, std::string& found, std:
     return result;
 }
 
+// A reading of a cadastre or an import into the map's folder that the program did not live
+// to finish is undone (or finished) before the map or its tables are read. With `told`, what
+// was done is put there instead of shown.
+void RecoverFolderOf(const std::string& fileName, std::vector<std::string>* told) {
+    const fs::path folder = fs::path(fileName).parent_path().empty() ? fs::path(".") : fs::path(fileName).parent_path();
+    RecoverProjectFolder(folder.string(), nullptr, told);
+    // What a save of the map or of its settings that was cut short left beside them, unless
+    // another program holds the folder (and may be saving).
+    if (!DbfFolderLock::Take(folder).ok()) return;
+    const tfilenameparts parts = SplitFileName(fileName);
+    RemoveStaleTempFiles(fileName);
+    RemoveStaleTempFiles(parts.folder + parts.name + ".ini");
+}
+
 } // namespace
 
 tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* gauge) {
+    // An attached map is read on its first drawing, where no dialog is shown: what the
+    // recovery did goes with the map's warnings.
+    std::vector<std::string> told;
+    RecoverFolderOf(fileName, &told);
     std::string found, bytes;
     tcadmapresult result = ReadMapBytes(fileName, found, bytes);
-    if (result.Refused) return result;
+    if (result.Refused) {
+        for (const std::string& text : told)
+            result.Message = text + "\n" + result.Message;
+        return result;
+    }
 
     tcadreadoptions options;
     options.FileName = found;
     options.TakeFileName = true;
     options.Gauge = gauge;
     result = ReadCadMap(doc, bytes, options);
+    result.Warnings.insert(result.Warnings.begin(), told.begin(), told.end());
     if (result.Refused) return result;
     if (doc.Version >= "V6.09") doc.Frame->box = doc.Bounds;
     doc.Date = FileDate(found);
@@ -118,6 +143,7 @@ tcadmapresult LoadCadMap(tafilec& doc, const std::string& fileName, tfeedback* g
 }
 
 tcadmapresult CheckCadMap(const std::string& fileName) {
+    RecoverFolderOf(fileName, nullptr);
     std::string found, bytes;
     const tcadmapresult read = ReadMapBytes(fileName, found, bytes);
     if (read.Refused) return read;

@@ -83,6 +83,9 @@ void WriteForestMap(tafile& doc, std::vector<std::string>* warnings, const tbyte
 // whose project another program holds (kDbfErrFolderHeld), are refused before anything is
 // written.
 [[nodiscard]] Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName);
+// The refusal SaveToFile gives a map file in a folder whose project another program holds,
+// asked before anything else (an overwrite question, a choice of name); ok otherwise.
+[[nodiscard]] Status MapFolderFree(const std::string& fileName);
 
 // Reads a file into the document. A missing file gives false without a message; a
 // refused file shows its message (ShowMsgOk) and gives false. Unless merging the document

@@ -8,6 +8,7 @@
 #include "core/messagedialogs.h"
 #include "core/replacefile.h"
 #include "db/projects/projectswap.h"
+#include "map/cadastre/afilecs.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/parser.h"
@@ -145,6 +146,25 @@ bool MapFileHoldsOffset(double x, double y) {
     return !forestmap::BeyondMap(x) && !forestmap::BeyondMap(y);
 }
 
+namespace {
+
+fs::path FolderOfMap(const std::string& fileName) {
+    return fs::path(fileName).has_parent_path() ? fs::path(fileName).parent_path() : fs::path(".");
+}
+
+Status HeldRefusal(const Status& held) {
+    return Status(kDbfErrFolderHeld, held.message() + W1251(" Картата не е записана: запишете я в друга папка или "
+                                                            "след като другата програма затвори проекта."));
+}
+
+} // namespace
+
+Status MapFolderFree(const std::string& fileName) {
+    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(FolderOfMap(fileName));
+    if (!held.ok() && held.status().code() == kDbfErrFolderHeld) return HeldRefusal(held.status());
+    return {};
+}
+
 Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
     tmapfilereport report;
     // Written, it would be refused by every later reading of the file.
@@ -154,12 +174,9 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
                              W1251(" е извън допустимото"));
     // Another program that has the project of the folder open would lose this map, or this
     // one its changes: nothing is written there (the lock stays taken while the map is).
-    const fs::path folder = fs::path(fileName).has_parent_path() ? fs::path(fileName).parent_path() : fs::path(".");
+    const fs::path folder = FolderOfMap(fileName);
     const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
-    if (!held.ok() && held.status().code() == kDbfErrFolderHeld)
-        return Status(kDbfErrFolderHeld,
-                      held.status().message() + W1251(" Картата не е записана: запишете я в друга папка или след като "
-                                                      "другата програма затвори проекта."));
+    if (!held.ok() && held.status().code() == kDbfErrFolderHeld) return HeldRefusal(held.status());
     // A file without any write permission was made read-only on purpose; the new file's
     // rename would replace it all the same.
     std::error_code status;
@@ -231,6 +248,24 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
     return result;
 }
 
+namespace {
+
+// The folders of the document's attached cadastral maps but the project's own, each once.
+void RecoverCadastreFolders(tafile& doc, const fs::path& projectFolder, tfeedback* gauge) {
+    const auto* maps = dynamic_cast<const tafilecs*>(doc.CadFiles.get());
+    if (!maps) return;
+    std::error_code ec;
+    std::vector<fs::path> done = {fs::absolute(projectFolder, ec).lexically_normal()};
+    for (int32_t i = 0; i < maps->Count(); ++i) {
+        const fs::path folder = fs::path(maps->Item(i)->FileName).parent_path().lexically_normal();
+        if (folder.empty() || std::find(done.begin(), done.end(), folder) != done.end()) continue;
+        done.push_back(folder);
+        RecoverProjectFolder(folder.string(), gauge);
+    }
+}
+
+} // namespace
+
 bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY, bool merge,
                   bool referenceGiven) {
     tmapreadoptions options;
@@ -243,7 +278,7 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     // Another program that has the project open would lose this one's changes to its
     // tables, or this one its: the map is not opened (the lock stays taken while it is read;
     // its data set holds it from then on).
-    const fs::path folder = fs::path(fileName).has_parent_path() ? fs::path(fileName).parent_path() : fs::path(".");
+    const fs::path folder = FolderOfMap(fileName);
     const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
     if (!held.ok() && held.status().code() == kDbfErrFolderHeld) {
         ShowMsgOk(held.status().message() +
@@ -252,13 +287,7 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
     }
     // An import into the project that the program did not live to finish is undone (or
     // finished) before the project is read; the user is told what was found.
-    if (const std::string recovered = held.ok() ? RecoverProjectSwap(folder.string()) : std::string();
-        !recovered.empty()) {
-        // The message is not hidden behind the reading's progress window.
-        if (gauge) gauge->SetShown(false);
-        ShowMsgOk(recovered);
-        if (gauge) gauge->SetShown(true);
-    }
+    if (held.ok()) RecoverProjectFolder(folder.string(), gauge);
     Result<tmapfilereport> result = Status(MapFileMissing, {});
     {
         // Every table of the project that cannot be opened says so: one message for all.
@@ -266,6 +295,8 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
         result = LoadForestMap(doc, fileName, options);
     }
     if (!result.ok() && result.status().code() != MapFileMissing) ShowMsgOk(result.status().message());
+    // So are the folders of its cadastral maps, before their first drawing reads them.
+    if (result.ok()) RecoverCadastreFolders(doc, folder, gauge);
     if (result.ok() && forestmap::EnterpriseCodeOf(doc) == "  " && forestmap::NameOutsideCodePage(fileName))
         ShowMsgOk(W1251("Името на файла ") + Shown(fileName) +
                   W1251(" започва със знаци, които не са от кодовата таблица Windows-1251, и не дава код на ДГС: "

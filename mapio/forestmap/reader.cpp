@@ -297,6 +297,12 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
         parser.Parse();
     } catch (const tmapversionerror& e) {
         if (!options.Merge) doc.SetFileName(options.FileName);
+        // A cadastral map has the same extension and versions of its own (V6.11 to V6.23):
+        // the user is told what the file is and where it opens.
+        if (e.Version >= "V6.11" && e.Version <= "V6.23")
+            return Status(1, W1251("Файлът ") + shownName + W1251(" е кадастрална карта (версия ") + e.Version +
+                                 W1251("), а не горска карта. Кадастрална карта се добавя към отворена горска карта "
+                                       "през Файл › Import › *.a."));
         return Status(1, W1251("Грешна версия на файла ") + e.Version);
     } catch (const tmaptexterror& e) {
         return Status(1, W1251("Файлът ") + shownName + W1251(" е повреден, ред ") + std::to_string(e.Line) + ": " +

@@ -14,6 +14,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/mapformat.h"
 #include "mapio/shp/shpgeographic.h"
+#include "platform/dbase/dbferror.h"
 #include "platform/dbase/dbftable.h"
 
 #include <QCheckBox>
@@ -179,7 +180,8 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
     connect(edContourType, &QLineEdit::editingFinished, this,
             [this] { LineTypeFieldExit(edContourType, cbContourType); });
 
-    // The files.
+    // The files. A ".shp" or ".shx" that cannot be read is named and the dialog does not
+    // show (RunShpReadDialog); a ".dbf" that cannot be read the user may pass over.
     bool shpExists = false, shxExists = false;
     // Only the header: the import reads the records.
     const std::string shp = ReadAll(ShapefileName, shpExists, size_t(kShpHeaderSize));
@@ -192,6 +194,8 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
         } else {
             problem = header.status().message();
         }
+    } else {
+        problem = W1251("Файлът ") + MessageName(ShapefileName) + W1251(" не е намерен.");
     }
     if (ShapeType >= 0) {
         const std::string shxName = stem + ".shx";
@@ -205,8 +209,10 @@ TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* d
             problem = count.status().message();
         }
     }
-    if (!problem.empty()) ShowMsgOk(problem);
-    FillDbfGrid();
+    if (!problem.empty())
+        ShowMsgOk(problem);
+    else
+        ready_ = FillDbfGrid();
 
     FillSystems(cbShpCoordSys);
     FillSystems(cbDocCoordSys);
@@ -348,11 +354,18 @@ QString ColumnTitle(const std::string& name) {
 
 } // namespace
 
-void TfShpRead::FillDbfGrid() {
+bool TfShpRead::FillDbfGrid() {
     const std::string dbf = Folder + TableName;
     DbfTable table;
-    TableExists = table.Open(dbf, DbfOpenMode::ReadOnly).ok();
-    if (!TableExists) return;
+    const Status opened = table.Open(dbf, DbfOpenMode::ReadOnly);
+    TableExists = opened.ok();
+    // Without a table the shapes come alone; a table that is there but cannot be read is
+    // said, and the user chooses.
+    if (!opened.ok())
+        return opened.code() == kDbfErrNoSuchTable ||
+               MessageBoxStd(W1251("Атрибутите на фигурите не могат да бъдат прочетени. ") + opened.message() +
+                                 W1251(".\nДа бъдат ли прочетени фигурите без атрибути?"),
+                             mtConfirmation, mbYesNo, 0) == mrYes;
     bool hasCpg = false;
     const std::string cpg = ReadAll(dbf.substr(0, dbf.size() - 4) + ".cpg", hasCpg);
     const tdbfcodepage page = ShpDbfCodePage(cpg, hasCpg, table.Layout().languageDriver);
@@ -366,6 +379,7 @@ void TfShpRead::FillDbfGrid() {
         for (int i = 0; i < columns; ++i)
             model_->setData(model_->index(row, i), FromAnsi(DbfTextToAnsi(table.GetString(i), page)));
     }
+    return true;
 }
 
 void TfShpRead::showEvent(QShowEvent* event) {
@@ -426,12 +440,20 @@ void TfShpRead::Button1Click() {
             return;
         }
     }
+    const int32_t linesBefore = document_->LineCount();
+    const size_t pointsBefore = document_->FreePoints.size();
     Result<tshpimportresult> r = [&] {
         Tformprogressbar progress(this);
         progress.show();
         return ImportShapefile(*document_, ShapefileName, RecordCount, options, &progress);
     }();
-    if (!r.ok())
+    const int32_t lines = document_->LineCount() - linesBefore;
+    const size_t points = document_->FreePoints.size() - pointsBefore;
+    if (!r.ok() && (lines > 0 || points > 0))
+        // The records before the damaged one stay in the map: the user is told.
+        ShowMsgOk(r.status().message() + W1251(" Обектите преди него са прочетени (точки: ") + std::to_string(points) +
+                  W1251(", линии и контури: ") + std::to_string(lines) + ").");
+    else if (!r.ok())
         ShowMsgOk(r.status().message());
     else if (r.value().Unsupported)
         ShowMsgOk(W1251("Този тип шейп не може да бъде добавен."));
@@ -459,6 +481,7 @@ void TfShpRead::closeEvent(QCloseEvent* event) {
 
 bool RunShpReadDialog(QWidget* parent, const std::string& shapefileName, tafile& document) {
     TfShpRead dialog(parent, shapefileName, &document);
+    if (!dialog.Ready()) return false;
     const bool ok = dialog.exec() == QDialog::Accepted;
     dialog.FormClose();
     return ok;

@@ -1,7 +1,9 @@
 // `TfShpRead` ("Четене на SHP"): imports the geometry of a Shapefile into a forest map:
 // points into its point store, polylines and polygon rings as lines of a chosen type. The
 // attribute table is only shown, its texts in the code page its ".cpg" or language byte
-// names. A damaged or missing ".shp" or ".shx" is named in a message and nothing is read.
+// names. A damaged or missing ".shp" or ".shx" is named in a message, the dialog does not
+// show and nothing is read; a damaged ".dbf" is named and the user chooses whether the shapes
+// come in without their attributes.
 #pragma once
 
 #include "mapio/shp/shpreader.h"
@@ -28,6 +30,10 @@ class TfShpRead : public QDialog {
     Q_OBJECT
 public:
     TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* document);
+
+    // Whether the files could be read (or the user passed over a damaged ".dbf"): a dialog
+    // that is not ready is not shown.
+    bool Ready() const { return ready_; }
 
     void FormShow();
     void Button1Click(); // "Вход"
@@ -70,7 +76,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FillDbfGrid();
+    // False when the ".dbf" is there but cannot be read and the user stops.
+    bool FillDbfGrid();
     void FillLineTypes(QComboBox* list, QLineEdit* field);
     bool DocumentEmpty() const;
     tshpimport ImportOptions() const;
@@ -80,10 +87,12 @@ private:
     tafile* document_; // not owned
     QStandardItemModel* model_;
     bool shown_ = false;
+    bool ready_ = false;
 };
 
 // The map window's import "SHP": the dialog for the file and the document, modal; true when
-// an import ran (the window repaints at the document's bounds).
+// an import ran (the window repaints at the document's bounds). Files that cannot be read
+// show no dialog.
 bool RunShpReadDialog(QWidget* parent, const std::string& shapefileName, tafile& document);
 
 } // namespace qm

@@ -381,22 +381,31 @@ tpointline ReadPointLine(const std::string& line) {
 
 } // namespace
 
-Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, std::string* taken) {
+Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, std::string* taken,
+                        const tpairask& ask) {
     const std::vector<std::string> lines = SplitLines(bytes);
     if (taken) taken->clear();
     // The first point that is no offset decides for the file: absolute in the map's system,
-    // or in another one it is converted from. A file of a system that cannot be converted
-    // into the map's (or that lands far from the map) is refused before a point is taken.
+    // or in another one it is converted from (the user says which where the map cannot tell).
+    // A file of a system that cannot be converted into the map's (or that lands far from the
+    // map) is refused before a point is taken.
     const tmaparea area = MapAreaOf(doc);
+    tpairreading decided;
+    size_t decidedLine = lines.size();
     for (size_t i = 0; i < lines.size(); ++i) {
         const tpointline p = ReadPointLine(lines[i]);
         if (!p.noNumber) {
-            const tpairreading r = ReadPair(doc.CoordSystem, p.northing, p.easting, doc.Origin.Y, doc.Origin.X, area);
-            if (r.kind == tpairreading::Refused)
-                return Status(
-                    1, RefusedPairText(W1251("Координатите на ред ") + std::to_string(i + 1), r, doc.CoordSystem) +
-                           W1251(" Точките не са прочетени."));
-            if (r.kind != tpairreading::Offsets) break;
+            const std::string subject = W1251("Координатите на ред ") + std::to_string(i + 1);
+            decided = SettlePair(ReadPair(doc.CoordSystem, p.northing, p.easting, doc.Origin.Y, doc.Origin.X, area),
+                                 doc.CoordSystem, p.northing, p.easting, subject, ask);
+            if (decided.kind == tpairreading::Refused) {
+                const std::string why = RefusedPairText(subject, decided, doc.CoordSystem);
+                return Status(1, why + (why.empty() ? "" : " ") + W1251("Точките не са прочетени."));
+            }
+            if (decided.kind != tpairreading::Offsets) {
+                decidedLine = i;
+                break;
+            }
         }
         if (p.n == 99999) break;
     }
@@ -425,7 +434,13 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
         bool take = std::isfinite(northing) && std::isfinite(easting);
         if (take && fixed && from != doc.CoordSystem) take = ConvertPair(from, doc.CoordSystem, northing, easting);
         if (take && !fixed) {
-            const tpairreading r = ReadPair(doc.CoordSystem, northing, easting, doc.Origin.Y, doc.Origin.X, area);
+            // Past the line that decided, a pair that is no offset is read in the system
+            // decided there.
+            tpairreading r = i == decidedLine
+                                 ? decided
+                                 : ReadPair(doc.CoordSystem, northing, easting, doc.Origin.Y, doc.Origin.X, area);
+            if (i > decidedLine && r.kind != tpairreading::Offsets)
+                r = ReadPairAs(decided.system, doc.CoordSystem, northing, easting);
             if (r.Absolute()) {
                 northing = r.northing, easting = r.easting;
                 double e = doc.Origin.X, nr = doc.Origin.Y;
@@ -471,6 +486,9 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
 Status ReadAreaText(tafile& doc, std::string_view bytes) {
     const std::vector<std::string> lines = SplitLines(bytes);
     std::vector<size_t> noNumbers;
+    // The compartments' own areas, given once the file's rows are all written: a table
+    // write drops what a compartment kept of the tables before it.
+    std::vector<std::pair<totdel*, float>> otdelAreas;
     for (size_t lineNo = 1; lineNo <= lines.size(); ++lineNo) {
         std::string rest = lines[lineNo - 1];
         const std::string otdelNo = CutCommaField(rest);
@@ -492,7 +510,7 @@ Status ReadAreaText(tafile& doc, std::string_view bytes) {
             r.larea = area;
             doc.Gs->po->PutPod(otdelNo, podName, true, r);
         } else {
-            otdel->Area = static_cast<float>(area * Engine().AreaDivisor);
+            otdelAreas.emplace_back(otdel, static_cast<float>(area * Engine().AreaDivisor));
             if (!doc.Gs || !doc.Gs->O) continue;
             torec o;
             o.Clear(otdelNo);
@@ -501,6 +519,8 @@ Status ReadAreaText(tafile& doc, std::string_view bytes) {
             doc.Gs->O->PutOtdel(otdelNo, o);
         }
     }
+    for (const auto& [otdel, area] : otdelAreas)
+        otdel->SetOwnArea(area);
     return NoNumberLines(noNumbers);
 }
 
@@ -525,8 +545,9 @@ Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge)
     return FromFile(fileName, [&](std::string_view bytes) { return ImportZemlText(doc, bytes, gauge); });
 }
 
-Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge, std::string* taken) {
-    return FromFile(fileName, [&](std::string_view bytes) { return ImportPointsText(doc, bytes, gauge, taken); });
+Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge, std::string* taken,
+                       const tpairask& ask) {
+    return FromFile(fileName, [&](std::string_view bytes) { return ImportPointsText(doc, bytes, gauge, taken, ask); });
 }
 
 Status ReadAreaFile(tafile& doc, const std::string& mapFileName) {

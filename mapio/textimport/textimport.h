@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "geo/pairsystem.h"
 
 #include <string>
 #include <string_view>
@@ -28,11 +29,13 @@ Status ImportZemlTxt(tafile& document, const std::string& fileName, tfeedback* g
 // absolute (ReadPair: in the map's coordinate system, or in another one the map's content
 // tells, which every point from there on is converted from); from there the reference point
 // is subtracted from every point (a map without one gets the first absolute point cut to
-// whole 100 000 m). A file whose first absolute point is of a system that cannot be converted
-// into the map's, or that would land far from the map, is refused whole with a message
-// naming that system. taken (or none) gets what was done, for the user (Windows-1251; empty
-// when no point was read).
-Status ImportPointsTxt(tafile& document, const std::string& fileName, tfeedback* gauge, std::string* taken = nullptr);
+// whole 100 000 m). Where the map cannot tell the system, ask settles it (SettlePair; none:
+// nothing is read). A file whose first absolute point is of a system that cannot be
+// converted into the map's, or that would land far from the map, is refused whole with a
+// message naming that system. taken (or none) gets what was done, for the user
+// (Windows-1251; empty when no point was read).
+Status ImportPointsTxt(tafile& document, const std::string& fileName, tfeedback* gauge, std::string* taken = nullptr,
+                       const tpairask& ask = {});
 // The ".Ar" file of the map file; switches the setting PlotLeso off afterwards, also when
 // reading fails.
 Status ReadAreaFile(tafile& document, const std::string& mapFileName);
@@ -40,7 +43,8 @@ Status ReadAreaFile(tafile& document, const std::string& mapFileName);
 // The same from the bytes of a file.
 Status ImportPodText(tafile& document, std::string_view bytes, tfeedback* gauge);
 Status ImportZemlText(tafile& document, std::string_view bytes, tfeedback* gauge);
-Status ImportPointsText(tafile& document, std::string_view bytes, tfeedback* gauge, std::string* taken = nullptr);
+Status ImportPointsText(tafile& document, std::string_view bytes, tfeedback* gauge, std::string* taken = nullptr,
+                        const tpairask& ask = {});
 Status ReadAreaText(tafile& document, std::string_view bytes);
 
 } // namespace qm

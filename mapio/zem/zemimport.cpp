@@ -1,10 +1,11 @@
 // The import of a ZEM file into a new project folder, and the reader's entry point.
 //
 // Order of the work: the file is read and pre-scanned, and refused (with nothing touched)
-// for a wrong version, a header without END_HEADER, a missing enterprise code or year;
-// then the folders are made, the user is asked before tables that hold data are emptied,
-// the file is copied into the project folder, the blocks are read, the map is checked and
-// saved.
+// for a wrong version, a header without END_HEADER, a missing enterprise code, a block the
+// file ends inside, a missing year, or at the user's word when it lacks tables its version
+// carries; then the folders are made, the user is asked before tables that hold data are
+// emptied, the file is copied into the project folder, the blocks are read, the map is
+// checked and saved.
 #include "mapio/zem/zemimport.h"
 
 #include "core/codepage.h"
@@ -218,12 +219,26 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     const std::string code = TrimSpaces(OemToAnsiStr(scan.Code));
     const std::string year = TrimSpaces(zem::ZemProjectYear(OemToAnsiStr(scan.Date)));
     if (code.empty()) {
-        ShowMsgOk(W1251("Липсва код на ДГС"));
+        ShowMsgOk(zem::ZemMissingCodeText(scan, Shown(path)));
+        return false;
+    }
+    // A file cut off inside a block would give a project without the rows, contours or
+    // tables after the cut, and no word of it.
+    if (scan.OpenBlockLine != 0) {
+        ShowMsgOk(zem::ZemCutText(scan, Shown(path)) + W1251(" Вносът не е започнат."));
         return false;
     }
     if (ValIntTrim(year) < 1900) {
         ShowMsgOk(W1251("Липсва година на проекта"));
         return false;
+    }
+    // A file cut off between two blocks cannot be told from one that carries fewer tables:
+    // the user is asked while nothing is touched yet.
+    if (const std::vector<std::string> missing = zem::ZemMissingTables(scan); !missing.empty()) {
+        const std::string shortName = Shown(fs::path(path).filename().string());
+        const int answer = prompts.GetAnswer(zem::ZemMissingTablesQuestion(scan, shortName, missing),
+                                             {W1251("Отказ"), W1251("Внасяне")}, 0);
+        if (answer != 1) return false;
     }
 
     const fs::path dataFolder(Engine().DataFolder);
@@ -340,6 +355,12 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     if (!saved.ok()) return failed(saved.status().message());
     if (failures.Any()) return failed(failures.First());
     if (const Status kept = before.Commit(); !kept.ok()) return failed(kept.message());
+    // What the checks found is said, with where to read it.
+    if (const int32_t rows = errorTable.LiveCount(); rows > 0) {
+        const taside hidden(progress);
+        ShowMsgOk(W1251("Вносът на ") + Shown(path) + W1251(" завърши: в списъка на грешките има ") +
+                  std::to_string(rows) + W1251(" записа (Данни › Списък на грешките)."));
+    }
     return true;
 }
 

@@ -4,11 +4,13 @@
 // every problem of the file as a row of the map's error table (<map name>er.dbf).
 //
 // The file is checked before anything is touched: a missing file, a wrong version, a
-// header without its end, a missing enterprise code or year refuse it with a message and
-// no folder, copy or table is made or emptied. Tables that hold data are emptied only when
-// the user says so.
+// header without its end, a missing enterprise code or year, a file that ends inside a
+// block (cut off) refuse it with a message and no folder, copy or table is made or
+// emptied. A file of version 2.10 or 2.11 without one of the tables that version carries
+// (it may have been cut off between two blocks) is read only when the user says so.
+// Tables that hold data are emptied only when the user says so.
 //
-// The two questions of the import come through tzemprompts, which the shell serves with
+// The questions of the import come through tzemprompts, which the shell serves with
 // its dialogs and tests script. Messages and questions are Windows-1251; paths are UTF-8.
 // Main thread only.
 #pragma once
@@ -73,14 +75,16 @@ struct tzemreadcontext {
 // caller has opened, or left without tables): the map, the table rows, and after the end
 // of the file the outer contour, the compartment labels, the contours no row named (114),
 // the enclosing sub-compartments and the control areas (110). A file that ends inside a
-// block is read as far as it goes and gets a row 14. False when the header was refused
-// (wrong version, a reference point a map cannot keep) or ended with the file, at the
-// progress's stop request or once a table write failed (the file then counts as ending
-// there, and the work after its end is not done); what was read before stays.
+// block is read as far as it goes and gets a row 14 (ImportZem refuses it before). False
+// when the header was refused (wrong version, a reference point a map cannot keep) or ended
+// with the file, at the progress's stop request or once a table write failed (the file
+// then counts as ending there, and the work after its end is not done); what was read
+// before stays.
 bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& context);
 
 // The import of the map window's "Open ZEM" (TMDIChild.FormOpenZem): true when the file
-// was read to its end and the map saved. Messages are shown through the dialogs of core.
+// was read to its end and the map saved; when the checks wrote errors, a message then says
+// how many and where the list is. Messages are shown through the dialogs of core.
 // progress (may be null) is hidden while the user is asked or told something and shown
 // while the file is read and checked; its stop request ends the import with false and a
 // message that says where it stopped. An import that does not finish leaves the project

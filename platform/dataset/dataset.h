@@ -89,6 +89,10 @@ public:
     tdataset& operator=(const tdataset&) = delete;
 
     const std::string& Name() const { return name_; }
+    // How messages name the data set to the user (Windows-1251), e.g. "таблицата на
+    // подотделите"; empty: they name the component.
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption) { caption_ = std::move(caption); }
 
     // ---- opening ----
     // Opens the source, binds the fields to its columns (making a field for every column
@@ -326,6 +330,7 @@ private:
     static void TouchCache() { ++generation_; }
 
     std::string name_;
+    std::string caption_;
     tdatasetstate state_ = tdatasetstate::Inactive;
     std::vector<std::unique_ptr<tfield>> fields_;
 

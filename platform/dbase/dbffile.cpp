@@ -1,5 +1,7 @@
 #include "platform/dbase/dbffile.h"
 
+#include "platform/dbase/dbfgeneration.h"
+
 #include "platform/dbase/dbfpath.h"
 
 #include "core/codepage.h"
@@ -117,6 +119,8 @@ Result<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {
         if (errno == ENOENT) return DbfError(kDbfErrNoSuchTable, "Таблица " + path.string() + " не съществува");
         return file->Fail("не може да се отвори", errno);
     }
+    file->mark_ = &DbfMarkOf(path);
+    file->mark_->holder = file;
     Status st = file->Load();
     if (!st.ok()) return st;
     file->Register();
@@ -186,6 +190,7 @@ Status DbfFile::LoadLocked() {
     dateWritten_ = false;
     ++loads_;
     RememberDiskState();
+    if (mark_) DbfMarkRead(*mark_, DiskLook());
     RebuildTags();
     return {};
 }
@@ -197,6 +202,20 @@ void DbfFile::RememberDiskState() {
     inode_ = static_cast<uint64_t>(st.st_ino);
     size_ = static_cast<uint64_t>(st.st_size);
     mtimeNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+DbfDiskLook DbfFile::DiskLook() const {
+    return {device_, inode_, size_, mtimeNs_};
+}
+
+void DbfFile::Written() {
+    ++version_;
+    WrittenInPart();
+}
+
+void DbfFile::WrittenInPart() {
+    RememberDiskState();
+    if (mark_) DbfMarkWritten(*mark_, DiskLook());
 }
 
 DbfRows DbfFile::Rows() const {
@@ -427,7 +446,7 @@ Status DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
             const uint8_t eof = 0x1A;
             (void)WriteAt(at, &eof, 1);
         }
-        RememberDiskState();
+        WrittenInPart();
         return st;
     }
     const uint32_t first = layout_.recordCount;
@@ -446,8 +465,7 @@ Status DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
         for (uint32_t r = first; r < layout_.recordCount; ++r)
             tag->Insert(rows, r);
     }
-    ++version_;
-    RememberDiskState();
+    Written();
     return {};
 }
 
@@ -462,7 +480,7 @@ Status DbfFile::Update(uint32_t recno, const uint8_t* record) {
     const uint64_t at = layout_.headerLength + static_cast<uint64_t>(recno) * layout_.recordLength;
     st = WriteAt(at, record, layout_.recordLength);
     if (!st.ok()) {
-        RememberDiskState();
+        WrittenInPart();
         return st;
     }
     for (auto& tag : tags_)
@@ -471,8 +489,7 @@ Status DbfFile::Update(uint32_t recno, const uint8_t* record) {
     for (auto& tag : tags_)
         tag->Insert(rows, recno);
     if (!dateWritten_) (void)WriteHeaderCounts(layout_.recordCount);
-    ++version_;
-    RememberDiskState();
+    Written();
     return {};
 }
 
@@ -489,7 +506,7 @@ Status DbfFile::Delete(uint32_t recno) {
     const uint8_t flag = '*';
     st = WriteAt(at, &flag, 1);
     if (!st.ok()) {
-        RememberDiskState();
+        WrittenInPart();
         return st;
     }
     for (auto& tag : tags_)
@@ -497,8 +514,7 @@ Status DbfFile::Delete(uint32_t recno) {
     image_[at] = flag;
     --liveCount_;
     if (!dateWritten_) (void)WriteHeaderCounts(layout_.recordCount);
-    ++version_;
-    RememberDiskState();
+    Written();
     return {};
 }
 
@@ -510,22 +526,22 @@ Status DbfFile::Zap() {
     // The header first: once it counts no rows, cutting the file cannot lose a counted row.
     st = WriteHeaderCounts(0);
     if (!st.ok()) {
-        RememberDiskState();
+        WrittenInPart();
         return st;
     }
     const uint8_t eof = 0x1A;
     if (::ftruncate(fd_, layout_.headerLength) != 0 || !WriteAt(layout_.headerLength, &eof, 1).ok()) {
         Status failed = Fail("не може да се съкрати", errno);
-        RememberDiskState();
         layout_.recordCount = 0;
         image_.resize(layout_.headerLength);
         RebuildTags();
+        Written();
         return failed;
     }
     layout_.recordCount = 0;
     image_.resize(layout_.headerLength);
-    RememberDiskState();
     RebuildTags();
+    Written();
     return {};
 }
 
@@ -542,8 +558,7 @@ Status DbfFile::SetHeaderByte(int offset, uint8_t value) {
         layout_.productionIndex = value;
     else
         layout_.languageDriver = value;
-    ++version_;
-    RememberDiskState();
+    Written();
     return {};
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/dbase/dbferror.h"
 #include "platform/dbase/dbfformat.h"
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/dbase/dbftag.h"
 
 #include <cstdint>
@@ -69,6 +70,9 @@ public:
     bool Writable() const { return fd_ >= 0 && writable_ && layout_.writable; }
     // Changes on every write and reload; handles compare it to find their place again.
     uint64_t Version() const { return version_; }
+    // The file's write generation (platform/dbase/dbfgeneration.h): moves on with every write
+    // and with every reading that finds another program's change; 0 for a table in memory.
+    uint64_t Generation() const { return mark_ ? mark_->generation : 0; }
     // Changes when a reload finds other columns or another record length (the file was
     // rebuilt by another program): a record made for the old layout must not be written.
     // Append and Update refuse a record when their own check of the file brings such a
@@ -123,6 +127,12 @@ private:
     Status WriteAt(uint64_t offset, const void* data, size_t size);
     Status WriteHeaderCounts(uint32_t count);
     void RememberDiskState();
+    DbfDiskLook DiskLook() const;
+    // After a write of this process: the version and the generation move on.
+    void Written();
+    // After a write that failed and was undone: the rows are as they were, but the file may
+    // have changed (its time, a cut-off tail), so the generation moves on.
+    void WrittenInPart();
     void Register();
     void Unregister();
     void RebuildTags();
@@ -146,6 +156,7 @@ private:
     uint64_t device_ = 0, inode_ = 0, size_ = 0;
     int64_t mtimeNs_ = 0;
     bool registered_ = false;
+    DbfFileMark* mark_ = nullptr; // the file's mark (never freed); none for a table in memory
 };
 
 // Holds a table's write lock for as long as it lives (DbfFile::Lock).

@@ -1,6 +1,7 @@
 #include "platform/dbase/dbfops.h"
 
 #include "platform/dbase/dbffile.h"
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/dbase/dbfpath.h"
 #include "platform/dbase/dbfrecord.h"
 #include "platform/dbase/dbftable.h"
@@ -69,10 +70,12 @@ Status DbfCreateTable(const fs::path& path, const std::vector<DbfFieldDef>& fiel
             return IoError("Не може да се създаде таблица", path, err2);
         }
         SyncFolderOf(path.string());
+        DbfNoteReplaced(path);
         return {};
     }
     ::unlink(temp.c_str());
     SyncFolderOf(path.string());
+    DbfNoteReplaced(path);
     return {};
 }
 
@@ -105,6 +108,8 @@ Status DbfRenameTable(const fs::path& from, const fs::path& to) {
         fs::rename(*companion, target, ec);
         if (ec) return IoError("Не може да се преименува", *companion, ec.value());
     }
+    DbfNoteReplaced(*source);
+    DbfNoteReplaced(to);
     return {};
 }
 
@@ -115,6 +120,7 @@ Status DbfDeleteTable(const fs::path& path) {
     if (found) {
         fs::remove(*found, ec);
         if (ec) return IoError("Не може да се изтрие таблица", *found, ec.value());
+        DbfNoteReplaced(*found);
     }
     for (const char* ext : kCompanions) {
         fs::path companion = path;
@@ -173,6 +179,7 @@ Status DbfSetHeaderByte(const fs::path& path, int offset, uint8_t value) {
     else if (::pwrite(fd, &value, 1, offset) != 1)
         st = IoError("Не може да се запише", *found, errno);
     ::close(fd);
+    DbfNoteReplaced(*found);
     return st;
 }
 

@@ -32,8 +32,14 @@ tformatresult RunFormatter(const std::vector<std::string>& args) {
     return {tformatoutcome::Failed, Utf8ToWin1251(text)};
 }
 
-bool Finish(const tformatresult& r) {
-    if (r.outcome == tformatoutcome::NoOffice) MessageBoxStd(ExcelMissingMessage(), mtError, mbOK, 0);
+// The message of a missing program after the file was written: the file is there, and where.
+std::string WrittenFileMessage(std::string_view missingMessage, const std::string& path) {
+    return std::string(missingMessage) + "\r\n" + W1251("Файлът е записан: ") + MessageName(path);
+}
+
+bool Finish(const tformatresult& r, const std::string& path) {
+    if (r.outcome == tformatoutcome::NoOffice)
+        MessageBoxStd(WrittenFileMessage(ExcelMissingMessage(), path), mtError, mbOK, 0);
     if (r.outcome == tformatoutcome::Failed) ShowMsgOk(r.message);
     return r.outcome == tformatoutcome::Formatted;
 }
@@ -54,7 +60,7 @@ std::string ExcelMissingMessage() {
 }
 
 bool OpenOfficeDocument(const std::string& path, std::string_view missingMessage) {
-    return OpenAssociated(path, missingMessage);
+    return OpenAssociated(path, WrittenFileMessage(missingMessage, path));
 }
 
 std::string XlsColumnLetters(int columns) {
@@ -86,13 +92,13 @@ tformatresult FormatPointRegisterFile(const std::string& path, int rows, int lay
 }
 
 bool FormatXlsByExcel(const std::string& path, int rows, int columns, bool quit) {
-    const bool formatted = Finish(FormatXlsFile(path, rows, columns));
+    const bool formatted = Finish(FormatXlsFile(path, rows, columns), path);
     if (formatted && !quit) OpenOfficeDocument(path, ExcelMissingMessage());
     return formatted;
 }
 
 bool FormatPointRegisterByExcel(const std::string& path, int rows, int layout, std::string_view leftHeader) {
-    const bool formatted = Finish(FormatPointRegisterFile(path, rows, layout, leftHeader));
+    const bool formatted = Finish(FormatPointRegisterFile(path, rows, layout, leftHeader), path);
     if (formatted) OpenOfficeDocument(path, ExcelMissingMessage());
     return formatted;
 }

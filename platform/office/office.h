@@ -21,7 +21,8 @@ std::string WordMaybeMissingMessage(); // "MSWord mоже би не е инст�
 std::string ExcelMissingMessage();     // "MSExcel mоже би не е инсталиран"
 
 // Opens the document (UTF-8 path) in its associated program; when there is none, shows
-// missingMessage and the file stays. Returns whether the file was handed over.
+// missingMessage followed by "Файлът е записан: " and the path, and the file stays. Returns
+// whether the file was handed over.
 bool OpenOfficeDocument(const std::string& path, std::string_view missingMessage);
 
 // The letters of the last column of a range over that many columns: "A" to "Z" for 1 to 26,
@@ -47,8 +48,8 @@ tformatresult FormatXlsFile(const std::string& path, int rows, int columns);
 tformatresult FormatPointRegisterFile(const std::string& path, int rows, int layout, std::string_view leftHeader);
 
 // The exporters' steps: format, then (unless quit) open the workbook for the user. Without
-// the office suite "MSExcel mоже би не е инсталиран" is shown and the unformatted file
-// stays; a formatting failure is shown as its message. Return whether it was formatted.
+// the office suite "MSExcel mоже би не е инсталиран" is shown with the place of the
+// unformatted file, which stays; a formatting failure is shown as its message. Return whether it was formatted.
 bool FormatXlsByExcel(const std::string& path, int rows, int columns, bool quit);
 bool FormatPointRegisterByExcel(const std::string& path, int rows, int layout, std::string_view leftHeader);
 

@@ -130,6 +130,34 @@ TEST_F(RecordValuesTest, FailedFieldWriteIsReportedAndNothingIsPosted) {
     EXPECT_TRUE(RecordValuesChanged(other, table));
 }
 
+TEST_F(RecordValuesTest, ACommandsWriteIsKeptAndOnlyWhatTheUserTypedIsAskedAndPutBack) {
+    // The user typed a name; a command (an equalisation) then wrote the area.
+    FakeTable table;
+    RecordValues kept, before, after;
+    SaveRecordValues(table, kept);
+    table.row[1] = std::string("Typed");
+    SaveRecordValues(table, before);
+    table.row[2] = 2.4;
+    SaveRecordValues(table, after);
+    RecordValues rebased = RebaseRecordValues(kept, before, after);
+    EXPECT_TRUE(RecordValuesChanged(rebased, table)) << "the typed name";
+    ASSERT_TRUE(RestoreRecordValues(rebased, table).ok());
+    EXPECT_EQ(table.row[1], FieldValue(std::string("Oak")));
+    EXPECT_EQ(table.row[2], FieldValue(2.4)) << "the command's area stays";
+
+    // Nothing typed: nothing to ask about after the command.
+    SaveRecordValues(table, kept);
+    before = kept;
+    table.row[2] = int64_t{3};
+    SaveRecordValues(table, after);
+    EXPECT_FALSE(RecordValuesChanged(RebaseRecordValues(kept, before, after), table));
+    // A whole and a real number of one value are no change: the kept value stays.
+    after[0] = 1.0;
+    EXPECT_EQ(RebaseRecordValues(kept, before, after)[0], FieldValue(int64_t{1}));
+    // A row of another shape is taken as stored.
+    EXPECT_EQ(RebaseRecordValues(RecordValues(2), before, after), after);
+}
+
 TEST_F(RecordValuesTest, LookupNameByKeyIsEmptyOnEveryFailure) {
     FakeTable table;
     EXPECT_EQ(LookupNameByKey(1, &table), "Oak");

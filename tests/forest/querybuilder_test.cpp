@@ -68,7 +68,7 @@ TEST(MakeZaqvkaTest, RowsGiveTheirClauses) {
         {"the worked example",
          {Row("", "OTDEL", "1", "10"), Row("ИЛИ НЕ", "VT", "2", "2")},
          ',',
-         "   OTDEL>='    1' AND OTDEL<='   10' OR NOT ( VT=2)"},
+         " (  OTDEL>='    1' AND OTDEL<='   10') OR NOT ( VT=2)"},
         {"both bounds empty", {Row("", "VG", "", " ")}, ',', "   VG IS NULL"},
         {"only the upper bound", {Row("", "VP", "", "4")}, ',', "   VP<=4"},
         {"only the lower bound", {Row("", "VP", " 3 ", "")}, ',', "   VP>=3"},
@@ -77,7 +77,11 @@ TEST(MakeZaqvkaTest, RowsGiveTheirClauses) {
         {"AND NOT closes its bracket",
          {Row("", "VT", "1", ""), Row("И НЕ", "VG", "2", "5")},
          ',',
-         "   VT>=1 AND NOT ( VG>=2 AND VG<=5)"},
+         " (  VT>=1) AND NOT ( VG>=2 AND VG<=5)"},
+        {"three rows join left to right",
+         {Row("", "VP", "3", "3"), Row("ИЛИ", "VG", "4", "4"), Row("И НЕ", "PRED1", "2", "2")},
+         ',',
+         " ((  VP=3) OR VG=4) AND NOT ( PRED1=2)"},
         {"a decimal comma", {Row("", "XA", "1,5", "3")}, ',', "   XA>=1.5 AND XA<=3"},
         {"a point under a point separator", {Row("", "XA", "1.5", "")}, '.', "   XA>=1.5"},
         {"a quote in a text is doubled", {Row("", "SHEMA", "a'b", "")}, ',', "   SHEMA>='a''b'"},
@@ -85,7 +89,11 @@ TEST(MakeZaqvkaTest, RowsGiveTheirClauses) {
         {"rows without a field are skipped",
          {Row("", "VT", "1", "1"), {W1251("ИЛИ"), 0, "5", "6"}, Row("ИЛИ", "VS", "2", "")},
          ',',
-         "   VT=1 OR VS>=2"},
+         " (  VT=1) OR VS>=2"},
+        {"the first row left takes no connector",
+         {{"", 0, "1", ""}, Row("ИЛИ", "VS", "2", ""), Row("И", "VT", "1", "")},
+         ',',
+         " (  VS>=2) AND VT>=1"},
     };
     for (const tzaqvkacase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +154,9 @@ TEST(MakeZaqvkaTest, StatementsRunOnASubCompartmentTable) {
     const std::vector<tcase> cases = {
         {{Row("", "OTDEL", "1", "10"), Row("ИЛИ НЕ", "VT", "2", "2")}, 4}, // left to right: (1..10 OR NOT 2)
         {{Row("", "OTDEL", "1", "10"), Row("И НЕ", "VT", "2", "2")}, 2},
+        // (VT=2 OR VG=2) AND OTDEL=11, not VT=2 OR (VG=2 AND OTDEL=11), which finds 2.
+        {{Row("", "VT", "2", "2"), Row("ИЛИ", "VG", "2", "2"), Row("И", "OTDEL", "11", "11")}, 1},
+        {{{"", 0, "", ""}, Row("ИЛИ", "VG", "2", "2")}, 2},
         {{Row("", "POD", "1", "1")}, 3},
         {{Row("", "XA", "1,5", "3")}, 2},
         {{Row("", "SHEMA", "a'b", "a'b")}, 1},

@@ -1,8 +1,8 @@
-// Which system a pair of a file belongs to, on real control points of the public tables in
-// data/control-points: each point's coordinates in the 1970, 1950 and BGS 2005 (KK) systems.
-// The UTM positions come from PROJ's cs2cs on the KK coordinates (the Lambert projection of
-// BGS 2005 and the UTM zones on GRS80), the Sofia ones from the 1950 zone 8 values less
-// 4 680 000 m and 8 400 000 m.
+// Which system a pair of a file belongs to, on the real control points of the public tables in
+// data/control-points: each point's coordinates in the 1970, 1950 and 1930 zones and in BGS
+// 2005 (KK). The UTM positions come from PROJ's cs2cs on the KK coordinates (the Lambert
+// projection of BGS 2005 and the UTM zones on GRS80), the Sofia ones from the 1950 zone 8
+// values less 4 680 000 m and 8 400 000 m.
 #include "geo/pairsystem.h"
 
 #include "core/codepage.h"
@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 using namespace qm;
 using namespace qm::test;
@@ -24,83 +26,101 @@ using namespace qm::test;
 namespace {
 
 struct Pair {
-    double northing, easting;
+    double northing = 0, easting = 0;
 };
 
-// Control points (number, then its coordinates as the tables give them).
+// A control point in the systems 0..9 (the table's number), and its own 1970 zone.
 struct ControlPoint {
-    int number;
-    Pair k3, k5, k7, k9, z8, kk;
+    std::string number;
+    int zone1970 = 0; // 3, 5, 7, 9
+    std::array<Pair, 10> at;
 };
-const ControlPoint Points[] = {
-    // Zone K9, east of 24 E: 2.6 km from the demo map's reference point.
-    {59134,
-     {4520022.883, 8637339.131},
-     {0, 0},
-     {0, 0},
-     {4483128.257, 8628359.095},
-     {4608119.651, 8573614.076},
-     {4607809.032, 448445.1543}},
-    // Zone K5.
-    {24642,
-     {4583697.182, 8711796.952},
-     {4603663.238, 9448178.863},
-     {4568055.781, 9467859.42},
-     {0, 0},
-     {4671025.134, 8648694.589},
-     {4669381.5714, 524607.5971}},
-    // Zone K3, west of 24 E.
-    {8247,
-     {4763391.931, 8502716.904},
-     {4791157.396, 9246061.016},
-     {4755256.976, 9265466.401},
-     {0, 0},
-     {4852754.234, 8441379.725},
-     {4854740.9157, 320561.7475}},
-    // Zone K7.
-    {40991,
-     {4747838.339, 8913208.565},
-     {4759931.003, 9655748.456},
-     {4724760.289, 9675116.513},
-     {0, 0},
-     {4833272.291, 8851879.302},
-     {4827816.5902, 730500.3746}},
-};
-
-const ControlPoint& Point(int number) {
-    for (const ControlPoint& p : Points)
-        if (p.number == number) return p;
-    ADD_FAILURE() << number;
-    return Points[0];
-}
 
 const char* const Kk = "+proj=lcc +lat_1=42 +lat_2=43.333333333333336 +lat_0=42.667875683333333 +lon_0=25.5 "
                        "+x_0=500000 +y_0=4725824.3591 +ellps=GRS80";
 
-// The UTM positions of the points (cs2cs), by zone and number.
-std::map<int, std::map<int, Pair>> UtmOfPoints() {
-    TempDir dir;
-    const std::string file = (dir.path / "kk.txt").string();
-    {
-        std::ofstream out(file);
-        out.precision(12);
-        for (const ControlPoint& p : Points)
-            out << p.kk.easting << " " << p.kk.northing << "\n";
+// number -> (northing, easting) of one table.
+std::map<std::string, Pair> ReadTable(const std::string& name) {
+    std::map<std::string, Pair> rows;
+    std::ifstream in(std::string(QM_CONTROL_POINTS) + "/" + name);
+    std::string line;
+    std::getline(in, line); // the header
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string number;
+        Pair p;
+        if (fields >> number >> p.northing >> p.easting) rows[number] = p;
     }
-    std::map<int, std::map<int, Pair>> utm;
-    for (int zone : {34, 35}) {
-        const auto out = RunCs2cs(Kk, "+proj=utm +zone=" + std::to_string(zone) + " +ellps=GRS80", file);
-        EXPECT_EQ(out.size(), std::size(Points));
-        for (size_t i = 0; i < out.size() && i < std::size(Points); ++i)
-            utm[zone][Points[i].number] = {out[i][1], out[i][0]};
-    }
-    return utm;
+    EXPECT_GT(rows.size(), 2000u) << name;
+    return rows;
 }
 
-// A map's content around a position: 3 km each way.
-tmaparea Around(Pair p) {
-    return {true, p.northing - 3000, p.northing + 3000, p.easting - 3000, p.easting + 3000};
+// Every control point in every system; UTM through cs2cs. Empty without cs2cs.
+const std::vector<ControlPoint>& ControlPoints() {
+    static const std::vector<ControlPoint> points = [] {
+        std::vector<ControlPoint> out;
+        if (!Cs2csAvailable()) return out;
+        const char* const tables[8] = {"BGS1970K3.tsv",  "BGS1970K5.tsv",  "BGS1970K7.tsv", "BGS1970K9.tsv",
+                                       "BGS1950324.tsv", "BGS1950327.tsv", "BGS193024.tsv", "BGS193027.tsv"};
+        std::array<std::map<std::string, Pair>, 8> systems;
+        for (size_t s = 0; s < 8; ++s)
+            systems[s] = ReadTable(tables[s]);
+        const std::map<std::string, Pair> kk = ReadTable("BGS2005KK.tsv");
+        std::map<std::string, int> zones;
+        {
+            std::ifstream in(std::string(QM_CONTROL_POINTS) + "/point-regions.tsv");
+            std::string line, number, zone;
+            std::getline(in, line);
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                if (fields >> number >> zone && zone.size() == 2) zones[number] = zone[1] - '0';
+            }
+        }
+        TempDir dir;
+        const std::string file = (dir.path / "kk.txt").string();
+        {
+            std::ofstream kkFile(file);
+            kkFile.precision(12);
+            for (const auto& [number, p] : kk)
+                kkFile << p.easting << " " << p.northing << "\n";
+        }
+        std::array<std::vector<std::array<double, 2>>, 2> utm;
+        for (int zone : {34, 35}) {
+            utm[size_t(zone - 34)] = RunCs2cs(Kk, "+proj=utm +zone=" + std::to_string(zone) + " +ellps=GRS80", file);
+            EXPECT_EQ(utm[size_t(zone - 34)].size(), kk.size());
+        }
+        size_t row = 0;
+        for (const auto& [number, p] : kk) {
+            ControlPoint c;
+            c.number = number;
+            c.zone1970 = zones[number];
+            for (size_t s = 0; s < 8; ++s)
+                c.at[s] = systems[s].at(number);
+            for (size_t z = 0; z < 2 && row < utm[z].size(); ++z)
+                c.at[8 + z] = {utm[z][row][1], utm[z][row][0]};
+            out.push_back(c);
+            ++row;
+        }
+        return out;
+    }();
+    return points;
 }
+
+const ControlPoint& Point(const std::string& number) {
+    for (const ControlPoint& p : ControlPoints())
+        if (p.number == number) return p;
+    ADD_FAILURE() << number;
+    static const ControlPoint none;
+    return none;
+}
+
+// A map's content around a position: 1.5 km each way.
+tmaparea Around(Pair p) {
+    return {true, p.northing - 1500, p.northing + 1500, p.easting - 1500, p.easting + 1500};
+}
+
+// The demo map's content (UTM zone 35), 2.6 km from control point 59134.
+const tmaparea Demo{true, 4608015, 4611812, 322375, 327630};
 
 class PairSystems : public ::testing::Test {
 protected:
@@ -112,9 +132,10 @@ protected:
 };
 
 TEST_F(PairSystems, RangesNameTheSystemsAPairMayBelongTo) {
-    EXPECT_EQ(SystemsOfPair(4483128.257, 8628359.095), (std::vector<int>{3})) << "K9, south of the 1950 zone";
-    EXPECT_EQ(SystemsOfPair(4608119.651, 8573614.076), (std::vector<int>{3, 4, 6})) << "1950 zone 8 or K9";
-    EXPECT_EQ(SystemsOfPair(4763391.931, 8502716.904), (std::vector<int>{0, 4, 6})) << "K3 first by its zone";
+    EXPECT_EQ(SystemsOfPair(4483128.257, 8628359.095), (std::vector<int>{3, 0})) << "K9 at home, K3 away from it";
+    EXPECT_EQ(SystemsOfPair(4608119.651, 8573614.076), (std::vector<int>{3, 4, 6, 0}))
+        << "between the zones: K9, then the 1950 and 1930 zones 8; K3 away from home";
+    EXPECT_EQ(SystemsOfPair(4763391.931, 8502716.904), (std::vector<int>{0, 4, 6, 3})) << "K3 first by its zone";
     EXPECT_EQ(SystemsOfPair(4607943.5, 323471.6), (std::vector<int>{9}));
     EXPECT_EQ(SystemsOfPair(4612000, 620000), (std::vector<int>{9, 8}));
     EXPECT_TRUE(SystemsOfPair(2345.1, 432.2).empty());
@@ -122,72 +143,225 @@ TEST_F(PairSystems, RangesNameTheSystemsAPairMayBelongTo) {
     EXPECT_TRUE(SystemsOfPair(std::nan(""), 8628359).empty());
 }
 
-// A pair absolute in another system is converted into the map's when a conversion exists
-// and the reading lands on the map; else it is refused, naming the system it looks like.
-TEST_F(PairSystems, PairsOfAnotherSystemAreConvertedOrRefused) {
+// The points within 20 km of the demo's content, each system's values of them on a map of
+// UTM 35 (the demo's), 1970 K9 and 1950 zone 8 whose content lies around the point. A value
+// is taken in its own system and lands where the tables (or cs2cs) put the point; the 1950
+// and 1930 zones, 360 m apart, are asked between (or refused both, with no conversion into
+// the map's system). On a 1950 zone 8 map the 1930 zone 8 values read as the map's own.
+TEST_F(PairSystems, EveryValueOfAPointOnTheMapIsTakenInItsOwnSystemOrAsked) {
     QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
-    const auto utm = UtmOfPoints();
-    ASSERT_EQ(utm.size(), 2u);
-    const Pair sofia = {Point(59134).z8.northing - 4680000, Point(59134).z8.easting - 8400000};
-    struct Case {
-        const char* what;
-        int mapSystem;
-        Pair pair;
-        tmaparea area;
-        tpairreading::tkind kind;
-        int system;
-        Pair expected; // Own, Converted: in the map's system
+    enum Outcome { Own, Converted, Asked, Refused };
+    struct Expect {
+        Outcome outcome;
+        std::vector<int> systems; // Asked: candidates; Refused: the system named and the second one
+        std::vector<int> choices; // Asked
     };
-    const Pair utm35 = utm.at(35).at(59134);
-    const Case cases[] = {
-        {"K9 on a UTM 35 map", 9, Point(59134).k9, Around(utm35), tpairreading::Converted, 3, utm35},
-        {"K9 on an empty UTM 35 map", 9, Point(59134).k9, {}, tpairreading::Converted, 3, utm35},
-        {"K5 on a UTM 35 map", 9, Point(24642).k5, Around(utm.at(35).at(24642)), tpairreading::Converted, 1,
-         utm.at(35).at(24642)},
-        {"K7 on a UTM 35 map", 9, Point(40991).k7, Around(utm.at(35).at(40991)), tpairreading::Converted, 2,
-         utm.at(35).at(40991)},
-        {"K3 on a UTM 34 map", 8, Point(8247).k3, Around(utm.at(34).at(8247)), tpairreading::Converted, 0,
-         utm.at(34).at(8247)},
-        {"1950 zone 8 on a UTM 34 map", 8, Point(8247).z8, Around(utm.at(34).at(8247)), tpairreading::Converted, 4,
-         utm.at(34).at(8247)},
-        {"1950 zone 8 on a K9 map", 3, Point(59134).z8, Around(Point(59134).k9), tpairreading::Converted, 4,
-         Point(59134).k9},
-        {"K9 on a Sofia map", 10, Point(59134).k9, Around(sofia), tpairreading::Converted, 3, sofia},
-        {"1950 zone 8 on a UTM 35 map: no conversion", 9, Point(59134).z8, Around(utm35), tpairreading::Refused, 4, {}},
-        {"K9 far from a UTM 35 map", 9, Point(59134).k9, Around(utm.at(35).at(40991)), tpairreading::Refused, 3, {}},
-        {"UTM 35 on its own map", 9, utm35, Around(utm35), tpairreading::Own, 9, utm35},
-        {"UTM 35 far from its own map stays its own", 9, utm35, Around(utm.at(35).at(40991)), tpairreading::Own, 9,
-         utm35},
-        {"offsets", 9, {2345.1, 432.2}, Around(utm35), tpairreading::Offsets, -1, {}},
-        {"an undefined map takes any large pair as its own",
-         -1,
-         Point(59134).k9,
-         {},
-         tpairreading::Own,
-         -1,
-         Point(59134).k9},
+    using Row = std::array<Expect, 10>; // by the system of the values
+    const Expect conv{Converted, {}, {}}, own{Own, {}, {}};
+    const std::map<int, Row> expected = {
+        {9,
+         {conv, conv, conv, conv, Expect{Refused, {4, 6}, {}}, Expect{Refused, {5, 7}, {}}, Expect{Refused, {4, 6}, {}},
+          Expect{Refused, {5, 7}, {}}, conv, own}},
+        {3,
+         {conv, conv, conv, own, Expect{Asked, {4, 6}, {4, 6}}, Expect{Asked, {5, 7}, {5, 7}},
+          Expect{Asked, {4, 6}, {4, 6}}, Expect{Asked, {5, 7}, {5, 7}}, conv, conv}},
+        {4,
+         {conv, conv, conv, conv, own, Expect{Asked, {5, 7}, {5}}, own, Expect{Asked, {5, 7}, {5}}, conv,
+          Expect{Refused, {9, -1}, {}}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const tpairreading r = ReadPair(c.mapSystem, c.pair.northing, c.pair.easting, 4610000, 325000, c.area);
-        ASSERT_EQ(r.kind, c.kind);
-        EXPECT_EQ(r.system, c.system);
-        if (!r.Absolute()) continue;
-        // Inside their windows the records hold to 0.2 m.
-        EXPECT_NEAR(r.northing, c.expected.northing, 0.2);
-        EXPECT_NEAR(r.easting, c.expected.easting, 0.2);
+    const Pair centre = Point("59134").at[9];
+    int near = 0;
+    for (const ControlPoint& p : ControlPoints()) {
+        if (std::hypot(p.at[9].northing - centre.northing, p.at[9].easting - centre.easting) > 20000) continue;
+        ++near;
+        for (const auto& [map, row] : expected) {
+            const Pair truth = p.at[size_t(map)];
+            for (int s = 0; s < 10; ++s) {
+                SCOPED_TRACE("point " + p.number + ", values of system " + std::to_string(s) + " on a map of " +
+                             std::to_string(map));
+                const Expect& e = row[size_t(s)];
+                const Pair v = p.at[size_t(s)];
+                const tpairreading r = ReadPair(map, v.northing, v.easting, 0, 0, Around(truth));
+                switch (e.outcome) {
+                case Own:
+                case Converted:
+                    ASSERT_EQ(r.kind, e.outcome == Own ? tpairreading::Own : tpairreading::Converted);
+                    EXPECT_EQ(r.system, e.outcome == Own ? map : s);
+                    // The 1930 zone's values read as the 1950 zone's own lie 360 m off.
+                    if (s == map || e.outcome == Converted) {
+                        EXPECT_LT(std::hypot(r.northing - truth.northing, r.easting - truth.easting), 2.0);
+                    }
+                    break;
+                case Asked: {
+                    ASSERT_EQ(r.kind, tpairreading::Ask);
+                    EXPECT_FALSE(r.unchecked);
+                    EXPECT_EQ(r.candidates, e.systems);
+                    EXPECT_EQ(r.choices, e.choices);
+                    // The user's answer: the system of the values puts the point in its place.
+                    const auto answer = std::find(r.choices.begin(), r.choices.end(), s) - r.choices.begin();
+                    if (answer >= static_cast<long>(r.choices.size())) break;
+                    const tpairreading settled =
+                        SettlePair(r, map, v.northing, v.easting, "",
+                                   [&](std::string_view, const std::vector<std::string>& answers) {
+                                       EXPECT_EQ(answers.size(), r.choices.size() + 1);
+                                       return static_cast<int>(answer);
+                                   });
+                    ASSERT_EQ(settled.kind, tpairreading::Converted);
+                    EXPECT_EQ(settled.system, s);
+                    EXPECT_LT(std::hypot(settled.northing - truth.northing, settled.easting - truth.easting), 2.0);
+                    break;
+                }
+                case Refused:
+                    ASSERT_EQ(r.kind, tpairreading::Refused);
+                    EXPECT_EQ(r.system, e.systems[0]);
+                    EXPECT_EQ(r.also, e.systems[1]);
+                    EXPECT_EQ(r.distance, 0) << "no conversion";
+                    break;
+                }
+            }
+        }
     }
+    EXPECT_GE(near, 30);
 }
 
-TEST_F(PairSystems, RefusalsNameTheSystemTheyLookLikeAndTheMaps) {
-    const tpairreading none{tpairreading::Refused, 4, 0, 0, 0};
+// Two cases met on the demo map: the 1970 K7 values of a point beside it were
+// read as K5 and taken 40.8 km off; a point of K7's own west was named as a system without
+// a conversion.
+TEST_F(PairSystems, K7ValuesAreNeitherTakenAsK5NorNamedAsAnotherSystem) {
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
+    const ControlPoint& beside = Point("59134");
+    const tpairreading r = ReadPair(9, beside.at[2].northing, beside.at[2].easting, 4600000, 300000, Demo);
+    ASSERT_EQ(r.kind, tpairreading::Converted);
+    EXPECT_EQ(r.system, 2);
+    EXPECT_LT(std::hypot(r.northing - beside.at[9].northing, r.easting - beside.at[9].easting), 1.0);
+    // The same values on a map 40 km to the side, where the K5 reading would land, are
+    // refused: they land neither as K7 nor as K5 within the map's margin.
+    double n5 = beside.at[2].northing, e5 = beside.at[2].easting;
+    ASSERT_TRUE(ConvertPair(1, 9, n5, e5));
+    EXPECT_GT(std::hypot(n5 - beside.at[9].northing, e5 - beside.at[9].easting), 30000);
+    const tmaparea aside{true, n5 + 2500, n5 + 5000, e5 + 2500, e5 + 5000};
+    EXPECT_EQ(ReadPair(9, beside.at[2].northing, beside.at[2].easting, 4600000, 300000, aside).kind,
+              tpairreading::Refused);
+
+    int west = 0;
+    for (const ControlPoint& p : ControlPoints()) {
+        if (p.zone1970 != 7 || p.at[9].easting > 400000) continue; // K7's own, west of some 26 E
+        if (Zone1970OfPoint(p.at[2].easting, p.at[2].northing) != 7) continue;
+        ++west;
+        SCOPED_TRACE(p.number);
+        const tpairreading far = ReadPair(9, p.at[2].northing, p.at[2].easting, 4600000, 300000, Demo);
+        ASSERT_EQ(far.kind, tpairreading::Refused);
+        EXPECT_EQ(far.system, 2);
+        EXPECT_NEAR(far.distance, Demo.DistanceTo(p.at[9].northing, p.at[9].easting), 1.0);
+    }
+    EXPECT_GT(west, 10);
+}
+
+// Every control point more than 30 km from the demo, in every system but the demo's: a value
+// is taken only where its reading lands on the map (a wrong zone's reading may, by chance) or
+// it reads as the map's own; a 1970 zone's own point whose values its zone holds is refused
+// naming that zone, at the distance where cs2cs puts the point.
+TEST_F(PairSystems, PointsFarFromTheMapAreRefusedNamingTheirLikelySystem) {
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
+    const Pair centre = Point("59134").at[9];
+    std::map<int, int> named; // by the 1970 zone's system
+    int landed = 0;
+    for (const ControlPoint& p : ControlPoints()) {
+        if (std::hypot(p.at[9].northing - centre.northing, p.at[9].easting - centre.easting) < 30000) continue;
+        for (int s = 0; s < 9; ++s) {
+            const Pair v = p.at[size_t(s)];
+            const tpairreading r = ReadPair(9, v.northing, v.easting, 4600000, 300000, Demo);
+            if (r.kind == tpairreading::Converted || r.kind == tpairreading::Ask) {
+                ++landed;
+                if (r.kind == tpairreading::Converted) {
+                    EXPECT_LE(Demo.DistanceTo(r.northing, r.easting), PairMargin) << p.number << " " << s;
+                }
+                continue;
+            }
+            const bool ownZone =
+                s <= 3 && p.zone1970 == 3 + 2 * s && Zone1970OfPoint(v.easting, v.northing) == p.zone1970;
+            if (!ownZone) continue;
+            SCOPED_TRACE("point " + p.number + " of zone " + std::to_string(p.zone1970));
+            ASSERT_EQ(r.kind, tpairreading::Refused);
+            EXPECT_EQ(r.system, s);
+            EXPECT_NEAR(r.distance, Demo.DistanceTo(p.at[9].northing, p.at[9].easting), 40.0);
+            ++named[s];
+        }
+    }
+    EXPECT_LT(landed, 10) << "a wrong reading lands on the map only by chance";
+    for (int s = 0; s < 4; ++s)
+        EXPECT_GT(named[s], 100) << s;
+}
+
+// With no content to check against, the map's own system stands where its area holds the
+// values; any other is asked about, and the answer decides.
+TEST_F(PairSystems, AnEmptyMapAsksAboutAnyOtherSystem) {
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
+    const ControlPoint& p = Point("59134");
+    EXPECT_EQ(ReadPair(3, p.at[3].northing, p.at[3].easting, 0, 0, {}).kind, tpairreading::Own);
+    EXPECT_EQ(ReadPair(9, p.at[9].northing, p.at[9].easting, 0, 0, {}).kind, tpairreading::Own);
+    const tpairreading k9 = ReadPair(9, p.at[3].northing, p.at[3].easting, 0, 0, {});
+    ASSERT_EQ(k9.kind, tpairreading::Ask);
+    EXPECT_TRUE(k9.unchecked);
+    EXPECT_EQ(k9.candidates, std::vector<int>{3});
+    EXPECT_EQ(k9.choices, std::vector<int>{3});
+    EXPECT_EQ(Win1251ToUtf8(AskPairText(W1251("Координатите на ред 1"), k9, 9)),
+              "Координатите на ред 1 приличат на координати в система \"1970 зона K9\",\nа картата още няма "
+              "съдържание, по което това да се провери.\nВ коя система са координатите?");
+    std::vector<std::string> offered;
+    const tpairreading yes = SettlePair(k9, 9, p.at[3].northing, p.at[3].easting, "",
+                                        [&](std::string_view, const std::vector<std::string>& answers) {
+                                            offered = answers;
+                                            return 0;
+                                        });
+    ASSERT_EQ(yes.kind, tpairreading::Converted);
+    EXPECT_LT(std::hypot(yes.northing - p.at[9].northing, yes.easting - p.at[9].easting), 1.0);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(Win1251ToUtf8(offered[0]), "1970 зона K9");
+    EXPECT_EQ(Win1251ToUtf8(offered[1]), "Отказ");
+    for (int answer : {1, -1}) {
+        const tpairreading no = SettlePair(k9, 9, p.at[3].northing, p.at[3].easting, "",
+                                           [&](std::string_view, const std::vector<std::string>&) { return answer; });
+        EXPECT_EQ(no.kind, tpairreading::Refused);
+        EXPECT_TRUE(no.declined);
+        EXPECT_EQ(RefusedPairText("", no, 9), "");
+    }
+    EXPECT_TRUE(SettlePair(k9, 9, p.at[3].northing, p.at[3].easting, "", {}).declined) << "nobody to ask";
+    // The 1950 zone 8 values of the point on an empty K3 map: at home in K9 and in both
+    // zones 8, each of which converts into K3.
+    const tpairreading z8 = ReadPair(0, p.at[4].northing, p.at[4].easting, 0, 0, {});
+    ASSERT_EQ(z8.kind, tpairreading::Ask);
+    EXPECT_EQ(z8.choices, (std::vector<int>{3, 4, 6, 0}));
+}
+
+TEST_F(PairSystems, RefusalsAndQuestionsNameTheSystemsAndTheMaps) {
+    tpairreading none;
+    none.kind = tpairreading::Refused;
+    none.system = 4;
     EXPECT_EQ(Win1251ToUtf8(RefusedPairText(W1251("Координатите на ред 1"), none, 9)),
               "Координатите на ред 1 приличат на координати в система \"1950 24(3) зона 8 осн. меридиан 24\", за "
               "която няма преобразуване в системата на картата \"UTM 27(6) зона 35\".");
-    const tpairreading far{tpairreading::Refused, 3, 0, 0, 231600};
+    tpairreading two = none;
+    two.also = 6;
+    EXPECT_EQ(Win1251ToUtf8(RefusedPairText(W1251("Координатите на ред 1"), two, 9)),
+              "Координатите на ред 1 приличат на координати в система \"1950 24(3) зона 8 осн. меридиан 24\" или "
+              "\"1930 24(3) зона 8 осн. меридиан 24\", за които няма преобразуване в системата на картата \"UTM "
+              "27(6) зона 35\".");
+    tpairreading far = none;
+    far.system = 3;
+    far.distance = 231600;
     EXPECT_EQ(Win1251ToUtf8(RefusedPairText(W1251("Координатите във файла"), far, 9)),
               "Координатите във файла приличат на координати в система \"1970 зона K9\", но в системата на картата "
               "\"UTM 27(6) зона 35\" лежат на 232 км от нея.");
+    tpairreading ask;
+    ask.kind = tpairreading::Ask;
+    ask.candidates = {5, 7};
+    ask.choices = {5};
+    EXPECT_EQ(Win1251ToUtf8(AskPairText(W1251("Координатите във файла"), ask, 4)),
+              "Координатите във файла може да са в система \"1950 27(3) зона 9 осн. меридиан 27\" или в \"1930 "
+              "27(3) зона 9 осн. меридиан 27\":\nи в двете лежат върху картата.\nОт \"1930 27(3) зона 9 осн. меридиан "
+              "27\" няма преобразуване в системата на картата \"1950 24(3) зона 8 осн. меридиан 24\".\nВ коя система "
+              "са координатите?");
 }
 
 } // namespace

@@ -160,8 +160,47 @@ TEST_F(Equalize, TheSheetPassTakesItsStepsFromTheLargestCompartmentsOfItsSheet) 
     ASSERT_TRUE(EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", 1, nullptr).ok());
     EXPECT_EQ(Round1(Numbers("ABo.dbf", "XA")), (std::vector<double>{1.5, 1.4, 1.5, 1.0}));
     EXPECT_EQ(Numbers("ABo.dbf", "AREA"), (std::vector<double>{14600, 14700, 14650, 1}));
-    // The sub-compartments keep their own pass.
-    EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), (std::vector<double>{1.5, 1.5, 1.5, 0}));
+    // The compartment that took the step has its part take it too: its parts add up to it.
+    EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), (std::vector<double>{1.5, 1.4, 1.5, 0}));
+}
+
+TEST_F(Equalize, ACompartmentAloneKeepsTheStepOfItsSheetWhileItsAreasStay) {
+    // One part of 14 700 m²: 1.5 ha on its own; the sheet above gave its compartment 1.4.
+    struct tcase {
+        const char* what;
+        std::optional<tstoredarea> row;
+        double xa;
+    };
+    const tcase cases[] = {
+        {"the sheet's step stays", tstoredarea{14700, 14}, 1.4},
+        {"a step up stays too", tstoredarea{14700, 16}, 1.6},
+        {"the rounded area itself", tstoredarea{14700, 15}, 1.5},
+        {"two steps are no sheet's step", tstoredarea{14700, 13}, 1.5},
+        {"other square metres: the parts changed since", tstoredarea{14600, 14}, 1.5},
+        {"a row without AREA", tstoredarea{0, 14}, 1.5},
+        {"no row", std::nullopt, 1.5},
+    };
+    for (const tcase& c : cases) {
+        WriteParts({{"    2", "     1  ", 14700, 9.9}});
+        Result<tequalized> r = EqualizeCompartment(Folder(), "ABpo.dbf", "    2", c.row);
+        ASSERT_TRUE(r.ok()) << c.what;
+        EXPECT_EQ(r.value().tenths, std::llround(c.xa * 10)) << c.what;
+        EXPECT_DOUBLE_EQ(r.value().ha, c.xa) << c.what;
+        EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), std::vector<double>{c.xa}) << c.what;
+    }
+
+    // The row as the sheet's pass leaves it is what the compartment alone reads.
+    WriteParts({{"    1", "     1  ", 14600}, {"    2", "     1  ", 14700}, {"    3", "     1  ", 14650}});
+    WriteCompartments({{"    1", 1}, {"    2", 1}, {"    3", 1}});
+    ASSERT_TRUE(EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", 0, nullptr).ok());
+    Result<std::optional<tstoredarea>> row = StoredCompartmentArea(Folder(), "ABo.dbf", "    2");
+    ASSERT_TRUE(row.ok() && row.value());
+    EXPECT_EQ(row.value()->squareMetres, 14700);
+    EXPECT_EQ(row.value()->tenths, 14);
+    row = StoredCompartmentArea(Folder(), "ABo.dbf", "    4");
+    ASSERT_TRUE(row.ok());
+    EXPECT_FALSE(row.value());
+    EXPECT_TRUE(dialogs.asked.empty());
 }
 
 TEST_F(Equalize, AFaultyCompartmentKeepsItsValuesAndIsNamed) {
@@ -223,12 +262,23 @@ TEST_F(Equalize, GeneratedProjectsAddUpAtBothLevels) {
         for (size_t i = 0; i < compartments.size(); ++i) {
             if (sheet != 0 && compartments[i].sl != sheet) continue;
             const std::string& otdel = compartments[i].otdel;
-            EXPECT_EQ(partTenths[otdel], SquareMetresToTenths(partArea[otdel])) << otdel;
+            // A compartment's parts add up to what its row holds, its rounded area or one
+            // step of the sheet off it.
+            EXPECT_EQ(partTenths[otdel], std::llround(oXa[i] * 10)) << otdel;
+            EXPECT_LE(std::llabs(partTenths[otdel] - SquareMetresToTenths(partArea[otdel])), 1) << otdel;
             EXPECT_EQ(int64_t(oArea[i]), partArea[otdel]) << otdel;
             sheetTenths += std::llround(oXa[i] * 10);
             sheetArea += int64_t(oArea[i]);
         }
         EXPECT_EQ(sheetTenths, SquareMetresToTenths(sheetArea)) << project;
+        // The compartments alone, as their planimetry sheets equalise them, change nothing.
+        for (const tcompartment& c : compartments) {
+            if (sheet != 0 && c.sl != sheet) continue;
+            Result<std::optional<tstoredarea>> row = StoredCompartmentArea(Folder(), "ABo.dbf", c.otdel);
+            ASSERT_TRUE(row.ok());
+            ASSERT_TRUE(EqualizeCompartment(Folder(), "ABpo.dbf", c.otdel, row.value()).ok());
+        }
+        EXPECT_EQ(Numbers("ABpo.dbf", "XA"), poXa) << project;
     }
     EXPECT_TRUE(dialogs.asked.empty());
 }

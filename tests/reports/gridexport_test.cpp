@@ -169,6 +169,24 @@ constexpr const char* kDumpXls = "import sys, xlrd\n"
                                  "for r in range(min(s.nrows, 4)):\n"
                                  "    print('|'.join('%d:%s' % (c.ctype, c.value) for c in s.row(r)))\n";
 
+// The cells as the programs that open the file read them: no cell computed, each text
+// where the grid had it.
+TEST(GridToXls, LibreOfficeAndXlrdReadTheGridsTexts) {
+    TempDir dir;
+    tmemgrid g;
+    const auto file = dir.path / "pod.xls";
+    ASSERT_TRUE(StringGridToXls(Grid3x2(g), file.string(), W1251("Координати"), 0).ok());
+    QM_NEED_TOOL(test::HaveXlrd(), "python3-xlrd");
+    int st = 0;
+    const std::string out = test::RunPython(kDumpXls, file, &st);
+    ASSERT_EQ(st, 0) << out;
+    EXPECT_EQ(out, "3\n1:№|1:X\n1:1|1:4512.25\n1:|1:4513.50\n"); // the empty cell is an empty text
+    QM_NEED_TOOL(test::HaveSoffice(), "soffice");
+    const auto csv = test::SofficeConvert(file, "csv:Text - txt - csv (StarCalc):44,34,76", dir.path);
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(test::ReadAll(csv), "№,X\n1,4512.25\n,4513.50\n");
+}
+
 TEST_F(DataSetXls, TypedCellsUnderTheLabelsInBothPasses) {
     Make(3);
     const auto file = dir.path / "q.xls";
@@ -279,7 +297,8 @@ TEST(GridExport, TheWordTableHasTheTitleRowHeadingsAndNumeroSigns) {
     SetCommandRunner(old);
     EXPECT_EQ(file, dir.Folder() + "grid.rtf");
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSWord mоже би не е инсталиран"});
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"MSWord mоже би не е инсталиран\r\nФайлът е записан: " + file});
 }
 
 } // namespace

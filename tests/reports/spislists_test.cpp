@@ -2,6 +2,7 @@
 // order without the pseudo rows, names from the code lists (empty for unknown codes),
 // areas with one decimal and ties to the even tenth, totals worked out by hand, the page
 // heads, and the PDF as pdftotext and pdftoppm see it.
+#include "reports/reportwork.h"
 #include "reports/runreport.h"
 #include "reports/rvrpts.h"
 #include "tests/reports/reportfixture.h"
@@ -131,6 +132,23 @@ TEST_F(SpisLists, TheOrganisationKindComesFromNgsAndIsEmptyForAnUnknownCode) {
         TfRVRPTS catalogue(0, *doc, context, ui, Engine().ProgramFolder);
         EXPECT_EQ(Win1251ToUtf8(catalogue.OrgKindLong), c.kind);
         EXPECT_EQ(Win1251ToUtf8(catalogue.OrgKindShort), c.shortKind);
+    }
+}
+
+TEST(OrganisationName, TheKindIsSaidOnce) {
+    struct tcase {
+        const char* kind;
+        const char* name;
+        const char* together;
+        const char* bare;
+    };
+    for (const tcase& c :
+         {tcase{"ДГС", "Тестово", "ДГС Тестово", "Тестово"}, tcase{"ДГС", " ДГС Тихолес ", "ДГС Тихолес", "Тихолес"},
+          tcase{"ДДС", "ДЛС Чепино", "ДЛС Чепино", "Чепино"}, tcase{"ДГС", "ДГСТ Ново", "ДГС ДГСТ Ново", "ДГСТ Ново"},
+          tcase{"", "Тестово", "Тестово", "Тестово"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Win1251ToUtf8(KindAndName(W1251(c.kind), W1251(c.name))), c.together);
+        EXPECT_EQ(Win1251ToUtf8(NameWithoutKind(W1251(c.name))), c.bare);
     }
 }
 

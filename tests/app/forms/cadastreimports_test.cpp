@@ -93,8 +93,9 @@ protected:
         std::ofstream(file, std::ios::binary) << Edited(Bytes(fs::path(QM_TEST_FIXTURES) / "cad" / name), edits);
         return file.string();
     }
-    // Answers each choice dialog of an existing territory with the answer of that caption.
-    void AnswerTerritory(const QString& answer) {
+    // Answers each choice dialog of an existing territory with the answer of that caption,
+    // until the timer it gives is deleted.
+    QTimer* AnswerTerritory(const QString& answer) {
         auto* timer = new QTimer(form.get());
         QObject::connect(timer, &QTimer::timeout, timer, [answer] {
             auto* dialog = qobject_cast<TFgetans*>(QApplication::activeModalWidget());
@@ -104,6 +105,7 @@ protected:
             dialog->accept();
         });
         timer->start(20);
+        return timer;
     }
     // The rights of the territory's table (python3 with dbfread): "EGN IDP1/IDP2 NOMDOK" per
     // row of the parcel, in row order.
@@ -241,9 +243,9 @@ TEST_F(CadastreImports, ATableThatCannotBeWrittenEndsTheImportWithOneMessage) {
     EXPECT_NE(shown[0].find("12345so.DBF: не може да се запише: "), std::string::npos) << shown[0];
     EXPECT_FALSE(fs::exists(DemoFolder() / "full.a")) << "no map from a half-read file";
     EXPECT_EQ(Doc().FindCadFile((DemoFolder() / "full.a").string()), nullptr);
-    const std::string protocol = Win1251ToUtf8(Bytes(DemoFolder() / "full.txt"));
-    EXPECT_NE(protocol.find(shown[0]), std::string::npos) << protocol;
-    EXPECT_NE(protocol.find("Нищо след тази грешка не е записано"), std::string::npos);
+    // The folder is left as it was: the message is the reading's whole account.
+    EXPECT_FALSE(fs::exists(DemoFolder() / "full.txt")) << "no protocol of a reading that did not end well";
+    EXPECT_FALSE(fs::exists(DemoFolder() / "full.ini")) << "no settings of a map never made";
     // The rights come after the persons in the file: none of them was written.
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     EXPECT_TRUE(Rights(DemoFolder() / "12345ot.DBF", "501000100").empty());
@@ -423,6 +425,67 @@ TEST_F(CadastreImports, AReplacementThatCannotFinishLeavesTheTerritoryAndItsMapA
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     EXPECT_EQ(Rights(DemoFolder() / "12345ot.DBF", "501000100"),
               (std::vector<std::string>{"8001011234 1/2 12", "ЧГ00001 1/2"}));
+}
+
+// The same territory read again under other names: a replaced territory is drawn by one
+// map, the one the register names; a merged one keeps the map of each file it was read
+// from. After each reading the view is on the cadastre, and a cadastre away from the forest
+// map is said, with where it lies.
+TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const auto read = [&](const char* name, const QString& answer,
+                          const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+        chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / name, edits))};
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrYes);
+        QTimer* answering = answer.isEmpty() ? nullptr : AnswerTerritory(answer);
+        Trigger("CAD кадастър");
+        delete answering;
+    };
+    const auto attached = [&] {
+        std::vector<std::string> names;
+        for (const auto& [path, visible] : Doc().CadFileList())
+            names.push_back(path);
+        return names;
+    };
+    // The register's rows of the territory, as an independent reader sees them.
+    const auto registered = [&] {
+        const std::string script = "import dbfread,sys\n"
+                                   "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
+                                   "  if r['EKNM'].strip()=='12345': print(r['SOURCE'].strip())\n";
+        { std::ofstream(dir.path / "cadloc.py") << script; }
+        return test::RunCapture("/usr/bin/python3 " + (dir.path / "cadloc.py").string() + " " +
+                                (fs::path(Engine().ProgramFolder) / "cadloc.dbf").string());
+    };
+    const tsinglerect forest = Doc().Bounds;
+    // In the demo's system (UTM 35), but thousands of kilometres away: the view is on it, and
+    // the message says how far it lies.
+    read("a.cad", {}, {{"COORDTYPE 1970", "COORDTYPE UTM"}, {",K9\r\n", ",35\r\n"}});
+    EXPECT_EQ(attached(), std::vector<std::string>{"demo\\a.a"});
+    const tafilec* map = Doc().FindCadFile((DemoFolder() / "a.a").string());
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(Window()->Child().WorldCanvas().WorldRect.Overlaps(map->Bounds));
+    EXPECT_FALSE(Window()->Child().WorldCanvas().WorldRect.Overlaps(forest));
+    EXPECT_TRUE(Said("Кадастралната карта " + (DemoFolder() / "a.a").string() +
+                     " (12345) е прочетена, но е извън горската карта, на около "))
+        << ::testing::PrintToString(test::DialogTexts(dialogs));
+
+    // In 1970 K9: the message names the systems, and the view is on the cadastre.
+    read("b.cad", QStringLiteral("Заместваване"));
+    EXPECT_EQ(attached(), std::vector<std::string>{"demo\\b.a"});
+    EXPECT_EQ(registered(), "demo\\b.a\n");
+    EXPECT_TRUE(Said("Кадастърът b.cad е в координатна система 1970 зона K9, а картата е в UTM 27(6) зона 35: той не "
+                     "се показва върху нея. Изгледът е преместен върху кадастъра"))
+        << ::testing::PrintToString(test::DialogTexts(dialogs));
+    map = Doc().FindCadFile((DemoFolder() / "b.a").string());
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(Window()->Child().WorldCanvas().WorldRect.Overlaps(map->Bounds));
+    read("c.cad", QStringLiteral("Смесване"));
+    EXPECT_EQ(attached(), (std::vector<std::string>{"demo\\b.a", "demo\\c.a"}));
+    EXPECT_EQ(registered(), "demo\\c.a\n");
+    read("d.cad", QStringLiteral("Заместваване"));
+    EXPECT_EQ(attached(), std::vector<std::string>{"demo\\d.a"});
+    EXPECT_EQ(registered(), "demo\\d.a\n");
 }
 
 TEST_F(CadastreImports, AMapThatCannotBeReadWholeIsNotAttachedAndMakesNothing) {

@@ -185,8 +185,13 @@ TEST_F(CadastreWiring, AddingACadastreFromTheRegisterImportsAttachesAndListsIt) 
     EXPECT_TRUE(row.visible);
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(Doc().Saved, 0);
-    // Only the reader's note on the fixture's text: the project's map was found.
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"Грешно зададен теkст ZZ"});
+    // Only the reader's note on the fixture's text and that the fixture's system is not the
+    // demo's, with where the view went: the project's map was found.
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              (std::vector<std::string>{"Грешно зададен теkст ZZ",
+                                        "Кадастърът v400.cad е в координатна система 1970 зона K9, а картата е в "
+                                        "UTM 27(6) зона 35: той не се показва върху нея. Изгледът е преместен върху "
+                                        "кадастъра; горската карта се показва отново с Прозорец › Лупа › Цял."}));
 
     // "от .А": a cadastral map file is attached as it is and read for its territory, whose
     // row now names that file.

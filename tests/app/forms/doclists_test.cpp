@@ -201,6 +201,16 @@ TEST_F(DocListsTest, CadastreListsShowTheAttachedMapsByTerritoryOrFileWithTheCur
     EXPECT_EQ(Texts(lists.ComboBox44), (std::vector<std::string>{"с. Бяла", "B.A"}));
     EXPECT_EQ(Texts(lists.CheckListBox1), (std::vector<std::string>{"с. Бяла", "B.A"}));
     EXPECT_EQ(Ticks(lists.CheckListBox1), (std::vector<bool>{true, false}));
+    // Two maps of one territory (read from two files and merged) are told apart by their files.
+    tafilec* c = Doc().AttachCadFile("cad\\C.A", false);
+    ASSERT_NE(c, nullptr);
+    c->SelectZeml("12345");
+    c->CurZeml->Name = W1251("с. Бяла");
+    form->UpdateMenuItems();
+    EXPECT_EQ(Texts(lists.CheckListBox1), (std::vector<std::string>{"с. Бяла (A.A)", "B.A", "с. Бяла (C.A)"}));
+    Doc().RemoveCadFile(c->FileName);
+    form->UpdateMenuItems();
+    EXPECT_EQ(Texts(lists.ComboBox44), (std::vector<std::string>{"с. Бяла", "B.A"}));
     // No current cadastre: the first is shown chosen.
     EXPECT_EQ(lists.ComboBox44->currentIndex(), 0);
     EXPECT_EQ(lists.CheckListBox1->currentRow(), 0);

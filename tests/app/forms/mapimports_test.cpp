@@ -99,7 +99,8 @@ TEST_F(DemoImports, PointsInRealUtmCoordinatesLandOnTheMapAndTheUserIsTold) {
 // data/control-points, 2.6 km from the demo's reference point) is converted into the demo's
 // UTM zone 35 and lands where PROJ puts the point (cs2cs from its BGS 2005 coordinates:
 // easting 323 471.5642, northing 4 607 943.5165); the same point's 1950 zone 8 pair, which has
-// no conversion to UTM 35, is refused naming that system, and nothing is read.
+// no conversion to UTM 35, is refused naming that system and the 1930 zone 8, whose values lie
+// 360 m from it, and nothing is read; its 1970 K7 pair is taken as K7's.
 TEST_F(DemoImports, PointsOfAnotherSystemAreConvertedOrRefusedNamingIt) {
     ASSERT_EQ(Doc().CoordSystem, 9);
     // The conversions as the program reads them at start-up from its folder.
@@ -131,8 +132,23 @@ TEST_F(DemoImports, PointsOfAnotherSystemAreConvertedOrRefusedNamingIt) {
     EXPECT_EQ(Doc().Saved, 1);
     EXPECT_EQ(test::DialogTexts(dialogs),
               std::vector<std::string>{"Координатите на ред 1 приличат на координати в система \"1950 24(3) зона 8 "
-                                       "осн. меридиан 24\", за която няма преобразуване в системата на картата \"UTM "
-                                       "27(6) зона 35\". Точките не са прочетени."});
+                                       "осн. меридиан 24\" или \"1930 24(3) зона 8 осн. меридиан 24\", за които няма "
+                                       "преобразуване в системата на картата \"UTM 27(6) зона 35\". Точките не са "
+                                       "прочетени."});
+
+    // The point's 1970 K7 pair (its K7 table row) is the K7 reading's, which lands on the
+    // map; read as K5 it would lie 40.8 km off.
+    test::WriteBytes(file, "59134 4507133.87 9391126.738\r\n");
+    dialogs.asked.clear();
+    ReadTextImport(*Window(), tiPoints, file);
+    ASSERT_EQ(Doc().Points->Count(), before + 2);
+    const tpointrec& k7 = Doc().Points->Rec(before + 1);
+    EXPECT_NEAR(k7.x + Doc().Origin.X, 323471.5642, 0.2);
+    EXPECT_NEAR(k7.y + Doc().Origin.Y, 4607943.5165, 0.2);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_NE(Win1251ToUtf8(dialogs.asked[0].text).find("в 1970 зона K7, преобразувани в UTM 27(6) зона 35"),
+              std::string::npos)
+        << Win1251ToUtf8(dialogs.asked[0].text);
     ASSERT_TRUE(WaitIdle());
 }
 

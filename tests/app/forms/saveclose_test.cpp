@@ -8,6 +8,8 @@
 #include "app/mdichild.h"
 #include "app/settings.h"
 #include "core/codepage.h"
+#include "core/qt/qtdialogs.h"
+#include "forest/forms/forestforms.h"
 #include "map/elements/drob.h"
 #include "map/elements/text.h"
 #include "map/forest/afile.h"
@@ -21,11 +23,13 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTest>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -369,6 +373,109 @@ TEST_F(SaveClose, SaveAsIntoAProjectAnotherProgramHoldsIsRefused) {
     Trigger("Запис на файл като");
     EXPECT_TRUE(fs::exists(held / "MT2025.A"));
     EXPECT_EQ(Doc().FileName, (held / "MT2025.A").string());
+}
+
+// An exit that a later window cancels drops nothing: the map answered No in an earlier
+// window keeps its changes and is asked about again when its window closes.
+TEST_F(SaveClose, ANoBeforeACancelledExitIsForgotten) {
+    TMapWindow* demo = Window();
+    Doc().Saved = 0;
+    Trigger("&Нов прозорец");
+    TMapWindow* other = Window();
+    ASSERT_NE(other, demo);
+    other->Child().CurFile()->Saved = 0;
+    const QList<TMapWindow*> order = form->MapWindows();
+    ASSERT_EQ(order.size(), 2);
+    dialogs.answers = {mrNo, mrCancel}; // the first window's map No, the second's Cancel
+    form->close();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(form->MapWindows().size(), 2) << "the exit was cancelled";
+    ASSERT_EQ(test::DialogTexts(dialogs).size(), 2u);
+    EXPECT_EQ(order[0]->Child().CurFile()->Saved, 0) << "the No was not kept";
+    EXPECT_EQ(order[1]->Child().CurFile()->Saved, 0);
+    // Closing the first window alone asks about its map again.
+    dialogs.answers = {mrNo};
+    qobject_cast<QMdiSubWindow*>(order[0]->parentWidget())->close();
+    ASSERT_TRUE(WaitFor([&] { return form->MapWindows().size() == 1; }));
+    EXPECT_EQ(test::DialogTexts(dialogs).size(), 3u);
+}
+
+// After a message box, and after a form opened without an owner, the main window is the
+// active one again, so F2 saves at once, as the tool bar's "Запис" does.
+TEST_F(SaveClose, F2SavesRightAfterAMessageBoxOrAForm) {
+    QtMessageDialogs real;
+    DialogsScope shown(real);
+    const std::function<void()> ways[] = {
+        [] {
+            QTimer::singleShot(0, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+            });
+            ShowMsgOk(W1251("Проба"));
+        },
+        [this] {
+            auto closed = OnceOnDialog<QDialog>([](QDialog& search) { search.accept(); });
+            Trigger("търсене на подотдел и отдел");
+            ASSERT_TRUE(*closed);
+        },
+    };
+    for (const auto& way : ways) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        Doc().Saved = 0;
+        way();
+        // Activation comes through the window system's events: awaited, not timed.
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F2);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Doc().Saved, 1);
+    }
+}
+
+// The refusal comes first: a map another program holds is not offered for replacing, and
+// stays as it was.
+TEST_F(SaveClose, SaveAsOntoAMapAnotherProgramHoldsIsRefusedBeforeAnyQuestion) {
+    const fs::path held = dir.path / "data" / "other";
+    fs::create_directories(held);
+    test::WriteBytes(held / "MT2025.A", "theirs");
+    test::tpeerprocess other({QM_DBF_PEER, "hold", held.string()});
+    ASSERT_EQ(other.ReadLine(), "held");
+    dialogs.answers = {mrYes}; // were the question asked, the answer would replace the map
+    chosen = {QString::fromStdString((held / "MT2025.A").string())};
+    Trigger("Запис на файл като");
+    const std::vector<std::string> said = test::DialogTexts(dialogs);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("е отворен от друга програма"), std::string::npos) << said[0];
+    std::ifstream kept(held / "MT2025.A", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "theirs");
+    other.Say("done");
+    EXPECT_EQ(other.Wait(), 0);
+}
+
+// A map saved into a folder without its project's tables is saved there; that the tables do
+// not open is said once, not at every refresh of the windows that follows.
+TEST_F(SaveClose, SaveAsIntoAFolderWithoutTheTablesSaysSoOnce) {
+    const ForestDataSession inventory;
+    form->UpdateMenuItems();
+    ASSERT_TRUE(test::DialogTexts(dialogs).empty());
+    const fs::path empty = dir.path / "data" / "empty";
+    fs::create_directories(empty);
+    chosen = {QString::fromStdString((empty / "MT2025.A").string())};
+    Trigger("Запис на файл като");
+    EXPECT_TRUE(fs::exists(empty / "MT2025.A"));
+    std::vector<std::string> said = test::DialogTexts(dialogs);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("MTO.DBF"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("таблици не се отварят"), std::string::npos) << said[0];
+    Doc().Saved = 0;
+    Trigger("Запис на файл");
+    EXPECT_EQ(test::DialogTexts(dialogs).size(), 1u) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    // Back in the demo's folder its tables open again, and nothing more is said.
+    chosen = {QString::fromStdString(DemoMap().string())};
+    dialogs.answers = {mrYes};
+    Trigger("Запис на файл като");
+    said = test::DialogTexts(dialogs);
+    ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[1].find("Желаете ли да презапиша файла"), std::string::npos);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The demo project's round trip through ZEM 2.11 in the main window: "Запис като" › "ZEM
 // 2.11", then "Проекти" › "Добави проект" reads the file into a new project, whose tables
-// python's dbfread compares with the demo's column by column (zemroundtrip.py).
+// python's dbfread compares with the demo's column by column (zemroundtrip.py) and whose
+// error table it finds empty. A composition area over its stand's area is what the data test
+// finds before the export and what the import then reports.
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "cadastre/forms/projcad.h"
+#include "db/forest/gs.h"
+#include "db/forest/invtables.h"
 #include "map/forest/afile.h"
 #include "mapio/zem/zemimport.h"
 #include "tests/app/forms/demoform.h"
@@ -28,30 +32,64 @@ protected:
     void PrepareForm() override {
         form->OpenFilesHook = [this](const QString&, bool) { return chosen; };
     }
+    // "Запис като" › "ZEM 2.11" of the demo, then "Проекти" › "Добави проект": the new
+    // project's map, in the window the import opened.
+    const tafile* ExportAndAdd(tscriptedzemprompts& prompts) {
+        fs::create_directories(dir.path / "out");
+        const std::string zem = dir.Folder() + "out/MT2025.zem";
+        chosen = {QString::fromStdString(zem)};
+        form->Action(QStringLiteral("ZEM 2.11"))->trigger();
+        EXPECT_TRUE(fs::exists(zem));
+        form->ZemPromptsHook = &prompts;
+        const auto added = OnceOnDialog<Tfprojcad>([](Tfprojcad& register_) {
+            register_.AddProjectButton->click();
+            register_.reject();
+        });
+        form->Action(QStringLiteral("Проекти"))->trigger();
+        EXPECT_TRUE(*added);
+        EXPECT_EQ(form->MapWindows().size(), 2) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        EXPECT_TRUE(WaitIdle());
+        if (form->MapWindows().size() != 2) return nullptr;
+        return Window()->Child().CurFile();
+    }
+    // The error table beside a map as python's dbfread reads it: one line per live row
+    // "COD table nom OTDEL/POD" (keys trimmed), then "deleted <count>".
+    static std::string ErrorTable(const std::string& mapFile) {
+        const fs::path map(mapFile);
+        fs::path table;
+        for (const auto& entry : fs::directory_iterator(map.parent_path()))
+            if (QString::fromStdString(entry.path().filename().string())
+                    .compare(QString::fromStdString(map.stem().string() + "er.dbf"), Qt::CaseInsensitive) == 0)
+                table = entry.path();
+        if (table.empty()) return "no table";
+        return test::RunCapture(
+            "/usr/bin/python3 -c 'import dbfread, sys\n"
+            "t = dbfread.DBF(sys.argv[1], encoding=\"cp1251\")\n"
+            "for r in t: print(r[\"COD\"], r[\"table\"], r[\"nom\"], r[\"OTDEL\"].strip() + \"/\" + "
+            "r[\"POD\"].strip())\n"
+            "print(\"deleted\", len(list(t.deleted)))' " +
+            table.string());
+    }
+    std::string LastMessage() const {
+        const std::vector<std::string> texts = test::DialogTexts(dialogs);
+        return texts.empty() ? std::string() : texts.back();
+    }
     QStringList chosen;
 };
 
 TEST_F(ZemRoundTrip, TheDemoComesBackFromZem211WithEveryColumnTheFileCarries) {
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
-    fs::create_directories(dir.path / "out");
-    const std::string zem = dir.Folder() + "out/MT2025.zem";
-    chosen = {QString::fromStdString(zem)};
-    form->Action(QStringLiteral("ZEM 2.11"))->trigger();
-    ASSERT_TRUE(fs::exists(zem));
+    // The data test on the demo finds nothing: what it passes, the exchange carries whole.
+    form->Action(QStringLiteral("Тест на данните"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(LastMessage(), "Тест на данните: не са намерени грешки.");
 
     // "Проекти" › "Добави проект": the file becomes a project of its own, in a new window.
     tscriptedzemprompts prompts;
-    form->ZemPromptsHook = &prompts;
     dialogs.asked.clear();
-    const auto added = OnceOnDialog<Tfprojcad>([](Tfprojcad& register_) {
-        register_.AddProjectButton->click();
-        register_.reject();
-    });
-    form->Action(QStringLiteral("Проекти"))->trigger();
-    ASSERT_TRUE(*added);
-    ASSERT_EQ(form->MapWindows().size(), 2) << ::testing::PrintToString(test::DialogTexts(dialogs));
-    ASSERT_TRUE(WaitIdle());
-    const tafile& imported = *Window()->Child().CurFile();
+    const tafile* added = ExportAndAdd(prompts);
+    ASSERT_NE(added, nullptr);
+    const tafile& imported = *added;
     const fs::path project = fs::path(imported.FileName).parent_path();
     ASSERT_NE(project, dir.path / "data" / "demo");
     EXPECT_TRUE(prompts.Asked.empty()) << "a new project holds no data to replace";
@@ -68,11 +106,55 @@ TEST_F(ZemRoundTrip, TheDemoComesBackFromZem211WithEveryColumnTheFileCarries) {
     EXPECT_TRUE(differences.empty()) << differences.size() << " differences:\n" << report;
     EXPECT_TRUE(summary.starts_with("compared ")) << report;
 
-    // No value of the file was refused: the error table holds none of the value checks.
-    Terrdbfile errors;
-    errors.Init(imported.FileName);
-    for (const terrrec& row : test::ErrorRows(errors))
-        EXPECT_TRUE(row.code != 210 && row.code != 213) << row.code << " " << row.otdel << "/" << row.pod;
+    // Nothing of the file was refused or found missing (the glades have no forest kind), and
+    // the import said nothing of errors.
+    EXPECT_EQ(ErrorTable(imported.FileName), "deleted 0\n");
+    for (const std::string& text : test::DialogTexts(dialogs))
+        EXPECT_EQ(text.find("списъка на грешките"), std::string::npos) << text;
+}
+
+// A composition row of 1/а over the stand's 4,79 ha, as a cut leaves it: the data test finds
+// it (213 for the composition's AREA, as the import would give it), and once mended, says
+// it found nothing though the error table keeps the row deleted. Left so and exported, the
+// import reads it as 213 with a stored 0 and says how many errors it wrote and where.
+TEST_F(ZemRoundTrip, ACompositionOverItsStandIsFoundBeforeTheExportAndReportedByTheImport) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    tafile& demo = *Window()->Child().CurFile();
+    ASSERT_TRUE(demo.Gs && demo.Gs->co);
+    tcorec row;
+    ASSERT_TRUE(demo.Gs->co->FindRow("1", W1251("а"), row, 1));
+    ASSERT_DOUBLE_EQ(row.ar, 3.4);
+    auto setArea = [&](double area) {
+        row.ar = area;
+        demo.Gs->co->PutRow("1", W1251("а"), row, 1);
+    };
+    auto dataTest = [&] {
+        form->Action(QStringLiteral("Тест на данните"))->trigger();
+        EXPECT_TRUE(WaitIdle());
+        return LastMessage();
+    };
+
+    setArea(4.9);
+    EXPECT_EQ(dataTest(), "Тест на данните: в списъка на грешките има 1 записа.");
+    EXPECT_EQ(ErrorTable(demo.FileName), "213 6 8 1/а\ndeleted 0\n");
+    // Its area to the tenth the exchange writes (4,8 of 4,79 ha) is no excess.
+    setArea(4.8);
+    EXPECT_EQ(dataTest(), "Тест на данните: не са намерени грешки.");
+    // The mended row stays in the file, deleted: the count is of the live rows.
+    EXPECT_EQ(ErrorTable(demo.FileName), "deleted 1\n");
+
+    setArea(4.9);
+    tscriptedzemprompts prompts;
+    dialogs.asked.clear();
+    const tafile* imported = ExportAndAdd(prompts);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(ErrorTable(imported->FileName), "213 6 8 1/а\ndeleted 0\n");
+    EXPECT_EQ(LastMessage(), "Вносът на " + dir.Folder() +
+                                 "out/MT2025.zem завърши: в списъка на грешките има 1 записа (Данни › Списък на "
+                                 "грешките).");
+    tcorec stored;
+    ASSERT_TRUE(imported->Gs->co->FindRow("1", W1251("а"), stored, 1));
+    EXPECT_EQ(stored.ar, 0);
 }
 
 } // namespace

@@ -191,8 +191,8 @@ TEST_F(CadFileRead, CadastreOfAZemFile) {
 }
 
 TEST_F(CadFileRead, MapWindowImportCopiesTheFileBesideTheMapFirst) {
-    // A file elsewhere is copied into the map's folder and the copy is read; the map lands
-    // in the forest map's frame.
+    // A file elsewhere is copied into the map's folder and the copy is read; the map keeps
+    // the file's reference point.
     std::filesystem::create_directories(dir.path / "in");
     std::filesystem::create_directories(dir.path / "map");
     const std::string source = (dir.path / "in" / "v400.cad").string();
@@ -200,13 +200,14 @@ TEST_F(CadFileRead, MapWindowImportCopiesTheFileBesideTheMapFirst) {
     tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
     {
         DialogsScope scope(dialogs);
-        ASSERT_TRUE(ImportCadCadastre(doc, source, (dir.path / "map" / "les.A").string(), 8500000, 4700000, nullptr));
+        ASSERT_TRUE(ImportCadCadastre(doc, source, (dir.path / "map" / "les.A").string(), nullptr));
     }
     EXPECT_EQ(ReadWhole(dir.path / "map" / "v400.cad"), ReadWhole(source));
     EXPECT_EQ(doc.FileName, (dir.path / "map" / "v400.a").string());
     EXPECT_TRUE(std::filesystem::exists(dir.path / "map" / "v400.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "map" / "v400.a")); // the caller saves it
     EXPECT_DOUBLE_EQ(doc.OriginX, 8500000);
+    EXPECT_DOUBLE_EQ(doc.OriginY, 4700000);
 
     // A file already in the map's folder is read where it is, never copied onto itself.
     const auto before = std::filesystem::last_write_time(dir.path / "map" / "v400.cad");
@@ -217,7 +218,7 @@ TEST_F(CadFileRead, MapWindowImportCopiesTheFileBesideTheMapFirst) {
     {
         DialogsScope scope(dialogs);
         ASSERT_TRUE(ImportCadCadastre(again, (dir.path / "map" / "v400.cad").string(),
-                                      (dir.path / "map" / "les.A").string(), 8500000, 4700000, nullptr));
+                                      (dir.path / "map" / "les.A").string(), nullptr));
     }
     EXPECT_EQ(std::filesystem::last_write_time(dir.path / "map" / "v400.cad"), before);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path / "map"))
@@ -240,7 +241,7 @@ TEST_F(CadFileRead, MapWindowImportOfAZemCadastre) {
     tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
     {
         DialogsScope scope(dialogs);
-        ASSERT_TRUE(ImportZemCadastre(doc, source, (dir.path / "map" / "les.A").string(), 8500000, 4700000, nullptr));
+        ASSERT_TRUE(ImportZemCadastre(doc, source, (dir.path / "map" / "les.A").string(), nullptr));
     }
     EXPECT_EQ(doc.FileName, (dir.path / "map" / "zem200.a").string());
     EXPECT_EQ(doc.CountContours(), 3);

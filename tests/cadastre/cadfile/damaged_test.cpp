@@ -33,11 +33,14 @@ TEST_F(CadFileDamaged, RefusedFilesNameTheirFault) {
         {"empty", "", "Файлът е повреден: липсва блок HEADER. Нищо не е прочетено."},
         {"foreign", "<html>\r\n<body>\r\n", "Файлът е повреден: липсва блок HEADER. Нищо не е прочетено."},
         {"header unclosed", "HEADER\r\nVERSION 4.00\r\nEKATTE 12345\r\n",
-         "Файлът е повреден: блок HEADER от ред 1 не е затворен до края на файла. Нищо не е прочетено."},
+         "Файлът е прекъснат на ред 3: блокът HEADER от ред 1 няма край. Нищо не е прочетено."},
         {"layer unclosed", h + "LAYER CADASTER\r\nP 2 1 1 1\r\nTABLE ULIC\r\nEND_TABLE\r\n",
          "Файлът е повреден: блок LAYER от ред 5 не е затворен преди ред 7. Нищо не е прочетено."},
         {"table truncated", h + "TABLE PERSONS\r\nF PERSON C 13 0\r\nD \"1\"\r\n",
-         "Файлът е повреден: блок TABLE от ред 5 не е затворен до края на файла. Нищо не е прочетено."},
+         "Файлът е прекъснат на ред 7: блокът TABLE PERSONS от ред 5 няма край. Нищо не е прочетено."},
+        {"cut in the middle of a record, blank lines after it",
+         h + "TABLE PERSONS\r\nF PERSON C 13 0\r\nD \"1\r\n\r\n  \r\n",
+         "Файлът е прекъснат на ред 7: блокът TABLE PERSONS от ред 5 няма край. Нищо не е прочетено."},
         {"nul byte", h + std::string("LAYER CADASTER\r\nP 2 1\0 1 1\r\nEND_LAYER\r\n", 39),
          "Файлът е повреден: ред 6 съдържа нулев байт. Нищо не е прочетено."},
         {"long line", h + "TABLE ULIC\r\nD " + std::string(70000, '1') + "\r\nEND_TABLE\r\n",
@@ -73,24 +76,33 @@ TEST_F(CadFileDamaged, HeaderFaultsFailTheReading) {
         std::vector<std::string> shown;
         std::string lastProtocol;
     };
+    // Every refusal is said, naming the file and what is wrong in it.
+    const std::filesystem::path file = dir.path / "h.cad";
+    const std::string name = file.string();
     const tcase cases[] = {
-        {"no territory", "HEADER\r\nVERSION 4.00\r\nEND_HEADER\r\n", {}, "Липсва ЕКНМ на населено място"},
+        {"no territory",
+         "HEADER\r\nVERSION 4.00\r\nEND_HEADER\r\n",
+         {"Във файла " + name + " липсва ЕКНМ на населено място (ред EKATTE в заглавния блок): файлът не е прочетен."},
+         "Липсва ЕКНМ на населено място"},
+        {"a territory code that is not a number",
+         "HEADER\r\nVERSION 4.00\r\nEKATTE 12X45\r\nEND_HEADER\r\n",
+         {"ЕКАТТЕ \"12X45\" на ред 3 на файла " + name + " не е код на землище (до пет цифри): файлът не е прочетен."},
+         "Липсва ЕКНМ на населено място"},
         {"version 2.10",
          "HEADER\r\nVERSION 2.10\r\nEKATTE 12345\r\nEND_HEADER\r\n",
-         {"Грешна версия 2.10 на файла"},
+         {"Грешна версия 2.10 на файла " + name},
          "Грешна версия 2.10 на ред 2"},
         {"version 2.5",
          "HEADER\r\nVERSION 2.5\r\nEKATTE 12345\r\nEND_HEADER\r\n",
-         {"Грешна версия на файла2.5"},
+         {"Грешна версия 2.5 на файла " + name},
          "Грешна версия 2.5 на ред 2"},
         {"version nan",
          "HEADER\r\nVERSION nan\r\nEKATTE 12345\r\nEND_HEADER\r\n",
-         {"Грешна версия на файлаNAN"},
+         {"Грешна версия NAN на файла " + name},
          "Грешна версия NAN на ред 2"},
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path file = dir.path / "h.cad";
         WriteBytes(file, c.header);
         dialogs.asked.clear();
         tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});

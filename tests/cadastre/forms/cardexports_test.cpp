@@ -101,7 +101,9 @@ TEST_F(CardExports, BuildingWordExportWritesTheDocumentAndSaysWithoutWordProcess
     ASSERT_TRUE(MenuItem(card, QStringLiteral("Експорт към  WORD"))->isEnabled());
     ASSERT_TRUE(MenuItem(card, QStringLiteral("експорт в TXT"))->isEnabled());
     card.WordButton->click();
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSWord mоже би не е инсталиран"});
+    EXPECT_EQ(
+        test::DialogTexts(dialogs),
+        std::vector<std::string>{"MSWord mоже би не е инсталиран\r\nФайлът е записан: " + dir.Folder() + "out.rtf"});
     // Into the file the user names, proposed beside the map after the building's number.
     ASSERT_EQ(suggestions.size(), 1u);
     EXPECT_EQ(suggestions[0], dir.Folder() + card.NumberEdit->text().toStdString() + "_coo.rtf");

@@ -4,13 +4,19 @@
 #include "core/qt/uitext.h"
 #include "tests/cadastre/forms/cardworld.h"
 #include "tests/support/messages.h"
+#include "tests/support/peers.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <filesystem>
+#include <functional>
 
 using namespace qm;
 
@@ -31,6 +37,25 @@ protected:
     static void Leave(QLineEdit* edit, const char* text) {
         edit->setText(QString::fromUtf8(text));
         emit edit->editingFinished();
+    }
+    // The parcel card of 12.345, modal as the program opens it, and its "Покажи собственик";
+    // act runs on each tick while the ownership form is up, until it closes the form. A timer
+    // does not fire again while its handler runs: one for each form.
+    void FromTheCard(const std::function<void(TfPerson&)>& act) {
+        TfImoti card(nullptr, "12034500", *doc, *data);
+        QTimer onCard, onPerson;
+        QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
+            if (QApplication::activeModalWidget() != &card) return;
+            onCard.stop();
+            card.ShowOwnerButton->click();
+            card.reject();
+        });
+        QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
+            if (auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget())) act(*form);
+        });
+        onCard.start(20);
+        onPerson.start(20);
+        card.exec();
     }
 };
 
@@ -122,19 +147,10 @@ TEST_F(Person, EmptyPersonsWithQuotedNamesAreRemoved) {
 
 // Opened from the parcel card's "Покажи собственик", modally as the card opens it.
 TEST_F(Person, FromTheParcelCardItHasTheExtraDocumentTheParcelAndOtherData) {
-    TfImoti card(nullptr, "12034500", *doc, *data);
     bool seen = false;
-    // A timer does not fire again while its handler runs: one for each form.
-    QTimer onCard, onPerson;
-    QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
-        if (QApplication::activeModalWidget() != &card) return;
-        onCard.stop();
-        card.ShowOwnerButton->click();
-        card.reject();
-    });
-    QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
-        auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget());
-        if (!form || seen) return;
+    FromTheCard([&](TfPerson& shown) {
+        TfPerson* form = &shown;
+        if (seen) return;
         seen = true;
         // The form closes whatever the checks find.
         struct tclose {
@@ -160,10 +176,86 @@ TEST_F(Person, FromTheParcelCardItHasTheExtraDocumentTheParcelAndOtherData) {
         EXPECT_EQ(all.State(), tdatasetstate::Browse);
         EXPECT_EQ(TrimSpaces(all.FieldByName("IME").AsString()), "Nov");
     });
-    onCard.start(20);
-    onPerson.start(20);
-    card.exec();
     EXPECT_TRUE(seen);
+}
+
+// "Запис" over a text a field cannot take: the form stays open on everything typed and the
+// message names the field. "Отказ" then leaves the row as it was, with nothing said once the
+// form has gone; mended instead, the whole row is written (dbfread reads the table back).
+TEST_F(Person, ASaveThatFailsKeepsTheFormOpenOnWhatWasTyped) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const auto row = [this] {
+        const std::filesystem::path table = std::filesystem::path(dir.Folder()) / "44149ot.DBF";
+        return test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                "for r in dbfread.DBF(sys.argv[1]):\n"
+                                "  if int(r['NOMKE'])==12034500 and r['EGN'].strip()=='100': "
+                                "print(r['IDP1'],r['IDP2'],r['DOCAREA'])\" '" +
+                                table.string() + "'");
+    };
+    const std::string before = row();
+    ASSERT_EQ(before, "1 2.0 0.0\n");
+    for (const bool mend : {false, true}) {
+        SCOPED_TRACE(mend ? "mended" : "Отказ");
+        ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+        int step = 0;
+        FromTheCard([&](TfPerson& shown) {
+            TfPerson* form = &shown;
+            QLineEdit* docArea = nullptr;
+            for (QLineEdit* e : form->findChildren<QLineEdit*>())
+                if (e->property("field").toString() == QLatin1String("DOCAREA")) docArea = e;
+            if (!docArea || step >= 2) {
+                form->CancelButton->click();
+                return;
+            }
+            const auto retype = [](QLineEdit* edit, const char* typed) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromUtf8(typed));
+            };
+            if (step == 0) {
+                if (TrimSpaces(form->Ownership().FieldByName("EGN").AsString()) != "100") {
+                    ADD_FAILURE() << "not the row of 100";
+                    step = 2;
+                    form->CancelButton->click();
+                    return;
+                }
+                retype(form->Idp1Edit, "3");
+                retype(form->Idp2Edit, "2");
+                // Letters get past the key filter only pasted.
+                QApplication::clipboard()->setText(QStringLiteral("12a,5x"));
+                docArea->setFocus();
+                docArea->selectAll();
+                docArea->paste();
+                form->Idp1Edit->setFocus();
+                dialogs.asked.clear();
+                form->SaveButton->click();
+                step = 1;
+                EXPECT_EQ(QApplication::activeModalWidget(), form) << "the form stays open";
+                const std::vector<std::string> told = test::DialogTexts(dialogs);
+                ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+                EXPECT_NE(told[0].find("Площ по док. (кв.м)"), std::string::npos) << told[0];
+                EXPECT_NE(told[0].find("12a,5x"), std::string::npos) << told[0];
+                EXPECT_EQ(docArea->text(), QStringLiteral("12a,5x"));
+                EXPECT_EQ(form->Idp1Edit->text(), QStringLiteral("3"));
+                EXPECT_EQ(form->Idp2Edit->text(), QStringLiteral("2"));
+                EXPECT_EQ(form->focusWidget(), docArea) << "the field that refused its text";
+                return;
+            }
+            step = 2;
+            if (!mend) {
+                form->CancelButton->click();
+                return;
+            }
+            retype(docArea, "12,5");
+            form->SaveButton->click();
+        });
+        ASSERT_EQ(step, 2);
+        // The card's owners move on, as its grid does: nothing of the form is left to post.
+        data->tSobstLookUp.First();
+        data->tSobstLookUp.Next();
+        EXPECT_EQ(test::DialogTexts(dialogs).size(), 1u) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        EXPECT_EQ(row(), mend ? "3 2.0 12.5\n" : before);
+    }
 }
 
 TEST_F(Person, ABuildingHasNoParcelRow) {

@@ -231,7 +231,7 @@ TEST_F(DataModules, InventoryModuleFollowsTheProject) {
     // One message for the run of tables that do not open: the first, and how many more.
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
-    EXPECT_EQ(messages[0].rfind("Грешка tOtdeli CDO.DBF....... ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[0].rfind("Грешка в таблицата на отделите CDO.DBF....... ", 0), 0u) << messages[0];
     EXPECT_NE(messages[0].find(" таблици не се отварят)"), std::string::npos) << messages[0];
 }
 
@@ -246,9 +246,13 @@ TEST_F(DataModules, TablesThatDoNotOpenAreCountedOnceEach) {
         const char* tail; // after the reason; empty: nothing after it
     };
     const tcase cases[] = {
-        {{"ABPO.DBF"}, "Грешка tpo ABPO.DBF....... ", ""},
-        {{"ABPO.DBF", "ABDV.DBF"}, "Грешка tpo ABPO.DBF....... ", " (и още 1 таблица не се отваря)"},
-        {{"ABO.DBF", "ABPO.DBF", "ABTU.DBF"}, "Грешка tOtdeli ABO.DBF....... ", " (и още 2 таблици не се отварят)"},
+        {{"ABPO.DBF"}, "Грешка в таблицата на подотделите ABPO.DBF....... ", ""},
+        {{"ABPO.DBF", "ABDV.DBF"},
+         "Грешка в таблицата на подотделите ABPO.DBF....... ",
+         " (и още 1 таблица не се отваря)"},
+        {{"ABO.DBF", "ABPO.DBF", "ABTU.DBF"},
+         "Грешка в таблицата на отделите ABO.DBF....... ",
+         " (и още 2 таблици не се отварят)"},
     };
     int n = 0;
     for (const tcase& c : cases) {

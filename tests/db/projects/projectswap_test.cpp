@@ -7,6 +7,7 @@
 #include "core/codepage.h"
 #include "core/replacefile.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,10 +40,11 @@ protected:
         WriteBytes(project / "notes.txt", "the engineer's own");
         old = Files();
     }
-    // Every file of the project folder with its bytes.
-    std::map<std::string, std::string> Files() const {
+    // Every file of the project folder (or another) with its bytes.
+    std::map<std::string, std::string> Files() const { return Files(project); }
+    static std::map<std::string, std::string> Files(const fs::path& folder) {
         std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(project))
+        for (const auto& entry : fs::directory_iterator(folder))
             files[entry.path().filename().string()] = ReadBytes(entry.path());
         return files;
     }
@@ -210,6 +214,77 @@ TEST_F(ProjectSwap, ASwapThatCannotBeginLeavesNothing) {
     EXPECT_NE(Win1251ToUtf8(begun.message()).find("ABPO.DBF"), std::string::npos) << Win1251ToUtf8(begun.message());
     EXPECT_FALSE(swap.Active());
     EXPECT_EQ(Files(), files);
+}
+
+// A disk that fills while the copies are made is named as full, with its folder, in place
+// of the reason the copy routine of the library gives ("Input/output error").
+TEST_F(ProjectSwap, AFullDiskIsNamedWithItsFolder) {
+    const fs::path small = dir.path / "small";
+    const std::optional<std::string> said = test::OnSmallDisk(small, 256, [&] {
+        WriteBytes(small / "ABPO.DBF", std::string(160 * 1024, 'p'));
+        WriteBytes(small / "ABdv.dbf", "old dv");
+        tprojectswap swap;
+        const Status begun = swap.Begin(small.string(), "/in/les.zem", {"les.A"});
+        std::string files;
+        for (const auto& [name, bytes] : Files(small))
+            files += " " + name;
+        return (begun.ok() ? "begun" : Win1251ToUtf8(begun.message())) + "\nfiles" + files;
+    });
+    if (!said) GTEST_SKIP() << "no right to mount a small file system";
+    EXPECT_EQ(*said, "дискът с папката " + small.string() +
+                         " е пълен: не може да се запише копие на файла ABPO.DBF. Освободете място на диска и "
+                         "опитайте отново.\nfiles ABPO.DBF ABdv.dbf");
+}
+
+// A swap over only the tables it is given (the reading of a cadastre into a project's
+// folder): the folder's other tables stay as they are now when it is undone, in the
+// program or at the next open after a kill, and the named ones it made go whatever the case
+// of their letters.
+TEST_F(ProjectSwap, AListedSwapLooksAfterItsOwnTablesOnly) {
+    WriteBytes(project / "12345KE.DBF", "old parcels");
+    const auto before = Files();
+    const auto read = [&] {
+        auto* swap = new tprojectswap; // freed by the caller, or dies with a killed child
+        tswapplan plan;
+        plan.Source = "/in/terr.cad";
+        plan.Files = {"12345KE.DBF", "12345SO.DBF", "terr.a", "terr.txt"};
+        plan.AllTables = false;
+        plan.Territories = {"12345"};
+        if (!swap->Begin(project.string(), plan).ok()) return swap;
+        WriteBytes(project / "12345KE.DBF", "new parcels");
+        WriteBytes(project / "12345so.dbf", "new persons"); // made, spelt otherwise
+        WriteBytes(project / "12345so~tmpAb12Cd.dbf", "half a rebuild");
+        WriteBytes(project / "terr.a", "new map");
+        WriteBytes(project / "ABPO.DBF", "the forest tables are the engineer's");
+        return swap;
+    };
+    auto expected = before;
+    expected["ABPO.DBF"] = "the forest tables are the engineer's";
+    {
+        std::unique_ptr<tprojectswap> swap(read());
+        ASSERT_TRUE(swap->Active());
+        const std::string record = ReadBytes(project / ProjectSwapRecordName);
+        EXPECT_NE(record.find("tables listed\ncadastre 12345\n"), std::string::npos) << record;
+        ASSERT_TRUE(swap->Undo().ok());
+    }
+    EXPECT_EQ(Files(), expected);
+
+    for (const auto& [name, bytes] : before)
+        WriteBytes(project / name, bytes);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (read()->Active()) ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const std::string said = Win1251ToUtf8(RecoverProjectSwap(project.string()));
+    EXPECT_EQ(said, "Четенето на кадастъра от /in/terr.cad в папката " + project.string() +
+                        " (землище 12345) не е завършило. Таблиците на землището и картата са върнати, както бяха "
+                        "преди четенето, а файловете, оставени от четенето, са изтрити.");
+    EXPECT_EQ(Files(), expected);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/support/enginereset.h"
 #include "tests/support/foxprotable.h"
 #include "tests/support/messages.h"
+#include "tests/support/peers.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,13 @@ std::vector<tdefrec> PodFields(int columns) {
     f.resize(static_cast<size_t>(columns));
     return f;
 }
+
+// A progress window that keeps its caption (UTF-8).
+struct tcaptionprogress : tfeedback {
+    std::string caption;
+    void SetCaption(std::string_view c) override { caption = Win1251ToUtf8(c); }
+    void ProcessEvents() override {}
+};
 
 // A table object as the inventory tables make them: its own field list, and a structure
 // check that rebuilds the table when it has fewer columns than the list.
@@ -297,11 +305,7 @@ TEST_F(DbFile, TestAndRepairReplacesUnreadableValues) {
     std::copy(damaged.begin(), damaged.end(), bytes.begin() + static_cast<std::ptrdiff_t>(row2) + 1);
     WriteFileBytes(dir.path / "ABpo.DBF", bytes);
 
-    struct Progress : tfeedback {
-        std::string caption;
-        void SetCaption(std::string_view c) override { caption = Win1251ToUtf8(c); }
-        void ProcessEvents() override {}
-    } progress;
+    tcaptionprogress progress;
     t.TestAndRepair(&progress);
     EXPECT_EQ(progress.GetMax(), 2);
     EXPECT_EQ(progress.Current(), 2);
@@ -316,6 +320,48 @@ TEST_F(DbFile, TestAndRepairReplacesUnreadableValues) {
     EXPECT_EQ(table.Raw(3), "   0.0");
     EXPECT_TRUE(table.IsNull(4));
     EXPECT_EQ(table.Raw(5), "?") << "logical columns are not read";
+}
+
+TEST_F(DbFile, CountsShownToTheUserLeaveDeletedRowsOut) {
+    QM_NEED_TOOL(qm::test::HavePythonModule("dbfread"), "python3 with dbfread");
+    ttesttable t;
+    t.Make(Path("ABpo"));
+    DbfTable& table = t.Table();
+    ASSERT_TRUE(table.SetIndex("").ok());
+    for (const char* otdel : {"    1", "    2", "    3", "    4"}) {
+        ASSERT_TRUE(table.Append().ok());
+        ASSERT_TRUE(table.SetValue(0, std::string(otdel)).ok());
+        ASSERT_TRUE(table.Post().ok());
+    }
+    // The first and the third row deleted: they stay in the file, marked.
+    table.First();
+    ASSERT_TRUE(table.Delete().ok());
+    table.First();
+    table.Next();
+    ASSERT_TRUE(table.Delete().ok());
+    t.Close();
+    // dbfread counts the live rows, and reads the marked ones apart.
+    const std::string counted =
+        qm::test::RunCapture("/usr/bin/python3 -c 'import dbfread,sys; t=dbfread.DBF(sys.argv[1]); "
+                             "print(len(list(t)), len(list(t.deleted)))' " +
+                             Path("ABpo.DBF"));
+    ASSERT_EQ(counted, "2 2\n");
+
+    EXPECT_EQ(t.RecordCount(), 4) << "the header's count, closed";
+    EXPECT_EQ(t.LiveCount(), 2) << "opened on demand";
+    EXPECT_EQ(t.RecordCount(), 4) << "the header's count, open";
+    tcaptionprogress progress;
+    t.TestAndRepair(&progress);
+    EXPECT_EQ(progress.caption, "Тест ABpo 2 записа.");
+    EXPECT_EQ(progress.GetMax(), 2);
+    EXPECT_EQ(progress.Current(), 2);
+
+    // Every row deleted: none left to count, though the file holds four.
+    table.First();
+    while (!table.Eof() && table.HasRecord())
+        ASSERT_TRUE(table.Delete().ok());
+    EXPECT_EQ(t.LiveCount(), 0);
+    EXPECT_EQ(t.RecordCount(), 4);
 }
 
 TEST_F(DbFile, TestAndRepairLeavesATableItCannotWriteAlone) {

@@ -20,6 +20,7 @@
 
 #include "core/textutil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -68,6 +69,88 @@ protected:
         return innerSeen && stillUp;
     }
 };
+
+// Enter moves between the fields of the record forms, as the user types into them, and
+// presses no button: in the sub-compartment form the compartment list goes to the
+// sub-compartment list and that one on; in the compartment form the number list goes to
+// "Вид територия". A letter typed into either number list is refused there.
+TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
+    QStringList pressed;
+    QStringList drawnDefault;
+    auto watch = [&](QWidget* form) {
+        for (QPushButton* b : form->findChildren<QPushButton*>()) {
+            QObject::connect(b, &QPushButton::clicked, form, [&pressed, b] { pressed << b->text(); });
+            if (b->isDefault()) drawnDefault << b->text(); // none is drawn as Enter's
+        }
+    };
+    auto type = [](QWidget* field, const char* text) {
+        field->setFocus();
+        for (const QChar c : QString::fromUtf8(text)) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(field, char(c.unicode()));
+            else // a Cyrillic letter: its text, as the keyboard layout gives it
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    };
+    // Types into a number list as the user does, then presses Enter there.
+    auto enter = [&type](QComboBox* list, const char* text) {
+        list->lineEdit()->selectAll();
+        type(list, text);
+        QTest::keyClick(list, Qt::Key_Return);
+    };
+    int inner = 0;
+    auto otherForms = OnDialog<TfOtdeli>([&](TfOtdeli* d) {
+        ++inner;
+        d->reject();
+    });
+    std::string otdel, pod;
+    QWidget* afterOtdel = nullptr;
+    QWidget* afterPod = nullptr;
+    auto pods = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        watch(f);
+        enter(f->cbo, "x12");
+        afterOtdel = f->focusWidget();
+        otdel = f->LastOtdel();
+        enter(f->cbpo, "\xd0\xb1"); // "б"
+        afterPod = f->focusWidget();
+        pod = f->LastPod();
+        // A field without a key filter: Enter stays there and presses nothing.
+        QLineEdit* larea = f->FieldEdit("LAREA");
+        larea->setFocus();
+        QTest::keyClick(larea, Qt::Key_Return);
+        // A button that has the focus takes Enter.
+        f->bShow->setFocus();
+        QTest::keyClick(f->bShow, Qt::Key_Return);
+        f->reject();
+    });
+    OpenPodForm(nullptr, *doc, "1", W1251("а"));
+    EXPECT_EQ(inner, 0) << "no compartment form";
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("Покажи подотдел")});
+    pressed.clear();
+    EXPECT_EQ(Win1251ToUtf8(otdel + "/" + pod), "   12/       б");
+    EXPECT_TRUE(afterOtdel && afterOtdel->objectName() == QStringLiteral("cbpo"));
+    EXPECT_TRUE(afterPod && afterPod->objectName() != QStringLiteral("cbpo"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри, интервал и * !"});
+
+    dialogs.asked.clear();
+    QWidget* afterNumber = nullptr;
+    std::string shown;
+    auto otdels = OnDialog<TfOtdeli>([&](TfOtdeli* f) {
+        watch(f);
+        enter(f->cb, "a7");
+        afterNumber = f->focusWidget();
+        shown = f->cb->currentText().toStdString();
+        f->reject();
+    });
+    otherForms.reset();
+    OpenOtdelForm(nullptr, *doc, "1");
+    EXPECT_TRUE(pressed.isEmpty()) << pressed.join(QStringLiteral(", ")).toStdString();
+    ASSERT_NE(afterNumber, nullptr);
+    EXPECT_EQ(afterNumber->objectName(), QStringLiteral("eVT"));
+    EXPECT_TRUE(drawnDefault.isEmpty()) << drawnDefault.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(shown, "    7");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри (0 - 9)"});
+}
 
 TEST_F(DemoFormsTest, AFormThatOpensAnotherIsStillThereWhenItCloses) {
     EXPECT_TRUE((StaysUpUnder<TfPodotdeli, TfOtdeli>(

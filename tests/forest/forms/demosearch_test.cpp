@@ -11,6 +11,8 @@
 
 #include "core/textutil.h"
 #include "tests/forest/forms/demofixture.h"
+#include "tests/support/officereaders.h"
+#include "tests/support/peers.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -22,6 +24,8 @@
 #include <QTableWidget>
 
 #include <cstdlib>
+#include <set>
+#include <sstream>
 
 namespace qm {
 namespace {
@@ -142,6 +146,163 @@ TEST_F(DemoQueryBuilder, TypedConditionsFindTheRowsAPlainScanCounts) {
         EXPECT_EQ(label, QStringLiteral("Намерени са %1 записа").arg(expected)) << c.name;
         EXPECT_TRUE(Messages().empty()) << c.name << ": " << Messages().front();
     }
+}
+
+// A planner's chains of three and four conditions: the rows found are those python keeps
+// applying the connectors left to right over the table (leftright.py), key by key.
+TEST_F(DemoQueryBuilder, ConnectorsJoinLeftToRightAsTheyAreRead) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3-dbfread");
+    struct tcase {
+        const char* name;
+        std::vector<tcondition> rows;
+        const char* oracle; // the same chain for leftright.py
+    };
+    const std::vector<tcase> cases = {
+        {"clear cuts or coppice, not protective",
+         {{"", "вид подотдел", "3", "3"}, {"ИЛИ", "вид гора", "4", "4"}, {"И НЕ", "Предназначение1", "2", "2"}},
+         R"([["", "VP", 3, 3], ["OR", "VG", 4, 4], ["AND NOT", "PRED1", 2, 2]])"},
+        {"high or flat, rich, outside two sites",
+         {{"", "надморска височина", "1300", ""},
+          {"ИЛИ", "наклон в %", "", "10"},
+          {"И", "Богатство", "3", "3"},
+          {"ИЛИ НЕ", "месторастене", "5", "6"}},
+         R"([["", "WISO", 1300, null], ["OR", "NAKLON", null, 10], ["AND", "BOGAT", 3, 3],
+            ["OR NOT", "MESTORASTE", 5, 6]])"},
+        {"classes of mid-sized stands or a cut, outside the first territory",
+         {{"", "стопански клас", "1", "2"},
+          {"И", "площ в ха", "3", "6"},
+          {"ИЛИ", "Сеч 1", "5", "5"},
+          {"И НЕ", "код на землище", "1", "1"}},
+         R"([["", "KLAS", 1, 2], ["AND", "XA", 3, 6], ["OR", "SECH1", 5, 5], ["AND NOT", "ZEML", 1, 1]])"},
+    };
+    const std::string script =
+        (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "forest" / "forms" / "leftright.py").string();
+    for (const tcase& c : cases) {
+        int status = -1;
+        const std::string out =
+            test::RunShell("/usr/bin/python3 " + test::ShellQuote(script) + " " +
+                               test::ShellQuote(Folder() + "MTpo.DBF") + " " + test::ShellQuote(c.oracle),
+                           &status);
+        ASSERT_EQ(status, 0) << out;
+        std::istringstream lines(out);
+        int expected = -1;
+        lines >> expected;
+        std::set<std::string> expectedKeys;
+        for (std::string key; lines >> key;)
+            expectedKeys.insert(key);
+        ASSERT_GT(expected, 0) << c.name;
+        int found = -1;
+        std::set<std::string> keys;
+        std::string sql;
+        auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+            form->ClearConditions();
+            Fill(form, c.rows);
+            QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+            sql = form->qAllSearch.SQL();
+            if (form->qAllSearch.Active()) {
+                found = form->qAllSearch.RecordCount();
+                for (form->qAllSearch.First(); !form->qAllSearch.Eof(); form->qAllSearch.Next())
+                    keys.insert(Win1251ToUtf8(TrimSpaces(form->qAllSearch.FieldByName("OTDEL").AsString()) + "/" +
+                                              TrimSpaces(form->qAllSearch.FieldByName("POD").AsString())));
+            }
+            form->reject();
+        });
+        ShowAllSearch(nullptr, *doc, 0);
+        EXPECT_EQ(found, expected) << c.name << "\n" << sql;
+        EXPECT_EQ(keys, expectedKeys) << c.name;
+        EXPECT_TRUE(Messages().empty()) << c.name << ": " << Messages().front();
+    }
+}
+
+// The workbooks of both pages carry the values of their sums: openpyxl's cached values and
+// LibreOffice (which does not compute these files' formulas on loading) read the totals
+// that dbfread adds up from the demo's tables.
+TEST_F(DemoQueryBuilder, TheWorkbookSumsReadAsTheTablesTotals) {
+    QM_NEED_TOOL(test::HavePythonModule("openpyxl") && test::HavePythonModule("dbfread"), "python3-openpyxl");
+    const std::string pods = dir.Folder() + "MTposeach.xlsx";
+    const std::string otdels = dir.Folder() + "MToseach.xlsx";
+    bool written = false;
+    auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+        form->ClearConditions();
+        Fill(form, {{"", "вид подотдел", "1", "1"}});
+        QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+        form->SearchOtdel();
+        written = form->ExportExcel(0, pods) && form->ExportExcel(1, otdels);
+        form->reject();
+    });
+    ShowAllSearch(nullptr, *doc, 0);
+    ASSERT_TRUE(written);
+    const std::string script = dir.Folder() + "totals.py";
+    test::WriteBytes(script, R"(import sys, dbfread, openpyxl
+pods, otdels, folder = sys.argv[1:]
+po = [r for r in dbfread.DBF(folder + "MTpo.DBF", encoding="cp1251") if r["VP"] == 1]
+o = list(dbfread.DBF(folder + "MTO.DBF", encoding="cp1251"))
+def last(name, column):
+    ws = openpyxl.load_workbook(name, data_only=True).active
+    return ws.cell(ws.max_row, column).value
+print("%.1f %.1f" % (last(pods, 3), sum(r["AREA"] for r in po)))
+print("%.1f %.1f" % (last(pods, 4), sum(r["XA"] for r in po)))
+print("%.1f %.1f" % (last(otdels, 5), sum(r["XA"] or 0 for r in o)))
+)");
+    const std::string out =
+        test::RunCapture("/usr/bin/python3 " + script + " " + pods + " " + otdels + " " + test::ShellQuote(Folder()));
+    std::istringstream lines(out);
+    std::vector<double> sums; // the tables' area, hectares, compartments' hectares
+    for (double total = 0, expected = 0; lines >> total >> expected;) {
+        EXPECT_GT(expected, 0) << sums.size();
+        EXPECT_NEAR(total, expected, 0.05) << sums.size();
+        sums.push_back(expected);
+    }
+    ASSERT_EQ(sums.size(), 3u) << out;
+
+    QM_NEED_TOOL(test::HaveSoffice(), "soffice");
+    for (const std::string& file : {pods, otdels}) {
+        const auto csv = test::SofficeConvert(file, "csv:Text - txt - csv (StarCalc):44,34,76", dir.path);
+        ASSERT_FALSE(csv.empty()) << file;
+        std::string text = test::ReadAll(csv);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        // The sums' row: empty cells but for the totals.
+        const std::string row = text.substr(text.rfind('\n') + 1);
+        std::istringstream cells(row);
+        std::vector<double> totals;
+        for (std::string cell; std::getline(cells, cell, ',');)
+            if (!cell.empty()) totals.push_back(std::atof(cell.c_str()));
+        const std::vector<double> expected =
+            file == pods ? std::vector<double>{sums[0], sums[1]} : std::vector<double>{sums[2]};
+        ASSERT_EQ(totals.size(), expected.size()) << row;
+        for (size_t i = 0; i < totals.size(); ++i)
+            EXPECT_NEAR(totals[i], expected[i], 0.05) << row;
+    }
+}
+
+// Escape closes what is open in the form (a cell's editor, a list) but never the form: it
+// ends through "Изход" or its close box, with the conditions remembered.
+TEST_F(DemoQueryBuilder, EscapeLeavesTheFormOpen) {
+    QStringList closedBy;
+    bool typedKept = false;
+    auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+        Fill(form, {{"", "вид подотдел", "1", "1"}});
+        QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+        QTableWidget* grid = form->ConditionGrid();
+        const QModelIndex upper = grid->model()->index(0, 4);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(upper).center());
+        QWidget* targets[] = {grid->indexWidget(upper), grid, form->findChild<QTableView*>(),
+                              Button(form, QStringLiteral("Търси"))};
+        for (QWidget* target : targets) {
+            if (!target) continue;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            if (!form->isVisible()) closedBy << target->metaObject()->className();
+            if (!form->isVisible()) break;
+        }
+        typedKept = grid->item(0, 2) && grid->item(0, 2)->text() == QStringLiteral("1");
+        if (form->isVisible()) QTest::mouseClick(Button(form, QStringLiteral("Изход")), Qt::LeftButton);
+    });
+    ShowAllSearch(nullptr, *doc, 0);
+    EXPECT_TRUE(closedBy.isEmpty()) << closedBy.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(typedKept);
+    ASSERT_EQ(RememberedQuery().size(), 1u) << "Изход keeps the conditions";
 }
 
 TEST_F(DemoQueryBuilder, OnlyTheCurrentFileKeepsTheRowsDrawnInTheMap) {

@@ -91,7 +91,8 @@ TEST_F(GridExports, SubCompartmentVertexListGoesToWorkbookTextAndWord) {
     EXPECT_TRUE(std::filesystem::exists(rtf));
     // Neither office program here: the workbook stays unformatted, the document unopened.
     EXPECT_EQ(Messages(),
-              (std::vector<std::string>{"MSExcel mоже би не е инсталиран", "MSWord mоже би не е инсталиран"}));
+              (std::vector<std::string>{"MSExcel mоже би не е инсталиран\r\nФайлът е записан: " + folder + "out.xls",
+                                        "MSWord mоже би не е инсталиран\r\nФайлът е записан: " + rtf}));
     std::filesystem::remove(rtf);
 }
 
@@ -108,7 +109,7 @@ TEST_F(GridExports, TheVertexListGoesToWordIntoTheFileTheUserNames) {
     EXPECT_EQ(suggestions[0], folder + "pod_coo.rtf");
     const std::string rtf = folder + "out.rtf";
     ASSERT_TRUE(std::filesystem::exists(rtf));
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"MSWord mоже би не е инсталиран"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"MSWord mоже би не е инсталиран\r\nФайлът е записан: " + rtf}));
 
     QM_NEED_TOOL(HaveSoffice() && HavePoppler(), "soffice and poppler-utils");
     const std::filesystem::path pdf = SofficeConvert(rtf, "pdf", folder + "lo");

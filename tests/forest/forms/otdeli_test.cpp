@@ -70,7 +70,7 @@ TEST_F(OtdelForm, NavigationAndTheNumberList) {
     EXPECT_EQ(f->cb->currentText().toStdString(), "   12");
     // A letter is dropped with the message.
     f->cb->lineEdit()->setFocus();
-    QTest::keyClick(f->cb->lineEdit(), Qt::Key_A);
+    QTest::keyClick(f->cb, Qt::Key_A); // the keys go to the list, which hands them to its line
     EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри (0 - 9)"});
 }
 

@@ -9,14 +9,17 @@
 #include "db/checks/errtable.h"
 #include "platform/sql/sqlquery.h"
 
+#include "core/qt/uitext.h"
 #include "core/textutil.h"
 #include "tests/forest/forms/searchfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 
 namespace qm {
 namespace {
@@ -147,6 +150,31 @@ TEST_F(SearchFormsTest, ErrorListFiltersSortsAndShowsTheExchangeLine) {
     EXPECT_EQ(opened, (std::vector<std::string>{"o12", "12/1"}));
     TfErrlist again(nullptr, *doc);
     EXPECT_EQ(again.qErr.RecordCount(), 3) << "the filter of the last list comes back";
+}
+
+// The list shows each message whole: the error column is as wide as its longest text,
+// however wide it was before, in the list as the map window opens it.
+TEST_F(SearchFormsTest, ErrorListShowsTheMessagesWhole) {
+    doc->ZemFile = "AB.ZEM";
+    const terrrec wide(110, "   12", "     1  ", 0, 0, 5, 1234.4, 0, "", "");
+    {
+        Terrdbfile errors;
+        errors.Init(dir.Folder() + "AB.A");
+        errors.Add(terrrec(111, "   12", "", 1, 0, 0, 0, 0, "", ""));
+        errors.Add(wide);
+    }
+    int width = -1, needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TfErrlist*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        QTableView* list = form->List();
+        width = list->columnWidth(0);
+        needed = list->fontMetrics().horizontalAdvance(FromAnsi(wide.MessageText()));
+        form->accept();
+    });
+    ShowErrorList(nullptr, *doc);
+    EXPECT_GE(width, needed);
+    EXPECT_TRUE(Messages().empty());
 }
 
 } // namespace

@@ -211,6 +211,62 @@ TEST_F(TransDialog, ControlPointFileInUtmIsTakenAsAbsoluteAndSaysSo) {
     }
 }
 
+// A control-point file that two systems could hold, on a 1970 K9 map whose line runs past
+// control point 59134 (data/control-points): the dialog asks which one, names both, and
+// reads the file in the system chosen; "Отказ" reads nothing.
+TEST_F(TransDialog, ControlPointFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
+    ASSERT_TRUE(InitCoordSystems(std::string(QM_SHARE_DIR) + "/" + CoordTransFileName).ok());
+    struct trestore {
+        ~trestore() { (void)InitCoordSystems({}); }
+    } restore;
+    doc.CoordSystem = 3;
+    doc.Origin = {8628000, 4483000};
+    const std::string file = dir.Folder() + "control.txt";
+    // The point's 1950 zone 8 coordinates, old and new alike.
+    test::WriteBytes(file, "1\r\n59134 4608119.651 8573614.076 4608119.651 8573614.076\r\n");
+    for (int answer : {2, 0}) {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> questions, answers;
+        ttranshooks hooks;
+        hooks.OpenFile = [&](const std::string&, const std::string&, int& index) {
+            index = 1;
+            return file;
+        };
+        hooks.Ask = [&](std::string_view question, const std::vector<std::string>& offered) {
+            questions.push_back(Win1251ToUtf8(question));
+            for (const std::string& a : offered)
+                answers.push_back(Win1251ToUtf8(a));
+            return answer;
+        };
+        Tfedittrans dialog(doc, trans, hooks);
+        dialogs.asked.clear();
+        dialog.ReadControlFileClick();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("\"1950 24(3) зона 8 осн. меридиан 24\" или в \"1930 24(3) зона 8 осн. меридиан "
+                                    "24\":\nи в двете лежат върху картата"),
+                  std::string::npos)
+            << questions[0];
+        EXPECT_EQ(answers, (std::vector<std::string>{"1950 24(3) зона 8 осн. меридиан 24",
+                                                     "1930 24(3) зона 8 осн. меридиан 24", "Отказ"}));
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        const std::string said = Win1251ToUtf8(dialogs.asked[0].text);
+        if (answer == 2) {
+            EXPECT_EQ(said, "Контролните точки не са прочетени.");
+            EXPECT_TRUE(trans.points.empty());
+            continue;
+        }
+        EXPECT_EQ(said.rfind("Координатите във файла са приети за абсолютни в 1950 24(3) зона 8 осн. меридиан 24 и са "
+                             "преобразувани в 1970 зона K9",
+                             0),
+                  0u)
+            << said;
+        ASSERT_EQ(trans.points.size(), 1u);
+        // Where the K9 table puts the point.
+        EXPECT_NEAR(trans.points[0].oldx, 8628359.095 - 8628000, 0.2);
+        EXPECT_NEAR(trans.points[0].oldy, 4483128.257 - 4483000, 0.2);
+    }
+}
+
 TEST_F(TransDialog, PointEditorRefusesEmptyFieldsAndTakesNumbers) {
     TfEditTransPoint editor(1, 2, 3, 4);
     editor.Field(0)->clear();

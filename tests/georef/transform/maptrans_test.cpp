@@ -332,8 +332,8 @@ TEST(MapTransLoad, AFileOfAnotherSystemIsConvertedOrRefused) {
         if (c.origin == tmaptrans::tfileorigin::Refused) {
             EXPECT_EQ(t.points[0].name, "kept");
             EXPECT_EQ(told, "Координатите във файла приличат на координати в система \"1950 24(3) зона 8 осн. меридиан "
-                            "24\", за която няма преобразуване в системата на картата \"UTM 27(6) зона 35\". "
-                            "Контролните точки не са прочетени.");
+                            "24\" или \"1930 24(3) зона 8 осн. меридиан 24\", за които няма преобразуване в "
+                            "системата на картата \"UTM 27(6) зона 35\". Контролните точки не са прочетени.");
             continue;
         }
         EXPECT_NEAR(t.points[0].oldx, 323471.5642 - 325000, 0.2);
@@ -344,6 +344,50 @@ TEST(MapTransLoad, AFileOfAnotherSystemIsConvertedOrRefused) {
                              0),
                   0u)
             << told;
+    }
+}
+
+// On a 1970 K9 map around the same point the 1950 and the 1930 zone 8 both land on the map:
+// the user is asked, and the file is read in the system chosen (the table's K9 position of
+// the point for the 1950 zone), or not at all.
+TEST(MapTransLoad, AFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
+    InitCodePages();
+    ASSERT_TRUE(InitCoordSystems(std::string(QM_SHARE_DIR) + "/" + CoordTransFileName).ok());
+    struct trestore {
+        ~trestore() { (void)InitCoordSystems({}); }
+    } restore;
+    const tmaparea k9{true, 4482000, 4485000, 8627000, 8630000};
+    const char* const text = "1\n59134 4608119.651 8573614.076 4608119.651 8573614.076\n";
+    for (int answer : {0, 2}) {
+        SCOPED_TRACE(answer);
+        tmaptrans t;
+        t.points.emplace_back("kept", 0, 0, 0, 0);
+        tpairreading reading;
+        std::string question;
+        std::vector<std::string> answers;
+        const auto origin = t.LoadPointsText(text, 8600000, 4400000, 3, k9, &reading,
+                                             [&](std::string_view q, const std::vector<std::string>& a) {
+                                                 question = Win1251ToUtf8(q);
+                                                 answers = a;
+                                                 return answer;
+                                             });
+        EXPECT_EQ(question, "Координатите във файла може да са в система \"1950 24(3) зона 8 осн. меридиан 24\" или "
+                            "в \"1930 24(3) зона 8 осн. меридиан 24\":\nи в двете лежат върху картата.\nВ коя "
+                            "система са координатите?");
+        ASSERT_EQ(answers.size(), 3u);
+        EXPECT_EQ(Win1251ToUtf8(answers[2]), "Отказ");
+        const std::string told = Win1251ToUtf8(tmaptrans::FileOriginText(origin, 3, 8600000, 4400000, reading));
+        if (answer == 2) {
+            EXPECT_EQ(origin, tmaptrans::tfileorigin::Refused);
+            EXPECT_EQ(t.points[0].name, "kept");
+            EXPECT_EQ(told, "Контролните точки не са прочетени.");
+            continue;
+        }
+        EXPECT_EQ(origin, tmaptrans::tfileorigin::Converted);
+        EXPECT_EQ(reading.system, 4);
+        ASSERT_EQ(t.points.size(), 1u);
+        EXPECT_NEAR(t.points[0].oldx, 8628359.095 - 8600000, 0.2);
+        EXPECT_NEAR(t.points[0].oldy, 4483128.257 - 4400000, 0.2);
     }
 }
 

@@ -1,6 +1,7 @@
 // The inventory interface of a document over the project's tables, and the checks and
 // thematic maps reading and writing through it.
 #include "core/codepage.h"
+#include "core/textutil.h"
 #include "db/checks/errtable.h"
 #include "db/forest/gs.h"
 #include "db/tables/dbfcache.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 using namespace qm;
 
@@ -178,6 +180,60 @@ TEST_F(ProjectTables, ChecksKeepTheEqualisedTenthOfARowTheMapStillGives) {
         EXPECT_NEAR(rec.area, c.areaAfter, 1e-6);
         EXPECT_NEAR(rec.xa, c.xaAfter, 1e-6);
     }
+    EXPECT_TRUE(reports.empty());
+}
+
+// The data test finds the future-composition areas the exchange-file import would refuse:
+// over the sub-compartment's area as the file writes both, to a tenth. Its own earlier rows
+// go; what the import wrote (a line of the file) and other 213 rows stay.
+TEST_F(ProjectTables, TheDataTestFindsCompositionAreasTheImportWouldRefuse) {
+    struct tcase {
+        const char* otdel;
+        double larea;
+        std::vector<std::tuple<int32_t, int32_t, double>> rows; // number, species, area
+        bool found;
+    };
+    const tcase cases[] = {
+        {"1", 0.96, {{1, 7, 1.0}}, false},                          // both written 1.0
+        {"2", 0.94, {{1, 7, 0.6}, {2, 11, 1.0}}, true},             // 1.0 over 0.9
+        {"3", 1.0, {{1, 7, 0.9}, {2, 0, 5.0}, {6, 7, 5.0}}, false}, // no species, no number 6
+        {"4", 0.95, {{1, 7, 1.0}}, false},                          // 0.95 is written 1.0
+    };
+    float left = 0;
+    for (const tcase& c : cases) {
+        Square(c.otdel, "1", left, 0, 100);
+        left += 200;
+        Row(c.otdel, "1", c.larea);
+        for (const auto& [number, species, area] : c.rows) {
+            tcorec rec;
+            rec.Clear(c.otdel, number, "1");
+            rec.dv = species;
+            rec.ar = area;
+            gs.co->PutRow(c.otdel, "1", rec, number);
+        }
+    }
+    tcorec orphan; // a sub-compartment without a row
+    orphan.Clear("8", 1, "1");
+    orphan.dv = 7;
+    orphan.ar = 9.9;
+    gs.co->PutRow("8", "1", orphan, 1);
+
+    Terrdbfile errors;
+    errors.Init(doc.FileName);
+    errors.Add(terrrec(213, "    3", "       1", 0, 6, 1, 4.4, 8, {}, {}));  // an earlier test's, mended since
+    errors.Add(terrrec(213, "    5", "       1", 40, 6, 0, 2.5, 8, {}, {})); // the import's
+    errors.Add(terrrec(213, "    5", "       1", 0, 5, 0, 250, 8, {}, {}));  // another table's
+    doc.CheckMap(nullptr);
+    std::vector<std::string> rows;
+    for (const terrrec& rec : test::ErrorRows(errors))
+        rows.push_back(std::to_string(rec.code) + " " + rec.otdel + "/" + TrimSpaces(rec.pod) + " line " +
+                       std::to_string(rec.line) + " table " + std::to_string(rec.table) + " field " +
+                       std::to_string(rec.nom) + " number " + std::to_string(rec.ipara));
+    EXPECT_EQ(rows, (std::vector<std::string>{"213     5/1 line 40 table 6 field 8 number 0",
+                                              "213     5/1 line 0 table 5 field 8 number 0",
+                                              "213     2/1 line 0 table 6 field 8 number 2"}));
+    EXPECT_EQ(Win1251ToUtf8(terrrec(213, "", "", 0, 6, 0, 0, 8, {}, {}).MessageText()),
+              "Грешна стойност за площ        ");
     EXPECT_TRUE(reports.empty());
 }
 

@@ -202,6 +202,45 @@ TEST_F(MapDraw, LabelAreas) {
     EXPECT_EQ(OtdelFraction().Denominator, "1,2");             // each name counted once
 }
 
+TEST_F(MapDraw, LabelAreasFollowTheTablesAndAreReadOncePerWrite) {
+    // The project areas a drawing reads are kept while the tables are as they were: a
+    // second drawing reads nothing; a write (the generation moves) has the next one read
+    // them again, whoever wrote.
+    class tareas : public tpodtable {
+    public:
+        void StorePodArea(std::string_view, std::string_view, double) override {}
+        bool ProjectArea(std::string_view, std::string_view pod, double& hectares) override {
+            ++reads;
+            hectares = pod == "1" ? first : 2;
+            return true;
+        }
+        uint64_t Generation() override { return generation; }
+        double first = 1.25;
+        uint64_t generation = 7;
+        int reads = 0;
+    } areas;
+    doc->PodTable = &areas;
+    Nom().PlotLeso = true;
+    AddSquarePod("1", "1", 0, 0);
+    AddSquarePod("1", "2", 300, 0);
+    Draw();
+    EXPECT_EQ(OtdelFraction().Denominator, "3,2"); // 1.25 + 2 ha
+    const int reads = areas.reads;
+    EXPECT_EQ(reads, 2) << "each sub-compartment once, the compartment's sum from what they read";
+    Draw();
+    EXPECT_EQ(areas.reads, reads) << "nothing written, nothing read again";
+
+    areas.first = 4.77;
+    Draw();
+    EXPECT_EQ(OtdelFraction().Denominator, "3,2") << "a write the tables do not tell of is not seen";
+    areas.generation = 8;
+    Draw();
+    EXPECT_EQ(OtdelFraction().Denominator, "6,8"); // 4.77 + 2 ha
+    EXPECT_EQ(areas.reads, 2 * reads);
+    totdel* otdel = doc->Otdels->At(0);
+    EXPECT_EQ(LabelAreaText(otdel->Pods->DbArea), "4,8");
+}
+
 TEST_F(MapDraw, InventoryLinesUnderALabel) {
     class tinventory : public tpodtable {
     public:

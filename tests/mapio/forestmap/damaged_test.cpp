@@ -105,7 +105,10 @@ TEST_F(DamagedMapTest, RefusedWithTheFileTheLineAndTheFault) {
         const Result<tmapfilereport> result = ReadForestMap(doc, c.bytes, options);
         EXPECT_FALSE(result.ok());
         if (c.line == 0) {
-            EXPECT_EQ(result.status().message(), W1251("Грешна версия на файла V6.23"));
+            // A cadastral map opened as a forest map is named for what it is.
+            EXPECT_EQ(result.status().message(),
+                      W1251("Файлът /maps/LS0001.A е кадастрална карта (версия V6.23), а не горска карта. Кадастрална "
+                            "карта се добавя към отворена горска карта през Файл › Import › *.a."));
         } else {
             EXPECT_EQ(result.status().message(), W1251("Файлът /maps/LS0001.A е повреден, ред ") +
                                                      std::to_string(c.line) + ": " + W1251(c.message));

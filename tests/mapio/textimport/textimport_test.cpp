@@ -2,11 +2,13 @@
 
 #include "tests/mapio/zem/zemfixture.h"
 
+#include "geo/coordtrans.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace qm::test {
@@ -245,6 +247,55 @@ TEST_F(TextImportTest, PointsInUtmAreAbsoluteByTheMapsSystem) {
         EXPECT_EQ(doc.Origin.X, c.refX);
         EXPECT_EQ(doc.Origin.Y, c.refY);
         EXPECT_EQ(Win1251ToUtf8(taken), c.taken);
+    }
+}
+
+// Survey points that two systems could hold, on a 1970 K9 map with a point beside control
+// point 59134 (data/control-points): its 1950 zone 8 pair and one 100 m from it are read in
+// the system the user chooses, every point of the file in it (the 1950 zone 8 pair lands
+// where the K9 table puts the point); "Отказ" reads none.
+TEST_F(TextImportTest, PointsTwoSystemsCouldHoldAreReadInTheSystemTheUserChooses) {
+    ASSERT_TRUE(InitCoordSystems(std::string(QM_SHARE_DIR) + "/" + CoordTransFileName).ok());
+    struct trestore {
+        ~trestore() { (void)InitCoordSystems({}); }
+    } restore;
+    const std::string text = "59134 4608119.651 8573614.076\n2 4608219.651 8573614.076\n";
+    for (int answer : {2, 0}) {
+        SCOPED_TRACE(answer);
+        tafile doc(nullptr);
+        doc.CoordSystem = 3;
+        doc.Origin = {8600000, 4400000};
+        doc.FreePoints.push_back(doc.Points->AddPointData(28000, 83000, 1));
+        const int32_t before = doc.Points->Count();
+        std::vector<std::string> asked;
+        std::string taken;
+        const Status read = ImportPointsText(doc, text, nullptr, &taken,
+                                             [&](std::string_view question, const std::vector<std::string>&) {
+                                                 asked.push_back(Win1251ToUtf8(question));
+                                                 return answer;
+                                             });
+        ASSERT_EQ(asked.size(), 1u) << "one question for the file";
+        EXPECT_EQ(asked[0].rfind("Координатите на ред 1 може да са в система \"1950 24(3) зона 8 осн. меридиан 24\" "
+                                 "или в \"1930 24(3) зона 8 осн. меридиан 24\"",
+                                 0),
+                  0u)
+            << asked[0];
+        if (answer == 2) {
+            ASSERT_FALSE(read.ok());
+            EXPECT_EQ(Win1251ToUtf8(read.message()), "Точките не са прочетени.");
+            EXPECT_EQ(doc.Points->Count(), before);
+            continue;
+        }
+        ASSERT_TRUE(read.ok()) << Win1251ToUtf8(read.message());
+        ASSERT_EQ(doc.Points->Count() - before, 2);
+        const tpointrec& p = doc.Points->Rec(before);
+        EXPECT_NEAR(p.x + doc.Origin.X, 8628359.095, 0.2);
+        EXPECT_NEAR(p.y + doc.Origin.Y, 4483128.257, 0.2);
+        const tpointrec& q = doc.Points->Rec(before + 1);
+        EXPECT_NEAR(std::hypot(q.x - p.x, q.y - p.y), 100, 0.5) << "converted from the 1950 zone as well";
+        EXPECT_NE(Win1251ToUtf8(taken).find("в 1950 24(3) зона 8 осн. меридиан 24, преобразувани в 1970 зона K9"),
+                  std::string::npos)
+            << Win1251ToUtf8(taken);
     }
 }
 

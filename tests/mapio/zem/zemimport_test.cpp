@@ -8,6 +8,7 @@
 #include "tests/mapio/zem/zemreadfixture.h"
 #include "tests/support/errtablerows.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/folderfiles.h"
 #include "tests/support/peerprocess.h"
 #include "tests/support/stopafter.h"
 #include "tests/support/unprivileged.h"
@@ -38,14 +39,7 @@ protected:
     }
     fs::path Project() const { return fs::path(Engine().DataFolder) / "BL_2024"; }
     // Every file under the data folder with its bytes.
-    std::map<std::string, std::string> DataFiles() const {
-        std::map<std::string, std::string> files;
-        std::error_code ec;
-        if (!fs::exists(Engine().DataFolder, ec)) return files;
-        for (const auto& entry : fs::recursive_directory_iterator(Engine().DataFolder))
-            files[entry.path().string()] = entry.is_regular_file() ? test::ReadBytes(entry.path()) : "<dir>";
-        return files;
-    }
+    std::map<std::string, std::string> DataFiles() const { return test::FilesUnder(Engine().DataFolder); }
 
     tscriptedzemprompts prompts;
 };

@@ -6,6 +6,7 @@
 // leaves none of the import's files behind. The tables are compared with python's dbfread.
 #include "mapio/forestmap/forestmap.h"
 #include "tests/mapio/zem/zemreadfixture.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/messages.h"
 #include "tests/support/peers.h"
 #include "tests/support/stopafter.h"
@@ -16,8 +17,6 @@
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -45,52 +44,16 @@ std::string ZemFile(bool second) {
     lines.insert(lines.begin() + 2, "DATE       05.03.2024");
     for (const auto& table :
          {test::ZemReadTest::Table(zem::TablePodotdeli, pods), test::ZemReadTest::Table(zem::TableSections, sections),
-          test::ZemReadTest::Table(zem::TablePodotdeli1, pods1), test::ZemReadTest::Table(zem::TableWoodtype, woods)})
+          test::ZemReadTest::Table(zem::TablePodotdeli1, pods1), test::ZemReadTest::Table(zem::TableWoodtype, woods),
+          test::ZemReadTest::Table(zem::TableComposite, {})})
         lines.insert(lines.end(), table.begin(), table.end());
     return test::ZemReadTest::Join(lines);
 }
 
-// The names of the files in which two states of a folder differ.
-std::string Unlike(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
-    std::string names;
-    for (const auto& [name, bytes] : a)
-        if (!b.count(name) || b.at(name) != bytes) names += name + " ";
-    for (const auto& [name, bytes] : b)
-        if (!a.count(name)) names += "-" + name + " ";
-    return names;
-}
+// The step of a kill as the map is about to be saved.
+constexpr int32_t SaveStep = -1;
 
-// Kills its process at its n-th progress call, or as the map is about to be saved.
-class tkiller : public tfeedback {
-public:
-    explicit tkiller(int32_t at) : at_(at) {}
-    void SetLines(std::string_view line1, std::string_view) override {
-        if (at_ == SaveStep && line1 == W1251("Запис на файла")) ::raise(SIGKILL);
-    }
-    int32_t Calls = 0;
-    static constexpr int32_t SaveStep = -1;
-
-protected:
-    void ProcessEvents() override {
-        if (++Calls == at_) ::raise(SIGKILL);
-    }
-
-private:
-    int32_t at_;
-};
-
-// Says "Заместваване" to the question of existing data, or dies at it.
-class tprompts : public tscriptedzemprompts {
-public:
-    explicit tprompts(bool die) : die_(die) { Answers = {1}; }
-    int GetAnswer(std::string_view question, const std::vector<std::string>& answers, int preselected) override {
-        if (die_) ::raise(SIGKILL);
-        return tscriptedzemprompts::GetAnswer(question, answers, preselected);
-    }
-
-private:
-    bool die_;
-};
+using tprompts = test::tdyingprompts<tscriptedzemprompts>;
 
 class ZemImportKilled : public test::ZemReadTest {
 protected:
@@ -106,12 +69,7 @@ protected:
 
     // The project folder: tables by their rows as dbfread reads them, other files by bytes.
     std::map<std::string, std::string> State(const fs::path& folder) {
-        std::map<std::string, std::string> state;
-        std::istringstream digests(
-            test::RunCapture("/usr/bin/python3 " + DigestScript().string() + " '" + folder.string() + "'"));
-        std::string name, rest;
-        while (digests >> name && std::getline(digests, rest))
-            state[name] = rest;
+        std::map<std::string, std::string> state = test::TableDigests(folder);
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string file = entry.path().filename().string();
             if (entry.path().extension() != ".dbf" && entry.path().extension() != ".DBF")
@@ -119,7 +77,6 @@ protected:
         }
         return state;
     }
-    static fs::path DigestScript() { return fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "dbfdigest.py"; }
     // Imports the second file over the first in this process; false when refused.
     bool ImportSecond(tfeedback* progress) {
         tprompts prompts(false);
@@ -134,26 +91,20 @@ protected:
         fs::remove_all(Project());
         fs::copy(dir.path / "old", Project(), fs::copy_options::recursive);
     }
-    // A child process imports the second file and dies at the step (tkiller), or at the
+    // A child process imports the second file and dies at the step (tkillat), or at the
     // question when step is 0, or is killed by this process after the delay.
     void KilledImport(int32_t step, Clock::duration delay = {}) {
         FreeProjectTables();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            tkiller killer(step);
-            tprompts prompts(step == 0);
-            dialogs.answers = {mrYes};
-            tafile doc(nullptr);
-            const bool ok = ImportZem(doc, (dir.path / "b" / "LES.zem").string(), &killer, prompts);
-            ::_exit(ok ? 0 : 1);
-        }
-        if (delay != Clock::duration{}) {
-            std::this_thread::sleep_for(delay);
-            ::kill(child, SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = test::KilledChild(
+            [&] {
+                test::tkillat killer(step, step == SaveStep ? "Запис на файла" : "");
+                tprompts prompts(step == 0);
+                dialogs.answers = {mrYes};
+                tafile doc(nullptr);
+                return ImportZem(doc, (dir.path / "b" / "LES.zem").string(), &killer, prompts);
+            },
+            delay);
+        ASSERT_NE(status, -1);
         if (delay == Clock::duration{}) {
             ASSERT_TRUE(WIFSIGNALED(status)) << "the import ran to its end";
         }
@@ -189,7 +140,7 @@ TEST_F(ZemImportKilled, TheNextOpenFindsTheOldProjectOrTheNewOneAndNothingLeftOv
         FreeProjectTables();
         const std::map<std::string, std::string> now = State(Project());
         EXPECT_TRUE(now == old || now == imported)
-            << "unlike the old: " << Unlike(now, old) << "; unlike the new: " << Unlike(now, imported);
+            << "unlike the old: " << test::Unlike(now, old) << "; unlike the new: " << test::Unlike(now, imported);
         if (mustAct) {
             ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
             EXPECT_EQ(said[0].rfind("Вносът на " + (dir.path / "b" / "LES.zem").string() + " в проекта ", 0), 0u)
@@ -209,7 +160,7 @@ TEST_F(ZemImportKilled, TheNextOpenFindsTheOldProjectOrTheNewOneAndNothingLeftOv
     };
     // At the question, as the reading begins, in its middle, while the map is checked, as
     // it is saved.
-    for (int32_t step : {0, 1, counter.Calls / 2, counter.Calls - 1, tkiller::SaveStep}) {
+    for (int32_t step : {0, 1, counter.Calls / 2, counter.Calls - 1, SaveStep}) {
         SCOPED_TRACE("killed at step " + std::to_string(step));
         PutOld();
         KilledImport(step);

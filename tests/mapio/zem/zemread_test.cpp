@@ -105,6 +105,23 @@ TEST_F(ZemRead, CasesGiveTheirErrorRowsAndStoreWhatTheyHold) {
              EXPECT_EQ(pod.preds[0], 0);
              EXPECT_EQ(pod.larea, 0);
          }},
+        {"a glade (VIDPOD 9) has no forest kind: VIDGORA 0 is its value, no 221",
+         Table(TablePodotdeli, {PodRow(1, "1", "1", "2,0,9,0,12,0,0,0,0,0,1.9")}),
+         {},
+         [](tafile&, tgs& gs) {
+             tpodrec pod;
+             ASSERT_TRUE(gs.po->FindPod("1", "1", false, pod));
+             EXPECT_EQ(pod.vg, 0);
+             EXPECT_EQ(pod.vp, 9);
+         }},
+        {"a clearing (VIDPOD 7) has none either",
+         Table(TablePodotdeli, {PodRow(1, "1", "1", "2,0,7,0,12,0,0,0,0,0,1.9")}),
+         {},
+         nullptr},
+        {"an unclosed culture (VIDPOD 6) has one: VIDGORA 0 is 221",
+         Table(TablePodotdeli, {PodRow(1, "1", "1", "2,0,6,1,12,21,80,22,30,0,1.9")}),
+         {{221, "1", "1", RowLine(1, TablePodotdeli), TablePodotdeli, 0, 6}},
+         nullptr},
         {"a row with fewer values leaves the others empty, surplus values are ignored",
          Table(TablePodotdeli, {"1,\"BL\",1,\"1\"", PodRow(1, "1", "2", "2,1,3,1,12,21,80,22,30,0,1.9,9,9,9")}),
          {{221, "1", "1", RowLine(1, TablePodotdeli), TablePodotdeli, 0, 5},

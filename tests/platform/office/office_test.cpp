@@ -61,7 +61,8 @@ TEST(Office, WithoutTheOfficeSuiteTheMessageIsShownAndTheFileStays) {
     ASSERT_EQ(runner.Ran.size(), 1u); // formatting ran, nothing was opened
     EXPECT_EQ(runner.Ran[0][0], "/usr/bin/python3");
     EXPECT_EQ(runner.Ran[0].back(), "AA");
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSExcel mоже би не е инсталиран"});
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"MSExcel mоже би не е инсталиран\r\nФайлът е записан: " + file.string()});
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 

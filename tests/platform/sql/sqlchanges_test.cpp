@@ -214,3 +214,27 @@ TEST(CreateTable, MakesADbaseFileWithTheDialectsTypes) {
 }
 
 } // namespace
+
+// What a statement writes moves the table's write generation, so that every copy of its rows
+// kept elsewhere (a map's labels) reads them again; a query or a statement that changes no
+// row leaves it.
+TEST(StatementGenerations, MoveWithTheRowsAStatementChanges) {
+    SqlFixture fx;
+    SqlSession session;
+    const std::filesystem::path po = fx.proj / "ABpo.dbf";
+    const struct {
+        const char* sql;
+        bool moves;
+    } steps[] = {
+        {"select * from 'ABpo.dbf'", false},
+        {"UPDATE 'ABpo.dbf' SET XA=3.9 WHERE OTDEL='    9'", false},
+        {"UPDATE 'ABpo.dbf' SET LAREA=4.77 WHERE OTDEL='    2' AND POD='     1  '", true},
+        {"INSERT INTO 'ABpo.dbf' (OTDEL,POD) VALUES ('    4','     1  ')", true},
+        {"DELETE FROM 'ABpo.dbf' WHERE OTDEL='    4'", true},
+    };
+    for (const auto& s : steps) {
+        const uint64_t before = DbfGeneration(po);
+        (void)Exec(session, fx.proj, s.sql);
+        EXPECT_EQ(DbfGeneration(po) != before, s.moves) << s.sql;
+    }
+}

@@ -1,8 +1,8 @@
 // The acceptance protocol, the pre-compartment sheet, the taxation description, the
 // management and planimetry sheets and the ownership mismatch list of a copy of the demo
 // project, each to a PDF that pdftotext reads back; after the management sheet with
-// equalisation, every compartment's parts add up to its rounded area. Skipped when the
-// demo has not been built.
+// equalisation, every compartment's parts add up to its area, whatever sheet prints next.
+// Skipped when the demo has not been built.
 #include "reports/equalize.h"
 #include "reports/ogfrows.h"
 #include "reports/runreport.h"
@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -273,7 +274,7 @@ TEST_F(DemoReports, TheSixReportsPrint) {
     EXPECT_TRUE(Has(text, "Стопански лист №0")) << text;
     EXPECT_TRUE(Has(text, "Брой подотдели"));
     {
-        std::map<std::string, int64_t> tenths, area;
+        std::map<std::string, int64_t> tenths, area, row;
         DbfTable po;
         ASSERT_TRUE(po.Open(project.path / "MTpo.DBF").ok());
         const int o = po.FieldIndex("OTDEL"), a = po.FieldIndex("AREA"), x = po.FieldIndex("XA");
@@ -281,9 +282,17 @@ TEST_F(DemoReports, TheSixReportsPrint) {
             tenths[po.GetString(o)] += std::llround(po.GetNumber(x).value * 10);
             area[po.GetString(o)] += std::llround(po.GetNumber(a).value);
         }
+        DbfTable compartments;
+        ASSERT_TRUE(compartments.Open(project.path / "MTO.DBF").ok());
+        const int co = compartments.FieldIndex("OTDEL"), cx = compartments.FieldIndex("XA");
+        for (compartments.First(); !compartments.Eof(); compartments.Next())
+            row[compartments.GetString(co)] = std::llround(compartments.GetNumber(cx).value * 10);
         ASSERT_FALSE(tenths.empty());
-        for (const auto& [otdel, t] : tenths)
-            EXPECT_EQ(t, SquareMetresToTenths(area[otdel])) << otdel;
+        // Each compartment's parts add up to its row, its rounded area or a step of the sheet.
+        for (const auto& [otdel, t] : tenths) {
+            EXPECT_EQ(t, row[otdel]) << otdel;
+            EXPECT_LE(std::llabs(t - SquareMetresToTenths(area[otdel])), 1) << otdel;
+        }
     }
 
     // The planimetry sheet of the compartment the form stands on.
@@ -345,8 +354,87 @@ TEST_F(DemoReports, OneCompartmentShowsOneAreaOnceEqualised) {
     test::MakeDbf(project.path / "MT2025er.dbf", {DbfFieldDef{"COD", 'N', 3}}, {{12.0}});
     const std::string protocol = Run(1);
     EXPECT_TRUE(std::regex_search(protocol, std::regex(R"(\n\s*1\s+8\s+40,4\s)"))) << protocol;
+    // The protocol's column is the area by document, and says so.
+    EXPECT_TRUE(Has(protocol, "Площ по док. (ха.)")) << protocol;
 
     EXPECT_EQ(LabelAreaText(404500.0), "40,4"); // 4,79 + 4,19 + 6,17 + ... ha of the documents
+}
+
+// After "Стопански лист" › "Да" the demo has one area per compartment: the row of the
+// compartment table holds what its sub-compartments add up to (compartment 5 takes the
+// project's surplus: 56,8 of its 569 182 m²), the compartments add up to the project's
+// 1 492,6 ha, and the management sheet and every planimetry sheet print those figures
+// whatever was printed before them. python over the tables is the oracle.
+TEST_F(DemoReports, EveryCompartmentKeepsOneAreaWhateverSheetPrintsLast) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const fs::path script = out.path / "areas.py";
+    {
+        std::ofstream py(script);
+        py << "import collections, dbfread, sys\n"
+              "folder = sys.argv[1]\n"
+              "parts = collections.Counter()\n"
+              "for r in dbfread.DBF(folder + '/MTpo.DBF', encoding='cp1251'):\n"
+              "    parts[r['OTDEL'].strip()] += round((r['XA'] or 0) * 10)\n"
+              "total = 0\n"
+              "for r in dbfread.DBF(folder + '/MTO.DBF', encoding='cp1251'):\n"
+              "    o, x = r['OTDEL'].strip(), round((r['XA'] or 0) * 10)\n"
+              "    total += x\n"
+              "    if x != parts[o]: print('compartment', o, 'row', x, 'parts', parts[o])\n"
+              "print('total', total, 'parts', sum(parts.values()))\n";
+    }
+    auto oracle = [&] { return test::RunCapture("/usr/bin/python3 " + script.string() + " " + project.path.string()); };
+    // The management sheet's rows "compartment|count|ha", the totals last.
+    auto management = [&](int answer) {
+        dialogs.answers = {answer};
+        context.ManagementSheetNumber = 0;
+        Run(13);
+        return ui.previews.empty() ? std::vector<std::string>() : test::TableRows(ui.previews[0], 2.6);
+    };
+    // The planimetry sheet's totals "Общо: N бр.|ha" of a compartment.
+    auto planimetry = [&](const std::string& otdel) {
+        EXPECT_TRUE(dm->tOtdeli.Locate("OTDEL", {otdel})) << otdel;
+        Run(14);
+        const std::vector<std::string> rows =
+            ui.previews.empty() ? std::vector<std::string>() : test::TableRows(ui.previews[0], 2.8);
+        return rows.empty() ? std::string() : rows.back();
+    };
+    std::vector<std::string> compartments;
+    for (dm->tOtdeli.First(); !dm->tOtdeli.Eof(); dm->tOtdeli.Next())
+        compartments.push_back(dm->tOtdeli.FieldByName("OTDEL").AsString());
+    ASSERT_EQ(compartments.size(), 30u);
+
+    // Planimetry sheets first, as a user may print them before the management sheet.
+    for (const std::string& otdel : compartments)
+        planimetry(otdel);
+    const std::vector<std::string> sheet = management(mrYes);
+    ASSERT_EQ(sheet.size(), compartments.size() + 1);
+    EXPECT_TRUE(sheet.back().ends_with("|1492,6")) << sheet.back();
+    EXPECT_EQ(sheet[4], "5|11|56,8");
+    EXPECT_EQ(oracle(), "total 14926 parts 14926\n");
+    std::map<std::string, std::string> listed; // compartment -> "count бр.|ha"
+    for (size_t i = 0; i < compartments.size(); ++i) {
+        const std::vector<std::string> cells = [&] {
+            std::vector<std::string> c;
+            std::istringstream in(sheet[i]);
+            for (std::string cell; std::getline(in, cell, '|');)
+                c.push_back(cell);
+            return c;
+        }();
+        ASSERT_EQ(cells.size(), 3u) << sheet[i];
+        listed[compartments[i]] = "Общо: " + cells[1] + " бр.|" + cells[2];
+    }
+
+    // Every order after it prints the same figures and leaves the tables so.
+    for (auto otdel = compartments.rbegin(); otdel != compartments.rend(); ++otdel)
+        EXPECT_EQ(planimetry(*otdel), listed[*otdel]) << *otdel;
+    EXPECT_EQ(management(mrNo), sheet);
+    EXPECT_EQ(planimetry(compartments[4]), "Общо: 11 бр.|56,8");
+    EXPECT_EQ(management(mrNo), sheet);
+    EXPECT_EQ(management(mrYes), sheet);
+    for (const std::string& otdel : compartments)
+        EXPECT_EQ(planimetry(otdel), listed[otdel]) << otdel;
+    EXPECT_EQ(management(mrNo), sheet);
+    EXPECT_EQ(oracle(), "total 14926 parts 14926\n");
 }
 
 // ОГФ 2 of the demo in the word processor holds the figures of the printed form, cell for
@@ -433,6 +521,9 @@ TEST_F(DemoReports, TheTaxationDescriptionFitsItsPageOnPaperAndInTheWordProcesso
         ASSERT_TRUE(OpenSpeciesQueries());
         const std::string text = Run(11);
         QM_NEED_TOOL(!text.empty(), "pdftotext");
+        // The enterprise's name says its kind already: said once.
+        EXPECT_NE(test::Squeeze(text).find("ДГС Тихолес 20"), std::string::npos) << text;
+        EXPECT_EQ(text.find("ДГС ДГС"), std::string::npos) << text;
         // On paper: the footer's line and the lowest ink of the texts above it.
         const treportpage& page = ui.previews[0].pages.back();
         const treportitem* footer = nullptr;
@@ -464,7 +555,8 @@ TEST_F(DemoReports, TheTaxationDescriptionFitsItsPageOnPaperAndInTheWordProcesso
                           fs::copy_options::overwrite_existing);
         EXPECT_EQ(test::PdfPages(test::PdfInfo(pdf)), 1);
         const std::string words = test::Squeeze(test::PdfText(pdf));
-        for (const char* shown : {"Таксационно описание", "Всичко:", "вид сеч:", "насоки:", "Система:"})
+        EXPECT_EQ(words.find("ДГС ДГС"), std::string::npos) << words;
+        for (const char* shown : {"Таксационно описание", "Всичко:", "вид сеч:", "насоки:", "Система:", "ДГС Тихолес,"})
             EXPECT_NE(words.find(shown), std::string::npos) << shown << "\n" << words;
         fs::remove(word.rtf);
     }

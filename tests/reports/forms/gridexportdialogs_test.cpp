@@ -66,7 +66,8 @@ TEST_F(ExportDialogs, ADataSetGoesToTheChosenRtfFile) {
     answer = (dir.path / "NVS.rtf").string();
     EXPECT_TRUE(DataSetToWordDialog(nullptr, t, true, "T", "NVS", doc, {}));
     EXPECT_TRUE(std::filesystem::exists(answer));
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSWord не е инсталиран"});
+    EXPECT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"MSWord не е инсталиран\r\nФайлът е записан: " + answer});
 }
 
 TEST_F(ExportDialogs, ACancelledExcelOrTextExportWritesNothing) {

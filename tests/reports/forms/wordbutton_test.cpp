@@ -75,7 +75,7 @@ TEST_F(WordButton, AnArmedExportWritesTheFileAndClosesTheDialog) {
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(released, 1);
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSWord не е намерен"});
+    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"MSWord не е намерен\r\nФайлът е записан: " + file});
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
 }

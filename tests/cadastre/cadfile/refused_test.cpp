@@ -1,0 +1,136 @@
+// A reading of a cadastral exchange file by the map window's command that is refused or
+// fails leaves the folder of the cadastral map as it was, file for file: no copy of the
+// file, no protocol over the earlier one, no settings of a map never made, no table; and a
+// disk too full for the copies kept while the territory is read is named as full.
+#include "tests/cadastre/cadfile/cadfilefixture.h"
+
+#include "cadastre/cadfile/cadbefore.h"
+#include "tests/support/smalldisk.h"
+#include "tests/support/stopafter.h"
+
+#include <map>
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CadFileRefused : public CadFileTest {
+protected:
+    void SetUp() override {
+        CadFileTest::SetUp();
+        fs::create_directories(land);
+        fs::create_directories(dir.path / "in");
+    }
+    // Every file of the folder with its bytes.
+    std::map<std::string, std::string> Folder() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(land))
+            files[entry.path().filename().string()] = ReadWhole(entry.path());
+        return files;
+    }
+    // The fixture, edited, as in/<name>.
+    std::string Source(const std::string& name, const std::string& from = {}, const std::string& to = {}) const {
+        std::string text = ReadWhole(CadExchangeFixture("v400.cad"));
+        if (!from.empty()) text.replace(text.find(from), from.size(), to);
+        const fs::path path = dir.path / "in" / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    // The map window's reading of the file into <bare name>.a in the land folder, with its
+    // map saved and kept as the command does; the document goes (and writes its settings)
+    // before the answer.
+    bool Read(const std::string& file, tfeedback* progress = nullptr) {
+        const std::string map = (land / (fs::path(file).stem().string() + ".a")).string();
+        tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+        DialogsScope scope(dialogs);
+        tcadtablesbefore before;
+        bool ok = ImportCadCadastre(doc, file, map, progress, &before);
+        ok = ok && SaveCadMap(doc, map).Ok && before.Keep(&doc).ok();
+        CloseTables(doc);
+        return ok;
+    }
+
+    fs::path land = dir.path / "land";
+};
+
+TEST_F(CadFileRefused, ARefusedOrFailedReadingLeavesTheFolderAsItWas) {
+    ASSERT_TRUE(Read(Source("terr.cad")));
+    const std::map<std::string, std::string> before = Folder();
+    ASSERT_TRUE(before.count("terr.a") && before.count("terr.txt") && before.count("terr.cad") &&
+                before.count("terr.ini") && before.count("12345KE.DBF"))
+        << ::testing::PrintToString(before);
+    const struct {
+        const char* name;
+        const char* file;
+        const char *from, *to;    // an edit of the fixture
+        std::vector<int> answers; // to the territory's question
+        int32_t stopAt;           // a progress call that asks to stop, or 0
+        const char* said;         // the start of a message that must be among those shown, or none
+    } cases[] = {
+        {"the territory's question answered \"Отказ\", same name", "terr.cad", "", "", {0}, 0, nullptr},
+        {"the question answered \"Отказ\", another name", "other.cad", "", "", {0}, 0, nullptr},
+        {"a version not read", "other.cad", "VERSION 4.00", "VERSION 9.99", {}, 0, "Грешна версия 9.99 на файла "},
+        {"a territory code that is not a number",
+         "other.cad",
+         "EKATTE 12345",
+         "EKATTE 123A5",
+         {},
+         0,
+         "ЕКАТТЕ \"123A5\" на ред 3 на файла "},
+        {"a damaged block frame", "other.cad", "END_LAYER", "END_LAYEX", {}, 0, "Файлът е повреден"},
+        {"stopped midway, same name", "terr.cad", "", "", {1}, 60, "Четене на terr.cad: прекъснато при "},
+        {"stopped midway, another name", "other.cad", "", "", {1}, 60, "Четене на other.cad: прекъснато при "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Source(c.file, c.from, c.to);
+        dialogs.asked.clear();
+        dialogs.answers = {mrYes};
+        prompts.Answers = c.answers;
+        tstopafter progress(c.stopAt);
+        EXPECT_FALSE(Read(file, &progress));
+        EXPECT_EQ(Folder(), before);
+        if (c.said) {
+            const std::vector<std::string> said = DialogTexts(dialogs);
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& text) {
+                return text.find(c.said) != std::string::npos;
+            })) << ::testing::PrintToString(said);
+        }
+    }
+}
+
+// The copies of the territory's tables kept while it is read do not fit on the disk: the
+// reading does not begin, the message says the disk with the folder is full, and the folder
+// is as it was.
+TEST_F(CadFileRefused, ADiskTooFullForTheCopiesIsNamed) {
+    const fs::path small = dir.path / "small";
+    const std::optional<std::string> said = OnSmallDisk(small, 512, [&]() -> std::string {
+        land = small;
+        if (!Read(Source("terr.cad"))) return "the first reading failed";
+        // What the disk has left after a little room for the record.
+        std::error_code ec;
+        const uintmax_t left = fs::space(small, ec).available;
+        if (ec || left < 16 * 1024) return "no room to fill";
+        std::ofstream(small / "filler.bin", std::ios::binary) << std::string(size_t(left - 12 * 1024), 'f');
+        const std::map<std::string, std::string> before = Folder();
+        dialogs.asked.clear();
+        prompts.Answers = {1};
+        dialogs.answers = {mrYes};
+        const bool read = Read(Source("terr.cad"));
+        std::string texts;
+        for (const std::string& text : DialogTexts(dialogs))
+            texts += text + "\n";
+        return std::string(read ? "read" : "refused") +
+               (Folder() == before ? ", folder as it was\n" : ", folder changed\n") + texts;
+    });
+    if (!said) GTEST_SKIP() << "no right to mount a small file system";
+    const std::string expected = "refused, folder as it was\nЧетенето на " + (dir.path / "in" / "terr.cad").string() +
+                                 " не може да започне: дискът с папката " + small.string() +
+                                 " е пълен: не може да се запише копие на файла 12345";
+    EXPECT_EQ(said->rfind(expected, 0), 0u) << *said;
+    EXPECT_NE(said->find(". Освободете място на диска и опитайте отново.\n"), std::string::npos) << *said;
+}
+
+} // namespace
+} // namespace qm::test
