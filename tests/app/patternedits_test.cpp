@@ -158,6 +158,14 @@ const tedit Edits[] = {
          (void)t.Drawing();
          t.Undo();
      }},
+    {"UndoMergeParts",
+     [](PatternEditsTest& t) {
+         t.MoveVertex(150, 103, 160, 110);
+         (void)t.Drawing();
+         t.MoveVertex(160, 110, 260, 140); // merged into the other line's vertex
+         (void)t.Drawing();
+         t.Undo(); // parted from it again, back where it was
+     }},
     {"UndoThenRedoInsert",
      [](PatternEditsTest& t) {
          t.InsertVertex(250, 300, 250, 340);
