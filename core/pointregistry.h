@@ -15,6 +15,7 @@
 #include "core/pointindex.h"
 #include "core/recordstore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +63,10 @@ public:
         return {r.x, r.y};
     }
     void GetPointData(int32_t n, float& x, float& y, int32_t& data) const;
+    // Calls visit(tsinglepoint) with the position of every number first..last in order (both
+    // inside 0..Count()-1): GetPoint's positions, the records read page by page rather than
+    // each found by its number.
+    template <class Visit> void ForEachPosition(int32_t first, int32_t last, Visit&& visit) const;
     // Sets the data of the own point reached from n.
     void SetData(int32_t n, int32_t data);
     // Moves the own point reached from n; landing on another indexed point merges it there.
@@ -144,6 +149,20 @@ void tpointregistry::VisitInRect(const StopFlag& callerStop, const tsinglerect& 
         // A node whose x is not a number sorts after every number: its left subtree may
         // still hold points of the strip.
         if (node.left >= 0 && !(point.x < rect.Left)) pending.push_back(node.left);
+    }
+}
+
+template <class Visit> void tpointregistry::ForEachPosition(int32_t first, int32_t last, Visit&& visit) const {
+    if (last < first) return;
+    (void)Rec(first);
+    (void)Rec(last);
+    const int32_t perPage = RecordsPerPage();
+    for (int32_t n = first; n <= last;) {
+        const tpointrec* rec = &Rec(n);
+        for (const int32_t end = std::min(last + 1, (n / perPage + 1) * perPage); n < end; ++n, ++rec) {
+            const tpointrec& own = rec->link < 0 ? *rec : Rec(OwnPoint(rec->link));
+            visit(tsinglepoint{own.x, own.y});
+        }
     }
 }
 
