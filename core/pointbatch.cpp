@@ -13,10 +13,7 @@ void tpointbatch::End() {
     } else {
         for (int32_t n = first_; n < count; ++n) {
             const int32_t held = points_.Index().InsertPoint(n);
-            if (held == n) continue;
-            tpointrec rec = points_.Rec(n);
-            rec.link = held;
-            points_.Put(n, &rec);
+            if (held != n) points_.Link(n, held);
         }
     }
     first_ = count;

@@ -56,7 +56,11 @@ uint32_t OrderedBits(float v) {
 
 // A position as its two ordered coordinate keys, and the point's number: 12 bytes, so that
 // the keys of millions of points take three quarters of the room a 64-bit key would.
+// Made without a value: the sort's array of millions of keys is written once, by its
+// bucket pass, not cleared first.
 struct tsortkey {
+    tsortkey() {}
+    tsortkey(uint32_t kx, uint32_t ky, int32_t kn) : x(kx), y(ky), n(kn) {}
     uint32_t x;
     uint32_t y;
     int32_t n;
@@ -129,7 +133,7 @@ tlargevector<tsortkey> SortedOwnKeys(const tpointregistry& registry) {
     for (size_t b = 1; b <= buckets.Count(); ++b)
         next[b] += next[b - 1];
     ForEachOwn(registry, [&](const tpointrec& rec, int32_t n) {
-        keys[next[buckets.Of(rec.x)]++] = {OrderedBits(rec.x), OrderedBits(rec.y), n};
+        keys[next[buckets.Of(rec.x)]++] = tsortkey(OrderedBits(rec.x), OrderedBits(rec.y), n);
     });
     // Each bucket's place now ends where the next one begins.
     size_t begin = 0;
@@ -277,9 +281,7 @@ void tpointindex::Rebuild(tpointregistry& registry) {
     const tsortkey* kept = nullptr;
     for (const tsortkey& k : own) {
         if (kept && kept->x == k.x && kept->y == k.y) {
-            tpointrec rec = registry.Rec(k.n);
-            rec.link = kept->n;
-            registry.Put(k.n, &rec);
+            registry.Link(k.n, kept->n);
         } else {
             unique.push_back(k.n);
             kept = &k;

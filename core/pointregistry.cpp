@@ -1,6 +1,7 @@
 #include "core/pointregistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,14 @@ namespace qm {
 
 tpointregistry::tpointregistry() : trecordstore(PointPageSize, sizeof(tpointrec), "points") {
     index_ = std::make_unique<tpointindex>(*this);
+    Changed();
+}
+
+void tpointregistry::Changed() {
+    // One count for every registry of the process, so that a line moved to another registry
+    // never finds the number it kept.
+    static std::atomic<uint64_t> generations{0};
+    generation_ = generations.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 tpointregistry::~tpointregistry() {
@@ -43,6 +52,7 @@ int32_t tpointregistry::MovePoint(int32_t n, float x, float y) {
 int32_t tpointregistry::UnmergePoint(int32_t p, float x, float y) {
     // An own point leaves the index first, so it is never entered twice.
     if (Rec(p).link < 0) index_->DeletePoint(p);
+    Changed();
     tpointrec& rec = MutableRec(p);
     rec.x = x;
     rec.y = y;

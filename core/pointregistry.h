@@ -15,6 +15,7 @@
 #include "core/pointindex.h"
 #include "core/recordstore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +63,10 @@ public:
         return {r.x, r.y};
     }
     void GetPointData(int32_t n, float& x, float& y, int32_t& data) const;
+    // Calls visit(tsinglepoint) with the position of every number first..last in order (both
+    // inside 0..Count()-1): GetPoint's positions, the records read page by page rather than
+    // each found by its number.
+    template <class Visit> void ForEachPosition(int32_t first, int32_t last, Visit&& visit) const;
     // Sets the data of the own point reached from n.
     void SetData(int32_t n, int32_t data);
     // Moves the own point reached from n; landing on another indexed point merges it there.
@@ -73,6 +78,18 @@ public:
     // point of its own at (x, y), with every record linked to p; landing on an indexed point
     // merges it there. Returns p when it merged, -1 otherwise.
     int32_t UnmergePoint(int32_t p, float x, float y);
+    // Links record n to the own point held, which stands at the very same position (a merge
+    // the index found), so no number reads another position.
+    void Link(int32_t n, int32_t held) { MutableRec(n).link = held; }
+    // Records are written through the operations above, which keep Generation.
+    void Put(int32_t n, const void* buffer) = delete;
+
+    // A number that changes whenever a point number of this registry may read another
+    // position than before (a point moved, merged, parted, or moved by a whole-map pass) and
+    // that no other registry has ever had. What a line keeps of its vertices between
+    // drawings holds while it stays the same. Appending points leaves it alone: no number
+    // read before reads anew.
+    uint64_t Generation() const { return generation_; }
 
     // Walks the index over the strip rect.Left <= x <= rect.Right, left subtrees first,
     // calling visit(const tpointrec&, int32_t number, bool& stop) for every node reached.
@@ -100,8 +117,12 @@ public:
 private:
     tpointrec& MutableRec(int32_t n) { return *reinterpret_cast<tpointrec*>(RecPtr(n)); }
 
+    // Takes a number no registry has had.
+    void Changed();
+
     std::unique_ptr<tpointindex> index_;
     int32_t lastMerged_ = -1;
+    uint64_t generation_ = 0;
 };
 
 // Trivial routines the cadastral code passes where a conversion or store is expected.
@@ -131,6 +152,20 @@ void tpointregistry::VisitInRect(const StopFlag& callerStop, const tsinglerect& 
     }
 }
 
+template <class Visit> void tpointregistry::ForEachPosition(int32_t first, int32_t last, Visit&& visit) const {
+    if (last < first) return;
+    (void)Rec(first);
+    (void)Rec(last);
+    const int32_t perPage = RecordsPerPage();
+    for (int32_t n = first; n <= last;) {
+        const tpointrec* rec = &Rec(n);
+        for (const int32_t end = std::min(last + 1, (n / perPage + 1) * perPage); n < end; ++n, ++rec) {
+            const tpointrec& own = rec->link < 0 ? *rec : Rec(OwnPoint(rec->link));
+            visit(tsinglepoint{own.x, own.y});
+        }
+    }
+}
+
 template <class Callback> void tpointregistry::ForEachUnique(Callback&& callback) {
     bool moved = false;
     bool stop = false;
@@ -144,7 +179,10 @@ template <class Callback> void tpointregistry::ForEachUnique(Callback&& callback
         stored.y = point.y;
         stored.data = point.data;
     }
-    if (moved) index_->Rebuild(*this);
+    if (moved) {
+        Changed();
+        index_->Rebuild(*this);
+    }
 }
 
 } // namespace qm

@@ -123,13 +123,12 @@ void tline::CalcBounds() {
     }
     const tsinglepoint p = Vertex(First);
     Bounds = {p.x, p.y, p.x, p.y};
-    for (int32_t i = First + 1; i <= Last; ++i) {
-        const tsinglepoint q = Vertex(i);
+    Registry->ForEachPosition(First + 1, Last, [this](tsinglepoint q) {
         Bounds.Left = std::min(Bounds.Left, q.x);
         Bounds.Right = std::max(Bounds.Right, q.x);
         Bounds.Top = std::min(Bounds.Top, q.y);
         Bounds.Bottom = std::max(Bounds.Bottom, q.y);
-    }
+    });
 }
 
 void tline::GetName(std::string& text) const {
@@ -319,7 +318,17 @@ void AppendArc(tline*& line, bool forward, tpointregistry* registry, float cx, f
 
 // --- Queries ---
 
+namespace {
+
+bool Holds(const tlinemeasure& measure, const tline& line) {
+    return measure.First == line.First && measure.Last == line.Last &&
+           measure.Generation == line.Registry->Generation();
+}
+
+} // namespace
+
 double tline::Length() const {
+    if (measure_ && Holds(*measure_, *this)) return measure_->Length;
     double sum = 0;
     if (Last <= First) return 0;
     tsinglepoint p = Vertex(First);
@@ -329,6 +338,30 @@ double tline::Length() const {
         p = q;
     }
     return sum;
+}
+
+const tlinemeasure& tline::Measure() const {
+    if (measure_ && Holds(*measure_, *this)) return *measure_;
+    const int32_t segments = std::max(0, Last - First);
+    if (!measure_ || measure_->SegmentCount() != segments) measure_ = tlinemeasure::Make(segments);
+    tlinemeasure& m = *measure_;
+    m.Generation = Registry->Generation();
+    m.First = First;
+    m.Last = Last;
+    // The same sums in the same order as Length.
+    double* lengths = m.Segments();
+    double sum = 0;
+    if (segments > 0) {
+        tsinglepoint p = Vertex(First);
+        for (int32_t i = 0; i < segments; ++i) {
+            const tsinglepoint q = Vertex(First + 1 + i);
+            lengths[i] = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+            sum += lengths[i];
+            p = q;
+        }
+    }
+    m.Length = sum;
+    return m;
 }
 
 bool tline::NearEnd(float x, float y, float tolerance) const {

@@ -21,6 +21,39 @@ class tpointregistry;
 class tcontour;
 class trealcanvas;
 
+// What a drawing measures of a line's vertices, kept with the line so that the next drawing
+// need not measure them again: the length of each segment and their sum, in metres, as
+// tline::Length gives them. It holds while the line names the same point numbers and its
+// registry reads them where it did (tpointregistry::Generation): every edit that gives the
+// line other points, or moves, merges or parts a point, makes the next drawing measure anew.
+// One allocation: the segments' lengths follow the fields.
+class tlinemeasure {
+public:
+    // Room for the given number of segments, their lengths not yet written.
+    static std::unique_ptr<tlinemeasure> Make(int32_t segments) {
+        return std::unique_ptr<tlinemeasure>(new (segments) tlinemeasure(segments));
+    }
+    static void operator delete(void* p) { ::operator delete(p); }
+
+    uint64_t Generation = 0;
+    int32_t First = 0;
+    int32_t Last = -1;
+    double Length = 0;
+    int32_t SegmentCount() const { return segments_; }
+    // Segment i runs from point First + i to First + i + 1.
+    double* Segments() { return reinterpret_cast<double*>(this + 1); }
+    const double* Segments() const { return reinterpret_cast<const double*>(this + 1); }
+
+private:
+    explicit tlinemeasure(int32_t segments) : segments_(segments) {}
+    static void* operator new(size_t size, int32_t segments) {
+        return ::operator new(size + sizeof(double) * size_t(segments));
+    }
+    static void operator delete(void* p, int32_t) { ::operator delete(p); }
+
+    int32_t segments_;
+};
+
 class tline : public tmapobject {
 public:
     // Init: an empty line of the given type on the registry (not owned), counted among the
@@ -91,6 +124,9 @@ public:
 
     // --- Queries ---
     double Length() const;
+    // The measures of the vertices as they are now: those kept from before while they hold,
+    // otherwise measured and kept (the pattern painters' walks run on them).
+    const tlinemeasure& Measure() const;
     bool NearEnd(float x, float y, float tolerance) const;
     bool EndsTouch(const tline& other, float tolerance) const;
     // pairing 1 first-first, 2 first-last, 3 last-first, 4 last-last.
@@ -129,6 +165,11 @@ public:
 
     // Paints the line with the painter of its type's style code (map/elements/linepaint.cpp).
     void Paint(bool& stop, trealcanvas& canvas, uint32_t colour);
+
+private:
+    // Kept by Measure(); null until the line is drawn with a pattern. In the room the bytes
+    // above leave before the allocator's next step: a line takes no more memory than before.
+    mutable std::unique_ptr<tlinemeasure> measure_;
 };
 
 void NewLine(tline*& line, tpointregistry* registry);

@@ -11,6 +11,7 @@
 #include "core/angles.h"
 #include "core/engine.h"
 #include "core/fillstyle.h"
+#include "core/pointregistry.h"
 #include "core/realcanvas.h"
 #include "map/elements/lineoffset.h"
 #include "map/elements/podlabel.h"
@@ -44,8 +45,10 @@ tvec Left(tvec u) {
 tvec Right(tvec u) {
     return {u.y, -u.x};
 }
+// Vertex i, read from the registry here rather than through a call: the walks read every
+// vertex of every patterned line on every drawing.
 tvec At(const tline& line, int32_t i) {
-    const tsinglepoint p = line.Vertex(i);
+    const tsinglepoint p = line.Registry->GetPoint(i);
     return {p.x, p.y};
 }
 
@@ -77,7 +80,7 @@ public:
         if (!(longPiece > 0) || !(shortPiece > 0) || n < 0) return false;
         const double smallest = std::min(longPiece, shortPiece);
         return (longPiece + (double(n) + 1) * shortPiece) / smallest <= MaxPieces &&
-               line.Length() / smallest <= MaxPieces;
+               line.Measure().Length / smallest <= MaxPieces;
     }
 
     int State() const { return state_; }
@@ -107,10 +110,12 @@ public:
     void Walk(const tline& line, bool inclusive, const bool& stop, Boundary&& boundary, Vertex&& vertex,
               SegmentStart&& segmentStart) {
         if (line.PointCount() < 1) return;
+        // The segments' lengths as the line keeps them: measured once, not on every drawing.
+        const double* lengths = line.Measure().Segments();
         tvec prev = At(line, line.First);
         for (int32_t i = line.First + 1; i <= line.Last && !stop; ++i) {
             const tvec q = At(line, i);
-            const double len = std::hypot(q.x - prev.x, q.y - prev.y);
+            const double len = lengths[i - line.First - 1];
             if (len == 0) continue;
             const tvec u{(q.x - prev.x) / len, (q.y - prev.y) / len};
             segmentStart(u);
@@ -400,7 +405,7 @@ void DrawChevrons(trealcanvas& canvas, const tline& line, int n, double a, doubl
 
 void DrawBarbs(trealcanvas& canvas, const tline& line, uint32_t colour, double a, double b, double c) {
     if (!tpatternwalker::Valid(line, a, a, 0)) return;
-    const double length = line.Length();
+    const double length = line.Measure().Length;
     double first = a / 2, phase = line.PatternStart;
     if (length < 2 * a && length > b && length > c) {
         first = length / 2;

@@ -129,10 +129,7 @@ void tafile::RecalcBounds() {
             widen(s->X, s->Y);
     for (const tlinechain& chain : LineChains)
         for (tline* line = chain.Head; line; line = line->Next)
-            for (int32_t i = line->First; i <= line->Last; ++i) {
-                const tsinglepoint p = line->Vertex(i);
-                widen(p.x, p.y);
-            }
+            line->Registry->ForEachPosition(line->First, line->Last, [&](tsinglepoint p) { widen(p.x, p.y); });
 }
 
 void tafile::ScaleOwnTextTypes(float scale) {

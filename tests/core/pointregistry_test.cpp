@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <set>
@@ -435,5 +436,57 @@ TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
         const std::set<int32_t> inBulk = inStrip(bulk);
         EXPECT_EQ(inBulk, inStrip(single));
         EXPECT_FALSE(inBulk.empty());
+    }
+}
+
+// Lines keep the measures of their vertices while their registry's generation stays: every
+// write that can make a point number read another position changes it, the rest leaves it,
+// and no two registries ever share one.
+TEST(PointRegistry, TheGenerationChangesWhenAPointNumberMayReadAnotherPosition) {
+    tpointregistry r, other;
+    EXPECT_NE(r.Generation(), other.Generation());
+    r.AddPoint(0, 0);
+    r.AddPoint(10, 0);
+    const struct {
+        const char* what;
+        std::function<void(tpointregistry&)> step;
+        bool changes;
+    } steps[] = {
+        {"a point added", [](tpointregistry& g) { g.AddPoint(20, 0); }, false},
+        {"a point added onto another", [](tpointregistry& g) { g.AddPoint(10, 0); }, false},
+        {"data set", [](tpointregistry& g) { g.SetData(1, 7); }, false},
+        {"a batch of points",
+         [](tpointregistry& g) {
+             tpointbatch batch(g);
+             batch.Add(10, 0);
+             batch.Add(30, 0);
+         },
+         false},
+        {"the index made anew", [](tpointregistry& g) { g.Index().Rebuild(g); }, false},
+        {"a pass that moves nothing",
+         [](tpointregistry& g) {
+             g.ForEachUnique([](tpointrec& p, bool&) {
+                 p.data = 3;
+                 return true;
+             });
+         },
+         false},
+        {"a point moved", [](tpointregistry& g) { g.MovePoint(0, 1, 1); }, true},
+        {"a point moved onto another", [](tpointregistry& g) { g.MovePoint(0, 20, 0); }, true},
+        {"a point parted", [](tpointregistry& g) { g.UnmergePoint(0, 5, 5); }, true},
+        {"a pass that moves",
+         [](tpointregistry& g) {
+             g.ForEachUnique([](tpointrec& p, bool&) {
+                 p.y += 1;
+                 return true;
+             });
+         },
+         true},
+    };
+    for (const auto& s : steps) {
+        const uint64_t before = r.Generation();
+        s.step(r);
+        EXPECT_EQ(r.Generation() != before, s.changes) << s.what;
+        EXPECT_NE(r.Generation(), other.Generation()) << s.what;
     }
 }

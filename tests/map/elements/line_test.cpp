@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace qm;
 using qm::test::tpts;
 
@@ -272,4 +277,77 @@ TEST_F(LineEdits, DrawingFollowsTheRegimeAndTheTypesShownFlag) {
     bool stop = false;
     line->Draw(stop, canvas);
     EXPECT_TRUE(canvas.Lines.empty());
+}
+
+// A line keeps the measures of its vertices from one drawing to the next. After every edit of
+// its vertices they must be those of a new line over the same positions, never what the line
+// kept from before.
+TEST_F(LineEdits, KeptMeasuresFollowEveryEditOfTheVertices) {
+    const auto measures = [](const tline& line) {
+        const tlinemeasure& m = line.Measure();
+        return std::make_pair(m.Length, std::vector<double>(m.Segments(), m.Segments() + m.SegmentCount()));
+    };
+    const auto fresh = [&](const tline& line) {
+        tpointregistry other;
+        tline copy(&other, line.Type);
+        copy.First = other.Count();
+        for (int32_t n = line.First; n <= line.Last; ++n) {
+            const tsinglepoint p = line.Vertex(n);
+            other.AddPoint(p.x, p.y);
+        }
+        copy.Last = other.Count() - 1;
+        return measures(copy);
+    };
+    const struct {
+        const char* what;
+        std::function<void(tline&)> edit;
+    } edits[] = {
+        {"appended", [](tline& l) { l.AppendPoint(40, 30); }},
+        {"prepended", [](tline& l) { l.PrependPoint(-3, -4); }},
+        {"reversed", [](tline& l) { l.Reverse(); }},
+        {"split",
+         [&](tline& l) {
+             ASSERT_TRUE(l.SplitAt(l.First, 25, 20));
+             Own(l.Next);
+         }},
+        {"a vertex moved", [&](tline& l) { registry.MovePoint(l.Last, 13, 17); }},
+        {"merged with a point of another line", [&](tline& l) { registry.MovePoint(l.Last, 100, 100); }},
+        {"the merged point moved", [&](tline& l) { registry.MovePoint(l.Last, 90, 120); }},
+        {"parted from the other line", [&](tline& l) { registry.UnmergePoint(l.Last, 80, 60); }},
+        {"every point moved",
+         [&](tline&) {
+             registry.ForEachUnique([](tpointrec& p, bool&) {
+                 p.x *= 3;
+                 return true;
+             });
+         }},
+        {"its parallel moved in place",
+         [&](tline& l) {
+             tline* made = nullptr;
+             l.MakeParallel(made, 4);
+             Own(made);
+             made->Measure();
+             const int32_t first = made->First;
+             l.MakeParallel(made, 6);
+             ASSERT_EQ(made->First, first);
+             EXPECT_EQ(measures(*made), fresh(*made));
+         }},
+        {"given its old points back",
+         [&](tline& l) {
+             const int32_t first = l.First, last = l.Last;
+             l.AppendPoint(1, 1);
+             l.Measure();
+             l.First = first;
+             l.Last = last;
+         }},
+    };
+    tline* line = Line({{0, 0}, {10, 0}, {10, 10}});
+    Line({{100, 100}, {110, 100}});
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        line->Measure(); // kept from a drawing before the edit
+        e.edit(*line);
+        EXPECT_EQ(measures(*line), fresh(*line));
+        EXPECT_EQ(line->Length(), fresh(*line).first);
+    }
 }
