@@ -2,7 +2,7 @@
 // the same map opened and drawn with the labels off, as the user meets it: in process,
 // offscreen, each turn a new map window (the controller with a 1920 x 1080 picture) that
 // opens the map file as the program does (the file read, the project's tables opened) and
-// draws the whole map, then draws it again.
+// draws the view, then draws it again.
 //
 // bench_labels --write <folder> [scale]: writes the generated map of the map-file benchmarks
 // at that scale (1: 4 400 compartments, 44 000 sub-compartments, about 51 MB) as
@@ -12,13 +12,18 @@
 // main storey with their shares, one of the second) and a row for every compartment in
 // FOO.DBF.
 //
-// bench_labels <map file> [runs]: the two cases in turns (which goes first alternates), runs
-// times each (default 5), in a program folder seeded from the build's share folder (removed
-// at the end). Every label on: the sub-compartment labels with the inventory's areas, all six
-// inventory lines and the cut-out links, the compartment labels with their areas, each kind
-// shown at every scale. Labels off: neither sub-compartment nor compartment labels. Prints
-// every turn (processor time of the open, the first drawing and a second drawing), the medians
-// and the ratios on / off (goal <= 1.3).
+// bench_labels <map file> [runs] [--zoom]: the two cases in turns (which goes first
+// alternates), runs times each (default 5), in a program folder seeded from the build's share
+// folder (removed at the end). Every label on: the sub-compartment labels with the inventory's
+// areas, all six inventory lines and the cut-out links, the compartment labels with their
+// areas, each kind shown at every scale. Labels off: neither sub-compartment nor compartment
+// labels. The view is the whole map as the open shows it; with --zoom, a window near the
+// lower left corner of the map's bounds (kZoomWindow) where the generated map's labels are
+// legible. bench_labels --demo [runs]: the same on the demo map of the program folder,
+// whole. Prints how many pixels the pictures with labels on and off differ in (the labels a
+// byte-for-byte check of the pictures covers), every turn (processor time of the open, the
+// first drawing and a second drawing), the medians and the ratios on / off (goal <= 1.3).
+// QM_BENCH_PICTURE=<prefix> saves the pictures as <prefix>-on.png and <prefix>-off.png.
 #include "app/mdichild.h"
 #include "bench/forestmapgen.h"
 #include "bench/imagehost.h"
@@ -40,6 +45,7 @@
 #include "platform/dbase/dbfrecord.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,11 +172,23 @@ void SetLabels(bool on) {
         line.On = true;
 }
 
-struct tturn {
-    double open = 0, first = 0, second = 0;
+// Which part of the map a turn draws.
+struct tview {
+    bool zoom = false; // the window at the lower left corner, else the whole map
 };
 
-tturn Turn(const std::string& file, bool labels) {
+// The legible window, from the lower left corner of the map's bounds, a device point 1.05
+// map units: on the generated map the second and third compartments of the first two rows,
+// forty sub-compartment labels whole, clear of the compartment labels, which that map leaves
+// at its origin.
+constexpr tsinglerect kZoomWindow{1000, -50, 3016, 1084};
+
+struct tturn {
+    double open = 0, first = 0, second = 0;
+    QImage picture; // after the second drawing
+};
+
+tturn Turn(const std::string& file, bool labels, const tview& view) {
     SetLabels(labels);
     bench::ImageHost host;
     auto child = std::make_unique<TMDIChild>(host, 1920, 1080);
@@ -178,6 +196,11 @@ tturn Turn(const std::string& file, bool labels) {
     double at = ProcessorSeconds();
     if (!child->FormOpen(file)) Fail(file + ": not opened");
     t.open = ProcessorSeconds() - at;
+    if (view.zoom) {
+        const tsinglerect& bounds = child->CurFile()->Bounds;
+        child->ZoomToRect({bounds.Left + kZoomWindow.Left, bounds.Top + kZoomWindow.Top,
+                           bounds.Left + kZoomWindow.Right, bounds.Top + kZoomWindow.Bottom});
+    }
     for (double* drawing : {&t.first, &t.second}) {
         host.NewPicture(*child);
         at = ProcessorSeconds();
@@ -185,32 +208,54 @@ tturn Turn(const std::string& file, bool labels) {
         host.device->Flush();
         *drawing = ProcessorSeconds() - at;
     }
+    host.device.reset();
+    host.painter.reset(); // the picture ended
+    t.picture = host.image;
     if (const QString picture = qEnvironmentVariable("QM_BENCH_PICTURE"); !picture.isEmpty())
-        host.image.save(picture + (labels ? "-on.png" : "-off.png"));
+        t.picture.save(picture + (labels ? "-on.png" : "-off.png"));
     return t;
 }
 
-int Compare(const std::string& file, int runs) {
+// The pixels in which two pictures of one size differ.
+int64_t DifferingPixels(const QImage& a, const QImage& b) {
+    int64_t count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            count += p[x] != q[x];
+    }
+    return count;
+}
+
+int Compare(std::string file, int runs, const tview& view) {
     const fs::path home = fs::temp_directory_path() / ("qm-bench-labels-" + std::to_string(::getpid()));
     if (!SeedProgramFolder(QM_SHARE_DIR, home).ok()) Fail("no program folder");
     Engine().ProgramFolder = FolderString(home);
     Engine().DataFolder = Engine().ProgramFolder + "data/";
+    if (file.empty()) file = (home / "data" / "demo" / "MT2025.A").string();
     InitCodePages();
     {
         const DatabaseSession database(Engine().ProgramFolder);
         if (!LoadStrokeFonts().ok()) Fail("no stroked fonts");
         (void)InitMapModel();
         InstallCadMapFile();
-        (void)Turn(file, true); // the file and the tables in the page cache for both
+        // The file and the tables in the page cache for both; what the labels add to the picture.
+        {
+            const QImage on = Turn(file, true, view).picture, off = Turn(file, false, view).picture;
+            std::printf("pictures with labels on and off differ in %lld of %lld pixels\n",
+                        static_cast<long long>(DifferingPixels(on, off)),
+                        static_cast<long long>(on.width()) * on.height());
+        }
         std::vector<double> onOpen, onFirst, onSecond, offOpen, offFirst, offSecond;
         for (int i = 0; i < runs; ++i) {
             tturn on, off;
             if (i % 2 == 0) {
-                on = Turn(file, true);
-                off = Turn(file, false);
+                on = Turn(file, true, view);
+                off = Turn(file, false, view);
             } else {
-                off = Turn(file, false);
-                on = Turn(file, true);
+                off = Turn(file, false, view);
+                on = Turn(file, true, view);
             }
             std::printf("run %d: labels on: open %.3f s, first drawing %.3f s, second %.3f s; "
                         "off: open %.3f s, first %.3f s, second %.3f s\n",
@@ -243,11 +288,28 @@ int main(int argc, char* argv[]) {
         WriteProject(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 1);
         return 0;
     }
-    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: bench_labels <map file> [runs] | --write <folder> [scale]\n");
+    std::string file;
+    bool demo = false;
+    tview view;
+    std::vector<const char*> rest;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--zoom") == 0)
+            view.zoom = true;
+        else if (std::strcmp(argv[i], "--demo") == 0)
+            demo = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    if (!demo && !rest.empty()) {
+        file = rest.front();
+        rest.erase(rest.begin());
+    }
+    if ((demo && view.zoom) || (!demo && file.empty()) || rest.size() > 1 || (!file.empty() && file[0] == '-')) {
+        std::fprintf(stderr,
+                     "usage: bench_labels <map file> [runs] [--zoom] | --demo [runs] | --write <folder> [scale]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return Compare(argv[1], argc == 3 ? std::max(1, std::atoi(argv[2])) : 5);
+    return Compare(file, rest.empty() ? 5 : std::max(1, std::atoi(rest.front())), view);
 }

@@ -66,6 +66,11 @@ KeyFilterAction KeyFilterDigitsDot(char key, bool ctrl) {
     return Filter(key, ctrl, accepted, true, KeyFilterCharMessage('.', false));
 }
 
+KeyFilterAction KeyFilterNumberPart(char key, bool ctrl) {
+    const bool accepted = IsDigit(key) || IsEditKey(key) || key == '.';
+    return Filter(key, ctrl, accepted, true, W1251("Това поле може да съдържа само цифри (0 - 9)"));
+}
+
 KeyFilterAction KeyEnterNext(char key) {
     KeyFilterAction action;
     action.key = key;

@@ -37,6 +37,9 @@ KeyFilterAction KeyFilterDigitsStar(char key, bool ctrl);
 KeyFilterAction KeyFilterDecimal(char key, bool ctrl, std::string_view fieldText);
 // Digits, Backspace, Tab, Enter and "."; Enter is dropped.
 KeyFilterAction KeyFilterDigitsDot(char key, bool ctrl);
+// The same keys for a number typed in its parts (a district, a parcel); the message says
+// only "Това поле може да съдържа само цифри (0 - 9)".
+KeyFilterAction KeyFilterNumberPart(char key, bool ctrl);
 // Enter is dropped and moves on; the Cyrillic capital І (0xB2) becomes the Latin I.
 KeyFilterAction KeyEnterNext(char key);
 

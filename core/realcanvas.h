@@ -87,10 +87,11 @@ public:
     void SetDevice(tcanvasdevice* device);
 
     // --- Coordinates ---
-    tdevicepoint ToDevice(double x, double y) const {
-        return {canvas_detail::DeviceUnit(double(ScaleX) * x + OffsetX),
-                canvas_detail::DeviceUnit(double(ScaleY) * y + OffsetY)};
-    }
+    tdevicepoint ToDevice(double x, double y) const { return {DeviceX(x), DeviceY(y)}; }
+    // Each axis of ToDevice on its own. A device unit grows or falls with the world unit, so
+    // the points between two that land on one device unit land there too.
+    int32_t DeviceX(double x) const { return canvas_detail::DeviceUnit(double(ScaleX) * x + OffsetX); }
+    int32_t DeviceY(double y) const { return canvas_detail::DeviceUnit(double(ScaleY) * y + OffsetY); }
     void ToWorld(double px, double py, double& x, double& y) const;
     tdevicerect RectToDevice(const tsinglerect& world) const;
     tsinglerect RectToWorld(const tdevicerect& device) const;

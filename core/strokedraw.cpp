@@ -240,6 +240,10 @@ struct tstrokerun {
     static constexpr size_t kSlots = 32;
     std::array<uint64_t, kSlots> givenFrom, givenTo;
     uint32_t used = 0;
+    // The stroke asked for last, which its slot still holds: the points of a small glyph
+    // mostly fall on the device point before them, and the stroke repeats at once.
+    bool hasLast = false;
+    uint64_t lastFrom = 0, lastTo = 0;
 
     explicit tstrokerun(bool skip) : skipRepeats(skip) {}
 
@@ -247,11 +251,6 @@ struct tstrokerun {
     static size_t Slot(uint64_t a, uint64_t b) {
         const uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
         return size_t(h >> 59); // the top five bits: one of 32 slots
-    }
-    bool Given(tdevicepoint a, tdevicepoint b) const {
-        const uint64_t ka = Key(a), kb = Key(b);
-        const size_t slot = Slot(ka, kb);
-        return (used >> slot & 1) && givenFrom[slot] == ka && givenTo[slot] == kb;
     }
     void MoveTo(tcanvasdevice& device, tdevicepoint p) {
         if (skipRepeats && known && current == p) return;
@@ -268,13 +267,22 @@ struct tstrokerun {
             MoveTo(*canvas.Device, p);
     }
     void Stroke(trealcanvas& canvas, tdevicepoint a, tdevicepoint b) {
-        if (skipRepeats && Given(a, b)) {
+        const uint64_t ka = Key(a), kb = Key(b);
+        if (skipRepeats) {
+            if (hasLast && ka == lastFrom && kb == lastTo) {
+                MoveTo(*canvas.Device, b);
+                return;
+            }
+            hasLast = true;
+            lastFrom = ka;
+            lastTo = kb;
+        }
+        const size_t slot = Slot(ka, kb);
+        if (skipRepeats && (used >> slot & 1) && givenFrom[slot] == ka && givenTo[slot] == kb) {
             MoveTo(*canvas.Device, b);
             return;
         }
         canvas.DeviceStroke(a, b);
-        const uint64_t ka = Key(a), kb = Key(b);
-        const size_t slot = Slot(ka, kb);
         givenFrom[slot] = ka;
         givenTo[slot] = kb;
         used |= uint32_t(1) << slot;
@@ -298,18 +306,19 @@ void DrawGlyphPath(trealcanvas& canvas, const tglyphpath& g, float c, float f, t
         return;
     }
     tcanvasdevice& device = *canvas.Device;
-    if (run.skipRepeats) {
-        // Device units grow or fall with world units, so the box's corners bound every point's.
-        const tdevicepoint low = canvas.ToDevice(c + g.left, f + g.top);
-        if (low == canvas.ToDevice(c + g.right, f + g.bottom)) {
-            run.Dot(canvas, low, g.draws);
-            return;
-        }
+    // Device units grow or fall with world units, so the box's corners bound every point's:
+    // on an axis where both fall on one device unit, so does every point.
+    const tdevicepoint low = canvas.ToDevice(c + g.left, f + g.top);
+    const tdevicepoint high = canvas.ToDevice(c + g.right, f + g.bottom);
+    if (run.skipRepeats && low == high) {
+        run.Dot(canvas, low, g.draws);
+        return;
     }
+    const bool oneColumn = low.x == high.x, oneRow = low.y == high.y;
     tdevicepoint previous = canvas.ToDevice(c, f);
     bool first = true;
     for (const tglyphpath::tpoint& p : g.points) {
-        const tdevicepoint at = canvas.ToDevice(p.x + c, p.y + f);
+        const tdevicepoint at{oneColumn ? low.x : canvas.DeviceX(p.x + c), oneRow ? low.y : canvas.DeviceY(p.y + f)};
         if (first && !(run.skipRepeats && g.draws)) run.MoveTo(device, at);
         first = false;
         if (p.draw) run.Stroke(canvas, previous, at);

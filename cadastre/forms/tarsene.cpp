@@ -58,10 +58,12 @@ TfTarsene::TfTarsene(QWidget* owner, T_dmCadData& aData, tafilec& document, int 
     RajonBox = new QComboBox(this);
     ImotBox = new QComboBox(this);
     SgradaBox = new QComboBox(this);
+    // The keys typed into a box arrive at the box, which hands them to its line: the filter
+    // sits on the box. Enter moves on and presses no button.
     for (QComboBox* box : {RajonBox, ImotBox, SgradaBox}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        InstallKeyFilter(box->lineEdit(), KeyFilterKind::DigitsDot);
+        InstallKeyFilter(box, KeyFilterKind::NumberPart);
     }
     Grid = new QTableView(this);
     model_ = new DataSetModel(Grid);
@@ -129,9 +131,12 @@ TfTarsene::TfTarsene(QWidget* owner, T_dmCadData& aData, tafilec& document, int 
     connect(ZemlBox, &QComboBox::activated, this, &TfTarsene::ChooseTerritory);
     connect(RajonBox, &QComboBox::activated, this, [this] { (void)RajonChanged(); });
     connect(RajonBox->lineEdit(), &QLineEdit::editingFinished, this, [this] { (void)RajonChanged(); });
-    connect(RajonBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { ImotBox->setFocus(); });
+    // Enter takes the typed district, as leaving the box does, and goes on to the parcel.
+    InstallEnterAction(RajonBox, [this] {
+        if (RajonChanged()) ImotBox->setFocus();
+    });
     connect(ImotBox, &QComboBox::currentTextChanged, this, [this] { (void)ImotChanged(); });
-    connect(ImotBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    InstallEnterAction(ImotBox, [this] {
         if (kind_ == 2)
             SgradaBox->setFocus();
         else

@@ -134,6 +134,8 @@ private:
             return KeyFilterDecimal(key, ctrl, ToAnsi(FieldText(field_)));
         case KeyFilterKind::DigitsDot:
             return KeyFilterDigitsDot(key, ctrl);
+        case KeyFilterKind::NumberPart:
+            return KeyFilterNumberPart(key, ctrl);
         case KeyFilterKind::EnterNext:
             break;
         }

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace qm {
 
-enum class KeyFilterKind { Date, Digits, DigitsStar, Decimal, DigitsDot, EnterNext };
+enum class KeyFilterKind { Date, Digits, DigitsStar, Decimal, DigitsDot, NumberPart, EnterNext };
 
 // Filters the keys typed into the field (a QLineEdit or any widget with a "text" property).
 // A rejected key beeps, shows the filter's message in the plain message box and leaves the

@@ -32,6 +32,33 @@ bool IsCodeText(std::string_view text) {
     return true;
 }
 
+// How messages name the table of a table code.
+const char* TableCaption(std::string_view code) {
+    static const std::pair<const char*, const char*> captions[] = {
+        {"KE", "таблицата на имотите"},
+        {"ME", "таблицата на местностите"},
+        {"NP", "таблицата на плановете и заповедите"},
+        {"RG", "таблицата на имотите по регулационния план"},
+        {"NU", "таблицата на улиците"},
+        {"IZ", "таблицата на издателите на документи"},
+        {"NK", "таблицата на районите"},
+        {"LE", "таблицата на горските данни на имотите"},
+        {"PM", "таблицата на придаваемите места"},
+        {"OT", "таблицата на собствеността и правата"},
+        {"SK", "таблицата на имотите от стария кадастър"},
+        {"IM", "таблицата на допълнителните данни на имотите"},
+        {"SG", "таблицата на сградите"},
+        {"SO", "таблицата на физическите и юридическите лица"},
+        {"GI", "таблицата на връзките на имотите с подотделите"},
+        {"HI", "таблицата на историята на имотите"},
+        {"OG", "таблицата на ограниченията на имотите"},
+        {"PK", "таблицата на мрежите на техническата инфраструктура"},
+    };
+    for (const auto& [table, caption] : captions)
+        if (DbfSameName(table, code)) return caption;
+    return "";
+}
+
 // The value of a nomenclature name, none when the list is not connected or lacks the fields.
 DbfValue NomName(const tnomlink& list, const DbfValue& key, std::string_view nameField) {
     if (!list.dataSet || !list.dataSet->FindField(list.keyField) || !list.dataSet->FindField(nameField)) return {};
@@ -123,6 +150,7 @@ T_dmCadData::~T_dmCadData() {
 void T_dmCadData::AddTable(ttable& table, const char* code, const char* index) {
     components_.push_back(&table);
     tables_.push_back({&table, code});
+    table.SetCaption(W1251(TableCaption(code)));
     if (*index) (void)table.SetIndexName(index);
 }
 
@@ -173,12 +201,11 @@ void T_dmCadData::SetDirEknm(const std::string& folder, const std::string& ekatt
 }
 
 void T_dmCadData::OpenTables() {
-    for (const ttableentry& e : tables_) {
-        if (e.table->Active()) continue;
-        Status st = e.table->Open();
-        if (!st.ok())
-            DbReport(W1251("Грешка ") + e.table->Name() + " " + e.table->TableName() + "....... ", st.message());
-    }
+    std::vector<ttable*> tables;
+    for (const ttableentry& e : tables_)
+        tables.push_back(e.table);
+    const std::string failed = OpenClosedTables(tables);
+    if (!failed.empty()) DbReport(std::string(), failed);
 }
 
 void T_dmCadData::CloseTables() {

@@ -83,15 +83,16 @@ public:
     static std::unique_ptr<T_dmCadData> CreateForTerritory(const std::string& folder, const std::string& ekatte);
 
     // Re-points every dataset to the territory's files in the folder and opens the tables
-    // (nothing when the code is empty or both are as before). A table that cannot be opened
-    // is reported and stays closed.
+    // (nothing when the code is empty or both are as before). Tables that cannot be opened
+    // are reported in one message and stay closed.
     void SetDirEknm(const std::string& folder, const std::string& ekatte);
     // Closes every table and query; the code is cleared when all closed.
     void CloseTables();
     // Closes and reopens every table and every query that has a statement, in order; stops
     // silently at the first failure (returned).
     Status Refreshtables();
-    // Opens every table that is not open.
+    // Opens every table that is not open; those that do not open are reported in one message,
+    // each table named as the user knows it ("таблицата на сградите").
     void OpenTables();
 
     // Fills InfoValues with the eight rows of a parcel (captions always, values when the

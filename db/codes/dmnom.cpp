@@ -15,95 +15,100 @@ std::unique_ptr<T_dmNom> _dmNom;
 
 namespace {
 
-// One component: a table on a file with its active tag (empty: record order), or a query.
+// One component: a table on a file with its active tag (empty: record order), or a query;
+// and how messages name it to the user (a list whose use the user knows by no name is "the
+// nomenclature", its file's name following).
 struct tcomponentdef {
     const char* name;
     const char* file; // tables
     const char* index;
-    const char* sql; // queries
+    const char* sql;     // queries
+    const char* caption; // UTF-8
 };
 
 const tcomponentdef kComponents[] = {
-    {"tNBOG", "NBOG.DBF", "BOG", nullptr},
-    {"tNCELZA", "NCELZA.dbf", "CEL", nullptr},
-    {"tNDENS", "NDENS.dbf", "DENSITY", nullptr},
-    {"tNDEPTH", "NDEPTH.dbf", "DEPTH", nullptr},
-    {"tNDV", "NDV.dbf", "DV", nullptr},
-    {"tNEROZIA", "NEROZIA.DBF", "EROZIA", nullptr},
-    {"tNETAJDV", "NETAJDV.DBF", "ETAJ", nullptr},
-    {"tNGS", "NGS.DBF", "GS", nullptr},
-    {"tNIZL", "NIZL.dbf", "IZL", nullptr},
-    {"tNKAMEN", "NKAMEN.dbf", "KAMEN", nullptr},
-    {"tNKLAS", "NKLAS.DBF", "KLAS", nullptr},
-    {"tNMEHSAST", "NMEHSAST.DBF", "SASTAV", nullptr},
-    {"tNMESTO", "NMESTO.dbf", "MESTORASTE", nullptr},
-    {"tNOBLAST", "NOBLAST.DBF", "OBLAST", nullptr},
-    {"tNOBS", "NOBS.DBF", "OBS", nullptr},
-    {"tNOSS", "NOSS.dbf", "OSS", nullptr},
-    {"tNPASHA", "NPASHA.dbf", "PASHA", nullptr},
-    {"tNPO", "NPO.DBF", "PO", nullptr},
-    {"tNPOCHVA", "NPOCHVA.dbf", "POCHVA", nullptr},
-    {"tNPODPO", "NPODPO.dbf", "PODPOAS", nullptr},
-    {"tNPODPOAS", "NPODPOAS.dbf", "PODPOAS", nullptr},
-    {"tNPOP", "NPOP.dbf", "OP", nullptr},
-    {"tNPOVREDI", "NPOVREDI.dbf", "CKOD", nullptr},
-    {"tNPPOD", "NPPOD.dbf", "PODG", nullptr},
-    {"tNPRED", "NPRED.dbf", "PRED", nullptr},
-    {"tNPROIZ", "NPROIZ.DBF", "PROIZ", nullptr},
-    {"tNRDG", "NRDG.DBF", "RDG", nullptr},
-    {"tNRELEF", "NRELEF.DBF", "RELEF", nullptr},
-    {"tNSECH", "NSECH.DBF", "SECH", nullptr},
-    {"tNSAST", "NSAST.DBF", "SAST", nullptr},
-    {"tNSMES", "NSMES.DBF", "SMES", nullptr},
-    {"tNSTCEL", "NSTCEL.DBF", "STCEL", nullptr},
-    {"tNSTROEJ", "NSTROEJ.DBF", "STROEJ", nullptr},
-    {"tNTL", "NTL.DBF", "TL", nullptr},
-    {"tNVG", "NVG.DBF", "VG", nullptr},
-    {"tNVIDERO", "NVIDERO.DBF", "EROZIA", nullptr},
-    {"tNVL", "NVL.DBF", "VLAGA", nullptr},
-    {"tNVO", "NVO.DBF", "VO", nullptr},
-    {"tNVP", "NVP.DBF", "VP", nullptr},
-    {"tNVS", "NVS.DBF", "VS", nullptr},
-    {"tNVT", "NVT.DBF", "VT", nullptr},
-    {"tNZAPAS", "NZAPAS.DBF", "ZAPAS", nullptr},
-    {"tNZEML", "NZEML.DBF", "EKNM", nullptr},
-    {"Table1", "NOBL.DBF", "OBL", nullptr},
-    {"tnnatob", "nmestoob.DBF", "MESTOOB", nullptr},
-    {"tProjects", "projects.dbf", "", nullptr},
-    {"tCadLoc", "cadloc.dbf", "PROJID", nullptr},
-    {"Table2", "NOBS.DBF", "OBS", nullptr},
-    {"tNntp", "NNTP.DBF", "NTP", nullptr},
-    {"tNntpnew", "NNTPNEW.DBF", "NTP", nullptr},
-    {"tNvtnew", "Nvtnew.DBF", "VT", nullptr},
-    {"tNza", "NZA.DBF", "N1", nullptr},
-    {"Table4", "NZEML.DBF", "EKNM", nullptr},
-    {"tNobl", "NOBL.DBF", "OBL", nullptr},
-    {"tNvids", "NVIDS.DBF", "VIDS", nullptr},
-    {"tNzakon", "NZAKON.DBF", "NWG", nullptr},
-    {"tNntpnn", "NNTPNN.DBF", "TYP", nullptr},
-    {"Table5", "NVS.DBF", "VS", nullptr},
-    {"tNvidz", "NVIDZ.DBF", "VIDZ", nullptr},
-    {"tNvidn", "NVIDN.DBF", "", nullptr},
-    {"tNstr", "NSTR.DBF", "KODSTR", nullptr},
-    {"tNtable1", "NTABLE1.DBF", "", nullptr},
-    {"tNconst", "NCONST.DBF", "CONST", nullptr},
-    {"tNdok", "NDOK.DBF", "VIDDOK", nullptr},
-    {"tNtyp", "NTYP.DBF", "NAME", nullptr},
-    {"tNfunc", "NFUNC.DBF", "FUNCP", nullptr},
-    {"tNvpr", "NVPR.DBF", "VPR", nullptr},
-    {"tNotr", "NOTR.DBF", "OTR", nullptr},
-    {"tNfpNew", "Nfpnew.DBF", "FUNCP", nullptr},
-    {"qNVT", nullptr, nullptr, "select * from NVT"},
-    {"qNNtp", nullptr, nullptr, "select * from nntp order by NTP"},
-    {"tNres", "NRESE.DBF", "RESE", nullptr},
-    {"tNopp", "NOPP.DBF", "NOMER", nullptr},
-    {"qNFUNC", nullptr, nullptr, "select * from 'nfunc.dbf' order by funcp"},
-    {"qFuncpnew", nullptr, nullptr, "select * from 'nfpnew.dbf' \nwhere funcp>499 and funcp<701\norder by funcp"},
-    {"tNreg", "Nreg.DBF", "REG", nullptr},
-    {"tNprid", "nprid.dbf", "COD", nullptr},
-    {"tNzem", "NZEM.DBF", "NOMER", nullptr},
-    {"tNN2kH", "NN2K.DBF", "COD", nullptr},
-    {"tNN2kB", "NN2K.DBF", "COD", nullptr},
+    {"tNBOG", "NBOG.DBF", "BOG", nullptr, "номенклатурата богатство"},
+    {"tNCELZA", "NCELZA.dbf", "CEL", nullptr, "номенклатурата цел на производството"},
+    {"tNDENS", "NDENS.dbf", "DENSITY", nullptr, "номенклатурата плътност"},
+    {"tNDEPTH", "NDEPTH.dbf", "DEPTH", nullptr, "номенклатурата дълбочина"},
+    {"tNDV", "NDV.dbf", "DV", nullptr, "номенклатурата дървесни видове"},
+    {"tNEROZIA", "NEROZIA.DBF", "EROZIA", nullptr, "номенклатурата ерозия"},
+    {"tNETAJDV", "NETAJDV.DBF", "ETAJ", nullptr, "номенклатурата етаж"},
+    {"tNGS", "NGS.DBF", "GS", nullptr, "номенклатурата горски стопанства"},
+    {"tNIZL", "NIZL.dbf", "IZL", nullptr, "номенклатурата изложение"},
+    {"tNKAMEN", "NKAMEN.dbf", "KAMEN", nullptr, "номенклатурата каменливост"},
+    {"tNKLAS", "NKLAS.DBF", "KLAS", nullptr, "номенклатурата стопански класове"},
+    {"tNMEHSAST", "NMEHSAST.DBF", "SASTAV", nullptr, "номенклатурата механичен състав"},
+    {"tNMESTO", "NMESTO.dbf", "MESTORASTE", nullptr, "номенклатурата месторастене"},
+    {"tNOBLAST", "NOBLAST.DBF", "OBLAST", nullptr, "номенклатурата област"},
+    {"tNOBS", "NOBS.DBF", "OBS", nullptr, "номенклатурата общини"},
+    {"tNOSS", "NOSS.dbf", "OSS", nullptr, "номенклатурата основна скала"},
+    {"tNPASHA", "NPASHA.dbf", "PASHA", nullptr, "номенклатурата паша"},
+    {"tNPO", "NPO.DBF", "PO", nullptr, "номенклатурата пожарна опасност"},
+    {"tNPOCHVA", "NPOCHVA.dbf", "POCHVA", nullptr, "номенклатурата почва"},
+    {"tNPODPO", "NPODPO.dbf", "PODPOAS", nullptr, "номенклатурата подпояс"},
+    {"tNPODPOAS", "NPODPOAS.dbf", "PODPOAS", nullptr, "номенклатурата подпояс"},
+    {"tNPOP", "NPOP.dbf", "OP", nullptr, "номенклатурата пожарна опасност"},
+    {"tNPOVREDI", "NPOVREDI.dbf", "CKOD", nullptr, "номенклатурата повреди"},
+    {"tNPPOD", "NPPOD.dbf", "PODG", nullptr, "номенклатурата почвоподготовка"},
+    {"tNPRED", "NPRED.dbf", "PRED", nullptr, "номенклатурата предназначения"},
+    {"tNPROIZ", "NPROIZ.DBF", "PROIZ", nullptr, "номенклатурата произход"},
+    {"tNRDG", "NRDG.DBF", "RDG", nullptr, "номенклатурата регионални дирекции по горите"},
+    {"tNRELEF", "NRELEF.DBF", "RELEF", nullptr, "номенклатурата релеф"},
+    {"tNSECH", "NSECH.DBF", "SECH", nullptr, "номенклатурата вид сеч"},
+    {"tNSAST", "NSAST.DBF", "SAST", nullptr, "номенклатурата състояние"},
+    {"tNSMES", "NSMES.DBF", "SMES", nullptr, "номенклатурата смесване"},
+    {"tNSTCEL", "NSTCEL.DBF", "STCEL", nullptr, "номенклатурата"},
+    {"tNSTROEJ", "NSTROEJ.DBF", "STROEJ", nullptr, "номенклатурата строеж"},
+    {"tNTL", "NTL.DBF", "TL", nullptr, "номенклатурата"},
+    {"tNVG", "NVG.DBF", "VG", nullptr, "номенклатурата вид гори"},
+    {"tNVIDERO", "NVIDERO.DBF", "EROZIA", nullptr, "номенклатурата вид ерозия"},
+    {"tNVL", "NVL.DBF", "VLAGA", nullptr, "номенклатурата влажност"},
+    {"tNVO", "NVO.DBF", "VO", nullptr, "номенклатурата"},
+    {"tNVP", "NVP.DBF", "VP", nullptr, "номенклатурата вид подотдел"},
+    {"tNVS", "NVS.DBF", "VS", nullptr, "номенклатурата вид собственост"},
+    {"tNVT", "NVT.DBF", "VT", nullptr, "номенклатурата вид територия"},
+    {"tNZAPAS", "NZAPAS.DBF", "ZAPAS", nullptr, "номенклатурата запас"},
+    {"tNZEML", "NZEML.DBF", "EKNM", nullptr, "номенклатурата землища"},
+    {"Table1", "NOBL.DBF", "OBL", nullptr, "номенклатурата области"},
+    {"tnnatob", "nmestoob.DBF", "MESTOOB", nullptr, "номенклатурата местообитание"},
+    {"tProjects", "projects.dbf", "", nullptr, "регистъра на проектите"},
+    {"tCadLoc", "cadloc.dbf", "PROJID", nullptr, "таблицата на кадастрите към проектите"},
+    {"Table2", "NOBS.DBF", "OBS", nullptr, "номенклатурата общини"},
+    {"tNntp", "NNTP.DBF", "NTP", nullptr, "номенклатурата начин на трайно ползване"},
+    {"tNntpnew", "NNTPNEW.DBF", "NTP", nullptr, "номенклатурата нов начин на трайно ползване"},
+    {"tNvtnew", "Nvtnew.DBF", "VT", nullptr, "номенклатурата трайно предназначение"},
+    {"tNza", "NZA.DBF", "N1", nullptr, "номенклатурата употреба на документ"},
+    {"Table4", "NZEML.DBF", "EKNM", nullptr, "номенклатурата землища"},
+    {"tNobl", "NOBL.DBF", "OBL", nullptr, "номенклатурата области"},
+    {"tNvids", "NVIDS.DBF", "VIDS", nullptr, "номенклатурата вид собственост"},
+    {"tNzakon", "NZAKON.DBF", "NWG", nullptr, "номенклатурата"},
+    {"tNntpnn", "NNTPNN.DBF", "TYP", nullptr, "номенклатурата"},
+    {"Table5", "NVS.DBF", "VS", nullptr, "номенклатурата вид собственост"},
+    {"tNvidz", "NVIDZ.DBF", "VIDZ", nullptr, "номенклатурата"},
+    {"tNvidn", "NVIDN.DBF", "", nullptr, "номенклатурата"},
+    {"tNstr", "NSTR.DBF", "KODSTR", nullptr, "номенклатурата страни"},
+    {"tNtable1", "NTABLE1.DBF", "", nullptr, "номенклатурата"},
+    {"tNconst", "NCONST.DBF", "CONST", nullptr, "номенклатурата конструкции"},
+    {"tNdok", "NDOK.DBF", "VIDDOK", nullptr, "номенклатурата документи"},
+    {"tNtyp", "NTYP.DBF", "NAME", nullptr, "номенклатурата"},
+    {"tNfunc", "NFUNC.DBF", "FUNCP", nullptr, "номенклатурата функционално предназначение"},
+    {"tNvpr", "NVPR.DBF", "VPR", nullptr, "номенклатурата вид право"},
+    {"tNotr", "NOTR.DBF", "OTR", nullptr, "номенклатурата"},
+    {"tNfpNew", "Nfpnew.DBF", "FUNCP", nullptr, "номенклатурата предназначение на сгради"},
+    {"qNVT", nullptr, nullptr, "select * from NVT", "номенклатурата вид територия"},
+    {"qNNtp", nullptr, nullptr, "select * from nntp order by NTP", "номенклатурата начин на трайно ползване"},
+    {"tNres", "NRESE.DBF", "RESE", nullptr, "номенклатурата"},
+    {"tNopp", "NOPP.DBF", "NOMER", nullptr, "номенклатурата ограничения"},
+    {"qNFUNC", nullptr, nullptr, "select * from 'nfunc.dbf' order by funcp",
+     "номенклатурата функционално предназначение"},
+    {"qFuncpnew", nullptr, nullptr, "select * from 'nfpnew.dbf' \nwhere funcp>499 and funcp<701\norder by funcp",
+     "номенклатурата предназначение на сгради"},
+    {"tNreg", "Nreg.DBF", "REG", nullptr, "номенклатурата"},
+    {"tNprid", "nprid.dbf", "COD", nullptr, "номенклатурата"},
+    {"tNzem", "NZEM.DBF", "NOMER", nullptr, "номенклатурата"},
+    {"tNN2kH", "NN2K.DBF", "COD", nullptr, "номенклатурата зони за местообитание по Натура 2000"},
+    {"tNN2kB", "NN2K.DBF", "COD", nullptr, "номенклатурата зони за птици по Натура 2000"},
 };
 
 std::vector<std::unique_ptr<tdataset>> BuildComponents() {
@@ -112,12 +117,14 @@ std::vector<std::unique_ptr<tdataset>> BuildComponents() {
         if (def.sql) {
             auto query = std::make_unique<tquery>(def.name);
             query->SetSQL(def.sql);
+            query->SetCaption(W1251(def.caption));
             list.push_back(std::move(query));
             continue;
         }
         auto table = std::make_unique<ttable>(def.name);
         table->SetTableName(def.file);
         if (*def.index) (void)table->SetIndexName(def.index);
+        table->SetCaption(W1251(def.caption));
         list.push_back(std::move(table));
     }
     return list;
@@ -266,12 +273,15 @@ void T_dmNom::SetUpFields() {
 void T_dmNom::FormCreate(const std::string& programFolder) {
     for (tdataset* ds : order_) {
         ds->Close();
-        if (auto* table = dynamic_cast<ttable*>(ds))
+        if (auto* table = dynamic_cast<ttable*>(ds)) {
             table->SetDatabaseName(programFolder);
-        else if (auto* query = dynamic_cast<tquery*>(ds))
+            const std::string failed = OpenClosedTables({table});
+            if (!failed.empty()) ShowPlainMessage(failed);
+        } else if (auto* query = dynamic_cast<tquery*>(ds)) {
             query->SetDatabaseName(programFolder);
-        const Status st = ds->Open();
-        if (!st.ok()) ShowPlainMessage(W1251("Грешка ") + ds->Name() + " " + st.message());
+            const Status st = query->Open();
+            if (!st.ok()) ShowPlainMessage(query->ErrorTitle() + "....... " + st.message());
+        }
     }
 }
 

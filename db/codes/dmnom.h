@@ -31,8 +31,8 @@ public:
     T_dmNom& operator=(const T_dmNom&) = delete;
 
     // Opens every component on the program folder, in component order. A component that
-    // cannot be opened is reported ("Грешка " + its name + " " + the message) and stays
-    // closed; the others are still opened.
+    // cannot be opened is reported, named as the user knows it ("Грешка в номенклатурата вид
+    // територия NVT.DBF....... " + the reason), and stays closed; the others are still opened.
     void FormCreate(const std::string& programFolder);
     void CloseAll();
 

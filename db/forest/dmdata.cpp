@@ -15,7 +15,6 @@
 #include "core/textutil.h"
 
 #include <cmath>
-#include <set>
 
 namespace qm {
 
@@ -217,27 +216,14 @@ void T_DMData::SetDirEknm(const std::string& folder, std::string_view code) {
         }
     }
     // Tables that cannot be opened (a folder without the project's tables, a code that
-    // names none) are told in one message, the first with the number of the other files:
-    // two components over one file (the sub-compartments and those of a compartment) are
-    // one file that does not open.
-    std::string first;
-    std::set<std::string> failed;
-    for (tdataset* ds : components_) {
-        auto* table = dynamic_cast<ttable*>(ds);
-        if (!table || table->Active()) continue;
-        const Status st = table->Open();
-        if (st.ok()) continue;
-        if (failed.empty())
-            first = W1251("Грешка в ") + table->Caption() + " " + MessageName(table->TableName()) + "....... " +
-                    st.message();
-        failed.insert(table->TableName());
-    }
-    const size_t others = failed.empty() ? 0 : failed.size() - 1;
-    if (others == 1) first += W1251(" (и още 1 таблица не се отваря)");
-    if (others > 1) first += W1251(" (и още ") + std::to_string(others) + W1251(" таблици не се отварят)");
+    // names none) are told in one message.
+    std::vector<ttable*> tables;
+    for (tdataset* ds : components_)
+        if (auto* table = dynamic_cast<ttable*>(ds)) tables.push_back(table);
+    const std::string failed = OpenClosedTables(tables);
     // Every refresh of the windows points the module again: tables that stay missing were
     // told once, when it was pointed at them.
-    if (!failed.empty() && !told_) ShowPlainMessage(first);
+    if (!failed.empty() && !told_) ShowPlainMessage(failed);
     told_ = !failed.empty();
 }
 

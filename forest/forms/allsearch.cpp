@@ -182,6 +182,9 @@ TfAllSearch::TfAllSearch(QWidget* owner, tafile& document)
     if (!code_.empty()) (void)units_.Open();
     territories_.SetDatabaseName(folder_);
     territories_.SetTableName(code_ + "ZE.DBF");
+    // Enter takes a typed bound or moves on; only a button that has the focus answers it, so
+    // a value's Enter starts no search.
+    KeepEnterFromButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);

@@ -16,6 +16,7 @@
 #include "core/messagedialogs.h"
 #include "core/qt/fieldfilters.h"
 #include "core/qt/formplacement.h"
+#include "core/qt/hiddenwhile.h"
 #include "core/qt/uitext.h"
 #include "core/stateitem.h"
 #include "core/textutil.h"
@@ -96,6 +97,9 @@ TfErrlist::TfErrlist(QWidget* owner, tafile& document)
     linesLoaded_ = !zemFile_.empty() &&
                    (LoadLines(zemFile_, lines_) ||
                     LoadLines(folder_ + SplitFileName(zemFile_).name + SplitFileName(zemFile_).extension, lines_));
+    // Enter presses only a button that has the focus: no button opens a form or prints from
+    // a field or the list.
+    KeepEnterFromButtons(this);
     auto* layout = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
     auto* listPage = new QWidget;
@@ -298,12 +302,13 @@ void TfErrlist::ShowCurrent() {
     const tinventoryhooks& hooks = InventoryHooks();
     const bool withPod = !Trim(pod).empty();
     if (withPod ? !hooks.OpenPodForm : !hooks.OpenOtdelForm) return;
-    // The list stays up under the record form: hiding a modal window ends it.
-    if (withPod) {
-        hooks.OpenPodForm(this, document_, otdel, pod);
-    } else {
-        hooks.OpenOtdelForm(this, document_, otdel);
-    }
+    // The list steps aside while the record form is up and comes back after it.
+    RunHidden(this, [&] {
+        if (withPod)
+            hooks.OpenPodForm(this, document_, otdel, pod);
+        else
+            hooks.OpenOtdelForm(this, document_, otdel);
+    });
 }
 
 bool TfErrlist::PrintToWord(bool statistics) {

@@ -25,6 +25,7 @@
 #include "core/numtext.h"
 #include "core/qt/fieldfilters.h"
 #include "core/qt/formplacement.h"
+#include "core/qt/hiddenwhile.h"
 #include "core/qt/uitext.h"
 #include "core/stateitem.h"
 #include "core/textutil.h"
@@ -326,8 +327,10 @@ void TfOtdeli::OpenPod() {
         pod = FieldText(dm_.tOTPOD, "POD");
         podOtdel = FieldText(dm_.tOTPOD, "OTDEL");
     }
-    // The form stays up under the other one: hiding a modal window ends it.
-    RunOverRecord([this, podOtdel, pod] { ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod); });
+    // The form steps aside while the sub-compartment form is up and comes back after it.
+    RunOverRecord([this, podOtdel, pod] {
+        RunHidden(this, [this, podOtdel, pod] { ForestDialogs().OpenPodForm(this, doc_, podOtdel, pod); });
+    });
 }
 
 void TfOtdeli::RunOverRecord(const std::function<void()>& command) {

@@ -31,6 +31,7 @@
 #include "core/numtext.h"
 #include "core/qt/fieldfilters.h"
 #include "core/qt/formplacement.h"
+#include "core/qt/hiddenwhile.h"
 #include "core/qt/uitext.h"
 #include "core/stateitem.h"
 #include "core/textutil.h"
@@ -413,9 +414,11 @@ void TfPodotdeli::done(int result) {
 }
 
 void TfPodotdeli::bOtdelClick() {
-    // The form stays up under the other one: hiding a modal window ends it.
+    // The form steps aside while the compartment form is up and comes back after it.
     const std::string otdel = lastOtdel_;
-    RunOverRecord([this, otdel] { ForestDialogs().OpenOtdelForm(this, doc_, OtdelKey(Trim(otdel))); });
+    RunOverRecord([this, otdel] {
+        RunHidden(this, [this, otdel] { ForestDialogs().OpenOtdelForm(this, doc_, OtdelKey(Trim(otdel))); });
+    });
 }
 
 void TfPodotdeli::RunOverRecord(const std::function<void()>& command) {

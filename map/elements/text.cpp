@@ -9,6 +9,8 @@
 #include "map/elements/mapfonts.h"
 #include "map/nomenclature/nomenclature.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -35,25 +37,35 @@ struct tlinelayout {
     float cells = 0; // (Spacing + 1) x the stroked width: the length in x columns of m
 };
 
-// What the lines of one text share: m := Rotation(angle) x Slant(Slant) with its x terms
-// times ScaledCharWidth and its y terms times ScaledHeight, and the text's own direction.
-struct tlinearpart {
-    taffine m;
-    double cos = 1, sin = 0; // of the text's own angle
+tlinearpart LinearPart(const ttext& text, const ttextstyle& s, float angle) {
+    return TextLinearPart(angle, text.Angle, s.Slant, s.ScaledCharWidth, s.ScaledHeight);
+}
+
+// A linear part as made from its five floats, each by the bits it holds.
+struct tlinearslot {
+    std::array<uint32_t, 5> key{};
+    bool used = false;
+    tlinearpart part;
 };
 
-tlinearpart LinearPart(const ttext& text, const ttextstyle& s, float angle) {
+// The linear parts made last on this thread, each in the slot of its key's hash: a map's
+// texts and labels repeat a handful of angles, slants and sizes, and a part made anew costs
+// six sines and cosines. A slot keeps the part put in it last.
+constexpr size_t kLinearSlots = 32;
+thread_local std::array<tlinearslot, kLinearSlots> linearSlots;
+
+tlinearpart MakeLinearPart(float angle, float ownAngle, float slant, float charWidth, float height) {
     tlinearpart out;
-    taffine rotation, slant;
+    taffine rotation, slanting;
     rotation.Rotation(angle);
-    slant.Slant(s.Slant);
-    out.m.Multiply(rotation, slant);
-    out.m.a *= s.ScaledCharWidth;
-    out.m.d *= s.ScaledCharWidth;
-    out.m.b *= s.ScaledHeight;
-    out.m.e *= s.ScaledHeight;
-    out.cos = std::cos(text.Angle);
-    out.sin = std::sin(text.Angle);
+    slanting.Slant(slant);
+    out.m.Multiply(rotation, slanting);
+    out.m.a *= charWidth;
+    out.m.d *= charWidth;
+    out.m.b *= height;
+    out.m.e *= height;
+    out.cos = std::cos(ownAngle);
+    out.sin = std::sin(ownAngle);
     return out;
 }
 
@@ -89,19 +101,35 @@ tsinglerect RectOf(const ttextcorners& c) {
     return r;
 }
 
+// Calls f(line) for every line of text (line breaks removed), without a list of them: a
+// drawing lays out the lines of tens of thousands of labels.
+template <class F> void ForEachTextLine(std::string_view text, F&& f) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch != '\r' && ch != '\n') continue;
+        f(text.substr(start, i - start));
+        // A CR LF or LF CR pair is one break.
+        if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != ch) ++i;
+        start = i + 1;
+    }
+    f(text.substr(start));
+}
+
 // Calls f(line, px, py) for every line at its place in the stroked layout: each line lies
 // one and a half of the style's scaled height further across the text than the one before,
 // as the desktop-font lines do. A line's box is a scaled height high, so a smaller step
-// (two thirds of it, say) would draw the lines over each other.
-template <class F> void ForEachLine(const ttext& text, F&& f) {
+// (two thirds of it, say) would draw the lines over each other. The direction across is the
+// text's own angle, whose cosine and sine the part holds.
+template <class F> void ForEachLine(const ttext& text, const tlinearpart& part, F&& f) {
     const ttextstyle& s = *text.StyleRec;
     const double pitch = s.ScaledHeight * 1.5;
     double px = text.X, py = text.Y;
-    for (std::string_view line : TextLines(text.Text)) {
+    ForEachTextLine(text.Text, [&](std::string_view line) {
         f(line, float(px), float(py));
-        py -= pitch * std::cos(text.Angle);
-        px += pitch * std::sin(text.Angle);
-    }
+        py -= pitch * part.cos;
+        px += pitch * part.sin;
+    });
 }
 
 // Whether (x, y) lies on the inner side of every edge of the box (corners in order).
@@ -127,7 +155,7 @@ void DrawStroked(trealcanvas& canvas, const ttext& text, uint32_t colour) {
     const double advance = (double(text.Spacing) + 1) * s.ScaledCharWidth;
     const bool upright = std::fabs(s.StyleAngle) <= 0.05f;
     const tlinearpart part = LinearPart(text, s, s.StyleAngle + text.Angle);
-    ForEachLine(text, [&](std::string_view line, float px, float py) {
+    ForEachLine(text, part, [&](std::string_view line, float px, float py) {
         SetTextPen(canvas, text);
         const tlinelayout l = LayoutLine(text, s, part, StrokeTextWidth(font, line) - 0.4, px, py);
         if (upright && !RectOf(CornersOf(l)).Overlaps(canvas.WorldRect)) return;
@@ -145,18 +173,25 @@ int TextFontOf(const ttextstyle& style) {
     return style.FontNo >= 1 && style.FontNo <= 4 ? style.FontNo : 1;
 }
 
+tlinearpart TextLinearPart(float angle, float ownAngle, float slant, float charWidth, float height) {
+    const std::array<uint32_t, 5> key{std::bit_cast<uint32_t>(angle), std::bit_cast<uint32_t>(ownAngle),
+                                      std::bit_cast<uint32_t>(slant), std::bit_cast<uint32_t>(charWidth),
+                                      std::bit_cast<uint32_t>(height)};
+    uint64_t h = 0;
+    for (uint32_t word : key)
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    tlinearslot& slot = linearSlots[size_t(h >> 59) % kLinearSlots];
+    if (!slot.used || slot.key != key) {
+        slot.key = key;
+        slot.used = true;
+        slot.part = MakeLinearPart(angle, ownAngle, slant, charWidth, height);
+    }
+    return slot.part;
+}
+
 std::vector<std::string_view> TextLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch != '\r' && ch != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        // A CR LF or LF CR pair is one break.
-        if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != ch) ++i;
-        start = i + 1;
-    }
-    lines.push_back(text.substr(start));
+    ForEachTextLine(text, [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -233,7 +268,7 @@ std::vector<ttextcorners> TextBoxes(const ttext& text, double widthAdjust, bool 
     const ttextstyle& s = *text.StyleRec;
     const int font = TextFontOf(s);
     const tlinearpart part = LinearPart(text, s, ownAngleOnly ? text.Angle : s.StyleAngle + text.Angle);
-    ForEachLine(text, [&](std::string_view line, float px, float py) {
+    ForEachLine(text, part, [&](std::string_view line, float px, float py) {
         if (line.empty()) return; // an empty line draws nothing and only takes its place
         boxes.push_back(CornersOf(LayoutLine(text, s, part, StrokeTextWidth(font, line) + widthAdjust, px, py)));
     });

@@ -10,7 +10,7 @@
 //   6 middle left, 7 centre, 8 middle right.
 //
 // Lines are separated by line breaks (CR, LF, CR LF or LF CR). The stroked layout puts
-// each line two thirds of the style's scaled height below the one before it; the text box
+// each line one and a half of the style's scaled height below the one before it; the text box
 // of bounds, hit tests and view tests covers every line that is not empty.
 //
 // Coordinates are stored coordinates in world units; angles radians. Texts are MIK bytes.
@@ -111,6 +111,18 @@ bool TextHitTest(const ttext& text, float x, float y);
 // Sum over the characters of their stroked width in the type's font x the type's
 // ScaledCharWidth.
 float TextWidthOfType(std::string_view string, uint8_t type);
+
+// What the lines of a text share in the stroked layout: the linear part of the glyph matrix,
+// Rotation(angle) x Slant(slant) with its x terms times charWidth and its y terms times
+// height, and the cosine and sine of the text's own angle (ownAngle), which lays the lines
+// out. Made once for each set of the five floats, by their bits, and kept (a few on each
+// thread): the floats are those a part made anew gives, and a style or angle changed is
+// another set, so nothing kept goes stale. Angles radians, sizes world units.
+struct tlinearpart {
+    taffine m; // its translation 0
+    double cos = 1, sin = 0;
+};
+tlinearpart TextLinearPart(float angle, float ownAngle, float slant, float charWidth, float height);
 
 // The style record of a text type (type 0's for a type beyond the table).
 ttextstyle& TextStyleOf(uint8_t type);

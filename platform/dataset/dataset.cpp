@@ -72,6 +72,14 @@ tdataset::~tdataset() {
         o->DataSetEvent(*this, tdatasetevent::Destroying, nullptr);
 }
 
+std::string tdataset::ShownName() const {
+    return caption_.empty() ? name_ : caption_;
+}
+
+std::string tdataset::ErrorTitle() const {
+    return Utf8ToWin1251("Грешка в ") + ShownName();
+}
+
 // ---- opening ---------------------------------------------------------------------------
 
 Status tdataset::Open() {
@@ -319,7 +327,7 @@ Status tdataset::WriteField(tfield& field, const DbfValue& value) {
     }
     if (field.kind_ != tfieldkind::Data) return DbfError(kDbfErrField, who + "изчисляемо поле не се променя");
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert)
-        return DbfError(kDbfErrState, who + Win1251ToUtf8(name_) + " не е в режим на редакция");
+        return DbfError(kDbfErrState, who + Win1251ToUtf8(ShownName()) + " не е в режим на редакция");
     if (field.readOnly_) return DbfError(kDbfErrReadOnly, who + "полето е само за четене");
     if (field.column_ < 0) return DbfError(kDbfErrField, who + "няма такава колона");
     Status st = DoSetColumn(field.column_, value);
@@ -337,7 +345,7 @@ bool tdataset::ApplyKeyRange(const std::vector<int>&, const std::vector<DbfValue
 }
 
 Status tdataset::DoEdit(RowId) {
-    return DbfError(kDbfErrReadOnly, Win1251ToUtf8(name_) + ": наборът данни е само за четене");
+    return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
 }
 
 Status tdataset::DoAppend() {

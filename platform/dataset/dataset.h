@@ -89,10 +89,16 @@ public:
     tdataset& operator=(const tdataset&) = delete;
 
     const std::string& Name() const { return name_; }
-    // How messages name the data set to the user (Windows-1251), e.g. "таблицата на
-    // подотделите"; empty: they name the component.
+    // The data set as the user knows it (Windows-1251), e.g. "таблицата на подотделите";
+    // empty: none.
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption) { caption_ = std::move(caption); }
+    // How messages name the data set to the user (Windows-1251): its caption, or the
+    // component name when it has none; a table adds its file ("таблицата на подотделите
+    // ABPO.DBF", "таблицата ABPO.DBF" without a caption).
+    virtual std::string ShownName() const;
+    // How a message about the data set begins: "Грешка в " + its shown name.
+    std::string ErrorTitle() const;
 
     // ---- opening ----
     // Opens the source, binds the fields to its columns (making a field for every column

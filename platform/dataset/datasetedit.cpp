@@ -21,11 +21,11 @@ bool tdataset::CanModify() const {
 }
 
 Status tdataset::Edit() {
-    if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(name_) + ": наборът данни не е отворен");
+    if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) + ": наборът данни не е отворен");
     if (state_ == tdatasetstate::Edit || state_ == tdatasetstate::Insert) return {};
-    if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(name_) + ": наборът данни е само за четене");
+    if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
     const std::optional<RowId> row = CurrentRow();
-    if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(name_) + ": няма текущ запис");
+    if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(ShownName()) + ": няма текущ запис");
     Status st = DoEdit(*row);
     if (!st.ok()) return st;
     editRow_ = *row;
@@ -37,9 +37,9 @@ Status tdataset::Edit() {
 }
 
 Status tdataset::Append() {
-    if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(name_) + ": наборът данни не е отворен");
+    if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) + ": наборът данни не е отворен");
     if (!LeaveEdit(true)) return lastError_;
-    if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(name_) + ": наборът данни е само за четене");
+    if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
     EnsureRows(); // the master key of this moment
     Status st = DoAppend();
     if (!st.ok()) return st;
@@ -88,10 +88,10 @@ Status tdataset::Delete() {
         return {};
     }
     Cancel();
-    if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(name_) + ": наборът данни не е отворен");
-    if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(name_) + ": наборът данни е само за четене");
+    if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) + ": наборът данни не е отворен");
+    if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
     const std::optional<RowId> row = CurrentRow();
-    if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(name_) + ": няма текущ запис");
+    if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(ShownName()) + ": няма текущ запис");
     const uint64_t before = SourceVersion();
     Status st = DoDelete(*row);
     if (!st.ok()) return st;
@@ -108,7 +108,7 @@ Status tdataset::BindFilter(const tfilterexpr& expr, std::vector<const tfield*>&
         const tfield* f = FindField(name);
         if (!f && strict)
             return DbfError(kDbfErrField,
-                            Win1251ToUtf8(name_) + ": филтърът назовава непознато поле " + Win1251ToUtf8(name));
+                            Win1251ToUtf8(ShownName()) + ": филтърът назовава непознато поле " + Win1251ToUtf8(name));
         bound.push_back(f); // an unknown field reads as none
     }
     return {};
@@ -120,7 +120,7 @@ Status tdataset::SetFilter(std::string_view expression) {
     bool blank = expression.find_first_not_of(' ') == std::string_view::npos;
     if (!blank) {
         Result<std::unique_ptr<tfilterexpr>> p = tfilterexpr::Parse(expression);
-        if (!p.ok()) return DbfPrefixed(Win1251ToUtf8(name_) + ": ", p.status());
+        if (!p.ok()) return DbfPrefixed(Win1251ToUtf8(ShownName()) + ": ", p.status());
         Status st = BindFilter(*p.value(), bound, Active());
         if (!st.ok()) return st;
         parsed = std::move(p.value());

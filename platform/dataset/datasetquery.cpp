@@ -91,7 +91,7 @@ Status tquery::Run() {
     SqlQuery& query = q.value();
     Status st = BindAll(query, numbered_, named_);
     if (!st.ok()) return st;
-    if (!query.ReturnsRows()) return DbfError(kSqlErrSyntax, Win1251ToUtf8(Name()) + ": заявката не връща записи");
+    if (!query.ReturnsRows()) return DbfError(kSqlErrSyntax, Win1251ToUtf8(ShownName()) + ": заявката не връща записи");
     std::vector<ColumnInfo> columns;
     for (const SqlColumn& c : query.Columns())
         columns.push_back({c.name, TypeOf(c), c.width, c.decimals});

@@ -233,8 +233,7 @@ bool tdataset::LeaveEdit(bool atEnd) {
     Status st = refused.ok() ? Post() : refused;
     if (st.ok()) return true;
     lastError_ = st;
-    DbReport(Utf8ToWin1251("Грешка ") + (caption_.empty() ? name_ : Utf8ToWin1251("в ") + caption_) + ": ",
-             st.message());
+    DbReport(ErrorTitle() + ": ", st.message());
     if (atEnd)
         eof_ = true;
     else

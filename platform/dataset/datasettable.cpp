@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,11 @@ ttable::ttable(std::string name) : tdataset(std::move(name)) {}
 
 ttable::~ttable() {
     Close(); // while the table is whole: observers hear it close
+}
+
+std::string ttable::ShownName() const {
+    if (tableName_.empty()) return tdataset::ShownName();
+    return (Caption().empty() ? Utf8ToWin1251("таблицата") : Caption()) + " " + MessageName(tableName_);
 }
 
 std::string ttable::TablePath() const {
@@ -349,6 +355,23 @@ Status ttable::EmptyTable() {
     InvalidateRows(false);
     Notify(tdatasetevent::DataSetChanged);
     return st;
+}
+
+std::string OpenClosedTables(const std::vector<ttable*>& tables) {
+    std::string first;
+    std::set<std::string> failed;
+    for (ttable* table : tables) {
+        if (table->Active()) continue;
+        const Status st = table->Open();
+        if (st.ok()) continue;
+        if (failed.empty()) first = table->ErrorTitle() + "....... " + st.message();
+        failed.insert(table->TableName());
+    }
+    const size_t others = failed.empty() ? 0 : failed.size() - 1;
+    if (others == 1) first += Utf8ToWin1251(" (и още 1 таблица не се отваря)");
+    if (others > 1)
+        first += Utf8ToWin1251(" (и още ") + std::to_string(others) + Utf8ToWin1251(" таблици не се отварят)");
+    return first;
 }
 
 } // namespace qm

@@ -34,6 +34,8 @@ public:
     void SetTableName(std::string name) { tableName_ = std::move(name); }
     // The full path the table opens.
     std::string TablePath() const;
+    // The caption (or "таблицата") and the file's name.
+    std::string ShownName() const override;
     // Opened read-only when set.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
@@ -119,5 +121,11 @@ private:
     bool keyRange_ = false;
     std::vector<DbfValue> key_;
 };
+
+// Opens every closed table of the list. Those that do not open are told in one message
+// (Windows-1251; empty when all opened): the first by its error title (which names its file)
+// and the reason, then the number of the other files that do not open (two tables over one
+// file are one file that does not open).
+std::string OpenClosedTables(const std::vector<ttable*>& tables);
 
 } // namespace qm

@@ -103,6 +103,13 @@ TEST_F(DialogsTest, DigitFiltersPassRejectAndMoveOn) {
     EXPECT_TRUE(KeyFilterDigitsDot(KeyEsc, false).reject);
     EXPECT_EQ(KeyFilterDigitsDot(KeyEnter, false).key, 0);
     EXPECT_TRUE(KeyFilterDigitsDot(KeyEnter, false).nextControl);
+    // A number typed in its parts takes the same keys and names only the digits.
+    for (const char key : {'5', '.', KeyBackspace, KeyTab})
+        EXPECT_EQ(KeyFilterNumberPart(key, false).key, key) << int(key);
+    EXPECT_TRUE(KeyFilterNumberPart(KeyEnter, false).nextControl);
+    EXPECT_EQ(KeyFilterNumberPart(KeyEnter, false).key, 0);
+    EXPECT_EQ(KeyFilterNumberPart('a', false).message, W1251("Това поле може да съдържа само цифри (0 - 9)"));
+    EXPECT_TRUE(KeyFilterNumberPart(',', false).reject);
 }
 
 TEST_F(DialogsTest, SeparatorFiltersFollowTheSettings) {

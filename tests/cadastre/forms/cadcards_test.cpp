@@ -11,6 +11,7 @@
 #include "tests/cadastre/forms/cardworld.h"
 #include "tests/support/messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -18,8 +19,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 using namespace qm;
 
@@ -228,6 +232,64 @@ TEST_F(NumberSearch, BuildingsNarrowByParcelAndABuildingWithoutParcelCountsAsNon
     loose.SgradaBox->setEditText("2");
     // No parcel: the district's buildings, never its parcels.
     EXPECT_EQ(loose.Rows(), 4);
+}
+
+// The number search as a card opens it ("Търсене", modal): act runs once on the search,
+// then the card closes. The card's number afterwards.
+int64_t SearchFromTheCard(TCadCard& card, const std::function<void(TfTarsene&)>& act) {
+    test::FromCardButton<TfTarsene>(card, card.SearchButton, [&](TfTarsene& search) {
+        act(search);
+        if (search.isVisible()) search.reject();
+    });
+    return card.Number();
+}
+
+// Types into a box as the user does: the keys go to the box, which hands them to its line.
+void Type(QComboBox* box, const char* text) {
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(box, *c);
+}
+
+// In the district and parcel boxes only digits and "." are typed; Enter goes from the
+// district to the parcel box and on to the grid (parcels) or the building box, and from
+// there to the grid: it never confirms a box's number by itself.
+TEST_F(NumberSearch, EnterMovesThroughTheBoxesAndLettersAreRefused) {
+    QStringList steps;
+    TfImoti parcels(nullptr, "12034500", *doc, *data);
+    const int64_t parcel = SearchFromTheCard(parcels, [&](TfTarsene& search) {
+        Type(search.RajonBox, "x");
+        EXPECT_EQ(search.RajonBox->currentText(), "12") << "the letter is not typed";
+        Type(search.RajonBox, "13");
+        QTest::keyClick(search.RajonBox, Qt::Key_Return);
+        if (search.focusWidget() == search.ImotBox && search.isVisible()) steps << "parcel box";
+        Type(search.ImotBox, "1a00");
+        EXPECT_EQ(search.ImotBox->currentText(), "100");
+        EXPECT_EQ(search.Rows(), 1);
+        QTest::keyClick(search.ImotBox, Qt::Key_Return);
+        if (search.focusWidget() == search.Grid && search.isVisible()) steps << "grid";
+        search.OkButton->click();
+    });
+    EXPECT_EQ(steps, (QStringList{"parcel box", "grid"}));
+    EXPECT_EQ(parcel, 13010000);
+    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>(2, "Това поле може да съдържа само цифри (0 - 9)"));
+
+    steps.clear();
+    TfSgradi buildings(nullptr, "12034501", *doc, *data);
+    const int64_t chosen = SearchFromTheCard(buildings, [&](TfTarsene& search) {
+        QTest::keyClick(search.RajonBox, Qt::Key_Return);
+        Type(search.ImotBox, "345");
+        QTest::keyClick(search.ImotBox, Qt::Key_Return);
+        if (search.focusWidget() == search.SgradaBox && search.isVisible()) steps << "building box";
+        Type(search.SgradaBox, "3");
+        QTest::keyClick(search.SgradaBox, Qt::Key_Return);
+        if (search.focusWidget() == search.Grid && search.isVisible()) steps << "grid";
+        EXPECT_EQ(search.Rows(), 1);
+        search.OkButton->click();
+    });
+    EXPECT_EQ(steps, (QStringList{"building box", "grid"}));
+    EXPECT_EQ(chosen, 12034503);
 }
 
 TEST_F(NumberSearch, ABoxThatIsNoIntegerIsNamedAndTheDialogStays) {

@@ -15,7 +15,13 @@
 #include "db/cadastre/cadtables.h"
 #include "tests/map/cadastre/cadfixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -94,5 +100,26 @@ protected:
     std::optional<DialogsScope> scope;
     std::unique_ptr<T_dmCadData> data;
 };
+
+// Shows the card modally, as the program does, and presses the button on it; while a form
+// of the kind it opens is the active modal window, act runs on it at each tick, until it
+// closes that form. Then the card closes. A timer does not fire again while its handler
+// runs: one for each form.
+template <class Inner>
+void FromCardButton(QDialog& card, QAbstractButton* button, const std::function<void(Inner&)>& act) {
+    QTimer onCard, onInner;
+    QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
+        if (QApplication::activeModalWidget() != &card) return;
+        onCard.stop();
+        button->click();
+        card.reject();
+    });
+    QObject::connect(&onInner, &QTimer::timeout, &onInner, [&] {
+        if (auto* form = qobject_cast<Inner*>(QApplication::activeModalWidget())) act(*form);
+    });
+    onCard.start(20);
+    onInner.start(20);
+    card.exec();
+}
 
 } // namespace qm::test

@@ -38,24 +38,11 @@ protected:
         edit->setText(QString::fromUtf8(text));
         emit edit->editingFinished();
     }
-    // The parcel card of 12.345, modal as the program opens it, and its "Покажи собственик";
-    // act runs on each tick while the ownership form is up, until it closes the form. A timer
-    // does not fire again while its handler runs: one for each form.
+    // The parcel card of 12.345 and its "Покажи собственик"; act runs on each tick while the
+    // ownership form is up, until it closes the form.
     void FromTheCard(const std::function<void(TfPerson&)>& act) {
         TfImoti card(nullptr, "12034500", *doc, *data);
-        QTimer onCard, onPerson;
-        QObject::connect(&onCard, &QTimer::timeout, &onCard, [&] {
-            if (QApplication::activeModalWidget() != &card) return;
-            onCard.stop();
-            card.ShowOwnerButton->click();
-            card.reject();
-        });
-        QObject::connect(&onPerson, &QTimer::timeout, &onPerson, [&] {
-            if (auto* form = qobject_cast<TfPerson*>(QApplication::activeModalWidget())) act(*form);
-        });
-        onCard.start(20);
-        onPerson.start(20);
-        card.exec();
+        test::FromCardButton<TfPerson>(card, card.ShowOwnerButton, act);
     }
 };
 

@@ -93,12 +93,17 @@ TEST_F(CadData, SetDirEknmPointsEveryTableAtTheTerritory) {
     m.OpenTables();
     EXPECT_TRUE(m.tNomME.Active());
 
-    // Another territory without tables: each table is reported and stays closed.
+    // Another territory without tables: every table stays closed, and one message names the
+    // first as the user knows it and counts the other files once each.
     m.SetDirEknm(Folder(), "68850");
     EXPECT_EQ(m.tNomKE.TableName(), "68850KE.DBF");
-    EXPECT_FALSE(m.tNomKE.Active());
-    EXPECT_EQ(reports.size(), 40u);
-    EXPECT_NE(reports.front().find("Грешка tNomKE 68850KE.DBF......."), std::string::npos) << reports.front();
+    for (tdataset* ds : m.Components())
+        EXPECT_FALSE(ds->Active()) << ds->Name();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports.front().find("Грешка в таблицата на имотите 68850KE.DBF......."), std::string::npos)
+        << reports.front();
+    const std::string tail = " (и още 17 таблици не се отварят)";
+    EXPECT_EQ(reports.front().find(" (и още"), reports.front().size() - tail.size()) << reports.front();
 
     // A code from a damaged map never points a table out of the folder.
     std::filesystem::create_directories(dir.path / "sub");

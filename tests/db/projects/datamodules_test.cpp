@@ -1,5 +1,6 @@
 // The nomenclature and inventory data modules over a seeded program folder and a small
 // project.
+#include "db/cadastre/caddata.h"
 #include "db/codes/dmnom.h"
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
@@ -122,11 +123,13 @@ TEST_F(DataModules, NomenclatureModuleOpensEveryList) {
 }
 
 TEST_F(DataModules, MissingListsAreReportedUnderTheirOwnNames) {
-    // A missing code list: one message naming its table; every other list opens.
+    // A missing code list: one message naming the list as the user knows it and its file;
+    // every other list opens.
     std::filesystem::remove(dir.path / "NKLAS.DBF");
     StartDatabase(dir.Folder());
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind("Грешка tNKLAS ", 0), 0u) << Messages()[0];
+    EXPECT_EQ(Messages()[0].rfind("Грешка в номенклатурата стопански класове NKLAS.DBF....... ", 0), 0u)
+        << Messages()[0];
     EXPECT_FALSE(_dmNom->tNKLAS.Active());
     EXPECT_TRUE(_dmNom->tNVT.Active());
     StopDatabase();
@@ -138,8 +141,25 @@ TEST_F(DataModules, MissingListsAreReportedUnderTheirOwnNames) {
     StartDatabase(dir.Folder());
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].rfind("Грешка tNVT ", 0), 0u) << messages[0];
-    EXPECT_EQ(messages[1].rfind("Грешка qNVT ", 0), 0u) << messages[1];
+    EXPECT_EQ(messages[0].rfind("Грешка в номенклатурата вид територия NVT.DBF....... ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("Грешка в номенклатурата вид територия....... ", 0), 0u) << messages[1];
+}
+
+// No message of the data modules names a component: every table and query of the
+// nomenclature, inventory and cadastre modules has its name for the user.
+TEST_F(DataModules, EveryTableOfTheModulesHasItsNameForTheUser) {
+    StartDatabase(dir.Folder());
+    T_DMData inventory(*_dmNom, dir.Folder(), "");
+    T_dmCadData cadastre;
+    std::vector<tdataset*> all = _dmNom->Components();
+    for (const auto* list : {&inventory.Components(), &cadastre.Components()})
+        for (tdataset* ds : *list)
+            if (dynamic_cast<ttable*>(ds)) all.push_back(ds);
+    ASSERT_GT(all.size(), 100u) << "the lists, the project tables and the territory tables";
+    for (tdataset* ds : all) {
+        EXPECT_FALSE(ds->Caption().empty()) << ds->Name();
+        EXPECT_EQ(Win1251ToUtf8(ds->ErrorTitle()).find(ds->Name()), std::string::npos) << ds->Name();
+    }
 }
 
 TEST_F(DataModules, ListsWithoutTheColumnsTheirHandlersReadShowNothingInstead) {

@@ -48,16 +48,20 @@ QStringList Titles(QTableView* view) {
 class DemoFormsTest : public test::DemoForms {
 protected:
     // Opens the outer form through its entry; on it, `deeper` opens the inner form, which is
-    // closed at once. True when the outer form was still up, and modal, afterwards.
+    // closed at once. True when the outer form was still up, and modal, afterwards; `hidden`
+    // tells whether it was out of sight while the inner form was up.
     template <class Outer, class Inner>
     bool StaysUpUnder(const std::function<void()>& open, const std::function<void(Outer*)>& deeper,
-                      const std::function<void(Outer*)>& check = {}) {
+                      const std::function<void(Outer*)>& check = {}, bool* hidden = nullptr) {
         bool innerSeen = false, stillUp = false;
+        QPointer<Outer> outerForm;
         auto inner = OnDialog<Inner>([&](Inner* d) {
             innerSeen = true;
+            if (hidden) *hidden = outerForm && !outerForm->isVisible();
             d->reject();
         });
         auto outer = OnDialog<Outer>([&](Outer* d) {
+            outerForm = d;
             deeper(d);
             QTimer::singleShot(100, d, [&, d] {
                 stillUp = d->isVisible() && QApplication::activeModalWidget() == d;
@@ -104,15 +108,16 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
         d->reject();
     });
     std::string otdel, pod;
-    QWidget* afterOtdel = nullptr;
-    QWidget* afterPod = nullptr;
+    // Names, not pointers: the form and its fields are gone when they are checked.
+    QString afterOtdel;
+    bool podMovedOn = false;
     auto pods = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
         watch(f);
         enter(f->cbo, "x12");
-        afterOtdel = f->focusWidget();
+        afterOtdel = f->focusWidget() ? f->focusWidget()->objectName() : QString();
         otdel = f->LastOtdel();
         enter(f->cbpo, "\xd0\xb1"); // "б"
-        afterPod = f->focusWidget();
+        podMovedOn = f->focusWidget() && f->focusWidget() != f->cbpo;
         pod = f->LastPod();
         // A field without a key filter: Enter stays there and presses nothing.
         QLineEdit* larea = f->FieldEdit("LAREA");
@@ -128,42 +133,48 @@ TEST_F(DemoFormsTest, EnterMovesBetweenTheFieldsAndPressesNoButton) {
     EXPECT_EQ(pressed, QStringList{QStringLiteral("Покажи подотдел")});
     pressed.clear();
     EXPECT_EQ(Win1251ToUtf8(otdel + "/" + pod), "   12/       б");
-    EXPECT_TRUE(afterOtdel && afterOtdel->objectName() == QStringLiteral("cbpo"));
-    EXPECT_TRUE(afterPod && afterPod->objectName() != QStringLiteral("cbpo"));
+    EXPECT_EQ(afterOtdel, QStringLiteral("cbpo"));
+    EXPECT_TRUE(podMovedOn);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри, интервал и * !"});
 
     dialogs.asked.clear();
-    QWidget* afterNumber = nullptr;
+    QString afterNumber;
     std::string shown;
     auto otdels = OnDialog<TfOtdeli>([&](TfOtdeli* f) {
         watch(f);
         enter(f->cb, "a7");
-        afterNumber = f->focusWidget();
+        afterNumber = f->focusWidget() ? f->focusWidget()->objectName() : QString();
         shown = f->cb->currentText().toStdString();
         f->reject();
     });
     otherForms.reset();
     OpenOtdelForm(nullptr, *doc, "1");
     EXPECT_TRUE(pressed.isEmpty()) << pressed.join(QStringLiteral(", ")).toStdString();
-    ASSERT_NE(afterNumber, nullptr);
-    EXPECT_EQ(afterNumber->objectName(), QStringLiteral("eVT"));
+    EXPECT_EQ(afterNumber, QStringLiteral("eVT"));
     EXPECT_TRUE(drawnDefault.isEmpty()) << drawnDefault.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(shown, "    7");
     EXPECT_EQ(Messages(), std::vector<std::string>{"Това поле може да съдържа само цифри (0 - 9)"});
 }
 
+// The record forms and the error list step aside while the form they open is up, and are
+// there again, modal, when it closes.
 TEST_F(DemoFormsTest, AFormThatOpensAnotherIsStillThereWhenItCloses) {
+    bool hidden = false;
     EXPECT_TRUE((StaysUpUnder<TfPodotdeli, TfOtdeli>(
         [&] { OpenPodForm(nullptr, *doc, "1", W1251("а")); },
-        [](TfPodotdeli* f) { f->findChild<QPushButton*>(QStringLiteral("bOtdel"))->click(); })))
+        [](TfPodotdeli* f) { f->findChild<QPushButton*>(QStringLiteral("bOtdel"))->click(); }, {}, &hidden)))
         << "the sub-compartment form's \"Отдел\"";
+    EXPECT_TRUE(hidden) << "the sub-compartment form under the compartment form";
+    hidden = false;
     EXPECT_TRUE((StaysUpUnder<TfOtdeli, TfPodotdeli>([&] { OpenOtdelForm(nullptr, *doc, "1"); },
                                                      [](TfOtdeli* f) {
                                                          auto* list =
                                                              f->findChild<QTableView*>(QStringLiteral("gridPods"));
                                                          emit list->doubleClicked(list->model()->index(0, 0));
-                                                     })))
+                                                     },
+                                                     {}, &hidden)))
         << "a double click in the compartment form's list";
+    EXPECT_TRUE(hidden) << "the compartment form under the sub-compartment form";
     int rows = 0;
     EXPECT_TRUE((StaysUpUnder<TfSearchDV, TfPodotdeli>([&] { ShowSearchDV(nullptr, *doc); },
                                                        [&](TfSearchDV* f) {
@@ -185,10 +196,52 @@ TEST_F(DemoFormsTest, AFormThatOpensAnotherIsStillThereWhenItCloses) {
         errors.Init(doc->FileName);
         errors.Add(terrrec(111, "    1", PodKey(W1251("а")), 0, 0, 0, 0, 0, "", ""));
     }
+    hidden = false;
     EXPECT_TRUE((StaysUpUnder<TfErrlist, TfPodotdeli>(
-        [&] { ShowErrorList(nullptr, *doc); }, [](TfErrlist* f) { Button(f, QStringLiteral("Показване"))->click(); })))
+        [&] { ShowErrorList(nullptr, *doc); }, [](TfErrlist* f) { Button(f, QStringLiteral("Показване"))->click(); },
+        {}, &hidden)))
         << "the error list's \"Показване\"";
+    EXPECT_TRUE(hidden) << "the error list under the sub-compartment form";
     EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// Enter in the error list's filter, list or line box opens no form and prints nothing; with
+// the focus on "Показване" it opens the error's sub-compartment.
+TEST_F(DemoFormsTest, EnterInTheErrorListOpensAFormOnlyThroughItsButton) {
+    doc->ZemFile = Folder() + "MT2025.ZEM";
+    {
+        Terrdbfile errors;
+        errors.Init(doc->FileName);
+        errors.Add(terrrec(111, "    1", PodKey(W1251("а")), 0, 0, 0, 0, 0, "", ""));
+    }
+    int opened = 0, openedFromFields = -1;
+    QStringList pressed, drawnDefault;
+    auto pods = OnDialog<TfPodotdeli>([&](TfPodotdeli* d) {
+        ++opened;
+        d->reject();
+    });
+    auto list = OnDialog<TfErrlist>([&](TfErrlist* f) {
+        for (QPushButton* b : f->findChildren<QPushButton*>()) {
+            QObject::connect(b, &QPushButton::clicked, f, [&pressed, b] { pressed << b->text(); });
+            if (b->isDefault()) drawnDefault << b->text();
+        }
+        QWidget* fields[] = {f->findChild<QComboBox*>(), f->findChild<QTableView*>(), f->findChild<QLineEdit*>()};
+        for (QWidget* field : fields) {
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        openedFromFields = opened;
+        QPushButton* show = Button(f, QStringLiteral("Показване"));
+        show->setFocus();
+        QTest::keyClick(show, Qt::Key_Return);
+        f->accept();
+    });
+    ShowErrorList(nullptr, *doc);
+    EXPECT_EQ(openedFromFields, 0);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("Показване")});
+    EXPECT_TRUE(drawnDefault.isEmpty()) << drawnDefault.join(QStringLiteral(", ")).toStdString();
 }
 
 // The map window opens the searches, group edits and the error list without having pointed

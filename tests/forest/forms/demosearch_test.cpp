@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -303,6 +304,68 @@ TEST_F(DemoQueryBuilder, EscapeLeavesTheFormOpen) {
     EXPECT_TRUE(closedBy.isEmpty()) << closedBy.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(typedKept);
     ASSERT_EQ(RememberedQuery().size(), 1u) << "Изход keeps the conditions";
+}
+
+// Enter takes what was typed into a cell of the condition grid and leaves the editor; in
+// the boxes of page "Отдели" it moves to the next field. It starts no search and presses no
+// button there: only a button that has the focus answers it ("Търси" then searches).
+TEST_F(DemoQueryBuilder, EnterTakesTheTypedValueAndStartsNoSearch) {
+    const std::vector<trawrow> po = ScanTable("MTpo.DBF");
+    const auto vp1 = std::count_if(po.begin(), po.end(), [](const trawrow& r) { return Num(r, "VP") == 1; });
+    ASSERT_GT(vp1, 0);
+    QStringList pressed, drawnDefault, typed;
+    bool searchedBefore = true;
+    QString focusAfterBound, found;
+    auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            QObject::connect(b, &QPushButton::clicked, form, [&pressed, b] { pressed << b->text(); });
+        Fill(form, {{"", "вид подотдел", "", ""}});
+        QTableWidget* grid = form->ConditionGrid();
+        // The field cell is current after filling: the others first, so that each click moves
+        // to another cell and opens its editor at once.
+        for (int column : {4, 2, 1}) {
+            const QModelIndex index = grid->model()->index(0, column);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+            QWidget* editor = grid->indexWidget(index);
+            if (!editor) {
+                ADD_FAILURE() << "no editor in column " << column;
+                continue;
+            }
+            if (qobject_cast<QLineEdit*>(editor)) QTest::keyClicks(editor, QStringLiteral("1"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents(); // the editor hands its text to the cell after the key
+            typed << grid->item(0, column)->text();
+        }
+        QTableView* results = form->findChild<QTableView*>();
+        results->setFocus();
+        QTest::keyClick(results, Qt::Key_Return);
+        form->SelectPage(1);
+        auto* territory = form->findChild<QCheckBox*>();
+        territory->setChecked(true);
+        auto* bound = form->findChildren<QLineEdit*>().value(0);
+        for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+            if (edit->isEnabled() && edit->isVisible()) bound = edit;
+        bound->setFocus();
+        QTest::keyClicks(bound, QStringLiteral("1"));
+        QTest::keyClick(bound, Qt::Key_Return);
+        if (form->focusWidget()) focusAfterBound = form->focusWidget()->metaObject()->className();
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            if (b->isDefault()) drawnDefault << b->text();
+        searchedBefore = !form->CountLabel(0)->text().isEmpty() || !form->CountLabel(1)->text().isEmpty();
+        form->SelectPage(0);
+        QPushButton* search = Button(form, QStringLiteral("Търси"));
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_Return);
+        found = form->CountLabel(0)->text();
+        QTest::mouseClick(Button(form, QStringLiteral("Изход")), Qt::LeftButton);
+    });
+    ShowAllSearch(nullptr, *doc, 0);
+    EXPECT_EQ(typed, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("вид подотдел")}));
+    EXPECT_FALSE(searchedBefore) << "no search before \"Търси\"";
+    EXPECT_NE(focusAfterBound, QStringLiteral("QLineEdit")) << "Enter moves on from the bound";
+    EXPECT_TRUE(drawnDefault.isEmpty()) << drawnDefault.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(pressed, (QStringList{QStringLiteral("Търси"), QStringLiteral("Изход")}));
+    EXPECT_EQ(found.toStdString(), "Намерени са " + std::to_string(vp1) + " записа");
 }
 
 TEST_F(DemoQueryBuilder, OnlyTheCurrentFileKeepsTheRowsDrawnInTheMap) {

@@ -6,8 +6,10 @@
 #include "tests/map/elements/pointfonts.h"
 #include "tests/support/tempdir.h"
 
+#include <bit>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <regex>
 #include <set>
@@ -127,6 +129,56 @@ TEST_F(TextElement, HitTestsAndInsideTests) {
     EXPECT_FALSE(TextInsideRect(*Text("AB\nWW"), {500, 400, 520, 520})); // the second line sticks out
     EXPECT_FALSE(TextInsideRect(*Text(""), {0, 0, 1000, 1000}));
     EXPECT_FALSE(TextInsideRect(*Text("\r\n"), {0, 0, 1000, 1000}));
+}
+
+// The linear part a text's lines share is kept per set of its five floats: whatever was
+// asked before, it holds the very bits a part made by the rule gives, also where two floats
+// are equal by value but not by their bits (the sine of -0, or a size of -0, has the other
+// sign).
+TEST_F(TextElement, TheKeptLinearPartIsTheOneMadeByTheRule) {
+    struct tcase {
+        float angle, own, slant, width, height;
+    };
+    const float pi = std::numbers::pi_v<float>;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<tcase> cases = {
+        {0, 0, pi / 2, 10, 20},         {-0.0f, 0, pi / 2, 10, 20},
+        {0, -0.0f, pi / 2, 10, 20},     {0, 0, pi / 2, 10, 20.000002f},
+        {0, 0, pi / 2, 10.000001f, 20}, {0, 0, 1.2f, 10, 20},
+        {0.3f, 0.3f, pi / 2, 10, 20},   {0.3f, 0.2f, pi / 2, 10, 20},
+        {0.3f, 0.2f, 1.2f, 7.5f, 11},   {pi, pi, 0, 10, 20},
+        {-pi / 2, 0, -0.0f, 3, 4},      {nan, 0, pi / 2, 10, 20},
+        {0, nan, pi / 2, 10, 20},       {1e30f, 0, pi / 2, 10, 20},
+        {0, 0, pi / 2, 0, -0.0f},       {0, 0, pi / 2, 0, 0},
+    };
+    // More sets than the parts kept, so that some push others out.
+    for (int i = 0; i < 60; ++i)
+        cases.push_back({0.01f * float(i), 0.01f * float(i % 7), 1.0f + 0.01f * float(i % 5), 10, 20});
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    for (int round = 0; round < 3; ++round)
+        for (size_t n = 0; n < cases.size(); ++n) {
+            const tcase& c = cases[round == 1 ? cases.size() - 1 - n : (n * 7) % cases.size()];
+            taffine rotation, slant, m;
+            rotation.Rotation(c.angle);
+            slant.Slant(c.slant);
+            m.Multiply(rotation, slant);
+            m.a *= c.width;
+            m.d *= c.width;
+            m.b *= c.height;
+            m.e *= c.height;
+            const tlinearpart kept = TextLinearPart(c.angle, c.own, c.slant, c.width, c.height);
+            SCOPED_TRACE(testing::Message() << c.angle << " " << c.own << " " << c.slant << " " << c.width << " "
+                                            << c.height << " round " << round);
+            for (auto [got, want] : {std::pair{kept.m.a, m.a},
+                                     {kept.m.b, m.b},
+                                     {kept.m.c, m.c},
+                                     {kept.m.d, m.d},
+                                     {kept.m.e, m.e},
+                                     {kept.m.f, m.f}})
+                EXPECT_EQ(bits(got), bits(want));
+            EXPECT_EQ(std::bit_cast<uint64_t>(kept.cos), std::bit_cast<uint64_t>(double(std::cos(c.own))));
+            EXPECT_EQ(std::bit_cast<uint64_t>(kept.sin), std::bit_cast<uint64_t>(double(std::sin(c.own))));
+        }
 }
 
 TEST_F(TextElement, DrawsEveryCharacterAtItsAdvance) {

@@ -176,9 +176,40 @@ TEST_F(Dataset, MovingPostsAndAFailedPostEndsALoop) {
     EXPECT_EQ(po.State(), tdatasetstate::Edit);
     EXPECT_EQ(po.LastError().code(), kDbfErrNoRecord);
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front().rfind("Грешка tpo: ", 0), 0u) << reports.front();
+    EXPECT_EQ(reports.front().rfind("Грешка в таблицата ABPO.DBF: ", 0), 0u) << reports.front();
     po.Cancel();
     EXPECT_EQ(po.RecordCount(), 4);
+}
+
+// A refused command names the table as the user knows it and its file, never the
+// program's own name for the data set.
+TEST_F(Dataset, RefusalsNameTheTableAndItsFile) {
+    struct tcase {
+        const char* caption; // UTF-8; empty: none
+        const char* shown;
+    };
+    const tcase cases[] = {
+        {"таблицата на подотделите", "таблицата на подотделите ABPO.DBF"},
+        {"", "таблицата ABPO.DBF"},
+    };
+    for (const tcase& c : cases) {
+        ttable po("tpo");
+        po.SetCaption(Utf8ToWin1251(c.caption));
+        po.SetDatabaseName(dir.Folder());
+        po.SetTableName("ABPO.DBF");
+        const std::string shown = c.shown;
+        EXPECT_EQ(Win1251ToUtf8(po.Edit().message()), shown + ": наборът данни не е отворен");
+        OpenTable(po, "ABPO.DBF");
+        EXPECT_EQ(Win1251ToUtf8(po.SetFilter("NOSUCH = 1").message()),
+                  shown + ": филтърът назовава непознато поле NOSUCH");
+        EXPECT_EQ(Win1251ToUtf8(po.FieldByName("VT").SetAsInteger(1).message()).find("tpo"), std::string::npos);
+        po.Close();
+        po.SetReadOnly(true);
+        OpenTable(po, "ABPO.DBF");
+        EXPECT_EQ(Win1251ToUtf8(po.Delete().message()), shown + ": наборът данни е само за четене");
+        EXPECT_EQ(Win1251ToUtf8(po.ErrorTitle()), "Грешка в " + shown);
+    }
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST_F(Dataset, ReadsRowsWrittenThroughAnotherHandle) {
