@@ -36,7 +36,16 @@ public:
     virtual uint64_t Generation() { return 0; }
 };
 
-// What a sub-compartment label shows of the inventory row (Windows-1251 texts).
+// What a sub-compartment label shows of the inventory row (Windows-1251 texts), one part
+// per label switch in the switches' order.
+enum tpodlabelpart : uint32_t {
+    lpTerritoryKind = 1u << 0,
+    lpOwnershipKind = 1u << 1,
+    lpForestKind = 1u << 2,
+    lpPodKind = 1u << 3,
+    lpStorey1 = 1u << 4,
+    lpStorey2 = 1u << 5,
+};
 struct tpodlabelinfo {
     std::string TerritoryKind;                            // short name of the territory kind
     std::string OwnershipKind;                            // short name of the ownership kind
@@ -63,8 +72,11 @@ public:
     virtual void StorePodArea(std::string_view otdelNo, std::string_view podName, double area) = 0;
     // The project area ("LAREA", hectares) of the sub-compartment; false when it has no row.
     virtual bool ProjectArea(std::string_view otdelNo, std::string_view podName, double& hectares) = 0;
-    // What the label shows of the sub-compartment's row; false when it has no row.
-    virtual bool LabelInfo(std::string_view /*otdelNo*/, std::string_view /*podName*/, tpodlabelinfo& /*info*/) {
+    // What the label shows of the sub-compartment's row, the parts asked for (tpodlabelpart
+    // bits; the others are left empty, their names and rows not read); false when it has no
+    // row.
+    virtual bool LabelInfo(std::string_view /*otdelNo*/, std::string_view /*podName*/, uint32_t /*parts*/,
+                           tpodlabelinfo& /*info*/) {
         return false;
     }
 

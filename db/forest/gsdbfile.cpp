@@ -29,9 +29,17 @@ void tgsdbfile::BindKeyFields() {
 }
 
 bool tgsdbfile::FindKeyRow(const std::string& otdelKey, const std::string& podKey) {
+    return FindFirstRow({otdelKey, podKey});
+}
+
+bool tgsdbfile::FindOtdelRows(const std::string& otdelKey) {
+    return FindFirstRow({otdelKey});
+}
+
+bool tgsdbfile::FindFirstRow(const std::vector<DbfValue>& key) {
     DbfTable& t = Table();
     if (t.IndexName().empty() && !TagNames().empty()) (void)t.SetIndex(TagNames()[0]);
-    Result<bool> found = t.FindKey({otdelKey, podKey});
+    Result<bool> found = t.FindKey(key);
     if (!found.ok()) {
         SetError(found.status());
         return false;
@@ -44,6 +52,10 @@ bool tgsdbfile::RowHasKey(const std::string& otdelKey, const std::string& podKey
     // The stored texts in place, not copies: every row of every label passes here.
     const DbfTable& t = Table();
     return t.HasRecord() && SameKeyText(FieldText(t, fOtdel_), otdelKey) && SameKeyText(FieldText(t, fPod_), podKey);
+}
+
+bool tgsdbfile::RowHasOtdel(const trowbytes& row, std::string_view otdelKey) const {
+    return row.HasRecord() && SameKeyText(row.Text(fOtdel_), otdelKey);
 }
 
 bool tgsdbfile::FindNumberedRow(const std::string& otdelKey, const std::string& podKey, int32_t number) {

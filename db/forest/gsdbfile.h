@@ -7,6 +7,7 @@
 // Keys are the compartment and sub-compartment keys of db/keys.h. Main thread only.
 #pragma once
 
+#include "db/tables/dbfields.h"
 #include "db/tables/dbfile.h"
 #include "db/tables/fieldlist.h"
 
@@ -41,8 +42,22 @@ protected:
     // map looks its row up here). False when there is none; the cursor then stays where it
     // was.
     bool FindKeyRow(const std::string& otdelKey, const std::string& podKey);
+    // The same for the first row of the compartment, whatever its sub-compartment.
+    bool FindOtdelRows(const std::string& otdelKey);
+    // Hands a reader of each row of the compartment to visit, in key order from its first
+    // row: one key search for all of them. Nothing when it has none.
+    template <class Visit> void EachOtdelRow(const std::string& otdelKey, Visit&& visit) {
+        if (!CheckOpen() || !FindOtdelRows(otdelKey)) return;
+        for (DbfTable& t = Table(); !t.Eof(); t.Next()) {
+            trowreader r(t);
+            if (!RowHasOtdel(r.Row(), otdelKey)) return;
+            visit(r);
+        }
+    }
     // Whether the current row has these keys (trailing blanks ignored).
     bool RowHasKey(const std::string& otdelKey, const std::string& podKey) const;
+    // Whether the row holds the compartment's key (its bytes taken once: a walk's step).
+    bool RowHasOtdel(const trowbytes& row, std::string_view otdelKey) const;
     // Positions on the row of the keys whose column NUMBER holds the number, walking the
     // key's rows from the first. False when there is none.
     bool FindNumberedRow(const std::string& otdelKey, const std::string& podKey, int32_t number);
@@ -53,6 +68,9 @@ protected:
     int fPod_ = -1;
 
 private:
+    // Positions on the first row of the key through the first tag, the columns bound.
+    bool FindFirstRow(const std::vector<DbfValue>& key);
+
     std::string prefix_;
     std::string tableCode_;
 };

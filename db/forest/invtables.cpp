@@ -243,9 +243,18 @@ bool tpodbfile::FindPod(std::string_view otdel, std::string_view pod, bool fromD
 bool tpodbfile::FindLabelRow(std::string_view otdel, std::string_view pod, bool fromDos, tpodlabelrow& row) {
     row = {};
     if (!CheckOpen() || !FindKeyRow(OtdelKey(otdel), PodKey(PodFromMap(pod, fromDos)))) return false;
-    tfieldreader r(Table());
+    trowreader r(Table());
     labelColumns_.Read(r, row);
     return true;
+}
+
+void tpodbfile::GetOtdelLabelRows(std::string_view otdel, std::vector<tpodlabelkeyrow>& rows) {
+    rows.clear();
+    EachOtdelRow(OtdelKey(otdel), [&](trowreader& r) {
+        tpodlabelkeyrow& row = rows.emplace_back();
+        row.pod = LabelPodKey(r.Row().Text(fPod_));
+        labelColumns_.Read(r, row.row);
+    });
 }
 
 void tpodbfile::PutPod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec) {
@@ -411,21 +420,42 @@ std::unique_ptr<tdvlist> tdvdbfile::GetList(std::string_view otdel, std::string_
     return list;
 }
 
+std::string LabelPodKey(std::string_view text) {
+    // The index reads a NUL inside a key as a blank: so does the compare of the kept keys.
+    std::string key(text);
+    std::replace(key.begin(), key.end(), '\0', ' ');
+    return key;
+}
+
+void InsertByNumber(std::vector<tdvlabelrow>& rows, const tdvlabelrow& row) {
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row.number,
+                                     [](const tdvlabelrow& a, int32_t number) { return a.number < number; });
+    rows.insert(at, row);
+}
+
+tdvlabelrow tdvdbfile::ReadLabelRow(trowreader& r) const {
+    tdvlabelrow row;
+    labelColumns_.Read(r, row, 0, kDvLabelAlwaysRead);
+    if (row.dv > 0) labelColumns_.Read(r, row, kDvLabelAlwaysRead);
+    return row;
+}
+
 void tdvdbfile::GetLabelRows(std::string_view otdel, std::string_view pod, std::vector<tdvlabelrow>& rows) {
     rows.clear();
     const std::string otdelKey = OtdelKey(otdel);
     const std::string podKey = PodKey(OemToAnsiStr(pod));
     if (!CheckOpen() || !FindKeyRow(otdelKey, podKey)) return;
     for (DbfTable& t = Table(); !t.Eof() && RowHasKey(otdelKey, podKey); t.Next()) {
-        tdvlabelrow row;
-        tfieldreader r(t);
-        labelColumns_.Read(r, row, 0, kDvLabelAlwaysRead);
-        if (row.dv > 0) labelColumns_.Read(r, row, kDvLabelAlwaysRead);
-        // As GetList orders them: a row goes before those that already have its number.
-        const auto at = std::lower_bound(rows.begin(), rows.end(), row.number,
-                                         [](const tdvlabelrow& a, int32_t number) { return a.number < number; });
-        rows.insert(at, row);
+        trowreader r(t);
+        InsertByNumber(rows, ReadLabelRow(r));
     }
+}
+
+void tdvdbfile::GetOtdelLabelRows(std::string_view otdel, std::vector<tdvlabelkeyrow>& rows) {
+    rows.clear();
+    EachOtdelRow(OtdelKey(otdel), [&](trowreader& r) {
+        rows.push_back({LabelPodKey(r.Row().Text(fPod_)), ReadLabelRow(r)});
+    });
 }
 
 bool tdvdbfile::FindRow(std::string_view otdel, std::string_view pod, tdvrec& rec, int32_t number) {

@@ -44,6 +44,25 @@ struct tdvlabelrow {
     int32_t u = 0;
 };
 
+// A label row with the sub-compartment key it stands under (Windows-1251, as the row holds
+// it, without trailing blanks): the rows of one compartment as tlabelrows reads them.
+struct tpodlabelkeyrow {
+    std::string pod;
+    tpodlabelrow row;
+};
+struct tdvlabelkeyrow {
+    std::string pod;
+    tdvlabelrow row;
+};
+
+// A sub-compartment key as a label row keeps it: the row's text without trailing blanks, a
+// NUL inside it read as a blank.
+std::string LabelPodKey(std::string_view text);
+
+// Puts a tree-species row of a label among those before it as tdvdbfile::GetList orders
+// them: by number, a row before those that already have its number.
+void InsertByNumber(std::vector<tdvlabelrow>& rows, const tdvlabelrow& row);
+
 // The field lists, in column order.
 std::span<const tdefrec> PoFieldList(); // 93 columns
 std::span<const tdefrec> DvFieldList(); // 20
@@ -63,6 +82,9 @@ public:
     // Only the columns a label shows (VT, VS, VG, VP, LAREA) of the row: a map reads them for
     // each of its sub-compartments on a drawing. False, with the row cleared, when absent.
     bool FindLabelRow(std::string_view otdel, std::string_view pod, bool fromDos, tpodlabelrow& row);
+    // The same columns of every row of the compartment, in key order, each with its
+    // sub-compartment key: one key search for all of them. Empty when it has none.
+    void GetOtdelLabelRows(std::string_view otdel, std::vector<tpodlabelkeyrow>& rows);
     void PutPod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec);
     // The named column of the row as a whole number; 0 when the row is absent.
     bool GetIntField(std::string_view otdel, std::string_view pod, bool fromDos, std::string_view column,
@@ -102,6 +124,9 @@ public:
     // The same rows in the same order with only the columns a label shows (NUMBER, DV, and
     // ET and U when DV > 0). The text always comes from a map.
     void GetLabelRows(std::string_view otdel, std::string_view pod, std::vector<tdvlabelrow>& rows);
+    // The same columns of every row of the compartment, in key order (the rows of one
+    // sub-compartment in table order), each with its sub-compartment key.
+    void GetOtdelLabelRows(std::string_view otdel, std::vector<tdvlabelkeyrow>& rows);
     bool FindRow(std::string_view otdel, std::string_view pod, tdvrec& rec, int32_t number);
     void PutRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number);
 
@@ -119,6 +144,8 @@ protected:
 
 private:
     Status WriteRow(const tdvrec& rec);
+    // The row's label columns: NUMBER and DV, ET and U only when DV > 0.
+    tdvlabelrow ReadLabelRow(trowreader& r) const;
     tboundcolumns<tdvrec> columns_;
     tboundcolumns<tdvlabelrow> labelColumns_;
 };

@@ -2,6 +2,9 @@
 
 #include "db/tables/datetext.h"
 
+#include "platform/dbase/dbfrecord.h"
+#include "platform/dbase/dbfvalue.h"
+
 #include "core/textutil.h"
 
 #include <cmath>
@@ -17,24 +20,56 @@ static bool Readable(const DbfTable& table, int field) {
     return field >= 0 && field < table.FieldCount() && table.HasRecord();
 }
 
-double FieldFloat(const DbfTable& table, int field) {
-    if (!Readable(table, field)) return 0;
-    if (table.Field(field).kind == DbfKind::Logical) return FieldBool(table, field) ? 1 : 0;
-    const DbfNumber n = table.GetNumber(field);
+// ---- trowbytes -------------------------------------------------------------------------------
+
+trowbytes::trowbytes(const DbfTable& table)
+    : fields_(table.Layout().fields), record_(table.HasRecord() ? table.CurrentRecord() : nullptr) {}
+
+const DbfField* trowbytes::Column(int field) const {
+    if (!record_ || field < 0 || static_cast<size_t>(field) >= fields_.size()) return nullptr;
+    return &fields_[static_cast<size_t>(field)];
+}
+
+double trowbytes::Float(int field) const {
+    const DbfField* f = Column(field);
+    if (!f) return 0;
+    const std::string_view raw = DbfFieldBytes(record_, *f);
+    if (f->kind == DbfKind::Logical) return DecodeDbfLogical(raw).value_or(false) ? 1 : 0;
+    if (f->kind != DbfKind::Numeric && f->kind != DbfKind::Character) return 0;
+    const DbfNumber n = DecodeDbfNumber(raw);
     return n.state == DbfRead::Ok && std::isfinite(n.value) ? n.value : 0;
 }
 
-int64_t FieldInt64(const DbfTable& table, int field) {
-    const double v = std::nearbyint(FieldFloat(table, field));
+int64_t trowbytes::Int64(int field) const {
+    const double v = std::nearbyint(Float(field));
     // A value beyond the range of the result (never in a column of ours) reads as 0.
     if (!(v > -9.2e18 && v < 9.2e18)) return 0;
     return static_cast<int64_t>(v);
 }
 
-int32_t FieldInt(const DbfTable& table, int field) {
-    const int64_t v = FieldInt64(table, field);
+int32_t trowbytes::Int(int field) const {
+    const int64_t v = Int64(field);
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return 0;
     return static_cast<int32_t>(v);
+}
+
+std::string_view trowbytes::Text(int field) const {
+    const DbfField* f = Column(field);
+    return f ? DbfFieldText(record_, *f) : std::string_view();
+}
+
+// ---- single columns of the current row ---------------------------------------------------------
+
+double FieldFloat(const DbfTable& table, int field) {
+    return trowbytes(table).Float(field);
+}
+
+int64_t FieldInt64(const DbfTable& table, int field) {
+    return trowbytes(table).Int64(field);
+}
+
+int32_t FieldInt(const DbfTable& table, int field) {
+    return trowbytes(table).Int(field);
 }
 
 std::string FieldStr(const DbfTable& table, int field) {
@@ -42,7 +77,7 @@ std::string FieldStr(const DbfTable& table, int field) {
 }
 
 std::string_view FieldText(const DbfTable& table, int field) {
-    return Readable(table, field) ? table.Text(field) : std::string_view();
+    return trowbytes(table).Text(field);
 }
 
 std::string FieldKey(const DbfTable& table, int field, int keyWidth) {
@@ -59,7 +94,8 @@ bool FieldBool(const DbfTable& table, int field) {
 }
 
 bool SameKeyText(std::string_view a, std::string_view b) {
-    return TrimRight(a, kBlanksAndNuls) == TrimRight(b, kBlanksAndNuls);
+    // Every row of a key walk passes here: the plain trim of the engine's texts.
+    return DbfTrimRight(a) == DbfTrimRight(b);
 }
 
 int64_t LeadingInt(std::string_view text) {
@@ -124,6 +160,28 @@ bool tfieldreader::Char(int field, char& out) {
 
 bool tfieldreader::Date(int field, std::string& out) {
     out = GetDateFieldText(table_, field);
+    return true;
+}
+
+// ---- trowreader ------------------------------------------------------------------------------
+
+bool trowreader::Int(int field, int32_t& out) {
+    out = row_.Int(field);
+    return true;
+}
+
+bool trowreader::Int64(int field, int64_t& out) {
+    out = row_.Int64(field);
+    return true;
+}
+
+bool trowreader::Number(int field, double& out) {
+    out = row_.Float(field);
+    return true;
+}
+
+bool trowreader::Single(int field, float& out) {
+    out = static_cast<float>(row_.Float(field));
     return true;
 }
 

@@ -35,6 +35,29 @@ std::string FieldKey(const DbfTable& table, int field, int keyWidth);
 // A logical column, or a numeric one whose value 1 means true.
 bool FieldBool(const DbfTable& table, int field);
 
+// One row's columns read from its bytes, taken once: the current row of a table (its edit
+// buffer while editing), read as the Field functions above read it, which read through it.
+// Valid until the cursor moves or a row is written: for walks that read a few columns of
+// many rows.
+class trowbytes {
+public:
+    explicit trowbytes(const DbfTable& table);
+
+    // Whether the table had a current row.
+    bool HasRecord() const { return record_ != nullptr; }
+    double Float(int field) const;
+    int64_t Int64(int field) const;
+    int32_t Int(int field) const;
+    std::string_view Text(int field) const;
+
+private:
+    // The column, or none for column -1, a column the table lacks and no current row.
+    const DbfField* Column(int field) const;
+
+    const std::vector<DbfField>& fields_;
+    const uint8_t* record_;
+};
+
 // Texts compared the way the engine compares character keys: trailing blanks ignored.
 bool SameKeyText(std::string_view a, std::string_view b);
 
@@ -83,6 +106,24 @@ public:
 
 private:
     const DbfTable& table_;
+};
+
+// The same reader over the row current when it is made, its numbers read from the row's
+// bytes taken once (trowbytes): for walks that read a few columns of many rows. Valid until
+// the cursor moves or a row is written.
+class trowreader : public tfieldreader {
+public:
+    explicit trowreader(const DbfTable& table) : tfieldreader(table), row_(table) {}
+
+    bool Int(int field, int32_t& out) override;
+    bool Int64(int field, int64_t& out) override;
+    bool Number(int field, double& out) override;
+    bool Single(int field, float& out) override;
+
+    const trowbytes& Row() const { return row_; }
+
+private:
+    trowbytes row_;
 };
 
 // One write of a row: the values are set in order and the first failure is kept, so that

@@ -88,45 +88,52 @@ void DrawLineLinkLabel(trealcanvas& canvas, tline& line, std::optional<uint32_t>
 }
 
 std::string PodInventoryText(const tcontour& contour, const tpodlabelinfo* info) {
+    // The parts are joined in Windows-1251 and converted once: the conversion maps byte
+    // for byte and leaves the separators as they are.
     std::string out;
-    tpodlabelinfo read;
-    bool haveRecord = info != nullptr;
+    const auto add = [&out](std::string_view part) {
+        if (part.empty()) return;
+        if (!out.empty()) out += "\n\r";
+        out += part;
+    };
     const tnomenclature& nom = Nom();
+    uint32_t parts = 0;
+    for (size_t i = 0; i < nom.LabelsRec.size(); ++i)
+        if (nom.LabelsRec[i].On) parts |= 1u << i;
+    tpodlabelinfo read;
+    if (!info && parts != 0) {
+        if (tpodtable* table = PodTableOf(contour)) table->LabelInfo(contour.OtdelNo, contour.Name, parts, read);
+        info = &read;
+    }
     for (size_t i = 0; i < nom.LabelsRec.size(); ++i) {
-        if (!nom.LabelsRec[i].On) continue;
-        if (!haveRecord) {
-            haveRecord = true;
-            if (tpodtable* table = PodTableOf(contour)) table->LabelInfo(contour.OtdelNo, contour.Name, read);
-            info = &read;
-        }
+        if (!(parts & (1u << i))) continue;
         std::string part;
         switch (i) {
         case 0:
-            part = info->TerritoryKind;
+            add(info->TerritoryKind);
             break;
         case 1:
-            part = info->OwnershipKind;
+            add(info->OwnershipKind);
             break;
         case 2:
-            part = info->ForestKind;
+            add(info->ForestKind);
             break;
         case 3:
-            part = info->PodKind;
+            add(info->PodKind);
             break;
         case 4:
             for (const auto& [species, share] : info->Storey1)
                 part.append(part.empty() ? "" : ";").append(species).append(std::to_string(share));
+            add(part);
             break;
         default:
             for (const std::string& species : info->Storey2)
                 part.append(part.empty() ? "" : ",").append(species);
+            add(part);
             break;
         }
-        if (part.empty()) continue;
-        if (!out.empty()) out += "\n\r";
-        out += AnsiToOemStr(part);
     }
-    return out;
+    return AnsiToOemStr(out);
 }
 
 void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t colour) {

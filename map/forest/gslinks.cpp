@@ -42,7 +42,7 @@ void tgspodtable::StorePodArea(std::string_view otdelNo, std::string_view podNam
 
 bool tgspodtable::ProjectArea(std::string_view otdelNo, std::string_view podName, double& hectares) {
     tpodlabelrow row;
-    if (!gs_.po || !gs_.po->FindLabelRow(otdelNo, podName, true, row)) return false;
+    if (!gs_.po || !labelRows_.PodRow(*gs_.po, otdelNo, podName, row)) return false;
     hectares = row.larea;
     return true;
 }

@@ -4,6 +4,7 @@
 // converted and normalised into the tables' keys by the table objects. Main thread only.
 #pragma once
 
+#include "db/forest/labelrows.h"
 #include "map/tablelinks.h"
 
 namespace qm {
@@ -35,6 +36,9 @@ public:
 
 protected:
     tgs& gs_;
+    // The labels' rows of the compartment asked about last (per table, while its file is
+    // as it was read): the labels of a drawing ask for them a compartment after another.
+    tlabelrows labelRows_;
 };
 
 } // namespace qm

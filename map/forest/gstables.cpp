@@ -8,25 +8,26 @@
 
 namespace qm {
 
-bool tgstables::LabelInfo(std::string_view otdelNo, std::string_view podName, tpodlabelinfo& info) {
+bool tgstables::LabelInfo(std::string_view otdelNo, std::string_view podName, uint32_t parts, tpodlabelinfo& info) {
     tpodlabelrow row;
-    if (!gs_.po || !gs_.po->FindLabelRow(otdelNo, podName, true, row)) return false;
+    if (!gs_.po || !labelRows_.PodRow(*gs_.po, otdelNo, podName, row)) return false;
     std::string name;
-    GetVtNames(std::to_string(row.vt), name, info.TerritoryKind);
-    GetVsNames(std::to_string(row.vs), name, info.OwnershipKind);
-    info.ForestKind = GetVgName(std::to_string(row.vg));
-    info.PodKind = GetVpShortName(std::to_string(row.vp));
+    if (parts & lpTerritoryKind) GetVtNames(std::to_string(row.vt), name, info.TerritoryKind);
+    if (parts & lpOwnershipKind) GetVsNames(std::to_string(row.vs), name, info.OwnershipKind);
+    if (parts & lpForestKind) info.ForestKind = GetVgName(std::to_string(row.vg));
+    if (parts & lpPodKind) info.PodKind = GetVpShortName(std::to_string(row.vp));
     info.Storey1.clear();
     info.Storey2.clear();
-    if (!gs_.dv) return true;
-    gs_.dv->GetLabelRows(otdelNo, podName, species_);
+    if (!gs_.dv || !(parts & (lpStorey1 | lpStorey2))) return true;
+    labelRows_.SpeciesRows(*gs_.dv, otdelNo, podName, species_);
     for (const tdvlabelrow& species : species_) {
-        if (species.et != 2 && species.et != 3) continue;
+        const bool first = species.et == 2 && (parts & lpStorey1), second = species.et == 3 && (parts & lpStorey2);
+        if (!first && !second) continue;
         std::string shortName;
         GetDvNames(species.dv, name, shortName);
         shortName = TrimSpaces(shortName);
-        if (species.et == 2) info.Storey1.emplace_back(std::move(shortName), species.u);
-        if (species.et == 3) info.Storey2.push_back(std::move(shortName));
+        if (first) info.Storey1.emplace_back(std::move(shortName), species.u);
+        if (second) info.Storey2.push_back(std::move(shortName));
     }
     return true;
 }

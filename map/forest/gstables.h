@@ -25,8 +25,8 @@ public:
 
     // The short names of the territory, ownership and sub-compartment kinds, the name of the
     // forest kind, and the tree species of the first storey (with their shares) and of the
-    // second.
-    bool LabelInfo(std::string_view otdelNo, std::string_view podName, tpodlabelinfo& info) override;
+    // second, as far as asked for.
+    bool LabelInfo(std::string_view otdelNo, std::string_view podName, uint32_t parts, tpodlabelinfo& info) override;
     // The photo table's rows in table order: number, kind and WGS84 position.
     bool ReadRows(std::vector<tphotorow>& rows) override;
 

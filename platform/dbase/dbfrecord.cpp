@@ -13,6 +13,17 @@ static std::string Where(std::string_view label, const DbfField& f) {
     return "Таблица " + std::string(label) + ", поле " + Win1251ToUtf8(f.name) + ": ";
 }
 
+std::string_view DbfFieldText(const uint8_t* record, const DbfField& f) {
+    if (!record || f.kind == DbfKind::Memo || f.kind == DbfKind::Other) return {};
+    std::string_view t = DbfTrimRight(DbfFieldBytes(record, f));
+    if (f.kind == DbfKind::Numeric) {
+        while (!t.empty() && t.front() == ' ')
+            t.remove_prefix(1);
+        if (t.find_first_not_of('*') == std::string_view::npos) return {};
+    }
+    return t;
+}
+
 bool DbfFieldIsNull(std::string_view raw, const DbfField& f) {
     switch (f.kind) {
     case DbfKind::Character:

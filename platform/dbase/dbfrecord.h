@@ -20,6 +20,10 @@ inline std::string_view DbfFieldBytes(const uint8_t* record, const DbfField& f) 
     return {reinterpret_cast<const char*>(record) + f.offset, f.width};
 }
 
+// The column's bytes without trailing blanks (numbers without leading blanks too, and none
+// for a number column of '*'); none for memo and other types and without a record.
+std::string_view DbfFieldText(const uint8_t* record, const DbfField& f);
+
 // Whether the column reads as none: blank (N and F also all '*', D also "00000000"),
 // L neither true nor false, memo and other types always.
 bool DbfFieldIsNull(std::string_view raw, const DbfField& f);

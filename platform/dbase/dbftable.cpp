@@ -505,15 +505,7 @@ std::string_view DbfTable::Raw(int field) const {
 }
 
 std::string_view DbfTable::Text(int field) const {
-    const DbfField& f = Field(field);
-    if (f.kind == DbfKind::Memo || f.kind == DbfKind::Other) return {};
-    std::string_view t = DbfTrimRight(Raw(field));
-    if (f.kind == DbfKind::Numeric) {
-        while (!t.empty() && t.front() == ' ')
-            t.remove_prefix(1);
-        if (t.find_first_not_of('*') == std::string_view::npos) return {};
-    }
-    return t;
+    return DbfFieldText(CurrentRecord(), Field(field));
 }
 
 bool DbfTable::IsNull(int field) const {

@@ -1,7 +1,12 @@
 // The lookups a map's labels make in the sub-compartment and tree-species tables: the
 // columns are found by name once per open of the table, not on every row, and stay right
-// across what may happen to the table between two lookups.
+// across what may happen to the table between two lookups; the rows a drawing reads a
+// compartment at a time are those the key search finds, whatever the order of the file's
+// rows and of the questions, and whoever wrote the file between two questions.
 #include "db/forest/invtables.h"
+#include "db/forest/labelrows.h"
+
+#include "platform/sql/sqlquery.h"
 
 #include "tests/db/codes/projectfixture.h"
 #include "tests/db/forest/potable.h"
@@ -185,6 +190,146 @@ TEST_F(LabelLookups, SpeciesRowsOfALabelAreThoseOfTheList) {
         dv.GetLabelRows("13", pod, label);
         EXPECT_TRUE(label.empty()) << "a sub-compartment without rows";
     }
+    EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+}
+
+// The rows of a compartment read in one walk give each label what the key search gives it:
+// the file's rows stand out of key order, the questions come in the map's order (which is
+// not the key's: "1а" after "10"), go back to a compartment asked about before, ask for what
+// has no row, and come again after a row was appended, a row written through SQL, and the
+// file replaced by another program.
+TEST_F(LabelLookups, CompartmentRowsGiveWhatTheKeySearchGives) {
+    struct tpo {
+        const char* otdel;
+        const char* pod; // Windows-1251
+        int32_t vt;
+        double larea;
+    };
+    struct tdv {
+        const char* otdel;
+        const char* pod;
+        int32_t number, dv, et, u;
+    };
+    const auto writePo = [&](const fs::path& path, const std::vector<tpo>& rows) {
+        std::vector<DbfFieldDef> defs;
+        for (const tdefrec& f : PoFieldList())
+            defs.push_back(DbfFieldOf(f));
+        std::vector<std::vector<DbfValue>> values;
+        for (const tpo& r : rows) {
+            std::vector<DbfValue> v(defs.size());
+            for (size_t i = 0; i < defs.size(); ++i) {
+                if (defs[i].name == "OTDEL") v[i] = OtdelKey(r.otdel);
+                if (defs[i].name == "POD") v[i] = PodKey(W1251(r.pod));
+                if (defs[i].name == "VT") v[i] = double(r.vt);
+                if (defs[i].name == "LAREA") v[i] = r.larea;
+            }
+            values.push_back(std::move(v));
+        }
+        qm::test::MakeDbf(path, defs, values);
+    };
+    writePo(dir.path / "ABpo.DBF", {{"2", "б", 1, 1.5},
+                                    {"1", "10", 2, 2},
+                                    {"10", "1", 3, 3},
+                                    {"1", "1а", 4, 4},
+                                    {"1", "1", 5, 5},
+                                    {"2", "а", 6, 6},
+                                    {"1", "2", 7, 7}});
+    {
+        std::vector<DbfFieldDef> defs;
+        for (const tdefrec& f : DvFieldList())
+            defs.push_back(DbfFieldOf(f));
+        std::vector<std::vector<DbfValue>> values;
+        for (const tdv& r : {tdv{"1", "1", 2, 11, 2, 40}, tdv{"2", "б", 1, 12, 2, 90}, tdv{"1", "10", 1, 13, 3, 0},
+                             tdv{"1", "1", 1, 14, 2, 60}, tdv{"10", "1", 1, 15, 2, 90}, tdv{"1", "1", 3, 16, 3, 0}}) {
+            std::vector<DbfValue> v(defs.size());
+            for (size_t i = 0; i < defs.size(); ++i) {
+                if (defs[i].name == "OTDEL") v[i] = OtdelKey(r.otdel);
+                if (defs[i].name == "POD") v[i] = PodKey(W1251(r.pod));
+                if (defs[i].name == "NUMBER") v[i] = double(r.number);
+                if (defs[i].name == "DV") v[i] = double(r.dv);
+                if (defs[i].name == "ET") v[i] = double(r.et);
+                if (defs[i].name == "U") v[i] = double(r.u);
+            }
+            values.push_back(std::move(v));
+        }
+        qm::test::MakeDbf(dir.path / "ABdv.DBF", defs, values);
+    }
+    tpodbfile po;
+    po.Init("AB", MapPath());
+    tdvdbfile dv;
+    dv.Init("AB", MapPath());
+    ASSERT_TRUE(po.Opened() && dv.Opened());
+
+    tlabelrows kept;
+    // One label's question: the kept rows against the key search; the project area and
+    // the species numbers in the label's order, or "none".
+    const auto ask = [&](const char* otdel, const char* pod) {
+        const std::string mik = AnsiToOemStr(W1251(pod));
+        tpodlabelrow row, searched;
+        const bool found = kept.PodRow(po, otdel, mik, row);
+        EXPECT_EQ(found, po.FindLabelRow(otdel, mik, true, searched)) << otdel << "/" << pod;
+        EXPECT_EQ((tlabelvalues{row.vt, row.vg, row.vp, row.larea}),
+                  (tlabelvalues{searched.vt, searched.vg, searched.vp, searched.larea}))
+            << otdel << "/" << pod;
+        std::vector<tdvlabelrow> species, searchedSpecies;
+        kept.SpeciesRows(dv, otdel, mik, species);
+        dv.GetLabelRows(otdel, mik, searchedSpecies);
+        const auto text = [&](const std::vector<tdvlabelrow>& rows) {
+            std::string out = found ? std::to_string(row.vt) : "none";
+            for (const tdvlabelrow& s : rows)
+                out += " " + std::to_string(s.number) + ":" + std::to_string(s.dv) + "/" + std::to_string(s.et) + "/" +
+                       std::to_string(s.u);
+            return out;
+        };
+        const std::string out = text(species), searchedOut = text(searchedSpecies);
+        EXPECT_EQ(out, searchedOut) << otdel << "/" << pod << ": the species of the key search";
+        return out;
+    };
+    struct tquestion {
+        const char* otdel;
+        const char* pod;
+        const char* answer; // territory kind, then number:species/storey/share
+    };
+    const tquestion questions[] = {
+        {"1", "1", "5 1:14/2/60 2:11/2/40 3:16/3/0"},
+        {"1", "2", "7"},
+        {"1", "10", "2 1:13/3/0"},
+        {"1", "1а", "4"},
+        {"1", "9", "none"},
+        {"1", "1", "5 1:14/2/60 2:11/2/40 3:16/3/0"},
+        {"2", "а", "6"},
+        {"2", "б", "1 1:12/2/90"},
+        {"10", "1", "3 1:15/2/90"},
+        {"1", "2", "7"},
+        {"3", "1", "none"},
+        {"1", "3", "none"},
+    };
+    for (const tquestion& q : questions)
+        EXPECT_EQ(ask(q.otdel, q.pod), q.answer) << q.otdel << "/" << q.pod;
+
+    // Written between two questions, by the table objects (an appended row lands past the
+    // others in the file), through SQL, and by another program replacing the file.
+    tpodrec rec;
+    (void)po.FindPod("1", "3", true, rec);
+    rec.vt = 8;
+    po.PutPod("1", "3", true, rec);
+    tdvrec species;
+    (void)dv.FindRow("1", "1", species, 4);
+    species.dv = 17;
+    species.et = 3;
+    dv.PutRow("1", "1", species, 4);
+    EXPECT_EQ(ask("1", "3"), "8");
+    EXPECT_EQ(ask("1", "1"), "5 1:14/2/60 2:11/2/40 3:16/3/0 4:17/3/0");
+
+    const Result<int64_t> written = SqlExecute(dir.path, "UPDATE 'ABpo.DBF' SET VT=9 WHERE VT=7");
+    ASSERT_TRUE(written.ok() && written.value() == 1) << Win1251ToUtf8(written.status().message());
+    EXPECT_EQ(ask("1", "2"), "9");
+
+    writePo(dir.path / "NEWPO.DBF", {{"1", "2", 12, 1}, {"1", "1", 11, 1}});
+    fs::rename(dir.path / "NEWPO.DBF", dir.path / "ABpo.DBF");
+    po.LookAtDisk();
+    EXPECT_EQ(ask("1", "1"), "11 1:14/2/60 2:11/2/40 3:16/3/0 4:17/3/0");
+    EXPECT_EQ(ask("1", "10"), "none 1:13/3/0");
     EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
 }
 

@@ -246,7 +246,7 @@ TEST_F(MapDraw, InventoryLinesUnderALabel) {
     public:
         void StorePodArea(std::string_view, std::string_view, double) override {}
         bool ProjectArea(std::string_view, std::string_view, double&) override { return false; }
-        bool LabelInfo(std::string_view, std::string_view, tpodlabelinfo& info) override {
+        bool LabelInfo(std::string_view, std::string_view, uint32_t, tpodlabelinfo& info) override {
             ++reads;
             info.TerritoryKind = "T";
             info.ForestKind = "F";

@@ -10,7 +10,11 @@
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/tablelinks.h"
+#include "platform/sql/sqlquery.h"
 #include "tests/db/codes/projectfixture.h"
+#include "tests/db/forest/potable.h"
+
+#include <functional>
 
 namespace qm {
 namespace {
@@ -64,7 +68,7 @@ TEST_F(MapTables, LabelsReadTheSubCompartmentAndItsTreeSpecies) {
     EXPECT_EQ(hectares, 2.5);
     EXPECT_FALSE(doc->PodTable->ProjectArea("1", "9", hectares));
     tpodlabelinfo info;
-    ASSERT_TRUE(doc->PodTable->LabelInfo("1", Utf8ToMik("а"), info));
+    ASSERT_TRUE(doc->PodTable->LabelInfo("1", Utf8ToMik("а"), ~0u, info));
     EXPECT_EQ(info.TerritoryKind, U("ГТ"));
     EXPECT_EQ(info.OwnershipKind, ""); // no such lookup table here
     EXPECT_EQ(info.Storey1, (std::vector<std::pair<std::string, int32_t>>{{U("Бк"), 60}, {U("Дб"), 40}}));
@@ -73,6 +77,61 @@ TEST_F(MapTables, LabelsReadTheSubCompartmentAndItsTreeSpecies) {
 
     doc->PodTable->StorePodArea("1", "7", 12345);
     EXPECT_EQ(doc->Gs->po->GetArea("1", "7"), 12345);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MapTables, LabelsFollowWhoeverWritesTheTablesBetweenTwoDrawings) {
+    WriteTable("NVT.DBF", {{"VT", 'N', 3, 0}, {"NAME", 'C', 30, 0}, {"SNAME", 'C', 10, 0}},
+               {{3.0, U("Горска територия"), U("ГТ")}, {5.0, U("Земеделска територия"), U("ЗТ")}});
+    WriteTable("NDV.DBF", {{"DV", 'N', 3, 0}, {"NAME", 'C', 30, 0}, {"SNAME", 'C', 10, 0}},
+               {{10.0, U("Бук"), U("Бк")}, {11.0, U("Дъб"), U("Дб")}});
+    const std::string pod = Utf8ToMik("а");
+    tpodrec row;
+    doc->Gs->po->FindPod("1", pod, true, row);
+    row.vt = 3;
+    doc->Gs->po->PutPod("1", pod, true, row);
+    tdvrec species;
+    doc->Gs->dv->FindRow("1", U("а"), species, 1);
+    species.dv = 10;
+    species.et = 2;
+    species.u = 90;
+    doc->Gs->dv->PutRow("1", U("а"), species, 1);
+    // What a drawing's label of the sub-compartment shows.
+    const auto label = [&] {
+        tpodlabelinfo info;
+        if (!doc->PodTable->LabelInfo("1", pod, ~0u, info)) return std::string("none");
+        std::string out = Win1251ToUtf8(info.TerritoryKind);
+        for (const auto& [name, share] : info.Storey1)
+            out += " " + Win1251ToUtf8(name) + std::to_string(share);
+        return out;
+    };
+    struct twriter {
+        const char* who;
+        std::function<void()> write;
+        const char* label;
+    };
+    const twriter writers[] = {
+        {"a form through the table object",
+         [&] {
+             row.vt = 5;
+             doc->Gs->po->PutPod("1", pod, true, row);
+         },
+         "ЗТ Бк90"},
+        {"SQL, as a group edit", [&] { ASSERT_TRUE(SqlExecute(dir.path, "UPDATE 'ABdv.DBF' SET DV=11").ok()); },
+         "ЗТ Дб90"},
+        {"another program replacing the file, seen once the map looks at the disk",
+         [&] {
+             test::WritePoTable(dir.path, false, "1", U("а"), {3, 0, 0, 1});
+             doc->PodTable->LookAtDisk();
+         },
+         "ГТ Дб90"},
+    };
+    EXPECT_EQ(label(), "ГТ Бк90");
+    for (const twriter& w : writers) {
+        EXPECT_EQ(label(), label()) << "a second drawing reads the same";
+        w.write();
+        EXPECT_EQ(label(), w.label) << w.who;
+    }
     EXPECT_TRUE(reports.empty());
 }
 
