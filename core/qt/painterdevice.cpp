@@ -325,7 +325,12 @@ void tpainterdevice::Ellipses(std::span<const tdevicerect> boxes) {
     // top left corner: a box whose stamp lies wholly inside the clip is set without tests.
     std::vector<qsizetype> offsets;
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    // A box the same as the one before sets the very pixels again: the vertices of a line
+    // drawn small fall on one box one after another.
+    const tdevicerect* previous = nullptr;
     for (const tdevicerect& b : boxes) {
+        if (previous && *previous == b) continue;
+        previous = &b;
         const int w = b.Right - b.Left, h = b.Bottom - b.Top;
         if (!stamp || stamp->w != w || stamp->h != h) {
             stamp = &Stamp(w, h);

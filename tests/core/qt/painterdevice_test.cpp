@@ -512,7 +512,8 @@ TEST(PainterDevice, EllipsesSetThePixelsThePainterDraws) {
         for (int h = 1; h <= 20; h += 3) {
             const int x = (w * 37 + h * 11) % 330 - 15, y = (w * 13 + h * 29) % 250 - 15;
             (w < 2 || h < 2 ? thin : boxes).push_back({x, y, x + w, y + h});
-            if (w >= 2 && h >= 2 && w <= 7 && h <= 7) dots.push_back({x, y, x + w, y + h});
+            if (w >= 2 && h >= 2 && w <= 7 && h <= 7) // again at once, then at the same corner wider
+                dots.insert(dots.end(), {{x, y, x + w, y + h}, {x, y, x + w, y + h}, {x, y, x + w + 3, y + h}});
         }
     boxes.push_back({-3, -2, 0, 2});
     boxes.push_back({297, 197, 302, 203});
