@@ -213,7 +213,27 @@ void tpainterdevice::LineTo(tdevicepoint p) {
 void tpainterdevice::Ellipse(const tdevicerect& box) {
     if (nop_) return;
     Flush();
-    painter_.drawEllipse(Outline(box));
+    // A small outline (the dots of dash-dot lines, thousands a drawing) is stamped straight
+    // into a plain picture: the pixels the painter would set, without its path and stroker.
+    // A box one unit across is the painter's own (its stamp is not the painter's there).
+    constexpr int largestStamp = 16;
+    const int w = box.Right - box.Left, h = box.Bottom - box.Top;
+    tpicturebits picture;
+    if (w < 2 || h < 2 || w > largestStamp || h > largestStamp || !raster_ ||
+        !DirectPicture(painter_, pen_, composition_, picture)) {
+        painter_.drawEllipse(Outline(box));
+        return;
+    }
+    // Across the clip's edge the painter may set other pixels than the stamp: it draws there.
+    const tstamp& stamp = Stamp(w, h);
+    for (const QPoint& p : stamp.pixels)
+        if (!picture.clip.contains(box.Left + p.x(), box.Top + p.y())) {
+            painter_.drawEllipse(Outline(box));
+            return;
+        }
+    const QRgb colour = pen_.color().rgba();
+    for (const QPoint& p : stamp.pixels)
+        picture.bits[qsizetype(box.Top + p.y()) * picture.stride + box.Left + p.x()] = colour;
 }
 
 const tpainterdevice::tstamp& tpainterdevice::Stamp(int w, int h) {
@@ -305,7 +325,12 @@ void tpainterdevice::Ellipses(std::span<const tdevicerect> boxes) {
     // top left corner: a box whose stamp lies wholly inside the clip is set without tests.
     std::vector<qsizetype> offsets;
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    // A box the same as the one before sets the very pixels again: the vertices of a line
+    // drawn small fall on one box one after another.
+    const tdevicerect* previous = nullptr;
     for (const tdevicerect& b : boxes) {
+        if (previous && *previous == b) continue;
+        previous = &b;
         const int w = b.Right - b.Left, h = b.Bottom - b.Top;
         if (!stamp || stamp->w != w || stamp->h != h) {
             stamp = &Stamp(w, h);

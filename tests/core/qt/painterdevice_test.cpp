@@ -501,6 +501,72 @@ TEST(PainterDevice, BatchedEllipsesDrawTheSamePixelsAsOneByOne) {
     }
 }
 
+// Ellipses drawn through the surface, one at a time and (the sizes of dots) in a batch,
+// against the painter's own outline of each box with the pen the surface sets: every small
+// size (past the largest that is stamped), boxes across the picture's edges and the clip's, on pictures of 32-bit
+// and of 16-bit pixels, with one clip rectangle, two, or none, and a wide pen.
+TEST(PainterDevice, EllipsesSetThePixelsThePainterDraws) {
+    // The canvas gives boxes two units across at least, and dots (batched) a few units.
+    std::vector<tdevicerect> boxes, thin, dots;
+    for (int w = 1; w <= 20; ++w)
+        for (int h = 1; h <= 20; h += 3) {
+            const int x = (w * 37 + h * 11) % 330 - 15, y = (w * 13 + h * 29) % 250 - 15;
+            (w < 2 || h < 2 ? thin : boxes).push_back({x, y, x + w, y + h});
+            if (w >= 2 && h >= 2 && w <= 7 && h <= 7) // again at once, then at the same corner wider
+                dots.insert(dots.end(), {{x, y, x + w, y + h}, {x, y, x + w, y + h}, {x, y, x + w + 3, y + h}});
+        }
+    boxes.push_back({-3, -2, 0, 2});
+    boxes.push_back({297, 197, 302, 203});
+    struct tcase {
+        QImage::Format format;
+        int32_t width;
+        int clipRects; // 0: no clip; 1: a rectangle; 2: two rectangles
+    };
+    for (const tcase& c : {tcase{QImage::Format_RGB32, 1, 0}, tcase{QImage::Format_RGB32, 1, 1},
+                           tcase{QImage::Format_ARGB32_Premultiplied, 1, 1}, tcase{QImage::Format_RGB32, 1, 2},
+                           tcase{QImage::Format_RGB16, 1, 0}, tcase{QImage::Format_RGB32, 3, 0}}) {
+        SCOPED_TRACE(::testing::Message() << int(c.format) << " " << c.width << " " << c.clipRects);
+        enum { byPainter, oneByOne, batched };
+        auto draw = [&](int how, const std::vector<tdevicerect>& set) {
+            QImage image(300, 200, c.format);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.fillRect(60, 40, 120, 70, QColor(30, 60, 90));
+            if (c.clipRects == 1) painter.setClipRect(QRect(12, 8, 250, 170));
+            if (c.clipRects == 2) painter.setClipRegion(QRegion(0, 0, 150, 100) + QRegion(100, 80, 200, 120));
+            if (how == byPainter) {
+                painter.setPen(QPen(QColor(0xFF, 0x40, 0x10), c.width <= 1 ? 0 : c.width, Qt::SolidLine, Qt::RoundCap,
+                                    Qt::RoundJoin));
+                for (const tdevicerect& b : set)
+                    painter.drawEllipse(QRect(b.Left, b.Top, b.Right - b.Left - 1, b.Bottom - b.Top - 1));
+                painter.end();
+                return image;
+            }
+            tpainterdevice device(painter);
+            device.SetPenWidth(c.width);
+            device.SetPenColor(0x1040FF);
+            if (how == batched) {
+                device.Ellipses(set);
+            } else {
+                for (const tdevicerect& b : set)
+                    device.Ellipse(b);
+            }
+            device.Flush();
+            painter.end();
+            return image;
+        };
+        const QImage reference = draw(byPainter, boxes);
+        int pen = 0; // pixels of the pen's colour (red, unlike the white and the dark fill)
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x)
+                pen += qRed(reference.pixel(x, y)) > 200 && qBlue(reference.pixel(x, y)) < 100;
+        EXPECT_GT(pen, 1000);
+        EXPECT_TRUE(draw(oneByOne, boxes) == reference);
+        EXPECT_TRUE(draw(batched, dots) == draw(byPainter, dots));
+        EXPECT_TRUE(draw(oneByOne, thin) == draw(byPainter, thin));
+    }
+}
+
 // The canvas hands a batch of circles to its surface as the same boxes Circle gives each.
 TEST(PainterDevice, CanvasCirclesMatchCircleByCircle) {
     std::vector<tsinglepoint> centres;
