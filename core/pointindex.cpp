@@ -5,6 +5,7 @@
 #include "core/pointregistry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -66,9 +67,13 @@ struct tsortkey {
     int32_t n;
 };
 
+uint64_t Position(const tsortkey& k) {
+    return uint64_t(k.x) << 32 | k.y;
+}
+
 // A closure rather than a function, so that the sort inlines it.
 constexpr auto Before = [](const tsortkey& a, const tsortkey& b) {
-    const uint64_t pa = uint64_t(a.x) << 32 | a.y, pb = uint64_t(b.x) << 32 | b.y;
+    const uint64_t pa = Position(a), pb = Position(b);
     return pa != pb ? pa < pb : a.n < b.n;
 };
 
@@ -111,12 +116,31 @@ private:
     double scale_;
 };
 
-// The own points' keys sorted by position, then number. The keys are spread into buckets by
-// x, written straight from the registry into their bucket's place (the points of a line lie
-// near each other, so the writes stay in a few buckets at a time), and each bucket, small
-// enough to stay in the cache, is sorted on its own. The registry is read three times in
-// order, which costs less than one pass of random moves over the keys.
-tlargevector<tsortkey> SortedOwnKeys(const tpointregistry& registry) {
+// Sorts keys written in number order by position; equal positions keep that order, so the
+// lowest number comes first. A bucket of an evenly spread map holds a few keys, which an
+// insertion sort orders without the set-up a general sort costs.
+void SortBucket(tsortkey* begin, tsortkey* end) {
+    if (end - begin > 32) {
+        std::sort(begin, end, Before);
+        return;
+    }
+    for (tsortkey* i = begin + 1; i < end; ++i) {
+        const tsortkey k = *i;
+        tsortkey* j = i;
+        for (; j > begin && Position(*(j - 1)) > Position(k); --j)
+            *j = *(j - 1);
+        *j = k;
+    }
+}
+
+// The own points sorted by position, then number, with every own point that shares a position
+// with a lower-numbered one linked to it; returns the numbers of the points that stay. The keys
+// are spread into buckets by x, written straight from the registry into their bucket's place
+// (the points of a line lie near each other, so the writes stay in a few buckets at a time).
+// Equal positions share a bucket, so each bucket, small enough to stay in the cache, is sorted
+// and its equal neighbours linked on its own. The registry is read three times in order, which
+// costs less than one pass of random moves over the keys.
+tlargevector<int32_t> SortedUniqueOwn(tpointregistry& registry) {
     size_t own = 0;
     float low = std::numeric_limits<float>::infinity(), high = -low;
     ForEachOwn(registry, [&](const tpointrec& rec, int32_t) {
@@ -135,14 +159,23 @@ tlargevector<tsortkey> SortedOwnKeys(const tpointregistry& registry) {
     ForEachOwn(registry, [&](const tpointrec& rec, int32_t n) {
         keys[next[buckets.Of(rec.x)]++] = tsortkey(OrderedBits(rec.x), OrderedBits(rec.y), n);
     });
+    tlargevector<int32_t> unique;
+    unique.reserve(own);
     // Each bucket's place now ends where the next one begins.
-    size_t begin = 0;
+    tsortkey* const first = keys.data();
+    tsortkey* begin = first;
     for (size_t b = 0; b < buckets.Count(); ++b) {
-        const size_t end = next[b];
-        if (end - begin > 1) std::sort(keys.begin() + ptrdiff_t(begin), keys.begin() + ptrdiff_t(end), Before);
+        tsortkey* const end = first + next[b];
+        SortBucket(begin, end);
+        for (const tsortkey* k = begin; k < end;) {
+            unique.push_back(k->n);
+            const uint64_t at = Position(*k);
+            for (++k; k < end && Position(*k) == at; ++k)
+                registry.Link(k->n, unique.back());
+        }
         begin = end;
     }
-    return keys;
+    return unique;
 }
 
 } // namespace
@@ -249,22 +282,28 @@ bool tpointindex::DetachRightmost(int32_t& link, int32_t& node) {
     return true;
 }
 
-int32_t tpointindex::BuildRange(std::span<const int32_t> sorted, int& height) {
-    if (sorted.empty()) {
-        height = 0;
-        return -1;
+// The subtree of sorted[lo, hi) has its middle, sorted[(lo + hi) / 2], at its root and the two
+// halves below it; its height is the bit width of its size. The ranges wait on a stack (at most
+// one per level) rather than in recursive calls.
+int32_t tpointindex::LinkBalanced(std::span<const int32_t> sorted) {
+    if (sorted.empty()) return -1;
+    struct trange {
+        size_t lo, hi;
+    };
+    const auto middle = [&](size_t lo, size_t hi) { return lo < hi ? sorted[lo + (hi - lo) / 2] : -1; };
+    std::vector<trange> pending{{0, sorted.size()}};
+    while (!pending.empty()) {
+        const auto [lo, hi] = pending.back();
+        pending.pop_back();
+        const size_t mid = lo + (hi - lo) / 2;
+        const tnode node = N(sorted[mid]);
+        node.left = middle(lo, mid);
+        node.right = middle(mid + 1, hi);
+        node.balance = static_cast<int8_t>(std::bit_width(hi - mid - 1) - std::bit_width(mid - lo));
+        if (mid + 1 < hi) pending.push_back({mid + 1, hi});
+        if (lo < mid) pending.push_back({lo, mid});
     }
-    const size_t mid = sorted.size() / 2;
-    int hl = 0, hr = 0;
-    const int32_t left = BuildRange(sorted.first(mid), hl);
-    const int32_t right = BuildRange(sorted.subspan(mid + 1), hr);
-    const int32_t n = sorted[mid];
-    const tnode node = N(n);
-    node.left = left;
-    node.right = right;
-    node.balance = static_cast<int8_t>(hr - hl);
-    height = 1 + std::max(hl, hr);
-    return n;
+    return middle(0, sorted.size());
 }
 
 void tpointindex::Rebuild(tpointregistry& registry) {
@@ -274,25 +313,10 @@ void tpointindex::Rebuild(tpointregistry& registry) {
     registry.ReleaseUnused();
     // The own points' positions are sorted as plain keys, so that the sort never reaches
     // into the store.
-    tlargevector<tsortkey> own = SortedOwnKeys(registry);
-    // Of the points sharing a position the first (lowest number) stays; the others link to it.
-    tlargevector<int32_t> unique;
-    unique.reserve(own.size());
-    const tsortkey* kept = nullptr;
-    for (const tsortkey& k : own) {
-        if (kept && kept->x == k.x && kept->y == k.y) {
-            registry.Link(k.n, kept->n);
-        } else {
-            unique.push_back(k.n);
-            kept = &k;
-        }
-    }
-    // The keys go before the nodes are made: they are the larger.
-    tlargevector<tsortkey>().swap(own);
+    const tlargevector<int32_t> unique = SortedUniqueOwn(registry);
     const int32_t count = registry.Count();
     if (count > 0) Reserve(count - 1);
-    int height = 0;
-    root_ = BuildRange(unique, height);
+    root_ = LinkBalanced(unique);
     links_.ReleaseUnused();
     balances_.ReleaseUnused();
 }

@@ -80,8 +80,9 @@ private:
     bool InsertAt(int32_t& link, int32_t& held);
     bool DeleteAt(int32_t& link, bool& found);
     bool DetachRightmost(int32_t& link, int32_t& node);
-    // Links the sorted points, without equal neighbours, into a perfectly balanced subtree.
-    int32_t BuildRange(std::span<const int32_t> sorted, int& height);
+    // Links the sorted points, without equal neighbours, into a perfectly balanced tree;
+    // returns its root.
+    int32_t LinkBalanced(std::span<const int32_t> sorted);
 
     const tpointregistry& registry_;
     trecordstore links_;

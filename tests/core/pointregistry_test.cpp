@@ -439,6 +439,66 @@ TEST(PointRegistry, BulkLoadEqualsAddingOneByOne) {
     }
 }
 
+// The number of nodes of the subtree at n, each node's left subtree checked to hold half of
+// it (rounded down): the one tree the sorted points make when each range's middle is its root.
+int32_t CheckedHalves(const tpointindex& index, int32_t n) {
+    if (n < 0) return 0;
+    const tindexnode node = index.Node(n);
+    const int32_t left = CheckedHalves(index, node.left), right = CheckedHalves(index, node.right);
+    EXPECT_EQ(left, (left + right + 1) / 2) << "at " << n;
+    return left + right + 1;
+}
+
+// A rebuild links every point to the lowest-numbered point of its position and makes the
+// perfectly balanced tree, whether the points are spread, crowd one x (one sort bucket of
+// many) or all stand at one spot.
+TEST(PointRegistry, RebuildMergesIntoTheFirstPointAndBalancesExactly) {
+    std::mt19937 rng(5);
+    const struct {
+        const char* what;
+        int count;
+        std::function<tsinglepoint(int)> at;
+    } cases[] = {
+        {"none", 0, nullptr},
+        {"one", 1,
+         [](int) {
+             return tsinglepoint{3, 4};
+         }},
+        {"spread, every fifth repeating", 5000,
+         [&](int i) {
+             return i % 5 == 4 ? tsinglepoint{float(i % 97), float(i % 89)}
+                               : tsinglepoint{float(rng() % 4000) / 4, float(rng() % 4000) / 4};
+         }},
+        {"one column", 700,
+         [](int i) {
+             return tsinglepoint{12.5f, float(i % 300) - 150};
+         }},
+        {"one spot", 90,
+         [](int i) {
+             return i % 2 ? tsinglepoint{-0.0f, 1} : tsinglepoint{0.0f, 1};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tpointregistry r;
+        std::vector<tsinglepoint> points;
+        for (int i = 0; i < c.count; ++i) {
+            points.push_back(c.at(i));
+            const tpointrec rec{points.back().x, points.back().y, -1, 0};
+            r.Append(&rec);
+        }
+        r.Index().Rebuild(r);
+        for (int i = 0; i < c.count; ++i) {
+            int first = 0;
+            while (points[first].x != points[i].x || points[first].y != points[i].y)
+                ++first;
+            ASSERT_EQ(r.Rec(i).link, first == i ? -1 : first) << i;
+        }
+        ExpectIndexSound(r);
+        CheckedHalves(r.Index(), r.Index().Root());
+    }
+}
+
 // Lines keep the measures of their vertices while their registry's generation stays: every
 // write that can make a point number read another position changes it, the rest leaves it,
 // and no two registries ever share one.
