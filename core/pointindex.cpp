@@ -71,12 +71,6 @@ uint64_t Position(const tsortkey& k) {
     return uint64_t(k.x) << 32 | k.y;
 }
 
-// A closure rather than a function, so that the sort inlines it.
-constexpr auto Before = [](const tsortkey& a, const tsortkey& b) {
-    const uint64_t pa = Position(a), pb = Position(b);
-    return pa != pb ? pa < pb : a.n < b.n;
-};
-
 // Calls visit(record, number) for each own point of the registry in number order. A page's
 // records lie one after another: each is read without the division finding a record by its
 // number makes.
@@ -118,20 +112,72 @@ private:
 
 // Sorts keys written in number order by position; equal positions keep that order, so the
 // lowest number comes first. A bucket of an evenly spread map holds a few keys, which an
-// insertion sort orders without the set-up a general sort costs.
-void SortBucket(tsortkey* begin, tsortkey* end) {
-    if (end - begin > 32) {
-        std::sort(begin, end, Before);
-        return;
+// insertion sort orders without the set-up a general sort costs. A crowded bucket (the
+// vertices of a boundary running along y share a narrow strip of x) is spread again into
+// equal shares of the range its keys cover, x first and y once x is one value, and each share
+// is sorted the same way: every split parts the smallest key from the largest, so each share
+// is smaller than its bucket, and the range shrinks by the number of shares at each step.
+class tbucketsorter {
+public:
+    void Sort(tsortkey* begin, tsortkey* end) {
+        const size_t n = size_t(end - begin);
+        if (n <= 32) {
+            InsertionSort(begin, end);
+            return;
+        }
+        uint32_t xlo = begin->x, xhi = begin->x, ylo = begin->y, yhi = begin->y;
+        for (const tsortkey* k = begin + 1; k < end; ++k) {
+            xlo = std::min(xlo, k->x);
+            xhi = std::max(xhi, k->x);
+            ylo = std::min(ylo, k->y);
+            yhi = std::max(yhi, k->y);
+        }
+        if (xlo == xhi && ylo == yhi) return; // one position, already in number order
+        if (xlo != xhi)
+            Spread(begin, end, xlo, xhi, [](const tsortkey& k) { return k.x; });
+        else
+            Spread(begin, end, ylo, yhi, [](const tsortkey& k) { return k.y; });
     }
-    for (tsortkey* i = begin + 1; i < end; ++i) {
-        const tsortkey k = *i;
-        tsortkey* j = i;
-        for (; j > begin && Position(*(j - 1)) > Position(k); --j)
-            *j = *(j - 1);
-        *j = k;
+
+private:
+    static void InsertionSort(tsortkey* begin, tsortkey* end) {
+        for (tsortkey* i = begin + 1; i < end; ++i) {
+            const tsortkey k = *i;
+            tsortkey* j = i;
+            for (; j > begin && Position(*(j - 1)) > Position(k); --j)
+                *j = *(j - 1);
+            *j = k;
+        }
     }
-}
+
+    // Moves the keys into shares of [lo, hi] by coordinate(key), keeping their order within a
+    // share, and sorts each share.
+    template <class Coordinate>
+    void Spread(tsortkey* begin, tsortkey* end, uint32_t lo, uint32_t hi, Coordinate coordinate) {
+        const size_t n = size_t(end - begin);
+        const uint64_t shares = std::min<size_t>(n / 4, 4096);
+        const uint64_t span = uint64_t(hi - lo) + 1;
+        const auto share = [&](const tsortkey& k) { return size_t(uint64_t(coordinate(k) - lo) * shares / span); };
+        std::vector<uint32_t> next(shares + 1, 0);
+        for (const tsortkey* k = begin; k < end; ++k)
+            ++next[share(*k) + 1];
+        for (size_t s = 1; s <= shares; ++s)
+            next[s] += next[s - 1];
+        if (scratch_.size() < n) scratch_.resize(n);
+        for (const tsortkey* k = begin; k < end; ++k)
+            scratch_[next[share(*k)]++] = *k;
+        std::copy(scratch_.begin(), scratch_.begin() + std::ptrdiff_t(n), begin);
+        // Each share's place now ends where the next one begins.
+        tsortkey* from = begin;
+        for (size_t s = 0; s < shares; ++s) {
+            tsortkey* const to = begin + next[s];
+            Sort(from, to);
+            from = to;
+        }
+    }
+
+    std::vector<tsortkey> scratch_;
+};
 
 // The own points sorted by position, then number, with every own point that shares a position
 // with a lower-numbered one linked to it; returns the numbers of the points that stay. The keys
@@ -164,9 +210,10 @@ tlargevector<int32_t> SortedUniqueOwn(tpointregistry& registry) {
     // Each bucket's place now ends where the next one begins.
     tsortkey* const first = keys.data();
     tsortkey* begin = first;
+    tbucketsorter sorter;
     for (size_t b = 0; b < buckets.Count(); ++b) {
         tsortkey* const end = first + next[b];
-        SortBucket(begin, end);
+        sorter.Sort(begin, end);
         for (const tsortkey* k = begin; k < end;) {
             unique.push_back(k->n);
             const uint64_t at = Position(*k);

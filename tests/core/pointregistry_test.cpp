@@ -451,7 +451,7 @@ int32_t CheckedHalves(const tpointindex& index, int32_t n) {
 
 // A rebuild links every point to the lowest-numbered point of its position and makes the
 // perfectly balanced tree, whether the points are spread, crowd one x (one sort bucket of
-// many) or all stand at one spot.
+// many), crowd a narrow strip of x or all stand at one spot.
 TEST(PointRegistry, RebuildMergesIntoTheFirstPointAndBalancesExactly) {
     std::mt19937 rng(5);
     const struct {
@@ -477,6 +477,23 @@ TEST(PointRegistry, RebuildMergesIntoTheFirstPointAndBalancesExactly) {
          [](int i) {
              return i % 2 ? tsinglepoint{-0.0f, 1} : tsinglepoint{0.0f, 1};
          }},
+        // A boundary along y: thousands of vertices in a strip of x a few centimetres wide,
+        // a third of them repeating, with the coordinates that sort at the ends of the order.
+        {"a crowded strip", 9000,
+         [&](int i) {
+             const float inf = std::numeric_limits<float>::infinity();
+             switch (i % 9) {
+             case 0:
+                 return tsinglepoint{std::numeric_limits<float>::quiet_NaN(), float(i % 5)};
+             case 1:
+                 return tsinglepoint{i % 2 ? inf : -inf, float(i % 7)};
+             case 2:
+                 return tsinglepoint{1000.0f + float(i % 3) / 100, i % 2 ? 0.0f : -0.0f};
+             default:
+                 return i % 3 == 0 ? tsinglepoint{1000.0f + float(i % 17) / 100, float(i % 211)}
+                                   : tsinglepoint{1000.0f + float(rng() % 5) / 100, float(rng() % 100000) / 8};
+             }
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -489,8 +506,10 @@ TEST(PointRegistry, RebuildMergesIntoTheFirstPointAndBalancesExactly) {
         }
         r.Index().Rebuild(r);
         for (int i = 0; i < c.count; ++i) {
+            // Equal as the index compares: -0 is 0, and no number equals no number.
+            const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
             int first = 0;
-            while (points[first].x != points[i].x || points[first].y != points[i].y)
+            while (!same(points[first].x, points[i].x) || !same(points[first].y, points[i].y))
                 ++first;
             ASSERT_EQ(r.Rec(i).link, first == i ? -1 : first) << i;
         }
