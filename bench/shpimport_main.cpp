@@ -159,9 +159,15 @@ int Report(const Result<tshpimportresult>& r, const tafile& doc) {
         std::fprintf(stderr, "bench_shpimport: %s\n", Win1251ToUtf8(r.status().message()).c_str());
         return 1;
     }
+    // Page by page: finding each record by its number would cost more than a twentieth of
+    // the import it reports on.
     int32_t own = 0;
-    for (int32_t n = 0; n < doc.Points->Count(); ++n)
-        own += doc.Points->Rec(n).link < 0;
+    const tpointregistry& points = *doc.Points;
+    for (int32_t first = 0; first < points.Count(); first += points.RecordsPerPage()) {
+        const tpointrec* rec = &points.Rec(first);
+        for (int32_t n = first, end = std::min(points.Count(), first + points.RecordsPerPage()); n < end; ++n, ++rec)
+            own += rec->link < 0;
+    }
     std::printf("%d records, %d lines, %d vertices, %d of their own\n", r.value().Records, r.value().Lines,
                 doc.Points->Count(), own);
     return 0;

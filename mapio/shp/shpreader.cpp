@@ -298,6 +298,11 @@ Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, in
     if (options.Geographic)
         if (Status convertible = CheckShpConversion(doc, header.Box); !convertible.ok()) return convertible;
     tshpimportresult result;
+    // The map's bounds as RecalcBounds finds them once the import ends: what the map held,
+    // widened over every vertex of a line as it is appended. The merges that follow keep
+    // every position, so nothing is read back through the links.
+    doc.RecalcBounds();
+    tsinglerect bounds = doc.Bounds;
     // Every vertex is appended as a point of its own and the index takes them in once the
     // walk ends, however it ends: the records before a failure stay imported.
     tpointbatch vertices(*doc.Points);
@@ -333,7 +338,12 @@ Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, in
                 line->First = doc.Points->Count();
                 for (size_t i = 0; i < part.size(); ++i) {
                     const tdpoint p = converted[next++];
-                    vertices.Add(static_cast<float>(p.X), static_cast<float>(p.Y));
+                    const float x = static_cast<float>(p.X), y = static_cast<float>(p.Y);
+                    vertices.Add(x, y);
+                    bounds.Left = std::min(bounds.Left, x);
+                    bounds.Top = std::min(bounds.Top, y);
+                    bounds.Right = std::max(bounds.Right, x);
+                    bounds.Bottom = std::max(bounds.Bottom, y);
                 }
                 line->Last = doc.Points->Count() - 1;
                 line->CalcBounds();
@@ -348,7 +358,7 @@ Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, in
     };
     Result<tshpstop> read = walk(add);
     vertices.End();
-    doc.RecalcBounds();
+    doc.Bounds = bounds;
     doc.Saved = 0;
     if (!read.ok()) return read.status();
     if (unconverted) return ShpPointNotConverted(doc, unconverted->X, unconverted->Y);

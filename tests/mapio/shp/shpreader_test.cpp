@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace qm::test {
@@ -168,6 +169,13 @@ TEST_F(ShpReaderTest, CoincidentVerticesAreSharedAsAddedOneByOne) {
                 doc.Points->AddPoint(float(1000 + i % 60), float(1000 + i / 60));
             if (already) doc.Points->AddPoint(110, 110); // (10 10) of the file
             const int32_t before = doc.Points->Count();
+            if (already) { // a line of the map beyond the file's box, to the right and above
+                auto line = std::make_unique<tline>(doc.Points.get(), uint8_t(3));
+                line->First = 0;
+                line->Last = 59;
+                line->CalcBounds();
+                ASSERT_TRUE(doc.InsertLine(line.release(), 3));
+            }
             tshpimport options;
             options.ShpSystem = 9;
             options.LineType = 5;
@@ -181,7 +189,7 @@ TEST_F(ShpReaderTest, CoincidentVerticesAreSharedAsAddedOneByOne) {
             for (const tline* line = doc.LineChains[f.lineType].Head; line; line = line->Next)
                 lines.insert(lines.begin(), line);
             ASSERT_EQ(lines.size(), f.parts.size());
-            EXPECT_EQ(doc.LineCount(), int32_t(f.parts.size()));
+            EXPECT_EQ(doc.LineCount(), int32_t(f.parts.size()) + (already ? 1 : 0));
             std::map<std::pair<float, float>, int32_t> first; // position -> its first point
             for (int32_t n = 0; n < before; ++n)
                 first.emplace(std::pair(doc.Points->Rec(n).x, doc.Points->Rec(n).y), doc.Points->OwnPoint(n));
@@ -214,7 +222,7 @@ TEST_F(ShpReaderTest, CoincidentVerticesAreSharedAsAddedOneByOne) {
                     sharing += doc.Points->Rec(n).link == before - 1;
                 EXPECT_EQ(sharing, 2);
             }
-            // The bounds are those of the lines.
+            // The bounds are those of the map's lines, the new and those it held.
             tsinglerect box{1e30f, 1e30f, -1e30f, -1e30f};
             for (const tpart& part : f.parts)
                 for (const tsinglepoint& p : part) {
@@ -223,6 +231,10 @@ TEST_F(ShpReaderTest, CoincidentVerticesAreSharedAsAddedOneByOne) {
                     box.Right = std::max(box.Right, p.x + 100);
                     box.Bottom = std::max(box.Bottom, p.y + 100);
                 }
+            if (already) { // and the map's line
+                box.Right = 1059;
+                box.Bottom = 1000;
+            }
             EXPECT_EQ(doc.Bounds.Left, box.Left);
             EXPECT_EQ(doc.Bounds.Top, box.Top);
             EXPECT_EQ(doc.Bounds.Right, box.Right);
