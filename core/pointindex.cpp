@@ -155,9 +155,21 @@ private:
     template <class Coordinate>
     void Spread(tsortkey* begin, tsortkey* end, uint32_t lo, uint32_t hi, Coordinate coordinate) {
         const size_t n = size_t(end - begin);
-        const uint64_t shares = std::min<size_t>(n / 4, 4096);
-        const uint64_t span = uint64_t(hi - lo) + 1;
-        const auto share = [&](const tsortkey& k) { return size_t(uint64_t(coordinate(k) - lo) * shares / span); };
+        const size_t shares = std::min<size_t>(n / 4, 4096);
+        // A multiplication rather than a division per key; each step is monotonic, so the
+        // order holds.
+        const double scale = double(shares) / (double(hi - lo) + 1);
+        const auto share = [&](const tsortkey& k) {
+            return std::min(size_t(double(coordinate(k) - lo) * scale), shares - 1);
+        };
+        // The largest key must leave the smallest's share, or the spread would never end.
+        if (share(tsortkey(hi, hi, 0)) == 0) {
+            std::sort(begin, end, [](const tsortkey& a, const tsortkey& b) {
+                const uint64_t pa = Position(a), pb = Position(b);
+                return pa != pb ? pa < pb : a.n < b.n;
+            });
+            return;
+        }
         std::vector<uint32_t> next(shares + 1, 0);
         for (const tsortkey* k = begin; k < end; ++k)
             ++next[share(*k) + 1];
