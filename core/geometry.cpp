@@ -51,13 +51,6 @@ void tsinglerect::CheckEmpty() {
     if (Empty()) *this = EmptyRect();
 }
 
-void tsinglerect::IncludePoint(float x, float y) {
-    Left = std::min(Left, x);
-    Right = std::max(Right, x);
-    Top = std::min(Top, y);
-    Bottom = std::max(Bottom, y);
-}
-
 void tsinglerect::Union(const tsinglerect& other) {
     if (Empty()) {
         *this = other;

@@ -4,6 +4,8 @@
 // are closed (the boundary belongs to the rectangle) and exact.
 #pragma once
 
+#include <algorithm>
+
 namespace qm {
 
 struct tsinglepoint {
@@ -33,7 +35,14 @@ struct tsinglerect {
     void Grow(float dx, float dy);
     void Intersect(const tsinglerect& other);
     void CheckEmpty();
-    void IncludePoint(float x, float y);
+    // Widens the rect over (x, y); a side that is not a number is left as it is. Inline:
+    // readers widen over millions of vertices.
+    void IncludePoint(float x, float y) {
+        Left = std::min(Left, x);
+        Right = std::max(Right, x);
+        Top = std::min(Top, y);
+        Bottom = std::max(Bottom, y);
+    }
     // other must not be empty (callers never pass one).
     void Union(const tsinglerect& other);
     bool Contains(float x, float y) const;

@@ -27,7 +27,7 @@ public:
     // Appends {x, y, -1, 0}; returns its number.
     int32_t Add(float x, float y) {
         const tpointrec rec{x, y, -1, 0};
-        return points_.Append(&rec);
+        return points_.AppendRecord(rec);
     }
     // Indexes the points added so far; the batch may go on after it.
     void End();

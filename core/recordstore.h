@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace qm {
@@ -64,6 +66,16 @@ public:
     void Put(int32_t n, const void* buffer);
     // Stores buffer as record Count() and returns its number.
     int32_t Append(const void* buffer);
+    // Append for a record type of RecordSize() bytes with the copy inlined, for readers that
+    // append millions of records one by one: a record that fits the last page goes straight
+    // after the one before it.
+    template <class T> int32_t AppendRecord(const T& rec) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const int64_t end = int64_t(pages_.size()) * perPage_;
+        if (count_ >= end || sizeof(T) != size_t(recordSize_)) return Append(&rec);
+        std::memcpy(pages_.back() + size_t(count_ - (end - perPage_)) * sizeof(T), &rec, sizeof(T));
+        return count_++;
+    }
     // Appends count copies of buffer, a page at a time.
     void AppendCopies(int32_t count, const void* buffer);
     // Gives the system back the room the store has taken for pages to come, once it has

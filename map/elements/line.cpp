@@ -123,12 +123,7 @@ void tline::CalcBounds() {
     }
     const tsinglepoint p = Vertex(First);
     Bounds = {p.x, p.y, p.x, p.y};
-    Registry->ForEachPosition(First + 1, Last, [this](tsinglepoint q) {
-        Bounds.Left = std::min(Bounds.Left, q.x);
-        Bounds.Right = std::max(Bounds.Right, q.x);
-        Bounds.Top = std::min(Bounds.Top, q.y);
-        Bounds.Bottom = std::max(Bounds.Bottom, q.y);
-    });
+    Registry->ForEachPosition(First + 1, Last, [this](tsinglepoint q) { Bounds.IncludePoint(q.x, q.y); });
 }
 
 void tline::GetName(std::string& text) const {

@@ -336,17 +336,21 @@ Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, in
                 if (part.empty()) continue;
                 auto line = std::make_unique<tline>(doc.Points.get(), type);
                 line->First = doc.Points->Count();
+                // The line's bounds as CalcBounds makes them, from the vertices at hand.
+                const float x0 = static_cast<float>(converted[next].X), y0 = static_cast<float>(converted[next].Y);
+                tsinglerect box{x0, y0, x0, y0};
                 for (size_t i = 0; i < part.size(); ++i) {
                     const tdpoint p = converted[next++];
                     const float x = static_cast<float>(p.X), y = static_cast<float>(p.Y);
                     vertices.Add(x, y);
-                    bounds.Left = std::min(bounds.Left, x);
-                    bounds.Top = std::min(bounds.Top, y);
-                    bounds.Right = std::max(bounds.Right, x);
-                    bounds.Bottom = std::max(bounds.Bottom, y);
+                    box.IncludePoint(x, y);
+                    bounds.IncludePoint(x, y);
                 }
                 line->Last = doc.Points->Count() - 1;
-                line->CalcBounds();
+                if (line->Last > line->First)
+                    line->Bounds = box;
+                else
+                    line->CalcBounds(); // a line of one vertex gets a second point of its own
                 if (doc.InsertLine(line.get(), type)) {
                     line.release();
                     ++result.Lines;

@@ -23,6 +23,11 @@ int32_t AppendValue(trecordstore& s, int32_t v) {
     return s.Append(&r);
 }
 
+// The same through the inlined append readers use.
+int32_t AppendValueInline(trecordstore& s, int32_t v) {
+    return s.AppendRecord(Rec16{v, v, v, v});
+}
+
 int32_t ValueAt(const trecordstore& s, int32_t n) {
     Rec16 r{};
     s.Get(n, &r);
@@ -180,7 +185,7 @@ TEST(RecordStore, LargeStoresKeepEveryRecordThroughTakingReleasingAndGrowing) {
             EXPECT_EQ(taker.TakeRecords(giver), already);
             // More than a block's worth again, and a fill of copies across pages and blocks.
             for (int32_t i = 0; i < PerPage * 70; ++i)
-                AppendValue(taker, 5000000 + i);
+                ASSERT_EQ(AppendValueInline(taker, 5000000 + i), already + given + i);
             const Rec16 filler{-7, -7, -7, -7};
             taker.AppendCopies(PerPage * 40 + 5, &filler);
             if (release) taker.ReleaseUnused();
@@ -206,7 +211,7 @@ TEST(RecordStore, LargeStoresKeepEveryRecordThroughTakingReleasingAndGrowing) {
             EXPECT_EQ(ValueAt(taker, n), 42);
             // The emptied giver grows again on its own.
             for (int32_t i = 0; i < PerPage * 80; ++i)
-                ASSERT_EQ(AppendValue(giver, i), i);
+                ASSERT_EQ(i % 2 ? AppendValue(giver, i) : AppendValueInline(giver, i), i);
             EXPECT_EQ(ValueAt(giver, PerPage * 80 - 1), PerPage * 80 - 1);
             EXPECT_TRUE(pagesDoNotOverlap(giver));
         }

@@ -199,6 +199,10 @@ TEST_F(ShpReaderTest, CoincidentVerticesAreSharedAsAddedOneByOne) {
                 const tpart& part = f.parts[i];
                 ASSERT_EQ(lines[i]->First, next);
                 ASSERT_EQ(lines[i]->PointCount(), int32_t(part.size()));
+                tsinglerect lineBox{part[0].x + 100, part[0].y + 100, part[0].x + 100, part[0].y + 100};
+                for (const tsinglepoint& p : part)
+                    lineBox.IncludePoint(p.x + 100, p.y + 100);
+                EXPECT_TRUE(lines[i]->Bounds.Equals(lineBox));
                 for (const tsinglepoint& p : part) {
                     const tpointrec& rec = doc.Points->Rec(next);
                     EXPECT_EQ(rec.x, p.x + 100);
