@@ -210,7 +210,7 @@ int SaveImported(const std::string& shp, const std::string& map) {
     tafile doc(nullptr);
     const Result<tshpimportresult> r = Import(doc, shp, files);
     if (const int failed = Report(r, doc)) return failed;
-    doc.RecalcBounds();
+    // The window zooms to the bounds the import leaves, as the import command does.
     doc.LastBox = doc.Bounds;
     const Result<tmapfilereport> saved = SaveToFile(doc, map);
     if (!saved.ok()) {

@@ -139,45 +139,54 @@ void twriter::Fixed(double value, int decimals, int width) {
     out_.append(begin, end);
 }
 
-void twriter::Hundredths(float value) {
-    // A float times 100 is exact in a double (24 bits of mantissa times 7), and so is its
-    // fraction: the whole number of hundredths rounds exactly as std::to_chars rounds. A tie
-    // (a fraction of exactly one half), a value too large for the integer and one that is no
-    // number take the general path.
+// Fixed(value, 2)'s bytes for a coordinate written at `at`; returns their end, or nullptr for
+// a value only the general path writes. A float times 100 is exact in a double (24 bits of
+// mantissa times 7), and so is its fraction: the whole number of hundredths rounds exactly as
+// std::to_chars rounds. A tie (a fraction of exactly one half), a value too large for the
+// integer and one that is no number take the general path.
+char* HundredthsText(char* at, float value) {
     const double scaled = double(value) * 100.0;
-    if (!(std::fabs(scaled) < 1e15)) return Fixed(value, 2);
+    if (!(std::fabs(scaled) < 1e15)) return nullptr;
     const double whole = std::trunc(scaled);
     const double fraction = scaled - whole;
-    if (std::fabs(fraction) == 0.5) return Fixed(value, 2);
-    int64_t hundredths = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : fraction < -0.5 ? -1 : 0);
-    // Written from the end: two decimals, the point, the whole part, the sign (none when
-    // every digit is 0, as Fixed writes it).
-    // Two digits at a time: a map writes millions of coordinates.
+    if (std::fabs(fraction) == 0.5) return nullptr;
+    const int64_t hundredths = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : fraction < -0.5 ? -1 : 0);
+    // The sign (none when every digit is 0, as Fixed writes it), the whole part, the point,
+    // two decimals; the digits written from the end two at a time, as a map writes millions.
     static constexpr char Digits[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                      "8081828384858687888990919293949596979899";
-    char buffer[24];
-    char* end = buffer + sizeof buffer;
-    char* begin = end;
     const bool negative = hundredths < 0;
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
-    begin -= 2;
-    std::memcpy(begin, Digits + 2 * (magnitude % 100), 2);
+    int wholeDigits = 1;
+    for (uint64_t w = magnitude / 100; w >= 10; w /= 10)
+        ++wholeDigits;
+    if (negative) *at++ = '-';
+    char* const end = at + wholeDigits + 3;
+    char* p = end - 2;
+    std::memcpy(p, Digits + 2 * (magnitude % 100), 2);
     magnitude /= 100;
-    *--begin = '.';
+    *--p = '.';
     while (magnitude >= 100) {
-        begin -= 2;
-        std::memcpy(begin, Digits + 2 * (magnitude % 100), 2);
+        p -= 2;
+        std::memcpy(p, Digits + 2 * (magnitude % 100), 2);
         magnitude /= 100;
     }
     if (magnitude >= 10) {
-        begin -= 2;
-        std::memcpy(begin, Digits + 2 * magnitude, 2);
+        p -= 2;
+        std::memcpy(p, Digits + 2 * magnitude, 2);
     } else {
-        *--begin = char('0' + magnitude);
+        *--p = char('0' + magnitude);
     }
-    if (negative) *--begin = '-';
-    out_.append(begin, end);
+    return end;
+}
+
+void twriter::Hundredths(float value) {
+    char buffer[24];
+    if (const char* end = HundredthsText(buffer, value))
+        out_.append(buffer, size_t(end - buffer));
+    else
+        Fixed(value, 2);
 }
 
 void twriter::Pair(float x, float y, std::string_view after) {
@@ -186,6 +195,17 @@ void twriter::Pair(float x, float y, std::string_view after) {
         Warn(W1251("Точка (-1, -1) е записана като (-1.01, -1)"));
         x = -1.01f;
     }
+    // Both numbers and separators made at once and appended as one.
+    char buffer[64];
+    if (after.size() <= 8)
+        if (char* end = HundredthsText(buffer, x)) {
+            end = std::copy(after.begin(), after.end(), end);
+            if ((end = HundredthsText(end, y))) {
+                end = std::copy(after.begin(), after.end(), end);
+                out_.append(buffer, size_t(end - buffer));
+                return;
+            }
+        }
     Hundredths(x);
     Put(after);
     Hundredths(y);
@@ -345,11 +365,10 @@ void twriter::LineRecord(tline& line, int32_t number) {
     }
     Eol();
     int32_t count = 0;
-    for (int32_t n = line.First; n <= line.Last; ++n) {
-        const tsinglepoint p = line.Vertex(n);
+    line.Registry->ForEachPosition(line.First, line.Last, [&](tsinglepoint p) {
         Pair(p.x, p.y, " ");
         if (++count % 5 == 0) Eol();
-    }
+    });
     Line("-1 -1");
 }
 
