@@ -33,6 +33,8 @@
 #include "mapio/forestmap/mapformat.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -158,9 +160,20 @@ char* HundredthsText(char* at, float value) {
                                      "8081828384858687888990919293949596979899";
     const bool negative = hundredths < 0;
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
-    int wholeDigits = 1;
-    for (uint64_t w = magnitude / 100; w >= 10; w /= 10)
-        ++wholeDigits;
+    // The whole part's digits from its bit width (log10 2 ~ 1233 / 4096), not a chain of
+    // divisions: below 10^13, so t <= 15.
+    static constexpr auto Powers = [] {
+        std::array<uint64_t, 16> powers{};
+        uint64_t power = 1;
+        for (uint64_t& p : powers) {
+            p = power;
+            power *= 10;
+        }
+        return powers;
+    }();
+    const uint64_t wholePart = magnitude / 100;
+    const int t = static_cast<int>((std::bit_width(wholePart | 1) * 1233) >> 12);
+    const int wholeDigits = t + 1 - (t > 0 && wholePart < Powers[size_t(t)] ? 1 : 0);
     if (negative) *at++ = '-';
     char* const end = at + wholeDigits + 3;
     char* p = end - 2;
