@@ -191,29 +191,48 @@ private:
     std::vector<tsortkey> scratch_;
 };
 
+// The range of x the buckets share out and about how many own points there are: from every
+// record of a small registry, from every 64th of a large one, which saves a whole pass over
+// its records. Points beyond a sampled range go to the first or last bucket, which the bucket
+// sort spreads again: the range only decides how well the keys spread, never their order.
+struct tsample {
+    float low = std::numeric_limits<float>::infinity();
+    float high = -std::numeric_limits<float>::infinity();
+    size_t own = 0;
+};
+
+tsample SampleOwn(const tpointregistry& registry) {
+    const int32_t count = registry.Count();
+    const int32_t step = count >= (1 << 16) ? 64 : 1;
+    tsample sample;
+    for (int32_t n = 0; n < count; n += step) {
+        const tpointrec& rec = registry.Rec(n);
+        if (rec.link >= 0) continue;
+        if (std::isfinite(rec.x)) {
+            sample.low = std::min(sample.low, rec.x);
+            sample.high = std::max(sample.high, rec.x);
+        }
+        sample.own += size_t(step);
+    }
+    return sample;
+}
+
 // The own points sorted by position, then number, with every own point that shares a position
 // with a lower-numbered one linked to it; returns the numbers of the points that stay. The keys
 // are spread into buckets by x, written straight from the registry into their bucket's place
 // (the points of a line lie near each other, so the writes stay in a few buckets at a time).
 // Equal positions share a bucket, so each bucket, small enough to stay in the cache, is sorted
-// and its equal neighbours linked on its own. The registry is read three times in order, which
-// costs less than one pass of random moves over the keys.
+// and its equal neighbours linked on its own. The registry is read twice in order (the sizes
+// of the buckets, then the keys), which costs less than one pass of random moves over the keys.
 tlargevector<int32_t> SortedUniqueOwn(tpointregistry& registry) {
-    size_t own = 0;
-    float low = std::numeric_limits<float>::infinity(), high = -low;
-    ForEachOwn(registry, [&](const tpointrec& rec, int32_t) {
-        if (std::isfinite(rec.x)) {
-            low = std::min(low, rec.x);
-            high = std::max(high, rec.x);
-        }
-        ++own;
-    });
-    tlargevector<tsortkey> keys(own);
-    const txbuckets buckets(low, high, own);
+    const tsample sample = SampleOwn(registry);
+    const txbuckets buckets(sample.low, sample.high, sample.own);
     std::vector<uint32_t> next(buckets.Count() + 1, 0);
     ForEachOwn(registry, [&](const tpointrec& rec, int32_t) { ++next[buckets.Of(rec.x) + 1]; });
     for (size_t b = 1; b <= buckets.Count(); ++b)
         next[b] += next[b - 1];
+    const size_t own = next[buckets.Count()];
+    tlargevector<tsortkey> keys(own);
     ForEachOwn(registry, [&](const tpointrec& rec, int32_t n) {
         keys[next[buckets.Of(rec.x)]++] = tsortkey(OrderedBits(rec.x), OrderedBits(rec.y), n);
     });

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -477,6 +479,14 @@ TEST(PointRegistry, RebuildMergesIntoTheFirstPointAndBalancesExactly) {
          [](int i) {
              return i % 2 ? tsinglepoint{-0.0f, 1} : tsinglepoint{0.0f, 1};
          }},
+        // More points than a registry whose range the rebuild takes from a sample: the
+        // farthest points stand where no sample falls.
+        {"beyond the sampled range", 70000,
+         [&](int i) {
+             if (i % 64 == 5) return tsinglepoint{float(i % 2 ? 1 : -1) * (1e6f + float(i)), float(i % 3)};
+             if (i % 10 == 9) return tsinglepoint{float(i % 101), float(i % 103)};
+             return tsinglepoint{float(rng() % 40000) / 4, float(rng() % 40000) / 4};
+         }},
         // A boundary along y: thousands of vertices in a strip of x a few centimetres wide,
         // a third of them repeating, with the coordinates that sort at the ends of the order.
         {"a crowded strip", 9000,
@@ -505,13 +515,15 @@ TEST(PointRegistry, RebuildMergesIntoTheFirstPointAndBalancesExactly) {
             r.Append(&rec);
         }
         r.Index().Rebuild(r);
+        // Equal as the index compares: -0 is 0, and no number equals no number.
+        const auto canonical = [](float v) {
+            return std::isnan(v) ? std::numeric_limits<float>::quiet_NaN() : v + 0.0f;
+        };
+        const auto bits = [&](float v) { return std::bit_cast<uint32_t>(canonical(v)); };
+        std::map<std::pair<uint32_t, uint32_t>, int> first;
         for (int i = 0; i < c.count; ++i) {
-            // Equal as the index compares: -0 is 0, and no number equals no number.
-            const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-            int first = 0;
-            while (!same(points[first].x, points[i].x) || !same(points[first].y, points[i].y))
-                ++first;
-            ASSERT_EQ(r.Rec(i).link, first == i ? -1 : first) << i;
+            const int at = first.emplace(std::pair(bits(points[i].x), bits(points[i].y)), i).first->second;
+            ASSERT_EQ(r.Rec(i).link, at == i ? -1 : at) << i;
         }
         ExpectIndexSound(r);
         CheckedHalves(r.Index(), r.Index().Root());
