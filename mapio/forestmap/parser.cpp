@@ -75,17 +75,17 @@ bool IsDataRelativePath(std::string_view path) {
 } // namespace
 
 int64_t CountLines(std::string_view bytes) {
-    int64_t n = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') {
-            ++n;
-        } else if (bytes[i] == '\r') {
-            ++n;
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        }
-    }
-    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') ++n;
-    return n;
+    // Every LF ends a line, and so does every CR no LF follows (CR LF is one end). Counted
+    // without a branch, so that the loop takes many bytes a step: a map runs to millions of
+    // lines.
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    if (size == 0) return 0;
+    uint64_t n = 0;
+    for (size_t i = 0; i + 1 < size; ++i)
+        n += unsigned(b[i] == '\n') | (unsigned(b[i] == '\r') & unsigned(b[i + 1] != '\n'));
+    // The last byte ends a line whatever it is: as a line end, or as the end of the text.
+    return int64_t(n + 1);
 }
 
 int64_t GaugeStep(int64_t lines) {

@@ -16,6 +16,7 @@
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/forestmap/maptext.h"
+#include "mapio/forestmap/parser.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -859,3 +860,28 @@ TEST_F(ForestMapTest, NumbersReadAsTheFullParseReadsThem) {
 
 } // namespace
 } // namespace qm
+
+// The progress gauge's line count: LF, CR and CR LF each end one line, and text after the last
+// end is a line too; random texts of those bytes counted as a reader walking them counts.
+TEST(ForestMapLines, CountedAsAReaderWalksThem) {
+    const auto walked = [](std::string_view bytes) {
+        int64_t n = 0;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n') {
+                ++n;
+            } else if (bytes[i] == '\r') {
+                ++n;
+                if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            }
+        return n + (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' ? 1 : 0);
+    };
+    for (const std::string_view text : {"", "a", "\n", "\r", "\r\n", "\n\r", "\r\r\n", "a\r\nb", "a\nb\n", "a\rb\r"})
+        EXPECT_EQ(qm::forestmap::CountLines(text), walked(text)) << testing::PrintToString(std::string(text));
+    std::mt19937 rng(3);
+    for (int round = 0; round < 200; ++round) {
+        std::string text(rng() % 300, 'x');
+        for (char& c : text)
+            c = "\r\nx"[rng() % 3];
+        EXPECT_EQ(qm::forestmap::CountLines(text), walked(text)) << testing::PrintToString(text);
+    }
+}
