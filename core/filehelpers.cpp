@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/systemerror.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -181,14 +182,22 @@ std::optional<std::string> FindFileNoCase(const std::string& path) {
     if (last.empty()) return std::nullopt;
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    // The folder's names read as they are: a program folder of a hundred tables is searched
+    // hundreds of times as its tables open.
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::nullopt;
+    const bool wild = HasWildcards(last);
     std::optional<std::string> best;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        // Folding keeps the length in bytes of a name in UTF-8: without wildcards only a name
+        // as long as the one sought can match.
+        if (!wild && name.size() != last.size()) continue;
         // The smallest matching name, so that the answer does not depend on folder order.
-        if (NameMatches(last, name) && (!best || name < *best)) best = name;
+        if (NameMatches(last, name) && (!best || name < *best)) best = std::string(name);
     }
+    ::closedir(dir);
     if (!best) return std::nullopt;
     return folder + *best;
 }

@@ -64,16 +64,30 @@ TEST(FileNames, SplitFileName) {
 
 TEST_F(FileHelpersTest, FindsFilesAndFoldersWithoutRegardToCase) {
     Make("ABPO.DBF");
+    Make("ABPO2.DBF");
     Make("Гора.A");
+    Make("Ёла.Б");
     fs::create_directories(dir / "Sub");
     struct Case {
         std::string name;
         std::string found; // "" when nothing is found
     };
     const Case cases[] = {
-        {"ABPO.DBF", "ABPO.DBF"}, {"abpo.dbf", "ABPO.DBF"}, {"гора.a", "Гора.A"},   {"ГОРА.A", "Гора.A"},
-        {"sub", "Sub"},           {"*.dbf", "ABPO.DBF"},    {"abpo.*", "ABPO.DBF"}, {"?bpo.d?f", "ABPO.DBF"},
-        {"*.*", "ABPO.DBF"},      {"missing.dbf", ""},      {"abpo", ""},           {"*.shp", ""},
+        {"ABPO.DBF", "ABPO.DBF"},
+        {"abpo.dbf", "ABPO.DBF"},
+        {"гора.a", "Гора.A"},
+        {"ГОРА.A", "Гора.A"},
+        {"sub", "Sub"},
+        {"*.dbf", "ABPO.DBF"},
+        {"abpo.*", "ABPO.DBF"},
+        {"?bpo.d?f", "ABPO.DBF"},
+        {"*.*", "ABPO.DBF"},
+        {"missing.dbf", ""},
+        {"abpo", ""},
+        {"*.shp", ""},
+        {"abpo2.dbf", "ABPO2.DBF"},
+        {"ёЛА.б", "Ёла.Б"},
+        {"ела.б", ""},
     };
     for (const Case& c : cases) {
         const auto found = FindFileNoCase(folder + c.name);
