@@ -22,6 +22,11 @@ Tformprogressbar::Tformprogressbar(QWidget* parent) : QDialog(parent) {
     Gauge->setValue(0);
     Gauge->setMinimumWidth(320);
     layout->addWidget(Gauge);
+    paintLater_.setSingleShot(true);
+    connect(&paintLater_, &QTimer::timeout, this, [this] {
+        Gauge->setUpdatesEnabled(true); // paints the value held back
+        painted_.start();
+    });
 }
 
 void Tformprogressbar::SetCaption(std::string_view text) {
@@ -37,7 +42,20 @@ void Tformprogressbar::ShowRange(int32_t maximum) {
 }
 
 void Tformprogressbar::ShowPosition(int32_t value) {
-    Gauge->setValue(std::clamp(value, Gauge->minimum(), Gauge->maximum()));
+    const int32_t shown = std::clamp(value, Gauge->minimum(), Gauge->maximum());
+    // The gauge takes every value at once but paints it at most every PaintEvery ms: a
+    // quick reading reports a hundred steps in half a second, and each paint waits on the
+    // display. A value held back is painted when the time is up.
+    if (!painted_.isValid() || painted_.elapsed() >= PaintEvery) {
+        paintLater_.stop();
+        Gauge->setUpdatesEnabled(true);
+        Gauge->setValue(shown);
+        painted_.start();
+        return;
+    }
+    Gauge->setUpdatesEnabled(false);
+    Gauge->setValue(shown);
+    if (!paintLater_.isActive()) paintLater_.start(int(std::max<qint64>(1, PaintEvery - painted_.elapsed())));
 }
 
 void Tformprogressbar::ProcessEvents() {

@@ -8,6 +8,8 @@
 #include "core/feedback.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -32,6 +34,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    static constexpr qint64 PaintEvery = 40;
+    QElapsedTimer painted_; // since the gauge last painted a value
+    QTimer paintLater_;     // paints a value held back
 };
 
 // The same window with two lines of text above the gauge, both empty at first.

@@ -57,6 +57,38 @@ TEST(ProgressForm, ShowsCaptionAndGaugeAndStopsWhenClosed) {
     EXPECT_EQ(CountRows(form, 100), 0);
 }
 
+// Counts the paints a widget gets.
+class tpaintcounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A quick operation's hundred steps: the gauge holds each value at once, paints a few of
+// them, and paints the last one held back once the time is up.
+TEST(ProgressForm, PaintsQuickStepsAFewTimesAndTheLastOneLater) {
+    Tformprogressbar form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    tpaintcounter counter;
+    form.Gauge->installEventFilter(&counter);
+    form.Reset(100);
+    for (int32_t i = 1; i <= 100; ++i) {
+        form.SetPos(i);
+        ASSERT_EQ(form.Gauge->value(), i);
+    }
+    EXPECT_LT(counter.paints, 50);
+    QTest::qWait(120);
+    EXPECT_TRUE(form.Gauge->updatesEnabled());
+    const int before = counter.paints;
+    QTest::qWait(60);
+    EXPECT_EQ(counter.paints, before); // nothing more to paint
+    form.Gauge->removeEventFilter(&counter);
+}
+
 TEST(BusyForm, AnimatesWhileEventsAreProcessedAndEndsBeforeTheWindow) {
     auto* relax = new Tfrelax;
     EXPECT_EQ(relax->windowTitle(), QString::fromUtf8("Подготовка на данните за кадастрален регистър"));
