@@ -159,6 +159,11 @@ public:
     // in plain copy, without antialiasing or blending), so that drawing code may leave out a
     // repeat; false unless the surface knows.
     virtual bool RepeatedStrokesIdle() const { return false; }
+    // The device points (both corners included) inside which a stroke of the current pen
+    // sets just the pixels of one-pixel line stepping between its ends: a stroke between two
+    // neighbouring points sets those two and no other. Left > Right where the surface does
+    // not know.
+    virtual tdevicerect ThinStrokeArea() const { return {0, 0, -1, -1}; }
 
     // Texts in desktop fonts and pictures. A surface that has neither (the default) ignores
     // them and measures every text as 0 by 0.

@@ -247,6 +247,18 @@ struct tstrokerun {
 
     explicit tstrokerun(bool skip) : skipRepeats(skip) {}
 
+    // The device's ThinStrokeArea, asked once a line when a glyph first needs it: the pen
+    // does not change within a line.
+    const tdevicerect& ThinArea(const trealcanvas& canvas) {
+        if (!thinKnown) {
+            thin = canvas.Device->ThinStrokeArea();
+            thinKnown = true;
+        }
+        return thin;
+    }
+    bool thinKnown = false;
+    tdevicerect thin{0, 0, -1, -1};
+
     static uint64_t Key(tdevicepoint p) { return uint64_t(uint32_t(p.x)) << 32 | uint32_t(p.y); }
     static size_t Slot(uint64_t a, uint64_t b) {
         const uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
@@ -291,6 +303,41 @@ struct tstrokerun {
     }
 };
 
+// A glyph placed at (c, f) whose box, low to high, lies within a block of 2 x 2 device points
+// where the device sets strokes by one-pixel line stepping: any two points of the block are
+// neighbours, and a stroke between neighbours sets just its two ends, so the glyph sets the
+// ends of its strokes, each given as a stroke of no length, and the pen ends where its last
+// stroke ends. A map's labels drawn whole are mostly such glyphs (a dozen points each). False,
+// having drawn nothing, for any other glyph.
+bool DrawGlyphInBlock(trealcanvas& canvas, const tglyphpath& g, float c, float f, tdevicepoint low, tdevicepoint high,
+                      tstrokerun& run) {
+    const int32_t left = std::min(low.x, high.x), top = std::min(low.y, high.y);
+    const int32_t right = std::max(low.x, high.x), bottom = std::max(low.y, high.y);
+    if (right - left > 1 || bottom - top > 1) return false;
+    const tdevicerect& thin = run.ThinArea(canvas);
+    if (left < thin.Left || right > thin.Right || top < thin.Top || bottom > thin.Bottom) return false;
+    // The box holds every point, and the origin when the first point draws from it.
+    const bool oneColumn = low.x == high.x, oneRow = low.y == high.y;
+    const auto bit = [&](tdevicepoint p) { return 1u << ((p.y - top) * 2 + (p.x - left)); };
+    unsigned ends = 0;
+    tdevicepoint previous = canvas.ToDevice(c, f), last = previous;
+    for (const tglyphpath::tpoint& p : g.points) {
+        const tdevicepoint at{oneColumn ? low.x : canvas.DeviceX(p.x + c), oneRow ? low.y : canvas.DeviceY(p.y + f)};
+        if (p.draw) {
+            ends |= bit(previous) | bit(at);
+            last = at;
+        }
+        previous = at;
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        if (ends >> i & 1) {
+            const tdevicepoint p{left + (i & 1), top + (i >> 1)};
+            run.Stroke(canvas, p, p);
+        }
+    run.MoveTo(*canvas.Device, last);
+    return true;
+}
+
 // The points of a cached glyph placed at (c, f), drawn as GlyphXform draws them: the first
 // point moves the pen, a draw point strokes from the point before (the origin at first).
 // Strokes wholly inside the clip on a surface go to the device straight, each point turned
@@ -315,6 +362,7 @@ void DrawGlyphPath(trealcanvas& canvas, const tglyphpath& g, float c, float f, t
         return;
     }
     const bool oneColumn = low.x == high.x, oneRow = low.y == high.y;
+    if (run.skipRepeats && g.draws && DrawGlyphInBlock(canvas, g, c, f, low, high, run)) return;
     tdevicepoint previous = canvas.ToDevice(c, f);
     bool first = true;
     for (const tglyphpath::tpoint& p : g.points) {

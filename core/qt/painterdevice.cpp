@@ -119,6 +119,15 @@ bool tpainterdevice::RepeatedStrokesIdle() const {
            !painter_.testRenderHint(QPainter::Antialiasing) && painter_.opacity() == 1;
 }
 
+tdevicerect tpainterdevice::ThinStrokeArea() const {
+    // Strokes are set into the picture by SetThinLines (see Flush) where both ends lie inside
+    // it; a clip of the painter's own could send a stroke to the painter, which cuts it.
+    tpicturebits picture;
+    if (nop_ || !raster_ || painter_.hasClipping() || !DirectPicture(painter_, pen_, composition_, picture))
+        return {0, 0, -1, -1};
+    return {picture.clip.left(), picture.clip.top(), picture.clip.right(), picture.clip.bottom()};
+}
+
 void tpainterdevice::ApplyPen() {
     Flush();
     QColor colour = ToQColor(colour_);

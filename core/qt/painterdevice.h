@@ -56,6 +56,7 @@ public:
     void Polygon(std::span<const tdevicepoint> points, const tdevicebrush& brush, const tdevicerect& clip) override;
     void Flush() override;
     bool RepeatedStrokesIdle() const override;
+    tdevicerect ThinStrokeArea() const override;
     void SetFont(const tdevicefont& font) override;
     tdevicesize TextExtent(std::string_view text) override;
     void TextOut(tdevicepoint p, std::string_view text, uint32_t colour, ttextalign align,

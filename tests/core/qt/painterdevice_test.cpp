@@ -438,6 +438,52 @@ TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
             EXPECT_TRUE(kept != WhiteImage(width, height)) << c.what << ": something is drawn";
         }
     }
+    // Glyphs of one or two device points across, the labels of a whole map, at many places
+    // between the pixels: each lies within a block of 2 x 2 points and is drawn as the ends
+    // of its strokes.
+    for (const double size : {0.7, 1.1, 1.6, 2.2})
+        for (const float angle : {0.0f, 0.6f, 2.5f})
+            for (int place = 0; place < 12; ++place) {
+                const tcase c{"a glyph of a few points",    size,  angle, 10.0f + float(place) * 15.37f,
+                              15.0f + float(place) * 8.61f, pmCopy};
+                EXPECT_TRUE(draw(c, false) == draw(c, true)) << size << " " << angle << " " << place;
+            }
+}
+
+// Where strokes are set by one-pixel line stepping: on a plain 32-bit picture with the
+// one-pixel pen in plain copy, the whole picture; nowhere with a wide pen, a raster
+// operation, a clip of the painter's own or a picture of another format.
+TEST(PainterDevice, ThinStrokesAreKnownOnlyWhereThePictureTakesThemDirectly) {
+    const struct {
+        const char* what;
+        QImage::Format format;
+        int32_t width;
+        tpenmode mode;
+        bool clip;
+        bool known;
+    } cases[] = {
+        {"plain", QImage::Format_RGB32, 1, pmCopy, false, true},
+        {"with alpha", QImage::Format_ARGB32_Premultiplied, 1, pmCopy, false, true},
+        {"a wide pen", QImage::Format_RGB32, 3, pmCopy, false, false},
+        {"exclusive or", QImage::Format_RGB32, 1, pmXor, false, false},
+        {"the painter's clip", QImage::Format_RGB32, 1, pmCopy, true, false},
+        {"16-bit pixels", QImage::Format_RGB16, 1, pmCopy, false, false},
+    };
+    for (const auto& c : cases) {
+        QImage image(40, 30, c.format);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (c.clip) painter.setClipRect(QRect(5, 5, 10, 10));
+        tpainterdevice device(painter);
+        device.SetPenWidth(c.width);
+        device.SetPenMode(c.mode);
+        const tdevicerect area = device.ThinStrokeArea();
+        if (c.known) {
+            EXPECT_EQ(area, (tdevicerect{0, 0, 39, 29})) << c.what;
+        } else {
+            EXPECT_GT(area.Left, area.Right) << c.what;
+        }
+    }
 }
 
 // Many ellipses in one batch (stamped through a mask on a raster picture) against the same
