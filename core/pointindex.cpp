@@ -85,9 +85,10 @@ template <class Visit> void ForEachOwn(const tpointregistry& registry, Visit&& v
 }
 
 // The buckets the keys are first spread into by x: about one for every 4 points (at most
-// 2^20), each an equal share of the range the finite x cover, so that on a map of evenly spread
-// points a bucket is small enough to sort in the cache. A bucket follows x's order: minus
-// infinity goes first, plus infinity and no number last, as OrderedBits orders them.
+// 2^20), each an equal share of the range low..high (that of the finite x, or of those
+// sampled), so that on a map of evenly spread points a bucket is small enough to sort in the
+// cache. A bucket follows x's order: x below the range (minus infinity among them) goes
+// first, beyond it (plus infinity and no number among them) last, as OrderedBits orders them.
 class txbuckets {
 public:
     static constexpr size_t MostBuckets = size_t(1) << 20;

@@ -112,8 +112,9 @@ tmaparea MapAreaOf(const tafile& doc);
 // Moves every stored coordinate of the document through f(x, y) (stored offsets, doubles in
 // and out): vertices once each, lines' bounds, compartment and contour label points,
 // texts, signs, fraction labels, the labels placed beside linear objects, the block
-// references placed on the map and their own elements, the sheet corners; then the extent. The undo history is cleared,
-// since its records hold positions from before the move. Photo points are left to the caller.
+// references placed on the map and their own elements, the sheet corners; then the extent.
+// The undo history is cleared, since its records hold positions from before the move. Photo
+// points are left to the caller.
 void MoveDocument(tafile& doc, const std::function<void(double&, double&)>& f);
 
 // The two halves of MoveDocument, for a move computed apart from the document (a

@@ -115,21 +115,16 @@ Status tafile::SaveSettings() {
 
 void tafile::RecalcBounds() {
     Bounds = {1e30f, 1e30f, -1e30f, -1e30f};
-    auto widen = [this](float x, float y) {
-        Bounds.Left = std::min(Bounds.Left, x);
-        Bounds.Top = std::min(Bounds.Top, y);
-        Bounds.Right = std::max(Bounds.Right, x);
-        Bounds.Bottom = std::max(Bounds.Bottom, y);
-    };
     for (ttext* head : TextChains)
         for (ttext* t = head; t; t = t->Next)
-            widen(t->X, t->Y);
+            Bounds.IncludePoint(t->X, t->Y);
     for (tuz* head : UzChains)
         for (tuz* s = head; s; s = s->Next)
-            widen(s->X, s->Y);
+            Bounds.IncludePoint(s->X, s->Y);
     for (const tlinechain& chain : LineChains)
         for (tline* line = chain.Head; line; line = line->Next)
-            line->Registry->ForEachPosition(line->First, line->Last, [&](tsinglepoint p) { widen(p.x, p.y); });
+            line->Registry->ForEachPosition(line->First, line->Last,
+                                            [&](tsinglepoint p) { Bounds.IncludePoint(p.x, p.y); });
 }
 
 void tafile::ScaleOwnTextTypes(float scale) {

@@ -34,9 +34,9 @@ std::pair<double, double> ConvertedReferencePoint(const tcoordtrans& record, dou
 // forest part when the document is in s (its file gets the suffix of t, its system becomes
 // t, it is saved under the new name), the attached cadastral maps in s (each saved under
 // its new name); then the register learns the document's file. The saved view goes with
-// the forest part. The old files stay. Photo
-// points are rebuilt from the project's photo table. The first failing save ends the
-// conversion with its message; what was done before stays.
+// the forest part. The old files stay. Photo points are rebuilt from the project's photo
+// table. The first failing save ends the conversion with its message; what was done
+// before stays.
 // progress (may be null) shows the run; its stop request ends it with a failure of code
 // StoppedCode until the forest part goes into the document, which is never half
 // converted: a stop leaves it, its name and its system as they were (cadastral maps
