@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qm::forestmap {
 
@@ -75,14 +76,32 @@ bool IsDataRelativePath(std::string_view path) {
 } // namespace
 
 int64_t CountLines(std::string_view bytes) {
-    // Every LF ends a line, and so does every CR no LF follows (CR LF is one end). Counted
-    // without a branch, so that the loop takes many bytes a step: a map runs to millions of
-    // lines.
+    // Every LF ends a line, and so does every CR no LF follows (CR LF is one end). A map runs
+    // to millions of lines: 16 bytes are tested a step, each lane of a byte counter adding
+    // one per end, and the lanes are summed before any of them can pass 255.
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
     if (size == 0) return 0;
+    using tlanes = unsigned char __attribute__((vector_size(16)));
+    const auto load = [](const unsigned char* at) {
+        tlanes v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
     uint64_t n = 0;
-    for (size_t i = 0; i + 1 < size; ++i)
+    size_t i = 0;
+    // A step reads 17 bytes: its own 16 and the one after the last.
+    while (i + 17 <= size) {
+        tlanes counts{};
+        for (int steps = 0; steps < 255 && i + 17 <= size; ++steps, i += 16) {
+            const tlanes here = load(b + i);
+            const tlanes next = load(b + i + 1);
+            counts -= tlanes((here == '\n') | ((here == '\r') & (next != '\n')));
+        }
+        for (int lane = 0; lane < 16; ++lane)
+            n += counts[lane];
+    }
+    for (; i + 1 < size; ++i)
         n += unsigned(b[i] == '\n') | (unsigned(b[i] == '\r') & unsigned(b[i + 1] != '\n'));
     // The last byte ends a line whatever it is: as a line end, or as the end of the text.
     return int64_t(n + 1);

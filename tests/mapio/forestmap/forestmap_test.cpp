@@ -884,4 +884,21 @@ TEST(ForestMapLines, CountedAsAReaderWalksThem) {
             c = "\r\nx"[rng() % 3];
         EXPECT_EQ(qm::forestmap::CountLines(text), walked(text)) << testing::PrintToString(text);
     }
+    // Long texts, counted many bytes a step: every byte a break (each counter at its most),
+    // breaks across the steps' edges, and a CR LF split by them.
+    for (const size_t length : {size_t(16), size_t(17), size_t(4080), size_t(4081), size_t(70001)})
+        for (const char* pattern : {"\n", "\r", "\r\n", "\n\r", "xxxxxxxxxxxxxxx\r\n", "\r\r\n"}) {
+            std::string text;
+            while (text.size() < length)
+                text += pattern;
+            text.resize(length);
+            EXPECT_EQ(qm::forestmap::CountLines(text), walked(text))
+                << length << " " << testing::PrintToString(pattern);
+        }
+    for (int round = 0; round < 20; ++round) {
+        std::string text(rng() % 20000, 'x');
+        for (char& c : text)
+            c = "\r\nxxxxxxx"[rng() % 9];
+        EXPECT_EQ(qm::forestmap::CountLines(text), walked(text)) << text.size();
+    }
 }
