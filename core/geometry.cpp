@@ -62,10 +62,6 @@ void tsinglerect::Union(const tsinglerect& other) {
     Bottom = std::max(Bottom, other.Bottom);
 }
 
-bool tsinglerect::Contains(float x, float y) const {
-    return Left <= x && x <= Right && Top <= y && y <= Bottom;
-}
-
 bool tsinglerect::Equals(const tsinglerect& o) const {
     return Left == o.Left && Top == o.Top && Right == o.Right && Bottom == o.Bottom;
 }

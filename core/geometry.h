@@ -45,7 +45,8 @@ struct tsinglerect {
     }
     // other must not be empty (callers never pass one).
     void Union(const tsinglerect& other);
-    bool Contains(float x, float y) const;
+    // Closed on every side; inline, as the drawing asks it of every point in view.
+    bool Contains(float x, float y) const { return Left <= x && x <= Right && Top <= y && y <= Bottom; }
     bool Equals(const tsinglerect& other) const;
     bool Empty() const { return Left > Right || Top > Bottom; }
     bool IsPoint() const { return Left == Right && Top == Bottom; }

@@ -253,28 +253,18 @@ void trealcanvas::Circle(double cx, double cy, double r) {
 }
 
 void trealcanvas::Circles(std::span<const tsinglepoint> centres, double r) {
-    if (Plotter || !Device || !Ellipses) {
+    if (!CirclesAsBoxes()) {
         for (const tsinglepoint& c : centres)
             Circle(c.x, c.y, r);
         return;
     }
-    // Circle's square, overlap test and device box for each centre, written out here: a
-    // whole map has a million dots.
+    const tcircleboxer boxer(*this, r);
     std::vector<tdevicerect> boxes;
     boxes.reserve(centres.size());
-    const float clipLeft = ClipRect.Left, clipTop = ClipRect.Top, clipRight = ClipRect.Right,
-                clipBottom = ClipRect.Bottom;
-    const double sx = ScaleX, sy = ScaleY, ox = OffsetX, oy = OffsetY;
-    for (const tsinglepoint& c : centres) {
-        const float left = float(c.x - r), top = float(c.y - r), right = float(c.x + r), bottom = float(c.y + r);
-        if (!(left <= clipRight && right >= clipLeft && top <= clipBottom && bottom >= clipTop)) continue;
-        tdevicerect box{DeviceUnit(sx * left + ox), DeviceUnit(sy * bottom + oy), DeviceUnit(sx * right + ox),
-                        DeviceUnit(sy * top + oy)};
-        if (box.Right - box.Left < 2) box.Right = box.Left + 2;
-        if (box.Bottom - box.Top < 2) box.Bottom = box.Top + 2;
-        boxes.push_back(box);
-    }
-    if (!boxes.empty()) Device->Ellipses(boxes);
+    tdevicerect box;
+    for (const tsinglepoint& c : centres)
+        if (boxer.Box(c.x, c.y, box)) boxes.push_back(box);
+    CircleBoxes(boxes);
 }
 
 double trealcanvas::SetPenWidth(double w) {

@@ -39,8 +39,11 @@ inline constexpr double kDeviceLimit = 1e9;
 // adding and taking away 1.5 * 2^52 leaves no fraction bits, without nearbyint's library
 // call (a whole map converts millions of coordinates, so it is inline).
 inline int32_t DeviceUnit(double v) {
-    if (std::isnan(v)) return 0;
-    v = std::clamp(v, -kDeviceLimit, kDeviceLimit);
+    // One test for both rare cases: no number and beyond the limit.
+    if (!(std::fabs(v) <= kDeviceLimit)) [[unlikely]] {
+        if (std::isnan(v)) return 0;
+        v = v < 0 ? -kDeviceLimit : kDeviceLimit;
+    }
     constexpr double kRound = 6755399441055744.0;
     return static_cast<int32_t>((v + kRound) - kRound);
 }
@@ -155,6 +158,12 @@ public:
     // Circle of radius r around each centre. On a surface the circles go to the device in
     // one batch; a canvas without one (the plotter, a recorder) gets Circle for each.
     void Circles(std::span<const tsinglepoint> centres, double r);
+    // Whether Circles hands the device the boxes of tcircleboxer, and so CircleBoxes of
+    // those boxes draws what Circles of their centres does.
+    bool CirclesAsBoxes() const { return Device && !Plotter && Ellipses; }
+    void CircleBoxes(std::span<const tdevicerect> boxes) {
+        if (!boxes.empty()) Device->Ellipses(boxes);
+    }
     // Returns the previous width (world units).
     virtual double SetPenWidth(double w);
     virtual void SetPenColor(uint32_t colour);
@@ -195,6 +204,33 @@ private:
     int32_t devicePenWidth_ = 1;
     tdevicebrush brush_;
     tdevicefont font_;
+};
+
+// The device box Circles gives a surface for a circle of one radius, centre by centre, with
+// the canvas's clip, scale and offset read once: a caller with a million centres makes the
+// boxes as it walks them.
+class tcircleboxer {
+public:
+    tcircleboxer(const trealcanvas& canvas, double r)
+        : r_(r), clipLeft_(canvas.ClipRect.Left), clipTop_(canvas.ClipRect.Top), clipRight_(canvas.ClipRect.Right),
+          clipBottom_(canvas.ClipRect.Bottom), sx_(canvas.ScaleX), sy_(canvas.ScaleY), ox_(canvas.OffsetX),
+          oy_(canvas.OffsetY) {}
+    // False when the circle's square lies outside the clip. A box is at least 2 by 2.
+    bool Box(float x, float y, tdevicerect& box) const {
+        using canvas_detail::DeviceUnit;
+        const float left = float(x - r_), top = float(y - r_), right = float(x + r_), bottom = float(y + r_);
+        if (!(left <= clipRight_ && right >= clipLeft_ && top <= clipBottom_ && bottom >= clipTop_)) return false;
+        box = {DeviceUnit(sx_ * left + ox_), DeviceUnit(sy_ * bottom + oy_), DeviceUnit(sx_ * right + ox_),
+               DeviceUnit(sy_ * top + oy_)};
+        if (box.Right - box.Left < 2) box.Right = box.Left + 2;
+        if (box.Bottom - box.Top < 2) box.Bottom = box.Top + 2;
+        return true;
+    }
+
+private:
+    double r_;
+    float clipLeft_, clipTop_, clipRight_, clipBottom_;
+    double sx_, sy_, ox_, oy_;
 };
 
 } // namespace qm

@@ -192,41 +192,53 @@ void tafile::DrawPhotos(bool& stop, trealcanvas& canvas) {
 
 namespace {
 
-// The own points of the store (those the index holds) in number order, page by page: one
-// pass over the store costs less than the walk of the index when the view holds much of it.
-template <class Visit> void VisitOwnPoints(const tpointregistry& points, bool& done, Visit&& visit) {
-    const int32_t perPage = points.RecordsPerPage(), count = points.Count();
-    for (int32_t first = 0; first < count && !done; first += perPage) {
-        const auto* records = reinterpret_cast<const tpointrec*>(points.RecPtr(first));
-        const int32_t n = std::min(perPage, count - first);
-        for (int32_t i = 0; i < n && !done; ++i)
-            if (records[i].link < 0) visit(records[i], first + i, done);
-    }
-}
-
-// Which own points of the store are shown as vertex dots: those a line of the document uses,
-// and the points a point import placed on their own. The store only grows, so the vertices
-// of deleted lines and dropped vertices stay in it; they are not drawn. Empty when the poll
-// stopped the pass.
-std::vector<uint8_t> ShownPoints(const tafile& doc, tdrawpoll& poll) {
-    const tpointregistry& points = *doc.Points;
-    const int32_t count = points.Count(), perPage = points.RecordsPerPage();
+// The records of the store shown as vertex dots, marked by their numbers: those of the lines
+// of the document (a line's records are consecutive) and the points a point import placed on
+// their own. A marked record may be merged into another; VisitShownOwnPoints carries its mark
+// to its own point. The store only grows, so the records of deleted lines and dropped
+// vertices stay in it unmarked. Empty when the poll stopped the pass.
+std::vector<uint8_t> ShownRecords(const tafile& doc, tdrawpoll& poll) {
+    const int32_t count = doc.Points->Count();
     std::vector<uint8_t> shown(size_t(count), 0);
     for (const tafile::tlinechain& chain : doc.LineChains)
         for (const tline* line = chain.Head; line; line = line->Next) {
             if (poll.Stopped()) return {};
-            if (line->First < 0 || line->Last >= count) continue;
-            // A line's records are consecutive: a page's run of them is read in one go.
-            for (int32_t n = line->First; n <= line->Last;) {
-                const int32_t end = std::min(line->Last, (n / perPage + 1) * perPage - 1);
-                const auto* record = reinterpret_cast<const tpointrec*>(points.RecPtr(n));
-                for (; n <= end; ++n, ++record)
-                    shown[size_t(record->link < 0 ? n : points.OwnPoint(record->link))] = 1;
-            }
+            if (line->First < 0 || line->Last >= count || line->First > line->Last) continue;
+            std::fill(shown.begin() + line->First, shown.begin() + line->Last + 1, uint8_t(1));
         }
     for (const int32_t n : doc.FreePoints)
-        if (n >= 0 && n < count) shown[size_t(points.OwnPoint(n))] = 1;
+        if (n >= 0 && n < count) shown[size_t(n)] = 1;
     return shown;
+}
+
+// Calls visit(record, number, done) once for each own point whose record, or a record merged
+// into it, is marked in shown, until visit sets done, and marks those own points. One pass
+// from the last record to the first, page by page: a marked merged record marks the record
+// it is linked to, which comes later in the pass, as merging links a point to a lower
+// number. A link to a higher number (a point moved onto a later one) is followed to its own
+// point at once; when that point's turn is already past, it is visited after the pass.
+template <class Visit>
+void VisitShownOwnPoints(const tpointregistry& points, std::vector<uint8_t>& shown, bool& done, Visit&& visit) {
+    const int32_t perPage = points.RecordsPerPage(), count = points.Count();
+    std::vector<int32_t> late;
+    for (int32_t first = count > 0 ? (count - 1) / perPage * perPage : -1; first >= 0 && !done; first -= perPage) {
+        const auto* records = reinterpret_cast<const tpointrec*>(points.RecPtr(first));
+        for (int32_t i = std::min(perPage, count - first) - 1; i >= 0 && !done; --i) {
+            const int32_t n = first + i;
+            if (!shown[size_t(n)]) continue;
+            const tpointrec& record = records[i];
+            if (record.link < 0) {
+                visit(record, n, done);
+            } else if (record.link < n) {
+                shown[size_t(record.link)] = 1;
+            } else if (const int32_t own = points.OwnPoint(record.link); !shown[size_t(own)]) {
+                shown[size_t(own)] = 1;
+                if (own > n) late.push_back(own);
+            }
+        }
+    }
+    for (const int32_t n : late)
+        if (!done) visit(points.Rec(n), n, done);
 }
 
 } // namespace
@@ -237,12 +249,16 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     const double radius = canvas.DotRadius / std::fabs(canvas.ScaleX);
     tdrawpoll poll(stop, canvas);
     // The dots in view are drawn in batches (a whole map holds a million; all of one colour,
-    // so their order does not matter), each batch after the stop tests of its points. A view
-    // across the whole map takes one pass over the store; otherwise the index walk is given up
-    // for that pass once it has visited a quarter of the points. The pen takes the dots'
-    // colour when a point lies in the view's strip.
+    // so neither their order nor a dot drawn twice changes the picture), each batch after the
+    // stop tests of its points. A view across the whole map takes one pass over the store;
+    // otherwise the index walk is given up for that pass once it has visited a quarter of the
+    // points. The pen takes the dots' colour when a point lies in the view's strip. On a
+    // surface the pass makes the dots' device boxes as it goes and leaves out a box the same
+    // as the one before: the vertices of a line drawn small fall on one box after another.
     constexpr size_t batch = 8192;
     std::vector<tsinglepoint> dots;
+    std::vector<tdevicerect> boxes;
+    const tcircleboxer boxer(canvas, radius);
     bool inStrip = false, coloured = false, stopped = false;
     const auto draw = [&] {
         if (!coloured) {
@@ -250,22 +266,33 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
             coloured = true;
         }
         if (!dots.empty()) canvas.Circles(dots, radius);
+        canvas.CircleBoxes(boxes);
         dots.clear();
+        boxes.clear();
     };
-    const std::vector<uint8_t> shown = ShownPoints(*this, poll);
+    std::vector<uint8_t> shown = ShownRecords(*this, poll);
     if (shown.size() != size_t(Points->Count())) return;
     const int32_t walkLimit = Points->Count() / 4;
     int32_t walked = 0;
     bool pass = view.Left <= Bounds.Left && Bounds.Right <= view.Right;
+    bool asBoxes = false; // the walk's dots are kept as centres
     const auto take = [&](const tpointrec& point, int32_t n, bool& done) {
         done = stopped = poll.Stopped();
         if (done || point.x < view.Left || point.x > view.Right || !shown[size_t(n)]) return;
         inStrip = true;
-        if (PointInView(canvas, point.x, point.y)) dots.push_back({point.x, point.y});
+        if (!view.Contains(point.x, point.y)) return;
+        if (!asBoxes) {
+            dots.push_back({point.x, point.y});
+        } else if (tdevicerect box; boxer.Box(point.x, point.y, box) && (boxes.empty() || !(boxes.back() == box))) {
+            boxes.push_back(box);
+        }
         // The walk's dots wait until it is known whether the walk runs to its end.
-        if (pass && dots.size() >= batch) draw();
+        if (pass && dots.size() + boxes.size() >= batch) draw();
     };
-    if (!pass)
+    if (!pass) {
+        // The walk meets own points only: their marks come first.
+        bool marked = false;
+        VisitShownOwnPoints(*Points, shown, marked, [](const tpointrec&, int32_t, bool&) {});
         Points->VisitInRect(stop, view, [&](const tpointrec& point, int32_t n, bool& done) {
             if (++walked > walkLimit) {
                 pass = done = true;
@@ -273,11 +300,13 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
             }
             take(point, n, done);
         });
+    }
     if (pass && !stopped) {
         dots.clear();
         inStrip = false;
+        asBoxes = canvas.CirclesAsBoxes();
         bool done = false;
-        VisitOwnPoints(*Points, done, take);
+        VisitShownOwnPoints(*Points, shown, done, take);
     }
     if (!stopped && !stop && inStrip) draw();
 }

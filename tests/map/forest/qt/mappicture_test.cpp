@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <vector>
 
 using namespace qm;
 
@@ -133,6 +135,78 @@ TEST(MapPicture, VertexCirclesMatchCircleByCircle) {
     }
     EXPECT_TRUE(drawn == expected);
     EXPECT_GT(Count(drawn, kLineColour), 2000);
+    ResetNomenclature();
+    ResetEngine();
+}
+
+// Vertex dots of records merged into another point, drawn in one pass over the store on a
+// picture of the whole map, and through the index on a part of it: records merged into a
+// point of a lower number (a vertex laid where a point stands), of a higher one (a point
+// moved onto a later one), and through both in a chain. Each shows the dot of the point it
+// ends at, and the picture is that of the circles of those points in view drawn one by one.
+TEST(MapPicture, VertexDotsOfMergedRecordsAreThoseOfTheirOwnPoints) {
+    ResetEngine();
+    ResetNomenclature();
+    Engine().DrawFileBox = false;
+    const std::unique_ptr<tafile> doc = Lines(200);
+    tpointregistry& points = *doc->Points;
+    const auto lay = [&](float x, float y) {
+        tline* line = nullptr;
+        NewLine(line, &points);
+        line->First = points.AddPoint(x, y);
+        line->Last = points.AddPoint(x + 3, y + 2);
+        line->CalcBounds();
+        doc->InsertLine(line, 2);
+        return line->First;
+    };
+    // Points of no line, then lines laid over them and over the first vertices of others:
+    // their first records link back, the only way to the dots of the points of no line.
+    std::vector<int32_t> lone;
+    for (int k = 0; k < 10; ++k)
+        lone.push_back(points.AddPoint(float(k) * 30 + 5, 10));
+    for (const int32_t n : lone)
+        ASSERT_EQ(points.Rec(lay(points.Rec(n).x, points.Rec(n).y)).link, n);
+    for (int32_t n = 0; n < 200 * 5; n += 50)
+        ASSERT_EQ(points.Rec(lay(points.Rec(n).x, points.Rec(n).y)).link, n);
+    // Points of no line further on, and first vertices moved onto them: those now link
+    // forward, and the records laid over them reach their dot through two links.
+    for (int32_t n = 0; n < 200 * 5; n += 100) {
+        const int32_t later = points.AddPoint(float(n) * 0.3f + 7.5f, 170);
+        points.MovePoint(n, points.Rec(later).x, points.Rec(later).y);
+        ASSERT_EQ(points.Rec(n).link, later);
+    }
+    doc->RecalcBounds();
+    std::set<int32_t> owns;
+    for (const auto& chain : doc->LineChains)
+        for (const tline* line = chain.Head; line; line = line->Next)
+            for (int32_t n = line->First; n <= line->Last; ++n)
+                owns.insert(points.OwnPoint(n));
+    for (const tsinglerect& view : {tsinglerect{-100, -100, 420, 280}, tsinglerect{100, 40, 220, 107.5f}}) {
+        SCOPED_TRACE(::testing::Message() << "view from " << view.Left << ", " << view.Top);
+        ASSERT_EQ(view.Left <= doc->Bounds.Left && doc->Bounds.Right <= view.Right, view.Left < 0);
+        const auto picture = [&](bool oneByOne) {
+            QImage image(kWidth, kHeight, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            tpainterdevice device(painter);
+            trealcanvas canvas(&device, {0, 0, kWidth, kHeight}, view);
+            canvas.SetClipToView();
+            if (oneByOne) {
+                canvas.SetPenColor(Nom().RedColor);
+                for (const int32_t n : owns)
+                    if (canvas.WorldRect.Contains(points.Rec(n).x, points.Rec(n).y))
+                        canvas.Circle(points.Rec(n).x, points.Rec(n).y, canvas.DotRadius / std::fabs(canvas.ScaleX));
+            } else {
+                bool stop = false;
+                doc->DrawPoints(stop, canvas);
+            }
+            canvas.Flush();
+            return image;
+        };
+        const QImage drawn = picture(false);
+        EXPECT_TRUE(drawn == picture(true));
+        EXPECT_GT(Count(drawn, Nom().RedColor), 300);
+    }
     ResetNomenclature();
     ResetEngine();
 }
