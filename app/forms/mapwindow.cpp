@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace qm {
 
@@ -152,8 +153,10 @@ void TMapWindow::ReleasePicture() {
 }
 
 void TMapWindow::NewPicture() {
-    if (!picture_.isNull()) oldPicture_ = picture_.copy();
+    // The painter lets go of the picture first, so that the old one is kept as it is, not
+    // copied: a window's picture is megabytes.
     ReleasePicture();
+    if (!picture_.isNull()) oldPicture_ = std::move(picture_);
     const QSize s = size().isEmpty() ? QSize(1, 1) : size();
     picture_ = QImage(s, QImage::Format_RGB32);
     picture_.fill(Colour(Shell().BackgroundColor));

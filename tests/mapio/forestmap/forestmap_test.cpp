@@ -727,11 +727,13 @@ TEST_F(ForestMapTest, SidesAreFoundByTheirLinesNumbers) {
 // (a value showing only zeros without its sign, one beyond the limit at the limit): ties of
 // the rounding, values just beside a hundredth, tiny, huge and random ones across the range.
 TEST_F(ForestMapTest, VerticesAreWrittenAsTheStandardFixedConversionWritesThem) {
-    std::vector<float> values = {
-        0.0f,       -0.0f,       0.125f,        -0.125f, 0.375f,    2.675f,       1.005f,      -1.005f, 0.005f,
-        -0.005f,    -0.004f,     0.015f,        0.045f,  99.995f,   -99.995f,     1e-30f,      -1e-40f, 8388607.5f,
-        16777215.f, 1234567.89f, -4567890.125f, 1e13f,   -1e14f,    9.99e14f,     1e15f,       -1e16f,  3.4e38f,
-        -1e31f,     1e30f,       0.994999f,     0.995f,  1.994999f, -8499999.99f, 4600000.01f, 0.0625f, -0.0625f};
+    std::vector<float> values = {0.0f, -0.0f, 0.125f, -0.125f, 0.375f, 2.675f, 1.005f, -1.005f, 0.005f, -0.005f,
+                                 -0.004f, 0.015f, 0.045f, 99.995f, -99.995f, 1e-30f, -1e-40f, 8388607.5f, 16777215.f,
+                                 1234567.89f, -4567890.125f, 1e13f, -1e14f, 9.99e14f, 1e15f, -1e16f, 3.4e38f, -1e31f,
+                                 1e30f, 0.994999f, 0.995f, 1.994999f, -8499999.99f, 4600000.01f, 0.0625f, -0.0625f,
+                                 // each count of whole digits, and either side of a million metres
+                                 0.01f, -0.09f, 9.99f, 10.0f, 99.99f, -100.0f, 999.99f, 9999.99f, 10000.0f, 99999.99f,
+                                 139000.69f, -654321.1f, 999999.94f, 999999.99f, 1000000.0f, -1000000.0f};
     std::mt19937 rng(11);
     for (int i = 0; i < 4000; ++i) {
         // Random bits with exponents from 2^-20 to 2^50, half of them negative.
