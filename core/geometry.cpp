@@ -51,17 +51,6 @@ void tsinglerect::CheckEmpty() {
     if (Empty()) *this = EmptyRect();
 }
 
-void tsinglerect::Union(const tsinglerect& other) {
-    if (Empty()) {
-        *this = other;
-        return;
-    }
-    Left = std::min(Left, other.Left);
-    Top = std::min(Top, other.Top);
-    Right = std::max(Right, other.Right);
-    Bottom = std::max(Bottom, other.Bottom);
-}
-
 bool tsinglerect::Equals(const tsinglerect& o) const {
     return Left == o.Left && Top == o.Top && Right == o.Right && Bottom == o.Bottom;
 }

@@ -43,8 +43,18 @@ struct tsinglerect {
         Top = std::min(Top, y);
         Bottom = std::max(Bottom, y);
     }
-    // other must not be empty (callers never pass one).
-    void Union(const tsinglerect& other);
+    // other must not be empty (callers never pass one). Inline, as the bounds of every
+    // contour of a map are united on every drawing.
+    void Union(const tsinglerect& other) {
+        if (Empty()) {
+            *this = other;
+            return;
+        }
+        Left = std::min(Left, other.Left);
+        Top = std::min(Top, other.Top);
+        Right = std::max(Right, other.Right);
+        Bottom = std::max(Bottom, other.Bottom);
+    }
     // Closed on every side; inline, as the drawing asks it of every point in view.
     bool Contains(float x, float y) const { return Left <= x && x <= Right && Top <= y && y <= Bottom; }
     bool Equals(const tsinglerect& other) const;
