@@ -343,17 +343,20 @@ const tlinemeasure& tline::Measure() const {
     m.Generation = Registry->Generation();
     m.First = First;
     m.Last = Last;
-    // The same sums in the same order as Length.
+    // The same sums in the same order as Length, the vertices read page by page.
     double* lengths = m.Segments();
     double sum = 0;
     if (segments > 0) {
-        tsinglepoint p = Vertex(First);
-        for (int32_t i = 0; i < segments; ++i) {
-            const tsinglepoint q = Vertex(First + 1 + i);
-            lengths[i] = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
-            sum += lengths[i];
+        tsinglepoint p{};
+        int32_t i = -1;
+        Registry->ForEachPosition(First, Last, [&](tsinglepoint q) {
+            if (i >= 0) {
+                lengths[i] = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+                sum += lengths[i];
+            }
+            ++i;
             p = q;
-        }
+        });
     }
     m.Length = sum;
     return m;

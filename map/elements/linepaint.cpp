@@ -111,12 +111,20 @@ public:
               SegmentStart&& segmentStart) {
         if (line.PointCount() < 1) return;
         // The segments' lengths as the line keeps them: measured once, not on every drawing.
+        // The vertices are read page by page, not each found by its number.
         const double* lengths = line.Measure().Segments();
-        tvec prev = At(line, line.First);
-        for (int32_t i = line.First + 1; i <= line.Last && !stop; ++i) {
-            const tvec q = At(line, i);
-            const double len = lengths[i - line.First - 1];
-            if (len == 0) continue;
+        tvec prev{};
+        int32_t segment = -1; // none before the first vertex
+        line.Registry->ForEachPosition(line.First, line.Last, [&](tsinglepoint at) {
+            const tvec q{at.x, at.y};
+            if (segment < 0) {
+                prev = q;
+                segment = 0;
+                return;
+            }
+            if (stop) return;
+            const double len = lengths[segment++];
+            if (len == 0) return;
             const tvec u{(q.x - prev.x) / len, (q.y - prev.y) / len};
             segmentStart(u);
             double pos = 0;
@@ -130,7 +138,7 @@ public:
             piece_ -= len - pos;
             vertex(q, u);
             prev = q;
-        }
+        });
     }
 
 private:
@@ -166,15 +174,16 @@ void DrawPolyline(trealcanvas& canvas, const tline& line, uint32_t colour) {
     tvec p = At(line, line.First);
     // A line wholly inside the clip needs no cutting: the same strokes, each vertex taken to
     // the device once.
+    // The vertices are read page by page, not each found by its number.
     if (canvas.DrawsOnSurface() && canvas.ClipRect.ContainsRect(line.Bounds)) {
-        tdevicepoint a = canvas.ToDevice(p.x, p.y);
-        canvas.DeviceStroke(a, a);
-        for (int32_t i = line.First + 1; i <= line.Last; ++i) {
-            const tsinglepoint q = line.Vertex(i);
+        tdevicepoint a{};
+        bool first = true;
+        line.Registry->ForEachPosition(line.First, line.Last, [&](tsinglepoint q) {
             const tdevicepoint b = canvas.ToDevice(q.x, q.y);
-            canvas.DeviceStroke(a, b);
+            canvas.DeviceStroke(first ? b : a, b);
+            first = false;
             a = b;
-        }
+        });
         return;
     }
     Stroke(canvas, p, p);
