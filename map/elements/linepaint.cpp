@@ -171,10 +171,8 @@ const auto NoSegmentStart = [](tvec) {};
 void DrawPolyline(trealcanvas& canvas, const tline& line, uint32_t colour) {
     if (!InView(canvas, line) || line.PointCount() < 1) return;
     canvas.SetPenColor(colour);
-    tvec p = At(line, line.First);
-    // A line wholly inside the clip needs no cutting: the same strokes, each vertex taken to
-    // the device once.
-    // The vertices are read page by page, not each found by its number.
+    // A line wholly inside the clip needs no cutting: the same strokes, each vertex read page
+    // by page (not found by its number) and taken to the device once.
     if (canvas.DrawsOnSurface() && canvas.ClipRect.ContainsRect(line.Bounds)) {
         tdevicepoint a{};
         bool first = true;
@@ -186,6 +184,7 @@ void DrawPolyline(trealcanvas& canvas, const tline& line, uint32_t colour) {
         });
         return;
     }
+    tvec p = At(line, line.First);
     Stroke(canvas, p, p);
     for (int32_t i = line.First + 1; i <= line.Last; ++i) {
         const tvec q = At(line, i);

@@ -55,7 +55,8 @@ std::unique_ptr<tafile> Lines(int count, int vertices = 5) {
     return doc;
 }
 
-QImage Draw(tafile& doc, const tsinglerect& view, bool painterAlone) {
+// A white picture of the view, drawn by drawing(canvas) through the window's kind of surface.
+template <class Drawing> QImage Paint(const tsinglerect& view, bool painterAlone, Drawing&& drawing) {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -63,10 +64,16 @@ QImage Draw(tafile& doc, const tsinglerect& view, bool painterAlone) {
     tpainterdevice device(painter);
     trealcanvas canvas(&device, {0, 0, kWidth, kHeight}, view);
     canvas.SetClipToView();
-    bool stop = false;
-    doc.Draw(stop, canvas);
+    drawing(canvas);
     canvas.Flush();
     return image;
+}
+
+QImage Draw(tafile& doc, const tsinglerect& view, bool painterAlone) {
+    return Paint(view, painterAlone, [&](trealcanvas& canvas) {
+        bool stop = false;
+        doc.Draw(stop, canvas);
+    });
 }
 
 int Count(const QImage& image, uint32_t colour) {
@@ -119,20 +126,13 @@ TEST(MapPicture, VertexCirclesMatchCircleByCircle) {
     const tsinglerect view{0, 0, 320, 180};
     const QImage drawn = Draw(*doc, view, false);
 
-    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    {
-        QPainter painter(&expected);
-        tpainterdevice device(painter);
-        trealcanvas canvas(&device, {0, 0, kWidth, kHeight}, view);
-        canvas.SetClipToView();
+    const QImage expected = Paint(view, false, [&](trealcanvas& canvas) {
         canvas.SetPenColor(kLineColour);
         for (int32_t i = 0; i < doc->Points->Count(); ++i) {
             const tsinglepoint p = doc->Points->GetPoint(i);
             canvas.Circle(p.x, p.y, 3);
         }
-        canvas.Flush();
-    }
+    });
     EXPECT_TRUE(drawn == expected);
     EXPECT_GT(Count(drawn, kLineColour), 2000);
     ResetNomenclature();
@@ -184,27 +184,17 @@ TEST(MapPicture, VertexDotsOfMergedRecordsAreThoseOfTheirOwnPoints) {
     for (const tsinglerect& view : {tsinglerect{-100, -100, 420, 280}, tsinglerect{100, 40, 220, 107.5f}}) {
         SCOPED_TRACE(::testing::Message() << "view from " << view.Left << ", " << view.Top);
         ASSERT_EQ(view.Left <= doc->Bounds.Left && doc->Bounds.Right <= view.Right, view.Left < 0);
-        const auto picture = [&](bool oneByOne) {
-            QImage image(kWidth, kHeight, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            tpainterdevice device(painter);
-            trealcanvas canvas(&device, {0, 0, kWidth, kHeight}, view);
-            canvas.SetClipToView();
-            if (oneByOne) {
-                canvas.SetPenColor(Nom().RedColor);
-                for (const int32_t n : owns)
-                    if (canvas.WorldRect.Contains(points.Rec(n).x, points.Rec(n).y))
-                        canvas.Circle(points.Rec(n).x, points.Rec(n).y, canvas.DotRadius / std::fabs(canvas.ScaleX));
-            } else {
-                bool stop = false;
-                doc->DrawPoints(stop, canvas);
-            }
-            canvas.Flush();
-            return image;
-        };
-        const QImage drawn = picture(false);
-        EXPECT_TRUE(drawn == picture(true));
+        const QImage drawn = Paint(view, false, [&](trealcanvas& canvas) {
+            bool stop = false;
+            doc->DrawPoints(stop, canvas);
+        });
+        const QImage oneByOne = Paint(view, false, [&](trealcanvas& canvas) {
+            canvas.SetPenColor(Nom().RedColor);
+            for (const int32_t n : owns)
+                if (canvas.WorldRect.Contains(points.Rec(n).x, points.Rec(n).y))
+                    canvas.Circle(points.Rec(n).x, points.Rec(n).y, canvas.DotRadius / std::fabs(canvas.ScaleX));
+        });
+        EXPECT_TRUE(drawn == oneByOne);
         EXPECT_GT(Count(drawn, Nom().RedColor), 300);
     }
     ResetNomenclature();
