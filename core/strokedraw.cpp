@@ -338,31 +338,21 @@ bool DrawGlyphInBlock(trealcanvas& canvas, const tglyphpath& g, float c, float f
     return true;
 }
 
-// The points of a cached glyph placed at (c, f), drawn as GlyphXform draws them: the first
+// The points of a cached glyph placed at (c, f), its box inside the clip on a surface with
+// its corners at the device points low and high, drawn as GlyphXform draws them: the first
 // point moves the pen, a draw point strokes from the point before (the origin at first).
-// Strokes wholly inside the clip on a surface go to the device straight, each point turned
-// into device units once; where repeats are idle, a glyph whose whole box falls on one
-// device point is that point, and the pen's first move is left to the first stroke.
-void DrawGlyphPath(trealcanvas& canvas, const tglyphpath& g, float c, float f, tstrokerun& run) {
-    if (g.points.empty()) return;
-    if (!canvas.DrawsOnSurface() || !g.Inside(canvas.ClipRect, c, f)) {
-        run.known = false; // the strokes go through the canvas
-        tstroker pen{canvas, c, f};
-        for (const tglyphpath::tpoint& p : g.points)
-            pen.Point(p.draw ? tstrokecmd::Draw : tstrokecmd::Move, p.x + c, p.y + f);
-        return;
-    }
-    tcanvasdevice& device = *canvas.Device;
-    // Device units grow or fall with world units, so the box's corners bound every point's:
-    // on an axis where both fall on one device unit, so does every point.
-    const tdevicepoint low = canvas.ToDevice(c + g.left, f + g.top);
-    const tdevicepoint high = canvas.ToDevice(c + g.right, f + g.bottom);
+// The strokes go to the device straight, each point turned into device units once; where
+// repeats are idle, a glyph whose whole box falls on one device point is that point, and the
+// pen's first move is left to the first stroke.
+void DrawGlyphInside(trealcanvas& canvas, const tglyphpath& g, float c, float f, tdevicepoint low, tdevicepoint high,
+                     tstrokerun& run) {
     if (run.skipRepeats && low == high) {
         run.Dot(canvas, low, g.draws);
         return;
     }
     const bool oneColumn = low.x == high.x, oneRow = low.y == high.y;
     if (run.skipRepeats && g.draws && DrawGlyphInBlock(canvas, g, c, f, low, high, run)) return;
+    tcanvasdevice& device = *canvas.Device;
     tdevicepoint previous = canvas.ToDevice(c, f);
     bool first = true;
     for (const tglyphpath::tpoint& p : g.points) {
@@ -372,6 +362,23 @@ void DrawGlyphPath(trealcanvas& canvas, const tglyphpath& g, float c, float f, t
         if (p.draw) run.Stroke(canvas, previous, at);
         previous = at;
     }
+}
+
+// A cached glyph placed at (c, f): inside the clip on a surface as DrawGlyphInside draws it,
+// else stroke by stroke through the canvas.
+void DrawGlyphPath(trealcanvas& canvas, const tglyphpath& g, float c, float f, tstrokerun& run) {
+    if (g.points.empty()) return;
+    if (!canvas.DrawsOnSurface() || !g.Inside(canvas.ClipRect, c, f)) {
+        run.known = false; // the strokes go through the canvas
+        tstroker pen{canvas, c, f};
+        for (const tglyphpath::tpoint& p : g.points)
+            pen.Point(p.draw ? tstrokecmd::Draw : tstrokecmd::Move, p.x + c, p.y + f);
+        return;
+    }
+    // Device units grow or fall with world units, so the box's corners bound every point's:
+    // on an axis where both fall on one device unit, so does every point.
+    DrawGlyphInside(canvas, g, c, f, canvas.ToDevice(c + g.left, f + g.top), canvas.ToDevice(c + g.right, f + g.bottom),
+                    run);
 }
 
 bool CachedMatrix(const taffine& m) {
@@ -451,6 +458,73 @@ bool DrawLineOnOnePoint(trealcanvas& canvas, const tstrokefont& f, tglyphset& se
     return true;
 }
 
+// A glyph of a line as the line's first pass places it: where, and for a box inside the clip
+// the device points of its corners. Plain members: the pass's array is never cleared.
+struct tplacedglyph {
+    const tglyphpath* glyph;
+    float c, f;
+    int32_t lowX, lowY, highX, highY;
+    bool inside;
+};
+
+// Lines of at most this many glyphs are placed once; longer ones (a map's texts, never a
+// label's line) go the way of DrawLineOnOnePoint and then glyph by glyph.
+constexpr size_t kPlacedGlyphs = 48;
+
+// Where repeated strokes are idle, a line of glyphs each placed once: the glyphs' boxes are
+// turned into device points in one pass, which tells both whether the whole line falls on one
+// point, drawn then as DrawLineOnOnePoint draws it, and, when it does not, which glyphs are
+// each a point of their own, which the second pass draws as DrawGlyphPath would. A map's
+// labels drawn whole are mostly lines of a few device points, one glyph to a point, that a
+// pass for the whole line and another for each glyph would both walk.
+void DrawPlacedLine(trealcanvas& canvas, const tstrokefont& f, tglyphset& set, taffine m, std::string_view line,
+                    const tlinestep& step, tstrokerun& run) {
+    tplacedglyph placed[kPlacedGlyphs];
+    const tsinglerect clip = canvas.ClipRect;
+    // ToDevice's arithmetic with the canvas's factors read once.
+    const double sx = canvas.ScaleX, ox = canvas.OffsetX, sy = canvas.ScaleY, oy = canvas.OffsetY;
+    bool onePoint = true, any = false;
+    int32_t pointX = 0, pointY = 0;
+    size_t count = 0;
+    for (char c : line) {
+        tglyphpath& g = set.glyphs[uint8_t(c)];
+        if (!g.MadeFrom(f)) g.Make(f, m, uint8_t(c));
+        if (!g.points.empty()) {
+            tplacedglyph& p = placed[count++];
+            p.glyph = &g;
+            p.c = m.c;
+            p.f = m.f;
+            p.inside = g.Inside(clip, m.c, m.f);
+            if (p.inside) {
+                using canvas_detail::DeviceUnit;
+                p.lowX = DeviceUnit(sx * double(m.c + g.left) + ox);
+                p.lowY = DeviceUnit(sy * double(m.f + g.top) + oy);
+                p.highX = DeviceUnit(sx * double(m.c + g.right) + ox);
+                p.highY = DeviceUnit(sy * double(m.f + g.bottom) + oy);
+                if (p.lowX != p.highX || p.lowY != p.highY || (any && (p.lowX != pointX || p.lowY != pointY)))
+                    onePoint = false;
+                pointX = p.lowX;
+                pointY = p.lowY;
+                any = true;
+            } else {
+                onePoint = false;
+            }
+        }
+        step.Next(m, uint8_t(c));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const tplacedglyph& p = placed[i];
+        if (onePoint)
+            run.Dot(canvas, {pointX, pointY}, p.glyph->draws);
+        else if (p.inside && p.lowX == p.highX && p.lowY == p.highY)
+            run.Dot(canvas, {p.lowX, p.lowY}, p.glyph->draws); // most glyphs: in the loop, not a call
+        else if (p.inside)
+            DrawGlyphInside(canvas, *p.glyph, p.c, p.f, {p.lowX, p.lowY}, {p.highX, p.highY}, run);
+        else
+            DrawGlyphPath(canvas, *p.glyph, p.c, p.f, run);
+    }
+}
+
 bool SkipRepeats(const trealcanvas& canvas) {
     return canvas.DrawsOnSurface() && canvas.Device->RepeatedStrokesIdle();
 }
@@ -496,6 +570,10 @@ void DrawStrokeLineXform(trealcanvas& canvas, taffine matrix, std::string_view l
     if (line.empty()) return;
     // Nothing a glyph draws changes the pen's colour.
     canvas.SetPenColor(colour);
+    if (set && run.skipRepeats && line.size() <= kPlacedGlyphs) {
+        DrawPlacedLine(canvas, f, *set, matrix, line, step, run);
+        return;
+    }
     if (set && run.skipRepeats && DrawLineOnOnePoint(canvas, f, *set, matrix, line, step, run)) return;
     if (!f.Loaded()) return;
     for (char ch : line) {

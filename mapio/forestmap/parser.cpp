@@ -488,7 +488,7 @@ void tparser::ReadLines() {
             const float sx = X(x), sy = Y(y);
             if (count == 0 || sx != lastX || sy != lastY) {
                 const tpointrec vertex{sx, sy, -1, 0};
-                map_.Vertices->Append(&vertex);
+                map_.Vertices->AppendRecord(vertex);
                 ++count;
                 lastX = sx;
                 lastY = sy;

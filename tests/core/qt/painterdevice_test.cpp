@@ -388,6 +388,8 @@ TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
         float angle;
         float x, y;
         tpenmode mode;
+        bool longLine = false; // the text three times over: longer than a line placed in one pass
+        double advance = 0;    // from one glyph to the next, when not the size
     };
     const tcase cases[] = {
         {"large, upright", 17, 0, 10, 60, pmCopy},
@@ -401,8 +403,11 @@ TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
         {"the whole line on one point, turned", 0.03f, 2.0f, 80.5f, 30.5f, pmCopy},
         {"the whole line on one point, inverting", 0.02f, 0, 50.3f, 50.7f, pmNot},
         {"a line of a few points across the clip's edge", 0.3f, 0, 196.5f, 60, pmCopy},
+        {"a long line below a pixel", 0.4f, 0, 5, 90, pmCopy, true},
+        {"a long line on one point", 0.005f, 0, 60.05f, 70.2f, pmCopy, true},
     };
     const auto draw = [&](const tcase& c, bool strokeByStroke) {
+        const std::string line = c.longLine ? text + text + text : text;
         QImage image = WhiteImage(width, height);
         QPainter painter(&image);
         {
@@ -416,13 +421,14 @@ TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
             m.c = c.x;
             m.f = c.y;
             const double cosAngle = std::cos(c.angle), sinAngle = std::sin(c.angle);
+            const double advance = c.advance > 0 ? c.advance : c.size;
             if (!strokeByStroke) {
-                DrawStrokeLineXform(canvas, m, text, 1, 0xFF0000, c.size, cosAngle, sinAngle);
+                DrawStrokeLineXform(canvas, m, line, 1, 0xFF0000, advance, cosAngle, sinAngle);
             } else {
-                for (char ch : text) {
+                for (char ch : line) {
                     canvas.SetPenColor(0xFF0000);
                     GlyphStrokeByStroke(canvas, StrokeFonts()[1], m, uint8_t(ch));
-                    const double step = c.size * StrokeCharWidth(1, uint8_t(ch));
+                    const double step = advance * StrokeCharWidth(1, uint8_t(ch));
                     m.c = float(m.c + step * cosAngle);
                     m.f = float(m.f + step * sinAngle);
                 }
@@ -448,6 +454,13 @@ TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
                               15.0f + float(place) * 8.61f, pmCopy};
                 EXPECT_TRUE(draw(c, false) == draw(c, true)) << size << " " << angle << " " << place;
             }
+    // Glyphs far below a pixel set a pixel or more apart: a line of several points, each glyph
+    // on one of them.
+    for (int place = 0; place < 12; ++place) {
+        const tcase c{"dots apart", 0.02,  0,  10.0f + float(place) * 15.37f, 15.0f + float(place) * 8.61f,
+                      pmCopy,       false, 1.5};
+        EXPECT_TRUE(draw(c, false) == draw(c, true)) << "dots apart " << place;
+    }
 }
 
 // Where strokes are set by one-pixel line stepping: on a plain 32-bit picture with the
