@@ -472,19 +472,17 @@ struct tplacedglyph {
 constexpr size_t kPlacedGlyphs = 48;
 
 // Where repeated strokes are idle, a line of glyphs each placed once: the glyphs' boxes are
-// turned into device points in one pass, which tells both whether the whole line falls on one
-// point, drawn then as DrawLineOnOnePoint draws it, and, when it does not, which glyphs are
-// each a point of their own, which the second pass draws as DrawGlyphPath would. A map's
-// labels drawn whole are mostly lines of a few device points, one glyph to a point, that a
-// pass for the whole line and another for each glyph would both walk.
+// turned into device points in one pass, and the second draws a glyph whose box falls on one
+// point as that point, in the loop, and any other from the points found. A line on one device
+// point is then that point, as DrawLineOnOnePoint draws it. A map's labels drawn whole are
+// mostly lines of a few device points, one glyph to a point, that a pass for the whole line
+// and another for each glyph would both walk.
 void DrawPlacedLine(trealcanvas& canvas, const tstrokefont& f, tglyphset& set, taffine m, std::string_view line,
                     const tlinestep& step, tstrokerun& run) {
     tplacedglyph placed[kPlacedGlyphs];
     const tsinglerect clip = canvas.ClipRect;
     // ToDevice's arithmetic with the canvas's factors read once.
     const double sx = canvas.ScaleX, ox = canvas.OffsetX, sy = canvas.ScaleY, oy = canvas.OffsetY;
-    bool onePoint = true, any = false;
-    int32_t pointX = 0, pointY = 0;
     size_t count = 0;
     for (char c : line) {
         tglyphpath& g = set.glyphs[uint8_t(c)];
@@ -501,22 +499,13 @@ void DrawPlacedLine(trealcanvas& canvas, const tstrokefont& f, tglyphset& set, t
                 p.lowY = DeviceUnit(sy * double(m.f + g.top) + oy);
                 p.highX = DeviceUnit(sx * double(m.c + g.right) + ox);
                 p.highY = DeviceUnit(sy * double(m.f + g.bottom) + oy);
-                if (p.lowX != p.highX || p.lowY != p.highY || (any && (p.lowX != pointX || p.lowY != pointY)))
-                    onePoint = false;
-                pointX = p.lowX;
-                pointY = p.lowY;
-                any = true;
-            } else {
-                onePoint = false;
             }
         }
         step.Next(m, uint8_t(c));
     }
     for (size_t i = 0; i < count; ++i) {
         const tplacedglyph& p = placed[i];
-        if (onePoint)
-            run.Dot(canvas, {pointX, pointY}, p.glyph->draws);
-        else if (p.inside && p.lowX == p.highX && p.lowY == p.highY)
+        if (p.inside && p.lowX == p.highX && p.lowY == p.highY)
             run.Dot(canvas, {p.lowX, p.lowY}, p.glyph->draws); // most glyphs: in the loop, not a call
         else if (p.inside)
             DrawGlyphInside(canvas, *p.glyph, p.c, p.f, {p.lowX, p.lowY}, {p.highX, p.highY}, run);
