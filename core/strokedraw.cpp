@@ -422,42 +422,6 @@ struct tlinestep {
     }
 };
 
-// Where repeated strokes are idle, a line whose glyphs, each at its place, all lie inside
-// the clip on one device point gives what its glyphs one by one would give there: the pen
-// moved to that point, and a stroke of no length there when a glyph draws. A map's labels
-// drawn small are mostly such lines. False, having drawn nothing, when the line is larger.
-bool DrawLineOnOnePoint(trealcanvas& canvas, const tstrokefont& f, tglyphset& set, taffine m, std::string_view line,
-                        const tlinestep& step, tstrokerun& run) {
-    // Boxes more than a device unit across lie on two points at least: the glyphs go one by one.
-    const double wide = 1 / std::fabs(double(canvas.ScaleX)), high = 1 / std::fabs(double(canvas.ScaleY));
-    bool any = false;
-    float left = 0, top = 0, right = 0, bottom = 0;
-    for (char c : line) {
-        tglyphpath& g = set.glyphs[uint8_t(c)];
-        if (!g.MadeFrom(f)) g.Make(f, m, uint8_t(c));
-        if (!g.points.empty()) {
-            if (!g.Inside(canvas.ClipRect, m.c, m.f)) return false;
-            const float l = m.c + g.left, r = m.c + g.right, t = m.f + g.top, b = m.f + g.bottom;
-            left = any ? std::min(left, l) : l;
-            right = any ? std::max(right, r) : r;
-            top = any ? std::min(top, t) : t;
-            bottom = any ? std::max(bottom, b) : b;
-            any = true;
-            if (double(right) - left > wide || double(bottom) - top > high) return false;
-        }
-        step.Next(m, uint8_t(c));
-    }
-    if (!any) return true;
-    // Device units grow or fall with world units, so the box's corners bound every point's.
-    const tdevicepoint low = canvas.ToDevice(left, top);
-    if (low != canvas.ToDevice(right, bottom)) return false;
-    for (char c : line) {
-        const tglyphpath& g = set.glyphs[uint8_t(c)];
-        if (!g.points.empty()) run.Dot(canvas, low, g.draws);
-    }
-    return true;
-}
-
 // A glyph of a line as the line's first pass places it: where, and for a box inside the clip
 // the device points of its corners. Plain members: the pass's array is never cleared.
 struct tplacedglyph {
@@ -467,18 +431,17 @@ struct tplacedglyph {
     bool inside;
 };
 
-// Lines of at most this many glyphs are placed once; longer ones (a map's texts, never a
-// label's line) go the way of DrawLineOnOnePoint and then glyph by glyph.
+// The glyphs placed in one pass: a label's line; a longer text goes in pieces of this many.
 constexpr size_t kPlacedGlyphs = 48;
 
-// Where repeated strokes are idle, a line of glyphs each placed once: the glyphs' boxes are
-// turned into device points in one pass, and the second draws a glyph whose box falls on one
-// point as that point, in the loop, and any other from the points found. A line on one device
-// point is then that point, as DrawLineOnOnePoint draws it. A map's labels drawn whole are
+// Where repeated strokes are idle, a piece of a line (at most kPlacedGlyphs glyphs) placed
+// once, the matrix moved past it: the glyphs' boxes are turned into device points in one pass,
+// and the second draws a glyph whose box falls on one point as that point, in the loop, and
+// any other from the points found, the same as glyph by glyph. A map's labels drawn whole are
 // mostly lines of a few device points, one glyph to a point, that a pass for the whole line
 // and another for each glyph would both walk.
-void DrawPlacedLine(trealcanvas& canvas, const tstrokefont& f, tglyphset& set, taffine m, std::string_view line,
-                    const tlinestep& step, tstrokerun& run) {
+void DrawPlacedGlyphs(trealcanvas& canvas, const tstrokefont& f, tglyphset& set, taffine& m, std::string_view line,
+                      const tlinestep& step, tstrokerun& run) {
     tplacedglyph placed[kPlacedGlyphs];
     const tsinglerect clip = canvas.ClipRect;
     // ToDevice's arithmetic with the canvas's factors read once.
@@ -559,11 +522,11 @@ void DrawStrokeLineXform(trealcanvas& canvas, taffine matrix, std::string_view l
     if (line.empty()) return;
     // Nothing a glyph draws changes the pen's colour.
     canvas.SetPenColor(colour);
-    if (set && run.skipRepeats && line.size() <= kPlacedGlyphs) {
-        DrawPlacedLine(canvas, f, *set, matrix, line, step, run);
+    if (set && run.skipRepeats) {
+        for (size_t at = 0; at < line.size(); at += kPlacedGlyphs)
+            DrawPlacedGlyphs(canvas, f, *set, matrix, line.substr(at, kPlacedGlyphs), step, run);
         return;
     }
-    if (set && run.skipRepeats && DrawLineOnOnePoint(canvas, f, *set, matrix, line, step, run)) return;
     if (!f.Loaded()) return;
     for (char ch : line) {
         CharXform(canvas, f, set, matrix, uint8_t(ch), run);

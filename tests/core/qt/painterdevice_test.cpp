@@ -388,7 +388,7 @@ TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
         float angle;
         float x, y;
         tpenmode mode;
-        bool longLine = false; // the text three times over: longer than a line placed in one pass
+        bool longLine = false; // the text three times over: placed in more than one piece
         double advance = 0;    // from one glyph to the next, when not the size
     };
     const tcase cases[] = {
