@@ -287,3 +287,67 @@ TEST_F(ColumnMap, APartOfTheMapIsRead) {
 }
 
 } // namespace
+
+namespace {
+
+// Whole numbers are read from their digits and every other number through the float: both
+// roads must give what the float, rounded half to even, gives.
+TEST(RowBytes, NumbersReadAsWholeNumbersRoundAsTheirFloats) {
+    struct tcase {
+        const char* raw; // the text column's value; the first is padded with NULs on its left
+        int64_t whole;   // Int64; Int gives 0 beyond 32 bits
+    };
+    const tcase cases[] = {
+        {"12", 12},
+        {"   -12", -12},
+        {"+7", 7},
+        {"-0", 0},
+        {"007", 7},
+        {"2.50", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"1e3", 1000},
+        {"123456789012345", 123456789012345},
+        {"1234567890123456", 1234567890123456},
+        {"99999999999", 99999999999},
+        {"", 0},
+        {"-", 0},
+        {"****", 0},
+        {"12 3", 0},
+        {"42abc", 0},
+        {"--5", 0},
+    };
+    test::TempDir dir;
+    test::FixedClock clock;
+    const auto path = dir.path / "numbers.dbf";
+    std::vector<std::vector<DbfValue>> rows;
+    for (const tcase& c : cases)
+        rows.push_back({std::string(c.raw), double(c.whole)});
+    test::MakeDbf(path, {{"RAW", 'C', 16}, {"NUM", 'N', 17, 0}}, rows);
+    auto bytes = test::ReadFileBytes(path);
+    const std::string first = std::string(" 12") + std::string(14, ' ');
+    auto at = std::search(bytes.begin(), bytes.end(), first.begin(), first.end());
+    ASSERT_NE(at, bytes.end());
+    std::fill(at + 1, at + 15, '\0');
+    at[15] = '1';
+    at[16] = '2';
+    test::WriteFileBytes(path, bytes);
+
+    DbfTable table;
+    ASSERT_TRUE(table.Open(path).ok());
+    table.First();
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.raw);
+        ASSERT_TRUE(table.HasRecord());
+        const trowbytes row(table);
+        const int32_t whole32 = c.whole == int32_t(c.whole) ? int32_t(c.whole) : 0;
+        EXPECT_EQ(row.Int64(0), c.whole);
+        EXPECT_EQ(row.Int(0), whole32);
+        // The number column holds the value as the writer formats it: "12", "-12", ...
+        EXPECT_EQ(row.Int64(1), c.whole);
+        EXPECT_EQ(row.Int(1), whole32);
+        table.Next();
+    }
+}
+
+} // namespace
