@@ -229,6 +229,13 @@ tglyphcache& GlyphCache() {
 // the line is drawn with one pen, so what such a stroke set is still set. A map's labels
 // drawn small are mostly glyphs of a few device points whose strokes repeat, half of them
 // in a line. The device's pen ends where it would have.
+// The device's ThinStrokeArea, asked when a glyph first needs it and kept for the lines drawn
+// with one pen: a text's lines do not change the pen.
+struct tthinarea {
+    bool known = false;
+    tdevicerect area{0, 0, -1, -1};
+};
+
 struct tstrokerun {
     bool skipRepeats = false; // the device says repeats are idle
     bool known = false;       // current is where the device's pen stands
@@ -245,19 +252,16 @@ struct tstrokerun {
     bool hasLast = false;
     uint64_t lastFrom = 0, lastTo = 0;
 
-    explicit tstrokerun(bool skip) : skipRepeats(skip) {}
+    tstrokerun(bool skip, tthinarea& thin) : skipRepeats(skip), thin_(thin) {}
 
-    // The device's ThinStrokeArea, asked once a line when a glyph first needs it: the pen
-    // does not change within a line.
     const tdevicerect& ThinArea(const trealcanvas& canvas) {
-        if (!thinKnown) {
-            thin = canvas.Device->ThinStrokeArea();
-            thinKnown = true;
+        if (!thin_.known) {
+            thin_.area = canvas.Device->ThinStrokeArea();
+            thin_.known = true;
         }
-        return thin;
+        return thin_.area;
     }
-    bool thinKnown = false;
-    tdevicerect thin{0, 0, -1, -1};
+    tthinarea& thin_;
 
     static uint64_t Key(tdevicepoint p) { return uint64_t(uint32_t(p.x)) << 32 | uint32_t(p.y); }
     static size_t Slot(uint64_t a, uint64_t b) {
@@ -508,29 +512,52 @@ void DrawStrokeText(trealcanvas& canvas, std::string_view text, uint32_t colour,
 void DrawStrokeCharXform(trealcanvas& canvas, const taffine& matrix, uint8_t ch, int font, uint32_t colour) {
     const tstrokefont& f = XformFont(font);
     canvas.SetPenColor(colour);
-    tstrokerun run{SkipRepeats(canvas)};
+    tthinarea thin;
+    tstrokerun run{SkipRepeats(canvas), thin};
     if (f.Loaded()) CharXform(canvas, f, SetOf(f, matrix), matrix, ch, run);
 }
 
 void DrawStrokeLineXform(trealcanvas& canvas, taffine matrix, std::string_view line, int font, uint32_t colour,
                          double advance, double cosAngle, double sinAngle) {
+    const tstrokeline one{matrix, line};
+    DrawStrokeLinesXform(canvas, {&one, 1}, font, colour, advance, cosAngle, sinAngle);
+}
+
+void DrawStrokeLinesXform(trealcanvas& canvas, std::span<const tstrokeline> lines, int font, uint32_t colour,
+                          double advance, double cosAngle, double sinAngle) {
     const tstrokefont& f = XformFont(font);
-    // The matrix moves along the line; its linear part, and so the glyph set, stays.
-    tglyphset* const set = f.Loaded() ? SetOf(f, matrix) : nullptr;
-    tstrokerun run{SkipRepeats(canvas)};
     const tlinestep step{advance, cosAngle, sinAngle, font};
-    if (line.empty()) return;
-    // Nothing a glyph draws changes the pen's colour.
-    canvas.SetPenColor(colour);
-    if (set && run.skipRepeats) {
-        for (size_t at = 0; at < line.size(); at += kPlacedGlyphs)
-            DrawPlacedGlyphs(canvas, f, *set, matrix, line.substr(at, kPlacedGlyphs), step, run);
-        return;
-    }
-    if (!f.Loaded()) return;
-    for (char ch : line) {
-        CharXform(canvas, f, set, matrix, uint8_t(ch), run);
-        step.Next(matrix, uint8_t(ch));
+    // Nothing the lines draw changes the pen, so what the device says of it holds for them all.
+    const bool skipRepeats = SkipRepeats(canvas);
+    tthinarea thin;
+    // The matrix moves along a line; its linear part, and so the glyph set, stays, and the
+    // lines of a text share it.
+    tglyphset* set = nullptr;
+    const taffine* setOf = nullptr;
+    bool coloured = false;
+    for (const tstrokeline& l : lines) {
+        const taffine& m = l.matrix;
+        if (f.Loaded() && (!setOf || m.a != setOf->a || m.b != setOf->b || m.d != setOf->d || m.e != setOf->e)) {
+            set = SetOf(f, m);
+            setOf = &m;
+        }
+        if (l.text.empty()) continue;
+        if (!coloured) {
+            canvas.SetPenColor(colour);
+            coloured = true;
+        }
+        tstrokerun run{skipRepeats, thin};
+        taffine matrix = m;
+        if (set && run.skipRepeats) {
+            for (size_t at = 0; at < l.text.size(); at += kPlacedGlyphs)
+                DrawPlacedGlyphs(canvas, f, *set, matrix, l.text.substr(at, kPlacedGlyphs), step, run);
+            continue;
+        }
+        if (!f.Loaded()) continue;
+        for (char ch : l.text) {
+            CharXform(canvas, f, set, matrix, uint8_t(ch), run);
+            step.Next(matrix, uint8_t(ch));
+        }
     }
 }
 

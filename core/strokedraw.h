@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace qm {
@@ -30,6 +31,16 @@ void DrawStrokeCharXform(trealcanvas& canvas, const taffine& matrix, uint8_t ch,
 // (cosAngle, sinAngle).
 void DrawStrokeLineXform(trealcanvas& canvas, taffine matrix, std::string_view line, int font, uint32_t colour,
                          double advance, double cosAngle, double sinAngle);
+// A line of a text: its glyph matrix at the first glyph, and its characters.
+struct tstrokeline {
+    taffine matrix;
+    std::string_view text;
+};
+// The lines of one text in order, each as DrawStrokeLineXform draws it. Lines of one linear
+// part (a text's lines share theirs) share the font's glyph set, and what the device says of
+// its pen is asked once: a label is a handful of lines, a map tens of thousands of labels.
+void DrawStrokeLinesXform(trealcanvas& canvas, std::span<const tstrokeline> lines, int font, uint32_t colour,
+                          double advance, double cosAngle, double sinAngle);
 // One glyph of symbol font 1..8 through matrix. A circle keeps its size (radius
 // R * size / Scale, not transformed); an arc is drawn through the matrix as 36 chords.
 // Character 0 draws nothing. Arc angles count in 361/256 degree.

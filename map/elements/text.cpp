@@ -155,12 +155,21 @@ void DrawStroked(trealcanvas& canvas, const ttext& text, uint32_t colour) {
     const double advance = (double(text.Spacing) + 1) * s.ScaledCharWidth;
     const bool upright = std::fabs(s.StyleAngle) <= 0.05f;
     const tlinearpart part = LinearPart(text, s, s.StyleAngle + text.Angle);
+    SetTextPen(canvas, text); // the one pen of every line
+    // The lines in view are drawn together, in pieces of a label's size.
+    std::array<tstrokeline, 16> lines;
+    size_t count = 0;
+    const auto draw = [&] {
+        DrawStrokeLinesXform(canvas, {lines.data(), count}, font, colour, advance, part.cos, part.sin);
+        count = 0;
+    };
     ForEachLine(text, part, [&](std::string_view line, float px, float py) {
-        SetTextPen(canvas, text);
         const tlinelayout l = LayoutLine(text, s, part, StrokeTextWidth(font, line) - 0.4, px, py);
         if (upright && !RectOf(CornersOf(l)).Overlaps(canvas.WorldRect)) return;
-        DrawStrokeLineXform(canvas, l.m, line, font, colour, advance, part.cos, part.sin);
+        lines[count++] = {l.m, line};
+        if (count == lines.size()) draw();
     });
+    if (count != 0) draw();
 }
 
 } // namespace

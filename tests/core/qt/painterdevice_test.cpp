@@ -463,6 +463,69 @@ TEST(PainterDevice, KeptTextGlyphsSetThePixelsOfEveryStroke) {
     }
 }
 
+// The lines of a text drawn together share the glyph set of their linear part and what the
+// device says of its pen: each line still sets the pixels of its strokes drawn one by one,
+// lines of another size or angle in the same call among them, an empty line draws nothing
+// and a line past the picture's edge is cut there.
+TEST(PainterDevice, TheLinesOfATextSetThePixelsOfTheirStrokes) {
+    ResetEngine();
+    Engine().ProgramFolder = QM_SHARE_DIR "/";
+    ASSERT_TRUE(LoadStrokeFonts().ok());
+    const int width = 200, height = 120;
+    struct tline {
+        std::string text;
+        double size;
+        float angle, x, y;
+    };
+    const std::vector<tline> lines = {
+        {Utf8ToMik("Бк 7 Ел 3"), 0.9, 0, 20, 100},
+        {Utf8ToMik("12а 4.5"), 0.9, 0, 20, 98.6f},
+        {"", 0.9, 0, 20, 97.2f},
+        {Utf8ToMik("Г 2 Д"), 0.9, 0, 20, 95.8f},
+        {Utf8ToMik("подотдел"), 1.7, 0.4f, 60, 50},
+        {Utf8ToMik("Бк 7 Ел 3"), 0.9, 0, 195.5f, 40},
+        {Utf8ToMik("Ела 3 Бук 7"), 12, 0, 120, 80},
+        {Utf8ToMik("ниско"), 0.02, 0, 10.3f, 10.7f},
+        {Utf8ToMik("Бк 7 Ел 3"), 0.9, 0, 20, 60},
+    };
+    const double advance = 1.1, cosAngle = std::cos(0.2), sinAngle = std::sin(0.2);
+    for (const tpenmode mode : {pmCopy, pmXor}) {
+        const auto draw = [&](bool together) {
+            QImage image = WhiteImage(width, height);
+            QPainter painter(&image);
+            {
+                tpainterdevice device(painter);
+                trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, float(width), float(height)});
+                canvas.SetClipToView();
+                canvas.SetPenMode(mode);
+                std::vector<tstrokeline> given;
+                for (const tline& l : lines) {
+                    taffine m;
+                    m.Rotation(l.angle);
+                    m.a *= float(l.size), m.b *= float(l.size), m.d *= float(l.size), m.e *= float(l.size);
+                    m.c = l.x;
+                    m.f = l.y;
+                    given.push_back({m, l.text});
+                    if (together) continue;
+                    for (char ch : l.text) {
+                        canvas.SetPenColor(0x0000FF);
+                        GlyphStrokeByStroke(canvas, StrokeFonts()[1], m, uint8_t(ch));
+                        const double step = advance * StrokeCharWidth(1, uint8_t(ch));
+                        m.c = float(m.c + step * cosAngle);
+                        m.f = float(m.f + step * sinAngle);
+                    }
+                }
+                if (together) DrawStrokeLinesXform(canvas, given, 1, 0x0000FF, advance, cosAngle, sinAngle);
+            }
+            painter.end();
+            return image;
+        };
+        const QImage together = draw(true);
+        EXPECT_TRUE(together == draw(false)) << mode;
+        EXPECT_TRUE(together != WhiteImage(width, height)) << mode;
+    }
+}
+
 // Where strokes are set by one-pixel line stepping: on a plain 32-bit picture with the
 // one-pixel pen in plain copy, the whole picture; nowhere with a wide pen, a raster
 // operation, a clip of the painter's own or a picture of another format.
