@@ -29,6 +29,23 @@ QRect Area(const tdevicerect& r) {
 
 constexpr size_t kBatch = 4096;
 
+// The picture of a painter on a QImage of 32-bit pixels at one device pixel to the pixel:
+// whole pixels of its pen may be set into it directly (QPainter made it unshared when it
+// began). False for any other device.
+bool PlainPicture(const QPainter& painter, tpicturebits& picture) {
+    QPaintDevice* target = painter.device();
+    if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1) return false;
+    auto* image = static_cast<QImage*>(target);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // constBits: a const pointer does not detach the picture from the painter.
+    picture.bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(image->constBits()));
+    picture.stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
+    picture.clip = image->rect();
+    return true;
+}
+
 } // namespace
 
 tpainterdevice::tpainterdevice(QPainter& painter)
@@ -38,50 +55,37 @@ tpainterdevice::tpainterdevice(QPainter& painter)
     ApplyPen();
     painter_.setBrush(Qt::NoBrush);
     queued_.reserve(kBatch);
+    plain_ = raster_ && PlainPicture(painter_, picture_);
 }
 
 tpainterdevice::~tpainterdevice() {
     Flush();
 }
 
-namespace {
-
-// The painter's picture when whole pixels of its pen may be set into it directly: only the
-// opaque one-pixel pen in plain copy, without antialiasing, on an untransformed picture of
-// 32-bit pixels that the painter paints on directly (QPainter made it unshared when it
-// began), clipped to no more than one rectangle, gives the very pixels the painter would.
-bool DirectPicture(const QPainter& painter, const QPen& pen, QPainter::CompositionMode composition,
-                   tpicturebits& picture) {
-    if (pen.widthF() != 0 || pen.color().alpha() != 255 || composition != QPainter::CompositionMode_SourceOver ||
-        painter.testRenderHint(QPainter::Antialiasing) || !painter.transform().isIdentity() || painter.opacity() != 1)
+// Only the opaque one-pixel pen in plain copy, without antialiasing, on an untransformed
+// plain picture, clipped to no more than one rectangle, gives the very pixels the painter
+// would. The picture is the painter's for the device's whole life; pen and clip are asked.
+// The pen is pen_, not width_: a pen change flushes the strokes of the pen before it.
+bool tpainterdevice::DirectPicture(tpicturebits& picture) const {
+    if (!plain_ || pen_.widthF() != 0 || pen_.color().alpha() != 255 ||
+        composition_ != QPainter::CompositionMode_SourceOver || painter_.testRenderHint(QPainter::Antialiasing) ||
+        !painter_.transform().isIdentity() || painter_.opacity() != 1)
         return false;
-    QPaintDevice* target = painter.device();
-    if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1) return false;
-    auto* image = static_cast<QImage*>(target);
-    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
-        image->format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    QRect clip = image->rect();
-    if (painter.hasClipping()) {
-        const QRegion region = painter.clipRegion();
+    picture = picture_;
+    if (painter_.hasClipping()) {
+        const QRegion region = painter_.clipRegion();
         if (region.rectCount() != 1) return false;
-        clip &= region.boundingRect();
+        picture.clip &= region.boundingRect();
     }
-    // constBits: a const pointer does not detach the picture from the painter.
-    picture.bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(image->constBits()));
-    picture.stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
-    picture.clip = clip;
     return true;
 }
-
-} // namespace
 
 // The strokes of the one-pixel pen on a plain picture are set into its pixels
 // (core/qt/thinlines.h); the few that leave the picture go to the painter.
 void tpainterdevice::Flush() {
     if (queued_.empty()) return;
     tpicturebits picture;
-    if (raster_ && !nop_ && DirectPicture(painter_, pen_, composition_, picture)) {
+    if (raster_ && !nop_ && DirectPicture(picture)) {
         std::vector<QLine> rest;
         SetThinLines(queued_, picture, pen_.color().rgba(), rest);
         if (!rest.empty()) painter_.drawLines(rest.data(), int(rest.size()));
@@ -123,8 +127,7 @@ tdevicerect tpainterdevice::ThinStrokeArea() const {
     // Strokes are set into the picture by SetThinLines (see Flush) where both ends lie inside
     // it; a clip of the painter's own could send a stroke to the painter, which cuts it.
     tpicturebits picture;
-    if (nop_ || !raster_ || painter_.hasClipping() || !DirectPicture(painter_, pen_, composition_, picture))
-        return {0, 0, -1, -1};
+    if (nop_ || !raster_ || painter_.hasClipping() || !DirectPicture(picture)) return {0, 0, -1, -1};
     return {picture.clip.left(), picture.clip.top(), picture.clip.right(), picture.clip.bottom()};
 }
 
@@ -228,8 +231,7 @@ void tpainterdevice::Ellipse(const tdevicerect& box) {
     constexpr int largestStamp = 16;
     const int w = box.Right - box.Left, h = box.Bottom - box.Top;
     tpicturebits picture;
-    if (w < 2 || h < 2 || w > largestStamp || h > largestStamp || !raster_ ||
-        !DirectPicture(painter_, pen_, composition_, picture)) {
+    if (w < 2 || h < 2 || w > largestStamp || h > largestStamp || !raster_ || !DirectPicture(picture)) {
         painter_.drawEllipse(Outline(box));
         return;
     }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "core/canvasdevice.h"
+#include "core/qt/thinlines.h"
 
 #include <QBrush>
 #include <QFont>
@@ -74,9 +75,14 @@ public:
 private:
     // Gives the painter the pen and composition mode of the current pen mode.
     void ApplyPen();
+    // The painter's picture, to set whole pixels of the pen into, when the pen and the
+    // painter's state allow it (see the .cpp).
+    bool DirectPicture(tpicturebits& picture) const;
 
     QPainter& painter_;
     const bool raster_;
+    bool plain_ = false;     // the painter paints on a plain picture, picture_
+    tpicturebits picture_{}; // found when the device is made: the painter keeps its device
     QPoint current_;
     uint32_t colour_ = 0;
     int32_t width_ = 1;

@@ -526,6 +526,32 @@ TEST(PainterDevice, TheLinesOfATextSetThePixelsOfTheirStrokes) {
     }
 }
 
+// Strokes wait in a queue for the picture; a change of the pen hands them over first, with
+// the pen they were drawn with, whichever way the width changes.
+TEST(PainterDevice, StrokesQueuedBeforeAPenChangeKeepTheirPen) {
+    for (const auto& [from, to] : {std::pair{4, 1}, std::pair{1, 4}}) {
+        const auto draw = [&](bool flushFirst) {
+            QImage image = WhiteImage(60, 40);
+            QPainter painter(&image);
+            {
+                tpainterdevice device(painter);
+                device.SetPenColor(0x0000FF);
+                device.SetPenWidth(from);
+                device.MoveTo({5, 5});
+                device.LineTo({50, 30});
+                device.LineTo({10, 35});
+                if (flushFirst) device.Flush();
+                device.SetPenWidth(to);
+                device.MoveTo({5, 20});
+                device.LineTo({55, 20});
+            }
+            painter.end();
+            return image;
+        };
+        EXPECT_TRUE(draw(false) == draw(true)) << from << " to " << to;
+    }
+}
+
 // Where strokes are set by one-pixel line stepping: on a plain 32-bit picture with the
 // one-pixel pen in plain copy, the whole picture; nowhere with a wide pen, a raster
 // operation, a clip of the painter's own or a picture of another format.
