@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 namespace qm {
@@ -156,18 +157,23 @@ void DrawStroked(trealcanvas& canvas, const ttext& text, uint32_t colour) {
     const bool upright = std::fabs(s.StyleAngle) <= 0.05f;
     const tlinearpart part = LinearPart(text, s, s.StyleAngle + text.Angle);
     SetTextPen(canvas, text); // the one pen of every line
-    // The lines in view are drawn together, in pieces of a label's size.
-    std::array<tstrokeline, 16> lines;
+    // The lines in view are laid out first and drawn together, in pieces of a label's size.
+    // Each entry of the buffer is made as its line is taken: most texts are one line.
+    union tlines {
+        tlines() {}
+        tstrokeline at[16];
+    } lines;
+    constexpr size_t most = std::size(lines.at);
     size_t count = 0;
     const auto draw = [&] {
-        DrawStrokeLinesXform(canvas, {lines.data(), count}, font, colour, advance, part.cos, part.sin);
+        DrawStrokeLinesXform(canvas, {lines.at, count}, font, colour, advance, part.cos, part.sin);
         count = 0;
     };
     ForEachLine(text, part, [&](std::string_view line, float px, float py) {
         const tlinelayout l = LayoutLine(text, s, part, StrokeTextWidth(font, line) - 0.4, px, py);
         if (upright && !RectOf(CornersOf(l)).Overlaps(canvas.WorldRect)) return;
-        lines[count++] = {l.m, line};
-        if (count == lines.size()) draw();
+        new (&lines.at[count++]) tstrokeline{l.m, line};
+        if (count == most) draw();
     });
     if (count != 0) draw();
 }
