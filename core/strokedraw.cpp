@@ -224,11 +224,6 @@ tglyphcache& GlyphCache() {
     return cache;
 }
 
-// What the strokes of one text line have given the device straight, so that on a surface
-// where a repeated stroke changes nothing a stroke the same as one given before is left out:
-// the line is drawn with one pen, so what such a stroke set is still set. A map's labels
-// drawn small are mostly glyphs of a few device points whose strokes repeat, half of them
-// in a line. The device's pen ends where it would have.
 // The device's ThinStrokeArea, asked when a glyph first needs it and kept for the lines drawn
 // with one pen: a text's lines do not change the pen.
 struct tthinarea {
@@ -236,6 +231,11 @@ struct tthinarea {
     tdevicerect area{0, 0, -1, -1};
 };
 
+// What the strokes of one text line have given the device straight, so that on a surface
+// where a repeated stroke changes nothing a stroke the same as one given before is left out:
+// the line is drawn with one pen, so what such a stroke set is still set. A map's labels
+// drawn small are mostly glyphs of a few device points whose strokes repeat, half of them
+// in a line. The device's pen ends where it would have.
 struct tstrokerun {
     bool skipRepeats = false; // the device says repeats are idle
     bool known = false;       // current is where the device's pen stands
