@@ -40,32 +40,15 @@ double trowbytes::Float(int field) const {
     return n.state == DbfRead::Ok && std::isfinite(n.value) ? n.value : 0;
 }
 
-// A whole number of at most 15 digits between blanks (NULs count as blanks), as the number
-// columns of the inventory tables hold: its value, the same as the float's rounded (exact up
-// to 15 digits). False for any other text. A drawing's labels read millions of them.
-static bool WholeNumber(std::string_view raw, int64_t& out) {
-    size_t i = 0, n = raw.size();
-    while (i < n && (raw[i] == ' ' || raw[i] == '\0'))
-        ++i;
-    while (n > i && (raw[n - 1] == ' ' || raw[n - 1] == '\0'))
-        --n;
-    const bool negative = i < n && raw[i] == '-';
-    if (i < n && (raw[i] == '-' || raw[i] == '+')) ++i;
-    if (i == n || n - i > 15) return false;
-    int64_t v = 0;
-    for (size_t k = i; k < n; ++k) {
-        if (raw[k] < '0' || raw[k] > '9') return false;
-        v = v * 10 + (raw[k] - '0');
-    }
-    out = negative ? -v : v;
-    return true;
-}
-
 int64_t trowbytes::Int64(int field) const {
+    // A whole number (most number columns of the inventory tables) is read from its digits: the
+    // same value as the float's rounded, without the float. A drawing's labels read millions.
     const DbfField* f = Column(field);
-    if (int64_t whole = 0; f && (f->kind == DbfKind::Numeric || f->kind == DbfKind::Character) &&
-                           WholeNumber(DbfFieldBytes(record_, *f), whole))
-        return whole;
+    uint64_t digits = 0;
+    bool negative = false;
+    if (f && (f->kind == DbfKind::Numeric || f->kind == DbfKind::Character) &&
+        DecodeDbfWhole(DbfFieldBytes(record_, *f), digits, negative))
+        return negative ? -int64_t(digits) : int64_t(digits);
     const double v = std::nearbyint(Float(field));
     // A value beyond the range of the result (never in a column of ours) reads as 0.
     if (!(v > -9.2e18 && v < 9.2e18)) return 0;

@@ -41,21 +41,31 @@ static std::string_view DbfTrim(std::string_view raw) {
     return DbfTrimRight(raw.substr(b));
 }
 
+bool DecodeDbfWhole(std::string_view raw, uint64_t& digits, bool& negative) {
+    const std::string_view s = DbfTrim(raw);
+    if (s.empty()) return false;
+    const size_t sign = s.front() == '-' || s.front() == '+' ? 1 : 0;
+    if (s.size() == sign || s.size() - sign > 15) return false;
+    uint64_t v = 0;
+    for (size_t i = sign; i < s.size(); ++i) {
+        if (!IsDigit(s[i])) return false;
+        v = v * 10 + uint64_t(s[i] - '0');
+    }
+    digits = v;
+    negative = s.front() == '-';
+    return true;
+}
+
 DbfNumber DecodeDbfNumber(std::string_view raw) {
-    std::string_view s = DbfTrim(raw);
-    if (s.empty()) return {};
     // A whole number, as most numbers of most tables are, needs no float parser: up to 15
     // digits are exact in a double, the very value from_chars gives.
-    if (const size_t sign = s.front() == '-' || s.front() == '+' ? 1 : 0; s.size() > sign && s.size() - sign <= 15) {
-        uint64_t v = 0;
-        size_t i = sign;
-        while (i < s.size() && IsDigit(s[i]))
-            v = v * 10 + uint64_t(s[i++] - '0');
-        if (i == s.size()) return {DbfRead::Ok, s.front() == '-' ? -double(v) : double(v)};
-    }
+    uint64_t whole = 0;
+    bool negative = false;
+    if (DecodeDbfWhole(raw, whole, negative)) return {DbfRead::Ok, negative ? -double(whole) : double(whole)};
+    std::string_view s = DbfTrim(raw);
+    if (s.empty()) return {};
     // A column filled with '*' is how several writers store no value in a number column.
     if (s.find_first_not_of('*') == std::string_view::npos) return {};
-    bool negative = false;
     if (s.front() == '+' || s.front() == '-') {
         negative = s.front() == '-';
         s.remove_prefix(1);

@@ -46,6 +46,9 @@ std::string_view DbfTrimRight(std::string_view raw);
 // Whether a column holds only blanks or NULs (reads as none).
 bool DbfIsBlank(std::string_view raw);
 
+// A whole number of at most 15 digits, with an optional sign, between blanks and NULs (as
+// most number columns hold): its digits' value and its sign. False for any other text.
+bool DecodeDbfWhole(std::string_view raw, uint64_t& digits, bool& negative);
 // N and F: blank, or all '*', is none; leading and trailing blanks are allowed; anything but an
 // optional sign, digits, one "." and an exponent is bad.
 DbfNumber DecodeDbfNumber(std::string_view raw);
