@@ -41,21 +41,6 @@ static std::string_view DbfTrim(std::string_view raw) {
     return DbfTrimRight(raw.substr(b));
 }
 
-bool DecodeDbfWhole(std::string_view raw, uint64_t& digits, bool& negative) {
-    const std::string_view s = DbfTrim(raw);
-    if (s.empty()) return false;
-    const size_t sign = s.front() == '-' || s.front() == '+' ? 1 : 0;
-    if (s.size() == sign || s.size() - sign > 15) return false;
-    uint64_t v = 0;
-    for (size_t i = sign; i < s.size(); ++i) {
-        if (!IsDigit(s[i])) return false;
-        v = v * 10 + uint64_t(s[i] - '0');
-    }
-    digits = v;
-    negative = s.front() == '-';
-    return true;
-}
-
 DbfNumber DecodeDbfNumber(std::string_view raw) {
     // A whole number, as most numbers of most tables are, needs no float parser: up to 15
     // digits are exact in a double, the very value from_chars gives.

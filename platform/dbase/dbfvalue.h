@@ -48,7 +48,24 @@ bool DbfIsBlank(std::string_view raw);
 
 // A whole number of at most 15 digits, with an optional sign, between blanks and NULs (as
 // most number columns hold): its digits' value and its sign. False for any other text.
-bool DecodeDbfWhole(std::string_view raw, uint64_t& digits, bool& negative);
+// Inline: the labels of a drawing read millions of them.
+inline bool DecodeDbfWhole(std::string_view raw, uint64_t& digits, bool& negative) {
+    size_t b = 0, e = raw.size();
+    while (b < e && (raw[b] == ' ' || raw[b] == '\0'))
+        ++b;
+    while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\0'))
+        --e;
+    const size_t sign = b < e && (raw[b] == '-' || raw[b] == '+') ? 1 : 0;
+    if (e - b == sign || e - b - sign > 15) return false;
+    uint64_t v = 0;
+    for (size_t i = b + sign; i < e; ++i) {
+        if (raw[i] < '0' || raw[i] > '9') return false;
+        v = v * 10 + uint64_t(raw[i] - '0');
+    }
+    digits = v;
+    negative = raw[b] == '-';
+    return true;
+}
 // N and F: blank, or all '*', is none; leading and trailing blanks are allowed; anything but an
 // optional sign, digits, one "." and an exponent is bad.
 DbfNumber DecodeDbfNumber(std::string_view raw);
