@@ -141,57 +141,91 @@ void twriter::Fixed(double value, int decimals, int width) {
     out_.append(begin, end);
 }
 
-// Fixed(value, 2)'s bytes for a coordinate written at `at`; returns their end, or nullptr for
-// a value only the general path writes. A float times 100 is exact in a double (24 bits of
-// mantissa times 7), and so is its fraction: the whole number of hundredths rounds exactly as
-// std::to_chars rounds. A tie (a fraction of exactly one half), a value too large for the
-// integer and one that is no number take the general path.
+// The two-digit texts of 0..99, and the powers of ten a count of digits is checked against.
+constexpr char Digits[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+constexpr auto Powers = [] {
+    std::array<uint64_t, 16> powers{};
+    uint64_t power = 1;
+    for (uint64_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+uint64_t DigitPair(uint32_t v) {
+    uint16_t pair = 0;
+    std::memcpy(&pair, Digits + 2 * v, 2);
+    return pair;
+}
+
+static_assert(std::endian::native == std::endian::little, "a word's digits are stored lowest byte first");
+
+// The eight digits of v < 10^8 as the bytes of a word, the first digit in its lowest byte:
+// two independent halves, each split into two pairs, rather than a chain of divisions.
+uint64_t EightDigits(uint32_t v) {
+    const uint32_t high = v / 10000, low = v % 10000;
+    return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
+           DigitPair(low % 100) << 48;
+}
+
+// Writes the last eight digits of a number of hundredths, w from EightDigits, as
+// "dddddd.dd" with its first `skip` digits (leading zeros) left out; returns the end. Writes
+// up to 10 bytes from `at` whatever it returns.
+char* PutEightDigits(char* at, uint64_t w, int skip) {
+    const uint64_t whole = (w & 0xFFFF'FFFF'FFFFull) >> (8 * skip);
+    std::memcpy(at, &whole, 8);
+    const auto tail = static_cast<uint32_t>(w >> 48 << 8 | '.'); // the point and the two decimals
+    std::memcpy(at + 6 - skip, &tail, 4);
+    return at + 9 - skip;
+}
+
+// Fixed(value, 2)'s bytes for a coordinate written at `at`, which must have 24 bytes of room;
+// returns their end, or nullptr for a value only the general path writes. A float times 100 is
+// exact in a double (24 bits of mantissa times 7), and so is its distance from the nearest
+// whole number: the whole number of hundredths rounds exactly as std::to_chars rounds. A tie
+// (exactly half a hundredth), a value too large for the integer and one that is no number
+// take the general path.
 char* HundredthsText(char* at, float value) {
     const double scaled = double(value) * 100.0;
     if (!(std::fabs(scaled) < 1e15)) return nullptr;
-    const double whole = std::trunc(scaled);
-    const double fraction = scaled - whole;
-    if (std::fabs(fraction) == 0.5) return nullptr;
-    const int64_t hundredths = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : fraction < -0.5 ? -1 : 0);
+    // The nearest whole number, by adding and taking away 1.5 * 2^52 (|scaled| < 2^51), which
+    // leaves no fraction; not a library call.
+    const double rounded = (scaled + 0x1.8p52) - 0x1.8p52;
+    if (std::fabs(rounded - scaled) == 0.5) return nullptr;
+    const auto hundredths = static_cast<int64_t>(rounded);
     // The sign (none when every digit is 0, as Fixed writes it), the whole part, the point,
-    // two decimals; the digits written from the end two at a time, as a map writes millions.
-    static constexpr char Digits[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
-    const bool negative = hundredths < 0;
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
-    // The whole part's digits from its bit width (log10 2 ~ 1233 / 4096), not a chain of
-    // divisions: below 10^13, so t <= 15.
-    static constexpr auto Powers = [] {
-        std::array<uint64_t, 16> powers{};
-        uint64_t power = 1;
-        for (uint64_t& p : powers) {
-            p = power;
-            power *= 10;
-        }
-        return powers;
-    }();
-    const uint64_t wholePart = magnitude / 100;
-    const int t = static_cast<int>((std::bit_width(wholePart | 1) * 1233) >> 12);
-    const int wholeDigits = t + 1 - (t > 0 && wholePart < Powers[size_t(t)] ? 1 : 0);
-    if (negative) *at++ = '-';
-    char* const end = at + wholeDigits + 3;
-    char* p = end - 2;
-    std::memcpy(p, Digits + 2 * (magnitude % 100), 2);
-    magnitude /= 100;
-    *--p = '.';
-    while (magnitude >= 100) {
-        p -= 2;
-        std::memcpy(p, Digits + 2 * (magnitude % 100), 2);
-        magnitude /= 100;
+    // two decimals.
+    if (hundredths < 0) *at++ = '-';
+    uint64_t magnitude = hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+    if (magnitude < 100'000'000) {
+        // Below a million: the leading zeros of the eight digits are counted from the word
+        // (a digit minus '0' is a zero byte), and the whole part keeps at least one.
+        const uint64_t w = EightDigits(static_cast<uint32_t>(magnitude));
+        const int zeros = std::countr_zero((w - 0x3030'3030'3030'3030ull) | (uint64_t(1) << 63)) >> 3;
+        return PutEightDigits(at, w, std::min(zeros, 5));
     }
-    if (magnitude >= 10) {
+    // A million or more: the whole digits above the last six, then those eight in full. Their
+    // count from their bit width (log10 2 ~ 1233 / 4096), not a chain of divisions; below
+    // 10^7, so t <= 7.
+    uint64_t top = magnitude / 100'000'000;
+    const int t = static_cast<int>((std::bit_width(top) * 1233) >> 12);
+    const int topDigits = t + 1 - (top < Powers[size_t(t)] ? 1 : 0);
+    char* p = at + topDigits;
+    while (top >= 100) {
         p -= 2;
-        std::memcpy(p, Digits + 2 * magnitude, 2);
+        std::memcpy(p, Digits + 2 * (top % 100), 2);
+        top /= 100;
+    }
+    if (top >= 10) {
+        p -= 2;
+        std::memcpy(p, Digits + 2 * top, 2);
     } else {
-        *--p = char('0' + magnitude);
+        *--p = char('0' + top);
     }
-    return end;
+    return PutEightDigits(at + topDigits, EightDigits(static_cast<uint32_t>(magnitude % 100'000'000)), 0);
 }
 
 void twriter::Hundredths(float value) {
