@@ -117,7 +117,8 @@ private:
 // vertices of a boundary running along y share a narrow strip of x) is spread again into
 // equal shares of the range its keys cover, x first and y once x is one value, and each share
 // is sorted the same way: every split parts the smallest key from the largest, so each share
-// is smaller than its bucket, and the range shrinks by the number of shares at each step.
+// is smaller than its bucket, and the range shrinks by the number of shares at each step. A
+// strip of a few x values is spread by x and y in one step.
 class tbucketsorter {
 public:
     void Sort(tsortkey* begin, tsortkey* end) {
@@ -134,10 +135,26 @@ public:
             yhi = std::max(yhi, k->y);
         }
         if (xlo == xhi && ylo == yhi) return; // one position, already in number order
-        if (xlo != xhi)
-            Spread(begin, end, xlo, xhi, [](const tsortkey& k) { return k.x; });
-        else
-            Spread(begin, end, ylo, yhi, [](const tsortkey& k) { return k.y; });
+        const size_t shares = std::min<size_t>(n / 4, 4096);
+        const auto scaled = [](uint32_t offset, double scale, size_t count) {
+            return std::min(size_t(double(offset) * scale), count - 1);
+        };
+        const uint64_t columns = uint64_t(xhi - xlo) + 1;
+        if (xlo == xhi) {
+            const double scale = double(shares) / (double(yhi - ylo) + 1);
+            Spread(begin, end, shares, [&](const tsortkey& k) { return scaled(k.y - ylo, scale, shares); });
+        } else if (columns <= shares / 2 && ylo != yhi) {
+            // A few x values (a strip along y, at the float's resolution): a grid of one
+            // column of shares per x, each spreading its keys by y, so that one pass does what
+            // a spread by x and then by y within each x would do.
+            const size_t rows = shares / size_t(columns);
+            const double scale = double(rows) / (double(yhi - ylo) + 1);
+            Spread(begin, end, size_t(columns) * rows,
+                   [&](const tsortkey& k) { return size_t(k.x - xlo) * rows + scaled(k.y - ylo, scale, rows); });
+        } else {
+            const double scale = double(shares) / (double(xhi - xlo) + 1);
+            Spread(begin, end, shares, [&](const tsortkey& k) { return scaled(k.x - xlo, scale, shares); });
+        }
     }
 
 private:
@@ -151,29 +168,22 @@ private:
         }
     }
 
-    // Moves the keys into shares of [lo, hi] by coordinate(key), keeping their order within a
-    // share, and sorts each share.
-    template <class Coordinate>
-    void Spread(tsortkey* begin, tsortkey* end, uint32_t lo, uint32_t hi, Coordinate coordinate) {
+    // Moves the keys into `shares` shares by share(key), a share number that never falls as
+    // the position grows, keeping their order within a share, and sorts each share. The
+    // caller's share puts the smallest and the largest key apart, so every share is smaller
+    // than the keys; if rounding ever failed that, the general sort takes them.
+    template <class Share> void Spread(tsortkey* begin, tsortkey* end, size_t shares, Share share) {
         const size_t n = size_t(end - begin);
-        const size_t shares = std::min<size_t>(n / 4, 4096);
-        // A multiplication rather than a division per key; each step is monotonic, so the
-        // order holds.
-        const double scale = double(shares) / (double(hi - lo) + 1);
-        const auto share = [&](const tsortkey& k) {
-            return std::min(size_t(double(coordinate(k) - lo) * scale), shares - 1);
-        };
-        // The largest key must leave the smallest's share, or the spread would never end.
-        if (share(tsortkey(hi, hi, 0)) == 0) {
+        std::vector<uint32_t> next(shares + 1, 0);
+        for (const tsortkey* k = begin; k < end; ++k)
+            ++next[share(*k) + 1];
+        if (std::find(next.begin(), next.end(), uint32_t(n)) != next.end()) {
             std::sort(begin, end, [](const tsortkey& a, const tsortkey& b) {
                 const uint64_t pa = Position(a), pb = Position(b);
                 return pa != pb ? pa < pb : a.n < b.n;
             });
             return;
         }
-        std::vector<uint32_t> next(shares + 1, 0);
-        for (const tsortkey* k = begin; k < end; ++k)
-            ++next[share(*k) + 1];
         for (size_t s = 1; s <= shares; ++s)
             next[s] += next[s - 1];
         if (scratch_.size() < n) scratch_.resize(n);

@@ -69,10 +69,12 @@ public:
     // Append for a record type of RecordSize() bytes with the copy inlined, for readers that
     // append millions of records one by one: a record that fits the last page goes straight
     // after the one before it.
-    template <class T> int32_t AppendRecord(const T& rec) {
+    // The record is taken by value and only its copy's address goes to Append: a record the
+    // caller builds in registers is stored from them, not first spilled and read back whole.
+    template <class T> int32_t AppendRecord(T rec) {
         static_assert(std::is_trivially_copyable_v<T>);
         const int64_t end = int64_t(pages_.size()) * perPage_;
-        if (count_ >= end || sizeof(T) != size_t(recordSize_)) return Append(&rec);
+        if (count_ >= end || sizeof(T) != size_t(recordSize_)) return AppendCopy(rec);
         std::memcpy(pages_.back() + size_t(count_ - (end - perPage_)) * sizeof(T), &rec, sizeof(T));
         return count_++;
     }
@@ -93,6 +95,7 @@ public:
     int32_t TakeRecords(trecordstore& from);
 
 private:
+    template <class T> [[gnu::noinline]] int32_t AppendCopy(T rec) { return Append(&rec); }
     trecordstore(uint16_t pageSize, int32_t recordSize, std::string_view name, bool freeList);
     void CheckRecord(int32_t n) const {
         if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(count_)) BadRecord(n);

@@ -504,6 +504,25 @@ TEST(PointRegistry, RebuildMergesIntoTheFirstPointAndBalancesExactly) {
                                    : tsinglepoint{1000.0f + float(rng() % 5) / 100, float(rng() % 100000) / 8};
              }
          }},
+        // Five neighbouring floats of x, far narrower than a bucket, beside two far points that
+        // set the range: the strip's bucket is spread by x and y at once.
+        {"a strip of five x values", 9000,
+         [&](int i) {
+             if (i < 2) return tsinglepoint{i ? 2000.0f : 0.0f, 0};
+             float x = 1000.0f;
+             for (int k = int(rng() % 5); k > 0; --k)
+                 x = std::nextafter(x, 2000.0f);
+             switch (i % 7) {
+             case 0:
+                 return tsinglepoint{x, std::numeric_limits<float>::quiet_NaN()};
+             case 1:
+                 return tsinglepoint{x, i % 2 ? -std::numeric_limits<float>::infinity() : -0.0f};
+             case 2:
+                 return tsinglepoint{x, float(i % 13)};
+             default:
+                 return tsinglepoint{x, float(rng() % 100000) / 8 - 6000};
+             }
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
