@@ -70,6 +70,10 @@ private:
     void Hundredths(float value);
     // x y written F(2) each with the separator after each; mends (-1, -1).
     void Pair(float x, float y, std::string_view after);
+    // Pair without the mend.
+    void PairMended(float x, float y, std::string_view after);
+    // Moves x off a position both of whose values would be written as -1.00, with a warning.
+    void MendMinusOne(float& x, float y);
 
     // Hands a full piece to the sink; only between records, which Drobs' pop_back relies on.
     void Pass() {
@@ -236,12 +240,32 @@ void twriter::Hundredths(float value) {
         Fixed(value, 2);
 }
 
-void twriter::Pair(float x, float y, std::string_view after) {
+// x and y at `at`, each followed by a blank; returns the end, or nullptr when either takes the
+// general path. Needs 48 bytes of room.
+char* PairText(char* at, float x, float y) {
+    char* end = HundredthsText(at, x);
+    if (!end) return nullptr;
+    *end++ = ' ';
+    end = HundredthsText(end, y);
+    if (!end) return nullptr;
+    *end++ = ' ';
+    return end;
+}
+
+void twriter::MendMinusOne(float& x, float y) {
     // Both written as -1.00 would read as the end of the list.
     if (std::fabs(double(x) + 1) < 0.005 && std::fabs(double(y) + 1) < 0.005) {
         Warn(W1251("Точка (-1, -1) е записана като (-1.01, -1)"));
         x = -1.01f;
     }
+}
+
+void twriter::Pair(float x, float y, std::string_view after) {
+    MendMinusOne(x, y);
+    PairMended(x, y, after);
+}
+
+void twriter::PairMended(float x, float y, std::string_view after) {
     // Both numbers and separators made at once and appended as one.
     char buffer[64];
     if (after.size() <= 8)
@@ -411,11 +435,31 @@ void twriter::LineRecord(tline& line, int32_t number) {
         Int(link->Show ? 1 : 0);
     }
     Eol();
+    // The vertices are made in a block and appended a block at a time: a pair appended on its
+    // own would be read back from the pieces just stored, which the processor cannot forward.
+    char block[4096];
+    char* at = block;
+    const auto flush = [&] {
+        out_.append(block, size_t(at - block));
+        at = block;
+    };
     int32_t count = 0;
     line.Registry->ForEachPosition(line.First, line.Last, [&](tsinglepoint p) {
-        Pair(p.x, p.y, " ");
-        if (++count % 5 == 0) Eol();
+        if (block + sizeof block - at < 64) flush();
+        float x = p.x;
+        MendMinusOne(x, p.y);
+        if (char* end = PairText(at, x, p.y)) {
+            at = end;
+        } else {
+            flush();
+            PairMended(x, p.y, " ");
+        }
+        if (++count % 5 == 0) {
+            *at++ = '\r';
+            *at++ = '\n';
+        }
     });
+    flush();
     Line("-1 -1");
 }
 
