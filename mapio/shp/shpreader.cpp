@@ -12,13 +12,20 @@
 #include "mapio/shp/shpgeographic.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <type_traits>
 
 namespace qm {
+
+static_assert(std::endian::native == std::endian::little && sizeof(tdpoint) == 16 &&
+                  std::is_trivially_copyable_v<tdpoint>,
+              "a ring's points are copied as the file's pairs of little-endian doubles");
 
 namespace {
 
@@ -165,15 +172,13 @@ Result<tshpstop> WalkRecords(Records& records, int32_t fileType, std::string_vie
             const size_t base = 44 + 4 * static_cast<size_t>(parts);
             for (int32_t i = 0; i < parts; ++i) {
                 const int32_t end = i + 1 < parts ? starts[static_cast<size_t>(i + 1)] : points;
-                tdring ring;
-                ring.reserve(static_cast<size_t>(end - starts[static_cast<size_t>(i)]));
-                for (int32_t k = starts[static_cast<size_t>(i)]; k < end; ++k) {
-                    const tdpoint p{GetDouble(At(c, base + 16 * static_cast<size_t>(k))),
-                                    GetDouble(At(c, base + 16 * static_cast<size_t>(k) + 8))};
+                const auto first = static_cast<size_t>(starts[static_cast<size_t>(i)]);
+                // The part's pairs of little-endian doubles are the ring's points as they lie.
+                tdring ring(static_cast<size_t>(end) - first);
+                std::memcpy(ring.data(), At(c, base + 16 * first), 16 * ring.size());
+                for (const tdpoint& p : ring)
                     if (!Sane(p.X) || !Sane(p.Y))
                         return RecordError(fileName, index, "координатите не са допустими числа.");
-                    ring.push_back(p);
-                }
                 rec.Parts.push_back(std::move(ring));
             }
         }
@@ -233,18 +238,29 @@ bool BoxLooksGeographic(const tshpbox& box) {
 
 namespace {
 
+bool ValidSystem(int32_t system) {
+    return system >= 0 && system < CoordSysCount - 1;
+}
+
+// Whether a point of the file goes through a conversion on its way into the document's
+// system; without one it stands as it is.
+bool Converts(const tafile& doc, const tshpimport& options) {
+    return options.Geographic ||
+           (options.ShpSystem != doc.CoordSystem && ValidSystem(options.ShpSystem) && ValidSystem(doc.CoordSystem));
+}
+
 // A point of the file in the document's system, before the reference point is taken off.
 std::optional<tdpoint> ShpPointToSystem(const tafile& doc, const tshpimport& options, double x, double y) {
     const int32_t target = doc.CoordSystem;
-    const bool targetValid = target >= 0 && target < CoordSysCount - 1;
+    const bool targetValid = ValidSystem(target);
     double e = x, n = y;
+    if (!Converts(doc, options)) return tdpoint{e, n};
     if (options.Geographic) {
         const UtmPoint u = GeoToUtm(Ellipsoids()[EllWgs84], x, y, 0.9996L);
         const int32_t utm = u.zone == 34 ? 8 : u.zone == 35 ? 9 : -1;
         if (utm < 0 || !targetValid || !CoordTransform(utm, target).Transform(u.northing, u.easting, n, e))
             return std::nullopt;
-    } else if (options.ShpSystem != target && options.ShpSystem >= 0 && options.ShpSystem < CoordSysCount - 1 &&
-               targetValid) {
+    } else {
         const tcoordtrans& t = CoordTransform(options.ShpSystem, target);
         double outN = 0, outE = 0;
         if (t.Defined() && t.Transform(y, x, outN, outE)) {
@@ -309,10 +325,16 @@ Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, in
     // A record's points in the document's coordinates, converted whole before any is stored.
     std::vector<tdpoint> converted;
     std::optional<tdpoint> unconverted;
+    const bool converts = Converts(doc, options);
     const auto convert = [&](const tshprecord& rec) {
         converted.clear();
         for (const tdring& part : rec.Parts)
             for (const tdpoint& q : part) {
+                // As ShpPointToMap gives it, without its calls for each of a million points.
+                if (!converts) {
+                    converted.push_back({q.X - doc.Origin.X, q.Y - doc.Origin.Y});
+                    continue;
+                }
                 const std::optional<tdpoint> p = ShpPointToMap(doc, options, q.X, q.Y);
                 if (!p) {
                     unconverted = q;
