@@ -159,20 +159,20 @@ constexpr auto Powers = [] {
     return powers;
 }();
 
-uint64_t DigitPair(uint32_t v) {
-    uint16_t pair = 0;
-    std::memcpy(&pair, Digits + 2 * v, 2);
-    return pair;
-}
-
 static_assert(std::endian::native == std::endian::little, "a word's digits are stored lowest byte first");
 
-// The eight digits of v < 10^8 as the bytes of a word, the first digit in its lowest byte:
-// two independent halves, each split into two pairs, rather than a chain of divisions.
+// The four-digit texts of 0..9999, the first digit in the lowest byte: 40 KB that turn a
+// number below 10^8 into its eight digits with one division.
+constexpr auto FourDigits = [] {
+    std::array<uint32_t, 10000> texts{};
+    for (uint32_t v = 0; v < 10000; ++v)
+        texts[v] = ('0' + v / 1000) | ('0' + v / 100 % 10) << 8 | ('0' + v / 10 % 10) << 16 | ('0' + v % 10) << 24;
+    return texts;
+}();
+
+// The eight digits of v < 10^8 as the bytes of a word, the first digit in its lowest byte.
 uint64_t EightDigits(uint32_t v) {
-    const uint32_t high = v / 10000, low = v % 10000;
-    return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
-           DigitPair(low % 100) << 48;
+    return uint64_t(FourDigits[v / 10000]) | uint64_t(FourDigits[v % 10000]) << 32;
 }
 
 // Writes the last eight digits of a number of hundredths, w from EightDigits, as
