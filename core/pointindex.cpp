@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -78,9 +79,14 @@ template <class Visit> void ForEachOwn(const tpointregistry& registry, Visit&& v
     const int32_t count = registry.Count();
     const int32_t perPage = registry.RecordsPerPage();
     for (int32_t first = 0; first < count; first += perPage) {
+        const int32_t end = std::min(count, first + perPage);
         const tpointrec* rec = &registry.Rec(first);
-        for (int32_t n = first, end = std::min(count, first + perPage); n < end; ++n, ++rec)
+        const tpointrec* const last = rec + (end - 1 - first);
+        for (int32_t n = first; n < end; ++n, ++rec) {
+            // A kilobyte ahead: the processor's own fetching ahead stops at each small page.
+            __builtin_prefetch(rec + std::min<std::ptrdiff_t>(64, last - rec));
             if (rec->link < 0) visit(*rec, n);
+        }
     }
 }
 
