@@ -68,10 +68,10 @@ private:
     void Fixed(double value, int decimals, int width = 0);
     // Fixed(value, 2) of a coordinate, the same bytes written faster.
     void Hundredths(float value);
-    // x y written F(2) each with the separator after each; mends (-1, -1).
-    void Pair(float x, float y, std::string_view after);
+    // x y written F(2) each with a blank after each; mends (-1, -1).
+    void Pair(float x, float y);
     // Pair without the mend.
-    void PairMended(float x, float y, std::string_view after);
+    void PairMended(float x, float y);
     // Moves x off a position both of whose values would be written as -1.00, with a warning.
     void MendMinusOne(float& x, float y);
 
@@ -260,27 +260,22 @@ void twriter::MendMinusOne(float& x, float y) {
     }
 }
 
-void twriter::Pair(float x, float y, std::string_view after) {
+void twriter::Pair(float x, float y) {
     MendMinusOne(x, y);
-    PairMended(x, y, after);
+    PairMended(x, y);
 }
 
-void twriter::PairMended(float x, float y, std::string_view after) {
-    // Both numbers and separators made at once and appended as one.
+void twriter::PairMended(float x, float y) {
+    // Both numbers and blanks made at once and appended as one.
     char buffer[64];
-    if (after.size() <= 8)
-        if (char* end = HundredthsText(buffer, x)) {
-            end = std::copy(after.begin(), after.end(), end);
-            if ((end = HundredthsText(end, y))) {
-                end = std::copy(after.begin(), after.end(), end);
-                out_.append(buffer, size_t(end - buffer));
-                return;
-            }
-        }
+    if (const char* end = PairText(buffer, x, y)) {
+        out_.append(buffer, size_t(end - buffer));
+        return;
+    }
     Hundredths(x);
-    Put(after);
+    Put(' ');
     Hundredths(y);
-    Put(after);
+    Put(' ');
 }
 
 std::string twriter::OneLine(std::string_view text, std::string_view what) {
@@ -452,7 +447,7 @@ void twriter::LineRecord(tline& line, int32_t number) {
             at = end;
         } else {
             flush();
-            PairMended(x, p.y, " ");
+            PairMended(x, p.y);
         }
         if (++count % 5 == 0) {
             *at++ = '\r';
@@ -576,7 +571,7 @@ void twriter::Texts() {
         Put(' ');
         Line(OneLine(TypeHeaderName(Nom().TextTypes[type]), W1251("име на тип")));
         for (const ttext* text = doc_.TextChains[type]; text; text = text->Next) {
-            Pair(text->X, text->Y, " ");
+            Pair(text->X, text->Y);
             TextFields(*text);
             Eol();
             Line(OneLine(text->Text, W1251("текст")));
@@ -594,7 +589,7 @@ void twriter::Uzs() {
         Put(' ');
         Line(OneLine(TypeHeaderName(Nom().UzTypes[type]), W1251("име на тип")));
         for (const tuz* sign = doc_.UzChains[type]; sign; sign = sign->Next) {
-            Pair(sign->X, sign->Y, " ");
+            Pair(sign->X, sign->Y);
             Fixed(sign->Angle, 4);
             if (sign->Scale != 1.0f) {
                 Put(' ');
@@ -616,7 +611,7 @@ void twriter::Drobs() {
         Put(' ');
         Line(OneLine(TypeHeaderName(Nom().DrobTypes[type]), W1251("име на тип")));
         for (const tdrob* drob = doc_.DrobChains[type]; drob; drob = drob->Next) {
-            Pair(drob->X, drob->Y, " ");
+            Pair(drob->X, drob->Y);
             out_.pop_back(); // no blank after y
             Eol();
             Line(OneLine(drob->Numerator, W1251("дроб")));

@@ -361,17 +361,13 @@ Result<tshpimportresult> ImportRecords(tafile& doc, const tshpheader& header, in
                 // The line's bounds as CalcBounds makes them, from the vertices at hand.
                 const float x0 = static_cast<float>(converted[next].X), y0 = static_cast<float>(converted[next].Y);
                 tsinglerect box{x0, y0, x0, y0};
-                // The map's bounds widened in a copy: the stores of the vertices could alias
-                // them, which would reload and store them again at every vertex.
-                tsinglerect all = bounds;
                 for (size_t i = 0; i < part.size(); ++i) {
                     const tdpoint p = converted[next++];
                     const float x = static_cast<float>(p.X), y = static_cast<float>(p.Y);
                     vertices.Add(x, y);
                     box.IncludePoint(x, y);
-                    all.IncludePoint(x, y);
+                    bounds.IncludePoint(x, y);
                 }
-                bounds = all;
                 line->Last = doc.Points->Count() - 1;
                 if (line->Last > line->First)
                     line->Bounds = box;
