@@ -154,6 +154,22 @@ bool SameAsciiNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The name in capital letters when it is plain ASCII without wildcards and has a small
+// letter; nothing otherwise.
+std::optional<std::string> CapitalsOfAsciiName(std::string_view name) {
+    std::string upper(name);
+    bool changed = false;
+    for (char& c : upper) {
+        if ((c & 0x80) != 0 || c == '*' || c == '?') return std::nullopt;
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+            changed = true;
+        }
+    }
+    if (!changed) return std::nullopt;
+    return upper;
+}
+
 bool Fail(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + Win1251ToUtf8(SystemErrorText(errno));
     return false;
@@ -181,6 +197,11 @@ std::optional<std::string> FindFileNoCase(const std::string& path) {
     if (!HasWildcards(last) && Exists(path)) return path;
     if (last.empty()) return std::nullopt;
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // Only names that differ in the case of their letters match a plain ASCII name, and the
+    // one in capitals, where it exists, is the smallest of them: the name the search below
+    // would give, found without reading the folder.
+    if (const std::optional<std::string> upper = CapitalsOfAsciiName(last); upper && Exists(folder + *upper))
+        return folder + *upper;
 
     // The folder's names read as they are: a program folder of a hundred tables is searched
     // hundreds of times as its tables open.

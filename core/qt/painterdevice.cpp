@@ -224,22 +224,28 @@ void tpainterdevice::LineTo(tdevicepoint p) {
 
 void tpainterdevice::Ellipse(const tdevicerect& box) {
     if (nop_) return;
-    Flush();
     // A small outline (the dots of dash-dot lines, thousands a drawing) is stamped straight
     // into a plain picture: the pixels the painter would set, without its path and stroker.
     // A box one unit across is the painter's own (its stamp is not the painter's there).
+    // The stamp sets its pixels to the pen's opaque colour, as the strokes still queued will:
+    // in either order the picture is the same, so they stay queued. The painter draws in
+    // order, after them.
     constexpr int largestStamp = 16;
     const int w = box.Right - box.Left, h = box.Bottom - box.Top;
     tpicturebits picture;
-    if (w < 2 || h < 2 || w > largestStamp || h > largestStamp || !raster_ || !DirectPicture(picture)) {
+    const auto byPainter = [&] {
+        Flush();
         painter_.drawEllipse(Outline(box));
+    };
+    if (w < 2 || h < 2 || w > largestStamp || h > largestStamp || !raster_ || !DirectPicture(picture)) {
+        byPainter();
         return;
     }
     // Across the clip's edge the painter may set other pixels than the stamp: it draws there.
     const tstamp& stamp = Stamp(w, h);
     for (const QPoint& p : stamp.pixels)
         if (!picture.clip.contains(box.Left + p.x(), box.Top + p.y())) {
-            painter_.drawEllipse(Outline(box));
+            byPainter();
             return;
         }
     const QRgb colour = pen_.color().rgba();

@@ -102,6 +102,19 @@ TEST_F(FileHelpersTest, FindsFilesAndFoldersWithoutRegardToCase) {
     EXPECT_TRUE(FileExistsFind(folder + "readme.*"));
 }
 
+TEST_F(FileHelpersTest, AmongNamesThatDifferInCaseTheSmallestIsFound) {
+    // A name asked for as it stands is that name; otherwise the smallest of the names that
+    // match, so that the answer does not depend on the folder's order.
+    for (const char* name : {"Nvt.dbf", "nvt.DBF", "NVT.DBF", "Kod.dbf", "kOD.DBF", "kod.dbf", "x-1.ntx"})
+        Make(name);
+    const std::pair<const char*, const char*> cases[] = {
+        {"nvt.dbf", "NVT.DBF"}, {"nvt.DBF", "nvt.DBF"}, {"Nvt.DBF", "NVT.DBF"}, {"KOD.DBF", "Kod.dbf"},
+        {"kod.dbF", "Kod.dbf"}, {"kod.dbf", "kod.dbf"}, {"X-1.NTX", "x-1.ntx"}, {"x-2.ntx", ""},
+    };
+    for (const auto& [sought, found] : cases)
+        EXPECT_EQ(FindFileNoCase(folder + sought).value_or(""), *found ? folder + found : "") << sought;
+}
+
 TEST_F(FileHelpersTest, DeleteFileIfExists) {
     const std::string file = Make("OLD.BAK");
     DeleteFileIfExists(folder + "old.bak");

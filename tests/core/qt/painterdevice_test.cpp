@@ -715,6 +715,50 @@ TEST(PainterDevice, EllipsesSetThePixelsThePainterDraws) {
     }
 }
 
+// Strokes and dots in turn, as a dash-dot line draws them: a dot stamped while strokes are
+// still queued gives the picture that drawing everything in order gives (strokes flushed before
+// each dot), with the dots over the strokes and across their ends; also in exclusive or, with a
+// wide pen and with a clip, where the dots are the painter's.
+TEST(PainterDevice, DotsAmongQueuedStrokesDrawAsInOrder) {
+    struct tcase {
+        int32_t width;
+        tpenmode mode;
+        bool clip;
+    };
+    for (const tcase& c :
+         {tcase{1, pmCopy, false}, tcase{1, pmXor, false}, tcase{3, pmCopy, false}, tcase{1, pmCopy, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << " " << int(c.mode) << " " << c.clip);
+        const auto draw = [&](bool flushEachDot) {
+            QImage image(200, 120, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.fillRect(50, 30, 60, 40, QColor(30, 60, 90));
+            if (c.clip) painter.setClipRect(QRect(10, 10, 150, 90));
+            tpainterdevice device(painter);
+            device.SetPenWidth(c.width);
+            device.SetPenMode(c.mode);
+            device.SetPenColor(0x2080FF);
+            for (int i = 0; i < 40; ++i) {
+                const tdevicepoint a{5 + i * 4, 10 + (i * 7) % 90}, b{a.x + 6, a.y + 3};
+                device.MoveTo(a);
+                device.LineTo(b);
+                if (flushEachDot) device.Flush();
+                device.Ellipse({b.x - 2, b.y - 2, b.x + 3, b.y + 2 + i % 3});
+            }
+            device.Flush();
+            painter.end();
+            return image;
+        };
+        const QImage queued = draw(false), ordered = draw(true);
+        int painted = 0;
+        for (int y = 0; y < ordered.height(); ++y)
+            for (int x = 0; x < ordered.width(); ++x)
+                painted += ordered.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(painted, 2400 + 300);
+        EXPECT_TRUE(queued == ordered);
+    }
+}
+
 // The canvas hands a batch of circles to its surface as the same boxes Circle gives each.
 TEST(PainterDevice, CanvasCirclesMatchCircleByCircle) {
     std::vector<tsinglepoint> centres;
