@@ -227,6 +227,44 @@ bool FileExistsFind(const std::string& path) {
     return FindFileNoCase(path).has_value();
 }
 
+bool AnyFileExistsFind(std::span<const std::string> paths) {
+    // The names not there as given (nor in capitals), by folder; a name with a wildcard is
+    // looked for on its own.
+    std::vector<std::pair<std::string, std::vector<std::string>>> sought;
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        const size_t slash = path.rfind('/');
+        const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (last.empty()) continue;
+        if (HasWildcards(last)) {
+            if (FileExistsFind(path)) return true;
+            continue;
+        }
+        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        if (Exists(path)) return true;
+        if (const std::optional<std::string> upper = CapitalsOfAsciiName(last); upper && Exists(folder + *upper))
+            return true;
+        auto in = std::find_if(sought.begin(), sought.end(), [&](const auto& f) { return f.first == folder; });
+        if (in == sought.end()) in = sought.insert(sought.end(), {folder, {}});
+        in->second.push_back(last);
+    }
+    for (const auto& [folder, names] : sought) {
+        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (!dir) continue;
+        bool found = false;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            for (const std::string& last : names)
+                if (name.size() == last.size() && NameMatches(last, name)) found = true;
+            if (found) break;
+        }
+        ::closedir(dir);
+        if (found) return true;
+    }
+    return false;
+}
+
 void DeleteFileIfExists(const std::string& name) {
     if (name.empty() || HasWildcards(name)) return;
     const std::optional<std::string> found = FindFileNoCase(name);

@@ -256,6 +256,8 @@ void tdbfile::TouchCache() {
 }
 
 void tdbfile::DeleteLegacyIndexes() {
+    // Mostly there are none: one reading of the folder says so for them all.
+    if (!AnyFileExistsFind(legacyIndexFiles_)) return;
     bool any = false;
     for (const std::string& legacy : legacyIndexFiles_)
         if (FindTableFile(legacy)) {

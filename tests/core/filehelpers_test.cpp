@@ -115,6 +115,32 @@ TEST_F(FileHelpersTest, AmongNamesThatDifferInCaseTheSmallestIsFound) {
         EXPECT_EQ(FindFileNoCase(folder + sought).value_or(""), *found ? folder + found : "") << sought;
 }
 
+TEST_F(FileHelpersTest, AnyOfSeveralNamesIsFoundAsEachAlone) {
+    Make("ABPO.NTX");
+    Make("Гора.ntx");
+    fs::create_directories(dir / "Sub");
+    Make("Sub/inner.ntx");
+    const std::string sub = folder + "Sub/";
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{}, false},
+        {{folder + "abpo2.ntx", folder + "abpo3.ntx"}, false},
+        {{folder + "abpo2.ntx", folder + "abpo.ntx"}, true},
+        {{folder + "ГОРА.NTX"}, true},
+        {{folder + "гора2.ntx", sub + "INNER.NTX"}, true},
+        {{folder + "inner.ntx", sub + "abpo.ntx"}, false},
+        {{folder + "sub"}, true},
+        {{folder + "*.ntx"}, true},
+        {{folder + "*.mdx", folder + "nowhere/abpo.ntx", ""}, false},
+    };
+    for (const auto& [paths, any] : cases) {
+        bool each = false;
+        for (const std::string& p : paths)
+            each = each || FileExistsFind(p);
+        EXPECT_EQ(each, any) << ::testing::PrintToString(paths);
+        EXPECT_EQ(AnyFileExistsFind(paths), any) << ::testing::PrintToString(paths);
+    }
+}
+
 TEST_F(FileHelpersTest, DeleteFileIfExists) {
     const std::string file = Make("OLD.BAK");
     DeleteFileIfExists(folder + "old.bak");
