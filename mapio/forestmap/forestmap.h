@@ -47,6 +47,9 @@ struct tmapreadoptions {
     bool ReferenceGiven = false;
     double RefX = 0, RefY = 0;  // the reference point to read into, when given
     tfeedback* Gauge = nullptr; // progress 0..100; may be null
+    // The bytes' line count when their reader counted them as it read them (the gauge's
+    // range); -1: the parse counts them when there is a gauge.
+    int64_t Lines = -1;
     // Whether the document's forest-enterprise data set opens the project's tables beside
     // the document's map file (LoadForestMap does); otherwise it only takes the code, so
     // that bytes read from memory make no files.

@@ -45,22 +45,28 @@ public:
     tmapfilebuffer& operator=(const tmapfilebuffer&) = delete;
     ~tmapfilebuffer() { Release(); }
 
-    // Reads size bytes of the file; false when it cannot be opened or holds fewer.
-    bool Read(const std::string& path, size_t size) {
+    // Reads size bytes of the file; false when it cannot be opened or holds fewer. With lines,
+    // also their CountLines, each piece counted just after it is read, while its bytes are
+    // still in the cache: a count after the read would fetch the whole file from memory again.
+    bool Read(const std::string& path, size_t size, int64_t* lines = nullptr) {
         Release();
         if (!Allocate(size)) return false;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;
         (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        constexpr size_t CountedPiece = size_t(1) << 20;
+        forestmap::tlinecounter counter;
         size_t done = 0;
         while (done < size) {
-            const ssize_t got = ::read(fd, data_ + done, size - done);
+            const ssize_t got = ::read(fd, data_ + done, lines ? std::min(CountedPiece, size - done) : size - done);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             done += size_t(got);
+            if (lines) counter.Seen({data_, done});
         }
         ::close(fd);
         size_ = done;
+        if (lines) *lines = counter.Lines({data_, done});
         return done == size;
     }
     std::string_view View() const { return {data_, size_}; }
@@ -241,7 +247,7 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
     read.FileName = *found;
     read.OpenTables = true;
     tmapfilebuffer bytes;
-    if (!bytes.Read(*found, size_t(size))) return unreadable;
+    if (!bytes.Read(*found, size_t(size), read.Gauge ? &read.Lines : nullptr)) return unreadable;
     Result<tmapfilereport> result = forestmap::ReadForestMapBytes(
         doc, bytes.View(), [&bytes](size_t offset) { bytes.ReleaseBefore(offset); }, read);
     // The file and the scratch of a large map were freed inside the heap, whose top the

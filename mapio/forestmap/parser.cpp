@@ -76,12 +76,15 @@ bool IsDataRelativePath(std::string_view path) {
 } // namespace
 
 int64_t CountLines(std::string_view bytes) {
-    // Every LF ends a line, and so does every CR no LF follows (CR LF is one end). A map runs
-    // to millions of lines: 16 bytes are tested a step, each lane of a byte counter adding
-    // one per end, and the lanes are summed before any of them can pass 255.
+    // The last byte ends a line whatever it is: as a line end, or as the end of the text.
+    return bytes.empty() ? 0 : int64_t(CountLineEnds(bytes, 0, bytes.size() - 1) + 1);
+}
+
+uint64_t CountLineEnds(std::string_view bytes, size_t from, size_t to) {
+    // A map runs to millions of lines: 16 bytes are tested a step, each lane of a byte
+    // counter adding one per end, and the lanes are summed before any of them can pass 255.
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t size = bytes.size();
-    if (size == 0) return 0;
+    to = std::min(to, bytes.empty() ? 0 : bytes.size() - 1);
     using tlanes = unsigned char __attribute__((vector_size(16)));
     const auto load = [](const unsigned char* at) {
         tlanes v;
@@ -89,11 +92,11 @@ int64_t CountLines(std::string_view bytes) {
         return v;
     };
     uint64_t n = 0;
-    size_t i = 0;
+    size_t i = from;
     // A step reads 17 bytes: its own 16 and the one after the last.
-    while (i + 17 <= size) {
+    while (i + 16 <= to) {
         tlanes counts{};
-        for (int steps = 0; steps < 255 && i + 17 <= size; ++steps, i += 16) {
+        for (int steps = 0; steps < 255 && i + 16 <= to; ++steps, i += 16) {
             const tlanes here = load(b + i);
             const tlanes next = load(b + i + 1);
             counts -= tlanes((here == '\n') | ((here == '\r') & (next != '\n')));
@@ -101,10 +104,9 @@ int64_t CountLines(std::string_view bytes) {
         for (int lane = 0; lane < 16; ++lane)
             n += counts[lane];
     }
-    for (; i + 1 < size; ++i)
+    for (; i < to; ++i)
         n += unsigned(b[i] == '\n') | (unsigned(b[i] == '\r') & unsigned(b[i + 1] != '\n'));
-    // The last byte ends a line whatever it is: as a line end, or as the end of the text.
-    return int64_t(n + 1);
+    return n;
 }
 
 int64_t GaugeStep(int64_t lines) {
@@ -168,7 +170,7 @@ tparsedmap::~tparsedmap() {
 tparser::tparser(std::string_view bytes, tparsedmap& map, const tparseoptions& options)
     : text_(bytes), map_(map), options_(options) {
     if (options_.Gauge) {
-        totalLines_ = CountLines(bytes);
+        totalLines_ = options_.Lines >= 0 ? options_.Lines : CountLines(bytes);
         gaugeStep_ = GaugeStep(totalLines_);
         nextGauge_ = gaugeStep_;
         options_.Gauge->Reset(100);

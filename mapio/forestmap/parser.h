@@ -30,6 +30,9 @@ struct tparseoptions {
     bool ReferenceGiven = false;
     double RefX = 0, RefY = 0;
     tfeedback* Gauge = nullptr;
+    // The bytes' CountLines when their reader counted them as it read them; -1: the parser
+    // counts them when there is a gauge.
+    int64_t Lines = -1;
     // Definitions the document already has (a merge): references of the file to their
     // names are counted with them.
     tblockdefs* ExistingDefs = nullptr;
@@ -121,6 +124,29 @@ inline bool BeyondMap(double v, double shift = 0) {
 
 // The number of lines of the bytes (a last line without its end counts).
 int64_t CountLines(std::string_view bytes);
+// The line ends among the bytes from..to-1 (to < bytes.size(), as each end looks at the byte
+// after it): every LF, and every CR no LF follows. CountLines is those of 0..size-2, plus one.
+uint64_t CountLineEnds(std::string_view bytes, size_t from, size_t to);
+
+// CountLines of a text that arrives in pieces, each counted as it comes (while its bytes are
+// in the cache): Seen(the text so far) counts the ends whose next byte has come.
+class tlinecounter {
+public:
+    void Seen(std::string_view soFar) {
+        if (soFar.size() <= counted_ + 1) return;
+        ends_ += CountLineEnds(soFar, counted_, soFar.size() - 1);
+        counted_ = soFar.size() - 1;
+    }
+    // The whole text, the pieces so far included.
+    int64_t Lines(std::string_view whole) {
+        Seen(whole);
+        return whole.empty() ? 0 : int64_t(ends_ + 1);
+    }
+
+private:
+    size_t counted_ = 0;
+    uint64_t ends_ = 0;
+};
 // The gauge step for a file of n lines: n div 10 up to 20 000 lines, div 20 up to 50 000,
 // div 50 up to 100 000, div 100 above; at least 1.
 int64_t GaugeStep(int64_t lines);

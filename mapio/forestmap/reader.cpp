@@ -289,6 +289,7 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
     parse.RefX = options.RefX;
     parse.RefY = options.RefY;
     parse.Gauge = options.Gauge;
+    parse.Lines = options.Lines;
     parse.ExistingDefs = options.Merge ? doc.BlockDefs.get() : nullptr;
     parse.Consumed = release;
     const std::string shownName = MessageName(options.FileName);

@@ -903,4 +903,19 @@ TEST(ForestMapLines, CountedAsAReaderWalksThem) {
             c = "\r\nxxxxxxx"[rng() % 9];
         EXPECT_EQ(qm::forestmap::CountLines(text), walked(text)) << text.size();
     }
+    // Counted piece by piece as a file is read: pieces of every few sizes, one byte among
+    // them, and a CR LF split between two pieces.
+    for (int round = 0; round < 40; ++round) {
+        std::string text(rng() % 5000, 'x');
+        for (char& c : text)
+            c = "\r\nxxxxx"[rng() % 7];
+        if (round == 0) text = std::string(100, 'x') + "\r\n" + std::string(100, 'x') + "\r";
+        qm::forestmap::tlinecounter counter;
+        size_t done = 0;
+        while (done < text.size()) {
+            done = round == 0 ? (done == 0 ? 101 : text.size()) : std::min(text.size(), done + 1 + rng() % 600);
+            counter.Seen(std::string_view(text).substr(0, done));
+        }
+        EXPECT_EQ(counter.Lines(text), walked(text)) << testing::PrintToString(text);
+    }
 }
