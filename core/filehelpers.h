@@ -34,8 +34,8 @@ std::optional<std::string> FindFileNoCase(const std::string& path);
 bool FileExistsFind(const std::string& path);
 inline constexpr auto& FileExistsFind2 = FileExistsFind;
 
-// True when FileExistsFind is true for any of the paths, which name no wildcards; the paths of
-// one folder that are not there as given are looked for in one reading of it.
+// True when FileExistsFind is true for any of the paths; the plain names of one folder that
+// are not there as given are looked for in one reading of it.
 bool AnyFileExistsFind(std::span<const std::string> paths);
 
 // Deletes the file when the name is not empty and the file is found; a failure is not
