@@ -190,37 +190,65 @@ tfilenameparts SplitFileName(std::string_view fileName) {
     return parts;
 }
 
+namespace {
+
+// The folder of a path (up to its last separator, or empty) and its last part.
+struct tfolderpart {
+    std::string folder, last;
+};
+
+tfolderpart SplitLast(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A plain ASCII name in capitals, where it exists: only names that differ in the case of their
+// letters match such a name, and the one in capitals is the smallest of them, the name a
+// reading of the folder would give.
+std::optional<std::string> InCapitals(const tfolderpart& p) {
+    const std::optional<std::string> upper = CapitalsOfAsciiName(p.last);
+    if (upper && Exists(p.folder + *upper)) return p.folder + *upper;
+    return std::nullopt;
+}
+
+// Whether an entry of a folder matches the last part sought. Folding keeps the length in bytes
+// of a name in UTF-8: without wildcards only a name as long as the one sought can match.
+bool EntryMatches(std::string_view sought, bool wild, std::string_view name) {
+    return (wild || name.size() == sought.size()) && NameMatches(sought, name);
+}
+
+// Calls take(name) for the entries of the folder but "." and "..", until take returns true.
+template <class Take> void ReadFolder(const std::string& folder, Take&& take) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && take(name)) break;
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
 std::optional<std::string> FindFileNoCase(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    const size_t slash = path.rfind('/');
-    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!HasWildcards(last) && Exists(path)) return path;
-    if (last.empty()) return std::nullopt;
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    // Only names that differ in the case of their letters match a plain ASCII name, and the
-    // one in capitals, where it exists, is the smallest of them: the name the search below
-    // would give, found without reading the folder.
-    if (const std::optional<std::string> upper = CapitalsOfAsciiName(last); upper && Exists(folder + *upper))
-        return folder + *upper;
+    const tfolderpart p = SplitLast(path);
+    const bool wild = HasWildcards(p.last);
+    if (!wild && Exists(path)) return path;
+    if (p.last.empty()) return std::nullopt;
+    if (std::optional<std::string> found = InCapitals(p)) return found;
 
     // The folder's names read as they are: a program folder of a hundred tables is searched
     // hundreds of times as its tables open.
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return std::nullopt;
-    const bool wild = HasWildcards(last);
     std::optional<std::string> best;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        // Folding keeps the length in bytes of a name in UTF-8: without wildcards only a name
-        // as long as the one sought can match.
-        if (!wild && name.size() != last.size()) continue;
+    ReadFolder(p.folder, [&](std::string_view name) {
         // The smallest matching name, so that the answer does not depend on folder order.
-        if (NameMatches(last, name) && (!best || name < *best)) best = std::string(name);
-    }
-    ::closedir(dir);
+        if (EntryMatches(p.last, wild, name) && (!best || name < *best)) best = std::string(name);
+        return false;
+    });
     if (!best) return std::nullopt;
-    return folder + *best;
+    return p.folder + *best;
 }
 
 bool FileExistsFind(const std::string& path) {
@@ -228,38 +256,29 @@ bool FileExistsFind(const std::string& path) {
 }
 
 bool AnyFileExistsFind(std::span<const std::string> paths) {
-    // The names not there as given (nor in capitals), by folder; a name with a wildcard is
-    // looked for on its own.
+    // The plain names not there as given (nor in capitals), by folder; a name with a wildcard
+    // is looked for on its own.
     std::vector<std::pair<std::string, std::vector<std::string>>> sought;
     for (const std::string& path : paths) {
         if (path.empty()) continue;
-        const size_t slash = path.rfind('/');
-        const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (last.empty()) continue;
-        if (HasWildcards(last)) {
+        tfolderpart p = SplitLast(path);
+        if (p.last.empty()) continue;
+        if (HasWildcards(p.last)) {
             if (FileExistsFind(path)) return true;
             continue;
         }
-        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        if (Exists(path)) return true;
-        if (const std::optional<std::string> upper = CapitalsOfAsciiName(last); upper && Exists(folder + *upper))
-            return true;
-        auto in = std::find_if(sought.begin(), sought.end(), [&](const auto& f) { return f.first == folder; });
-        if (in == sought.end()) in = sought.insert(sought.end(), {folder, {}});
-        in->second.push_back(last);
+        if (Exists(path) || InCapitals(p)) return true;
+        auto in = std::find_if(sought.begin(), sought.end(), [&](const auto& f) { return f.first == p.folder; });
+        if (in == sought.end()) in = sought.insert(sought.end(), {std::move(p.folder), {}});
+        in->second.push_back(std::move(p.last));
     }
     for (const auto& [folder, names] : sought) {
-        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-        if (!dir) continue;
         bool found = false;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            for (const std::string& last : names)
-                if (name.size() == last.size() && NameMatches(last, name)) found = true;
-            if (found) break;
-        }
-        ::closedir(dir);
+        ReadFolder(folder, [&](std::string_view name) {
+            found = std::any_of(names.begin(), names.end(),
+                                [&](const std::string& last) { return EntryMatches(last, false, name); });
+            return found;
+        });
         if (found) return true;
     }
     return false;
