@@ -272,9 +272,10 @@ bool AnyFileExistsFind(std::span<const std::string> paths) {
         if (in == sought.end()) in = sought.insert(sought.end(), {std::move(p.folder), {}});
         in->second.push_back(std::move(p.last));
     }
-    for (const auto& [folder, names] : sought) {
+    for (const auto& entry : sought) {
+        const std::vector<std::string>& names = entry.second;
         bool found = false;
-        ReadFolder(folder, [&](std::string_view name) {
+        ReadFolder(entry.first, [&](std::string_view name) {
             found = std::any_of(names.begin(), names.end(),
                                 [&](const std::string& last) { return EntryMatches(last, false, name); });
             return found;
