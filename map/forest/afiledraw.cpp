@@ -275,19 +275,31 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     const int32_t walkLimit = Points->Count() / 4;
     int32_t walked = 0;
     bool pass = view.Left <= Bounds.Left && Bounds.Right <= view.Right;
-    bool asBoxes = false; // the walk's dots are kept as centres
+    // A point as a centre: the walk's dots, and the pass's where the device takes no boxes.
     const auto take = [&](const tpointrec& point, int32_t n, bool& done) {
         done = stopped = poll.Stopped();
         if (done || point.x < view.Left || point.x > view.Right || !shown[size_t(n)]) return;
         inStrip = true;
         if (!view.Contains(point.x, point.y)) return;
-        if (!asBoxes) {
-            dots.push_back({point.x, point.y});
-        } else if (tdevicerect box; boxer.Box(point.x, point.y, box) && (boxes.empty() || !(boxes.back() == box))) {
-            boxes.push_back(box);
-        }
+        dots.push_back({point.x, point.y});
         // The walk's dots wait until it is known whether the walk runs to its end.
-        if (pass && dots.size() + boxes.size() >= batch) draw();
+        if (pass && dots.size() >= batch) draw();
+    };
+    // A point of the pass as its box. The view is a copy of the canvas's and the boxer the
+    // pass's alone: with the test drawn into the pass's loop both stay in registers, not read
+    // again through the captures for each of a million points. The pass visits marked points
+    // only.
+    const tsinglerect passView = view;
+    const auto takeBox = [&](const tpointrec& point, int32_t, bool& done) __attribute__((always_inline)) {
+        done = stopped = poll.Stopped();
+        if (done || point.x < passView.Left || point.x > passView.Right) return;
+        inStrip = true;
+        tdevicerect box;
+        if (!passView.Contains(point.x, point.y) || !boxer.Box(point.x, point.y, box) ||
+            (!boxes.empty() && boxes.back() == box))
+            return;
+        boxes.push_back(box);
+        if (boxes.size() >= batch) draw();
     };
     if (!pass) {
         // The walk meets own points only: their marks come first.
@@ -304,9 +316,11 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     if (pass && !stopped) {
         dots.clear();
         inStrip = false;
-        asBoxes = canvas.CirclesAsBoxes();
         bool done = false;
-        VisitShownOwnPoints(*Points, shown, done, take);
+        if (canvas.CirclesAsBoxes())
+            VisitShownOwnPoints(*Points, shown, done, takeBox);
+        else
+            VisitShownOwnPoints(*Points, shown, done, take);
     }
     if (!stopped && !stop && inStrip) draw();
 }
