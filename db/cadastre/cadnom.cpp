@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -68,12 +69,8 @@ public:
 
     // The names of the code as Lookup gives them ("" when absent).
     const tnames& Of(tnomfile& table, std::string_view code) {
-        static const tnames kNone;
         if (IsBlankStr(code) || !table.EnsureOpen()) return kNone;
-        if (table.Generation() != generation_ || names_.size() >= kMostCodes) {
-            names_.clear();
-            generation_ = table.Generation();
-        }
+        Follow(table);
         auto known = names_.find(code);
         if (known != names_.end()) return known->second;
         tnames names;
@@ -81,15 +78,44 @@ public:
         return names_.emplace(std::string(code), std::move(names)).first->second;
     }
 
+    // The names of a code that is a number, Of(table, code(number)): kept by the number as
+    // well, so that a label finds them without writing and hashing the code's text. Every
+    // caller of one table writes its numbers alike.
+    template <class Code> const tnames& OfNumber(tnomfile& table, int32_t number, Code&& code) {
+        if (number < 0 || number >= kNumbered) return Of(table, code(number));
+        if (!table.EnsureOpen()) return kNone;
+        Follow(table);
+        if (!byNumber_.empty() && byNumber_[size_t(number)]) return *byNumber_[size_t(number)];
+        const tnames& names = Of(table, code(number));
+        // Of may have dropped what was kept; what it gives stays until the next drop.
+        if (byNumber_.empty()) byNumber_.assign(kNumbered, nullptr);
+        byNumber_[size_t(number)] = &names;
+        return names;
+    }
+
 private:
+    static inline const tnames kNone;
     // A bound for keys that are not codes (each is kept too).
     static constexpr size_t kMostCodes = 4096;
+    // Codes kept by their number as well: 0 to 999.
+    static constexpr int32_t kNumbered = 1000;
     struct thash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+
+    // Drops every name kept when the table's file was written since, or when there are too
+    // many of them.
+    void Follow(tnomfile& table) {
+        if (table.Generation() == generation_ && names_.size() < kMostCodes) return;
+        names_.clear();
+        byNumber_.clear();
+        generation_ = table.Generation();
+    }
+
     uint64_t generation_ = 0;
     std::unordered_map<std::string, tnames, thash, std::equal_to<>> names_;
+    std::vector<const tnames*> byNumber_; // into names_; empty, or kNumbered long
 };
 
 struct tsharedlookups {
@@ -211,6 +237,26 @@ int32_t FuncpFromFuncpNew(std::string_view newCode) {
     return result;
 }
 
+const std::string& VtShortName(int32_t code) {
+    return Shared().vtNames.OfNumber(Nvt(), code, [](int32_t n) { return std::to_string(n); }).shortName;
+}
+
+const std::string& VsShortName(int32_t code) {
+    return Shared().vsNames.OfNumber(Nvs(), code, [](int32_t n) { return std::to_string(n); }).shortName;
+}
+
+const std::string& VpShortName(int32_t code) {
+    return Shared().vpNames.OfNumber(Nvp(), code, [](int32_t n) { return std::to_string(n); }).shortName;
+}
+
+const std::string& VgName(int32_t code) {
+    return Shared().vgNames.OfNumber(Nvg(), code, [](int32_t n) { return std::to_string(n); }).name;
+}
+
+const std::string& DvShortName(int32_t number) {
+    return Shared().dvNames.OfNumber(Ndv(), number, [](int32_t n) { return IntToStrW(n, 3); }).shortName;
+}
+
 std::string GetVpShortName(std::string_view code) {
     return Shared().vpNames.Of(Nvp(), code).shortName;
 }
@@ -220,7 +266,8 @@ std::string GetVgName(std::string_view code) {
 }
 
 void GetDvNames(int32_t number, std::string& name, std::string& shortName) {
-    const tcodenames::tnames& names = Shared().dvNames.Of(Ndv(), IntToStrW(number, 3));
+    const tcodenames::tnames& names =
+        Shared().dvNames.OfNumber(Ndv(), number, [](int32_t n) { return IntToStrW(n, 3); });
     name = names.name;
     shortName = names.shortName;
 }

@@ -49,6 +49,14 @@ int32_t FuncpFromFuncpNew(std::string_view newCode);
 std::string GetVpShortName(std::string_view code);
 std::string GetVgName(std::string_view code);
 void GetDvNames(int32_t number, std::string& name, std::string& shortName);
+// The names a sub-compartment's label shows, by the row's numbers: as GetVtNames, GetVsNames,
+// GetVpShortName and GetVgName give them for the number's text, and GetDvNames for the
+// species. Not copied: each holds until the next lookup in its table.
+const std::string& VtShortName(int32_t code);
+const std::string& VsShortName(int32_t code);
+const std::string& VpShortName(int32_t code);
+const std::string& VgName(int32_t code);
+const std::string& DvShortName(int32_t number);
 
 // What the settlement, municipality and region tables tell about an EKATTE code.
 struct tzemlinfo {

@@ -11,11 +11,10 @@ namespace qm {
 bool tgstables::LabelInfo(std::string_view otdelNo, std::string_view podName, uint32_t parts, tpodlabelinfo& info) {
     tpodlabelrow row;
     if (!gs_.po || !labelRows_.PodRow(*gs_.po, otdelNo, podName, row)) return false;
-    std::string name;
-    if (parts & lpTerritoryKind) GetVtNames(std::to_string(row.vt), name, info.TerritoryKind);
-    if (parts & lpOwnershipKind) GetVsNames(std::to_string(row.vs), name, info.OwnershipKind);
-    if (parts & lpForestKind) info.ForestKind = GetVgName(std::to_string(row.vg));
-    if (parts & lpPodKind) info.PodKind = GetVpShortName(std::to_string(row.vp));
+    if (parts & lpTerritoryKind) info.TerritoryKind = VtShortName(row.vt);
+    if (parts & lpOwnershipKind) info.OwnershipKind = VsShortName(row.vs);
+    if (parts & lpForestKind) info.ForestKind = VgName(row.vg);
+    if (parts & lpPodKind) info.PodKind = VpShortName(row.vp);
     info.Storey1.clear();
     info.Storey2.clear();
     if (!gs_.dv || !(parts & (lpStorey1 | lpStorey2))) return true;
@@ -23,9 +22,7 @@ bool tgstables::LabelInfo(std::string_view otdelNo, std::string_view podName, ui
     for (const tdvlabelrow& species : species_) {
         const bool first = species.et == 2 && (parts & lpStorey1), second = species.et == 3 && (parts & lpStorey2);
         if (!first && !second) continue;
-        std::string shortName;
-        GetDvNames(species.dv, name, shortName);
-        shortName = TrimSpaces(shortName);
+        std::string shortName = TrimSpaces(DvShortName(species.dv));
         if (first) info.Storey1.emplace_back(std::move(shortName), species.u);
         if (second) info.Storey2.push_back(std::move(shortName));
     }

@@ -176,7 +176,8 @@ TEST_F(CadNom, SettlementsMunicipalitiesAndRegions) {
 }
 
 // The names of the tree species that labels show are read once per code, and follow the
-// table when this program writes it or another program rebuilds it.
+// table when this program writes it or another program rebuilds it, whether asked for by
+// the code's text or by its number.
 TEST_F(CadNom, SpeciesNamesFollowTheirTable) {
     const auto writeNdv = [&](bool reversed, const std::string& name, const std::string& shortName) {
         std::vector<DbfFieldDef> defs{{"DV", 'N', 3, 0}, {"NAME", 'C', 20, 0}, {"SNAME", 'C', 6, 0}};
@@ -191,9 +192,12 @@ TEST_F(CadNom, SpeciesNamesFollowTheirTable) {
         std::filesystem::rename(dir.path / "NEWDV.DBF", dir.path / "NDV.DBF");
     };
     using tnames = std::pair<std::string, std::string>;
+    // Both ways to the names: by the code's number first, then by its text.
     const auto names = [](int32_t code) {
+        const std::string byNumber = DvShortName(code);
         tnames n;
         GetDvNames(code, n.first, n.second);
+        EXPECT_EQ(byNumber, n.second) << code;
         return n;
     };
     struct tcrossing {
