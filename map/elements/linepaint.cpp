@@ -174,11 +174,21 @@ void DrawPolyline(trealcanvas& canvas, const tline& line, uint32_t colour) {
     // A line wholly inside the clip needs no cutting: the same strokes, each vertex read page
     // by page (not found by its number) and taken to the device once.
     if (canvas.DrawsOnSurface() && canvas.ClipRect.ContainsRect(line.Bounds)) {
+        // A line drawn small has run after run of vertices on one device point. A stroke of
+        // no length there sets the one pixel the stroke before it ended on, when the device
+        // sets both by one-pixel stepping with an opaque pen: it is left out.
+        const tdevicerect thin =
+            canvas.Device->RepeatedStrokesIdle() ? canvas.Device->ThinStrokeArea() : tdevicerect{0, 0, -1, -1};
+        const auto inThin = [&thin](tdevicepoint p) {
+            return p.x >= thin.Left && p.x <= thin.Right && p.y >= thin.Top && p.y <= thin.Bottom;
+        };
         tdevicepoint a{};
-        bool first = true;
+        bool first = true, lastThin = false;
         line.Registry->ForEachPosition(line.First, line.Last, [&](tsinglepoint q) {
             const tdevicepoint b = canvas.ToDevice(q.x, q.y);
+            if (!first && lastThin && b == a) return;
             canvas.DeviceStroke(first ? b : a, b);
+            lastThin = inThin(b) && (first || inThin(a));
             first = false;
             a = b;
         });

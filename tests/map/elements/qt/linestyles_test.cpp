@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace qm;
@@ -63,6 +65,98 @@ TEST(LineStyles, TheSheetOfAllStylesMatchesTheReferencePicture) {
     }
 
     test::ExpectMatchesReferenceImage(image, "map/linestyles.png");
+    ResetNomenclature();
+    ResetEngine();
+}
+
+// A plain line drawn small: runs of its vertices fall on one device point, where a stroke of
+// no length repeats the pixel the stroke before it ended on. The picture is the one the
+// strokes give drawn one by one, vertex after vertex: with an opaque pen, in exclusive or
+// (where a pixel set twice is not the same), with a wide pen, and with the line's last
+// vertices on the picture's edge, where the painter draws the strokes.
+TEST(LineStyles, APlainLineDrawnSmallIsItsStrokesOneByOne) {
+    ResetEngine();
+    ResetNomenclature();
+    const int width = 200, height = 150;
+    const float unit = 0.1f; // pixels per metre
+    tpointregistry registry;
+    tline line(&registry, 0);
+    Nom().LineTypes[0].Kind = 0;
+    Nom().LineTypes[0].ScaledWidth = 0;
+    // The world's x of the picture's last column, as the canvas of the drawings maps it.
+    double edge = 0, unused = 0;
+    {
+        QImage scratch(width, height, QImage::Format_RGB32);
+        QPainter painter(&scratch);
+        tpainterdevice device(painter);
+        const trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, width / unit, height / unit});
+        canvas.ToWorld(width - 1, 0, edge, unused);
+        ASSERT_EQ(canvas.DeviceX(edge), width - 1);
+    }
+    // A walk of steps under a metre, turning, that ends on the picture's last column, where
+    // its last vertices repeat.
+    float x = 300, y = 700;
+    line.First = registry.AddPoint(x, y);
+    for (int i = 1; i < 4000; ++i) {
+        x += 0.9f * std::cos(float(i) * 0.05f) + 0.35f;
+        y += 0.9f * std::sin(float(i) * 0.013f);
+        registry.AddPoint(std::min(x, float(edge)), y);
+    }
+    for (int i = 0; i < 3; ++i)
+        registry.AddPoint(float(edge), y);
+    line.Last = registry.AddPoint(float(edge), y);
+    line.CalcBounds();
+    ASSERT_LE(line.Bounds.Right, width / unit);
+
+    struct tcase {
+        const char* what;
+        tpenmode mode;
+        int32_t penWidth; // device units
+    };
+    for (const tcase& c :
+         {tcase{"an opaque pen", pmCopy, 1}, tcase{"exclusive or", pmXor, 1}, tcase{"a wide pen", pmCopy, 3}}) {
+        SCOPED_TRACE(c.what);
+        const auto draw = [&](bool byPaint) {
+            QImage image(width, height, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            tpainterdevice device(painter);
+            trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, width / unit, height / unit});
+            canvas.SetClipToView();
+            canvas.SetPenMode(c.mode);
+            bool stop = false;
+            if (byPaint) {
+                line.Paint(stop, canvas, 0x000000C0);
+            } else {
+                canvas.SetPenWidth(double(c.penWidth) / canvas.ScaleX);
+                canvas.SetPenColor(0x000000C0);
+                tdevicepoint a{};
+                for (int32_t n = line.First; n <= line.Last; ++n) {
+                    const tsinglepoint q = line.Vertex(n);
+                    const tdevicepoint b = canvas.ToDevice(q.x, q.y);
+                    canvas.DeviceStroke(n == line.First ? b : a, b);
+                    a = b;
+                }
+            }
+            device.Flush();
+            return image;
+        };
+        Nom().LineTypes[0].ScaledWidth = float(c.penWidth) / unit;
+        const QImage painted = draw(true), oneByOne = draw(false);
+        EXPECT_TRUE(painted == oneByOne);
+        int drawn = 0, onEdge = 0;
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px)
+                if (painted.pixel(px, py) != qRgb(255, 255, 255)) {
+                    ++drawn;
+                    onEdge += px == width - 1;
+                }
+        EXPECT_GT(drawn, 100);
+        // In exclusive or its last pixel, set an even number of times, is as it was.
+        if (c.mode != pmXor) {
+            EXPECT_GT(onEdge, 0) << "the line reaches the picture's last column";
+        }
+    }
     ResetNomenclature();
     ResetEngine();
 }
