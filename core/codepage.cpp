@@ -89,6 +89,10 @@ std::string OemToAnsiStr(std::string_view text) {
 std::string AnsiToOemStr(std::string_view text) {
     return MapBytes<AnsiToMikByte>(text);
 }
+void AnsiToOemInPlace(std::string& text) {
+    for (char& c : text)
+        c = static_cast<char>(AnsiToMikByte(static_cast<unsigned char>(c)));
+}
 std::string OemToCharStr(std::string_view text) {
     return MapBytes<MikToAnsiByte>(text);
 }

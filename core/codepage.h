@@ -21,6 +21,8 @@ void InitCodePages();
 // MIK <-> Windows-1251 (0x80..0xBF <-> 0xC0..0xFF, 0xD5 <-> 0xB9 "№"); other bytes unchanged.
 std::string OemToAnsiStr(std::string_view text);
 std::string AnsiToOemStr(std::string_view text);
+// AnsiToOemStr of the text, converted where it is.
+void AnsiToOemInPlace(std::string& text);
 // The platform conversions, whatever UseWindowsOem says (the MIK table here).
 std::string OemToCharStr(std::string_view text);
 std::string CharToOemStr(std::string_view text);

@@ -93,15 +93,26 @@ std::string PodInventoryText(const tcontour& contour, const tpodlabelinfo* info)
     std::string out;
     const auto add = [&out](std::string_view part) {
         if (part.empty()) return;
-        if (!out.empty()) out += "\n\r";
+        if (out.empty())
+            out.reserve(64); // room for most labels' lines at once
+        else
+            out += "\n\r";
         out += part;
     };
     const tnomenclature& nom = Nom();
     uint32_t parts = 0;
     for (size_t i = 0; i < nom.LabelsRec.size(); ++i)
         if (nom.LabelsRec[i].On) parts |= 1u << i;
-    tpodlabelinfo read;
+    // What the table gives a label, emptied for each: its strings and lists keep their room
+    // from one label to the next.
+    thread_local tpodlabelinfo read;
     if (!info && parts != 0) {
+        read.TerritoryKind.clear();
+        read.OwnershipKind.clear();
+        read.ForestKind.clear();
+        read.PodKind.clear();
+        read.Storey1.clear();
+        read.Storey2.clear();
         if (tpodtable* table = PodTableOf(contour)) table->LabelInfo(contour.OtdelNo, contour.Name, parts, read);
         info = &read;
     }
@@ -133,7 +144,8 @@ std::string PodInventoryText(const tcontour& contour, const tpodlabelinfo* info)
             break;
         }
     }
-    return AnsiToOemStr(out);
+    AnsiToOemInPlace(out);
+    return out;
 }
 
 void DrawPodLabel(bool& stop, trealcanvas& canvas, tcontour& contour, uint32_t colour) {

@@ -246,8 +246,9 @@ TEST_F(MapDraw, InventoryLinesUnderALabel) {
     public:
         void StorePodArea(std::string_view, std::string_view, double) override {}
         bool ProjectArea(std::string_view, std::string_view, double&) override { return false; }
-        bool LabelInfo(std::string_view, std::string_view, uint32_t, tpodlabelinfo& info) override {
+        bool LabelInfo(std::string_view, std::string_view pod, uint32_t, tpodlabelinfo& info) override {
             ++reads;
+            if (pod == "2") return false; // no row
             info.TerritoryKind = "T";
             info.ForestKind = "F";
             info.Storey1 = {{"Bk", 6}, {"Db", 4}};
@@ -274,6 +275,12 @@ TEST_F(MapDraw, InventoryLinesUnderALabel) {
         EXPECT_EQ(PodInventoryText(*pod, nullptr), k.text) << k.switches;
         EXPECT_EQ(inventory.reads, k.text.empty() ? 0 : 1);
     }
+    // A sub-compartment the table has no row for, after one it has: nothing of the label
+    // before it.
+    tcontour* rowless = AddSquarePod("1", "2", 300, 0);
+    LabelsRecFromString("111111");
+    EXPECT_EQ(PodInventoryText(*pod, nullptr), "T\n\rF\n\rBk6;Db4\n\rGb,Lp");
+    EXPECT_EQ(PodInventoryText(*rowless, nullptr), "");
     LabelsRecFromString("100000");
     Nom().PlotLeso = false;
     Draw();
