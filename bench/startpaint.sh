@@ -14,7 +14,8 @@
 #                                  map read with its tables, nothing drawn), in turns (which
 #                                  goes first alternates); each timed by its processor time
 #                                  (perf stat's task-clock); prints every run, the medians and
-#                                  the ratio start to drawn / open (goal <= 1.5)
+#                                  the ratio start to drawn / open (goal <= 1.5), and the
+#                                  median of each turn's own ratio
 #
 # Without a display it runs under one Xvfb server for all runs (its own start not counted).
 set -eu
@@ -90,6 +91,7 @@ for scale in "$@"; do
   walls=""
   cpus=""
   opens=""
+  turns=""
   i=0
   while [ "$i" -lt "$runs" ]; do
     if [ $((i % 2)) -eq 0 ]; then
@@ -104,11 +106,15 @@ for scale in "$@"; do
     walls="$walls $1"
     cpus="$cpus $2"
     opens="$opens $o"
+    turns="$turns $(awk -v a="$2" -v b="$o" 'BEGIN { printf "%.4f", a / b }')"
     i=$((i + 1))
   done
   c=$(median $cpus)
   o=$(median $opens)
   echo "x$scale medians: start to map drawn $(median $walls) s wall, $c s processor; open $o s processor;" \
     "start to drawn / open $(ratio "$c" "$o") (goal <= 1.5)"
+  # A turn's start and open run a second apart, on the machine as it is then: the median of
+  # the turns' own ratios leaves out more of the machine's drift between turns.
+  echo "x$scale median of the turns' ratios: $(ratio "$(median $turns)" 1)"
 done
 echo "uptime after: $(uptime)"
