@@ -226,6 +226,45 @@ void DrawDashed(trealcanvas& canvas, const tline& line, uint32_t colour, double 
         NoSegmentStart);
 }
 
+// The strokes of one pattern line in one pen, as Stroke draws them. A line drawn small gives
+// piece after piece of no length on the device point the stroke before it ended on; where
+// the device sets both by one-pixel stepping with an opaque pen, such a piece sets that one
+// pixel again and is left out. Dots stamped between the strokes set pixels in the pen's
+// colour and leave it set.
+class tpatternstrokes {
+public:
+    explicit tpatternstrokes(trealcanvas& canvas) : canvas_(canvas) {
+        if (canvas.DrawsOnSurface() && canvas.Device->RepeatedStrokesIdle()) thin_ = canvas.Device->ThinStrokeArea();
+    }
+
+    void Stroke(tvec a, tvec b) {
+        // What trealcanvas::Line does for a stroke inside the clip, without its call.
+        const tsinglerect& c = canvas_.ClipRect;
+        const bool inside = a.x >= c.Left && a.x <= c.Right && b.x >= c.Left && b.x <= c.Right && a.y >= c.Top &&
+                            a.y <= c.Bottom && b.y >= c.Top && b.y <= c.Bottom;
+        if (thin_.Left > thin_.Right || !inside) {
+            qm::Stroke(canvas_, a, b);
+            lastThin_ = false;
+            return;
+        }
+        const tdevicepoint from = canvas_.ToDevice(a.x, a.y), to = canvas_.ToDevice(b.x, b.y);
+        if (lastThin_ && from == to && to == lastEnd_) return;
+        canvas_.DeviceStroke(from, to);
+        lastEnd_ = to;
+        lastThin_ = InThin(from) && InThin(to);
+    }
+
+private:
+    bool InThin(tdevicepoint p) const {
+        return p.x >= thin_.Left && p.x <= thin_.Right && p.y >= thin_.Top && p.y <= thin_.Bottom;
+    }
+
+    trealcanvas& canvas_;
+    tdevicerect thin_{0, 0, -1, -1}; // none: every stroke goes through the canvas
+    tdevicepoint lastEnd_{};
+    bool lastThin_ = false; // the last stroke was given the device with both ends in thin_
+};
+
 void DrawDashDots(trealcanvas& canvas, const tline& line, uint32_t colour, int n, double longPiece, double shortPiece) {
     if (!InView(canvas, line)) return;
     if (!tpatternwalker::Valid(line, longPiece, shortPiece, n)) return DrawPolyline(canvas, line, colour);
@@ -233,16 +272,17 @@ void DrawDashDots(trealcanvas& canvas, const tline& line, uint32_t colour, int n
     tpatternwalker walker(longPiece, shortPiece, n, longPiece);
     walker.Phase(line.PatternStart, longPiece + (n + 1.0) * shortPiece);
     tvec start = At(line, line.First);
+    tpatternstrokes strokes(canvas);
     bool stop = false;
     walker.Walk(
         line, false, stop,
         [&](tvec p, tvec, int ended, bool ornament) {
-            if (ended == tpatternwalker::Long && (p.x != start.x || p.y != start.y)) Stroke(canvas, start, p);
+            if (ended == tpatternwalker::Long && (p.x != start.x || p.y != start.y)) strokes.Stroke(start, p);
             if (ornament) canvas.Point(p.x, p.y);
             start = p;
         },
         [&](tvec q, tvec) {
-            if (walker.State() == tpatternwalker::Long) Stroke(canvas, start, q);
+            if (walker.State() == tpatternwalker::Long) strokes.Stroke(start, q);
             start = q;
         },
         NoSegmentStart);

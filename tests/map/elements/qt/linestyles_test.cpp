@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 using namespace qm;
 
@@ -69,32 +71,33 @@ TEST(LineStyles, TheSheetOfAllStylesMatchesTheReferencePicture) {
     ResetEngine();
 }
 
-// A plain line drawn small: runs of its vertices fall on one device point, where a stroke of
-// no length repeats the pixel the stroke before it ended on. The picture is the one the
-// strokes give drawn one by one, vertex after vertex: with an opaque pen, in exclusive or
-// (where a pixel set twice is not the same), with a wide pen, and with the line's last
-// vertices on the picture's edge, where the painter draws the strokes.
-TEST(LineStyles, APlainLineDrawnSmallIsItsStrokesOneByOne) {
-    ResetEngine();
-    ResetNomenclature();
-    const int width = 200, height = 150;
-    const float unit = 0.1f; // pixels per metre
-    tpointregistry registry;
-    tline line(&registry, 0);
-    Nom().LineTypes[0].Kind = 0;
-    Nom().LineTypes[0].ScaledWidth = 0;
+namespace {
+
+// The pictures of lines drawn small: 200 by 150 pixels over 2 000 by 1 500 metres.
+constexpr int kSmallWidth = 200, kSmallHeight = 150;
+constexpr float kSmallUnit = 0.1f; // pixels per metre
+
+// A surface that leaves out no stroke: the picture every stroke gives.
+class tallstrokes : public tpainterdevice {
+public:
+    using tpainterdevice::tpainterdevice;
+    bool RepeatedStrokesIdle() const override { return false; }
+};
+
+// A walk of steps under a metre, turning, that ends on the picture's last column, where its
+// last vertices repeat.
+void LaySmallWalk(tpointregistry& registry, tline& line) {
     // The world's x of the picture's last column, as the canvas of the drawings maps it.
     double edge = 0, unused = 0;
     {
-        QImage scratch(width, height, QImage::Format_RGB32);
+        QImage scratch(kSmallWidth, kSmallHeight, QImage::Format_RGB32);
         QPainter painter(&scratch);
         tpainterdevice device(painter);
-        const trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, width / unit, height / unit});
-        canvas.ToWorld(width - 1, 0, edge, unused);
-        ASSERT_EQ(canvas.DeviceX(edge), width - 1);
+        const trealcanvas canvas(&device, {0, 0, kSmallWidth, kSmallHeight},
+                                 {0, 0, kSmallWidth / kSmallUnit, kSmallHeight / kSmallUnit});
+        canvas.ToWorld(kSmallWidth - 1, 0, edge, unused);
+        ASSERT_EQ(canvas.DeviceX(edge), kSmallWidth - 1);
     }
-    // A walk of steps under a metre, turning, that ends on the picture's last column, where
-    // its last vertices repeat.
     float x = 300, y = 700;
     line.First = registry.AddPoint(x, y);
     for (int i = 1; i < 4000; ++i) {
@@ -106,8 +109,65 @@ TEST(LineStyles, APlainLineDrawnSmallIsItsStrokesOneByOne) {
         registry.AddPoint(float(edge), y);
     line.Last = registry.AddPoint(float(edge), y);
     line.CalcBounds();
-    ASSERT_LE(line.Bounds.Right, width / unit);
+    ASSERT_LE(line.Bounds.Right, kSmallWidth / kSmallUnit);
+}
 
+// The line painted on a white picture through Device in the pen mode, or, with strokes
+// given, the strokes of its vertices one by one in a pen that many pixels wide.
+template <class Device>
+QImage PaintSmall(tline& line, tpenmode mode, std::optional<int32_t> strokesOfWidth = std::nullopt) {
+    QImage image(kSmallWidth, kSmallHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Device device(painter);
+    trealcanvas canvas(&device, {0, 0, kSmallWidth, kSmallHeight},
+                       {0, 0, kSmallWidth / kSmallUnit, kSmallHeight / kSmallUnit});
+    canvas.SetClipToView();
+    canvas.SetPenMode(mode);
+    bool stop = false;
+    if (!strokesOfWidth) {
+        line.Paint(stop, canvas, 0x000000C0);
+    } else {
+        canvas.SetPenWidth(double(*strokesOfWidth) / canvas.ScaleX);
+        canvas.SetPenColor(0x000000C0);
+        tdevicepoint a{};
+        for (int32_t n = line.First; n <= line.Last; ++n) {
+            const tsinglepoint q = line.Vertex(n);
+            const tdevicepoint b = canvas.ToDevice(q.x, q.y);
+            canvas.DeviceStroke(n == line.First ? b : a, b);
+            a = b;
+        }
+    }
+    device.Flush();
+    return image;
+}
+
+// The pixels set, and those on the last column.
+std::pair<int, int> DrawnPixels(const QImage& image) {
+    int drawn = 0, onEdge = 0;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px)
+            if (image.pixel(px, py) != qRgb(255, 255, 255)) {
+                ++drawn;
+                onEdge += px == image.width() - 1;
+            }
+    return {drawn, onEdge};
+}
+
+} // namespace
+
+// A plain line drawn small: runs of its vertices fall on one device point, where a stroke of
+// no length repeats the pixel the stroke before it ended on. The picture is the one the
+// strokes give drawn one by one, vertex after vertex: with an opaque pen, in exclusive or
+// (where a pixel set twice is not the same), with a wide pen, and with the line's last
+// vertices on the picture's last column.
+TEST(LineStyles, APlainLineDrawnSmallIsItsStrokesOneByOne) {
+    ResetEngine();
+    ResetNomenclature();
+    tpointregistry registry;
+    tline line(&registry, 0);
+    LaySmallWalk(registry, line);
+    Nom().LineTypes[0].Kind = 0;
     struct tcase {
         const char* what;
         tpenmode mode;
@@ -116,47 +176,50 @@ TEST(LineStyles, APlainLineDrawnSmallIsItsStrokesOneByOne) {
     for (const tcase& c :
          {tcase{"an opaque pen", pmCopy, 1}, tcase{"exclusive or", pmXor, 1}, tcase{"a wide pen", pmCopy, 3}}) {
         SCOPED_TRACE(c.what);
-        const auto draw = [&](bool byPaint) {
-            QImage image(width, height, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            tpainterdevice device(painter);
-            trealcanvas canvas(&device, {0, 0, width, height}, {0, 0, width / unit, height / unit});
-            canvas.SetClipToView();
-            canvas.SetPenMode(c.mode);
-            bool stop = false;
-            if (byPaint) {
-                line.Paint(stop, canvas, 0x000000C0);
-            } else {
-                canvas.SetPenWidth(double(c.penWidth) / canvas.ScaleX);
-                canvas.SetPenColor(0x000000C0);
-                tdevicepoint a{};
-                for (int32_t n = line.First; n <= line.Last; ++n) {
-                    const tsinglepoint q = line.Vertex(n);
-                    const tdevicepoint b = canvas.ToDevice(q.x, q.y);
-                    canvas.DeviceStroke(n == line.First ? b : a, b);
-                    a = b;
-                }
-            }
-            device.Flush();
-            return image;
-        };
-        Nom().LineTypes[0].ScaledWidth = float(c.penWidth) / unit;
-        const QImage painted = draw(true), oneByOne = draw(false);
-        EXPECT_TRUE(painted == oneByOne);
-        int drawn = 0, onEdge = 0;
-        for (int py = 0; py < height; ++py)
-            for (int px = 0; px < width; ++px)
-                if (painted.pixel(px, py) != qRgb(255, 255, 255)) {
-                    ++drawn;
-                    onEdge += px == width - 1;
-                }
+        Nom().LineTypes[0].ScaledWidth = float(c.penWidth) / kSmallUnit;
+        const QImage painted = PaintSmall<tpainterdevice>(line, c.mode);
+        EXPECT_TRUE(painted == PaintSmall<tpainterdevice>(line, c.mode, c.penWidth));
+        EXPECT_TRUE(painted == PaintSmall<tallstrokes>(line, c.mode));
+        const auto [drawn, onEdge] = DrawnPixels(painted);
         EXPECT_GT(drawn, 100);
         // In exclusive or its last pixel, set an even number of times, is as it was.
         if (c.mode != pmXor) {
             EXPECT_GT(onEdge, 0) << "the line reaches the picture's last column";
         }
     }
+    ResetNomenclature();
+    ResetEngine();
+}
+
+// A dash-dot line drawn small: piece after piece of its pattern falls on one device point,
+// among its dots. The picture is the one every stroke of it gives, with an opaque pen and in
+// exclusive or.
+TEST(LineStyles, ADashDotLineDrawnSmallIsEveryStrokeOfIt) {
+    ResetEngine();
+    ResetNomenclature();
+    Engine().CurrentScale = 1000;
+    tpointregistry registry;
+    tline line(&registry, 5);
+    LaySmallWalk(registry, line);
+    tlinetype& type = Nom().LineTypes[5];
+    type.Kind = 5;
+    type.ScaledWidth = 1 / kSmallUnit;
+    struct tpattern {
+        float dash, interval; // metres: 0.6 and 0.2 pixels, or 0.3 and 1.2
+        uint8_t dots;
+    };
+    // Pieces shorter than a pixel among dots, and dashes each on a pixel of its own, the
+    // gaps between them longer than a pixel.
+    for (const tpattern& pattern : {tpattern{6, 2, 2}, tpattern{3, 12, 0}})
+        for (const tpenmode mode : {pmCopy, pmXor}) {
+            SCOPED_TRACE(::testing::Message() << pattern.dash << " " << pattern.interval << " mode " << int(mode));
+            type.ScaledDash = pattern.dash;
+            type.ScaledInterval = pattern.interval;
+            type.Points = pattern.dots;
+            const QImage painted = PaintSmall<tpainterdevice>(line, mode);
+            EXPECT_TRUE(painted == PaintSmall<tallstrokes>(line, mode));
+            EXPECT_GT(DrawnPixels(painted).first, 100);
+        }
     ResetNomenclature();
     ResetEngine();
 }
