@@ -52,6 +52,11 @@ tvec At(const tline& line, int32_t i) {
     return {p.x, p.y};
 }
 
+// Whether the device point lies in the area (both corners included).
+bool InArea(const tdevicerect& area, tdevicepoint p) {
+    return p.x >= area.Left && p.x <= area.Right && p.y >= area.Top && p.y <= area.Bottom;
+}
+
 void Stroke(trealcanvas& canvas, tvec a, tvec b) {
     canvas.Line(a.x, a.y, b.x, b.y);
 }
@@ -179,16 +184,13 @@ void DrawPolyline(trealcanvas& canvas, const tline& line, uint32_t colour) {
         // sets both by one-pixel stepping with an opaque pen: it is left out.
         const tdevicerect thin =
             canvas.Device->RepeatedStrokesIdle() ? canvas.Device->ThinStrokeArea() : tdevicerect{0, 0, -1, -1};
-        const auto inThin = [&thin](tdevicepoint p) {
-            return p.x >= thin.Left && p.x <= thin.Right && p.y >= thin.Top && p.y <= thin.Bottom;
-        };
         tdevicepoint a{};
         bool first = true, lastThin = false;
         line.Registry->ForEachPosition(line.First, line.Last, [&](tsinglepoint q) {
             const tdevicepoint b = canvas.ToDevice(q.x, q.y);
             if (!first && lastThin && b == a) return;
             canvas.DeviceStroke(first ? b : a, b);
-            lastThin = inThin(b) && (first || inThin(a));
+            lastThin = InArea(thin, b) && (first || InArea(thin, a));
             first = false;
             a = b;
         });
@@ -251,14 +253,10 @@ public:
         if (lastThin_ && from == to && to == lastEnd_) return;
         canvas_.DeviceStroke(from, to);
         lastEnd_ = to;
-        lastThin_ = InThin(from) && InThin(to);
+        lastThin_ = InArea(thin_, from) && InArea(thin_, to);
     }
 
 private:
-    bool InThin(tdevicepoint p) const {
-        return p.x >= thin_.Left && p.x <= thin_.Right && p.y >= thin_.Top && p.y <= thin_.Bottom;
-    }
-
     trealcanvas& canvas_;
     tdevicerect thin_{0, 0, -1, -1}; // none: every stroke goes through the canvas
     tdevicepoint lastEnd_{};
