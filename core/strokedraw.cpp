@@ -41,30 +41,121 @@ struct tupright {
     double Y(int py) const { return y + sy * py; }
 };
 
+bool SkipRepeats(const trealcanvas& canvas);
+
+// A glyph's steps read once, with the box of its points and of the origin, in font units: a
+// map's signs are a few hundred glyphs drawn tens of thousands of times a drawing.
+struct tuprightglyph {
+    uint64_t generation = 0; // of the font the steps were read from; 0: not read
+    std::vector<tstrokecmd> steps;
+    int left = 0, low = 0, right = 0, high = 0;
+};
+
+// The glyphs of the fonts drawn upright, on each drawing thread its own. A font read anew
+// has another generation, and its glyphs are read again.
+class tuprightcache {
+public:
+    const tuprightglyph& Of(const tstrokefont& f, uint8_t ch) {
+        auto it = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& e) { return e.first == &f; });
+        if (it == fonts_.end()) {
+            fonts_.emplace_back(&f, std::make_unique<std::array<tuprightglyph, 256>>());
+            it = fonts_.end() - 1;
+        }
+        tuprightglyph& g = (*it->second)[ch];
+        // A font made by hand, of no generation, is read at every glyph.
+        if (f.Generation != 0 && g.generation == f.Generation) return g;
+        g.generation = f.Generation;
+        g.steps.clear();
+        g.left = g.low = g.right = g.high = 0;
+        tstrokereader reader(f, ch);
+        tstrokecmd cmd;
+        while (reader.Next(cmd)) {
+            g.steps.push_back(cmd);
+            if (cmd.kind != tstrokecmd::Move && cmd.kind != tstrokecmd::Draw) continue;
+            g.left = std::min(g.left, cmd.x);
+            g.right = std::max(g.right, cmd.x);
+            g.low = std::min(g.low, cmd.y);
+            g.high = std::max(g.high, cmd.y);
+        }
+        return g;
+    }
+
+private:
+    std::vector<std::pair<const tstrokefont*, std::unique_ptr<std::array<tuprightglyph, 256>>>> fonts_;
+};
+
+tuprightcache& UprightCache() {
+    thread_local tuprightcache cache;
+    return cache;
+}
+
+// An upright glyph whose points and origin lie inside the clip on one device point p, on a
+// surface where a repeated stroke changes nothing: each of its strokes is the stroke of no
+// length on p, given once for a run of them; circles and arcs are drawn as GlyphUpright draws
+// them, in their place. The device gets what the strokes one by one would set, and its pen
+// ends on p as theirs does. False, having drawn nothing, for any other glyph.
+template <class Figure>
+bool DrawUprightOnPoint(trealcanvas& canvas, const tuprightglyph& g, const tupright& at, const Figure& figure) {
+    if (g.steps.empty()) return false;
+    // Each coordinate grows or falls with the font's, so the box's corners bound every point.
+    const double x1 = at.X(g.left), x2 = at.X(g.right), y1 = at.Y(g.low), y2 = at.Y(g.high);
+    const double left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const tsinglerect& clip = canvas.ClipRect;
+    if (!(left >= clip.Left && right <= clip.Right && top >= clip.Top && bottom <= clip.Bottom)) return false;
+    const tdevicepoint p = canvas.ToDevice(left, top);
+    if (!(canvas.ToDevice(right, bottom) == p)) return false;
+    bool first = true, onStroke = false;
+    for (const tstrokecmd& cmd : g.steps) {
+        switch (cmd.kind) {
+        case tstrokecmd::Move:
+            if (first) canvas.Device->MoveTo(p);
+            first = false;
+            break;
+        case tstrokecmd::Draw:
+            first = false;
+            if (!onStroke) canvas.DeviceStroke(p, p);
+            onStroke = true;
+            break;
+        case tstrokecmd::Circle:
+        case tstrokecmd::Arc:
+            figure(cmd);
+            onStroke = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 void GlyphUpright(trealcanvas& canvas, const tstrokefont& f, uint8_t ch, double x, double y, double xScale,
                   double yScale, double angleUnit, bool roundAngles) {
     const tupright at{x, y, xScale / f.Scale, yScale / f.Scale};
+    const auto figure = [&](const tstrokecmd& cmd) {
+        if (cmd.kind == tstrokecmd::Circle) {
+            canvas.Circle(at.X(cmd.x), at.Y(cmd.y), cmd.radius * at.sx);
+            return;
+        }
+        double start = cmd.a2 * angleUnit, end = cmd.a1 * angleUnit;
+        if (roundAngles) {
+            start = std::nearbyint(start);
+            end = std::nearbyint(end);
+        }
+        canvas.Arc(at.X(cmd.x), at.Y(cmd.y), cmd.radius * at.sx, start, end);
+    };
+    const tuprightglyph& g = UprightCache().Of(f, ch);
+    if (SkipRepeats(canvas) && DrawUprightOnPoint(canvas, g, at, figure)) return;
     tstroker pen{canvas, x, y};
-    tstrokereader reader(f, ch);
-    tstrokecmd cmd;
-    while (reader.Next(cmd)) {
+    for (const tstrokecmd& cmd : g.steps) {
         switch (cmd.kind) {
         case tstrokecmd::Move:
         case tstrokecmd::Draw:
             pen.Point(cmd.kind, at.X(cmd.x), at.Y(cmd.y));
             break;
         case tstrokecmd::Circle:
-            canvas.Circle(at.X(cmd.x), at.Y(cmd.y), cmd.radius * at.sx);
+        case tstrokecmd::Arc:
+            figure(cmd);
             break;
-        case tstrokecmd::Arc: {
-            double start = cmd.a2 * angleUnit, end = cmd.a1 * angleUnit;
-            if (roundAngles) {
-                start = std::nearbyint(start);
-                end = std::nearbyint(end);
-            }
-            canvas.Arc(at.X(cmd.x), at.Y(cmd.y), cmd.radius * at.sx, start, end);
-            break;
-        }
         default:
             break;
         }

@@ -5,12 +5,17 @@
 #include "core/programfolder.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include <array>
+#include <bit>
 
 namespace qm {
 
@@ -246,7 +251,27 @@ tsinglerect GlyphBounds(uint8_t ch, int entry, double x, double y, double xScale
 }
 
 tsinglerect SymbolBounds(uint8_t ch, int symbolFont, double x, double y, double xScale, double yScale) {
-    return BoundsOf(SymbolFont(symbolFont), ch, x, y, xScale, yScale);
+    // A map's signs are made at the origin as they are read, those of a type one after
+    // another: the box asked for last is mostly the one asked for. Kept with the font's
+    // generation and scale, and the numbers bit for bit.
+    struct tlast {
+        uint64_t generation = 0;
+        float scale = 0;
+        const tstrokefont* font = nullptr;
+        uint8_t ch = 0;
+        std::array<uint64_t, 4> at{};
+        tsinglerect box;
+    };
+    thread_local tlast last;
+    const tstrokefont* f = SymbolFont(symbolFont);
+    const std::array<uint64_t, 4> at{std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y),
+                                     std::bit_cast<uint64_t>(xScale), std::bit_cast<uint64_t>(yScale)};
+    if (f && f->Generation != 0 && last.generation == f->Generation && last.scale == f->Scale && last.font == f &&
+        last.ch == ch && last.at == at)
+        return last.box;
+    const tsinglerect box = BoundsOf(f, ch, x, y, xScale, yScale);
+    if (f) last = {f->Generation, f->Scale, f, ch, at, box};
+    return box;
 }
 
 tsinglerect StrokeTextBounds(std::string_view text, int font, double x, double y, double xScale, double yScale,

@@ -150,21 +150,27 @@ TEST_F(StrokeFont, KeptGlyphsFollowTheFontOfTheirEntry) {
         const char* what;
         std::function<void()> load;
         std::vector<std::string> lines; // of 'A' at (5, 0), ten world units a font unit of scale
+        tsinglerect box;                // of 'A' as a sign of the same font, there (with the point)
     };
     const tstep steps[] = {
         {"the first font",
          [&] {
              ASSERT_TRUE(ReadStrokedFont(font({Move(0, 0), Draw(5, 10), Draw(10, 0)}).Bytes(), StrokeFonts()[1]).ok());
          },
-         {"Line 5 0 10 10", "Line 10 10 15 0"}},
-        {"the same font again", [] {}, {"Line 5 0 10 10", "Line 10 10 15 0"}},
+         {"Line 5 0 10 10", "Line 10 10 15 0"},
+         {5, 0, 15, 10}},
+        {"the same font again", [] {}, {"Line 5 0 10 10", "Line 10 10 15 0"}, {5, 0, 15, 10}},
         {"another font loaded into the entry, its glyph of the same length",
          [&] {
-             ASSERT_TRUE(ReadStrokedFont(font({Move(0, 10), Draw(10, 10), Draw(5, 0)}).Bytes(), StrokeFonts()[1]).ok());
+             ASSERT_TRUE(ReadStrokedFont(font({Move(0, 10), Draw(12, 10), Draw(5, 3)}).Bytes(), StrokeFonts()[1]).ok());
          },
-         {"Line 5 10 15 10", "Line 15 10 10 0"}},
-        {"the entry given another scale", [] { StrokeFonts()[1].Scale = 20; }, {"Line 5 5 10 5", "Line 10 5 7.5 0"}},
-        {"the font emptied", [] { StrokeFonts()[1] = tstrokefont{}; }, {}},
+         {"Line 5 10 17 10", "Line 17 10 10 3"},
+         {5, 0, 17, 10}},
+        {"the entry given another scale",
+         [] { StrokeFonts()[1].Scale = 20; },
+         {"Line 5 5 11 5", "Line 11 5 7.5 1.5"},
+         {5, 0, 11, 5}},
+        {"the font emptied", [] { StrokeFonts()[1] = tstrokefont{}; }, {}, {5, 0, 5, 0}},
     };
     taffine m;
     m.a = m.e = 10;
@@ -172,13 +178,25 @@ TEST_F(StrokeFont, KeptGlyphsFollowTheFontOfTheirEntry) {
     for (const tstep& step : steps) {
         SCOPED_TRACE(step.what);
         step.load();
+        // The same font as symbol font 1, and the glyph drawn upright and measured as a sign.
+        StrokeFonts()[5] = StrokeFonts()[1];
         for (int i = 0; i < 2; ++i) {
-            tcallcanvas c;
-            DrawStrokeCharXform(c, m, 'A', 1, 0);
-            std::vector<std::string> lines;
-            for (const std::string& call : c.Calls)
-                if (call.rfind("Line ", 0) == 0) lines.push_back(call);
-            EXPECT_EQ(lines, step.lines);
+            for (const bool upright : {false, true}) {
+                tcallcanvas c;
+                if (upright)
+                    DrawGlyphUpright(c, 'A', 0, 5, 0, 10, 10, 1);
+                else
+                    DrawStrokeCharXform(c, m, 'A', 1, 0);
+                std::vector<std::string> lines;
+                for (const std::string& call : c.Calls)
+                    if (call.rfind("Line ", 0) == 0) lines.push_back(call);
+                EXPECT_EQ(lines, step.lines) << (upright ? "upright" : "through the matrix");
+            }
+            const tsinglerect box = SymbolBounds('A', 1, 5, 0, 10, 10);
+            EXPECT_EQ(box.Left, step.box.Left);
+            EXPECT_EQ(box.Top, step.box.Top);
+            EXPECT_EQ(box.Right, step.box.Right);
+            EXPECT_EQ(box.Bottom, step.box.Bottom);
         }
     }
 }

@@ -12,6 +12,13 @@
 
 namespace qm::test {
 
+// A picture of w x h pixels, all white, for a test to draw on.
+inline QImage WhiteImage(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
 // The picture and the reference tests/fixtures/<relative> (a PNG) have the same size and
 // differ in at most one pixel in 500: a few pixels may move with the rasteriser of another
 // Qt release. A picture that differs at all is saved as "<name>-actual.png" in the test
