@@ -82,11 +82,12 @@ public:
 
     // --- Copies of the tables kept by the map ---
     // A number that changes whenever a table the document's drawing reads (sub-compartments,
-    // tree species, compartments, land territories) is written: by a form, a report's
-    // equalisation, a group edit, an import, SQL, or, once LookAtDisk has seen it, another
-    // program. What the map keeps of the tables (the inventory areas of the compartments and
-    // their contours, the window's picture of the labels) compares it before use; it is an
-    // integer read, cheap enough for every label. 0 for a project without tables.
+    // tree species, compartments, land territories, the code tables whose names its labels
+    // show) is written: by a form, a report's equalisation, a group edit, an import, SQL, or,
+    // once LookAtDisk has seen it, another program. What the map keeps of the tables (the
+    // inventory areas of the compartments and their contours, the window's picture of the
+    // labels) compares it before use; it is an integer read, cheap enough for every label. 0
+    // for a project without tables.
     virtual uint64_t Generation() { return 0; }
     // Looks at the tables' files on disk (a stat each), so that another program's writes
     // move Generation. Once per drawing, not per label.

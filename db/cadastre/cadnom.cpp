@@ -6,7 +6,9 @@
 #include "core/engine.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
+#include "platform/dbase/dbfgeneration.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -121,6 +123,7 @@ private:
 struct tsharedlookups {
     std::unique_ptr<tnomfile> ndok, nvt, nvs, nntp, nfunc, nvp, nvg, ndv;
     tcodenames vtNames, vsNames, vpNames, vgNames, dvNames;
+    std::array<const uint64_t*, 5> labelGenerations{}; // of the files of nvt, nvs, nvp, nvg, ndv
 };
 
 tsharedlookups& Shared() {
@@ -169,6 +172,29 @@ int32_t ColumnInt(const tnomfile& table, std::string_view column) {
 
 void FreeCadNomLookups() {
     Shared() = tsharedlookups{};
+}
+
+uint64_t LabelCodeTablesGeneration() {
+    // The files' generations, found once by the names the tables are made with (whether made
+    // yet or not, so that making one changes nothing); they only grow, so the sum moves
+    // whenever one of them does. Asked for every label.
+    std::array<const uint64_t*, 5>& generations = Shared().labelGenerations;
+    if (!generations[0]) {
+        const char* names[] = {"nvt", "nvs", "NVP", "NVG", "NDV"};
+        for (size_t i = 0; i < generations.size(); ++i)
+            generations[i] = &DbfGeneration(Engine().ProgramFolder + names[i] + ".dbf");
+    }
+    uint64_t sum = 0;
+    for (const uint64_t* generation : generations)
+        sum += *generation;
+    return sum;
+}
+
+void LookAtLabelCodeTables() {
+    // A table not made yet has given no names to follow.
+    tsharedlookups& shared = Shared();
+    for (const std::unique_ptr<tnomfile>* table : {&shared.nvt, &shared.nvs, &shared.nvp, &shared.nvg, &shared.ndv})
+        if (*table) (*table)->LookAtDisk();
 }
 
 std::string GetDokName(int32_t number) {

@@ -57,6 +57,12 @@ const std::string& VsShortName(int32_t code);
 const std::string& VpShortName(int32_t code);
 const std::string& VgName(int32_t code);
 const std::string& DvShortName(int32_t number);
+// The generations of the files of the five tables above (tdbfile::Generation), summed: it
+// moves whenever one of them is written, by this program or, once looked at, by another.
+uint64_t LabelCodeTablesGeneration();
+// Looks at the five tables' files on disk (a stat each), so that another program's writes
+// move LabelCodeTablesGeneration and the names follow. Once per drawing, not per label.
+void LookAtLabelCodeTables();
 
 // What the settlement, municipality and region tables tell about an EKATTE code.
 struct tzemlinfo {

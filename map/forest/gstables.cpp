@@ -29,6 +29,15 @@ bool tgstables::LabelInfo(std::string_view otdelNo, std::string_view podName, ui
     return true;
 }
 
+uint64_t tgstables::Generation() {
+    return tgspodtable::Generation() + LabelCodeTablesGeneration();
+}
+
+void tgstables::LookAtDisk() {
+    tgspodtable::LookAtDisk();
+    LookAtLabelCodeTables();
+}
+
 bool tgstables::ReadRows(std::vector<tphotorow>& rows) {
     rows.clear();
     if (!gs_.pic || !gs_.pic->CheckOpen()) return false;

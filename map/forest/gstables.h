@@ -27,6 +27,10 @@ public:
     // forest kind, and the tree species of the first storey (with their shares) and of the
     // second, as far as asked for.
     bool LabelInfo(std::string_view otdelNo, std::string_view podName, uint32_t parts, tpodlabelinfo& info) override;
+    // The labels show names from the code tables of the program folder as well: their
+    // writes move the generation too, and a look at the disk looks at them.
+    uint64_t Generation() override;
+    void LookAtDisk() override;
     // The photo table's rows in table order: number, kind and WGS84 position.
     bool ReadRows(std::vector<tphotorow>& rows) override;
 

@@ -176,8 +176,9 @@ TEST_F(CadNom, SettlementsMunicipalitiesAndRegions) {
 }
 
 // The names of the tree species that labels show are read once per code, and follow the
-// table when this program writes it or another program rebuilds it, whether asked for by
-// the code's text or by its number.
+// table when this program writes it or another program rebuilds it (seen at a reopen, or
+// while open once a drawing looks at the disk), whether asked for by the code's text or by
+// its number; the generation a map compares moves with them.
 TEST_F(CadNom, SpeciesNamesFollowTheirTable) {
     const auto writeNdv = [&](bool reversed, const std::string& name, const std::string& shortName) {
         std::vector<DbfFieldDef> defs{{"DV", 'N', 3, 0}, {"NAME", 'C', 20, 0}, {"SNAME", 'C', 6, 0}};
@@ -231,6 +232,12 @@ TEST_F(CadNom, SpeciesNamesFollowTheirTable) {
              writeNdv(true, W1251("Габър"), W1251("Гб"));
          },
          {W1251("Габър"), W1251("Гб")}},
+        {"another program rebuilds the table while it stays open, and a drawing looks at the disk",
+         [&] {
+             writeNdv(false, W1251("Явор"), W1251("Яв"));
+             LookAtLabelCodeTables();
+         },
+         {W1251("Явор"), W1251("Яв")}},
     };
     for (const tcrossing& c : crossings) {
         SCOPED_TRACE(c.what);
@@ -240,12 +247,16 @@ TEST_F(CadNom, SpeciesNamesFollowTheirTable) {
             EXPECT_EQ(names(7), tnames(W1251("Бук"), W1251("Бк")));
             EXPECT_EQ(names(9), tnames()) << "a code the table lacks";
         }
+        // What a map compares to draw its labels again: moved by the time the names follow
+        // (a closed table's rebuild is seen as the lookup opens it again).
+        const uint64_t generation = LabelCodeTablesGeneration();
         c.cross();
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(names(7), c.after);
             EXPECT_EQ(names(8), tnames(W1251("Ела"), W1251("Ел")));
             EXPECT_EQ(names(9), tnames());
         }
+        EXPECT_EQ(LabelCodeTablesGeneration() != generation, c.after != tnames(W1251("Бук"), W1251("Бк")));
     }
     EXPECT_TRUE(reports.empty());
 }

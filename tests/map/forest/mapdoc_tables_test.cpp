@@ -14,6 +14,7 @@
 #include "tests/db/codes/projectfixture.h"
 #include "tests/db/forest/potable.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace qm {
@@ -125,11 +126,24 @@ TEST_F(MapTables, LabelsFollowWhoeverWritesTheTablesBetweenTwoDrawings) {
              doc->PodTable->LookAtDisk();
          },
          "ГТ Дб90"},
+        {"SQL on the territory kinds of the program folder",
+         [&] { ASSERT_TRUE(SqlExecute(dir.path, "UPDATE 'NVT.DBF' SET SNAME='GT' WHERE VT=3").ok()); }, "GT Дб90"},
+        {"another program replacing the territory kinds while they are open, seen once the map looks at the disk",
+         [&] {
+             WriteTable("NEWVT.DBF", {{"VT", 'N', 3, 0}, {"NAME", 'C', 30, 0}, {"SNAME", 'C', 10, 0}},
+                        {{3.0, U("Горска територия"), U("гора")}});
+             std::filesystem::rename(dir.path / "NEWVT.DBF", dir.path / "NVT.DBF");
+             doc->PodTable->LookAtDisk();
+         },
+         "гора Дб90"},
     };
     EXPECT_EQ(label(), "ГТ Бк90");
     for (const twriter& w : writers) {
         EXPECT_EQ(label(), label()) << "a second drawing reads the same";
+        // What the map window compares after every command, to draw again.
+        const uint64_t drawn = doc->TablesGeneration();
         w.write();
+        EXPECT_NE(doc->TablesGeneration(), drawn) << w.who;
         EXPECT_EQ(label(), w.label) << w.who;
     }
     EXPECT_TRUE(reports.empty());
