@@ -14,9 +14,6 @@
 #include <iterator>
 #include <system_error>
 
-#include <array>
-#include <bit>
-
 namespace qm {
 
 namespace {
