@@ -159,10 +159,7 @@ void trealcanvas::Flush(std::string_view) {
 
 void trealcanvas::Line(double x1, double y1, double x2, double y2) {
     // Most strokes of a map lie wholly inside the view and need no clipping.
-    const tsinglerect& c = ClipRect;
-    const bool inside = x1 >= c.Left && x1 <= c.Right && x2 >= c.Left && x2 <= c.Right && y1 >= c.Top &&
-                        y1 <= c.Bottom && y2 >= c.Top && y2 <= c.Bottom;
-    if ((!inside && !ClipLine(x1, y1, x2, y2)) || !Device) return;
+    if ((!InClip(x1, y1, x2, y2) && !ClipLine(x1, y1, x2, y2)) || !Device) return;
     Device->MoveTo(ToDevice(x1, y1));
     Device->LineTo(ToDevice(x2, y2));
 }

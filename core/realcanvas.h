@@ -98,6 +98,13 @@ public:
     void ToWorld(double px, double py, double& x, double& y) const;
     tdevicerect RectToDevice(const tsinglerect& world) const;
     tsinglerect RectToWorld(const tdevicerect& device) const;
+    // Whether both ends lie inside ClipRect (its edges included), so that a stroke between
+    // them needs no cutting.
+    bool InClip(double x1, double y1, double x2, double y2) const {
+        const tsinglerect& c = ClipRect;
+        return x1 >= c.Left && x1 <= c.Right && x2 >= c.Left && x2 <= c.Right && y1 >= c.Top && y1 <= c.Bottom &&
+               y2 >= c.Top && y2 <= c.Bottom;
+    }
     // Cohen-Sutherland against ClipRect in double precision. The ends are changed in place
     // (and may be exchanged); true when a part of the segment is visible.
     bool ClipLine(double& x1, double& y1, double& x2, double& y2) const;

@@ -100,8 +100,7 @@ bool DrawUprightOnPoint(trealcanvas& canvas, const tuprightglyph& g, const tupri
     // Each coordinate grows or falls with the font's, so the box's corners bound every point.
     const double x1 = at.X(g.left), x2 = at.X(g.right), y1 = at.Y(g.low), y2 = at.Y(g.high);
     const double left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
-    const tsinglerect& clip = canvas.ClipRect;
-    if (!(left >= clip.Left && right <= clip.Right && top >= clip.Top && bottom <= clip.Bottom)) return false;
+    if (!canvas.InClip(left, top, right, bottom)) return false;
     const tdevicepoint p = canvas.ToDevice(left, top);
     if (!(canvas.ToDevice(right, bottom) == p)) return false;
     bool first = true, onStroke = false;

@@ -120,6 +120,13 @@ private:
     std::vector<const tnames*> byNumber_; // into names_; empty, or kNumbered long
 };
 
+// The files of the code tables whose names labels show.
+constexpr const char* kNvtFile = "nvt";
+constexpr const char* kNvsFile = "nvs";
+constexpr const char* kNvpFile = "NVP";
+constexpr const char* kNvgFile = "NVG";
+constexpr const char* kNdvFile = "NDV";
+
 struct tsharedlookups {
     std::unique_ptr<tnomfile> ndok, nvt, nvs, nntp, nfunc, nvp, nvg, ndv;
     tcodenames vtNames, vsNames, vpNames, vgNames, dvNames;
@@ -143,10 +150,10 @@ tnomfile& Ndok() {
     return Use(Shared().ndok, "ndok", "name", "VIDDOK");
 }
 tnomfile& Nvt() {
-    return Use(Shared().nvt, "nvt", "name", "vt");
+    return Use(Shared().nvt, kNvtFile, "name", "vt");
 }
 tnomfile& Nvs() {
-    return Use(Shared().nvs, "nvs", "name", "vs");
+    return Use(Shared().nvs, kNvsFile, "name", "vs");
 }
 tnomfile& Nntp() {
     return Use(Shared().nntp, "nntp", "ntpnew", "ntp");
@@ -155,13 +162,13 @@ tnomfile& Nfunc() {
     return Use(Shared().nfunc, "nfunc", "name", "funcp");
 }
 tnomfile& Nvp() {
-    return Use(Shared().nvp, "NVP", "name", "VP");
+    return Use(Shared().nvp, kNvpFile, "name", "VP");
 }
 tnomfile& Nvg() {
-    return Use(Shared().nvg, "NVG", "name", "VG");
+    return Use(Shared().nvg, kNvgFile, "name", "VG");
 }
 tnomfile& Ndv() {
-    return Use(Shared().ndv, "NDV", "name", "DV");
+    return Use(Shared().ndv, kNdvFile, "name", "DV");
 }
 
 int32_t ColumnInt(const tnomfile& table, std::string_view column) {
@@ -175,14 +182,14 @@ void FreeCadNomLookups() {
 }
 
 uint64_t LabelCodeTablesGeneration() {
-    // The files' generations, found once by the names the tables are made with (whether made
-    // yet or not, so that making one changes nothing); they only grow, so the sum moves
-    // whenever one of them does. Asked for every label.
+    // The files' generations, found once by the paths tdbfile::Generation gives the tables
+    // (whether made yet or not, so that making one changes nothing); they only grow, so the
+    // sum moves whenever one of them does. Asked for every label.
     std::array<const uint64_t*, 5>& generations = Shared().labelGenerations;
     if (!generations[0]) {
-        const char* names[] = {"nvt", "nvs", "NVP", "NVG", "NDV"};
+        const char* files[] = {kNvtFile, kNvsFile, kNvpFile, kNvgFile, kNdvFile};
         for (size_t i = 0; i < generations.size(); ++i)
-            generations[i] = &DbfGeneration(Engine().ProgramFolder + names[i] + ".dbf");
+            generations[i] = &DbfGeneration(Engine().ProgramFolder + files[i] + ".dbf");
     }
     uint64_t sum = 0;
     for (const uint64_t* generation : generations)

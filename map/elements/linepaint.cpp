@@ -241,10 +241,7 @@ public:
 
     void Stroke(tvec a, tvec b) {
         // What trealcanvas::Line does for a stroke inside the clip, without its call.
-        const tsinglerect& c = canvas_.ClipRect;
-        const bool inside = a.x >= c.Left && a.x <= c.Right && b.x >= c.Left && b.x <= c.Right && a.y >= c.Top &&
-                            a.y <= c.Bottom && b.y >= c.Top && b.y <= c.Bottom;
-        if (thin_.Left > thin_.Right || !inside) {
+        if (thin_.Left > thin_.Right || !canvas_.InClip(a.x, a.y, b.x, b.y)) {
             qm::Stroke(canvas_, a, b);
             lastThin_ = false;
             return;
