@@ -250,6 +250,29 @@ public:
             ReadColumn(reader, map_[i].Shape(), fields_[i], map_[i].Ref(rec));
     }
 
+    // The same from a row's bytes: a whole number or a number goes straight from the bytes
+    // to its field, as trowreader reads it, without the reader's call and the field's
+    // reference made for it. Walks that read a few number columns of many rows (a drawing's
+    // labels) spend most of each column there.
+    void Read(trowreader& reader, Rec& rec, size_t from = 0, size_t to = SIZE_MAX) const {
+        const trowbytes& row = reader.Row();
+        for (size_t i = from; i < std::min(to, fields_.size()); ++i) {
+            const tcolumnmap<Rec>& c = map_[i];
+            if (c.conv == tcolumnconv::Int || c.conv == tcolumnconv::PositiveInt) {
+                if (const auto* get = std::get_if<int32_t& (*)(Rec&)>(&c.field)) {
+                    (*get)(rec) = row.Int(fields_[i]);
+                    continue;
+                }
+            } else if (c.conv == tcolumnconv::Number) {
+                if (const auto* get = std::get_if<double& (*)(Rec&)>(&c.field)) {
+                    (*get)(rec) = row.Float(fields_[i]);
+                    continue;
+                }
+            }
+            ReadColumn(reader, c.Shape(), fields_[i], c.Ref(rec));
+        }
+    }
+
     // Writes every column that is not read-only into the row being edited.
     void Write(trowwriter& writer, const Rec& rec) const {
         // The accessors take a record that may change; writing only reads through them.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <tuple>
 
 using namespace qm;
 
@@ -272,6 +274,61 @@ TEST_F(ColumnMap, ADamagedNumberReadsAsNoneAndTheRestOfTheRowStillReads) {
     columns.Read(r, back);
     EXPECT_EQ(back.big, 0);
     EXPECT_EQ(back.number, 1234.5) << "the columns after it";
+}
+
+// A walk's row reader takes whole numbers and numbers from the row's bytes itself: every
+// conversion reads what the field reader reads, for values written whole, a fraction in a
+// whole-number column, none, damaged numbers and columns the table lacks.
+TEST_F(ColumnMap, ARowsReaderReadsWhatTheFieldReaderReads) {
+    const auto same = [](const tsample& a, const tsample& b) {
+        const auto fields = [](const tsample& s) {
+            return std::tie(s.text, s.upper, s.numberText, s.key, s.date, s.fixed, s.whole, s.textInt, s.right,
+                            s.apartment, s.hundredths, s.positive, s.big, s.bigHundredths, s.number, s.day, s.single,
+                            s.logical, s.numericTruth, s.flag, s.letter);
+        };
+        return fields(a) == fields(b);
+    };
+    const auto readBoth = [&](const char* what) {
+        tsample byField = Filled(), byRow = Filled();
+        tfieldreader f(table);
+        columns.Read(f, byField);
+        trowreader r(table);
+        columns.Read(r, byRow);
+        EXPECT_TRUE(same(byField, byRow)) << what;
+        return byRow;
+    };
+    MakeTable();
+    ASSERT_TRUE(Append(Filled()).ok());
+    EXPECT_EQ(readBoth("written").whole, 12345);
+    // WHOLE " 12345" becomes "  12.5", NUMBER " 1234.50" all stars, BIG's digits damaged and
+    // POSITIVE blank.
+    table.Close();
+    auto bytes = test::ReadFileBytes(dir.path / "sample.dbf");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+        ASSERT_NE(at, bytes.end()) << from;
+        std::copy(to.begin(), to.end(), at);
+    };
+    replace(" 12345", "  12.5");
+    replace(" 1234.50", "********");
+    replace("  4321003400", "  43210x3400");
+    test::WriteFileBytes(dir.path / "sample.dbf", bytes);
+    ASSERT_TRUE(table.Open(dir.path / "sample.dbf").ok());
+    table.First();
+    columns.Bind(table, kSampleMap);
+    const tsample damaged = readBoth("damaged");
+    EXPECT_EQ(damaged.whole, 12) << "half to even";
+    EXPECT_EQ(damaged.number, 0);
+    EXPECT_EQ(damaged.big, 0);
+    EXPECT_EQ(damaged.positive, 0);
+    table.Close();
+    std::filesystem::remove(dir.path / "sample.dbf");
+    MakeTable({"WHOLE", "NUMBER", "POSITIVE"});
+    ASSERT_TRUE(Append(Filled()).ok());
+    const tsample lacking = readBoth("lacking columns");
+    EXPECT_EQ(lacking.whole, 0);
+    EXPECT_EQ(lacking.number, 0);
+    EXPECT_EQ(lacking.single, 2.5F);
 }
 
 TEST_F(ColumnMap, APartOfTheMapIsRead) {
