@@ -110,8 +110,9 @@ private:
 
 // The same reader over the row current when it is made, its numbers read from the row's
 // bytes taken once (trowbytes): for walks that read a few columns of many rows. Valid until
-// the cursor moves or a row is written.
-class trowreader : public tfieldreader {
+// the cursor moves or a row is written. Final: column maps read its numbers from Row()
+// themselves.
+class trowreader final : public tfieldreader {
 public:
     explicit trowreader(const DbfTable& table) : tfieldreader(table), row_(table) {}
 
