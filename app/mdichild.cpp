@@ -449,6 +449,7 @@ void TMDIChild::RegisterProject() {
         rec.god = std::atoi(date.c_str());
     }
     if (!found || needName) {
+        doc.Gs->FollowIdentity();
         rec.gsime = doc.Gs->name;
         rec.cs = doc.CoordSystem;
         ProjectsTable->PutProject(code, path, rec);

@@ -231,6 +231,7 @@ void Tfrvogf::printreport() {
     context_.CurrentReportNumber = number_;
     const std::string form = number_ == 15 ? "2" : number_ == 16 ? "3" : "6";
     context_.CurrentReportShell = "rsOGF" + form;
+    if (doc_.Gs) doc_.Gs->FollowIdentity();
     const std::string enterprise = doc_.Gs ? RTrimSpaces(doc_.Gs->name) : std::string();
     context_.CurrentReportTitle =
         W1251("ОГФ") + form + W1251(" за ") + orgKind_ + " " + enterprise + "\n\r" + OgfTitle(number_);

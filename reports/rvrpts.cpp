@@ -106,11 +106,15 @@ std::string TfRVRPTS::EnterpriseCode() const {
 }
 
 std::string TfRVRPTS::EnterpriseName() const {
-    return doc_.Gs ? RTrimSpaces(doc_.Gs->name) : std::string();
+    if (!doc_.Gs) return {};
+    doc_.Gs->FollowIdentity();
+    return RTrimSpaces(doc_.Gs->name);
 }
 
 std::string TfRVRPTS::DirectorateName() const {
-    return doc_.Gs ? RTrimSpaces(doc_.Gs->rdgname) : std::string();
+    if (!doc_.Gs) return {};
+    doc_.Gs->FollowIdentity();
+    return RTrimSpaces(doc_.Gs->rdgname);
 }
 
 void TfRVRPTS::ReadOrganisationKind() {

@@ -165,6 +165,7 @@ tsketchvalues CollectSketchValues(tafile& document, const std::string& otdel, co
     v.otdel = OemToAnsiStr(key);
     tgs* gs = document.Gs.get();
     if (gs) {
+        gs->FollowIdentity();
         v.gsCode = gs->code;
         // The templates put the kind before the name themselves.
         v.gsName = NameWithoutKind(gs->name);

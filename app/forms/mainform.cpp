@@ -94,6 +94,7 @@ QString SettingsFile() {
 // regional directorate; otherwise the window's own caption.
 QString WindowCaption(TMDIChild& child) {
     const tafile* doc = child.CurFile();
+    if (doc && doc->Gs) doc->Gs->FollowIdentity();
     if (doc && doc->Gs && !TrimSpaces(doc->Gs->code).empty())
         return QString::fromStdString(doc->FileName) + QStringLiteral("-") + WinText(doc->Gs->code) + QLatin1Char(' ') +
                WinText(doc->Gs->name) + QStringLiteral(", РДГ ") + WinText(doc->Gs->rdgname);

@@ -240,6 +240,7 @@ void TMainForm::FileSaveAs(int filterIndex) {
     if (!zem && !MapFolderAccepts(name)) return;
     if (!MayOverwrite(name)) return;
     if (zem) {
+        if (doc->Gs) doc->Gs->FollowIdentity();
         if (!doc->Gs || TrimSpaces(doc->Gs->name).empty()) {
             ShowMsgOk(W(QStringLiteral("Няма дефинирано държавно лесничейство")));
             return;

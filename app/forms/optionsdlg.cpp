@@ -619,6 +619,7 @@ void TOptionPagesDlg::FillFilePage() {
     coordSystem_->setCurrentIndex(std::clamp(doc_->CoordSystem + 1, 0, coordSystem_->count() - 1));
     Edit(QStringLiteral("Реф. точка Изток"))->setText(QString::number(doc_->Origin.X, 'f', 2));
     Edit(QStringLiteral("Реф. точка Север"))->setText(QString::number(doc_->Origin.Y, 'f', 2));
+    if (doc_->Gs) doc_->Gs->FollowIdentity();
     const tgs* gs = doc_->Gs.get();
     Edit(QStringLiteral("код на ДГС"))->setText(gs ? FromAnsi(gs->code).trimmed() : QString());
     Edit(QStringLiteral("Име на ДГС"))->setText(gs ? FromAnsi(gs->name) : QString());

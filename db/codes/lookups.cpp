@@ -85,6 +85,14 @@ std::string GetRdgName(std::string_view code) {
     return ime;
 }
 
+uint64_t EnterpriseLookupsGeneration() {
+    tlookupdbf& ngs = LookupTable(Lookups().ngs, "ngs", "gs", "ime");
+    tlookupdbf& nrdg = LookupTable(Lookups().nrdg, "nrdg", "rdg", "ime");
+    ngs.LookAtDisk();
+    nrdg.LookAtDisk();
+    return ngs.Generation() + nrdg.Generation();
+}
+
 void FreeLookupTables() {
     Lookups() = tlookups{};
 }

@@ -52,6 +52,11 @@ std::string GetZemlName(std::string_view eknm);
 // enterprise code.
 std::string GetRdgName(std::string_view code);
 
+// The write generation of ngs and nrdg together, after a look at their files (another
+// program's writes count): a copy of an enterprise's identity keeps the one it was read at
+// and reads again when it moved.
+uint64_t EnterpriseLookupsGeneration();
+
 // Frees the three lookup tables (the next lookup makes them again on the program folder
 // of that moment).
 void FreeLookupTables();

@@ -33,6 +33,12 @@ void tgs::FillIdentity() {
     sname = info.sname;
     vid = info.vid;
     rdgname = GetRdgName(code);
+    // Taken after the lookups: an open on the way may have found a file changed.
+    identityGeneration_ = EnterpriseLookupsGeneration();
+}
+
+void tgs::FollowIdentity() {
+    if (identityGeneration_ != 0 && EnterpriseLookupsGeneration() != identityGeneration_) FillIdentity();
 }
 
 void tgs::Init(std::string_view enterpriseCode) {

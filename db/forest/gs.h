@@ -36,6 +36,12 @@ public:
     // Empties every existing table (dv, co, po, O, tu, ze, sl, poim, pic).
     void EmptyAll();
 
+    // Reads the identity again when ngs or nrdg was written since it was read (a
+    // nomenclature form, SQL, another program): a name put in or corrected while the map is
+    // open is what the next command shows and checks. Nothing for an identity never read
+    // from them (set by hand).
+    void FollowIdentity();
+
     void GetOtdel(std::string_view otdel, torec& rec);
     void PutOtdel(std::string_view otdel, const torec& rec);
     bool GetPod(std::string_view otdel, std::string_view pod, bool fromDos, tpodrec& rec);
@@ -65,6 +71,8 @@ private:
     // The project folder, held while the tables are open (none when another program held
     // it or the folder could not be opened).
     std::shared_ptr<DbfFolderLock> folderLock_;
+    // The generation of ngs and nrdg the identity was read at; 0: never read.
+    uint64_t identityGeneration_ = 0;
 };
 
 } // namespace qm

@@ -172,6 +172,7 @@ std::vector<std::string>& RememberedQuery() {
 
 TfAllSearch::TfAllSearch(QWidget* owner, tafile& document)
     : QDialog(owner), document_(document), folder_(ProjectFolderOf(document)), code_(OrganisationCodeOf(document)) {
+    if (document.Gs) document.Gs->FollowIdentity();
     const tgs* gs = document.Gs.get();
     const std::string kind = gs && gs->vid == 1 ? W("държавна дивечовъдна станция") : W("държавно горско стопанство");
     setWindowTitle(FromAnsi(W("Търсене по произволни параметри в ") + kind + ": " + code_ + "  " +
@@ -845,6 +846,7 @@ bool TfAllSearch::ExportWord(int page) {
 
 bool TfAllSearch::ExportExcel(int page, const std::string& fileName) {
     tquery& query = ResultQuery(page);
+    if (document_.Gs) document_.Gs->FollowIdentity();
     const std::string organisation = document_.Gs ? document_.Gs->name : std::string();
     tworkbooklayout layout;
     if (page == 0) {

@@ -259,6 +259,7 @@ void TfOtdeli::otdeliscroll() {
     const bool has = dm_.tOtdeli.Active() && dm_.tOtdeli.HasRecord();
     const std::string otdel = has ? FieldText(dm_.tOtdeli, "OTDEL") : std::string();
     cb->setEditText(FromAnsi(otdel));
+    if (doc_.Gs) doc_.Gs->FollowIdentity();
     setWindowTitle(FromAnsi(OtdelFormCaption(otdel, orgKind_, doc_.Gs.get())));
     lCount->setText(QString::number(dm_.tOTPOD.Active() && has ? dm_.tOTPOD.RecordCount() : 0));
     if (has) {

@@ -230,6 +230,7 @@ void TfPodotdeli::podotdeliscroll() {
     cbNaturaB->setChecked(has && dm_.tpo.FindField("NATURAB") && dm_.tpo.FieldByName("NATURAB").AsInteger() == 1);
     cbNaturaH->setChecked(has && dm_.tpo.FindField("NATURAH") && dm_.tpo.FieldByName("NATURAH").AsInteger() == 1);
     // 9. Caption.
+    if (doc_.Gs) doc_.Gs->FollowIdentity();
     setWindowTitle(FromAnsi(PodFormCaption(otdel, pod, orgKind_, doc_.Gs.get())));
     // 10-11.
     lastPod_ = pod;
@@ -378,6 +379,7 @@ bool TfPodotdeli::ExportExcel() {
         return TrimSpaces(text);
     };
     const std::string otdel = unstar(lastOtdel_), pod = unstar(lastPod_);
+    if (doc_.Gs) doc_.Gs->FollowIdentity();
     const std::string code = doc_.Gs ? TrimSpaces(doc_.Gs->code) : std::string();
     const std::string name = doc_.Gs ? doc_.Gs->name : std::string();
     const std::string header =

@@ -130,6 +130,7 @@ namespace qm {
 twordorg WordOrgOf(const tafile& document) {
     twordorg org;
     if (!document.Gs) return org;
+    document.Gs->FollowIdentity();
     const bool game = document.Gs->vid == 1;
     org.kind = W1251(game ? "държавна дивечовъдна станция" : "държавно горско стопанство");
     org.kindShort = W1251(game ? "ДДС" : "ДГС");

@@ -302,6 +302,8 @@ Status tshpo::Run(tfeedback* progress) {
         Status check = CheckGeographic(doc);
         if (!check.ok()) return check;
     }
+    // The rows name the enterprise as the nomenclature holds it now.
+    if (doc.Gs) doc.Gs->FollowIdentity();
     const tpodcoords coords(doc, geographic_);
     const tpodholes holes(doc);
     const std::vector<DbfFieldDef>& fields = kind_ == tkind::Pod ? ShpPodFields() : ShpNasFields();

@@ -345,6 +345,7 @@ void UpdateProjectRegister(tafile& doc, const std::string& previousName) {
         rec.god = ValIntTrim4(date);
         tproject old;
         if (!previousName.empty() && ProjectsTable->FindProject(code, RegisterPath(previousName), old)) rec = old;
+        doc.Gs->FollowIdentity();
         rec.gsime = doc.Gs->name;
         rec.cs = doc.CoordSystem;
         rec.path = AnsiUpperCase(path);

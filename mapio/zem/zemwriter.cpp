@@ -78,6 +78,8 @@ tcadfile::tcadfile(tafile& doc, int version, tfeedback* progress)
         empty_ = std::make_unique<tgs>();
         gs_ = empty_.get();
     }
+    // The file names the enterprise as the nomenclature holds it now.
+    gs_->FollowIdentity();
 }
 
 tcadfile::~tcadfile() = default;

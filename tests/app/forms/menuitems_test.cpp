@@ -6,12 +6,14 @@
 #include "app/forms/mapwindow.h"
 #include "app/forms/palettes.h"
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/engine.h"
 #include "core/undo.h"
 #include "db/forest/gs.h"
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "platform/dbase/dbftable.h"
 #include "tests/app/forms/demoform.h"
 
 #include <QAction>
@@ -155,12 +157,31 @@ TEST_F(MenuItems, TheLayerAndDisplaySwitchesToggleTheirSettingsAndTicks) {
     EXPECT_EQ(Engine().Rezhim, mode);
 }
 
+// The caption names the enterprise as the nomenclature holds it now: a name corrected in
+// the program folder's NGS while the map is open shows at the next update, not after the
+// map is opened again.
 TEST_F(MenuItems, TheWindowCaptionNamesTheEnterpriseAndItsDirectorate) {
     const auto* sub = qobject_cast<QMdiSubWindow*>(Window()->parentWidget());
     ASSERT_NE(sub, nullptr);
     const QString caption = sub->windowTitle();
     EXPECT_TRUE(caption.startsWith(QString::fromStdString(Doc().FileName))) << caption.toStdString();
     EXPECT_TRUE(caption.contains(QStringLiteral(", РДГ "))) << caption.toStdString();
+
+    ASSERT_TRUE(Doc().Gs);
+    const std::string code = Doc().Gs->code;
+    {
+        DbfTable ngs;
+        ASSERT_TRUE(ngs.Open(Engine().ProgramFolder + "NGS.DBF").ok());
+        ngs.First();
+        while (!ngs.Eof() && ngs.GetString(ngs.FieldIndex("GS")) != code)
+            ngs.Next();
+        ASSERT_FALSE(ngs.Eof()) << code;
+        ASSERT_TRUE(ngs.Edit().ok());
+        ASSERT_TRUE(ngs.SetValue(ngs.FieldIndex("IME"), Utf8ToWin1251("ДГС Преименувано")).ok());
+        ASSERT_TRUE(ngs.Post().ok());
+    }
+    form->UpdateMenuItems();
+    EXPECT_TRUE(sub->windowTitle().contains(QStringLiteral("ДГС Преименувано"))) << sub->windowTitle().toStdString();
 }
 
 TEST_F(MenuItems, AltF6ShowsTheDocumentsToolBar) {

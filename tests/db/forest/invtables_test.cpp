@@ -386,4 +386,54 @@ TEST_F(InvTables, ProgramFolderLookups) {
     EXPECT_EQ(gs.vid, 0);
 }
 
+// The identity a map's enterprise keeps follows ngs and nrdg: a name corrected, an
+// enterprise put in after the map was opened (a ZEM export asks for its name) and another
+// program's new nrdg are what it holds after FollowIdentity; an identity set by hand stays.
+TEST_F(InvTables, AnEnterprisesIdentityFollowsItsNomenclature) {
+    const std::vector<DbfFieldDef> ngsColumns = {
+        {"GS", 'C', 2, 0}, {"IME", 'C', 30, 0}, {"EKNM", 'C', 5, 0}, {"SNAME", 'C', 30, 0}, {"VID", 'N', 4, 0}};
+    WriteTable("NGS.DBF", ngsColumns,
+               {{std::string("BV"), U("ДГС Велинград"), std::string("10450"), U("Велинград"), 0.0}});
+    WriteTable("NRDG.DBF", {{"RDG", 'C', 1, 0}, {"IME", 'C', 30, 0}}, {{std::string("B"), U("РДГ Пазарджик")}});
+    tgs gs, missing;
+    gs.Open("BV", MapPath());
+    missing.Init("BC");
+    EXPECT_EQ(missing.name, "");
+    gs.FollowIdentity();
+    EXPECT_EQ(gs.name, U("ДГС Велинград")) << "nothing written: nothing read again";
+
+    {
+        // A nomenclature form corrects the name and puts the missing enterprise in.
+        DbfTable ngs;
+        ASSERT_TRUE(ngs.Open(dir.path / "NGS.DBF").ok());
+        ngs.First();
+        ASSERT_TRUE(ngs.Edit().ok());
+        ASSERT_TRUE(ngs.SetValue(ngs.FieldIndex("IME"), U("ДГС Велинград-юг")).ok());
+        ASSERT_TRUE(ngs.Post().ok());
+        ASSERT_TRUE(ngs.Append().ok());
+        for (const auto& [column, value] : {std::pair{"GS", std::string("BC")}, std::pair{"IME", U("ДЛС Чепино")}})
+            ASSERT_TRUE(ngs.SetValue(ngs.FieldIndex(column), value).ok());
+        ASSERT_TRUE(ngs.SetValue(ngs.FieldIndex("VID"), 1.0).ok());
+        ASSERT_TRUE(ngs.Post().ok());
+    }
+    EXPECT_EQ(gs.name, U("ДГС Велинград")) << "a copy until followed";
+    gs.FollowIdentity();
+    missing.FollowIdentity();
+    EXPECT_EQ(gs.name, U("ДГС Велинград-юг"));
+    EXPECT_EQ(missing.name, U("ДЛС Чепино"));
+    EXPECT_EQ(missing.vid, 1);
+
+    // Another program puts a new nrdg in place.
+    test::MakeDbf(dir.path / "nrdg.new", {{"RDG", 'C', 1, 0}, {"IME", 'C', 30, 0}},
+                  {{std::string("B"), U("РДГ Смолян")}});
+    std::filesystem::rename(dir.path / "nrdg.new", dir.path / "NRDG.DBF");
+    gs.FollowIdentity();
+    EXPECT_EQ(gs.rdgname, U("РДГ Смолян"));
+
+    tgs byHand;
+    byHand.name = U("Тестово");
+    byHand.FollowIdentity();
+    EXPECT_EQ(byHand.name, U("Тестово"));
+}
+
 } // namespace
