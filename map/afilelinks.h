@@ -60,6 +60,12 @@ public:
     // What failed while they were drawn (Windows-1251 texts, each once), for the window to
     // show after the drawing; none afterwards.
     virtual std::vector<std::string> TakeDrawErrors() { return {}; }
+    // The write generations of the tables their drawing reads, summed (each only grows):
+    // the forest document's TablesGeneration includes it, so that the window draws again
+    // after whoever wrote one. LookAtTables first looks at their files for another
+    // program's writes.
+    virtual uint64_t TablesGeneration() const { return 0; }
+    virtual void LookAtTables() {}
 
     // The first attached document whose file name, upper-cased, equals name trimmed of
     // blanks and upper-cased; none when absent.

@@ -204,6 +204,14 @@ void LookAtLabelCodeTables() {
         if (*table) (*table)->LookAtDisk();
 }
 
+uint64_t DokNamesGeneration() {
+    return Ndok().Generation();
+}
+
+void LookAtDokNames() {
+    Ndok().LookAtDisk();
+}
+
 std::string GetDokName(int32_t number) {
     std::string name;
     Ndok().Lookup(IntToStrW(number, 3), name, "name");

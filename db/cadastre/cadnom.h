@@ -63,6 +63,10 @@ uint64_t LabelCodeTablesGeneration();
 // Looks at the five tables' files on disk (a stat each), so that another program's writes
 // move LabelCodeTablesGeneration and the names follow. Once per drawing, not per label.
 void LookAtLabelCodeTables();
+// The same for the document kinds (ndok) whose names a parcel's owner labels show
+// (GetDokName).
+uint64_t DokNamesGeneration();
+void LookAtDokNames();
 
 // What the settlement, municipality and region tables tell about an EKATTE code.
 struct tzemlinfo {

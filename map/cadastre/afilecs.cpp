@@ -4,6 +4,7 @@
 #include "core/feedback.h"
 #include "core/realcanvas.h"
 #include "core/textutil.h"
+#include "db/cadastre/cadnom.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/cadastre/cadmaps.h"
@@ -96,6 +97,23 @@ std::vector<std::string> tafilecs::TakeDrawErrors() {
         for (std::string& text : Item(i)->DrawErrors.Take())
             texts.push_back(std::move(text));
     return texts;
+}
+
+uint64_t tafilecs::TablesGeneration() const {
+    uint64_t sum = DokNamesGeneration();
+    for (int32_t i = 0; i < Count(); ++i)
+        if (const tzemlcollection* zemls = Item(i)->Zemls.get())
+            for (int32_t z = 0; z < zemls->Count(); ++z)
+                sum += zemls->Item(z)->DrawnTablesGeneration();
+    return sum;
+}
+
+void tafilecs::LookAtTables() {
+    LookAtDokNames();
+    for (int32_t i = 0; i < Count(); ++i)
+        if (const tzemlcollection* zemls = Item(i)->Zemls.get())
+            for (int32_t z = 0; z < zemls->Count(); ++z)
+                zemls->Item(z)->LookAtDrawnTables();
 }
 
 void tafilecs::DrawOrdinalMaps(bool& stop, trealcanvas& canvas) {

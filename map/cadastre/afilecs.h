@@ -56,6 +56,10 @@ public:
     void Draw(bool& stop, trealcanvas& canvas) override;
     // The DrawErrors of every document, in document order.
     std::vector<std::string> TakeDrawErrors() override;
+    // The drawn tables of every territory of every document, and the document kinds of the
+    // owner labels.
+    uint64_t TablesGeneration() const override;
+    void LookAtTables() override;
     tafilec* Find(std::string_view name) override;
     bool Visible(const tafilec& map) const override;
     void SetVisible(tafilec& map, bool visible) override;

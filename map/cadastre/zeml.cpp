@@ -48,6 +48,29 @@ uint64_t tcadparceltable::Generation() {
     return Table ? Table->Generation() : 0;
 }
 
+namespace {
+
+template <class Visit> void EachDrawnTable(const tcadtables& t, Visit&& visit) {
+    for (const tdbfile* table : {static_cast<const tdbfile*>(t.ke.get()), static_cast<const tdbfile*>(t.rg.get()),
+                                 static_cast<const tdbfile*>(t.pm.get()), static_cast<const tdbfile*>(t.sk.get()),
+                                 static_cast<const tdbfile*>(t.le.get()), static_cast<const tdbfile*>(t.ot.get()),
+                                 static_cast<const tdbfile*>(t.so.get()), static_cast<const tdbfile*>(t.sg.get())})
+        if (table) visit(*table);
+}
+
+} // namespace
+
+uint64_t tzeml::DrawnTablesGeneration() const {
+    // Generations only grow: the sum moves whenever one of them does.
+    uint64_t sum = 0;
+    EachDrawnTable(Tables, [&](const tdbfile& table) { sum += table.Generation(); });
+    return sum;
+}
+
+void tzeml::LookAtDrawnTables() const {
+    EachDrawnTable(Tables, [](const tdbfile& table) { table.LookAtDisk(); });
+}
+
 // --- Territory ---
 
 tzeml::tzeml(std::string_view code, tafilec* document) : Code(code), Document(document) {

@@ -78,6 +78,12 @@ public:
 
     // Group n, 1..6 (null for another number or a group not made).
     tcadgroup* Group(int32_t n) const;
+    // The write generations of the tables the drawing reads (the parcel-like tables behind
+    // the groups, the rights, persons and buildings of the labels), summed: a picture of
+    // the territory is stale once it moved. LookAtDrawnTables first looks at their files
+    // (a stat each), so that another program's writes count.
+    uint64_t DrawnTablesGeneration() const;
+    void LookAtDrawnTables() const;
     // Opens the eighteen tables of the code (padded with leading zeros to five digits) in
     // the folder of `folder` (any path inside it); nothing when code and folder are those
     // held and the tables were made. Tables that could not be opened stay made but closed

@@ -304,9 +304,10 @@ public:
 
     // --- Drawing (map/forest/afiledraw.cpp); stop: the caller's cancel flag ---
 
-    // The generation of the project's tables that the drawing reads (tpodtable::Generation;
-    // 0 without tables): a picture of the map is stale once it moved. LookAtTables first
-    // looks at their files on disk, for another program's writes; Draw does so itself.
+    // The generation of the project's tables that the drawing reads (tpodtable::Generation,
+    // and the attached cadastral maps' tcadattachments::TablesGeneration; 0 without
+    // tables): a picture of the map is stale once it moved. LookAtTables first looks at
+    // their files on disk, for another program's writes; Draw does so itself.
     uint64_t TablesGeneration() const;
     void LookAtTables();
     void Draw(bool& stop, trealcanvas& canvas);

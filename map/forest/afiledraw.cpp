@@ -54,11 +54,12 @@ private:
 } // namespace
 
 uint64_t tafile::TablesGeneration() const {
-    return PodTable ? PodTable->Generation() : 0;
+    return (PodTable ? PodTable->Generation() : 0) + (CadFiles ? CadFiles->TablesGeneration() : 0);
 }
 
 void tafile::LookAtTables() {
     if (PodTable) PodTable->LookAtDisk();
+    if (CadFiles) CadFiles->LookAtTables();
 }
 
 void tafile::Draw(bool& stop, trealcanvas& canvas) {

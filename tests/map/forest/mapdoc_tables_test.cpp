@@ -1,15 +1,20 @@
 // A forest map document over real project tables: the areas and inventory lines of its
 // labels and its photo points from the forest-enterprise data set, and the cadastral maps
 // the project register attaches to it.
+#include "core/textutil.h"
 #include "db/cadastre/cadnom.h"
+#include "db/cadastre/cadperson.h"
+#include "db/cadastre/cadtables.h"
 #include "db/forest/gs.h"
 #include "db/projects/projects.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
+#include "map/cadastre/zeml.h"
 #include "map/elements/photo.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/tablelinks.h"
+#include "platform/dbase/dbftable.h"
 #include "platform/sql/sqlquery.h"
 #include "tests/db/codes/projectfixture.h"
 #include "tests/db/forest/potable.h"
@@ -145,6 +150,75 @@ TEST_F(MapTables, LabelsFollowWhoeverWritesTheTablesBetweenTwoDrawings) {
         w.write();
         EXPECT_NE(doc->TablesGeneration(), drawn) << w.who;
         EXPECT_EQ(label(), w.label) << w.who;
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
+// The owner labels of an attached cadastral map read its territory's persons and rights and
+// the document kinds of the program folder: whoever writes them, the generation the map
+// window compares moves, so that the window draws again; another program's file is seen
+// once the map looks at the disk, as every drawing does.
+TEST_F(MapTables, AttachedCadastralMapsFollowWhoeverWritesTheirTables) {
+    WriteTable("NDOK.DBF", {{"VIDDOK", 'C', 3, 0}, {"NAME", 'C', 30, 0}}, {{std::string("  1"), U("Нотариален акт")}});
+    auto* cad = new tafilec(nullptr, tsinglerect{0, 0, 1000, 1000});
+    cad->SetFileName(dir.Folder() + "cad.A");
+    cad->SelectZeml("44149");
+    ASSERT_NE(cad->CurZeml, nullptr);
+    tcadtables& tables = cad->CurZeml->Tables;
+    ASSERT_TRUE(tables.so && tables.ot);
+    auto attached = std::make_unique<tafilecs>();
+    ASSERT_TRUE(attached->Insert(cad));
+    doc->CadFiles = std::move(attached);
+
+    const std::string egn = "7501011234";
+    const std::vector<std::string> files = TerritoryTableFiles("44149");
+    const std::string persons = files[4], rights = files[5];
+    const auto owner = [&] {
+        tperson person;
+        return tables.so->FindPerson(egn, person) ? Win1251ToUtf8(TrimSpaces(person.ime)) : std::string("none");
+    };
+    struct twriter {
+        const char* who;
+        std::function<void()> write;
+        const char* owner;
+    };
+    const twriter writers[] = {
+        {"the parcel card through the table object",
+         [&] {
+             tperson person;
+             InitPersonRec(egn, person);
+             person.ime = U("Иван");
+             ASSERT_TRUE(tables.so->PutPerson(egn, person).ok());
+         },
+         "Иван"},
+        {"SQL on the rights",
+         [&] { ASSERT_TRUE(SqlExecute(dir.path, "INSERT INTO '" + rights + "' (EGN) VALUES ('" + egn + "')").ok()); },
+         "Иван"},
+        {"SQL on the document kinds",
+         [&] { ASSERT_TRUE(SqlExecute(dir.path, "UPDATE 'NDOK.DBF' SET NAME='Акт'").ok()); }, "Иван"},
+        {"another program replacing the persons, seen once the map looks at the disk",
+         [&] {
+             std::filesystem::copy_file(dir.path / persons, dir.path / "persons.new");
+             {
+                 DbfTable copy;
+                 ASSERT_TRUE(copy.Open(dir.path / "persons.new").ok());
+                 copy.First();
+                 ASSERT_FALSE(copy.Eof());
+                 ASSERT_TRUE(copy.Edit().ok());
+                 ASSERT_TRUE(copy.SetValue(copy.FieldIndex("IME"), U("Петър")).ok());
+                 ASSERT_TRUE(copy.Post().ok());
+             }
+             std::filesystem::rename(dir.path / "persons.new", dir.path / persons);
+             doc->LookAtTables();
+         },
+         "Петър"},
+    };
+    EXPECT_EQ(owner(), "none");
+    for (const twriter& w : writers) {
+        const uint64_t drawn = doc->TablesGeneration();
+        w.write();
+        EXPECT_NE(doc->TablesGeneration(), drawn) << w.who;
+        EXPECT_EQ(owner(), w.owner) << w.who;
     }
     EXPECT_TRUE(reports.empty());
 }
