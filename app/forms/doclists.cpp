@@ -47,6 +47,7 @@ QString FileCaption(const tafilec& map) {
 
 // The caption of an attached cadastre: its land territory's name, or its file name.
 QString TerritoryCaption(const tafilec& map) {
+    if (map.CurZeml) map.CurZeml->FollowNames();
     if (map.CurZeml && !map.CurZeml->Name.empty()) return FromAnsi(map.CurZeml->Name).trimmed();
     return FileCaption(map);
 }

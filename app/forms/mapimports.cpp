@@ -84,6 +84,7 @@ void ShowReadCadastre(TMDIChild& child, const tafile& forest, tafilec& map, cons
     const tsinglepoint a = box.Center(), b = own.Center();
     char distance[32];
     std::snprintf(distance, sizeof distance, "%.0f", std::hypot(double(a.x) - b.x, double(a.y) - b.y) / 1000);
+    if (map.CurZeml) map.CurZeml->FollowNames();
     const std::string territory =
         map.CurZeml ? " (" + TrimSpaces(map.CurZeml->Code + " " + map.CurZeml->Name) + ")" : "";
     ShowMsgOk(W1251("Кадастралната карта ") + MessageName(map.FileName) + territory +

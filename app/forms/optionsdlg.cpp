@@ -374,6 +374,7 @@ TOptionPagesDlg::TOptionPagesDlg(tafile* doc, QWidget* parent) : QDialog(parent)
         cadSystems_ = new QListWidget(this);
         for (int32_t i = 0; i < attached->Count(); ++i) {
             const tafilec& map = *attached->Item(i);
+            if (map.CurZeml) map.CurZeml->FollowNames();
             cadMaps_->addItem(map.CurZeml && !map.CurZeml->Name.empty()
                                   ? FromAnsi(map.CurZeml->Name)
                                   : QString::fromStdString(std::filesystem::path(map.FileName).filename().string()));

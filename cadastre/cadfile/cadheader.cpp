@@ -34,6 +34,7 @@ enum class tterritoryanswer { Refused, Replace, Merge };
 
 // The territory's question.
 tterritoryanswer AskTerritory(TinCadfile& r, tzeml& zeml) {
+    zeml.FollowNames();
     const std::string name = zeml.Name.empty() ? zeml.Code : zeml.Name;
     const std::string add = W1251("Желаете ли да добавите към данните за ") + name + "?";
     if (r.Silent)

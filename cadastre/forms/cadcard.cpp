@@ -420,6 +420,7 @@ bool TCadCard::ExportExcel() {
     const std::string number = ToAnsi(NumberEdit->text());
     const std::string header = VertexTitle(false) + W1251(" в ") + zemlCaption_;
     const std::string name = Win1251ToUtf8(ekatte_ + "." + TrimSpaces(number) + "coor");
+    if (doc_->CurZeml) doc_->CurZeml->FollowNames();
     const std::string region = doc_->CurZeml ? doc_->CurZeml->Region : std::string();
     const std::string system = ValidCoordSys(doc_->CoordSystem) ? CoordSystem(doc_->CoordSystem).longName : "";
     return ExportGridToExcelDialog(this, VertexView(), header, doc_->FileName, name, 0, region, system);

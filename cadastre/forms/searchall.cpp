@@ -262,6 +262,7 @@ TfSearchALL::TfSearchALL(QWidget* owner, T_dmCadData& aData, tafile& forest)
     if (maps)
         for (int32_t i = 0; i < maps->Count(); ++i) {
             tafilec* cad = maps->Item(i);
+            if (cad->CurZeml) cad->CurZeml->FollowNames();
             const std::string code = cad->CurZeml ? cad->CurZeml->Code : std::string();
             const std::string name = cad->CurZeml ? cad->CurZeml->Name : std::string();
             ComboBox4->addItem(FromAnsi(code + " " + name), QVariant::fromValue(static_cast<void*>(cad)));

@@ -164,6 +164,7 @@ void TfTarsene::fillzemlcombo() {
     tafile* forest = doc_->Forest;
     auto* set = forest ? dynamic_cast<tafilecs*>(forest->CadFiles.get()) : nullptr;
     if (!set) {
+        if (doc_->CurZeml) doc_->CurZeml->FollowNames();
         ZemlBox->addItem(FromAnsi(ekatte_ + " " + (doc_->CurZeml ? doc_->CurZeml->Name : std::string())),
                          QVariant::fromValue(static_cast<void*>(doc_)));
         ZemlBox->setCurrentIndex(0);
@@ -171,6 +172,7 @@ void TfTarsene::fillzemlcombo() {
     }
     for (int32_t i = 0; i < set->Count(); ++i) {
         tafilec* cad = set->Item(i);
+        if (cad->CurZeml) cad->CurZeml->FollowNames();
         const std::string name = cad->CurZeml ? cad->CurZeml->Name : std::string();
         ZemlBox->addItem(FromAnsi(CodeOf(*cad) + " " + name), QVariant::fromValue(static_cast<void*>(cad)));
         if (cad == doc_) ZemlBox->setCurrentIndex(i);

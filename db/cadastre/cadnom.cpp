@@ -315,6 +315,16 @@ void GetDvNames(int32_t number, std::string& name, std::string& shortName) {
 
 // ---- settlements, municipalities, regions ---------------------------------------------------
 
+uint64_t ZemlInfoGeneration() {
+    uint64_t sum = 0;
+    for (const char* file : {"nzeml", "nobs", "nobl"}) {
+        const std::string path = Engine().ProgramFolder + file + ".dbf";
+        DbfLookAtDisk(path);
+        sum += DbfGeneration(path);
+    }
+    return sum;
+}
+
 tzemlinfo GetZemlInfo(std::string_view ekatte) {
     tzemlinfo info;
     bool townDistrict = false;

@@ -80,6 +80,10 @@ struct tzemlinfo {
     std::string centre; // the name of the municipality's centre municipality
 };
 tzemlinfo GetZemlInfo(std::string_view ekatte);
+// The write generations of the settlement, municipality and region tables GetZemlInfo reads
+// (nzeml, nobs, nobl), summed, after a look at their files (another program's writes
+// count): a territory's names keep the one they were read at.
+uint64_t ZemlInfoGeneration();
 
 // Frees the shared lookup objects (program end; tests that change the program folder).
 void FreeCadNomLookups();

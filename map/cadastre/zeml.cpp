@@ -133,14 +133,7 @@ Status tzeml::OpenTables(std::string code, const std::string& folder) {
     }
     LinkGroupTables();
     FirstGroupName = Groups[0]->GroupName;
-    const tzemlinfo info = GetZemlInfo(Code);
-    Name = info.settlement;
-    MunicipalityCode = info.municipalityCode;
-    Municipality = info.municipality;
-    Region = info.region;
-    Postcode = info.postcode;
-    CentreMunicipality = info.centre;
-    District = info.district;
+    ReadNames();
     Folder = dir;
     Query->Close();
     Query->SetDatabaseName(Tables.ke ? Tables.ke->Folder() : dir);
@@ -177,7 +170,25 @@ int32_t tzeml::GroupIndex(std::string_view name) const {
     return 1;
 }
 
-std::string tzeml::Caption() const {
+void tzeml::ReadNames() {
+    const tzemlinfo info = GetZemlInfo(Code);
+    Name = info.settlement;
+    MunicipalityCode = info.municipalityCode;
+    Municipality = info.municipality;
+    Region = info.region;
+    Postcode = info.postcode;
+    CentreMunicipality = info.centre;
+    District = info.district;
+    // Taken after the reads: an open on the way may have found a file changed.
+    NamesRead = ZemlInfoGeneration();
+}
+
+void tzeml::FollowNames() {
+    if (NamesRead != 0 && ZemlInfoGeneration() != NamesRead) ReadNames();
+}
+
+std::string tzeml::Caption() {
+    FollowNames();
     return Name + W1251(", ЕКАТТЕ ") + Code + W1251(", община ") + Municipality + W1251(", област ") + Region;
 }
 

@@ -75,6 +75,8 @@ public:
     // The outcome of the last opening of the tables (OpenTables); the drawing of the
     // document records a failure for the window.
     Status TablesStatus;
+    // ZemlInfoGeneration when the names were read; 0: never read.
+    uint64_t NamesRead = 0;
 
     // Group n, 1..6 (null for another number or a group not made).
     tcadgroup* Group(int32_t n) const;
@@ -94,8 +96,13 @@ public:
     Status ReopenTables(const std::string& folder);
     // 1-based position of the group of that name; 1 when none has it.
     int32_t GroupIndex(std::string_view name) const;
-    // "<name>, ЕКАТТЕ <code>, община <municipality>, област <region>".
-    std::string Caption() const;
+    // "<name>, ЕКАТТЕ <code>, община <municipality>, област <region>", the names followed
+    // first.
+    std::string Caption();
+    // Reads the names (settlement to district) again when the settlement, municipality or
+    // region tables were written since they were read (ZemlInfoGeneration): a name
+    // corrected while the map is open is what the next command shows and writes.
+    void FollowNames();
     bool AllTablesOpen();
     bool CheckReadOnly();
     void TestTables(tfeedback* progress);
@@ -115,6 +122,8 @@ private:
     // The failure of the tables as OpenTables gives it; ok when every table opened.
     Status TablesFailure() const;
     void LinkGroupTables();
+    // The names from the nomenclature (GetZemlInfo), and NamesRead.
+    void ReadNames();
 };
 
 // Territories ordered by code (byte order), no duplicates; owns them.

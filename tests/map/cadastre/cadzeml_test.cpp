@@ -4,6 +4,8 @@
 #include "core/filehelpers.h"
 #include "core/inifile.h"
 #include "db/cadastre/cadimot.h"
+#include "platform/dbase/dbftable.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <filesystem>
 
@@ -37,6 +39,39 @@ TEST_F(CadTerritory, ATerritoryOpensItsTablesBesideTheMapAndNamesItsGroups) {
     timot rec;
     ASSERT_TRUE(zeml.Tables.ke->FindImot(std::to_string(Parcel1), rec));
     EXPECT_NEAR(rec.plost, 40000, 0.1);
+    EXPECT_TRUE(reports.empty());
+}
+
+// A territory's names follow the settlement, municipality and region tables of the program
+// folder: a settlement renamed by a nomenclature form and another program's new region table
+// are what the territory's caption and names give next; until then they are the copy.
+TEST_F(CadTerritory, ATerritorysNamesFollowTheirNomenclature) {
+    Engine().ProgramFolder = dir.Folder();
+    const std::vector<DbfFieldDef> regions = {{"OBL", 'C', 3, 0}, {"IME", 'C', 20, 0}};
+    MakeDbf(dir.path / "nzeml.dbf",
+            {{"EKNM", 'C', 5, 0}, {"SELO", 'C', 5, 0}, {"IME", 'C', 20, 0}, {"OBS", 'C', 5, 0}, {"PCODE", 'C', 4, 0}},
+            {{std::string("44149"), W1251("с."), W1251("Бяла"), std::string("RSE04"), std::string("7100")}});
+    MakeDbf(dir.path / "nobs.dbf", {{"OBS", 'C', 5, 0}, {"IME", 'C', 20, 0}, {"RS", 'C', 5, 0}},
+            {{std::string("RSE04"), W1251("Бяла"), std::string("RSE04")}});
+    MakeDbf(dir.path / "nobl.dbf", regions, {{std::string("RS"), W1251("Русе")}});
+    Build();
+    tzeml& zeml = *doc->CurZeml;
+    EXPECT_EQ(zeml.Caption(), W1251("с.Бяла, ЕКАТТЕ 44149, община Бяла, област Русе"));
+    {
+        DbfTable settlements;
+        ASSERT_TRUE(settlements.Open(dir.path / "nzeml.dbf").ok());
+        settlements.First();
+        ASSERT_TRUE(settlements.Edit().ok());
+        ASSERT_TRUE(settlements.SetValue(settlements.FieldIndex("IME"), W1251("Бяла черква")).ok());
+        ASSERT_TRUE(settlements.Post().ok());
+    }
+    EXPECT_EQ(zeml.Name, W1251("с.Бяла")) << "a copy until followed";
+    EXPECT_EQ(zeml.Caption(), W1251("с.Бяла черква, ЕКАТТЕ 44149, община Бяла, област Русе"));
+
+    MakeDbf(dir.path / "nobl.new", regions, {{std::string("RS"), W1251("Русенска")}});
+    std::filesystem::rename(dir.path / "nobl.new", dir.path / "nobl.dbf");
+    zeml.FollowNames();
+    EXPECT_EQ(zeml.Region, W1251("Русенска"));
     EXPECT_TRUE(reports.empty());
 }
 
