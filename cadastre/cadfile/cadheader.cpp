@@ -34,7 +34,6 @@ enum class tterritoryanswer { Refused, Replace, Merge };
 
 // The territory's question.
 tterritoryanswer AskTerritory(TinCadfile& r, tzeml& zeml) {
-    zeml.FollowNames();
     const std::string name = zeml.Name.empty() ? zeml.Code : zeml.Name;
     const std::string add = W1251("Желаете ли да добавите към данните за ") + name + "?";
     if (r.Silent)
@@ -141,6 +140,8 @@ bool TinCadfile::ReadHeader() {
             tzeml* zeml = doc.CurZeml;
             if (!zeml) continue;
             (void)zeml->ReopenTables(doc.FileName);
+            // The persons read take the territory's post code as the nomenclature holds it now.
+            zeml->FollowNames();
             const tterritoryanswer answer =
                 zeml->AllTablesEmpty() ? tterritoryanswer::Replace : AskTerritory(*this, *zeml);
             if (answer == tterritoryanswer::Refused) return false;
