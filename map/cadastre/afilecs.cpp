@@ -99,21 +99,27 @@ std::vector<std::string> tafilecs::TakeDrawErrors() {
     return texts;
 }
 
+namespace {
+
+// Every territory of every document of the set (none of a document not read yet).
+template <class Visit> void EachTerritory(const tafilecs& set, Visit&& visit) {
+    for (int32_t i = 0; i < set.Count(); ++i)
+        if (const tzemlcollection* zemls = set.Item(i)->Zemls.get())
+            for (int32_t z = 0; z < zemls->Count(); ++z)
+                visit(*zemls->Item(z));
+}
+
+} // namespace
+
 uint64_t tafilecs::TablesGeneration() const {
     uint64_t sum = DokNamesGeneration();
-    for (int32_t i = 0; i < Count(); ++i)
-        if (const tzemlcollection* zemls = Item(i)->Zemls.get())
-            for (int32_t z = 0; z < zemls->Count(); ++z)
-                sum += zemls->Item(z)->DrawnTablesGeneration();
+    EachTerritory(*this, [&](const tzeml& zeml) { sum += zeml.DrawnTablesGeneration(); });
     return sum;
 }
 
 void tafilecs::LookAtTables() {
     LookAtDokNames();
-    for (int32_t i = 0; i < Count(); ++i)
-        if (const tzemlcollection* zemls = Item(i)->Zemls.get())
-            for (int32_t z = 0; z < zemls->Count(); ++z)
-                zemls->Item(z)->LookAtDrawnTables();
+    EachTerritory(*this, [](const tzeml& zeml) { zeml.LookAtDrawnTables(); });
 }
 
 void tafilecs::DrawOrdinalMaps(bool& stop, trealcanvas& canvas) {
