@@ -54,11 +54,6 @@ EngineContext::EngineContext() {
         LineStyleNames[i] = W1251(names[i]);
 }
 
-EngineContext& Engine() {
-    static EngineContext context;
-    return context;
-}
-
 void ResetEngine() {
     Engine() = EngineContext();
 }

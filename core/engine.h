@@ -112,8 +112,12 @@ struct EngineContext {
     EngineContext();
 };
 
-// The one context of the program. Main thread only.
-EngineContext& Engine();
+// The one context of the program. Main thread only. Inline, as Nom(): the drawing asks for
+// it for each element.
+inline EngineContext& Engine() {
+    static EngineContext context;
+    return context;
+}
 
 // Puts every variable back to its initial value.
 void ResetEngine();

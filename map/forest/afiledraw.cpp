@@ -44,6 +44,9 @@ public:
         if (stop_ || canvas_.Inter()) return true;
         return (++count_ & 0xFF) == 0 && canvas_.CheckInter();
     }
+    // The same test for elements of a few instructions each (the vertex dots, a million on a
+    // map): whole at every 256th element only.
+    bool StoppedEvery256() { return (++count_ & 0xFF) == 0 && (stop_ || canvas_.Inter() || canvas_.CheckInter()); }
 
 private:
     bool& stop_;
@@ -278,7 +281,7 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     bool pass = view.Left <= Bounds.Left && Bounds.Right <= view.Right;
     // A point as a centre: the walk's dots, and the pass's where the device takes no boxes.
     const auto take = [&](const tpointrec& point, int32_t n, bool& done) {
-        done = stopped = poll.Stopped();
+        done = stopped = poll.StoppedEvery256();
         if (done || point.x < view.Left || point.x > view.Right || !shown[size_t(n)]) return;
         inStrip = true;
         if (!view.Contains(point.x, point.y)) return;
@@ -292,7 +295,7 @@ void tafile::DrawPoints(bool& stop, trealcanvas& canvas) {
     // only.
     const tsinglerect passView = view;
     const auto takeBox = [&](const tpointrec& point, int32_t, bool& done) __attribute__((always_inline)) {
-        done = stopped = poll.Stopped();
+        done = stopped = poll.StoppedEvery256();
         if (done || point.x < passView.Left || point.x > passView.Right) return;
         inStrip = true;
         tdevicerect box;

@@ -67,11 +67,6 @@ tnomenclature::tnomenclature() {
     ImotKindSet.set('0');
 }
 
-tnomenclature& Nom() {
-    static tnomenclature nomenclature;
-    return nomenclature;
-}
-
 void ResetNomenclature() {
     Nom() = tnomenclature();
 }

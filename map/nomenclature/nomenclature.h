@@ -272,8 +272,12 @@ struct tnomenclature : tnomtables {
     tnomenclature();
 };
 
-// The one nomenclature of the program. Main thread only.
-tnomenclature& Nom();
+// The one nomenclature of the program. Main thread only. Inline: a drawing asks for it a
+// few times for each of its elements, millions in all.
+inline tnomenclature& Nom() {
+    static tnomenclature nomenclature;
+    return nomenclature;
+}
 // Puts the nomenclature back to its state before the first reading (tests).
 void ResetNomenclature();
 

@@ -280,6 +280,54 @@ TEST(RealCanvas, SendsClippedPrimitivesToTheDevice) {
     EXPECT_EQ(device.Calls, expected);
 }
 
+// A batch's box for a circle is the device rect of the circle's square, at least 2 by 2:
+// centres on half units (ties to even), on a map's national coordinates, either way up, and
+// far enough out to be pinned at the device's limit.
+TEST(RealCanvas, CircleBoxesAreTheDeviceRectsOfTheirSquares) {
+    struct tcase {
+        tdevicerect device;
+        tsinglerect world;
+        bool wideClip;
+    };
+    const tcase cases[] = {{{0, 0, 100, 100}, {0, 0, 100, 100}, false},
+                           {{0, 0, 1920, 1080}, {8512000, 4610000, 8571000, 4643000}, false},
+                           {{0, 0, 1920, 1080}, {8540000, 4620000, 8540040, 4620020}, true},
+                           {{0, 0, 700, 500}, {-350, -250, 350, 250}, true}};
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) & 0xFFFF) / 65536.0;
+    };
+    for (const tcase& t : cases) {
+        trealcanvas c(nullptr, t.device, t.world);
+        if (t.wideClip) c.ClipRect = {-3e38f, -3e38f, 3e38f, 3e38f};
+        const float w = t.world.Right - t.world.Left, h = t.world.Bottom - t.world.Top;
+        for (const double r : {0.25, 0.5, 1.0, 3.0, 0.0}) {
+            const tcircleboxer boxer(c, r / std::fabs(c.ScaleX));
+            for (int i = 0; i < 4000; ++i) {
+                // Anywhere about the view, some a world away, a quarter on half units (half
+                // device units on the first canvas).
+                const double far = i % 7 == 0 ? 1e6 * (next() - 0.5) * w : 0;
+                float x = float(t.world.Left - w + 3 * w * next() + far), y = float(t.world.Top - h + 3 * h * next());
+                if (i % 4 == 0) {
+                    x = float(std::floor(x) + 0.5);
+                    y = float(std::floor(y) + 0.5);
+                }
+                const double rr = r / std::fabs(c.ScaleX);
+                const tsinglerect square{float(x - rr), float(y - rr), float(x + rr), float(y + rr)};
+                tdevicerect box{-7, -7, -7, -7};
+                const bool inClip = boxer.Box(x, y, box);
+                EXPECT_EQ(inClip, square.Overlaps(c.ClipRect)) << x << " " << y;
+                if (!inClip) continue;
+                tdevicerect expected = c.RectToDevice(square);
+                if (expected.Right - expected.Left < 2) expected.Right = expected.Left + 2;
+                if (expected.Bottom - expected.Top < 2) expected.Bottom = expected.Top + 2;
+                ASSERT_EQ(box, expected) << x << " " << y << " r " << r;
+            }
+        }
+    }
+}
+
 TEST(RealCanvas, CirclesBecomeChordsWithoutEllipses) {
     trecordingdevice device;
     trealcanvas c(&device, {0, 0, 100, 100}, {0, 0, 100, 100});
