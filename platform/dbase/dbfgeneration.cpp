@@ -1,8 +1,10 @@
 #include "platform/dbase/dbfgeneration.h"
 
 #include "platform/dbase/dbffile.h"
+#include "platform/dbase/dbfpath.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -87,8 +89,20 @@ void DbfLookAtDisk(const fs::path& path) {
         (void)held->RefreshIfChanged();
         return;
     }
+    // The file answers to its name in any case, as the program finds tables: a lookup named
+    // "ngs" reads "NGS.DBF".
     DbfDiskLook look;
-    if (!DbfLookOf(path, look)) return;
+    const std::optional<fs::path> found = FindTableFile(path);
+    if (!found || !DbfLookOf(*found, look)) {
+        // A file never seen is remembered as missing (a look of zeros, which no file has), so
+        // that one put there later, copied in or made by another program, moves the
+        // generation. A file that goes away leaves what was read of it as it is.
+        if (!mark.seen) {
+            mark.seen = true;
+            mark.look = DbfDiskLook{};
+        }
+        return;
+    }
     DbfMarkRead(mark, look);
 }
 

@@ -36,7 +36,7 @@ struct DbfDiskLook {
 // What the process knows of one table file.
 struct DbfFileMark {
     uint64_t generation = 0; // never 0 once made
-    bool seen = false;       // look holds the file as this process last read or wrote it
+    bool seen = false;       // look holds the file as this process last read, wrote or missed it
     DbfDiskLook look;
     std::weak_ptr<DbfFile> holder; // the engine's copy of the file, while one is open
 };
@@ -61,7 +61,8 @@ void DbfNoteReplaced(const std::filesystem::path& path);
 // Compares the file at the path with what the process saw of it last (one stat, and a
 // reading of the file by the handles holding it when it changed), so that another
 // program's writes move the generation too. For callers that keep copies across a long
-// time (a map drawn again); nothing for a file never seen or gone.
+// time (a map drawn again). A file not there is remembered as missing when it was never
+// seen, so that its coming moves the generation; one that went away changes nothing.
 void DbfLookAtDisk(const std::filesystem::path& path);
 
 // The look of the file at the path now; false when it cannot be read.

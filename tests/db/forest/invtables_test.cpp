@@ -436,4 +436,26 @@ TEST_F(InvTables, AnEnterprisesIdentityFollowsItsNomenclature) {
     EXPECT_EQ(byHand.name, U("Тестово"));
 }
 
+// A map opened while the program folder had no ngs and no nrdg: the files another program
+// puts there later are what the identity holds after FollowIdentity.
+TEST_F(InvTables, AnIdentityReadWithoutItsNomenclatureFollowsItsComing) {
+    tgs gs;
+    gs.Open("BV", MapPath());
+    EXPECT_EQ(gs.name, "");
+    gs.FollowIdentity();
+    EXPECT_EQ(gs.name, "") << "still none";
+    test::MakeDbf(
+        dir.path / "ngs.new",
+        {{"GS", 'C', 2, 0}, {"IME", 'C', 30, 0}, {"EKNM", 'C', 5, 0}, {"SNAME", 'C', 30, 0}, {"VID", 'N', 4, 0}},
+        {{std::string("BV"), U("ДГС Велинград"), std::string("10450"), U("Велинград"), 0.0}});
+    test::MakeDbf(dir.path / "nrdg.new", {{"RDG", 'C', 1, 0}, {"IME", 'C', 30, 0}},
+                  {{std::string("B"), U("РДГ Пазарджик")}});
+    std::filesystem::rename(dir.path / "ngs.new", dir.path / "NGS.DBF");
+    std::filesystem::rename(dir.path / "nrdg.new", dir.path / "NRDG.DBF");
+    gs.FollowIdentity();
+    EXPECT_EQ(gs.name, U("ДГС Велинград"));
+    EXPECT_EQ(gs.eknm, "10450");
+    EXPECT_EQ(gs.rdgname, U("РДГ Пазарджик"));
+}
+
 } // namespace

@@ -135,5 +135,26 @@ TEST_F(DbfGenerations, AnotherProgramsWriteMovesItOnceLookedAt) {
     EXPECT_TRUE(Moves([&] { DbfLookAtDisk(table); }));
 }
 
+// A table looked for before it was there, by its name in another case (as the program asks
+// for "ngs"): a file another program puts in its place moves the generation at the next
+// look, once; one that goes away again changes nothing.
+TEST_F(DbfGenerations, AFilePutWhereNoneWasMovesItOnceLookedAt) {
+    table = dir.path / "LATER.DBF";
+    const std::filesystem::path asked = dir.path / "later.dbf";
+    EXPECT_FALSE(Moves([&] { DbfLookAtDisk(asked); })) << "no file, nothing new";
+    EXPECT_FALSE(Moves([&] { DbfLookAtDisk(asked); }));
+    MakeDbf(dir.path / "SRC.DBF", {{"ID", 'C', 8, 0}}, {{std::string("x")}});
+    std::filesystem::copy_file(dir.path / "SRC.DBF", dir.path / "COPY.BIN");
+    std::filesystem::rename(dir.path / "COPY.BIN", table);
+    EXPECT_TRUE(Moves([&] { DbfLookAtDisk(asked); }));
+    EXPECT_FALSE(Moves([&] { DbfLookAtDisk(asked); })) << "nothing new";
+    // Another program writes it: found through the name in the other case too.
+    std::filesystem::copy_file(dir.path / "GEN.DBF", dir.path / "COPY.BIN");
+    std::filesystem::rename(dir.path / "COPY.BIN", table);
+    EXPECT_TRUE(Moves([&] { DbfLookAtDisk(asked); }));
+    std::filesystem::remove(table);
+    EXPECT_FALSE(Moves([&] { DbfLookAtDisk(asked); })) << "gone: what was read stays";
+}
+
 } // namespace
 } // namespace qm::test
