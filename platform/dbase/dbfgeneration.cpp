@@ -92,8 +92,10 @@ void DbfLookAtDisk(const fs::path& path) {
     // The file answers to its name in any case, as the program finds tables: a lookup named
     // "ngs" reads "NGS.DBF".
     DbfDiskLook look;
-    const std::optional<fs::path> found = FindTableFile(path);
-    if (!found || !DbfLookOf(*found, look)) {
+    bool there = DbfLookOf(path, look);
+    if (!there)
+        if (const std::optional<fs::path> found = FindTableFile(path)) there = DbfLookOf(*found, look);
+    if (!there) {
         // A file never seen is remembered as missing (a look of zeros, which no file has), so
         // that one put there later, copied in or made by another program, moves the
         // generation. A file that goes away leaves what was read of it as it is.
