@@ -456,6 +456,7 @@ void TMDIChild::RegisterProject() {
     }
     doc.ProjectId = rec.projid;
     if (found) doc.ProjectFlag = rec.status == 2 ? 1 : 0;
+    doc.ProjectFlagGeneration = ProjectsRegisterGeneration();
 }
 
 Result<std::string> CadastreImportTarget(const std::string& currentMap, const std::string& importFile,

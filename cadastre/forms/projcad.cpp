@@ -13,6 +13,7 @@
 #include "core/textutil.h"
 #include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
+#include "db/projects/projects.h"
 #include "map/cadastre/afilec.h"
 #include "map/forest/afile.h"
 #include "mapio/wholemap/coordconv.h"
@@ -390,6 +391,7 @@ bool Tfprojcad::WorkingProject() {
     }
     const tfield* status = t.HasRecord() ? t.FindField("STATUS") : nullptr;
     doc->ProjectFlag = status && !status->IsNull() && status->AsInteger() == 2 ? 1 : 0;
+    doc->ProjectFlagGeneration = ProjectsRegisterGeneration();
     UpdateActions();
     return true;
 }

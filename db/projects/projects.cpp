@@ -258,6 +258,12 @@ void MakeProjectTables(const std::string& programFolder) {
     CadlocTable->Init(programFolder);
 }
 
+uint64_t ProjectsRegisterGeneration() {
+    if (!ProjectsTable) return 0;
+    ProjectsTable->LookAtDisk();
+    return ProjectsTable->Generation();
+}
+
 void FreeProjectTables() {
     delete ProjectsTable;
     ProjectsTable = nullptr;

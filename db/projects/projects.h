@@ -109,6 +109,9 @@ extern tprojectsdbfile* ProjectsTable;
 extern tcadlocdbfile* CadlocTable;
 void MakeProjectTables(const std::string& programFolder);
 void FreeProjectTables();
+// The write generation of the projects register after a look at its file (0 without the
+// table): a copy of a register row compares it before use.
+uint64_t ProjectsRegisterGeneration();
 
 // A map file's path as the register and the map files keep it: relative to the data folder
 // when it lies inside it, Windows-1251, folders separated by "\\".

@@ -58,6 +58,15 @@ std::vector<std::pair<std::string, bool>> tafile::CadFileList() const {
     return list;
 }
 
+void tafile::FollowProjectFlag() {
+    if (ProjectFlagGeneration == 0 || !ProjectsTable || !Gs) return;
+    if (ProjectsRegisterGeneration() == ProjectFlagGeneration) return;
+    tproject row;
+    ProjectFlag = ProjectsTable->FindProject(Gs->code, ProjectPath(), row) && row.status == 2 ? 1 : 0;
+    // Taken after the reading: an open on the way may have found the file changed.
+    ProjectFlagGeneration = ProjectsRegisterGeneration();
+}
+
 void tafile::OpenCadFiles() {
     if (!ProjectsTable) return;
     std::unique_ptr<tcollection> rows;

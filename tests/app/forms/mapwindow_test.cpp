@@ -24,6 +24,7 @@
 #include "map/forest/mapstartup.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/cadmap/cadmap.h"
+#include "platform/dbase/dbftable.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
 #include "tests/support/peers.h"
@@ -244,6 +245,39 @@ TEST_F(DemoWindow, OnlyADrawingOfTheReadMapCountsAsTheMaps) {
     EXPECT_EQ(watch.mapBeforeRead, 0);
     EXPECT_GT(watch.emptyShown, 0) << "the empty window's complete drawing was shown";
     EXPECT_EQ(Doc().FileName, demo);
+}
+
+// Whether the map may be edited follows the project register: the project accepted there
+// (STATUS 1, written through another handle, as the register form does) is no longer a
+// working one at the next menu update, and another program's register that makes it
+// working again (STATUS 2, renamed into place) is followed too.
+TEST_F(DemoWindow, TheWorkingProjectFollowsTheProjectRegister) {
+    ASSERT_EQ(Doc().ProjectFlag, 1);
+    const auto setStatus = [&](const fs::path& file, double status) {
+        DbfTable t;
+        ASSERT_TRUE(t.Open(file).ok());
+        const int column = t.FieldIndex("STATUS");
+        ASSERT_GE(column, 0);
+        for (t.First(); !t.Eof(); t.Next()) {
+            ASSERT_TRUE(t.Edit().ok());
+            ASSERT_TRUE(t.SetValue(column, status).ok());
+            ASSERT_TRUE(t.Post().ok());
+        }
+    };
+    setStatus(dir.path / "projects.dbf", 1);
+    EXPECT_EQ(Doc().ProjectFlag, 1) << "a copy until followed";
+    form->UpdateMenuItems();
+    EXPECT_EQ(Doc().ProjectFlag, 0);
+    EXPECT_FALSE(Shell().EditingAllowed);
+    EXPECT_FALSE(form->Action(QStringLiteral("tblinenew"))->isEnabled());
+
+    fs::copy_file(dir.path / "projects.dbf", dir.path / "register.new");
+    setStatus(dir.path / "register.new", 2);
+    fs::rename(dir.path / "register.new", dir.path / "projects.dbf");
+    form->UpdateMenuItems();
+    EXPECT_EQ(Doc().ProjectFlag, 1);
+    EXPECT_TRUE(Shell().EditingAllowed);
+    EXPECT_TRUE(form->Action(QStringLiteral("tblinenew"))->isEnabled());
 }
 
 TEST_F(DemoWindow, AnUnreadableProjectRegisterStillOpensTheMap) {
