@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,9 @@ struct TempDir {
         name.append(std::to_string(::getpid())).append("-").append(info->test_suite_name());
         name.append("-").append(info->name());
         if (!suffix.empty()) name.append("-").append(suffix);
+        // A parameterised test's names hold '/' ("Edits/PatternEditsCase"): one folder, not
+        // a folder in a folder that would stay behind.
+        std::replace(name.begin(), name.end(), '/', '-');
         path = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
