@@ -278,6 +278,7 @@ void tdoclists::TickCadastre(tafilec* map, bool visible) {
     // The choice stays with the project: its row for the territory keeps the visibility.
     // A territory the register does not list gets no row (it would name no map file).
     if (CadlocTable && map->CurZeml) {
+        doc->FollowProject();
         tcadloc row;
         if (CadlocTable->FindCadloc(doc->ProjectId, map->CurZeml->Code, row)) {
             row.visible = visible;

@@ -256,7 +256,7 @@ void TMainForm::UpdateMenuItems() {
     in.LesoVisible = Nom().LesoIsVisible;
     if (active) {
         tafile* doc = active->Child().CurFile();
-        if (doc) doc->FollowProjectFlag();
+        if (doc) doc->FollowProject();
         in.WorkingProject = doc && doc->ProjectFlag;
         in.AnySelected = doc && doc->AnySelected();
         in.Command = active->Child().Command();

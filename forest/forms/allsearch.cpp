@@ -206,7 +206,7 @@ TfAllSearch::TfAllSearch(QWidget* owner, tafile& document)
         accept();
     });
 
-    document_.FollowProjectFlag();
+    document_.FollowProject();
     const bool working = document_.ProjectFlag != 0;
     for (auto& page : deleteButtons_)
         for (QPushButton* button : page)
@@ -477,7 +477,7 @@ void TfAllSearch::BuildResultMenu(int page, QTableView* view) {
     connect(view, &QWidget::customContextMenuRequested, this, [this, page, view](const QPoint& at) {
         tquery& query = ResultQuery(page);
         const bool rows = query.Active() && query.RecordCount() > 0;
-        document_.FollowProjectFlag();
+        document_.FollowProject();
         const bool working = document_.ProjectFlag != 0;
         QMenu menu(this);
         menu.addAction(QStringLiteral("Редакция"), this, [this, page] { OpenCurrent(page); })->setEnabled(rows);
@@ -755,7 +755,7 @@ bool TfAllSearch::ConfirmDelete(const std::string& question) {
 
 void TfAllSearch::DeleteCurrent(int page) {
     tquery& query = ResultQuery(page);
-    document_.FollowProjectFlag();
+    document_.FollowProject();
     if (document_.ProjectFlag == 0 || !query.Active() || query.RecordCount() == 0) return;
     const std::string otdel = query.FieldByName("OTDEL").AsString();
     if (page == 0) {
@@ -791,7 +791,7 @@ void TfAllSearch::DeleteCurrent(int page) {
 
 void TfAllSearch::DeleteAll(int page) {
     tquery& query = ResultQuery(page);
-    document_.FollowProjectFlag();
+    document_.FollowProject();
     if (document_.ProjectFlag == 0 || !query.Active() || query.RecordCount() == 0) return;
     if (!ConfirmDelete(W("Наистина ли желаете да изтриете информацията всички резултати от търсенето?"))) return;
     const bool fromMap =

@@ -160,8 +160,9 @@ public:
     std::unique_ptr<tcadattachments> CadFiles; // none when no cadastral map is attached
     tafilec* FoundCadFile = nullptr;
     uint8_t FoundInCad = 0;
-    // 1 while the project register names the map's project a working one (STATUS 2): a copy
-    // of the register's row, read at the generation kept beside it (0: set by hand, kept).
+    // 1 while the project register names the map's project a working one (STATUS 2), and the
+    // project's id there: copies of the register's row, read at the generation kept beside
+    // them (0: set by hand, kept).
     uint8_t ProjectFlag = 0;
     uint64_t ProjectFlagGeneration = 0;
     int32_t ProjectId = 0;
@@ -197,9 +198,10 @@ public:
     // The map's key in the project register: its path relative to the data folder
     // (Windows-1251, folders separated by "\\").
     std::string ProjectPath() const;
-    // Reads ProjectFlag from the register again when the register was written since it was
-    // read (a project accepted, deleted or made working, by this program or another).
-    void FollowProjectFlag();
+    // Reads ProjectFlag and ProjectId from the register again when the register was written
+    // since they were read (a project accepted, deleted, made working or registered again, by
+    // this program or another).
+    void FollowProject();
     // Attaches the cadastral maps the project register lists for the map's project (each
     // visible or not as the register says, with its land territory selected). A map already
     // attached takes the register's visibility and territory.

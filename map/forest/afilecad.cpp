@@ -58,11 +58,16 @@ std::vector<std::pair<std::string, bool>> tafile::CadFileList() const {
     return list;
 }
 
-void tafile::FollowProjectFlag() {
+void tafile::FollowProject() {
     if (ProjectFlagGeneration == 0 || !ProjectsTable || !Gs) return;
     if (ProjectsRegisterGeneration() == ProjectFlagGeneration) return;
     tproject row;
-    ProjectFlag = ProjectsTable->FindProject(Gs->code, ProjectPath(), row) && row.status == 2 ? 1 : 0;
+    const bool found = ProjectsTable->FindProject(Gs->code, ProjectPath(), row);
+    ProjectFlag = found && row.status == 2 ? 1 : 0;
+    // A project registered again (deleted, then added by another program) has a new id; the
+    // attached maps' rows are kept under it. A deleted one keeps its old id: nothing is found
+    // under it.
+    if (found) ProjectId = row.projid;
     // Taken after the reading: an open on the way may have found the file changed.
     ProjectFlagGeneration = ProjectsRegisterGeneration();
 }

@@ -15,6 +15,8 @@
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/ordinalmaps.h"
+#include "platform/dbase/dbfpath.h"
+#include "platform/dbase/dbftable.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/app/inventoryscope.h"
 
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -296,6 +299,48 @@ TEST_F(DocListsTest, TickingATerritoryReadsItsMapRedrawsAndTheProjectKeepsTheCho
     EXPECT_EQ(again->Visible, 0);
     ASSERT_TRUE(WaitFor([&] { return lists.CheckListBox1->count() == 1; }));
     EXPECT_EQ(Ticks(lists.CheckListBox1), std::vector<bool>{false});
+}
+
+// Another program registers the project again under a new id (its register and its
+// territories' rows renamed into place): the territory ticked next keeps its visibility in the
+// row under the new id.
+TEST_F(DocListsTest, ATerritoryTickedAfterTheProjectWasRegisteredAgainKeepsItsChoiceUnderTheNewId) {
+    CopyCadastre("K44149.A");
+    Register("44149", "K44149.A", false);
+    ASSERT_NE(Attached("K44149.A"), nullptr);
+    const int32_t old = Doc().ProjectId;
+    ASSERT_GT(old, 0);
+    const int32_t renumbered = old + 7;
+    // Every row of the copy under the new id, as another program would write it.
+    const auto renumber = [&](const std::string& name) {
+        const std::optional<fs::path> file = FindTableFile(dir.path / name);
+        ASSERT_TRUE(file.has_value()) << name;
+        const fs::path copy = dir.path / "renumbered.new";
+        fs::copy_file(*file, copy, fs::copy_options::overwrite_existing);
+        {
+            DbfTable t;
+            ASSERT_TRUE(t.Open(copy).ok());
+            const int column = t.FieldIndex("PROJID");
+            ASSERT_GE(column, 0);
+            for (t.First(); !t.Eof(); t.Next()) {
+                ASSERT_TRUE(t.Edit().ok());
+                ASSERT_TRUE(t.SetValue(column, double(renumbered)).ok());
+                ASSERT_TRUE(t.Post().ok());
+            }
+        }
+        fs::rename(copy, *file);
+    };
+    renumber("projects.dbf");
+    renumber("cadloc.dbf");
+
+    tdoclists& lists = Lists();
+    ASSERT_EQ(lists.CheckListBox1->count(), 1);
+    lists.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(Doc().ProjectId, renumbered);
+    EXPECT_TRUE(RowVisible("44149"));
+    tcadloc row;
+    EXPECT_FALSE(CadlocTable->FindCadloc(old, "44149", row)) << "no row is left under the old id";
+    ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(DocListsTest, AnUnreadableCadastreIsReportedOnceAndAnUnregisteredTerritoryGetsNoRow) {
