@@ -29,7 +29,6 @@
 #include "bench/imagehost.h"
 #include "core/codepage.h"
 #include "core/engine.h"
-#include "core/largepages.h"
 #include "core/programfolder.h"
 #include "core/strokefont.h"
 #include "db/forest/gs.h"
@@ -285,8 +284,6 @@ int Compare(std::string file, int runs, const tview& view) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The heap as the program has it.
-    RestartWithLargePages(argv);
     if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "--write") == 0) {
         WriteProject(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 1);
         return 0;

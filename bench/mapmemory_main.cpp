@@ -10,7 +10,6 @@
 // the stroked fonts and the program's own pages.
 #include "core/codepage.h"
 #include "core/engine.h"
-#include "core/largepages.h"
 #include "core/pointregistry.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
@@ -118,8 +117,6 @@ void Row(const char* what, size_t bytes, long long fileSize) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The heap as the program has it.
-    RestartWithLargePages(argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: bench_mapmemory <map file>\n");
         return 2;

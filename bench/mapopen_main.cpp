@@ -20,7 +20,6 @@
 #include "bench/fromchars.h"
 #include "core/codepage.h"
 #include "core/engine.h"
-#include "core/largepages.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/forestmap.h"
 
@@ -207,8 +206,6 @@ int Sizes(const std::string& self, int runs) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The heap as the program has it.
-    RestartWithLargePages(argv);
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return OpenSide(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--fromchars") == 0) return FromCharsSide(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {

@@ -5,7 +5,6 @@
 #include "cadastre/cadfile/cadreader.h"
 #include "core/codepage.h"
 #include "core/engine.h"
-#include "core/largepages.h"
 #include "core/messagedialogs.h"
 #include "core/programfolder.h"
 #include "core/qt/engineservices.h"
@@ -37,8 +36,6 @@ void Tell(qm::TMsgDlgType type, const QString& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Before anything else: the process may start again here.
-    qm::RestartWithLargePages(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmarsh"));
     qm::UseFullStopNumbers();
