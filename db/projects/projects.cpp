@@ -124,7 +124,7 @@ Status tprojectsdbfile::WriteRow(const tproject& rec) {
 
 bool tprojectsdbfile::FindProject(std::string_view gs, std::string_view path, tproject& rec) {
     const std::string upperPath = AnsiUpperCase(path);
-    if (!CheckOpen() || !LocateProject(gs, upperPath)) {
+    if (!CheckOpenFresh() || !LocateProject(gs, upperPath)) {
         rec.Init(0, gs, 1900, "", upperPath);
         return false;
     }
@@ -147,7 +147,8 @@ int32_t tprojectsdbfile::MaxProjectId() {
 }
 
 void tprojectsdbfile::PutProject(std::string_view gs, std::string_view path, tproject& rec) {
-    if (!CheckOpen()) return;
+    // Fresh rows: another program may have registered the project, or taken the next id.
+    if (!CheckOpenFresh()) return;
     const std::string upperPath = AnsiUpperCase(path);
     const bool found = LocateProject(gs, upperPath);
     Status st;
@@ -198,7 +199,7 @@ void tcadlocdbfile::ReadRow(tcadloc& rec) {
 }
 
 bool tcadlocdbfile::ListByProject(int32_t projid, std::unique_ptr<tcollection>& list) {
-    if (!CheckOpen() || IndexExpressions().empty()) return false;
+    if (!CheckOpenFresh() || IndexExpressions().empty()) return false;
     DbfTable& t = Table();
     if (!t.SetIndex(TagNames()[0]).ok()) return false;
     BindFields();
@@ -226,7 +227,7 @@ bool tcadlocdbfile::LocatePair(int32_t projid, std::string_view eknm) {
 }
 
 bool tcadlocdbfile::FindCadloc(int32_t projid, std::string_view eknm, tcadloc& rec) {
-    if (!CheckOpen() || !LocatePair(projid, eknm)) {
+    if (!CheckOpenFresh() || !LocatePair(projid, eknm)) {
         rec.Init(projid, eknm, "");
         return false;
     }
@@ -235,7 +236,8 @@ bool tcadlocdbfile::FindCadloc(int32_t projid, std::string_view eknm, tcadloc& r
 }
 
 void tcadlocdbfile::PutCadloc(int32_t projid, std::string_view eknm, const tcadloc& rec) {
-    if (!CheckOpen()) return;
+    // Fresh rows: a pair another program wrote is updated, not appended a second time.
+    if (!CheckOpenFresh()) return;
     Status st = BeginRow(Table(), !LocatePair(projid, eknm));
     if (st.ok()) {
         trowwriter w(Table());

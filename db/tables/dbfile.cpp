@@ -211,6 +211,14 @@ bool tdbfile::CheckOpen() {
     return opened_;
 }
 
+bool tdbfile::CheckOpenFresh() {
+    const bool wasOpen = opened_ && table_->Active();
+    if (!CheckOpen()) return false;
+    // A table opened just now has read the file.
+    if (wasOpen) LookAtDisk();
+    return table_->Active();
+}
+
 bool tdbfile::EnsureOpen() {
     if (!opened_) Open();
     return opened_;

@@ -77,6 +77,10 @@ public:
     bool TryOpen();
     // Opens when not open; whether the engine table is active.
     bool CheckOpen();
+    // CheckOpen, and the rows read again first when the file changed on disk since this
+    // process read it (another program's write, or a new file renamed into place): one stat.
+    // For a table other programs write too, before a read that decides what is written.
+    bool CheckOpenFresh();
     // Opens when not open; the opened flag, without asking the engine again.
     bool EnsureOpen();
     void Close();

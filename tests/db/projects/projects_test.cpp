@@ -1,14 +1,19 @@
 #include "db/projects/dbstartup.h"
 #include "db/projects/projects.h"
 
+#include "platform/dbase/dbftable.h"
 #include "tests/db/codes/projectfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace qm;
 using qm::test::ProjectFixture;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -124,6 +129,57 @@ TEST_F(ProjectRegister, TerritoriesOfAProject) {
     EXPECT_EQ(found.eknm, "00000");
     EXPECT_TRUE(found.visible);
     EXPECT_EQ(found.source, "");
+}
+
+// Another program (a second copy of this one) registers a project and a territory and renames
+// its register into place while this process holds both tables open: what is written next
+// reads the new rows first, so no id is given twice and no pair gets a second row.
+TEST_F(ProjectRegister, AnotherProgramsRegisterIsReadBeforeItIsWritten) {
+    tproject mine;
+    mine.Init(0, "AB", 2024, "", "LES.A");
+    ProjectsTable->PutProject("AB", "les.a", mine);
+    ASSERT_EQ(mine.projid, 1);
+    tcadloc territory;
+    territory.Init(mine.projid, "10450", "cad/10450.a");
+    CadlocTable->PutCadloc(mine.projid, "10450", territory);
+
+    // One row appended to a copy of each table, the copy renamed into place.
+    const auto appendElsewhere = [&](const std::string& name,
+                                     const std::vector<std::pair<std::string, DbfValue>>& row) {
+        const fs::path copy = dir.path / "other.new";
+        fs::copy_file(dir.path / name, copy, fs::copy_options::overwrite_existing);
+        {
+            DbfTable t;
+            ASSERT_TRUE(t.Open(copy).ok());
+            ASSERT_TRUE(t.Append().ok());
+            for (const auto& [field, value] : row)
+                ASSERT_TRUE(t.SetValue(t.FieldIndex(field), value).ok()) << field;
+            ASSERT_TRUE(t.Post().ok());
+        }
+        fs::rename(copy, dir.path / name);
+    };
+    appendElsewhere("projects.dbf", {{"PROJID", 2.0}, {"GS", std::string("CD")}, {"PATH", std::string("X.A")}});
+    appendElsewhere(
+        "cadloc.dbf",
+        {{"PROJID", 1.0}, {"EKNM", std::string("56784")}, {"VISIBLE", true}, {"SOURCE", std::string("cad/56784.a")}});
+
+    tproject theirs;
+    EXPECT_TRUE(ProjectsTable->FindProject("CD", "x.a", theirs));
+    tproject next;
+    next.Init(0, "EF", 2025, "", "Y.A");
+    ProjectsTable->PutProject("EF", "y.a", next);
+    EXPECT_EQ(next.projid, 3) << "the other program's id is not given again";
+    EXPECT_EQ(Rows("projects.dbf").size(), 3u);
+
+    tcadloc found;
+    EXPECT_TRUE(CadlocTable->FindCadloc(mine.projid, "56784", found));
+    EXPECT_EQ(found.source, "cad/56784.a");
+    found.visible = false;
+    CadlocTable->PutCadloc(mine.projid, "56784", found);
+    EXPECT_EQ(Rows("cadloc.dbf").size(), 2u) << "the pair is written in its row, not appended again";
+    std::unique_ptr<tcollection> list;
+    ASSERT_TRUE(CadlocTable->ListByProject(mine.projid, list));
+    EXPECT_EQ(list->Count(), 2);
 }
 
 // The start-up on a program folder with missing and outdated tables.
