@@ -47,6 +47,20 @@ inline void MakeDbf(const std::filesystem::path& path, const std::vector<DbfFiel
     }
 }
 
+// One column of every row of a table file set to value, through a handle of its own, as
+// another program would write it.
+inline void SetColumnInEveryRow(const std::filesystem::path& path, const char* column, const DbfValue& value) {
+    DbfTable t;
+    ASSERT_TRUE(t.Open(path).ok()) << path;
+    const int field = t.FieldIndex(column);
+    ASSERT_GE(field, 0) << column;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ASSERT_TRUE(t.Edit().ok());
+        ASSERT_TRUE(t.SetValue(field, value).ok());
+        ASSERT_TRUE(t.Post().ok());
+    }
+}
+
 // Sets a fixed date for table headers while alive.
 struct FixedClock {
     explicit FixedClock(DbfDate d = {2024, 3, 5}) {

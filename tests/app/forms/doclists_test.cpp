@@ -16,9 +16,9 @@
 #include "map/elements/otdel.h"
 #include "map/forest/ordinalmaps.h"
 #include "platform/dbase/dbfpath.h"
-#include "platform/dbase/dbftable.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/app/inventoryscope.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -317,17 +317,7 @@ TEST_F(DocListsTest, ATerritoryTickedAfterTheProjectWasRegisteredAgainKeepsItsCh
         ASSERT_TRUE(file.has_value()) << name;
         const fs::path copy = dir.path / "renumbered.new";
         fs::copy_file(*file, copy, fs::copy_options::overwrite_existing);
-        {
-            DbfTable t;
-            ASSERT_TRUE(t.Open(copy).ok());
-            const int column = t.FieldIndex("PROJID");
-            ASSERT_GE(column, 0);
-            for (t.First(); !t.Eof(); t.Next()) {
-                ASSERT_TRUE(t.Edit().ok());
-                ASSERT_TRUE(t.SetValue(column, double(renumbered)).ok());
-                ASSERT_TRUE(t.Post().ok());
-            }
-        }
+        test::SetColumnInEveryRow(copy, "PROJID", double(renumbered));
         fs::rename(copy, *file);
     };
     renumber("projects.dbf");

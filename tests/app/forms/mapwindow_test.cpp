@@ -26,6 +26,7 @@
 #include "mapio/cadmap/cadmap.h"
 #include "platform/dbase/dbftable.h"
 #include "tests/app/forms/demoform.h"
+#include "tests/support/dbf_test_support.h"
 #include "tests/support/messages.h"
 #include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
@@ -253,18 +254,7 @@ TEST_F(DemoWindow, OnlyADrawingOfTheReadMapCountsAsTheMaps) {
 // working again (STATUS 2, renamed into place) is followed too.
 TEST_F(DemoWindow, TheWorkingProjectFollowsTheProjectRegister) {
     ASSERT_EQ(Doc().ProjectFlag, 1);
-    const auto setStatus = [&](const fs::path& file, double status) {
-        DbfTable t;
-        ASSERT_TRUE(t.Open(file).ok());
-        const int column = t.FieldIndex("STATUS");
-        ASSERT_GE(column, 0);
-        for (t.First(); !t.Eof(); t.Next()) {
-            ASSERT_TRUE(t.Edit().ok());
-            ASSERT_TRUE(t.SetValue(column, status).ok());
-            ASSERT_TRUE(t.Post().ok());
-        }
-    };
-    setStatus(dir.path / "projects.dbf", 1);
+    test::SetColumnInEveryRow(dir.path / "projects.dbf", "STATUS", 1.0);
     EXPECT_EQ(Doc().ProjectFlag, 1) << "a copy until followed";
     form->UpdateMenuItems();
     EXPECT_EQ(Doc().ProjectFlag, 0);
@@ -272,7 +262,7 @@ TEST_F(DemoWindow, TheWorkingProjectFollowsTheProjectRegister) {
     EXPECT_FALSE(form->Action(QStringLiteral("tblinenew"))->isEnabled());
 
     fs::copy_file(dir.path / "projects.dbf", dir.path / "register.new");
-    setStatus(dir.path / "register.new", 2);
+    test::SetColumnInEveryRow(dir.path / "register.new", "STATUS", 2.0);
     fs::rename(dir.path / "register.new", dir.path / "projects.dbf");
     form->UpdateMenuItems();
     EXPECT_EQ(Doc().ProjectFlag, 1);
