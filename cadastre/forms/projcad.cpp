@@ -328,7 +328,10 @@ void Tfprojcad::DeleteProject() {
     const std::string gs = Text(t, "GS");
     std::string name = Text(t, "gsname");
     if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?")) return;
+    // The cadastres come off the map only when it is this project's: another project's map
+    // may show the same territory's map, and would save its list without it.
     tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
+    if (doc && AnsiUpperCase(TrimSpaces(doc->ProjectPath())) != AnsiUpperCase(Text(t, "PATH"))) doc = nullptr;
     ttable& cad = nom_.tCadLoc;
     while (cad.Active() && !cad.IsEmpty()) {
         cad.First();

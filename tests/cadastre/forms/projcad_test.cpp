@@ -148,6 +148,23 @@ TEST_F(Projects, DeletingAProjectDeletesBothCadastresAndTakesThemOffTheMap) {
     EXPECT_EQ(forest.FindCadFile(dir.Folder() + "GS01/C22222.A"), nullptr);
 }
 
+// The active map is another project's, showing one of the same territories' maps: the
+// deleted project's rows go, the other map keeps what it shows (and would save).
+TEST_F(Projects, DeletingAProjectLeavesAnotherProjectsMapItsCadastres) {
+    fs::create_directories(dir.path / "GS02");
+    tafile other(nullptr);
+    other.SetFileName((dir.path / "GS02" / "MAP.A").string());
+    ASSERT_NE(other.AttachCadFile("GS01\\C11111.A", true), nullptr);
+    active = &other;
+    Tfprojcad form(nullptr, *nom, windows);
+    Select("A1");
+    dialogs.answers.push_back(mrYes);
+    form.DeleteProject();
+    EXPECT_EQ(CadRows(), 0);
+    EXPECT_NE(other.FindCadFile(dir.Folder() + "GS01/C11111.A"), nullptr);
+    EXPECT_EQ(other.CadFileList().size(), 1u);
+}
+
 TEST_F(Projects, VisibleWithoutAMapWindowChangesTheRowAndSaysSo) {
     Tfprojcad form(nullptr, *nom, windows);
     Select("A1");
