@@ -85,13 +85,20 @@ DbfDate Today() {
 
 } // namespace
 
+tafile* ProjectDocument(const tprojectwindows& windows, const std::string& projectPath) {
+    tafile* doc = windows.ActiveDocument ? windows.ActiveDocument() : nullptr;
+    if (doc && AnsiUpperCase(TrimSpaces(doc->ProjectPath())) != AnsiUpperCase(TrimSpaces(projectPath))) return nullptr;
+    return doc;
+}
+
 tprojectfilterstate& ProjectFilterState() {
     static tprojectfilterstate state;
     return state;
 }
 
-void SetCadastreVisible(const tprojectwindows& windows, const std::string& fileName, bool visible) {
-    tafile* doc = windows.ActiveDocument ? windows.ActiveDocument() : nullptr;
+void SetCadastreVisible(const tprojectwindows& windows, const std::string& projectPath, const std::string& fileName,
+                        bool visible) {
+    tafile* doc = ProjectDocument(windows, projectPath);
     if (!doc) {
         NoProject();
         return;
@@ -330,8 +337,7 @@ void Tfprojcad::DeleteProject() {
     if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?")) return;
     // The cadastres come off the map only when it is this project's: another project's map
     // may show the same territory's map, and would save its list without it.
-    tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
-    if (doc && AnsiUpperCase(TrimSpaces(doc->ProjectPath())) != AnsiUpperCase(Text(t, "PATH"))) doc = nullptr;
+    tafile* doc = ProjectDocument(windows_, Text(t, "PATH"));
     ttable& cad = nom_.tCadLoc;
     while (cad.Active() && !cad.IsEmpty()) {
         cad.First();
@@ -413,7 +419,8 @@ void Tfprojcad::ShowCadastre() {
 }
 
 void Tfprojcad::DeleteCadastre() {
-    tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
+    // The territory of the selected project comes off that project's map only.
+    tafile* doc = ProjectDocument(windows_, Text(nom_.tProjects, "PATH"));
     if (!doc) {
         NoProject();
         return;
@@ -442,7 +449,8 @@ void Tfprojcad::ToggleVisible() {
         ShowMessageBg(W1251("Грешка ") + s.message());
         return;
     }
-    SetCadastreVisible(windows_, Engine().DataFolder + FilePath(Text(cad, "SOURCE")), visible);
+    SetCadastreVisible(windows_, Text(nom_.tProjects, "PATH"), Engine().DataFolder + FilePath(Text(cad, "SOURCE")),
+                       visible);
 }
 
 void Tfprojcad::done(int result) {

@@ -21,6 +21,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace qm;
 namespace fs = std::filesystem;
@@ -148,9 +151,10 @@ TEST_F(Projects, DeletingAProjectDeletesBothCadastresAndTakesThemOffTheMap) {
     EXPECT_EQ(forest.FindCadFile(dir.Folder() + "GS01/C22222.A"), nullptr);
 }
 
-// The active map is another project's, showing one of the same territories' maps: the
-// deleted project's rows go, the other map keeps what it shows (and would save).
-TEST_F(Projects, DeletingAProjectLeavesAnotherProjectsMapItsCadastres) {
+// The active map is another project's, showing the map of one of the selected project's
+// territories: the register's commands change the selected project's rows only, and the other
+// map keeps what it shows (and would save).
+TEST_F(Projects, TheRegisterLeavesAnotherProjectsMapAsItIs) {
     fs::create_directories(dir.path / "GS02");
     tafile other(nullptr);
     other.SetFileName((dir.path / "GS02" / "MAP.A").string());
@@ -158,11 +162,27 @@ TEST_F(Projects, DeletingAProjectLeavesAnotherProjectsMapItsCadastres) {
     active = &other;
     Tfprojcad form(nullptr, *nom, windows);
     Select("A1");
+    ASSERT_TRUE(nom->tCadLoc.Locate("EKNM", {std::string("11111")}));
+    const std::vector<std::pair<std::string, bool>> shown = other.CadFileList();
+    const std::vector<std::string> notLoaded{"Моля първо заредете лесоустройствен проект."};
+
+    const bool before = nom->tCadLoc.FieldByName("VISIBLE").AsBoolean();
+    form.ToggleVisible();
+    EXPECT_EQ(nom->tCadLoc.FieldByName("VISIBLE").AsBoolean(), !before);
+    EXPECT_EQ(test::DialogTexts(dialogs), notLoaded);
+    EXPECT_EQ(other.CadFileList(), shown);
+
+    dialogs.asked.clear();
+    form.DeleteCadastre();
+    EXPECT_EQ(test::DialogTexts(dialogs), notLoaded) << "as without a map: the selected project is not loaded";
+    EXPECT_EQ(CadRows(), 2);
+    EXPECT_EQ(other.CadFileList(), shown);
+
+    dialogs.asked.clear();
     dialogs.answers.push_back(mrYes);
     form.DeleteProject();
     EXPECT_EQ(CadRows(), 0);
-    EXPECT_NE(other.FindCadFile(dir.Folder() + "GS01/C11111.A"), nullptr);
-    EXPECT_EQ(other.CadFileList().size(), 1u);
+    EXPECT_EQ(other.CadFileList(), shown);
 }
 
 TEST_F(Projects, VisibleWithoutAMapWindowChangesTheRowAndSaysSo) {
