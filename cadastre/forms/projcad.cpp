@@ -83,13 +83,15 @@ DbfDate Today() {
                    static_cast<int>(static_cast<unsigned>(d.day()))};
 }
 
-} // namespace
-
+// The active map when it is the map of the project the register keeps under projectPath
+// (its "PATH"); nullptr for another project's map, or none.
 tafile* ProjectDocument(const tprojectwindows& windows, const std::string& projectPath) {
     tafile* doc = windows.ActiveDocument ? windows.ActiveDocument() : nullptr;
     if (doc && AnsiUpperCase(TrimSpaces(doc->ProjectPath())) != AnsiUpperCase(TrimSpaces(projectPath))) return nullptr;
     return doc;
 }
+
+} // namespace
 
 tprojectfilterstate& ProjectFilterState() {
     static tprojectfilterstate state;

@@ -102,10 +102,8 @@ struct tprojectfilterstate {
 };
 tprojectfilterstate& ProjectFilterState();
 
-// The active map when it is the map of the project the register keeps under projectPath
-// (its "PATH"); nullptr for another project's map, or none.
-tafile* ProjectDocument(const tprojectwindows& windows, const std::string& projectPath);
-// The cadastre's visibility in the project's map (ProjectDocument); without it the message.
+// The cadastre's visibility in the active map when it is the map of the project the
+// register keeps under projectPath (its "PATH"); without it the message.
 void SetCadastreVisible(const tprojectwindows& windows, const std::string& projectPath, const std::string& fileName,
                         bool visible);
 
