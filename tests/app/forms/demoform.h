@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/messagedialogs.h"
 #include "core/strokefont.h"
+#include "db/cadastre/cadnom.h"
 #include "db/projects/dbstartup.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
@@ -66,6 +67,8 @@ protected:
         }
         scope.reset();
         database.reset();
+        // The code tables behind the labels were made with this test's program folder.
+        FreeCadNomLookups();
         ResetShell();
         ResetNomenclature();
         ResetEngine();
