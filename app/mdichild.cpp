@@ -230,9 +230,14 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
         if (const size_t blank = entry.find_first_of(" \t"); blank != std::string::npos) entry.resize(blank);
         if (entry.empty()) continue;
         std::replace(entry.begin(), entry.end(), '\\', '/');
-        const std::string sheet = (folder / fs::path(entry).filename().replace_extension(".a")).string();
+        // The sheets were named without regard to case: "MT12" is read from "MT12.A".
+        const std::optional<std::string> found =
+            FindFileNoCase((folder / fs::path(entry).filename().replace_extension(".a")).string());
         std::error_code ec;
-        if (HasFile(sheet) || !fs::is_regular_file(sheet, ec)) continue;
+        if (!found || !fs::is_regular_file(*found, ec)) continue;
+        const fs::path whole = fs::absolute(*found, ec);
+        const std::string sheet = ec ? *found : whole.lexically_normal().string();
+        if (HasFile(sheet) || host_.HeldByAnotherWindow(sheet)) continue;
         if (!progress)
             progress = host_.ShowProgress(ReadingCaption(sheet));
         else

@@ -126,6 +126,9 @@ public:
     virtual std::string AskSaveName(const std::string& proposed) { return proposed; }
     // A map was written under a new name (its first save, or Save as; UTF-8).
     virtual void SavedAs(const std::string& path) {}
+    // Whether another map window of the program holds the map file (UTF-8 path): a map is
+    // read into one window only, as two copies saved in turn would write over each other.
+    virtual bool HeldByAnotherWindow(const std::string& path) const { return false; }
     // Shows a progress window with the caption (Windows-1251) while a map file is read; no
     // other input reaches the program until it goes (when the result is freed). None
     // without a window.

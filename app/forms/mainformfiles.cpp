@@ -207,13 +207,23 @@ void TMainForm::OpenIntoActive() {
     if (chosen.isEmpty()) return;
     TMapWindow* window = ActiveMapWindow();
     if (!window) window = NewMapWindow();
+    QString heldElsewhere; // the first chosen map another window holds
+    bool opened = false;
     for (const QString& file : chosen) {
         const std::string path = QFileInfo(file).absoluteFilePath().toStdString();
         if (window->Child().HasFile(path)) continue;
+        if (window->HeldByAnotherWindow(path)) {
+            if (heldElsewhere.isEmpty()) heldElsewhere = file;
+            continue;
+        }
         if (!window->Child().HoldsNoMap()) window->Child().NewDocument();
-        if (window->Child().FormOpen(path)) addlastfile(file);
+        if (window->Child().FormOpen(path)) {
+            addlastfile(file);
+            opened = true;
+        }
     }
     if (window->Child().Files().Count() > 1) window->Child().ZoomAllFiles();
+    if (!opened && !heldElsewhere.isEmpty()) ShowIfOpen(heldElsewhere);
 }
 
 QString TMainForm::ChooseSaveFile(const QString& filter, const QString& proposed) {

@@ -485,6 +485,13 @@ void TMapWindow::SavedAs(const std::string& path) {
     if (mainForm_) mainForm_->addlastfile(QString::fromStdString(path));
 }
 
+bool TMapWindow::HeldByAnotherWindow(const std::string& path) const {
+    if (!mainForm_) return false;
+    for (const TMapWindow* w : mainForm_->MapWindows())
+        if (w != this && w->child_->HasFile(path)) return true;
+    return false;
+}
+
 void TMapWindow::MenusChanged() {
     emit MenusChangedSignal();
 }

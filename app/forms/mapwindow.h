@@ -81,6 +81,7 @@ public:
     void RefPointAt(uint8_t command, float x, float y) override;
     std::string AskSaveName(const std::string& proposed) override;
     void SavedAs(const std::string& path) override;
+    bool HeldByAnotherWindow(const std::string& path) const override;
     std::unique_ptr<tfeedback> ShowProgress(std::string_view caption) override;
     std::unique_ptr<tfeedback> ShowProgressLines(std::string_view caption) override;
     void ShowPopupMenu() override;

@@ -94,5 +94,47 @@ TEST_F(NewWindow, TheFirstMapOpenedAddedOrReadIntoItKeepsItsPlace) {
     }
 }
 
+// A map held by one window is not read into another by "Отваряне на файл" or a sheet list:
+// two copies of one file, each saved in turn, would each write over the other's work. The
+// window that holds it comes forward when nothing else was opened.
+TEST_F(NewWindow, AMapHeldByAnotherWindowIsNotReadASecondTime) {
+    TMapWindow* first = Window();
+    const std::string demo = first->Child().CurFile()->FileName;
+    const auto holders = [&] {
+        int n = 0;
+        for (TMapWindow* w : form->MapWindows())
+            n += w->Child().HasFile(demo) ? 1 : 0;
+        return n;
+    };
+    // Beside a map of its own: that one is opened, the held one skipped.
+    Trigger("&Нов прозорец");
+    TMapWindow* second = form->ActiveMapWindow();
+    ASSERT_NE(second, first);
+    const std::string other = DemoCopy("other");
+    chosen = {QString::fromStdString(demo), QString::fromStdString(other)};
+    Trigger("Отваряне на файл");
+    EXPECT_EQ(holders(), 1);
+    EXPECT_EQ(form->ActiveMapWindow(), second);
+    ASSERT_EQ(second->Child().Files().Count(), 1);
+    EXPECT_EQ(second->Child().CurFile()->FileName, other);
+    // Alone: the window that holds it comes forward.
+    chosen = {QString::fromStdString(demo)};
+    Trigger("Отваряне на файл");
+    EXPECT_EQ(holders(), 1);
+    EXPECT_EQ(form->ActiveMapWindow(), first);
+    EXPECT_EQ(second->Child().Files().Count(), 1);
+    // A sheet list naming it and another sheet: only the other is read.
+    const fs::path list = fs::path(demo).parent_path() / "SHEETS.STL";
+    fs::copy_file(other, fs::path(demo).parent_path() / "SHEET2.A");
+    { std::ofstream(list) << "MT2025\nSHEET2\n"; }
+    Trigger("&Нов прозорец");
+    TMapWindow* third = form->ActiveMapWindow();
+    third->Child().FormOpenSTL(list.string());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(holders(), 1);
+    ASSERT_EQ(third->Child().Files().Count(), 1);
+    EXPECT_EQ(fs::path(third->Child().CurFile()->FileName).filename(), "SHEET2.A");
+}
+
 } // namespace
 } // namespace qm
