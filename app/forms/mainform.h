@@ -59,6 +59,10 @@ public:
     void openany(const QString& fileName);
     // Brings forward the window that shows the file; false when none does.
     bool ShowIfOpen(const QString& fileName);
+    // Whether a map window holds the file as a document other than `self` (one read from it
+    // or saved to it): a map is not saved over another that is open, as the two copies, saved
+    // in turn, would write over each other. Says so when it does.
+    bool RefuseHeldMap(const QString& fileName, const tafile* self);
     // A new map window (empty document).
     TMapWindow* NewMapWindow();
     // "Нов прозорец": a new map window whose map is named NONAME + a number, a name no open

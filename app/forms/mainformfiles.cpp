@@ -202,6 +202,21 @@ void TMainForm::OpenExecute() {
     if (window && window->Child().Files().Count() > 1) window->Child().ZoomAllFiles();
 }
 
+bool TMainForm::RefuseHeldMap(const QString& fileName, const tafile* self) {
+    const std::string wanted = QFileInfo(fileName.trimmed()).absoluteFilePath().toStdString();
+    for (TMapWindow* w : MapWindows()) {
+        tafilecollection& files = w->Child().Files();
+        for (int32_t i = 0; i < files.Count(); ++i) {
+            const tafile* doc = files.Doc(i);
+            if (doc == self || doc->Untitled || doc->FileName != wanted) continue;
+            ShowMsgOk(W(QStringLiteral("Картата ") + fileName +
+                        QStringLiteral(" е отворена. Затворете я, преди да запишете друга карта на нейно място.")));
+            return true;
+        }
+    }
+    return false;
+}
+
 void TMainForm::OpenIntoActive() {
     const QStringList chosen = ChooseFiles(QStringLiteral("*.a (*.a *.A)"), true);
     if (chosen.isEmpty()) return;
@@ -247,7 +262,7 @@ void TMainForm::FileSaveAs(int filterIndex) {
     if (name.isEmpty()) return;
     if (zem) name = WithSuffix(name.toStdString(), ".zem");
     // A map that could not be written there is refused before the question on replacing.
-    if (!zem && !MapFolderAccepts(name)) return;
+    if (!zem && (!MapFolderAccepts(name) || RefuseHeldMap(name, doc))) return;
     if (!MayOverwrite(name)) return;
     if (zem) {
         if (doc->Gs) doc->Gs->FollowIdentity();
@@ -272,7 +287,8 @@ void TMainForm::FileSaveAs(int filterIndex) {
 
 std::string TMainForm::AskMapFileName(const std::string& proposed) {
     const QString name = ChooseSaveFile(QStringLiteral("*.a (*.a *.A)"), QString::fromStdString(proposed));
-    if (name.isEmpty() || !MapFolderAccepts(name) || !MayOverwrite(name)) return {};
+    // The map asking is untitled, so it is not among the held ones.
+    if (name.isEmpty() || !MapFolderAccepts(name) || RefuseHeldMap(name, nullptr) || !MayOverwrite(name)) return {};
     return name.toStdString();
 }
 

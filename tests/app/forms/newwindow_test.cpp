@@ -134,6 +134,20 @@ TEST_F(NewWindow, AMapHeldByAnotherWindowIsNotReadASecondTime) {
     EXPECT_EQ(holders(), 1);
     ASSERT_EQ(third->Child().Files().Count(), 1);
     EXPECT_EQ(fs::path(third->Child().CurFile()->FileName).filename(), "SHEET2.A");
+    // Nor is another map saved over one that is open: "Запис на файл като" onto the sheet
+    // says so, and writes nothing.
+    const std::string sheet = third->Child().CurFile()->FileName;
+    const auto sheetTime = fs::last_write_time(sheet);
+    form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+    ASSERT_EQ(form->ActiveMapWindow(), second);
+    dialogs.asked.clear();
+    chosen = {QString::fromStdString(sheet)};
+    Trigger("Запис на файл като");
+    EXPECT_EQ(second->Child().CurFile()->FileName, other);
+    EXPECT_EQ(fs::last_write_time(sheet), sheetTime);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_NE(test::DialogTexts(dialogs)[0].find("SHEET2.A е отворена"), std::string::npos)
+        << test::DialogTexts(dialogs)[0];
 }
 
 } // namespace
