@@ -33,8 +33,17 @@ namespace qm {
 
 namespace {
 
-std::map<TMapWindow*, std::unique_ptr<tramka>>& Frames() {
-    static std::map<TMapWindow*, std::unique_ptr<tramka>> frames;
+// A window's frame, with the "ramka.ini" it was read from or last stored into and the frame
+// as it stood then: a frame not changed since is not written over that file, which another
+// window of the folder may have written since.
+struct twindowframe {
+    std::unique_ptr<tramka> frame;
+    std::string ini;
+    std::string stored; // IniText at that time; empty when the frame came from no file
+};
+
+std::map<TMapWindow*, twindowframe>& Frames() {
+    static std::map<TMapWindow*, twindowframe> frames;
     return frames;
 }
 
@@ -101,21 +110,24 @@ tprintjob JobOf(TMapWindow& window) {
 tramka& WindowFrame(TMapWindow& window) {
     auto& frames = Frames();
     auto found = frames.find(&window);
-    if (found != frames.end()) return *found->second;
-    auto frame = std::make_unique<tramka>();
-    frame->scale = Engine().CurrentScale;
+    if (found != frames.end()) return *found->second.frame;
+    twindowframe entry;
+    entry.frame = std::make_unique<tramka>();
+    tramka& result = *entry.frame;
+    result.scale = Engine().CurrentScale;
     if (tafile* doc = window.Child().CurFile()) {
         const std::string ini = FrameIniOf(*doc);
         if (!ini.empty() && std::filesystem::exists(ini)) {
-            frame->LoadIni(ini);
+            result.LoadIni(ini);
+            entry.ini = ini;
+            entry.stored = result.IniText();
         } else if (doc->Bounds.Right > doc->Bounds.Left) {
-            frame->box = doc->Bounds;
-            FitPaperSize(*frame);
+            result.box = doc->Bounds;
+            FitPaperSize(result);
         }
     }
-    frame->CalcBounds();
-    tramka& result = *frame;
-    frames.emplace(&window, std::move(frame));
+    result.CalcBounds();
+    frames.emplace(&window, std::move(entry));
     QObject::connect(&window, &QObject::destroyed, [key = &window] { Frames().erase(key); });
     // The frame goes back into "ramka.ini" when the window closes.
     TMDIChild& child = window.Child();
@@ -150,8 +162,14 @@ Status StoreWindowFrame(TMapWindow& window) {
     if (found == Frames().end() || !doc) return {};
     const std::string ini = FrameIniOf(*doc);
     if (ini.empty()) return {};
-    if (!found->second->SaveIni(ini))
+    twindowframe& entry = found->second;
+    std::string text = entry.frame->IniText();
+    std::error_code ec;
+    if (ini == entry.ini && text == entry.stored && std::filesystem::is_regular_file(ini, ec)) return {};
+    if (!entry.frame->SaveIni(ini))
         return Status(1, W1251("Рамката не може да бъде записана във файла ") + MessageName(ini));
+    entry.ini = ini;
+    entry.stored = std::move(text);
     return {};
 }
 

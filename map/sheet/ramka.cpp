@@ -393,6 +393,17 @@ bool tramka::SaveIni(const std::string& fileName) const {
     Status opened;
     MemIniFile ini = MemIniFile::Open(fileName, &opened);
     if (!opened.ok()) return false;
+    WriteIniKeys(ini);
+    return ini.UpdateFile().ok();
+}
+
+std::string tramka::IniText() const {
+    MemIniFile ini;
+    WriteIniKeys(ini);
+    return ini.GetText();
+}
+
+void tramka::WriteIniKeys(MemIniFile& ini) const {
     ini.WriteInteger(Section, "type", type);
     ini.WriteString(Section, "box",
                     Fixed2(box.Left) + "," + Fixed2(box.Top) + "," + Fixed2(box.Right) + "," + Fixed2(box.Bottom));
@@ -404,7 +415,6 @@ bool tramka::SaveIni(const std::string& fileName) const {
     ini.WriteBool(Section, "center", center != 0);
     for (size_t i = 0; i < texts.size(); ++i)
         ini.WriteString(Section, std::to_string(i + 1), OemToAnsiStr(texts[i]));
-    return ini.UpdateFile().ok();
 }
 
 void tramka::LoadIni(const std::string& fileName) {

@@ -28,6 +28,7 @@
 
 namespace qm {
 
+class MemIniFile;
 class tgridsink;
 
 // The common base of frames and title blocks: bounds (1000, 1000, 2000, 2000). Draw is
@@ -97,9 +98,12 @@ public:
     // failed save writes nothing); a missing file or key on loading changes nothing.
     [[nodiscard]] bool SaveIni(const std::string& fileName) const;
     void LoadIni(const std::string& fileName);
+    // The section as SaveIni writes it, alone: two frames with the same text are stored alike.
+    std::string IniText() const;
 
 private:
     struct tstate;
+    void WriteIniKeys(MemIniFile& ini) const;
     // Where the title rows stand: their anchor points, laid out so that no row covers
     // another, the scale texts or the scale bar, and the room the rows take (empty when all
     // are empty). d: the decoration's width.

@@ -329,5 +329,47 @@ TEST_F(DemoPrint, TheFrameIsStoredBesideTheMapWhenTheWindowCloses) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// Two windows of one folder share its "ramka.ini". A window whose frame was not changed
+// since it read the file leaves it as the other window stored it; one whose frame was
+// changed writes its own (the file's text is read as it lies on the disk).
+TEST_F(DemoPrint, AnUnchangedFrameLeavesTheFrameAnotherWindowStored) {
+    const std::string folder = dir.Folder() + "data/demo/";
+    const std::string ini = folder + "ramka.ini";
+    TMapWindow* first = Window();
+    ASSERT_TRUE(StoreWindowFrame(*first).ok());
+    std::filesystem::copy_file(folder + "MT2025.A", folder + "MT2.A");
+    TMapWindow* second = form->NewMapWindow();
+    ASSERT_TRUE(second->Child().FormOpen(folder + "MT2.A"));
+    ASSERT_TRUE(WaitIdle());
+    tramka& secondFrame = WindowFrame(*second);
+    const auto fileText = [&] {
+        std::ifstream in(ini, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const auto closeWindow = [&](TMapWindow* w) {
+        const size_t before = size_t(form->MapWindows().size());
+        for (int32_t i = 0; i < w->Child().Files().Count(); ++i)
+            w->Child().Files().Doc(i)->Saved = 1;
+        qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+        ASSERT_TRUE(WaitFor([&] { return size_t(form->MapWindows().size()) == before - 1; }));
+    };
+
+    WindowFrame(*first).tn = 17;
+    closeWindow(first);
+    ASSERT_NE(fileText().find("tn=17"), std::string::npos) << fileText();
+    // Still as it read the file: the first window's frame stays.
+    const std::string stored = fileText();
+    EXPECT_TRUE(StoreWindowFrame(*second).ok());
+    EXPECT_EQ(fileText(), stored);
+    // Changed: its own goes in.
+    secondFrame.tn = 23;
+    EXPECT_TRUE(StoreWindowFrame(*second).ok());
+    EXPECT_NE(fileText().find("tn=23"), std::string::npos) << fileText();
+    // A frame whose file went away is stored again, changed or not.
+    std::filesystem::remove(ini);
+    closeWindow(second);
+    EXPECT_NE(fileText().find("tn=23"), std::string::npos) << fileText();
+}
+
 } // namespace
 } // namespace qm
