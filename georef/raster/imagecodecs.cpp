@@ -336,19 +336,20 @@ int64_t CheckedFirstBytes() {
 
 // Decodes every strip row by row, or every tile, into a scratch buffer of one row or one
 // tile: false at the first part that does not decode. The directory is read again after it,
-// so that the image is read from its start.
+// so that the image is read from its start. A row or tile larger than any picture the
+// program may hold is damage: its sides are the file's word, bound by nothing else.
 bool DataDecodes(TIFF* tif, uint32_t height) {
     bool decoded = true;
     if (TIFFIsTiled(tif)) {
         const tmsize_t size = TIFFTileSize(tif);
         std::vector<uint8_t> tile;
-        if (size <= 0) return false;
+        if (size <= 0 || int64_t(size) > MaxImageBytes()) return false;
         tile.resize(size_t(size));
         for (uint32_t t = 0; decoded && t < TIFFNumberOfTiles(tif); ++t)
             decoded = TIFFReadEncodedTile(tif, t, tile.data(), size) >= 0;
     } else {
         const tmsize_t size = TIFFScanlineSize(tif);
-        if (size <= 0) return false;
+        if (size <= 0 || int64_t(size) > MaxImageBytes()) return false;
         std::vector<uint8_t> row(static_cast<size_t>(size));
         uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
         TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);

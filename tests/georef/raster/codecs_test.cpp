@@ -145,6 +145,37 @@ std::string PlainTiff(uint32_t width, uint32_t height, const std::string& pixels
     return b + pixels;
 }
 
+// A greyscale TIFF of one tile: the size it claims, the tile's sides, and the tile's bytes
+// stored with the compression.
+std::string TiledTiff(uint32_t width, uint32_t height, uint32_t tileSide, const std::string& bytes,
+                      uint32_t compression) {
+    std::string b = std::string("II*\0", 4);
+    auto put16 = [&](uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    put32(8);
+    const uint32_t entries = 10, dataAt = 8 + 2 + entries * 12 + 4;
+    put16(entries);
+    auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
+        put16(tag), put16(type), put32(1);
+        if (type == 3)
+            put16(value), put16(0);
+        else
+            put32(value);
+    };
+    entry(256, 4, width);
+    entry(257, 4, height);
+    entry(258, 3, 8);
+    entry(259, 3, compression);
+    entry(262, 3, 1);
+    entry(277, 3, 1);
+    entry(322, 4, tileSide);
+    entry(323, 4, tileSide);
+    entry(324, 4, dataAt);
+    entry(325, 4, uint32_t(bytes.size()));
+    put32(0);
+    return b + bytes;
+}
+
 // A JPEG stream whose frame header claims another size.
 std::string ClaimingJpeg(const trasterimage& image, uint16_t width, uint16_t height) {
     std::string b = EncodeJpeg(image).value();
@@ -283,6 +314,17 @@ TEST(RasterCodecs, EveryCodingIsBoundByWhatItsBytesHoldBeforeThePictureIsMade) {
         EXPECT_TRUE(image.ok()) << image.status().message();
     }
     SetMaxImageBytes(0);
+}
+
+// A tile's sides are the file's word, not the picture's: a tile far larger than any picture
+// the program may hold is refused as damaged before memory is taken for it.
+TEST(RasterCodecs, ATileLargerThanAnyPictureIsRefusedBeforeAllocating) {
+    // 5000 x 5000 claimed (decoded once first, being large), one tile of 2^20 x 2^20 bytes.
+    const Result<trasterimage> image =
+        DecodeTiff(Bytes(TiledTiff(5000, 5000, 1u << 20, std::string(7000, 'Z'), 50000)));
+    ASSERT_FALSE(image.ok());
+    EXPECT_NE(image.status().message().find(W1251("данните на изображението са повредени")), std::string::npos)
+        << image.status().message();
 }
 
 TEST(RasterCodecs, ImagesLargerThanTheLimitAreRefusedBeforeAllocating) {
