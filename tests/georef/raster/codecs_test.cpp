@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace qm::test {
 namespace {
@@ -116,64 +119,45 @@ TEST(RasterCodecs, BadImagesAreRefusedWithAMessage) {
     EXPECT_FALSE(LoadTiffImage((dir.path / "cut.tif").string()).ok()) << "a TIFF cut in half";
 }
 
-// A minimal greyscale TIFF of one strip: the size it claims and the pixel bytes it has,
-// stored plain or, with another compression, as its coder's bytes.
-std::string PlainTiff(uint32_t width, uint32_t height, const std::string& pixels, uint32_t compression = 1) {
+// A greyscale TIFF of one part, its pixel bytes stored plain or, with another compression, as
+// its coder's bytes: a strip of the whole height, or, with a tile side, one square tile.
+std::string GreyTiff(uint32_t width, uint32_t height, const std::string& bytes, uint32_t compression,
+                     uint32_t tileSide) {
+    struct tentry {
+        uint16_t tag;
+        uint16_t type; // 3 short, 4 long
+        uint32_t value;
+    };
+    std::vector<tentry> entries = {{256, 4, width},       {257, 4, height}, {258, 3, 8},
+                                   {259, 3, compression}, {262, 3, 1},      {277, 3, 1}};
+    const bool tiled = tileSide > 0;
+    const size_t count = entries.size() + (tiled ? 4 : 3);
+    const uint32_t dataAt = uint32_t(8 + 2 + count * 12 + 4);
+    const uint32_t stored = uint32_t(bytes.size());
+    if (tiled)
+        entries.insert(entries.end(), {{322, 4, tileSide}, {323, 4, tileSide}, {324, 4, dataAt}, {325, 4, stored}});
+    else
+        entries.insert(entries.end(), {{273, 4, dataAt}, {278, 4, height}, {279, 4, stored}});
+    std::sort(entries.begin(), entries.end(), [](const tentry& a, const tentry& b) { return a.tag < b.tag; });
     std::string b = std::string("II*\0", 4);
     auto put16 = [&](uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
     auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
     put32(8);
-    const uint32_t entries = 9, dataAt = 8 + 2 + entries * 12 + 4;
-    put16(entries);
-    auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
-        put16(tag), put16(type), put32(1);
-        if (type == 3)
-            put16(value), put16(0);
+    put16(uint32_t(entries.size()));
+    for (const tentry& e : entries) {
+        put16(e.tag), put16(e.type), put32(1);
+        if (e.type == 3)
+            put16(e.value), put16(0);
         else
-            put32(value);
-    };
-    entry(256, 4, width);
-    entry(257, 4, height);
-    entry(258, 3, 8);
-    entry(259, 3, compression);
-    entry(262, 3, 1);
-    entry(273, 4, dataAt);
-    entry(277, 3, 1);
-    entry(278, 4, height);
-    entry(279, 4, uint32_t(pixels.size()));
-    put32(0);
-    return b + pixels;
-}
-
-// A greyscale TIFF of one tile: the size it claims, the tile's sides, and the tile's bytes
-// stored with the compression.
-std::string TiledTiff(uint32_t width, uint32_t height, uint32_t tileSide, const std::string& bytes,
-                      uint32_t compression) {
-    std::string b = std::string("II*\0", 4);
-    auto put16 = [&](uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
-    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
-    put32(8);
-    const uint32_t entries = 10, dataAt = 8 + 2 + entries * 12 + 4;
-    put16(entries);
-    auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
-        put16(tag), put16(type), put32(1);
-        if (type == 3)
-            put16(value), put16(0);
-        else
-            put32(value);
-    };
-    entry(256, 4, width);
-    entry(257, 4, height);
-    entry(258, 3, 8);
-    entry(259, 3, compression);
-    entry(262, 3, 1);
-    entry(277, 3, 1);
-    entry(322, 4, tileSide);
-    entry(323, 4, tileSide);
-    entry(324, 4, dataAt);
-    entry(325, 4, uint32_t(bytes.size()));
+            put32(e.value);
+    }
     put32(0);
     return b + bytes;
+}
+
+// A minimal greyscale TIFF of one strip: the size it claims and the pixel bytes it has.
+std::string PlainTiff(uint32_t width, uint32_t height, const std::string& pixels, uint32_t compression = 1) {
+    return GreyTiff(width, height, pixels, compression, 0);
 }
 
 // A JPEG stream whose frame header claims another size.
@@ -320,8 +304,7 @@ TEST(RasterCodecs, EveryCodingIsBoundByWhatItsBytesHoldBeforeThePictureIsMade) {
 // the program may hold is refused as damaged before memory is taken for it.
 TEST(RasterCodecs, ATileLargerThanAnyPictureIsRefusedBeforeAllocating) {
     // 5000 x 5000 claimed (decoded once first, being large), one tile of 2^20 x 2^20 bytes.
-    const Result<trasterimage> image =
-        DecodeTiff(Bytes(TiledTiff(5000, 5000, 1u << 20, std::string(7000, 'Z'), 50000)));
+    const Result<trasterimage> image = DecodeTiff(Bytes(GreyTiff(5000, 5000, std::string(7000, 'Z'), 50000, 1u << 20)));
     ASSERT_FALSE(image.ok());
     EXPECT_NE(image.status().message().find(W1251("данните на изображението са повредени")), std::string::npos)
         << image.status().message();
