@@ -76,6 +76,14 @@ public:
     QList<TMapWindow*> MapWindows() const;
     // The files every map window holds open, attached cadastral maps included.
     std::vector<std::string> OpenMapFiles() const;
+    // The first document a map window holds under the file (a whole path), with its window,
+    // passing over those passOver names; none when no window holds it.
+    struct theld {
+        TMapWindow* window = nullptr;
+        tafile* doc = nullptr;
+    };
+    theld HeldDocument(const std::string& fileName,
+                       const std::function<bool(const TMapWindow*, const tafile*)>& passOver = {}) const;
 
     void Setcommand(uint8_t code);
     void setbuttons(uint8_t code);

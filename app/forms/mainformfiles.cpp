@@ -130,23 +130,28 @@ void TMainForm::NewNamedWindow() {
     // A new map is not a file yet: the recent files get it once it is saved under a name.
 }
 
-bool TMainForm::ShowIfOpen(const QString& fileName) {
-    const std::string wanted = QFileInfo(fileName.trimmed()).absoluteFilePath().toStdString();
+TMainForm::theld TMainForm::HeldDocument(const std::string& fileName,
+                                         const std::function<bool(const TMapWindow*, const tafile*)>& passOver) const {
     for (TMapWindow* w : MapWindows()) {
         tafilecollection& files = w->Child().Files();
         for (int32_t i = 0; i < files.Count(); ++i) {
             tafile* doc = files.Doc(i);
-            if (doc->FileName != wanted) continue;
-            mdiArea_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
-            w->RunWhenIdle([w, doc] {
-                w->Child().SetCurFile(doc);
-                w->Child().ZoomToRect(doc->Bounds);
-            });
-            Shell().LastFolder = QFileInfo(fileName).absolutePath().toStdString() + "/";
-            return true;
+            if (doc->FileName == fileName && !(passOver && passOver(w, doc))) return {w, doc};
         }
     }
-    return false;
+    return {};
+}
+
+bool TMainForm::ShowIfOpen(const QString& fileName) {
+    const auto [w, doc] = HeldDocument(QFileInfo(fileName.trimmed()).absoluteFilePath().toStdString());
+    if (!doc) return false;
+    mdiArea_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    w->RunWhenIdle([w, doc] {
+        w->Child().SetCurFile(doc);
+        w->Child().ZoomToRect(doc->Bounds);
+    });
+    Shell().LastFolder = QFileInfo(fileName).absolutePath().toStdString() + "/";
+    return true;
 }
 
 void TMainForm::openany(const QString& fileName) {
@@ -203,18 +208,13 @@ void TMainForm::OpenExecute() {
 }
 
 bool TMainForm::RefuseHeldMap(const QString& fileName, const tafile* self) {
-    const std::string wanted = QFileInfo(fileName.trimmed()).absoluteFilePath().toStdString();
-    for (TMapWindow* w : MapWindows()) {
-        tafilecollection& files = w->Child().Files();
-        for (int32_t i = 0; i < files.Count(); ++i) {
-            const tafile* doc = files.Doc(i);
-            if (doc == self || doc->Untitled || doc->FileName != wanted) continue;
-            ShowMsgOk(W(QStringLiteral("Картата ") + fileName +
-                        QStringLiteral(" е отворена. Затворете я, преди да запишете друга карта на нейно място.")));
-            return true;
-        }
-    }
-    return false;
+    const theld held =
+        HeldDocument(QFileInfo(fileName.trimmed()).absoluteFilePath().toStdString(),
+                     [self](const TMapWindow*, const tafile* doc) { return doc == self || doc->Untitled; });
+    if (!held.doc) return false;
+    ShowMsgOk(W(QStringLiteral("Картата ") + fileName +
+                QStringLiteral(" е отворена. Затворете я, преди да запишете друга карта на нейно място.")));
+    return true;
 }
 
 void TMainForm::OpenIntoActive() {

@@ -486,10 +486,8 @@ void TMapWindow::SavedAs(const std::string& path) {
 }
 
 bool TMapWindow::HeldByAnotherWindow(const std::string& path) const {
-    if (!mainForm_) return false;
-    for (const TMapWindow* w : mainForm_->MapWindows())
-        if (w != this && w->child_->HasFile(path)) return true;
-    return false;
+    return mainForm_ &&
+           mainForm_->HeldDocument(path, [this](const TMapWindow* w, const tafile*) { return w == this; }).doc;
 }
 
 void TMapWindow::MenusChanged() {
