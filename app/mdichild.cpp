@@ -182,7 +182,8 @@ bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
     bool ok = false;
     try {
         const std::unique_ptr<tfeedback> progress = host_.ShowProgressLines(W("Четене"));
-        ok = ImportZem(*curFile_, path, progress.get(), prompts);
+        ok = ImportZem(*curFile_, path, progress.get(), prompts,
+                       [this](const std::string& map) { return host_.HeldByAnotherWindow(map); });
     } catch (...) {
         files_->Insert(curFile_);
         host_.SetCursorShape(0);

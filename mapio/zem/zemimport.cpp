@@ -188,7 +188,8 @@ bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& c
     return reader.ReadBlocks();
 }
 
-bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts) {
+bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts,
+               const std::function<bool(const std::string&)>& mapHeld) {
     const tclearstop clear(progress);
     // Shown again when the blocks are read.
     if (progress) progress->SetShown(false);
@@ -243,6 +244,14 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
 
     const fs::path dataFolder(Engine().DataFolder);
     const fs::path folder = dataFolder / (Win1251ToUtf8(code) + "_" + Win1251ToUtf8(year));
+    const std::string mapFile = (folder / fs::path(path).stem()).string() + ".A";
+    // The window that holds the map would draw and save its own copy over the new one.
+    if (mapHeld && mapHeld(mapFile)) {
+        ShowMsgOk(W1251("Картата ") + Shown(mapFile) +
+                  W1251(" е отворена. Затворете я, преди да запишете друга карта на нейно място. Вносът не е "
+                        "започнат."));
+        return false;
+    }
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
         ShowMsgOk(W1251("Папката ") + Shown(folder.string()) + W1251(" не може да бъде създадена"));
@@ -257,7 +266,6 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     }
     // An earlier import into the folder that did not finish is finished or undone first.
     if (const std::string recovered = RecoverProjectSwap(folder.string()); !recovered.empty()) ShowMsgOk(recovered);
-    const std::string mapFile = (folder / fs::path(path).stem()).string() + ".A";
     const std::string errorFile = fs::path(mapFile).stem().string() + "er.dbf";
     const fs::path copy = folder / fs::path(path).filename();
     const bool copied = !SameFile(path, copy);

@@ -91,8 +91,10 @@ bool ReadZemBlocks(tafile& doc, std::string_view bytes, const tzemreadcontext& c
 // folder as it was (its tables, error table, map and copy of the file); one the program did
 // not live to finish is undone, or finished, at the next open of the project
 // (db/projects/projectswap.h). The stop request is cleared when the import leaves, however
-// it leaves.
-bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts);
+// it leaves. mapHeld (may be empty) tells whether another window holds a map file: an
+// import whose map would be saved over one is refused before anything is made or emptied.
+bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzemprompts& prompts,
+               const std::function<bool(const std::string&)>& mapHeld = {});
 
 // The enterprise code of an import's folder: exactly two characters, at least one of them
 // not a blank, "*", "-", a digit or a Cyrillic letter (a byte 0xC0..0xFF).
