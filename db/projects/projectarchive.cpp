@@ -9,6 +9,7 @@
 #include "core/projectcopy.h"
 #include "core/systemerror.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -38,16 +39,37 @@ bool Fail(const std::string& utf8) {
     return false;
 }
 
-// Deletes the copies of project files from the work folder, then the folder when it is
-// empty; the archives stay. The folder is named only by the date, so it may be one the user
-// keeps other files in (photographs of the day): those are never the backup's to delete.
-void CleanWorkFolder(const fs::path& work) {
+// The names of the project's files the copy puts into the work folder (UTF-8).
+std::vector<std::string> ProjectFilesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (!entry.is_directory(ec) && IsProjectFileName(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The work folder: the one named by the date, or, when that holds a file of a name the copy
+// would write (a copy of the project the user keeps there, or what a backup the program did
+// not live to finish left), the first of date-2, date-3, ... that holds none.
+fs::path WorkFolder(const std::string& folder, const std::string& date, const std::vector<std::string>& names) {
+    for (int n = 1;; ++n) {
+        const fs::path work = fs::path(folder) / (n == 1 ? date : date + "-" + std::to_string(n));
+        std::error_code ec;
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& name) { return fs::exists(work / name, ec); }))
+            return work;
+    }
+}
+
+// Deletes the copies this backup made in the work folder, then the folder when it is empty;
+// the archives stay. The folder is named only by the date, so it may be one the user keeps
+// other files in (photographs of the day): those are never the backup's to delete.
+void CleanWorkFolder(const fs::path& work, const std::vector<std::string>& copies) {
     std::error_code ec;
     if (!fs::is_directory(work, ec)) return;
-    for (const fs::directory_entry& entry : fs::directory_iterator(work, ec))
-        if (entry.is_regular_file(ec) && entry.path().extension() != ".zip" &&
-            IsProjectFileName(entry.path().filename().string()))
-            fs::remove(entry.path(), ec);
+    for (const std::string& name : copies)
+        fs::remove(work / name, ec);
     if (fs::is_empty(work, ec)) fs::remove(work, ec);
 }
 
@@ -75,14 +97,15 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
     if (fs::path(chosen).extension().empty()) chosen += dialog.defaultExtension;
 
     // The project's files are copied into a work folder named by the date.
-    const fs::path work = fs::path(folder) / date;
+    const std::vector<std::string> copies = ProjectFilesOf(folder);
+    const fs::path work = WorkFolder(folder, date, copies);
     std::error_code ec;
     fs::create_directories(work, ec);
     if (ec)
         return Fail("Папката " + work.string() + " не може да бъде създадена: " + Win1251ToUtf8(SystemErrorText(ec)));
     const Status copied = CopyProjectFiles(folder, work.string() + "/");
     if (!copied.ok()) {
-        CleanWorkFolder(work);
+        CleanWorkFolder(work, copies);
         MessageBoxBg(copied.message(), mtError, mbOK, 0);
         return false;
     }
@@ -95,7 +118,7 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
     const std::string archiveName = base + "-" + date + "~.zip";
     const Result<ZippedFiles> zipped = ZipFiles(work / archiveName, work, names);
     if (!zipped.ok()) {
-        CleanWorkFolder(work);
+        CleanWorkFolder(work, copies);
         MessageBoxBg(zipped.status().message(), mtError, mbOK, 0);
         return false;
     }
@@ -110,7 +133,7 @@ bool ArchiveProjectZip(const std::string& mapFile, const std::string& enterprise
     if (!ec) fs::copy_file(work / archiveName, copy, fs::copy_options::overwrite_existing, ec);
     if (ec) why = Win1251ToUtf8(SystemErrorText(ec));
     if (!ec && !CommitTempFile(copy.string(), target.string(), &why)) ec = std::make_error_code(std::errc::io_error);
-    CleanWorkFolder(work);
+    CleanWorkFolder(work, copies);
     if (ec) {
         std::error_code ignored;
         if (!copy.empty()) fs::remove(copy, ignored);

@@ -104,6 +104,40 @@ TEST_F(ProjectArchive, WorkFolderOfTheUserKeepsItsOwnFiles) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 3);
 }
 
+// The folder of the day holds project files of the user's (a copy of the project made in the
+// morning, a table of his own): the backup neither replaces nor deletes them. Where it would
+// write a file of that name it works in the next free folder of the day.
+TEST_F(ProjectArchive, ProjectFilesTheUserKeepsInTheFolderOfTheDayStay) {
+    struct tcase {
+        const char* what;
+        std::vector<std::string> files; // in the folder of the day, before the backup
+        const char* work;               // where the backup leaves its archive
+    };
+    const tcase cases[] = {
+        {"names the backup does not copy", {"survey.dbf", "desktop.ini"}, "05-03-2024"},
+        {"a copy of the project", {"les.a", "ABpo.DBF", "les.ini"}, "05-03-2024-2"},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto day = dir.path / "05-03-2024";
+        std::filesystem::remove_all(day);
+        std::filesystem::remove_all(dir.path / "05-03-2024-2");
+        std::filesystem::create_directory(day);
+        for (const std::string& name : c.files)
+            WriteBytes(day / name, "the user's " + name);
+        answer = (dir.path / "copy.zip").string();
+        ASSERT_TRUE(ArchiveProjectZip(MapPath(), "AB", true));
+
+        for (const std::string& name : c.files)
+            EXPECT_EQ(ReadBytes(day / name), "the user's " + name);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(day), {}),
+                  static_cast<std::ptrdiff_t>(c.files.size() + (day.filename() == c.work ? 1 : 0)));
+        const auto work = dir.path / c.work;
+        EXPECT_TRUE(std::filesystem::exists(work / "les-05-03-2024~.zip"));
+        EXPECT_EQ(ZipEntryBytes(answer, "les.A"), "map"); // the project as it is
+    }
+}
+
 TEST_F(ProjectArchive, NoAnswerNoArchive) {
     struct Case {
         int32_t confirm;
