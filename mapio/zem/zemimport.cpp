@@ -233,14 +233,6 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
         ShowMsgOk(W1251("Липсва година на проекта"));
         return false;
     }
-    // A file cut off between two blocks cannot be told from one that carries fewer tables:
-    // the user is asked while nothing is touched yet.
-    if (const std::vector<std::string> missing = zem::ZemMissingTables(scan); !missing.empty()) {
-        const std::string shortName = Shown(fs::path(path).filename().string());
-        const int answer = prompts.GetAnswer(zem::ZemMissingTablesQuestion(scan, shortName, missing),
-                                             {W1251("Отказ"), W1251("Внасяне")}, 0);
-        if (answer != 1) return false;
-    }
 
     const fs::path dataFolder(Engine().DataFolder);
     const fs::path folder = dataFolder / (Win1251ToUtf8(code) + "_" + Win1251ToUtf8(year));
@@ -252,6 +244,15 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
                         "започнат."));
         return false;
     }
+    // A file cut off between two blocks cannot be told from one that carries fewer tables:
+    // the user is asked while nothing is touched yet.
+    if (const std::vector<std::string> missing = zem::ZemMissingTables(scan); !missing.empty()) {
+        const std::string shortName = Shown(fs::path(path).filename().string());
+        const int answer = prompts.GetAnswer(zem::ZemMissingTablesQuestion(scan, shortName, missing),
+                                             {W1251("Отказ"), W1251("Внасяне")}, 0);
+        if (answer != 1) return false;
+    }
+
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
         ShowMsgOk(W1251("Папката ") + Shown(folder.string()) + W1251(" не може да бъде създадена"));
