@@ -194,6 +194,8 @@ public:
         int32_t Version = 1;
         double RefX = 0, RefY = 0;
     } TileBasis;
+    // How the tile file looked when this raster last read or wrote it.
+    ttilefilelook TileLook;
 
     // The tile file's path: FileName with the extension ".BMPPRYX".
     std::string TileFileName() const;
@@ -226,6 +228,13 @@ public:
     Status WriteTileFile(const std::string& path, tfeedback* progress);
     Status RewriteTileHeader(const std::string& path);
     bool ReadTileFile(const std::string& path);
+    // A loaded raster whose tile file was written since it read or wrote it (by another map
+    // of the system or another program) reads it again, before its tiles are drawn or its
+    // header is written: the tiles held would be read from offsets of the file that was
+    // replaced, and a header written over the new file would name them. Reference points
+    // edited here and not yet stored stay. A changed file that cannot be read is refused
+    // with a message and leaves the raster as it was.
+    Status FollowTileFile();
 
     // The header (and tile table) of the raster as the tile file stores it: in the layout
     // of version, under the document's reference point, or under (refX, refY), to which

@@ -48,6 +48,7 @@ void trasterundo::Take(tstate& s, const tbit& raster) const {
     s.System = raster.System;
     s.PointsEdited = raster.PointsEdited;
     s.TileBasis = raster.TileBasis;
+    s.TileLook = raster.TileLook;
     s.TilesFile = raster.Tiles.File;
     s.TilesEnd = raster.Tiles.EndOffset;
     s.TilesKind = raster.Tiles.Kind;
@@ -96,6 +97,8 @@ void trasterundo::PutBack(const tstate& s, tbit& raster) const {
             raster.Tiles.Items.push_back(std::move(tile));
         }
         raster.Tiles.HighestLevel = s.HighestLevel;
+        // The file put back is the one they were read from (a second link to it keeps its look).
+        raster.TileLook = s.TileLook;
     } else if (raster.Tiles.Items.size() == s.Tiles.size()) {
         for (size_t i = 0; i < s.Tiles.size(); ++i)
             raster.Tiles.Items[i]->Bounds = s.Tiles[i].Bounds;

@@ -85,6 +85,7 @@ private:
         int32_t System = -1;
         bool PointsEdited = false;
         tbit::ttilebasis TileBasis;
+        ttilefilelook TileLook;
         std::string TilesFile;
         int64_t TilesEnd = 0;
         uint8_t TilesKind = 2;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace qm {
 
 namespace {
@@ -216,6 +218,18 @@ std::vector<uint64_t> TileImageLengths(const ttilefile& f) {
         lengths[i] = uint64_t((next == offsets.end() ? f.EndOffset : *next) - at);
     }
     return lengths;
+}
+
+ttilefilelook TileFileLook(const std::string& path) {
+    ttilefilelook look;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return look;
+    look.Known = true;
+    look.Device = uint64_t(st.st_dev);
+    look.Inode = uint64_t(st.st_ino);
+    look.Size = uint64_t(st.st_size);
+    look.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return look;
 }
 
 } // namespace qm

@@ -80,4 +80,18 @@ uint64_t TileHeaderSize(const ttilefile& file);
 // offset; 0 for a tile without image.
 std::vector<uint64_t> TileImageLengths(const ttilefile& file);
 
+// How a tile file looked on disk when a raster read or wrote it. The file is shared by name
+// with every map of its system: another map window, or another run of the program, may
+// tile a picture of the same name over it, and the tiles read before then point into a
+// file that is no more. A new file (written beside and renamed into place) has another
+// inode; a header rewritten in place another modification time.
+struct ttilefilelook {
+    bool Known = false; // false: not read or written yet
+    uint64_t Device = 0, Inode = 0, Size = 0;
+    int64_t ModifiedNs = 0;
+    bool operator==(const ttilefilelook&) const = default;
+};
+// The look of the file at path now; Known false when it is not there.
+ttilefilelook TileFileLook(const std::string& path);
+
 } // namespace qm
