@@ -116,12 +116,15 @@ void trasterundo::BeforeResample(const tbit& raster) {
     tstate* s = StateOf(raster);
     if (!s || s->Resampled) return;
     s->Resampled = true;
+    KeepFiles(*s, raster);
+}
+
+void trasterundo::KeepFiles(tstate& s, const tbit& raster) {
     // A new tile file is written beside its target and renamed over it: a second link keeps
     // the old file whole; where the file system has none, a copy does.
     for (const std::string& path : {raster.TileFileName(), raster.BuiltTileFileName()}) {
-        if (std::any_of(s->Files.begin(), s->Files.end(), [&](const tfilestate& f) { return f.Path == path; }))
-            continue;
-        tfilestate& f = s->Files.emplace_back();
+        if (std::any_of(s.Files.begin(), s.Files.end(), [&](const tfilestate& f) { return f.Path == path; })) continue;
+        tfilestate& f = s.Files.emplace_back();
         f.Path = path;
         std::error_code ec;
         f.Existed = fs::exists(path, ec);
@@ -141,6 +144,9 @@ void trasterundo::BeforePlace(const tbit& raster) {
 void trasterundo::Remove(tbit& raster) {
     const int32_t i = rasters_.IndexOf(&raster);
     if (i < 0) return;
+    // A raster of its name added in the session tiles over its tile file: Cancel brings
+    // back the raster and the file it was read from.
+    if (tstate* s = StateOf(raster)) KeepFiles(*s, raster);
     removed_.push_back(std::move(rasters_.Items[size_t(i)]));
     rasters_.Items.erase(rasters_.Items.begin() + i);
     rasters_.Edited = true;
@@ -158,9 +164,11 @@ void trasterundo::Restore() {
         tbit& raster = *s.Raster;
         std::error_code ec;
         for (const tfilestate& f : s.Files) {
-            if (!f.Backup.empty())
+            if (!f.Backup.empty()) {
                 fs::rename(f.Backup, f.Path, ec);
-            else if (!f.Existed)
+                // A second link to the file still in place is not renamed over it: it goes.
+                fs::remove(f.Backup, ec);
+            } else if (!f.Existed)
                 fs::remove(f.Path, ec); // made in the session
         }
         PutBack(s, raster);

@@ -5,7 +5,8 @@
 //
 // A resampling writes a new tile file in place of the old one: the old file is kept beside
 // it under a backup name (a second link to it, or a copy) until the session ends. A removed
-// raster is held here, not freed, until the session ends. Main thread only.
+// raster is held here, not freed, until the session ends, and its tile file is kept aside
+// alike: a picture of its name added in the session is tiled over it. Main thread only.
 #pragma once
 
 #include "georef/raster/bit.h"
@@ -37,7 +38,8 @@ public:
     // Before the raster is placed into a rectangle, which rewrites its tile file's header:
     // Restore writes the header back.
     void BeforePlace(const tbit& raster);
-    // Takes the raster out of the collection and holds it until the session ends.
+    // Takes the raster out of the collection and holds it until the session ends; its tile
+    // files are kept aside as for a resampling.
     void Remove(tbit& raster);
 
     // Puts every raster back as it was when the session began.
@@ -97,6 +99,8 @@ private:
     };
 
     tstate* StateOf(const tbit& raster);
+    // Keeps aside, once, the tile files a new tiling of the raster's name would replace.
+    void KeepFiles(tstate& state, const tbit& raster);
     void Take(tstate& s, const tbit& raster) const;
     void PutBack(const tstate& s, tbit& raster) const;
 

@@ -261,6 +261,37 @@ TEST_F(RasterDialog, CancelPutsBackEveryChangeAndOkKeepsThem) {
     }
 }
 
+// A raster removed and a newer picture of its name added in its place write one tile file:
+// Cancel brings back the raster and the file it was read from, and it draws as before.
+TEST_F(RasterDialog, CancelAfterARemovedRastersNameWasAddedAgainPutsItsTileFileBack) {
+    tbit* a = AddRaster("a.bmp", 300, 40);
+    ASSERT_TRUE(a);
+    const std::string tiles = a->TileFileName();
+    const std::string bytes = ReadBytes(tiles);
+    {
+        TrastersDlg dialog(nullptr, map, shell);
+        dialogs.answers = {mrYes};
+        dialog.DeleteRaster();
+        ASSERT_EQ(RastersOf(map).Count(), 0);
+        std::filesystem::create_directories(dir.path / "new");
+        WriteBytes(dir.path / "new" / "a.bmp", EncodeBmp(PatternImage(40, 300)));
+        shell.onAdd = [&] { ASSERT_TRUE(RastersOf(map).AddImage((dir.path / "new" / "a.bmp").string()).ok()); };
+        dialog.NewRaster();
+        ASSERT_EQ(RastersOf(map).Count(), 1);
+        ASSERT_NE(ReadBytes(tiles), bytes) << "the new picture was tiled over the file";
+        dialog.reject();
+    }
+    ASSERT_EQ(RastersOf(map).Count(), 1);
+    EXPECT_EQ(RastersOf(map).At(0), a);
+    EXPECT_EQ(ReadBytes(tiles), bytes) << "the tile file as it was";
+    EXPECT_FALSE(std::filesystem::exists(trasterundo::BackupName(tiles)));
+    for (auto& t : a->Tiles.Items) {
+        t->LoadImage();
+        EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+    }
+    EXPECT_EQ(a->Width, 300);
+}
+
 // A map opens a raster by its name in the tile folder of its system (its settings file's
 // "bitmaps" section), as a map with another reference point does.
 tbit* OpenInMap(tafile& doc, const std::string& name) {
