@@ -568,6 +568,7 @@ Status tbit::SaveAssembled(const std::string& path) {
     RasterTileCache().Clear();
     const std::string bytes = EncodeBmp(*Image, Dpix, Dpiy);
     Image.reset();
+    RemoveStaleTempFiles(path);
     const std::string temp = TempFileName(path);
     std::ofstream out(temp, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));

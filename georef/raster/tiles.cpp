@@ -171,6 +171,8 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
     }
     record.EndOffset = at;
 
+    // A write cut short (the program killed) left its temporary, as large as the file.
+    RemoveStaleTempFiles(path);
     const std::string temp = TempFileName(path);
     if (temp.empty()) return failed;
     {

@@ -3,9 +3,11 @@
 #include "georef/raster/bit.h"
 
 #include "core/codepage.h"
+#include "core/filehelpers.h"
 #include "core/realcanvas.h"
 #include "core/recordingdevice.h"
 #include "georef/raster/imagecodecs.h"
+#include "georef/raster/jpegexport.h"
 #include "georef/raster/tilefile.h"
 #include "tests/georef/raster/rastertestsupport.h"
 #include "tests/support/expectrect.h"
@@ -14,6 +16,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace qm::test {
 namespace {
@@ -291,6 +294,47 @@ TEST_F(Rasters, HeaderRewriteKeepsTheOlderLayoutAndBmpTiles) {
             EXPECT_TRUE(t->Image) << "tile at " << t->Position;
         }
         RasterTileCache().Clear();
+    }
+}
+
+// A write cut short (the program killed) leaves its temporary beside the file, never the
+// file itself half written; the next write of the same file takes it away, as every save of
+// the program does: a tile file's temporary is as large as the tile file.
+TEST_F(Rasters, AWriteCutShortLeavesNoTemporaryPastTheNextWriteOfItsFile) {
+    auto raster = AddPattern(dir, "kill.bmp", 300, 40, doc);
+    const std::string tiles = raster->TileFileName();
+    const std::string picture = dir.Folder() + "export.jpg", world = dir.Folder() + "export.jpw";
+    const std::string assembled = dir.Folder() + "whole.bmp";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::function<Status()> write;
+    };
+    const Case cases[] = {
+        {"tile file", {tiles}, [&] { return raster->WriteTileFile(tiles, nullptr); }},
+        {"assembled picture", {assembled}, [&] { return raster->SaveAssembled(assembled); }},
+        {"JPEG export",
+         {picture, world},
+         [&] {
+             return SaveJpegWithJpw(picture, PatternImage(20, 10), {500000, 4700000, 500020, 4700010});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> left;
+        for (const std::string& file : c.files) {
+            left.push_back(TempFileName(file));
+            WriteBytes(left.back(), "half written");
+        }
+        ASSERT_TRUE(c.write().ok());
+        for (const std::string& temp : left)
+            EXPECT_FALSE(std::filesystem::exists(temp)) << temp;
+    }
+    tbit back(tsinglerect::EmptyRect(), raster->FileName, &doc, false);
+    ASSERT_TRUE(back.ReadTileFile(tiles));
+    for (auto& t : back.Tiles.Items) {
+        t->LoadImage();
+        EXPECT_TRUE(t->Image) << "tile at " << t->Position;
     }
 }
 
