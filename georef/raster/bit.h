@@ -46,6 +46,8 @@ public:
     virtual void MarkChanged() = 0;
     // Where failures met while drawing are recorded for the window; none: not recorded.
     virtual tdrawerrors* DrawErrors() { return nullptr; }
+    // Called before a tiling writes a tile file at path, in place of any file there.
+    virtual void BeforeTileFileWritten(const std::string& path) {}
 };
 
 // Makes the progress window of a long raster operation with its caption (Windows-1251);

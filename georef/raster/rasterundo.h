@@ -6,7 +6,8 @@
 // A resampling writes a new tile file in place of the old one: the old file is kept beside
 // it under a backup name (a second link to it, or a copy) until the session ends. A removed
 // raster is held here, not freed, until the session ends, and its tile file is kept aside
-// alike: a picture of its name added in the session is tiled over it. Main thread only.
+// alike: a picture of its name added in the session is tiled over it. So is the tile file of
+// another map's raster that a raster added in the session tiles over. Main thread only.
 #pragma once
 
 #include "georef/raster/bit.h"
@@ -101,6 +102,14 @@ private:
     tstate* StateOf(const tbit& raster);
     // Keeps aside, once, the tile files a new tiling of the raster's name would replace.
     void KeepFiles(tstate& state, const tbit& raster);
+    // Whether the session keeps the file at path already.
+    bool Kept(const std::string& path) const;
+    // The file at path kept aside under its backup name.
+    static tfilestate KeepAside(const std::string& path);
+    // Renames a kept file back; with removeMade, a file made in the session goes.
+    static void PutBackFile(const tfilestate& f, bool removeMade);
+    // Ends the session: no more tiling is reported to it.
+    void End();
     void Take(tstate& s, const tbit& raster) const;
     void PutBack(const tstate& s, tbit& raster) const;
 
@@ -108,6 +117,8 @@ private:
     tbits& rasters_;
     std::vector<tstate> states_;
     std::vector<std::unique_ptr<tbit>> removed_;
+    // Tile files of other maps' rasters that a raster added in the session tiled over.
+    std::vector<tfilestate> replaced_;
     bool edited_ = false;
     uint8_t saved_ = 1;
     bool ended_ = false;

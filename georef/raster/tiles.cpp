@@ -107,6 +107,7 @@ Status tbitrects::Build(tbit& raster) {
     File = raster.FileName;
     raster.TileBasis.Known = false; // a new file: the newer layout under the document's point
     if (progress) progress->SetCaption(W1251("Запазване на ") + MessageName(raster.ShortName()));
+    if (raster.Owner) raster.Owner->BeforeTileFileWritten(raster.TileFileName());
     const Status written = raster.WriteTileFile(raster.TileFileName(), progress.get());
     for (auto& t : Items)
         t->InUse = 0;
