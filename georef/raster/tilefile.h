@@ -68,7 +68,7 @@ std::string TileHeaderBytes(const ttilefile& file);
 // runs past the bytes given but not past the file answers code 2 with needBytes set: read
 // that many and call again. Every count, length and offset is checked against the file:
 // tile images must lie between the table's end and the end offset, which must lie in the
-// file. Messages are Windows-1251 and name no file (the caller adds it).
+// file; every coordinate must be a finite number. Messages are Windows-1251 and name no file (the caller adds it).
 Result<ttilefile> ParseTileHeader(std::span<const uint8_t> bytes, uint64_t fileSize, uint64_t* needBytes = nullptr);
 // ParseTileHeader on the file at path.
 Result<ttilefile> ReadTileHeader(const std::string& path);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 namespace qm::test {
 namespace {
@@ -372,6 +373,39 @@ TEST_F(Rasters, DamagedTileFilesAreRefused) {
     tbit hidden(tsinglerect::EmptyRect(), raster->TileFileName(), &doc, false);
     hidden.LoadImage(true, true);
     EXPECT_FALSE(hidden.Visible);
+}
+
+// A damaged file may hold coordinates that are no numbers: taken, they would place the raster
+// nowhere, and "Покажи" would zoom the map window to a view of no size it cannot leave. Such
+// a file is refused as damaged, as a bad count is, and the raster stays hidden.
+TEST_F(Rasters, ATileFileWhoseCoordinatesAreNoNumbersIsRefused) {
+    auto raster = AddPattern(dir, "n.bmp", 300, 40, doc);
+    const std::string good = ReadBytes(raster->TileFileName());
+    const ttilefile record = ReadTileHeader(raster->TileFileName()).value();
+    const size_t pointAt = 47 + record.Path.size();
+    const size_t tileAt = TileHeaderSize(record) - 38 * record.Tiles.size();
+    auto patch = [&](size_t at, auto value) {
+        std::string b = good;
+        std::memcpy(b.data() + at, &value, sizeof value);
+        return b;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::pair<const char*, std::string> cases[] = {
+        {"left edge", patch(0, nan)},
+        {"northern edge", patch(12, -inf)},
+        {"reference point", patch(22, std::numeric_limits<double>::infinity())},
+        {"a reference point's map x", patch(pointAt + 8, nan)},
+        {"a reference point's map y", patch(pointAt + 12, inf)},
+        {"a tile's edge", patch(tileAt + 4, nan)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(ParseTileHeader(Bytes(bytes), bytes.size()).ok());
+        WriteBytes(raster->TileFileName(), bytes);
+        tbit back(tsinglerect::EmptyRect(), raster->TileFileName(), &doc, false);
+        back.LoadImage(true, true);
+        EXPECT_FALSE(back.Visible);
+    }
 }
 
 TEST(RasterFit, OnePointKeepsTheCoefficientsAndFitsRecoverKnownTransforms) {
