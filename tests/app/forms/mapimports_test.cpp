@@ -54,6 +54,18 @@ protected:
         EXPECT_EQ(rasters.Insert(std::move(raster)), nullptr);
         return *held->RefPoints.front();
     }
+    static void ClickButton(QDialog& dialog, const QString& text) {
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == text) b->click();
+    }
+    // The item of "Обекти" › "Растери" of that name; none when there is none.
+    QAction* RasterMenuItem(const QString& name) {
+        for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
+            if (item->text() == QStringLiteral("Растери") && item->menu())
+                for (QAction* sub : item->menu()->actions())
+                    if (sub->text() == name) return sub;
+        return nullptr;
+    }
 };
 
 TEST_F(DemoImports, AddingAFileOfAnotherFolderResetsTheSavedViews) {
@@ -162,11 +174,7 @@ TEST_F(DemoImports, GeoreferencingARasterByPointsLeavesTheWindowTakingInput) {
     const std::string tif = dir.Folder() + "scan.tif";
     fs::copy_file(test::FixturePath("raster/lzw.tif"), tif);
     SetRasterChooser([tif](TMapWindow&) { return QStringList{QString::fromStdString(tif)}; });
-    QAction* newRaster = nullptr;
-    for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
-        if (item->text() == QStringLiteral("Растери") && item->menu())
-            for (QAction* sub : item->menu()->actions())
-                if (sub->text() == QStringLiteral("Нов")) newRaster = sub;
+    QAction* newRaster = RasterMenuItem(QStringLiteral("Нов"));
     ASSERT_NE(newRaster, nullptr);
     // The user at the dialog: first the four points and "трансформация", then OK.
     int step = 0, shown = 0;
@@ -192,8 +200,7 @@ TEST_F(DemoImports, GeoreferencingARasterByPointsLeavesTheWindowTakingInput) {
         } else if (step == 1 && raster && raster->Changed) {
             ++shown;
             step = 2;
-            for (QPushButton* b : dialog->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("OK")) b->click();
+            ClickButton(*dialog, QStringLiteral("OK"));
         }
     });
     user.start(20);
@@ -238,11 +245,7 @@ TEST_F(DemoImports, CancelInTheRasterDialogLeavesAnotherMapsTileFileOfTheNameAsI
     const std::string newer = (dir.path / "new" / "orto.bmp").string();
     picture(newer, 40, 300, 0xFFFFFFFFu);
     SetRasterChooser([newer](TMapWindow&) { return QStringList{QString::fromStdString(newer)}; });
-    QAction* edit = nullptr;
-    for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
-        if (item->text() == QStringLiteral("Растери") && item->menu())
-            for (QAction* sub : item->menu()->actions())
-                if (sub->text() == QStringLiteral("Редакция")) edit = sub;
+    QAction* edit = RasterMenuItem(QStringLiteral("Редакция"));
     ASSERT_NE(edit, nullptr);
     bool added = false;
     QTimer user;
@@ -252,8 +255,7 @@ TEST_F(DemoImports, CancelInTheRasterDialogLeavesAnotherMapsTileFileOfTheNameAsI
         added = true;
         dialog->NewRaster();
         EXPECT_NE(test::ReadBytes(tiles), bytes) << "the new picture was tiled over the file";
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("Cancel")) b->click();
+        ClickButton(*dialog, QStringLiteral("Cancel"));
     });
     user.start(20);
     edit->trigger();
