@@ -455,6 +455,10 @@ void tbit::ScaleBy(float sx, float sy, float cx, float cy) {
 }
 
 Status tbit::FitToRect(float x0, float y0, float x1, float y1) {
+    // The rectangle is the tiles' of the file as it is now.
+    if (Visible) {
+        if (const Status followed = FollowTileFile(); !followed.ok()) return followed;
+    }
     Move(x0 - Bounds.Left, y0 - Bounds.Top);
     const float w = Bounds.Right - Bounds.Left, h = Bounds.Bottom - Bounds.Top;
     ScaleBy(w != 0 ? (x1 - x0) / w : 1, h != 0 ? (y1 - y0) / h : 1, Bounds.Left, Bounds.Top);
@@ -536,6 +540,7 @@ Status tbit::TransformBitmap(tfeedback* progress) {
 }
 
 Status tbit::AssembleFromTiles(tfeedback* progress) {
+    if (const Status followed = FollowTileFile(); !followed.ok()) return followed;
     for (tbitrect* t : RasterTileCache().Items)
         if (t->Level > 0 && !t->InUse) t->FreeImage();
     auto made = trasterimage::Make(Width, Height);
@@ -563,6 +568,7 @@ Status tbit::SaveAssembled(const std::string& path) {
     RasterTileCache().Clear();
     const std::string bytes = EncodeBmp(*Image, Dpix, Dpiy);
     Image.reset();
+    RemoveStaleTempFiles(path);
     const std::string temp = TempFileName(path);
     std::ofstream out(temp, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -579,6 +585,9 @@ Status tbit::SaveAssembled(const std::string& path) {
 void tbit::DrawColor(bool& stop, trealcanvas& canvas, uint32_t) {
     if (stop || canvas.CheckInter()) return;
     if (Visible) LoadImage(Visible, true);
+    if (Visible) {
+        if (const Status followed = FollowTileFile(); !followed.ok()) LastError = followed.message();
+    }
     if (Visible && Bounds.Overlaps(canvas.ClipRect)) {
         int32_t level = 0;
         if (!canvas.Plotter) {

@@ -46,6 +46,8 @@ public:
     virtual void MarkChanged() = 0;
     // Where failures met while drawing are recorded for the window; none: not recorded.
     virtual tdrawerrors* DrawErrors() { return nullptr; }
+    // Called before a tiling writes a tile file at path, in place of any file there.
+    virtual void BeforeTileFileWritten(const std::string& path) {}
 };
 
 // Makes the progress window of a long raster operation with its caption (Windows-1251);
@@ -194,6 +196,8 @@ public:
         int32_t Version = 1;
         double RefX = 0, RefY = 0;
     } TileBasis;
+    // How the tile file looked when this raster last read or wrote it.
+    ttilefilelook TileLook;
 
     // The tile file's path: FileName with the extension ".BMPPRYX".
     std::string TileFileName() const;
@@ -226,6 +230,13 @@ public:
     Status WriteTileFile(const std::string& path, tfeedback* progress);
     Status RewriteTileHeader(const std::string& path);
     bool ReadTileFile(const std::string& path);
+    // A loaded raster whose tile file was written since it read or wrote it (by another map
+    // of the system or another program) reads it again, before its tiles are drawn or its
+    // header is written: the tiles held would be read from offsets of the file that was
+    // replaced, and a header written over the new file would name them. Reference points
+    // edited here and not yet stored stay. A changed file that cannot be read is refused
+    // with a message and leaves the raster as it was.
+    Status FollowTileFile();
 
     // The header (and tile table) of the raster as the tile file stores it: in the layout
     // of version, under the document's reference point, or under (refX, refY), to which

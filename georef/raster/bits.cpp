@@ -31,6 +31,10 @@ public:
         auto* bits = dynamic_cast<tbits*>(doc_.Rasters.get());
         return bits ? &bits->Errors : nullptr;
     }
+    void BeforeTileFileWritten(const std::string& path) override {
+        auto* bits = dynamic_cast<tbits*>(doc_.Rasters.get());
+        if (bits && bits->BeforeTiling) bits->BeforeTiling(path);
+    }
 
 private:
     tafile& doc_;

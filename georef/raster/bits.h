@@ -16,6 +16,7 @@
 #include "map/cadastre/drawerrors.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +41,9 @@ public:
     // Set when the rasters were read from the settings section or were added, removed or
     // shown and hidden since (the dialog sets it too); the section is written then.
     bool Edited = false;
+    // Called (forest maps) before a raster tiles into a tile file, which may be another
+    // map's of the same name: the raster dialog keeps that file so that Cancel puts it back.
+    std::function<void(const std::string& tileFile)> BeforeTiling;
 
     int32_t Count() const { return int32_t(Items.size()); }
     tbit* At(int32_t i) const { return Items[size_t(i)].get(); }

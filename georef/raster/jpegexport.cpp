@@ -31,6 +31,8 @@ Status SaveJpegWithJpw(const std::string& path, const trasterimage& image, const
     if (!jpeg.ok()) return jpeg.status();
     const tfilenameparts parts = SplitFileName(path);
     const std::string world = parts.folder + parts.name + ".jpw";
+    RemoveStaleTempFiles(path);
+    RemoveStaleTempFiles(world);
     const std::string jpegTemp = TempFileName(path);
     const std::string worldTemp = TempFileName(world);
     if (jpegTemp.empty() || worldTemp.empty()) return failed;

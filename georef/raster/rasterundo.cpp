@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 trasterundo::trasterundo(tafile& doc) : doc_(doc), rasters_(RastersOf(doc)) {
     edited_ = rasters_.Edited;
     saved_ = doc.Saved;
+    rasters_.BeforeTiling = [this](const std::string& path) {
+        if (!Kept(path)) replaced_.push_back(KeepAside(path));
+    };
     for (int32_t i = 0; i < rasters_.Count(); ++i) {
         tbit& raster = *rasters_.At(i);
         if (raster.LoadState == 2 && raster.ReadTileFile(raster.TileFileName())) raster.LoadState = 0;
@@ -48,6 +51,7 @@ void trasterundo::Take(tstate& s, const tbit& raster) const {
     s.System = raster.System;
     s.PointsEdited = raster.PointsEdited;
     s.TileBasis = raster.TileBasis;
+    s.TileLook = raster.TileLook;
     s.TilesFile = raster.Tiles.File;
     s.TilesEnd = raster.Tiles.EndOffset;
     s.TilesKind = raster.Tiles.Kind;
@@ -96,6 +100,8 @@ void trasterundo::PutBack(const tstate& s, tbit& raster) const {
             raster.Tiles.Items.push_back(std::move(tile));
         }
         raster.Tiles.HighestLevel = s.HighestLevel;
+        // The file put back is the one they were read from (a second link to it keeps its look).
+        raster.TileLook = s.TileLook;
     } else if (raster.Tiles.Items.size() == s.Tiles.size()) {
         for (size_t i = 0; i < s.Tiles.size(); ++i)
             raster.Tiles.Items[i]->Bounds = s.Tiles[i].Bounds;
@@ -113,22 +119,35 @@ void trasterundo::BeforeResample(const tbit& raster) {
     tstate* s = StateOf(raster);
     if (!s || s->Resampled) return;
     s->Resampled = true;
+    KeepFiles(*s, raster);
+}
+
+void trasterundo::KeepFiles(tstate& s, const tbit& raster) {
+    for (const std::string& path : {raster.TileFileName(), raster.BuiltTileFileName()})
+        if (!Kept(path)) s.Files.push_back(KeepAside(path));
+}
+
+bool trasterundo::Kept(const std::string& path) const {
+    auto in = [&](const std::vector<tfilestate>& files) {
+        return std::any_of(files.begin(), files.end(), [&](const tfilestate& f) { return f.Path == path; });
+    };
+    return in(replaced_) || std::any_of(states_.begin(), states_.end(), [&](const tstate& s) { return in(s.Files); });
+}
+
+trasterundo::tfilestate trasterundo::KeepAside(const std::string& path) {
     // A new tile file is written beside its target and renamed over it: a second link keeps
     // the old file whole; where the file system has none, a copy does.
-    for (const std::string& path : {raster.TileFileName(), raster.BuiltTileFileName()}) {
-        if (std::any_of(s->Files.begin(), s->Files.end(), [&](const tfilestate& f) { return f.Path == path; }))
-            continue;
-        tfilestate& f = s->Files.emplace_back();
-        f.Path = path;
-        std::error_code ec;
-        f.Existed = fs::exists(path, ec);
-        if (!f.Existed) continue;
-        const std::string backup = BackupName(path);
-        fs::remove(backup, ec);
-        fs::create_hard_link(path, backup, ec);
-        if (ec) fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
-        if (!ec) f.Backup = backup;
-    }
+    tfilestate f;
+    f.Path = path;
+    std::error_code ec;
+    f.Existed = fs::exists(path, ec);
+    if (!f.Existed) return f;
+    const std::string backup = BackupName(path);
+    fs::remove(backup, ec);
+    fs::create_hard_link(path, backup, ec);
+    if (ec) fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
+    if (!ec) f.Backup = backup;
+    return f;
 }
 
 void trasterundo::BeforePlace(const tbit& raster) {
@@ -138,28 +157,45 @@ void trasterundo::BeforePlace(const tbit& raster) {
 void trasterundo::Remove(tbit& raster) {
     const int32_t i = rasters_.IndexOf(&raster);
     if (i < 0) return;
+    // A raster of its name added in the session tiles over its tile file: Cancel brings
+    // back the raster and the file it was read from.
+    if (tstate* s = StateOf(raster)) KeepFiles(*s, raster);
     removed_.push_back(std::move(rasters_.Items[size_t(i)]));
     rasters_.Items.erase(rasters_.Items.begin() + i);
     rasters_.Edited = true;
 }
 
+void trasterundo::PutBackFile(const tfilestate& f, bool removeMade) {
+    std::error_code ec;
+    if (!f.Backup.empty()) {
+        fs::rename(f.Backup, f.Path, ec);
+        // A second link to the file still in place is not renamed over it: it goes.
+        fs::remove(f.Backup, ec);
+    } else if (!f.Existed && removeMade) {
+        fs::remove(f.Path, ec); // made in the session
+    }
+}
+
+void trasterundo::End() {
+    ended_ = true;
+    rasters_.BeforeTiling = nullptr;
+}
+
 void trasterundo::Restore() {
     if (ended_) return;
-    ended_ = true;
-    // Rasters added in the session leave (their files stay on disk); removed ones come back.
+    End();
+    // Rasters added in the session leave (their files stay on disk, but for those that took
+    // another map's file: it is put back); removed ones come back.
     std::erase_if(rasters_.Items, [this](const std::unique_ptr<tbit>& r) { return StateOf(*r) == nullptr; });
     for (auto& r : removed_)
         if (StateOf(*r)) (void)rasters_.Insert(std::move(r));
     removed_.clear();
+    for (const tfilestate& f : replaced_)
+        PutBackFile(f, false);
     for (tstate& s : states_) {
         tbit& raster = *s.Raster;
-        std::error_code ec;
-        for (const tfilestate& f : s.Files) {
-            if (!f.Backup.empty())
-                fs::rename(f.Backup, f.Path, ec);
-            else if (!f.Existed)
-                fs::remove(f.Path, ec); // made in the session
-        }
+        for (const tfilestate& f : s.Files)
+            PutBackFile(f, true);
         PutBack(s, raster);
         // A placement the session wrote into the tile file's header is written back.
         if (s.Placed && !raster.Tiles.Items.empty()) {
@@ -173,9 +209,11 @@ void trasterundo::Restore() {
 
 void trasterundo::Keep() {
     if (ended_) return;
-    ended_ = true;
+    End();
     removed_.clear();
     std::error_code ec;
+    for (const tfilestate& f : replaced_)
+        if (!f.Backup.empty()) fs::remove(f.Backup, ec);
     for (const tstate& s : states_)
         for (const tfilestate& f : s.Files)
             if (!f.Backup.empty()) fs::remove(f.Backup, ec);

@@ -5,7 +5,9 @@
 //
 // A resampling writes a new tile file in place of the old one: the old file is kept beside
 // it under a backup name (a second link to it, or a copy) until the session ends. A removed
-// raster is held here, not freed, until the session ends. Main thread only.
+// raster is held here, not freed, until the session ends, and its tile file is kept aside
+// alike: a picture of its name added in the session is tiled over it. So is the tile file of
+// another map's raster that a raster added in the session tiles over. Main thread only.
 #pragma once
 
 #include "georef/raster/bit.h"
@@ -37,7 +39,8 @@ public:
     // Before the raster is placed into a rectangle, which rewrites its tile file's header:
     // Restore writes the header back.
     void BeforePlace(const tbit& raster);
-    // Takes the raster out of the collection and holds it until the session ends.
+    // Takes the raster out of the collection and holds it until the session ends; its tile
+    // files are kept aside as for a resampling.
     void Remove(tbit& raster);
 
     // Puts every raster back as it was when the session began.
@@ -85,6 +88,7 @@ private:
         int32_t System = -1;
         bool PointsEdited = false;
         tbit::ttilebasis TileBasis;
+        ttilefilelook TileLook;
         std::string TilesFile;
         int64_t TilesEnd = 0;
         uint8_t TilesKind = 2;
@@ -96,6 +100,16 @@ private:
     };
 
     tstate* StateOf(const tbit& raster);
+    // Keeps aside, once, the tile files a new tiling of the raster's name would replace.
+    void KeepFiles(tstate& state, const tbit& raster);
+    // Whether the session keeps the file at path already.
+    bool Kept(const std::string& path) const;
+    // The file at path kept aside under its backup name.
+    static tfilestate KeepAside(const std::string& path);
+    // Renames a kept file back; with removeMade, a file made in the session goes.
+    static void PutBackFile(const tfilestate& f, bool removeMade);
+    // Ends the session: no more tiling is reported to it.
+    void End();
     void Take(tstate& s, const tbit& raster) const;
     void PutBack(const tstate& s, tbit& raster) const;
 
@@ -103,6 +117,8 @@ private:
     tbits& rasters_;
     std::vector<tstate> states_;
     std::vector<std::unique_ptr<tbit>> removed_;
+    // Tile files of other maps' rasters that a raster added in the session tiled over.
+    std::vector<tfilestate> replaced_;
     bool edited_ = false;
     uint8_t saved_ = 1;
     bool ended_ = false;

@@ -3,8 +3,11 @@
 #include "core/codepage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace qm {
 
@@ -82,6 +85,11 @@ Status Bad(std::string_view what) {
     return Status(1, W1251("Повреден файл с плочки: ") + W1251(what));
 }
 
+// A position that is no number would place the raster nowhere.
+bool Finite(const tsinglerect& r) {
+    return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom);
+}
+
 } // namespace
 
 std::string TileHeaderBytes(const ttilefile& f) {
@@ -133,6 +141,7 @@ Result<ttilefile> ParseTileHeader(std::span<const uint8_t> bytes, uint64_t fileS
     if (!in.Has(22)) return more(22);
     f.Bounds = in.Rect();
     f.Range = in.Range();
+    if (!Finite(f.Bounds)) return Bad("координати на растера");
     int32_t first = in.Get<int32_t>();
     if (first >= 0 && first < 4) {
         f.Version = first;
@@ -140,6 +149,7 @@ Result<ttilefile> ParseTileHeader(std::span<const uint8_t> bytes, uint64_t fileS
         if (!in.Has(20)) return more(in.Pos() + 20);
         f.RefX = in.Get<double>();
         f.RefY = in.Get<double>();
+        if (!std::isfinite(f.RefX) || !std::isfinite(f.RefY)) return Bad("референтна точка");
         first = in.Get<int32_t>();
     } else {
         f.Version = 0;
@@ -156,6 +166,7 @@ Result<ttilefile> ParseTileHeader(std::span<const uint8_t> bytes, uint64_t fileS
         p.Column = in.Get<int32_t>(), p.Row = in.Get<int32_t>();
         p.X = in.Get<float>(), p.Y = in.Get<float>();
         p.InUse = in.Get<uint8_t>();
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return Bad("координати на опорна точка");
     }
     f.Width = in.Get<int32_t>();
     f.Height = in.Get<int32_t>();
@@ -180,7 +191,7 @@ Result<ttilefile> ParseTileHeader(std::span<const uint8_t> bytes, uint64_t fileS
         r.X0 = in.Get<int32_t>(), r.Y0 = in.Get<int32_t>(), r.Level = in.Get<int32_t>();
         if (r.Offset != -1 && (r.Offset < int64_t(tableEnd) || r.Offset >= f.EndOffset))
             return Bad("отместване на плочка");
-        if (r.Level < 0 || r.Level > 30 || r.X0 < 0 || r.Y0 < 0) return Bad("плочка");
+        if (r.Level < 0 || r.Level > 30 || r.X0 < 0 || r.Y0 < 0 || !Finite(r.Bounds)) return Bad("плочка");
     }
     if (in.Short()) return Bad("файлът е по-къс от заглавната част");
     return f;
@@ -216,6 +227,18 @@ std::vector<uint64_t> TileImageLengths(const ttilefile& f) {
         lengths[i] = uint64_t((next == offsets.end() ? f.EndOffset : *next) - at);
     }
     return lengths;
+}
+
+ttilefilelook TileFileLook(const std::string& path) {
+    ttilefilelook look;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return look;
+    look.Known = true;
+    look.Device = uint64_t(st.st_dev);
+    look.Inode = uint64_t(st.st_ino);
+    look.Size = uint64_t(st.st_size);
+    look.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return look;
 }
 
 } // namespace qm

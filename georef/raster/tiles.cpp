@@ -107,6 +107,7 @@ Status tbitrects::Build(tbit& raster) {
     File = raster.FileName;
     raster.TileBasis.Known = false; // a new file: the newer layout under the document's point
     if (progress) progress->SetCaption(W1251("Запазване на ") + MessageName(raster.ShortName()));
+    if (raster.Owner) raster.Owner->BeforeTileFileWritten(raster.TileFileName());
     const Status written = raster.WriteTileFile(raster.TileFileName(), progress.get());
     for (auto& t : Items)
         t->InUse = 0;
@@ -171,6 +172,8 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
     }
     record.EndOffset = at;
 
+    // A write cut short (the program killed) left its temporary, as large as the file.
+    RemoveStaleTempFiles(path);
     const std::string temp = TempFileName(path);
     if (temp.empty()) return failed;
     {
@@ -195,6 +198,7 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
     Tiles.EndOffset = record.EndOffset;
     Tiles.File = path;
     TileBasis = {true, record.Version, record.RefX, record.RefY};
+    TileLook = TileFileLook(path);
     PointsEdited = false;
     for (size_t i = 0; i < Tiles.Items.size(); ++i) {
         tbitrect& t = *Tiles.Items[i];
@@ -206,6 +210,7 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
 }
 
 Status tbit::RewriteTileHeader(const std::string& path) {
+    if (const Status followed = FollowTileFile(); !followed.ok()) return followed;
     const ttilefile record = StoredHeaderRecord(*this);
     const std::string header = TileHeaderBytes(record);
     int64_t firstImage = Tiles.EndOffset;
@@ -218,6 +223,7 @@ Status tbit::RewriteTileHeader(const std::string& path) {
             out.write(header.data(), std::streamsize(header.size()));
             out.close();
             if (out) {
+                TileLook = TileFileLook(path);
                 PointsEdited = false;
                 return {};
             }
@@ -229,6 +235,8 @@ Status tbit::RewriteTileHeader(const std::string& path) {
 
 bool tbit::ReadTileFile(const std::string& path) {
     const std::string found = FindFileNoCase(path).value_or(path);
+    // Taken before the read: a file written while it is read looks changed afterwards.
+    const ttilefilelook look = TileFileLook(found);
     auto read = ReadTileHeader(found);
     if (!read.ok()) return false;
     const ttilefile& f = read.value();
@@ -244,6 +252,7 @@ bool tbit::ReadTileFile(const std::string& path) {
     Width = f.Width;
     Height = f.Height;
     TileBasis = {true, f.Version, f.RefX, f.RefY};
+    TileLook = look;
     Tiles.Items.clear();
     Tiles.PendingStreams.clear();
     Tiles.Kind = f.Kind;
@@ -269,6 +278,23 @@ bool tbit::ReadTileFile(const std::string& path) {
     }
     UpdateMapping();
     return true;
+}
+
+Status tbit::FollowTileFile() {
+    if (LoadState != 0 || !TileLook.Known) return {};
+    const std::string path = FindFileNoCase(TileFileName()).value_or(TileFileName());
+    const ttilefilelook now = TileFileLook(path);
+    // A file gone away is no other file: the tiles held stay and fail as they are read.
+    if (!now.Known || now == TileLook) return {};
+    trefpoints edited;
+    if (PointsEdited) edited = std::move(RefPoints);
+    const bool read = ReadTileFile(path);
+    if (PointsEdited) RefPoints = std::move(edited);
+    if (!read)
+        return Status(1, W1251("Файлът ") + MessageName(path) +
+                             W1251(" е променен от друга карта или програма и не може да бъде прочетен"));
+    Fit();
+    return {};
 }
 
 } // namespace qm

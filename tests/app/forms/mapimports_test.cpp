@@ -11,6 +11,7 @@
 #include "georef/forms/rasterdlg.h"
 #include "georef/raster/bit.h"
 #include "georef/raster/bits.h"
+#include "georef/raster/imagecodecs.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/expectrect.h"
 #include "tests/support/fixtures.h"
@@ -26,6 +27,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -51,6 +53,18 @@ protected:
         tbit* held = raster.get();
         EXPECT_EQ(rasters.Insert(std::move(raster)), nullptr);
         return *held->RefPoints.front();
+    }
+    static void ClickButton(QDialog& dialog, const QString& text) {
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == text) b->click();
+    }
+    // The item of "Обекти" › "Растери" of that name; none when there is none.
+    QAction* RasterMenuItem(const QString& name) {
+        for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
+            if (item->text() == QStringLiteral("Растери") && item->menu())
+                for (QAction* sub : item->menu()->actions())
+                    if (sub->text() == name) return sub;
+        return nullptr;
     }
 };
 
@@ -160,11 +174,7 @@ TEST_F(DemoImports, GeoreferencingARasterByPointsLeavesTheWindowTakingInput) {
     const std::string tif = dir.Folder() + "scan.tif";
     fs::copy_file(test::FixturePath("raster/lzw.tif"), tif);
     SetRasterChooser([tif](TMapWindow&) { return QStringList{QString::fromStdString(tif)}; });
-    QAction* newRaster = nullptr;
-    for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
-        if (item->text() == QStringLiteral("Растери") && item->menu())
-            for (QAction* sub : item->menu()->actions())
-                if (sub->text() == QStringLiteral("Нов")) newRaster = sub;
+    QAction* newRaster = RasterMenuItem(QStringLiteral("Нов"));
     ASSERT_NE(newRaster, nullptr);
     // The user at the dialog: first the four points and "трансформация", then OK.
     int step = 0, shown = 0;
@@ -190,8 +200,7 @@ TEST_F(DemoImports, GeoreferencingARasterByPointsLeavesTheWindowTakingInput) {
         } else if (step == 1 && raster && raster->Changed) {
             ++shown;
             step = 2;
-            for (QPushButton* b : dialog->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("OK")) b->click();
+            ClickButton(*dialog, QStringLiteral("OK"));
         }
     });
     user.start(20);
@@ -210,6 +219,51 @@ TEST_F(DemoImports, GeoreferencingARasterByPointsLeavesTheWindowTakingInput) {
     ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
     QApplication::activePopupWidget()->close();
     Doc().Saved = 1;
+    ASSERT_TRUE(WaitIdle());
+}
+
+// "Растери" › "Редакция" on the demo map, "Нов растер" with a picture named as another map's
+// raster of the system, then Cancel: the other map's tile file, which the new picture was
+// tiled over, is as that map left it.
+TEST_F(DemoImports, CancelInTheRasterDialogLeavesAnotherMapsTileFileOfTheNameAsItWas) {
+    tafile other(nullptr);
+    other.Origin = Doc().Origin;
+    other.CoordSystem = Doc().CoordSystem;
+    // Two pictures of one name: a wide grey one, a tall white one.
+    auto picture = [](const std::string& path, int32_t w, int32_t h, uint32_t pixel) {
+        trasterimage image = trasterimage::Make(w, h).value();
+        std::fill(image.pixels.begin(), image.pixels.end(), pixel);
+        test::WriteBytes(path, EncodeBmp(image));
+    };
+    const std::string mine = dir.Folder() + "orto.bmp";
+    picture(mine, 300, 40, 0xFF808080u);
+    auto placed = RastersOf(other).AddImage(mine);
+    ASSERT_TRUE(placed.ok()) << placed.status().message();
+    const std::string tiles = placed.value()->TileFileName();
+    const std::string bytes = test::ReadBytes(tiles);
+    fs::create_directories(dir.path / "new");
+    const std::string newer = (dir.path / "new" / "orto.bmp").string();
+    picture(newer, 40, 300, 0xFFFFFFFFu);
+    SetRasterChooser([newer](TMapWindow&) { return QStringList{QString::fromStdString(newer)}; });
+    QAction* edit = RasterMenuItem(QStringLiteral("Редакция"));
+    ASSERT_NE(edit, nullptr);
+    bool added = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, Window(), [&] {
+        auto* dialog = qobject_cast<TrastersDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || added) return;
+        added = true;
+        dialog->NewRaster();
+        EXPECT_NE(test::ReadBytes(tiles), bytes) << "the new picture was tiled over the file";
+        ClickButton(*dialog, QStringLiteral("Cancel"));
+    });
+    user.start(20);
+    edit->trigger();
+    user.stop();
+    SetRasterChooser({});
+    ASSERT_TRUE(added);
+    EXPECT_FALSE(RastersOf(Doc()).Holds("orto.bmp"));
+    EXPECT_EQ(test::ReadBytes(tiles), bytes) << "the other map's tile file as it was";
     ASSERT_TRUE(WaitIdle());
 }
 

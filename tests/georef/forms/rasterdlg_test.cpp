@@ -261,6 +261,37 @@ TEST_F(RasterDialog, CancelPutsBackEveryChangeAndOkKeepsThem) {
     }
 }
 
+// A raster removed and a newer picture of its name added in its place write one tile file:
+// Cancel brings back the raster and the file it was read from, and it draws as before.
+TEST_F(RasterDialog, CancelAfterARemovedRastersNameWasAddedAgainPutsItsTileFileBack) {
+    tbit* a = AddRaster("a.bmp", 300, 40);
+    ASSERT_TRUE(a);
+    const std::string tiles = a->TileFileName();
+    const std::string bytes = ReadBytes(tiles);
+    {
+        TrastersDlg dialog(nullptr, map, shell);
+        dialogs.answers = {mrYes};
+        dialog.DeleteRaster();
+        ASSERT_EQ(RastersOf(map).Count(), 0);
+        std::filesystem::create_directories(dir.path / "new");
+        WriteBytes(dir.path / "new" / "a.bmp", EncodeBmp(PatternImage(40, 300)));
+        shell.onAdd = [&] { ASSERT_TRUE(RastersOf(map).AddImage((dir.path / "new" / "a.bmp").string()).ok()); };
+        dialog.NewRaster();
+        ASSERT_EQ(RastersOf(map).Count(), 1);
+        ASSERT_NE(ReadBytes(tiles), bytes) << "the new picture was tiled over the file";
+        dialog.reject();
+    }
+    ASSERT_EQ(RastersOf(map).Count(), 1);
+    EXPECT_EQ(RastersOf(map).At(0), a);
+    EXPECT_EQ(ReadBytes(tiles), bytes) << "the tile file as it was";
+    EXPECT_FALSE(std::filesystem::exists(trasterundo::BackupName(tiles)));
+    for (auto& t : a->Tiles.Items) {
+        t->LoadImage();
+        EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+    }
+    EXPECT_EQ(a->Width, 300);
+}
+
 // A map opens a raster by its name in the tile folder of its system (its settings file's
 // "bitmaps" section), as a map with another reference point does.
 tbit* OpenInMap(tafile& doc, const std::string& name) {
@@ -372,6 +403,42 @@ TEST_F(RasterDialog, EveryHeaderRewriteKeepsTheRastersGroundPosition) {
         RastersOf(map).Items.clear();
         RasterTileCache().Clear();
     }
+}
+
+// A picture added in the dialog under the name of another map's raster of the system is
+// tiled over that raster's file: Cancel puts the file back as the other map left it.
+TEST_F(RasterDialog, CancelPutsBackAnotherMapsTileFileThatARasterAddedInTheDialogReplaced) {
+    tafile other(nullptr);
+    other.Origin = map.Origin;
+    other.CoordSystem = map.CoordSystem;
+    WriteBytes(dir.path / "orto.bmp", EncodeBmp(PatternImage(300, 40)));
+    auto placed = RastersOf(other).AddImage((dir.path / "orto.bmp").string());
+    ASSERT_TRUE(placed.ok()) << placed.status().message();
+    placed.value()->RefPoints[1]->X += 7.5f;
+    placed.value()->PointsEdited = true;
+    MemIniFile ini;
+    RastersOf(other).SaveIni(ini); // the other map is saved with its point
+    const std::string tiles = placed.value()->TileFileName();
+    const std::string bytes = ReadBytes(tiles);
+    {
+        TrastersDlg dialog(nullptr, map, shell);
+        std::filesystem::create_directories(dir.path / "new");
+        WriteBytes(dir.path / "new" / "orto.bmp", EncodeBmp(PatternImage(40, 300)));
+        shell.onAdd = [&] { ASSERT_TRUE(RastersOf(map).AddImage((dir.path / "new" / "orto.bmp").string()).ok()); };
+        dialog.NewRaster();
+        ASSERT_EQ(RastersOf(map).Count(), 1);
+        ASSERT_NE(ReadBytes(tiles), bytes);
+        dialog.reject();
+    }
+    EXPECT_EQ(RastersOf(map).Count(), 0);
+    EXPECT_EQ(ReadBytes(tiles), bytes) << "the other map's tile file as it was";
+    EXPECT_FALSE(std::filesystem::exists(trasterundo::BackupName(tiles)));
+    tafile third(nullptr);
+    third.Origin = map.Origin;
+    third.CoordSystem = map.CoordSystem;
+    const tbit* again = OpenInMap(third, "orto.bmp");
+    ASSERT_EQ(again->RefPoints.size(), 4u);
+    EXPECT_FLOAT_EQ(again->RefPoints[1]->X, placed.value()->RefPoints[1]->X);
 }
 
 TEST_F(RasterDialog, SheetButtonFillsTheSheetRectangle) {

@@ -3,9 +3,11 @@
 #include "georef/raster/bit.h"
 
 #include "core/codepage.h"
+#include "core/filehelpers.h"
 #include "core/realcanvas.h"
 #include "core/recordingdevice.h"
 #include "georef/raster/imagecodecs.h"
+#include "georef/raster/jpegexport.h"
 #include "georef/raster/tilefile.h"
 #include "tests/georef/raster/rastertestsupport.h"
 #include "tests/support/expectrect.h"
@@ -14,6 +16,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 namespace qm::test {
 namespace {
@@ -294,6 +298,47 @@ TEST_F(Rasters, HeaderRewriteKeepsTheOlderLayoutAndBmpTiles) {
     }
 }
 
+// A write cut short (the program killed) leaves its temporary beside the file, never the
+// file itself half written; the next write of the same file takes it away, as every save of
+// the program does: a tile file's temporary is as large as the tile file.
+TEST_F(Rasters, AWriteCutShortLeavesNoTemporaryPastTheNextWriteOfItsFile) {
+    auto raster = AddPattern(dir, "kill.bmp", 300, 40, doc);
+    const std::string tiles = raster->TileFileName();
+    const std::string picture = dir.Folder() + "export.jpg", world = dir.Folder() + "export.jpw";
+    const std::string assembled = dir.Folder() + "whole.bmp";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::function<Status()> write;
+    };
+    const Case cases[] = {
+        {"tile file", {tiles}, [&] { return raster->WriteTileFile(tiles, nullptr); }},
+        {"assembled picture", {assembled}, [&] { return raster->SaveAssembled(assembled); }},
+        {"JPEG export",
+         {picture, world},
+         [&] {
+             return SaveJpegWithJpw(picture, PatternImage(20, 10), {500000, 4700000, 500020, 4700010});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> left;
+        for (const std::string& file : c.files) {
+            left.push_back(TempFileName(file));
+            WriteBytes(left.back(), "half written");
+        }
+        ASSERT_TRUE(c.write().ok());
+        for (const std::string& temp : left)
+            EXPECT_FALSE(std::filesystem::exists(temp)) << temp;
+    }
+    tbit back(tsinglerect::EmptyRect(), raster->FileName, &doc, false);
+    ASSERT_TRUE(back.ReadTileFile(tiles));
+    for (auto& t : back.Tiles.Items) {
+        t->LoadImage();
+        EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+    }
+}
+
 TEST_F(Rasters, DamagedTileFilesAreRefused) {
     WriteBytes(dir.path / "d.bmp", EncodeBmp(PatternImage(300, 40)));
     auto raster = Add((dir.path / "d.bmp").string(), doc);
@@ -328,6 +373,39 @@ TEST_F(Rasters, DamagedTileFilesAreRefused) {
     tbit hidden(tsinglerect::EmptyRect(), raster->TileFileName(), &doc, false);
     hidden.LoadImage(true, true);
     EXPECT_FALSE(hidden.Visible);
+}
+
+// A damaged file may hold coordinates that are no numbers: taken, they would place the raster
+// nowhere, and "Покажи" would zoom the map window to a view of no size it cannot leave. Such
+// a file is refused as damaged, as a bad count is, and the raster stays hidden.
+TEST_F(Rasters, ATileFileWhoseCoordinatesAreNoNumbersIsRefused) {
+    auto raster = AddPattern(dir, "n.bmp", 300, 40, doc);
+    const std::string good = ReadBytes(raster->TileFileName());
+    const ttilefile record = ReadTileHeader(raster->TileFileName()).value();
+    const size_t pointAt = 47 + record.Path.size();
+    const size_t tileAt = TileHeaderSize(record) - 38 * record.Tiles.size();
+    auto patch = [&](size_t at, auto value) {
+        std::string b = good;
+        std::memcpy(b.data() + at, &value, sizeof value);
+        return b;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::pair<const char*, std::string> cases[] = {
+        {"left edge", patch(0, nan)},
+        {"northern edge", patch(12, -inf)},
+        {"reference point", patch(22, std::numeric_limits<double>::infinity())},
+        {"a reference point's map x", patch(pointAt + 8, nan)},
+        {"a reference point's map y", patch(pointAt + 12, inf)},
+        {"a tile's edge", patch(tileAt + 4, nan)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(ParseTileHeader(Bytes(bytes), bytes.size()).ok());
+        WriteBytes(raster->TileFileName(), bytes);
+        tbit back(tsinglerect::EmptyRect(), raster->TileFileName(), &doc, false);
+        back.LoadImage(true, true);
+        EXPECT_FALSE(back.Visible);
+    }
 }
 
 TEST(RasterFit, OnePointKeepsTheCoefficientsAndFitsRecoverKnownTransforms) {

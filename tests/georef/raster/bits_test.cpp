@@ -3,6 +3,8 @@
 
 #include "core/codepage.h"
 #include "core/inifile.h"
+#include "core/realcanvas.h"
+#include "core/recordingdevice.h"
 #include "georef/raster/imagecodecs.h"
 #include "tests/georef/raster/rastertestsupport.h"
 
@@ -151,6 +153,94 @@ TEST_F(RasterCollection, NearestReferencePointOverVisibleRasters) {
     EXPECT_EQ(point->Row, 100);
     visible->Visible = 0;
     EXPECT_FALSE(bits->NearestRefPoint(98, 3, distance, point, raster));
+}
+
+// One sheet under two maps of a system: both read the one tile file in the system's raster
+// folder. A third map tiles a newer scan of the sheet (other size) over that file.
+struct SharedTileFile : RasterTest {
+    std::unique_ptr<tbits> first = Collection(doc);
+    std::unique_ptr<tbits> second = Collection(doc);
+    tbit* shown = nullptr; // the second map's raster
+
+    SharedTileFile() {
+        std::filesystem::create_directories(dir.path / "old");
+        WriteBytes(dir.path / "old" / "sheet.bmp", EncodeBmp(PatternImage(600, 300)));
+        EXPECT_TRUE(first->AddImage((dir.path / "old" / "sheet.bmp").string()).ok());
+        MemIniFile ini;
+        ini.SetText("[bitmaps]\nbitmap0=sheet.bmp,1\n");
+        second->LoadIni(ini);
+        shown = second->At(0);
+        Draw(*second, shown);
+        EXPECT_EQ(shown->Width, 600);
+    }
+    void Retile() {
+        std::filesystem::create_directories(dir.path / "new");
+        trasterimage newer = PatternImage(300, 600);
+        for (uint32_t& pixel : newer.pixels)
+            pixel = ~pixel | 0xFF000000u;
+        WriteBytes(dir.path / "new" / "sheet.bmp", EncodeBmp(newer));
+        auto third = Collection(doc);
+        auto added = third->AddImage((dir.path / "new" / "sheet.bmp").string());
+        ASSERT_TRUE(added.ok()) << added.status().message();
+        ASSERT_EQ(added.value()->TileFileName(), shown->TileFileName());
+    }
+    // Draws the map over the raster's whole extent at its full resolution.
+    static void Draw(tbits& bits, const tbit* raster) {
+        trecordingdevice device;
+        const tsinglerect b = raster->Bounds;
+        trealcanvas canvas(&device, {0, 0, 2048, 2048}, {b.Left, b.Top, b.Left + 2048, b.Top + 2048});
+        canvas.SetClipToView();
+        bool stop = false;
+        bits.Draw(stop, canvas);
+    }
+    // Every tile of the raster decodes to the image the tile file read anew gives it.
+    static void ExpectTilesOfTheFile(tbit& raster) {
+        FakeRasterDoc other;
+        tbit fresh(tsinglerect::EmptyRect(), raster.FileName, &other, false);
+        ASSERT_TRUE(fresh.ReadTileFile(raster.TileFileName()));
+        EXPECT_EQ(raster.Width, fresh.Width);
+        EXPECT_EQ(raster.Height, fresh.Height);
+        ASSERT_EQ(raster.Tiles.Items.size(), fresh.Tiles.Items.size());
+        for (size_t i = 0; i < fresh.Tiles.Items.size(); ++i) {
+            tbitrect& held = *raster.Tiles.Items[i];
+            tbitrect& read = *fresh.Tiles.Items[i];
+            held.LoadImage();
+            read.LoadImage();
+            ASSERT_TRUE(held.Image) << "tile " << i;
+            ASSERT_TRUE(read.Image) << "tile " << i;
+            EXPECT_EQ(held.Image->pixels, read.Image->pixels) << "tile " << i;
+        }
+        RasterTileCache().Clear();
+    }
+};
+
+TEST_F(SharedTileFile, AMapDrawsTheTilesAnotherMapWroteSinceItReadThem) {
+    Retile();
+    Draw(*second, shown);
+    EXPECT_EQ(shown->Width, 300);
+    EXPECT_EQ(shown->Height, 600);
+    ExpectTilesOfTheFile(*shown);
+}
+
+// The map's own reference points, edited and not yet stored, are kept; the header it writes
+// names the tiles the file holds now, not those it read before.
+TEST_F(SharedTileFile, EditedPointsAreStoredOverATileFileAnotherMapWroteWithoutDamagingIt) {
+    shown->RefPoints[1]->X += 12.5f;
+    const float edited = shown->RefPoints[1]->X;
+    shown->PointsEdited = true;
+    Retile();
+    MemIniFile ini;
+    second->SaveIni(ini);
+    FakeRasterDoc other;
+    tbit back(tsinglerect::EmptyRect(), shown->FileName, &other, false);
+    ASSERT_TRUE(back.ReadTileFile(shown->TileFileName()));
+    EXPECT_FLOAT_EQ(back.RefPoints[1]->X, edited);
+    EXPECT_EQ(back.Width, 300);
+    for (auto& t : back.Tiles.Items) {
+        t->LoadImage();
+        EXPECT_TRUE(t->Image) << "tile at " << t->Position;
+    }
+    ExpectTilesOfTheFile(*shown);
 }
 
 } // namespace
