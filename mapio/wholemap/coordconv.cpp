@@ -251,6 +251,8 @@ Status ConvertCadMap(tafilec& map, const tcoordtrans& record, int t, double e1, 
     const tcadmapresult saved = SaveCadMap(own ? *own : map, name);
     if (!saved.Ok) return {1, saved.Message};
     map.Saved = 1;
+    // The attached copy holds what was just written under its new name.
+    map.NoteFileLook();
     return {};
 }
 
