@@ -4,6 +4,8 @@
 #include "core/inifile.h"
 #include "db/cadastre/cadimot.h"
 #include "map/cadastre/cadmaps.h"
+#include "platform/dbase/dbftable.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <algorithm>
 
@@ -166,6 +168,39 @@ TEST_F(CadMapsTest, ActiveMapsPaintTheirContoursByClass) {
     std::unique_ptr<ttemmap> buildings = MakeTemMap(ttemkind::Buildings);
     EXPECT_EQ(buildings->Classify(*building), 1);
     EXPECT_EQ(buildings->Classify(*parcel1), -1);
+}
+
+// The land-use maps take their classes from the code list of the program folder, which
+// another program may write while the maps are shown: the next drawing finds its new codes
+// (and a list that was missing at the first drawing), not only the first one.
+TEST_F(CadMapsTest, TheLandUseClassesFollowTheirCodeListWhoeverWritesIt) {
+    Engine().ProgramFolder = dir.Folder();
+    const std::filesystem::path list = dir.path / "NNTPNEW.DBF";
+    std::unique_ptr<ttemmap> map = MakeTemMap(ttemkind::LandUse);
+    map->Prepare(); // as a drawing prepares it, before the list is there
+    const int32_t builtIn = map->Classes->Count();
+    using F = DbfFieldDef;
+    test::MakeDbf(list, {F{"NTP", 'C', 4}, F{"NAME", 'C', 40}}, {{std::string("2110"), W1251("Нива")}});
+    map->Prepare();
+    ASSERT_NE(map->Classes->Find(2110), nullptr);
+    EXPECT_EQ(map->Classes->Find(2110)->Name, W1251("Нива"));
+    EXPECT_EQ(map->Classes->Find(2120), nullptr);
+    {
+        // Another program adds a code, through a handle of its own.
+        DbfTable t;
+        ASSERT_TRUE(t.Open(list).ok());
+        ASSERT_TRUE(t.Append().ok());
+        ASSERT_TRUE(t.SetValue(0, std::string("2120")).ok());
+        ASSERT_TRUE(t.SetValue(1, W1251("Ливада")).ok());
+        ASSERT_TRUE(t.Post().ok());
+    }
+    map->Prepare();
+    const ttemrec1* added = map->Classes->Find(2120);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Name, W1251("Ливада"));
+    EXPECT_EQ(map->Classes->Count(), builtIn + 2) << "each code once";
+    map->Prepare();
+    EXPECT_EQ(map->Classes->Count(), builtIn + 2);
 }
 
 } // namespace
