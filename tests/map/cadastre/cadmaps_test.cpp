@@ -89,6 +89,39 @@ TEST_F(CadMapsTest, MapsAndClassesGoToMapsIniAndComeBack) {
     EXPECT_EQ(ownership->Classes->Count(), 15);
 }
 
+// "maps.ini" is read at start-up and written when the settings are saved; another run of
+// the program on the same program folder may have stored its maps in between. A map left
+// as it was read is not written back over that; one changed in this run is.
+TEST_F(CadMapsTest, OnlyTheMapsChangedInThisRunGoOverWhatAnotherRunStored) {
+    const std::string ownership = W1251("Вид собственост"), category = W1251("Категория");
+    WriteBytes(IniPath(), "[" + ownership + "]\r\nactive=0\r\n[" + category + "]\r\nactive=0\r\n");
+    CadMaps().LoadIni(IniPath());
+    // The other run turns both maps on and stores them.
+    {
+        MemIniFile other = MemIniFile::Open(IniPath());
+        other.WriteInteger(ownership, "active", 1);
+        other.WriteInteger(category, "active", 1);
+        ASSERT_TRUE(other.UpdateFile().ok());
+    }
+    // This one changes the category map only.
+    MapNamed("Категория")->All = 1;
+    ASSERT_TRUE(CadMaps().SaveIni(IniPath()));
+    const MemIniFile saved = MemIniFile::Open(IniPath());
+    EXPECT_EQ(saved.ReadInteger(ownership, "active", -1), 1) << "the other run's map stays";
+    EXPECT_EQ(saved.ReadInteger(category, "all", -1), 1);
+    EXPECT_EQ(saved.ReadInteger(category, "active", -1), 0) << "this run's map as this run has it";
+    // A map the file has no section of is written as it stands.
+    EXPECT_EQ(saved.ReadString(W1251("Сгради"), "type", ""), MapNamed("Сгради")->Type);
+    // Stored now, the category map is not written again over a later change of the other's.
+    {
+        MemIniFile other = MemIniFile::Open(IniPath());
+        other.WriteInteger(category, "mode", 9);
+        ASSERT_TRUE(other.UpdateFile().ok());
+    }
+    ASSERT_TRUE(CadMaps().SaveIni(IniPath()));
+    EXPECT_EQ(MemIniFile::Open(IniPath()).ReadInteger(category, "mode", -1), 9);
+}
+
 TEST_F(CadMapsTest, SectionsOfUnknownMapsMakeTheKindTheirTypeNames) {
     WriteBytes(
         IniPath(),
