@@ -465,20 +465,27 @@ void TMDIChild::RegisterProject() {
     doc.ProjectFlagGeneration = ProjectsRegisterGeneration();
 }
 
+bool AmongOpenMaps(const std::vector<std::string>& openMaps, const std::string& file) {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::path(file).lexically_normal();
+    for (const std::string& open : openMaps) {
+        std::error_code ec;
+        if (fs::path(open).lexically_normal() == target || (fs::exists(open, ec) && fs::equivalent(open, target, ec)))
+            return true;
+    }
+    return false;
+}
+
 Result<std::string> CadastreImportTarget(const std::string& currentMap, const std::string& importFile,
                                          const std::vector<std::string>& openMaps) {
     namespace fs = std::filesystem;
     const fs::path target =
         fs::path(currentMap).parent_path() / fs::path(importFile).filename().replace_extension(".a");
     const std::string name = target.lexically_normal().string();
-    for (const std::string& open : openMaps) {
-        std::error_code ec;
-        if (fs::path(open).lexically_normal() == target.lexically_normal() ||
-            (fs::exists(open, ec) && fs::equivalent(open, target, ec))) {
-            const std::string text = W("Файлът ") + MessageName(name) + W(" е отворен и не може да бъде заменен.");
-            MessageBoxBg(text, mtError, mbOK, 0);
-            return Status(1, text);
-        }
+    if (AmongOpenMaps(openMaps, name)) {
+        const std::string text = W("Файлът ") + MessageName(name) + W(" е отворен и не може да бъде заменен.");
+        MessageBoxBg(text, mtError, mbOK, 0);
+        return Status(1, text);
     }
     std::error_code ec;
     if (fs::exists(target, ec)) {

@@ -39,6 +39,10 @@ class tmapobject;
 class totdel;
 class tzemprompts;
 
+// Whether the file is one of the open maps (forest maps and the cadastral maps attached to
+// them, as TMDIChild::OpenFileNames lists them): by name, or the same file under another.
+bool AmongOpenMaps(const std::vector<std::string>& openMaps, const std::string& file);
+
 // Where a cadastral import into the current document writes its cadastral map file: the
 // current document's folder and the imported file's name with ".a". An open map of that
 // name is never replaced; an existing file only after the overwrite question. The path,

@@ -219,6 +219,13 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
     ttranshooks hooks;
     QPointer<TMapWindow> alive(&window);
     hooks.ConvertDocument = [this, alive](tafile& d, const tcoordtrans& record, int source, int target) {
+        // A map open under a name the conversion writes would be shown, and saved, over the
+        // new file; nothing is converted then.
+        for (const std::string& name : ConvertedFileNames(d, source, target))
+            if (AmongOpenMaps(OpenMapFiles(), name))
+                return Status(1,
+                              W1251("Картата ") + MessageName(name) +
+                                  W1251(" е отворена. Затворете я, преди трансформацията да запише на нейно място."));
         // The converted map takes the window's place under its new name: what the source
         // holds unsaved is asked about first, as a close would. Cancel converts nothing.
         if (alive && ConvertParts().Forest && d.CoordSystem == source) {

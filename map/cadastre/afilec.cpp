@@ -76,6 +76,20 @@ void tafilec::WriteSketchTemplate(MemIniFile& ini) const {
     if (chosen >= 0) ini.WriteInteger(kSketchSection, SketchKey(), chosen);
 }
 
+void tafilec::NoteFileLook() {
+    DbfDiskLook look;
+    if (DbfLookOf(FileName, look))
+        fileLook_ = look;
+    else
+        fileLook_.reset();
+}
+
+bool tafilec::FileChanged() const {
+    DbfDiskLook look;
+    // A file gone for now changes nothing: what was read stays shown.
+    return fileLook_ && DbfLookOf(FileName, look) && look != *fileLook_;
+}
+
 // --- Construction and destruction ---
 
 tafilec::tuzchain::tuzchain() = default;

@@ -23,12 +23,14 @@
 #include "map/afilelinks.h"
 #include "map/cadastre/drawerrors.h"
 #include "map/elements/contourgroup.h"
+#include "platform/dbase/dbfgeneration.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -289,6 +291,12 @@ public:
     // the user may have changed while the map was open (without the sketch, the one read;
     // nothing while there is none).
     void WriteSketchTemplate(MemIniFile& ini) const;
+    // Notes how the file FileName looks now (identity, size and time), as the document was
+    // just read from it or written to it; FileChanged then says whether another program has
+    // written or replaced it since. Unknown (never changed) before the first note, and while
+    // the file cannot be looked at.
+    void NoteFileLook();
+    bool FileChanged() const;
 
 private:
     // The file read on its own for FillContourGrid, and the name, date and size it was read
@@ -296,6 +304,7 @@ private:
     tafilec* FileCopy();
     std::unique_ptr<tafilec> fileCopy_;
     std::string fileCopyKey_;
+    std::optional<DbfDiskLook> fileLook_;
 };
 
 // The 1970 zone (3, 5, 7, 9) of the extent's first corner (left, top) with the reference

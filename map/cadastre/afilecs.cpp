@@ -37,6 +37,8 @@ Status tafilecs::LoadOnFirstUse(tafilec& document) {
     // A file that fails to read leaves the document empty; it is read once all the same.
     const Result<tcadfilereport> read = document.OpenByExt(document.FileName, progress.get(), 1);
     document.Loaded = 1;
+    // What it was read from, for FollowFiles to see another program's writes.
+    document.NoteFileLook();
     // Moved onto that point from its own, the file's points become offsets that step by
     // about a millimetre or more once they pass 8 km (singles keep 24 bits).
     const tsinglerect& box = document.Bounds;
@@ -118,8 +120,31 @@ uint64_t tafilecs::TablesGeneration() const {
 }
 
 void tafilecs::LookAtTables() {
+    FollowFiles();
     LookAtDokNames();
     EachTerritory(*this, [](const tzeml& zeml) { zeml.LookAtDrawnTables(); });
+}
+
+int32_t tafilecs::FollowFiles() {
+    int32_t replaced = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        tafilec& old = *Item(i);
+        if (!old.Loaded || !old.FileChanged()) continue;
+        // Attached anew, as the map file or the register attaches it.
+        auto fresh = std::make_unique<tafilec>(old.Owner, tsinglerect{0, 0, 1000, 1000});
+        fresh->FileName = old.FileName;
+        fresh->SettingsKnown = false; // until its file is read
+        if (old.CurZeml) fresh->SelectZeml(old.CurZeml->Code);
+        fresh->Forest = old.Forest;
+        fresh->ForestOrigin = old.ForestOrigin;
+        fresh->Visible = old.Visible;
+        // The settings it read are no newer than its file: its closing leaves them alone.
+        old.SettingsKnown = false;
+        Docs.AtPut(i, fresh.release());
+        replaced_.emplace_back(&old);
+        ++replaced;
+    }
+    return replaced;
 }
 
 void tafilecs::DrawOrdinalMaps(bool& stop, trealcanvas& canvas) {

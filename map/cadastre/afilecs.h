@@ -1,8 +1,9 @@
 // `tafilecs`: the cadastral documents attached to one forest map document, ordered by
 // their full file names (byte order, each name held once). A document is read from its
 // file on first use: when it is first drawn (only while visible) or when its contours are
-// first collected. The forest document owns the set (as its tcadattachments); the set owns
-// its documents.
+// first collected, and read again (as a new document) once another program has written its
+// file (FollowFiles, at the start of each drawing). The forest document owns the set (as its
+// tcadattachments); the set owns its documents.
 //
 // The attached documents share the forest document's reference point: searches and
 // drawing take the forest document's stored coordinates as they are. A document whose file
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -57,9 +59,15 @@ public:
     // The DrawErrors of every document, in document order.
     std::vector<std::string> TakeDrawErrors() override;
     // The drawn tables of every territory of every document, and the document kinds of the
-    // owner labels.
+    // owner labels. LookAtTables first follows the files (FollowFiles).
     uint64_t TablesGeneration() const override;
     void LookAtTables() override;
+    // Every read document whose file another program has written or replaced since
+    // (tafilec::FileChanged) gives way to a new document of that file, with its visibility
+    // and current territory, read on its next use. The old one is kept, unchanged and
+    // silent, for as long as the set lives: whoever still holds it or its elements (a card,
+    // a search under way) goes on safely with what it had. Answers the number replaced.
+    int32_t FollowFiles();
     tafilec* Find(std::string_view name) override;
     bool Visible(const tafilec& map) const override;
     void SetVisible(tafilec& map, bool visible) override;
@@ -73,6 +81,10 @@ public:
     tafilec* NearestContour(float x, float y, float& distance, tcontour*& contour) override;
     tafilec* NearestElement(trealcanvas& canvas, float x, float y, float& distance, tmapobject*& element) override;
     tafilec* ContourAtPoint(trealcanvas& canvas, float x, float y, tcontour*& contour) override;
+
+private:
+    // The documents FollowFiles replaced (see there); owned.
+    std::vector<std::unique_ptr<tafilec>> replaced_;
 };
 
 } // namespace qm

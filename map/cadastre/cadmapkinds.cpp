@@ -64,8 +64,9 @@ tclassifier PlotField(int32_t tregrec::*field) {
     };
 }
 
-// The land-use maps take their classes from a nomenclature table at their first drawing:
-// row k with code "NTP" gives a class of that code, named by "NAME".
+// The land-use maps take their classes from a nomenclature table at their first drawing,
+// and again at a drawing after anyone wrote the table (its write generation moved): row k
+// with code "NTP" gives a class of that code, named by "NAME"; a class keeps its fill.
 class tlandusemap : public tclassmap {
 public:
     tlandusemap(std::string_view name, std::string_view type, std::string table, uint32_t colour, bool renameAlways,
@@ -76,10 +77,13 @@ public:
     }
 
     void Prepare() override {
-        if (Prepared) return;
-        Prepared = 1;
         tnomfile lookup;
         lookup.Init(table_, "name", "ntp");
+        // Another program may have added codes or names since (or made the table).
+        lookup.LookAtDisk();
+        if (Prepared && lookup.Generation() == read_) return;
+        Prepared = 1;
+        read_ = lookup.Generation();
         if (!lookup.CheckOpen()) return;
         DbfTable& t = lookup.Table();
         const int fCode = t.FieldIndex("ntp"), fName = t.FieldIndex("name");
@@ -102,6 +106,7 @@ private:
     std::string table_;
     uint32_t colour_;
     bool renameAlways_;
+    uint64_t read_ = 0; // the table's write generation the classes were read at
 };
 
 } // namespace

@@ -165,11 +165,38 @@ void ttemmapcollection::DrawActive(bool& stop, trealcanvas& canvas, tafilec& doc
     }
 }
 
+namespace {
+
+// The map's section as SaveIni writes it.
+std::string SectionText(const ttemmap& map) {
+    MemIniFile ini;
+    map.SaveIni(ini);
+    return ini.GetText();
+}
+
+} // namespace
+
 bool ttemmapcollection::SaveIni(const std::string& fileName) const {
     MemIniFile ini = MemIniFile::Open(fileName);
-    for (tbaseobject* item : Items())
-        static_cast<const ttemmap*>(item)->SaveIni(ini);
-    return ini.UpdateFile().ok();
+    std::map<std::string, std::string> written;
+    for (tbaseobject* item : Items()) {
+        const ttemmap& map = *static_cast<const ttemmap*>(item);
+        std::string text = SectionText(map);
+        const auto kept = stored_.find(map.Name);
+        if (kept != stored_.end() && kept->second == text && ini.SectionExists(map.Name)) continue;
+        map.SaveIni(ini);
+        written[map.Name] = std::move(text);
+    }
+    if (written.empty()) return true;
+    if (!ini.UpdateFile().ok()) return false;
+    for (auto& [name, text] : written)
+        stored_[name] = std::move(text);
+    return true;
+}
+
+void ttemmapcollection::Clear() {
+    FreeAll();
+    stored_.clear();
 }
 
 namespace {
@@ -217,6 +244,7 @@ void ttemmapcollection::LoadIni(const std::string& fileName) {
         map->Name = section;
         Insert(map);
         map->LoadIni(ini);
+        stored_[section] = SectionText(*map);
     }
 }
 
@@ -227,7 +255,7 @@ ttemmapcollection& CadMaps() {
 
 void InitCadMaps() {
     ttemmapcollection& maps = CadMaps();
-    maps.FreeAll();
+    maps.Clear();
     for (ttemkind kind : {ttemkind::OwnershipKind, ttemkind::TerritoryKind, ttemkind::Buildings,
                           ttemkind::PermanentPurpose, ttemkind::LandUse, ttemkind::OldLandUse, ttemkind::RightKind,
                           ttemkind::Restoration, ttemkind::Locality, ttemkind::Category})

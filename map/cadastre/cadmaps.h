@@ -19,6 +19,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,10 +112,19 @@ public:
     // Every active map, in list order, for the document; returns on the stop flag or a
     // break of the canvas.
     void DrawActive(bool& stop, trealcanvas& canvas, tafilec& document);
-    // The whole list into "maps.ini" (path UTF-8); whether the file could be written.
+    // The list into "maps.ini" (path UTF-8): every map changed since LoadIni read it or
+    // SaveIni stored it, and every map the file has no section of. A map left as it was is
+    // not written over what another run of the program may have stored there since.
+    // Whether the file could be written.
     [[nodiscard]] bool SaveIni(const std::string& fileName) const;
     // Every section of the file: the map of that name, or a new map of the section's type.
     void LoadIni(const std::string& fileName);
+    // Frees every map and forgets what the file held.
+    void Clear();
+
+private:
+    // Each map's section as LoadIni read it or SaveIni stored it, by map name.
+    mutable std::map<std::string, std::string> stored_;
 };
 
 // The list of the program, with the ten maps made at start-up (InitCadMaps).

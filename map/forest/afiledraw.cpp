@@ -15,6 +15,7 @@
 #include "core/realcanvas.h"
 #include "core/textutil.h"
 #include "map/afilelinks.h"
+#include "map/cadastre/afilec.h"
 #include "map/elements/contour.h"
 #include "map/elements/drob.h"
 #include "map/elements/line.h"
@@ -62,7 +63,14 @@ uint64_t tafile::TablesGeneration() const {
 
 void tafile::LookAtTables() {
     if (PodTable) PodTable->LookAtDisk();
-    if (CadFiles) CadFiles->LookAtTables();
+    if (!CadFiles) return;
+    CadFiles->LookAtTables();
+    // A map read again from its file (another program wrote it) took the old copy's place,
+    // which lives on unchanged: the current one is the new copy.
+    if (FoundCadFile && CadFiles->Find(FoundCadFile->FileName) != FoundCadFile) {
+        FoundCadFile = CadFiles->Find(FoundCadFile->FileName);
+        FoundInCad = 0;
+    }
 }
 
 void tafile::Draw(bool& stop, trealcanvas& canvas) {

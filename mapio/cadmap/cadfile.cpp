@@ -208,6 +208,8 @@ tcadmapresult SaveCadMap(tafilec& doc, const std::string& fileName, bool backup)
         }
     }
     doc.Date = FileDate(fileName);
+    // Written here: no other program's change to follow.
+    if (doc.FileName == fileName) doc.NoteFileLook();
     doc.CalcTerritoryAreas(true);
     doc.Saved = 1;
     result.Ok = true;

@@ -251,10 +251,36 @@ Status ConvertCadMap(tafilec& map, const tcoordtrans& record, int t, double e1, 
     const tcadmapresult saved = SaveCadMap(own ? *own : map, name);
     if (!saved.Ok) return {1, saved.Message};
     map.Saved = 1;
+    // The attached copy holds what was just written under its new name.
+    map.NoteFileLook();
     return {};
 }
 
+// Whether a conversion of the pair (s, ...) takes the attached map along: a map in s, in the
+// forest map's system when the forest part goes too, in another one when it does not.
+bool ConvertsCadMap(const tafile& doc, const tafilec& map, int s, const tconvertparts& parts) {
+    if (map.CoordSystem != s) return false;
+    return parts.Forest ? doc.CoordSystem == map.CoordSystem : doc.CoordSystem != map.CoordSystem;
+}
+
 } // namespace
+
+std::vector<std::string> ConvertedFileNames(const tafile& doc, int s, int t) {
+    std::vector<std::string> names;
+    const tconvertparts parts = ConvertParts();
+    if (parts.Forest && doc.CoordSystem == s)
+        if (std::string name = doc.FileName; SetFileNameCoordSys(name, doc.CoordSystem, t))
+            names.push_back(std::move(name));
+    if (parts.Cadastre)
+        if (const auto* maps = dynamic_cast<const tafilecs*>(doc.CadFiles.get()))
+            for (int32_t i = 0; i < maps->Count(); ++i) {
+                const tafilec& map = *maps->Item(i);
+                if (!ConvertsCadMap(doc, map, s, parts)) continue;
+                if (std::string name = map.FileName; SetFileNameCoordSys(name, map.CoordSystem, t))
+                    names.push_back(std::move(name));
+            }
+    return names;
+}
 
 Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress,
                        std::vector<std::string>* notes) {
@@ -290,8 +316,7 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
         if (auto* maps = dynamic_cast<tafilecs*>(doc.CadFiles.get()))
             for (int32_t i = 0; i < maps->Count(); ++i) {
                 tafilec& map = *maps->Item(i);
-                if (map.CoordSystem != s) continue;
-                if (parts.Forest ? doc.CoordSystem != map.CoordSystem : doc.CoordSystem == map.CoordSystem) continue;
+                if (!ConvertsCadMap(doc, map, s, parts)) continue;
                 const std::string caption = W1251("Трансформация на ") + BareName(map.FileName);
                 if (StopAsked(progress)) return progress->StoppedStatus(caption);
                 Caption(progress, caption);

@@ -49,6 +49,11 @@ std::pair<double, double> ConvertedReferencePoint(const tcoordtrans& record, dou
 Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress = nullptr,
                        std::vector<std::string>* notes = nullptr);
 
+// The files ConvertCoordSys would write for the pair (s, t) as ConvertParts() says now: the
+// forest map's new name when its part goes, and the new name of each attached cadastral map
+// that goes with it; for the caller to check before the run.
+std::vector<std::string> ConvertedFileNames(const tafile& doc, int s, int t);
+
 // Creates or updates the document's row in the projects register (ProjectsTable, CadlocTable)
 // and sets its project id; previousName: the file the document had before (empty: none).
 // Nothing without an enterprise code or without the register tables.

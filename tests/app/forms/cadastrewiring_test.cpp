@@ -1,5 +1,6 @@
 // The cadastre entries of the main window on the demo project, offscreen: the parcel search
-// and the projects register with the main window's side of its commands.
+// and the projects register with the main window's side of its commands, and an attached
+// cadastral map that another program rewrites.
 #include "app/forms/cadastrewiring.h"
 #include "app/forms/mainform.h"
 #include "app/forms/mapimports.h"
@@ -20,6 +21,7 @@
 #include "map/elements/contour.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/cadmap/cadmap.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
 
@@ -271,6 +273,49 @@ TEST_F(CadastreWiring, AShownOrPointedParcelIsHighlightedUntilItsMapGoes) {
     EXPECT_EQ(child.HighlightedContour(), nullptr); // at once, before the repaint
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(child.HighlightedContour(), nullptr);
+}
+
+// Another program writes an attached map (here: moves it 1 km east, in a new file put in
+// its place): the window's next drawing reads it again, and what looks parcels up in the
+// window finds them where the file now has them.
+TEST_F(CadastreWiring, AnAttachedMapAnotherProgramRewritesIsReadAgain) {
+    namespace fs = std::filesystem;
+    tafilec* map = ImportV400();
+    ASSERT_NE(map, nullptr);
+    const std::string file = map->FileName;
+    tcontour* parcel = NextCadRecord(*map, true);
+    ASSERT_NE(parcel, nullptr);
+    const int64_t number = ContourCadNumber(*parcel);
+    const float x = parcel->LabelX, y = parcel->LabelY;
+    const tsinglerect bounds = map->Bounds;
+    Doc().FoundCadFile = map;
+    TMDIChild& child = Window()->Child();
+    // The parcel's number where the window's view is around the point, as a click finds it.
+    const auto parcelAt = [&](float px, float py) -> int64_t {
+        EXPECT_TRUE(Repainted([&] { child.ZoomToRect({px - 50, py - 50, px + 50, py + 50}); }));
+        tcontour* found = nullptr;
+        if (!Doc().CadFiles->ContourAtPoint(child.WorldCanvas(), px, py, found) || !found) return -1;
+        return ContourCadNumber(*found);
+    };
+    ASSERT_EQ(parcelAt(x, y), number);
+
+    {
+        tafilec other(nullptr, tsinglerect{0, 0, 1000, 1000});
+        ASSERT_TRUE(ReadCadMapAlone(other, file).Ok);
+        other.OriginX += 1000;
+        const std::string written = dir.Folder() + "moved.a";
+        ASSERT_TRUE(SaveCadMap(other, written, false).Ok);
+        fs::rename(written, file);
+    }
+    EXPECT_EQ(parcelAt(x + 1000, y), number);
+    tafilec* now = Doc().FindCadFile(file);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NEAR(now->Bounds.Left, bounds.Left + 1000, 0.01);
+    EXPECT_NEAR(now->Bounds.Right, bounds.Right + 1000, 0.01);
+    EXPECT_EQ(Doc().FoundCadFile, now) << "the window's current cadastral map is the one read again";
+    // Read once: the next drawings keep it.
+    ASSERT_TRUE(Repainted([&] { child.Redraw(); }));
+    EXPECT_EQ(Doc().FindCadFile(file), now);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +140,36 @@ protected:
         return {e, n};
     }
 
+    // "CAD кадастър" with the fixture v400.cad moved into UTM zone 35, over the demo map: the
+    // demo's folder gets v400.a, attached to the demo map.
+    void ReadCadastreInUtm35() {
+        std::string cad = Text(fs::path(QM_TEST_FIXTURES) / "cad" / "v400.cad");
+        for (auto [from, to] :
+             {std::pair<std::string, std::string>{"REFERENCE 4700000.00 8500000.00", "REFERENCE 4610000.00 325000.00"},
+              {"COORDTYPE 1970,", "COORDTYPE UTM,"}}) {
+            const size_t at = cad.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            cad.replace(at, from.size(), to);
+        }
+        const size_t zone = cad.find(",K9", cad.find("COORDTYPE"));
+        ASSERT_NE(zone, std::string::npos);
+        cad.replace(zone, 3, ",35");
+        std::ofstream(dir.path / "v400.cad", std::ios::binary) << cad;
+        chosen = {QString::fromStdString((dir.path / "v400.cad").string())};
+        form->Action(QStringLiteral("CAD кадастър"))->trigger();
+        ASSERT_TRUE(WaitIdle());
+    }
+    // A new window with the map of the demo's folder, drawn once (its attached maps read).
+    TMapWindow* OpenInNewWindow(const fs::path& map) {
+        form->Action(QStringLiteral("&Нов прозорец"))->trigger();
+        EXPECT_TRUE(WaitIdle());
+        chosen = {QString::fromStdString(map.string())};
+        form->Action(QStringLiteral("Отваряне на файл"))->trigger();
+        TMapWindow* window = form->ActiveMapWindow();
+        EXPECT_TRUE(WaitFor([&] { return window->CompletedDrawings() >= 1; }) && WaitIdle());
+        return window;
+    }
+
     QStringList chosen; // what the file dialogs answer
 };
 
@@ -233,21 +264,7 @@ TEST_F(TransformFile, TheSourceIsAskedAboutFirstAndTheRasterFollowsTheMap) {
 // system's name, which the converted map file names.
 TEST_F(TransformFile, AnAttachedCadastralMapInTheSameSystemGoesWithTheMap) {
     QM_NEED_TOOL(std::system("cs2cs </dev/null >/dev/null 2>&1") == 0, "cs2cs");
-    std::string cad = Text(fs::path(QM_TEST_FIXTURES) / "cad" / "v400.cad");
-    for (auto [from, to] :
-         {std::pair<std::string, std::string>{"REFERENCE 4700000.00 8500000.00", "REFERENCE 4610000.00 325000.00"},
-          {"COORDTYPE 1970,", "COORDTYPE UTM,"}}) {
-        const size_t at = cad.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        cad.replace(at, from.size(), to);
-    }
-    const size_t zone = cad.find(",K9", cad.find("COORDTYPE"));
-    ASSERT_NE(zone, std::string::npos);
-    cad.replace(zone, 3, ",35");
-    std::ofstream(dir.path / "v400.cad", std::ios::binary) << cad;
-    chosen = {QString::fromStdString((dir.path / "v400.cad").string())};
-    form->Action(QStringLiteral("CAD кадастър"))->trigger();
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_NO_FATAL_FAILURE(ReadCadastreInUtm35());
     auto* maps = dynamic_cast<tafilecs*>(Doc().CadFiles.get());
     ASSERT_TRUE(maps && maps->Count() == 1) << ::testing::PrintToString(test::DialogTexts(dialogs));
     tafilec* map = maps->Item(0);
@@ -281,6 +298,45 @@ TEST_F(TransformFile, AnAttachedCadastralMapInTheSameSystemGoesWithTheMap) {
     EXPECT_NE(source.find("file0=demo\\v400.a 1\r\n"), std::string::npos) << source.substr(0, 600);
     const std::string text = Text(Demo() / "MT2025_UTM34.A");
     EXPECT_NE(text.find("file0=demo\\v400_UTM34.a 1\r\n"), std::string::npos) << text.substr(0, 600);
+}
+
+// A conversion writes its maps under the new system's names; where another window holds a
+// map of that name, as its own or attached, nothing is converted: the window would go on
+// showing (and saving) its copy over the new file, or two windows would hold one map.
+TEST_F(TransformFile, AConversionNeverWritesOverAMapAnotherWindowHolds) {
+    QM_NEED_TOOL(std::system("cs2cs </dev/null >/dev/null 2>&1") == 0, "cs2cs");
+    ASSERT_NO_FATAL_FAILURE(ReadCadastreInUtm35());
+    TMapWindow* first = Window();
+    Convert({mrYes, mrYes});
+    ASSERT_EQ(fs::path(Doc().FileName).filename(), "MT2025_UTM34.A");
+    ASSERT_NE(Doc().FindCadFile((Demo() / "v400_UTM34.a").string()), nullptr);
+    // Another forest map of the folder with the cadastral map in UTM 35 attached.
+    fs::copy_file(Demo() / "MT2025.A", Demo() / "MT3.A");
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    const std::vector<fs::path> held{Demo() / "MT2025_UTM34.A", Demo() / "v400_UTM34.a"};
+    for (const fs::path& file : held)
+        fs::last_write_time(file, stamp);
+    // The first writes only the cadastral map the first window has attached; the second, the
+    // source again, the first window's forest map as well.
+    for (const char* source : {"MT3.A", "MT2025.A"}) {
+        SCOPED_TRACE(source);
+        TMapWindow* window = OpenInNewWindow(Demo() / source);
+        ASSERT_NE(window, first);
+        ASSERT_EQ(fs::path(Doc().FileName).filename(), source);
+        ASSERT_NE(Doc().FindCadFile((Demo() / "v400.a").string()), nullptr);
+        dialogs.asked.clear();
+        Convert({mrYes, mrYes});
+        const std::vector<std::string> said = test::DialogTexts(dialogs);
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& text) {
+            return text.find("е отворена") != std::string::npos;
+        })) << ::testing::PrintToString(said);
+        for (const fs::path& file : held)
+            EXPECT_EQ(fs::last_write_time(file), stamp) << file << " is as the first window shows it";
+        EXPECT_FALSE(fs::exists(Demo() / "MT3_UTM34.A"));
+        EXPECT_EQ(fs::path(Doc().FileName).filename(), source) << "the map keeps its name";
+        EXPECT_EQ(Doc().CoordSystem, 9);
+        EXPECT_NE(Doc().FindCadFile((Demo() / "v400.a").string()), nullptr);
+    }
 }
 
 // "Трансформация на файла" keeps every vertex to the millimetre: the converted map takes a

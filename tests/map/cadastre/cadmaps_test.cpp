@@ -4,6 +4,8 @@
 #include "core/inifile.h"
 #include "db/cadastre/cadimot.h"
 #include "map/cadastre/cadmaps.h"
+#include "platform/dbase/dbftable.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <algorithm>
 
@@ -87,6 +89,39 @@ TEST_F(CadMapsTest, MapsAndClassesGoToMapsIniAndComeBack) {
     EXPECT_EQ(ownership->Classes->Count(), 15);
 }
 
+// "maps.ini" is read at start-up and written when the settings are saved; another run of
+// the program on the same program folder may have stored its maps in between. A map left
+// as it was read is not written back over that; one changed in this run is.
+TEST_F(CadMapsTest, OnlyTheMapsChangedInThisRunGoOverWhatAnotherRunStored) {
+    const std::string ownership = W1251("Вид собственост"), category = W1251("Категория");
+    WriteBytes(IniPath(), "[" + ownership + "]\r\nactive=0\r\n[" + category + "]\r\nactive=0\r\n");
+    CadMaps().LoadIni(IniPath());
+    // The other run turns both maps on and stores them.
+    {
+        MemIniFile other = MemIniFile::Open(IniPath());
+        other.WriteInteger(ownership, "active", 1);
+        other.WriteInteger(category, "active", 1);
+        ASSERT_TRUE(other.UpdateFile().ok());
+    }
+    // This one changes the category map only.
+    MapNamed("Категория")->All = 1;
+    ASSERT_TRUE(CadMaps().SaveIni(IniPath()));
+    const MemIniFile saved = MemIniFile::Open(IniPath());
+    EXPECT_EQ(saved.ReadInteger(ownership, "active", -1), 1) << "the other run's map stays";
+    EXPECT_EQ(saved.ReadInteger(category, "all", -1), 1);
+    EXPECT_EQ(saved.ReadInteger(category, "active", -1), 0) << "this run's map as this run has it";
+    // A map the file has no section of is written as it stands.
+    EXPECT_EQ(saved.ReadString(W1251("Сгради"), "type", ""), MapNamed("Сгради")->Type);
+    // Stored now, the category map is not written again over a later change of the other's.
+    {
+        MemIniFile other = MemIniFile::Open(IniPath());
+        other.WriteInteger(category, "mode", 9);
+        ASSERT_TRUE(other.UpdateFile().ok());
+    }
+    ASSERT_TRUE(CadMaps().SaveIni(IniPath()));
+    EXPECT_EQ(MemIniFile::Open(IniPath()).ReadInteger(category, "mode", -1), 9);
+}
+
 TEST_F(CadMapsTest, SectionsOfUnknownMapsMakeTheKindTheirTypeNames) {
     WriteBytes(
         IniPath(),
@@ -166,6 +201,39 @@ TEST_F(CadMapsTest, ActiveMapsPaintTheirContoursByClass) {
     std::unique_ptr<ttemmap> buildings = MakeTemMap(ttemkind::Buildings);
     EXPECT_EQ(buildings->Classify(*building), 1);
     EXPECT_EQ(buildings->Classify(*parcel1), -1);
+}
+
+// The land-use maps take their classes from the code list of the program folder, which
+// another program may write while the maps are shown: the next drawing finds its new codes
+// (and a list that was missing at the first drawing), not only the first one.
+TEST_F(CadMapsTest, TheLandUseClassesFollowTheirCodeListWhoeverWritesIt) {
+    Engine().ProgramFolder = dir.Folder();
+    const std::filesystem::path list = dir.path / "NNTPNEW.DBF";
+    std::unique_ptr<ttemmap> map = MakeTemMap(ttemkind::LandUse);
+    map->Prepare(); // as a drawing prepares it, before the list is there
+    const int32_t builtIn = map->Classes->Count();
+    using F = DbfFieldDef;
+    test::MakeDbf(list, {F{"NTP", 'C', 4}, F{"NAME", 'C', 40}}, {{std::string("2110"), W1251("Нива")}});
+    map->Prepare();
+    ASSERT_NE(map->Classes->Find(2110), nullptr);
+    EXPECT_EQ(map->Classes->Find(2110)->Name, W1251("Нива"));
+    EXPECT_EQ(map->Classes->Find(2120), nullptr);
+    {
+        // Another program adds a code, through a handle of its own.
+        DbfTable t;
+        ASSERT_TRUE(t.Open(list).ok());
+        ASSERT_TRUE(t.Append().ok());
+        ASSERT_TRUE(t.SetValue(0, std::string("2120")).ok());
+        ASSERT_TRUE(t.SetValue(1, W1251("Ливада")).ok());
+        ASSERT_TRUE(t.Post().ok());
+    }
+    map->Prepare();
+    const ttemrec1* added = map->Classes->Find(2120);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Name, W1251("Ливада"));
+    EXPECT_EQ(map->Classes->Count(), builtIn + 2) << "each code once";
+    map->Prepare();
+    EXPECT_EQ(map->Classes->Count(), builtIn + 2);
 }
 
 } // namespace
