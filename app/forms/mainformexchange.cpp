@@ -32,7 +32,6 @@
 #include "db/forest/gs.h"
 #include "db/projects/projectarchive.h"
 #include "forest/forms/forestforms.h"
-#include "geo/coordsys.h"
 #include "georef/forms/transdialog.h"
 #include "georef/transform/maptrans.h"
 #include "map/cadastre/cadmaps.h"
@@ -229,11 +228,6 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
         // The converted map takes the window's place under its new name: what the source
         // holds unsaved is asked about first, as a close would. Cancel converts nothing.
         if (alive && ConvertParts().Forest && d.CoordSystem == source) {
-            // The converted map is saved under the new system's name, never over a map
-            // another window holds.
-            std::string name = d.FileName;
-            if (SetFileNameCoordSys(name, source, target) && RefuseHeldMap(QString::fromStdString(name), &d))
-                return Status();
             // Its save writes the rasters' list beside it too.
             if (alive->Child().AskSaveChanges(&d) == TMDIChild::tsaveanswer::Cancelled) return Status();
         }

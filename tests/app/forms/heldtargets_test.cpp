@@ -9,15 +9,12 @@
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
 #include "mapio/zem/zemimport.h"
-#include "tests/app/forms/convertdialog.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
 #include "tests/support/peers.h"
 
 #include <QAction>
-#include <QMdiSubWindow>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,34 +75,6 @@ TEST_F(HeldTargets, AZemImportDoesNotWriteOverTheMapAnotherWindowHolds) {
     EXPECT_EQ(form->MapWindows().size(), 2u) << "the window made for the file goes again";
     EXPECT_EQ(Holders(map), 1);
     EXPECT_EQ(fs::last_write_time(map), written);
-}
-
-// "Трансформация на файла" saves the converted map under the name of its new system: a map of
-// that name another window holds (the converted demo, and the demo opened again beside it)
-// is not written over, and the source stays as it was.
-TEST_F(HeldTargets, AConversionDoesNotWriteOverTheMapAnotherWindowHolds) {
-    TMapWindow* first = Window();
-    const std::string demo = first->Child().CurFile()->FileName;
-    const std::string converted = (fs::path(demo).parent_path() / "MT2025_UTM34.A").string();
-    test::ConvertThroughDialog(*form, dialogs, {mrYes, mrYes}, 9, 8);
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_EQ(first->Child().CurFile()->FileName, converted) << ::testing::PrintToString(test::DialogTexts(dialogs));
-    const auto written = fs::last_write_time(converted);
-
-    form->openfile(QString::fromStdString(demo));
-    ASSERT_TRUE(WaitFor([&] { return Window() != first && Window()->CompletedDrawings() >= 1; }));
-    ASSERT_TRUE(WaitIdle());
-    TMapWindow* second = Window();
-    ASSERT_EQ(second->Child().CurFile()->FileName, demo);
-    dialogs.asked.clear();
-    test::ConvertThroughDialog(*form, dialogs, {mrYes, mrYes}, 9, 8);
-    ASSERT_TRUE(WaitIdle());
-    const std::vector<std::string> said = test::DialogTexts(dialogs);
-    EXPECT_NE(std::find(said.begin(), said.end(), Held(converted)), said.end()) << ::testing::PrintToString(said);
-    EXPECT_EQ(second->Child().CurFile()->FileName, demo);
-    EXPECT_EQ(second->Child().CurFile()->CoordSystem, 9);
-    EXPECT_EQ(Holders(converted), 1);
-    EXPECT_EQ(fs::last_write_time(converted), written);
 }
 
 } // namespace
