@@ -5,6 +5,7 @@
 #include "forest/nomlists.h"
 
 #include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbfpath.h"
 
 #include "tests/forest/forms/formfixture.h"
 
@@ -13,6 +14,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+
+#include <filesystem>
+#include <optional>
 
 using namespace qm;
 using namespace qm::test;
@@ -57,6 +61,39 @@ TEST_F(Nomenclature, PickerOkCancelAndTheIndex) {
     EXPECT_EQ(code, "6"); // the kind after the plantations
     EXPECT_EQ(name, W1251("Незатворена култура"));
     EXPECT_EQ(nvp.IndexName(), index);
+}
+
+// The code tables of the program folder are shared with other programs: a kind another
+// program added (its new table renamed into place) while this one held the list open is in
+// the browser, where the picker finds it by its code and gives its name.
+TEST_F(Nomenclature, ThePickerShowsWhatAnotherProgramWroteIntoItsList) {
+    ttable& nvp = *_dmNom->Table("tNVP");
+    const int before = nvp.RecordCount();
+    const std::optional<std::filesystem::path> found = FindTableFile(nvp.TablePath());
+    ASSERT_TRUE(found);
+    const std::filesystem::path path = *found;
+    const std::filesystem::path fresh = dir.path / "NEWNVP.DBF";
+    std::filesystem::copy_file(path, fresh);
+    {
+        DbfTable other;
+        ASSERT_TRUE(other.Open(fresh).ok());
+        ASSERT_TRUE(other.Append().ok());
+        ASSERT_TRUE(other.SetValue(other.FieldIndex("VP"), 99.0).ok());
+        ASSERT_TRUE(other.SetValue(other.FieldIndex("NAME"), U("Нов вид")).ok());
+        ASSERT_TRUE(other.Post().ok());
+    }
+    std::filesystem::rename(fresh, path);
+
+    std::string code = "99", name;
+    OnModal<TfSearchEdit>([before](TfSearchEdit& d) {
+        EXPECT_EQ(d.CurrentCode(), "99");
+        EXPECT_EQ(d.status->text().toStdString(), "Бр. записи " + std::to_string(before + 1));
+        d.accept();
+    });
+    EXPECT_TRUE(PickNomCode(nullptr, &doc, code, 2, name));
+    EXPECT_EQ(code, "99");
+    EXPECT_EQ(name, U("Нов вид"));
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST_F(Nomenclature, EnablingAndTheNationalSearch) {
