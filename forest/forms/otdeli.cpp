@@ -338,13 +338,7 @@ void TfOtdeli::RunOverRecord(const std::function<void()>& command) {
     WriteSelected();
     // What was typed goes into this row now, not into whatever row stands here afterwards; a
     // value the table refuses keeps the form as it is.
-    if (dm_.tOtdeli.State() == tdatasetstate::Edit || dm_.tOtdeli.State() == tdatasetstate::Insert) {
-        const Status st = dm_.tOtdeli.Post();
-        if (!st.ok()) {
-            ShowError(st);
-            return;
-        }
-    }
+    if (!PostTyped()) return;
     const bool has = dm_.tOtdeli.Active() && dm_.tOtdeli.HasRecord();
     const std::string otdel = has ? FieldText(dm_.tOtdeli, "OTDEL") : std::string();
     const RecordValues kept = saved_;
@@ -362,14 +356,15 @@ void TfOtdeli::RunOverRecord(const std::function<void()>& command) {
     NavEnable();
 }
 
+bool TfOtdeli::PostTyped() {
+    if (dm_.tOtdeli.State() != tdatasetstate::Edit && dm_.tOtdeli.State() != tdatasetstate::Insert) return true;
+    const Status st = dm_.tOtdeli.Post();
+    if (!st.ok()) ShowError(st);
+    return st.ok();
+}
+
 void TfOtdeli::bSaveClick() {
-    if (dm_.tOtdeli.State() == tdatasetstate::Edit || dm_.tOtdeli.State() == tdatasetstate::Insert) {
-        const Status st = dm_.tOtdeli.Post();
-        if (!st.ok()) {
-            ShowError(st);
-            return;
-        }
-    }
+    if (!PostTyped()) return;
     QDialog::done(QDialog::Accepted);
 }
 
@@ -433,6 +428,13 @@ void TfOtdeli::bDeleteClick() {
 
 void TfOtdeli::bRenumberClick() {
     if (!dm_.tOtdeli.HasRecord()) return;
+    // What was typed goes into the row before the tables change its number under the edit
+    // (posted afterwards, it would be refused and the form left on the old number); the
+    // change question still asks about it on the renumbered row.
+    if (!PostTyped()) return;
+    const RecordValues kept = saved_;
+    RecordValues before;
+    SaveRecordValues(tdatasetaccess(dm_.tOtdeli), before);
     std::string otdel = Text(cb);
     if (!ForestDialogs().InputOtdel(this, otdel)) return;
     const std::string old = FieldText(dm_.tOtdeli, "OTDEL");
@@ -461,8 +463,10 @@ void TfOtdeli::bRenumberClick() {
     (void)dm_.tpo.Refresh();
     (void)dm_.tOTPOD.Refresh();
     fillcb();
-    if (!dm_.tOtdeli.Locate("OTDEL", {st.ok() ? otdel : old})) dm_.tOtdeli.First();
+    const bool back = dm_.tOtdeli.Locate("OTDEL", {st.ok() ? otdel : old});
+    if (!back) dm_.tOtdeli.First();
     otdeliscroll();
+    if (back) saved_ = RebaseRecordValues(kept, before, saved_);
     ShowError(st);
 }
 

@@ -231,6 +231,13 @@ void TfPodotdeli::bDeleteClick() {
 
 void TfPodotdeli::bRenumberClick() {
     if (!dm_.tpo.HasRecord()) return;
+    // What was typed goes into the row before the tables change its numbers under the edit
+    // (posted afterwards, it would be refused and the form left on the old numbers); the
+    // change question still asks about it on the renumbered row.
+    if (!PostNatura()) return;
+    const RecordValues kept = saved_;
+    RecordValues before;
+    SaveRecordValues(tdatasetaccess(dm_.tpo), before);
     std::string otdel = lastOtdel_, pod = lastPod_;
     if (!ForestDialogs().InputOtdelPod(this, otdel, pod, false)) return;
     // A new compartment with the same sub-compartment number is a change too.
@@ -284,9 +291,10 @@ void TfPodotdeli::bRenumberClick() {
     podotdeliscroll();
     ShowError(st);
     // The renumbered record, or the old one still when the tables refused.
-    if (!GotoKey(otdel, pod)) (void)GotoKey(oldOtdel, oldPod);
+    const bool back = GotoKey(otdel, pod) || GotoKey(oldOtdel, oldPod);
     lastOtdel_.clear();
     podotdeliscroll();
+    if (back) saved_ = RebaseRecordValues(kept, before, saved_);
 }
 
 } // namespace qm

@@ -150,6 +150,29 @@ TEST_F(OtdelForm, RenumberCompartment) {
     EXPECT_EQ(Rows("ABpo.dbf", "OTDEL", "OTDEL=?", {std::string("    9")}).size(), 3u);
 }
 
+// A value typed into the compartment and not yet saved when "Преномериране" is pressed: the
+// renumbered compartment holds it, and the form stands on it with no old number written back
+// and the change question still to come.
+TEST_F(OtdelForm, RenumberKeepsWhatWasTypedIntoTheRecord) {
+    auto f = Open("12");
+    f->eSL->setFocus();
+    QTest::keyClicks(f->eSL, "44");
+    script.numbers = {{"   30", ""}};
+    dialogs.answers = {mrYes}; // the map too
+    f->bRenumberClick();
+    EXPECT_EQ(f->cb->currentText().toStdString(), "   30");
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,SL"), (std::vector<std::string>{"   30|44", "    7|"}));
+    EXPECT_EQ(Rows("ABpo.dbf", "OTDEL", "OTDEL=?", {std::string("   30")}).size(), 3u);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Messages().size(), 1u) << "only the question on the map: " << Messages().back();
+    // No takes the typed value back out of the renumbered compartment.
+    dialogs.asked.clear();
+    dialogs.answers = {mrNo};
+    f->bExit->click();
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,SL"), (std::vector<std::string>{"   30|", "    7|"}));
+}
+
 TEST_F(OtdelForm, ReturnFromTheSubCompartmentFormByKey) {
     auto f = Open("12");
     Module().tOTPOD.First();

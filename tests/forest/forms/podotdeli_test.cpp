@@ -247,6 +247,29 @@ TEST_F(PodForm, RenumberInAndAcrossCompartments) {
     EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
 }
 
+// A value typed into the record and not yet saved when "Преномериране" is pressed: the
+// renumbered record holds it, the form stands on that record with the change question still
+// to come, and no old number is written back over the new one.
+TEST_F(PodForm, RenumberKeepsWhatWasTypedIntoTheRecord) {
+    auto f = Open("12", U("а"));
+    Type(f->FieldEdit("VT"), QStringLiteral("4"));
+    dialogs.answers = {mrYes}; // the map too
+    script.numbers = {{"   12", PodKey(U("г"))}};
+    f->bRenumberClick();
+    EXPECT_EQ(Key(*f), "   12/       г");
+    EXPECT_EQ(Rows("ABpo.dbf", "POD,VT", "OTDEL=?", {std::string("   12")}),
+              (std::vector<std::string>{"       г|4", "       б|", "     1|"}));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Messages().size(), 1u) << "only the question on the map: " << Messages().back();
+    // No takes the typed value back out of the renumbered record.
+    dialogs.asked.clear();
+    dialogs.answers = {mrNo};
+    f->NavClick(0);
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABpo.dbf", "VT", "OTDEL=? and POD=?", {std::string("   12"), PodKey(U("г"))}),
+              std::vector<std::string>{""});
+}
+
 TEST_F(PodForm, DeleteAfterARefusedRenumberDeletesTheRecordBeingEdited) {
     auto f = Open("12", U("а"));
     script.numbers = {{"   12", B()}};
