@@ -410,6 +410,9 @@ void TfOtdeli::bDeleteClick() {
         ShowError(st);
         return;
     }
+    // What was typed into the row goes with it: an edit left open would be posted onto a row
+    // no longer there, and refused at every move after.
+    dm_.tOtdeli.Cancel();
     if (MessageBoxBg(W1251("Желаете ли информацията за отдел ") + text + W1251(" да бъде изтрита и от графиката?"),
                      mtConfirmation, mbYesNo, 0) == mrYes)
         (void)doc_.DeleteOtdel(MapTextOfKey(text));

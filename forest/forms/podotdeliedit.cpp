@@ -202,6 +202,9 @@ void TfPodotdeli::bDeleteClick() {
         ShowError(st);
         return;
     }
+    // What was typed into the row goes with it: an edit left open would be posted onto a row
+    // no longer there, and refused at every move after.
+    dm_.tpo.Cancel();
     if (MessageBoxBg(W1251("Желаете ли информацията за отдел ") + otdelText + W1251(" подотдел ") + podText +
                          W1251(" да бъде изтрита и от графиката?"),
                      mtConfirmation, mbYesNo, 0) == mrYes)

@@ -122,6 +122,22 @@ TEST_F(OtdelForm, DeleteCompartmentAndItsMap) {
     EXPECT_EQ(f->cb->currentText().toStdString(), "    7");
 }
 
+// A value typed into the compartment and not saved when it is deleted goes with it: the form
+// moves on, and no edit of the deleted row is posted (or refused) later.
+TEST_F(OtdelForm, DeleteDropsWhatWasTypedIntoTheDeletedRecord) {
+    auto f = Open("12");
+    f->eSL->setFocus();
+    QTest::keyClicks(f->eSL, "44");
+    dialogs.answers = {mrYes, mrNo}; // tables only
+    f->bDeleteClick();
+    EXPECT_EQ(f->cb->currentText().toStdString(), "    7");
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,SL"), std::vector<std::string>{"    7|"});
+    f->NavClick(0);
+    EXPECT_EQ(f->cb->currentText().toStdString(), "    7");
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Messages().size(), 2u) << "only the two questions of the delete: " << Messages().back();
+}
+
 TEST_F(OtdelForm, RenumberCompartment) {
     auto f = Open("12");
     // 7 exists: refused, the form goes there.

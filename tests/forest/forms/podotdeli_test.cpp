@@ -270,6 +270,22 @@ TEST_F(PodForm, RenumberKeepsWhatWasTypedIntoTheRecord) {
               std::vector<std::string>{""});
 }
 
+// A value typed into the record and not saved when it is deleted goes with it: the form
+// moves on to the next record, and no edit of the deleted one is posted (or refused) later.
+TEST_F(PodForm, DeleteDropsWhatWasTypedIntoTheDeletedRecord) {
+    auto f = Open("12", U("а"));
+    Type(f->FieldEdit("VT"), QStringLiteral("4"));
+    dialogs.answers = {mrYes, mrNo}; // tables only
+    f->bDeleteClick();
+    EXPECT_EQ(Key(*f), "   12/       б");
+    EXPECT_EQ(Rows("ABpo.dbf", "POD,VT", "OTDEL=?", {std::string("   12")}),
+              (std::vector<std::string>{"       б|", "     1|"}));
+    f->NavClick(0);
+    EXPECT_EQ(Key(*f), "    7/       а");
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Messages().size(), 2u) << "only the two questions of the delete: " << Messages().back();
+}
+
 TEST_F(PodForm, DeleteAfterARefusedRenumberDeletesTheRecordBeingEdited) {
     auto f = Open("12", U("а"));
     script.numbers = {{"   12", B()}};
