@@ -152,6 +152,46 @@ TEST_F(SearchFormsTest, ErrorListFiltersSortsAndShowsTheExchangeLine) {
     EXPECT_EQ(again.qErr.RecordCount(), 3) << "the filter of the last list comes back";
 }
 
+// The filter that comes back at the next opening is the error the user chose, found by its
+// code in the list of that opening: after the checks ran again and wrote other errors, the
+// entry at the old place names another error, and an error no longer found filters nothing.
+TEST_F(SearchFormsTest, ErrorListBringsBackTheFilteredErrorNotItsPlaceInTheList) {
+    doc->ZemFile = "AB.ZEM";
+    const auto write = [&](const std::vector<int32_t>& codes) {
+        Terrdbfile errors;
+        errors.Init(dir.Folder() + "AB.A");
+        errors.Empty();
+        int32_t line = 0;
+        for (int32_t code : codes)
+            errors.Add(terrrec(code, "   12", "", ++line, 0, 0, 0, 0, "", ""));
+    };
+    write({111, 205, 111});
+    {
+        TfErrlist form(nullptr, *doc);
+        ASSERT_EQ(form.FilterList()->count(), 3);
+        form.FilterList()->setCurrentIndex(1);
+        form.ApplyFilterEntry(1); // 111
+        form.show();
+        form.hide();
+    }
+    // The checks run again: an error of code 95 comes before 111 in the list.
+    write({95, 111, 205, 111, 95, 95});
+    {
+        TfErrlist form(nullptr, *doc);
+        ASSERT_EQ(form.FilterList()->count(), 4);
+        EXPECT_EQ(form.FilterList()->currentData().toInt(), 111);
+        EXPECT_EQ(form.qErr.RecordCount(), 2);
+        form.show();
+        form.hide();
+    }
+    write({95, 205});
+    TfErrlist form(nullptr, *doc);
+    EXPECT_EQ(form.FilterList()->currentIndex(), 0);
+    EXPECT_EQ(form.qErr.RecordCount(), 2) << "no filter";
+    form.show();
+    form.hide(); // and none remembered for the next list
+}
+
 // The list shows each message whole: the error column is as wide as its longest text,
 // however wide it was before, in the list as the map window opens it.
 TEST_F(SearchFormsTest, ErrorListShowsTheMessagesWhole) {
