@@ -315,7 +315,11 @@ void TfOtdeli::cbChosen(const std::string& text) {
 void TfOtdeli::bTUClick() {
     if (!dm_.tOtdeli.HasRecord()) return;
     std::string code = ToAnsi(eTU->text()), name;
-    if (!ForestDialogs().PickNomCode(this, &doc_, code, 1, name)) return;
+    // The browser may renumber the units, this row's too: it runs over the row as the
+    // form's other commands do.
+    bool picked = false;
+    RunOverRecord([&] { picked = ForestDialogs().PickNomCode(this, &doc_, code, 1, name); });
+    if (!picked) return;
     Status st = dm_.tOtdeli.Edit();
     if (st.ok()) st = dm_.tOtdeli.FieldByName("TU").SetAsString(code);
     if (st.ok()) st = dm_.tOtdeli.Post();

@@ -140,7 +140,11 @@ void TfPodotdeli::Browse(const std::string& field, int list) {
     QLineEdit* edit = FieldEdit(field);
     if (!edit || !dm_.tpo.HasRecord()) return;
     std::string code = ToAnsi(edit->text()), name;
-    if (!ForestDialogs().PickNomCode(this, &doc_, code, list, name)) return;
+    // The browser may renumber the project's units and territories, this row's too: it runs
+    // over the row as the form's other commands do.
+    bool picked = false;
+    RunOverRecord([&] { picked = ForestDialogs().PickNomCode(this, &doc_, code, list, name); });
+    if (!picked) return;
     const bool onlyChanged = field.rfind("SECH", 0) == 0 || field.rfind("PRED", 0) == 0 || field == "ZEML";
     if (onlyChanged && ValIntTrim4(code) == ValIntTrim4(ToAnsi(edit->text()))) return;
     Status st = dm_.tpo.Edit();

@@ -61,6 +61,7 @@ public:
     bool PickNomCode(QWidget*, tafile*, std::string& code, int list, std::string& name) override {
         ++asked;
         lists.push_back(list);
+        if (picking) picking();
         if (codes.empty()) return false;
         code = codes.front();
         codes.pop_front();
@@ -87,6 +88,8 @@ public:
     std::deque<std::string> codes;
     std::vector<int> lists;
     std::function<void()> child;
+    // What the user does in the nomenclature browser before picking a code.
+    std::function<void()> picking;
     std::string openedOtdel, openedPod;
 };
 

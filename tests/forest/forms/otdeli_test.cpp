@@ -1,5 +1,8 @@
 // The compartment form offscreen on the fixture project.
+#include "forest/forms/nomdialogs.h"
 #include "forest/forms/otdeli.h"
+#include "forest/forms/searchedit.h"
+#include "forest/nomlists.h"
 
 #include "map/elements/otdel.h"
 #include "reports/sketchsettings.h"
@@ -187,6 +190,38 @@ TEST_F(OtdelForm, RenumberKeepsWhatWasTypedIntoTheRecord) {
     f->bExit->click();
     EXPECT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Rows("ABo.dbf", "OTDEL,SL"), (std::vector<std::string>{"   30|", "    7|"}));
+}
+
+// The forest unit is picked in the nomenclature browser, where the user renumbers it first
+// (3 to 7, in every compartment and sub-compartment) while a value typed into the compartment
+// is not saved yet: the compartment keeps the typed value and the unit's new number, and No
+// to the change question takes back only what was typed, not the renumbering.
+TEST_F(OtdelForm, AForestUnitRenumberedInThePickerIsNotUndoneByTheForm) {
+    ASSERT_TRUE(InsertTU(folder, "AB", 3, U("Бор")).ok());
+    auto f = Open("12");
+    f->eSL->setFocus();
+    QTest::keyClicks(f->eSL, "44");
+    script.picking = [&] {
+        TfSearchEdit browser(f.get(), kListForestUnits, &doc, "3", true);
+        QTimer::singleShot(0, [] {
+            auto* renumber = qobject_cast<Tfrenomtu*>(QApplication::activeModalWidget());
+            ASSERT_NE(renumber, nullptr);
+            renumber->eNew->setText(QStringLiteral("7"));
+            renumber->OkClick();
+        });
+        ASSERT_EQ(browser.CurrentCode(), "3");
+        browser.RenumberClick();
+    };
+    script.codes = {"7"};
+    f->bTUClick();
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,TU,SL"), (std::vector<std::string>{"   12|7|44", "    7|7|"}));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_TRUE(Messages().empty()) << Messages().back();
+    dialogs.answers = {mrNo};
+    f->bExit->click();
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,TU,SL"), (std::vector<std::string>{"   12|7|", "    7|7|"}));
+    EXPECT_EQ(Rows("ABpo.dbf", "TU", "OTDEL=?", {std::string("   12")}), (std::vector<std::string>{"7", "7", "7"}));
 }
 
 TEST_F(OtdelForm, ReturnFromTheSubCompartmentFormByKey) {

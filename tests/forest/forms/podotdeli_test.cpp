@@ -1,7 +1,10 @@
 // The sub-compartment form offscreen on the fixture project.
+#include "forest/forms/nomdialogs.h"
 #include "forest/forms/podotdeli.h"
+#include "forest/forms/searchedit.h"
 
 #include "forest/forestrun.h"
+#include "forest/nomlists.h"
 #include "forest/rowlists.h"
 
 #include "map/elements/otdel.h"
@@ -9,12 +12,14 @@
 
 #include "tests/forest/forms/formfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 using namespace qm;
 using namespace qm::test;
@@ -348,6 +353,39 @@ TEST_F(PodForm, ReturnFromTheCompartmentFormThatDeletedTheRow) {
     f->bExit->click();
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Rows("ABpo.dbf", "OTDEL,POD,VT,VS,ZEML", "OTDEL=?", {std::string("    7")}), before);
+}
+
+// The land territory is picked in the nomenclature browser, where the user renumbers it first
+// (1 to 7, in every sub-compartment) while a value typed into the record is not saved yet: the
+// record keeps the typed value and the territory's new number, and No to the change question
+// takes back only what was typed, not the renumbering.
+TEST_F(PodForm, ATerritoryRenumberedInThePickerIsNotUndoneByTheForm) {
+    ASSERT_TRUE(InsertZeml(folder, "AB", {"1", U("Велинград"), "10450"}).ok());
+    auto f = Open("12", U("а"));
+    Type(f->FieldEdit("VT"), QStringLiteral("4"));
+    script.picking = [&] {
+        TfSearchEdit browser(f.get(), kListLandTerritories, &doc, "1", true);
+        QTimer::singleShot(0, [] {
+            auto* renumber = qobject_cast<Tfrenomtu*>(QApplication::activeModalWidget());
+            ASSERT_NE(renumber, nullptr);
+            renumber->eNew->setText(QStringLiteral("7"));
+            renumber->OkClick();
+        });
+        ASSERT_EQ(browser.CurrentCode(), "1");
+        browser.RenumberClick();
+    };
+    script.codes = {"7"};
+    f->Browse("ZEML", 11);
+    EXPECT_EQ(Rows("ABpo.dbf", "OTDEL,POD,VT,ZEML", "OTDEL=?", {std::string("   12")}),
+              (std::vector<std::string>{"   12|       а|4|7", "   12|       б||7", "   12|     1||7"}));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_TRUE(Messages().empty()) << Messages().back();
+    dialogs.answers = {mrNo};
+    f->NavClick(2);
+    EXPECT_EQ(Key(*f), "   12/       б");
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABpo.dbf", "POD,VT,ZEML", "OTDEL=?", {std::string("   12")}),
+              (std::vector<std::string>{"       а||7", "       б||7", "     1||7"}));
 }
 
 TEST_F(PodForm, BrowseWritesOnlyAChangedCode) {
