@@ -201,17 +201,7 @@ TEST_F(OtdelForm, AForestUnitRenumberedInThePickerIsNotUndoneByTheForm) {
     auto f = Open("12");
     f->eSL->setFocus();
     QTest::keyClicks(f->eSL, "44");
-    script.picking = [&] {
-        TfSearchEdit browser(f.get(), kListForestUnits, &doc, "3", true);
-        QTimer::singleShot(0, [] {
-            auto* renumber = qobject_cast<Tfrenomtu*>(QApplication::activeModalWidget());
-            ASSERT_NE(renumber, nullptr);
-            renumber->eNew->setText(QStringLiteral("7"));
-            renumber->OkClick();
-        });
-        ASSERT_EQ(browser.CurrentCode(), "3");
-        browser.RenumberClick();
-    };
+    script.picking = [&] { RenumberInBrowser(f.get(), kListForestUnits, "3", QStringLiteral("7")); };
     script.codes = {"7"};
     f->bTUClick();
     EXPECT_EQ(Rows("ABo.dbf", "OTDEL,TU,SL"), (std::vector<std::string>{"   12|7|44", "    7|7|"}));

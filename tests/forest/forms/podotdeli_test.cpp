@@ -363,17 +363,7 @@ TEST_F(PodForm, ATerritoryRenumberedInThePickerIsNotUndoneByTheForm) {
     ASSERT_TRUE(InsertZeml(folder, "AB", {"1", U("Велинград"), "10450"}).ok());
     auto f = Open("12", U("а"));
     Type(f->FieldEdit("VT"), QStringLiteral("4"));
-    script.picking = [&] {
-        TfSearchEdit browser(f.get(), kListLandTerritories, &doc, "1", true);
-        QTimer::singleShot(0, [] {
-            auto* renumber = qobject_cast<Tfrenomtu*>(QApplication::activeModalWidget());
-            ASSERT_NE(renumber, nullptr);
-            renumber->eNew->setText(QStringLiteral("7"));
-            renumber->OkClick();
-        });
-        ASSERT_EQ(browser.CurrentCode(), "1");
-        browser.RenumberClick();
-    };
+    script.picking = [&] { RenumberInBrowser(f.get(), kListLandTerritories, "1", QStringLiteral("7")); };
     script.codes = {"7"};
     f->Browse("ZEML", 11);
     EXPECT_EQ(Rows("ABpo.dbf", "OTDEL,POD,VT,ZEML", "OTDEL=?", {std::string("   12")}),
