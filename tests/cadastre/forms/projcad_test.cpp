@@ -9,8 +9,8 @@
 #include "db/tables/dbfcache.h"
 #include "map/forest/afile.h"
 #include "platform/dbase/dbfpath.h"
-#include "platform/dbase/dbftable.h"
 #include "platform/dbase/dbreport.h"
+#include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
 #include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
@@ -127,22 +127,11 @@ TEST_F(Projects, TheRegisterShowsWhatAnotherProgramWroteWithoutAMapWindow) {
     const std::optional<fs::path> projects = FindTableFile(dir.path / "projects.dbf");
     const std::optional<fs::path> cadloc = FindTableFile(dir.path / "cadloc.dbf");
     ASSERT_TRUE(projects && cadloc);
-    const auto another = [](const fs::path& path, const std::vector<std::pair<const char*, DbfValue>>& row) {
-        const fs::path fresh = path.parent_path() / "NEW.DBF";
-        fs::copy_file(path, fresh);
-        {
-            DbfTable t;
-            ASSERT_TRUE(t.Open(fresh).ok());
-            ASSERT_TRUE(t.Append().ok());
-            for (const auto& [column, value] : row)
-                ASSERT_TRUE(t.SetValue(t.FieldIndex(column), value).ok()) << column;
-            ASSERT_TRUE(t.Post().ok());
-        }
-        fs::rename(fresh, path);
-    };
-    another(*projects,
-            {{"PROJID", 99.0}, {"GS", std::string("B5")}, {"GOD", 2005.0}, {"PATH", std::string("GS05\\MAP.A")}});
-    another(*cadloc, {{"PROJID", 99.0}, {"EKNM", std::string("33333")}, {"SOURCE", std::string("GS05\\C.A")}});
+    test::AppendByAnotherProgram(
+        *projects,
+        {{"PROJID", 99.0}, {"GS", std::string("B5")}, {"GOD", 2005.0}, {"PATH", std::string("GS05\\MAP.A")}});
+    test::AppendByAnotherProgram(
+        *cadloc, {{"PROJID", 99.0}, {"EKNM", std::string("33333")}, {"SOURCE", std::string("GS05\\C.A")}});
 
     Tfprojcad form(nullptr, *nom, windows);
     EXPECT_EQ(form.ProjectsGrid->model()->rowCount(), 4);

@@ -8,6 +8,7 @@
 #include "platform/dbase/dbfpath.h"
 
 #include "tests/forest/forms/formfixture.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -71,18 +72,7 @@ TEST_F(Nomenclature, ThePickerShowsWhatAnotherProgramWroteIntoItsList) {
     const int before = nvp.RecordCount();
     const std::optional<std::filesystem::path> found = FindTableFile(nvp.TablePath());
     ASSERT_TRUE(found);
-    const std::filesystem::path path = *found;
-    const std::filesystem::path fresh = dir.path / "NEWNVP.DBF";
-    std::filesystem::copy_file(path, fresh);
-    {
-        DbfTable other;
-        ASSERT_TRUE(other.Open(fresh).ok());
-        ASSERT_TRUE(other.Append().ok());
-        ASSERT_TRUE(other.SetValue(other.FieldIndex("VP"), 99.0).ok());
-        ASSERT_TRUE(other.SetValue(other.FieldIndex("NAME"), U("Нов вид")).ok());
-        ASSERT_TRUE(other.Post().ok());
-    }
-    std::filesystem::rename(fresh, path);
+    test::AppendByAnotherProgram(*found, {{"VP", 99.0}, {"NAME", U("Нов вид")}});
 
     std::string code = "99", name;
     OnModal<TfSearchEdit>([before](TfSearchEdit& d) {
