@@ -7,11 +7,13 @@
 #include "forest/forms/searchdv.h"
 
 #include "db/checks/errtable.h"
+#include "platform/dbase/dbfpath.h"
 #include "platform/sql/sqlquery.h"
 
 #include "core/qt/uitext.h"
 #include "core/textutil.h"
 #include "tests/forest/forms/searchfixture.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,9 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+
+#include <filesystem>
+#include <optional>
 
 namespace qm {
 namespace {
@@ -100,6 +105,23 @@ TEST_F(SearchFormsTest, GroupEditOfAllRowsAndOfTheCurrentFile) {
         EXPECT_FALSE(dialog.Edit());
         EXPECT_NE(Messages().back().find("Стоп. лист"), std::string::npos);
     }
+}
+
+// The code lists beside the values of a group edit offer the code tables as their files are
+// now: a territory kind another program added while the lists were held open is there.
+TEST_F(SearchFormsTest, GroupEditListsOfferWhatAnotherProgramAdded) {
+    const std::optional<std::filesystem::path> nvt = FindTableFile(dir.path / "NVT.DBF");
+    ASSERT_TRUE(nvt);
+    {
+        Tfgreditpod dialog(nullptr, *doc);
+        ASSERT_EQ(dialog.ValueList(0)->findData(QStringLiteral("99")), -1);
+    }
+    test::AppendByAnotherProgram(*nvt, {{"VT", 99.0}, {"NAME", W1251("Нова територия")}});
+    Tfgreditpod dialog(nullptr, *doc);
+    const int at = dialog.ValueList(0)->findData(QStringLiteral("99"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(dialog.ValueList(0)->itemText(at), QStringLiteral("Нова територия"));
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST_F(SearchFormsTest, ErrorListFiltersSortsAndShowsTheExchangeLine) {
