@@ -9,8 +9,10 @@
 
 #include "map/elements/otdel.h"
 #include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbfpath.h"
 
 #include "tests/forest/forms/formfixture.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +65,18 @@ TEST_F(PodForm, OpensByKeys) {
     // The compartment list offers only compartments with sub-compartments, the sub-compartment list those of 7.
     EXPECT_EQ(blank->cbo->count(), 2);
     EXPECT_EQ(blank->cbpo->count(), 1);
+}
+
+// The kind of the enterprise the caption names comes from the enterprises' code table as its
+// file is now: an enterprise another program added while the module held the table open is
+// named with its kind.
+TEST_F(PodForm, TheCaptionNamesTheKindOfAnEnterpriseAnotherProgramAdded) {
+    const std::optional<std::filesystem::path> ngs = FindTableFile(dir.path / "NGS.DBF");
+    ASSERT_TRUE(ngs);
+    test::AppendByAnotherProgram(*ngs, {{"GS", std::string("AB")}, {"IME", U("Белица")}, {"VID", 1.0}});
+    auto f = Open("12", U("б"));
+    EXPECT_EQ(f->windowTitle().toStdString(),
+              "Информация за отдел:    12   подотдел: б в държавна дивечовъдна станция: AB  Белица РУГ: Пазарджик");
 }
 
 TEST_F(PodForm, NavigationAndRememberedPages) {
