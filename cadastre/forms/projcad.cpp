@@ -254,10 +254,12 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
 
     if (nom_.tProjects.Active()) (void)nom_.tProjects.SetIndexName(ProjectFilterState().index);
     ApplyStatusFilter();
-    if (document && nom_.tProjects.Active()) {
+    // The register is shared with every program that uses the program folder: it is shown
+    // as its files are now, with a map window or without one.
+    if (nom_.tProjects.Active()) {
         (void)nom_.tProjects.Refresh();
         (void)nom_.tCadLoc.Refresh();
-        if (!nom_.tProjects.IsEmpty()) LocateDocument(*document);
+        if (document && !nom_.tProjects.IsEmpty()) LocateDocument(*document);
     }
     if (auto* p = FindStateItemAs<twinstategrid>(Engine().FormPlacements, "fprojcad")) {
         QtPlacementForm placement(this);

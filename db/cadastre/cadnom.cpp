@@ -234,7 +234,7 @@ void GetNtpNames(std::string_view code, std::string& name, std::string& shortNam
     name.clear();
     shortName.clear();
     tnomfile& t = Nntp();
-    if (IsBlankStr(code) || !t.EnsureOpen() || !t.Seek(code)) return;
+    if (IsBlankStr(code) || !t.CheckOpenFresh() || !t.Seek(code)) return;
     name = t.ColumnText("name");
     newCode = ColumnInt(t, "NTPNEW");
     shortName = t.ColumnText("sname1");
@@ -243,7 +243,7 @@ void GetNtpNames(std::string_view code, std::string& name, std::string& shortNam
 int32_t NtpFromNtpNew(std::string_view newCode, int32_t defaultCode) {
     int32_t result = defaultCode;
     tnomfile& t = Nntp();
-    if (!t.EnsureOpen()) return result;
+    if (!t.CheckOpenFresh()) return result;
     if (t.Table().SetIndex("ntpnew").ok() && t.Seek(newCode)) result = ColumnInt(t, "NTP");
     (void)t.Table().SetIndex("ntp");
     return result;
@@ -253,7 +253,7 @@ void GetFuncpNames(std::string_view code, std::string& shortName, int32_t& newCo
     shortName.clear();
     newCode = 100;
     tnomfile& t = Nfunc();
-    if (IsBlankStr(code) || !t.EnsureOpen() || !t.Seek(code)) return;
+    if (IsBlankStr(code) || !t.CheckOpenFresh() || !t.Seek(code)) return;
     shortName = t.ColumnText("sname");
     newCode = ColumnInt(t, "funcpnew");
 }
@@ -263,7 +263,7 @@ int32_t FuncpFromFuncpNew(std::string_view newCode) {
     const std::string code = TrimSpaces(newCode);
     if (code.empty() || code.find_first_not_of("0123456789") != std::string::npos) return 100;
     tnomfile& t = Nfunc();
-    if (!t.EnsureOpen()) return 100;
+    if (!t.CheckOpenFresh()) return 100;
     DbfTable& table = t.Table();
     const int column = table.FieldIndex("funcpnew");
     if (column < 0) return 100;

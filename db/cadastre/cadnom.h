@@ -36,6 +36,8 @@ public:
 std::string GetDokName(int32_t number);
 void GetVtNames(std::string_view code, std::string& name, std::string& shortName);
 void GetVsNames(std::string_view code, std::string& name, std::string& shortName);
+// The conversions of a reading (land uses, building functions) read the table as it is on
+// disk each time (a stat): what they give is written into the territory's tables.
 // Name, short name ("sname1") and the new land-use code; absent: empty names and the new
 // code left as it was.
 void GetNtpNames(std::string_view code, std::string& name, std::string& shortName, int32_t& newCode);

@@ -18,7 +18,10 @@ void tlookupdbf::Init(const std::string& programFolder, const std::string& table
 
 bool tlookupdbf::Lookup(std::string_view key, std::string& name) {
     name.clear();
-    if (!CheckOpen() || TagNames().empty()) return false;
+    // Another program may have written the table since it was opened (the code tables of
+    // the program folder are shared by every program that uses it): a stat, and the rows
+    // read again when it changed, so that a name is never taken from rows no longer there.
+    if (!CheckOpenFresh() || TagNames().empty()) return false;
     DbfTable& t = Table();
     if (t.IndexName().empty()) (void)t.SetIndex(TagNames()[0]);
     Result<bool> found = t.FindKey({std::string(key)});

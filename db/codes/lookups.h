@@ -20,7 +20,8 @@ public:
     void Init(const std::string& programFolder, const std::string& table, const std::string& keyColumn,
               const std::string& nameColumn);
 
-    // Positions on the row of the key; the name column's text, empty when not found.
+    // Positions on the row of the key, as the file is now; the name column's text, empty
+    // when not found.
     bool Lookup(std::string_view key, std::string& name);
     // A further column of the row found last.
     std::string Column(std::string_view column);

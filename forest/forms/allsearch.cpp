@@ -16,6 +16,7 @@
 #include "map/forest/afile.h"
 #include "map/forest/cadselect.h"
 #include "platform/dataset/forms/datasetmodel.h"
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/shell/launcher.h"
 #include "platform/sql/sqlquery.h"
 
@@ -45,6 +46,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <map>
 
 namespace qm {
@@ -57,14 +59,23 @@ std::string W(const char* utf8) {
     return W1251(utf8);
 }
 
-// The code -> name lists the hints read, by table file, for the form's life.
+// The code -> name lists the hints read, by table file, kept for the run while the file's
+// write generation stays: the nomenclature browser (the "Ном." cells open it) renames and
+// adds forest units and land territories, and another program may write a code list.
 class thintnames {
 public:
     std::string Name(const std::string& folder, const std::string& table, std::string_view code) {
-        auto [it, added] = tables_.try_emplace(folder + table);
-        if (added) Load(folder, table, it->second);
-        const auto found = it->second.find(std::string(Trim(code)));
-        return found == it->second.end() ? std::string() : found->second;
+        const std::string path = folder + table;
+        DbfLookAtDisk(path);
+        tlist& list = tables_[path];
+        if (list.generation == 0 || list.generation != DbfGeneration(path)) {
+            list.names.clear();
+            Load(folder, table, list.names);
+            // Taken after the reading: an open on the way may have found the file changed.
+            list.generation = DbfGeneration(path);
+        }
+        const auto found = list.names.find(std::string(Trim(code)));
+        return found == list.names.end() ? std::string() : found->second;
     }
 
 private:
@@ -79,7 +90,11 @@ private:
             out.emplace(std::string(Trim(q.value().Text(0))), TrimSpaces(q.value().Text(name)));
         }
     }
-    std::map<std::string, std::map<std::string, std::string>> tables_;
+    struct tlist {
+        uint64_t generation = 0; // of the file when read; 0: not read
+        std::map<std::string, std::string> names;
+    };
+    std::map<std::string, tlist> tables_;
 };
 
 thintnames& HintNames() {

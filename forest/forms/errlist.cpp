@@ -41,10 +41,11 @@ std::string W(const char* utf8) {
     return W1251(utf8);
 }
 
-// The filter of the last list, for the next opening in this run.
+// The filter of the last list, for the next opening in this run: the error code it shows,
+// not its place in the list, since the next list may hold other errors (another project, or
+// the checks run again).
 struct tremembered {
-    std::string filter;
-    int index = -1;
+    int code = -1; // -1: no filter
 };
 tremembered& Remembered() {
     static tremembered remembered;
@@ -186,9 +187,8 @@ TfErrlist::TfErrlist(QWidget* owner, tafile& document)
         }
         qStat.First();
     }
-    const tremembered& remembered = Remembered();
-    if (!remembered.filter.empty() && remembered.index > 0 && remembered.index < filter_->count())
-        ApplyFilterEntry(remembered.index);
+    const int remembered = Remembered().code < 0 ? -1 : filter_->findData(Remembered().code);
+    if (remembered > 0) ApplyFilterEntry(remembered);
     connect(filter_, &QComboBox::activated, this, &TfErrlist::ApplyFilterEntry);
 }
 
@@ -213,7 +213,7 @@ void TfErrlist::showEvent(QShowEvent* event) {
 }
 
 void TfErrlist::hideEvent(QHideEvent* event) {
-    Remembered() = {filterText_, filter_->currentIndex()};
+    Remembered().code = filterText_.empty() || filter_->currentIndex() <= 0 ? -1 : filter_->currentData().toInt();
     QDialog::hideEvent(event);
 }
 

@@ -315,7 +315,11 @@ void TfOtdeli::cbChosen(const std::string& text) {
 void TfOtdeli::bTUClick() {
     if (!dm_.tOtdeli.HasRecord()) return;
     std::string code = ToAnsi(eTU->text()), name;
-    if (!ForestDialogs().PickNomCode(this, &doc_, code, 1, name)) return;
+    // The browser may renumber the units, this row's too: it runs over the row as the
+    // form's other commands do.
+    bool picked = false;
+    RunOverRecord([&] { picked = ForestDialogs().PickNomCode(this, &doc_, code, 1, name); });
+    if (!picked) return;
     Status st = dm_.tOtdeli.Edit();
     if (st.ok()) st = dm_.tOtdeli.FieldByName("TU").SetAsString(code);
     if (st.ok()) st = dm_.tOtdeli.Post();
@@ -338,13 +342,7 @@ void TfOtdeli::RunOverRecord(const std::function<void()>& command) {
     WriteSelected();
     // What was typed goes into this row now, not into whatever row stands here afterwards; a
     // value the table refuses keeps the form as it is.
-    if (dm_.tOtdeli.State() == tdatasetstate::Edit || dm_.tOtdeli.State() == tdatasetstate::Insert) {
-        const Status st = dm_.tOtdeli.Post();
-        if (!st.ok()) {
-            ShowError(st);
-            return;
-        }
-    }
+    if (!PostTyped()) return;
     const bool has = dm_.tOtdeli.Active() && dm_.tOtdeli.HasRecord();
     const std::string otdel = has ? FieldText(dm_.tOtdeli, "OTDEL") : std::string();
     const RecordValues kept = saved_;
@@ -362,14 +360,15 @@ void TfOtdeli::RunOverRecord(const std::function<void()>& command) {
     NavEnable();
 }
 
+bool TfOtdeli::PostTyped() {
+    if (dm_.tOtdeli.State() != tdatasetstate::Edit && dm_.tOtdeli.State() != tdatasetstate::Insert) return true;
+    const Status st = dm_.tOtdeli.Post();
+    if (!st.ok()) ShowError(st);
+    return st.ok();
+}
+
 void TfOtdeli::bSaveClick() {
-    if (dm_.tOtdeli.State() == tdatasetstate::Edit || dm_.tOtdeli.State() == tdatasetstate::Insert) {
-        const Status st = dm_.tOtdeli.Post();
-        if (!st.ok()) {
-            ShowError(st);
-            return;
-        }
-    }
+    if (!PostTyped()) return;
     QDialog::done(QDialog::Accepted);
 }
 
@@ -415,6 +414,9 @@ void TfOtdeli::bDeleteClick() {
         ShowError(st);
         return;
     }
+    // What was typed into the row goes with it: an edit left open would be posted onto a row
+    // no longer there, and refused at every move after.
+    dm_.tOtdeli.Cancel();
     if (MessageBoxBg(W1251("Желаете ли информацията за отдел ") + text + W1251(" да бъде изтрита и от графиката?"),
                      mtConfirmation, mbYesNo, 0) == mrYes)
         (void)doc_.DeleteOtdel(MapTextOfKey(text));
@@ -433,6 +435,13 @@ void TfOtdeli::bDeleteClick() {
 
 void TfOtdeli::bRenumberClick() {
     if (!dm_.tOtdeli.HasRecord()) return;
+    // What was typed goes into the row before the tables change its number under the edit
+    // (posted afterwards, it would be refused and the form left on the old number); the
+    // change question still asks about it on the renumbered row.
+    if (!PostTyped()) return;
+    const RecordValues kept = saved_;
+    RecordValues before;
+    SaveRecordValues(tdatasetaccess(dm_.tOtdeli), before);
     std::string otdel = Text(cb);
     if (!ForestDialogs().InputOtdel(this, otdel)) return;
     const std::string old = FieldText(dm_.tOtdeli, "OTDEL");
@@ -461,8 +470,10 @@ void TfOtdeli::bRenumberClick() {
     (void)dm_.tpo.Refresh();
     (void)dm_.tOTPOD.Refresh();
     fillcb();
-    if (!dm_.tOtdeli.Locate("OTDEL", {st.ok() ? otdel : old})) dm_.tOtdeli.First();
+    const bool back = dm_.tOtdeli.Locate("OTDEL", {st.ok() ? otdel : old});
+    if (!back) dm_.tOtdeli.First();
     otdeliscroll();
+    if (back) saved_ = RebaseRecordValues(kept, before, saved_);
     ShowError(st);
 }
 

@@ -69,6 +69,9 @@ protected:
 
 private:
     void WriteSelected();
+    // Posts what was typed into the row; a value the table refuses is shown and the row
+    // stays in edit (false).
+    bool PostTyped();
     void NavEnable();
     std::string Folder() const;
 

@@ -140,7 +140,11 @@ void TfPodotdeli::Browse(const std::string& field, int list) {
     QLineEdit* edit = FieldEdit(field);
     if (!edit || !dm_.tpo.HasRecord()) return;
     std::string code = ToAnsi(edit->text()), name;
-    if (!ForestDialogs().PickNomCode(this, &doc_, code, list, name)) return;
+    // The browser may renumber the project's units and territories, this row's too: it runs
+    // over the row as the form's other commands do.
+    bool picked = false;
+    RunOverRecord([&] { picked = ForestDialogs().PickNomCode(this, &doc_, code, list, name); });
+    if (!picked) return;
     const bool onlyChanged = field.rfind("SECH", 0) == 0 || field.rfind("PRED", 0) == 0 || field == "ZEML";
     if (onlyChanged && ValIntTrim4(code) == ValIntTrim4(ToAnsi(edit->text()))) return;
     Status st = dm_.tpo.Edit();
@@ -202,6 +206,9 @@ void TfPodotdeli::bDeleteClick() {
         ShowError(st);
         return;
     }
+    // What was typed into the row goes with it: an edit left open would be posted onto a row
+    // no longer there, and refused at every move after.
+    dm_.tpo.Cancel();
     if (MessageBoxBg(W1251("Желаете ли информацията за отдел ") + otdelText + W1251(" подотдел ") + podText +
                          W1251(" да бъде изтрита и от графиката?"),
                      mtConfirmation, mbYesNo, 0) == mrYes)
@@ -231,6 +238,13 @@ void TfPodotdeli::bDeleteClick() {
 
 void TfPodotdeli::bRenumberClick() {
     if (!dm_.tpo.HasRecord()) return;
+    // What was typed goes into the row before the tables change its numbers under the edit
+    // (posted afterwards, it would be refused and the form left on the old numbers); the
+    // change question still asks about it on the renumbered row.
+    if (!PostNatura()) return;
+    const RecordValues kept = saved_;
+    RecordValues before;
+    SaveRecordValues(tdatasetaccess(dm_.tpo), before);
     std::string otdel = lastOtdel_, pod = lastPod_;
     if (!ForestDialogs().InputOtdelPod(this, otdel, pod, false)) return;
     // A new compartment with the same sub-compartment number is a change too.
@@ -284,9 +298,10 @@ void TfPodotdeli::bRenumberClick() {
     podotdeliscroll();
     ShowError(st);
     // The renumbered record, or the old one still when the tables refused.
-    if (!GotoKey(otdel, pod)) (void)GotoKey(oldOtdel, oldPod);
+    const bool back = GotoKey(otdel, pod) || GotoKey(oldOtdel, oldPod);
     lastOtdel_.clear();
     podotdeliscroll();
+    if (back) saved_ = RebaseRecordValues(kept, before, saved_);
 }
 
 } // namespace qm

@@ -25,6 +25,9 @@ std::string FieldText(tdataset& data, const char* name) {
 
 std::string DocumentOrgKind(const tafile& document) {
     if (!_dmNom || !document.Gs) return {};
+    // The module holds the enterprises open for the run, and another program may write them:
+    // the kind is read from the table as it is now.
+    (void)_dmNom->tNGS.Refresh();
     const DbfValue vid = _dmNom->tNGS.Lookup("GS", {document.Gs->code}, "VID");
     const double* v = std::get_if<double>(&vid);
     return OrgKindText(!std::holds_alternative<std::monostate>(vid), v ? int32_t(*v) : 0);

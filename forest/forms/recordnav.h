@@ -21,7 +21,7 @@ class tdataset;
 std::string FieldText(tdataset& data, const char* name);
 
 // The organisation kind shown on the forms: looked up by the document's forest unit in the
-// nomenclature; empty without a unit or the nomenclature.
+// nomenclature as its file is now; empty without a unit or the nomenclature.
 std::string DocumentOrgKind(const tafile& document);
 
 // A push button with a UTF-8 caption and an object name (tests find the form's buttons by name).

@@ -122,6 +122,10 @@ void TfSearchEdit::setdataset() {
     } else if (_dmNom) {
         ds_ = _dmNom->Component(l->component);
     }
+    // The module keeps its lists open for the run, and the code lists of the program folder
+    // are shared with other programs: the browser shows a list as its file is now (a look
+    // at the file, read again when it changed), so that a code added there can be picked.
+    if (ds_ && ds_->Active()) ShowError(ds_->Refresh());
     auto* model = new TitledDataSetModel(grid);
     // The project's lists are titled as their dialogs label the fields, the forest units'
     // totals by what they count; the code lists by the columns they share.

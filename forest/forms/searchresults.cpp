@@ -95,6 +95,9 @@ void MirrorCodeList(QComboBox* list, QLineEdit* box, tdataset* table, const char
     list->clear();
     list->addItem(QString(), QString());
     if (table && table->Active() && table->FindField(keyField) && table->FindField("NAME")) {
+        // The modules keep their lists open for the run, and the code lists of the program
+        // folder are shared with other programs: the list offers the table as it is now.
+        (void)table->Refresh();
         table->DisableControls();
         const tbookmark mark = table->GetBookmark();
         for (table->First(); !table->Eof(); table->Next()) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace qm::test {
@@ -59,6 +60,23 @@ inline void SetColumnInEveryRow(const std::filesystem::path& path, const char* c
         ASSERT_TRUE(t.SetValue(field, value).ok());
         ASSERT_TRUE(t.Post().ok());
     }
+}
+
+// A row another program adds to a table file: it writes a copy with the row beside the file
+// and renames the copy into place (texts are Windows-1251 bytes).
+inline void AppendByAnotherProgram(const std::filesystem::path& path,
+                                   const std::vector<std::pair<const char*, DbfValue>>& row) {
+    const std::filesystem::path fresh = path.parent_path() / "ANOTHER.DBF";
+    std::filesystem::copy_file(path, fresh, std::filesystem::copy_options::overwrite_existing);
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.Open(fresh).ok()) << fresh;
+        ASSERT_TRUE(t.Append().ok()) << fresh;
+        for (const auto& [column, value] : row)
+            ASSERT_TRUE(t.SetValue(t.FieldIndex(column), value).ok()) << column;
+        ASSERT_TRUE(t.Post().ok()) << fresh;
+    }
+    std::filesystem::rename(fresh, path);
 }
 
 // Sets a fixed date for table headers while alive.

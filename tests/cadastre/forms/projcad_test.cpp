@@ -8,7 +8,9 @@
 #include "db/projects/projects.h"
 #include "db/tables/dbfcache.h"
 #include "map/forest/afile.h"
+#include "platform/dbase/dbfpath.h"
 #include "platform/dbase/dbreport.h"
+#include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
 #include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
@@ -21,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +118,26 @@ TEST_F(Projects, StatusFilterAndTheCommandsOfEachStatus) {
         EXPECT_EQ(form.AcceptButton->isEnabled(), c.accept) << c.gs;
         EXPECT_EQ(form.WorkingButton->isEnabled(), c.working) << c.gs;
     }
+}
+
+// The register is shared by every program that uses the program folder: the form shows it as
+// its file is now, also when no map window is open, so that a project another program
+// registered (its new register renamed into place) is listed, and its territories with it.
+TEST_F(Projects, TheRegisterShowsWhatAnotherProgramWroteWithoutAMapWindow) {
+    const std::optional<fs::path> projects = FindTableFile(dir.path / "projects.dbf");
+    const std::optional<fs::path> cadloc = FindTableFile(dir.path / "cadloc.dbf");
+    ASSERT_TRUE(projects && cadloc);
+    test::AppendByAnotherProgram(
+        *projects,
+        {{"PROJID", 99.0}, {"GS", std::string("B5")}, {"GOD", 2005.0}, {"PATH", std::string("GS05\\MAP.A")}});
+    test::AppendByAnotherProgram(
+        *cadloc, {{"PROJID", 99.0}, {"EKNM", std::string("33333")}, {"SOURCE", std::string("GS05\\C.A")}});
+
+    Tfprojcad form(nullptr, *nom, windows);
+    EXPECT_EQ(form.ProjectsGrid->model()->rowCount(), 4);
+    Select("B5");
+    EXPECT_EQ(form.CadGrid->model()->rowCount(), 1);
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST_F(Projects, TheListsCarryTheirColumnTitles) {

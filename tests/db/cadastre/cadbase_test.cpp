@@ -175,6 +175,31 @@ TEST_F(CadNom, SettlementsMunicipalitiesAndRegions) {
     EXPECT_EQ(none.region, "");
 }
 
+// A reading of a cadastral file turns land-use and building-function codes into their new
+// codes and names: another program that corrects the code tables while this one holds them
+// open (from an earlier reading) is what the next reading finds, not the rows of before.
+TEST_F(CadNom, CodeConversionsReadWhatAnotherProgramWroteIntoTheirOpenTables) {
+    const auto convert = [] {
+        std::string name, shortName, funcShort;
+        int32_t ntpNew = 0, funcpNew = 0;
+        GetNtpNames("3110", name, shortName, ntpNew);
+        GetFuncpNames("110", funcShort, funcpNew);
+        return name + "|" + shortName + "|" + std::to_string(ntpNew) + "|" + std::to_string(NtpFromNtpNew("1000", 0)) +
+               "|" + funcShort + "|" + std::to_string(funcpNew) + "|" + std::to_string(FuncpFromFuncpNew("210"));
+    };
+    ASSERT_EQ(convert(), "Field|F|1000|3110|h|210|110");
+    // Written beside and renamed into place, as another program replaces a table.
+    WriteTable("NEW.DBF", {{"NTP", 'C', 4, 0}, {"NTPNEW", 'C', 4, 0}, {"NAME", 'C', 20, 0}, {"SNAME1", 'C', 8, 0}},
+               {{std::string("3110"), std::string("2000"), std::string("Meadow"), std::string("M")}});
+    std::filesystem::rename(dir.path / "NEW.DBF", dir.path / "nntp.DBF");
+    WriteTable("NEW.DBF", {{"FUNCP", 'N', 4, 0}, {"NAME", 'C', 20, 0}, {"SNAME", 'C', 10, 0}, {"FUNCPNEW", 'N', 4, 0}},
+               {{111.0, std::string("Flat"), std::string("f"), 210.0},
+                {110.0, std::string("House"), std::string("hs"), 220.0}});
+    std::filesystem::rename(dir.path / "NEW.DBF", dir.path / "nfunc.DBF");
+    EXPECT_EQ(convert(), "Meadow|M|2000|0|hs|220|111");
+    EXPECT_TRUE(reports.empty());
+}
+
 // The names of the tree species that labels show are read once per code, and follow the
 // table when this program writes it or another program rebuilds it (seen at a reopen, or
 // while open once a drawing looks at the disk), whether asked for by the code's text or by

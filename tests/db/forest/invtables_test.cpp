@@ -458,4 +458,47 @@ TEST_F(InvTables, AnIdentityReadWithoutItsNomenclatureFollowsItsComing) {
     EXPECT_EQ(gs.rdgname, U("РДГ Пазарджик"));
 }
 
+// Another program corrects the enterprise, the settlement and the directorate while this
+// one holds their tables open from an earlier map: a map opened next, and every name looked
+// up from then on, reads the corrected rows, and the map's identity does not keep the old
+// names as if they were read at the new generation.
+TEST_F(InvTables, LookupsReadWhatAnotherProgramWroteIntoTheirOpenTables) {
+    const std::vector<DbfFieldDef> ngsColumns = {
+        {"GS", 'C', 2, 0}, {"IME", 'C', 30, 0}, {"EKNM", 'C', 5, 0}, {"SNAME", 'C', 30, 0}, {"VID", 'N', 4, 0}};
+    const std::vector<DbfFieldDef> zemlColumns = {{"EKNM", 'C', 5, 0}, {"IME", 'C', 20, 0}, {"SELO", 'C', 4, 0}};
+    const std::vector<DbfFieldDef> rdgColumns = {{"RDG", 'C', 1, 0}, {"IME", 'C', 30, 0}};
+    WriteTable("NGS.DBF", ngsColumns,
+               {{std::string("BV"), U("ДГС Велинград"), std::string("10450"), U("Велинград"), 0.0}});
+    WriteTable("NZEML.DBF", zemlColumns, {{std::string("10450"), U("Велинград"), U(" гр.")}});
+    WriteTable("NRDG.DBF", rdgColumns, {{std::string("B"), U("РДГ Пазарджик")}});
+    tgs first;
+    first.Open("BV", MapPath());
+    ASSERT_EQ(first.name, U("ДГС Велинград"));
+    ASSERT_EQ(GetZemlName("10450"), U("гр.Велинград"));
+
+    // Another program writes each table anew beside it and renames it into place.
+    const auto replace = [&](const char* name, const std::vector<DbfFieldDef>& columns,
+                             const std::vector<DbfValue>& row) {
+        WriteTable("NEW.DBF", columns, {row});
+        std::filesystem::rename(dir.path / "NEW.DBF", dir.path / name);
+    };
+    replace("NGS.DBF", ngsColumns, {std::string("BV"), U("ДГС Велинград-юг"), std::string("10450"), U("Юг"), 1.0});
+    replace("NZEML.DBF", zemlColumns, {std::string("10450"), U("Велинград-юг"), U(" с.")});
+    replace("NRDG.DBF", rdgColumns, {std::string("B"), U("РДГ Смолян")});
+
+    tgs second;
+    second.Open("BV", MapPath());
+    EXPECT_EQ(second.name, U("ДГС Велинград-юг"));
+    EXPECT_EQ(second.sname, U("Юг"));
+    EXPECT_EQ(second.vid, 1);
+    EXPECT_EQ(second.rdgname, U("РДГ Смолян"));
+    second.FollowIdentity();
+    EXPECT_EQ(second.name, U("ДГС Велинград-юг")) << "followed, not kept as it was read";
+    EXPECT_EQ(GetGsInfo("BV").ime, U("ДГС Велинград-юг"));
+    EXPECT_EQ(GetZemlName("10450"), U("с.Велинград-юг")) << "the name an import writes into the project";
+    EXPECT_EQ(GetRdgName("B"), U("РДГ Смолян"));
+    first.FollowIdentity();
+    EXPECT_EQ(first.name, U("ДГС Велинград-юг"));
+}
+
 } // namespace

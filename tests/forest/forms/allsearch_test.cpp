@@ -3,7 +3,9 @@
 // them from the project.
 
 #include "forest/forms/allsearch.h"
+#include "forest/forms/dmdataqt.h"
 
+#include "forest/nomlists.h"
 #include "forest/querycatalogue.h"
 
 #include "core/textutil.h"
@@ -59,6 +61,35 @@ TEST_F(AllSearchTest, ANewFormRunsNothingAndSearchesWhatTheGridSays) {
     form.CurrentFileOnly(0)->setChecked(true);
     EXPECT_EQ(Keys(form.qAllSearch), (std::vector<std::string>{"12/1"}));
     EXPECT_EQ(form.CountLabel(0)->text(), QStringLiteral("Намерени са 1 записа"));
+}
+
+// The hint over a bound names its code as the project's tables hold it now: a forest unit or
+// a land territory renamed or added in the nomenclature browser (which the "Ном." cell opens)
+// is named anew, in this form and in the next one.
+TEST_F(AllSearchTest, BoundHintsNameTheCodesAsTheirTablesHoldThemNow) {
+    ASSERT_TRUE(InsertTU(dir.Folder(), "AB", 3, W1251("Бор")).ok());
+    trecze ze{"1", W1251("Велинград"), "10450"};
+    ASSERT_TRUE(InsertZeml(dir.Folder(), "AB", ze).ok());
+    const auto hints = [](TfAllSearch& form) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < 2; ++row)
+            for (int column : {2, 4})
+                texts.push_back(form.CellHint(row, column).toStdString());
+        return texts;
+    };
+    TfAllSearch form(nullptr, *doc);
+    form.SetConditions({Row("", "TU", "3", "5"), Row("И", "ZEML", "1", "2")});
+    ASSERT_EQ(hints(form), (std::vector<std::string>{"Бор", "", "Велинград", ""}));
+
+    // What the browser writes for a renamed and a new unit, and a renamed territory.
+    ASSERT_TRUE(UpdateTUName(dir.Folder(), "AB", 3, W1251("Ела")).ok());
+    ASSERT_TRUE(InsertTU(dir.Folder(), "AB", 5, W1251("Смърч")).ok());
+    ze.NAME = W1251("Юндола");
+    ASSERT_TRUE(UpdateZeml(dir.Folder(), "AB", ze).ok());
+    EXPECT_EQ(hints(form), (std::vector<std::string>{"Ела", "Смърч", "Юндола", ""}));
+    TfAllSearch next(nullptr, *doc);
+    next.SetConditions({Row("", "TU", "3", "5"), Row("И", "ZEML", "1", "2")});
+    EXPECT_EQ(hints(next), (std::vector<std::string>{"Ела", "Смърч", "Юндола", ""}));
 }
 
 TEST_F(AllSearchTest, ABoundThatIsNoNumberIsNamedAndTheOldResultsStay) {

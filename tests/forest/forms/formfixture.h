@@ -4,6 +4,8 @@
 #pragma once
 
 #include "forest/forms/forestdialogs.h"
+#include "forest/forms/nomdialogs.h"
+#include "forest/forms/searchedit.h"
 
 #include "map/elements/contour.h"
 
@@ -11,7 +13,9 @@
 #include "tests/forest/forestfixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -61,6 +65,7 @@ public:
     bool PickNomCode(QWidget*, tafile*, std::string& code, int list, std::string& name) override {
         ++asked;
         lists.push_back(list);
+        if (picking) picking();
         if (codes.empty()) return false;
         code = codes.front();
         codes.pop_front();
@@ -87,6 +92,8 @@ public:
     std::deque<std::string> codes;
     std::vector<int> lists;
     std::function<void()> child;
+    // What the user does in the nomenclature browser before picking a code.
+    std::function<void()> picking;
     std::string openedOtdel, openedPod;
 };
 
@@ -105,6 +112,19 @@ protected:
         Square("12", AnsiToOemStr(U("а")), 0, 0, 100);
         Square("12", AnsiToOemStr(U("б")), 100, 0, 100);
         Square("7", AnsiToOemStr(U("а")), 0, 100, 100);
+    }
+    // In the nomenclature browser of a project list (forest units, land territories), the
+    // user renumbers the code `from` to `to` through its number dialog.
+    void RenumberInBrowser(QWidget* owner, int list, const std::string& from, const QString& to) {
+        TfSearchEdit browser(owner, list, &doc, from, true);
+        QTimer::singleShot(0, [to] {
+            auto* renumber = qobject_cast<Tfrenomtu*>(QApplication::activeModalWidget());
+            ASSERT_NE(renumber, nullptr);
+            renumber->eNew->setText(to);
+            renumber->OkClick();
+        });
+        ASSERT_EQ(browser.CurrentCode(), from);
+        browser.RenumberClick();
     }
     static std::string A() { return PodKey(U("а")); }
     static std::string B() { return PodKey(U("б")); }

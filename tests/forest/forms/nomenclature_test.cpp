@@ -5,14 +5,19 @@
 #include "forest/nomlists.h"
 
 #include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbfpath.h"
 
 #include "tests/forest/forms/formfixture.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+
+#include <filesystem>
+#include <optional>
 
 using namespace qm;
 using namespace qm::test;
@@ -57,6 +62,28 @@ TEST_F(Nomenclature, PickerOkCancelAndTheIndex) {
     EXPECT_EQ(code, "6"); // the kind after the plantations
     EXPECT_EQ(name, W1251("Незатворена култура"));
     EXPECT_EQ(nvp.IndexName(), index);
+}
+
+// The code tables of the program folder are shared with other programs: a kind another
+// program added (its new table renamed into place) while this one held the list open is in
+// the browser, where the picker finds it by its code and gives its name.
+TEST_F(Nomenclature, ThePickerShowsWhatAnotherProgramWroteIntoItsList) {
+    ttable& nvp = *_dmNom->Table("tNVP");
+    const int before = nvp.RecordCount();
+    const std::optional<std::filesystem::path> found = FindTableFile(nvp.TablePath());
+    ASSERT_TRUE(found);
+    test::AppendByAnotherProgram(*found, {{"VP", 99.0}, {"NAME", U("Нов вид")}});
+
+    std::string code = "99", name;
+    OnModal<TfSearchEdit>([before](TfSearchEdit& d) {
+        EXPECT_EQ(d.CurrentCode(), "99");
+        EXPECT_EQ(d.status->text().toStdString(), "Бр. записи " + std::to_string(before + 1));
+        d.accept();
+    });
+    EXPECT_TRUE(PickNomCode(nullptr, &doc, code, 2, name));
+    EXPECT_EQ(code, "99");
+    EXPECT_EQ(name, U("Нов вид"));
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST_F(Nomenclature, EnablingAndTheNationalSearch) {

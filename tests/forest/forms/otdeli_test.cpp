@@ -1,5 +1,8 @@
 // The compartment form offscreen on the fixture project.
+#include "forest/forms/nomdialogs.h"
 #include "forest/forms/otdeli.h"
+#include "forest/forms/searchedit.h"
+#include "forest/nomlists.h"
 
 #include "map/elements/otdel.h"
 #include "reports/sketchsettings.h"
@@ -122,6 +125,22 @@ TEST_F(OtdelForm, DeleteCompartmentAndItsMap) {
     EXPECT_EQ(f->cb->currentText().toStdString(), "    7");
 }
 
+// A value typed into the compartment and not saved when it is deleted goes with it: the form
+// moves on, and no edit of the deleted row is posted (or refused) later.
+TEST_F(OtdelForm, DeleteDropsWhatWasTypedIntoTheDeletedRecord) {
+    auto f = Open("12");
+    f->eSL->setFocus();
+    QTest::keyClicks(f->eSL, "44");
+    dialogs.answers = {mrYes, mrNo}; // tables only
+    f->bDeleteClick();
+    EXPECT_EQ(f->cb->currentText().toStdString(), "    7");
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,SL"), std::vector<std::string>{"    7|"});
+    f->NavClick(0);
+    EXPECT_EQ(f->cb->currentText().toStdString(), "    7");
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Messages().size(), 2u) << "only the two questions of the delete: " << Messages().back();
+}
+
 TEST_F(OtdelForm, RenumberCompartment) {
     auto f = Open("12");
     // 7 exists: refused, the form goes there.
@@ -148,6 +167,51 @@ TEST_F(OtdelForm, RenumberCompartment) {
     f->bRenumberClick();
     EXPECT_EQ(Messages().back(), "Отделът вече съществува в базата данни.");
     EXPECT_EQ(Rows("ABpo.dbf", "OTDEL", "OTDEL=?", {std::string("    9")}).size(), 3u);
+}
+
+// A value typed into the compartment and not yet saved when "Преномериране" is pressed: the
+// renumbered compartment holds it, and the form stands on it with no old number written back
+// and the change question still to come.
+TEST_F(OtdelForm, RenumberKeepsWhatWasTypedIntoTheRecord) {
+    auto f = Open("12");
+    f->eSL->setFocus();
+    QTest::keyClicks(f->eSL, "44");
+    script.numbers = {{"   30", ""}};
+    dialogs.answers = {mrYes}; // the map too
+    f->bRenumberClick();
+    EXPECT_EQ(f->cb->currentText().toStdString(), "   30");
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,SL"), (std::vector<std::string>{"   30|44", "    7|"}));
+    EXPECT_EQ(Rows("ABpo.dbf", "OTDEL", "OTDEL=?", {std::string("   30")}).size(), 3u);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Messages().size(), 1u) << "only the question on the map: " << Messages().back();
+    // No takes the typed value back out of the renumbered compartment.
+    dialogs.asked.clear();
+    dialogs.answers = {mrNo};
+    f->bExit->click();
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,SL"), (std::vector<std::string>{"   30|", "    7|"}));
+}
+
+// The forest unit is picked in the nomenclature browser, where the user renumbers it first
+// (3 to 7, in every compartment and sub-compartment) while a value typed into the compartment
+// is not saved yet: the compartment keeps the typed value and the unit's new number, and No
+// to the change question takes back only what was typed, not the renumbering.
+TEST_F(OtdelForm, AForestUnitRenumberedInThePickerIsNotUndoneByTheForm) {
+    ASSERT_TRUE(InsertTU(folder, "AB", 3, U("Бор")).ok());
+    auto f = Open("12");
+    f->eSL->setFocus();
+    QTest::keyClicks(f->eSL, "44");
+    script.picking = [&] { RenumberInBrowser(f.get(), kListForestUnits, "3", QStringLiteral("7")); };
+    script.codes = {"7"};
+    f->bTUClick();
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,TU,SL"), (std::vector<std::string>{"   12|7|44", "    7|7|"}));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_TRUE(Messages().empty()) << Messages().back();
+    dialogs.answers = {mrNo};
+    f->bExit->click();
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABo.dbf", "OTDEL,TU,SL"), (std::vector<std::string>{"   12|7|", "    7|7|"}));
+    EXPECT_EQ(Rows("ABpo.dbf", "TU", "OTDEL=?", {std::string("   12")}), (std::vector<std::string>{"7", "7", "7"}));
 }
 
 TEST_F(OtdelForm, ReturnFromTheSubCompartmentFormByKey) {

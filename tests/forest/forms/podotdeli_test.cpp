@@ -1,20 +1,27 @@
 // The sub-compartment form offscreen on the fixture project.
+#include "forest/forms/nomdialogs.h"
 #include "forest/forms/podotdeli.h"
+#include "forest/forms/searchedit.h"
 
 #include "forest/forestrun.h"
+#include "forest/nomlists.h"
 #include "forest/rowlists.h"
 
 #include "map/elements/otdel.h"
 #include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbfpath.h"
 
 #include "tests/forest/forms/formfixture.h"
+#include "tests/support/dbf_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 using namespace qm;
 using namespace qm::test;
@@ -58,6 +65,18 @@ TEST_F(PodForm, OpensByKeys) {
     // The compartment list offers only compartments with sub-compartments, the sub-compartment list those of 7.
     EXPECT_EQ(blank->cbo->count(), 2);
     EXPECT_EQ(blank->cbpo->count(), 1);
+}
+
+// The kind of the enterprise the caption names comes from the enterprises' code table as its
+// file is now: an enterprise another program added while the module held the table open is
+// named with its kind.
+TEST_F(PodForm, TheCaptionNamesTheKindOfAnEnterpriseAnotherProgramAdded) {
+    const std::optional<std::filesystem::path> ngs = FindTableFile(dir.path / "NGS.DBF");
+    ASSERT_TRUE(ngs);
+    test::AppendByAnotherProgram(*ngs, {{"GS", std::string("AB")}, {"IME", U("Белица")}, {"VID", 1.0}});
+    auto f = Open("12", U("б"));
+    EXPECT_EQ(f->windowTitle().toStdString(),
+              "Информация за отдел:    12   подотдел: б в държавна дивечовъдна станция: AB  Белица РУГ: Пазарджик");
 }
 
 TEST_F(PodForm, NavigationAndRememberedPages) {
@@ -247,6 +266,45 @@ TEST_F(PodForm, RenumberInAndAcrossCompartments) {
     EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
 }
 
+// A value typed into the record and not yet saved when "Преномериране" is pressed: the
+// renumbered record holds it, the form stands on that record with the change question still
+// to come, and no old number is written back over the new one.
+TEST_F(PodForm, RenumberKeepsWhatWasTypedIntoTheRecord) {
+    auto f = Open("12", U("а"));
+    Type(f->FieldEdit("VT"), QStringLiteral("4"));
+    dialogs.answers = {mrYes}; // the map too
+    script.numbers = {{"   12", PodKey(U("г"))}};
+    f->bRenumberClick();
+    EXPECT_EQ(Key(*f), "   12/       г");
+    EXPECT_EQ(Rows("ABpo.dbf", "POD,VT", "OTDEL=?", {std::string("   12")}),
+              (std::vector<std::string>{"       г|4", "       б|", "     1|"}));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Messages().size(), 1u) << "only the question on the map: " << Messages().back();
+    // No takes the typed value back out of the renumbered record.
+    dialogs.asked.clear();
+    dialogs.answers = {mrNo};
+    f->NavClick(0);
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABpo.dbf", "VT", "OTDEL=? and POD=?", {std::string("   12"), PodKey(U("г"))}),
+              std::vector<std::string>{""});
+}
+
+// A value typed into the record and not saved when it is deleted goes with it: the form
+// moves on to the next record, and no edit of the deleted one is posted (or refused) later.
+TEST_F(PodForm, DeleteDropsWhatWasTypedIntoTheDeletedRecord) {
+    auto f = Open("12", U("а"));
+    Type(f->FieldEdit("VT"), QStringLiteral("4"));
+    dialogs.answers = {mrYes, mrNo}; // tables only
+    f->bDeleteClick();
+    EXPECT_EQ(Key(*f), "   12/       б");
+    EXPECT_EQ(Rows("ABpo.dbf", "POD,VT", "OTDEL=?", {std::string("   12")}),
+              (std::vector<std::string>{"       б|", "     1|"}));
+    f->NavClick(0);
+    EXPECT_EQ(Key(*f), "    7/       а");
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(Messages().size(), 2u) << "only the two questions of the delete: " << Messages().back();
+}
+
 TEST_F(PodForm, DeleteAfterARefusedRenumberDeletesTheRecordBeingEdited) {
     auto f = Open("12", U("а"));
     script.numbers = {{"   12", B()}};
@@ -309,6 +367,29 @@ TEST_F(PodForm, ReturnFromTheCompartmentFormThatDeletedTheRow) {
     f->bExit->click();
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Rows("ABpo.dbf", "OTDEL,POD,VT,VS,ZEML", "OTDEL=?", {std::string("    7")}), before);
+}
+
+// The land territory is picked in the nomenclature browser, where the user renumbers it first
+// (1 to 7, in every sub-compartment) while a value typed into the record is not saved yet: the
+// record keeps the typed value and the territory's new number, and No to the change question
+// takes back only what was typed, not the renumbering.
+TEST_F(PodForm, ATerritoryRenumberedInThePickerIsNotUndoneByTheForm) {
+    ASSERT_TRUE(InsertZeml(folder, "AB", {"1", U("Велинград"), "10450"}).ok());
+    auto f = Open("12", U("а"));
+    Type(f->FieldEdit("VT"), QStringLiteral("4"));
+    script.picking = [&] { RenumberInBrowser(f.get(), kListLandTerritories, "1", QStringLiteral("7")); };
+    script.codes = {"7"};
+    f->Browse("ZEML", 11);
+    EXPECT_EQ(Rows("ABpo.dbf", "OTDEL,POD,VT,ZEML", "OTDEL=?", {std::string("   12")}),
+              (std::vector<std::string>{"   12|       а|4|7", "   12|       б||7", "   12|     1||7"}));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_TRUE(Messages().empty()) << Messages().back();
+    dialogs.answers = {mrNo};
+    f->NavClick(2);
+    EXPECT_EQ(Key(*f), "   12/       б");
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Rows("ABpo.dbf", "POD,VT,ZEML", "OTDEL=?", {std::string("   12")}),
+              (std::vector<std::string>{"       а||7", "       б||7", "     1||7"}));
 }
 
 TEST_F(PodForm, BrowseWritesOnlyAChangedCode) {

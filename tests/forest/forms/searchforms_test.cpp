@@ -7,11 +7,13 @@
 #include "forest/forms/searchdv.h"
 
 #include "db/checks/errtable.h"
+#include "platform/dbase/dbfpath.h"
 #include "platform/sql/sqlquery.h"
 
 #include "core/qt/uitext.h"
 #include "core/textutil.h"
 #include "tests/forest/forms/searchfixture.h"
+#include "tests/support/dbf_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,9 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+
+#include <filesystem>
+#include <optional>
 
 namespace qm {
 namespace {
@@ -102,6 +107,23 @@ TEST_F(SearchFormsTest, GroupEditOfAllRowsAndOfTheCurrentFile) {
     }
 }
 
+// The code lists beside the values of a group edit offer the code tables as their files are
+// now: a territory kind another program added while the lists were held open is there.
+TEST_F(SearchFormsTest, GroupEditListsOfferWhatAnotherProgramAdded) {
+    const std::optional<std::filesystem::path> nvt = FindTableFile(dir.path / "NVT.DBF");
+    ASSERT_TRUE(nvt);
+    {
+        Tfgreditpod dialog(nullptr, *doc);
+        ASSERT_EQ(dialog.ValueList(0)->findData(QStringLiteral("99")), -1);
+    }
+    test::AppendByAnotherProgram(*nvt, {{"VT", 99.0}, {"NAME", W1251("Нова територия")}});
+    Tfgreditpod dialog(nullptr, *doc);
+    const int at = dialog.ValueList(0)->findData(QStringLiteral("99"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(dialog.ValueList(0)->itemText(at), QStringLiteral("Нова територия"));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
 TEST_F(SearchFormsTest, ErrorListFiltersSortsAndShowsTheExchangeLine) {
     {
         TfErrlist form(nullptr, *doc);
@@ -150,6 +172,46 @@ TEST_F(SearchFormsTest, ErrorListFiltersSortsAndShowsTheExchangeLine) {
     EXPECT_EQ(opened, (std::vector<std::string>{"o12", "12/1"}));
     TfErrlist again(nullptr, *doc);
     EXPECT_EQ(again.qErr.RecordCount(), 3) << "the filter of the last list comes back";
+}
+
+// The filter that comes back at the next opening is the error the user chose, found by its
+// code in the list of that opening: after the checks ran again and wrote other errors, the
+// entry at the old place names another error, and an error no longer found filters nothing.
+TEST_F(SearchFormsTest, ErrorListBringsBackTheFilteredErrorNotItsPlaceInTheList) {
+    doc->ZemFile = "AB.ZEM";
+    const auto write = [&](const std::vector<int32_t>& codes) {
+        Terrdbfile errors;
+        errors.Init(dir.Folder() + "AB.A");
+        errors.Empty();
+        int32_t line = 0;
+        for (int32_t code : codes)
+            errors.Add(terrrec(code, "   12", "", ++line, 0, 0, 0, 0, "", ""));
+    };
+    write({111, 205, 111});
+    {
+        TfErrlist form(nullptr, *doc);
+        ASSERT_EQ(form.FilterList()->count(), 3);
+        form.FilterList()->setCurrentIndex(1);
+        form.ApplyFilterEntry(1); // 111
+        form.show();
+        form.hide();
+    }
+    // The checks run again: an error of code 95 comes before 111 in the list.
+    write({95, 111, 205, 111, 95, 95});
+    {
+        TfErrlist form(nullptr, *doc);
+        ASSERT_EQ(form.FilterList()->count(), 4);
+        EXPECT_EQ(form.FilterList()->currentData().toInt(), 111);
+        EXPECT_EQ(form.qErr.RecordCount(), 2);
+        form.show();
+        form.hide();
+    }
+    write({95, 205});
+    TfErrlist form(nullptr, *doc);
+    EXPECT_EQ(form.FilterList()->currentIndex(), 0);
+    EXPECT_EQ(form.qErr.RecordCount(), 2) << "no filter";
+    form.show();
+    form.hide(); // and none remembered for the next list
 }
 
 // The list shows each message whole: the error column is as wide as its longest text,
