@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,7 +198,7 @@ public:
         double RefX = 0, RefY = 0;
     } TileBasis;
     // How the tile file looked when this raster last read or wrote it.
-    ttilefilelook TileLook;
+    std::optional<DbfDiskLook> TileLook;
 
     // The tile file's path: FileName with the extension ".BMPPRYX".
     std::string TileFileName() const;

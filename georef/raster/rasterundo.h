@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ private:
         int32_t System = -1;
         bool PointsEdited = false;
         tbit::ttilebasis TileBasis;
-        ttilefilelook TileLook;
+        std::optional<DbfDiskLook> TileLook;
         std::string TilesFile;
         int64_t TilesEnd = 0;
         uint8_t TilesKind = 2;

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <fstream>
 
-#include <sys/stat.h>
-
 namespace qm {
 
 namespace {
@@ -229,15 +227,9 @@ std::vector<uint64_t> TileImageLengths(const ttilefile& f) {
     return lengths;
 }
 
-ttilefilelook TileFileLook(const std::string& path) {
-    ttilefilelook look;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return look;
-    look.Known = true;
-    look.Device = uint64_t(st.st_dev);
-    look.Inode = uint64_t(st.st_ino);
-    look.Size = uint64_t(st.st_size);
-    look.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+std::optional<DbfDiskLook> TileFileLook(const std::string& path) {
+    DbfDiskLook look;
+    if (!DbfLookOf(path, look)) return std::nullopt;
     return look;
 }
 

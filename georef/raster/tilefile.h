@@ -18,8 +18,10 @@
 #include "core/geometry.h"
 #include "core/result.h"
 #include "core/scalerange.h"
+#include "platform/dbase/dbfgeneration.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,7 +70,8 @@ std::string TileHeaderBytes(const ttilefile& file);
 // runs past the bytes given but not past the file answers code 2 with needBytes set: read
 // that many and call again. Every count, length and offset is checked against the file:
 // tile images must lie between the table's end and the end offset, which must lie in the
-// file; every coordinate must be a finite number. Messages are Windows-1251 and name no file (the caller adds it).
+// file; every coordinate must be a finite number. Messages are Windows-1251 and name no
+// file (the caller adds it).
 Result<ttilefile> ParseTileHeader(std::span<const uint8_t> bytes, uint64_t fileSize, uint64_t* needBytes = nullptr);
 // ParseTileHeader on the file at path.
 Result<ttilefile> ReadTileHeader(const std::string& path);
@@ -80,18 +83,11 @@ uint64_t TileHeaderSize(const ttilefile& file);
 // offset; 0 for a tile without image.
 std::vector<uint64_t> TileImageLengths(const ttilefile& file);
 
-// How a tile file looked on disk when a raster read or wrote it. The file is shared by name
-// with every map of its system: another map window, or another run of the program, may
-// tile a picture of the same name over it, and the tiles read before then point into a
-// file that is no more. A new file (written beside and renamed into place) has another
-// inode; a header rewritten in place another modification time.
-struct ttilefilelook {
-    bool Known = false; // false: not read or written yet
-    uint64_t Device = 0, Inode = 0, Size = 0;
-    int64_t ModifiedNs = 0;
-    bool operator==(const ttilefilelook&) const = default;
-};
-// The look of the file at path now; Known false when it is not there.
-ttilefilelook TileFileLook(const std::string& path);
+// How a tile file looks on disk now (identity, size and time); none when it is not there.
+// The file is shared by name with every map of its system: another map window, or another
+// run of the program, may tile a picture of the same name over it, and the tiles read before
+// then point into a file that is no more. A new file (written beside and renamed into place)
+// has another inode; a header rewritten in place another modification time.
+std::optional<DbfDiskLook> TileFileLook(const std::string& path);
 
 } // namespace qm

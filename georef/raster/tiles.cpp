@@ -236,7 +236,7 @@ Status tbit::RewriteTileHeader(const std::string& path) {
 bool tbit::ReadTileFile(const std::string& path) {
     const std::string found = FindFileNoCase(path).value_or(path);
     // Taken before the read: a file written while it is read looks changed afterwards.
-    const ttilefilelook look = TileFileLook(found);
+    const std::optional<DbfDiskLook> look = TileFileLook(found);
     auto read = ReadTileHeader(found);
     if (!read.ok()) return false;
     const ttilefile& f = read.value();
@@ -281,11 +281,11 @@ bool tbit::ReadTileFile(const std::string& path) {
 }
 
 Status tbit::FollowTileFile() {
-    if (LoadState != 0 || !TileLook.Known) return {};
+    if (LoadState != 0 || !TileLook) return {};
     const std::string path = FindFileNoCase(TileFileName()).value_or(TileFileName());
-    const ttilefilelook now = TileFileLook(path);
+    const std::optional<DbfDiskLook> now = TileFileLook(path);
     // A file gone away is no other file: the tiles held stay and fail as they are read.
-    if (!now.Known || now == TileLook) return {};
+    if (!now || *now == *TileLook) return {};
     trefpoints edited;
     if (PointsEdited) edited = std::move(RefPoints);
     const bool read = ReadTileFile(path);
