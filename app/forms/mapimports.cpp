@@ -17,6 +17,7 @@
 #include "map/cadastre/afilecs.h"
 #include "map/cadastre/zeml.h"
 #include "map/forest/afile.h"
+#include "map/forest/afilecollection.h"
 #include "mapio/cadmap/cadmap.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/textimport/textimport.h"
@@ -89,6 +90,14 @@ void ShowReadCadastre(TMDIChild& child, const tafile& forest, tafilec& map, cons
         map.CurZeml ? " (" + TrimSpaces(map.CurZeml->Code + " " + map.CurZeml->Name) + ")" : "";
     ShowMsgOk(W1251("Кадастралната карта ") + MessageName(map.FileName) + territory +
               W1251(" е прочетена, но е извън горската карта, на около ") + distance + W1251(" km от нея. ") + back);
+}
+
+void RemoveMapsReplacedBy(TMapWindow& window, const tafilec& map) {
+    for (TMapWindow* each : window.AllMapWindows()) {
+        tafilecollection& docs = each->Child().Files();
+        for (int32_t i = 0; i < docs.Count(); ++i)
+            (void)docs.Doc(i)->RemoveCadFilesReplacedBy(map);
+    }
 }
 
 } // namespace
@@ -207,8 +216,9 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     if (attached) {
         RegisterCadastre(*doc, *attached);
         // A replaced territory has one map, as the register names one: the maps that drew
-        // its emptied rows go.
-        if (replaced) doc->RemoveCadFilesReplacedBy(*attached);
+        // its emptied rows go, from every document of every window (another window would
+        // draw one over the new rows and list it again when its map is saved).
+        if (replaced) RemoveMapsReplacedBy(window, *attached);
         if (reading) ShowReadCadastre(child, *doc, *attached, otherSystem);
     }
     doc->Saved = 0;

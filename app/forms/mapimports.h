@@ -27,7 +27,8 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
 void AddMapFile(TMapWindow& window, const std::string& file);
 // The cadastral import of the caption ("*.a", "ZEM кадастър", "CAD кадастър") of one file
 // into a cadastral map attached to the current document; target: where the imported map is
-// saved. False when nothing was attached.
+// saved. A reading that replaces a territory's data takes the territory's earlier maps off
+// every window's documents. False when nothing was attached.
 bool ImportCadastre(TMapWindow& window, const QString& caption, const std::string& file, const std::string& target);
 
 } // namespace qm

@@ -287,12 +287,13 @@ void TMapWindow::Enter(const std::function<void()>& operation) {
 void TMapWindow::FollowTablesEverywhere() {
     // A command may have written the tables another window's map shows too (one project in
     // two windows).
-    if (!mainForm_) {
-        child_->FollowTables();
-        return;
-    }
-    for (TMapWindow* window : mainForm_->MapWindows())
+    for (TMapWindow* window : AllMapWindows())
         window->Child().FollowTables();
+}
+
+QList<TMapWindow*> TMapWindow::AllMapWindows() {
+    if (!mainForm_) return {this};
+    return mainForm_->MapWindows();
 }
 
 void TMapWindow::RunWhenIdle(std::function<void()> operation) {

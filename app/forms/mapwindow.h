@@ -39,6 +39,8 @@ public:
     ~TMapWindow() override;
 
     TMDIChild& Child() { return *child_; }
+    // Every map window of the main window; this one alone when it has none.
+    QList<TMapWindow*> AllMapWindows();
     // The size "Cascade" gives the window: two thirds of the area the map windows share.
     QSize sizeHint() const override;
     // The window's control points, kept between openings of the transformation dialog.

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -486,6 +487,50 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
     read("d.cad", QStringLiteral("Заместваване"));
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\d.a"});
     EXPECT_EQ(registered(), "demo\\d.a\n");
+}
+
+// A territory replaced in one window is drawn by the map just read in every window: a second
+// window with the superseded map attached no longer draws it over the replaced tables, nor
+// lists it in its forest map when it is saved.
+TEST_F(CadastreImports, AReplacedTerritoryLeavesNoWindowWithItsOldMap) {
+    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "a.cad"))};
+    Trigger("CAD кадастър");
+    const fs::path old = DemoFolder() / "a.a";
+    ASSERT_NE(Doc().FindCadFile(old.string()), nullptr);
+    QMdiSubWindow* first = qobject_cast<QMdiSubWindow*>(Window()->parentWidget());
+    // A second window with another map of the demo's folder and the territory's map attached.
+    fs::copy_file(DemoFolder() / "MT2025.A", DemoFolder() / "MT2.A");
+    Trigger("&Нов прозорец");
+    chosen = {QString::fromStdString((DemoFolder() / "MT2.A").string())};
+    Trigger("Отваряне на файл");
+    TMapWindow* second = form->ActiveMapWindow();
+    tafile& other = *second->Child().CurFile();
+    ASSERT_EQ(fs::path(other.FileName).filename(), "MT2.A");
+    if (!other.FindCadFile(old.string())) {
+        chosen = {QString::fromStdString(old.string())};
+        Trigger("*.a");
+    }
+    ASSERT_NE(other.FindCadFile(old.string()), nullptr);
+
+    // The first window reads the territory again and replaces its data.
+    form->mdiArea()->setActiveSubWindow(first);
+    ASSERT_NE(form->ActiveMapWindow(), second);
+    dialogs.answers.assign(8, mrYes);
+    QTimer* answering = AnswerTerritory(QStringLiteral("Заместваване"));
+    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "b.cad"))};
+    Trigger("CAD кадастър");
+    delete answering;
+    ASSERT_NE(Doc().FindCadFile((DemoFolder() / "b.a").string()), nullptr);
+    EXPECT_EQ(Doc().FindCadFile(old.string()), nullptr);
+    EXPECT_EQ(other.FindCadFile(old.string()), nullptr) << "the second window drops the superseded map";
+
+    // Saved, the second window's map names no superseded map to attach when it is opened again.
+    form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+    ASSERT_EQ(form->ActiveMapWindow(), second);
+    dialogs.answers.assign(8, mrYes);
+    Trigger("Запис на файл");
+    const std::string text = Bytes(DemoFolder() / "MT2.A");
+    EXPECT_EQ(text.find("demo\\a.a"), std::string::npos) << text.substr(0, 600);
 }
 
 TEST_F(CadastreImports, AMapThatCannotBeReadWholeIsNotAttachedAndMakesNothing) {
