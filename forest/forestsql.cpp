@@ -1,7 +1,6 @@
 #include "forest/forestsql.h"
 
 #include "platform/dataset/datasetquery.h"
-#include "platform/dataset/datasettable.h"
 
 #include "core/codepage.h"
 
@@ -119,20 +118,6 @@ Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps
                 message += W1251("\nПромяната в таблица ") + it->step->table + W1251(" не е върната: ") + u.message();
         }
         return Status(failure.code() ? failure.code() : 1, message);
-    }
-    return Status();
-}
-
-Status CheckTablesWritable(const std::string& folder, const std::vector<std::string>& tables) {
-    for (const std::string& name : tables) {
-        ttable t("tCheck");
-        t.SetDatabaseName(folder);
-        t.SetTableName(name);
-        t.SetReadOnly(false);
-        Status st = t.Open();
-        if (!st.ok() || !t.CanModify())
-            return Status(1, W1251("Таблица ") + name + W1251(" липсва или не може да бъде записвана."));
-        t.Close();
     }
     return Status();
 }

@@ -8,6 +8,7 @@
 // only.
 #pragma once
 
+#include "platform/dataset/writablecheck.h"
 #include "platform/dbase/dbfvalue.h"
 
 #include "core/result.h"
@@ -49,10 +50,5 @@ Result<std::vector<std::vector<DbfValue>>> SelectRows(const std::string& folder,
 // result names the table: "Грешка при запис в таблица " + table + ": " + message (and,
 // when an undo failed too, what could not be undone).
 Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps);
-
-// Opens each table of the folder for writing and closes it again: the first that is
-// missing or cannot be written gives "Таблица " + name + " липсва или не може да бъде
-// записвана." (Windows-1251).
-Status CheckTablesWritable(const std::string& folder, const std::vector<std::string>& tables);
 
 } // namespace qm

@@ -7,6 +7,7 @@
 
 #include "db/forest/dmdata.h"
 #include "platform/dataset/datasettable.h"
+#include "platform/dataset/writablecheck.h"
 #include "platform/report/reportnumber.h"
 #include "platform/sql/sqlquery.h"
 
@@ -100,6 +101,15 @@ Status WriteArea(ttable& t, int64_t tenths, int64_t squareMetres) {
     if (st.ok()) st = fArea.SetValue(double(squareMetres));
     if (st.ok()) st = t.Post();
     if (!st.ok()) t.Cancel();
+    return st;
+}
+
+// Both tables before the first row is written: the parts of a compartment are written
+// before its own row, and a row that cannot follow them would leave the parts adding up to
+// another area than their compartment's.
+Status CheckEqualizeWritable(const std::string& folder, const std::string& oTable, const std::string& poTable) {
+    Status st = CheckTablesWritable(folder, {oTable, poTable});
+    if (!st.ok()) return Status(st.code(), st.message() + W1251(" Площите не са изравнени."));
     return st;
 }
 
@@ -200,6 +210,7 @@ Status StoreCompartmentArea(const std::string& folder, const std::string& oTable
 
 Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
                      tfeedback* progress) {
+    if (Status st = CheckEqualizeWritable(folder, oTable, poTable); !st.ok()) return st;
     ttable t("tOtdeliEqualize");
     t.SetDatabaseName(folder);
     t.SetTableName(oTable);
@@ -423,6 +434,7 @@ void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef&
             return Status(1, W1251("Няма избран отдел."));
         *compartment = _DMData->tOtdeli.FieldByName("OTDEL").AsString();
         context.PlanVedCompartment = TrimSpaces(*compartment);
+        if (Status st = CheckEqualizeWritable(folder, oTable, poTable); !st.ok()) return st;
         // A step of the management sheet's pass that the compartment's row holds stays: the
         // parts are equalised to it while their square metres are the row's.
         Result<std::optional<tstoredarea>> row = StoredCompartmentArea(folder, oTable, *compartment);

@@ -69,7 +69,8 @@ Status StoreCompartmentArea(const std::string& folder, const std::string& oTable
 // has its sub-compartments equalised to its new area, so that they still add up to it; one
 // whose parts cannot take the step passes it to the next compartment in order. A
 // compartment whose own pass failed keeps its `XA` and `AREA` and takes no part in the
-// sheet's steps. The progress (or none) shows the compartments.
+// sheet's steps. The progress (or none) shows the compartments. Either table that cannot be
+// written fails the pass before a row is written.
 Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
                      tfeedback* progress);
 

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -73,6 +74,17 @@ std::string TrimBlanks(std::string_view s) {
 
 bool NoEnterprise(const tafile& doc) {
     return !doc.Gs || TrimBlanks(doc.Gs->code).empty() || !doc.Gs->po;
+}
+
+// Whether every table an import writes can be written, asked before its first row: the
+// rows of a line go into several tables, and a table another program holds read-only would
+// get none of what the others got.
+Status TablesWritable(std::initializer_list<tdbfile*> tables) {
+    for (tdbfile* table : tables)
+        if (table && table->IsReadOnly())
+            return Status(1, W1251("Таблица ") + table->BareName() + ".dbf" +
+                                 W1251(" липсва или не може да бъде записвана. Нищо не е внесено."));
+    return {};
 }
 
 void StartGauge(tfeedback* gauge, size_t lines) {
@@ -178,6 +190,7 @@ bool HabitatCode(int32_t v) {
 Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
     if (NoEnterprise(doc)) return {};
     tgs& gs = *doc.Gs;
+    if (Status st = TablesWritable({gs.po.get(), gs.dv.get(), gs.co.get(), gs.O.get()}); !st.ok()) return st;
     const std::vector<std::string> lines = SplitLines(bytes);
     StartGauge(gauge, lines.size());
     std::vector<size_t> noNumbers;
@@ -484,6 +497,8 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
 }
 
 Status ReadAreaText(tafile& doc, std::string_view bytes) {
+    if (doc.Gs)
+        if (Status st = TablesWritable({doc.Gs->po.get(), doc.Gs->O.get()}); !st.ok()) return st;
     const std::vector<std::string> lines = SplitLines(bytes);
     std::vector<size_t> noNumbers;
     // The compartments' own areas, given once the file's rows are all written: a table

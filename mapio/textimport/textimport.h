@@ -2,8 +2,9 @@
 // its forest enterprise, land territories into the territory table, numbered survey points
 // into its point store, and the areas of the ".Ar" file beside the map. A missing file (or,
 // for the table imports, a map without enterprise code) does nothing; a line without its
-// keys is skipped; a table row that cannot be written is reported by the table layer and
-// reading goes on. A survey point the map file could not hold (a coordinate that is no
+// keys is skipped. A table the import writes that cannot be written (read-only) fails it
+// before its first row, naming the table; a row that still cannot be written is reported by
+// the table layer and reading goes on. A survey point the map file could not hold (a coordinate that is no
 // number or lies far out) is not read: the others are, and the result names its line. A
 // line with a number field that names no number ("nan", "inf", a value past the range of a
 // double) is left out of every import and named the same way; other text in a number

@@ -345,12 +345,14 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
         if (rasters) ApplyRasterPlans(doc, *rasters, plans, t, progress, *notes);
         doc.LoadPhotos();
     }
-    UpdateProjectRegister(doc, previous == doc.FileName ? std::string() : previous);
     if (forest) {
         Caption(progress, W1251("Запазване на ") + BareName(doc.FileName));
         Result<tmapfilereport> saved = SaveToFile(doc, doc.FileName);
         if (!saved.ok()) return saved.status();
     }
+    // The register learns the file once it is on disk: a save that failed leaves no row
+    // naming a file that is not there.
+    UpdateProjectRegister(doc, previous == doc.FileName ? std::string() : previous);
     return {};
 }
 

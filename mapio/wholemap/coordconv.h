@@ -33,7 +33,8 @@ std::pair<double, double> ConvertedReferencePoint(const tcoordtrans& record, dou
 // Converts the document with the record of the pair (s, t) as ConvertParts() says: the
 // forest part when the document is in s (its file gets the suffix of t, its system becomes
 // t, it is saved under the new name), the attached cadastral maps in s (each saved under
-// its new name); then the register learns the document's file. The saved view goes with
+// its new name); then the register learns the document's file, once it is saved (a failed
+// save of the forest part registers nothing). The saved view goes with
 // the forest part. The old files stay. Photo points are rebuilt from the project's photo
 // table. The first failing save ends the conversion with its message; what was done
 // before stays.

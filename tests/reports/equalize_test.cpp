@@ -14,6 +14,7 @@
 #include "core/messagedialogs.h"
 #include "tests/reports/reportfixture.h"
 #include "tests/support/peers.h"
+#include "tests/support/unprivileged.h"
 
 #include <random>
 #include <regex>
@@ -357,6 +358,35 @@ TEST_F(Sheets, ThePlanimetrySheetEqualisesItsCompartmentAndCountsItsRows) {
     QM_NEED_TOOL(!text.empty(), "pdftotext");
     EXPECT_NE(text.find("Планиметражна ведомост за отдел №1"), std::string::npos) << text;
     EXPECT_NE(text.find("Изваден е от отд / под"), std::string::npos);
+}
+
+// A compartment table that cannot be written (another program holds it read-only): neither
+// sheet equalises a sub-compartment before it finds that out, so the sub-compartments' areas
+// never stop adding up to their compartment's; the failure is told.
+TEST_F(Sheets, ACompartmentTableThatCannotBeWrittenLeavesTheSubCompartmentsAsTheyWere) {
+    const fs::path oTable = projectPath / "ABo.dbf";
+    const auto beforePo = test::ReadFileBytes(projectPath / "ABpo.dbf");
+    const auto beforeO = test::ReadFileBytes(oTable);
+    for (const uint8_t report : {uint8_t(13), uint8_t(14)}) {
+        SCOPED_TRACE(int(report));
+        ui.messages.clear();
+        test::AsOrdinaryUser(projectPath, [&] {
+            fs::permissions(oTable, fs::perms::owner_read);
+            T_dmNom nom;
+            T_DMData dm(nom, Folder(), "AB");
+            _DMData = &dm;
+            ASSERT_TRUE(dm.tOtdeli.Active());
+            ASSERT_TRUE(dm.tOtdeli.Locate("OTDEL", {W1251("    1")}));
+            context.ManagementSheetNumber = 4;
+            dialogs.answers = {mrYes};
+            RunReport(report, doc.get(), "", 0, context, ui);
+            _DMData = nullptr;
+            fs::permissions(oTable, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_FALSE(ui.messages.empty());
+            EXPECT_EQ(test::ReadFileBytes(projectPath / "ABpo.dbf"), beforePo);
+            EXPECT_EQ(test::ReadFileBytes(oTable), beforeO);
+        });
+    }
 }
 
 // The first item of the pages that a printer with these edges would cut, as text; empty

@@ -1,6 +1,7 @@
 #include "mapio/textimport/textimport.h"
 
 #include "tests/mapio/zem/zemfixture.h"
+#include "tests/support/unprivileged.h"
 
 #include "geo/coordtrans.h"
 #include "map/nomenclature/nomenclature.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 namespace qm::test {
@@ -30,6 +33,17 @@ protected:
         const std::string path = (dir.path / name).string();
         WriteBytes(path, text);
         return path;
+    }
+    // The file of the enterprise table with the code ("po", "o") in the project folder; empty
+    // when there is none.
+    std::string TableFile(const std::string& code) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path / "proj")) {
+            std::string name = entry.path().filename().string();
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (name == "bl" + code + ".dbf") return entry.path().string();
+        }
+        return {};
     }
     tpodrec Pod(tafile& doc, const std::string& otdel, const std::string& pod) {
         tpodrec r;
@@ -153,6 +167,43 @@ TEST_F(TextImportTest, MissingFileOrEnterpriseDoesNothing) {
     EXPECT_TRUE(ImportPodTxt(doc, (dir.path / "none.txt").string(), nullptr).ok());
     EXPECT_TRUE(ImportZemlTxt(doc, (dir.path / "none.txt").string(), nullptr).ok());
     EXPECT_TRUE(ImportPointsTxt(doc, (dir.path / "none.txt").string(), nullptr).ok());
+}
+
+// A table of the enterprise that cannot be written (another program holds it read-only)
+// stops the import before its first row: the other tables were written line by line and
+// would keep species and compartments of sub-compartments the table never got. The result
+// names the table, and nothing is written.
+TEST_F(TextImportTest, ATableThatCannotBeWrittenStopsTheInventoryBeforeAnyRow) {
+    const std::string lines = PodLine({{1, "13"}, {2, "1"}, {3, "2.5"}, {4, "3"}, {66, "287"}, {329, "21"}}) + "\n";
+    for (const char* code : {"po", "dv", "co", "o"}) {
+        SCOPED_TRACE(code);
+        std::filesystem::remove_all(dir.path / "proj");
+        {
+            tafile made(nullptr);
+            OpenProject(made);
+            made.Gs->po->CheckOpen();
+            made.Gs->dv->CheckOpen();
+            made.Gs->co->CheckOpen();
+            made.Gs->O->CheckOpen();
+        }
+        const std::string target = TableFile(code);
+        ASSERT_FALSE(target.empty());
+        test::AsOrdinaryUser(dir.path, [&] {
+            std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+            tafile doc(nullptr);
+            OpenProject(doc);
+            const Status s = ImportPodText(doc, lines, nullptr);
+            std::filesystem::permissions(target,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            EXPECT_FALSE(s.ok());
+            EXPECT_NE(Win1251ToUtf8(s.message()).find("не може да бъде записвана"), std::string::npos)
+                << Win1251ToUtf8(s.message());
+            EXPECT_EQ(doc.Gs->po->LiveCount(), 0);
+            EXPECT_EQ(doc.Gs->dv->LiveCount(), 0);
+            EXPECT_EQ(doc.Gs->co->LiveCount(), 0);
+            EXPECT_EQ(doc.Gs->O->LiveCount(), 0);
+        });
+    }
 }
 
 TEST_F(TextImportTest, TerritoriesTakeTheirNamesFromTheSettlementList) {
@@ -404,6 +455,39 @@ TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {
     EXPECT_EQ(pod->Area, 7500);
     EXPECT_DOUBLE_EQ(Pod(doc, "1", "2").larea, 0.75);
     EXPECT_FALSE(Nom().PlotLeso);
+}
+
+// The same for the areas of the ".Ar" file: the compartment rows were written before a
+// sub-compartment table that cannot be, and the map took areas its tables never got.
+TEST_F(TextImportTest, AreaFileIntoATableThatCannotBeWrittenChangesNothing) {
+    tafile doc(nullptr);
+    BuildSample(doc);
+    Otdel(doc, "7", 0, 0);
+    WriteBytes(dir.path / "proj" / "les.Ar", "7,,12.5\n1,2, 0.75 \n");
+    doc.Gs->po->CheckOpen();
+    doc.Gs->O->CheckOpen();
+    doc.Gs->po->Close();
+    doc.Gs->O->Close();
+    const std::string target = TableFile("po");
+    ASSERT_FALSE(target.empty());
+    totdel* seven = nullptr;
+    ASSERT_TRUE(doc.FindOtdelTrimmed("7", seven));
+    tcontour* pod = nullptr;
+    ASSERT_TRUE(doc.FindPodTrimmed("1", "2", pod));
+    const float sevenArea = seven->Area, podArea = pod->Area;
+    test::AsOrdinaryUser(dir.path, [&] {
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+        const Status s = ReadAreaFile(doc, doc.FileName);
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_FALSE(s.ok());
+        EXPECT_NE(Win1251ToUtf8(s.message()).find("не може да бъде записвана"), std::string::npos)
+            << Win1251ToUtf8(s.message());
+        EXPECT_EQ(seven->Area, sevenArea);
+        EXPECT_EQ(pod->Area, podArea);
+        torec o7;
+        doc.Gs->GetOtdel("7", o7);
+        EXPECT_NE(o7.xa, 12.5);
+    });
 }
 
 } // namespace

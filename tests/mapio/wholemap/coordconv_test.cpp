@@ -20,6 +20,7 @@
 #include "tests/db/codes/projectfixture.h"
 #include "tests/support/peers.h"
 #include "tests/support/stopafter.h"
+#include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,28 @@ TEST_F(CoordConv, StoppedConversionLeavesTheDocumentAsItWas) {
     EXPECT_EQ(doc.CoordSystem, 10);
     EXPECT_TRUE(fs::exists(doc.FileName));
     EXPECT_NE(Absolute(), before);
+}
+
+// A map whose folder cannot be written (the register lies elsewhere): the converted file is
+// not saved, the failure says so, and the register gets no row naming a file that is not
+// there.
+TEST_F(CoordConv, AFailedSaveRegistersNoRowForTheMissingFile) {
+    MakeMap("LES8", 4, 8500000, 4700000);
+    const fs::path folder = dir.path / "maps";
+    fs::create_directories(folder);
+    const std::string oldName = (folder / fs::path(doc.FileName).filename()).string();
+    fs::rename(doc.FileName, oldName);
+    doc.FileName = oldName;
+    const std::string newName = (folder / ("LES8_" + CoordSystem(10).shortName + ".A")).string();
+    test::AsOrdinaryUser(dir.path, [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        const Status status = ConvertCoordSys(doc, CoordTransform(4, 10), 4, 10);
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_FALSE(status.ok());
+        EXPECT_FALSE(fs::exists(newName));
+        tproject row;
+        EXPECT_FALSE(ProjectsTable->FindProject("JV", RegisterPath(newName), row));
+    });
 }
 
 // A stop after an attached cadastral map was converted and saved keeps that map converted
