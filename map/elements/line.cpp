@@ -320,12 +320,30 @@ bool Holds(const tlinemeasure& measure, const tline& line) {
            measure.Generation == line.Registry->Generation();
 }
 
+// A line's first measure: written over one buffer of the thread's rather than kept. A map's
+// first drawing measures each of its patterned lines once, and keeping those measures from
+// the start gave that drawing a block of fresh memory for every line (tens of thousands on a
+// whole map), which cost it more than the measuring itself; a line drawn again keeps its own.
+// The buffer names the points it measured by their registry's generation, which no two
+// registries share, so a line of the same point numbers elsewhere never takes it for its own.
+struct tmeasurebuffer {
+    std::unique_ptr<tlinemeasure> measure;
+    int32_t room = -1;
+};
+
+tmeasurebuffer& MeasureBuffer() {
+    thread_local tmeasurebuffer buffer;
+    return buffer;
+}
+
 } // namespace
 
 double tline::Length() const {
     if (measure_ && Holds(*measure_, *this)) return measure_->Length;
-    double sum = 0;
     if (Last <= First) return 0;
+    if (const tmeasurebuffer& buffer = MeasureBuffer(); buffer.measure && Holds(*buffer.measure, *this))
+        return buffer.measure->Length;
+    double sum = 0;
     tsinglepoint p = Vertex(First);
     for (int32_t i = First + 1; i <= Last; ++i) {
         const tsinglepoint q = Vertex(i);
@@ -337,9 +355,23 @@ double tline::Length() const {
 
 const tlinemeasure& tline::Measure() const {
     if (measure_ && Holds(*measure_, *this)) return *measure_;
+    tmeasurebuffer& buffer = MeasureBuffer();
+    if (buffer.measure && Holds(*buffer.measure, *this)) return *buffer.measure;
     const int32_t segments = std::max(0, Last - First);
-    if (!measure_ || measure_->SegmentCount() != segments) measure_ = tlinemeasure::Make(segments);
-    tlinemeasure& m = *measure_;
+    tlinemeasure* into;
+    if (measured_) {
+        if (!measure_ || measure_->SegmentCount() != segments) measure_ = tlinemeasure::Make(segments);
+        into = measure_.get();
+    } else {
+        measured_ = 1;
+        if (buffer.room < segments) {
+            buffer.measure = tlinemeasure::Make(segments);
+            buffer.room = segments;
+        }
+        buffer.measure->segments_ = segments;
+        into = buffer.measure.get();
+    }
+    tlinemeasure& m = *into;
     m.Generation = Registry->Generation();
     m.First = First;
     m.Last = Last;

@@ -26,7 +26,8 @@ class trealcanvas;
 // tline::Length gives them. It holds while the line names the same point numbers and its
 // registry reads them where it did (tpointregistry::Generation): every edit that gives the
 // line other points, or moves, merges or parts a point, makes the next drawing measure anew.
-// One allocation: the segments' lengths follow the fields.
+// One allocation: the segments' lengths follow the fields. A line's first measure is not
+// kept but written over a buffer of the thread's (see tline::Measure).
 class tlinemeasure {
 public:
     // Room for the given number of segments, their lengths not yet written.
@@ -45,6 +46,7 @@ public:
     const double* Segments() const { return reinterpret_cast<const double*>(this + 1); }
 
 private:
+    friend class tline; // reuses the thread's buffer for lines of fewer segments
     explicit tlinemeasure(int32_t segments) : segments_(segments) {}
     static void* operator new(size_t size, int32_t segments) {
         return ::operator new(size + sizeof(double) * size_t(segments));
@@ -125,7 +127,9 @@ public:
     // --- Queries ---
     double Length() const;
     // The measures of the vertices as they are now: those kept from before while they hold,
-    // otherwise measured and kept (the pattern painters' walks run on them).
+    // otherwise measured (the pattern painters' walks run on them). A line measured before
+    // keeps them; its first measure lies in the thread's buffer, valid until another line's
+    // vertices are measured there.
     const tlinemeasure& Measure() const;
     bool NearEnd(float x, float y, float tolerance) const;
     bool EndsTouch(const tline& other, float tolerance) const;
@@ -167,8 +171,12 @@ public:
     void Paint(bool& stop, trealcanvas& canvas, uint32_t colour);
 
 private:
-    // Kept by Measure(); null until the line is drawn with a pattern. In the room the bytes
-    // above leave before the allocator's next step: a line takes no more memory than before.
+    // Set by the line's first measure: the next one keeps what it measures. In the byte the
+    // fields above leave before measure_.
+    mutable uint8_t measured_ = 0;
+    // Kept by Measure(); null until the line is drawn with a pattern twice. In the room the
+    // bytes above leave before the allocator's next step: a line takes no more memory than
+    // before.
     mutable std::unique_ptr<tlinemeasure> measure_;
 };
 

@@ -345,9 +345,54 @@ TEST_F(LineEdits, KeptMeasuresFollowEveryEditOfTheVertices) {
     Line({{100, 100}, {110, 100}});
     for (const auto& e : edits) {
         SCOPED_TRACE(e.what);
-        line->Measure(); // kept from a drawing before the edit
+        line->Measure();
+        line->Measure(); // kept from the drawings before the edit
         e.edit(*line);
         EXPECT_EQ(measures(*line), fresh(*line));
         EXPECT_EQ(line->Length(), fresh(*line).first);
+    }
+}
+
+// A line's first measure lies in a buffer the next line's measure writes over, and a line
+// measured again keeps its own. Whatever the order, every measure must be that of its own
+// vertices: never another line's, not one of the same point numbers in another registry, and
+// not one from before an edit.
+TEST_F(LineEdits, MeasuresNotYetKeptAreNeverAnotherLinesOrAnEarlierOnes) {
+    const auto measures = [](const tline& line) {
+        const tlinemeasure& m = line.Measure();
+        return std::make_pair(m.Length, std::vector<double>(m.Segments(), m.Segments() + m.SegmentCount()));
+    };
+    tline* a = Line({{0, 0}, {3, 4}});
+    tline* b = Line({{0, 0}, {6, 8}, {6, 9}, {9, 13}});
+    tpointregistry other;
+    tline c(&other, 0); // the point numbers of a, other positions
+    c.First = other.Count();
+    other.AddPoint(0, 0);
+    other.AddPoint(5, 12);
+    c.Last = other.Count() - 1;
+    const std::pair<double, std::vector<double>> ofA{5, {5}}, ofB{16, {10, 1, 5}}, ofC{13, {13}};
+    const struct {
+        const char* step;
+        const tline* line;
+        std::function<void()> before;
+        std::pair<double, std::vector<double>> expected;
+    } steps[] = {
+        {"a first", a, {}, ofA},
+        {"c of a's numbers", &c, {}, ofC},
+        {"b over c", b, {}, ofB},
+        {"a again, now kept", a, {}, ofA},
+        {"c kept", &c, {}, ofC},
+        {"a kept past c", a, {}, ofA},
+        {"b kept", b, {}, ofB},
+        {"a's end moved", a, [&] { registry.MovePoint(a->Last, 0, 2); }, {2, {2}}},
+        {"b after the move", b, {}, ofB},
+        {"c again", &c, {}, ofC},
+        {"c's end moved", &c, [&] { other.MovePoint(c.Last, 8, 6); }, {10, {10}}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.before) s.before();
+        EXPECT_EQ(measures(*s.line), s.expected);
+        EXPECT_EQ(s.line->Length(), s.expected.first);
     }
 }
