@@ -22,6 +22,7 @@
 #include "map/elements/contour.h"
 #include "map/elements/contourgroup.h"
 #include "map/forest/afile.h"
+#include "map/forest/afilecollection.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -141,6 +143,15 @@ void RegisterCadastre(tafile& doc, tafilec& map) {
 tprojectwindows ProjectWindows(TMainForm& form) {
     tprojectwindows w;
     w.ActiveDocument = [&form] { return ActiveDocument(form); };
+    w.AllDocuments = [&form] {
+        std::vector<tafile*> docs;
+        for (TMapWindow* window : form.MapWindows()) {
+            tafilecollection& files = window->Child().Files();
+            for (int32_t i = 0; i < files.Count(); ++i)
+                docs.push_back(files.Doc(i));
+        }
+        return docs;
+    };
     w.OpenFile = [&form](const std::string& path) { form.openfile(QString::fromStdString(path)); };
     w.ZoomToDocument = [&form] {
         TMapWindow* window = form.ActiveMapWindow();

@@ -85,6 +85,7 @@ tordinalmap* TOptionPagesDlg::SelectedMap() const {
 void TOptionPagesDlg::FillClassGrid() {
     fillingClasses_ = true;
     tordinalmap* map = SelectedMap();
+    if (map) map->FollowNames();
     if (map && doc_) map->LoadDocNames(*doc_);
     const int rows = map ? std::max(map->ClassCount() - 1, 0) : 0;
     const int keep = classes_->currentRow();

@@ -83,12 +83,33 @@ DbfDate Today() {
                    static_cast<int>(static_cast<unsigned>(d.day()))};
 }
 
+bool IsProjectDocument(const tafile* doc, const std::string& projectPath) {
+    return doc && AnsiUpperCase(TrimSpaces(doc->ProjectPath())) == AnsiUpperCase(TrimSpaces(projectPath));
+}
+
 // The active map when it is the map of the project the register keeps under projectPath
 // (its "PATH"); nullptr for another project's map, or none.
 tafile* ProjectDocument(const tprojectwindows& windows, const std::string& projectPath) {
     tafile* doc = windows.ActiveDocument ? windows.ActiveDocument() : nullptr;
-    if (doc && AnsiUpperCase(TrimSpaces(doc->ProjectPath())) != AnsiUpperCase(TrimSpaces(projectPath))) return nullptr;
-    return doc;
+    return IsProjectDocument(doc, projectPath) ? doc : nullptr;
+}
+
+// The project's own maps in every map window: a territory taken off the register goes from
+// each of them, or another window would go on drawing it and list it again when its map is
+// saved. Another project's map is never among them.
+std::vector<tafile*> ProjectDocuments(const tprojectwindows& windows, const std::string& projectPath) {
+    std::vector<tafile*> docs;
+    if (tafile* active = ProjectDocument(windows, projectPath)) docs.push_back(active);
+    if (windows.AllDocuments)
+        for (tafile* doc : windows.AllDocuments())
+            if (IsProjectDocument(doc, projectPath) && std::find(docs.begin(), docs.end(), doc) == docs.end())
+                docs.push_back(doc);
+    return docs;
+}
+
+void RemoveCadFileFrom(const std::vector<tafile*>& docs, const std::string& source) {
+    for (tafile* doc : docs)
+        doc->RemoveCadFile(Engine().DataFolder + FilePath(source));
 }
 
 } // namespace
@@ -339,13 +360,13 @@ void Tfprojcad::DeleteProject() {
     const std::string gs = Text(t, "GS");
     std::string name = Text(t, "gsname");
     if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?")) return;
-    // The cadastres come off the map only when it is this project's: another project's map
-    // may show the same territory's map, and would save its list without it.
-    tafile* doc = ProjectDocument(windows_, Text(t, "PATH"));
+    // The cadastres come off the project's own maps only: another project's map may show the
+    // same territory's map, and would save its list without it.
+    const std::vector<tafile*> docs = ProjectDocuments(windows_, Text(t, "PATH"));
     ttable& cad = nom_.tCadLoc;
     while (cad.Active() && !cad.IsEmpty()) {
         cad.First();
-        if (doc) doc->RemoveCadFile(Engine().DataFolder + FilePath(Text(cad, "SOURCE")));
+        RemoveCadFileFrom(docs, Text(cad, "SOURCE"));
         const Status s = cad.Delete();
         if (!s.ok()) {
             ShowMessageBg(W1251("Грешка ") + s.message());
@@ -423,9 +444,9 @@ void Tfprojcad::ShowCadastre() {
 }
 
 void Tfprojcad::DeleteCadastre() {
-    // The territory of the selected project comes off that project's map only.
-    tafile* doc = ProjectDocument(windows_, Text(nom_.tProjects, "PATH"));
-    if (!doc) {
+    // The territory of the selected project comes off that project's maps only.
+    const std::vector<tafile*> docs = ProjectDocuments(windows_, Text(nom_.tProjects, "PATH"));
+    if (docs.empty()) {
         NoProject();
         return;
     }
@@ -435,7 +456,7 @@ void Tfprojcad::DeleteCadastre() {
         return;
     }
     if (!Ask(W1251("Наистина ли желаете да изтриете записа за землище ") + Text(cad, "EKNM") + "?")) return;
-    doc->RemoveCadFile(Engine().DataFolder + FilePath(Text(cad, "SOURCE")));
+    RemoveCadFileFrom(docs, Text(cad, "SOURCE"));
     const Status s = cad.Delete();
     if (!s.ok()) ShowMessageBg(W1251("Грешка ") + s.message());
     if (windows_.FillComboFiles) windows_.FillComboFiles();

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QMenu;
@@ -27,6 +28,8 @@ class tafilec;
 struct tprojectwindows {
     // The active map window's current document; none without a map window.
     std::function<tafile*()> ActiveDocument;
+    // Every document of every map window; without it, the active document alone.
+    std::function<std::vector<tafile*>()> AllDocuments;
     // Opens a map file (a new map window, or the one that shows it).
     std::function<void(const std::string& path)> OpenFile;
     // The active window's view on the whole document, repainted.

@@ -6,11 +6,46 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace qm {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The backups the sessions of this process keep now, by their full names.
+std::multiset<std::string>& LiveBackups() {
+    static std::multiset<std::string> live;
+    return live;
+}
+
+std::string BackupKey(const std::string& backup) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(backup, ec);
+    return (ec ? fs::path(backup) : full).lexically_normal().string();
+}
+
+// The session no longer keeps the backup (put back or removed).
+void Release(const std::string& backup) {
+    if (backup.empty()) return;
+    auto& live = LiveBackups();
+    if (const auto at = live.find(BackupKey(backup)); at != live.end()) live.erase(at);
+}
+
+} // namespace
+
+void trasterundo::RemoveLeftBackup(const std::string& tileFile) {
+    const std::string backup = BackupName(tileFile);
+    if (LiveBackups().count(BackupKey(backup))) return;
+    std::error_code ec;
+    if (!fs::exists(backup, ec)) return;
+    if (fs::exists(tileFile, ec))
+        fs::remove(backup, ec);
+    else
+        fs::rename(backup, tileFile, ec);
+}
 
 trasterundo::trasterundo(tafile& doc) : doc_(doc), rasters_(RastersOf(doc)) {
     edited_ = rasters_.Edited;
@@ -20,6 +55,8 @@ trasterundo::trasterundo(tafile& doc) : doc_(doc), rasters_(RastersOf(doc)) {
     };
     for (int32_t i = 0; i < rasters_.Count(); ++i) {
         tbit& raster = *rasters_.At(i);
+        for (const std::string& path : {raster.TileFileName(), raster.BuiltTileFileName()})
+            RemoveLeftBackup(path);
         if (raster.LoadState == 2 && raster.ReadTileFile(raster.TileFileName())) raster.LoadState = 0;
         tstate& s = states_.emplace_back();
         Take(s, raster);
@@ -146,7 +183,10 @@ trasterundo::tfilestate trasterundo::KeepAside(const std::string& path) {
     fs::remove(backup, ec);
     fs::create_hard_link(path, backup, ec);
     if (ec) fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
-    if (!ec) f.Backup = backup;
+    if (!ec) {
+        f.Backup = backup;
+        LiveBackups().insert(BackupKey(backup));
+    }
     return f;
 }
 
@@ -167,6 +207,7 @@ void trasterundo::Remove(tbit& raster) {
 
 void trasterundo::PutBackFile(const tfilestate& f, bool removeMade) {
     std::error_code ec;
+    Release(f.Backup);
     if (!f.Backup.empty()) {
         fs::rename(f.Backup, f.Path, ec);
         // A second link to the file still in place is not renamed over it: it goes.
@@ -212,11 +253,15 @@ void trasterundo::Keep() {
     End();
     removed_.clear();
     std::error_code ec;
-    for (const tfilestate& f : replaced_)
+    auto drop = [&](const tfilestate& f) {
+        Release(f.Backup);
         if (!f.Backup.empty()) fs::remove(f.Backup, ec);
+    };
+    for (const tfilestate& f : replaced_)
+        drop(f);
     for (const tstate& s : states_)
         for (const tfilestate& f : s.Files)
-            if (!f.Backup.empty()) fs::remove(f.Backup, ec);
+            drop(f);
 }
 
 } // namespace qm

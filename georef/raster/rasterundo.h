@@ -51,6 +51,10 @@ public:
 
     // The backup name of a tile file while a session keeps it.
     static std::string BackupName(const std::string& tileFile);
+    // A backup of the tile file that no session of this process keeps was left by a session
+    // cut short (the program killed): the tile file is what that session wrote, so the
+    // backup goes; with no tile file beside it, it is the only copy and goes back in place.
+    static void RemoveLeftBackup(const std::string& tileFile);
 
 private:
     struct tpointstate {

@@ -7,6 +7,7 @@
 #include "core/filehelpers.h"
 #include "geo/coordsys.h"
 #include "georef/raster/imagecodecs.h"
+#include "georef/raster/rasterundo.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -172,8 +173,10 @@ Status tbit::WriteTileFile(const std::string& path, tfeedback* progress) {
     }
     record.EndOffset = at;
 
-    // A write cut short (the program killed) left its temporary, as large as the file.
+    // A write cut short (the program killed) left its temporary, as large as the file; a
+    // raster dialog cut short, its backup of the file.
     RemoveStaleTempFiles(path);
+    trasterundo::RemoveLeftBackup(path);
     const std::string temp = TempFileName(path);
     if (temp.empty()) return failed;
     {

@@ -12,6 +12,7 @@
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "map/tablelinks.h"
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/dbase/dbftable.h"
 
 #include <array>
@@ -261,12 +262,32 @@ public:
 
 } // namespace
 
+namespace {
+
+// The class-name table of the program folder; the generations find it in any case.
+std::string NamesTablePath() {
+    return Engine().ProgramFolder + "names.dbf";
+}
+
+} // namespace
+
 bool tordinalmap::LoadNames() {
     if (Code.empty()) return false;
+    // Another program may have written the table since this process last looked at it.
+    const std::string names = NamesTablePath();
+    DbfLookAtDisk(names);
+    namesRead_ = DbfGeneration(names);
     std::vector<std::pair<int32_t, std::string>> rows;
     if (!LoadCodeNames(*this, rows)) return false;
     NameClasses(rows, false, false);
     return true;
+}
+
+void tordinalmap::FollowNames() {
+    if (Code.empty()) return;
+    const std::string names = NamesTablePath();
+    DbfLookAtDisk(names);
+    if (DbfGeneration(names) != namesRead_) (void)LoadNames();
 }
 
 std::unique_ptr<tordinalmap> MakeOrdinalMap(int32_t number) {

@@ -263,6 +263,7 @@ void DrawOrdinalMaps(tordinalmaplist& list, bool& stop, trealcanvas& canvas, taf
         if (stop || canvas.CheckInter()) return;
         tordinalmap* map = list.Map(m);
         if (!map->Active) continue;
+        map->FollowNames();
         map->CurDoc = &document;
         for (tbaseobject* item : document.Otdels->Items()) {
             if (stop || canvas.CheckInter()) break;

@@ -86,6 +86,9 @@ public:
     // Class names from the class-name table of the program folder ("names", rows of Code);
     // false when the table cannot be read (the classes stay as they were).
     virtual bool LoadNames();
+    // Reads the class names from "names" again when anyone wrote the table (or it came)
+    // since they were read, so that the legend follows it without a restart.
+    void FollowNames();
     // Class names from the document's own tables; only the land-territory kind has any.
     virtual void LoadDocNames(tafile& document) {}
 
@@ -106,6 +109,9 @@ protected:
     void Paint(bool& stop, trealcanvas& canvas, tcontour& contour, const tordinalclass& c) const;
     // Names and red, lightened classes from rows (class number, name) of a lookup table.
     void NameClasses(const std::vector<std::pair<int32_t, std::string>>& rows, bool everyRowSteps, bool zeroColour);
+
+private:
+    uint64_t namesRead_ = 0; // the write generation of "names" the class names were read at
 };
 
 // The number of the maps by a user-chosen field.

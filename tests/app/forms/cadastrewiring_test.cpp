@@ -9,6 +9,8 @@
 #include "app/mdichild.h"
 #include "cadastre/forms/imoti.h"
 #include "cadastre/forms/projcad.h"
+#include "core/codepage.h"
+#include "core/textutil.h"
 #include "db/cadastre/caddata.h"
 #include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
@@ -28,6 +30,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -35,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -273,6 +278,54 @@ TEST_F(CadastreWiring, AShownOrPointedParcelIsHighlightedUntilItsMapGoes) {
     EXPECT_EQ(child.HighlightedContour(), nullptr); // at once, before the repaint
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(child.HighlightedContour(), nullptr);
+}
+
+// "Изтрий проект" in the register while another project's window is the active one: the
+// project's territories go from its own map in its window too (which would otherwise go on
+// drawing them over rows that no longer list them, and write them back when saved), and the
+// other project's map keeps them.
+TEST_F(CadastreWiring, AProjectTakenOffTheRegisterLeavesItsMapInEveryWindow) {
+    namespace fs = std::filesystem;
+    tafilec* map = ImportV400();
+    ASSERT_NE(map, nullptr);
+    const std::string file = map->FileName;
+    tafile& own = Doc();
+    TMapWindow* ownWindow = Window();
+    const std::string projectPath = own.ProjectPath();
+    const fs::path folder = fs::path(own.FileName).parent_path();
+    fs::copy_file(own.FileName, folder / "MT2.A");
+    form->openfile(QString::fromStdString((folder / "MT2.A").string()));
+    ASSERT_TRUE(WaitFor([&] { return form->ActiveMapWindow() && form->ActiveMapWindow() != ownWindow; }));
+    tafile& other = *form->ActiveMapWindow()->Child().CurFile();
+    ASSERT_EQ(fs::path(other.FileName).filename(), "MT2.A");
+    ASSERT_NE(other.AttachCadFile("demo\\v400.a", true), nullptr);
+
+    bool deleted = false;
+    tcadloc row;
+    OnDialog<Tfprojcad>([&](Tfprojcad* dialog) {
+        ttable& projects = _dmNom->tProjects;
+        for (projects.First(); !projects.Eof(); projects.Next())
+            if (AnsiUpperCase(TrimSpaces(projects.FieldByName("PATH").AsString())) == AnsiUpperCase(projectPath)) break;
+        if (!projects.Eof() && _dmNom->tCadLoc.RecordCount() == 1) {
+            dialogs.answers.push_back(mrYes);
+            dialog->DeleteProjectButton->click();
+            deleted = CadlocTable && !CadlocTable->FindCadloc(own.ProjectId, "12345", row);
+        }
+        dialog->reject();
+    });
+    Trigger(QStringLiteral("Проекти"));
+    ASSERT_TRUE(deleted) << "the demo project's territory row was deleted";
+    EXPECT_EQ(own.FindCadFile(file), nullptr) << "the project's map in the other window drops it";
+    EXPECT_NE(other.FindCadFile(file), nullptr) << "another project's map is never changed";
+
+    // Saved, the project's map names the territory's map no more.
+    form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(ownWindow->parentWidget()));
+    ASSERT_EQ(form->ActiveMapWindow(), ownWindow);
+    dialogs.answers.assign(8, mrYes);
+    Trigger(QStringLiteral("Запис на файл"));
+    std::ifstream in(own.FileName, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(AnsiUpperCase(text).find("V400.A"), std::string::npos);
 }
 
 // Another program writes an attached map (here: moves it 1 km east, in a new file put in

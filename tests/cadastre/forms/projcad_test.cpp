@@ -208,6 +208,42 @@ TEST_F(Projects, TheRegisterLeavesAnotherProjectsMapAsItIs) {
     EXPECT_EQ(other.CadFileList(), shown);
 }
 
+// The selected project's own map is in another window than the active one (another
+// project's map, showing a territory of both): the register's removals take the territory
+// off the project's map wherever it is, and never off the other project's.
+TEST_F(Projects, RemovalsReachTheProjectsMapInEveryWindow) {
+    fs::create_directories(dir.path / "GS01");
+    fs::create_directories(dir.path / "GS02");
+    struct tcase {
+        const char* what;
+        void (Tfprojcad::*command)();
+        size_t kept; // the one of the two maps the project's own map keeps
+    };
+    // The territory 11111 goes first; the project then lists 22222 alone.
+    for (const tcase& c : {tcase{"Изтрий кадастър", &Tfprojcad::DeleteCadastre, 1},
+                           tcase{"Изтрий проект", &Tfprojcad::DeleteProject, 0}}) {
+        SCOPED_TRACE(c.what);
+        tafile own(nullptr), other(nullptr);
+        own.SetFileName((dir.path / "GS01" / "MAP.A").string());
+        other.SetFileName((dir.path / "GS02" / "MAP.A").string());
+        for (tafile* doc : {&own, &other}) {
+            ASSERT_NE(doc->AttachCadFile("GS01\\C11111.A", true), nullptr);
+            ASSERT_NE(doc->AttachCadFile("GS01\\C22222.A", true), nullptr);
+        }
+        const std::vector<std::pair<std::string, bool>> shown = other.CadFileList();
+        active = &other;
+        windows.AllDocuments = [&] { return std::vector<tafile*>{&other, &own}; };
+        Tfprojcad form(nullptr, *nom, windows);
+        Select("A1");
+        (void)nom->tCadLoc.Locate("EKNM", {std::string("11111")});
+        dialogs.answers.push_back(mrYes);
+        (form.*c.command)();
+        EXPECT_EQ(own.CadFileList(), (std::vector<std::pair<std::string, bool>>{shown[c.kept]}));
+        EXPECT_EQ(other.CadFileList(), shown);
+        windows.AllDocuments = nullptr;
+    }
+}
+
 TEST_F(Projects, VisibleWithoutAMapWindowChangesTheRowAndSaysSo) {
     Tfprojcad form(nullptr, *nom, windows);
     Select("A1");

@@ -292,6 +292,59 @@ TEST_F(RasterDialog, CancelAfterARemovedRastersNameWasAddedAgainPutsItsTileFileB
     EXPECT_EQ(a->Width, 300);
 }
 
+// A dialog session killed leaves its backups ("~undo") beside the tile files for good: the
+// next dialog on the map, or the next tiling of the file, takes them away (one with no tile
+// file beside it is the only copy and goes back in place). A backup that an open dialog keeps
+// stays through both, and its Cancel still puts the tile file back.
+TEST_F(RasterDialog, BackupsAKilledSessionLeftGoWhenTheNextStarts) {
+    namespace fs = std::filesystem;
+    tbit* a = AddRaster("a.bmp", 40, 20);
+    ASSERT_TRUE(a);
+    const std::string tiles = a->TileFileName();
+    const std::string backup = trasterundo::BackupName(tiles);
+    const std::string bytes = ReadBytes(tiles);
+    struct tcase {
+        const char* what;
+        bool tileFileThere;
+        bool dialog; // else a tiling
+    };
+    for (const tcase& c :
+         {tcase{"dialog", true, true}, tcase{"dialog, no tile file", false, true}, tcase{"tiling", true, false}}) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(backup, c.tileFileThere ? std::string("the tiles before") : bytes);
+        if (!c.tileFileThere) fs::remove(tiles);
+        if (c.dialog) {
+            TrastersDlg dialog(nullptr, map, shell);
+            dialog.reject();
+        } else {
+            ASSERT_TRUE(a->WriteTileFile(tiles, nullptr).ok());
+        }
+        EXPECT_FALSE(fs::exists(backup));
+        ASSERT_TRUE(fs::exists(tiles));
+        if (c.dialog) {
+            EXPECT_EQ(ReadBytes(tiles), bytes);
+        }
+    }
+
+    TrastersDlg dialog(nullptr, map, shell);
+    dialogs.answers = {mrYes};
+    dialog.DeleteRaster(); // keeps the tile file aside
+    ASSERT_TRUE(fs::exists(backup));
+    ASSERT_TRUE(a->WriteTileFile(tiles, nullptr).ok());
+    tafile other{nullptr};
+    other.Origin = map.Origin;
+    other.CoordSystem = map.CoordSystem;
+    ASSERT_TRUE(RastersOf(other).AddImage((dir.path / "a.bmp").string()).ok());
+    {
+        TrastersDlg second(nullptr, other, shell);
+        second.reject();
+    }
+    EXPECT_TRUE(fs::exists(backup)) << "the open dialog's backup stays";
+    dialog.reject();
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_EQ(ReadBytes(tiles), bytes);
+}
+
 // A map opens a raster by its name in the tile folder of its system (its settings file's
 // "bitmaps" section), as a map with another reference point does.
 tbit* OpenInMap(tafile& doc, const std::string& name) {

@@ -290,4 +290,49 @@ TEST_F(Thematic, ClassNamesFromTheProgramFolder) {
     EXPECT_FALSE(MakeOrdinalMap(32)->LoadNames());
 }
 
+// The class names come from "names", which the settings dialog or another program may write
+// while the maps are shown: the next drawing shows the names the table has then, and a table
+// that was missing when the map was made gives its names once it is there.
+TEST_F(Thematic, ClassNamesFollowTheirTableWhoeverWritesIt) {
+    test::TempDir dir;
+    Engine().ProgramFolder = dir.Folder();
+    const std::filesystem::path names = dir.path / "NAMES.DBF";
+    auto map = MakeOrdinalMap(1); // before the table is there
+    map->Active = true;
+    tordinalmaplist list;
+    list.Insert(map.get());
+    Square("1", "1", 0, 0, 50);
+    inventory.Row("1", "1").Ints["vg"] = 1;
+    auto draw = [&] {
+        qm::testing::tcallcanvas canvas({-100, -100, 2000, 2000});
+        bool stop = false;
+        DrawOrdinalMaps(list, stop, canvas, doc);
+    };
+    draw();
+    test::MakeDbf(names, {{"type", 'C', 5, 0}, {"code", 'N', 4, 0}, {"print", 'C', 30, 0}},
+                  {{std::string("vg"), 1.0, W1251("широколистни")}});
+    draw();
+    ASSERT_EQ(map->ClassCount(), 2);
+    EXPECT_EQ(Win1251ToUtf8(map->Classes[1]->Name), "широколистни");
+    {
+        // Another program renames the class and adds one, through a handle of its own.
+        DbfTable t;
+        ASSERT_TRUE(t.Open(names).ok());
+        t.First();
+        ASSERT_TRUE(t.Edit().ok());
+        ASSERT_TRUE(t.SetValue(2, W1251("издънкови")).ok());
+        ASSERT_TRUE(t.Post().ok());
+        ASSERT_TRUE(t.Append().ok());
+        ASSERT_TRUE(t.SetValue(0, std::string("vg")).ok());
+        ASSERT_TRUE(t.SetValue(1, 2.0).ok());
+        ASSERT_TRUE(t.SetValue(2, W1251("иглолистни")).ok());
+        ASSERT_TRUE(t.Post().ok());
+    }
+    draw();
+    ASSERT_EQ(map->ClassCount(), 3);
+    EXPECT_EQ(Win1251ToUtf8(map->Classes[1]->Name), "издънкови");
+    EXPECT_EQ(Win1251ToUtf8(map->Classes[2]->Name), "иглолистни");
+    list.AtDelete(0); // the map is the test's
+}
+
 } // namespace
