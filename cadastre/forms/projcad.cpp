@@ -18,6 +18,7 @@
 #include "map/forest/afile.h"
 #include "mapio/wholemap/coordconv.h"
 #include "platform/dataset/forms/datasetmodel.h"
+#include "platform/dataset/writablecheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -339,18 +340,27 @@ void Tfprojcad::DeleteProject() {
     const std::string gs = Text(t, "GS");
     std::string name = Text(t, "gsname");
     if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?")) return;
+    ttable& cad = nom_.tCadLoc;
+    // A register that cannot lose the project's row after its territories' rows would keep a
+    // project without its cadastres.
+    std::vector<std::string> tables = {t.TableName()};
+    if (cad.Active()) tables.push_back(cad.TableName());
+    if (Status st = CheckTablesWritable(t.DatabaseName(), tables); !st.ok()) {
+        ShowMessageBg(st.message() + W1251(" Проектът не е изтрит."));
+        return;
+    }
     // The cadastres come off the map only when it is this project's: another project's map
     // may show the same territory's map, and would save its list without it.
     tafile* doc = ProjectDocument(windows_, Text(t, "PATH"));
-    ttable& cad = nom_.tCadLoc;
     while (cad.Active() && !cad.IsEmpty()) {
         cad.First();
-        if (doc) doc->RemoveCadFile(Engine().DataFolder + FilePath(Text(cad, "SOURCE")));
+        const std::string source = Engine().DataFolder + FilePath(Text(cad, "SOURCE"));
         const Status s = cad.Delete();
         if (!s.ok()) {
             ShowMessageBg(W1251("Грешка ") + s.message());
             return;
         }
+        if (doc) doc->RemoveCadFile(source);
     }
     const Status s = t.Delete();
     if (!s.ok()) ShowMessageBg(W1251("Грешка ") + s.message());
@@ -435,9 +445,13 @@ void Tfprojcad::DeleteCadastre() {
         return;
     }
     if (!Ask(W1251("Наистина ли желаете да изтриете записа за землище ") + Text(cad, "EKNM") + "?")) return;
-    doc->RemoveCadFile(Engine().DataFolder + FilePath(Text(cad, "SOURCE")));
-    const Status s = cad.Delete();
-    if (!s.ok()) ShowMessageBg(W1251("Грешка ") + s.message());
+    // The map keeps the cadastre while the register does.
+    const std::string source = Engine().DataFolder + FilePath(Text(cad, "SOURCE"));
+    if (const Status s = cad.Delete(); !s.ok()) {
+        ShowMessageBg(W1251("Грешка ") + s.message());
+        return;
+    }
+    doc->RemoveCadFile(source);
     if (windows_.FillComboFiles) windows_.FillComboFiles();
 }
 
