@@ -35,7 +35,8 @@ Result<tworkingcopy> MakeWorkingCopy(tafile& document, const std::function<bool(
     const fs::path project = map.parent_path();
     const fs::path work(WorkingFolderOf(document.FileName));
     std::error_code ec;
-    if (fs::exists(work, ec)) {
+    const bool replacing = fs::exists(work, ec);
+    if (replacing) {
         if (!fs::exists(work / map.filename(), ec)) return out;
         if (!askReplace || !askReplace()) return out;
     } else if (!fs::create_directories(work, ec) || ec) {
@@ -43,7 +44,12 @@ Result<tworkingcopy> MakeWorkingCopy(tafile& document, const std::function<bool(
     }
     std::vector<std::string> failed;
     Status copied = CopyProjectFiles(project.string() + "/", work.string() + "/", &failed);
-    if (!copied.ok()) return copied;
+    if (!copied.ok()) {
+        // A folder left behind without the map would make every later try do nothing.
+        if (!replacing) fs::remove(work, ec);
+        return Status(copied.code(), copied.message() + (replacing ? W1251(" Работният проект е оставен както беше.")
+                                                                   : W1251(" Работният проект не е създаден.")));
+    }
 
     out.oldFileName = document.FileName;
     document.SetFileName((work / map.filename()).string());

@@ -33,8 +33,8 @@ struct tworkingcopy {
 // otherwise it is made. The project folder's tables, indexes, settings and map files are
 // copied into it; then the document and those attached cadastral maps whose files were
 // copied (".A" files lying in the project folder) are re-pathed into it, the others keep
-// their paths. A copy that fails stops before anything is re-pathed, with a message naming
-// the files.
+// their paths. A copy that fails stops before anything is re-pathed or replaced, with a
+// message naming the files; a working folder it made is removed again.
 Result<tworkingcopy> MakeWorkingCopy(tafile& document, const std::function<bool()>& askReplace);
 
 } // namespace qm

@@ -12,16 +12,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool CopyReplacing(const fs::path& source, const fs::path& target) {
+// A copy of the source beside the target, not yet in its place; empty when it could not be
+// made (the target is no file that a rename could replace, or the copy failed).
+std::string CopyBeside(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    const fs::file_status existing = fs::symlink_status(target, ec);
+    if (!ec && fs::exists(existing) && !fs::is_regular_file(existing) && !fs::is_symlink(existing)) return {};
     RemoveStaleTempFiles(target.string());
     const std::string temp = TempFileName(target.string());
-    if (temp.empty()) return false;
-    std::error_code ec;
+    if (temp.empty()) return {};
     fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::permissions(temp, fs::perms::owner_write, fs::perm_options::add, ec);
-    if (!ec && CommitTempFile(temp, target.string())) return true;
+    if (!ec) return temp;
     fs::remove(temp, ec);
-    return false;
+    return {};
 }
 
 } // namespace
@@ -40,17 +44,34 @@ Status CopyProjectFiles(const std::string& sourceFolder, const std::string& targ
         if (failed) failed->clear();
         return Status(1, W1251("Папката ") + MessageName(sourceFolder) + W1251(" не може да бъде прочетена."));
     }
+    // Every file is copied beside its target before the first one is put in place: a copy
+    // that fails leaves the target folder's files as they were, none of them mixed with the
+    // source's.
+    std::vector<std::pair<std::string, fs::path>> staged; // temporary, target
     for (; it != fs::directory_iterator(); it.increment(walk)) {
         const fs::directory_entry& entry = *it;
         std::error_code ec;
         if (entry.is_directory(ec) || !IsProjectFileName(entry.path().filename().string())) continue;
         const std::string name = entry.path().filename().string();
         const fs::path target = fs::path(targetFolder) / name;
-        if (!CopyReplacing(entry.path(), target)) notCopied.push_back(name);
-        // The working copy must stay writable even where the copy failed and an old file remains.
+        const std::string temp = CopyBeside(entry.path(), target);
+        if (!temp.empty()) {
+            staged.emplace_back(temp, target);
+            continue;
+        }
+        notCopied.push_back(name);
         fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
     }
     if (walk) notCopied.push_back(sourceFolder);
+    for (const auto& [temp, target] : staged) {
+        std::error_code ec;
+        if (!notCopied.empty() || !CommitTempFile(temp, target.string())) {
+            if (notCopied.empty()) notCopied.push_back(target.filename().string());
+            fs::remove(temp, ec);
+        }
+        // The working copy must stay writable even where the copy failed and an old file remains.
+        fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
     if (failed) *failed = notCopied;
     if (notCopied.empty()) return {};
     std::string message = W1251("Не бяха копирани файловете:");

@@ -119,6 +119,11 @@ Status RenameOtdelRows(const tinventory& inv, std::string_view oldOtdel, std::st
     return RunSequence(inv.folder, steps);
 }
 
+Status MapLeftAsItWas(const Status& failure) {
+    if (failure.ok()) return failure;
+    return Status(failure.code(), failure.message() + "\n" + W1251("Графиката не е променена."));
+}
+
 bool OtdelRenumberClashes(const tinventory& inv, std::string_view oldOtdel, std::string_view newOtdel) {
     for (const std::string& pod : PodsOfOtdel(inv, oldOtdel))
         if (PodExists(inv, newOtdel, pod)) return true;

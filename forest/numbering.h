@@ -52,6 +52,10 @@ Status RenamePodRows(const tinventory& inv, std::string_view oldOtdel, std::stri
 Status DeleteOtdelRows(const tinventory& inv, std::string_view otdel);
 // Gives the compartment's rows in o, po, co and dv the new number.
 Status RenameOtdelRows(const tinventory& inv, std::string_view oldOtdel, std::string_view newOtdel);
+// The failure of a table change that the map was to follow once it succeeded: the message
+// adds that the map is as it was.
+Status MapLeftAsItWas(const Status& failure);
+
 // Whether renumbering a compartment with sub-compartments is refused: the new number holds
 // one of its sub-compartment numbers already (the rows would merge).
 bool OtdelRenumberClashes(const tinventory& inv, std::string_view oldOtdel, std::string_view newOtdel);

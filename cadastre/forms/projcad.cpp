@@ -18,6 +18,7 @@
 #include "map/forest/afile.h"
 #include "mapio/wholemap/coordconv.h"
 #include "platform/dataset/forms/datasetmodel.h"
+#include "platform/dataset/writablecheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -360,18 +361,27 @@ void Tfprojcad::DeleteProject() {
     const std::string gs = Text(t, "GS");
     std::string name = Text(t, "gsname");
     if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?")) return;
+    ttable& cad = nom_.tCadLoc;
+    // A register that cannot lose the project's row after its territories' rows would keep a
+    // project without its cadastres.
+    std::vector<std::string> tables = {t.TableName()};
+    if (cad.Active()) tables.push_back(cad.TableName());
+    if (Status st = CheckTablesWritable(t.DatabaseName(), tables); !st.ok()) {
+        ShowMessageBg(st.message() + W1251(" Проектът не е изтрит."));
+        return;
+    }
     // The cadastres come off the project's own maps only: another project's map may show the
     // same territory's map, and would save its list without it.
     const std::vector<tafile*> docs = ProjectDocuments(windows_, Text(t, "PATH"));
-    ttable& cad = nom_.tCadLoc;
     while (cad.Active() && !cad.IsEmpty()) {
         cad.First();
-        RemoveCadFileFrom(docs, Text(cad, "SOURCE"));
+        const std::string source = Text(cad, "SOURCE");
         const Status s = cad.Delete();
         if (!s.ok()) {
             ShowMessageBg(W1251("Грешка ") + s.message());
             return;
         }
+        RemoveCadFileFrom(docs, source);
     }
     const Status s = t.Delete();
     if (!s.ok()) ShowMessageBg(W1251("Грешка ") + s.message());
@@ -456,9 +466,13 @@ void Tfprojcad::DeleteCadastre() {
         return;
     }
     if (!Ask(W1251("Наистина ли желаете да изтриете записа за землище ") + Text(cad, "EKNM") + "?")) return;
-    RemoveCadFileFrom(docs, Text(cad, "SOURCE"));
-    const Status s = cad.Delete();
-    if (!s.ok()) ShowMessageBg(W1251("Грешка ") + s.message());
+    // The maps keep the cadastre while the register does.
+    const std::string source = Text(cad, "SOURCE");
+    if (const Status s = cad.Delete(); !s.ok()) {
+        ShowMessageBg(W1251("Грешка ") + s.message());
+        return;
+    }
+    RemoveCadFileFrom(docs, source);
     if (windows_.FillComboFiles) windows_.FillComboFiles();
 }
 

@@ -417,12 +417,16 @@ void TfOtdeli::bDeleteClick() {
     // What was typed into the row goes with it: an edit left open would be posted onto a row
     // no longer there, and refused at every move after.
     dm_.tOtdeli.Cancel();
-    if (MessageBoxBg(W1251("Желаете ли информацията за отдел ") + text + W1251(" да бъде изтрита и от графиката?"),
-                     mtConfirmation, mbYesNo, 0) == mrYes)
-        (void)doc_.DeleteOtdel(MapTextOfKey(text));
+    // The map follows only tables that took the change: a write that fails leaves both as
+    // they were.
+    const bool fromMap =
+        MessageBoxBg(W1251("Желаете ли информацията за отдел ") + text + W1251(" да бъде изтрита и от графиката?"),
+                     mtConfirmation, mbYesNo, 0) == mrYes;
     const std::string otdel = FieldText(dm_.tOtdeli, "OTDEL");
     const int at = dm_.tOtdeli.RecNo();
-    const Status st = DeleteOtdelRows(inv, otdel);
+    Status st = DeleteOtdelRows(inv, otdel);
+    if (st.ok() && fromMap) (void)doc_.DeleteOtdel(MapTextOfKey(text));
+    if (fromMap) st = MapLeftAsItWas(st);
     (void)dm_.tOtdeli.Refresh();
     (void)dm_.tpo.Refresh();
     (void)dm_.tOTPOD.Refresh();
@@ -462,10 +466,12 @@ void TfOtdeli::bRenumberClick() {
         ShowError(st);
         return;
     }
-    if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + old + W1251(" и в графиката?"), mtConfirmation, mbYesNo,
-                     0) == mrYes)
-        (void)doc_.RenameOtdel(MapTextOfKey(old), MapTextOfKey(otdel));
-    const Status st = RenameOtdelRows(inv, old, otdel);
+    // The map follows only tables that took the new number.
+    const bool inMap = MessageBoxBg(W1251("Желаете да преномерирате отдел ") + old + W1251(" и в графиката?"),
+                                    mtConfirmation, mbYesNo, 0) == mrYes;
+    Status st = RenameOtdelRows(inv, old, otdel);
+    if (st.ok() && inMap) (void)doc_.RenameOtdel(MapTextOfKey(old), MapTextOfKey(otdel));
+    if (inMap) st = MapLeftAsItWas(st);
     (void)dm_.tOtdeli.Refresh();
     (void)dm_.tpo.Refresh();
     (void)dm_.tOTPOD.Refresh();

@@ -209,10 +209,11 @@ void TfPodotdeli::bDeleteClick() {
     // What was typed into the row goes with it: an edit left open would be posted onto a row
     // no longer there, and refused at every move after.
     dm_.tpo.Cancel();
-    if (MessageBoxBg(W1251("Желаете ли информацията за отдел ") + otdelText + W1251(" подотдел ") + podText +
-                         W1251(" да бъде изтрита и от графиката?"),
-                     mtConfirmation, mbYesNo, 0) == mrYes)
-        DeletePodAreas(doc_, MapTextOfKey(otdelText), MapTextOfKey(podText));
+    // The map follows only tables that took the change: a write that fails leaves both as
+    // they were.
+    const bool fromMap = MessageBoxBg(W1251("Желаете ли информацията за отдел ") + otdelText + W1251(" подотдел ") +
+                                          podText + W1251(" да бъде изтрита и от графиката?"),
+                                      mtConfirmation, mbYesNo, 0) == mrYes;
     // The row to come back to: the next, or the previous one after the last.
     const std::string otdel = FieldText(dm_.tpo, "OTDEL"), pod = FieldText(dm_.tpo, "POD");
     std::string backOtdel, backPod;
@@ -225,7 +226,9 @@ void TfPodotdeli::bDeleteClick() {
         if (const auto* s = std::get_if<std::string>(&o)) backOtdel = *s;
         if (const auto* s = std::get_if<std::string>(&p)) backPod = *s;
     }
-    const Status st = DeletePodRows(inv, otdel, pod);
+    Status st = DeletePodRows(inv, otdel, pod);
+    if (st.ok() && fromMap) DeletePodAreas(doc_, MapTextOfKey(otdelText), MapTextOfKey(podText));
+    if (fromMap) st = MapLeftAsItWas(st);
     (void)dm_.tpo.Refresh();
     if (!GotoKey(backOtdel, backPod)) dm_.tpo.First();
     (void)dm_.tOTPOD.Refresh();
@@ -267,11 +270,12 @@ void TfPodotdeli::bRenumberClick() {
         return;
     }
     const std::string oldOtdel = lastOtdel_, oldPod = lastPod_;
+    // The map follows only tables that took the new numbers.
+    bool inMap = false;
     if (sameOtdel) {
-        if (MessageBoxBg(W1251("Желаете да преномерирате отдел ") + Text(cbo) + W1251(" подотдел ") + Text(cbpo) +
-                             W1251(" и в графиката?"),
-                         mtConfirmation, mbYesNo, 0) == mrYes)
-            (void)doc_.RenamePod(MapTextOfKey(oldOtdel), MapTextOfKey(oldPod), MapTextOfKey(pod), MapTextOfKey(otdel));
+        inMap = MessageBoxBg(W1251("Желаете да преномерирате отдел ") + Text(cbo) + W1251(" подотдел ") + Text(cbpo) +
+                                 W1251(" и в графиката?"),
+                             mtConfirmation, mbYesNo, 0) == mrYes;
     } else {
         // The map keeps a contour in its compartment: only the tables move it.
         ShowMessageBg(W1251("Подотделът се премества в отдел ") + std::string(Trim(otdel)) +
@@ -291,6 +295,9 @@ void TfPodotdeli::bRenumberClick() {
         st = RenamePodRows(inv, oldOtdel, oldPod, otdel, pod);
         if (!st.ok() && added && dm_.tOtdeli.Locate("OTDEL", {otdel})) (void)dm_.tOtdeli.Delete();
     }
+    if (st.ok() && inMap)
+        (void)doc_.RenamePod(MapTextOfKey(oldOtdel), MapTextOfKey(oldPod), MapTextOfKey(pod), MapTextOfKey(otdel));
+    if (inMap) st = MapLeftAsItWas(st);
     (void)dm_.tpo.Refresh();
     (void)dm_.tOTPOD.Refresh();
     fillcb1();

@@ -252,4 +252,36 @@ TEST_F(WorkingCopy, AFailedCopyStopsAndRepathsNothing) {
     EXPECT_EQ(CadNames(), before);
 }
 
+// A project file that cannot be copied (here a link whose file is gone): a working copy
+// being replaced keeps every file as it was, not the project's maps beside its own old tables;
+// a new one leaves no folder behind, which would make every later try do nothing.
+TEST_F(WorkingCopy, AFailedCopyLeavesTheWorkingFolderAsItWas) {
+    const fs::path work = dir.path / "GS01_RAB";
+    fs::create_symlink(project / "GONE.DBF", project / "ABO.DBF");
+    for (const bool replacing : {true, false}) {
+        SCOPED_TRACE(replacing ? "replacing" : "new");
+        fs::remove_all(work);
+        if (replacing) {
+            fs::create_directories(work);
+            for (const char* name : {"MAP.A", "ABPO.DBF", "ABO.DBF"})
+                std::ofstream(work / name) << "old";
+        }
+        Result<tworkingcopy> failed = MakeWorkingCopy(doc, [] { return true; });
+        ASSERT_FALSE(failed.ok());
+        EXPECT_NE(failed.status().message().find("ABO.DBF"), std::string::npos) << failed.status().message();
+        EXPECT_EQ(doc.FileName, (project / "MAP.A").string());
+        if (replacing) {
+            for (const char* name : {"MAP.A", "ABPO.DBF", "ABO.DBF"})
+                EXPECT_EQ(test::ReadBytes(work / name), "old") << name;
+        } else {
+            EXPECT_FALSE(fs::exists(work));
+        }
+    }
+    // Once the file can be copied, the working copy is made.
+    fs::remove(project / "ABO.DBF");
+    Result<tworkingcopy> made = MakeWorkingCopy(doc, nullptr);
+    ASSERT_TRUE(made.ok()) << made.status().message();
+    EXPECT_TRUE(made.value().made);
+}
+
 } // namespace

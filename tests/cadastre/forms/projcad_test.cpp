@@ -14,6 +14,7 @@
 #include "tests/support/enginereset.h"
 #include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/unprivileged.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -172,6 +173,61 @@ TEST_F(Projects, DeletingAProjectDeletesBothCadastresAndTakesThemOffTheMap) {
     EXPECT_FALSE(nom->tProjects.Locate("GS", {std::string("A1")}));
     EXPECT_EQ(forest.FindCadFile(dir.Folder() + "GS01/C11111.A"), nullptr);
     EXPECT_EQ(forest.FindCadFile(dir.Folder() + "GS01/C22222.A"), nullptr);
+}
+
+// A register table that cannot be written (another program holds it read-only): deleting the
+// project, or one of its cadastres, leaves both tables and the map's cadastres as they were,
+// so that no project stays registered without its territories; the refusal is told.
+TEST_F(Projects, ARegisterTableThatCannotBeWrittenLeavesTheProjectAndItsMapAsTheyWere) {
+    fs::create_directories(dir.path / "GS01");
+    // Each case starts from the register as it is now, whatever the one before wrote.
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        if (entry.is_regular_file()) files.emplace_back(entry.path(), test::ReadBytes(entry.path()));
+    struct Case {
+        const char* table;
+        bool wholeProject;
+        const char* told; // the start of the last message
+    };
+    for (const Case c : {Case{"projects.dbf", true,
+                              "Таблица projects.dbf липсва или не може да бъде записвана. "
+                              "Проектът не е изтрит."},
+                         Case{"cadloc.dbf", true,
+                              "Таблица cadloc.dbf липсва или не може да бъде записвана. "
+                              "Проектът не е изтрит."},
+                         Case{"cadloc.dbf", false, "Грешка "}}) {
+        SCOPED_TRACE(std::string(c.table) + (c.wholeProject ? ", the project" : ", a cadastre"));
+        const std::optional<fs::path> file = FindTableFile(dir.path / c.table);
+        ASSERT_TRUE(file);
+        test::AsOrdinaryUser(dir.path, [&] {
+            fs::permissions(*file, fs::perms::owner_read);
+            nom = std::make_unique<T_dmNom>();
+            nom->FormCreate(dir.Folder());
+            dialogs.asked.clear();
+            tafile forest(nullptr);
+            forest.SetFileName((dir.path / "GS01" / "MAP.A").string());
+            ASSERT_NE(forest.AttachCadFile("GS01\\C11111.A", true), nullptr);
+            ASSERT_NE(forest.AttachCadFile("GS01\\C22222.A", true), nullptr);
+            const std::vector<std::pair<std::string, bool>> shown = forest.CadFileList();
+            active = &forest;
+            Tfprojcad form(nullptr, *nom, windows);
+            Select("A1");
+            dialogs.answers.push_back(mrYes);
+            if (c.wholeProject)
+                form.DeleteProject();
+            else
+                form.DeleteCadastre();
+            EXPECT_EQ(CadRows(), 2);
+            EXPECT_TRUE(nom->tProjects.Locate("GS", {std::string("A1")}));
+            EXPECT_EQ(forest.CadFileList(), shown);
+            const std::vector<std::string> texts = test::DialogTexts(dialogs);
+            ASSERT_EQ(texts.size(), 2u);
+            EXPECT_EQ(texts[1].rfind(c.told, 0), 0u) << texts[1];
+        });
+        fs::permissions(*file, fs::perms::owner_read | fs::perms::owner_write);
+        for (const auto& [path, bytes] : files)
+            test::WriteBytes(path, bytes);
+    }
 }
 
 // The active map is another project's, showing the map of one of the selected project's

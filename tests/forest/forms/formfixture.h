@@ -10,6 +10,7 @@
 #include "map/elements/contour.h"
 
 #include "core/codepage.h"
+#include "platform/dbase/dbfpath.h"
 #include "tests/forest/forestfixture.h"
 
 #include <QApplication>
@@ -125,6 +126,16 @@ protected:
         });
         ASSERT_EQ(browser.CurrentCode(), from);
         browser.RenumberClick();
+    }
+    // Where the first row of a table of the project begins (its header's length): a limit on
+    // the size of written files there fails every write of that table's rows, and of any
+    // table's rows that lie further into their files.
+    uint64_t FirstRowOffset(const std::string& table) const {
+        const std::optional<std::filesystem::path> file = FindTableFile(std::filesystem::path(folder) / table);
+        EXPECT_TRUE(file) << table;
+        if (!file) return 0;
+        const std::string bytes = ReadBytes(*file);
+        return bytes.size() < 10 ? 0 : uint8_t(bytes[8]) | uint64_t(uint8_t(bytes[9])) << 8;
     }
     static std::string A() { return PodKey(U("а")); }
     static std::string B() { return PodKey(U("б")); }

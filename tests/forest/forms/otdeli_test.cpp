@@ -9,6 +9,7 @@
 
 #include "core/engine.h"
 #include "tests/forest/forms/formfixture.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -167,6 +168,38 @@ TEST_F(OtdelForm, RenumberCompartment) {
     f->bRenumberClick();
     EXPECT_EQ(Messages().back(), "Отделът вече съществува в базата данни.");
     EXPECT_EQ(Rows("ABpo.dbf", "OTDEL", "OTDEL=?", {std::string("    9")}).size(), 3u);
+}
+
+// A write of the tables that fails part way (a full disk: here the size the process may write,
+// which no sub-compartment row lies within): the tables are put back, and the map, asked to
+// follow them, keeps the compartment as the tables do instead of losing or renumbering it;
+// the failure says so.
+TEST_F(OtdelForm, ATableWriteThatFailsLeavesTheMapAsItWas) {
+    const uint64_t limit = FirstRowOffset("ABpo.dbf");
+    struct Case {
+        const char* command;
+        void (TfOtdeli::*click)();
+        std::vector<int> answers; // the map is asked to follow
+    };
+    for (const Case& c : {Case{"delete", &TfOtdeli::bDeleteClick, {mrYes, mrYes}},
+                          Case{"renumber", &TfOtdeli::bRenumberClick, {mrYes}}}) {
+        SCOPED_TRACE(c.command);
+        auto f = Open("12");
+        dialogs.asked.clear();
+        dialogs.answers = {c.answers.begin(), c.answers.end()};
+        script.numbers = {{"   30", ""}};
+        {
+            const tfilesizelimit full(limit);
+            ((*f).*c.click)();
+        }
+        EXPECT_EQ(Rows("ABo.dbf", "OTDEL"), (std::vector<std::string>{"   12", "    7"}));
+        EXPECT_EQ(Rows("ABpo.dbf", "OTDEL", "OTDEL=?", {std::string("   12")}).size(), 3u);
+        totdel* o = nullptr;
+        EXPECT_TRUE(doc.FindOtdelTrimmed("12", o));
+        EXPECT_FALSE(doc.FindOtdelTrimmed("30", o));
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_NE(Messages().back().find("Графиката не е променена."), std::string::npos) << Messages().back();
+    }
 }
 
 // A value typed into the compartment and not yet saved when "Преномериране" is pressed: the

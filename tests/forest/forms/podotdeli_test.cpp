@@ -13,6 +13,7 @@
 
 #include "tests/forest/forms/formfixture.h"
 #include "tests/support/dbf_test_support.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -264,6 +265,39 @@ TEST_F(PodForm, RenumberInAndAcrossCompartments) {
     EXPECT_NE(Messages()[0].find("остава в отдел 12"), std::string::npos);
     EXPECT_EQ(Rows("ABo.dbf", "OTDEL", "OTDEL=?", {std::string("   20")}), std::vector<std::string>{"   20"});
     EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
+}
+
+// A write of the tables that fails part way (a full disk: here the size the process may write,
+// which no sub-compartment row lies within): the tables are put back, and the map, asked to
+// follow them, keeps the contour as the tables keep the row instead of losing or renaming it;
+// the failure says so.
+TEST_F(PodForm, ATableWriteThatFailsLeavesTheMapAsItWas) {
+    const uint64_t limit = FirstRowOffset("ABpo.dbf");
+    struct Case {
+        const char* command;
+        void (TfPodotdeli::*click)();
+        std::vector<int> answers; // the map is asked to follow
+    };
+    for (const Case& c : {Case{"delete", &TfPodotdeli::bDeleteClick, {mrYes, mrYes}},
+                          Case{"renumber", &TfPodotdeli::bRenumberClick, {mrYes}}}) {
+        SCOPED_TRACE(c.command);
+        auto f = Open("12", U("а"));
+        dialogs.asked.clear();
+        dialogs.answers = {c.answers.begin(), c.answers.end()};
+        script.numbers = {{"   12", PodKey(U("г"))}};
+        {
+            const tfilesizelimit full(limit);
+            ((*f).*c.click)();
+        }
+        EXPECT_EQ(Rows("ABpo.dbf", "POD", "OTDEL=?", {std::string("   12")}),
+                  (std::vector<std::string>{"       а", "       б", "     1"}));
+        EXPECT_EQ(Rows("ABdv.dbf", "POD", "OTDEL=?", {std::string("   12")}).size(), 2u);
+        tcontour* contour = nullptr;
+        EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("а")), contour));
+        EXPECT_FALSE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), contour));
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_NE(Messages().back().find("Графиката не е променена."), std::string::npos) << Messages().back();
+    }
 }
 
 // A value typed into the record and not yet saved when "Преномериране" is pressed: the
