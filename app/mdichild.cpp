@@ -20,6 +20,8 @@
 #include "db/forest/gs.h"
 #include "db/projects/projectarchive.h"
 #include "db/projects/projects.h"
+#include "georef/raster/bit.h"
+#include "georef/raster/bits.h"
 #include "map/afilelinks.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
@@ -426,6 +428,28 @@ std::vector<std::string> TMDIChild::OpenFileNames() const {
         if (const auto* attached = dynamic_cast<const tafilecs*>(doc->CadFiles.get()))
             for (int32_t k = 0; k < attached->Count(); ++k)
                 names.push_back(attached->Item(k)->FileName);
+    }
+    return names;
+}
+
+std::vector<std::string> TMDIChild::HeldFileNames() const {
+    std::vector<std::string> names = OpenFileNames();
+    for (int32_t i = 0; i < files_->Count(); ++i) {
+        const tafile* doc = files_->Doc(i);
+        names.push_back(doc->SettingsFileName());
+        if (const auto* rasters = dynamic_cast<const tbits*>(doc->Rasters.get()))
+            for (int32_t k = 0; k < rasters->Count(); ++k) {
+                names.push_back(rasters->At(k)->FileName);
+                names.push_back(rasters->At(k)->TileFileName());
+            }
+        const std::string code = doc->Gs ? Trim(doc->Gs->code) : std::string();
+        if (code.empty()) continue;
+        const std::string folder = SplitFileName(doc->FileName).folder;
+        for (const char* table : ProjectTableCodes)
+            for (const char* extension : {".dbf", ".mdx"}) {
+                const std::string name = folder + code + table + extension;
+                names.push_back(FindFileNoCase(name).value_or(name));
+            }
     }
     return names;
 }

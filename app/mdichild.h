@@ -226,6 +226,10 @@ public:
     // The files the window holds open: its documents' and the cadastral maps attached to
     // them, read or not yet.
     std::vector<std::string> OpenFileNames() const;
+    // What an export must not write over while the window holds it: the open files, each
+    // forest map's settings file, the images and tile files of its rasters and the
+    // inventory tables of its project with their indexes.
+    std::vector<std::string> HeldFileNames() const;
     // A document of the window has a new file name (Save as, a conversion into another
     // coordinate system): the list is ordered again, and the title follows the current one.
     void Renamed(tafile* doc);

@@ -67,17 +67,43 @@ Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::
 }
 
 // Puts the temporary files in place of their targets, all or none, and flushes the folders.
+// Of several files, each old one is kept under a temporary name of its own until the last
+// rename: a rename that fails part way (the third of three files) puts back the ones before
+// it, so that a set never mixes new files with old ones.
 Status RenameAll(Status status, const std::vector<std::string>& temps, const std::vector<std::string>& targets) {
-    // Only when every file is written does any of them replace its old file.
+    const bool several = temps.size() > 1;
+    std::vector<std::string> kept(temps.size()); // the old file of each target, linked; empty: none kept
+    std::vector<bool> existed(temps.size(), true);
     size_t renamed = 0;
     while (status.ok() && renamed < temps.size()) {
-        if (::rename(temps[renamed].c_str(), targets[renamed].c_str()) != 0)
-            status = Fail("временният файл не може да замени " + targets[renamed]);
-        else
+        const std::string& target = targets[renamed];
+        struct stat existing {};
+        existed[renamed] = ::lstat(target.c_str(), &existing) == 0;
+        // A folder without hard links (a FAT stick) keeps no old file: the save goes on as
+        // one without a set to put back.
+        if (several && existed[renamed] && S_ISREG(existing.st_mode)) {
+            kept[renamed] = TempFileName(target);
+            if (!kept[renamed].empty() && ::link(target.c_str(), kept[renamed].c_str()) != 0) kept[renamed].clear();
+        }
+        if (::rename(temps[renamed].c_str(), target.c_str()) != 0) {
+            status = Fail("временният файл не може да замени " + target);
+            if (!kept[renamed].empty()) ::unlink(kept[renamed].c_str());
+            kept[renamed].clear();
+        } else {
             ++renamed;
+        }
     }
     for (size_t i = renamed; i < temps.size(); ++i)
         ::unlink(temps[i].c_str());
+    for (size_t i = 0; i < renamed; ++i) {
+        if (status.ok()) {
+            if (!kept[i].empty()) ::unlink(kept[i].c_str());
+        } else if (!kept[i].empty()) {
+            ::rename(kept[i].c_str(), targets[i].c_str());
+        } else if (!existed[i]) {
+            ::unlink(targets[i].c_str());
+        }
+    }
     // The renames themselves must reach the disk, or a power loss may leave an old name empty.
     for (size_t i = 0; i < renamed; ++i)
         SyncFolderOf(targets[i]);

@@ -40,7 +40,8 @@ struct tfilebytes {
 };
 // Several files that belong together, as WriteFileReplacing: every file is written to its
 // temporary file first, and only when all of them are written are they renamed into place,
-// in order. A failed write leaves every old file as it was.
+// in order. A failed write, or a rename that fails part way, leaves every old file as it was
+// (a file new to the set is removed again).
 Status WriteFilesReplacing(std::span<const tfilebytes> files);
 
 // Copies the bytes of a file into a new file (none may exist under that name) with the same

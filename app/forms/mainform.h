@@ -63,6 +63,11 @@ public:
     // or saved to it): a map is not saved over another that is open, as the two copies, saved
     // in turn, would write over each other. Says so when it does.
     bool RefuseHeldMap(const QString& fileName, const tafile* self);
+    // Whether an export would write one of the files over what a map window holds (its maps,
+    // their settings files, rasters and project tables, TMDIChild::HeldFileNames): the
+    // window would go on with its own copy, or its project with a table it no longer
+    // recognises. Says so, naming the file, when it would.
+    bool RefuseHeldFiles(const std::vector<std::string>& fileNames);
     // A new map window (empty document).
     TMapWindow* NewMapWindow();
     // "Нов прозорец": a new map window whose map is named NONAME + a number, a name no open

@@ -155,7 +155,8 @@ void TMainForm::PrintSetupActive() {
 }
 
 void TMainForm::PlotActive() {
-    if (TMapWindow* w = ActiveMapWindow()) PlotToFile(*w, this);
+    if (TMapWindow* w = ActiveMapWindow())
+        PlotToFile(*w, this, [this](const std::vector<std::string>& files) { return RefuseHeldFiles(files); });
 }
 
 void TMainForm::ShowAbout() {
@@ -205,14 +206,17 @@ void TMainForm::PrintPreviewActive() {
 
 namespace {
 
-// The JPEG's name: the save dialog proposes the map's name with ".jpg"; an existing file
-// only after the overwrite question. Empty when the user gave up.
-std::string JpegTarget(const std::function<QString(const QString&, const QString&)>& choose, tafile& doc) {
+// The JPEG's name: the save dialog proposes the map's name with ".jpg"; never a file a
+// window holds (the picture or its world file), an existing file only after the overwrite
+// question. Empty when the user gave up.
+std::string JpegTarget(const std::function<QString(const QString&, const QString&)>& choose,
+                       const std::function<bool(const std::vector<std::string>&)>& refuse, tafile& doc) {
     const QString proposed =
         QString::fromStdString(std::filesystem::path(doc.FileName).replace_extension(".jpg").string());
     const QString file = choose(QStringLiteral("JPG (*.JPG *.jpg)"), proposed);
     if (file.isEmpty()) return {};
     const std::string path = file.toStdString();
+    if (refuse({path, std::filesystem::path(path).replace_extension(".jpw").string()})) return {};
     if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(path),
                                                        mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return {};
@@ -225,8 +229,9 @@ void TMainForm::JpegOfScreen() {
     TMapWindow* w = ActiveMapWindow();
     tafile* doc = w ? w->Child().CurFile() : nullptr;
     if (!doc) return;
-    const std::string path = JpegTarget(
-        [this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
+    const std::string path =
+        JpegTarget([this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); },
+                   [this](const std::vector<std::string>& files) { return RefuseHeldFiles(files); }, *doc);
     if (path.empty()) return;
     (void)ExportScreenToJpeg(*doc, path, w->Picture(), w->Child().WorldCanvas().WorldRect);
 }
@@ -235,8 +240,9 @@ void TMainForm::JpegOfPrint(const tramka* shown, int32_t ppi) {
     TMapWindow* w = ActiveMapWindow();
     tafile* doc = w ? w->Child().CurFile() : nullptr;
     if (!doc) return;
-    const std::string path = JpegTarget(
-        [this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); }, *doc);
+    const std::string path =
+        JpegTarget([this](const QString& filter, const QString& proposed) { return ChooseSaveFile(filter, proposed); },
+                   [this](const std::vector<std::string>& files) { return RefuseHeldFiles(files); }, *doc);
     if (path.empty()) return;
     tramka frame(shown ? *shown : WindowFrame(*w));
     frame.CalcBounds();

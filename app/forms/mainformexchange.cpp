@@ -161,7 +161,7 @@ void TMainForm::ExportKml(bool all) {
     tafile* doc = w ? w->Child().CurFile() : nullptr;
     if (!doc) return;
     const QString name = ChooseSaveFile(QStringLiteral("KML (*.kml)"), WithSuffix(doc->FileName, ".kml"));
-    if (name.isEmpty() || !MayOverwrite(name)) return;
+    if (name.isEmpty() || RefuseHeldFiles({name.toStdString()}) || !MayOverwrite(name)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     (void)ShowKmlOfMap(*doc, name.toStdString(), all);
     QApplication::restoreOverrideCursor();

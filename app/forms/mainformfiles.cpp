@@ -217,6 +217,21 @@ bool TMainForm::RefuseHeldMap(const QString& fileName, const tafile* self) {
     return true;
 }
 
+bool TMainForm::RefuseHeldFiles(const std::vector<std::string>& fileNames) {
+    std::vector<std::string> held;
+    for (TMapWindow* w : MapWindows())
+        for (std::string& name : w->Child().HeldFileNames())
+            held.push_back(std::move(name));
+    for (const std::string& name : fileNames) {
+        const std::string path = QFileInfo(QString::fromStdString(name)).absoluteFilePath().toStdString();
+        if (!AmongOpenMaps(held, path)) continue;
+        ShowMsgOk(W1251("Файлът ") + MessageName(path) +
+                  W1251(" е отворен в програмата и не може да бъде заменен. Нищо не е записано."));
+        return true;
+    }
+    return false;
+}
+
 void TMainForm::OpenIntoActive() {
     const QStringList chosen = ChooseFiles(QStringLiteral("*.a (*.a *.A)"), true);
     if (chosen.isEmpty()) return;

@@ -274,7 +274,8 @@ void SetPlotFileDialog(tplotfiledialog dialog) {
     PlotDialog() = std::move(dialog);
 }
 
-void PlotToFile(TMapWindow& window, QWidget* parent) {
+void PlotToFile(TMapWindow& window, QWidget* parent,
+                const std::function<bool(const std::vector<std::string>&)>& refuse) {
     tramka& frame = WindowFrame(window);
     frame.CalcBounds();
     tplotfileask ask;
@@ -287,6 +288,7 @@ void PlotToFile(TMapWindow& window, QWidget* parent) {
     ask.Rotated = frame.rotation != 0;
     if (!PlotDialog()(parent, ask)) return;
     const std::string file = ask.FileName.toStdString();
+    if (refuse && refuse({file})) return;
     if (std::filesystem::exists(file) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(file),
                                                        mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;

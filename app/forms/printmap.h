@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -70,7 +71,9 @@ void SetPlotFileDialog(tplotfiledialog dialog);
 
 // "Принт във файл": the dialog, the overwrite question, the file, then the plotter program
 // (PlotterCommand) or, without one, the file's name in a message. A failed drawing or
-// writing is reported, leaves an older file as it was and starts nothing.
-void PlotToFile(TMapWindow& window, QWidget* parent);
+// writing is reported, leaves an older file as it was and starts nothing. A file refuse
+// answers true for (it has said why) is not written.
+void PlotToFile(TMapWindow& window, QWidget* parent,
+                const std::function<bool(const std::vector<std::string>&)>& refuse = {});
 
 } // namespace qm

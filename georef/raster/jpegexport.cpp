@@ -4,49 +4,27 @@
 #include "core/engine.h"
 #include "core/filehelpers.h"
 #include "core/realcanvas.h"
+#include "core/replacefile.h"
 #include "georef/raster/imagecodecs.h"
 #include "georef/raster/worldfile.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <cmath>
-#include <fstream>
 
 namespace qm {
 
-namespace {
-
-bool WriteTemp(const std::string& temp, const std::string& bytes) {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
-
-} // namespace
-
 Status SaveJpegWithJpw(const std::string& path, const trasterimage& image, const tdoublerect& rect) {
-    const Status failed(1, W1251("Файлът ") + MessageName(path) + W1251(" не може да бъде записан"));
     auto jpeg = EncodeJpeg(image);
     if (!jpeg.ok()) return jpeg.status();
     const tfilenameparts parts = SplitFileName(path);
     const std::string world = parts.folder + parts.name + ".jpw";
-    RemoveStaleTempFiles(path);
-    RemoveStaleTempFiles(world);
-    const std::string jpegTemp = TempFileName(path);
-    const std::string worldTemp = TempFileName(world);
-    if (jpegTemp.empty() || worldTemp.empty()) return failed;
-    const bool written =
-        WriteTemp(jpegTemp, jpeg.value()) && WriteTemp(worldTemp, WorldFileText(rect, image.width, image.height));
-    if (!written || !CommitTempFile(jpegTemp, path)) {
-        DeleteFileIfExists(jpegTemp);
-        DeleteFileIfExists(worldTemp);
-        return failed;
-    }
-    if (!CommitTempFile(worldTemp, world)) {
-        DeleteFileIfExists(worldTemp);
-        return Status(1, W1251("Файлът ") + MessageName(world) + W1251(" не може да бъде записан"));
-    }
+    const std::string worldText = WorldFileText(rect, image.width, image.height);
+    // The picture and its world file replace the old pair together: a picture never stands
+    // beside the placement of another.
+    const tfilebytes files[] = {{path, jpeg.value()}, {world, worldText}};
+    const Status written = WriteFilesReplacing(files);
+    if (!written.ok()) return Status(written.code(), W1251("Картината не е записана: ") + written.message());
     return {};
 }
 
@@ -99,8 +77,8 @@ Status PrintToJpeg(tafile& doc, const std::string& path, const tprintframes& fra
         drawn.Bottom = double(frames.Rect.Bottom) + doc.Origin.Y;
         drawn.Right = drawn.Left + image.width / k;
         drawn.Top = drawn.Bottom - image.height / k;
-        if (!SaveJpegWithJpw(path, image, drawn).ok()) return noMemory;
-        return {};
+        // A picture drawn but not written says why, not that memory ran out.
+        return SaveJpegWithJpw(path, image, drawn);
     } catch (...) {
         return noMemory;
     }

@@ -18,8 +18,9 @@ class tafile;
 class trealcanvas;
 
 // Writes the image as a 24-bit JPEG file and the world file beside it (the name with the
-// extension ".jpw"), rect in absolute metres. Both are written to temporaries first; the
-// world file is put in place only after the JPEG, and neither when the JPEG fails.
+// extension ".jpw"), rect in absolute metres. Both are written to temporaries first and
+// renamed into place only when both are complete (core/replacefile.h): a failure leaves the
+// old pair as it was and says why.
 Status SaveJpegWithJpw(const std::string& path, const trasterimage& image, const tdoublerect& rect);
 
 // The screen picture of the document's view: rect in document offsets.
@@ -44,8 +45,9 @@ struct tprintframes {
 // current map scale): the frames and the document (inside MapRect) drawn on an image the
 // size of the frame rectangle, saved with its world file. The world file gives the pixels
 // the picture has (square, from the rectangle's north-west corner), not the rectangle.
-// width and height are the starting device rectangle. Any failure answers "Няма достатъчно
-// памет. Намалете прозореца на чертеша или DPI" and leaves no file.
+// width and height are the starting device rectangle. A picture that cannot be made answers
+// "Няма достатъчно памет. Намалете прозореца на чертеша или DPI", one that cannot be written
+// SaveJpegWithJpw's reason; neither leaves a file.
 Status PrintToJpeg(tafile& doc, const std::string& path, const tprintframes& frames, int32_t width, int32_t height,
                    const timagedevicemaker& makeDevice);
 

@@ -173,5 +173,30 @@ TEST(TempFiles, ASaveRemovesTheStaleTemporariesOfItsTargetOnly) {
     }
 }
 
+// A Shapefile's files replace an earlier export of the same name together. When the third
+// cannot take its place (here a folder of that name), the first two are put back as they
+// were: a new ".shp" beside an old ".dbf" would pair each shape with another's row.
+TEST(TempFiles, ASetOfFilesIsReplacedWholeOrNotAtAll) {
+    TempDir dir;
+    WriteBytes(dir.path / "x.shp", "old shapes");
+    fs::create_directories(dir.path / "x.dbf");
+    WriteBytes(dir.path / "x.dbf" / "inside", "kept");
+    const auto write = [&] {
+        const tfilebytes files[] = {{(dir.path / "x.shp").string(), "new shapes"},
+                                    {(dir.path / "x.shx").string(), "new index"},
+                                    {(dir.path / "x.dbf").string(), "new rows"}};
+        return WriteFilesReplacing(files);
+    };
+    EXPECT_FALSE(write().ok());
+    EXPECT_EQ(ReadBytes(dir.path / "x.shp"), "old shapes");
+    EXPECT_EQ(Names(dir.path), std::set<std::string>{"x.shp"}) << "the new index goes, and no temporary stays";
+
+    fs::remove_all(dir.path / "x.dbf");
+    const Status written = write();
+    ASSERT_TRUE(written.ok()) << written.message();
+    EXPECT_EQ(Names(dir.path), (std::set<std::string>{"x.dbf", "x.shp", "x.shx"}));
+    EXPECT_EQ(ReadBytes(dir.path / "x.shp"), "new shapes");
+}
+
 } // namespace
 } // namespace qm

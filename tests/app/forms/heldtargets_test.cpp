@@ -5,6 +5,7 @@
 // tables the new one filled).
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
+#include "app/forms/printmap.h"
 #include "cadastre/cadfile/cadimport.h"
 #include "map/forest/afile.h"
 #include "map/forest/afilecollection.h"
@@ -75,6 +76,45 @@ TEST_F(HeldTargets, AZemImportDoesNotWriteOverTheMapAnotherWindowHolds) {
     EXPECT_EQ(form->MapWindows().size(), 2u) << "the window made for the file goes again";
     EXPECT_EQ(Holders(map), 1);
     EXPECT_EQ(fs::last_write_time(map), written);
+}
+
+// An export or plot file from the menu onto a file the window holds: the map it is made
+// from or a table of its project. The window would go on drawing and saving its own copy of the map, the
+// project would read a table that is no longer one; the export says so and writes nothing.
+TEST_F(HeldTargets, AnExportIsNotWrittenOverAFileTheWindowHolds) {
+    const struct {
+        const char* item;
+        const char* file; // in the demo project's folder
+    } cases[] = {
+        {"KML", "MT2025.A"},
+        {"KML", "MTpo.DBF"},
+        {"Запиши екрана в JPG", "MT2025.A"},
+        {"Принт в JPG", "MTdv.DBF"},
+        {"Принт във файл", "MT2025.A"},
+    };
+    const fs::path folder = dir.path / "data" / "demo";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " -> " + c.file);
+        const fs::path target = folder / c.file;
+        const std::string before = test::ReadBytes(target);
+        chosen = {QString::fromStdString(target.string())};
+        SetPlotFileDialog([&](QWidget*, tplotfileask& ask) {
+            ask.FileName = chosen.first();
+            return true;
+        });
+        dialogs.answers = {mrYes};
+        dialogs.asked.clear();
+        QAction* item = form->Action(QString::fromUtf8(c.item));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(test::DialogTexts(dialogs),
+                  std::vector<std::string>{"Файлът " + target.string() +
+                                           " е отворен в програмата и не може да бъде заменен. Нищо не е записано."});
+        EXPECT_EQ(test::ReadBytes(target), before);
+        EXPECT_FALSE(fs::exists(fs::path(target).replace_extension(".jpw")));
+    }
+    SetPlotFileDialog({});
 }
 
 } // namespace

@@ -109,7 +109,20 @@ TEST_F(JpegExport, FailedJpegLeavesNeitherFile) {
         return std::unique_ptr<tcanvasdevice>(std::make_unique<trecordingdevice>());
     });
     ASSERT_FALSE(print.ok());
-    EXPECT_EQ(print.message(), W1251("Няма достатъчно памет. Намалете прозореца на чертеша или DPI"));
+    // A folder that is not there is no shortage of memory: the user is told what failed.
+    EXPECT_EQ(print.message().rfind(W1251("Картината не е записана: "), 0), 0u) << Win1251ToUtf8(print.message());
+    EXPECT_NE(print.message().find("screen.jpg"), std::string::npos) << Win1251ToUtf8(print.message());
+}
+
+// A picture whose world file cannot take its place (a folder of that name) leaves the earlier
+// picture as it was: a new picture beside the old world file would lie in the wrong place.
+TEST_F(JpegExport, APictureIsReplacedOnlyWithItsWorldFile) {
+    const std::string path = dir.Folder() + "screen.jpg";
+    WriteBytes(dir.path / "screen.jpg", "old picture");
+    std::filesystem::create_directories(dir.path / "screen.jpw" / "inside");
+    const Status s = SaveJpegOfRect(map, path, PatternImage(10, 10), {0, 0, 10, 10});
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(ReadBytes(dir.path / "screen.jpg"), "old picture");
 }
 
 TEST_F(JpegExport, ScreenPictureGoesInAbsoluteCoordinates) {
