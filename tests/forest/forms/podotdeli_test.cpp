@@ -9,6 +9,7 @@
 
 #include "map/elements/otdel.h"
 #include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/dbase/dbfpath.h"
 
 #include "tests/forest/forms/formfixture.h"
@@ -419,11 +420,7 @@ TEST_P(PodFormPacked, WhatIsTypedGoesOnlyIntoTheRowShown) {
     }
     ASSERT_EQ(dropped.size(), 1u);
     PackByAnotherProgram(*po, dropped);
-    if (c.readFirst) {
-        DbfTable reader;
-        ASSERT_TRUE(reader.Open(*po, DbfOpenMode::ReadOnly).ok());
-        reader.First();
-    }
+    if (c.readFirst) DbfLookAtDisk(*po);
     Type(f->FieldEdit("SHEMA"), QStringLiteral("2x2"));
     f->bSave->click();
     EXPECT_EQ(Rows("ABpo.dbf", "SHEMA", "SHEMA=?", {std::string("2x2")}).size(), c.dropsShown ? 0u : 1u)
