@@ -3,6 +3,7 @@
 #include "forest/forms/forestforms.h"
 #include "forest/forms/formhooks.h"
 #include "forest/forms/searchresults.h"
+#include "forest/numbering.h"
 #include "forest/querycatalogue.h"
 #include "forest/resultworkbook.h"
 #include "forest/searchstatements.h"
@@ -275,6 +276,10 @@ QPushButton* TfAllSearch::DeleteButton(int page, bool all) const {
 
 std::string TfAllSearch::TableName(const char* suffix) const {
     return code_ + suffix;
+}
+
+tinventory TfAllSearch::Inventory() const {
+    return {folder_, code_, TableName("po.dbf")};
 }
 
 void TfAllSearch::BuildPodPage(QWidget* page) {
@@ -783,7 +788,7 @@ void TfAllSearch::DeleteCurrent(int page) {
                                            W(" да бъде изтрита и от графиката?"));
         if (Trim(otdel).empty() || Trim(pod).empty()) return;
         const Status done = RunDeletes(folder_, {TableName("po.dbf"), TableName("co.dbf"), TableName("dv.dbf")},
-                                       DeletePodStatements(code_, otdel, pod));
+                                       [&] { return DeletePodRows(Inventory(), otdel, pod); });
         if (!done.ok()) ShowMessageBg(done.message());
         if (done.ok() && fromMap && InventoryHooks().DeletePodFromMap)
             InventoryHooks().DeletePodFromMap(document_, AnsiToOemStr(c), AnsiToOemStr(p));
@@ -796,7 +801,7 @@ void TfAllSearch::DeleteCurrent(int page) {
         if (Trim(otdel).empty()) return;
         const Status done =
             RunDeletes(folder_, {TableName("o.dbf"), TableName("PO.DBF"), TableName("co.dbf"), TableName("dv.dbf")},
-                       DeleteOtdelStatements(code_, TableName("PO.DBF"), otdel));
+                       [&] { return DeleteOtdelRows(Inventory(), otdel); });
         if (!done.ok()) ShowMessageBg(done.message());
         if (done.ok() && fromMap) (void)document_.DeleteOtdel(AnsiToOemStr(c));
         SearchOtdel();
@@ -825,10 +830,10 @@ void TfAllSearch::DeleteAll(int page) {
         if (Trim(otdel).empty() || (page == 0 && Trim(pod).empty())) continue;
         const Status done =
             page == 0 ? RunDeletes(folder_, {TableName("po.dbf"), TableName("co.dbf"), TableName("dv.dbf")},
-                                   DeletePodStatements(code_, otdel, pod))
+                                   [&] { return DeletePodRows(Inventory(), otdel, pod); })
                       : RunDeletes(folder_,
                                    {TableName("o.dbf"), TableName("PO.DBF"), TableName("co.dbf"), TableName("dv.dbf")},
-                                   DeleteOtdelStatements(code_, TableName("PO.DBF"), otdel));
+                                   [&] { return DeleteOtdelRows(Inventory(), otdel); });
         if (!done.ok()) {
             failed = done;
             break;

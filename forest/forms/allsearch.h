@@ -27,6 +27,8 @@ class QTableWidget;
 
 namespace qm {
 
+struct tinventory;
+
 class DataSetModel;
 class tafile;
 class tstateitem;
@@ -104,6 +106,8 @@ private:
     void UpdateCount(int page);
     void ApplyFilter(int page);
     std::string TableName(const char* suffix) const;
+    // The project's inventory tables the deletes change together.
+    tinventory Inventory() const;
     bool ConfirmDelete(const std::string& question);
     void Finish();
     // Writes the cell being edited into the grid.

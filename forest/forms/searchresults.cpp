@@ -5,7 +5,6 @@
 #include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
 #include "map/forest/afile.h"
-#include "platform/sql/sqlquery.h"
 
 #include "core/codepage.h"
 #include "core/filehelpers.h"
@@ -41,7 +40,7 @@ QString FoundText(int count) {
 }
 
 Status RunDeletes(const std::string& folder, const std::vector<std::string>& tables,
-                  const std::vector<std::string>& statements) {
+                  const std::function<Status()>& deleteRows) {
     for (const std::string& table : tables) {
         const std::optional<std::string> found = FindFileNoCase(folder + table);
         if (found && FileLockedOrReadOnly(*found)) {
@@ -49,16 +48,9 @@ Status RunDeletes(const std::string& folder, const std::vector<std::string>& tab
                                  W1251(" е само за четене или заета; нищо не е изтрито."));
         }
     }
-    for (size_t i = 0; i < statements.size(); ++i) {
-        Result<int64_t> done = SqlExecute(folder, statements[i]);
-        if (!done.ok()) {
-            std::string message = W1251("Изтриването от ") + MessageName(i < tables.size() ? tables[i] : "") +
-                                  W1251(" не успя: ") + done.status().message();
-            if (i > 0) message += W1251(" Изтритото от предишните таблици остава изтрито.");
-            return Status(1, message);
-        }
-    }
-    return Status();
+    // The tables change together: a later table's failure puts back what the earlier ones
+    // lost, so that no species row outlives its sub-compartment nor the other way round.
+    return deleteRows();
 }
 
 } // namespace qm

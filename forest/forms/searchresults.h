@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,11 +35,11 @@ void AddNomLookup(tquery& query, const char* name, const char* caption, const ch
 // "Намерени са N записа"
 QString FoundText(int count);
 
-// Runs the statements one after the other in the project folder after making sure every
-// table they change can be written; on a failure the statements already run stay run and
-// the message says which table stopped the rest.
+// Runs the deletes of one sub-compartment or compartment (forest/numbering.h: the tables
+// change together, a failure puts back what the earlier tables lost) after making sure no
+// other program holds one of the tables.
 Status RunDeletes(const std::string& folder, const std::vector<std::string>& tables,
-                  const std::vector<std::string>& statements);
+                  const std::function<Status()>& deleteRows);
 
 } // namespace qm
 

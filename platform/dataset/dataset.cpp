@@ -150,8 +150,11 @@ void tdataset::Close() {
 Status tdataset::Refresh() {
     if (!Active()) return {};
     if (!LeaveEdit(false)) return lastError_;
-    const std::optional<RowId> keep = CurrentRow();
+    std::optional<RowId> keep = CurrentRow();
     Status st = DoRefresh();
+    // A row another program's pack moved is followed; the caller of a refresh finds its row
+    // by key when it went.
+    if (keep) keep = RowNow(*keep).value_or(*keep);
     TouchCache();
     rowsValid_ = false;
     Rebuild(keep);

@@ -257,6 +257,9 @@ protected:
     virtual uint64_t SourceVersion() const = 0;
     // The candidate rows in order (range applied, deleted rows left out).
     virtual void CollectRows(std::vector<RowId>& rows) = 0;
+    // Where a row of the rows collected last stands now, after the source was read anew
+    // (another program may have packed a table); nothing when it cannot be found.
+    virtual std::optional<RowId> RowNow(RowId row) const { return row; }
     // Whether a row lies in the source's range (for a row just written).
     virtual bool RowInRange(RowId row) const = 0;
     // Whether row a comes before row b in the source's order (b need not be visible).
@@ -328,6 +331,10 @@ private:
     size_t LowerBoundOf(RowId row) const;
     int IndexOfRow(RowId row) const;
     void AfterWrite(std::optional<RowId> written, std::optional<RowId> removed, uint64_t versionBefore);
+    // RowNow of the row kept over a rebuild, noting a row not found again (rowLost_).
+    std::optional<RowId> KeptRowNow(RowId row);
+    // The refusal of a write when the row shown was lost (rowLost_, cleared by it).
+    Status LostRowRefusal();
     void ResolveDetailColumns();
     // strict: an unknown field name is an error; otherwise it reads as none.
     Status BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const;
@@ -346,6 +353,9 @@ private:
     bool rebuilding_ = false;
     bool followingMaster_ = false; // posting the row in edit before following the master
     bool keepRowOnRebuild_ = true;
+    // The row shown was not found again when the source was read anew: the next write is
+    // refused rather than made into the row that stands there now; a move clears it.
+    bool rowLost_ = false;
     uint64_t builtVersion_ = 0;
     int cur_ = -1;
     bool bof_ = true;

@@ -25,6 +25,7 @@ Status tdataset::Edit() {
     if (state_ == tdatasetstate::Edit || state_ == tdatasetstate::Insert) return {};
     if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
     const std::optional<RowId> row = CurrentRow();
+    if (Status lost = LostRowRefusal(); !lost.ok()) return lost;
     if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(ShownName()) + ": няма текущ запис");
     Status st = DoEdit(*row);
     if (!st.ok()) return st;
@@ -34,6 +35,14 @@ Status tdataset::Edit() {
     TouchCache();
     Notify(tdatasetevent::StateChanged);
     return {};
+}
+
+Status tdataset::LostRowRefusal() {
+    if (!std::exchange(rowLost_, false)) return {};
+    Notify(tdatasetevent::DataSetChanged);
+    return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) +
+                                      ": записът, който се показваше, е изтрит или преместен от друга програма; "
+                                      "нищо не е записано, прегледайте записа отново");
 }
 
 Status tdataset::Append() {
@@ -91,6 +100,7 @@ Status tdataset::Delete() {
     if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) + ": наборът данни не е отворен");
     if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
     const std::optional<RowId> row = CurrentRow();
+    if (Status lost = LostRowRefusal(); !lost.ok()) return lost;
     if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(ShownName()) + ": няма текущ запис");
     const uint64_t before = SourceVersion();
     Status st = DoDelete(*row);

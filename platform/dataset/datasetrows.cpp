@@ -46,8 +46,14 @@ void tdataset::EnsureRows() {
     }
     std::optional<RowId> keep;
     if (keepRowOnRebuild_ && cur_ >= 0 && static_cast<size_t>(cur_) < rows_.size())
-        keep = rows_[static_cast<size_t>(cur_)];
+        keep = KeptRowNow(rows_[static_cast<size_t>(cur_)]);
     Rebuild(keep);
+}
+
+std::optional<tdataset::RowId> tdataset::KeptRowNow(RowId row) {
+    const std::optional<RowId> now = RowNow(row);
+    if (!now) rowLost_ = true;
+    return now;
 }
 
 void tdataset::Rebuild(std::optional<RowId> keep) {
@@ -223,6 +229,7 @@ void tdataset::RefuseUpdate(Status status) {
 }
 
 bool tdataset::LeaveEdit(bool atEnd) {
+    rowLost_ = false;
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return true;
     // A text the user typed and a field refused is neither dropped nor left out of a post.
     const Status refused = UpdateRecord();

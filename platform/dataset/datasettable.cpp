@@ -245,8 +245,14 @@ Status ttable::FindNearest(const std::vector<DbfValue>& key) {
 
 // ---- rows ------------------------------------------------------------------------------
 
+std::optional<tdataset::RowId> ttable::RowNow(RowId row) const {
+    if (!table_.File()) return row;
+    return table_.File()->RecordAfterLoad(row, rowsLoads_);
+}
+
 void ttable::CollectRows(std::vector<RowId>& out) {
     if (!table_.File()) return;
+    rowsLoads_ = table_.File()->LoadCount();
     const DbfRows rows = table_.File()->Rows();
     if (const DbfTag* tag = TagOf(table_, indexName_)) {
         const Bounds b = RangeBounds();

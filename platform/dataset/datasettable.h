@@ -74,6 +74,7 @@ protected:
     Status DoRefresh() override;
     uint64_t SourceVersion() const override;
     void CollectRows(std::vector<RowId>& rows) override;
+    std::optional<RowId> RowNow(RowId row) const override;
     bool RowInRange(RowId row) const override;
     bool RowBefore(RowId a, RowId b) const override;
     Result<DbfValue> ReadColumn(RowId row, int column) const override;
@@ -109,6 +110,7 @@ private:
     std::string tableName_;
     std::string indexName_;
     bool readOnly_ = false;
+    uint64_t rowsLoads_ = 0; // the file's load count when the rows were collected
 
     // The columns as opened (the fields are bound to them) and where they are in the file.
     std::vector<std::string> openedColumns_;

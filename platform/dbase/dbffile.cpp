@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -184,8 +186,10 @@ Status DbfFile::LoadLocked() {
     if (structureVersion_ == 0 || layout.value().fields != layout_.fields ||
         layout.value().recordLength != layout_.recordLength)
         structureVersion_ = NextStructureVersion();
+    image.resize(layout.value().headerLength +
+                 static_cast<size_t>(layout.value().recordCount) * layout.value().recordLength);
+    NoteMovedRecords(layout.value(), image);
     layout_ = std::move(layout.value());
-    image.resize(layout_.headerLength + static_cast<size_t>(layout_.recordCount) * layout_.recordLength);
     image_ = std::move(image);
     dateWritten_ = false;
     ++loads_;
@@ -193,6 +197,60 @@ Status DbfFile::LoadLocked() {
     if (mark_) DbfMarkRead(*mark_, DiskLook());
     RebuildTags();
     return {};
+}
+
+void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image) {
+    if (moves_.size() == kKeptMoves) moves_.erase(moves_.begin());
+    std::vector<int64_t>& movedTo = moves_.emplace_back(loads_ + 1, std::vector<int64_t>()).second;
+    const size_t length = layout_.recordLength;
+    if (image_.empty() || length == 0 || now.recordLength != length) return;
+    auto record = [length](const std::vector<uint8_t>& bytes, size_t header, uint32_t r) {
+        return std::string_view(reinterpret_cast<const char*>(bytes.data()) + header + r * length, length);
+    };
+    std::unordered_map<std::string_view, int64_t> found; // -2: more than one row has the bytes
+    for (uint32_t r = 0; r < now.recordCount; ++r) {
+        const auto [at, added] = found.emplace(record(image, now.headerLength, r), r);
+        if (!added) at->second = -2;
+    }
+    std::unordered_set<std::string_view> was;
+    for (uint32_t r = 0; r < layout_.recordCount; ++r)
+        was.insert(record(image_, layout_.headerLength, r));
+    movedTo.assign(layout_.recordCount, -1);
+    for (uint32_t r = 0; r < layout_.recordCount; ++r) {
+        const std::string_view before = record(image_, layout_.headerLength, r);
+        if (before[0] == '*') continue;
+        const std::string_view there = r < now.recordCount ? record(image, now.headerLength, r) : std::string_view();
+        const auto at = found.find(before);
+        if (there == before) {
+            movedTo[r] = r;
+        } else if (at != found.end()) {
+            movedTo[r] = at->second >= 0 ? at->second : -1;
+        } else if (now.recordCount >= layout_.recordCount && now.fields == layout_.fields && there[0] != '*' &&
+                   !was.contains(there) && SameKeys(before, there)) {
+            // No row taken out, no other row moved here, and its keys kept: changed in its place.
+            movedTo[r] = r;
+        }
+    }
+}
+
+bool DbfFile::SameKeys(std::string_view a, std::string_view b) const {
+    for (const auto& tag : tags_)
+        for (int field : tag->Fields()) {
+            const DbfField& f = layout_.fields[static_cast<size_t>(field)];
+            if (a.substr(f.offset, f.width) != b.substr(f.offset, f.width)) return false;
+        }
+    return true;
+}
+
+std::optional<uint32_t> DbfFile::RecordAfterLoad(uint32_t recno, uint64_t loads) const {
+    for (const auto& [made, movedTo] : moves_) {
+        if (made <= loads) continue;
+        if (made != loads + 1 || recno >= movedTo.size() || movedTo[recno] < 0) return std::nullopt;
+        recno = static_cast<uint32_t>(movedTo[recno]);
+        ++loads;
+    }
+    if (loads != loads_) return std::nullopt;
+    return recno;
 }
 
 void DbfFile::RememberDiskState() {

@@ -85,6 +85,12 @@ public:
     // Changes each time the file is read from disk: when it opens, and when another
     // program's change is read.
     uint64_t LoadCount() const { return loads_; }
+    // Where the record that had number recno when the load count was loads stands now: at
+    // the number where its very bytes are (another program's pack moves rows unchanged), or
+    // at its own number when it was changed in its place and no record was taken out.
+    // Nothing when it went, when it cannot be told from another row, or when the file was
+    // read more than kKeptMoves times since.
+    std::optional<uint32_t> RecordAfterLoad(uint32_t recno, uint64_t loads) const;
 
     DbfTag* FindTag(std::string_view name) const;
     // Builds a tag over the rows; a tag of the same name is replaced.
@@ -136,6 +142,11 @@ private:
     void Register();
     void Unregister();
     void RebuildTags();
+    // Before the image read anew (now, image) replaces the present one: where each present
+    // record went (RecordAfterLoad).
+    void NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image);
+    // Whether two records of the present layout have the same columns under every tag.
+    bool SameKeys(std::string_view a, std::string_view b) const;
     Status Fail(std::string_view what, int err) const;
 
     std::filesystem::path path_;
@@ -149,6 +160,10 @@ private:
     uint64_t version_ = 0;
     uint64_t structureVersion_ = 0;
     uint64_t loads_ = 0;
+    // Of the last loads, oldest first: the load count a load made, and per record before it
+    // its number after it (-1: gone or not told); an empty map names no record.
+    static constexpr size_t kKeptMoves = 8;
+    std::vector<std::pair<uint64_t, std::vector<int64_t>>> moves_;
     bool dateWritten_ = false;
     int lockDepth_ = 0;
 

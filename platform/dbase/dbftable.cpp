@@ -567,9 +567,21 @@ Status DbfTable::Edit() {
     if (!st.ok()) return st;
     // The buffer starts from the row as it is on disk: one held since another program
     // wrote the row would put its old columns back over that program's change.
+    Sync();
+    const bool shown = HasRecord();
+    const uint64_t loads = file_->LoadCount();
     st = file_->RefreshIfChanged();
     if (!st.ok()) return st;
     Sync();
+    if (shown && file_->LoadCount() != loads) {
+        // Another program may have packed the table: the row shown is found where it went,
+        // never taken for the row that has its number now.
+        const std::optional<uint32_t> now = file_->RecordAfterLoad(recno_, loads);
+        if (!now || !GoTo(*now))
+            return DbfError(kDbfErrState, "Таблица " + file_->Label() +
+                                              ": записът е преместен или изтрит от друга програма; нищо не е "
+                                              "записано, прегледайте го отново");
+    }
     if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
     const uint8_t* rec = file_->Rows().Record(recno_);
     buffer_.assign(rec, rec + file_->Layout().recordLength);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,31 @@ inline void AppendByAnotherProgram(const std::filesystem::path& path,
             ASSERT_TRUE(t.SetValue(t.FieldIndex(column), value).ok()) << column;
         ASSERT_TRUE(t.Post().ok()) << fresh;
     }
+    std::filesystem::rename(fresh, path);
+}
+
+// Another program deletes the records with the given numbers (0-based) and packs the
+// table: it writes the rows left, deleted ones dropped too, to a copy beside the file and
+// renames the copy into place. The rows after a dropped one take lower numbers.
+inline void PackByAnotherProgram(const std::filesystem::path& path, const std::set<uint32_t>& drop) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), 32u) << path;
+    const size_t headerLength = bytes[8] | (bytes[9] << 8);
+    const size_t recordLength = bytes[10] | (bytes[11] << 8);
+    const uint32_t count = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (static_cast<uint32_t>(bytes[7]) << 24);
+    std::vector<uint8_t> packed(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(headerLength));
+    uint32_t kept = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+        const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(headerLength + r * recordLength);
+        if (drop.contains(r) || *at == '*') continue;
+        packed.insert(packed.end(), at, at + static_cast<std::ptrdiff_t>(recordLength));
+        ++kept;
+    }
+    packed.push_back(0x1A);
+    for (int i = 0; i < 4; ++i)
+        packed[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(kept >> (8 * i));
+    const std::filesystem::path fresh = path.parent_path() / "PACKED.DBF";
+    WriteFileBytes(fresh, packed);
     std::filesystem::rename(fresh, path);
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 using namespace qm;
+using qm::test::PackByAnotherProgram;
 using qm::test::ProjectFixture;
 
 namespace {
@@ -168,6 +169,24 @@ TEST_F(InvTables, SetAreaAppendsTheRowWithSquareMetresAndHectares) {
     EXPECT_EQ(rows[0][3], "2.5");
     EXPECT_DOUBLE_EQ(po.GetArea("7", "3"), 25432);
     EXPECT_EQ(po.GetArea("7", "4"), 0);
+}
+
+// The map writes a contour's area into its sub-compartment's row after another program
+// packed the table under the open handle: the area goes into that row where it now stands,
+// not into the row that took its record number.
+TEST_F(InvTables, SetAreaAfterAnotherProgramPackedTheTableWritesItsOwnRow) {
+    tpodbfile po;
+    po.Init("AB", MapPath());
+    for (const char* pod : {"1", "2", "3"})
+        ASSERT_TRUE(po.SetArea("7", pod, 1000).ok());
+    PackByAnotherProgram(dir.path / "ABpo.DBF", {0});
+    ASSERT_TRUE(po.SetArea("7", "2", 5000).ok());
+    const auto rows = Rows("ABpo.DBF");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "     2");
+    EXPECT_EQ(rows[0][2], "5000");
+    EXPECT_EQ(rows[1][1], "     3");
+    EXPECT_EQ(rows[1][2], "1000") << "the row that took its record number";
 }
 
 TEST_F(InvTables, TreeSpeciesListFindAndPut) {

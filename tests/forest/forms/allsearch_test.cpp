@@ -8,8 +8,11 @@
 #include "forest/nomlists.h"
 #include "forest/querycatalogue.h"
 
+#include "platform/dbase/dbfpath.h"
+
 #include "core/textutil.h"
 #include "tests/forest/forms/searchfixture.h"
+#include "tests/support/dbf_test_support.h"
 #include "tests/support/peers.h"
 
 #include <QCheckBox>
@@ -197,6 +200,27 @@ TEST_F(AllSearchTest, DeletingNeedsAWorkingProjectAndRemovesTheRowsOfEveryTable)
     EXPECT_EQ(Rows("ABDV.DBF").size(), 1u);
     totdel* otdel = nullptr;
     EXPECT_TRUE(doc->FindOtdel("12", otdel)) << "No to the map question leaves the map";
+}
+
+// The tree-species table fails after the sub-compartment's row was deleted (another program
+// left it without its POD column): the sub-compartment keeps its row, the table is named,
+// and no species row is left without its sub-compartment.
+TEST_F(AllSearchTest, ADeleteThatFailsInALaterTableLeavesTheSubCompartmentWhole) {
+    doc->ProjectFlag = 1;
+    const std::optional<std::filesystem::path> dv = FindTableFile(dir.path / "ABdv.dbf");
+    ASSERT_TRUE(dv.has_value());
+    test::MakeDbf(dir.path / "NEWDV.DBF", {{"OTDEL", 'C', 5, 0}}, {{std::string("   12")}});
+    std::filesystem::rename(dir.path / "NEWDV.DBF", *dv);
+    TfAllSearch form(nullptr, *doc);
+    form.SetConditions({Row("", "OTDEL", "12", "12")});
+    form.Search();
+    ASSERT_EQ(form.qAllSearch.RecordCount(), 3);
+    dialogs.answers = {mrYes, mrNo};
+    form.DeleteCurrent(0);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("ABdv"), std::string::npos) << Messages().back();
+    EXPECT_EQ(Rows("ABPO.DBF").size(), 4u) << "the sub-compartment's row is put back";
+    EXPECT_EQ(form.qAllSearch.RecordCount(), 3);
 }
 
 TEST_F(AllSearchTest, CompartmentSearchAndDeleteFromTablesAndMap) {

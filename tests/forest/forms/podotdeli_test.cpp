@@ -9,6 +9,7 @@
 
 #include "map/elements/otdel.h"
 #include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/dbase/dbfpath.h"
 
 #include "tests/forest/forms/formfixture.h"
@@ -425,6 +426,54 @@ TEST_F(PodForm, ATerritoryRenumberedInThePickerIsNotUndoneByTheForm) {
     EXPECT_EQ(Rows("ABpo.dbf", "POD,VT,ZEML", "OTDEL=?", {std::string("   12")}),
               (std::vector<std::string>{"       а||7", "       б||7", "     1||7"}));
 }
+
+struct PackedCase {
+    const char* what;
+    bool dropsShown; // 12/б itself goes, or 12/а before it
+    bool readFirst;  // the program reads the table anew before anything is typed
+};
+
+class PodFormPacked : public PodForm, public ::testing::WithParamInterface<PackedCase> {};
+
+// Another program deletes a sub-compartment and packs the table while the form shows 12/б,
+// and the program may read the table anew before anything is typed (the map drawn again):
+// what is typed goes into 12/б where it now stands, or nowhere, with a message, when 12/б
+// itself is gone; never into the row that took its record number.
+TEST_P(PodFormPacked, WhatIsTypedGoesOnlyIntoTheRowShown) {
+    const PackedCase& c = GetParam();
+    const std::optional<std::filesystem::path> po = FindTableFile(folder + "ABpo.dbf");
+    ASSERT_TRUE(po.has_value());
+    auto f = Open("12", U("б"));
+    std::set<uint32_t> dropped;
+    {
+        DbfTable t;
+        ASSERT_TRUE(t.Open(*po, DbfOpenMode::ReadOnly).ok());
+        const int otdel = t.FieldIndex("OTDEL"), pod = t.FieldIndex("POD");
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.Text(otdel) == "   12" && t.Text(pod) == (c.dropsShown ? B() : A())) dropped.insert(t.RecNo());
+    }
+    ASSERT_EQ(dropped.size(), 1u);
+    PackByAnotherProgram(*po, dropped);
+    if (c.readFirst) DbfLookAtDisk(*po);
+    Type(f->FieldEdit("SHEMA"), QStringLiteral("2x2"));
+    f->bSave->click();
+    EXPECT_EQ(Rows("ABpo.dbf", "SHEMA", "SHEMA=?", {std::string("2x2")}).size(), c.dropsShown ? 0u : 1u)
+        << "no other row takes what was typed";
+    if (c.dropsShown) {
+        ASSERT_FALSE(reports.empty());
+        EXPECT_NE(reports.front().find("друга програма"), std::string::npos) << reports.front();
+    } else {
+        EXPECT_EQ(Rows("ABpo.dbf", "SHEMA", "OTDEL=? and POD=?", {std::string("   12"), B()}),
+                  std::vector<std::string>{"2x2"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PodFormPacked,
+                         ::testing::Values(PackedCase{"RowBeforeItGoes", false, false},
+                                           PackedCase{"ItGoes", true, false},
+                                           PackedCase{"RowBeforeItGoesReadAnew", false, true},
+                                           PackedCase{"ItGoesReadAnew", true, true}),
+                         [](const ::testing::TestParamInfo<PackedCase>& param) { return param.param.what; });
 
 TEST_F(PodForm, BrowseWritesOnlyAChangedCode) {
     auto f = Open("12", U("а"));

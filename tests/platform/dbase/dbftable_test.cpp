@@ -544,6 +544,56 @@ TEST(DbfTable, AnEditIsNotPostedOverARowAnotherProgramChangedMeanwhile) {
     EXPECT_EQ(records(), " q 3  z 2 ");
 }
 
+TEST(DbfTable, AnEditAfterAnotherProgramPackedTheTableWritesOnlyTheRowShown) {
+    const std::vector<DbfFieldDef> defs = {{"K", 'C', 1, 0}, {"N", 'C', 1, 0}};
+    auto row = [](const char* k, const char* n) { return Row{std::string(k), std::string(n)}; };
+    struct Case {
+        const char* what;
+        bool tagged;
+        std::vector<Row> packed; // the table as the other program leaves it
+        bool edits;
+        const char* after; // the records after the edit of "b" to 9 (flag, K, N each)
+    };
+    const std::vector<Case> cases = {
+        {"a row before it packed out: found where it moved", true, {row("b", "2"), row("c", "3")}, true, " b9 c3"},
+        {"the same in natural order", false, {row("b", "2"), row("c", "3")}, true, " b9 c3"},
+        {"the row itself packed out", true, {row("a", "1"), row("c", "3")}, false, " a1 c3"},
+        {"the row itself packed out, natural order", false, {row("a", "1"), row("c", "3")}, false, " a1 c3"},
+        {"changed in its place: the edit starts from the change",
+         true,
+         {row("a", "1"), row("b", "5"), row("c", "3")},
+         true,
+         " a1 b9 c3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        DbfTable t;
+        Make(t, dir.path / "t.dbf", defs, {row("a", "1"), row("b", "2"), row("c", "3")});
+        if (c.tagged) {
+            ASSERT_TRUE(t.AddIndex("K", "K").ok());
+            ASSERT_TRUE(t.SetIndex("K").ok());
+            ASSERT_TRUE(t.FindKey({std::string("b")}).value());
+        } else {
+            ASSERT_TRUE(t.GoTo(1));
+        }
+        {
+            DbfTable other;
+            Make(other, dir.path / "new.dbf", defs, c.packed);
+        }
+        std::filesystem::rename(dir.path / "new.dbf", dir.path / "t.dbf");
+        const Status st = t.Edit();
+        EXPECT_EQ(st.ok(), c.edits) << Win1251ToUtf8(st.message());
+        if (st.ok()) {
+            EXPECT_EQ(t.GetString(0), "b");
+            ASSERT_TRUE(t.SetValue(1, std::string("9")).ok());
+            ASSERT_TRUE(t.Post().ok());
+        }
+        const std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
+        EXPECT_EQ(std::string(bytes.begin() + 97, bytes.end() - 1), c.after);
+    }
+}
+
 TEST(DbfTable, AFileReplacedWhileStillBeingWrittenStaysShared) {
     TempDir dir;
     DbfTable t;
