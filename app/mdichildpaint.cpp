@@ -437,7 +437,7 @@ void TMDIChild::ForgetElement(const tmapobject* element) {
         host_.ShowHint({});
     }
     if (within(moving_)) moving_ = nullptr;
-    if (edit_->ForgetElement(element)) shown = true;
+    if (edit_ && edit_->ForgetElement(element)) shown = true;
     // The picture still shows it: drawn in XOR, a highlight goes only by drawing it again,
     // which the element may no longer be fit for.
     if (shown) {

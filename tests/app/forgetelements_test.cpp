@@ -3,6 +3,7 @@
 // picture afterwards without them. The picture is a recording device, so every highlight
 // drawn in XOR really reads the element.
 #include "app/commands.h"
+#include "core/engine.h"
 #include "core/undo.h"
 #include "map/elements/contour.h"
 #include "map/elements/line.h"
@@ -122,6 +123,16 @@ TEST_F(ForgetTest, APickedLineThatAnUndoTakesOffLeavesThePicks) {
     EXPECT_EQ(child->Edit().Picked(0), first);
     EXPECT_TRUE(child->RenderFull());
     ExpectHoldsOnlyLiveElements();
+}
+
+// The hint shown for a sub-compartment goes with it, before the pointer moves again.
+TEST_F(ForgetTest, TheHintOfADeletedSubCompartmentGoes) {
+    Engine().ShowHintPara = true;
+    const tdevicepoint label = child->WorldCanvas().ToDevice(a->LabelX, a->LabelY);
+    child->MouseMove(label.x, label.y);
+    ASSERT_NE(host.hint.find("a"), std::string::npos) << host.hint;
+    DeletePodAreas(*Doc, "1", "a");
+    EXPECT_EQ(host.hint, "");
 }
 
 } // namespace
