@@ -84,8 +84,9 @@ void TfPodotdeli::dvEdit() {
     trecdv rec;
     ClearRecDV(rec);
     ReadRecDV(rec, dm_.qDV);
+    const trecdv was = rec;
     if (!ForestDialogs().EditRecDV(this, rec)) return;
-    ShowError(UpdateDVRow(Folder(), Code(), rec, otdel, pod, number));
+    ShowError(UpdateDVRow(Folder(), Code(), was, rec, otdel, pod, number));
     setdv(otdel, pod);
 }
 
@@ -121,8 +122,9 @@ void TfPodotdeli::coEdit() {
     ClearRecCO(rec);
     ReadRecCO(rec, dm_.qCO);
     const int32_t number = rec.NUMBER;
+    const trecco was = rec;
     if (!ForestDialogs().EditRecCO(this, rec)) return;
-    ShowError(UpdateCORow(Folder(), Code(), rec, lastOtdel_, lastPod_, number));
+    ShowError(UpdateCORow(Folder(), Code(), was, rec, lastOtdel_, lastPod_, number));
     setfuturemembers(lastOtdel_, lastPod_);
 }
 
