@@ -66,6 +66,10 @@ struct tgonecase {
     tact act;
 };
 
+void PrintTo(const tgonecase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class RowGoneCases : public RowGone, public ::testing::WithParamInterface<tgonecase> {};
 
 // Данни › Подотдел on 30/и; another program deletes 30/и and packs the table; the user types
