@@ -51,6 +51,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,12 +72,22 @@ public:
 
     void DataSetEvent(tdataset& dataSet, tdatasetevent event, const tfield*) override {
         if (event == tdatasetevent::Destroying || !dataSet.RowLostTold()) return;
-        // Not from inside the data set's own call: the control that typed is still in it.
-        QMetaObject::invokeMethod(
-            &form_, [form = &form_] { (void)form->CloseIfRowGone(); }, Qt::QueuedConnection);
+        // Not from inside the data set's own call (the control that typed is still in it),
+        // and only once the message that told it has been read.
+        CloseLater(&form_);
     }
 
 private:
+    static void CloseLater(TfPodotdeli* form) {
+        QTimer::singleShot(20, form, [form] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != form)
+                CloseLater(form);
+            else
+                (void)form->CloseIfRowGone();
+        });
+    }
+
     TfPodotdeli& form_;
 };
 
