@@ -84,8 +84,9 @@ void TfPodotdeli::dvEdit() {
     trecdv rec;
     ClearRecDV(rec);
     ReadRecDV(rec, dm_.qDV);
+    const trecdv was = rec;
     if (!ForestDialogs().EditRecDV(this, rec)) return;
-    ShowError(UpdateDVRow(Folder(), Code(), rec, otdel, pod, number));
+    ShowError(UpdateDVRow(Folder(), Code(), was, rec, otdel, pod, number));
     setdv(otdel, pod);
 }
 
@@ -121,8 +122,9 @@ void TfPodotdeli::coEdit() {
     ClearRecCO(rec);
     ReadRecCO(rec, dm_.qCO);
     const int32_t number = rec.NUMBER;
+    const trecco was = rec;
     if (!ForestDialogs().EditRecCO(this, rec)) return;
-    ShowError(UpdateCORow(Folder(), Code(), rec, lastOtdel_, lastPod_, number));
+    ShowError(UpdateCORow(Folder(), Code(), was, rec, lastOtdel_, lastPod_, number));
     setfuturemembers(lastOtdel_, lastPod_);
 }
 
@@ -138,7 +140,7 @@ void TfPodotdeli::coDelete() {
 
 void TfPodotdeli::Browse(const std::string& field, int list) {
     QLineEdit* edit = FieldEdit(field);
-    if (!edit || !dm_.tpo.HasRecord()) return;
+    if (!edit || CloseIfRowGone() || !dm_.tpo.HasRecord()) return;
     std::string code = ToAnsi(edit->text()), name;
     // The browser may renumber the project's units and territories, this row's too: it runs
     // over the row as the form's other commands do.
@@ -194,7 +196,7 @@ void TfPodotdeli::AppendPod(const std::string& otdel, const std::string& pod) {
 }
 
 void TfPodotdeli::bDeleteClick() {
-    if (!dm_.tpo.HasRecord()) return;
+    if (CloseIfRowGone() || !dm_.tpo.HasRecord()) return;
     const std::string otdelText = Text(cbo), podText = Text(cbpo);
     if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + otdelText + W1251(" подотдел ") +
                          podText + "?",
@@ -240,7 +242,7 @@ void TfPodotdeli::bDeleteClick() {
 }
 
 void TfPodotdeli::bRenumberClick() {
-    if (!dm_.tpo.HasRecord()) return;
+    if (CloseIfRowGone() || !dm_.tpo.HasRecord()) return;
     // What was typed goes into the row before the tables change its numbers under the edit
     // (posted afterwards, it would be refused and the form left on the old numbers); the
     // change question still asks about it on the renumbered row.
