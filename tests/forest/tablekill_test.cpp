@@ -22,7 +22,6 @@
 #include <csignal>
 #include <functional>
 #include <map>
-#include <set>
 #include <sys/wait.h>
 
 using namespace qm;
@@ -54,15 +53,6 @@ protected:
             if (entry.path().extension() == ".DBF" || entry.path().extension() == ".dbf")
                 tables[entry.path().filename().string()] = ReadBytes(entry.path());
         return tables;
-    }
-    static std::vector<std::string> Leftovers(const fs::path& folder) {
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find('~') != std::string::npos || name.ends_with(".old") || name == ProjectSwapRecordName)
-                left.push_back(name);
-        }
-        return left;
     }
     // The next open of the project: its map read as the map window opens it; what it said.
     std::vector<std::string> Open(const fs::path& project) {
@@ -128,19 +118,12 @@ TEST_F(TablesKilled, TheNextOpenPutsBackACommandStoppedAtAnyWriteAndNamesItOnce)
         const std::map<std::string, std::string> after = Tables(project);
         ASSERT_NE(after, before);
         EXPECT_NE(TableDigests(project), digestsBefore) << "dbfread sees the change";
-        EXPECT_EQ(Leftovers(project), std::vector<std::string>{});
+        EXPECT_EQ(SwapLeftovers(project), std::vector<std::string>{});
         EXPECT_EQ(Open(project), std::vector<std::string>{});
         ASSERT_GT(events, 6);
 
-        std::set<int64_t> points;
-        for (int64_t n = 1; n <= 4; ++n) {
-            points.insert(n);
-            points.insert(events + 1 - n);
-        }
-        for (int64_t n = 5; n < events - 4; n += std::max<int64_t>(1, (events - 8) / 5))
-            points.insert(n);
         int halfway = 0;
-        for (const int64_t n : points) {
+        for (const int64_t n : KillPoints(events, 4, 5)) {
             SCOPED_TRACE("killed at write or flush " + std::to_string(n) + " of " + std::to_string(events));
             project = Copy();
             const int status = KilledChild([&] {
@@ -157,7 +140,7 @@ TEST_F(TablesKilled, TheNextOpenPutsBackACommandStoppedAtAnyWriteAndNamesItOnce)
             const std::vector<std::string> said = Open(project);
             const std::map<std::string, std::string> now = Tables(project);
             EXPECT_TRUE(now == before || now == after) << "neither as before nor as after the command";
-            EXPECT_EQ(Leftovers(project), std::vector<std::string>{});
+            EXPECT_EQ(SwapLeftovers(project), std::vector<std::string>{});
             if (recorded) {
                 ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
                 EXPECT_EQ(

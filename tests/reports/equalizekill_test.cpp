@@ -23,7 +23,6 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -52,16 +51,6 @@ protected:
     // The two tables the pass writes, byte for byte.
     static std::map<std::string, std::string> Tables(const fs::path& folder) {
         return {{"MTO.DBF", test::ReadBytes(folder / "MTO.DBF")}, {"MTpo.DBF", test::ReadBytes(folder / "MTpo.DBF")}};
-    }
-    // Copies and records a run left in the folder.
-    static std::vector<std::string> Leftovers(const fs::path& folder) {
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find('~') != std::string::npos || name.ends_with(".old") || name == ProjectSwapRecordName)
-                left.push_back(name);
-        }
-        return left;
     }
     static Status Equalize(const fs::path& folder) {
         return EqualizeSheet(folder.string() + "/", "MTo.dbf", "MTpo.dbf", 0, nullptr);
@@ -106,23 +95,15 @@ TEST_F(EqualizeKilled, TheNextOpenPutsBackAPassStoppedAtAnyWriteAndSaysSoOnce) {
     const std::map<std::string, std::string> after = Tables(whole);
     ASSERT_NE(after.at("MTO.DBF"), before.at("MTO.DBF"));
     ASSERT_NE(after.at("MTpo.DBF"), before.at("MTpo.DBF"));
-    EXPECT_EQ(Leftovers(whole), std::vector<std::string>{});
+    EXPECT_EQ(test::SwapLeftovers(whole), std::vector<std::string>{});
     EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{});
     ASSERT_GT(events, 40);
 
     // Every write and flush at the start and the end of the pass (the record, the copies,
     // the last rows, the flush of the tables), and spread points between.
-    std::set<int64_t> points;
-    for (int64_t n = 1; n <= 10; ++n) {
-        points.insert(n);
-        points.insert(events + 1 - n);
-    }
-    for (int64_t n = 11; n < events - 10; n += std::max<int64_t>(1, (events - 20) / 30))
-        points.insert(n);
-
     std::vector<fs::path> stopped; // the tables as each kill left them, for the oracle
     int putBack = 0, finished = 0;
-    for (const int64_t n : points) {
+    for (const int64_t n : test::KillPoints(events, 10, 30)) {
         SCOPED_TRACE("killed at write or flush " + std::to_string(n) + " of " + std::to_string(events));
         const fs::path project = Copy("killed");
         const int status = test::KilledChild([&] {
@@ -147,7 +128,7 @@ TEST_F(EqualizeKilled, TheNextOpenPutsBackAPassStoppedAtAnyWriteAndSaysSoOnce) {
         const std::vector<std::string> said = test::DialogTexts(dialogs);
         const std::map<std::string, std::string> now = Tables(project);
         EXPECT_TRUE(now == before || now == after) << "neither as before nor as after the pass";
-        EXPECT_EQ(Leftovers(project), std::vector<std::string>{});
+        EXPECT_EQ(test::SwapLeftovers(project), std::vector<std::string>{});
         if (now == after) ++finished;
         if (now == before && recorded) ++putBack;
         if (recorded) {

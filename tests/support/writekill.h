@@ -6,7 +6,9 @@
 // so kills at each point of the run without depending on time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace qm::test {
 
@@ -16,5 +18,19 @@ void ArmWriteKill(int64_t n);
 void DisarmWriteKill();
 // The events counted since the counter was last armed.
 int64_t WriteEvents();
+
+// Where to kill a run of that many events: each of the first and the last `ends` (a record
+// and copies made, the last rows and the flushes) and about `between` points spread over
+// the rest.
+inline std::set<int64_t> KillPoints(int64_t events, int64_t ends, int64_t between) {
+    std::set<int64_t> points;
+    for (int64_t n = 1; n <= ends && n <= events; ++n) {
+        points.insert(n);
+        points.insert(events + 1 - n);
+    }
+    for (int64_t n = ends + 1; n <= events - ends; n += std::max<int64_t>(1, (events - 2 * ends) / between))
+        points.insert(n);
+    return points;
+}
 
 } // namespace qm::test
