@@ -16,6 +16,7 @@
 #include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
 #include "db/forest/keys.h"
+#include "db/projects/tablesbefore.h"
 #include "map/elements/contour.h"
 #include "map/forest/afile.h"
 #include "map/forms/qtstringgrid.h"
@@ -286,8 +287,13 @@ void TfPodotdeli::bRenumberClick() {
     }
     Status st;
     bool added = false;
+    // A compartment row added for the new number belongs to the renumbering: the program
+    // stopped between them leaves the tables to the next open to put back together.
+    ttablesbefore tables;
     if (!OtdelExists(inv, otdel)) {
-        st = dm_.tOtdeli.Append();
+        st = tables.Begin(inv.folder, RenamePodCommand(oldOtdel, oldPod, otdel, pod),
+                          {inv.OTable(), inv.poTable, inv.CoTable(), inv.DvTable()});
+        if (st.ok()) st = dm_.tOtdeli.Append();
         if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
         if (st.ok()) st = dm_.tOtdeli.Post();
         if (!st.ok()) dm_.tOtdeli.Cancel();
@@ -297,6 +303,7 @@ void TfPodotdeli::bRenumberClick() {
         st = RenamePodRows(inv, oldOtdel, oldPod, otdel, pod);
         if (!st.ok() && added && dm_.tOtdeli.Locate("OTDEL", {otdel})) (void)dm_.tOtdeli.Delete();
     }
+    if (Status written = tables.Keep(); !written.ok() && st.ok()) st = written;
     if (st.ok() && inMap)
         (void)doc_.RenamePod(MapTextOfKey(oldOtdel), MapTextOfKey(oldPod), MapTextOfKey(pod), MapTextOfKey(otdel));
     if (inMap) st = MapLeftAsItWas(st);

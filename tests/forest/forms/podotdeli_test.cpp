@@ -15,6 +15,7 @@
 #include "tests/forest/forms/formfixture.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/killedchild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -317,6 +318,8 @@ TEST_F(PodForm, RenumberInAndAcrossCompartments) {
     EXPECT_NE(Messages()[0].find("остава в отдел 12"), std::string::npos);
     EXPECT_EQ(Rows("ABo.dbf", "OTDEL", "OTDEL=?", {std::string("   20")}), std::vector<std::string>{"   20"});
     EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
+    // The new compartment's row and the renumbering were one command, ended whole.
+    EXPECT_EQ(test::SwapLeftovers(folder), std::vector<std::string>{});
 }
 
 // A write of the tables that fails part way (a full disk: here the size the process may write,
