@@ -223,8 +223,9 @@ public:
     void ConvertRefPoints(int32_t from, int32_t to);
     // Resamples the image into a north-up image through the fit. Refused with a message for
     // a fit that cannot be inverted (fewer than three points in use for an affine fit, two
-    // for Helmert, or points in a line).
-    Status TransformBitmap(tfeedback* progress);
+    // for Helmert, or points in a line). fitTo (one position per reference point): the
+    // positions the fit takes in place of the points' own, which the points keep.
+    Status TransformBitmap(tfeedback* progress, const std::vector<tsinglepoint>* fitTo = nullptr);
     Status AssembleFromTiles(tfeedback* progress);
     Status SaveAssembled(const std::string& path);
 
