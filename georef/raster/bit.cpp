@@ -66,6 +66,16 @@ std::vector<const char*> WorldFileExtensions(trasterkind kind, const std::string
     return {};
 }
 
+// The rasters in memory, for RasterFileHeld. Main thread only, as the rasters are.
+std::vector<const tbit*>& LiveRasters() {
+    static std::vector<const tbit*> rasters;
+    return rasters;
+}
+
+std::string FoldedPath(const std::string& path) {
+    return Upper(std::filesystem::path(path).lexically_normal().string());
+}
+
 // Halves to even, as the level of a drawing is rounded.
 int32_t RoundEven(double v) {
     return int32_t(std::nearbyint(v));
@@ -223,9 +233,21 @@ tbit::tbit(const tsinglerect& bounds, std::string path, trasterdoc* owner, bool 
     Changed = 0;
     Helmert = 0;
     Fit();
+    LiveRasters().push_back(this);
 }
 
-tbit::~tbit() = default;
+tbit::~tbit() {
+    auto& live = LiveRasters();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+bool RasterFileHeld(const std::string& path, const tbit* self) {
+    const std::string wanted = FoldedPath(path);
+    return std::any_of(LiveRasters().begin(), LiveRasters().end(), [&](const tbit* raster) {
+        return raster != self &&
+               (FoldedPath(raster->FileName) == wanted || FoldedPath(raster->TileFileName()) == wanted);
+    });
+}
 
 std::string tbit::TileFileName() const {
     return WithExtension(FileName, ".BMPPRYX");

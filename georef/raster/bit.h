@@ -146,6 +146,11 @@ trastertilecache& RasterTileCache();
 // The folder of the tile files of a coordinate system: DataFolder + "rasters_" + its short name.
 std::string RasterTileFolder(int32_t system);
 
+// Whether a raster in memory other than self (of any map open in the program) reads its
+// image or its tiles from the file at path; names compared without regard to case, as the
+// rasters find their files.
+bool RasterFileHeld(const std::string& path, const tbit* self = nullptr);
+
 enum class trasterkind : uint8_t { None, Jpeg, Bmp, Tiff, Other };
 
 class tbit : public tmapobject {

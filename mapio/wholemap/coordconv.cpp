@@ -19,6 +19,7 @@
 #include "map/forest/afile.h"
 #include "mapio/cadmap/cadmap.h"
 #include "mapio/forestmap/forestmap.h"
+#include "mapio/wholemap/rastername.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,23 +216,33 @@ trasterplan PlanRaster(tbit& raster, const tcoordtrans& record, double e0, doubl
 }
 
 // Carries the planned rasters over into the converted document (in system t, at its new
-// reference point) or takes them out; the notes of those left out.
-void ApplyRasterPlans(tafile& doc, tbits& rasters, std::vector<trasterplan>& plans, int t, tfeedback* progress,
-                      std::vector<std::string>& notes) {
+// reference point, under names of its own: see ConvertedRasterName) or takes them out; the
+// notes of those left out. previous: the document's file before the conversion.
+void ApplyRasterPlans(tafile& doc, tbits& rasters, std::vector<trasterplan>& plans, int t, const std::string& previous,
+                      tfeedback* progress, std::vector<std::string>& notes) {
+    std::vector<std::string> taken;
+    if (std::any_of(plans.begin(), plans.end(), [](const trasterplan& plan) { return !plan.points.empty(); }))
+        taken = RasterNamesOfMaps(Engine().DataFolder, doc.FileName);
     for (trasterplan& plan : plans) {
         tbit& raster = *plan.raster;
         if (!plan.points.empty()) {
             for (size_t k = 0; k < plan.points.size(); ++k)
                 raster.RefPoints[k]->X = plan.points[k].x, raster.RefPoints[k]->Y = plan.points[k].y;
             raster.System = t;
+            const std::string own = raster.ShortName();
+            raster.Name = ConvertedRasterName(raster, previous, doc.FileName, RasterTileFolder(t), taken);
+            taken.push_back(RasterNameKey(raster.Name));
             const Status resampled = raster.TransformBitmap(progress, &plan.fitted);
             if (resampled.ok()) continue;
-            plan.note = W1251("Растерът ") + MessageName(raster.ShortName()) + W1251(" не е пренесен в ") +
-                        BareName(doc.FileName) + W1251(": ") + resampled.message();
+            plan.note = W1251("Растерът ") + MessageName(own) + W1251(" не е пренесен в ") + BareName(doc.FileName) +
+                        W1251(": ") + resampled.message();
         }
         notes.push_back(plan.note);
         rasters.Remove(&raster);
     }
+    // The collection keeps its rasters in the order of their names.
+    std::sort(rasters.Items.begin(), rasters.Items.end(),
+              [](const auto& a, const auto& b) { return a->ShortName() < b->ShortName(); });
     if (!plans.empty()) rasters.Edited = true;
 }
 
@@ -355,7 +366,7 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
         doc.FileName = name;
         // The register row must name the system the saved file is in.
         doc.CoordSystem = t;
-        if (rasters) ApplyRasterPlans(doc, *rasters, plans, t, progress, *notes);
+        if (rasters) ApplyRasterPlans(doc, *rasters, plans, t, previous, progress, *notes);
         doc.LoadPhotos();
     }
     if (forest) {

@@ -1,7 +1,8 @@
 // The rasters under a forest map converted into another coordinate system, there and back
 // again: the picture and its reference points keep to one pixel grid and to the exact
 // conversion (tests/support/rasterdrift.py reads the tile files with GDAL and converts the
-// points with the stored records in exact arithmetic).
+// points with the stored records in exact arithmetic), and each conversion writes its tile
+// file under a name of the converted map's.
 #include "mapio/wholemap/coordconv.h"
 
 #include "core/codepage.h"
@@ -17,6 +18,7 @@
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
+#include "mapio/wholemap/rastername.h"
 #include "tests/db/codes/projectfixture.h"
 #include "tests/support/peers.h"
 
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace qm {
@@ -166,6 +169,58 @@ TEST_F(RasterConvert, PictureAndPointsStayOnTheirConversionThereAndBack) {
                 EXPECT_LE(marker, 0.15) << k;
             }
         }
+    }
+}
+
+// The name of a converted raster: the converted map's bare name and the raster's own (without
+// the source map's in front), numbered while its tile file is there (in any case of letters),
+// a raster in memory holds that file, or a map's settings name a raster of that name.
+TEST_F(RasterConvert, AConvertedRasterIsNamedAfterItsMapAndNumberedWhileTheNameIsTaken) {
+    const std::string folder = dir.Folder() + "rasters_UTM35/";
+    const std::string source = dir.Folder() + "LES_1970K9.A", converted = dir.Folder() + "LES_UTM35.A";
+    auto tiles = [&](const std::string& name) { std::ofstream(folder + name) << "tiles"; };
+    auto settings = [&](const std::string& map, const std::string& line) {
+        fs::create_directories(fs::path(dir.Folder() + map).parent_path());
+        std::ofstream(dir.Folder() + map) << "map";
+        std::ofstream(fs::path(dir.Folder() + map).replace_extension(".ini")) << "[bitmaps]\n" << line << "\n";
+    };
+    std::unique_ptr<tbit> holder;
+    const struct {
+        const char* what;
+        const char* raster;
+        std::function<void()> taking;
+        const char* expected;
+    } cases[] = {
+        {"nothing takes the name", "scan.bmp", [] {}, "LES_UTM35_scan.bmp"},
+        {"named after the source map before", "LES_1970K9_scan.bmp", [] {}, "LES_UTM35_scan.bmp"},
+        {"its tile file there", "scan.bmp", [&] { tiles("les_utm35_SCAN.bmppryx"); }, "LES_UTM35_scan_2.bmp"},
+        {"that and the next one's", "scan.jpg",
+         [&] { tiles("LES_UTM35_scan.BMPPRYX"), tiles("LES_UTM35_scan_2.BMPPRYX"); }, "LES_UTM35_scan_3.jpg"},
+        {"a raster of another map open", "scan.bmp",
+         [&] {
+             holder =
+                 std::make_unique<tbit>(tsinglerect{0, 0, 1, 1}, folder + "LES_UTM35_scan.BMPPRYX", nullptr, false);
+         },
+         "LES_UTM35_scan_2.bmp"},
+        {"another project's map names it", "scan.bmp",
+         [&] { settings("other/JV/OTHER.A", "bitmap0=LES_UTM35_scan.jpg,1"); }, "LES_UTM35_scan_2.bmp"},
+        {"the converted map's old settings name it", "scan.bmp",
+         [&] { settings("LES_UTM35.A", "bitmap3=LES_UTM35_scan.bmp,0"); }, "LES_UTM35_scan_2.bmp"},
+        {"settings of no map are no map's", "scan.bmp", [&] { settings("notes.txt", "bitmap0=LES_UTM35_scan.bmp,1"); },
+         "LES_UTM35_scan.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.Folder() + "other");
+        fs::remove_all(folder);
+        for (const char* leftover : {"LES_UTM35.A", "LES_UTM35.ini", "notes.txt", "notes.ini"})
+            fs::remove(dir.Folder() + leftover);
+        fs::create_directories(folder);
+        holder.reset();
+        c.taking();
+        const tbit raster(tsinglerect{0, 0, 1, 1}, dir.Folder() + "rasters_1970K9/" + c.raster, nullptr, false);
+        const std::vector<std::string> taken = RasterNamesOfMaps(dir.Folder(), converted);
+        EXPECT_EQ(ConvertedRasterName(raster, source, converted, folder, taken), c.expected);
     }
 }
 
