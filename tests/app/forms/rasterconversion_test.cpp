@@ -111,15 +111,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Convert(9, 3));
         ASSERT_EQ(fs::path(Doc().FileName).filename(), "MT2025_1970K9.A");
     }
-    TMapWindow* OpenInNewWindow(const fs::path& map) {
-        form->Action(QStringLiteral("&Нов прозорец"))->trigger();
-        EXPECT_TRUE(WaitIdle());
-        chosen = {QString::fromStdString(map.string())};
-        form->Action(QStringLiteral("Отваряне на файл"))->trigger();
-        TMapWindow* window = form->ActiveMapWindow();
-        EXPECT_TRUE(WaitFor([&] { return window->CompletedDrawings() >= 1; }) && WaitIdle());
-        return window;
-    }
+    TMapWindow* OpenInNewWindow(const fs::path& map) { return DemoFormTest::OpenInNewWindow(chosen, map); }
     void Activate(TMapWindow* window) {
         form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
         ASSERT_TRUE(WaitFor([&] { return form->ActiveMapWindow() == window; }));

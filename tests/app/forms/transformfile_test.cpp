@@ -160,15 +160,7 @@ protected:
         ASSERT_TRUE(WaitIdle());
     }
     // A new window with the map of the demo's folder, drawn once (its attached maps read).
-    TMapWindow* OpenInNewWindow(const fs::path& map) {
-        form->Action(QStringLiteral("&Нов прозорец"))->trigger();
-        EXPECT_TRUE(WaitIdle());
-        chosen = {QString::fromStdString(map.string())};
-        form->Action(QStringLiteral("Отваряне на файл"))->trigger();
-        TMapWindow* window = form->ActiveMapWindow();
-        EXPECT_TRUE(WaitFor([&] { return window->CompletedDrawings() >= 1; }) && WaitIdle());
-        return window;
-    }
+    TMapWindow* OpenInNewWindow(const fs::path& map) { return DemoFormTest::OpenInNewWindow(chosen, map); }
 
     QStringList chosen; // what the file dialogs answer
 };
