@@ -105,6 +105,18 @@ Status DbfFile::Fail(std::string_view what, int err) const {
 }
 
 Result<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {
+    // One image per table file: the DbfFile already held for the path is read again when
+    // another file was put in its place (a new file renamed over the old), never left beside
+    // a second one for the new file, which the handles on the old one would never see. A
+    // file held under another name (a link) is found by its identity.
+    if (std::shared_ptr<DbfFile> held = DbfMarkOf(path).holder.lock()) {
+        Status st = held->RefreshIfChanged();
+        if (!st.ok()) return st;
+        // Unless it stands on another file than the path names now (held under a spelling
+        // of the name that no longer exists).
+        FileKey key;
+        if (StatKey(path, key) && key == FileKey{held->device_, held->inode_}) return held;
+    }
     if (auto existing = Find(path)) {
         Status st = existing->RefreshIfChanged();
         if (!st.ok()) return st;

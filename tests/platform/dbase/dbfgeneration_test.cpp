@@ -158,3 +158,43 @@ TEST_F(DbfGenerations, AFilePutWhereNoneWasMovesItOnceLookedAt) {
 
 } // namespace
 } // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// Another program puts a new file in the table's place (a new file renamed over the old)
+// while a handle holds the table: whoever looks first (a second handle opening the table, or
+// a look at the disk before a drawing), every handle on the path reads the new rows from one
+// image, and the generation moves once, at that first look.
+TEST_F(DbfGenerations, AFileRenamedOverIsOneNewImageForEveryHandle) {
+    const struct {
+        const char* first;
+        std::function<void(DbfTable& second)> look;
+    } cases[] = {
+        {"a second handle opens", [&](DbfTable& second) { ASSERT_TRUE(second.Open(table).ok()); }},
+        {"a look at the disk", [&](DbfTable&) { DbfLookAtDisk(table); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        table = dir.path / (std::string(c.first == cases[0].first ? "ONE" : "TWO") + ".DBF");
+        MakeDbf(table, {{"ID", 'C', 8, 0}, {"N", 'N', 10, 0}}, {{std::string("a"), 1.0}, {std::string("b"), 2.0}});
+        DbfTable held;
+        ASSERT_TRUE(held.Open(table).ok());
+        ASSERT_EQ(held.LiveCount(), 2u);
+        AppendByAnotherProgram(table, {{"ID", std::string("c")}, {"N", 3.0}});
+        DbfTable second;
+        EXPECT_TRUE(Moves([&] { c.look(second); }));
+        // The held handle's rows, read without a look of its own.
+        ASSERT_NE(held.File(), nullptr);
+        EXPECT_EQ(held.File()->LiveCount(), 3u);
+        ASSERT_TRUE(second.Open(table).ok());
+        EXPECT_EQ(second.File(), held.File()) << "one image of the file";
+        EXPECT_FALSE(Moves([&] { DbfLookAtDisk(table); })) << "nothing new since the first look";
+        const Result<bool> found = held.Locate({0}, {std::string("c")});
+        ASSERT_TRUE(found.ok());
+        EXPECT_TRUE(found.value());
+    }
+}
+
+} // namespace
+} // namespace qm::test
