@@ -316,11 +316,17 @@ Status DbfFile::Reload() {
     struct stat st {};
     if (!path_.empty() && ::stat(path_.c_str(), &st) == 0 &&
         (static_cast<uint64_t>(st.st_ino) != inode_ || static_cast<uint64_t>(st.st_dev) != device_)) {
-        int fd = ::open(path_.c_str(), writable_ ? O_RDWR | O_CLOEXEC : O_RDONLY | O_CLOEXEC);
+        // Opened as a first open would open it: every handle on the path goes with this
+        // object to the new file, also to one that can only be read.
+        int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        const bool writable = fd >= 0;
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return Fail("не може да се отвори", errno);
         Unregister();
         ::close(fd_);
         fd_ = fd;
+        writable_ = writable;
         // A write under way goes on under the lock of the file that is the table now.
         if (lockDepth_ > 0) {
             if (Status relocked = LockFd(LOCK_EX); !relocked.ok()) {
@@ -458,6 +464,8 @@ Status DbfFile::PrepareWrite(std::optional<uint32_t> row) {
     Status st = SyncUnderLock(row);
     if (!st.ok()) return st;
     if (structureVersion_ != structure) return StructureChanged();
+    // Another program put a file in place that can only be read.
+    if (!writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
     // A file that another program removed (or renamed away) still takes writes through our
     // descriptor, but nothing can open them again.
     struct stat onDisk {};

@@ -6,6 +6,7 @@
 
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/peerprocess.h"
+#include "tests/support/unprivileged.h"
 
 #include <functional>
 #include <string>
@@ -194,6 +195,30 @@ TEST_F(DbfGenerations, AFileRenamedOverIsOneNewImageForEveryHandle) {
         ASSERT_TRUE(found.ok());
         EXPECT_TRUE(found.value());
     }
+}
+
+// The file another program puts in place can only be read: every handle on the path reads
+// its rows, none writes it, also the one opened for writing before (as an ordinary user:
+// root writes any file).
+TEST_F(DbfGenerations, AReadOnlyFileRenamedOverIsReadByEveryHandleAndWrittenByNone) {
+    AsOrdinaryUser(dir.path, [&] {
+        DbfTable held;
+        ASSERT_TRUE(held.Open(table).ok());
+        ASSERT_TRUE(held.CanModify());
+        AppendByAnotherProgram(table, {{"ID", std::string("c")}, {"N", 3.0}});
+        std::filesystem::permissions(table, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+        const std::vector<uint8_t> bytes = ReadFileBytes(table);
+        DbfTable second;
+        ASSERT_TRUE(second.Open(table).ok()) << "opened read-only";
+        EXPECT_EQ(second.File(), held.File());
+        EXPECT_EQ(held.File()->LiveCount(), 3u);
+        EXPECT_FALSE(held.CanModify());
+        const Status appended = held.Append();
+        EXPECT_FALSE(appended.ok() && held.Post().ok()) << "written through the handle opened before";
+        held.Cancel();
+        EXPECT_EQ(ReadFileBytes(table), bytes);
+    });
 }
 
 } // namespace
