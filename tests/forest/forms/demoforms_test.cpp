@@ -19,6 +19,7 @@
 #include "tests/forest/forms/demofixture.h"
 
 #include "core/textutil.h"
+#include "tests/support/peers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -387,6 +388,39 @@ TEST_F(DemoFormsTest, TheEqualisedAreaOfAStandStaysThroughTheMapAndTheForm) {
     EXPECT_TRUE(readOnly);
     EXPECT_TRUE(Messages().empty()) << Messages().front();
     EXPECT_EQ(xaOf("в"), "6.1");
+}
+
+// Another program puts a new MTpo.DBF in place (its LAREA changed; a new file renamed over
+// the old) after the map was read, its labels drawn and the form shown: the sub-compartment
+// form opened next through its entry shows the new file's value, as an independent reader reads it, and
+// closes without a change question; the next drawing's labels read the new file too.
+TEST_F(DemoFormsTest, TheFormAndTheLabelsReadATableAnotherProgramPutInPlace) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3-dbfread");
+    const std::string script =
+        (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "support" / "dbfreplace.py").string();
+    const std::string pod = AnsiToOemStr(W1251("в"));
+    double labels = -1;
+    ASSERT_TRUE(doc->PodTable->ProjectArea("1", pod, labels)); // as a drawing reads it
+    QString shown;
+    auto podForm = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        shown = f->FieldEdit("LAREA")->text();
+        f->bExit->click();
+    });
+    // Once before: the inventory module's tables stay open, as in the program.
+    OpenPodForm(nullptr, *doc, "1", W1251("в"));
+    ASSERT_EQ(shown.replace(',', '.').toDouble(), labels);
+    const std::string read = test::RunCapture("/usr/bin/python3 " + script + " '" + Folder() + "MTpo.DBF' LAREA 77.7");
+    ASSERT_FALSE(read.empty());
+    const double larea = std::stod(read);
+    ASSERT_NE(labels, larea);
+
+    OpenPodForm(nullptr, *doc, "1", W1251("в"));
+    EXPECT_EQ(shown.replace(',', '.').toDouble(), larea);
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+
+    doc->PodTable->LookAtDisk(); // as every drawing does first
+    ASSERT_TRUE(doc->PodTable->ProjectArea("1", pod, labels));
+    EXPECT_EQ(labels, larea);
 }
 
 // The browser titles the forest units' totals by what they count, and the code lists (here
