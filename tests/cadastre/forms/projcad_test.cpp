@@ -75,6 +75,19 @@ protected:
         FreeDbfCache();
         SetDbReportHook(nullptr);
     }
+    // The register read anew from the program folder, as the program starts.
+    void ReadRegister() {
+        nom = std::make_unique<T_dmNom>();
+        nom->FormCreate(dir.Folder());
+        dialogs.asked.clear();
+    }
+    // The map of the project A1, showing its two territories, as the active map.
+    void ShowProjectMap(tafile& forest) {
+        forest.SetFileName((dir.path / "GS01" / "MAP.A").string());
+        ASSERT_NE(forest.AttachCadFile("GS01\\C11111.A", true), nullptr);
+        ASSERT_NE(forest.AttachCadFile("GS01\\C22222.A", true), nullptr);
+        active = &forest;
+    }
     // Selects the project of the enterprise code.
     void Select(const char* gs) {
         ttable& t = nom->tProjects;
@@ -204,15 +217,10 @@ TEST_F(Projects, ARegisterTableThatCannotBeWrittenLeavesTheProjectAndItsMapAsThe
         ASSERT_TRUE(file);
         test::AsOrdinaryUser(dir.path, [&] {
             fs::permissions(*file, fs::perms::owner_read);
-            nom = std::make_unique<T_dmNom>();
-            nom->FormCreate(dir.Folder());
-            dialogs.asked.clear();
+            ReadRegister();
             tafile forest(nullptr);
-            forest.SetFileName((dir.path / "GS01" / "MAP.A").string());
-            ASSERT_NE(forest.AttachCadFile("GS01\\C11111.A", true), nullptr);
-            ASSERT_NE(forest.AttachCadFile("GS01\\C22222.A", true), nullptr);
+            ShowProjectMap(forest);
             const std::vector<std::pair<std::string, bool>> shown = forest.CadFileList();
-            active = &forest;
             Tfprojcad form(nullptr, *nom, windows);
             Select("A1");
             dialogs.answers.push_back(mrYes);
@@ -259,16 +267,11 @@ TEST_F(Projects, ATableMadeUnwritableWhileHeldOpenKeepsTheWholeProject) {
         ASSERT_TRUE(file);
         bool unsupported = false;
         const auto body = [&] {
-            nom = std::make_unique<T_dmNom>();
-            nom->FormCreate(dir.Folder());
-            dialogs.asked.clear();
+            ReadRegister();
             ASSERT_TRUE(nom->tProjects.CanModify() && nom->tCadLoc.CanModify()) << "held open for writing";
             tafile forest(nullptr);
-            forest.SetFileName((dir.path / "GS01" / "MAP.A").string());
-            ASSERT_NE(forest.AttachCadFile("GS01\\C11111.A", true), nullptr);
-            ASSERT_NE(forest.AttachCadFile("GS01\\C22222.A", true), nullptr);
+            ShowProjectMap(forest);
             const std::vector<std::pair<std::string, bool>> shown = forest.CadFileList();
-            active = &forest;
             Tfprojcad form(nullptr, *nom, windows);
             Select("A1");
             const std::string before = python ? test::RunCapture(digest + dir.Folder()) : std::string();
