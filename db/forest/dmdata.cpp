@@ -232,6 +232,11 @@ void T_DMData::CloseAllTables() {
         ds->Close();
 }
 
+void T_DMData::ReadChangedTables(std::initializer_list<ttable*> tables) {
+    for (ttable* table : tables)
+        if (table->Active() && table->State() == tdatasetstate::Browse) (void)table->Refresh();
+}
+
 // ---- information rows ----------------------------------------------------------------------
 
 // The keys of texts that come from a map are converted from MIK first, as every table

@@ -16,6 +16,7 @@
 #include "platform/dataset/datasettable.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,10 @@ public:
     void SetDirEknm(const std::string& folder, std::string_view code);
     // Closes every table and query.
     void CloseAllTables();
+    // Reads the open tables given again where their files changed on disk since they were
+    // read (another program's write, or a new file renamed into place); a table being edited
+    // is left as it is. A form calls it as it opens, before it shows their rows.
+    void ReadChangedTables(std::initializer_list<ttable*> tables);
 
     // The information rows of a sub-compartment (21) and of a compartment (7); the number
     // of rows. fromMap: the texts come from a map (MIK) and are converted first.
@@ -88,6 +93,10 @@ public:
     // The compartment the record filter of tpo passes (compared exactly).
     std::string FilterOtdel;
 
+    // The tables stay open between the forms that show them; their rows are the one image of
+    // each file that the map's table objects read too. Another program's new file is read
+    // at the next look at the disk (a drawing), open of the file or refresh of a table: a
+    // form reads the tables it shows again as it opens (ReadChangedTables).
     ttable tOtdeli{"tOtdeli"};
     ttable tpo{"tpo"};
     ttable tDV{"tDV"};

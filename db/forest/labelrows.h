@@ -11,8 +11,12 @@
 //
 // What is kept is the rows of one compartment per table, with the write generation of the
 // table file they were read at: a write to the file by any path (a form, SQL, a whole-table
-// operation, another program once seen) has the next label read them again. Compartment
-// numbers and sub-compartment names come from the map (MIK). Main thread only.
+// operation, another program once seen) has the next label read them again. Another
+// program's write is seen at the first look at the disk (every drawing and every data test
+// looks before it reads) or the first open of the table by this process (a search, SQL, a
+// form): either reads the new file into the one image that every handle on the path shares,
+// the table object read here included, and moves the generation. Compartment numbers and
+// sub-compartment names come from the map (MIK). Main thread only.
 #pragma once
 
 #include "db/forest/invtables.h"

@@ -212,6 +212,8 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     connect(cb, &QComboBox::activated, this, [this](int) { cbChosen(Text(cb)); });
     connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this] { cbChosen(Text(cb)); });
 
+    // As the sub-compartment form: the module's open tables as they are on disk now.
+    dm_.ReadChangedTables({&dm_.tOtdeli, &dm_.tOTPOD, &dm_.tTU});
     fillcb();
     const std::string o(Trim(otdel));
     if (!o.empty()) {

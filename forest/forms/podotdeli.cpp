@@ -137,6 +137,10 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
         reject();
     });
 
+    // The module's tables stay open between forms: the form shows them as they are now, also
+    // when another program put a new file in place since they were read (else the old rows
+    // until the next drawing read the new file under the form).
+    dm_.ReadChangedTables({&dm_.tpo, &dm_.tDV, &dm_.tCO, &dm_.tOtdeli});
     // Position on the key.
     const std::string o(Trim(otdel)), p(Trim(pod));
     if (!o.empty() && !p.empty()) {

@@ -130,6 +130,11 @@ int32_t tafile::CheckMap(tfeedback* progress) {
 }
 
 bool tafile::RunChecks(tfeedback* progress, Terrdbfile& errors) {
+    // The checks read the tables through the copies the labels keep (ProjectArea): they are
+    // read again when the files changed since this process last looked, another program's
+    // new file renamed into place included, so that the checks judge the tables as they are
+    // now and not as the last drawing found them.
+    if (PodTable) PodTable->LookAtDisk();
     for (void (tafile::*check)(tfeedback*, Terrdbfile&) :
          {&tafile::CheckInnerContours, &tafile::CheckContoursAndAreas, &tafile::CheckDatabase,
           &tafile::CheckDistantParts, &tafile::CheckPodIntersections}) {

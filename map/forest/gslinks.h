@@ -37,7 +37,10 @@ public:
 protected:
     tgs& gs_;
     // The labels' rows of the compartment asked about last (per table, while its file is
-    // as it was read): the labels of a drawing ask for them a compartment after another.
+    // as it was read): the labels of a drawing ask for them a compartment after another, and
+    // the data test for the project areas. Kept against the files' generations, which
+    // LookAtDisk moves when another program changed a file; the drawing and the data test
+    // call it before they read.
     tlabelrows labelRows_;
 };
 

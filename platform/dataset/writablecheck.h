@@ -12,9 +12,10 @@
 
 namespace qm {
 
-// Opens each table of the folder for writing and closes it again: the first that is
-// missing or cannot be written gives "Таблица " + name + " липсва или не може да бъде
-// записвана." (Windows-1251).
+// Opens each table file of the folder anew for writing, and as a table, and closes it again:
+// the first that is missing gives "Таблица " + name + " липсва.", the first that cannot be
+// written "Таблица " + name + " не може да бъде записвана: " + the reason + "."
+// (Windows-1251).
 Status CheckTablesWritable(const std::string& folder, const std::vector<std::string>& tables);
 
 } // namespace qm

@@ -105,6 +105,18 @@ Status DbfFile::Fail(std::string_view what, int err) const {
 }
 
 Result<std::shared_ptr<DbfFile>> DbfFile::Open(const fs::path& path) {
+    // One image per table file: the DbfFile already held for the path is read again when
+    // another file was put in its place (a new file renamed over the old), never left beside
+    // a second one for the new file, which the handles on the old one would never see. A
+    // file held under another name (a link) is found by its identity.
+    if (std::shared_ptr<DbfFile> held = DbfMarkOf(path).holder.lock()) {
+        Status st = held->RefreshIfChanged();
+        if (!st.ok()) return st;
+        // Unless it stands on another file than the path names now (held under a spelling
+        // of the name that no longer exists).
+        FileKey key;
+        if (StatKey(path, key) && key == FileKey{held->device_, held->inode_}) return held;
+    }
     if (auto existing = Find(path)) {
         Status st = existing->RefreshIfChanged();
         if (!st.ok()) return st;
@@ -318,11 +330,17 @@ Status DbfFile::Reload() {
     struct stat st {};
     if (!path_.empty() && ::stat(path_.c_str(), &st) == 0 &&
         (static_cast<uint64_t>(st.st_ino) != inode_ || static_cast<uint64_t>(st.st_dev) != device_)) {
-        int fd = ::open(path_.c_str(), writable_ ? O_RDWR | O_CLOEXEC : O_RDONLY | O_CLOEXEC);
+        // Opened as a first open would open it: every handle on the path goes with this
+        // object to the new file, also to one that can only be read.
+        int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        const bool writable = fd >= 0;
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return Fail("не може да се отвори", errno);
         Unregister();
         ::close(fd_);
         fd_ = fd;
+        writable_ = writable;
         // A write under way goes on under the lock of the file that is the table now.
         if (lockDepth_ > 0) {
             if (Status relocked = LockFd(LOCK_EX); !relocked.ok()) {
@@ -460,6 +478,8 @@ Status DbfFile::PrepareWrite(std::optional<uint32_t> row) {
     Status st = SyncUnderLock(row);
     if (!st.ok()) return st;
     if (structureVersion_ != structure) return StructureChanged();
+    // Another program put a file in place that can only be read.
+    if (!writable_) return DbfError(kDbfErrReadOnly, "Таблица " + label_ + " е само за четене");
     // A file that another program removed (or renamed away) still takes writes through our
     // descriptor, but nothing can open them again.
     struct stat onDisk {};

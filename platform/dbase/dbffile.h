@@ -1,8 +1,10 @@
 // One dBASE table file as the engine holds it: the whole file in memory, its index tags,
 // and the writes that go through to the file at once. Every table handle on the same file
 // (table objects, SQL cursors) shares one DbfFile, so a row written through one is seen
-// by all. A change made by another process is picked up when a handle opens, starts a
-// scan, asks for a refresh or writes (the file's size, time and identity are compared).
+// by all; so does every handle on the same path after another program put a new file in
+// its place (the DbfFile held for the path moves to the new file). A change made by another
+// process is picked up when a handle opens, starts a scan, asks for a refresh or writes, or
+// the disk is looked at (DbfLookAtDisk): the file's size, time and identity are compared.
 //
 // Writes keep the file sound at every step: a record goes in before the header counts
 // it, the header's date and count are one write of 7 bytes, and a failed record write is
@@ -46,8 +48,9 @@ DbfDate DbfToday();
 class DbfFile : public std::enable_shared_from_this<DbfFile> {
 public:
     // Opens an existing file (the path as it is spelled on disk), or shares the DbfFile
-    // that this process already holds for it. The file is opened for writing when the
-    // system allows it, else read-only.
+    // that this process already holds for the path (read again first when another file
+    // took the path's place) or for the file itself. The file is opened for writing when
+    // the system allows it, else read-only.
     static Result<std::shared_ptr<DbfFile>> Open(const std::filesystem::path& path);
     // A read-only table over bytes in memory; label names it in messages.
     static Result<std::shared_ptr<DbfFile>> FromBytes(std::vector<uint8_t> image, std::string label);

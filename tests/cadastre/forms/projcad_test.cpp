@@ -12,7 +12,9 @@
 #include "platform/dbase/dbreport.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/immutable.h"
 #include "tests/support/messages.h"
+#include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
 
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -71,6 +74,19 @@ protected:
         scope.reset();
         FreeDbfCache();
         SetDbReportHook(nullptr);
+    }
+    // The register read anew from the program folder, as the program starts.
+    void ReadRegister() {
+        nom = std::make_unique<T_dmNom>();
+        nom->FormCreate(dir.Folder());
+        dialogs.asked.clear();
+    }
+    // The map of the project A1, showing its two territories, as the active map.
+    void ShowProjectMap(tafile& forest) {
+        forest.SetFileName((dir.path / "GS01" / "MAP.A").string());
+        ASSERT_NE(forest.AttachCadFile("GS01\\C11111.A", true), nullptr);
+        ASSERT_NE(forest.AttachCadFile("GS01\\C22222.A", true), nullptr);
+        active = &forest;
     }
     // Selects the project of the enterprise code.
     void Select(const char* gs) {
@@ -190,26 +206,21 @@ TEST_F(Projects, ARegisterTableThatCannotBeWrittenLeavesTheProjectAndItsMapAsThe
         const char* told; // the start of the last message
     };
     for (const Case c : {Case{"projects.dbf", true,
-                              "Таблица projects.dbf липсва или не може да бъде записвана. "
-                              "Проектът не е изтрит."},
+                              "Таблица projects.dbf не може да бъде записвана: няма права за достъп (Permission "
+                              "denied). Проектът не е изтрит."},
                          Case{"cadloc.dbf", true,
-                              "Таблица cadloc.dbf липсва или не може да бъде записвана. "
-                              "Проектът не е изтрит."},
+                              "Таблица cadloc.dbf не може да бъде записвана: няма права за достъп (Permission "
+                              "denied). Проектът не е изтрит."},
                          Case{"cadloc.dbf", false, "Грешка "}}) {
         SCOPED_TRACE(std::string(c.table) + (c.wholeProject ? ", the project" : ", a cadastre"));
         const std::optional<fs::path> file = FindTableFile(dir.path / c.table);
         ASSERT_TRUE(file);
         test::AsOrdinaryUser(dir.path, [&] {
             fs::permissions(*file, fs::perms::owner_read);
-            nom = std::make_unique<T_dmNom>();
-            nom->FormCreate(dir.Folder());
-            dialogs.asked.clear();
+            ReadRegister();
             tafile forest(nullptr);
-            forest.SetFileName((dir.path / "GS01" / "MAP.A").string());
-            ASSERT_NE(forest.AttachCadFile("GS01\\C11111.A", true), nullptr);
-            ASSERT_NE(forest.AttachCadFile("GS01\\C22222.A", true), nullptr);
+            ShowProjectMap(forest);
             const std::vector<std::pair<std::string, bool>> shown = forest.CadFileList();
-            active = &forest;
             Tfprojcad form(nullptr, *nom, windows);
             Select("A1");
             dialogs.answers.push_back(mrYes);
@@ -224,6 +235,75 @@ TEST_F(Projects, ARegisterTableThatCannotBeWrittenLeavesTheProjectAndItsMapAsThe
             ASSERT_EQ(texts.size(), 2u);
             EXPECT_EQ(texts[1].rfind(c.told, 0), 0u) << texts[1];
         });
+        fs::permissions(*file, fs::perms::owner_read | fs::perms::owner_write);
+        for (const auto& [path, bytes] : files)
+            test::WriteBytes(path, bytes);
+    }
+}
+
+// A register table made unwritable while the register holds it open for writing (the
+// administrator made it immutable, or another program read-only): "Изтрий проект" finds it
+// out before the first row goes, keeps both tables (as an independent reader reads them) and
+// the map's cadastres, and says which table and why.
+TEST_F(Projects, ATableMadeUnwritableWhileHeldOpenKeepsTheWholeProject) {
+    fs::create_directories(dir.path / "GS01");
+    const bool python = test::HavePythonModule("dbfread");
+    const std::string digest =
+        "/usr/bin/python3 " + (fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "dbfdigest.py").string() + " ";
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        if (entry.is_regular_file()) files.emplace_back(entry.path(), test::ReadBytes(entry.path()));
+    struct Case {
+        const char* table;
+        bool immutable; // else read-only, for an ordinary user (root writes any file)
+        const char* told;
+    };
+    for (const Case c :
+         {Case{"projects.dbf", true, "Таблица projects.dbf не може да бъде записвана: няма права за достъп"},
+          Case{"cadloc.dbf", true, "Таблица cadloc.dbf не може да бъде записвана: няма права за достъп"},
+          Case{"projects.dbf", false, "Таблица projects.dbf не може да бъде записвана: няма права за достъп"}}) {
+        SCOPED_TRACE(std::string(c.table) + (c.immutable ? " immutable" : " read-only"));
+        const std::optional<fs::path> file = FindTableFile(dir.path / c.table);
+        ASSERT_TRUE(file);
+        bool unsupported = false;
+        const auto body = [&] {
+            ReadRegister();
+            ASSERT_TRUE(nom->tProjects.CanModify() && nom->tCadLoc.CanModify()) << "held open for writing";
+            tafile forest(nullptr);
+            ShowProjectMap(forest);
+            const std::vector<std::pair<std::string, bool>> shown = forest.CadFileList();
+            Tfprojcad form(nullptr, *nom, windows);
+            Select("A1");
+            const std::string before = python ? test::RunCapture(digest + dir.Folder()) : std::string();
+            test::tfrozenfile frozen(*file);
+            if (c.immutable) {
+                if (!frozen.Set()) {
+                    unsupported = true;
+                    return;
+                }
+            } else {
+                fs::permissions(*file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            }
+            dialogs.answers.push_back(mrYes);
+            form.DeleteProject();
+            frozen.Clear();
+            EXPECT_EQ(CadRows(), 2);
+            EXPECT_TRUE(nom->tProjects.Locate("GS", {std::string("A1")}));
+            EXPECT_EQ(forest.CadFileList(), shown);
+            if (python) {
+                EXPECT_EQ(test::RunCapture(digest + dir.Folder()), before) << "both tables as they were";
+            }
+            const std::vector<std::string> texts = test::DialogTexts(dialogs);
+            ASSERT_EQ(texts.size(), 2u);
+            EXPECT_EQ(texts[1].rfind(c.told, 0), 0u) << texts[1];
+            EXPECT_TRUE(texts[1].ends_with("Проектът не е изтрит.")) << texts[1];
+            active = nullptr;
+        };
+        if (c.immutable)
+            body(); // needs root, and a file system that keeps the flag
+        else
+            test::AsOrdinaryUser(dir.path, body);
+        if (unsupported) std::printf("skipped: %s cannot be made immutable here (root on ext4 or the like)\n", c.table);
         fs::permissions(*file, fs::perms::owner_read | fs::perms::owner_write);
         for (const auto& [path, bytes] : files)
             test::WriteBytes(path, bytes);

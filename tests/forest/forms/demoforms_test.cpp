@@ -19,6 +19,7 @@
 #include "tests/forest/forms/demofixture.h"
 
 #include "core/textutil.h"
+#include "tests/support/peers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -387,6 +388,58 @@ TEST_F(DemoFormsTest, TheEqualisedAreaOfAStandStaysThroughTheMapAndTheForm) {
     EXPECT_TRUE(readOnly);
     EXPECT_TRUE(Messages().empty()) << Messages().front();
     EXPECT_EQ(xaOf("в"), "6.1");
+}
+
+// Another program puts a new table in place (a column changed; a new file renamed over the
+// old) after the map was read, its labels drawn and the form shown once: the form opened next
+// through its entry shows the new file's value, as an independent reader reads it, and closes
+// without a question; the next drawing's labels read the new sub-compartment table too.
+TEST_F(DemoFormsTest, FormsAndLabelsReadATableAnotherProgramPutInPlace) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3-dbfread");
+    const std::string script =
+        (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "support" / "dbfreplace.py").string();
+    QString shown;
+    auto podForm = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        shown = f->FieldEdit("LAREA")->text();
+        f->bExit->click();
+    });
+    auto otdelForm = OnDialog<TfOtdeli>([&](TfOtdeli* f) {
+        shown = f->findChild<QLineEdit*>(QStringLiteral("eVT"))->text();
+        f->bExit->click();
+    });
+    const auto shownValue = [&] { return QString(shown).replace(',', '.').toDouble(); };
+    struct tcase {
+        const char* form;
+        const char* table;
+        const char* column;
+        const char* value;
+        std::function<void()> open;
+    };
+    const tcase cases[] = {
+        {"the sub-compartment form", "MTpo.DBF", "LAREA", "77.7", [&] { OpenPodForm(nullptr, *doc, "1", W1251("в")); }},
+        {"the compartment form", "MTO.DBF", "VT", "7", [&] { OpenOtdelForm(nullptr, *doc, "1"); }},
+    };
+    const std::string pod = AnsiToOemStr(W1251("в"));
+    double labels = -1;
+    ASSERT_TRUE(doc->PodTable->ProjectArea("1", pod, labels)); // as a drawing reads it
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.form);
+        c.open(); // once before: the inventory module's tables stay open, as in the program
+        const double before = shownValue();
+        const std::string read = test::RunCapture("/usr/bin/python3 " + script + " '" + Folder() + c.table + "' " +
+                                                  c.column + " " + c.value);
+        ASSERT_FALSE(read.empty());
+        const double value = std::stod(read); // the first row's, as every row's
+        ASSERT_NE(before, value);
+        shown.clear();
+        dialogs.asked.clear();
+        c.open();
+        EXPECT_EQ(shownValue(), value);
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+    }
+    doc->PodTable->LookAtDisk(); // as every drawing does first
+    ASSERT_TRUE(doc->PodTable->ProjectArea("1", pod, labels));
+    EXPECT_EQ(labels, 77.7);
 }
 
 // The browser titles the forest units' totals by what they count, and the code lists (here

@@ -7,10 +7,13 @@
 #include "db/tables/dbfcache.h"
 #include "map/forest/gslinks.h"
 #include "map/forest/ordinalmaps.h"
+#include "platform/dbase/dbftable.h"
 #include "platform/dbase/dbreport.h"
+#include "platform/sql/sqlquery.h"
 #include "tests/map/forest/docfixture.h"
 #include "tests/support/errtablerows.h"
 #include "tests/support/messages.h"
+#include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +237,66 @@ TEST_F(ProjectTables, TheDataTestFindsCompositionAreasTheImportWouldRefuse) {
                                               "213     2/1 line 0 table 6 field 8 number 2"}));
     EXPECT_EQ(Win1251ToUtf8(terrrec(213, "", "", 0, 6, 0, 0, 8, {}, {}).MessageText()),
               "Грешна стойност за площ        ");
+    EXPECT_TRUE(reports.empty());
+}
+
+// Another program puts a new sub-compartment table in place (its new file renamed over the
+// old) while the map holds the table: whoever opens it next (a search's SQL, a form's table)
+// or nobody, the next data test and the next drawing's labels read the new file, as an
+// independent reader reads it; and a table put back as it was when the data test passed
+// passes again without a drawing in between.
+TEST_F(ProjectTables, ChecksAndLabelsReadATableAnotherProgramPutInPlace) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3-dbfread");
+    const std::string po = dir.Folder() + "ABpo.DBF";
+    const std::string script = (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "support" / "dbfreplace.py");
+    // The other program: LAREA of every row set, and what an independent reader then reads.
+    const auto replace = [&](const char* larea) {
+        const std::string read = test::RunCapture("/usr/bin/python3 " + script + " '" + po + "' LAREA " + larea);
+        return read.empty() ? -1.0 : std::stod(read);
+    };
+    const auto codes222 = [&] {
+        doc.CheckMap(nullptr);
+        Terrdbfile errors;
+        errors.Init(doc.FileName);
+        int n = 0;
+        for (const terrrec& rec : test::ErrorRows(errors))
+            n += rec.code == 222;
+        return n;
+    };
+    const auto projectArea = [&] {
+        double hectares = -1;
+        return table.ProjectArea("1", "1", hectares) ? hectares : -1.0;
+    };
+    Square("1", "1", 0, 0, 100); // 1 ha on the map
+    struct tcase {
+        const char* opener;
+        std::function<void()> open;
+    };
+    const tcase cases[] = {
+        {"a search's SQL", [&] { ASSERT_TRUE(SqlScalar(dir.path, "SELECT COUNT(*) FROM 'ABpo.DBF'").ok()); }},
+        {"a form's table",
+         [&] {
+             DbfTable form;
+             ASSERT_TRUE(form.Open(po).ok());
+         }},
+        {"nobody", [] {}},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.opener);
+        Row("1", "1", 1.0);
+        ASSERT_EQ(codes222(), 0) << "the map and the table agree";
+        ASSERT_EQ(projectArea(), 1.0);
+
+        const double newArea = replace("3.5");
+        ASSERT_EQ(newArea, 3.5) << "the other program's table";
+        c.open();
+        EXPECT_EQ(codes222(), 1) << "the data test reads the new file";
+        table.LookAtDisk(); // as every drawing does first
+        EXPECT_EQ(projectArea(), newArea) << "the labels read the new file";
+
+        ASSERT_EQ(replace("1.0"), 1.0) << "the table as it was when the test passed";
+        EXPECT_EQ(codes222(), 0) << "without a drawing in between";
+    }
     EXPECT_TRUE(reports.empty());
 }
 

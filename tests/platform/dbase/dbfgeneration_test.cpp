@@ -6,6 +6,7 @@
 
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/peerprocess.h"
+#include "tests/support/unprivileged.h"
 
 #include <functional>
 #include <string>
@@ -154,6 +155,70 @@ TEST_F(DbfGenerations, AFilePutWhereNoneWasMovesItOnceLookedAt) {
     EXPECT_TRUE(Moves([&] { DbfLookAtDisk(asked); }));
     std::filesystem::remove(table);
     EXPECT_FALSE(Moves([&] { DbfLookAtDisk(asked); })) << "gone: what was read stays";
+}
+
+} // namespace
+} // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// Another program puts a new file in the table's place (a new file renamed over the old)
+// while a handle holds the table: whoever looks first (a second handle opening the table, or
+// a look at the disk before a drawing), every handle on the path reads the new rows from one
+// image, and the generation moves once, at that first look.
+TEST_F(DbfGenerations, AFileRenamedOverIsOneNewImageForEveryHandle) {
+    const struct {
+        const char* first;
+        std::function<void(DbfTable& second)> look;
+    } cases[] = {
+        {"a second handle opens", [&](DbfTable& second) { ASSERT_TRUE(second.Open(table).ok()); }},
+        {"a look at the disk", [&](DbfTable&) { DbfLookAtDisk(table); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        table = dir.path / (std::string(c.first == cases[0].first ? "ONE" : "TWO") + ".DBF");
+        MakeDbf(table, {{"ID", 'C', 8, 0}, {"N", 'N', 10, 0}}, {{std::string("a"), 1.0}, {std::string("b"), 2.0}});
+        DbfTable held;
+        ASSERT_TRUE(held.Open(table).ok());
+        ASSERT_EQ(held.LiveCount(), 2u);
+        AppendByAnotherProgram(table, {{"ID", std::string("c")}, {"N", 3.0}});
+        DbfTable second;
+        EXPECT_TRUE(Moves([&] { c.look(second); }));
+        // The held handle's rows, read without a look of its own.
+        ASSERT_NE(held.File(), nullptr);
+        EXPECT_EQ(held.File()->LiveCount(), 3u);
+        ASSERT_TRUE(second.Open(table).ok());
+        EXPECT_EQ(second.File(), held.File()) << "one image of the file";
+        EXPECT_FALSE(Moves([&] { DbfLookAtDisk(table); })) << "nothing new since the first look";
+        const Result<bool> found = held.Locate({0}, {std::string("c")});
+        ASSERT_TRUE(found.ok());
+        EXPECT_TRUE(found.value());
+    }
+}
+
+// The file another program puts in place can only be read: every handle on the path reads
+// its rows, none writes it, also the one opened for writing before (as an ordinary user:
+// root writes any file).
+TEST_F(DbfGenerations, AReadOnlyFileRenamedOverIsReadByEveryHandleAndWrittenByNone) {
+    AsOrdinaryUser(dir.path, [&] {
+        DbfTable held;
+        ASSERT_TRUE(held.Open(table).ok());
+        ASSERT_TRUE(held.CanModify());
+        AppendByAnotherProgram(table, {{"ID", std::string("c")}, {"N", 3.0}});
+        std::filesystem::permissions(table, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+        const std::vector<uint8_t> bytes = ReadFileBytes(table);
+        DbfTable second;
+        ASSERT_TRUE(second.Open(table).ok()) << "opened read-only";
+        EXPECT_EQ(second.File(), held.File());
+        EXPECT_EQ(held.File()->LiveCount(), 3u);
+        EXPECT_FALSE(held.CanModify());
+        const Status appended = held.Append();
+        EXPECT_FALSE(appended.ok() && held.Post().ok()) << "written through the handle opened before";
+        held.Cancel();
+        EXPECT_EQ(ReadFileBytes(table), bytes);
+    });
 }
 
 } // namespace
