@@ -181,7 +181,7 @@ bool tmapedit::BeginContour(bool regenerate) {
     if (doc->FindPodInOtdel(contourNo_, *doc->CurOtdel, existing) &&
         MessageBoxBg(W("Контур с номер ") + OemToAnsiStr(contourNo_) +
                          W(" вече съществува. Желаете ли да го създадете отново?"),
-                     mtConfirmation, mbYesNo, 0) != mrYes) {
+                     mtConfirmation, mbYesNo, 0, mbNo) != mrYes) {
         contourNo_.clear();
         return false;
     }

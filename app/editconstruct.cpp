@@ -244,7 +244,7 @@ void tmapedit::JoinLinesCommand() {
         int pairing = 0;
         a->ClosestEnds(*b, distance, pairing);
         const bool may = a != b && ((!a->Contours && !b->Contours) || (distance == 0 && a->SameContours(*b)));
-        if (may && (distance < 0.01 || Yes("Наистина ли искате да ги обединя ?"))) {
+        if (may && (distance < 0.01 || Yes("Наистина ли искате да ги обединя ?", mbNo))) {
             Erase(a);
             Erase(b);
             JoinLines(*a, *b, pairing, *doc);

@@ -57,7 +57,7 @@ bool tmapedit::DeleteElement(tmapobject*& element, bool regenerate) {
                 element->GetName(name);
                 yes =
                     MessageBoxBg(W(regenerate ? "Желаете ли да регенерирате " : "Желаете ли да изтриете ") + name + "?",
-                                 mtConfirmation, mbYesNo, 0) == mrYes;
+                                 mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
             }
             if (!yes) {
                 if (big)
@@ -177,7 +177,8 @@ void tmapedit::DeleteByContour(bool inside) {
     if (!MapDialogs().ChoosePod(w_, false, number)) return;
     doc = Doc();
     if (!doc || !doc->CurPod) return;
-    if (!Yes(std::string("Сигурни ли сте, че желаете да изтриете данните ") + (inside ? "в" : "извън") + " контура?"))
+    if (!Yes(std::string("Сигурни ли сте, че желаете да изтриете данните ") + (inside ? "в" : "извън") + " контура?",
+             mbNo))
         return;
     Status deleted;
     try {
@@ -202,7 +203,7 @@ void tmapedit::DeleteByContour(bool inside) {
 void tmapedit::DeleteSelected() {
     tafile* doc = Doc();
     if (!doc) return;
-    if (!Yes("Сигурни ли сте, че желаете да изтриете избраните елементи?")) return;
+    if (!Yes("Сигурни ли сте, че желаете да изтриете избраните елементи?", mbNo)) return;
     w_.host_.SetCursorShape(3);
     try {
         doc->DeleteSelected();

@@ -19,8 +19,9 @@ inline std::string W(std::string_view utf8) {
     return Utf8ToWin1251(utf8);
 }
 
-inline bool Yes(std::string_view utf8) {
-    return MessageBoxBg(W(utf8), mtConfirmation, mbYesNo, 0) == mrYes;
+// defaultButton: mbNo for a question whose "Да" deletes or replaces work.
+inline bool Yes(std::string_view utf8, TMsgDlgButtons defaultButton = 0) {
+    return MessageBoxBg(W(utf8), mtConfirmation, mbYesNo, 0, defaultButton) == mrYes;
 }
 
 inline void Say(std::string_view utf8) {

@@ -511,7 +511,7 @@ Result<std::string> CadastreImportTarget(const std::string& currentMap, const st
     std::error_code ec;
     if (fs::exists(target, ec)) {
         const int32_t answer =
-            MessageBoxBg(W("Желаете ли да презапиша файла ") + MessageName(name), mtConfirmation, mbYesNo, 0);
+            MessageBoxBg(W("Желаете ли да презапиша файла ") + MessageName(name), mtConfirmation, mbYesNo, 0, mbNo);
         if (answer != mrYes) return Status(1, {});
     }
     return name;

@@ -42,7 +42,8 @@ constexpr ButtonKind ButtonKinds[ButtonKindCount] = {
 };
 
 int32_t Show(DialogStyle style, std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons,
-             int32_t helpContext = 0, int32_t x = -1, int32_t y = -1, std::string_view helpFile = {}) {
+             int32_t helpContext = 0, int32_t x = -1, int32_t y = -1, std::string_view helpFile = {},
+             TMsgDlgButtons defaultButton = 0) {
     DialogRequest request;
     request.style = style;
     request.text = std::string(text);
@@ -52,6 +53,7 @@ int32_t Show(DialogStyle style, std::string_view text, TMsgDlgType type, TMsgDlg
     request.x = x;
     request.y = y;
     request.helpFile = std::string(helpFile);
+    request.defaultButton = defaultButton;
     return Dialogs().Show(request);
 }
 
@@ -126,7 +128,9 @@ int32_t CloseAnswer(TMsgDlgButtons buttons) {
     return last;
 }
 
-TMsgDlgButtons DefaultButton(TMsgDlgButtons buttons) {
+TMsgDlgButtons DefaultButton(TMsgDlgButtons buttons, TMsgDlgButtons chosen) {
+    for (const ButtonKind& kind : ButtonKinds)
+        if (chosen == kind.button && (buttons & chosen)) return chosen;
     if (buttons & mbOK) return mbOK;
     if (buttons & mbYes) return mbYes;
     for (const ButtonKind& kind : ButtonKinds)
@@ -134,13 +138,22 @@ TMsgDlgButtons DefaultButton(TMsgDlgButtons buttons) {
     return 0;
 }
 
-int32_t MessageDlgBg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext, int32_t x,
-                     int32_t y, std::string_view helpFile) {
-    return Show(DialogStyle::Shared, text, type, buttons, helpContext, x, y, helpFile);
+int32_t DefaultAnswer(const DialogRequest& request) {
+    const TMsgDlgButtons buttons = request.style == DialogStyle::Plain || request.buttons == 0 ? mbOK : request.buttons;
+    const TMsgDlgButtons button = DefaultButton(buttons, request.defaultButton);
+    for (const ButtonKind& kind : ButtonKinds)
+        if (kind.button == button) return kind.result;
+    return mrNone;
 }
 
-int32_t MessageBoxBg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext) {
-    return Show(DialogStyle::Shared, text, type, buttons, helpContext);
+int32_t MessageDlgBg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext, int32_t x,
+                     int32_t y, std::string_view helpFile, TMsgDlgButtons defaultButton) {
+    return Show(DialogStyle::Shared, text, type, buttons, helpContext, x, y, helpFile, defaultButton);
+}
+
+int32_t MessageBoxBg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext,
+                     TMsgDlgButtons defaultButton) {
+    return Show(DialogStyle::Shared, text, type, buttons, helpContext, -1, -1, {}, defaultButton);
 }
 
 void ShowMessageBg(std::string_view text) {
@@ -167,8 +180,9 @@ void ShowMsgOk2(std::string_view text) {
     ShowMsgOk(text);
 }
 
-int32_t MessageBoxStd(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext) {
-    return Show(DialogStyle::Standard, text, type, buttons, helpContext);
+int32_t MessageBoxStd(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext,
+                      TMsgDlgButtons defaultButton) {
+    return Show(DialogStyle::Standard, text, type, buttons, helpContext, -1, -1, {}, defaultButton);
 }
 
 void ShowPlainMessage(std::string_view text) {
@@ -187,7 +201,7 @@ int32_t ScriptedDialogs::Show(const DialogRequest& request) {
     }
     const int32_t answer = answers.front();
     answers.pop_front();
-    return answer;
+    return answer == Enter ? DefaultAnswer(request) : answer;
 }
 
 DialogsScope::DialogsScope(MessageDialogs& dialogs) : previous_(Engine().Dialogs) {

@@ -70,6 +70,9 @@ struct DialogRequest {
     int32_t x = -1; // left edge in screen pixels; negative: not set
     int32_t y = -1; // top edge; both negative: centred on the screen
     std::string helpFile;
+    // The button that Enter presses and that has the focus; 0, or a button not offered:
+    // the platform's choice (DefaultButton).
+    TMsgDlgButtons defaultButton = 0;
 };
 
 class MessageDialogs {
@@ -110,16 +113,22 @@ std::string TranslatedButtonCaption(TMsgDlgButtons button);
 // The answer of a dialog that is closed without a button: Cancel when offered, else No,
 // else OK, else the last button's.
 int32_t CloseAnswer(TMsgDlgButtons buttons);
-// The default button: OK when offered, else Yes, else the first.
-TMsgDlgButtons DefaultButton(TMsgDlgButtons buttons);
+// The default button: the chosen one when it is offered, else OK when offered, else Yes,
+// else the first.
+TMsgDlgButtons DefaultButton(TMsgDlgButtons buttons, TMsgDlgButtons chosen = 0);
+// The answer of the default button of a request: what Enter gives.
+int32_t DefaultAnswer(const DialogRequest& request);
 
 // --- The dialogs of the system ---
+// A question whose "Да" deletes, rebuilds, overwrites or replaces work passes mbNo as
+// defaultButton, so that an Enter typed on into it changes nothing.
 
 // The shared dialog at x, y (negative: not set; both negative: centred).
 int32_t MessageDlgBg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext, int32_t x,
-                     int32_t y, std::string_view helpFile);
+                     int32_t y, std::string_view helpFile, TMsgDlgButtons defaultButton = 0);
 // The shared dialog, centred, without a help file.
-int32_t MessageBoxBg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext);
+int32_t MessageBoxBg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext,
+                     TMsgDlgButtons defaultButton = 0);
 // The shared dialog: "Съобщение" with "Добре".
 void ShowMessageBg(std::string_view text);
 // The standard dialog of the confirmation type with only OK.
@@ -131,7 +140,8 @@ void ShowOemConfirmOk(std::string_view oemText);
 void ShowMsgOk(std::string_view text);
 void ShowMsgOk2(std::string_view text);
 // The standard dialog, centred.
-int32_t MessageBoxStd(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext);
+int32_t MessageBoxStd(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext,
+                      TMsgDlgButtons defaultButton = 0);
 // The plain message box.
 void ShowPlainMessage(std::string_view text);
 void BeepDefault();
@@ -142,8 +152,10 @@ public:
     int32_t Show(const DialogRequest& request) override;
     void Beep() override { ++beeps; }
 
-    // Answers given in order. When the queue is empty the dialog is answered as if it were
-    // closed (CloseAnswer) and counted in unanswered.
+    // Answers given in order; Enter stands for the default button's answer. When the queue
+    // is empty the dialog is answered as if it were closed (CloseAnswer) and counted in
+    // unanswered.
+    static constexpr int32_t Enter = -1;
     std::deque<int32_t> answers;
     std::vector<DialogRequest> asked;
     int beeps = 0;

@@ -400,7 +400,7 @@ void MakeStopListReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
         state->table = {};
         const int32_t sheet = context.ManagementSheetNumber;
         if (MessageBoxStd(W1251("Желаете ли да бъде извършено изравняване на площите по отдели и подотдели?"),
-                          mtConfirmation, mbYesNo, 0) == mrYes) {
+                          mtConfirmation, mbYesNo, 0, mbNo) == mrYes) {
             std::unique_ptr<tfeedback> progress = ProgressMaker() ? ProgressMaker()() : std::make_unique<tfeedback>();
             Status st = EqualizeSheet(folder, oTable, poTable, sheet, progress.get());
             if (!st.ok()) return st;

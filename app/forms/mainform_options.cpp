@@ -218,7 +218,7 @@ std::string JpegTarget(const std::function<QString(const QString&, const QString
     const std::string path = file.toStdString();
     if (refuse({path, std::filesystem::path(path).replace_extension(".jpw").string()})) return {};
     if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(path),
-                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                                                       mtConfirmation, mbYes | mbNo, 0, mbNo) != mrYes)
         return {};
     return path;
 }

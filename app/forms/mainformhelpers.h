@@ -49,7 +49,7 @@ inline QString QtFilter(const std::string& filter) {
 // Whether a file may be written: it does not exist or the user agrees to replace it.
 inline bool MayOverwrite(const QString& name) {
     return !QFileInfo::exists(name) || MessageBoxBg(W(QStringLiteral("Желаете ли да презапиша файла ") + name),
-                                                    mtConfirmation, mbYesNo, 0) == mrYes;
+                                                    mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
 }
 
 // Whether a map may be written into the file's folder: when another program holds the

@@ -179,7 +179,7 @@ void TOptionPagesDlg::DeleteMap() {
     auto* map = dynamic_cast<tfieldmap*>(SelectedMap());
     if (!map) return;
     if (MessageBoxStd(W1251("Сигурни ли сте, че желаете да изтриете тематичната карта ") + map->Name + "?",
-                      mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                      mtConfirmation, mbYes | mbNo, 0, mbNo) != mrYes)
         return;
     LesoMaps().AtFree(maps_->currentRow());
     FillMapList();
@@ -211,7 +211,7 @@ void TOptionPagesDlg::DeleteLastClass() {
     tordinalmap* map = SelectedMap();
     if (!map || map->ClassCount() < 2) return;
     if (MessageBoxStd(W1251("Сигурни ли сте, че желаете да изтриете реда ") + map->Classes.back()->Name + "?",
-                      mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                      mtConfirmation, mbYes | mbNo, 0, mbNo) != mrYes)
         return;
     map->Classes.pop_back();
     FillClassGrid();

@@ -287,7 +287,7 @@ void TOptionPagesDlg::SaveNom() {
     if (file.isEmpty()) return;
     const std::string path = file.toStdString();
     if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(path),
-                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                                                       mtConfirmation, mbYes | mbNo, 0, mbNo) != mrYes)
         return;
     const Status written = WriteNomenclature(path);
     if (!written.ok()) {
@@ -327,7 +327,7 @@ void TOptionPagesDlg::SaveIniClicked() {
     if (file.isEmpty() || !SaveIni) return;
     const std::string path = file.toStdString();
     if (std::filesystem::exists(path) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(path),
-                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                                                       mtConfirmation, mbYes | mbNo, 0, mbNo) != mrYes)
         return;
     // What the page shows is what the file gets.
     if (!LeavePage(pages_->currentIndex())) return;

@@ -3,6 +3,7 @@
 #include "app/mdichild.h"
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
+#include "core/qt/fieldfilters.h"
 #include "db/forest/keys.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
@@ -85,11 +86,13 @@ tpicker::tpicker(TMDIChild& window, bool newMode, bool withPods)
     }
     for (QWidget* w : std::initializer_list<QWidget*>{OtdelField, PodField})
         if (w) w->installEventFilter(this);
+    // Enter in a number box moves on and presses nothing, as in the number dialog of a new
+    // sub-compartment: from the last box it goes to "ОК", which a further Enter presses.
+    InstallEnterAction(
+        OtdelField, [this] { (PodField ? static_cast<QWidget*>(PodField) : OkButton)->setFocus(Qt::TabFocusReason); });
+    if (PodField) InstallEnterAction(PodField, [this] { OkButton->setFocus(Qt::TabFocusReason); });
     connect(OkButton, &QPushButton::clicked, this, &tpicker::Confirm);
-    connect(ExitButton, &QPushButton::clicked, this, [this] {
-        mayClose_ = true;
-        reject();
-    });
+    connect(ExitButton, &QPushButton::clicked, this, &tpicker::reject);
     connect(Otdels, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) OtdelClicked(row);
     });
@@ -288,6 +291,11 @@ void tpicker::Confirm() {
     Say("Номерът съществува");
     mayClose_ = true;
     accept();
+}
+
+void tpicker::reject() {
+    mayClose_ = true;
+    QDialog::reject();
 }
 
 void tpicker::done(int result) {

@@ -2,7 +2,8 @@
 // (`Tfchoosepod`, "Избор на подотдел") over the documents of a map window, in choose mode
 // (an existing record becomes current) or new mode (a number that does not exist yet; a
 // missing compartment may be created). Cancelling choose mode puts back the current
-// compartment and sub-compartment the document had. Main thread only.
+// compartment and sub-compartment the document had. Enter in a number box moves on, Esc is
+// "Изход". Main thread only.
 #pragma once
 
 #include <QDialog>
@@ -33,6 +34,8 @@ public:
     bool PodLeft();
     // "ОК": closes when the choice is valid.
     void Confirm();
+    // "Изход", also Esc and the window's close button.
+    void reject() override;
 
     QComboBox* Files = nullptr;
     QListWidget* Otdels = nullptr;

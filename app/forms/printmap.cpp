@@ -290,7 +290,7 @@ void PlotToFile(TMapWindow& window, QWidget* parent,
     const std::string file = ask.FileName.toStdString();
     if (refuse && refuse({file})) return;
     if (std::filesystem::exists(file) && MessageBoxStd(W1251("Желаете ли да презапиша файла ") + MessageName(file),
-                                                       mtConfirmation, mbYes | mbNo, 0) != mrYes)
+                                                       mtConfirmation, mbYes | mbNo, 0, mbNo) != mrYes)
         return;
     tplotrequest request;
     request.FileName = file;

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "core/pointregistry.h"
+#include "core/qt/fieldfilters.h"
 #include "map/forest/afile.h"
 
 #include <QButtonGroup>
@@ -134,6 +135,10 @@ Tfeditpoint::Tfeditpoint(tafile& doc, int32_t point, QWidget* parent) : QDialog(
     AddButton(row, QStringLiteral("Help"));
     layout->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &Tfeditpoint::Confirm);
+    // As in the typed-point dialog: Enter in "Север" moves to "Изток" and presses nothing (the
+    // point would move with the east not yet typed); in "Изток" it confirms.
+    InstallEnterAction(north_, [this] { east_->setFocus(Qt::TabFocusReason); });
+    InstallEnterAction(east_, [this] { Confirm(); });
     connect(escape, &QPushButton::clicked, this, &QDialog::reject);
     connect(full_, &QCheckBox::toggled, this, [this](bool on) {
         double x = 0, y = 0;
@@ -329,6 +334,10 @@ TFgrebenpara::TFgrebenpara(tcombparams& params, QWidget* parent) : QDialog(paren
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter moves to the next number and presses nothing; in the last one it confirms.
+    for (size_t i = 0; i + 1 < fields_.size(); ++i)
+        InstallEnterAction(fields_[i], [this, i] { fields_[i + 1]->setFocus(Qt::TabFocusReason); });
+    InstallEnterAction(fields_.back(), [ok] { ok->click(); });
 }
 
 void TFgrebenpara::Store() {

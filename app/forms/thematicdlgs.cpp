@@ -403,7 +403,7 @@ void Tfvidimost::setmasvi() {
 void Tfvidimost::Make() {
     setmasvi();
     if (MessageBoxStd(W1251("Желаете ли да определите видимостите на елементите в файла?"), mtConfirmation,
-                      mbYes | mbNo, 0) == mrYes &&
+                      mbYes | mbNo, 0, mbNo) == mrYes &&
         doc_) {
         make_->setEnabled(false);
         // Each step has its own progress window; a stopped one changes no line and ends
@@ -423,8 +423,8 @@ void Tfvidimost::Make() {
 }
 
 void Tfvidimost::Standard() {
-    if (MessageBoxStd(W1251("Желаете ли да възстановите стандартните видимостите?"), mtConfirmation, mbYes | mbNo, 0) !=
-        mrYes)
+    if (MessageBoxStd(W1251("Желаете ли да възстановите стандартните видимостите?"), mtConfirmation, mbYes | mbNo, 0,
+                      mbNo) != mrYes)
         return;
     InitDefaultScaleRanges();
     getmasvi();

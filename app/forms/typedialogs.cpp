@@ -156,7 +156,7 @@ bool TdelLineDlg::DeleteSelected() {
     const std::string question = types.size() == 1
                                      ? "Да изтрия ли избрания тип ?"
                                      : "Да изтрия ли избраните " + std::to_string(types.size()) + " типа ?";
-    if (MessageBoxBg(Utf8ToWin1251(question), mtConfirmation, mbYesNoCancel, 0) != mrYes) return false;
+    if (MessageBoxBg(Utf8ToWin1251(question), mtConfirmation, mbYesNoCancel, 0, mbNo) != mrYes) return false;
     auto* group = new tundogroup(200);
     for (int t : types) {
         if (kind_ == tkLines)
@@ -182,7 +182,7 @@ bool TdelLineDlg::ChangeSelected() {
     const std::string which =
         types.size() == 1 ? "избрания тип" : "избраните " + std::to_string(types.size()) + " типа";
     const std::string question = "Да сменя ли " + which + " в " + Target->currentText().toStdString() + " ?";
-    if (MessageBoxBg(Utf8ToWin1251(question), mtConfirmation, mbYesNo, 0) != mrYes) return false;
+    if (MessageBoxBg(Utf8ToWin1251(question), mtConfirmation, mbYesNo, 0, mbNo) != mrYes) return false;
     auto* group = new tundogroup(200);
     for (int t : types) {
         if (kind_ == tkLines)

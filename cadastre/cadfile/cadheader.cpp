@@ -44,8 +44,8 @@ tterritoryanswer AskTerritory(TinCadfile& r, tzeml& zeml) {
     const int answer =
         prompts ? prompts->GetAnswer(W1251("В директорията вече има данни за землището ") + name, answers, 1) : -1;
     if (answer == 1)
-        return MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"), mtConfirmation, mbYesNo,
-                            0) == mrYes
+        return MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"), mtConfirmation, mbYesNo, 0,
+                            mbNo) == mrYes
                    ? tterritoryanswer::Replace
                    : tterritoryanswer::Refused;
     if (answer == 2)

@@ -70,8 +70,9 @@ std::string FindPathNoCase(std::string path, const std::string& relative) {
     return path;
 }
 
-bool Ask(const std::string& text) {
-    return MessageBoxBg(text, mtConfirmation, mbYesNo, 0) == mrYes;
+// defaultButton: mbNo for a question whose "Да" deletes or replaces work.
+bool Ask(const std::string& text, TMsgDlgButtons defaultButton = 0) {
+    return MessageBoxBg(text, mtConfirmation, mbYesNo, 0, defaultButton) == mrYes;
 }
 
 void NoProject() {
@@ -360,7 +361,8 @@ void Tfprojcad::DeleteProject() {
     }
     const std::string gs = Text(t, "GS");
     std::string name = Text(t, "gsname");
-    if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?")) return;
+    if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?", mbNo))
+        return;
     ttable& cad = nom_.tCadLoc;
     // A register that cannot lose the project's row after its territories' rows would keep a
     // project without its cadastres.
@@ -416,7 +418,7 @@ bool Tfprojcad::WorkingProject() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Result<tworkingcopy> copy = MakeWorkingCopy(
-        *doc, [] { return Ask(W1251("Вече съществува такъв работен проект. Желаете ли да бъде заместен ?")); });
+        *doc, [] { return Ask(W1251("Вече съществува такъв работен проект. Желаете ли да бъде заместен ?"), mbNo); });
     QApplication::restoreOverrideCursor();
     if (!copy.ok()) {
         // Nothing was re-pathed or registered: the project stays as it was.
@@ -465,7 +467,7 @@ void Tfprojcad::DeleteCadastre() {
         ShowMessageBg(W1251("Няма проекти за изтриване"));
         return;
     }
-    if (!Ask(W1251("Наистина ли желаете да изтриете записа за землище ") + Text(cad, "EKNM") + "?")) return;
+    if (!Ask(W1251("Наистина ли желаете да изтриете записа за землище ") + Text(cad, "EKNM") + "?", mbNo)) return;
     // The maps keep the cadastre while the register does.
     const std::string source = Text(cad, "SOURCE");
     if (const Status s = cad.Delete(); !s.ok()) {

@@ -152,7 +152,7 @@ QMessageBox* BuildMessageDialog(const DialogRequest& request, QWidget* parent) {
 
     TMsgDlgButtons buttons = request.style == DialogStyle::Plain ? mbOK : request.buttons;
     if (buttons == 0) buttons = mbOK;
-    const TMsgDlgButtons defaultButton = DefaultButton(buttons);
+    const TMsgDlgButtons defaultButton = DefaultButton(buttons, request.defaultButton);
     const int32_t closeAnswer = CloseAnswer(buttons);
     for (const DialogButton& button : StandardButtons(buttons)) {
         QPushButton* push = box->addButton(ButtonText(request, button), RoleOf(button.result));

@@ -509,7 +509,7 @@ void RecoverProjectFolder(const std::string& folder, tfeedback* progress, std::v
             W1251(" има копия на таблици, оставени от програмата, когато е била спряна по време на работа: ") + names +
             W1251(". Програмата не ги използва; те може да пазят таблиците, каквито са били преди прекъсването. "
                   "Желаете ли да бъдат изтрити? (Ако не, ще бъдат показани отново при следващото отваряне.)");
-        if (MessageBoxBg(question, mtConfirmation, mbYesNo, 0) == mrYes)
+        if (MessageBoxBg(question, mtConfirmation, mbYesNo, 0, mbNo) == mrYes)
             for (const std::string& name : stray) {
                 std::error_code removed;
                 fs::remove(fs::path(folder) / name, removed);

@@ -771,7 +771,7 @@ void TfAllSearch::SetSelected(int page, bool selected, bool onlyNew) {
 }
 
 bool TfAllSearch::ConfirmDelete(const std::string& question) {
-    return MessageBoxStd(question, mtConfirmation, mbYes | mbNo, 0) == mrYes;
+    return MessageBoxStd(question, mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
 void TfAllSearch::DeleteCurrent(int page) {

@@ -408,7 +408,7 @@ void TfOtdeli::bDeleteClick() {
     if (!dm_.tOtdeli.HasRecord()) return;
     const std::string text = Text(cb);
     if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + text + " ?", mtConfirmation,
-                     mbYesNo, 0) != mrYes)
+                     mbYesNo, 0, mbNo) != mrYes)
         return;
     const tinventory inv{Folder(), dm_.Prefix(), dm_.tpo.TableName()};
     if (Status st = CheckTablesWritable(inv.folder, {inv.poTable, inv.CoTable(), inv.DvTable(), inv.OTable()});
@@ -423,7 +423,7 @@ void TfOtdeli::bDeleteClick() {
     // they were.
     const bool fromMap =
         MessageBoxBg(W1251("Желаете ли информацията за отдел ") + text + W1251(" да бъде изтрита и от графиката?"),
-                     mtConfirmation, mbYesNo, 0) == mrYes;
+                     mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
     const std::string otdel = FieldText(dm_.tOtdeli, "OTDEL");
     const int at = dm_.tOtdeli.RecNo();
     Status st = DeleteOtdelRows(inv, otdel);

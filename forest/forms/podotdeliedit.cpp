@@ -95,7 +95,7 @@ void TfPodotdeli::dvDelete() {
     if (!dm_.qDV.Active() || dm_.qDV.IsEmpty()) return;
     const std::string q = W1251("Сигурни ли сте че искате да изтриете записа за дървесен вид за отдел ") + Text(cbo) +
                           W1251(" подотдел ") + Text(cbpo) + "?";
-    if (MessageBoxBg(q, mtConfirmation, mbYesNo, 0) != mrYes) return;
+    if (MessageBoxBg(q, mtConfirmation, mbYesNo, 0, mbNo) != mrYes) return;
     ShowError(
         DeleteRow(Folder(), trowlist::dv, Code(), lastOtdel_, lastPod_, dm_.qDV.FieldByName("NUMBER").AsInteger()));
     setdv(lastOtdel_, lastPod_);
@@ -133,7 +133,7 @@ void TfPodotdeli::coDelete() {
     if (!dm_.qCO.Active() || dm_.qCO.IsEmpty()) return;
     const std::string q = W1251("Сигурни ли сте че искате да изтриете записа за бъдещ състав за отдел ") + Text(cbo) +
                           W1251(" подотдел ") + Text(cbpo) + "?";
-    if (MessageBoxBg(q, mtConfirmation, mbYesNo, 0) != mrYes) return;
+    if (MessageBoxBg(q, mtConfirmation, mbYesNo, 0, mbNo) != mrYes) return;
     ShowError(
         DeleteRow(Folder(), trowlist::co, Code(), lastOtdel_, lastPod_, dm_.qCO.FieldByName("NUMBER").AsInteger()));
     setfuturemembers(lastOtdel_, lastPod_);
@@ -201,7 +201,7 @@ void TfPodotdeli::bDeleteClick() {
     const std::string otdelText = Text(cbo), podText = Text(cbpo);
     if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + otdelText + W1251(" подотдел ") +
                          podText + "?",
-                     mtConfirmation, mbYesNo, 0) != mrYes)
+                     mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
         return;
     const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
     // Refuse before the map changes when a table cannot take the change.
@@ -216,7 +216,7 @@ void TfPodotdeli::bDeleteClick() {
     // they were.
     const bool fromMap = MessageBoxBg(W1251("Желаете ли информацията за отдел ") + otdelText + W1251(" подотдел ") +
                                           podText + W1251(" да бъде изтрита и от графиката?"),
-                                      mtConfirmation, mbYesNo, 0) == mrYes;
+                                      mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
     // The row to come back to: the next, or the previous one after the last.
     const std::string otdel = FieldText(dm_.tpo, "OTDEL"), pod = FieldText(dm_.tpo, "POD");
     std::string backOtdel, backPod;

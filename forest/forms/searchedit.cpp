@@ -286,7 +286,7 @@ void TfSearchEdit::DeleteClick() {
         ReadRecTU(rec, *ds_);
         if (MessageBoxBg(W1251("Сигурни ли сте че искате да изтриете записа за горско-стопански участък ") +
                              std::to_string(rec.TU) + "?",
-                         mtConfirmation, mbYesNo, 0) != mrYes)
+                         mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
             return;
         deleted = DeleteTUIfUnused(folder, code, rec.TU);
     } else {
@@ -294,7 +294,7 @@ void TfSearchEdit::DeleteClick() {
         ReadRecZE(rec, *ds_);
         if (MessageBoxBg(W1251("Сигурни ли сте че искате да изтриете записа за землище ") + rec.ZEML + " " + rec.NAME +
                              "?",
-                         mtConfirmation, mbYesNo, 0) != mrYes)
+                         mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
             return;
         deleted = DeleteZemlIfUnused(folder, code, ValIntTrim4(rec.ZEML));
     }

@@ -398,7 +398,7 @@ void TrastersDlg::DeletePoint() {
     const int row = Grid->currentRow();
     if (!raster || row < 0 || row >= int(raster->RefPoints.size())) return;
     if (MessageBoxBg(W1251("Изтриване на") + " " + std::to_string(row + 1) + " " + W1251("точка"), mtConfirmation,
-                     mbYesNo, 0) != mrYes)
+                     mbYesNo, 0, mbNo) != mrYes)
         return;
     raster->RefPoints.erase(raster->RefPoints.begin() + row);
     FillGrid();
@@ -444,7 +444,7 @@ void TrastersDlg::Transform() {
         ShowMessageBg(W1251("Точките са по-малко от 3"));
         return;
     }
-    if (MessageBoxBg(W1251("Сигурни ли сте, че искате да трансформирате? "), mtConfirmation, mbYesNo, 0) != mrYes)
+    if (MessageBoxBg(W1251("Сигурни ли сте, че искате да трансформирате? "), mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
         return;
     // The dialog closes while the raster is resampled and its loop shows it again: hiding a
     // dialog inside its own modal loop would end that loop and leave the window blocked.
@@ -471,7 +471,8 @@ void TrastersDlg::RunTransform() {
 void TrastersDlg::PlaceAtPosition() {
     tbit* raster = Current();
     if (!raster) return;
-    if (MessageBoxBg(W1251("Сигурни ли сте, че искате да изместите растера? "), mtConfirmation, mbYesNo, 0) != mrYes)
+    if (MessageBoxBg(W1251("Сигурни ли сте, че искате да изместите растера? "), mtConfirmation, mbYesNo, 0, mbNo) !=
+        mrYes)
         return;
     const double refs[4] = {RefX(), RefY(), RefX(), RefY()};
     float v[4];
@@ -518,7 +519,7 @@ void TrastersDlg::DeleteRaster() {
     char text[1024];
     std::snprintf(text, sizeof text, W1251("Сигурни ли сте, че искате да премехнете %s ?").c_str(),
                   MessageName(raster->FileName).c_str());
-    if (MessageBoxBg(text, mtConfirmation, mbYesNo, 0) != mrYes) return;
+    if (MessageBoxBg(text, mtConfirmation, mbYesNo, 0, mbNo) != mrYes) return;
     const int row = List->currentRow();
     undo_->Remove(*raster);
     doc_.Saved = 0;

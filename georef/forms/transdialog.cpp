@@ -96,7 +96,7 @@ QTableWidgetItem* Cell(const QString& text, bool editable) {
 }
 
 bool Confirm(const std::string& text) {
-    return MessageBoxBg(text, mtConfirmation, mbYesNo, 0) == mrYes;
+    return MessageBoxBg(text, mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
 }
 
 std::string QtFileDialog(bool save, const std::string& start, const std::string& filter, int& index) {

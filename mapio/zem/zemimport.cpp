@@ -301,7 +301,7 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
             const int answer = prompts.GetAnswer(W1251("В директорията вече има данни за ДГС ") + existing.name,
                                                  {W1251("Отказ"), W1251("Заместваване")}, 1);
             if (answer != 1 || MessageBoxBg(W1251("Сигурни ли сте, че искате да изтриете старите данни?"),
-                                            mtConfirmation, mbYesNo, 0) != mrYes) {
+                                            mtConfirmation, mbYesNo, 0, mbNo) != mrYes) {
                 (void)before.Undo(); // tables made by the look are not left behind
                 return false;
             }

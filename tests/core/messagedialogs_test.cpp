@@ -64,6 +64,42 @@ TEST_F(DialogsTest, EngineCallsReachTheScriptedDialogs) {
     EXPECT_EQ(scripted.unanswered, 3);
 }
 
+// The button Enter presses: the one a question chose when it is offered, else the
+// platform's (OK, else Yes); the scripted dialogs answer Enter with it.
+TEST_F(DialogsTest, TheChosenDefaultButtonIsWhatEnterAnswers) {
+    struct tcase {
+        const char* name;
+        TMsgDlgButtons buttons, chosen, expected;
+        int32_t answer;
+    };
+    const tcase cases[] = {
+        {"platform's Yes", mbYesNo, 0, mbYes, mrYes},
+        {"No chosen", mbYesNo, mbNo, mbNo, mrNo},
+        {"No chosen beside Cancel", mbYesNoCancel, mbNo, mbNo, mrNo},
+        {"Cancel chosen", mbYesNoCancel, mbCancel, mbCancel, mrCancel},
+        {"a button not offered", mbOKCancel, mbNo, mbOK, mrOk},
+        {"two buttons are not one", mbYesNo, mbYesNo, mbYes, mrYes},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DefaultButton(c.buttons, c.chosen), c.expected);
+        ScriptedDialogs scripted;
+        DialogsScope scope(scripted);
+        scripted.answers = {ScriptedDialogs::Enter, ScriptedDialogs::Enter, ScriptedDialogs::Enter};
+        EXPECT_EQ(MessageBoxBg("?", mtConfirmation, c.buttons, 0, c.chosen), c.answer);
+        EXPECT_EQ(MessageBoxStd("?", mtConfirmation, c.buttons, 0, c.chosen), c.answer);
+        EXPECT_EQ(MessageDlgBg("?", mtConfirmation, c.buttons, 0, 10, 10, "", c.chosen), c.answer);
+        for (const DialogRequest& r : scripted.asked)
+            EXPECT_EQ(r.defaultButton, c.chosen);
+    }
+    // Without a choice every call keeps the platform's default.
+    ScriptedDialogs scripted;
+    DialogsScope scope(scripted);
+    MessageBoxBg("?", mtConfirmation, mbYesNo, 0);
+    ASSERT_EQ(scripted.asked.size(), 1u);
+    EXPECT_EQ(DefaultAnswer(scripted.asked[0]), mrYes);
+}
+
 TEST_F(DialogsTest, WithoutAWindowNothingIsConfirmed) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBoxBg("?", mtConfirmation, mbYesNo, 0), mrNo);

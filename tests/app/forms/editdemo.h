@@ -10,7 +10,9 @@
 #include "map/forest/afilecollection.h"
 #include "tests/app/forms/demoform.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +30,14 @@ protected:
         DemoFormTest::TearDown();
     }
     TMDIChild& Child() { return Window()->Child(); }
+    // An item of "Обекти" › "Подотдели".
+    QAction* PodItem(const char* caption) {
+        for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
+            if (item->text() == QStringLiteral("Подотдели") && item->menu())
+                for (QAction* sub : item->menu()->actions())
+                    if (sub->text() == QString::fromUtf8(caption)) return sub;
+        return nullptr;
+    }
     tafile& Doc() { return *Child().CurFile(); }
     // A point of the view: fractions of its width and height from its lower left corner.
     tsinglepoint At(double fx, double fy) {

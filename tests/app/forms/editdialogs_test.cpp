@@ -28,6 +28,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 namespace qm::edittest {
 namespace {
 
@@ -80,6 +83,49 @@ TEST_F(DialogTest, TheNumberDialogReadsAsFarAsANumberGoes) {
         dialog.Field()->setText(QString::fromUtf8(text));
         EXPECT_FLOAT_EQ(dialog.Value(), value) << text;
     }
+}
+
+// Enter in a number of the vertex and comb dialogs moves to the next one and presses nothing
+// (the vertex does not move with its east not yet typed); Enter in the last one confirms.
+TEST_F(DialogTest, EnterMovesToTheNextNumberAndConfirmsOnlyInTheLast) {
+    tline* a = AddLine({{100, 100}, {200, 100}});
+    Tfeditpoint vertex(*Doc, a->Last);
+    tcombparams params{};
+    TFgrebenpara comb(params);
+    struct tcase {
+        const char* name;
+        QDialog* dialog;
+        std::vector<QLineEdit*> fields;
+    };
+    const tcase cases[] = {
+        {"vertex", &vertex, {vertex.North(), vertex.East()}},
+        {"comb", &comb, {comb.Field(0), comb.Field(1), comb.Field(2), comb.Field(3), comb.Field(4), comb.Field(5)}},
+    };
+    vertex.North()->setText(QStringLiteral("300"));
+    comb.Field(0)->setText(QStringLiteral("7"));
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QWidget*> focused;
+        bool openBeforeLast = true;
+        QTimer::singleShot(0, c.dialog, [&] {
+            c.fields.front()->setFocus();
+            for (size_t i = 0; i + 1 < c.fields.size(); ++i) {
+                QTest::keyClick(c.dialog->focusWidget(), Qt::Key_Return);
+                focused.push_back(c.dialog->focusWidget());
+                openBeforeLast = openBeforeLast && c.dialog->isVisible();
+            }
+            if (c.dialog == &vertex) {
+                EXPECT_FLOAT_EQ(a->LastPoint().y, 100) << "moved before the east was typed";
+            }
+            QTest::keyClick(c.dialog->focusWidget(), Qt::Key_Return);
+        });
+        QTimer::singleShot(5000, c.dialog, [&] { c.dialog->reject(); });
+        EXPECT_EQ(c.dialog->exec(), QDialog::Accepted);
+        EXPECT_TRUE(openBeforeLast);
+        EXPECT_EQ(focused, std::vector<QWidget*>(c.fields.begin() + 1, c.fields.end()));
+    }
+    EXPECT_FLOAT_EQ(a->LastPoint().y, 300);
+    EXPECT_FLOAT_EQ(params.D1, 7);
 }
 
 TEST_F(DialogTest, TypingAVertexsOwnCoordinatesChangesNothingAndAnotherPointMerges) {
@@ -260,6 +306,54 @@ TEST_F(PickerTest, TwoQuickClicksOnASubCompartmentConfirm) {
     EXPECT_EQ(picker.exec(), QDialog::Accepted);
     ASSERT_NE(Doc->CurPod, nullptr);
     EXPECT_EQ(Doc->CurPod->Name, "2");
+}
+
+// Enter in a number box moves to the next box, from the last one to "ОК", and presses
+// nothing; a further Enter presses "ОК". Esc is "Изход", in new mode too.
+TEST_F(PickerTest, EnterMovesOnPressingNothingAndEscapeIsExit) {
+    struct tcase {
+        const char* name;
+        bool pods, newMode;
+    };
+    const tcase cases[] = {{"compartment", false, false},
+                           {"new compartment", false, true},
+                           {"sub-compartment", true, false},
+                           {"new sub-compartment", true, true}};
+    totdel* otdel = Doc->CurOtdel;
+    tcontour* pod = Doc->CurPod;
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool escape : {true, false}) {
+            std::unique_ptr<tpicker> picker;
+            if (c.pods)
+                picker = std::make_unique<Tfchoosepod>(*child, c.newMode);
+            else
+                picker = std::make_unique<Tfchooseotd>(*child, c.newMode);
+            std::vector<QWidget*> focused;
+            bool open = false;
+            QTimer::singleShot(0, picker.get(), [&] {
+                picker->OtdelField->setFocus();
+                for (int i = 0; i < (c.pods ? 2 : 1); ++i) {
+                    QTest::keyClick(picker->focusWidget(), Qt::Key_Return);
+                    focused.push_back(picker->focusWidget());
+                }
+                open = picker->isVisible();
+                QTest::keyClick(picker->focusWidget(), escape ? Qt::Key_Escape : Qt::Key_Return);
+            });
+            QTimer::singleShot(5000, picker.get(), [&] { picker->reject(); });
+            const int result = picker->exec();
+            EXPECT_TRUE(open) << "an Enter in a number box closed the picker";
+            const std::vector<QWidget*> expected = c.pods ? std::vector<QWidget*>{picker->PodField, picker->OkButton}
+                                                          : std::vector<QWidget*>{picker->OkButton};
+            EXPECT_EQ(focused, expected);
+            // The numbers shown are those of an existing record: new mode says so and takes it
+            // (the sub-compartment picker) or gives it up (the compartment picker).
+            const bool accepted = !escape && !(c.newMode && !c.pods);
+            EXPECT_EQ(result, accepted ? QDialog::Accepted : QDialog::Rejected) << (escape ? "Esc" : "Enter");
+            Doc->CurOtdel = otdel;
+            Doc->CurPod = pod;
+        }
+    }
 }
 
 TEST_F(PickerTest, NewModeTakesANumberThatExistsAfterSayingSo) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace qm {
 namespace {
@@ -100,6 +101,24 @@ TEST_F(QtDialogs, EscapeAndOtherCaptions) {
         ButtonByText(box, U("Повторен опит"))->click();
     });
     EXPECT_EQ(MessageBoxStd("x", mtConfirmation, mbOK | mbRetry, 0), mrRetry);
+}
+
+// A question that chose "Не" shows it as the default with the focus: Enter answers No,
+// and without the choice Enter still answers Yes.
+TEST_F(QtDialogs, EnterPressesTheChosenDefaultButton) {
+    for (const auto& [chosen, label, expected] :
+         {std::tuple{mbNo, "Не", mrNo}, std::tuple{TMsgDlgButtons(0), "Да", mrYes}}) {
+        SCOPED_TRACE(label);
+        QString shownDefault, focused;
+        WhenDialogShows([&](QMessageBox& box) {
+            shownDefault = box.defaultButton() ? box.defaultButton()->text() : QString();
+            focused = box.focusWidget() ? box.focusWidget()->property("text").toString() : QString();
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+        });
+        EXPECT_EQ(MessageBoxBg(W1251("Да се изтрие ли?"), mtConfirmation, mbYesNo, 0, chosen), expected);
+        EXPECT_EQ(shownDefault, U(label));
+        EXPECT_EQ(focused, U(label));
+    }
 }
 
 TEST_F(QtDialogs, PlacedAtXAndMousePointerPutBack) {
