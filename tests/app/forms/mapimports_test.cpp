@@ -314,11 +314,17 @@ TEST_F(DemoImports, ReferencePointCommandsEndOnEveryWayOut) {
         {"the new-line button", cmRefPointEdit,
          [&] {
              form->Action(QStringLiteral("tblinenew"))->trigger();
-             // The new command waits for its own points; the test leaves it again.
-             QTimer::singleShot(300, Window(), [&] {
-                 lineWaits = Child().Command() == cmLineNew && Child().WaitingForPoint();
+             // The new command waits for its own points; the test leaves it again once it
+             // does (a command that never waits leaves the outer wait to fail).
+             auto* leave = new QTimer(Window());
+             QObject::connect(leave, &QTimer::timeout, Window(), [&, leave] {
+                 if (Child().Command() != cmLineNew || !Child().WaitingForPoint()) return;
+                 leave->stop();
+                 leave->deleteLater();
+                 lineWaits = true;
                  form->Setcommand(cmNone);
              });
+             leave->start(10);
          },
          cmNone},
         {"closing the window", cmRefPointMove, [&] { sub->close(); }, cmNone},
@@ -415,12 +421,9 @@ TEST_F(DemoImports, ExtensionRecomputesTheBoundsAfterYes) {
 TEST_F(DemoImports, SettingsDialogChangesScaleVisibilityAndALineTypeOfTheDemo) {
     ASSERT_TRUE(Nom().PlotLinesB);
     auto act = [this](std::function<void(TOptionPagesDlg&)> steps) {
-        QTimer::singleShot(100, form.get(), [steps] {
-            auto* dlg = qobject_cast<TOptionPagesDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            steps(*dlg);
-        });
+        const auto seen = OnceOnDialog<TOptionPagesDlg>(steps);
         form->ShowOptions();
+        EXPECT_TRUE(*seen) << "the settings dialog did not come up";
     };
     act([](TOptionPagesDlg& dlg) {
         dlg.Edit(QStringLiteral("&Мащаб:"))->setText(QStringLiteral("5000"));

@@ -292,10 +292,16 @@ TEST_F(MenuWiring, TransformationDialogOpensOnItsPageAndAddsAPointWhereTheUserPo
         // First "Избор на опорна точка" (shown again), then "Указване на точка", then close.
         const int result = shown == 1 ? TransResultPickControl : shown == 2 ? TransResultPointAtMap : 2;
         if (shown == 2) {
-            QTimer::singleShot(200, [this] {
+            // The click comes once the window waits for the point, as a user's would.
+            auto* user = new QTimer(form.get());
+            QObject::connect(user, &QTimer::timeout, form.get(), [this, user] {
                 TMapWindow* w = Window();
+                if (!w || !w->Child().WaitingForPoint() || w->RedrawPending()) return;
+                user->stop();
+                user->deleteLater();
                 QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
             });
+            user->start(10);
         }
         dialog->done(result);
     });

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/qt/busyform.h"
+#include "tests/support/waituntil.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -81,8 +82,8 @@ TEST(ProgressForm, PaintsQuickStepsAFewTimesAndTheLastOneLater) {
         ASSERT_EQ(form.Gauge->value(), i);
     }
     EXPECT_LT(counter.paints, 50);
-    QTest::qWait(120);
-    EXPECT_TRUE(form.Gauge->updatesEnabled());
+    // The held value is painted once its time is up, however late the timer comes.
+    EXPECT_TRUE(test::WaitUntil([&] { return form.Gauge->updatesEnabled(); }));
     const int before = counter.paints;
     QTest::qWait(60);
     EXPECT_EQ(counter.paints, before); // nothing more to paint
@@ -99,7 +100,7 @@ TEST(BusyForm, AnimatesWhileEventsAreProcessedAndEndsBeforeTheWindow) {
     EXPECT_EQ(rect.width(), 282);
     QPointer<TAnimationThread> animation = TAnimationThread::Create(
         relax->Panel1, rect, relax->Panel1->palette().window().color(), Qt::black, 25, relax->Label2);
-    QTRY_VERIFY_WITH_TIMEOUT(animation->BarPosition() >= 10, 5000);
+    ASSERT_TRUE(test::WaitUntil([&] { return animation->BarPosition() >= 10; }));
     EXPECT_TRUE(relax->Label2->text().startsWith(QString::fromUtf8("Изтекло време: 00:00:")));
     const QImage frame = animation->Picture();
     EXPECT_EQ(frame.size(), rect.size());
@@ -107,7 +108,7 @@ TEST(BusyForm, AnimatesWhileEventsAreProcessedAndEndsBeforeTheWindow) {
     EXPECT_EQ(frame.pixel(0, 0), QColor(166, 202, 240).rgb());
 
     animation->Terminate();
-    QTRY_VERIFY(animation.isNull());
+    ASSERT_TRUE(test::WaitUntil([&] { return animation.isNull(); }));
     relax->hide();
     delete relax;
 
