@@ -329,7 +329,7 @@ void TMapWindow::RunInput(std::function<void()> operation) {
 void TMapWindow::KeepCommand(std::function<void()> operation, tkind kind) {
     // Inside an entry (a capture waits, or a trace lets input through) or during a drawing
     // the command waits; a waiting capture ends without a point and its loop returns.
-    if (depth_ > 0 || child_->Painting()) {
+    if (depth_ > 0 || child_->Painting() || child_->WaitingForPoint()) {
         if (child_->Painting()) {
             child_->WorldCanvas().SetInter(true);
             child_->StopPaints();

@@ -6,7 +6,9 @@
 //
 // While a drawing runs, input that would change a document, start a command or open a
 // dialog is kept and handled once the drawing has ended; a click, Esc, Stop, closing or a
-// newer drawing only stop it. Main thread only.
+// newer drawing only stop it. While a point is awaited, clicks and keys go to the capture,
+// and a command (tool bar, menu, F5) ends the capture and starts once its loop has returned.
+// Main thread only.
 #pragma once
 
 #include "app/forms/menutable.h"

@@ -52,18 +52,20 @@ protected:
         std::string failed;
         bool done = false;
         bool returned = false;
+        int givenWhileWaiting = 0; // commands given while a capture waited
     };
 
     // Runs the steps from the event loop, each once the one before has reached its state; a
     // step that starts a capture runs the next ones inside the capture's loop, as a user's
     // input comes. Between steps at most one entry of the window is on the stack, and only a
     // waiting capture is.
-    bool Drive(std::vector<tstep> steps) {
+    bool Drive(std::vector<tstep> steps, int* givenWhileWaiting = nullptr) {
         auto d = std::make_shared<tdrive>();
         d->steps = std::move(steps);
         QTimer::singleShot(0, form.get(), [this, d] { Poll(d); });
         const bool finished = WaitFor([&] { return d->done; }, 300000);
         d->returned = true;
+        if (givenWhileWaiting) *givenWhileWaiting += d->givenWhileWaiting;
         EXPECT_TRUE(finished);
         EXPECT_EQ(d->failed, "");
         return finished && d->failed.empty();
@@ -84,6 +86,7 @@ protected:
         }
         tstep& step = d->steps[d->next++];
         d->since.restart();
+        if (Child().WaitingForPoint() && !step.what.starts_with("click") && step.what != "Esc") ++d->givenWhileWaiting;
         again();
         step.act();
     }
@@ -105,13 +108,6 @@ protected:
     bool StatusStarts(const char* text) const { return form->StatusPanelText(2).startsWith(QString::fromUtf8(text)); }
     bool StatusHas(const char* text) const { return form->StatusPanelText(2).contains(QString::fromUtf8(text)); }
     bool Idle() { return !Child().WaitingForPoint() && Window()->EntryDepth() == 0 && !Window()->Keeps(); }
-    QAction* PodItem(const char* caption) {
-        for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
-            if (item->text() == QStringLiteral("Подотдели") && item->menu())
-                for (QAction* sub : item->menu()->actions())
-                    if (sub->text() == QString::fromUtf8(caption)) return sub;
-        return nullptr;
-    }
     QAction* Menu(const char* caption) {
         QAction* a = PodItem(caption);
         if (!a) a = form->Action(QString::fromUtf8(caption));
@@ -280,12 +276,13 @@ TEST_F(CaptureLoop, RandomCommandSequencesLeaveTheWindowAnswering) {
                                {"tbpntmove", 36}, {"tbdistpoint", 38}, {"tbangle2line", 46}};
     const ttool answering[] = {{"tbdistcoord", 41}, {"tblinereverse", 13}, {"tbuzdel", 24}, {"tbdistperi", 40}};
     const char* menus[] = {"Обединяване", "Авто", "Нов", "Избор в правоъгълник"};
-    for (const unsigned seed : {7u, 1913u}) {
+    int givenWhileWaiting = 0;
+    for (const unsigned seed : {7u, 1913u, 40503u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         auto pick = [&](int n) { return int(random() % unsigned(n)); };
         std::vector<tstep> steps;
-        for (int burst = 0; burst < 20; ++burst) {
+        for (int burst = 0; burst < 30; ++burst) {
             const int actions = 1 + pick(4);
             for (int a = 0; a < actions; ++a) {
                 switch (pick(5)) {
@@ -322,8 +319,10 @@ TEST_F(CaptureLoop, RandomCommandSequencesLeaveTheWindowAnswering) {
             const ttool& t = answering[pick(std::size(answering))];
             steps.push_back(Answers(t.item, t.code));
         }
-        ASSERT_TRUE(Drive(steps));
+        ASSERT_TRUE(Drive(steps, &givenWhileWaiting));
     }
+    // The sequences did give commands to waiting captures.
+    EXPECT_GT(givenWhileWaiting, 20);
     ASSERT_TRUE(Drive({Capturing("tblinenew", cmLineNew), Answers("tbdistcoord", 41), Exit()}));
 }
 

@@ -91,13 +91,6 @@ protected:
     float Pixels(float metres) { return metres * std::fabs(Child().WorldCanvas().ScaleX); }
     // The point n pixels to the east of p.
     tsinglepoint East(tsinglepoint p, float n) { return {p.x + n / std::fabs(Child().WorldCanvas().ScaleX), p.y}; }
-    QAction* PodItem(const char* caption) {
-        for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
-            if (item->text() == QStringLiteral("Подотдели") && item->menu())
-                for (QAction* sub : item->menu()->actions())
-                    if (sub->text() == QString::fromUtf8(caption)) return sub;
-        return nullptr;
-    }
     // A new line through the clicks, ended by a right click.
     void DrawLine(const std::vector<tsinglepoint>& points) {
         const int lines = Doc().LineCount();

@@ -10,7 +10,9 @@
 #include "map/forest/afilecollection.h"
 #include "tests/app/forms/demoform.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +55,14 @@ protected:
             const tdevicepoint d = Child().WorldCanvas().ToDevice(p.x, p.y);
             QTest::mouseClick(Window(), button, {}, QPoint(d.x, d.y));
         };
+    }
+    // An item of the menu Обекти › Подотдели.
+    QAction* PodItem(const char* caption) {
+        for (QAction* item : form->Menu(QStringLiteral("Обекти"))->actions())
+            if (item->text() == QStringLiteral("Подотдели") && item->menu())
+                for (QAction* sub : item->menu()->actions())
+                    if (sub->text() == QString::fromUtf8(caption)) return sub;
+        return nullptr;
     }
     // The sub-compartment in the middle of the view, shown large with its compartment the
     // current one; none when the middle is in no sub-compartment.
