@@ -1,7 +1,7 @@
-// Commands given while another command waits for a point, through the tool bar and the menus
-// of the main window on the demo, offscreen: the waiting capture ends before the new command
-// starts, so that one capture at a time waits, every later command, Esc and click is
-// answered, and "Изход" finds no capture on the stack; clicks while a new contour waits for
+// Commands given while another command waits for a point, through the tool bar, the menus
+// and F5 of the main window on the demo, offscreen: the waiting capture ends before the new
+// command starts, so that one capture at a time waits, every later command, Esc and click
+// is answered, and "Изход" finds no capture on the stack; clicks while a new contour waits for
 // its boundary pick its lines instead of drawing a line, and leaving it says so. A seeded
 // driver gives random sequences of tool bar commands, menu items that capture points, Esc
 // and clicks, and checks after each burst that the window takes a new command.
@@ -184,6 +184,11 @@ TEST_F(CaptureLoop, ACommandGivenWhileAPointIsAwaitedEndsThatCaptureFirst) {
            },
            [] { return true; }},
           MenuCapture("Авто", "посочете точка в контура")}},
+        {"Нова линия, F5, Esc",
+         {Capturing("tblinenew", cmLineNew),
+          {"F5", [this] { QTest::keyClick(Window(), Qt::Key_F5); },
+           [this] { return Child().WaitingForPoint() && !Window()->Keeps() && Child().Command() != cmLineNew; }},
+          Esc([this] { return Idle(); })}},
         {"Нова линия, Избор в правоъгълник, Esc",
          {Capturing("tblinenew", cmLineNew), MenuCapture("Избор в правоъгълник", "Въведете прозорец за избор"),
           Esc([this] { return Idle(); })}},
@@ -249,8 +254,8 @@ TEST_F(CaptureLoop, ClicksWhileANewContourWaitsPickItsBoundary) {
     EXPECT_EQ(Child().Edit().PickedCount(), 1);
 }
 
-// A command given up by a menu item that does not ask for points ends, and the status bar
-// names it; the line it drew to that moment stays a whole line, a single point none.
+// A command given up by a menu item that does not ask for points ends, its tool button comes
+// up and the status bar names it; the single point given to the new line leaves no line.
 TEST_F(CaptureLoop, AModalCommandEndedByAMenuItemSaysSo) {
     const int lines = Doc().LineCount();
     ASSERT_TRUE(Drive({
