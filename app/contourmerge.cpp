@@ -81,6 +81,7 @@ void tmapedit::MergePods() {
         Erase(old);
         doc->UnlinkPod(old, true);
         doc->DropInnerRefs(old);
+        doc->ForgetElement(old);
     }
     merged->SetPos(lx, ly);
     doc->InsertPodInOtdel(otdel, merged);
@@ -94,7 +95,6 @@ void tmapedit::MergePods() {
     doc->Undo->Clear();
     doc->Saved = 0;
     contourNo_.clear();
-    w_.highContour_ = nullptr;
     w_.highOtdel_ = nullptr;
     w_.Redraw();
     Menus();

@@ -109,6 +109,14 @@ void tmapedit::ForgetDocument(const tafile* doc) {
     if (doc == Doc()) picked_.clear();
 }
 
+bool tmapedit::ForgetElement(const tmapobject* element) {
+    auto names = [element](const tpick& p) { return static_cast<const tmapobject*>(p.line) == element; };
+    const bool picked = std::erase_if(picked_, names) > 0;
+    for (tpickstep& step : pickSteps_)
+        std::erase_if(step.picks, names);
+    return picked;
+}
+
 // --- The status bar -------------------------------------------------------------------------
 
 std::string tmapedit::ContourName() const {

@@ -201,6 +201,7 @@ void tmapedit::CombLine() {
 
 void JoinLines(tline& first, tline& second, int pairing, tafile& doc) {
     JoinLinesKeeping(first, second, pairing, doc);
+    doc.ForgetElement(&second);
     tline* gone = &second;
     DisposeLine(gone);
 }

@@ -71,7 +71,6 @@ bool tmapedit::DeleteElement(tmapobject*& element, bool regenerate) {
                 doc->Saved = 0;
                 if (dynamic_cast<tcontour*>(element)) {
                     doc->CurPod = nullptr;
-                    w_.highContour_ = nullptr;
                     w_.highOtdel_ = nullptr;
                     w_.Redraw();
                 }

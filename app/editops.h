@@ -157,6 +157,9 @@ public:
     void PointMethodChanged();
     // The document leaves the window: the contour being built forgets what it holds of it.
     void ForgetDocument(const tafile* doc);
+    // The element leaves the document: a picked line that is it goes from the picks and
+    // from the steps kept to take picks back. True when a pick went.
+    bool ForgetElement(const tmapobject* element);
 
     // The answers the rubber callbacks and the measurements last gave (status panel 2).
     double LastDistance() const { return lastDistance_; }

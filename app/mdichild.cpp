@@ -121,8 +121,7 @@ void TMDIChild::DropBlankDocuments() {
 }
 
 bool TMDIChild::FormOpen(const std::string& path) {
-    highContour_ = nullptr;
-    highOtdel_ = nullptr;
+    ForgetHeldElements();
     host_.SetCursorShape(3);
     // The first map of a window sets the window's reference point; later ones are read
     // into it, so that all documents share one origin.
@@ -175,8 +174,7 @@ Result<int64_t> CorrectTreeSpeciesOf(const tafile& doc, tfeedback* progress) {
 }
 
 bool TMDIChild::FormOpenZem(const std::string& path, tzemprompts& prompts) {
-    highContour_ = nullptr;
-    highOtdel_ = nullptr;
+    ForgetHeldElements();
     host_.SetCursorShape(3);
     // The import renames the document: it leaves the sorted collection meanwhile.
     files_->Delete(curFile_);
@@ -406,8 +404,7 @@ void TMDIChild::CloseCurrentFile() {
     curFile_ = files_->Doc(0);
     // The title never names a document that is gone.
     if (caption_ == closingName) caption_ = curFile_->FileName;
-    highContour_ = nullptr;
-    highOtdel_ = nullptr;
+    ForgetHeldElements();
     host_.MenusChanged();
     canvas_->ZoomToRect(WholeView(files_->GetBounds()));
     Redraw();

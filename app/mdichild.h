@@ -167,6 +167,9 @@ public:
     void Redraw() override;
     void ShowOtdelPod(std::string_view otdelNo, std::string_view podName, bool force) override;
     void ShowCurCadContour(bool select) override;
+    // Drops the element from the highlight, the hint, the move in work and the lines picked
+    // for a contour; a highlight it showed goes with a new drawing.
+    void ForgetElement(const tmapobject* element) override;
 
     // --- Documents and files ---
     tafilecollection& Files() { return *files_; }
@@ -376,6 +379,9 @@ private:
     // The hint of the contour nearest to the pointer (FormMouseMove's hint part).
     void UpdateHint();
     void SetHighlight(tcontour* contour, tafilec* cadMap);
+    // What the window holds of its documents' elements, let go of at once (a document read
+    // anew or closed): the highlights, the hint and the move in work.
+    void ForgetHeldElements();
     // A highlighted contour whose element still exists.
     bool HighlightAlive() const;
     // Commands 67 and 68: every captured point picks a reference point, until a capture

@@ -410,6 +410,49 @@ void TMDIChild::SetHighlight(tcontour* contour, tafilec* cadMap) {
     host_.MenusChanged();
 }
 
+void TMDIChild::ForgetElement(const tmapobject* element) {
+    if (!element) return;
+    // A compartment goes with its contours: whatever is held of them goes too. Only the
+    // element's own chain is read; the slots are compared, never read, as they may name a
+    // cadastral contour freed with its map.
+    const auto* otdel = dynamic_cast<const totdel*>(element);
+    auto within = [&](const tmapobject* held) {
+        if (!held) return false;
+        if (held == element) return true;
+        for (const tcontour* c = otdel ? otdel->Pods : nullptr; c; c = c->Next)
+            if (held == c) return true;
+        return false;
+    };
+    bool shown = false;
+    if (within(highContour_)) {
+        shown = true;
+        ForgetHighlight();
+    }
+    if (highOtdel_ == element) {
+        shown = true;
+        highOtdel_ = nullptr;
+    }
+    if (within(hinted_)) {
+        hinted_ = nullptr;
+        host_.ShowHint({});
+    }
+    if (within(moving_)) moving_ = nullptr;
+    if (edit_ && edit_->ForgetElement(element)) shown = true;
+    // The picture still shows it: drawn in XOR, a highlight goes only by drawing it again,
+    // which the element may no longer be fit for.
+    if (shown) {
+        Redraw();
+        host_.MenusChanged();
+    }
+}
+
+void TMDIChild::ForgetHeldElements() {
+    ForgetHighlight();
+    highOtdel_ = nullptr;
+    hinted_ = nullptr;
+    moving_ = nullptr;
+}
+
 bool TMDIChild::HighlightAlive() const {
     // A cadastral map can be hidden or taken off the document while its contour is highlighted.
     return highContour_ && (!highCadMap_ || CadContourAlive(*files_, highCadMap_, highContour_));

@@ -10,6 +10,7 @@
 namespace qm {
 
 class tcanvasdevice;
+class tmapobject;
 class trealcanvas;
 
 class tmapwindow {
@@ -32,6 +33,11 @@ public:
     // Shows the last-found contour of the window's current cadastral document, selecting
     // it when select is set; nothing without one.
     virtual void ShowCurCadContour(bool select) = 0;
+    // The element leaves the document and may be freed as soon as this returns (for a
+    // compartment, with its contours): the window lets go of it wherever it holds it and
+    // never draws it again. Called for every element a delete, an undo, a merge or a clip
+    // takes off the map, while it still exists.
+    virtual void ForgetElement(const tmapobject* element) = 0;
 };
 
 } // namespace qm

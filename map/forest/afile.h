@@ -268,7 +268,8 @@ public:
     // The number of lines in the 256 line chains.
     int32_t LineCount() const;
     // Clears every current and found field that points to element or, for a compartment,
-    // into it.
+    // into it, and has the owner window let go of it. Every path that takes an element off
+    // the map calls it before the element may be freed.
     void ForgetElement(const tmapobject* element);
 
     // --- Selection ---

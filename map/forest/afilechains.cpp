@@ -10,6 +10,7 @@
 #include "map/elements/photo.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
+#include "map/mdichild.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <algorithm>
@@ -274,6 +275,8 @@ void tafile::ForgetElement(const tmapobject* element) {
             if (FoundElement == c) FoundElement = nullptr;
         }
     }
+    // The window highlights, moves and picks elements too: it must let go before they go.
+    if (Owner && element) Owner->ForgetElement(element);
 }
 
 // --- Selection ---

@@ -41,8 +41,10 @@ public:
     }
     void ShowStatus(int32_t panel, std::string_view text) override { status[size_t(panel)] = std::string(text); }
     void CloseWindow() override {}
+    void ShowHint(std::string_view text) override { hint = std::string(text); }
 
     TMDIChild* child = nullptr;
+    std::string hint; // the hint shown now
     trecordingdevice picture;
     std::deque<Step> script;
     std::array<std::string, 3> status;

@@ -53,6 +53,7 @@ public:
     void Redraw() override {}
     void ShowOtdelPod(std::string_view, std::string_view, bool) override {}
     void ShowCurCadContour(bool select) override { shown.push_back(select); }
+    void ForgetElement(const tmapobject*) override {}
 };
 
 inline constexpr int64_t Parcel1 = 12034500;   // 12.345

@@ -304,6 +304,7 @@ public:
         Shown.push_back(std::string(otdel) + "/" + std::string(pod) + (force ? "!" : ""));
     }
     void ShowCurCadContour(bool) override {}
+    void ForgetElement(const tmapobject*) override {}
 };
 
 class WindowedCompartments : public Compartments {

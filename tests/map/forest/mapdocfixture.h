@@ -50,6 +50,7 @@ public:
     void Redraw() override { ++redraws; }
     void ShowOtdelPod(std::string_view, std::string_view, bool) override {}
     void ShowCurCadContour(bool) override {}
+    void ForgetElement(const tmapobject*) override {}
 
     trecordingdevice buffer;
     int redraws = 0;
