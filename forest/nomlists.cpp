@@ -2,9 +2,12 @@
 
 #include "forest/forestsql.h"
 
+#include "db/projects/tablesbefore.h"
+
 #include "core/codepage.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace qm {
 
@@ -204,7 +207,12 @@ Status RenumberTURows(const std::string& folder, std::string_view code, int32_t 
     std::vector<tsqlstep> steps;
     for (const std::string& t : tables)
         steps.push_back(RenumberStep(t, "TU", oldTu, newTu));
-    return RunSequence(folder, steps);
+    // Kept until the last table is written: stopped part way, the program would leave
+    // compartments under a unit the list no longer has.
+    return WriteKeepingTables(folder,
+                              W1251("Преномериране на горскостопански участък ") + std::to_string(oldTu) +
+                                  W1251(" в ") + std::to_string(newTu),
+                              tables, [&] { return RunSequence(folder, steps); });
 }
 
 Status RenumberZemlRows(const std::string& folder, std::string_view code, int32_t oldZeml, int32_t newZeml) {
@@ -214,7 +222,9 @@ Status RenumberZemlRows(const std::string& folder, std::string_view code, int32_
     std::vector<tsqlstep> steps;
     for (const std::string& t : tables)
         steps.push_back(RenumberStep(t, "ZEML", oldZeml, newZeml));
-    return RunSequence(folder, steps);
+    return WriteKeepingTables(
+        folder, W1251("Преномериране на землище ") + std::to_string(oldZeml) + W1251(" в ") + std::to_string(newZeml),
+        tables, [&] { return RunSequence(folder, steps); });
 }
 
 } // namespace qm

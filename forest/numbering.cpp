@@ -2,6 +2,8 @@
 
 #include "forest/forestsql.h"
 
+#include "db/projects/tablesbefore.h"
+
 #include "core/codepage.h"
 #include "core/textutil.h"
 
@@ -21,6 +23,18 @@ std::vector<tsqlstep> DeleteSteps(const std::vector<std::string>& tables, const 
         steps.push_back(std::move(s));
     }
     return steps;
+}
+
+// A sub-compartment as the commands' names show it: "отдел 12 подотдел а".
+std::string PodName(std::string_view otdel, std::string_view pod) {
+    return W1251("отдел ") + TrimSpaces(otdel) + W1251(" подотдел ") + TrimSpaces(pod);
+}
+
+// Runs the steps over the four tables with the tables kept until the last is written: the
+// program stopped part way leaves them to the next open to put back.
+Status RunKept(const tinventory& inv, const std::string& command, const std::vector<std::string>& tables,
+               const std::vector<tsqlstep>& steps) {
+    return WriteKeepingTables(inv.folder, command, tables, [&] { return RunSequence(inv.folder, steps); });
 }
 
 std::string Text(const DbfValue& v) {
@@ -79,7 +93,8 @@ const std::vector<std::string>& NewOtdelZeroFields() {
 Status DeletePodRows(const tinventory& inv, std::string_view otdel, std::string_view pod) {
     const std::vector<std::string> tables = {inv.poTable, inv.CoTable(), inv.DvTable()};
     if (Status st = CheckTablesWritable(inv.folder, tables); !st.ok()) return st;
-    return RunSequence(inv.folder, DeleteSteps(tables, "OTDEL=? and POD=?", {std::string(otdel), std::string(pod)}));
+    return RunKept(inv, W1251("Изтриване на ") + PodName(otdel, pod), tables,
+                   DeleteSteps(tables, "OTDEL=? and POD=?", {std::string(otdel), std::string(pod)}));
 }
 
 Status RenamePodRows(const tinventory& inv, std::string_view oldOtdel, std::string_view oldPod,
@@ -95,13 +110,19 @@ Status RenamePodRows(const tinventory& inv, std::string_view oldOtdel, std::stri
         s.undo = {head, {std::string(oldOtdel), std::string(oldPod), std::string(newOtdel), std::string(newPod)}};
         steps.push_back(std::move(s));
     }
-    return RunSequence(inv.folder, steps);
+    return RunKept(inv, RenamePodCommand(oldOtdel, oldPod, newOtdel, newPod), tables, steps);
+}
+
+std::string RenamePodCommand(std::string_view oldOtdel, std::string_view oldPod, std::string_view newOtdel,
+                             std::string_view newPod) {
+    return W1251("Преномериране на ") + PodName(oldOtdel, oldPod) + W1251(" в ") + PodName(newOtdel, newPod);
 }
 
 Status DeleteOtdelRows(const tinventory& inv, std::string_view otdel) {
     const std::vector<std::string> tables = {inv.poTable, inv.CoTable(), inv.DvTable(), inv.OTable()};
     if (Status st = CheckTablesWritable(inv.folder, tables); !st.ok()) return st;
-    return RunSequence(inv.folder, DeleteSteps(tables, "OTDEL=?", {std::string(otdel)}));
+    return RunKept(inv, W1251("Изтриване на отдел ") + TrimSpaces(otdel), tables,
+                   DeleteSteps(tables, "OTDEL=?", {std::string(otdel)}));
 }
 
 Status RenameOtdelRows(const tinventory& inv, std::string_view oldOtdel, std::string_view newOtdel) {
@@ -116,7 +137,9 @@ Status RenameOtdelRows(const tinventory& inv, std::string_view oldOtdel, std::st
         s.undo = {head, {std::string(oldOtdel), std::string(newOtdel)}};
         steps.push_back(std::move(s));
     }
-    return RunSequence(inv.folder, steps);
+    return RunKept(inv,
+                   W1251("Преномериране на отдел ") + TrimSpaces(oldOtdel) + W1251(" в отдел ") + TrimSpaces(newOtdel),
+                   tables, steps);
 }
 
 Status MapLeftAsItWas(const Status& failure) {

@@ -2,7 +2,9 @@
 // the four inventory tables of a project (code + "o.dbf", the sub-compartment table, code +
 // "co.dbf", code + "dv.dbf") change together. Each sequence first checks that every table
 // it changes can be written, then runs its statements; when one fails, the done ones are
-// undone (forest/forestsql.h) and the message names the table.
+// undone (forest/forestsql.h) and the message names the table. The tables are kept on the
+// disk until the last statement is written (db/projects/tablesbefore.h), so that the next
+// open puts back a sequence the program did not live to finish.
 //
 // Keys are the stored ones (OTDEL right-aligned to 5, POD to 8: db/forest/keys.h); texts
 // Windows-1251; the folder a file-system path with a trailing '/'. Main thread only.
@@ -48,6 +50,10 @@ Status DeletePodRows(const tinventory& inv, std::string_view otdel, std::string_
 // Gives the rows of the sub-compartment in po, co and dv the new key.
 Status RenamePodRows(const tinventory& inv, std::string_view oldOtdel, std::string_view oldPod,
                      std::string_view newOtdel, std::string_view newPod);
+// The renumbering as the message of the next open names it, when the program did not live
+// to finish it (db/projects/tablesbefore.h: each of these sequences keeps its tables).
+std::string RenamePodCommand(std::string_view oldOtdel, std::string_view oldPod, std::string_view newOtdel,
+                             std::string_view newPod);
 // Deletes the compartment's rows from po, co, dv and o.
 Status DeleteOtdelRows(const tinventory& inv, std::string_view otdel);
 // Gives the compartment's rows in o, po, co and dv the new number.

@@ -88,7 +88,49 @@ std::vector<DbfValue> DVValues(const trecdv& r) {
             D(r.USAGEK), r.DAMRANGE,  D(r.DAMAGE)};
 }
 
+// The columns NUMBER to DAMAGE of a tree species row, in DVValues' order.
+constexpr const char* kDVColumns[] = {"NUMBER", "DV",     "ET",    "U",      "PR",       "W",
+                                      "P",      "H",      "B",     "D",      "HOARD",    "HOARDM",
+                                      "HOARDH", "HOARDK", "USAGE", "USAGEK", "DAMRANGE", "DAMAGE"};
+
+std::vector<DbfValue> COValues(const trecco& r) {
+    return {D(r.NUMBER), D(r.DV), D(r.U), D(r.B), OneDecimal(r.AR), r.SHEMAL};
+}
+
+constexpr const char* kCOColumns[] = {"NUMBER", "DV", "U", "B", "AR", "SHEMAL"};
+
+// An UPDATE of the row found by (otdel, pod, number) that sets the columns whose new value
+// differs from the old one; nothing when none does.
+Status UpdateChanged(const std::string& folder, const std::string& table, const char* const* columns,
+                     const std::vector<DbfValue>& was, const std::vector<DbfValue>& now, std::string_view otdel,
+                     std::string_view pod, int32_t number) {
+    tsqlstep s;
+    s.table = table;
+    std::string set;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == was[i]) continue;
+        set += (set.empty() ? "" : ",") + std::string(columns[i]) + "=?";
+        s.run.params.push_back(now[i]);
+    }
+    if (set.empty()) return {};
+    s.run.sql = "UPDATE " + TableRef(table) + " SET " + set + " WHERE OTDEL=? and POD=? AND NUMBER=?";
+    s.run.params.insert(s.run.params.end(), {std::string(otdel), std::string(pod), D(number)});
+    return RunSequence(folder, {s});
+}
+
 } // namespace
+
+Status UpdateDVRow(const std::string& folder, std::string_view code, const trecdv& was, const trecdv& rec,
+                   std::string_view otdel, std::string_view pod, int32_t number) {
+    return UpdateChanged(folder, RowListTable(trowlist::dv, code), kDVColumns, DVValues(was), DVValues(rec), otdel, pod,
+                         number);
+}
+
+Status UpdateCORow(const std::string& folder, std::string_view code, const trecco& was, const trecco& rec,
+                   std::string_view otdel, std::string_view pod, int32_t number) {
+    return UpdateChanged(folder, RowListTable(trowlist::co, code), kCOColumns, COValues(was), COValues(rec), otdel, pod,
+                         number);
+}
 
 Status InsertDVRow(const std::string& folder, std::string_view code, const tinsplan& plan, const trecdv& r) {
     const std::string table = RowListTable(trowlist::dv, code);

@@ -47,6 +47,13 @@ Status UpdateDVRow(const std::string& folder, std::string_view code, const trecd
                    std::string_view pod, int32_t number);
 Status UpdateCORow(const std::string& folder, std::string_view code, const trecco& rec, std::string_view otdel,
                    std::string_view pod, int32_t number);
+// The same, writing only the columns in which rec differs from `was`, the row as it was read
+// into the dialog: a column another program wrote meanwhile keeps that program's value.
+// Nothing is written when no column differs.
+Status UpdateDVRow(const std::string& folder, std::string_view code, const trecdv& was, const trecdv& rec,
+                   std::string_view otdel, std::string_view pod, int32_t number);
+Status UpdateCORow(const std::string& folder, std::string_view code, const trecco& was, const trecco& rec,
+                   std::string_view otdel, std::string_view pod, int32_t number);
 // Deletes one row; the others keep their numbers.
 Status DeleteRow(const std::string& folder, trowlist list, std::string_view code, std::string_view otdel,
                  std::string_view pod, int32_t number);

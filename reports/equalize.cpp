@@ -6,6 +6,7 @@
 #include "reports/wordreports.h"
 
 #include "db/forest/dmdata.h"
+#include "db/projects/tablesbefore.h"
 #include "platform/dataset/datasettable.h"
 #include "platform/dataset/writablecheck.h"
 #include "platform/report/reportnumber.h"
@@ -113,6 +114,11 @@ Status CheckEqualizeWritable(const std::string& folder, const std::string& oTabl
     return st;
 }
 
+// The command as the record of its tables names it, for the message of the next open.
+std::string EqualizeCommand() {
+    return W1251("Изравняване на площите");
+}
+
 std::string FaultText(std::string_view otdel) {
     std::string text = W1251("Имате грешка в данните");
     if (!TrimSpaces(otdel).empty()) text += W1251(" (отдел ") + TrimSpaces(otdel) + ")";
@@ -208,9 +214,10 @@ Status StoreCompartmentArea(const std::string& folder, const std::string& oTable
     return WriteArea(t, area.tenths, area.squareMetres);
 }
 
-Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
-                     tfeedback* progress) {
-    if (Status st = CheckEqualizeWritable(folder, oTable, poTable); !st.ok()) return st;
+namespace {
+
+Status EqualizeSheetRows(const std::string& folder, const std::string& oTable, const std::string& poTable,
+                         int32_t sheet, tfeedback* progress) {
     ttable t("tOtdeliEqualize");
     t.SetDatabaseName(folder);
     t.SetTableName(oTable);
@@ -284,6 +291,34 @@ Status EqualizeSheet(const std::string& folder, const std::string& oTable, const
     }
     if (given < n) ShowPlainMessage(W1251("Имате грешка в данните"));
     return Status();
+}
+
+} // namespace
+
+Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
+                     tfeedback* progress) {
+    if (Status st = CheckEqualizeWritable(folder, oTable, poTable); !st.ok()) return st;
+    // The pass writes both tables row by row: stopped part way, it would leave compartments
+    // whose parts add up to another area. Until its last row is written, the tables as they
+    // were are kept for the next open to put back.
+    return WriteKeepingTables(folder, EqualizeCommand(), {oTable, poTable},
+                              [&] { return EqualizeSheetRows(folder, oTable, poTable, sheet, progress); });
+}
+
+Status EqualizeAndStoreCompartment(const std::string& folder, const std::string& oTable, const std::string& poTable,
+                                   std::string_view otdel) {
+    if (Status st = CheckEqualizeWritable(folder, oTable, poTable); !st.ok()) return st;
+    return WriteKeepingTables(folder, EqualizeCommand(), {oTable, poTable}, [&]() -> Status {
+        // A step of the management sheet's pass that the compartment's row holds stays: the
+        // parts are equalised to it while their square metres are the row's.
+        Result<std::optional<tstoredarea>> row = StoredCompartmentArea(folder, oTable, otdel);
+        if (!row.ok()) return row.status();
+        Result<tequalized> eq = EqualizeCompartment(folder, poTable, otdel, row.value());
+        if (!eq.ok()) return eq.status();
+        // The compartment's own row takes the area its equalised parts add up to, so that its
+        // form shows what the planimetry sheet totals.
+        return StoreCompartmentArea(folder, oTable, otdel, eq.value());
+    });
 }
 
 Result<int64_t> CountSubCompartments(std::string_view otdel, const std::string& folder, const std::string& poTable) {
@@ -434,16 +469,7 @@ void MakePlanVedReport(TfRVRPTS& catalogue, treportcontext& context, treportdef&
             return Status(1, W1251("Няма избран отдел."));
         *compartment = _DMData->tOtdeli.FieldByName("OTDEL").AsString();
         context.PlanVedCompartment = TrimSpaces(*compartment);
-        if (Status st = CheckEqualizeWritable(folder, oTable, poTable); !st.ok()) return st;
-        // A step of the management sheet's pass that the compartment's row holds stays: the
-        // parts are equalised to it while their square metres are the row's.
-        Result<std::optional<tstoredarea>> row = StoredCompartmentArea(folder, oTable, *compartment);
-        if (!row.ok()) return row.status();
-        Result<tequalized> eq = EqualizeCompartment(folder, poTable, *compartment, row.value());
-        if (!eq.ok()) return eq.status();
-        // The compartment's own row takes the area its equalised parts add up to, so that its
-        // form shows what this sheet totals.
-        Status stored = StoreCompartmentArea(folder, oTable, *compartment, eq.value());
+        Status stored = EqualizeAndStoreCompartment(folder, oTable, poTable, *compartment);
         if (!stored.ok()) return stored;
         if (_DMData && _DMData->tOtdeli.Active()) (void)_DMData->tOtdeli.Refresh();
         Result<SqlQuery> q = SqlQuery::Prepare(folder, "select POD,xa,OTDELOUT,PODOUT from " + SqlQuote(poTable) +

@@ -70,9 +70,17 @@ Status StoreCompartmentArea(const std::string& folder, const std::string& oTable
 // whose parts cannot take the step passes it to the next compartment in order. A
 // compartment whose own pass failed keeps its `XA` and `AREA` and takes no part in the
 // sheet's steps. The progress (or none) shows the compartments. Either table that cannot be
-// written fails the pass before a row is written.
+// written fails the pass before a row is written. Both tables are kept from before the first
+// write until the last (db/projects/tablesbefore.h): a pass that fails leaves them as they
+// were, and so does the next open after a pass the program did not live to finish.
 Status EqualizeSheet(const std::string& folder, const std::string& oTable, const std::string& poTable, int32_t sheet,
                      tfeedback* progress);
+
+// What the planimetry sheet does before it lists a compartment: its sub-compartments are
+// equalised (keeping a step that its row holds from a sheet's pass, see above) and its row
+// of the compartment table takes the area they add up to.
+Status EqualizeAndStoreCompartment(const std::string& folder, const std::string& oTable, const std::string& poTable,
+                                   std::string_view otdel);
 
 // The number of rows of the sub-compartment table with that compartment key.
 Result<int64_t> CountSubCompartments(std::string_view otdel, const std::string& folder, const std::string& poTable);

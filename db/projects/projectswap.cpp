@@ -40,6 +40,7 @@ struct tswaprecord {
     std::string source;
     bool allTables = true;
     std::vector<std::string> territories; // of a cadastre's reading
+    std::string command;                  // of a command on the tables
     std::vector<std::pair<std::string, std::string>> kept;
     std::vector<std::string> made;
 };
@@ -81,6 +82,7 @@ bool TerritoryCode(std::string_view code) {
 std::string RecordText(const tswaprecord& rec) {
     std::string text(RecordHeader);
     text += "\nstate " + std::string(StateWords[int(rec.state)]) + "\nsource " + rec.source + "\n";
+    if (!rec.command.empty()) text += "command " + rec.command + "\n";
     if (!rec.allTables) text += "tables listed\n";
     for (const std::string& code : rec.territories)
         text += "cadastre " + code + "\n";
@@ -115,6 +117,9 @@ bool ParseRecord(std::string_view bytes, tswaprecord& rec) {
             state = true;
         } else if (key == "source") {
             rec.source = value;
+        } else if (key == "command") {
+            if (value.empty()) return false;
+            rec.command = value;
         } else if (key == "tables") {
             if (value != "listed") return false;
             rec.allTables = false;
@@ -280,8 +285,30 @@ std::string ReadingText(const tswaprecord& rec, const fs::path& folder) {
            W1251(rec.territories.size() == 1 ? " (землище " : " (землища ") + codes + ")";
 }
 
+// The kept tables of a command, for its messages: "MTO.DBF, MTPO.DBF".
+std::string KeptTables(const tswaprecord& rec) {
+    std::string names;
+    for (const auto& kept : rec.kept)
+        if (IsTableName(kept.first)) names += (names.empty() ? "" : ", ") + MessageName(kept.first);
+    return names;
+}
+
+// The one message of a command's record acted on.
+std::string CommandRecoveredText(const tswaprecord& rec, const fs::path& folder, const Status& back) {
+    const std::string start = W1251("Командата \"") + rec.command + W1251("\" в проекта ") + Shown(folder);
+    if (!back.ok())
+        return start + W1251(" не е завършила, а таблиците не можаха да бъдат върнати, както бяха преди нея: ") +
+               back.message() + W1251(". Ще бъде опитано отново при следващото отваряне на проекта.");
+    if (rec.state == tswapstate::Done)
+        return start + W1251(" е била прекъсната, докато завършва. Тя е довършена: таблиците ") + KeptTables(rec) +
+               W1251(" са с промените от нея.");
+    return start + W1251(" не е завършила: програмата е била спряна, преди да запише всичко. Таблиците ") +
+           KeptTables(rec) + W1251(" са върнати, както бяха преди командата.");
+}
+
 // The one message of a record acted on.
 std::string RecoveredText(const tswaprecord& rec, const fs::path& folder, const Status& back) {
+    if (!rec.command.empty()) return CommandRecoveredText(rec, folder, back);
     const bool cadastre = !rec.territories.empty();
     const std::string start = cadastre ? ReadingText(rec, folder) : ImportText(rec, folder);
     if (!back.ok())
@@ -311,10 +338,14 @@ Status tprojectswap::Begin(const std::string& folder, const tswapplan& plan) {
     const fs::path dir(folder);
     // The record of an earlier swap that could not be acted on yet is not replaced.
     if (std::error_code exists; fs::exists(dir / ProjectSwapRecordName, exists))
-        return Status(1, W1251("в папката е останал записът за незавършен внос ") + Shown(dir / ProjectSwapRecordName) +
+        return Status(1, W1251(plan.Command.empty() ? "в папката е останал записът за незавършен внос "
+                                                    : "в папката е останал записът за незавършена промяна ") +
+                             Shown(dir / ProjectSwapRecordName) +
                              W1251(": файловете трябва първо да бъдат върнати, както бяха (при отваряне на проекта)."));
+    assert(plan.Command.find('\n') == std::string::npos);
     tswaprecord rec;
     rec.source = plan.Source;
+    rec.command = plan.Command;
     rec.allTables = plan.AllTables;
     for (const std::string& code : plan.Territories) {
         assert(TerritoryCode(code));
@@ -376,7 +407,8 @@ Status tprojectswap::Begin(const std::string& folder, const tswapplan& plan) {
 
 Status tprojectswap::Undo() {
     if (!Active()) return {};
-    const tswaprecord rec{tswapstate::Begun, plan_.Source, plan_.AllTables, plan_.Territories, kept_, made_};
+    const tswaprecord rec{
+        tswapstate::Begun, plan_.Source, plan_.AllTables, plan_.Territories, plan_.Command, kept_, made_};
     const Status result = PutBack(folder_, rec);
     if (result.ok()) RemoveRecord(folder_);
     LiveFolders().erase(FolderKey(folder_));
@@ -388,7 +420,8 @@ Status tprojectswap::Undo() {
 
 Status tprojectswap::Commit() {
     if (!Active()) return {};
-    const tswaprecord rec{tswapstate::Done, plan_.Source, plan_.AllTables, plan_.Territories, kept_, made_};
+    const tswaprecord rec{
+        tswapstate::Done, plan_.Source, plan_.AllTables, plan_.Territories, plan_.Command, kept_, made_};
     // Until the record says so, the next open would undo the import.
     if (Status written = WriteRecord(folder_, rec); !written.ok()) return written;
     DropCopies(folder_, rec);

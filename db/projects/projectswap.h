@@ -1,6 +1,8 @@
 // The files of a project folder that an import rewrites (its tables, its map, the copy of
-// the imported file), kept so that an import that does not finish leaves the project as it
-// was, even when the program is killed or the power fails in the middle of it.
+// the imported file), or the tables that one command of the program changes in several
+// writes (db/projects/tablesbefore.h), kept so that an import or a command that does not
+// finish leaves the project as it was, even when the program is killed or the power fails
+// in the middle of it.
 //
 // Before the first file is changed, every table of the folder (or, for the reading of a
 // cadastre, only the tables of its land territories) and every named file that exists is
@@ -41,6 +43,9 @@ struct tswapplan {
     bool AllTables = true;
     // A reading of a cadastre: the codes of its land territories (the messages say so).
     std::vector<std::string> Territories;
+    // A command of the program on the project's tables (Windows-1251, one line): the
+    // messages name it instead of an imported file.
+    std::string Command;
 };
 
 class tprojectswap {
@@ -57,7 +62,7 @@ public:
     // names the folder).
     [[nodiscard]] Status Begin(const std::string& folder, const std::string& source,
                                const std::vector<std::string>& files) {
-        return Begin(folder, tswapplan{source, files, true, {}});
+        return Begin(folder, tswapplan{source, files, true, {}, {}});
     }
     [[nodiscard]] Status Begin(const std::string& folder, const tswapplan& plan);
     // Puts every kept file back and removes what was made since. Fails, naming the first
@@ -68,6 +73,8 @@ public:
     Status Commit();
 
     bool Active() const { return !folder_.empty(); }
+    // The kept files and their copies (names in the folder), while active.
+    const std::vector<std::pair<std::string, std::string>>& Kept() const { return kept_; }
 
 private:
     std::string folder_;
@@ -76,7 +83,8 @@ private:
     std::vector<std::string> made_;                         // names in the folder
 };
 
-// Does what a record left in the folder by an import that did not finish says (see above).
+// Does what a record left in the folder by an import or a command that did not finish says
+// (see above).
 // Empty when the folder has no record, or when a swap of this program is running there;
 // otherwise the one message for the user: what was found and what was done.
 std::string RecoverProjectSwap(const std::string& folder);
@@ -87,8 +95,8 @@ std::string RecoverProjectSwap(const std::string& folder);
 std::vector<std::string> StrayTableCopies(const std::string& folder);
 
 // What the open of a project's map (a forest map, a cadastral map) does first, once no other
-// program holds the folder (platform/dbase/dbffolderlock.h): the record of an import that did
-// not finish is acted on and the user told in one message; stray copies of tables are named
+// program holds the folder (platform/dbase/dbffolderlock.h): the record of an import or a
+// command that did not finish is acted on and the user told in one message; stray copies of tables are named
 // in one question, and removed when the user agrees (otherwise they are named again at the
 // next open). The progress window, when given, is hidden meanwhile. Where no dialog may be
 // shown (a map read on its first drawing), `told` takes the message instead and the

@@ -12,6 +12,7 @@
 
 #include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
+#include "db/projects/tablesbefore.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
@@ -824,6 +825,16 @@ void TfAllSearch::DeleteAll(int page) {
                           page == 0 ? query.FieldByName("POD").AsString() : std::string());
     }
     query.EnableControls();
+    // The deletes of all results are one command: the program stopped among them leaves the
+    // tables to the next open to put back whole, not some results gone and some kept.
+    const tinventory inv = Inventory();
+    std::vector<std::string> tables = {inv.poTable, inv.CoTable(), inv.DvTable()};
+    if (page == 1) tables.push_back(inv.OTable());
+    ttablesbefore before;
+    if (Status begun = before.Begin(folder_, W("Изтриване на всички резултати от търсенето"), tables); !begun.ok()) {
+        ShowMessageBg(begun.message());
+        return;
+    }
     int deleted = 0;
     Status failed;
     for (const auto& [otdel, pod] : keys) {
@@ -845,6 +856,7 @@ void TfAllSearch::DeleteAll(int page) {
             InventoryHooks().DeletePodFromMap(document_, c, AnsiToOemStr(TrimSpaces(pod)));
         if (page == 1) (void)document_.DeleteOtdel(c);
     }
+    if (Status kept = before.Keep(); !kept.ok() && failed.ok()) failed = kept;
     if (!failed.ok()) ShowMessageBg(failed.message());
     ShowMessageBg(W("Бяха изтрити ") + std::to_string(deleted) + W(" записа."));
     if (page == 0) {

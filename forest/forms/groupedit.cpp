@@ -3,17 +3,15 @@
 #include "forest/forms/forestforms.h"
 #include "forest/forms/formhooks.h"
 #include "forest/forms/searchresults.h"
+#include "forest/groupedits.h"
 
 #include "db/codes/dmnom.h"
 #include "db/forest/keys.h"
 #include "forest/forms/dmdataqt.h"
 #include "map/forest/afile.h"
-#include "platform/dataset/datasettable.h"
-#include "platform/sql/sqlquery.h"
 
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
-#include "core/numtext.h"
 #include "core/qt/fieldfilters.h"
 #include "core/qt/uitext.h"
 #include "core/textutil.h"
@@ -154,7 +152,7 @@ bool tgroupeditdialog::Edit() {
 }
 
 Result<int64_t> tgroupeditdialog::EditAll(const std::string& assignments, const tgrouprange& range) {
-    return SqlExecute(folder_, GroupEditSql(TableFile(), assignments, range));
+    return GroupEditAll(folder_, TableFile(), pods_, GroupEditSql(TableFile(), assignments, range));
 }
 
 bool tgroupeditdialog::Passes(std::string_view otdel, std::string_view pod, const tgrouprange& range) {
@@ -169,41 +167,19 @@ bool tgroupeditdialog::Passes(std::string_view otdel, std::string_view pod, cons
 }
 
 Result<int64_t> tgroupeditdialog::EditCurrentFile(const tgrouprange& range) {
-    ttable table("tgroupedit");
-    table.SetDatabaseName(folder_);
-    table.SetTableName(TableFile());
-    if (Status opened = table.Open(); !opened.ok()) return opened;
-    std::vector<std::pair<std::string, std::string>> values; // field, trimmed text
+    tgroupwrite write;
     const std::vector<const char*> fields =
         pods_ ? std::vector<const char*>{"VT", "VS", "ZEML", "VG"} : std::vector<const char*>{"TU", "VT", "PO", "SL"};
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string text = TrimSpaces(ToAnsi(values_[i]->text()));
-        if (!text.empty()) values.emplace_back(fields[i], text);
+        if (!text.empty()) write.Values.emplace_back(fields[i], text);
     }
-    int64_t edited = 0;
-    for (table.First(); !table.Eof(); table.Next()) {
-        const std::string otdel = table.FieldByName("OTDEL").AsString();
-        const std::string pod = pods_ ? table.FieldByName("POD").AsString() : std::string();
-        if (!Passes(otdel, pod, range)) continue;
-        if (Status s = table.Edit(); !s.ok()) return s;
-        for (const auto& [field, text] : values) {
-            const Status set = field == std::string("ZEML") ? table.FieldByName(field).SetAsString(text)
-                                                            : table.FieldByName(field).SetAsInteger(ValIntTrim4(text));
-            if (!set.ok()) return set;
-        }
-        if (pods_) {
-            for (const auto& [field, box] : {std::pair{"NATURAB", naturaB_}, std::pair{"NATURAH", naturaH_}}) {
-                const std::optional<bool> flag = TriState(box);
-                tfield* f = table.FindField(field);
-                if (flag && f) {
-                    if (Status s = f->SetAsInteger(*flag ? 1 : 0); !s.ok()) return s;
-                }
-            }
-        }
-        if (Status s = table.Post(); !s.ok()) return s;
-        ++edited;
+    if (pods_) {
+        write.NaturaB = TriState(naturaB_);
+        write.NaturaH = TriState(naturaH_);
     }
-    return edited;
+    return GroupEditRows(folder_, TableFile(), pods_, write,
+                         [&](const std::string& otdel, const std::string& pod) { return Passes(otdel, pod, range); });
 }
 
 Tfgreditpod::Tfgreditpod(QWidget* owner, tafile& document) : tgroupeditdialog(owner, document, true) {

@@ -51,6 +51,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,6 +60,36 @@
 namespace qm {
 
 using namespace podotdelihelpers;
+
+// Hears tpo refuse a write because the row shown went (a field's typing, a post) and closes
+// the form once the refusal has been shown.
+class TfPodotdeli::tlostwatch : public tdatasetobserver {
+public:
+    explicit tlostwatch(TfPodotdeli& form) : form_(form) { form_.dm_.tpo.AddObserver(this); }
+    ~tlostwatch() override { form_.dm_.tpo.RemoveObserver(this); }
+    tlostwatch(const tlostwatch&) = delete;
+    tlostwatch& operator=(const tlostwatch&) = delete;
+
+    void DataSetEvent(tdataset& dataSet, tdatasetevent event, const tfield*) override {
+        if (event == tdatasetevent::Destroying || !dataSet.RowLostTold()) return;
+        // Not from inside the data set's own call (the control that typed is still in it),
+        // and only once the message that told it has been read.
+        CloseLater(&form_);
+    }
+
+private:
+    static void CloseLater(TfPodotdeli* form) {
+        QTimer::singleShot(20, form, [form] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != form)
+                CloseLater(form);
+            else
+                (void)form->CloseIfRowGone();
+        });
+    }
+
+    TfPodotdeli& form_;
+};
 
 TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
@@ -116,10 +147,28 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     } else {
         dm_.tpo.First();
     }
+    // A refusal because the row went names the sub-compartment the form showed.
+    dm_.tpo.LostRowText = [this] {
+        return "Подотдел " + Win1251ToUtf8(TrimSpaces(lastOtdel_) + "/" + TrimSpaces(lastPod_)) +
+               " е изтрит от друга програма; нищо не е записано.";
+    };
+    lostWatch_ = std::make_unique<tlostwatch>(*this);
 }
 
 TfPodotdeli::~TfPodotdeli() {
+    lostWatch_.reset();
+    dm_.tpo.LostRowText = nullptr;
     WriteContourFlags();
+}
+
+bool TfPodotdeli::CloseIfRowGone() {
+    if (!dm_.tpo.Active() || !dm_.tpo.RowLost()) return false;
+    if (closing_) return true;
+    closing_ = true;
+    // Told already when a field's typing or a post was refused.
+    if (!dm_.tpo.RowLostTold()) ShowError(dm_.tpo.Edit());
+    done(QDialog::Rejected);
+    return true;
 }
 
 std::string TfPodotdeli::Code() const {
@@ -277,6 +326,7 @@ bool TfPodotdeli::PostNatura() {
 
 bool TfPodotdeli::podotdelibeforescroll() {
     WriteContourFlags();
+    if (CloseIfRowGone()) return false;
     if (!dm_.tpo.Active() || !dm_.tpo.HasRecord()) return true;
     // A value the table refused keeps the row in edit and the form where it is.
     if (!PostNatura()) return false;
@@ -401,12 +451,16 @@ void TfPodotdeli::bShowClick() {
 }
 
 void TfPodotdeli::bSaveClick() {
-    if (!PostNatura()) return;
+    if (CloseIfRowGone()) return;
+    if (!PostNatura()) {
+        (void)CloseIfRowGone(); // the post found the row gone
+        return;
+    }
     QDialog::done(QDialog::Accepted);
 }
 
 void TfPodotdeli::done(int result) {
-    if (result != QDialog::Accepted && !podotdelibeforescroll()) return;
+    if (result != QDialog::Accepted && !closing_ && !podotdelibeforescroll()) return;
     if (auto* p = FindStateItemAs<twinstatetab>(Engine().FormPlacements, "fPodotdeli")) {
         QtPlacementForm form(this);
         QtPlacementPages tabs(pages);
@@ -425,6 +479,7 @@ void TfPodotdeli::bOtdelClick() {
 
 void TfPodotdeli::RunOverRecord(const std::function<void()>& command) {
     WriteContourFlags();
+    if (CloseIfRowGone()) return;
     // What was typed goes into this row now, not into whatever row stands here afterwards; a
     // value the table refuses keeps the form as it is.
     if (!PostNatura()) return;

@@ -125,6 +125,10 @@ private:
                   const char* ds, const char* key, int browse, int filter, const char* listFields = nullptr);
     void WriteContourFlags();
     bool PostNatura();
+    // When another program deleted the row shown: says so once, in the words of the form,
+    // and closes the form (true); false while the row is there.
+    bool CloseIfRowGone();
+    class tlostwatch;
     // Moves tpo to the key; false (and no move) when absent.
     bool GotoKey(const std::string& otdel, const std::string& pod);
     // "Нов" with usable keys: the compartment row when missing, then the sub-compartment row
@@ -142,6 +146,8 @@ private:
     RecordValues saved_;
     bool fullLayout_ = true;
     bool shown_ = false;
+    bool closing_ = false; // closing because the row went
+    std::unique_ptr<tlostwatch> lostWatch_;
     std::vector<std::pair<std::string, QLineEdit*>> edits_;
     std::unique_ptr<tqtstringgrid> grid_;
     DataSetModel* modelDV_;

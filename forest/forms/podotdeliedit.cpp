@@ -16,6 +16,7 @@
 #include "db/codes/dmnom.h"
 #include "db/forest/gs.h"
 #include "db/forest/keys.h"
+#include "db/projects/tablesbefore.h"
 #include "map/elements/contour.h"
 #include "map/forest/afile.h"
 #include "map/forms/qtstringgrid.h"
@@ -84,8 +85,9 @@ void TfPodotdeli::dvEdit() {
     trecdv rec;
     ClearRecDV(rec);
     ReadRecDV(rec, dm_.qDV);
+    const trecdv was = rec;
     if (!ForestDialogs().EditRecDV(this, rec)) return;
-    ShowError(UpdateDVRow(Folder(), Code(), rec, otdel, pod, number));
+    ShowError(UpdateDVRow(Folder(), Code(), was, rec, otdel, pod, number));
     setdv(otdel, pod);
 }
 
@@ -121,8 +123,9 @@ void TfPodotdeli::coEdit() {
     ClearRecCO(rec);
     ReadRecCO(rec, dm_.qCO);
     const int32_t number = rec.NUMBER;
+    const trecco was = rec;
     if (!ForestDialogs().EditRecCO(this, rec)) return;
-    ShowError(UpdateCORow(Folder(), Code(), rec, lastOtdel_, lastPod_, number));
+    ShowError(UpdateCORow(Folder(), Code(), was, rec, lastOtdel_, lastPod_, number));
     setfuturemembers(lastOtdel_, lastPod_);
 }
 
@@ -138,7 +141,7 @@ void TfPodotdeli::coDelete() {
 
 void TfPodotdeli::Browse(const std::string& field, int list) {
     QLineEdit* edit = FieldEdit(field);
-    if (!edit || !dm_.tpo.HasRecord()) return;
+    if (!edit || CloseIfRowGone() || !dm_.tpo.HasRecord()) return;
     std::string code = ToAnsi(edit->text()), name;
     // The browser may renumber the project's units and territories, this row's too: it runs
     // over the row as the form's other commands do.
@@ -194,7 +197,7 @@ void TfPodotdeli::AppendPod(const std::string& otdel, const std::string& pod) {
 }
 
 void TfPodotdeli::bDeleteClick() {
-    if (!dm_.tpo.HasRecord()) return;
+    if (CloseIfRowGone() || !dm_.tpo.HasRecord()) return;
     const std::string otdelText = Text(cbo), podText = Text(cbpo);
     if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + otdelText + W1251(" подотдел ") +
                          podText + "?",
@@ -240,7 +243,7 @@ void TfPodotdeli::bDeleteClick() {
 }
 
 void TfPodotdeli::bRenumberClick() {
-    if (!dm_.tpo.HasRecord()) return;
+    if (CloseIfRowGone() || !dm_.tpo.HasRecord()) return;
     // What was typed goes into the row before the tables change its numbers under the edit
     // (posted afterwards, it would be refused and the form left on the old numbers); the
     // change question still asks about it on the renumbered row.
@@ -284,8 +287,13 @@ void TfPodotdeli::bRenumberClick() {
     }
     Status st;
     bool added = false;
+    // A compartment row added for the new number belongs to the renumbering: the program
+    // stopped between them leaves the tables to the next open to put back together.
+    ttablesbefore tables;
     if (!OtdelExists(inv, otdel)) {
-        st = dm_.tOtdeli.Append();
+        st = tables.Begin(inv.folder, RenamePodCommand(oldOtdel, oldPod, otdel, pod),
+                          {inv.OTable(), inv.poTable, inv.CoTable(), inv.DvTable()});
+        if (st.ok()) st = dm_.tOtdeli.Append();
         if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
         if (st.ok()) st = dm_.tOtdeli.Post();
         if (!st.ok()) dm_.tOtdeli.Cancel();
@@ -295,6 +303,7 @@ void TfPodotdeli::bRenumberClick() {
         st = RenamePodRows(inv, oldOtdel, oldPod, otdel, pod);
         if (!st.ok() && added && dm_.tOtdeli.Locate("OTDEL", {otdel})) (void)dm_.tOtdeli.Delete();
     }
+    if (Status written = tables.Keep(); !written.ok() && st.ok()) st = written;
     if (st.ok() && inMap)
         (void)doc_.RenamePod(MapTextOfKey(oldOtdel), MapTextOfKey(oldPod), MapTextOfKey(pod), MapTextOfKey(otdel));
     if (inMap) st = MapLeftAsItWas(st);

@@ -66,6 +66,16 @@ std::vector<const char*> WorldFileExtensions(trasterkind kind, const std::string
     return {};
 }
 
+// The rasters in memory, for RasterFileHeld. Main thread only, as the rasters are.
+std::vector<const tbit*>& LiveRasters() {
+    static std::vector<const tbit*> rasters;
+    return rasters;
+}
+
+std::string FoldedPath(const std::string& path) {
+    return Upper(std::filesystem::path(path).lexically_normal().string());
+}
+
 // Halves to even, as the level of a drawing is rounded.
 int32_t RoundEven(double v) {
     return int32_t(std::nearbyint(v));
@@ -223,9 +233,21 @@ tbit::tbit(const tsinglerect& bounds, std::string path, trasterdoc* owner, bool 
     Changed = 0;
     Helmert = 0;
     Fit();
+    LiveRasters().push_back(this);
 }
 
-tbit::~tbit() = default;
+tbit::~tbit() {
+    auto& live = LiveRasters();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+bool RasterFileHeld(const std::string& path, const tbit* self) {
+    const std::string wanted = FoldedPath(path);
+    return std::any_of(LiveRasters().begin(), LiveRasters().end(), [&](const tbit* raster) {
+        return raster != self &&
+               (FoldedPath(raster->FileName) == wanted || FoldedPath(raster->TileFileName()) == wanted);
+    });
+}
 
 std::string tbit::TileFileName() const {
     return WithExtension(FileName, ".BMPPRYX");
@@ -481,12 +503,23 @@ void tbit::ConvertRefPoints(int32_t from, int32_t to) {
 
 // --- Resampling ---
 
-Status tbit::TransformBitmap(tfeedback* progress) {
+Status tbit::TransformBitmap(tfeedback* progress, const std::vector<tsinglepoint>* fitTo) {
     if (!Image && !Tiles.Items.empty()) {
         if (const Status s = AssembleFromTiles(progress); !s.ok()) return s;
     }
     RasterTileCache().Clear();
-    Fit();
+    if (fitTo && fitTo->size() == RefPoints.size()) {
+        std::vector<tsinglepoint> own;
+        for (size_t k = 0; k < RefPoints.size(); ++k) {
+            own.push_back({RefPoints[k]->X, RefPoints[k]->Y});
+            RefPoints[k]->X = (*fitTo)[k].x, RefPoints[k]->Y = (*fitTo)[k].y;
+        }
+        Fit();
+        for (size_t k = 0; k < RefPoints.size(); ++k)
+            RefPoints[k]->X = own[k].x, RefPoints[k]->Y = own[k].y;
+    } else {
+        Fit();
+    }
     if (UsedCount < 2 || !Image) return {};
     // A fit the inverse of which does not exist would smear one source row over the image.
     if (UsedCount < (Helmert ? 2 : 3)) return Status(1, W1251("Точките са по-малко от 3"));
@@ -494,18 +527,25 @@ Status tbit::TransformBitmap(tfeedback* progress) {
     if (!std::isfinite(detFit) || std::fabs(detFit) < 1e-12)
         return Status(1, W1251("Опорните точки лежат на една права: трансформацията е невъзможна"));
     const double a1 = A1, b1 = B1, c1 = C1, a2 = A2, b2 = B2, c2 = C2;
+    // New pixels per metre: a new pixel as long as the longer side of an old one.
     double k = 1 / std::sqrt(std::max(b1 * b1 + a2 * a2, a1 * a1 + b2 * b2));
     const int32_t w = Image->width, h = Image->height;
-    // Memory for the new image may run out: a smaller scale is tried, a bounded number of times.
+    // Pixel positions are corners (column Width is the right edge, row Height the bottom
+    // one) and a pixel is sampled at its centre: the new image covers exactly the box of the
+    // old one's outer corners, so that the picture and its reference points keep to one
+    // grid; the far pixel taken as the edge would stretch the picture by a pixel each time.
     int64_t triedWidth = 0, triedHeight = 0;
+    // Memory for the new image may run out: a smaller scale is tried, a bounded number of times.
     for (int attempt = 0; attempt < 40; ++attempt, k /= 1.1) {
         const double ka1 = a1 * k, kb1 = b1 * k, ka2 = a2 * k, kb2 = b2 * k;
         double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
-        for (const auto& [u, v] : {std::pair<double, double>{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}}) {
+        for (const auto& [u, v] : {std::pair<double, double>{0, h - 1}, {w, h - 1}, {w, -1}, {0, -1}}) {
             const double x = ka1 * u + kb1 * v, y = kb2 * u + ka2 * v;
             minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
         }
-        const int64_t nw = std::llround(maxx - minx) + 1, nh = std::llround(maxy - miny) + 1;
+        // A box of whole new pixels; a side a rounding error past a whole number keeps it.
+        const int64_t nw = std::max<int64_t>(1, int64_t(std::ceil(maxx - minx - 1e-6)));
+        const int64_t nh = std::max<int64_t>(1, int64_t(std::ceil(maxy - miny - 1e-6)));
         triedWidth = nw, triedHeight = nh;
         auto made = trasterimage::Make(nw, nh);
         if (!made.ok()) continue;
@@ -513,21 +553,21 @@ Status tbit::TransformBitmap(tfeedback* progress) {
         const double det = ka1 * ka2 - kb1 * kb2;
         if (progress) progress->Reset(out.height);
         for (int32_t j = 0; j < out.height; ++j) {
-            const double y = maxy - j;
+            const double y = maxy - j - 0.5;
             uint32_t* line = &out.pixels[size_t(j) * size_t(out.width)];
             for (int32_t i = 0; i < out.width; ++i) {
-                const double x = minx + i;
-                const int64_t u = std::llround((ka2 * x - kb1 * y) / det);
-                const int64_t v = std::llround((-kb2 * x + ka1 * y) / det);
-                const int64_t row = h - 1 - v;
-                line[i] = u >= 0 && u < w && row >= 0 && row < h ? Image->At(int32_t(u), int32_t(row)) : WhitePixel;
+                const double x = minx + i + 0.5;
+                const double u = (ka2 * x - kb1 * y) / det, v = (-kb2 * x + ka1 * y) / det;
+                const double column = std::floor(u), row = std::floor(h - 1 - v);
+                line[i] = column >= 0 && column < w && row >= 0 && row < h ? Image->At(int32_t(column), int32_t(row))
+                                                                           : WhitePixel;
             }
             if (progress && j % 10 == 0) progress->SetPos(j);
         }
         *Image = std::move(out);
         A1 = a1, B1 = b1, C1 = c1, A2 = a2, B2 = b2, C2 = c2;
-        Bounds = {float(minx / k + c1), float((maxy - double(nh - 1)) / k + c2),
-                  float((minx + double(nw - 1)) / k + c1), float(maxy / k + c2)};
+        Bounds = {float(minx / k + c1), float((maxy - double(nh)) / k + c2), float((minx + double(nw)) / k + c1),
+                  float(maxy / k + c2)};
         UpdateMapping();
         for (auto& p : RefPoints)
             MapToImage(p->X, p->Y, p->Column, p->Row);

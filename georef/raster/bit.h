@@ -146,6 +146,11 @@ trastertilecache& RasterTileCache();
 // The folder of the tile files of a coordinate system: DataFolder + "rasters_" + its short name.
 std::string RasterTileFolder(int32_t system);
 
+// Whether a raster in memory other than self (of any map open in the program) reads its
+// image or its tiles from the file at path; names compared without regard to case, as the
+// rasters find their files.
+bool RasterFileHeld(const std::string& path, const tbit* self = nullptr);
+
 enum class trasterkind : uint8_t { None, Jpeg, Bmp, Tiff, Other };
 
 class tbit : public tmapobject {
@@ -223,8 +228,9 @@ public:
     void ConvertRefPoints(int32_t from, int32_t to);
     // Resamples the image into a north-up image through the fit. Refused with a message for
     // a fit that cannot be inverted (fewer than three points in use for an affine fit, two
-    // for Helmert, or points in a line).
-    Status TransformBitmap(tfeedback* progress);
+    // for Helmert, or points in a line). fitTo (one position per reference point): the
+    // positions the fit takes in place of the points' own, which the points keep.
+    Status TransformBitmap(tfeedback* progress, const std::vector<tsinglepoint>* fitTo = nullptr);
     Status AssembleFromTiles(tfeedback* progress);
     Status SaveAssembled(const std::string& path);
 

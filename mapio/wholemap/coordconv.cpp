@@ -19,6 +19,7 @@
 #include "map/forest/afile.h"
 #include "mapio/cadmap/cadmap.h"
 #include "mapio/forestmap/forestmap.h"
+#include "mapio/wholemap/rastername.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,13 @@ tsinglerect ConvertedBox(const tsinglerect& box, const tcoordtrans& record, doub
 struct trasterplan {
     tbit* raster = nullptr;
     std::vector<tsinglepoint> points; // its reference points converted; empty: left out
-    std::string note;                 // why it is left out, Windows-1251
+    // What the resampling fits the points' pixels to: where the raster draws them, converted,
+    // when every point lies within a pixel of where it is drawn (a raster resampled before
+    // keeps its points on whole pixels, up to half a pixel off their positions: a fit of
+    // the positions would move the picture by that, once more with each conversion);
+    // otherwise the converted points.
+    std::vector<tsinglepoint> fitted;
+    std::string note; // why it is left out, Windows-1251
 };
 
 std::string Metres(double value) {
@@ -131,7 +138,7 @@ std::string Metres(double value) {
 
 trasterplan PlanRaster(tbit& raster, const tcoordtrans& record, double e0, double n0, double e1, double n1,
                        const std::string& newName) {
-    trasterplan plan{&raster, {}, {}};
+    trasterplan plan{&raster, {}, {}, {}};
     const std::string left = W1251("Растерът ") + MessageName(raster.ShortName()) + W1251(" не е пренесен в ") +
                              BareName(newName) + W1251(": ");
     raster.LoadImage(raster.Visible, true);
@@ -151,13 +158,14 @@ trasterplan PlanRaster(tbit& raster, const tcoordtrans& record, double e0, doubl
         to = {static_cast<float>(e - e1), static_cast<float>(n - n1)};
         return true;
     };
-    // The grid of the image, its edges included, through the old fit and the conversion.
+    // The grid of the image, its outer corners included (the fit takes a corner's column
+    // and Height - 1 - its row), through the old fit and the conversion.
     constexpr int Steps = 8;
     std::vector<std::pair<double, double>> pixels;
     std::vector<tsinglepoint> wanted;
     for (int i = 0; i <= Steps; ++i)
         for (int j = 0; j <= Steps; ++j) {
-            const double u = double(raster.Width - 1) * i / Steps, v = double(raster.Height - 1) * j / Steps;
+            const double u = double(raster.Width) * i / Steps, v = double(raster.Height) * j / Steps - 1;
             double x = 0, y = 0;
             raster.Apply(u, v, x, y);
             tsinglepoint to{};
@@ -170,15 +178,21 @@ trasterplan PlanRaster(tbit& raster, const tcoordtrans& record, double e0, doubl
         }
     const double pixel = std::sqrt(std::fabs(raster.A1 * raster.A2 - raster.B1 * raster.B2));
     std::vector<tsinglepoint> before;
+    bool drawnAtPoints = true;
     for (const auto& p : raster.RefPoints) {
         before.push_back({p->X, p->Y});
-        tsinglepoint to{};
-        if (!convert(p->X, p->Y, to)) {
+        tsinglepoint to{}, drawn{};
+        double x = 0, y = 0;
+        raster.ImageToMap(p->Column, p->Row, x, y);
+        drawnAtPoints = drawnAtPoints && (!p->InUse || std::hypot(x - p->X, y - p->Y) <= pixel);
+        if (!convert(p->X, p->Y, to) || !convert(x, y, drawn)) {
             plan.note = left + W1251("преобразуването не го обхваща.");
             return plan;
         }
         plan.points.push_back(to);
+        plan.fitted.push_back(drawn);
     }
+    if (!drawnAtPoints) plan.fitted = plan.points;
     // The fit of the converted points, against the conversion of the grid; the raster is
     // given back its own points and fit.
     for (size_t k = 0; k < plan.points.size(); ++k)
@@ -202,23 +216,33 @@ trasterplan PlanRaster(tbit& raster, const tcoordtrans& record, double e0, doubl
 }
 
 // Carries the planned rasters over into the converted document (in system t, at its new
-// reference point) or takes them out; the notes of those left out.
-void ApplyRasterPlans(tafile& doc, tbits& rasters, std::vector<trasterplan>& plans, int t, tfeedback* progress,
-                      std::vector<std::string>& notes) {
+// reference point, under names of its own: see ConvertedRasterName) or takes them out; the
+// notes of those left out. previous: the document's file before the conversion.
+void ApplyRasterPlans(tafile& doc, tbits& rasters, std::vector<trasterplan>& plans, int t, const std::string& previous,
+                      tfeedback* progress, std::vector<std::string>& notes) {
+    std::vector<std::string> taken;
+    if (std::any_of(plans.begin(), plans.end(), [](const trasterplan& plan) { return !plan.points.empty(); }))
+        taken = RasterNamesOfMaps(Engine().DataFolder, doc.FileName);
     for (trasterplan& plan : plans) {
         tbit& raster = *plan.raster;
         if (!plan.points.empty()) {
             for (size_t k = 0; k < plan.points.size(); ++k)
                 raster.RefPoints[k]->X = plan.points[k].x, raster.RefPoints[k]->Y = plan.points[k].y;
             raster.System = t;
-            const Status resampled = raster.TransformBitmap(progress);
+            const std::string own = raster.ShortName();
+            raster.Name = ConvertedRasterName(raster, previous, doc.FileName, RasterTileFolder(t), taken);
+            taken.push_back(RasterNameKey(raster.Name));
+            const Status resampled = raster.TransformBitmap(progress, &plan.fitted);
             if (resampled.ok()) continue;
-            plan.note = W1251("Растерът ") + MessageName(raster.ShortName()) + W1251(" не е пренесен в ") +
-                        BareName(doc.FileName) + W1251(": ") + resampled.message();
+            plan.note = W1251("Растерът ") + MessageName(own) + W1251(" не е пренесен в ") + BareName(doc.FileName) +
+                        W1251(": ") + resampled.message();
         }
         notes.push_back(plan.note);
         rasters.Remove(&raster);
     }
+    // The collection keeps its rasters in the order of their names.
+    std::sort(rasters.Items.begin(), rasters.Items.end(),
+              [](const auto& a, const auto& b) { return a->ShortName() < b->ShortName(); });
     if (!plans.empty()) rasters.Edited = true;
 }
 
@@ -342,7 +366,7 @@ Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfe
         doc.FileName = name;
         // The register row must name the system the saved file is in.
         doc.CoordSystem = t;
-        if (rasters) ApplyRasterPlans(doc, *rasters, plans, t, progress, *notes);
+        if (rasters) ApplyRasterPlans(doc, *rasters, plans, t, previous, progress, *notes);
         doc.LoadPhotos();
     }
     if (forest) {

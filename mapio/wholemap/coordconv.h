@@ -45,8 +45,9 @@ std::pair<double, double> ConvertedReferencePoint(const tcoordtrans& record, dou
 // the conversion leaves, however it leaves.
 // The rasters under the forest part follow it when their affine placement, refitted to their
 // converted reference points, stays within one of their pixels of the conversion over the
-// whole image (each is resampled into the new system's raster folder); the others are taken
-// out of the converted map, and notes (Windows-1251, one per raster) say why.
+// whole image (each is resampled into the new system's raster folder, under a name of the
+// converted map's that no other map uses: ConvertedRasterName); the others are taken out of
+// the converted map, and notes (Windows-1251, one per raster) say why.
 Status ConvertCoordSys(tafile& doc, const tcoordtrans& record, int s, int t, tfeedback* progress = nullptr,
                        std::vector<std::string>* notes = nullptr);
 

@@ -112,6 +112,7 @@ Status tdataset::Open() {
         fields_[i]->index_ = static_cast<int>(i);
 
     state_ = tdatasetstate::Browse;
+    Placed();
     openStamp_ = NextOpenStamp();
     modified_ = false;
     lastError_ = {};
@@ -155,6 +156,7 @@ Status tdataset::Refresh() {
     // A row another program's pack moved is followed; the caller of a refresh finds its row
     // by key when it went.
     if (keep) keep = RowNow(*keep).value_or(*keep);
+    Placed();
     TouchCache();
     rowsValid_ = false;
     Rebuild(keep);

@@ -184,6 +184,16 @@ public:
     Status Delete();
     // Whether a field was set since Edit or Append.
     bool Modified() const { return modified_; }
+    // The row shown went when the source was read anew (another program deleted it, or
+    // packed the table and changed it past telling): the dataset has no current row, never
+    // another row in its place; Edit and Delete refuse with LostRowText until the cursor is
+    // moved. Looks at the source first.
+    bool RowLost();
+    // Whether that refusal was given to a caller since the row went (who showed it).
+    bool RowLostTold() const { return rowLost_ && rowLostTold_; }
+    // The refusal's text (UTF-8) in the words of the form that shows the row, e.g. which
+    // sub-compartment went; none: the data set and its file are named.
+    std::function<std::string()> LostRowText;
     // The failure of the last move that had to post and could not.
     const Status& LastError() const { return lastError_; }
 
@@ -257,6 +267,12 @@ protected:
     virtual uint64_t SourceVersion() const = 0;
     // The candidate rows in order (range applied, deleted rows left out).
     virtual void CollectRows(std::vector<RowId>& rows) = 0;
+    // Reads the source anew when another program changed it, before a row is written (the
+    // rows are then worked out again and the row shown followed).
+    virtual void LookAtSource() {}
+    // After a post was refused: starts the edit again from the row as the source holds it
+    // now, keeping the columns set; true when the row had changed, an error when it is gone.
+    virtual Result<bool> DoRebase() { return false; }
     // Where a row of the rows collected last stands now, after the source was read anew
     // (another program may have packed a table); nothing when it cannot be found.
     virtual std::optional<RowId> RowNow(RowId row) const { return row; }
@@ -333,8 +349,13 @@ private:
     void AfterWrite(std::optional<RowId> written, std::optional<RowId> removed, uint64_t versionBefore);
     // RowNow of the row kept over a rebuild, noting a row not found again (rowLost_).
     std::optional<RowId> KeptRowNow(RowId row);
-    // The refusal of a write when the row shown was lost (rowLost_, cleared by it).
+    // The refusal of a write when the row shown was lost (rowLost_); notes it told.
     Status LostRowRefusal();
+    // A post refused with `refused`: the edit rebased onto the row as it is now, or given up
+    // when the row went.
+    Status RefusedPost(Status refused);
+    // The cursor was put on a row: a lost row is forgotten.
+    void Placed() { rowLost_ = rowLostTold_ = false; }
     void ResolveDetailColumns();
     // strict: an unknown field name is an error; otherwise it reads as none.
     Status BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const;
@@ -353,9 +374,11 @@ private:
     bool rebuilding_ = false;
     bool followingMaster_ = false; // posting the row in edit before following the master
     bool keepRowOnRebuild_ = true;
-    // The row shown was not found again when the source was read anew: the next write is
-    // refused rather than made into the row that stands there now; a move clears it.
+    // The row shown was not found again when the source was read anew: there is no current
+    // row and writes are refused rather than made into the row that stands there now; a
+    // move clears it.
     bool rowLost_ = false;
+    bool rowLostTold_ = false;
     uint64_t builtVersion_ = 0;
     int cur_ = -1;
     bool bof_ = true;

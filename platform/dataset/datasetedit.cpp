@@ -24,8 +24,9 @@ Status tdataset::Edit() {
     if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) + ": наборът данни не е отворен");
     if (state_ == tdatasetstate::Edit || state_ == tdatasetstate::Insert) return {};
     if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
+    LookAtSource();
     const std::optional<RowId> row = CurrentRow();
-    if (Status lost = LostRowRefusal(); !lost.ok()) return lost;
+    if (rowLost_) return LostRowRefusal();
     if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(ShownName()) + ": няма текущ запис");
     Status st = DoEdit(*row);
     if (!st.ok()) return st;
@@ -37,12 +38,20 @@ Status tdataset::Edit() {
     return {};
 }
 
+bool tdataset::RowLost() {
+    if (!Active()) return false;
+    LookAtSource();
+    EnsureRows();
+    return rowLost_;
+}
+
 Status tdataset::LostRowRefusal() {
-    if (!std::exchange(rowLost_, false)) return {};
+    rowLostTold_ = true;
     Notify(tdatasetevent::DataSetChanged);
+    if (LostRowText) return DbfError(kDbfErrState, LostRowText());
     return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) +
-                                      ": записът, който се показваше, е изтрит или преместен от друга програма; "
-                                      "нищо не е записано, прегледайте записа отново");
+                                      ": записът, който се показваше, е изтрит от друга програма; "
+                                      "нищо не е записано, изберете запис отново");
 }
 
 Status tdataset::Append() {
@@ -50,6 +59,7 @@ Status tdataset::Append() {
     if (!LeaveEdit(true)) return lastError_;
     if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
     EnsureRows(); // the master key of this moment
+    Placed();
     Status st = DoAppend();
     if (!st.ok()) return st;
     state_ = tdatasetstate::Insert;
@@ -72,13 +82,42 @@ Status tdataset::Post() {
     // The row edited, wherever the cursor stands now.
     const std::optional<RowId> replaced = state_ == tdatasetstate::Edit ? editRow_ : std::nullopt;
     Result<RowId> posted = DoPost();
-    if (!posted.ok()) return posted.status();
+    if (!posted.ok()) return RefusedPost(posted.status());
     state_ = tdatasetstate::Browse;
     modified_ = false;
     AfterWrite(posted.value(), replaced, before);
     Notify(tdatasetevent::StateChanged);
     Notify(tdatasetevent::DataSetChanged);
     return {};
+}
+
+Status tdataset::RefusedPost(Status refused) {
+    if (state_ != tdatasetstate::Edit) return refused;
+    // Another program may have written the row since the edit began. What was typed is put
+    // over the row as it is now, and shown, so that the next post keeps both changes; a row
+    // that went can never take the edit.
+    Result<bool> rebased = DoRebase();
+    if (!rebased.ok()) {
+        // Only a row the source lost for good gives the edit up; one deleted in its place
+        // stays in edit, as any refused post.
+        EnsureRows();
+        if (!rowLost_) return refused;
+        DoCancel();
+        state_ = tdatasetstate::Browse;
+        modified_ = false;
+        rowLost_ = true;
+        cur_ = -1;
+        bof_ = eof_ = true;
+        Notify(tdatasetevent::StateChanged);
+        return LostRowRefusal();
+    }
+    if (!rebased.value()) return refused;
+    TouchCache();
+    Notify(tdatasetevent::RecordChanged);
+    return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) +
+                                      ": записът е променен от друга програма, докато се редактираше; нищо не е "
+                                      "записано. Показани са промените на другата програма заедно с въведеното: "
+                                      "запишете отново, за да ги запазите, или откажете редакцията");
 }
 
 void tdataset::Cancel() {
@@ -99,8 +138,9 @@ Status tdataset::Delete() {
     Cancel();
     if (!Active()) return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) + ": наборът данни не е отворен");
     if (!CanModify()) return DbfError(kDbfErrReadOnly, Win1251ToUtf8(ShownName()) + ": наборът данни е само за четене");
+    LookAtSource();
     const std::optional<RowId> row = CurrentRow();
-    if (Status lost = LostRowRefusal(); !lost.ok()) return lost;
+    if (rowLost_) return LostRowRefusal();
     if (!row) return DbfError(kDbfErrNoRecord, Win1251ToUtf8(ShownName()) + ": няма текущ запис");
     const uint64_t before = SourceVersion();
     Status st = DoDelete(*row);

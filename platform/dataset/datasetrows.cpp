@@ -68,7 +68,10 @@ void tdataset::Rebuild(std::optional<RowId> keep) {
     bool withRows = true;
     if (master_) {
         std::vector<DbfValue> key = MasterKey();
-        if (!keyApplied_ || !SameKey(key, appliedKey_)) keep.reset(); // the master moved: start at the top
+        if (!keyApplied_ || !SameKey(key, appliedKey_)) { // the master moved: start at the top
+            keep.reset();
+            Placed();
+        }
         appliedKey_ = std::move(key);
         keyApplied_ = true;
         withRows = !appliedKey_.empty();
@@ -85,7 +88,7 @@ void tdataset::Rebuild(std::optional<RowId> keep) {
     rowsValid_ = true;
     keepRowOnRebuild_ = true;
 
-    if (rows_.empty()) {
+    if (rows_.empty() || rowLost_) {
         cur_ = -1;
         bof_ = eof_ = true;
     } else if (keep) {
@@ -194,6 +197,7 @@ void tdataset::AfterWrite(std::optional<RowId> written, std::optional<RowId> rem
 }
 
 void tdataset::InvalidateRows(bool keepRow) {
+    if (!keepRow) Placed(); // the cursor goes to the first row
     rowsValid_ = false;
     keepRowOnRebuild_ = keepRow;
     TouchCache();
@@ -207,6 +211,7 @@ const std::vector<tdataset::RowId>& tdataset::VisibleRows() {
 void tdataset::SetCursor(int index, bool eof) {
     EnsureRows();
     if (index < 0 || static_cast<size_t>(index) >= rows_.size()) return;
+    Placed();
     cur_ = index;
     bof_ = false;
     eof_ = eof;
@@ -229,7 +234,6 @@ void tdataset::RefuseUpdate(Status status) {
 }
 
 bool tdataset::LeaveEdit(bool atEnd) {
-    rowLost_ = false;
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return true;
     // A text the user typed and a field refused is neither dropped nor left out of a post.
     const Status refused = UpdateRecord();
@@ -251,6 +255,7 @@ bool tdataset::LeaveEdit(bool atEnd) {
 void tdataset::First() {
     if (!Active() || !LeaveEdit(false)) return;
     EnsureRows();
+    Placed();
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -260,6 +265,7 @@ void tdataset::First() {
 void tdataset::Last() {
     if (!Active() || !LeaveEdit(true)) return;
     EnsureRows();
+    Placed();
     cur_ = static_cast<int>(rows_.size()) - 1;
     bof_ = rows_.empty();
     eof_ = true;
@@ -274,6 +280,7 @@ void tdataset::Next() {
         return;
     }
     ++cur_;
+    Placed();
     bof_ = eof_ = false;
     Notify(tdatasetevent::Scrolled);
 }
@@ -286,6 +293,7 @@ void tdataset::Prior() {
         return;
     }
     --cur_;
+    Placed();
     bof_ = eof_ = false;
     Notify(tdatasetevent::Scrolled);
 }
@@ -320,6 +328,7 @@ bool tdataset::MoveToRecNo(int recNo) {
     if (!Active() || !LeaveEdit(false)) return false;
     EnsureRows();
     if (recNo < 0 || static_cast<size_t>(recNo) >= rows_.size()) return false;
+    Placed();
     if (recNo != cur_) {
         cur_ = recNo;
         bof_ = eof_ = false;
@@ -354,6 +363,7 @@ bool tdataset::Locate(std::string_view fieldNames, const std::vector<DbfValue>& 
         for (size_t k = 0; k < fields.size() && match; ++k)
             match = SameDataValues(fields[k]->Value(), values[k]);
         if (!match) continue;
+        Placed();
         if (static_cast<int>(i) != cur_) {
             cur_ = static_cast<int>(i);
             bof_ = eof_ = false;
@@ -401,6 +411,7 @@ bool tdataset::GotoBookmark(const tbookmark& bookmark) {
     EnsureRows();
     const int at = IndexOfRow(bookmark.row);
     if (at < 0) return false;
+    Placed();
     if (at != cur_) {
         cur_ = at;
         bof_ = eof_ = false;

@@ -250,6 +250,14 @@ std::optional<tdataset::RowId> ttable::RowNow(RowId row) const {
     return table_.File()->RecordAfterLoad(row, rowsLoads_);
 }
 
+void ttable::LookAtSource() {
+    if (table_.File()) (void)table_.File()->RefreshIfChanged();
+}
+
+Result<bool> ttable::DoRebase() {
+    return table_.Rebase();
+}
+
 void ttable::CollectRows(std::vector<RowId>& out) {
     if (!table_.File()) return;
     rowsLoads_ = table_.File()->LoadCount();

@@ -75,6 +75,8 @@ protected:
     uint64_t SourceVersion() const override;
     void CollectRows(std::vector<RowId>& rows) override;
     std::optional<RowId> RowNow(RowId row) const override;
+    void LookAtSource() override;
+    Result<bool> DoRebase() override;
     bool RowInRange(RowId row) const override;
     bool RowBefore(RowId a, RowId b) const override;
     Result<DbfValue> ReadColumn(RowId row, int column) const override;

@@ -234,12 +234,26 @@ void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>&
 }
 
 bool DbfFile::SameKeys(std::string_view a, std::string_view b) const {
-    for (const auto& tag : tags_)
-        for (int field : tag->Fields()) {
-            const DbfField& f = layout_.fields[static_cast<size_t>(field)];
-            if (a.substr(f.offset, f.width) != b.substr(f.offset, f.width)) return false;
-        }
-    return true;
+    if (!tags_.empty()) {
+        for (const auto& tag : tags_)
+            for (int field : tag->Fields()) {
+                const DbfField& f = layout_.fields[static_cast<size_t>(field)];
+                if (a.substr(f.offset, f.width) != b.substr(f.offset, f.width)) return false;
+            }
+        return true;
+    }
+    // Without a tag no column names the row: it is taken for the same row only when at least
+    // half of the columns that hold anything kept their bytes, never for a row that has
+    // other values throughout.
+    size_t filled = 0, kept = 0;
+    for (const DbfField& f : layout_.fields) {
+        const std::string_view x = a.substr(f.offset, f.width), y = b.substr(f.offset, f.width);
+        if (x.find_first_not_of(' ') == std::string_view::npos && y.find_first_not_of(' ') == std::string_view::npos)
+            continue;
+        ++filled;
+        if (x == y) ++kept;
+    }
+    return filled > 0 && kept * 2 >= filled;
 }
 
 std::optional<uint32_t> DbfFile::RecordAfterLoad(uint32_t recno, uint64_t loads) const {

@@ -145,7 +145,8 @@ private:
     // Before the image read anew (now, image) replaces the present one: where each present
     // record went (RecordAfterLoad).
     void NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image);
-    // Whether two records of the present layout have the same columns under every tag.
+    // Whether two records of the present layout have the same columns under every tag; with
+    // no tag, whether at least half of the columns that hold anything are the same.
     bool SameKeys(std::string_view a, std::string_view b) const;
     Status Fail(std::string_view what, int err) const;
 

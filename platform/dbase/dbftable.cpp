@@ -212,6 +212,7 @@ void DbfTable::RecomputeRange() {
 void DbfTable::Settle(size_t pos) {
     pos_ = pos;
     recno_ = tag_ ? tag_->Order()[pos] : static_cast<uint32_t>(pos);
+    rowLoads_ = file_->LoadCount();
     hasRecord_ = true;
     eof_ = bof_ = false;
 }
@@ -324,6 +325,7 @@ bool DbfTable::GoTo(uint32_t recno) {
     const DbfRows rows = file_->Rows();
     if (recno >= rows.count || rows.Deleted(recno)) return false;
     recno_ = recno;
+    rowLoads_ = file_->LoadCount();
     pos_ = tag_ ? tag_->PositionOf(rows, recno) : recno;
     hasRecord_ = true;
     eof_ = bof_ = false;
@@ -567,21 +569,10 @@ Status DbfTable::Edit() {
     if (!st.ok()) return st;
     // The buffer starts from the row as it is on disk: one held since another program
     // wrote the row would put its old columns back over that program's change.
-    Sync();
-    const bool shown = HasRecord();
-    const uint64_t loads = file_->LoadCount();
     st = file_->RefreshIfChanged();
     if (!st.ok()) return st;
-    Sync();
-    if (shown && file_->LoadCount() != loads) {
-        // Another program may have packed the table: the row shown is found where it went,
-        // never taken for the row that has its number now.
-        const std::optional<uint32_t> now = file_->RecordAfterLoad(recno_, loads);
-        if (!now || !GoTo(*now))
-            return DbfError(kDbfErrState, "Таблица " + file_->Label() +
-                                              ": записът е преместен или изтрит от друга програма; нищо не е "
-                                              "записано, прегледайте го отново");
-    }
+    st = FollowRow();
+    if (!st.ok()) return st;
     if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
     const uint8_t* rec = file_->Rows().Record(recno_);
     buffer_.assign(rec, rec + file_->Layout().recordLength);
@@ -622,6 +613,9 @@ Status DbfTable::Post() {
     if (file_->StructureVersion() != bufferStructure_) return file_->StructureChanged();
     buffer_[0] = ' ';
     if (state_ == DbfState::Edit) {
+        // A pack by another program moved the row edited: it is written where it went.
+        Status st = FollowRow();
+        if (!st.ok()) return st;
         // Nothing locks a row against other programs: one that wrote this row while it was
         // being edited keeps its change, and the edit has to start again from it.
         const DbfRows now = file_->Rows(); // a row deleted meanwhile is refused by Update
@@ -629,10 +623,11 @@ Status DbfTable::Post() {
             return DbfError(kDbfErrState, "Таблица " + file_->Label() +
                                               ": записът е променен от друга програма по време на редакцията; "
                                               "промените не са записани");
-        Status st = file_->Update(recno_, buffer_.data());
+        st = file_->Update(recno_, buffer_.data());
         if (!st.ok()) return st;
         state_ = DbfState::Browse;
         Sync();
+        rowLoads_ = file_->LoadCount();
         return {};
     }
     Result<uint32_t> added = file_->Append(buffer_.data());
@@ -640,10 +635,58 @@ Status DbfTable::Post() {
     state_ = DbfState::Browse;
     Sync();
     recno_ = added.value();
+    rowLoads_ = file_->LoadCount();
     pos_ = tag_ ? tag_->PositionOf(file_->Rows(), recno_) : recno_;
     hasRecord_ = true;
     eof_ = bof_ = false;
     return {};
+}
+
+Status DbfTable::FollowRow() {
+    if (!hasRecord_ || file_->LoadCount() == rowLoads_) {
+        Sync();
+        return {};
+    }
+    // Read anew since the handle stood on its row, by it or by any other handle: another
+    // program may have packed the table, and the row is found where it went, never taken for
+    // the row that has its number now.
+    const std::optional<uint32_t> now = file_->RecordAfterLoad(recno_, rowLoads_);
+    const bool eof = eof_, bof = bof_;
+    Sync();
+    const DbfRows rows = file_->Rows();
+    if (!now || *now >= rows.count || rows.Deleted(*now))
+        return DbfError(kDbfErrState, "Таблица " + file_->Label() +
+                                          ": записът е преместен или изтрит от друга програма; нищо не е "
+                                          "записано, прегледайте го отново");
+    recno_ = *now;
+    rowLoads_ = file_->LoadCount();
+    hasRecord_ = true;
+    eof_ = eof;
+    bof_ = bof;
+    pos_ = tag_ ? tag_->PositionOf(rows, recno_) : recno_;
+    return {};
+}
+
+Result<bool> DbfTable::Rebase() {
+    if (state_ != DbfState::Edit) return false;
+    Status st = file_->RefreshIfChanged();
+    if (!st.ok()) return st;
+    st = FollowRow();
+    if (!st.ok()) return st;
+    if (file_->StructureVersion() != bufferStructure_) return file_->StructureChanged();
+    const DbfRows rows = file_->Rows();
+    if (recno_ >= rows.count || rows.Deleted(recno_) || rows.length != original_.size())
+        return DbfError(kDbfErrState, "Таблица " + file_->Label() + ": записът е изтрит от друга програма");
+    const uint8_t* now = rows.Record(recno_);
+    if (std::equal(original_.begin(), original_.end(), now)) return false;
+    std::vector<uint8_t> merged(now, now + rows.length);
+    for (const DbfField& f : file_->Layout().fields)
+        if (!std::equal(buffer_.begin() + f.offset, buffer_.begin() + f.offset + f.width, original_.begin() + f.offset))
+            std::copy_n(buffer_.begin() + f.offset, f.width, merged.begin() + f.offset);
+    original_.assign(now, now + rows.length);
+    originalLoads_ = file_->LoadCount();
+    buffer_ = std::move(merged);
+    return true;
 }
 
 bool DbfTable::ChangedByOther(const std::vector<uint8_t>& seen, uint64_t) const {
@@ -669,18 +712,20 @@ Status DbfTable::Delete() {
     Cancel();
     Status st = NeedBrowse("изтриване");
     if (!st.ok()) return st;
-    Sync();
-    if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
     // The row goes only if it is still the one this handle shows: another program may have
     // changed it, or packed the table so that its number names another row now.
+    st = FollowRow();
+    if (!st.ok()) return st;
+    if (!HasRecord()) return DbfError(kDbfErrNoRecord, "Таблица " + file_->Label() + ": няма текущ запис");
     const DbfRows shown = file_->Rows();
     const std::vector<uint8_t> seen(shown.Record(recno_), shown.Record(recno_) + shown.length);
-    const uint64_t loads = file_->LoadCount();
     const DbfWriteLock lock(*file_);
     if (!lock.status().ok()) return lock.status();
     st = file_->RefreshIfChanged();
     if (!st.ok()) return st;
-    if (ChangedByOther(seen, loads)) {
+    st = FollowRow();
+    if (!st.ok()) return st;
+    if (ChangedByOther(seen, rowLoads_)) {
         Sync();
         return DbfError(kDbfErrState,
                         "Таблица " + file_->Label() + ": записът е променен от друга програма; не е изтрит");

@@ -132,6 +132,12 @@ public:
     Status SetValue(int field, const DbfValue& value);
     Status Post();
     void Cancel();
+    // While editing: starts the edit again from the row as it is in the file now (followed
+    // where another program's pack moved it), keeping the columns set since Edit, so that a
+    // post refused because another program changed the row can go in without undoing that
+    // change. True when the row had changed (the buffer now stands on it); fails when the
+    // row is gone.
+    Result<bool> Rebase();
     Status Delete();
     // Removes every row of the table.
     Status Empty();
@@ -140,6 +146,9 @@ public:
 
 private:
     void Sync();
+    // Finds the current row again when the file was read anew since the handle stood on it
+    // (rowLoads_), then syncs; fails, naming the table, when the row is gone.
+    Status FollowRow();
     // Posts a pending edit before the cursor moves; false when that post failed (the edit
     // stays and the cursor does not move).
     bool LeaveEdit();
@@ -167,7 +176,8 @@ private:
 
     bool hasRecord_ = false;
     uint32_t recno_ = 0;
-    size_t pos_ = 0; // place in the tag's order, or the record number in natural order
+    uint64_t rowLoads_ = 0; // the file's load count when recno_ was found
+    size_t pos_ = 0;        // place in the tag's order, or the record number in natural order
     bool eof_ = true;
     bool bof_ = true;
 

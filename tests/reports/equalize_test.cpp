@@ -150,6 +150,37 @@ TEST_F(Equalize, ACompartmentWithoutRowsIsZeroAndTheSheetWritesIt) {
     EXPECT_EQ(Round1(Numbers("ABpo.dbf", "XA")), (std::vector<double>{1.5, 2.4}));
 }
 
+// A pass whose write fails part way (here a compartment's area too wide for its column, met
+// after the rows before it and its own sub-compartments were written) used to leave those
+// rows equalised and the compartment's parts adding up to another area than its row; now
+// both tables are as they were, byte for byte, and the message says so after the failure.
+TEST_F(Equalize, ASheetPassThatFailsPartWayLeavesBothTablesAsTheyWere) {
+    using F = DbfFieldDef;
+    WriteParts({{"    1", "     1  ", 14600, 0},
+                {"    1", "     2  ", 24600, 0},
+                {"    2", "     1  ", 64600, 0},
+                {"    2", "     2  ", 54600, 0}});
+    fs::remove(projectPath / "ABo.dbf");
+    // XA holds up to 9,9 ha: compartment 2 has 11,9.
+    test::MakeDbf(projectPath / "ABo.dbf",
+                  {F{"OTDEL", 'C', 5}, F{"SL", 'N', 3}, F{"AREA", 'N', 12}, F{"XA", 'N', 3, 1}},
+                  {{W1251("    1"), 1.0, 0.0, 0.0}, {W1251("    2"), 1.0, 0.0, 0.0}});
+    const std::string o = test::ReadBytes(projectPath / "ABo.dbf"), po = test::ReadBytes(projectPath / "ABpo.dbf");
+    const Status st = EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", 0, nullptr);
+    ASSERT_FALSE(st.ok());
+    EXPECT_NE(Win1251ToUtf8(st.message()).find("не се побира"), std::string::npos) << Win1251ToUtf8(st.message());
+    EXPECT_TRUE(Win1251ToUtf8(st.message()).ends_with("\nТаблиците са оставени, както бяха преди командата."))
+        << Win1251ToUtf8(st.message());
+    EXPECT_TRUE(test::ReadBytes(projectPath / "ABo.dbf") == o);
+    EXPECT_TRUE(test::ReadBytes(projectPath / "ABpo.dbf") == po);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(projectPath))
+        if (entry.path().filename().string().find('~') != std::string::npos || entry.path().extension() == ".old" ||
+            entry.path().extension() == ".jrn")
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 TEST_F(Equalize, TheSheetPassTakesItsStepsFromTheLargestCompartmentsOfItsSheet) {
     // Three compartments of 1.46 ha each round to 1.5, their 4.38 ha to 4.4: one step off the
     // largest. Sheet 2 is left alone.

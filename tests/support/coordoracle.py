@@ -7,7 +7,8 @@ from fractions import Fraction
 
 
 def record(path, source, target):
-    """The stored record source -> target: origins and forward coefficients."""
+    """The stored record source -> target: origins and forward coefficients; a pair stored the
+    other way round is that record's inverse coefficients with its origins exchanged."""
     found = {}
     current = None
     for raw in open(path):
@@ -19,7 +20,11 @@ def record(path, source, target):
             found[current] = {}
         elif current and words[0] != "end":
             found[current][words[0]] = [Fraction(w) for w in words[1:]]
-    return found[(source, target)]
+    if (source, target) in found:
+        return found[(source, target)]
+    back = found[(target, source)]
+    return {"source_origin": back["target_origin"], "target_origin": back["source_origin"],
+            "forward_northing": back["inverse_northing"], "forward_easting": back["inverse_easting"]}
 
 
 def polynomial(rec, points):

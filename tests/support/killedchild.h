@@ -91,6 +91,17 @@ inline std::map<std::string, std::string> TableDigests(const std::filesystem::pa
     return state;
 }
 
+// The files an import, a reading or a command left in the folder once its record was acted
+// on: temporaries, kept copies (".old") and the record itself ("import.jrn").
+inline std::vector<std::string> SwapLeftovers(const std::filesystem::path& folder) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find('~') != std::string::npos || name.ends_with(".old") || name == "import.jrn") left.push_back(name);
+    }
+    return left;
+}
+
 // The names of the files in which two states of a folder differ ("-" before one only the
 // second has).
 inline std::string Unlike(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {

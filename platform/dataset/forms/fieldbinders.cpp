@@ -35,7 +35,12 @@ bool DataFieldLink::CanWrite() const {
 }
 
 bool DataFieldLink::StartEdit() {
-    if (!CanWrite()) return false;
+    if (!CanWrite()) {
+        // The row shown went under the control: the user hears why the typing is not taken
+        // (once; the data set's owner may close its form on it).
+        if (ds_ && ds_->Active() && ds_->RowLost() && !ds_->RowLostTold()) Report(ds_->Edit());
+        return false;
+    }
     if (ds_->State() == tdatasetstate::Edit || ds_->State() == tdatasetstate::Insert) return true;
     Status st = ds_->Edit();
     if (!st.ok()) Report(st);

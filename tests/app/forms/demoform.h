@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -105,6 +106,17 @@ protected:
     }
     // The map window the test works in.
     virtual TMapWindow* Window() const { return form->ActiveMapWindow(); }
+    // "&Нов прозорец", then "Отваряне на файл" with the map, which the test's file dialog answers
+    // from chosen: the new window once it has drawn (its attached maps read).
+    TMapWindow* OpenInNewWindow(QStringList& chosen, const std::filesystem::path& map) {
+        form->Action(QStringLiteral("&Нов прозорец"))->trigger();
+        EXPECT_TRUE(WaitIdle());
+        chosen = {QString::fromStdString(map.string())};
+        form->Action(QStringLiteral("Отваряне на файл"))->trigger();
+        TMapWindow* window = form->ActiveMapWindow();
+        EXPECT_TRUE(WaitFor([&] { return window->CompletedDrawings() >= 1; }) && WaitIdle());
+        return window;
+    }
 
     TempDir dir;
     std::unique_ptr<DatabaseSession> database;

@@ -1,10 +1,10 @@
 // "Координатни системи" › "Трансформация на файла" on the demo with a raster added and not
 // saved, through the window's command path, offscreen: the source's changes are asked about
 // first (Cancel converts nothing; Yes saves the source with its raster); the converted map
-// carries the raster converted into the new system's raster folder (its placement checked
-// against PROJ's cs2cs by python over the two tile files' headers), and a raster whose tile
-// file cannot be read is left out with a note; the new map file, its settings file and the
-// converted map opened again name the raster.
+// carries the raster converted into the new system's raster folder under a name of its own
+// (its placement checked against PROJ's cs2cs by python over the two tile files' headers),
+// and a raster whose tile file cannot be read is left out with a note; the new map file, its
+// settings file and the converted map opened again name the raster.
 #include "app/commands.h"
 #include "app/forms/maprasters.h"
 #include "cadastre/cadfile/cadimport.h"
@@ -160,15 +160,7 @@ protected:
         ASSERT_TRUE(WaitIdle());
     }
     // A new window with the map of the demo's folder, drawn once (its attached maps read).
-    TMapWindow* OpenInNewWindow(const fs::path& map) {
-        form->Action(QStringLiteral("&Нов прозорец"))->trigger();
-        EXPECT_TRUE(WaitIdle());
-        chosen = {QString::fromStdString(map.string())};
-        form->Action(QStringLiteral("Отваряне на файл"))->trigger();
-        TMapWindow* window = form->ActiveMapWindow();
-        EXPECT_TRUE(WaitFor([&] { return window->CompletedDrawings() >= 1; }) && WaitIdle());
-        return window;
-    }
+    TMapWindow* OpenInNewWindow(const fs::path& map) { return DemoFormTest::OpenInNewWindow(chosen, map); }
 
     QStringList chosen; // what the file dialogs answer
 };
@@ -222,12 +214,16 @@ TEST_F(TransformFile, TheSourceIsAskedAboutFirstAndTheRasterFollowsTheMap) {
     EXPECT_EQ(raster->System, 8);
     const std::string text = Text(converted);
     EXPECT_NE(text.find("COORDSYSTEM=8\r\n"), std::string::npos);
-    EXPECT_NE(text.find("BITMAP=scan.jpg,1\r\n"), std::string::npos);
+    // The raster goes under a name of the converted map's: the zone 34 folder is every map's
+    // of that zone.
+    EXPECT_EQ(raster->ShortName(), "MT2025_UTM34_scan.jpg");
+    EXPECT_NE(text.find("BITMAP=MT2025_UTM34_scan.jpg,1\r\n"), std::string::npos);
     EXPECT_EQ(text.find("BITMAP=lost"), std::string::npos);
+    EXPECT_EQ(text.find("lost.jpg"), std::string::npos);
 
     // The raster in zone 34 lies where PROJ puts its corners, to a pixel of 10 m.
     const fs::path oldTiles = dir.path / "data" / "rasters_UTM35" / "scan.BMPPRYX";
-    const fs::path newTiles = dir.path / "data" / "rasters_UTM34" / "scan.BMPPRYX";
+    const fs::path newTiles = dir.path / "data" / "rasters_UTM34" / "MT2025_UTM34_scan.BMPPRYX";
     ASSERT_TRUE(fs::exists(newTiles));
     EXPECT_EQ(Python({oldTiles.string()}), "324000.00 4609500.00 325600.00 4610500.00\n");
     const double off = std::stod(Python({oldTiles.string(), newTiles.string()}));
@@ -244,7 +240,7 @@ TEST_F(TransformFile, TheSourceIsAskedAboutFirstAndTheRasterFollowsTheMap) {
     // The document writes its settings when it is freed, after the window has gone.
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Demo() / "MT2025_UTM34.ini"); }));
     const std::string ini = Text(Demo() / "MT2025_UTM34.ini");
-    EXPECT_NE(ini.find("bitmap0=scan.jpg,1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("bitmap0=MT2025_UTM34_scan.jpg,1"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("lost"), std::string::npos) << ini;
     form->openfile(QString::fromStdString(converted.string()));
     ASSERT_TRUE(WaitFor([&] { return Window() && Window()->CompletedDrawings() >= 1; }))

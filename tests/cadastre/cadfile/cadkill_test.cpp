@@ -99,15 +99,7 @@ protected:
         return state;
     }
     // Files a reading or its record left behind.
-    std::vector<std::string> Leftovers() const {
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(land)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find('~') != std::string::npos || name.ends_with(".old") || name == ProjectSwapRecordName)
-                left.push_back(name);
-        }
-        return left;
-    }
+    std::vector<std::string> Leftovers() const { return SwapLeftovers(land); }
 
     // Reads the file into the territory as the way of the case does: opened by its extension
     // in the land folder, or read by the map window's command from the "in" folder with the

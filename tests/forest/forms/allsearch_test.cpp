@@ -13,6 +13,7 @@
 #include "core/textutil.h"
 #include "tests/forest/forms/searchfixture.h"
 #include "tests/support/dbf_test_support.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/peers.h"
 
 #include <QCheckBox>
@@ -198,6 +199,8 @@ TEST_F(AllSearchTest, DeletingNeedsAWorkingProjectAndRemovesTheRowsOfEveryTable)
     EXPECT_EQ(form.qAllSearch.RecordCount(), 0);
     EXPECT_EQ(Rows("ABPO.DBF").size(), 1u);
     EXPECT_EQ(Rows("ABDV.DBF").size(), 1u);
+    // The deletes were one command: its record and copies went with its end.
+    EXPECT_EQ(test::SwapLeftovers(dir.path), std::vector<std::string>{});
     totdel* otdel = nullptr;
     EXPECT_TRUE(doc->FindOtdel("12", otdel)) << "No to the map question leaves the map";
 }

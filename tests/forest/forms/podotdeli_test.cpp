@@ -15,6 +15,7 @@
 #include "tests/forest/forms/formfixture.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/killedchild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -213,6 +214,57 @@ TEST_F(PodForm, TreeSpeciesRows) {
               (std::vector<std::string>{"1|11", "2|99", "3|12"}));
 }
 
+// "Редакция" of a tree-species or future-composition row writes the columns the user changed
+// in the dialog: a growing stock (an area) another program wrote into the rows while the
+// dialog was up stays, unless the user changed that very column.
+TEST_F(PodForm, ARowDialogWritesOnlyWhatTheUserChanged) {
+    // Another program sets the column in every row of the table, through a copy renamed into place.
+    auto otherProgram = [&](const char* table, const char* column, double value) {
+        const std::optional<std::filesystem::path> file = FindTableFile(folder + table);
+        ASSERT_TRUE(file);
+        const std::filesystem::path copy = file->parent_path() / "OTHER.DBF";
+        std::filesystem::copy_file(*file, copy, std::filesystem::copy_options::overwrite_existing);
+        SetColumnInEveryRow(copy, column, value);
+        std::filesystem::rename(copy, *file);
+    };
+    struct tcase {
+        const char* what;
+        std::function<void(trecdv&)> change;
+        const char* expected; // NUMBER|W|HOARD of the sub-compartment's rows
+    };
+    const std::vector<tcase> cases = {
+        {"the age changed", [](trecdv& r) { r.W = 40; }, "1|40|77 2||77"},
+        {"the growing stock changed too", [](trecdv& r) { r.HOARD = 5; }, "1|40|5 2||77"},
+    };
+    auto f = Open("12", U("а"));
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        f->gridDV->setCurrentIndex(f->gridDV->model()->index(0, 0));
+        script.dvEdit = [&](trecdv& r) {
+            otherProgram("ABdv.dbf", "HOARD", 77);
+            c.change(r);
+            return true;
+        };
+        f->dvEdit();
+        std::string rows;
+        for (const std::string& r :
+             Rows("ABdv.dbf", "NUMBER,W,HOARD", "OTDEL=? ORDER BY NUMBER", {std::string("   12")}))
+            rows += (rows.empty() ? "" : " ") + r;
+        EXPECT_EQ(rows, c.expected);
+    }
+    AddCO("   12", A(), 1, 11);
+    f->podotdeliscroll();
+    ASSERT_EQ(Module().qCO.RecordCount(), 1);
+    script.coEdit = [&](trecco& r) {
+        otherProgram("ABco.dbf", "AR", 3.5);
+        r.U = 6;
+        return true;
+    };
+    f->coEdit();
+    EXPECT_EQ(Rows("ABco.dbf", "U,AR"), std::vector<std::string>{"6|3.5"});
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
 TEST_F(PodForm, NewSubCompartmentInANewCompartment) {
     auto f = Open("12", U("а"));
     script.numbers = {{"   15", PodKey(U("в"))}};
@@ -266,6 +318,8 @@ TEST_F(PodForm, RenumberInAndAcrossCompartments) {
     EXPECT_NE(Messages()[0].find("остава в отдел 12"), std::string::npos);
     EXPECT_EQ(Rows("ABo.dbf", "OTDEL", "OTDEL=?", {std::string("   20")}), std::vector<std::string>{"   20"});
     EXPECT_TRUE(doc.FindPodTrimmed("12", AnsiToOemStr(U("г")), c));
+    // The new compartment's row and the renumbering were one command, ended whole.
+    EXPECT_EQ(test::SwapLeftovers(folder), std::vector<std::string>{});
 }
 
 // A write of the tables that fails part way (a full disk: here the size the process may write,

@@ -453,11 +453,17 @@ TEST_F(Rasters, TransformBitmapTurnsARotatedImageNorthUp) {
         p->Y = float(s * u + c * v);
     }
     ASSERT_TRUE(raster->TransformBitmap(nullptr).ok());
-    // The north-up box of the turned rectangle: x -29.5 .. 85.7, y 0 .. 100.6.
-    EXPECT_NEAR(raster->Bounds.Left, -s * 59, 0.6);
-    EXPECT_NEAR(raster->Bounds.Right, c * 99, 0.6);
-    EXPECT_NEAR(raster->Bounds.Top, 0, 0.6);
-    EXPECT_NEAR(raster->Bounds.Bottom, s * 99 + c * 59, 0.6);
+    // The north-up box of whole pixels from the turned rectangle's outer corners (pixel
+    // positions are corners: columns 0 .. 100, v = 59 - row from -1 to 59): x from -29.5 to
+    // 87.1, y from -0.9 to 101.1, widened to whole pixels to the east and the south.
+    EXPECT_NEAR(raster->Bounds.Left, -s * 59, 1e-3);
+    EXPECT_NEAR(raster->Bounds.Bottom, s * 100 + c * 59, 1e-3);
+    EXPECT_GE(raster->Bounds.Right, c * 100 + s - 1e-3);
+    EXPECT_LT(raster->Bounds.Right, c * 100 + s + 1);
+    EXPECT_LE(raster->Bounds.Top, -c + 1e-3);
+    EXPECT_GT(raster->Bounds.Top, -c - 1);
+    EXPECT_EQ(raster->Width, int32_t(raster->Bounds.Right - raster->Bounds.Left + 0.5f));
+    EXPECT_EQ(raster->Height, int32_t(raster->Bounds.Bottom - raster->Bounds.Top + 0.5f));
     EXPECT_EQ(raster->Changed, 1);
     // The red corner (image top-left = map (-29.5, 51.1)) lies there in the new image.
     ASSERT_TRUE(raster->AssembleFromTiles(nullptr).ok());
@@ -468,9 +474,13 @@ TEST_F(Rasters, TransformBitmapTurnsARotatedImageNorthUp) {
     EXPECT_LT(red & 0xFF, 60u);
     // Outside the turned image: white.
     EXPECT_EQ(raster->Image->At(0, 0) & 0xFFFFFF, 0xFFFFFFu);
-    // The points' pixels follow the new image.
-    for (const auto& p : raster->RefPoints)
-        EXPECT_NEAR(p->Rx, 0, 1.5);
+    // The points' pixels follow the new image, on its grid: each is the nearest whole pixel
+    // corner to the point, inside the picture.
+    for (const auto& p : raster->RefPoints) {
+        EXPECT_NEAR(p->Rx, 0, 0.5);
+        EXPECT_NEAR(p->Ry, 0, 0.5);
+        EXPECT_TRUE(p->Column >= 0 && p->Column <= raster->Width && p->Row >= 0 && p->Row <= raster->Height);
+    }
 }
 
 TEST_F(Rasters, TransformBitmapRefusesFitsThatCannotBeInverted) {

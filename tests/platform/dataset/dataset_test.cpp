@@ -1,5 +1,6 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/dbase/dbreport.h"
 
 #include "core/codepage.h"
@@ -714,6 +715,99 @@ TEST_F(Dataset, FieldsFollowTheirColumnsWhenAnotherProgramRebuildsTheTable) {
     EXPECT_EQ(check.GetNumber(2).value, 4.0);
     EXPECT_EQ(check.GetNumber(3).value, 0.5);
     EXPECT_EQ(check.GetNumber(4).state, DbfRead::Null);
+}
+
+// Another program deletes 12/а, the row the dataset shows, and packs the table. Whatever
+// reads the file anew first (the edit itself, the look before the map draws, another
+// handle), the dataset then has no current row: never the first row nor the one that took
+// the record number. Every Edit and Delete is refused in the words of the form that shows
+// it, and nothing is written, until the cursor is moved.
+TEST_F(Dataset, ARowAnotherProgramDeletedLeavesNoRowAndRefusesEveryWrite) {
+    enum Reader { TheEdit, LookAtDisk, OtherHandle };
+    struct Case {
+        const char* what;
+        Reader reader;
+        const char* index;
+    };
+    const Case cases[] = {{"read by the edit, in key order", TheEdit, "OTDEL+POD"},
+                          {"read by the edit, in record order", TheEdit, ""},
+                          {"read before drawing", LookAtDisk, "OTDEL+POD"},
+                          {"read by another handle", OtherHandle, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = dir.path / "ABPO.DBF";
+        std::filesystem::remove(file);
+        qm::test::MakeSubCompartments(dir.path);
+        ttable po("tpo");
+        OpenTable(po, "ABPO.DBF", c.index);
+        po.LostRowText = [] { return std::string("Подотдел 12/а е изтрит от друга програма; нищо не е записано."); };
+        ASSERT_TRUE(po.Locate("OTDEL;POD", {std::string("   12"), W1251("       а")}));
+        qm::test::PackByAnotherProgram(file, {2});
+        if (c.reader == LookAtDisk) DbfLookAtDisk(file);
+        if (c.reader == OtherHandle) {
+            DbfTable other;
+            ASSERT_TRUE(other.Open(file, DbfOpenMode::ReadOnly).ok());
+        }
+        const std::vector<uint8_t> packed = qm::test::ReadFileBytes(file);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const Status st = po.Edit();
+            EXPECT_EQ(Win1251ToUtf8(st.message()), "Подотдел 12/а е изтрит от друга програма; нищо не е записано.");
+            EXPECT_EQ(po.State(), tdatasetstate::Browse);
+            EXPECT_FALSE(po.HasRecord()) << "no other row stands in its place";
+            EXPECT_TRUE(po.FieldByName("POD").IsNull());
+            EXPECT_FALSE(po.Delete().ok());
+        }
+        EXPECT_TRUE(po.RowLost());
+        EXPECT_EQ(qm::test::ReadFileBytes(file), packed) << "nothing written";
+        po.First();
+        EXPECT_FALSE(po.RowLost());
+        ASSERT_TRUE(po.HasRecord());
+        ASSERT_TRUE(po.Edit().ok());
+        po.Cancel();
+    }
+}
+
+// A post refused because another program wrote the row while it was being edited says what
+// to do and shows the row as that program left it with what was typed over it; the next
+// post keeps both changes. When the row went meanwhile, the edit is given up, and no row
+// stands in its place.
+TEST_F(Dataset, APostRefusedOverAnotherProgramsChangeGoesInTheSecondTime) {
+    const std::filesystem::path file = dir.path / "ABPO.DBF";
+    ttable po("tpo");
+    OpenTable(po, "ABPO.DBF", "OTDEL+POD");
+    ASSERT_TRUE(po.Locate("OTDEL;POD", {std::string("   12"), W1251("       а")}));
+    ASSERT_TRUE(po.Edit().ok());
+    ASSERT_TRUE(po.FieldByName("VT").SetAsInteger(7).ok());
+    // Another program gives every row XA 4.5 and renames its copy into place.
+    std::filesystem::copy_file(file, dir.path / "COPY.DBF", std::filesystem::copy_options::overwrite_existing);
+    qm::test::SetColumnInEveryRow(dir.path / "COPY.DBF", "XA", 4.5);
+    std::filesystem::rename(dir.path / "COPY.DBF", file);
+    const Status refused = po.Post();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(Win1251ToUtf8(refused.message()).find("запишете отново"), std::string::npos)
+        << Win1251ToUtf8(refused.message());
+    EXPECT_EQ(po.State(), tdatasetstate::Edit);
+    EXPECT_DOUBLE_EQ(po.FieldByName("XA").AsFloat(), 4.5);
+    EXPECT_EQ(po.FieldByName("VT").AsInteger(), 7);
+    ASSERT_TRUE(po.Post().ok());
+    DbfTable check;
+    ASSERT_TRUE(check.Open(file).ok());
+    ASSERT_TRUE(check.GoTo(2));
+    EXPECT_EQ(check.GetString(1), W1251("       а"));
+    EXPECT_EQ(check.GetNumber(2).value, 4.5);
+    EXPECT_EQ(check.GetNumber(4).value, 7.0);
+    check.Close();
+
+    // The row goes while it is edited.
+    ASSERT_TRUE(po.Edit().ok());
+    ASSERT_TRUE(po.FieldByName("VT").SetAsInteger(8).ok());
+    qm::test::PackByAnotherProgram(file, {2});
+    const std::vector<uint8_t> packed = qm::test::ReadFileBytes(file);
+    EXPECT_NE(Win1251ToUtf8(po.Post().message()).find("друга програма"), std::string::npos);
+    EXPECT_EQ(po.State(), tdatasetstate::Browse);
+    EXPECT_FALSE(po.HasRecord());
+    EXPECT_TRUE(po.RowLost());
+    EXPECT_EQ(qm::test::ReadFileBytes(file), packed);
 }
 
 TEST_F(Dataset, ADetailWhoseMasterGoesAwayShowsEveryRow) {

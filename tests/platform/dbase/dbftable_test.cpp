@@ -1,3 +1,4 @@
+#include "platform/dbase/dbfgeneration.h"
 #include "platform/dbase/dbftable.h"
 
 #include "platform/dbase/dbfops.h"
@@ -54,6 +55,31 @@ std::vector<std::string> Walk(DbfTable& t, int field) {
     for (t.First(); !t.Eof(); t.Next())
         out.push_back(Win1251ToUtf8(t.Text(field)));
     return out;
+}
+
+// Makes the table with the rows (the first column a one-letter key) and stands the handle on
+// the row "b": found on the tag "K", or as record 1 in record order.
+void MakeOnB(DbfTable& t, const std::filesystem::path& path, const std::vector<DbfFieldDef>& defs,
+             const std::vector<Row>& rows, bool tagged) {
+    Make(t, path, defs, rows);
+    if (tagged) {
+        ASSERT_TRUE(t.AddIndex("K", "K").ok());
+        ASSERT_TRUE(t.SetIndex("K").ok());
+        ASSERT_TRUE(t.FindKey({std::string("b")}).value());
+    } else {
+        ASSERT_TRUE(t.GoTo(1));
+    }
+}
+
+// Another program writes the table anew with the rows: a new file renamed into place.
+void WrittenByAnotherProgram(const std::filesystem::path& path, const std::vector<DbfFieldDef>& defs,
+                             const std::vector<Row>& rows) {
+    const std::filesystem::path fresh = path.parent_path() / "new.dbf";
+    {
+        DbfTable other;
+        Make(other, fresh, defs, rows);
+    }
+    std::filesystem::rename(fresh, path);
 }
 
 const std::vector<DbfFieldDef> kPod = {{"OTDEL", 'C', 5, 0}, {"POD", 'C', 8, 0}, {"N", 'N', 3, 0}};
@@ -569,19 +595,8 @@ TEST(DbfTable, AnEditAfterAnotherProgramPackedTheTableWritesOnlyTheRowShown) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         DbfTable t;
-        Make(t, dir.path / "t.dbf", defs, {row("a", "1"), row("b", "2"), row("c", "3")});
-        if (c.tagged) {
-            ASSERT_TRUE(t.AddIndex("K", "K").ok());
-            ASSERT_TRUE(t.SetIndex("K").ok());
-            ASSERT_TRUE(t.FindKey({std::string("b")}).value());
-        } else {
-            ASSERT_TRUE(t.GoTo(1));
-        }
-        {
-            DbfTable other;
-            Make(other, dir.path / "new.dbf", defs, c.packed);
-        }
-        std::filesystem::rename(dir.path / "new.dbf", dir.path / "t.dbf");
+        MakeOnB(t, dir.path / "t.dbf", defs, {row("a", "1"), row("b", "2"), row("c", "3")}, c.tagged);
+        WrittenByAnotherProgram(dir.path / "t.dbf", defs, c.packed);
         const Status st = t.Edit();
         EXPECT_EQ(st.ok(), c.edits) << Win1251ToUtf8(st.message());
         if (st.ok()) {
@@ -591,6 +606,146 @@ TEST(DbfTable, AnEditAfterAnotherProgramPackedTheTableWritesOnlyTheRowShown) {
         }
         const std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
         EXPECT_EQ(std::string(bytes.begin() + 97, bytes.end() - 1), c.after);
+    }
+}
+
+// Another program rewrites the table while a handle stands on "b"; the file is read anew
+// by the handle itself, by another handle on it, or by the look every table gets before the
+// map draws. Whoever read it, a bare Edit or Delete of the handle acts on "b" where it now
+// stands, or on nothing when "b" is gone or cannot be told from another row; never on the
+// row that took its record number.
+TEST(DbfTable, EditAndDeleteFollowTheirRowWhoeverReadTheFileAnew) {
+    const std::vector<DbfFieldDef> defs = {{"K", 'C', 1, 0}, {"N", 'C', 1, 0}};
+    auto row = [](const char* k, const char* n) { return Row{std::string(k), std::string(n)}; };
+    enum Reader { Itself, OtherHandle, LookAtDisk };
+    struct Case {
+        const char* what;
+        bool tagged;
+        Reader reader;
+        bool deletes;             // Delete, or an Edit that sets N to 9
+        std::vector<Row> written; // the table as the other program leaves it
+        bool acts;
+        const char* after; // the records afterwards (flag, K, N each)
+    };
+    const std::vector<Case> cases = {
+        {"a row before it packed out, read by another handle",
+         true,
+         OtherHandle,
+         false,
+         {row("b", "2"), row("c", "3")},
+         true,
+         " b9 c3"},
+        {"the same in natural order", false, OtherHandle, false, {row("b", "2"), row("c", "3")}, true, " b9 c3"},
+        {"read by the look before drawing", false, LookAtDisk, false, {row("b", "2"), row("c", "3")}, true, " b9 c3"},
+        {"a delete after the pack", false, OtherHandle, true, {row("b", "2"), row("c", "3")}, true, "*b2 c3"},
+        {"a delete after the pack, tagged", true, LookAtDisk, true, {row("b", "2"), row("c", "3")}, true, "*b2 c3"},
+        {"the row itself packed out", true, OtherHandle, false, {row("a", "1"), row("c", "3")}, false, " a1 c3"},
+        {"the row itself packed out, a delete",
+         false,
+         OtherHandle,
+         true,
+         {row("a", "1"), row("c", "3")},
+         false,
+         " a1 c3"},
+        {"without a tag, a row with other values throughout in its place is not taken for it",
+         false,
+         OtherHandle,
+         false,
+         {row("a", "1"), row("x", "7"), row("c", "3")},
+         false,
+         " a1 x7 c3"},
+        {"the same read by the handle itself",
+         false,
+         Itself,
+         true,
+         {row("a", "1"), row("x", "7"), row("c", "3")},
+         false,
+         " a1 x7 c3"},
+        {"without a tag, a row changed in one column of two is still its row",
+         false,
+         OtherHandle,
+         false,
+         {row("a", "1"), row("b", "5"), row("c", "3")},
+         true,
+         " a1 b9 c3"},
+        {"with a tag, its key kept",
+         true,
+         Itself,
+         false,
+         {row("a", "1"), row("b", "5"), row("c", "3")},
+         true,
+         " a1 b9 c3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        DbfTable t;
+        MakeOnB(t, dir.path / "t.dbf", defs, {row("a", "1"), row("b", "2"), row("c", "3")}, c.tagged);
+        WrittenByAnotherProgram(dir.path / "t.dbf", defs, c.written);
+        if (c.reader == OtherHandle) {
+            DbfTable reader;
+            ASSERT_TRUE(reader.Open(dir.path / "t.dbf", DbfOpenMode::ReadOnly).ok());
+        } else if (c.reader == LookAtDisk) {
+            DbfLookAtDisk(dir.path / "t.dbf");
+        }
+        Status st = c.deletes ? t.Delete() : t.Edit();
+        EXPECT_EQ(st.ok(), c.acts) << Win1251ToUtf8(st.message());
+        if (st.ok() && !c.deletes) {
+            EXPECT_EQ(t.GetString(0), "b");
+            ASSERT_TRUE(t.SetValue(1, std::string("9")).ok());
+            ASSERT_TRUE(t.Post().ok());
+        }
+        if (!st.ok()) {
+            EXPECT_NE(Win1251ToUtf8(st.message()).find("друга програма"), std::string::npos);
+        }
+        const std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
+        EXPECT_EQ(std::string(bytes.begin() + 97, bytes.end() - 1), c.after);
+    }
+}
+
+// An edit refused because another program wrote its row meanwhile starts again from that
+// row with the columns set kept (Rebase), and then goes in without undoing the other
+// program's change; when the row went, it cannot.
+TEST(DbfTable, ARefusedEditRebasedOntoTheRowAsItIsNowKeepsBothChanges) {
+    const std::vector<DbfFieldDef> defs = {{"K", 'C', 1, 0}, {"N", 'C', 1, 0}, {"M", 'C', 1, 0}};
+    auto row = [](const char* k, const char* n, const char* m) {
+        return Row{std::string(k), std::string(n), std::string(m)};
+    };
+    struct Case {
+        const char* what;
+        std::vector<Row> written;
+        bool rebased;
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"another column changed", {row("a", "1", "1"), row("b", "2", "7"), row("c", "3", "3")}, true, " a11 b97 c33"},
+        {"the same column changed: what was typed goes in",
+         {row("a", "1", "1"), row("b", "5", "2"), row("c", "3", "3")},
+         true,
+         " a11 b92 c33"},
+        {"packed and changed: not told from a new row", {row("b", "2", "7"), row("c", "3", "3")}, false, " b27 c33"},
+        {"gone", {row("a", "1", "1"), row("c", "3", "3")}, false, " a11 c33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        DbfTable t;
+        MakeOnB(t, dir.path / "t.dbf", defs, {row("a", "1", "1"), row("b", "2", "2"), row("c", "3", "3")}, true);
+        ASSERT_TRUE(t.Edit().ok());
+        ASSERT_TRUE(t.SetValue(1, std::string("9")).ok());
+        WrittenByAnotherProgram(dir.path / "t.dbf", defs, c.written);
+        const Status refused = t.Post();
+        if (c.rebased) {
+            ASSERT_FALSE(refused.ok());
+            const Result<bool> rebased = t.Rebase();
+            ASSERT_TRUE(rebased.ok() && rebased.value()) << Win1251ToUtf8(rebased.status().message());
+            ASSERT_TRUE(t.Post().ok());
+        } else {
+            EXPECT_FALSE(refused.ok());
+            EXPECT_FALSE(t.Rebase().ok());
+        }
+        const std::vector<uint8_t> bytes = ReadFileBytes(dir.path / "t.dbf");
+        EXPECT_EQ(std::string(bytes.begin() + 129, bytes.end() - 1), c.after);
     }
 }
 

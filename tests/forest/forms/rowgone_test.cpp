@@ -1,0 +1,186 @@
+// The sub-compartment form on the demo project while another program (otherprogram.py, over
+// the table's bytes) rewrites the sub-compartment table under it: a row it deleted is said to
+// be gone once, in plain words, and the form closes without showing or writing another row;
+// a row it changed while the user typed takes both changes at the second "Запис". The same
+// script reads the rows back as the oracle of what changed.
+#include "forest/forms/podotdeli.h"
+
+#include "platform/dbase/dbfgeneration.h"
+
+#include "tests/forest/forms/demofixture.h"
+#include "tests/support/peers.h"
+
+#include "core/textutil.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace qm {
+namespace {
+
+class RowGone : public test::DemoForms {
+protected:
+    std::string Table() const { return Folder() + "MTpo.DBF"; }
+    static std::string Script() {
+        return (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "forest" / "forms" / "otherprogram.py")
+            .string();
+    }
+    // The other program: "pack 30 и", "set 1 а SHEMA 9x9" (UTF-8).
+    bool Other(const std::string& args) const {
+        return std::system(("/usr/bin/python3 '" + Script() + "' " + Verb(args)).c_str()) == 0;
+    }
+    // Every live row, "<keys>\t<bytes in hex>" a line.
+    std::string RowsNow() const {
+        return test::RunCapture("/usr/bin/python3 '" + Script() + "' rows '" + Table() + "'");
+    }
+    // The line of one row.
+    std::string RowOf(const std::string& key) const {
+        std::istringstream lines(RowsNow());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(key + "\t", 0) == 0) return line;
+        return {};
+    }
+    // The column's text in a row line, as the script's hex gives it (Windows-1251 bytes).
+    std::string Verb(const std::string& args) const {
+        const size_t blank = args.find(' ');
+        return args.substr(0, blank) + " '" + Table() + "' " + args.substr(blank + 1);
+    }
+    // Closes a form left open when the check failed, so that the test ends.
+    static void Guard(TfPodotdeli* f, bool& stuck) {
+        QTimer::singleShot(10000, f, [f, &stuck] {
+            stuck = true;
+            f->QDialog::done(QDialog::Rejected);
+        });
+    }
+};
+
+enum tact { actSave, actNext, actExit };
+
+struct tgonecase {
+    const char* what;
+    bool readFirst;    // the program reads the table anew before anything is typed (the map drew)
+    const char* field; // what the user types "42" into; none: nothing typed
+    tact act;
+};
+
+void PrintTo(const tgonecase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RowGoneCases : public RowGone, public ::testing::WithParamInterface<tgonecase> {};
+
+// Данни › Подотдел on 30/и; another program deletes 30/и and packs the table; the user types
+// and saves, moves on or leaves. One message says that 30/и went and nothing was written, and
+// the form closes: it never shows the values of 1/а, which took the first place, nor of the
+// row that took the record number, and nothing typed reaches them.
+TEST_P(RowGoneCases, SaysOnceThatTheSubCompartmentWentAndWritesNothing) {
+    const tgonecase& c = GetParam();
+    std::string before;
+    QString shown = QStringLiteral("not typed");
+    bool stuck = false;
+    auto form = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        Guard(f, stuck);
+        ASSERT_TRUE(Other("pack 30 и"));
+        before = RowsNow();
+        if (c.readFirst) DbfLookAtDisk(Table());
+        if (c.field) {
+            QLineEdit* edit = f->FieldEdit(c.field);
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("42"));
+            emit edit->editingFinished();
+            shown = edit->text();
+        }
+        if (c.act == actSave) f->bSave->click();
+        if (c.act == actNext) f->bNext->click();
+        if (c.act == actExit) f->bExit->click();
+    });
+    OpenPodForm(nullptr, *doc, "30", W1251("и"));
+    EXPECT_FALSE(stuck) << "the form stayed open";
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Подотдел 30/и е изтрит от друга програма; нищо не е записано."});
+    if (c.field) {
+        EXPECT_EQ(shown, QString()) << "no other row's value under the form's header";
+    }
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(RowsNow(), before) << "no row changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RowGoneCases,
+                         ::testing::Values(tgonecase{"TypedThenSaved", false, "NAKLON", actSave},
+                                           tgonecase{"ReadAnewTypedThenSaved", true, "NAKLON", actSave},
+                                           tgonecase{"SavedWithNothingTyped", false, nullptr, actSave},
+                                           tgonecase{"ReadAnewSavedWithNothingTyped", true, nullptr, actSave},
+                                           tgonecase{"TypedThenNext", false, "NAKLON", actNext},
+                                           tgonecase{"TextTypedThenLeft", true, "SHEMA", actExit}),
+                         [](const ::testing::TestParamInfo<tgonecase>& param) { return param.param.what; });
+
+// The user types a slope into 30/з; another program then writes a scheme into the same row,
+// or only deletes 1/б and packs the table so that 30/з moves up. "Запис" never writes over
+// that program's change and never refuses for good: a row that only moved takes the slope at
+// once; a changed row is refused once with what to do, shows both changes, and takes them at
+// the second "Запис". No other row changes.
+TEST_F(RowGone, AValueTypedBeforeAnotherProgramWroteTheRowGoesInWithItsChange) {
+    struct tcase {
+        const char* what;
+        const char* other; // what the other program does
+        const char* slope; // what the user types
+        int saves;         // the "Запис" presses the form takes to close
+        const char* shema; // the scheme shown after the refusal and kept
+    };
+    const tcase cases[] = {
+        {"another column of the row written", "set 30 з SHEMA 9x9", "42", 2, "9x9"},
+        {"a row before it packed out", "pack 1 б", "43", 1, nullptr},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.asked.clear();
+        const std::string nextRow = RowOf("30/и");
+        ASSERT_FALSE(nextRow.empty());
+        int saves = 0;
+        QString shemaShown;
+        bool stuck = false;
+        auto form = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+            Guard(f, stuck);
+            QLineEdit* slope = f->FieldEdit("NAKLON");
+            ASSERT_NE(slope, nullptr);
+            slope->setFocus();
+            slope->selectAll();
+            QTest::keyClicks(slope, QString::fromUtf8(c.slope));
+            emit slope->editingFinished();
+            ASSERT_TRUE(Other(c.other));
+            while (f->isVisible() && saves < 3) {
+                ++saves;
+                f->bSave->click();
+                if (f->isVisible()) shemaShown = f->FieldEdit("SHEMA")->text();
+            }
+        });
+        OpenPodForm(nullptr, *doc, "30", W1251("з"));
+        EXPECT_FALSE(stuck);
+        EXPECT_EQ(saves, c.saves);
+        if (c.saves > 1) {
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_NE(Messages().front().find("запишете отново"), std::string::npos) << Messages().front();
+            EXPECT_EQ(shemaShown.toStdString(), c.shema);
+        } else {
+            EXPECT_TRUE(Messages().empty()) << Messages().front();
+        }
+        int found = 0;
+        for (const trawrow& row : ScanTable("MTpo.DBF"))
+            if (row.at("OTDEL") == "   30" && row.at("POD") == W1251("       з")) {
+                ++found;
+                EXPECT_EQ(TrimSpaces(row.at("NAKLON")), c.slope);
+                if (c.shema) {
+                    EXPECT_EQ(TrimSpaces(row.at("SHEMA")), c.shema);
+                }
+            }
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(RowOf("30/и"), nextRow) << "the row after it is untouched";
+    }
+}
+
+} // namespace
+} // namespace qm

@@ -1,0 +1,36 @@
+// The program killed at a chosen write: the test binary that links writekill.cpp passes every
+// write into a file at a position (pwrite: a table's rows and header) and every flush
+// (fsync, fdatasync: a copy, a record or a table made durable) through a counter, which
+// kills the process (SIGKILL) at its n-th event once armed. A child process (killedchild.h)
+// arms it and runs a command; the parent counts the events of a whole run the same way, and
+// so kills at each point of the run without depending on time.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+
+namespace qm::test {
+
+// Counts from now on; kills at the n-th event (never for n <= 0, which only counts).
+void ArmWriteKill(int64_t n);
+// Stops counting.
+void DisarmWriteKill();
+// The events counted since the counter was last armed.
+int64_t WriteEvents();
+
+// Where to kill a run of that many events: each of the first and the last `ends` (a record
+// and copies made, the last rows and the flushes) and about `between` points spread over
+// the rest.
+inline std::set<int64_t> KillPoints(int64_t events, int64_t ends, int64_t between) {
+    std::set<int64_t> points;
+    for (int64_t n = 1; n <= ends && n <= events; ++n) {
+        points.insert(n);
+        points.insert(events + 1 - n);
+    }
+    for (int64_t n = ends + 1; n <= events - ends; n += std::max<int64_t>(1, (events - 2 * ends) / between))
+        points.insert(n);
+    return points;
+}
+
+} // namespace qm::test
