@@ -198,6 +198,15 @@ bool tmapedit::BeginContour(bool regenerate) {
     return true;
 }
 
+void tmapedit::ContourLeft() {
+    if (contourNo_.empty()) return;
+    std::string text = ContourName();
+    if (!text.empty()) text += ": ";
+    text += "контурът не е завършен";
+    if (!picked_.empty()) text += " (посочени линии " + std::to_string(picked_.size()) + ")";
+    Prompt(text + "; „Добавяне“ го продължава");
+}
+
 void tmapedit::AddContourLine(float x, float y) {
     tafile* doc = Doc();
     if (!doc) return;

@@ -163,7 +163,11 @@ bool tmapedit::Start(uint8_t command) {
         return true;
     case 66:
         w_.drag_ = false;
-        if (contourNo_.empty()) BeginContour(false);
+        // A contour left pending goes on where it was: the status bar names it again.
+        if (contourNo_.empty())
+            BeginContour(false);
+        else
+            PickPrompt();
         return true;
     case 72:
         CombLine();

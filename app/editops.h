@@ -148,6 +148,9 @@ public:
     tline* Picked(int32_t i) const { return picked_[size_t(i)].line; }
     bool PickedForward(int32_t i) const { return picked_[size_t(i)].forward; }
     const std::string& ContourNumber() const { return contourNo_; }
+    // The adding of lines was left (Esc, a right click) with a contour under way: the status
+    // bar says that it is not finished and how it goes on.
+    void ContourLeft();
     void SetContourNumber(std::string number) { contourNo_ = std::move(number); }
     bool Busy() const { return busy_; }
     // The point method changed: a prompt for a point says the new one.

@@ -326,6 +326,12 @@ public:
     // Ends a waiting point capture without a point (the window defers the new command
     // until the capture has returned).
     void AbortCapture();
+    // Nothing of the window runs any longer: an abort meant for an operation that has
+    // returned does not hold for the next one.
+    void Unwound();
+    // A command whose capture a menu item or tool ended is given up once it has returned:
+    // the window has no command, and the status bar says so.
+    void EndGivenUpCommand();
     void StartCommand(float x, float y);
     void Click(float x, float y);
     void Finish(bool released, float x, float y);
@@ -414,6 +420,7 @@ private:
     bool closing_ = false;
     bool commandPending_ = false; // a capture was ended for a command the window holds back
     bool closeRefused_ = false;   // a refused close aborted the capture: the command ends with it
+    bool capturing_ = false;      // a capture runs (its loop or its typed-point dialog)
     float startX_ = 0, startY_ = 0;
     float curX_ = 0, curY_ = 0;
     float startAngle_ = 0;

@@ -75,6 +75,8 @@ void TMDIChild::SetCommand(uint8_t code) {
         rubber_ = 0;
     }
     StartCommand(curX_, curY_);
+    // A contour under way is not dropped by leaving the command, but not kept silently.
+    if (prevCommand_ == cmContourAddLine && command_ == cmNone) edit_->ContourLeft();
 }
 
 void TMDIChild::AbortCapture() {
@@ -82,6 +84,24 @@ void TMDIChild::AbortCapture() {
     cancelled_ = true;
     aborted_ = true;
     commandPending_ = true;
+}
+
+void TMDIChild::Unwound() {
+    if (!waiting_ && !capturing_) aborted_ = false;
+}
+
+void TMDIChild::EndGivenUpCommand() {
+    if (!commandPending_) return;
+    commandPending_ = false;
+    if (command_ == cmNone) return;
+    const std::string name(CommandInfo(command_).Status);
+    prevCommand_ = command_;
+    command_ = cmNone;
+    drag_ = false;
+    rubber_ = 0;
+    host_.CommandChanged(cmNone);
+    host_.SetCursorShape(0);
+    host_.ShowStatus(2, "Командата „" + name + "“ е прекратена");
 }
 
 void TMDIChild::StartCommand(float x, float y) {
@@ -406,10 +426,13 @@ void TMDIChild::EndRefusedCommand() {
 }
 
 bool TMDIChild::GetPoint(float& x, float& y, uint8_t rubber) {
-    if (aborted_) {
-        host_.CommandChanged(command_);
+    // One capture at a time: one asked for while another waits gets no point, so that the
+    // waiting one's loop is never buried under a second.
+    if (aborted_ || capturing_) {
+        if (!capturing_) host_.CommandChanged(command_);
         return false;
     }
+    capturing_ = true;
     bool ok = true;
     if (Shell().PointMethod == pcTyped) {
         double wx = curX_ + refX_;
@@ -448,6 +471,7 @@ bool TMDIChild::GetPoint(float& x, float& y, uint8_t rubber) {
         startY_ = y;
     }
     waiting_ = false;
+    capturing_ = false;
     drag_ = false;
     rubber_ = 0;
     return ok;

@@ -445,7 +445,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Every map window's close question first: one refusal keeps the program running, and
     // then no document answered No in another window is dropped.
     for (TMapWindow* w : MapWindows()) {
-        if (!w->Child().CloseQuery(false)) {
+        if (!w->AskClose(false)) {
             event->ignore();
             return;
         }

@@ -201,6 +201,8 @@ private:
     void RebuildRecentMenu();
     void RebuildWindowList();
     void OnWindow(const std::function<void(TMapWindow&)>& operation);
+    // A change of the active window's view, which runs even while a point is awaited.
+    void OnView(const std::function<void(TMDIChild&)>& operation);
     // The query builder on its page (0 sub-compartments, 1 compartments) for the active window.
     void OpenInventorySearch(int page);
     QStringList ChooseFiles(const QString& filter, bool several);

@@ -65,6 +65,11 @@ tmenuitem TMainForm::OnActive(const QString& caption, std::function<void(TMapWin
     });
 }
 
+void TMainForm::OnView(const std::function<void(TMDIChild&)>& operation) {
+    // A zoom keeps a waiting capture: the next point may be wanted where the view goes.
+    if (TMapWindow* window = ActiveMapWindow()) window->RunInput([window, operation] { operation(window->Child()); });
+}
+
 tmenuitem TMainForm::OnChild(const QString& caption, std::function<void(TMDIChild&)> operation) {
     return OnActive(caption, [operation = std::move(operation)](TMapWindow& w) { operation(w.Child()); });
 }
@@ -206,7 +211,7 @@ tmenurows TMainForm::EditRows() {
 
 tmenurows TMainForm::WindowRows() {
     auto zoom = [this](const char* caption, std::function<void(TMDIChild&)> run) {
-        return Item(U(caption), [this, run] { OnWindow([run](TMapWindow& w) { run(w.Child()); }); });
+        return Item(U(caption), [this, run] { OnView(run); });
     };
     return {
         SubMenu(U("Лупа"),
@@ -544,9 +549,7 @@ tmenurows TMainForm::ToolBarRows(const QString& bar) {
         };
     if (bar == U("zoomtool")) {
         auto zoom = [this](const char* caption, const char* name, std::function<void(TMDIChild&)> run) {
-            return Item(U(caption), [this, run] { OnWindow([run](TMapWindow& w) { run(w.Child()); }); })
-                .Named(U(name))
-                .WithHint(U(caption));
+            return Item(U(caption), [this, run] { OnView(run); }).Named(U(name)).WithHint(U(caption));
         };
         return {
             zoom("Навътре", "doZoomIn", [](TMDIChild& c) { c.ZoomByFactor(0.5); }),

@@ -7,6 +7,7 @@
 #include "app/forms/printmap.h"
 #include "app/settings.h"
 #include "core/codepage.h"
+#include "core/messagedialogs.h"
 #include "core/qt/painterdevice.h"
 #include "forest/forms/forestforms.h"
 #include "georef/transform/maptrans.h"
@@ -90,7 +91,7 @@ protected:
         if (event->button() != Qt::LeftButton) return;
         const int32_t direction = direction_;
         TMapWindow& window = window_;
-        window.RunWhenIdle([&window, direction] { window.Child().ScrollView(direction); });
+        window.RunInput([&window, direction] { window.Child().ScrollView(direction); });
     }
 
 private:
@@ -207,17 +208,24 @@ void TMapWindow::RunRender() {
         redrawAgain_ = false;
         ScheduleRedraw();
     }
-    // Input kept during the drawing: what does not wait for a capture runs now, the rest
-    // when the outermost entry returns.
-    std::deque<std::function<void()>> now;
+    // Input kept during the drawing runs now, even inside a capture; a command waits until
+    // no entry of the window runs (this drawing may have run inside a capture's loop), and
+    // what came after it waits with it.
+    std::deque<tkept> now;
     now.swap(deferred_);
-    for (auto& operation : now) {
-        if (child_->Painting()) {
-            deferred_.push_back(std::move(operation));
+    bool holding = false;
+    bool ran = false;
+    for (tkept& kept : now) {
+        holding = holding || child_->Painting() || (kept.kind != tkind::Input && depth_ > 0);
+        if (holding) {
+            deferred_.push_back(std::move(kept));
             continue;
         }
-        Enter(operation);
+        RunKept(kept);
+        ran = true;
     }
+    if (holding && depth_ > 0) child_->AbortCapture();
+    if (ran || holding) WakeCapture();
 }
 
 void TMapWindow::PumpDuringDrawing() {
@@ -263,25 +271,36 @@ void TMapWindow::PlaceStrips() {
 void TMapWindow::resizeEvent(QResizeEvent*) {
     PlaceStrips();
     const QSize s = size();
-    RunWhenIdle([this, s] { child_->Resize(s.width(), s.height()); });
+    RunInput([this, s] { child_->Resize(s.width(), s.height()); });
     if (picture_.isNull()) ScheduleRedraw();
 }
 
 // --- Entries into the controller --------------------------------------------------------
 
 void TMapWindow::Enter(const std::function<void()>& operation) {
+    if (depth_ == 0) child_->Unwound();
     ++depth_;
     operation();
     --depth_;
     if (depth_ > 0 || child_->Painting()) return;
     while (!deferred_.empty() && !child_->Painting() && !child_->WaitingForPoint()) {
-        auto next = std::move(deferred_.front());
+        tkept next = std::move(deferred_.front());
         deferred_.pop_front();
+        child_->Unwound();
+        if (next.kind == tkind::Command) child_->EndGivenUpCommand();
         ++depth_;
-        next();
+        next.run();
         --depth_;
     }
     FollowTablesEverywhere();
+}
+
+void TMapWindow::RunKept(tkept& kept) {
+    if (kept.kind == tkind::Command && depth_ == 0) {
+        child_->Unwound();
+        child_->EndGivenUpCommand();
+    }
+    Enter(kept.run);
 }
 
 void TMapWindow::FollowTablesEverywhere() {
@@ -296,26 +315,39 @@ QList<TMapWindow*> TMapWindow::AllMapWindows() {
     return mainForm_->MapWindows();
 }
 
-void TMapWindow::RunWhenIdle(std::function<void()> operation) {
+void TMapWindow::RunInput(std::function<void()> operation) {
     if (child_->Painting()) {
         child_->WorldCanvas().SetInter(true);
         child_->StopPaints();
-        deferred_.push_back(std::move(operation));
+        deferred_.push_back({std::move(operation), tkind::Input});
         return;
     }
     Enter(operation);
     WakeCapture();
 }
 
-void TMapWindow::SetCommand(uint8_t code) {
-    // A new command starts once the capture of the old one has returned.
-    if (child_->WaitingForPoint() || depth_ > 0) {
+void TMapWindow::KeepCommand(std::function<void()> operation, tkind kind) {
+    // Inside an entry (a capture waits, or a trace lets input through) or during a drawing
+    // the command waits; a waiting capture ends without a point and its loop returns.
+    if (depth_ > 0 || child_->Painting() || child_->WaitingForPoint()) {
+        if (child_->Painting()) {
+            child_->WorldCanvas().SetInter(true);
+            child_->StopPaints();
+        }
         child_->AbortCapture();
-        deferred_.push_back([this, code] { child_->SetCommand(code); });
+        deferred_.push_back({std::move(operation), kind});
         WakeCapture();
         return;
     }
-    RunWhenIdle([this, code] { child_->SetCommand(code); });
+    Enter(operation);
+}
+
+void TMapWindow::RunWhenIdle(std::function<void()> operation) {
+    KeepCommand(std::move(operation), tkind::Command);
+}
+
+void TMapWindow::SetCommand(uint8_t code) {
+    KeepCommand([this, code] { child_->SetCommand(code); }, tkind::Select);
 }
 
 void TMapWindow::WaitForPoint() {
@@ -337,12 +369,12 @@ void TMapWindow::mousePressEvent(QMouseEvent* event) {
                                                                       : mbLeftButton;
     const QPoint p = event->position().toPoint();
     const bool mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-    RunWhenIdle([this, button, p, mods] { child_->MouseDown(button, p.x(), p.y(), mods); });
+    RunInput([this, button, p, mods] { child_->MouseDown(button, p.x(), p.y(), mods); });
 }
 
 void TMapWindow::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    RunWhenIdle([this, p] { child_->MouseUp(p.x(), p.y()); });
+    RunInput([this, p] { child_->MouseUp(p.x(), p.y()); });
 }
 
 void TMapWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -357,7 +389,7 @@ void TMapWindow::mouseMoveEvent(QMouseEvent* event) {
 void TMapWindow::wheelEvent(QWheelEvent* event) {
     const QPoint p = event->position().toPoint();
     const int delta = event->angleDelta().y();
-    RunWhenIdle([this, p, delta] { child_->Wheel(delta, p.x(), p.y()); });
+    RunInput([this, p, delta] { child_->Wheel(delta, p.x(), p.y()); });
     event->accept();
 }
 
@@ -405,13 +437,13 @@ void TMapWindow::keyPressEvent(QKeyEvent* event) {
         break;
     }
     if (mk) {
-        RunWhenIdle([this, mk] { child_->KeyDown(mk); });
+        RunInput([this, mk] { child_->KeyDown(mk); });
         return;
     }
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).unicode() >= 32) {
         const char32_t ch = text.at(0).unicode();
-        RunWhenIdle([this, ch] { child_->KeyPress(ch); });
+        RunInput([this, ch] { child_->KeyPress(ch); });
         return;
     }
     QWidget::keyPressEvent(event);
@@ -440,13 +472,30 @@ void TMapWindow::keyReleaseEvent(QKeyEvent* event) {
     default:
         break;
     }
-    if (mk) RunWhenIdle([this, mk] { child_->KeyUp(mk); });
+    if (!mk) return;
+    // F5 asks for the corners of a new view itself: a command, not input of a capture.
+    if (mk == mkF5)
+        RunWhenIdle([this, mk] { child_->KeyUp(mk); });
+    else
+        RunInput([this, mk] { child_->KeyUp(mk); });
+}
+
+bool TMapWindow::AskClose(bool dropNow) {
+    // An entry of the window still on the stack (a trace that lets input through) must not
+    // return into a window that is gone.
+    if (depth_ > 0 && !child_->WaitingForPoint()) {
+        MessageBoxBg(Utf8ToWin1251("Завършете текущата команда"), mtWarning, mbOK, 0);
+        return false;
+    }
+    if (child_->CloseQuery(dropNow)) return true;
+    // A refusal while a point is awaited ends that capture (its command ends with it).
+    WakeCapture();
+    return false;
 }
 
 void TMapWindow::closeEvent(QCloseEvent* event) {
-    if (!child_->CloseQuery()) {
+    if (!AskClose(true)) {
         event->ignore();
-        WakeCapture();
         return;
     }
     closing_ = true;
@@ -562,7 +611,7 @@ tmenurows TMapWindow::PopupRows() {
             if (save)
                 child_->SaveView(n);
             else
-                RunWhenIdle([this, n] { child_->RestoreView(n); });
+                RunInput([this, n] { child_->RestoreView(n); });
         });
     };
     return {

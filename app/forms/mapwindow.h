@@ -6,7 +6,9 @@
 //
 // While a drawing runs, input that would change a document, start a command or open a
 // dialog is kept and handled once the drawing has ended; a click, Esc, Stop, closing or a
-// newer drawing only stop it. Main thread only.
+// newer drawing only stop it. While a point is awaited, clicks and keys go to the capture,
+// and a command (tool bar, menu, F5) ends the capture and starts once its loop has returned.
+// Main thread only.
 #pragma once
 
 #include "app/forms/menutable.h"
@@ -45,11 +47,19 @@ public:
     QSize sizeHint() const override;
     // The window's control points, kept between openings of the transformation dialog.
     tmaptrans& Trans() { return *trans_; }
-    // Runs the operation now, or, while a drawing runs or a point is awaited, stops the
-    // drawing (or ends the capture) and runs it afterwards.
+    // Runs a command now, or, while a drawing runs or a point is awaited, stops the drawing
+    // (or ends the capture) and runs it afterwards: a command never runs inside another's
+    // capture, so that one capture at a time waits and its loop always returns.
     void RunWhenIdle(std::function<void()> operation);
+    // Input and view changes (clicks, keys, the wheel, a zoom): run now even while a point is
+    // awaited, since a click gives the point and a zoom keeps the capture; while a drawing
+    // runs, afterwards.
+    void RunInput(std::function<void()> operation);
     // Hands a command code to the controller once it is idle.
     void SetCommand(uint8_t code);
+    // The close question of the window (TMDIChild::CloseQuery); a refusal while a point is
+    // awaited ends that capture, and nothing closes while an entry of the window runs.
+    bool AskClose(bool dropNow);
     // Whether a full drawing is queued or running.
     bool RedrawPending() const { return redrawQueued_ || child_->Painting(); }
     const QImage& Picture() const { return picture_; }
@@ -61,6 +71,11 @@ public:
     int CompletedDrawings() const { return completed_; }
     int CompletedMapDrawings() const { return completedMaps_; }
     int StoppedDrawings() const { return stopped_; }
+    // How many entries into the controller are on the stack: 1 while a capture waits and
+    // nothing else of the window runs, 0 when idle.
+    int EntryDepth() const { return depth_; }
+    // Whether input or commands are kept to run later.
+    bool Keeps() const { return !deferred_.empty(); }
 
     // --- tmapwindowhost ---
     tcanvasdevice* PictureDevice() override;
@@ -137,7 +152,17 @@ private:
     int32_t shiftX_ = 0, shiftY_ = 0;
     qint64 lastPump_ = 0;
     int depth_ = 0;
-    std::deque<std::function<void()>> deferred_;
+    // Kept while a drawing or a capture runs; a command (or a command selection) waits until
+    // the capture it ended has returned, input may run inside the capture.
+    enum class tkind { Input, Command, Select };
+    struct tkept {
+        std::function<void()> run;
+        tkind kind = tkind::Input;
+    };
+    std::deque<tkept> deferred_;
+    // Runs what was kept as a command: the command whose capture it ended is given up first.
+    void RunKept(tkept& kept);
+    void KeepCommand(std::function<void()> operation, tkind kind);
     QEventLoop* captureLoop_ = nullptr; // the running nested loop of a capture, not owned
     bool closing_ = false;
     QMenu* popup_ = nullptr; // a child of the window
