@@ -271,7 +271,7 @@ TEST_F(ContourDemo, AHalfOverASubCompartmentIsRefusedUntilTheOtherHalfIsBuiltAga
     const std::string withLine = MapFile();
     PodItem("Нов")->trigger();
     ASSERT_EQ(Child().Edit().ContourNumber(), "99");
-    Script({[this] { PodItem("Авто")->trigger(); }, Click(north), Click(north)});
+    Script({[this] { PodItem("Авто")->trigger(); }, Click(north)});
     EndCaptureAfter(6000);
     ASSERT_TRUE(WaitFor([&] { return !dialogs.asked.empty(); })) << Status().toStdString();
     ASSERT_TRUE(WaitIdle());

@@ -11,6 +11,7 @@
 #include "tests/app/forms/demoform.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qm::test {
@@ -45,18 +48,61 @@ protected:
         const float left = std::min(v.Left, v.Right), bottom = std::min(v.Top, v.Bottom);
         return {float(left + fx * std::fabs(v.Right - v.Left)), float(bottom + fy * std::fabs(v.Bottom - v.Top))};
     }
-    // Steps run one after another from the event loop, as a user's clicks would come.
+    // Steps run one after another from the event loop, as a user's would: each once the
+    // window is ready for the user, that is when nothing it was given waits to run, no
+    // drawing is pending, and it either waits for a point or runs no command at all. A step
+    // therefore never comes before the one before it has been taken, however slow the machine.
     void Script(std::vector<std::function<void()>> steps) {
-        int delay = 0;
-        for (auto& step : steps)
-            QTimer::singleShot(delay += 80, form.get(), step);
+        const int run = ++scriptRun_;
+        auto left = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+        auto starting = std::make_shared<bool>(false);
+        auto* user = new QTimer(form.get());
+        QObject::connect(user, &QTimer::timeout, form.get(), [this, run, left, starting, user] {
+            if (run != scriptRun_ || left->empty()) {
+                user->stop();
+                user->deleteLater();
+                return;
+            }
+            if (*starting || !ReadyForUser()) return;
+            auto step = std::make_shared<std::function<void()>>(std::move(left->front()));
+            left->pop_front();
+            if (left->empty()) {
+                scriptEnded_ = run;
+                scriptEnd_.start();
+            }
+            // The step runs from a timer of its own: one that waits for a point keeps this
+            // timer free to go on inside its loop.
+            *starting = true;
+            QTimer::singleShot(0, form.get(), [step, starting] {
+                *starting = false;
+                (*step)();
+            });
+        });
+        user->start(10);
     }
-    // A capture still waiting after ms (a step that failed to come) is ended, so that a
-    // failing test fails instead of waiting for a point for ever.
+    bool ReadyForUser() {
+        TMapWindow* w = Window();
+        if (!w) return true;
+        return !w->Keeps() && !w->RedrawPending() && (w->Child().WaitingForPoint() || w->EntryDepth() == 0);
+    }
+    // A capture still waiting ms after the last step of the script (a step that failed to
+    // come, or was taken by another command) is ended, so that a failing test fails instead
+    // of waiting for a point for ever. A later script takes the place of this one.
     void EndCaptureAfter(int ms) {
-        QTimer::singleShot(ms, form.get(), [this] {
+        const int run = scriptRun_;
+        auto* guard = new QTimer(form.get());
+        QObject::connect(guard, &QTimer::timeout, form.get(), [this, run, ms, guard] {
+            if (run != scriptRun_) {
+                guard->stop();
+                guard->deleteLater();
+                return;
+            }
+            if (scriptEnded_ != run || scriptEnd_.elapsed() < ms) return;
+            guard->stop();
+            guard->deleteLater();
             if (Window() && Child().WaitingForPoint()) form->Setcommand(cmNone);
         });
+        guard->start(20);
     }
     std::function<void()> Click(tsinglepoint p, Qt::MouseButton button = Qt::LeftButton) {
         return [this, p, button] {
@@ -91,6 +137,11 @@ protected:
             ++n;
         return n;
     }
+
+private:
+    int scriptRun_ = 0;   // the script started last; an earlier one stops
+    int scriptEnded_ = 0; // the last script whose steps have all run
+    QElapsedTimer scriptEnd_;
 };
 
 } // namespace qm::test
