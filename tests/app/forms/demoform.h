@@ -19,9 +19,9 @@
 #include "mapio/cadmap/cadmap.h"
 #include "tests/support/messages.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/waituntil.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -77,15 +77,7 @@ protected:
     // Called when the form is made, before it is shown and opens the demo map.
     virtual void PrepareForm() {}
 
-    static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > ms) return false;
-            QTest::qWait(10);
-        }
-        return true;
-    }
+    static bool WaitFor(const std::function<bool()>& done, int ms = 20000) { return test::WaitUntil(done, ms); }
     bool WaitIdle() {
         return WaitFor([&] { return !Window() || !Window()->RedrawPending(); });
     }
