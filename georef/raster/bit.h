@@ -49,6 +49,9 @@ public:
     virtual tdrawerrors* DrawErrors() { return nullptr; }
     // Called before a tiling writes a tile file at path, in place of any file there.
     virtual void BeforeTileFileWritten(const std::string& path) {}
+    // The document's file (its bare name goes in front of a new raster's name that another
+    // map takes); empty: none.
+    virtual std::string MapFileName() const { return {}; }
 };
 
 // Makes the progress window of a long raster operation with its caption (Windows-1251);

@@ -6,6 +6,7 @@
 #include "core/inifile.h"
 #include "core/realcanvas.h"
 #include "geo/coordsys.h"
+#include "georef/raster/rastername.h"
 #include "map/cadastre/afilec.h"
 #include "map/forest/afile.h"
 
@@ -35,6 +36,7 @@ public:
         auto* bits = dynamic_cast<tbits*>(doc_.Rasters.get());
         if (bits && bits->BeforeTiling) bits->BeforeTiling(path);
     }
+    std::string MapFileName() const override { return doc_.FileName; }
 
 private:
     tafile& doc_;
@@ -55,6 +57,15 @@ public:
 private:
     tafilec& doc_;
 };
+
+// The raster folders a picture just read is tiled into: its own system's, and the map's when
+// the map window resamples it into that (both systems known and different).
+std::vector<std::string> NewRasterFolders(const tbit& raster) {
+    std::vector<std::string> folders{RasterTileFolder(raster.System)};
+    const int32_t system = raster.Owner ? raster.Owner->CoordSystem() : -1;
+    if (raster.System >= 0 && system >= 0 && system != raster.System) folders.push_back(RasterTileFolder(system));
+    return folders;
+}
 
 std::string WithTileExtension(const std::string& folder, const std::string& name) {
     const tfilenameparts parts = SplitFileName(name);
@@ -129,7 +140,22 @@ Result<tbit*> tbits::AddImage(const std::string& path) {
     // Checked before anything is read: tiling it would write over the held raster's tile file.
     if (Holds(parts.name + parts.extension))
         return Status(1, W1251("Растер с име ") + MessageName(parts.name + parts.extension) + W1251(" вече е зареден"));
-    auto raster = std::make_unique<tbit>(tsinglerect{0, 0, 1000, 1000}, path, Owner.get(), true);
+    auto raster = std::make_unique<tbit>(tsinglerect{0, 0, 1000, 1000}, path, Owner.get(), false);
+    if (AnsiUpperCase(parts.extension) != ".BMPPRYX") {
+        // Read and placed under the picture's own name (a sheet name places it), then tiled
+        // under a name no other map's raster has: the raster folders are shared by every map
+        // of a system, and a tile file written over another map's puts this picture there.
+        raster->LoadState = 1;
+        raster->LoadImage(true, false);
+        if (raster->Visible) {
+            const std::string map = Owner ? Owner->MapFileName() : std::string();
+            raster->Name =
+                NewRasterName(*raster, map, NewRasterFolders(*raster), RasterNamesOfMaps(Engine().DataFolder, map));
+            if (const Status built = raster->Tiles.Build(*raster); !built.ok()) raster->LastError = built.message();
+        }
+        raster->Changed = 0;
+        raster->Fit();
+    }
     // Hidden for a bad image or world file, or tiled without its tile file: refused.
     if (!raster->LastError.empty()) return Status(1, raster->LastError);
     tbit* made = raster.get();

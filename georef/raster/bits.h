@@ -55,7 +55,8 @@ public:
     // Frees the raster (its files stay on disk).
     void Remove(tbit* raster);
 
-    // A raster of an image file added by the user: loaded, placed and tiled. Refused, with
+    // A raster of an image file added by the user: loaded, placed and tiled, under a name no
+    // other map's raster has (NewRasterName; the map's settings record it). Refused, with
     // nothing made, when a raster of that file name is held; an image that cannot be read
     // is refused with its message.
     Result<tbit*> AddImage(const std::string& path);

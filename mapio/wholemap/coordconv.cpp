@@ -12,6 +12,7 @@
 #include "geo/coordsys.h"
 #include "geo/coordtrans.h"
 #include "georef/raster/bits.h"
+#include "georef/raster/rastername.h"
 #include "georef/transform/maptrans.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
@@ -19,7 +20,6 @@
 #include "map/forest/afile.h"
 #include "mapio/cadmap/cadmap.h"
 #include "mapio/forestmap/forestmap.h"
-#include "mapio/wholemap/rastername.h"
 
 #include <algorithm>
 #include <cmath>

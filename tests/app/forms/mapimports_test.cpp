@@ -223,7 +223,7 @@ TEST_F(DemoImports, GeoreferencingARasterByPointsLeavesTheWindowTakingInput) {
 }
 
 // "Растери" › "Редакция" on the demo map, "Нов растер" with a picture named as another map's
-// raster of the system, then Cancel: the other map's tile file, which the new picture was
+// raster of the system, then Cancel: the other map's tile file, which the new picture is not
 // tiled over, is as that map left it.
 TEST_F(DemoImports, CancelInTheRasterDialogLeavesAnotherMapsTileFileOfTheNameAsItWas) {
     tafile other(nullptr);
@@ -254,7 +254,7 @@ TEST_F(DemoImports, CancelInTheRasterDialogLeavesAnotherMapsTileFileOfTheNameAsI
         if (!dialog || !dialog->isVisible() || added) return;
         added = true;
         dialog->NewRaster();
-        EXPECT_NE(test::ReadBytes(tiles), bytes) << "the new picture was tiled over the file";
+        EXPECT_EQ(test::ReadBytes(tiles), bytes) << "the new picture was tiled over the file";
         ClickButton(*dialog, QStringLiteral("Cancel"));
     });
     user.start(20);

@@ -224,7 +224,9 @@ TEST_F(RasterDialog, CancelPutsBackEveryChangeAndOkKeepsThem) {
             // A raster added and removed again, and one that was there removed.
             shell.onAdd = [&] { AddRaster("c.bmp", 10, 10); };
             dialog.NewRaster();
-            ASSERT_EQ(dialog.Current()->ShortName(), "c.bmp");
+            // The tile file of the Cancel round's c.bmp stays on disk: the OK round's takes
+            // a name of its own.
+            ASSERT_EQ(dialog.Current()->ShortName(), ok ? "noname_c.bmp" : "c.bmp");
             dialogs.answers = {mrYes, mrYes};
             dialog.DeleteRaster();
             dialog.List->setCurrentRow(1);
@@ -261,8 +263,9 @@ TEST_F(RasterDialog, CancelPutsBackEveryChangeAndOkKeepsThem) {
     }
 }
 
-// A raster removed and a newer picture of its name added in its place write one tile file:
-// Cancel brings back the raster and the file it was read from, and it draws as before.
+// A raster removed and a newer picture of its name added in its place: the picture is tiled
+// under a name of its own, and Cancel brings back the raster, which draws from its file as
+// before.
 TEST_F(RasterDialog, CancelAfterARemovedRastersNameWasAddedAgainPutsItsTileFileBack) {
     tbit* a = AddRaster("a.bmp", 300, 40);
     ASSERT_TRUE(a);
@@ -278,7 +281,8 @@ TEST_F(RasterDialog, CancelAfterARemovedRastersNameWasAddedAgainPutsItsTileFileB
         shell.onAdd = [&] { ASSERT_TRUE(RastersOf(map).AddImage((dir.path / "new" / "a.bmp").string()).ok()); };
         dialog.NewRaster();
         ASSERT_EQ(RastersOf(map).Count(), 1);
-        ASSERT_NE(ReadBytes(tiles), bytes) << "the new picture was tiled over the file";
+        EXPECT_EQ(RastersOf(map).At(0)->ShortName(), "noname_a.bmp");
+        ASSERT_EQ(ReadBytes(tiles), bytes) << "the new picture was tiled over the file";
         dialog.reject();
     }
     ASSERT_EQ(RastersOf(map).Count(), 1);
@@ -402,7 +406,9 @@ TEST_F(RasterDialog, EveryHeaderRewriteKeepsTheRastersGroundPosition) {
 
         // Opened and changed in the dialog's map, 1 km off in both axes.
         RastersOf(map).Items.clear();
-        tbit* raster = OpenInMap(map, "a.bmp");
+        // Each round's picture takes a name of its own: the rounds before left their files.
+        const std::string name = made.value()->ShortName();
+        tbit* raster = OpenInMap(map, name);
         ASSERT_EQ(WorldBounds(map, *raster), ground);
         std::string expected = ground;
         {
@@ -443,7 +449,7 @@ TEST_F(RasterDialog, EveryHeaderRewriteKeepsTheRastersGroundPosition) {
         tafile third(nullptr);
         third.Origin = {401500, 4601500};
         third.CoordSystem = 9;
-        const tbit* again = OpenInMap(third, "a.bmp");
+        const tbit* again = OpenInMap(third, name);
         EXPECT_EQ(WorldBounds(third, *again), expected);
         if (rewrite == trewrite::PointSaved) {
             ASSERT_EQ(again->RefPoints.size(), 4u);
@@ -459,8 +465,9 @@ TEST_F(RasterDialog, EveryHeaderRewriteKeepsTheRastersGroundPosition) {
 }
 
 // A picture added in the dialog under the name of another map's raster of the system is
-// tiled over that raster's file: Cancel puts the file back as the other map left it.
-TEST_F(RasterDialog, CancelPutsBackAnotherMapsTileFileThatARasterAddedInTheDialogReplaced) {
+// tiled under a name of its own, not over that raster's file; after Cancel the file is as the
+// other map left it.
+TEST_F(RasterDialog, ARasterAddedInTheDialogUnderAnotherMapsRasterNameLeavesItsTileFileAlone) {
     tafile other(nullptr);
     other.Origin = map.Origin;
     other.CoordSystem = map.CoordSystem;
@@ -480,7 +487,8 @@ TEST_F(RasterDialog, CancelPutsBackAnotherMapsTileFileThatARasterAddedInTheDialo
         shell.onAdd = [&] { ASSERT_TRUE(RastersOf(map).AddImage((dir.path / "new" / "orto.bmp").string()).ok()); };
         dialog.NewRaster();
         ASSERT_EQ(RastersOf(map).Count(), 1);
-        ASSERT_NE(ReadBytes(tiles), bytes);
+        EXPECT_EQ(RastersOf(map).At(0)->ShortName(), "noname_orto.bmp");
+        ASSERT_EQ(ReadBytes(tiles), bytes);
         dialog.reject();
     }
     EXPECT_EQ(RastersOf(map).Count(), 0);

@@ -156,7 +156,7 @@ TEST_F(RasterCollection, NearestReferencePointOverVisibleRasters) {
 }
 
 // One sheet under two maps of a system: both read the one tile file in the system's raster
-// folder. A third map tiles a newer scan of the sheet (other size) over that file.
+// folder. Another program puts a newer scan of the sheet (other size) in place of that file.
 struct SharedTileFile : RasterTest {
     std::unique_ptr<tbits> first = Collection(doc);
     std::unique_ptr<tbits> second = Collection(doc);
@@ -179,10 +179,16 @@ struct SharedTileFile : RasterTest {
         for (uint32_t& pixel : newer.pixels)
             pixel = ~pixel | 0xFF000000u;
         WriteBytes(dir.path / "new" / "sheet.bmp", EncodeBmp(newer));
-        auto third = Collection(doc);
-        auto added = third->AddImage((dir.path / "new" / "sheet.bmp").string());
-        ASSERT_TRUE(added.ok()) << added.status().message();
-        ASSERT_EQ(added.value()->TileFileName(), shown->TileFileName());
+        // Tiled by a third map under a name of its own, then renamed over the shared file.
+        std::string newerTiles;
+        {
+            auto third = Collection(doc);
+            auto added = third->AddImage((dir.path / "new" / "sheet.bmp").string());
+            ASSERT_TRUE(added.ok()) << added.status().message();
+            newerTiles = added.value()->TileFileName();
+        }
+        ASSERT_NE(newerTiles, shown->TileFileName());
+        std::filesystem::rename(newerTiles, shown->TileFileName());
     }
     // Draws the map over the raster's whole extent at its full resolution.
     static void Draw(tbits& bits, const tbit* raster) {

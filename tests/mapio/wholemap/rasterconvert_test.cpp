@@ -15,10 +15,10 @@
 #include "georef/raster/bit.h"
 #include "georef/raster/bits.h"
 #include "georef/raster/imagecodecs.h"
+#include "georef/raster/rastername.h"
 #include "map/elements/line.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
-#include "mapio/wholemap/rastername.h"
 #include "tests/db/codes/projectfixture.h"
 #include "tests/support/peers.h"
 

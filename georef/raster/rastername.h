@@ -1,7 +1,7 @@
-// The name a raster of a forest map takes when the map is converted into another coordinate
-// system. Its tile file goes into that system's raster folder, which every map of the system
-// shares by name: a name another map uses would put the converted picture under that map.
-// Main thread only.
+// The name a raster of a forest map takes when a picture is added to the map or the map is
+// converted into another coordinate system. Its tile file goes into a system's raster folder,
+// which every map of the system shares by name: a name another map uses would put the
+// picture under that map. Main thread only.
 #pragma once
 
 #include <string>
@@ -26,5 +26,12 @@ std::vector<std::string> RasterNamesOfMaps(const std::string& folder, const std:
 // key is among taken (RasterNameKey).
 std::string ConvertedRasterName(const tbit& raster, const std::string& sourceMap, const std::string& convertedMap,
                                 const std::string& tileFolder, const std::vector<std::string>& taken);
+
+// The name of a picture just read into the map (raster's name, the picture's), tiled into
+// each of tileFolders: its own when free; else "<map's bare name>_<its own>" (without a
+// map, "<its own>_2"), numbered "_2", "_3", ... while taken, as for ConvertedRasterName in
+// any of the folders.
+std::string NewRasterName(const tbit& raster, const std::string& map, const std::vector<std::string>& tileFolders,
+                          const std::vector<std::string>& taken);
 
 } // namespace qm

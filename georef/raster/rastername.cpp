@@ -1,4 +1,4 @@
-#include "mapio/wholemap/rastername.h"
+#include "georef/raster/rastername.h"
 
 #include "core/filehelpers.h"
 #include "core/inifile.h"
@@ -35,6 +35,27 @@ bool IsMapSettings(const fs::path& ini) {
     return FileExistsFind(fs::path(ini).replace_extension(".A").string());
 }
 
+// Whether a raster of that bare name and extension would take a name in use: its tile file
+// lies in one of the folders, a raster in memory other than this one holds that file, or its
+// key is among taken.
+bool NameTaken(const tbit& raster, const std::string& bare, const std::string& extension,
+               const std::vector<std::string>& folders, const std::vector<std::string>& taken) {
+    if (std::find(taken.begin(), taken.end(), RasterNameKey(bare + extension)) != taken.end()) return true;
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+        const std::string tiles = folder + bare + ".BMPPRYX";
+        return FileExistsFind(tiles) || RasterFileHeld(tiles, &raster);
+    });
+}
+
+// bare, or from number first on bare + "_<n>", the first that NameTaken leaves free.
+std::string FreeName(const tbit& raster, const std::string& bare, const std::string& extension,
+                     const std::vector<std::string>& folders, const std::vector<std::string>& taken, int first) {
+    for (int n = first;; ++n) {
+        const std::string name = n == 1 ? bare : bare + "_" + std::to_string(n);
+        if (!NameTaken(raster, name, extension, folders, taken)) return name + extension;
+    }
+}
+
 } // namespace
 
 std::string RasterNameKey(const std::string& name) {
@@ -67,14 +88,16 @@ std::string ConvertedRasterName(const tbit& raster, const std::string& sourceMap
     const std::string source = SplitFileName(sourceMap).name + "_";
     std::string bare = own.name;
     if (bare.size() > source.size() && Upper(bare).starts_with(Upper(source))) bare.erase(0, source.size());
-    bare = SplitFileName(convertedMap).name + "_" + bare;
-    for (int n = 1;; ++n) {
-        const std::string name = n == 1 ? bare : bare + "_" + std::to_string(n);
-        const std::string tiles = tileFolder + name + ".BMPPRYX";
-        const bool used = FileExistsFind(tiles) || RasterFileHeld(tiles, &raster) ||
-                          std::find(taken.begin(), taken.end(), RasterNameKey(name + own.extension)) != taken.end();
-        if (!used) return name + own.extension;
-    }
+    return FreeName(raster, SplitFileName(convertedMap).name + "_" + bare, own.extension, {tileFolder}, taken, 1);
+}
+
+std::string NewRasterName(const tbit& raster, const std::string& map, const std::vector<std::string>& tileFolders,
+                          const std::vector<std::string>& taken) {
+    const tfilenameparts own = SplitFileName(raster.ShortName());
+    if (!NameTaken(raster, own.name, own.extension, tileFolders, taken)) return own.name + own.extension;
+    const std::string prefix = SplitFileName(map).name;
+    return prefix.empty() ? FreeName(raster, own.name, own.extension, tileFolders, taken, 2)
+                          : FreeName(raster, prefix + "_" + own.name, own.extension, tileFolders, taken, 1);
 }
 
 } // namespace qm
