@@ -193,7 +193,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     connect(bPreOtdel, &QPushButton::clicked, this,
             [this] { RunOverRecord([this] { RunReportWindows(10, &doc_, {}, 0, this); }); });
     connect(bSketch, &QPushButton::clicked, this, [this] {
-        if (!dm_.tOtdeli.HasRecord()) return;
+        if (CloseIfRowGone() || !dm_.tOtdeli.HasRecord()) return;
         SkicaSettings().Current = 0; // the compartment template
         const std::string shown = FieldText(dm_.tOtdeli, "OTDEL");
         RunOverRecord([this, shown] { RunReportWindows(12, &doc_, shown, 0, this); });
@@ -223,9 +223,15 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
         dm_.tOtdeli.First();
     }
     entered_ = FieldText(dm_.tOtdeli, "OTDEL");
+    shownOtdel_ = entered_;
+    // A refusal because the row went names the compartment the form showed.
+    lostRow_ = std::make_unique<tlostrowguard>(*this, dm_.tOtdeli, [this] {
+        return "Отдел " + Win1251ToUtf8(TrimSpaces(shownOtdel_)) + " е изтрит от друга програма; нищо не е записано.";
+    });
 }
 
 TfOtdeli::~TfOtdeli() {
+    lostRow_.reset();
     WriteSelected();
 }
 
@@ -265,6 +271,7 @@ void TfOtdeli::otdeliscroll() {
     setWindowTitle(FromAnsi(OtdelFormCaption(otdel, orgKind_, doc_.Gs.get())));
     lCount->setText(QString::number(dm_.tOTPOD.Active() && has ? dm_.tOTPOD.RecordCount() : 0));
     if (has) {
+        shownOtdel_ = otdel;
         Engine().CurrentOtdelNumber = otdel;
         doc_.GotoOtdelPod(MapTextOfKey(otdel), {}, true);
     }
@@ -280,6 +287,7 @@ void TfOtdeli::WriteSelected() {
 
 bool TfOtdeli::otdelibeforescroll() {
     WriteSelected();
+    if (CloseIfRowGone()) return false;
     if (!dm_.tOtdeli.Active() || !dm_.tOtdeli.HasRecord()) return true;
     if (dm_.tOtdeli.State() == tdatasetstate::Edit) {
         // What the user typed goes into the row first; a refused value keeps the form here.
@@ -307,6 +315,7 @@ void TfOtdeli::NavClick(int which) {
 }
 
 void TfOtdeli::cbChosen(const std::string& text) {
+    if (CloseIfRowGone()) return;
     const std::string t(Trim(text));
     const std::string key = t.empty() ? entered_ : PadWithText(t, 5, " ");
     if (dm_.tOtdeli.Active()) (void)dm_.tOtdeli.Locate("OTDEL", {key});
@@ -315,7 +324,7 @@ void TfOtdeli::cbChosen(const std::string& text) {
 }
 
 void TfOtdeli::bTUClick() {
-    if (!dm_.tOtdeli.HasRecord()) return;
+    if (CloseIfRowGone() || !dm_.tOtdeli.HasRecord()) return;
     std::string code = ToAnsi(eTU->text()), name;
     // The browser may renumber the units, this row's too: it runs over the row as the
     // form's other commands do.
@@ -342,6 +351,7 @@ void TfOtdeli::OpenPod() {
 
 void TfOtdeli::RunOverRecord(const std::function<void()>& command) {
     WriteSelected();
+    if (CloseIfRowGone()) return;
     // What was typed goes into this row now, not into whatever row stands here afterwards; a
     // value the table refuses keeps the form as it is.
     if (!PostTyped()) return;
@@ -369,13 +379,21 @@ bool TfOtdeli::PostTyped() {
     return st.ok();
 }
 
+bool TfOtdeli::CloseIfRowGone() {
+    return lostRow_->CloseIfGone();
+}
+
 void TfOtdeli::bSaveClick() {
-    if (!PostTyped()) return;
+    if (CloseIfRowGone()) return;
+    if (!PostTyped()) {
+        (void)CloseIfRowGone(); // the post found the row gone
+        return;
+    }
     QDialog::done(QDialog::Accepted);
 }
 
 void TfOtdeli::done(int result) {
-    if (result != QDialog::Accepted && !otdelibeforescroll()) return;
+    if (result != QDialog::Accepted && !lostRow_->Closing() && !otdelibeforescroll()) return;
     if (auto* p = FindStateItemAs<twinstate>(Engine().FormPlacements, "fOtdeli")) {
         QtPlacementForm form(this);
         p->ReadFromForm(form);
@@ -405,7 +423,7 @@ void TfOtdeli::bNewClick() {
 }
 
 void TfOtdeli::bDeleteClick() {
-    if (!dm_.tOtdeli.HasRecord()) return;
+    if (CloseIfRowGone() || !dm_.tOtdeli.HasRecord()) return;
     const std::string text = Text(cb);
     if (MessageBoxBg(W1251("Наистина ли желаете да изтриете информацията за отдел ") + text + " ?", mtConfirmation,
                      mbYesNo, 0, mbNo) != mrYes)
@@ -440,7 +458,7 @@ void TfOtdeli::bDeleteClick() {
 }
 
 void TfOtdeli::bRenumberClick() {
-    if (!dm_.tOtdeli.HasRecord()) return;
+    if (CloseIfRowGone() || !dm_.tOtdeli.HasRecord()) return;
     // What was typed goes into the row before the tables change its number under the edit
     // (posted afterwards, it would be refused and the form left on the old number); the
     // change question still asks about it on the renumbered row.

@@ -7,11 +7,14 @@
 
 #include "forest/forms/dmdataqt.h"
 
+#include "platform/dataset/forms/lostrowguard.h"
+
 #include "core/recordvalues.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -72,6 +75,9 @@ private:
     // Posts what was typed into the row; a value the table refuses is shown and the row
     // stays in edit (false).
     bool PostTyped();
+    // When another program deleted the row shown: says so once, naming the compartment, and
+    // closes the form (true); false while the row is there.
+    bool CloseIfRowGone();
     void NavEnable();
     std::string Folder() const;
 
@@ -79,8 +85,10 @@ private:
     T_DMData& dm_;
     std::string orgKind_;
     std::string entered_;
+    std::string shownOtdel_; // the compartment the form last showed
     bool firstShow_ = true;
     RecordValues saved_;
+    std::unique_ptr<tlostrowguard> lostRow_;
 };
 
 } // namespace qm

@@ -51,7 +51,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,36 +59,6 @@
 namespace qm {
 
 using namespace podotdelihelpers;
-
-// Hears tpo refuse a write because the row shown went (a field's typing, a post) and closes
-// the form once the refusal has been shown.
-class TfPodotdeli::tlostwatch : public tdatasetobserver {
-public:
-    explicit tlostwatch(TfPodotdeli& form) : form_(form) { form_.dm_.tpo.AddObserver(this); }
-    ~tlostwatch() override { form_.dm_.tpo.RemoveObserver(this); }
-    tlostwatch(const tlostwatch&) = delete;
-    tlostwatch& operator=(const tlostwatch&) = delete;
-
-    void DataSetEvent(tdataset& dataSet, tdatasetevent event, const tfield*) override {
-        if (event == tdatasetevent::Destroying || !dataSet.RowLostTold()) return;
-        // Not from inside the data set's own call (the control that typed is still in it),
-        // and only once the message that told it has been read.
-        CloseLater(&form_);
-    }
-
-private:
-    static void CloseLater(TfPodotdeli* form) {
-        QTimer::singleShot(20, form, [form] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal != form)
-                CloseLater(form);
-            else
-                (void)form->CloseIfRowGone();
-        });
-    }
-
-    TfPodotdeli& form_;
-};
 
 TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::string& otdel, tafile& document)
     : QDialog(owner), doc_(document), dm_(*_DMData) {
@@ -152,27 +121,19 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
         dm_.tpo.First();
     }
     // A refusal because the row went names the sub-compartment the form showed.
-    dm_.tpo.LostRowText = [this] {
+    lostRow_ = std::make_unique<tlostrowguard>(*this, dm_.tpo, [this] {
         return "Подотдел " + Win1251ToUtf8(TrimSpaces(lastOtdel_) + "/" + TrimSpaces(lastPod_)) +
                " е изтрит от друга програма; нищо не е записано.";
-    };
-    lostWatch_ = std::make_unique<tlostwatch>(*this);
+    });
 }
 
 TfPodotdeli::~TfPodotdeli() {
-    lostWatch_.reset();
-    dm_.tpo.LostRowText = nullptr;
+    lostRow_.reset();
     WriteContourFlags();
 }
 
 bool TfPodotdeli::CloseIfRowGone() {
-    if (!dm_.tpo.Active() || !dm_.tpo.RowLost()) return false;
-    if (closing_) return true;
-    closing_ = true;
-    // Told already when a field's typing or a post was refused.
-    if (!dm_.tpo.RowLostTold()) ShowError(dm_.tpo.Edit());
-    done(QDialog::Rejected);
-    return true;
+    return lostRow_->CloseIfGone();
 }
 
 std::string TfPodotdeli::Code() const {
@@ -464,7 +425,7 @@ void TfPodotdeli::bSaveClick() {
 }
 
 void TfPodotdeli::done(int result) {
-    if (result != QDialog::Accepted && !closing_ && !podotdelibeforescroll()) return;
+    if (result != QDialog::Accepted && !lostRow_->Closing() && !podotdelibeforescroll()) return;
     if (auto* p = FindStateItemAs<twinstatetab>(Engine().FormPlacements, "fPodotdeli")) {
         QtPlacementForm form(this);
         QtPlacementPages tabs(pages);

@@ -8,6 +8,8 @@
 
 #include "forest/forms/dmdataqt.h"
 
+#include "platform/dataset/forms/lostrowguard.h"
+
 #include "core/recordvalues.h"
 
 #include <QDialog>
@@ -128,7 +130,6 @@ private:
     // When another program deleted the row shown: says so once, in the words of the form,
     // and closes the form (true); false while the row is there.
     bool CloseIfRowGone();
-    class tlostwatch;
     // Moves tpo to the key; false (and no move) when absent.
     bool GotoKey(const std::string& otdel, const std::string& pod);
     // "Нов" with usable keys: the compartment row when missing, then the sub-compartment row
@@ -146,8 +147,7 @@ private:
     RecordValues saved_;
     bool fullLayout_ = true;
     bool shown_ = false;
-    bool closing_ = false; // closing because the row went
-    std::unique_ptr<tlostwatch> lostWatch_;
+    std::unique_ptr<tlostrowguard> lostRow_;
     std::vector<std::pair<std::string, QLineEdit*>> edits_;
     std::unique_ptr<tqtstringgrid> grid_;
     DataSetModel* modelDV_;

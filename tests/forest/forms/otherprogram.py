@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Another program at work on a dBASE table, for the form tests; reads the bytes itself.
 
-  otherprogram.py pack TABLE OTDEL POD      deletes the row with those keys (trimmed) and
+A row is named by its keys: OTDEL and POD, or OTDEL alone in a table without POD.
+
+  otherprogram.py pack TABLE OTDEL [POD]    deletes the row with those keys (trimmed) and
                                             packs: the rows left are written to a copy that
                                             is renamed into place
-  otherprogram.py set TABLE OTDEL POD COLUMN VALUE
+  otherprogram.py set TABLE OTDEL [POD] COLUMN VALUE
                                             writes VALUE into COLUMN of that row (a text
                                             left-aligned, a number right-aligned), through a
                                             copy renamed into place
@@ -14,6 +16,9 @@
 import os
 import struct
 import sys
+
+
+KEYS = ('OTDEL', 'POD')
 
 
 def read(path):
@@ -32,7 +37,7 @@ def read(path):
 
 def key(columns, row):
     text = lambda c: row[columns[c][0]:columns[c][0] + columns[c][1]].decode('cp1251').strip()
-    return text('OTDEL') + '/' + text('POD')
+    return '/'.join(text(c) for c in KEYS if c in columns)
 
 
 def write(path, head, rows):
@@ -52,7 +57,8 @@ def main(argv):
         for r in live:
             print(key(columns, r) + '\t' + bytes(r).hex())
         return 0
-    wanted = argv[3] + '/' + argv[4]
+    keys = sum(1 for c in KEYS if c in columns)
+    wanted, argv = '/'.join(argv[3:3 + keys]), argv[:3] + argv[3 + keys:]
     if what == 'pack':
         kept = [r for r in live if key(columns, r) != wanted]
         if len(kept) != len(live) - 1:
@@ -60,8 +66,8 @@ def main(argv):
         write(path, head, kept)
         return 0
     if what == 'set':
-        offset, width, kind = columns[argv[5].upper()]
-        value = argv[6].encode('cp1251')
+        offset, width, kind = columns[argv[3].upper()]
+        value = argv[4].encode('cp1251')
         value = value.ljust(width) if kind == 'C' else value.rjust(width)
         for r in rows:
             if r[0:1] != b'*' and key(columns, r) == wanted:

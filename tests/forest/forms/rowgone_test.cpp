@@ -1,8 +1,9 @@
-// The sub-compartment form on the demo project while another program (otherprogram.py, over
-// the table's bytes) rewrites the sub-compartment table under it: a row it deleted is said to
-// be gone once, in plain words, and the form closes without showing or writing another row;
-// a row it changed while the user typed takes both changes at the second "Запис". The same
-// script reads the rows back as the oracle of what changed.
+// The sub-compartment and compartment forms on the demo project while another program
+// (otherprogram.py, over the table's bytes) rewrites the table under them: a row it deleted
+// is said to be gone once, in plain words, and the form closes without showing or writing
+// another row; a row it changed while the user typed takes both changes at the second
+// "Запис". The same script reads the rows back as the oracle of what changed.
+#include "forest/forms/otdeli.h"
 #include "forest/forms/podotdeli.h"
 
 #include "platform/dbase/dbfgeneration.h"
@@ -12,6 +13,7 @@
 
 #include "core/textutil.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -23,18 +25,18 @@ namespace {
 
 class RowGone : public test::DemoForms {
 protected:
-    std::string Table() const { return Folder() + "MTpo.DBF"; }
+    std::string Table(const char* file = "MTpo.DBF") const { return Folder() + file; }
     static std::string Script() {
         return (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "forest" / "forms" / "otherprogram.py")
             .string();
     }
-    // The other program: "pack 30 и", "set 1 а SHEMA 9x9" (UTF-8).
-    bool Other(const std::string& args) const {
-        return std::system(("/usr/bin/python3 '" + Script() + "' " + Verb(args)).c_str()) == 0;
+    // The other program: "pack 30 и", "set 1 а SHEMA 9x9" (UTF-8), on the table named.
+    bool Other(const std::string& args, const char* file = "MTpo.DBF") const {
+        return std::system(("/usr/bin/python3 '" + Script() + "' " + Verb(args, file)).c_str()) == 0;
     }
     // Every live row, "<keys>\t<bytes in hex>" a line.
-    std::string RowsNow() const {
-        return test::RunCapture("/usr/bin/python3 '" + Script() + "' rows '" + Table() + "'");
+    std::string RowsNow(const char* file = "MTpo.DBF") const {
+        return test::RunCapture("/usr/bin/python3 '" + Script() + "' rows '" + Table(file) + "'");
     }
     // The line of one row.
     std::string RowOf(const std::string& key) const {
@@ -44,12 +46,12 @@ protected:
         return {};
     }
     // The column's text in a row line, as the script's hex gives it (Windows-1251 bytes).
-    std::string Verb(const std::string& args) const {
+    std::string Verb(const std::string& args, const char* file) const {
         const size_t blank = args.find(' ');
-        return args.substr(0, blank) + " '" + Table() + "' " + args.substr(blank + 1);
+        return args.substr(0, blank) + " '" + Table(file) + "' " + args.substr(blank + 1);
     }
     // Closes a form left open when the check failed, so that the test ends.
-    static void Guard(TfPodotdeli* f, bool& stuck) {
+    static void Guard(QDialog* f, bool& stuck) {
         QTimer::singleShot(10000, f, [f, &stuck] {
             stuck = true;
             f->QDialog::done(QDialog::Rejected);
@@ -57,10 +59,13 @@ protected:
     }
 };
 
-enum tact { actSave, actNext, actExit };
+enum tform { formPod, formOtdel };
+enum tact { actSave, actNext, actExit, actDelete, actRenumber, actPick };
 
 struct tgonecase {
     const char* what;
+    tform form;
+    const char* key;   // the row the form opens on and the other program deletes: "30 и", "12"
     bool readFirst;    // the program reads the table anew before anything is typed (the map drew)
     const char* field; // what the user types "42" into; none: nothing typed
     tact act;
@@ -70,24 +75,41 @@ void PrintTo(const tgonecase& c, std::ostream* os) {
     *os << c.what;
 }
 
+QLineEdit* EditOf(TfPodotdeli* f, const char* field) {
+    return f->FieldEdit(field);
+}
+QLineEdit* EditOf(TfOtdeli* f, const char* field) {
+    return f->findChild<QLineEdit*>(QStringLiteral("e") + QString::fromLatin1(field));
+}
+
 class RowGoneCases : public RowGone, public ::testing::WithParamInterface<tgonecase> {};
 
-// Данни › Подотдел on 30/и; another program deletes 30/и and packs the table; the user types
-// and saves, moves on or leaves. One message says that 30/и went and nothing was written, and
-// the form closes: it never shows the values of 1/а, which took the first place, nor of the
-// row that took the record number, and nothing typed reaches them.
-TEST_P(RowGoneCases, SaysOnceThatTheSubCompartmentWentAndWritesNothing) {
+// Данни › Подотдел on 30/и, or Данни › Отдел on a compartment; another program deletes that
+// row and packs the table; the user types and saves, moves on, leaves, deletes, renumbers or
+// picks another compartment. One message says that the row went and nothing was written,
+// and the form closes: it never shows the values of the row that took the first place or
+// the record number, and nothing typed reaches them or any other row of either table.
+TEST_P(RowGoneCases, SaysOnceThatTheRowWentAndWritesNothing) {
     const tgonecase& c = GetParam();
+    const bool pod = c.form == formPod;
+    const char* file = pod ? "MTpo.DBF" : "MTO.DBF";
+    std::string key(c.key), said;
+    if (pod) {
+        key.replace(key.find(' '), 1, "/");
+        said = "Подотдел " + key + " е изтрит от друга програма; нищо не е записано.";
+    } else {
+        said = "Отдел " + key + " е изтрит от друга програма; нищо не е записано.";
+    }
     std::string before;
     QString shown = QStringLiteral("not typed");
     bool stuck = false;
-    auto form = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+    auto act = [&](auto* f) {
         Guard(f, stuck);
-        ASSERT_TRUE(Other("pack 30 и"));
-        before = RowsNow();
-        if (c.readFirst) DbfLookAtDisk(Table());
+        ASSERT_TRUE(Other(std::string("pack ") + c.key, file));
+        before = RowsNow("MTO.DBF") + RowsNow("MTpo.DBF");
+        if (c.readFirst) DbfLookAtDisk(Table(file));
         if (c.field) {
-            QLineEdit* edit = f->FieldEdit(c.field);
+            QLineEdit* edit = EditOf(f, c.field);
             ASSERT_NE(edit, nullptr);
             edit->setFocus();
             edit->selectAll();
@@ -98,25 +120,54 @@ TEST_P(RowGoneCases, SaysOnceThatTheSubCompartmentWentAndWritesNothing) {
         if (c.act == actSave) f->bSave->click();
         if (c.act == actNext) f->bNext->click();
         if (c.act == actExit) f->bExit->click();
-    });
-    OpenPodForm(nullptr, *doc, "30", W1251("и"));
+        if (c.act == actDelete) f->bDelete->click();
+        if (c.act == actRenumber) f->bRenumber->click();
+        if (c.act == actPick) {
+            auto* list = f->template findChild<QComboBox*>(QStringLiteral("cb"));
+            ASSERT_NE(list, nullptr);
+            list->setEditText(QStringLiteral("1"));
+            emit list->lineEdit()->editingFinished();
+        }
+    };
+    std::unique_ptr<QTimer> form;
+    if (pod) {
+        form = OnDialog<TfPodotdeli>(act);
+        OpenPodForm(nullptr, *doc, "30", W1251("и"));
+    } else {
+        form = OnDialog<TfOtdeli>(act);
+        OpenOtdelForm(nullptr, *doc, c.key);
+    }
     EXPECT_FALSE(stuck) << "the form stayed open";
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Подотдел 30/и е изтрит от друга програма; нищо не е записано."});
+    EXPECT_EQ(Messages(), std::vector<std::string>{said});
     if (c.field) {
         EXPECT_EQ(shown, QString()) << "no other row's value under the form's header";
     }
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(RowsNow(), before) << "no row changed";
+    EXPECT_EQ(RowsNow("MTO.DBF") + RowsNow("MTpo.DBF"), before) << "no row changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, RowGoneCases,
-                         ::testing::Values(tgonecase{"TypedThenSaved", false, "NAKLON", actSave},
-                                           tgonecase{"ReadAnewTypedThenSaved", true, "NAKLON", actSave},
-                                           tgonecase{"SavedWithNothingTyped", false, nullptr, actSave},
-                                           tgonecase{"ReadAnewSavedWithNothingTyped", true, nullptr, actSave},
-                                           tgonecase{"TypedThenNext", false, "NAKLON", actNext},
-                                           tgonecase{"TextTypedThenLeft", true, "SHEMA", actExit}),
-                         [](const ::testing::TestParamInfo<tgonecase>& param) { return param.param.what; });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RowGoneCases,
+    ::testing::Values(tgonecase{"TypedThenSaved", formPod, "30 и", false, "NAKLON", actSave},
+                      tgonecase{"ReadAnewTypedThenSaved", formPod, "30 и", true, "NAKLON", actSave},
+                      tgonecase{"SavedWithNothingTyped", formPod, "30 и", false, nullptr, actSave},
+                      tgonecase{"ReadAnewSavedWithNothingTyped", formPod, "30 и", true, nullptr, actSave},
+                      tgonecase{"TypedThenNext", formPod, "30 и", false, "NAKLON", actNext},
+                      tgonecase{"TextTypedThenLeft", formPod, "30 и", true, "SHEMA", actExit},
+                      tgonecase{"Deleted", formPod, "30 и", false, nullptr, actDelete},
+                      tgonecase{"TypedThenRenumbered", formPod, "30 и", true, "NAKLON", actRenumber},
+                      tgonecase{"CompartmentTypedThenSaved", formOtdel, "12", false, "VT", actSave},
+                      tgonecase{"CompartmentReadAnewTypedThenSaved", formOtdel, "12", true, "PO", actSave},
+                      tgonecase{"LastCompartmentTypedThenSaved", formOtdel, "30", false, "SL", actSave},
+                      tgonecase{"CompartmentSavedWithNothingTyped", formOtdel, "12", false, nullptr, actSave},
+                      tgonecase{"CompartmentReadAnewSavedWithNothingTyped", formOtdel, "30", true, nullptr, actSave},
+                      tgonecase{"CompartmentTypedThenNext", formOtdel, "12", false, "VT", actNext},
+                      tgonecase{"CompartmentTypedThenLeft", formOtdel, "12", true, "SL", actExit},
+                      tgonecase{"CompartmentLeft", formOtdel, "30", false, nullptr, actExit},
+                      tgonecase{"CompartmentDeleted", formOtdel, "12", false, nullptr, actDelete},
+                      tgonecase{"CompartmentTypedThenRenumbered", formOtdel, "12", true, "TU", actRenumber},
+                      tgonecase{"CompartmentTypedThenOtherPicked", formOtdel, "12", false, "VT", actPick}),
+    [](const ::testing::TestParamInfo<tgonecase>& param) { return param.param.what; });
 
 // The user types a slope into 30/з; another program then writes a scheme into the same row,
 // or only deletes 1/б and packs the table so that 30/з moves up. "Запис" never writes over
