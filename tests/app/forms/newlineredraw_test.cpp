@@ -6,11 +6,11 @@
 #include "map/elements/line.h"
 #include "map/nomenclature/nomenclature.h"
 #include "tests/app/forms/editdemo.h"
+#include "tests/support/officereaders.h"
 
 #include <QAction>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -37,13 +37,6 @@ protected:
             n += hit;
         }
         return n;
-    }
-    // The text of a file.
-    static std::string FileText(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 };
 
@@ -89,7 +82,7 @@ TEST_F(NewLineRedraw, ALineBeingDrawnSurvivesAFullDrawingAndIsSaved) {
     char points[128];
     std::snprintf(points, sizeof points, "\n%.2f %.2f %.2f %.2f -1 -1", double(line->FirstPoint().x),
                   double(line->FirstPoint().y), double(line->LastPoint().x), double(line->LastPoint().y));
-    const std::string text = FileText(Doc().FileName);
+    const std::string text = test::ReadAll(Doc().FileName);
     const size_t at = text.find(points);
     ASSERT_NE(at, std::string::npos) << "the line is not in the saved file";
     // Its head, the line before: number, then the type.
