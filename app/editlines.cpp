@@ -113,6 +113,7 @@ void tmapedit::DrawNewLines() {
         doc->FoundLine = line;
         line->First = line->Last = doc->Points->AddPoint(x, y);
         w_.closeLine_ = false;
+        inProgress_ = line;
         while (true) {
             float nx = x, ny = y;
             PointPrompt("Въведете следваща точка, десен бутон завършва линията");
@@ -133,6 +134,7 @@ void tmapedit::DrawNewLines() {
             x = nx;
             y = ny;
         }
+        inProgress_ = nullptr;
         SetCloseEnabled(false);
         if (w_.closeLine_ && line->PointCount() >= 3) {
             const tsinglepoint p = line->FirstPoint();
@@ -159,6 +161,15 @@ void tmapedit::DrawNewLines() {
     }
     SetCloseEnabled(false);
     Prompt("");
+}
+
+void tmapedit::DrawLineInProgress(trealcanvas& canvas) {
+    if (!inProgress_) return;
+    tsinglepoint last = inProgress_->FirstPoint();
+    inProgress_->Registry->ForEachPosition(inProgress_->First + 1, inProgress_->Last, [&](tsinglepoint p) {
+        canvas.ColorLine(0, last.x, last.y, p.x, p.y);
+        last = p;
+    });
 }
 
 void tmapedit::CloselineClick() {

@@ -145,6 +145,9 @@ public:
     int32_t PickedCount() const { return int32_t(picked_.size()); }
     // DrawPickedLines: the picked lines in the selected-element colour, in a full drawing.
     void DrawPickedLines(bool& stop, trealcanvas& canvas);
+    // The new line still being drawn, in black as its segments were put down, so that a full
+    // drawing in the middle of it does not wipe what was clicked so far.
+    void DrawLineInProgress(trealcanvas& canvas);
     tline* Picked(int32_t i) const { return picked_[size_t(i)].line; }
     bool PickedForward(int32_t i) const { return picked_[size_t(i)].forward; }
     const std::string& ContourNumber() const { return contourNo_; }
@@ -249,6 +252,7 @@ private:
     double totalDistance_ = 0;
     double lastAngle_ = 0;
     std::vector<tpick> picked_;
+    tline* inProgress_ = nullptr; // the new line being drawn, not yet in its document
     std::string contourNo_;
     bool busy_ = false;
     std::unique_ptr<tlinejournal> journal_; // the cuts of the contour being built

@@ -105,6 +105,7 @@ bool TMDIChild::RenderFull() {
             files_->Draw(stop, *canvas_);
             // The lines picked for a contour keep their colour in every drawing.
             if (!stop && !canvas_->Inter()) edit_->DrawPickedLines(stop, *canvas_);
+            if (!stop && !canvas_->Inter()) edit_->DrawLineInProgress(*canvas_);
             if (!stop && !canvas_->Inter())
                 DrawGridCrosses(stop, *canvas_, 0x000000, refX_, refY_, Engine().CurrentScale, nullptr);
             if (!stop && !canvas_->Inter() && curFile_)

@@ -1,6 +1,7 @@
 #include "map/elements/text.h"
 
 #include "core/angleunits.h"
+#include "core/codepage.h"
 #include "core/engine.h"
 #include "core/geometry.h"
 #include "core/realcanvas.h"
@@ -246,6 +247,12 @@ void ttext::Draw(bool& stop, trealcanvas& canvas) {
 
 void ttext::DrawHighlight(bool&, trealcanvas& canvas) {
     DrawText(canvas, *this, Nom().RedColor);
+}
+
+void ttext::GetName(std::string& text) const {
+    text = W1251("текст");
+    const std::vector<std::string_view> lines = TextLines(Text);
+    if (!lines.empty() && !lines.front().empty()) text += W1251(" „") + OemToAnsiStr(lines.front()) + W1251("“");
 }
 
 void ttext::DrawColor(bool& stop, trealcanvas& canvas, uint32_t colour) {

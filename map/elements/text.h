@@ -68,6 +68,8 @@ public:
     void CalcBounds() override;
     // DrawColor with Engine().DrawStop in the type's plotter colour.
     void DrawPen(trealcanvas& canvas);
+    // "текст" and its first line in quotes, so that a question names the text.
+    void GetName(std::string& text) const override;
 
     // The text type's entry (type 0's for a type beyond the table).
     const ttexttype& TypeEntry() const;

@@ -1,9 +1,11 @@
 #include "map/elements/uz.h"
 
+#include "core/codepage.h"
 #include "core/engine.h"
 #include "core/geometry.h"
 #include "core/strokedraw.h"
 #include "core/strokefont.h"
+#include "core/textutil.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <cmath>
@@ -66,6 +68,12 @@ void tuz::CalcBounds() {
 void tuz::DrawPen(trealcanvas& canvas) {
     const tuztype* t = TypeEntry();
     DrawColor(Engine().DrawStop, canvas, t ? t->PlotColor : 0);
+}
+
+void tuz::GetName(std::string& text) const {
+    const tuztype* t = TypeEntry();
+    const std::string name = t ? TrimSpaces(t->Name) : std::string();
+    text = W1251("условен знак ") + (name.empty() ? std::to_string(Type) : name);
 }
 
 void NewUz(tuz*& sign, uint16_t type) {

@@ -16,6 +16,7 @@
 #include "map/geometry/postree.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qm {
 
@@ -59,6 +60,8 @@ public:
     void CalcBounds() override;
     // DrawColor with Engine().DrawStop in the type's plotter colour.
     void DrawPen(trealcanvas& canvas);
+    // "условен знак" and its type's number and name, so that a question names the sign.
+    void GetName(std::string& text) const override;
 
     // The sign type, or null for a type outside 0..1510.
     const tuztype* TypeEntry() const;
