@@ -458,10 +458,16 @@ void TfShpRead::Button1Click() {
     else if (r.value().Unsupported)
         ShowMsgOk(W1251("Този тип шейп не може да бъде добавен."));
     else
-        // What was read, so that an empty or unexpected file is noticed at once.
+        // What was read, so that an empty or unexpected file is noticed at once; an index
+        // that lists fewer shapes than the file holds is named, as it misleads other readers.
         ShowMsgOk(W1251("Прочетени обекти от шейп файла: ") + std::to_string(r.value().Records) + W1251(" (точки: ") +
                   std::to_string(r.value().Points) + W1251(", линии и контури: ") + std::to_string(r.value().Lines) +
-                  ").");
+                  ")." +
+                  (r.value().Records > RecordCount
+                       ? W1251(" Индексният файл .shx е по-къс от .shp (изброява ") + std::to_string(RecordCount) +
+                             W1251(" от ") + std::to_string(r.value().Records) +
+                             W1251(" обекта); прочетени са всички обекти на .shp.")
+                       : std::string()));
     accept();
 }
 

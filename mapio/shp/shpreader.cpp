@@ -127,8 +127,10 @@ private:
 // Walks the records after the header (see ReadShpRecords).
 template <class Records>
 Result<tshpstop> WalkRecords(Records& records, int32_t fileType, std::string_view fileName, int32_t maxRecords,
-                             const std::function<bool(const tshprecord&)>& sink) {
-    int32_t index = 0;
+                             const std::function<bool(const tshprecord&)>& sink, int32_t* reached = nullptr) {
+    int32_t dummy = 0;
+    int32_t& index = reached ? *reached : dummy;
+    index = 0;
     tshprecord rec;
     std::vector<int32_t> starts;
     while (records.Left() > 0 && (maxRecords < 0 || index < maxRecords)) {
@@ -185,6 +187,18 @@ Result<tshpstop> WalkRecords(Records& records, int32_t fileType, std::string_vie
         if (!sink(rec)) break;
     }
     return tshpstop::End;
+}
+
+// Walks every record of the file, past the count the index gives: a damaged record within
+// that count fails, one past it ends the walk as the index would have (bytes after the
+// listed records are not always records).
+template <class Records>
+Result<tshpstop> WalkPastIndex(Records& records, int32_t fileType, std::string_view fileName, int32_t listed,
+                               const std::function<bool(const tshprecord&)>& sink) {
+    int32_t reached = 0;
+    Result<tshpstop> walked = WalkRecords(records, fileType, fileName, -1, sink, &reached);
+    if (!walked.ok() && reached > listed) return tshpstop::End;
+    return walked;
 }
 
 } // namespace
@@ -408,7 +422,7 @@ Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath
     if (!header.ok()) return header.status();
     tfilerecords records(in, size);
     return ImportRecords(doc, header.value(), recordCount, options, progress, [&](const tshpsink& sink) {
-        return WalkRecords(records, header.value().ShapeType, shpPath, recordCount, sink);
+        return WalkPastIndex(records, header.value().ShapeType, shpPath, recordCount, sink);
     });
 }
 
@@ -418,7 +432,7 @@ Result<tshpimportresult> ImportShapeBytes(tafile& doc, std::string_view bytes, s
     if (!header.ok()) return header.status();
     tmemoryrecords records(bytes);
     return ImportRecords(doc, header.value(), recordCount, options, progress, [&](const tshpsink& sink) {
-        return WalkRecords(records, header.value().ShapeType, label, recordCount, sink);
+        return WalkPastIndex(records, header.value().ShapeType, label, recordCount, sink);
     });
 }
 

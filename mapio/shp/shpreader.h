@@ -84,7 +84,10 @@ struct tshpimportresult {
 // Reads the ".shp" into the document (records before a failure stay imported); the
 // document's bounds are recomputed and it is marked changed. A file in degrees whose
 // conversion into the document's system is missing is refused before anything is read. progress (or none) is
-// captioned "Импорт на шейп" and runs over recordCount.
+// captioned "Импорт на шейп" and runs over recordCount. Every record of the ".shp" is read,
+// each checked on its own, also past recordCount: an index cut short (an ".shx" shorter
+// than its ".shp") drops no shape; the caller compares Records with the count it gave. A
+// damaged record past recordCount ends the reading as the end of the index would.
 Result<tshpimportresult> ImportShapefile(tafile& doc, const std::string& shpPath, int32_t recordCount,
                                          const tshpimport& options, tfeedback* progress = nullptr);
 

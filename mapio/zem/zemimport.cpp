@@ -203,6 +203,13 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
         ShowMsgOk(W1251("Файлът ") + Shown(path) + W1251(" не може да бъде прочетен"));
         return false;
     }
+    // A file converted to UTF-8 would be read letter by letter as MIK: keys, names and the
+    // enterprise garbled, with no error row. It is refused before anything is touched.
+    if (zem::ZemLooksUtf8(bytes)) {
+        ShowMsgOk(W1251("Файлът ") + Shown(path) +
+                  W1251(" е записан в UTF-8, а не в кодовата таблица на формата ZEM (MIK). Вносът не е започнат."));
+        return false;
+    }
     // Everything that refuses the file is known before anything is made or emptied.
     const zem::tzemprescan scan = zem::ZemPrescan(bytes);
     if (scan.VersionRefused) {

@@ -64,6 +64,12 @@ std::string ZemMissingTablesQuestion(const tzemprescan& scan, std::string_view s
 // The message of a REFERENCE line that is refused (Windows-1251); the rest as read (DOS).
 std::string ZemReferenceRefused(int32_t line, std::string_view rest);
 
+// Whether the bytes are UTF-8 text with Cyrillic letters (two-byte sequences led by 0xD0 or
+// 0xD1) rather than the MIK code page of the format: every multi-byte sequence is well
+// formed and at least one is a Cyrillic letter. MIK text with letters is never valid UTF-8
+// (its letters 0x80..0xBF cannot follow an ASCII byte), so such a file was converted.
+bool ZemLooksUtf8(std::string_view bytes);
+
 // The project year of a date text: the text after its second ".", first four characters.
 std::string ZemProjectYear(std::string_view date);
 

@@ -205,5 +205,26 @@ TEST_F(ShpImport, ADamagedRecordKeepsTheOnesBeforeItAndSaysSo) {
         << Said().back();
 }
 
+// An index cut to one of the three records: the menu's import reads all three (as ogrinfo
+// counts them with the whole index) and says the index is shorter.
+TEST_F(ShpImport, AnIndexShorterThanItsFileIsSaidAndDropsNoShape) {
+    if (!test::HaveProgram("ogr2ogr") || !test::HaveProgram("ogrinfo"))
+        GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+    const std::string shp = Make("cutindex");
+    ASSERT_EQ(FeatureCount(shp), 3);
+    const fs::path shx = fs::path(shp).replace_extension(".shx");
+    test::WriteBytes(shx, test::ReadBytes(shx).substr(0, 108));
+    const uint8_t words[4] = {0, 0, 0, 54}; // 108 bytes, big-endian
+    Patch(shx, 24, words, 4);
+
+    const int32_t lines = Doc().LineCount();
+    EXPECT_TRUE(Import(shp, [](TfShpRead& d) { d.Button1->click(); }));
+    EXPECT_EQ(Doc().LineCount(), lines + 3);
+    ASSERT_FALSE(Said().empty());
+    EXPECT_EQ(Said().back(),
+              "Прочетени обекти от шейп файла: 3 (точки: 0, линии и контури: 3). Индексният файл .shx е по-"
+              "къс от .shp (изброява 1 от 3 обекта); прочетени са всички обекти на .shp.");
+}
+
 } // namespace
 } // namespace qm

@@ -363,6 +363,55 @@ TEST_F(ShpReaderTest, DamagedFilesStopWithAMessageNamingFileAndRecord) {
     EXPECT_FALSE(ImportShapefile(doc, (dir.path / "missing.shp").string(), 1, {}).ok());
 }
 
+// An index cut short lists fewer shapes than the main file holds: every shape of the main
+// file is read (as many as ogrinfo counts in the file with its whole index); bytes past
+// the listed records that are no record end the reading as the index did.
+TEST_F(ShpReaderTest, AnIndexShorterThanItsFileDropsNoShape) {
+    if (!HaveTool("ogr2ogr") || !HaveTool("ogrinfo")) GTEST_SKIP() << "ogr2ogr or ogrinfo (gdal-bin) is not installed";
+    const std::string shp = Make("six",
+                                 {"POLYGON ((0 0,10 0,10 10,0 0))", "POLYGON ((20 0,30 0,30 10,20 0))",
+                                  "POLYGON ((40 0,50 0,50 10,40 0))", "POLYGON ((60 0,70 0,70 10,60 0))",
+                                  "POLYGON ((80 0,90 0,90 10,80 0))", "POLYGON ((100 0,110 0,110 10,100 0))"},
+                                 "POLYGON");
+    const ToolRun info = RunTool("ogrinfo -ro -so -al " + Quote(shp));
+    ASSERT_NE(info.output.find("Feature Count: 6"), std::string::npos) << info.output;
+    // The index of the first three records only, its length word (big-endian, 16-bit words) to match.
+    std::string shx = ReadBytes(Shx(shp)).substr(0, 100 + 3 * 8);
+    const uint32_t words = uint32_t(shx.size() / 2);
+    for (int i = 0; i < 4; ++i)
+        shx[size_t(24 + i)] = char((words >> (8 * (3 - i))) & 0xFF);
+    WriteBytes(Shx(shp), shx);
+    ASSERT_EQ(Count(shp), 3);
+
+    const std::string whole = ReadBytes(shp);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t records;
+    } cases[] = {
+        {"six records", whole, 6},
+        {"six records and a tail that is no record", whole + std::string(12, '\x7F'), 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir.path / "cut.shp").string();
+        WriteBytes(path, c.bytes);
+        tshpimport options;
+        options.ContourLineType = 7;
+        tafile doc(nullptr);
+        doc.CoordSystem = 9;
+        Result<tshpimportresult> r = ImportShapefile(doc, path, 3, options);
+        ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+        EXPECT_EQ(r.value().Records, c.records);
+        EXPECT_EQ(doc.LineCount(), c.records);
+        tafile inMemory(nullptr);
+        inMemory.CoordSystem = 9;
+        r = ImportShapeBytes(inMemory, c.bytes, path, 3, options);
+        ASSERT_TRUE(r.ok()) << Win1251ToUtf8(r.status().message());
+        EXPECT_EQ(r.value().Records, c.records);
+    }
+}
+
 TEST_F(ShpReaderTest, GeographicPointsGoThroughUtmAsProjDoes) {
     if (!HaveTool("ogr2ogr") || !HaveTool("cs2cs")) GTEST_SKIP() << "GDAL or PROJ missing";
     const std::string shp = Make("deg", {"POINT (23.5 42.5)", "POINT (24.7 42.1)"}, "POINT");

@@ -4,6 +4,7 @@
 #include "core/angles.h"
 #include "db/forest/invtables.h"
 #include "mapio/forestmap/forestmap.h"
+#include "mapio/zem/zemprescan.h"
 #include "mapio/zem/zemwriter.h"
 #include "tests/mapio/zem/zemreadfixture.h"
 #include "tests/support/errtablerows.h"
@@ -73,6 +74,27 @@ std::vector<std::string> ContoursOf(const tafile& doc) {
                            std::to_string(std::lround(c->Area)) +
                            (c->CutLink ? " in " + c->CutLink->OtdelNo + "/" + c->CutLink->PodName : ""));
     return list;
+}
+
+// Text in UTF-8 is told from the format's MIK by its Cyrillic letters and well-formed
+// sequences; MIK letters alone never form UTF-8.
+TEST(ZemLooksUtf8, CyrillicUtf8IsToldFromMik) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"MIK letters", Utf8ToMik("D 1,\"БЛ\",\"а\"\n"), false},
+        {"ASCII only", "HEADER\nVERSION 2.11\n", false},
+        {"UTF-8 Cyrillic", "D 1,\"БЛ\",\"а\"\n", true},
+        {"UTF-8 without Cyrillic", "T 1 \"\xC2\xB0\"\n", false},
+        {"UTF-8 Cyrillic and one MIK letter", "D 1,\"БЛ\"\n" + Utf8ToMik("а"), false},
+        {"cut inside a letter", std::string("D \"Б") + "\xD0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zem::ZemLooksUtf8(c.bytes), c.utf8);
+    }
 }
 
 TEST_F(ZemImport, AFileWrittenAs211ComesBackWithItsGeometryNamesAndRows) {
@@ -233,6 +255,9 @@ TEST_F(ZemImport, ARefusedFileTouchesNothing) {
         {"no year",
          {"HEADER", "VERSION    2.11", "END_HEADER", dl, "D 1,\"BL\"", "END_TABLE"},
          "Липсва година на проекта"},
+        {"the file in UTF-8",
+         {"HEADER", "VERSION    2.11", "DATE       05.03.2024", "END_HEADER", dl, "D 1,\"БЛ\"", "END_TABLE"},
+         "Файлът %s е записан в UTF-8, а не в кодовата таблица на формата ZEM (MIK). Вносът не е започнат."},
         {"a reference point past the map's range",
          {"HEADER", "VERSION    2.11", "DATE       05.03.2024", "REFERENCE  4610000.000 1e300", "END_HEADER", dl,
           "D 1,\"BL\"", "END_TABLE"},

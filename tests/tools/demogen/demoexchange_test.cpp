@@ -15,10 +15,13 @@
 #include "mapio/shp/shpwriter.h"
 #include "mapio/zem/zemcodes.h"
 #include "mapio/zem/zemformat.h"
+#include "mapio/zem/zemimport.h"
 #include "mapio/zem/zemwriter.h"
 #include "platform/dbase/dbftable.h"
 
+#include "core/messagedialogs.h"
 #include "core/textutil.h"
+#include "tests/support/folderfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,45 @@ TEST_F(DemoExchange, ZemExportOfTheDemoWarnsAboutNothing) {
         }
     }
     EXPECT_GT(elements, 100);
+}
+
+// The demo's ZEM converted to UTF-8 by another program is refused before the project it
+// would replace is touched: read as MIK its keys, names and enterprise came out garbled.
+TEST_F(DemoExchange, AZemFileInUtf8IsRefusedAndTheProjectKeepsItsTables) {
+    if (RunTool("command -v iconv").status != 0) GTEST_SKIP() << "iconv is not installed";
+    DatabaseSession session(Engine().ProgramFolder);
+    tafile demo(nullptr);
+    LoadDemo(demo);
+    if (HasFatalFailure()) return;
+    const fs::path mik = dir.path / "in" / "DEMO.zem";
+    fs::create_directories(mik.parent_path());
+    test::WriteBytes(mik, WriteZem(demo, 211, nullptr).Zem);
+    ScriptedDialogs dialogs;
+    const DialogsScope scope(dialogs);
+    tscriptedzemprompts prompts;
+    {
+        tafile first(nullptr);
+        ASSERT_TRUE(ImportZem(first, mik.string(), nullptr, prompts));
+    }
+    FreeDbfCache();
+    MakeDbfCache();
+    const std::map<std::string, std::string> before = test::FilesUnder(Engine().DataFolder);
+
+    const fs::path utf8 = dir.path / "in" / "DEMO8.zem";
+    const ToolRun iconv = RunTool("iconv -f MIK -t UTF-8 '" + mik.string() + "' > '" + utf8.string() + "'");
+    ASSERT_EQ(iconv.status, 0) << iconv.output;
+    dialogs.asked.clear();
+    dialogs.answers = {mrYes};
+    prompts.Answers = {1}; // "Заместваване", were it asked
+    tafile doc(nullptr);
+    EXPECT_FALSE(ImportZem(doc, utf8.string(), nullptr, prompts));
+    ASSERT_EQ(dialogs.asked.size(), 1U);
+    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text),
+              "Файлът " + utf8.string() +
+                  " е записан в UTF-8, а не в кодовата таблица на формата ZEM (MIK). Вносът не е започнат.");
+    FreeDbfCache();
+    MakeDbfCache();
+    EXPECT_EQ(test::FilesUnder(Engine().DataFolder), before);
 }
 
 // The stand-type export names the clearings and glades of the demo bare land, and every
