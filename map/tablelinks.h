@@ -17,6 +17,8 @@ struct tparcelrow {
     uint8_t Wast = 0;    // "WAST"
     uint8_t Nwg = 0;     // "NWG": property kind
     uint8_t Typ = 0;     // "TYP"
+    int32_t Vs = 0;      // "VS": ownership kind
+    int32_t Vt = 0;      // "VT": territory kind
     char DataType = ' '; // "DATATYPE" letter
     std::string PodText; // sub-compartment text of a forest parcel row (MIK)
 };

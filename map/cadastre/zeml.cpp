@@ -28,6 +28,8 @@ bool tcadparceltable::FindImot(std::string_view number, std::string_view, tparce
     row.Wast = static_cast<uint8_t>(rec.ke.wast);
     row.Nwg = static_cast<uint8_t>(rec.ke.nwg);
     row.Typ = static_cast<uint8_t>(rec.ke.typ);
+    row.Vs = rec.ke.vs;
+    row.Vt = rec.ke.vt;
     row.DataType = rec.ke.datatype;
     row.PodText = AnsiToOemStr(rec.le.podnomer);
     return found;

@@ -90,7 +90,7 @@ Status IntersectPodImoti(tafile& doc, tfeedback* progress) {
                     parcel->Group->Table->FindImot(parcel->Name, parcel->CadCode, parcelRow);
                 auto* share = new tpoimrec;
                 share->Init(TerritoryOf(*parcel), StrToInt64Trim(parcel->Name), static_cast<float>(area), otdel.Number,
-                            pod->Name, parcelRow.Nwg, podRow.vs, parcelRow.Wast, podRow.vt);
+                            pod->Name, parcelRow.Vs, podRow.vs, parcelRow.Vt, podRow.vt);
                 if (shares.Insert(share) < 0) delete share; // the same parcel twice
             }
             Status written = table.PutParcels(otdel.Number, pod->Name, shares);
