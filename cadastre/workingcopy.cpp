@@ -37,7 +37,10 @@ Result<tworkingcopy> MakeWorkingCopy(tafile& document, const std::function<bool(
     std::error_code ec;
     const bool replacing = fs::exists(work, ec);
     if (replacing) {
-        if (!fs::exists(work / map.filename(), ec)) return out;
+        // A folder of that name that holds no map is not replaced: it may be the user's own.
+        if (!fs::exists(work / map.filename(), ec))
+            return Status(1, W1251("Работната папка ") + MessageName(work.string()) + W1251(" не съдържа картата ") +
+                                 MessageName(map.filename().string()) + W1251(". Работният проект не е създаден."));
         if (!askReplace || !askReplace()) return out;
     } else if (!fs::create_directories(work, ec) || ec) {
         return Status(1, W1251("Папката ") + MessageName(work.string()) + W1251(" не може да бъде създадена."));

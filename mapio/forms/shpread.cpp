@@ -399,7 +399,9 @@ void TfShpRead::FormShow() {
                         QString::fromStdString(ShapeTypeName(ShapeType)));
     LabelMin->setText("Xmin " + NumberN(Header.Box.Xmin) + ", Ymin " + NumberN(Header.Box.Ymin));
     LabelMax->setText("Xmax " + NumberN(Header.Box.Xmax) + ", Ymax " + NumberN(Header.Box.Ymax));
-    if (ShapeType >= 0 && BoxLooksGeographic(Header.Box)) cbGeographic->setChecked(true);
+    // Each file says for itself whether it holds degrees: a tick left from an earlier file in
+    // degrees would read metres as longitudes and latitudes.
+    if (ShapeType >= 0) cbGeographic->setChecked(BoxLooksGeographic(Header.Box));
     if (cbGeographic->isChecked() && document_->CoordSystem < 0) {
         document_->CoordSystem = GuessZone1970(Header.Box.Xmin, Header.Box.Ymin, Header.Box.Xmax, Header.Box.Ymax);
         cbDocCoordSys->setCurrentIndex(document_->CoordSystem + 1);

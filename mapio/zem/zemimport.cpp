@@ -213,7 +213,7 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     // Everything that refuses the file is known before anything is made or emptied.
     const zem::tzemprescan scan = zem::ZemPrescan(bytes);
     if (scan.VersionRefused) {
-        ShowConfirmOk(W1251("Грешна версия на файла ") + OemToAnsiStr(scan.Version));
+        ShowConfirmOk(W1251("Грешна версия ") + OemToAnsiStr(scan.Version) + W1251(" на файла ") + Shown(path));
         return false;
     }
     if (scan.HasHeader && !scan.HeaderEnded) {

@@ -227,11 +227,12 @@ TEST_F(WorkingCopy, CopiesAndMovesOnlyMapsWhoseFilesWereCopied) {
     EXPECT_NE(std::find(names.begin(), names.end(), (dir.path / "OTHER" / "CAD2.A").string()), names.end());
 }
 
-TEST_F(WorkingCopy, AnExistingFolderWithoutTheMapOrARefusalMakesNothing) {
+TEST_F(WorkingCopy, AnExistingFolderWithoutTheMapIsNamedAndARefusalMakesNothing) {
     fs::create_directories(dir.path / "GS01_RAB");
     Result<tworkingcopy> none = MakeWorkingCopy(doc, [] { return true; });
-    ASSERT_TRUE(none.ok());
-    EXPECT_FALSE(none.value().made);
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(Win1251ToUtf8(none.status().message()), "Работната папка " + (dir.path / "GS01_RAB").string() +
+                                                          " не съдържа картата MAP.A. Работният проект не е създаден.");
     EXPECT_FALSE(fs::exists(dir.path / "GS01_RAB" / "ABPO.DBF"));
     std::ofstream(dir.path / "GS01_RAB" / "MAP.A") << "old";
     Result<tworkingcopy> refused = MakeWorkingCopy(doc, [] { return false; });

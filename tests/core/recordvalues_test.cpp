@@ -5,6 +5,7 @@
 #include "core/messagedialogs.h"
 #include "core/projectcopy.h"
 #include "tests/support/enginereset.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,7 @@ TEST(CopyProjectFiles, CopiesProjectFilesAndNamesTheFailures) {
     result = CopyProjectFiles(source.string() + "/", (dir.path / "BAD").string() + "/", &failed);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(failed, std::vector<std::string>{"MAP.A"});
-    EXPECT_NE(result.message().find("MAP.A"), std::string::npos);
+    EXPECT_NE(result.message().find("MAP.A: " + W1251("това е папка, а не файл")), std::string::npos);
 
     EXPECT_FALSE(CopyProjectFiles((dir.path / "none").string() + "/", target.string() + "/").ok());
 
@@ -211,6 +212,28 @@ TEST(CopyProjectFiles, CopiesProjectFilesAndNamesTheFailures) {
     EXPECT_NE(result.message().find(W1251(" Карта.A")), std::string::npos);
     result = CopyProjectFiles((dir.path / "Няма").string() + "/", target.string() + "/");
     EXPECT_NE(result.message().find(W1251("Няма/")), std::string::npos);
+}
+
+// A copy that the disk cannot take says why after the names, and leaves the target as it was.
+TEST(CopyProjectFiles, AFullDiskIsGivenAsTheReason) {
+    test::TempDir dir;
+    const auto source = dir.path / "LES";
+    const auto small = dir.path / "LES_RAB";
+    std::filesystem::create_directories(source);
+    test::WriteBytes(source / "MAP.A", "map");
+    test::WriteBytes(source / "RMPO.DBF", std::string(300 * 1024, 'r'));
+    const std::optional<std::string> said = test::OnSmallDisk(small, 256, [&] {
+        test::WriteBytes(small / "MAP.A", "old");
+        std::vector<std::string> failed;
+        const Status result = CopyProjectFiles(source.string() + "/", small.string() + "/", &failed);
+        std::string files;
+        for (const auto& entry : std::filesystem::directory_iterator(small))
+            files += " " + entry.path().filename().string() + "=" + std::to_string(entry.file_size());
+        return Win1251ToUtf8(result.message()) + "\nfiles" + files;
+    });
+    if (!said) GTEST_SKIP() << "no right to mount a small file system";
+    EXPECT_EQ(*said, "Не бяха копирани файловете: RMPO.DBF: няма място на диска (No space left on device)\n"
+                     "files MAP.A=3");
 }
 
 } // namespace

@@ -389,7 +389,7 @@ TEST_F(Projects, VisibleWithoutAMapWindowChangesTheRowAndSaysSo) {
     EXPECT_EQ(test::DialogTexts(dialogs), (std::vector<std::string>{"Моля първо заредете лесоустройствен проект."}));
 }
 
-TEST_F(Projects, AWorkingFolderWithoutTheMapMakesNoCopy) {
+TEST_F(Projects, AWorkingFolderWithoutTheMapMakesNoCopyAndSaysSo) {
     fs::create_directories(dir.path / "GS01");
     std::ofstream(dir.path / "GS01" / "MAP.A") << "map";
     std::ofstream(dir.path / "GS01" / "ABPO.DBF") << "table";
@@ -406,6 +406,9 @@ TEST_F(Projects, AWorkingFolderWithoutTheMapMakesNoCopy) {
     EXPECT_FALSE(fs::exists(dir.path / "GS01_RAB" / "ABPO.DBF"));
     EXPECT_EQ(forest.FileName, (dir.path / "GS01" / "MAP.A").string());
     EXPECT_EQ(nom->tProjects.FieldByName("STATUS").AsInteger(), 1);
+    ASSERT_FALSE(dialogs.asked.empty());
+    EXPECT_EQ(test::DialogTexts(dialogs).back(), "Работната папка " + (dir.path / "GS01_RAB").string() +
+                                                     " не съдържа картата MAP.A. Работният проект не е създаден.");
 }
 
 TEST_F(Projects, AMissingMapFileIsNamed) {

@@ -93,6 +93,40 @@ TEST_F(ShpReadDialog, DegreesWithoutAConversionStayOutAndAnotherSystemCanBeChose
     EXPECT_NEAR(y + doc.Origin.Y, 4609000, 10000);
 }
 
+// The tick is remembered for the next dialog of the run, but each file's own coordinates
+// decide it: a file in metres after one in degrees is not read as degrees.
+TEST_F(ShpReadDialog, AFileInMetresAfterOneInDegreesIsNotReadAsDegrees) {
+    if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    const std::string inDegrees = Make("deg", "1,a,\"LINESTRING (24.9 41.62,25 41.7)\"\n", "LINESTRING");
+    const std::string inUtm35 = Make("utm", "1,a,\"LINESTRING (325000 4609000,326000 4610000)\"\n", "LINESTRING");
+    struct tcase {
+        const char* name;
+        const std::string& shp;
+        bool degrees;
+    } cases[] = {{"degrees", inDegrees, true}, {"then metres", inUtm35, false}, {"degrees again", inDegrees, true}};
+    tafile doc(nullptr);
+    doc.CoordSystem = 9; // UTM 35
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = doc.Points->Count();
+        TfShpRead form(nullptr, c.shp, &doc);
+        form.show();
+        EXPECT_EQ(form.cbGeographic->isChecked(), c.degrees);
+        form.cbShpCoordSys->setCurrentIndex(10);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        form.FormClose();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        ASSERT_FALSE(dialogs.asked.empty());
+        EXPECT_NE(Win1251ToUtf8(dialogs.asked.back().text).find("Прочетени обекти от шейп файла: 1"), std::string::npos)
+            << Win1251ToUtf8(dialogs.asked.back().text);
+        ASSERT_EQ(doc.Points->Count(), before + 2);
+        float x = 0, y = 0;
+        doc.Points->GetPoint(before, x, y);
+        EXPECT_NEAR(x + doc.Origin.X, 325000, c.degrees ? 10000 : 0.01);
+        EXPECT_NEAR(y + doc.Origin.Y, 4609000, c.degrees ? 10000 : 0.01);
+    }
+}
+
 // The columns of the program's own sub-compartment Shapefiles carry the forms' names.
 TEST_F(ShpReadDialog, TheGridTitlesKnownColumnsByTheirNames) {
     if (!HaveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";

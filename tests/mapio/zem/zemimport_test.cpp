@@ -241,10 +241,10 @@ TEST_F(ZemImport, ARefusedFileTouchesNothing) {
     } cases[] = {
         {"version 2.00",
          {"HEADER", "VERSION    2.00", "DATE       05.03.2024", "END_HEADER"},
-         "Грешна версия на файла 2.00"},
+         "Грешна версия 2.00 на файла %s"},
         {"a version past every number",
          {"HEADER", "DATE       05.03.2024", "VERSION 2.1e99", "END_HEADER"},
-         "Грешна версия на файла 2.1e99"},
+         "Грешна версия 2.1e99 на файла %s"},
         {"a header without its end",
          {"HEADER", "VERSION    2.11", "DATE       05.03.2024"},
          "Заглавният блок на файла %s не завършва с END_HEADER"},
