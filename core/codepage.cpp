@@ -315,4 +315,33 @@ std::string AnsiLowerCase(std::string_view text) {
     return MapBytes<Win1251Lower>(text);
 }
 
+tutf8scan ScanUtf8(std::string_view bytes) {
+    tutf8scan scan;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        else if (lead >= 0x80)
+            length = 0;
+        if (length == 0 || length > bytes.size() - i) {
+            scan.valid = false;
+            return scan;
+        }
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
+                scan.valid = false;
+                return scan;
+            }
+        if (length > 1) scan.multiByte = true;
+        if (length == 2 && (lead == 0xD0 || lead == 0xD1)) scan.cyrillic = true;
+        i += length;
+    }
+    return scan;
+}
+
 } // namespace qm

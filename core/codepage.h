@@ -51,6 +51,16 @@ std::string MessageName(std::string_view utf8);
 std::string MikToUtf8(std::string_view text);
 std::string Utf8ToMik(std::string_view utf8);
 
+// What a file's bytes are as UTF-8: whether every byte stands in a well-formed sequence,
+// whether there is a sequence of more than one byte, and whether one is a Cyrillic letter
+// (lead byte 0xD0 or 0xD1). Text in a single-byte code page with letters is never valid.
+struct tutf8scan {
+    bool valid = true;
+    bool multiByte = false;
+    bool cyrillic = false;
+};
+tutf8scan ScanUtf8(std::string_view bytes);
+
 // A UTF-8 literal of our sources as Windows-1251 bytes: W1251("Да").
 inline std::string W1251(std::string_view utf8) {
     return Utf8ToWin1251(utf8);

@@ -12,30 +12,8 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // Whether the bytes hold a valid multi-byte UTF-8 sequence and no invalid one.
 bool LooksUtf8(std::string_view bytes) {
-    bool multi = false;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int follow = 0;
-        if (c >= 0xC2 && c <= 0xDF)
-            follow = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            follow = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            follow = 3;
-        else
-            return false;
-        if (i + static_cast<size_t>(follow) >= bytes.size()) return false;
-        for (int k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        multi = true;
-        i += static_cast<size_t>(follow) + 1;
-    }
-    return multi;
+    const tutf8scan scan = ScanUtf8(bytes);
+    return scan.valid && scan.multiByte;
 }
 
 bool IsBlank(char c) {

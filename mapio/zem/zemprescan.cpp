@@ -184,25 +184,8 @@ std::string ZemProjectYear(std::string_view date) {
 }
 
 bool ZemLooksUtf8(std::string_view bytes) {
-    bool cyrillic = false;
-    for (size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = 1;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        else if (lead >= 0x80)
-            return false;
-        if (length > bytes.size() - i) return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        if (length == 2 && (lead == 0xD0 || lead == 0xD1)) cyrillic = true;
-        i += length;
-    }
-    return cyrillic;
+    const tutf8scan scan = ScanUtf8(bytes);
+    return scan.valid && scan.cyrillic;
 }
 
 } // namespace qm::zem
