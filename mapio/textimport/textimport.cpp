@@ -51,11 +51,12 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     return lines;
 }
 
-// Every byte of the file; none when it does not exist.
-Result<std::string> ReadBytes(const std::string& fileName, bool& exists) {
+// Every byte of the file; none when it does not exist. found: the file's name as the
+// folder spells it (empty: none).
+Result<std::string> ReadBytes(const std::string& fileName, std::string& foundName) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
-    exists = found.has_value();
-    if (!exists) return std::string();
+    foundName = found.value_or(std::string());
+    if (!found) return std::string();
     const Status unreadable(1, W1251("Файлът ") + MessageName(*found) + W1251(" не може да бъде прочетен."));
     std::ifstream in(*found, std::ios::binary);
     if (!in) return unreadable;
@@ -667,13 +668,13 @@ namespace {
 // Reads the file and hands its bytes and its name, as messages give it, on; a missing file
 // does nothing.
 template <class Import> Status FromFile(const std::string& fileName, Import&& import) {
-    bool exists = false;
-    Result<std::string> bytes = ReadBytes(fileName, exists);
+    std::string found;
+    Result<std::string> bytes = ReadBytes(fileName, found);
     if (!bytes.ok()) return bytes.status();
-    if (!exists) return {};
-    const size_t slash = fileName.find_last_of('/');
+    if (found.empty()) return {};
+    const size_t slash = found.find_last_of('/');
     return import(std::string_view(bytes.value()),
-                  MessageName(slash == std::string::npos ? fileName : fileName.substr(slash + 1)));
+                  MessageName(slash == std::string::npos ? found : found.substr(slash + 1)));
 }
 
 } // namespace
