@@ -10,7 +10,6 @@
 
 #include <QAction>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,13 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 20 KB of a fixed random sequence, line ends among them.
-std::string RandomBytes() {
-    std::mt19937 random(88);
-    std::string bytes(20 * 1024, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xFF);
-    return bytes;
+// A file of 20 KB that is no text file.
+std::string NoTextFile() {
+    return test::RandomBytes(20 * 1024, 88);
 }
 
 class DemoTextImports : public test::DemoFormTest {
@@ -76,12 +71,12 @@ TEST_F(DemoTextImports, FilesWithNoLineThatFitsAreRefusedNamingThemAndChangeNoth
         {"Площи (*.ar)", "neg.ar", "2,2,-5\r\n", "\nред 1: площта е отрицателна"},
         {"Землища", "zeml.txt", "1,2,3,4,5\r\n",
          "\nред 1: кодът по ЕКАТТЕ (поле 3) „3“ не е в списъка на населените места"},
-        {"Точки (*.txt)", "random.txt", RandomBytes(), " не съдържа нито един ред във формата на файл с точки"},
+        {"Точки (*.txt)", "random.txt", NoTextFile(), " не съдържа нито един ред във формата на файл с точки"},
         {"Точки (*.txt)", "empty.txt", "", " не съдържа нито един ред във формата на файл с точки"},
-        {"Лесоустройство", "random.txt", RandomBytes(),
+        {"Лесоустройство", "random.txt", NoTextFile(),
          " не съдържа нито един ред във формата на файл с лесоустройствени данни"},
-        {"Площи (*.ar)", "random.ar", RandomBytes(), " не съдържа нито един ред във формата на файл с площи"},
-        {"Землища", "random.txt", RandomBytes(), " не съдържа нито един ред във формата на файл със землища"},
+        {"Площи (*.ar)", "random.ar", NoTextFile(), " не съдържа нито един ред във формата на файл с площи"},
+        {"Землища", "random.txt", NoTextFile(), " не съдържа нито един ред във формата на файл със землища"},
     };
     const auto tables = test::TableDigests(Tables());
     ASSERT_FALSE(tables.empty());

@@ -1,6 +1,7 @@
 #include "mapio/textimport/textimport.h"
 
 #include "tests/mapio/zem/zemfixture.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/killedchild.h"
 #include "tests/support/unprivileged.h"
 
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <random>
 
 namespace qm::test {
 namespace {
@@ -474,13 +474,9 @@ TEST_F(TextImportTest, LinesWithNumbersThatNameNoNumberAreLeftOutAndNamed) {
     EXPECT_EQ(doc.Gs->O->RecordCount(), otdelRows);
 }
 
-// Bytes that are no text file: 20 KB of a fixed random sequence, line ends among them.
-std::string RandomBytes() {
-    std::mt19937 random(88);
-    std::string bytes(20 * 1024, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xFF);
-    return bytes;
+// A file of 20 KB that is no text file.
+std::string NoTextFile() {
+    return test::RandomBytes(20 * 1024, 88);
 }
 
 // Files of each import with lines that do not fit their format, into the sample map: before
@@ -504,7 +500,7 @@ TEST_F(TextImportTest, FilesWithLinesThatDoNotFitTheirFormatChangeNothingUnlessT
         {"an area line without its area", Areas, "1,2\n", {1}, "няма площ", true},
         {"an area line without its compartment", Areas, ",2,1.5\n", {1}, "няма номер на отдел", true},
         {"a negative area among good lines", Areas, "1,2,0.75\r\n1,3,-5\r\n", {2}, "площта е отрицателна", false},
-        {"a random area file", Areas, RandomBytes(), {}, "", true},
+        {"a random area file", Areas, NoTextFile(), {}, "", true},
         {"a territory with a code that is no settlement's",
          Territories,
          "1,2,3,4,5\n",
@@ -518,7 +514,7 @@ TEST_F(TextImportTest, FilesWithLinesThatDoNotFitTheirFormatChangeNothingUnlessT
          {1},
          "номерът на землището (поле 1) не е цяло число над 0",
          false},
-        {"a random territory file", Territories, RandomBytes(), {}, "", true},
+        {"a random territory file", Territories, NoTextFile(), {}, "", true},
         {"an empty point file", Points, "", {}, "", true},
         {"a point file of blank lines", Points, "\r\n \r\n", {}, "", true},
         {"coordinates read as far as they go", Points, "7 12abc x\n", {1}, "северът не е число", true},
@@ -528,7 +524,7 @@ TEST_F(TextImportTest, FilesWithLinesThatDoNotFitTheirFormatChangeNothingUnlessT
          {1},
          "няма три полета: номер, север и изток",
          false},
-        {"a random point file", Points, RandomBytes(), {}, "", true},
+        {"a random point file", Points, NoTextFile(), {}, "", true},
         {"an inventory area below 0",
          Inventory,
          PodLine({{1, "12"}, {2, "1"}, {3, "-2.5"}}),
@@ -541,7 +537,7 @@ TEST_F(TextImportTest, FilesWithLinesThatDoNotFitTheirFormatChangeNothingUnlessT
          {2},
          "поле 4 не е цяло число",
          false},
-        {"a random inventory file", Inventory, RandomBytes(), {}, "", true},
+        {"a random inventory file", Inventory, NoTextFile(), {}, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
