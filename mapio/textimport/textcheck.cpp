@@ -83,9 +83,11 @@ tlinecheck CheckLines(const std::vector<std::string>& lines, std::string_view fi
     return check;
 }
 
-std::string BadLinesText(const tlinecheck& check) {
-    const std::string file = check.file.empty() ? W1251("файла") : check.file;
-    std::string text = W1251("Редове на ") + file + W1251(", които не отговарят на формата на ") + check.kind + ":";
+namespace {
+
+// The first lines that do not fit, one a line, with why; the rest counted.
+std::string BadLineList(const tlinecheck& check) {
+    std::string text;
     for (size_t k = 0; k < check.bad.size() && k < kNamedLines; ++k)
         text += "\n" + W1251("ред ") + std::to_string(check.bad[k].line) + ": " + check.bad[k].why;
     if (check.bad.size() > kNamedLines)
@@ -93,12 +95,20 @@ std::string BadLinesText(const tlinecheck& check) {
     return text;
 }
 
+} // namespace
+
+std::string BadLinesText(const tlinecheck& check) {
+    const std::string file = check.file.empty() ? W1251("файла") : check.file;
+    return W1251("Редове на ") + file + W1251(", които не отговарят на формата на ") + check.kind + ":" +
+           BadLineList(check);
+}
+
 Result<bool> GoOnWith(const tlinecheck& check, const tbadlinesask& ask) {
     if (check.fitting == 0) {
         const std::string file = check.file.empty() ? W1251("Файлът") : W1251("Файлът ") + check.file;
         std::string text =
             file + W1251(" не съдържа нито един ред във формата на ") + check.kind + W1251(". Нищо не е прочетено.");
-        if (!check.bad.empty()) text += "\n" + BadLinesText(check);
+        text += BadLineList(check);
         return Status(1, text);
     }
     if (check.bad.empty()) return true;

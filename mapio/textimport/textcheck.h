@@ -43,13 +43,13 @@ using tbadlinesask = std::function<bool(const tlinecheck&)>;
 tlinecheck CheckLines(const std::vector<std::string>& lines, std::string_view file, std::string_view kind,
                       const std::function<std::string(const std::string&)>& fits, size_t end = size_t(-1));
 
-// The file's name and its first lines that do not fit, with why, as the question and the
-// refusal name them.
+// The file's name, its format and its first lines that do not fit, with why, as the
+// question names them.
 std::string BadLinesText(const tlinecheck& check);
 
-// Whether the import goes on: fails when no line fits (the file is refused, naming it);
-// false when some lines do not fit and the user (ask) would not read the others; true
-// otherwise.
+// Whether the import goes on: fails when no line fits (the file is refused, naming it and
+// its first lines that do not fit); false when some lines do not fit and the user (ask)
+// would not read the others; true otherwise.
 Result<bool> GoOnWith(const tlinecheck& check, const tbadlinesask& ask);
 
 // The fields as the readers take them, checked whole: blanks and tabs around are allowed;

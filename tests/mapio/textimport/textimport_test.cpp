@@ -469,8 +469,7 @@ TEST_F(TextImportTest, LinesWithNumbersThatNameNoNumberAreLeftOutAndNamed) {
     ASSERT_FALSE(areas.ok());
     EXPECT_EQ(Win1251ToUtf8(areas.message()),
               "Файлът les.Ar не съдържа нито един ред във формата на файл с площи (отдел, подотдел, площ в хектари). "
-              "Нищо не е прочетено.\nРедове на les.Ar, които не отговарят на формата на файл с площи (отдел, "
-              "подотдел, площ в хектари):\nред 1: площта не е число");
+              "Нищо не е прочетено.\nред 1: площта не е число");
     EXPECT_EQ(doc.Gs->O->RecordCount(), otdelRows);
 }
 
