@@ -622,6 +622,30 @@ TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {
     EXPECT_FALSE(Nom().PlotLeso);
 }
 
+// Lines of stands the map does not have change nothing, beside a line it has as alone; an
+// area file of only such lines is no file of this map, and the user is told so.
+TEST_F(TextImportTest, AnAreaFileOfStandsTheMapDoesNotHaveSaysSo) {
+    tafile doc(nullptr);
+    BuildSample(doc);
+    tcontour* pod = nullptr;
+    ASSERT_TRUE(doc.FindPodTrimmed("1", "2", pod));
+    const float podArea = pod->Area;
+    const double larea = Pod(doc, "1", "2").larea;
+    const int32_t pods = doc.Gs->po->LiveCount(), otdels = doc.Gs->O->LiveCount();
+    const Status none = ReadAreaText(doc, "99,1,1\n1,9,3\n", {}, "les.Ar");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(Win1251ToUtf8(none.message()),
+              "Файлът les.Ar не назовава нито един отдел или подотдел на картата. Нищо не е прочетено.");
+    EXPECT_EQ(pod->Area, podArea);
+    EXPECT_EQ(Pod(doc, "1", "2").larea, larea);
+    EXPECT_EQ(doc.Gs->po->LiveCount(), pods);
+    EXPECT_EQ(doc.Gs->O->LiveCount(), otdels);
+
+    ASSERT_TRUE(ReadAreaText(doc, "99,1,1\n1,2,0.5\n", {}, "les.Ar").ok());
+    EXPECT_EQ(pod->Area, 5000);
+    EXPECT_DOUBLE_EQ(Pod(doc, "1", "2").larea, 0.5);
+}
+
 // The same for the areas of the ".Ar" file: the compartment rows were written before a
 // sub-compartment table that cannot be, and the map took areas its tables never got.
 TEST_F(TextImportTest, AreaFileIntoATableThatCannotBeWrittenChangesNothing) {
