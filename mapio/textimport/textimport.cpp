@@ -503,19 +503,18 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
     tpairreading decided;
     size_t decidedLine = lines.size();
     for (size_t i = 0; i <= end && i < lines.size(); ++i) {
+        if (!check.Takes(i)) continue;
         const tpointline p = ReadPointLine(lines[i]);
-        if (check.Takes(i)) {
-            const std::string subject = W1251("Координатите на ред ") + std::to_string(i + 1);
-            decided = SettlePair(ReadPair(doc.CoordSystem, p.northing, p.easting, doc.Origin.Y, doc.Origin.X, area),
-                                 doc.CoordSystem, p.northing, p.easting, subject, ask);
-            if (decided.kind == tpairreading::Refused) {
-                const std::string why = RefusedPairText(subject, decided, doc.CoordSystem);
-                return Status(1, why + (why.empty() ? "" : " ") + W1251("Точките не са прочетени."));
-            }
-            if (decided.kind != tpairreading::Offsets) {
-                decidedLine = i;
-                break;
-            }
+        const std::string subject = W1251("Координатите на ред ") + std::to_string(i + 1);
+        decided = SettlePair(ReadPair(doc.CoordSystem, p.northing, p.easting, doc.Origin.Y, doc.Origin.X, area),
+                             doc.CoordSystem, p.northing, p.easting, subject, ask);
+        if (decided.kind == tpairreading::Refused) {
+            const std::string why = RefusedPairText(subject, decided, doc.CoordSystem);
+            return Status(1, why + (why.empty() ? "" : " ") + W1251("Точките не са прочетени."));
+        }
+        if (decided.kind != tpairreading::Offsets) {
+            decidedLine = i;
+            break;
         }
     }
     StartGauge(gauge, lines.size());
