@@ -78,7 +78,8 @@ TEST_F(CadFileRead, Version400GivesItsProtocolDocumentAndRows) {
 // CONTUR_SURROUND: each inner one holds the pair of the contour it lies in, a pair named both
 // ways once, and one the file never draws is a protocol line. The parcels' and buildings'
 // areas are the file's own CONTUR_AREA (its rings less the rings inside them, measured by
-// python when the fixture was made), and stay so when the map read back is saved again.
+// python when the fixture was made), and stay so when the map read back, which draws them
+// as holes, is saved again.
 TEST_F(CadFileRead, ContoursInsideOthersAreHolesOfTheirAreas) {
     const std::string path = Copy("nested.cad");
     tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
@@ -140,6 +141,26 @@ TEST_F(CadFileRead, ContoursInsideOthersAreHolesOfTheirAreas) {
     const std::string saved = (dir.path / "nested.a").string();
     tafilec again(nullptr, tsinglerect{0, 0, 100, 100});
     ASSERT_TRUE(again.LoadFromFile(saved, nullptr, 0).ok());
+    // The holes the map draws and measures: a building is one only of a building.
+    const struct {
+        const char* contour;
+        std::vector<std::string> holes;
+    } holes[] = {
+        {"6846018400", {"6846034000"}},
+        {"6846018401", {"6846018402"}},
+        {"6846018500", {"6846034100"}},
+        {"6846018600", {"6846034200", "6846034300"}},
+        {"6846034000", {}},
+    };
+    for (const auto& h : holes) {
+        tcontour* contour = nullptr;
+        ASSERT_TRUE(again.FindContour(h.contour, 1, 0, contour)) << h.contour;
+        std::vector<std::string> inside;
+        for (int32_t k = 0; contour->InnerContours && k < contour->InnerContours->Count(); ++k)
+            inside.push_back(TrimSpaces(static_cast<tcontour*>(contour->InnerContours->At(k))->Name));
+        std::sort(inside.begin(), inside.end());
+        EXPECT_EQ(inside, h.holes) << h.contour;
+    }
     ASSERT_TRUE(SaveCadMap(again, saved, false).Ok);
     CloseTables(again);
     expectAreas("saved again", 0.02);
