@@ -6,10 +6,16 @@
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "cadastre/forms/projcad.h"
+#include "core/codepage.h"
+#include "core/textutil.h"
 #include "db/forest/gs.h"
 #include "db/forest/invtables.h"
+#include "db/tables/dbfields.h"
+#include "map/elements/contour.h"
+#include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "mapio/zem/zemimport.h"
+#include "reports/equalize.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/errtablerows.h"
 #include "tests/support/messages.h"
@@ -19,6 +25,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -70,6 +77,32 @@ protected:
             "print(\"deleted\", len(list(t.deleted)))' " +
             table.string());
     }
+    // The rows of an error table of one code as "table nom OTDEL/POD", sorted.
+    static std::string ErrorRows(const std::string& mapFile, int code) {
+        std::istringstream lines(ErrorTable(mapFile));
+        std::vector<std::string> rows;
+        const std::string prefix = std::to_string(code) + " ";
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(prefix)) rows.push_back(line.substr(prefix.size()));
+        std::sort(rows.begin(), rows.end());
+        std::string text;
+        for (const std::string& row : rows)
+            text += row + "\n";
+        return text;
+    }
+    // The differences zemroundtrip.py finds between the demo and the imported project.
+    std::vector<std::string> Differences(const tafile& imported) {
+        const std::string script =
+            (fs::path(QM_TEST_FIXTURES).parent_path() / "app" / "forms" / "zemroundtrip.py").string();
+        const std::string report = test::RunCapture("/usr/bin/python3 " + script + " MT " + dir.Folder() +
+                                                    "data/demo " + fs::path(imported.FileName).parent_path().string());
+        std::istringstream lines(report);
+        std::vector<std::string> differences;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.starts_with("compared ")) differences.push_back(line);
+        return differences;
+    }
+    tafile& Demo() { return *Window()->Child().CurFile(); }
     std::string LastMessage() const {
         const std::vector<std::string> texts = test::DialogTexts(dialogs);
         return texts.empty() ? std::string() : texts.back();
@@ -155,6 +188,36 @@ TEST_F(ZemRoundTrip, ACompositionOverItsStandIsFoundBeforeTheExportAndReportedBy
     tcorec stored;
     ASSERT_TRUE(imported->Gs->co->FindRow("1", W1251("а"), stored, 1));
     EXPECT_EQ(stored.ar, 0);
+}
+
+// The demo with every compartment equalised as its planimetry sheet does it, through ZEM
+// 2.11 and back: the file carries areas but no hectares, and the import gives each
+// sub-compartment its XA by the same rule, so that every compartment's XA is the sum of its
+// parts' XA and every part reads as it did in the demo.
+TEST_F(ZemRoundTrip, AnEqualisedDemoComesBackWithCompartmentsThatAddUp) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    tafile& demo = Demo();
+    ASSERT_TRUE(demo.Gs && demo.Gs->O && demo.Gs->O->CheckOpen());
+    const std::string folder = dir.Folder() + "data/demo/";
+    const std::string code = TrimSpaces(demo.Gs->code);
+    std::vector<std::string> otdels;
+    DbfTable& o = demo.Gs->O->Table();
+    for (o.First(); o.HasRecord() && !o.Eof(); o.Next())
+        otdels.push_back(FieldStr(o, BindField(o, "OTDEL")));
+    ASSERT_FALSE(otdels.empty());
+    for (const std::string& otdel : otdels)
+        ASSERT_TRUE(EqualizeAndStoreCompartment(folder, code + "o.dbf", code + "po.dbf", otdel).ok()) << otdel;
+
+    tscriptedzemprompts prompts;
+    dialogs.asked.clear();
+    const tafile* imported = ExportAndAdd(prompts);
+    ASSERT_NE(imported, nullptr);
+    const std::vector<std::string> differences = Differences(*imported);
+    std::string shown;
+    for (const std::string& line : differences)
+        shown += line + "\n";
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences:\n" << shown;
+    EXPECT_EQ(ErrorTable(imported->FileName), "deleted 0\n");
 }
 
 } // namespace
