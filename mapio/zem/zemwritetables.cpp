@@ -5,6 +5,7 @@
 #include "core/feedback.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
+#include "db/checks/zemrequired.h"
 #include "db/forest/gs.h"
 #include "db/forest/invtables.h"
 #include "db/tables/dbfields.h"
@@ -86,12 +87,11 @@ void tcadfile::Podotdeli() {
         tpodrec pod;
         gs_->GetPod(row.Otdel->Number, row.Contour->Name, true, pod);
         const int32_t otdel = row.Otdel->NumberValue();
-        const bool star = TrimSpaces(row.Contour->Name).starts_with('*') || (otdel >= 5000 && otdel <= 6999);
         tdline d;
         d << IntW(row.Contour->CadId, 8) << dl << IntW(otdel, 3) << QuotedW(PodName(*row.Contour), 6)
-          << IntW(star ? 1 : pod.vt, 1) << IntW(pod.vg, 1) << IntW(pod.vp, 2) << IntW(pod.pr1, 1)
-          << IntW(pod.preds[0], 2) << IntW(pod.dv1, 3) << IntW(pod.w1, 3) << IntW(pod.h1, 3) << IntW(pod.d1, 3)
-          << IntW(0, 3) << FixW(pod.larea, 8, 1);
+          << IntW(ZemTerritoryKind(otdel, row.Contour->Name, pod.vt), 1) << IntW(pod.vg, 1) << IntW(pod.vp, 2)
+          << IntW(pod.pr1, 1) << IntW(pod.preds[0], 2) << IntW(pod.dv1, 3) << IntW(pod.w1, 3) << IntW(pod.h1, 3)
+          << IntW(pod.d1, 3) << IntW(0, 3) << FixW(pod.larea, 8, 1);
         Line(d.Text());
     }
     Line("END_TABLE");

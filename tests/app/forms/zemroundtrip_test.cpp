@@ -220,5 +220,41 @@ TEST_F(ZemRoundTrip, AnEqualisedDemoComesBackWithCompartmentsThatAddUp) {
     EXPECT_EQ(ErrorTable(imported->FileName), "deleted 0\n");
 }
 
+// A stand whose forest kind and first purpose were never typed (as "Нов" leaves them): the
+// data test finds every value the import of its own export then reports missing (221, with
+// the same tables and fields), and the demo as shipped gives neither any.
+TEST_F(ZemRoundTrip, TheDataTestFindsTheValuesTheImportReportsMissing) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    tafile& demo = Demo();
+    ASSERT_TRUE(demo.Gs && demo.Gs->po);
+    totdel* otdel = nullptr;
+    ASSERT_TRUE(demo.FindOtdelTrimmed("27", otdel));
+    // Its first stand, which has a forest kind.
+    std::string pod;
+    tpodrec row;
+    for (const tcontour* c = otdel->Pods; c && pod.empty(); c = c->Next)
+        if (demo.Gs->po->FindPod("27", OemToAnsiStr(TrimSpaces(c->Name)), false, row) && row.vp > 0 && row.vp < 7)
+            pod = OemToAnsiStr(TrimSpaces(c->Name));
+    ASSERT_FALSE(pod.empty());
+    row.vg = 0;
+    row.preds[0] = 0;
+    demo.Gs->po->PutPod("27", pod, false, row);
+
+    form->Action(QStringLiteral("Тест на данните"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    const std::string found = ErrorRows(demo.FileName, 221);
+    // VIDGORA and PREDNA of PODOTDELI, PURPOSE1 of PODOTDELI1.
+    const std::string key = "27/" + Win1251ToUtf8(pod);
+    EXPECT_EQ(found, "3 6 " + key + "\n3 9 " + key + "\n4 56 " + key + "\n");
+
+    tscriptedzemprompts prompts;
+    const tafile* imported = ExportAndAdd(prompts);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(ErrorRows(imported->FileName, 221), found);
+    // Nothing else.
+    const std::string all = ErrorTable(imported->FileName);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4) << all;
+}
+
 } // namespace
 } // namespace qm
