@@ -256,5 +256,29 @@ TEST_F(ZemRoundTrip, TheDataTestFindsTheValuesTheImportReportsMissing) {
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4) << all;
 }
 
+// A sub-compartment that has rows but no contour ("Нов" in the sub-compartment form, never
+// drawn) has nothing to stand for in the file: the export says which ones it left out.
+TEST_F(ZemRoundTrip, RowsWithoutAContourAreNamedByTheExport) {
+    tafile& demo = Demo();
+    ASSERT_TRUE(demo.Gs && demo.Gs->po);
+    tpodrec row;
+    for (const char* pod : {"я", "ю"}) {
+        row.Clear("27", W1251(pod));
+        row.vt = 2;
+        row.vp = 1;
+        demo.Gs->po->PutPod("27", W1251(pod), false, row);
+    }
+    fs::create_directories(dir.path / "out");
+    chosen = {QString::fromStdString(dir.Folder() + "out/MT2025.zem")};
+    dialogs.asked.clear();
+    form->Action(QStringLiteral("ZEM 2.11"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    const std::vector<std::string> texts = test::DialogTexts(dialogs);
+    ASSERT_EQ(texts.size(), 1) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], "Подотдели с данни в таблиците, но без контур на картата, не са записани във файла (2): "
+                        "27/ю, 27/я.");
+    EXPECT_TRUE(fs::exists(dir.path / "out" / "MT2025.zem"));
+}
+
 } // namespace
 } // namespace qm
