@@ -59,8 +59,14 @@ void Report(const Status& status) {
 }
 
 // What the user is told of a cadastre read in another coordinate system than the map's: it
-// lies elsewhere, not over the map. Empty when the systems agree or one is not known.
-std::string OtherSystemText(const std::string& file, int cadastre, int map) {
+// lies elsewhere, not over the map; or, in a system the program does not know (named as
+// the file names it), that where it lies cannot be told. Empty when the systems agree or
+// one is not known.
+std::string OtherSystemText(const std::string& file, const std::string& unknown, int cadastre, int map) {
+    if (!unknown.empty())
+        return W1251("Кадастърът ") + MessageName(fs::path(file).filename().string()) +
+               W1251(" е в координатна система \"") + unknown +
+               W1251("\", която програмата не познава: не може да се каже къде лежи спрямо горската карта.");
     if (cadastre == map || !ValidCoordSys(cadastre) || !ValidCoordSys(map) || cadastre < 0 || map < 0) return {};
     return W1251("Кадастърът ") + MessageName(fs::path(file).filename().string()) + W1251(" е в координатна система ") +
            CoordSystem(cadastre).longName + W1251(", а картата е в ") + CoordSystem(map).longName +
@@ -180,11 +186,11 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
         const bool zem = caption == QStringLiteral("ZEM кадастър");
         // The territory's tables as they were, until the map that goes with them is saved.
         tcadtablesbefore before;
-        bool merged = false;
-        const bool read = zem ? ImportZemCadastre(cad, file, target, &progress.Progress(), &before, &merged)
-                              : ImportCadCadastre(cad, file, target, &progress.Progress(), &before, &merged);
+        tcadreading found;
+        const bool read = zem ? ImportZemCadastre(cad, file, target, &progress.Progress(), &before, &found)
+                              : ImportCadCadastre(cad, file, target, &progress.Progress(), &before, &found);
         if (!read) return false;
-        replaced = !merged;
+        replaced = !found.Merged;
         const tcadmapresult saved = SaveCadMap(cad, target);
         if (!saved.Ok) {
             cad.SettingsKnown = false; // no map, no settings file
@@ -197,7 +203,7 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
             return false;
         }
         mapFile = target;
-        otherSystem = OtherSystemText(file, cad.CoordSystem, doc->CoordSystem);
+        otherSystem = OtherSystemText(file, found.UnknownSystem, cad.CoordSystem, doc->CoordSystem);
     } else if (IsCadMapFileName(file)) {
         // A map that cannot be read whole is not attached: it would make its territories'
         // tables beside it and then draw a part of itself, or nothing.

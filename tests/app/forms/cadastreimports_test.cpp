@@ -533,6 +533,54 @@ TEST_F(CadastreImports, AReplacedTerritoryLeavesNoWindowWithItsOldMap) {
     EXPECT_EQ(text.find("demo\\a.a"), std::string::npos) << text.substr(0, 600);
 }
 
+// A ".CAD" whose place or contents the user would be misled about says so, naming the file:
+// one with its HEADER alone makes no territory (no map, no table, nothing attached); one in
+// a coordinate system the program does not know is attached, and the system is named as
+// the file gives it instead of a distance measured as if it were in the map's.
+TEST_F(CadastreImports, AFileWithNothingToReadOrInAnUnknownSystemSaysSo) {
+    const struct {
+        const char* file;
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* said;
+        bool attached;
+    } cases[] = {
+        {"header.cad",
+         {{"EKATTE 12345", "EKATTE 54321"}},
+         "header.cad съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни "
+         "за землище и не е прочетен.",
+         false},
+        {"local.cad",
+         {{"COORDTYPE 1970", "COORDTYPE LOCAL"}, {",K9\r\n", ",X1\r\n"}},
+         "Кадастърът local.cad е в координатна система \"LOCAL,Балтийска,X1\", която програмата не познава: не може "
+         "да се каже къде лежи спрямо горската карта.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = Fixture("v400.cad", dir.path / "in" / c.file, c.edits);
+        if (!c.attached) {
+            // The HEADER alone: everything after it goes.
+            std::string text = Bytes(path);
+            text.resize(text.find("END_HEADER\r\n") + 12);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        }
+        const auto before = Doc().CadFileList();
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrOk);
+        chosen = {QString::fromStdString(path)};
+        Trigger("CAD кадастър");
+        EXPECT_TRUE(Said(c.said)) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        EXPECT_FALSE(Said("на около")) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        const fs::path map = DemoFolder() / fs::path(c.file).replace_extension(".a");
+        EXPECT_EQ(Doc().FindCadFile(map.string()) != nullptr, c.attached);
+        EXPECT_EQ(fs::exists(map), c.attached);
+        if (c.attached) continue;
+        EXPECT_EQ(Doc().CadFileList(), before);
+        for (const auto& entry : fs::directory_iterator(DemoFolder()))
+            EXPECT_NE(entry.path().filename().string().rfind("54321", 0), 0u) << entry.path();
+    }
+}
+
 TEST_F(CadastreImports, AMapThatCannotBeReadWholeIsNotAttachedAndMakesNothing) {
     // A sound map of territory 12345, made by an import.
     chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "v400.cad"))};
