@@ -130,6 +130,16 @@ protected:
         return out;
     }
     fs::path DemoFolder() const { return dir.path / "data" / "demo"; }
+    // The register's rows of territory 12345 (python3 with dbfread): the maps it names, a line
+    // each.
+    std::string Registered() {
+        const std::string script = "import dbfread,sys\n"
+                                   "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
+                                   "  if r['EKNM'].strip()=='12345': print(r['SOURCE'].strip())\n";
+        { std::ofstream(dir.path / "cadloc.py") << script; }
+        return test::RunCapture("/usr/bin/python3 " + (dir.path / "cadloc.py").string() + " " +
+                                (fs::path(Engine().ProgramFolder) / "cadloc.dbf").string());
+    }
 
     QStringList chosen; // what the file dialogs answer
 };
@@ -453,15 +463,6 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
             names.push_back(path);
         return names;
     };
-    // The register's rows of the territory, as an independent reader sees them.
-    const auto registered = [&] {
-        const std::string script = "import dbfread,sys\n"
-                                   "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
-                                   "  if r['EKNM'].strip()=='12345': print(r['SOURCE'].strip())\n";
-        { std::ofstream(dir.path / "cadloc.py") << script; }
-        return test::RunCapture("/usr/bin/python3 " + (dir.path / "cadloc.py").string() + " " +
-                                (fs::path(Engine().ProgramFolder) / "cadloc.dbf").string());
-    };
     const tsinglerect forest = Doc().Bounds;
     // In the demo's system (UTM 35), but thousands of kilometres away: the view is on it, and
     // the message says how far it lies.
@@ -478,7 +479,7 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
     // In 1970 K9: the message names the systems, and the view is on the cadastre.
     read("b.cad", QStringLiteral("Заместваване"));
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\b.a"});
-    EXPECT_EQ(registered(), "demo\\b.a\n");
+    EXPECT_EQ(Registered(), "demo\\b.a\n");
     EXPECT_TRUE(Said("Кадастърът b.cad е в координатна система 1970 зона K9, а картата е в UTM 27(6) зона 35: той не "
                      "се показва върху нея. Изгледът е преместен върху кадастъра"))
         << ::testing::PrintToString(test::DialogTexts(dialogs));
@@ -487,10 +488,10 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
     EXPECT_TRUE(Window()->Child().WorldCanvas().WorldRect.Overlaps(map->Bounds));
     read("c.cad", QStringLiteral("Смесване"));
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\c.a"});
-    EXPECT_EQ(registered(), "demo\\c.a\n");
+    EXPECT_EQ(Registered(), "demo\\c.a\n");
     read("d.cad", QStringLiteral("Заместваване"));
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\d.a"});
-    EXPECT_EQ(registered(), "demo\\d.a\n");
+    EXPECT_EQ(Registered(), "demo\\d.a\n");
 }
 
 // A territory read again in one window, replaced or merged, is drawn by the map just read in
@@ -629,14 +630,6 @@ TEST_F(CadastreImports, AMergedTerritoryHasEveryParcelOfBothFilesInItsOneMap) {
         delete answering;
     };
     const std::string kept = "demo\\second.a";
-    const auto registered = [&] {
-        const std::string script = "import dbfread,sys\n"
-                                   "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
-                                   "  if r['EKNM'].strip()=='12345': print(r['SOURCE'].strip())\n";
-        { std::ofstream(dir.path / "cadloc.py") << script; }
-        return test::RunCapture("/usr/bin/python3 " + (dir.path / "cadloc.py").string() + " " +
-                                (fs::path(Engine().ProgramFolder) / "cadloc.dbf").string());
-    };
     // The one map attached, its parcels and its extent on the ground.
     const auto check = [&](const char* when, const tseen& want) {
         SCOPED_TRACE(when);
@@ -644,7 +637,7 @@ TEST_F(CadastreImports, AMergedTerritoryHasEveryParcelOfBothFilesInItsOneMap) {
         for (const auto& [path, visible] : Doc().CadFileList())
             listed.push_back(path);
         EXPECT_EQ(listed, std::vector<std::string>{kept});
-        EXPECT_EQ(registered(), kept + "\n");
+        EXPECT_EQ(Registered(), kept + "\n");
         tafilec* map = Doc().FindCadFile((DemoFolder() / "second.a").string());
         ASSERT_NE(map, nullptr);
         ASSERT_TRUE(tafilecs::LoadOnFirstUse(*map).ok());
