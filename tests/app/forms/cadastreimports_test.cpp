@@ -590,7 +590,8 @@ std::string ParcelRow(int first, int count, const char* reference) {
 
 // A territory read again under another name and merged: the one map that goes on drawing
 // it (the one the register, the project's map and its saved file name) holds every parcel
-// of both files where each file puts it, also once the project is saved and opened again.
+// of both files where each file puts it, also once the project is saved and opened again,
+// and when a file of its own name is merged over it later.
 TEST_F(CadastreImports, AMergedTerritoryHasEveryParcelOfBothFilesInItsOneMap) {
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     // The second file lies 300 m away and is given from another reference point.
@@ -675,6 +676,16 @@ TEST_F(CadastreImports, AMergedTerritoryHasEveryParcelOfBothFilesInItsOneMap) {
     ASSERT_EQ(form->MapWindows().size(), 1);
     ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() >= 1; }) && WaitIdle());
     check("opened again", two);
+
+    // Taken off the project ("Изтрий кадастър" frees the map as below), its file stays; a
+    // later file of that name merged into the territory is saved over it, and keeps what it
+    // drew.
+    Doc().RemoveCadFile((DemoFolder() / "second.a").string());
+    const fs::path third = dir.path / "again" / "second.cad";
+    fs::create_directories(third.parent_path());
+    std::ofstream(third, std::ios::binary) << ParcelRow(21, 2, "4700600.00 8500200.00");
+    read(third);
+    check("read again under the name of its map", seen({first, second, third}));
 }
 
 // A ".CAD" whose place or contents the user would be misled about says so, naming the file:
