@@ -52,8 +52,7 @@ QString TerritoryCaption(const tafilec& map) {
     return FileCaption(map);
 }
 
-// Maps of one territory (a territory read again from another file and merged) are told
-// apart by their file names.
+// Maps of one territory (attached from two folders) are told apart by their file names.
 QString CadastreCaption(const tafilec& map, const tafile* doc) {
     const QString caption = TerritoryCaption(map);
     const auto* set = doc ? dynamic_cast<const tafilecs*>(doc->CadFiles.get()) : nullptr;

@@ -9,6 +9,7 @@
 #include "cadastre/cadfile/cadzem.h"
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/filehelpers.h"
 #include "core/messagedialogs.h"
 #include "core/qt/progressform.h"
 #include "core/textutil.h"
@@ -22,11 +23,14 @@
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/textimport/textimport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qm {
 
@@ -68,8 +72,14 @@ bool ReadTheOthers(const tlinecheck& check) {
 }
 
 // What the user is told of a cadastre read in another coordinate system than the map's: it
-// lies elsewhere, not over the map. Empty when the systems agree or one is not known.
-std::string OtherSystemText(const std::string& file, int cadastre, int map) {
+// lies elsewhere, not over the map; or, in a system the program does not know (named as
+// the file names it), that where it lies cannot be told. Empty when the systems agree or
+// one is not known.
+std::string OtherSystemText(const std::string& file, const std::string& unknown, int cadastre, int map) {
+    if (!unknown.empty())
+        return W1251("Кадастърът ") + MessageName(fs::path(file).filename().string()) +
+               W1251(" е в координатна система \"") + unknown +
+               W1251("\", която програмата не познава: не може да се каже къде лежи спрямо горската карта.");
     if (cadastre == map || !ValidCoordSys(cadastre) || !ValidCoordSys(map) || cadastre < 0 || map < 0) return {};
     return W1251("Кадастърът ") + MessageName(fs::path(file).filename().string()) + W1251(" е в координатна система ") +
            CoordSystem(cadastre).longName + W1251(", а картата е в ") + CoordSystem(map).longName +
@@ -101,11 +111,70 @@ void ShowReadCadastre(TMDIChild& child, const tafile& forest, tafilec& map, cons
               W1251(" е прочетена, но е извън горската карта, на около ") + distance + W1251(" km от нея. ") + back);
 }
 
-void RemoveMapsReplacedBy(TMapWindow& window, const tafilec& map) {
+// The maps that drew the territories of the map just read before it, in every document of
+// every window, each once.
+std::vector<std::string> EarlierMaps(TMapWindow& window, const tafilec& map) {
+    std::vector<std::string> names;
     for (TMapWindow* each : window.AllMapWindows()) {
         tafilecollection& docs = each->Child().Files();
         for (int32_t i = 0; i < docs.Count(); ++i)
-            (void)docs.Doc(i)->RemoveCadFilesReplacedBy(map);
+            for (const std::string& name : docs.Doc(i)->CadFilesReplacedBy(map))
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+// A map held by a window with changes not yet saved; none when every window holds it as
+// its file has it.
+tafilec* UnsavedMap(TMapWindow& window, const std::string& name) {
+    for (TMapWindow* each : window.AllMapWindows()) {
+        tafilecollection& docs = each->Child().Files();
+        for (int32_t i = 0; i < docs.Count(); ++i)
+            if (tafilec* map = docs.Doc(i)->FindCadFile(name); map && map->Loaded && !map->Saved) return map;
+    }
+    return nullptr;
+}
+
+// Whether the map file shows one of the territories of the map.
+bool ShowsTerritoryOf(const std::string& file, const tafilec& map) {
+    tafilec scratch(nullptr, tsinglerect{0, 0, 1000, 1000});
+    if (!ReadCadMapAlone(scratch, file).Ok) return false;
+    for (tbaseobject* mine : map.Zemls->Items())
+        for (tbaseobject* its : scratch.Zemls->Items())
+            if (static_cast<const tzeml*>(mine)->Code == static_cast<const tzeml*>(its)->Code) return true;
+    return false;
+}
+
+// A merged territory keeps what its earlier maps drew: their elements go into the map just
+// read, the one map that goes on drawing it (the earlier ones are detached once it is).
+// Among them a map file of the new map's name that no window holds (one held is never
+// replaced), which the new map is saved over. The message of the first that cannot be
+// taken; empty when all were.
+std::string TakeEarlierMaps(TMapWindow& window, tafilec& map, const std::vector<std::string>& earlier) {
+    std::vector<std::string> files = earlier;
+    if (const std::optional<std::string> own = FindFileNoCase(map.FileName); own && ShowsTerritoryOf(*own, map))
+        files.push_back(*own);
+    for (const std::string& file : files) {
+        tcadmapresult added;
+        if (tafilec* held = UnsavedMap(window, file)) {
+            // Its changes since it was saved are taken as well.
+            added = AddCadMapBytes(map, WriteCadMap(*held), file);
+        } else {
+            added = AddCadMap(map, file);
+        }
+        if (!added.Ok)
+            return W1251("Смесването не е записано: картата ") + MessageName(file) +
+                   W1251(" на землището не може да се вземе в новата: ") + added.Message;
+    }
+    return {};
+}
+
+void RemoveMaps(TMapWindow& window, const std::vector<std::string>& names) {
+    for (TMapWindow* each : window.AllMapWindows()) {
+        tafilecollection& docs = each->Child().Files();
+        for (int32_t i = 0; i < docs.Count(); ++i)
+            for (const std::string& name : names)
+                docs.Doc(i)->RemoveCadFile(name);
     }
 }
 
@@ -181,7 +250,9 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     tafile* doc = child.CurFile();
     if (!doc) return false;
     std::string mapFile = file;
-    bool replaced = false; // the reading replaced its territories' data rather than adding to it
+    // The maps that drew the territories read before, which the map just read takes the
+    // place of (replaced, or merged into it).
+    std::vector<std::string> earlier;
     std::string otherSystem;
     const bool reading = caption != QStringLiteral("*.a");
     if (reading) {
@@ -190,11 +261,18 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
         const bool zem = caption == QStringLiteral("ZEM кадастър");
         // The territory's tables as they were, until the map that goes with them is saved.
         tcadtablesbefore before;
-        bool merged = false;
-        const bool read = zem ? ImportZemCadastre(cad, file, target, &progress.Progress(), &before, &merged)
-                              : ImportCadCadastre(cad, file, target, &progress.Progress(), &before, &merged);
+        tcadreading found;
+        const bool read = zem ? ImportZemCadastre(cad, file, target, &progress.Progress(), &before, &found)
+                              : ImportCadCadastre(cad, file, target, &progress.Progress(), &before, &found);
         if (!read) return false;
-        replaced = !merged;
+        earlier = EarlierMaps(window, cad);
+        if (found.Merged) {
+            if (const std::string failed = TakeEarlierMaps(window, cad, earlier); !failed.empty()) {
+                cad.SettingsKnown = false;
+                ShowMsgOk(failed + TablesBackText(before.Restore(&cad)));
+                return false;
+            }
+        }
         const tcadmapresult saved = SaveCadMap(cad, target);
         if (!saved.Ok) {
             cad.SettingsKnown = false; // no map, no settings file
@@ -207,7 +285,7 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
             return false;
         }
         mapFile = target;
-        otherSystem = OtherSystemText(file, cad.CoordSystem, doc->CoordSystem);
+        otherSystem = OtherSystemText(file, found.UnknownSystem, cad.CoordSystem, doc->CoordSystem);
     } else if (IsCadMapFileName(file)) {
         // A map that cannot be read whole is not attached: it would make its territories'
         // tables beside it and then draw a part of itself, or nothing.
@@ -225,10 +303,10 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     tafilec* attached = doc->AttachCadFile(Utf8ToWin1251(relative.string()), true);
     if (attached) {
         RegisterCadastre(*doc, *attached);
-        // A replaced territory has one map, as the register names one: the maps that drew
-        // its emptied rows go, from every document of every window (another window would
+        // A territory read again, replaced or merged, has one map, as the register names one:
+        // its earlier maps go, from every document of every window (another window would
         // draw one over the new rows and list it again when its map is saved).
-        if (replaced) RemoveMapsReplacedBy(window, *attached);
+        RemoveMaps(window, earlier);
         if (reading) ShowReadCadastre(child, *doc, *attached, otherSystem);
     }
     doc->Saved = 0;

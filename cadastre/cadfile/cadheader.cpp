@@ -204,9 +204,23 @@ bool TinCadfile::ReadHeader() {
                 return Upper(s);
             };
             const std::string family = trim(parts[0]), zone = trim(parts[2]);
+            bool known = false;
             for (int n = 0; n <= 10 && !family.empty(); ++n) {
                 const Tprojection& sys = CoordSystem(n);
-                if (Upper(sys.longName).starts_with(family) && Upper(sys.zoneLabel) == zone) doc.CoordSystem = n;
+                if (Upper(sys.longName).starts_with(family) && Upper(sys.zoneLabel) == zone) {
+                    doc.CoordSystem = n;
+                    known = true;
+                }
+            }
+            // A system the program does not know is named as the file gives it: where such a
+            // map lies against another one cannot be told.
+            if (!known && !family.empty()) {
+                std::string given = ToMik(TrimCadLeft(line));
+                (void)CutCadWord(given);
+                while (!given.empty() && (given.back() == ' ' || given.back() == '\t'))
+                    given.pop_back();
+                UnknownSystem = OemToAnsiStr(std::string(TrimCadLeft(given)));
+                WriteProtocol(W1251("Непозната координатна система ") + UnknownSystem + at);
             }
             if (doc.CoordSystem == -1 && haveWindow) {
                 tsinglerect box{float(window.Left - OffsetX), float(window.Top - OffsetY),
@@ -240,6 +254,18 @@ bool TinCadfile::ReadHeader() {
         }
     }
     return false;
+}
+
+bool TinCadfile::HeaderOnly() const {
+    if (!lines_) return false;
+    bool header = false;
+    for (size_t n = 0; n < lines_->Count(); ++n) {
+        std::string rest(TrimCadLeft(lines_->At(n)));
+        const std::string word = Upper(CutCadWord(rest));
+        if (word == "LAYER" || word == "CONTROL" || word == "TABLE") return false;
+        header = header || word == "HEADER";
+    }
+    return header;
 }
 
 std::vector<std::string> TinCadfile::Territories() const {

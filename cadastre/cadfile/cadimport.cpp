@@ -121,7 +121,7 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 namespace {
 
 bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const std::string& targetPath,
-                   tfeedback* progress, tcadtablesbefore* before, bool* merged) {
+                   tfeedback* progress, tcadtablesbefore* before, tcadreading* reading) {
     if (!FileExistsFind(fileName)) {
         ShowConfirmOk(W1251("Файлаt:") + MessageName(fileName) + W1251(" не е намерен"));
         return false;
@@ -175,7 +175,10 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
     reader.KeepTablesIn(kept);
     const bool read = reader.ReadBlocks();
     reader.CloseText();
-    if (merged) *merged = reader.Merge;
+    if (reading) {
+        reading->Merged = reader.Merge;
+        reading->UnknownSystem = reader.UnknownSystem;
+    }
     // A map never made has no settings file either.
     if (!read) doc.SettingsKnown = false;
     return read;
@@ -184,13 +187,13 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
 } // namespace
 
 bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
-                       tcadtablesbefore* before, bool* merged) {
-    return ImportIntoMap(false, doc, fileName, targetPath, progress, before, merged);
+                       tcadtablesbefore* before, tcadreading* reading) {
+    return ImportIntoMap(false, doc, fileName, targetPath, progress, before, reading);
 }
 
 bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
-                       tcadtablesbefore* before, bool* merged) {
-    return ImportIntoMap(true, doc, fileName, targetPath, progress, before, merged);
+                       tcadtablesbefore* before, tcadreading* reading) {
+    return ImportIntoMap(true, doc, fileName, targetPath, progress, before, reading);
 }
 
 void InstallCadImport() {

@@ -15,6 +15,15 @@ namespace qm {
 class tcadtablesbefore;
 class tfeedback;
 
+// What a reading into a new cadastral map found that its caller goes on with.
+struct tcadreading {
+    // The file's rows were added to a territory's data rather than replacing it.
+    bool Merged = false;
+    // The coordinate system the file's COORDTYPE names, as it names it (Windows-1251), when
+    // the program knows no system by that name; empty otherwise.
+    std::string UnknownSystem;
+};
+
 // Installs the ".CAD" entries of tafilec (CadFileLinks().ImportCad) and registers the
 // settings object "CAD". Called once at start-up.
 void InstallCadImport();
@@ -35,9 +44,9 @@ Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, 
 // reference point to be drawn (tafilecs). Areas of its contours are computed from the
 // coordinates as read. The protocol is written but not opened. True when the file was read to its end; a reading that
 // fails or is stopped leaves the territory's tables as they were. With `before`, the tables as they were stay there for
-// the caller, who keeps or restores them once its map is saved or not. With `merged`, whether the file's rows were
-// added to a territory's data (rather than replacing it).
+// the caller, who keeps or restores them once its map is saved or not. With `reading`, what the reading found (whether
+// the file's rows were added to a territory's data, a coordinate system the program does not know).
 bool ImportCadCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
-                       tcadtablesbefore* before = nullptr, bool* merged = nullptr);
+                       tcadtablesbefore* before = nullptr, tcadreading* reading = nullptr);
 
 } // namespace qm

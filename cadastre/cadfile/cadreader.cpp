@@ -239,6 +239,16 @@ bool TinCadfile::ReadBlocks() {
                 result = false;
                 break;
             }
+            if (Kind != Variant::Zem && HeaderOnly()) {
+                // Read, it would make the territory with its tables as if the file held its data.
+                const std::string message = W1251("Файлът ") + MessageName(fileName_) +
+                                            W1251(" съдържа само заглавна част (HEADER), без слоеве (LAYER) и "
+                                                  "таблици (TABLE): в него няма данни за землище и не е прочетен.");
+                WriteProtocol(message);
+                ShowConfirmOk(message);
+                result = false;
+                break;
+            }
             BuildCodeTables();
         } else if (word == "LAYER") {
             ReadLayer(rest);

@@ -104,6 +104,9 @@ public:
     // The land territories the file names (EKATTE codes, five digits), known after
     // OpenText: those whose tables the reading may write.
     std::vector<std::string> Territories() const;
+    // Whether the ".CAD" file has its HEADER and no LAYER, CONTROL or TABLE block: nothing
+    // of a territory to read.
+    bool HeaderOnly() const;
 
     // --- State, read by tests and callers ---
     const Variant Kind;
@@ -111,6 +114,9 @@ public:
     bool Merge = false;
     bool DottedIds = true;
     bool SpecialProducer = false;
+    // The COORDTYPE as the file gives it (Windows-1251) when it names no system the program
+    // knows; empty otherwise.
+    std::string UnknownSystem;
     uint16_t LevelMask = 0xFFFF;
     int CodePage = 0;
     size_t LineCount = 0;

@@ -10,6 +10,8 @@
 
 namespace qm {
 
+struct tcadreading;
+
 class TinZemCadfile : public TinCadfile {
 public:
     TinZemCadfile(std::string fileName, std::string_view bytes, tfeedback* progress, tafilec* document)
@@ -26,7 +28,7 @@ protected:
 // The map window's reading of the cadastre of a ZEM file into a new cadastral map, as
 // ImportCadCadastre does for a ".CAD" file.
 bool ImportZemCadastre(tafilec& doc, const std::string& fileName, const std::string& targetPath, tfeedback* progress,
-                       tcadtablesbefore* before = nullptr, bool* merged = nullptr);
+                       tcadtablesbefore* before = nullptr, tcadreading* reading = nullptr);
 
 Result<tcadfilereport> ImportZemFile(tafilec& doc, const std::string& fileName, tfeedback* progress, int option);
 

@@ -14,9 +14,11 @@
 #include "core/textutil.h"
 #include "db/cadastre/caddata.h"
 #include "db/cadastre/cadident.h"
+#include "db/projects/tablesbefore.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/zeml.h"
 #include "platform/dataset/datasetquery.h"
+#include "platform/dataset/datasettable.h"
 #include "platform/dataset/forms/fieldbinders.h"
 
 #include <QCheckBox>
@@ -102,6 +104,7 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
         persons_ = kind == 4 ? &data_.tLicImSK : &data_.tLicIm;
     }
     readOnly_ = document.ReadOnly != 0 || !own_->Active() || !own_->CanModify();
+    if (!readOnly_) KeepTables();
 
     if (!nomke.empty() && egn.empty() && !readOnly_) {
         // A new right of the object: appended now, removed again by "Отказ".
@@ -266,6 +269,25 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
 }
 
 TfPerson::~TfPerson() = default;
+
+void TfPerson::KeepTables() {
+    // The form writes as the user goes (a new number at Tab, a name when it is left), so the
+    // tables are kept whole for "Отказ" to put back.
+    const auto* rights = dynamic_cast<const ttable*>(own_);
+    const auto* persons = dynamic_cast<const ttable*>(&data_.tFizIUridLica);
+    if (!rights || !persons) return;
+    const std::filesystem::path a(rights->TablePath()), b(persons->TablePath());
+    std::vector<std::string> tables = {a.filename().string()};
+    if (b.parent_path() == a.parent_path() && b.filename() != a.filename()) tables.push_back(b.filename().string());
+    auto before = std::make_unique<ttablesbefore>();
+    if (const Status begun = before->Begin(a.parent_path().string(), W1251("Собственост/Права"), tables); !begun.ok()) {
+        // Without a way back nothing is written: the form only shows the right.
+        readOnly_ = true;
+        ShowMessageBg(begun.message());
+        return;
+    }
+    before_ = std::move(before);
+}
 
 QLineEdit* TfPerson::Bind(QFormLayout* form, const QString& caption, tdataset* ds, const char* field, int width,
                           QWidget* beside) {
@@ -594,6 +616,11 @@ bool TfPerson::Save() {
             EgnEdit->setFocus();
             return false;
         }
+        if (before_) {
+            const Status kept = before_->Keep();
+            before_.reset();
+            if (!kept.ok()) ShowMessageBg(kept.message());
+        }
     }
     EgnHistory().addelement(TrimSpaces(ToAnsi(EgnEdit->text())));
     std::vector<std::string> fields;
@@ -630,11 +657,21 @@ void TfPerson::RemoveAppended() {
 }
 
 void TfPerson::reject() {
-    RemoveAppended();
     // "Отказ" writes nothing: what was typed since the last write goes, and no text a field
     // refused is offered to the row once the form has gone.
-    for (tdataset* ds : {own_, persons_})
+    for (tdataset* ds : {own_, persons_, static_cast<tdataset*>(&data_.tFizIUridLica)})
         if (ds->Active() && ds->State() != tdatasetstate::Browse) ds->Cancel();
+    if (before_) {
+        // What was written since the form opened goes with the tables put back.
+        appendedRow_ = false;
+        const Status back = before_->PutBack();
+        before_.reset();
+        for (tdataset* ds : {own_, persons_, static_cast<tdataset*>(&data_.tFizIUridLica)})
+            if (ds->Active()) (void)ds->Refresh();
+        if (!back.ok()) ShowMessageBg(back.message());
+    } else {
+        RemoveAppended();
+    }
     QDialog::reject();
 }
 

@@ -1,7 +1,8 @@
 // The ownership and rights form `TfPerson`: one ownership row (OT) of a parcel or building
 // and the person (SO) it names, edited in place when the cadastral document is writable.
-// Typing an unknown person number offers to add the person; a row this form appended is
-// removed again by "Отказ". Main thread only.
+// Typing an unknown person number offers to add the person. The rights and persons tables
+// are kept as they were when the form opened: "Отказ" puts them back, "Запис" keeps what
+// was written. Main thread only.
 #pragma once
 
 #include "core/result.h"
@@ -10,6 +11,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ class thistorylist;
 struct tnomlink;
 class tafilec;
 class tdataset;
+class ttablesbefore;
 
 // Removes the persons without a number and with the name (empty: without a name) from the
 // territory's persons table, the name bound as a parameter; then refreshes the persons
@@ -131,6 +134,9 @@ public:
     void check();
 
 private:
+    // Keeps the rights and persons tables for "Отказ"; a form that cannot keep them is
+    // read-only, with the reason shown.
+    void KeepTables();
     void RemoveAppended();
     // The edit of the dataset's field whose text the field refuses; none when all are taken.
     QLineEdit* RefusedEdit(tdataset& ds) const;
@@ -150,6 +156,8 @@ private:
     tdataset* own_ = nullptr;
     tdataset* persons_ = nullptr;
     std::vector<TCadLookupBox*> lookups_;
+    // The rights and persons tables as they were when the form opened (writable only).
+    std::unique_ptr<ttablesbefore> before_;
 };
 
 // The last kind of right chosen (0 at start) and the acquisition kind of appended rows.

@@ -221,9 +221,13 @@ public:
     bool ShowCadFile(std::string_view name, bool visible);
     // Frees the named map (nothing when absent) and repaints the window.
     void RemoveCadFile(std::string_view name);
-    // Frees the other attached maps that lie beside the map (in its folder, so over the same
-    // tables) and show one of its land territories (each read first when needed): they drew
-    // what a reading that replaced the territory has emptied. Their file names, in order.
+    // The other attached maps (another file than the map's) that lie beside the map (in its
+    // folder, so over the same tables) and show one of its land territories (each read first
+    // when needed): what drew the territory before the map was read. File names, in order.
+    std::vector<std::string> CadFilesReplacedBy(const tafilec& map);
+    // Frees the maps of CadFilesReplacedBy: they drew what a reading that replaced the
+    // territory has emptied, or what one that merged it has taken into the map. Their file
+    // names, in order.
     std::vector<std::string> RemoveCadFilesReplacedBy(const tafilec& map);
     // A new list of the contours of the kind from every attached map; none without any.
     std::unique_ptr<tcollection> CollectCadObjects(int32_t kind);

@@ -107,20 +107,24 @@ void tafile::RemoveCadFile(std::string_view name) {
     if (Owner) Owner->Redraw();
 }
 
-std::vector<std::string> tafile::RemoveCadFilesReplacedBy(const tafilec& map) {
+std::vector<std::string> tafile::CadFilesReplacedBy(const tafilec& map) {
     std::vector<std::string> removed;
     auto* set = dynamic_cast<tafilecs*>(CadFiles.get());
     if (!set) return removed;
-    const auto folderOf = [](const std::string& file) {
-        return std::filesystem::path(file).parent_path().lexically_normal();
+    const auto full = [](const std::string& file) {
+        std::error_code ec;
+        return std::filesystem::absolute(file, ec).lexically_normal();
     };
+    const auto folderOf = [&](const std::string& file) { return full(file).parent_path(); };
     const auto holds = [](const tafilec& doc, const std::string& code) {
         return std::any_of(doc.Zemls->Items().begin(), doc.Zemls->Items().end(),
                            [&](tbaseobject* item) { return static_cast<const tzeml*>(item)->Code == code; });
     };
     for (int32_t i = 0; i < set->Count(); ++i) {
         tafilec& other = *set->Item(i);
-        if (&other == &map || folderOf(other.FileName) != folderOf(map.FileName)) continue;
+        if (&other == &map || full(other.FileName) == full(map.FileName) ||
+            folderOf(other.FileName) != folderOf(map.FileName))
+            continue;
         // A map not read yet names its territories only once it is read.
         (void)tafilecs::LoadOnFirstUse(other);
         for (tbaseobject* item : map.Zemls->Items())
@@ -129,6 +133,11 @@ std::vector<std::string> tafile::RemoveCadFilesReplacedBy(const tafilec& map) {
                 break;
             }
     }
+    return removed;
+}
+
+std::vector<std::string> tafile::RemoveCadFilesReplacedBy(const tafilec& map) {
+    const std::vector<std::string> removed = CadFilesReplacedBy(map);
     for (const std::string& name : removed)
         RemoveCadFile(name);
     return removed;

@@ -8,6 +8,7 @@
 #include "core/inifile.h"
 #include "core/replacefile.h"
 #include "db/projects/projectswap.h"
+#include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
 #include "map/cadastre/zeml.h"
@@ -159,6 +160,43 @@ tcadmapresult ReadCadMapAlone(tafilec& doc, const std::string& fileName) {
     tcadmapresult result = ReadCadMap(doc, bytes, options);
     if (!result.Refused && doc.Version >= "V6.09") doc.Frame->box = doc.Bounds;
     return result;
+}
+
+tcadmapresult AddCadMapBytes(tafilec& doc, std::string_view bytes, const std::string& fileName) {
+    // What the document is stays its own; the file only brings elements and territories.
+    tzeml* const current = doc.CurZeml;
+    const int32_t system = doc.CoordSystem;
+    const std::string version = doc.Version;
+    const auto flags = doc.VersionFlags;
+    const auto texts = doc.HeaderTexts;
+    tcadreadoptions options;
+    options.FileName = fileName;
+    options.KeepOrigin = true;
+    tcadmapresult result = ReadCadMap(doc, bytes, options);
+    const int32_t added = doc.CoordSystem;
+    doc.CurZeml = current;
+    doc.Version = version;
+    doc.VersionFlags = flags;
+    doc.HeaderTexts = texts;
+    if (system != -1) doc.CoordSystem = system;
+    doc.RecalcBounds();
+    doc.HomeExtent = doc.Bounds;
+    doc.Saved = 0;
+    if (!result.Ok || result.Refused) return result;
+    if (system != -1 && added != -1 && added != system) {
+        result.Ok = false;
+        result.Message = W1251("Картата ") + Shown(fileName) + W1251(" е в координатна система ") +
+                         CoordSystem(added).longName + W1251(", а прочетеният файл е в ") +
+                         CoordSystem(system).longName;
+    }
+    return result;
+}
+
+tcadmapresult AddCadMap(tafilec& doc, const std::string& fileName) {
+    std::string found, bytes;
+    const tcadmapresult read = ReadMapBytes(fileName, found, bytes);
+    if (read.Refused) return read;
+    return AddCadMapBytes(doc, bytes, found);
 }
 
 tcadmapresult CheckCadMap(const std::string& fileName) {

@@ -48,6 +48,7 @@ struct tcadreadoptions {
     std::string FileName;       // named in messages
     bool TakeFileName = false;  // the document takes the name once the version is accepted
     tfeedback* Gauge = nullptr; // progress over the bytes; may be null
+    bool KeepOrigin = false;    // the document keeps its reference point, also (0, 0)
 };
 
 // Whether the name is that of a cadastral map file by its extension: ".A", ".BAK" or ".REC"
@@ -80,6 +81,16 @@ bool IsCadMapFileName(const std::string& fileName);
 // the document keeps the file's own reference point. Ok when the whole file was read,
 // otherwise why not. The file is left as it is.
 [[nodiscard]] tcadmapresult ReadCadMapAlone(tafilec& doc, const std::string& fileName);
+
+// Adds the elements and territories of a map file (its bytes) to a document that holds a
+// map already, moved onto the document's reference point: a territory read again and merged
+// keeps the map it had in the one map that goes on. The document keeps its name, coordinate
+// system, current territory and version; nothing beside either file is read or made. Fails,
+// with the document holding what was read, when the file is refused, is read only in part
+// or is in another coordinate system than the document's.
+[[nodiscard]] tcadmapresult AddCadMapBytes(tafilec& doc, std::string_view bytes, const std::string& fileName);
+// AddCadMapBytes of the file (found without regard to case).
+[[nodiscard]] tcadmapresult AddCadMap(tafilec& doc, const std::string& fileName);
 
 // ReadCadMapAlone into a document of its own: whether the whole file can be read.
 [[nodiscard]] tcadmapresult CheckCadMap(const std::string& fileName);

@@ -200,6 +200,8 @@ struct treader {
     tin In;
     tlayout Layout;
     tfeedback* Gauge = nullptr;
+    // The document's reference point stays even when it is (0, 0): it holds elements already.
+    bool KeepOrigin = false;
     // The read offset: the file's reference point less the document's, added to every
     // coordinate read (0 unless the document had a reference point of its own).
     double Dx = 0, Dy = 0;

@@ -186,7 +186,7 @@ void ReadHeader(treader& r) {
     if (!std::isfinite(x) || !std::isfinite(y)) tin::Fail(originAt, W1251("координатното начало не е число"));
     // A document with a reference point of its own keeps it: what the file holds is moved
     // onto it.
-    if (doc.OriginX != 0 || doc.OriginY != 0) {
+    if (r.KeepOrigin || doc.OriginX != 0 || doc.OriginY != 0) {
         r.Dx = x - doc.OriginX;
         r.Dy = y - doc.OriginY;
         const auto dx = [&](float v) { return static_cast<float>(v + r.Dx); };

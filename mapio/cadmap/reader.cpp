@@ -73,6 +73,7 @@ tcadmapresult ReadCadMap(tafilec& doc, std::string_view bytes, const tcadreadopt
     // Older versions carry no content this program reads: the map stays empty.
     if (version >= "V6.09") {
         cadmap::treader r(doc, warn, bytes, cadmap::LayoutOf(version), options.Gauge);
+        r.KeepOrigin = options.KeepOrigin;
         if (r.Gauge) r.Gauge->Reset(static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX)));
         size_t stopped = 0;
         std::string why;

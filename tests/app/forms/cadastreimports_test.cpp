@@ -9,10 +9,13 @@
 #include "core/codepage.h"
 #include "core/engine.h"
 #include "core/qt/progressform.h"
+#include "core/textutil.h"
 #include "forest/forms/forestforms.h"
 #include "forest/forms/otdeli.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
+#include "map/cadastre/cadgroup.h"
+#include "map/cadastre/zeml.h"
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "reports/forms/bgsetupskica.h"
@@ -30,6 +33,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -125,6 +130,16 @@ protected:
         return out;
     }
     fs::path DemoFolder() const { return dir.path / "data" / "demo"; }
+    // The register's rows of territory 12345 (python3 with dbfread): the maps it names, a line
+    // each.
+    std::string Registered() {
+        const std::string script = "import dbfread,sys\n"
+                                   "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
+                                   "  if r['EKNM'].strip()=='12345': print(r['SOURCE'].strip())\n";
+        { std::ofstream(dir.path / "cadloc.py") << script; }
+        return test::RunCapture("/usr/bin/python3 " + (dir.path / "cadloc.py").string() + " " +
+                                (fs::path(Engine().ProgramFolder) / "cadloc.dbf").string());
+    }
 
     QStringList chosen; // what the file dialogs answer
 };
@@ -428,10 +443,9 @@ TEST_F(CadastreImports, AReplacementThatCannotFinishLeavesTheTerritoryAndItsMapA
               (std::vector<std::string>{"8001011234 1/2 12", "ЧГ00001 1/2"}));
 }
 
-// The same territory read again under other names: a replaced territory is drawn by one
-// map, the one the register names; a merged one keeps the map of each file it was read
-// from. After each reading the view is on the cadastre, and a cadastre away from the forest
-// map is said, with where it lies.
+// The same territory read again under other names: a replaced or merged territory is drawn
+// by one map, the one the register names. After each reading the view is on the cadastre, and a cadastre away from the
+// forest map is said, with where it lies.
 TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) {
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     const auto read = [&](const char* name, const QString& answer,
@@ -449,15 +463,6 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
             names.push_back(path);
         return names;
     };
-    // The register's rows of the territory, as an independent reader sees them.
-    const auto registered = [&] {
-        const std::string script = "import dbfread,sys\n"
-                                   "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
-                                   "  if r['EKNM'].strip()=='12345': print(r['SOURCE'].strip())\n";
-        { std::ofstream(dir.path / "cadloc.py") << script; }
-        return test::RunCapture("/usr/bin/python3 " + (dir.path / "cadloc.py").string() + " " +
-                                (fs::path(Engine().ProgramFolder) / "cadloc.dbf").string());
-    };
     const tsinglerect forest = Doc().Bounds;
     // In the demo's system (UTM 35), but thousands of kilometres away: the view is on it, and
     // the message says how far it lies.
@@ -474,7 +479,7 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
     // In 1970 K9: the message names the systems, and the view is on the cadastre.
     read("b.cad", QStringLiteral("Заместваване"));
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\b.a"});
-    EXPECT_EQ(registered(), "demo\\b.a\n");
+    EXPECT_EQ(Registered(), "demo\\b.a\n");
     EXPECT_TRUE(Said("Кадастърът b.cad е в координатна система 1970 зона K9, а картата е в UTM 27(6) зона 35: той не "
                      "се показва върху нея. Изгледът е преместен върху кадастъра"))
         << ::testing::PrintToString(test::DialogTexts(dialogs));
@@ -482,23 +487,22 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(Window()->Child().WorldCanvas().WorldRect.Overlaps(map->Bounds));
     read("c.cad", QStringLiteral("Смесване"));
-    EXPECT_EQ(attached(), (std::vector<std::string>{"demo\\b.a", "demo\\c.a"}));
-    EXPECT_EQ(registered(), "demo\\c.a\n");
+    EXPECT_EQ(attached(), std::vector<std::string>{"demo\\c.a"});
+    EXPECT_EQ(Registered(), "demo\\c.a\n");
     read("d.cad", QStringLiteral("Заместваване"));
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\d.a"});
-    EXPECT_EQ(registered(), "demo\\d.a\n");
+    EXPECT_EQ(Registered(), "demo\\d.a\n");
 }
 
-// A territory replaced in one window is drawn by the map just read in every window: a second
-// window with the superseded map attached no longer draws it over the replaced tables, nor
-// lists it in its forest map when it is saved.
-TEST_F(CadastreImports, AReplacedTerritoryLeavesNoWindowWithItsOldMap) {
+// A territory read again in one window, replaced or merged, is drawn by the map just read in
+// every window: a second window with the earlier map attached no longer draws it over the
+// territory's rows, nor lists it in its forest map when it is saved.
+TEST_F(CadastreImports, ATerritoryReadAgainLeavesNoWindowWithItsOldMap) {
     chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "a.cad"))};
     Trigger("CAD кадастър");
-    const fs::path old = DemoFolder() / "a.a";
-    ASSERT_NE(Doc().FindCadFile(old.string()), nullptr);
+    ASSERT_NE(Doc().FindCadFile((DemoFolder() / "a.a").string()), nullptr);
     QMdiSubWindow* first = qobject_cast<QMdiSubWindow*>(Window()->parentWidget());
-    // A second window with another map of the demo's folder and the territory's map attached.
+    // A second window with another map of the demo's folder.
     fs::copy_file(DemoFolder() / "MT2025.A", DemoFolder() / "MT2.A");
     Trigger("&Нов прозорец");
     chosen = {QString::fromStdString((DemoFolder() / "MT2.A").string())};
@@ -506,31 +510,230 @@ TEST_F(CadastreImports, AReplacedTerritoryLeavesNoWindowWithItsOldMap) {
     TMapWindow* second = form->ActiveMapWindow();
     tafile& other = *second->Child().CurFile();
     ASSERT_EQ(fs::path(other.FileName).filename(), "MT2.A");
-    if (!other.FindCadFile(old.string())) {
-        chosen = {QString::fromStdString(old.string())};
-        Trigger("*.a");
+
+    const struct {
+        const char* old;  // the territory's map both windows hold
+        const char* file; // read again under another name
+        const char* answer;
+    } cases[] = {
+        {"a.a", "b.cad", "Смесване"},
+        {"b.a", "c.cad", "Заместваване"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const fs::path old = DemoFolder() / c.old;
+        form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+        ASSERT_EQ(form->ActiveMapWindow(), second);
+        if (!other.FindCadFile(old.string())) {
+            chosen = {QString::fromStdString(old.string())};
+            Trigger("*.a");
+        }
+        ASSERT_NE(other.FindCadFile(old.string()), nullptr);
+
+        // The first window reads the territory again.
+        form->mdiArea()->setActiveSubWindow(first);
+        ASSERT_NE(form->ActiveMapWindow(), second);
+        dialogs.answers.assign(8, mrYes);
+        QTimer* answering = AnswerTerritory(QString::fromUtf8(c.answer));
+        chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / c.file))};
+        Trigger("CAD кадастър");
+        delete answering;
+        const std::string made = "demo\\" + fs::path(c.file).replace_extension(".a").string();
+        std::vector<std::string> listed;
+        for (const auto& [path, visible] : Doc().CadFileList())
+            listed.push_back(path);
+        EXPECT_EQ(listed, std::vector<std::string>{made});
+        EXPECT_EQ(other.FindCadFile(old.string()), nullptr) << "the second window drops the earlier map";
+        const std::string reading = Doc().FileName;
+
+        // Saved, each window's map names the new map alone.
+        for (QMdiSubWindow* each : {first, qobject_cast<QMdiSubWindow*>(second->parentWidget())}) {
+            form->mdiArea()->setActiveSubWindow(each);
+            dialogs.answers.assign(8, mrYes);
+            Trigger("Запис на файл");
+            const std::string text = Bytes(form->ActiveMapWindow()->Child().CurFile()->FileName);
+            EXPECT_EQ(text.find(std::string("demo\\") + c.old), std::string::npos) << text.substr(0, 600);
+        }
+        EXPECT_NE(Bytes(reading).find(made), std::string::npos) << Bytes(reading).substr(0, 600);
     }
-    ASSERT_NE(other.FindCadFile(old.string()), nullptr);
+}
 
-    // The first window reads the territory again and replaces its data.
-    form->mdiArea()->setActiveSubWindow(first);
-    ASSERT_NE(form->ActiveMapWindow(), second);
-    dialogs.answers.assign(8, mrYes);
-    QTimer* answering = AnswerTerritory(QStringLiteral("Заместваване"));
-    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "b.cad"))};
+// A row of 20 x 20 m parcels 1.<first> ... of territory 12345 in the demo's system, each
+// with its parcel row, at the reference point given.
+std::string ParcelRow(int first, int count, const char* reference) {
+    std::string out = std::string("HEADER\r\nVERSION 4.00\r\nEKATTE 12345\r\nREFERENCE ") + reference +
+                      "\r\nCOORDTYPE UTM,,35\r\nEND_HEADER\r\nLAYER CADASTER\r\n";
+    char line[256];
+    // Sides: bottom and top of each parcel, then the verticals.
+    const auto side = [&](int number, double x1, double y1, double x2, double y2) {
+        std::snprintf(line, sizeof line, "L 146 %d 0 0 0\r\n1 %.2f %.2f;2 %.2f %.2f\r\n", number, y1, x1, y2, x2);
+        out += line;
+    };
+    for (int c = 0; c < count; ++c) {
+        side(1 + c, c * 20.0, 0, (c + 1) * 20.0, 0);
+        side(1 + count + c, c * 20.0, 20, (c + 1) * 20.0, 20);
+    }
+    for (int c = 0; c <= count; ++c)
+        side(1 + 2 * count + c, c * 20.0, 0, c * 20.0, 20);
+    for (int c = 0; c < count; ++c) {
+        std::snprintf(line, sizeof line, "C 1 1.%d 10.00 %.2f 1\r\n%d %d %d %d\r\n", first + c, c * 20.0 + 10, 1 + c,
+                      2 + 2 * count + c, 1 + count + c, 1 + 2 * count + c);
+        out += line;
+    }
+    out += "END_LAYER\r\nTABLE POZEMLIMOTI\r\nF IDENT C 20 0\r\nF VIDT S 1 0\r\nF NTP S 4 0\r\n";
+    for (int c = 0; c < count; ++c) {
+        std::snprintf(line, sizeof line, "D \"1.%d\",2,1000\r\n", first + c);
+        out += line;
+    }
+    return out + "END_TABLE\r\n";
+}
+
+// A territory read again under another name and merged: the one map that goes on drawing
+// it (the one the register, the project's map and its saved file name) holds every parcel
+// of both files where each file puts it, also once the project is saved and opened again,
+// and when a file of its own name is merged over it later.
+TEST_F(CadastreImports, AMergedTerritoryHasEveryParcelOfBothFilesInItsOneMap) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    // The second file lies 300 m away and is given from another reference point.
+    const fs::path first = dir.path / "in" / "first.cad", second = dir.path / "in" / "second.cad";
+    fs::create_directories(first.parent_path());
+    std::ofstream(first, std::ios::binary) << ParcelRow(1, 3, "4700000.00 8500000.00");
+    std::ofstream(second, std::ios::binary) << ParcelRow(11, 4, "4700300.00 8500100.00");
+    // The parcels and the extent of the files, as an independent reader sees them.
+    const fs::path oracle = fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "cadgeometry.py";
+    struct tseen {
+        size_t parcels = 0;
+        double west = 1e12, south = 1e12, east = -1e12, north = -1e12;
+    };
+    const auto seen = [&](const std::vector<fs::path>& files) {
+        tseen out;
+        for (const fs::path& file : files) {
+            std::istringstream areas(
+                test::RunCapture("/usr/bin/python3 " + oracle.string() + " areas " + file.string()));
+            for (std::string line; std::getline(areas, line);)
+                ++out.parcels;
+            std::istringstream vertices(
+                test::RunCapture("/usr/bin/python3 " + oracle.string() + " vertices " + file.string()));
+            for (double x = 0, y = 0; vertices >> x >> y;) {
+                out.west = std::min(out.west, x);
+                out.east = std::max(out.east, x);
+                out.south = std::min(out.south, y);
+                out.north = std::max(out.north, y);
+            }
+        }
+        return out;
+    };
+    const auto read = [&](const fs::path& file) {
+        dialogs.answers.assign(8, mrYes);
+        QTimer* answering = AnswerTerritory(QStringLiteral("Смесване"));
+        chosen = {QString::fromStdString(file.string())};
+        Trigger("CAD кадастър");
+        delete answering;
+    };
+    const std::string kept = "demo\\second.a";
+    // The one map attached, its parcels and its extent on the ground.
+    const auto check = [&](const char* when, const tseen& want) {
+        SCOPED_TRACE(when);
+        std::vector<std::string> listed;
+        for (const auto& [path, visible] : Doc().CadFileList())
+            listed.push_back(path);
+        EXPECT_EQ(listed, std::vector<std::string>{kept});
+        EXPECT_EQ(Registered(), kept + "\n");
+        tafilec* map = Doc().FindCadFile((DemoFolder() / "second.a").string());
+        ASSERT_NE(map, nullptr);
+        ASSERT_TRUE(tafilecs::LoadOnFirstUse(*map).ok());
+        std::vector<std::string> drawn;
+        map->ForEachGroup([&](tzeml& zeml, tcadgroup& group) {
+            for (int32_t i = 0; i < group.Members->Count(); ++i)
+                drawn.push_back(zeml.Code + " " + TrimSpaces(group.Members->Member(i)->Name));
+        });
+        EXPECT_EQ(drawn.size(), want.parcels) << ::testing::PrintToString(drawn);
+        map->RecalcBounds();
+        EXPECT_NEAR(map->Bounds.Left + map->OriginX, want.west, 0.01);
+        EXPECT_NEAR(map->Bounds.Right + map->OriginX, want.east, 0.01);
+        EXPECT_NEAR(std::min(map->Bounds.Top, map->Bounds.Bottom) + map->OriginY, want.south, 0.01);
+        EXPECT_NEAR(std::max(map->Bounds.Top, map->Bounds.Bottom) + map->OriginY, want.north, 0.01);
+    };
+
+    chosen = {QString::fromStdString(first.string())};
     Trigger("CAD кадастър");
-    delete answering;
-    ASSERT_NE(Doc().FindCadFile((DemoFolder() / "b.a").string()), nullptr);
-    EXPECT_EQ(Doc().FindCadFile(old.string()), nullptr);
-    EXPECT_EQ(other.FindCadFile(old.string()), nullptr) << "the second window drops the superseded map";
-
-    // Saved, the second window's map names no superseded map to attach when it is opened again.
-    form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
-    ASSERT_EQ(form->ActiveMapWindow(), second);
+    ASSERT_NE(Doc().FindCadFile((DemoFolder() / "first.a").string()), nullptr);
+    read(second);
+    const tseen two = seen({first, second});
+    ASSERT_EQ(two.parcels, 7u);
+    check("read", two);
     dialogs.answers.assign(8, mrYes);
     Trigger("Запис на файл");
-    const std::string text = Bytes(DemoFolder() / "MT2.A");
-    EXPECT_EQ(text.find("demo\\a.a"), std::string::npos) << text.substr(0, 600);
+    const std::string saved = Bytes(DemoFolder() / "MT2025.A");
+    EXPECT_NE(saved.find(kept), std::string::npos);
+    EXPECT_EQ(saved.find("demo\\first.a"), std::string::npos);
+    check("saved", two);
+    const QPointer<TMapWindow> closing(Window());
+    Trigger("&Затваряне прозорец");
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull(); }));
+    chosen = {QString::fromStdString((DemoFolder() / "MT2025.A").string())};
+    Trigger("Отваряне на прозорец");
+    ASSERT_EQ(form->MapWindows().size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() >= 1; }) && WaitIdle());
+    check("opened again", two);
+
+    // Taken off the project ("Изтрий кадастър" frees the map as below), its file stays; a
+    // later file of that name merged into the territory is saved over it, and keeps what it
+    // drew.
+    Doc().RemoveCadFile((DemoFolder() / "second.a").string());
+    const fs::path third = dir.path / "again" / "second.cad";
+    fs::create_directories(third.parent_path());
+    std::ofstream(third, std::ios::binary) << ParcelRow(21, 2, "4700600.00 8500200.00");
+    read(third);
+    check("read again under the name of its map", seen({first, second, third}));
+}
+
+// A ".CAD" whose place or contents the user would be misled about says so, naming the file:
+// one with its HEADER alone makes no territory (no map, no table, nothing attached); one in
+// a coordinate system the program does not know is attached, and the system is named as
+// the file gives it instead of a distance measured as if it were in the map's.
+TEST_F(CadastreImports, AFileWithNothingToReadOrInAnUnknownSystemSaysSo) {
+    const struct {
+        const char* file;
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* said;
+        bool attached;
+    } cases[] = {
+        {"header.cad",
+         {{"EKATTE 12345", "EKATTE 54321"}},
+         "header.cad съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни "
+         "за землище и не е прочетен.",
+         false},
+        {"local.cad",
+         {{"COORDTYPE 1970", "COORDTYPE LOCAL"}, {",K9\r\n", ",X1\r\n"}},
+         "Кадастърът local.cad е в координатна система \"LOCAL,Балтийска,X1\", която програмата не познава: не може "
+         "да се каже къде лежи спрямо горската карта.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = Fixture("v400.cad", dir.path / "in" / c.file, c.edits);
+        if (!c.attached) {
+            // The HEADER alone: everything after it goes.
+            std::string text = Bytes(path);
+            text.resize(text.find("END_HEADER\r\n") + 12);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        }
+        const auto before = Doc().CadFileList();
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrOk);
+        chosen = {QString::fromStdString(path)};
+        Trigger("CAD кадастър");
+        EXPECT_TRUE(Said(c.said)) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        EXPECT_FALSE(Said("на около")) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        const fs::path map = DemoFolder() / fs::path(c.file).replace_extension(".a");
+        EXPECT_EQ(Doc().FindCadFile(map.string()) != nullptr, c.attached);
+        EXPECT_EQ(fs::exists(map), c.attached);
+        if (c.attached) continue;
+        EXPECT_EQ(Doc().CadFileList(), before);
+        for (const auto& entry : fs::directory_iterator(DemoFolder()))
+            EXPECT_NE(entry.path().filename().string().rfind("54321", 0), 0u) << entry.path();
+    }
 }
 
 TEST_F(CadastreImports, AMapThatCannotBeReadWholeIsNotAttachedAndMakesNothing) {

@@ -100,6 +100,14 @@ TEST_F(CadFileDamaged, HeaderFaultsFailTheReading) {
          "HEADER\r\nVERSION nan\r\nEKATTE 12345\r\nEND_HEADER\r\n",
          {"Грешна версия NAN на файла " + name},
          "Грешна версия NAN на ред 2"},
+        {"a header alone",
+         "HEADER\r\nVERSION 4.00\r\nEKATTE 54321\r\nEND_HEADER\r\n",
+         {"Файлът " + name +
+          " съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни за землище "
+          "и не е прочетен."},
+         "Файлът " + name +
+             " съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни за "
+             "землище и не е прочетен."},
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +120,9 @@ TEST_F(CadFileDamaged, HeaderFaultsFailTheReading) {
         ASSERT_FALSE(protocol.empty());
         EXPECT_EQ(protocol.back(), c.lastProtocol);
         EXPECT_FALSE(std::filesystem::exists(dir.path / "h.a"));
+        // No table of a territory is left behind.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            EXPECT_NE(entry.path().filename().string().rfind("54321", 0), 0u) << entry.path();
     }
 }
 
@@ -123,7 +134,8 @@ TEST_F(CadFileDamaged, VersionsOfTheHeaderAreTakenAsTheyAre) {
     for (const tcase& c :
          {tcase{"1.00", 100}, tcase{"3.01", 301}, tcase{"4.00", 400}, tcase{"4.03", 400}, tcase{"4.01", 400}}) {
         SCOPED_TRACE(c.version);
-        const std::string bytes = std::string("HEADER\r\nVERSION ") + c.version + "\r\nEKATTE 12345\r\nEND_HEADER\r\n";
+        const std::string bytes = std::string("HEADER\r\nVERSION ") + c.version +
+                                  "\r\nEKATTE 12345\r\nEND_HEADER\r\nLAYER CADASTER\r\nEND_LAYER\r\n";
         tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
         TinCadfile reader(TinCadfile::Variant::ByExt, "v.cad", bytes, true, nullptr, &doc);
         ASSERT_TRUE(reader.OpenText().ok());
@@ -136,17 +148,20 @@ TEST_F(CadFileDamaged, CoordinateSystemsFromTheHeader) {
     struct tcase {
         const char* line;
         int system;
+        const char* unknown; // the system named as the file gives it, when no system has that name
     };
-    for (const tcase& c :
-         {tcase{"COORDTYPE 1970,Балтийска,K9", 3}, tcase{"COORDTYPE UTM,,35", 9}, tcase{"COORDTYPE 1970,,K5", 1}}) {
+    for (const tcase& c : {tcase{"COORDTYPE 1970,Балтийска,K9", 3, ""}, tcase{"COORDTYPE UTM,,35", 9, ""},
+                           tcase{"COORDTYPE 1970,,K5", 1, ""}, tcase{"COORDTYPE UTM,,36", -1, "UTM,,36"},
+                           tcase{"COORDTYPE  Local grid,Балтийска,X1 ", -1, "Local grid,Балтийска,X1"}}) {
         SCOPED_TRACE(c.line);
-        const std::string bytes =
-            Utf8ToWin1251(std::string("HEADER\r\nVERSION 4.00\r\nEKATTE 12345\r\n") + c.line + "\r\nEND_HEADER\r\n");
+        const std::string bytes = Utf8ToWin1251(std::string("HEADER\r\nVERSION 4.00\r\nEKATTE 12345\r\n") + c.line +
+                                                "\r\nEND_HEADER\r\nLAYER CADASTER\r\nEND_LAYER\r\n");
         tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
         TinCadfile reader(TinCadfile::Variant::ByExt, "v.cad", bytes, true, nullptr, &doc);
         ASSERT_TRUE(reader.OpenText().ok());
         EXPECT_TRUE(reader.ReadBlocks());
         EXPECT_EQ(doc.CoordSystem, c.system);
+        EXPECT_EQ(Win1251ToUtf8(reader.UnknownSystem), c.unknown);
     }
 }
 

@@ -15,8 +15,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using namespace qm;
 
@@ -242,6 +245,73 @@ TEST_F(Person, ASaveThatFailsKeepsTheFormOpenOnWhatWasTyped) {
         data->tSobstLookUp.Next();
         EXPECT_EQ(test::DialogTexts(dialogs).size(), 1u) << ::testing::PrintToString(test::DialogTexts(dialogs));
         EXPECT_EQ(row(), mend ? "3 2.0 12.5\n" : before);
+    }
+}
+
+// A number not in the persons table typed into a right and taken as a new person ("Да" at
+// Tab writes both tables): "Отказ" leaves the rights and persons tables as they were when
+// the form opened, byte for byte, the right with its holder and no person without a name;
+// "Запис" keeps the new person as the right's holder (dbfread reads the tables back).
+TEST_F(Person, CancelLeavesTheRightsAndPersonsAsTheFormFoundThem) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const auto table = [this](const char* name) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Folder())) {
+            std::string lower = entry.path().filename().string();
+            for (char& c : lower)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == name) return entry.path();
+        }
+        ADD_FAILURE() << name;
+        return std::filesystem::path();
+    };
+    const std::filesystem::path rights = table("44149ot.dbf"), persons = table("44149so.dbf");
+    const auto bytes = [&] {
+        std::string all;
+        for (const std::filesystem::path& file : {rights, persons}) {
+            std::ifstream in(file, std::ios::binary);
+            all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return all;
+    };
+    // The holders of parcel 12.345 and the persons, as an independent reader lists them.
+    const auto rows = [&] {
+        return test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                "print(sorted(r['EGN'].strip() for r in dbfread.DBF(sys.argv[1]) "
+                                "if int(r['NOMKE'])==12034500))\n"
+                                "print(sorted((r['EGN'] or '').strip()+':'+(r['IME'] or '').strip() for r in "
+                                "dbfread.DBF(sys.argv[2],encoding='cp1251')))\" '" +
+                                rights.string() + "' '" + persons.string() + "'");
+    };
+    const std::string found = rows();
+    ASSERT_EQ(found, "['100', '200']\n['100:Лице 100', '200:Лице 200', '300:Лице 300']\n");
+    const struct {
+        const char* button;
+        bool save;
+        const char* after;
+    } cases[] = {
+        {"Отказ", false, found.c_str()},
+        {"Запис", true, "['200', '555']\n['100:Лице 100', '200:Лице 200', '300:Лице 300', '555:Nov Sobstvenik']\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const std::string before = bytes();
+        ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+        bool done = false;
+        FromTheCard([&](TfPerson& form) {
+            if (done) return;
+            done = true;
+            dialogs.answers.push_back(mrYes);
+            Leave(form.EgnEdit, "555");
+            form.NameEdit->setFocus();
+            QTest::keyClicks(form.NameEdit, QStringLiteral("Nov Sobstvenik"));
+            EXPECT_EQ(TrimSpaces(form.Ownership().FieldByName("EGN").AsString()), "555");
+            (c.save ? form.SaveButton : form.CancelButton)->click();
+        });
+        ASSERT_TRUE(done);
+        EXPECT_EQ(rows(), c.after);
+        if (!c.save) {
+            EXPECT_TRUE(bytes() == before) << "the tables are put back as they were";
+        }
     }
 }
 
