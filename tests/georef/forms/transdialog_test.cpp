@@ -232,7 +232,7 @@ TEST_F(TransDialog, ControlPointFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
             index = 1;
             return file;
         };
-        hooks.Ask = [&](std::string_view question, const std::vector<std::string>& offered) {
+        hooks.Ask = [&](std::string_view question, const std::vector<std::string>& offered, int) {
             questions.push_back(Win1251ToUtf8(question));
             for (const std::string& a : offered)
                 answers.push_back(Win1251ToUtf8(a));
