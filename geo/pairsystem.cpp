@@ -240,12 +240,18 @@ tpairreading ReadPairs(int mapSystem, std::span<const GridPoint> pairs, double r
         tcandidate c{s, s == mapSystem || ConvertPair(s, mapSystem, n, e), false, false, 0};
         // Each pair of the set where this reading puts it; the set lies where its median
         // pair does (the farther of the two middle ones), so that at least half of it lands
-        // when the set does.
+        // when the set does. Three or more that surround the map's content land as well:
+        // control points stand around a map, a wrong zone's reading shifts them all aside.
         distances.clear();
+        tmaparea box{false, 0, 0, 0, 0};
         for (const GridPoint& pair : pairs) {
             double pn = pair.northing, pe = pair.easting;
             const bool placed = c.converts ? ConvertPair(s, mapSystem, pn, pe) : PlaceRoughly(s, mapSystem, pn, pe);
-            if (placed && std::isfinite(pn) && std::isfinite(pe)) distances.push_back(area.DistanceTo(pn, pe));
+            if (!placed || !std::isfinite(pn) || !std::isfinite(pe)) continue;
+            distances.push_back(area.DistanceTo(pn, pe));
+            box = box.known ? tmaparea{true, std::min(box.minNorthing, pn), std::max(box.maxNorthing, pn),
+                                       std::min(box.minEasting, pe), std::max(box.maxEasting, pe)}
+                            : tmaparea{true, pn, pn, pe, pe};
         }
         c.placed = !distances.empty();
         if (c.placed) {
@@ -253,7 +259,11 @@ tpairreading ReadPairs(int mapSystem, std::span<const GridPoint> pairs, double r
             std::nth_element(distances.begin(), middle, distances.end());
             c.distance = *middle;
         }
-        c.lands = c.placed && c.distance <= PairMargin;
+        const bool surrounds = distances.size() >= 3 && box.minNorthing - PairMargin <= area.minNorthing &&
+                               box.maxNorthing + PairMargin >= area.maxNorthing &&
+                               box.minEasting - PairMargin <= area.minEasting &&
+                               box.maxEasting + PairMargin >= area.maxEasting;
+        c.lands = c.placed && (c.distance <= PairMargin || surrounds);
         if (c.lands) (c.converts ? landed : roughlyLanded).push_back(c);
         all.push_back(c);
     }

@@ -92,7 +92,9 @@ tpairreading ReadPair(int mapSystem, double northing, double easting, double ref
 // The reading of a set of pairs of one file (control points around a map), all in one system:
 // the first pair tells offsets from absolute values and the systems that may hold them, as in
 // ReadPair; a reading lands when at least half of the set lands on the map's content (within
-// PairMargin), so that a first point a few kilometres out does not decide for the set.
+// PairMargin), or when three or more of its points surround the content (their box holds
+// it, within PairMargin), so that a first point a few kilometres out does not decide for
+// the set.
 tpairreading ReadPairs(int mapSystem, std::span<const GridPoint> pairs, double refNorthing, double refEasting,
                        const tmaparea& area);
 

@@ -416,6 +416,34 @@ TEST_F(PairSystems, ASetOfPairsLandsWhereMostOfItDoes) {
     }
 }
 
+// Four control points 6 to 9 km east, west, south and north of a map's content around 59134:
+// each alone is refused, the four that surround it are read in their system, and no other
+// zone's reading of them lands (no question); three to its east are refused.
+TEST_F(PairSystems, ASetThatSurroundsTheMapLandsOnIt) {
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
+    const std::vector<std::string> around = {"59136", "59135", "59144", "57717"};
+    const tmaparea area = Around(Point("59134").at[9]);
+    for (int s : {3, 8}) {
+        SCOPED_TRACE(s);
+        std::vector<GridPoint> set;
+        for (const std::string& n : around) {
+            const Pair v = Point(n).at[size_t(s)];
+            set.push_back({v.northing, v.easting});
+            EXPECT_EQ(ReadPair(9, v.northing, v.easting, 4600000, 300000, area).kind, tpairreading::Refused) << n;
+        }
+        const tpairreading whole = ReadPairs(9, set, 4600000, 300000, area);
+        ASSERT_EQ(whole.kind, tpairreading::Converted);
+        EXPECT_EQ(whole.system, s);
+        // Three to the east of it, 6 to 11 km out, surround nothing.
+        std::vector<GridPoint> east;
+        for (const char* n : {"59136", "57717", "59146"})
+            east.push_back({Point(n).at[size_t(s)].northing, Point(n).at[size_t(s)].easting});
+        const tpairreading aside = ReadPairs(9, east, 4600000, 300000, area);
+        ASSERT_EQ(aside.kind, tpairreading::Refused);
+        EXPECT_EQ(aside.system, s);
+    }
+}
+
 // The 1970 K7 values of a point 5 km from the demo's content lie in K5's range by the zones'
 // rule: the refusal names K7, where they lie 5 km out, and K5, 30 km out, beside it; the user
 // may take them all the same ("Не" preselected), and then they land where the K7 table puts
