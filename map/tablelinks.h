@@ -66,6 +66,16 @@ struct tcompositionexcess {
     double Area = 0;    // "AR", hectares
 };
 
+// A value the exchange file requires of a sub-compartment that its rows lack: the table
+// and field of the file that would carry it (db/checks/zemrequired.h), Windows-1251 keys
+// as the rows hold them.
+struct tmissingvalue {
+    std::string Otdel;
+    std::string Pod;
+    int32_t Table = 0;
+    int32_t Field = 0;
+};
+
 class tpodtable {
 public:
     virtual ~tpodtable() = default;
@@ -135,6 +145,9 @@ public:
     // file writes, is over the project area ("LAREA") of their sub-compartment to the same
     // tenth; rows of a sub-compartment without a row are left out.
     virtual bool CompositionOverArea(std::vector<tcompositionexcess>& rows) { return false; }
+    // The values of the sub-compartment rows, with their compartments' rows, that a ZEM file
+    // would carry as missing, in table order and the file's field order.
+    virtual bool MissingExchangeValues(std::vector<tmissingvalue>& rows) { return false; }
 };
 
 // A row of the project's photo table.

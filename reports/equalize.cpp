@@ -6,6 +6,7 @@
 #include "reports/wordreports.h"
 
 #include "db/forest/dmdata.h"
+#include "db/forest/equalrule.h"
 #include "db/projects/tablesbefore.h"
 #include "platform/dataset/datasettable.h"
 #include "platform/dataset/writablecheck.h"
@@ -64,28 +65,15 @@ struct tpart {
     int64_t tenths = 0;
 };
 
-// The indexes of the keys, the largest key first, equal keys in their order.
-std::vector<size_t> LargestFirst(const std::vector<int64_t>& keys) {
-    std::vector<size_t> order(keys.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
-    return order;
-}
-
 // Takes the surplus (or adds the deficit) of the parts over the rounded total off (to) the
 // n largest parts by key, ties in their order. False when there are more steps than parts.
 bool Distribute(std::vector<tpart>& parts, int64_t totalTenths, const std::vector<int64_t>& keys) {
-    int64_t sum = 0;
+    std::vector<int64_t> tenths;
     for (const tpart& p : parts)
-        sum += p.tenths;
-    const int64_t d = sum - totalTenths;
-    const int64_t n = d < 0 ? -d : d;
-    if (n == 0 || parts.empty()) return true;
-    if (n > int64_t(parts.size())) return false;
-    const std::vector<size_t> order = LargestFirst(keys);
-    const int64_t step = d > 0 ? -1 : 1;
-    for (int64_t i = 0; i < n; ++i)
-        parts[order[size_t(i)]].tenths += step;
+        tenths.push_back(p.tenths);
+    if (!DistributeTenths(tenths, totalTenths, keys)) return false;
+    for (size_t i = 0; i < parts.size(); ++i)
+        parts[i].tenths = tenths[i];
     return true;
 }
 
@@ -127,16 +115,6 @@ std::string FaultText(std::string_view otdel) {
 
 } // namespace
 
-int64_t SquareMetresToTenths(int64_t squareMetres) {
-    // A tenth of a hectare is 1000 m².
-    const bool negative = squareMetres < 0;
-    const int64_t a = negative ? -squareMetres : squareMetres;
-    int64_t q = a / 1000;
-    const int64_t r = a % 1000;
-    if (r > 500 || (r == 500 && (q % 2) == 1)) ++q;
-    return negative ? -q : q;
-}
-
 Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel,
                                        const std::optional<tstoredarea>& stored, bool quiet) {
     ttable t("tpoEqualize");
@@ -154,7 +132,7 @@ Result<tequalized> EqualizeCompartment(const std::string& folder, const std::str
         p.place = t.GetBookmark();
         p.squareMetres = WholeSquareMetres(area);
         negative = negative || p.squareMetres < 0;
-        p.tenths = std::max<int64_t>(SquareMetresToTenths(p.squareMetres), 1);
+        p.tenths = PartTenths(p.squareMetres);
         sum += p.squareMetres;
         parts.push_back(p);
     }
@@ -164,9 +142,11 @@ Result<tequalized> EqualizeCompartment(const std::string& folder, const std::str
     // The step a sheet's pass gave the compartment stays while its parts keep their square
     // metres: a sheet that lists the compartment alone shows what the sheet of all does.
     if (stored && stored->squareMetres == sum && std::llabs(stored->tenths - total) <= 1) total = stored->tenths;
+    // By square metres: parts of equal tenths take the steps by what they measure, not by
+    // where their rows lie, so that a copy of the project through a ZEM file reads the same.
     std::vector<int64_t> keys;
     for (const tpart& p : parts)
-        keys.push_back(p.tenths);
+        keys.push_back(p.squareMetres);
     // Negative areas and more steps than rows are faults of the data: the compartment is
     // left as it was, so no published area is lost.
     if (negative || !Distribute(parts, total, keys)) {
@@ -270,6 +250,8 @@ Status EqualizeSheetRows(const std::string& folder, const std::string& oTable, c
     // The steps go to the largest compartments, ties in table order. A compartment's parts
     // take its step with it, so that they still add up to what the sheet lists; one whose
     // parts cannot (a compartment without rows, or more steps than rows) passes the step on.
+    // By square metres: parts of equal tenths take the steps by what they measure, not by
+    // where their rows lie, so that a copy of the project through a ZEM file reads the same.
     std::vector<int64_t> keys;
     for (const tpart& p : parts)
         keys.push_back(p.squareMetres);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "db/forest/equalrule.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,9 +27,6 @@ class TfRVRPTS;
 class tfeedback;
 struct treportcontext;
 struct treportdef;
-
-// Whole square metres in tenths of a hectare, a tie to the even tenth.
-int64_t SquareMetresToTenths(int64_t squareMetres);
 
 struct tequalized {
     double ha = 0;      // the compartment's area in hectares (0 without rows)

@@ -58,6 +58,15 @@ void Report(const Status& status) {
     if (!status.ok()) ShowMsgOk(status.message());
 }
 
+// Whether to read the lines of a text file that fit, leaving out the lines named that do
+// not; "Не" is the default, so that an Enter typed on reads nothing.
+bool ReadTheOthers(const tlinecheck& check) {
+    const std::string rest = check.fitting == 1 ? W1251("Да се прочете ли останалият 1 ред без тях?")
+                                                : W1251("Да се прочетат ли останалите ") +
+                                                      std::to_string(check.fitting) + W1251(" реда без тях?");
+    return MessageBoxBg(BadLinesText(check) + "\n\n" + rest, mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
+}
+
 // What the user is told of a cadastre read in another coordinate system than the map's: it
 // lies elsewhere, not over the map. Empty when the systems agree or one is not known.
 std::string OtherSystemText(const std::string& file, int cadastre, int map) {
@@ -117,21 +126,23 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
             switch (kind) {
             case tiPoints: {
                 std::string taken;
-                const Status read =
-                    ImportPointsTxt(*doc, file, &reading.Progress(), &taken,
-                                    [](std::string_view question, const std::vector<std::string>& answers,
-                                       int preselected) { return GetAnswer(question, answers, preselected); });
+                const Status read = ImportPointsTxt(
+                    *doc, file, &reading.Progress(), &taken,
+                    [](std::string_view question, const std::vector<std::string>& answers, int preselected) {
+                        return GetAnswer(question, answers, preselected);
+                    },
+                    ReadTheOthers);
                 told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;
                 break;
             }
             case tiForest:
-                Report(ImportPodTxt(*doc, file, &reading.Progress()));
+                Report(ImportPodTxt(*doc, file, &reading.Progress(), ReadTheOthers));
                 break;
             case tiZemli:
-                Report(ImportZemlTxt(*doc, file, &reading.Progress()));
+                Report(ImportZemlTxt(*doc, file, &reading.Progress(), ReadTheOthers));
                 break;
             case tiAreas:
-                Report(ReadAreaFile(*doc, file));
+                Report(ReadAreaFile(*doc, file, ReadTheOthers));
                 break;
             }
         } catch (const std::exception& e) {

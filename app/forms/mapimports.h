@@ -20,7 +20,9 @@ enum ttextimport : int32_t {
     tiAreas = 3,  // the area file
 };
 
-// Formreadtxt, Formreadleso, Formreadzemls, Formreadar. The reader's failure is shown.
+// Formreadtxt, Formreadleso, Formreadzemls, Formreadar. The reader's failure is shown. A
+// file with lines that do not fit its format asks first, naming them, whether to read the
+// others without them ("Не" the default); one with no line that fits is refused.
 void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& file);
 // AddMapFile: merges the file into the current document at its reference point, zooms to
 // the document; a file of another folder resets the saved views.

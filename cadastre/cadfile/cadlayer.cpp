@@ -100,7 +100,7 @@ bool StartsWithDigitOrMinus(std::string_view t) {
 // The counts and areas a writer puts in a control block for its own check: known, and
 // nothing to read.
 bool IsControlFigure(const std::string& word) {
-    static const char* const figures[] = {"CONTUR_AREA",    "CONTUR_NESTED", "NUMBER_POINTS", "NUMBER_LINES",
+    static const char* const figures[] = {"CONTUR_AREA",    "NUMBER_POINTS", "NUMBER_LINES",
                                           "NUMBER_SYMBOLS", "NUMBER_TEXTS",  "NUMBER_CONTURS"};
     return std::find(std::begin(figures), std::end(figures), word) != std::end(figures);
 }
@@ -651,37 +651,51 @@ void TinCadfile::ReadControl(std::string name) {
         const std::string word = Upper(CutCadWord(rest));
         if (word == "END_CONTROL") return;
         if (blockName == "LESO") continue;
+        if (word == "CONTUR_NESTED") {
+            // The outer contour, then the ones inside it, each a hole of it.
+            const std::string outer = CutCadWord(rest);
+            for (std::string inner = CutCadWord(rest); !inner.empty(); inner = CutCadWord(rest))
+                ReadRelation(inner, outer, false);
+            continue;
+        }
         if (word != "CONTUR_SURROUND" && word != "CONTUR_CONFLICT") {
             if (!word.empty() && !IsControlFigure(word))
                 WriteProtocol(W1251("Непозната команда ") + word + W1251(" на ред ") + std::to_string(LineNo));
             continue;
         }
-        std::string outer = CutCadWord(rest), inner = CutCadWord(rest);
-        const bool cadKind = LayerKind == 1 || LayerKind == 5;
-        if (cadKind && DottedIds && Version >= 300) {
-            int64_t a = 0, b = 0;
-            int32_t oa = 0, ob = 0;
-            if (!ParseCadIdChecked(outer, a, oa) || !ParseCadIdChecked(inner, b, ob)) {
-                WriteProtocol(W1251("Грешен идентификатор на ред ") + std::to_string(LineNo));
-                continue;
-            }
-            outer = Int64ToStrW(a, 10);
-            inner = Int64ToStrW(b, 10);
-        }
-        if (SpecialProducer && cadKind && CadNumberOf(inner) % 100 != 0) std::swap(outer, inner);
-        if (!cadKind) continue;
-        const int64_t outerNo = CadNumberOf(outer), innerNo = CadNumberOf(inner);
-        const auto found = CurrentIndex->find(outerNo);
-        if (found == CurrentIndex->end()) {
-            WriteProtocol(TrimSpaces(outer) + W1251(" се изважда от негенериран ") + TrimSpaces(inner) +
-                          W1251(" на ред ") + std::to_string(LineNo));
-            continue;
-        }
-        tcontour* holder = found->second;
-        if (!holder->InnerRefs) holder->InnerRefs = new tinnercontours;
-        auto pair = std::make_unique<tinnercontour>(holder->Name, Int64ToStrW(innerNo, 10).substr(0, 10));
-        if (holder->InnerRefs->Insert(pair.get()) >= 0) pair.release();
+        std::string outer = CutCadWord(rest);
+        ReadRelation(outer, CutCadWord(rest), true);
     }
+}
+
+// One relation in the order of CONTUR_SURROUND: `outer`, the first word, names the contour
+// that lies in `inner`, the second, and gets the pair. `surround` says the two words came in
+// that order in the file, which the particular producer writes the other way for buildings.
+void TinCadfile::ReadRelation(std::string outer, std::string inner, bool surround) {
+    const bool cadKind = LayerKind == 1 || LayerKind == 5;
+    if (cadKind && DottedIds && Version >= 300) {
+        int64_t a = 0, b = 0;
+        int32_t oa = 0, ob = 0;
+        if (!ParseCadIdChecked(outer, a, oa) || !ParseCadIdChecked(inner, b, ob)) {
+            WriteProtocol(W1251("Грешен идентификатор на ред ") + std::to_string(LineNo));
+            return;
+        }
+        outer = Int64ToStrW(a, 10);
+        inner = Int64ToStrW(b, 10);
+    }
+    if (surround && SpecialProducer && cadKind && CadNumberOf(inner) % 100 != 0) std::swap(outer, inner);
+    if (!cadKind) return;
+    const int64_t outerNo = CadNumberOf(outer), innerNo = CadNumberOf(inner);
+    const auto found = CurrentIndex->find(outerNo);
+    if (found == CurrentIndex->end()) {
+        WriteProtocol(TrimSpaces(outer) + W1251(" се изважда от негенериран ") + TrimSpaces(inner) + W1251(" на ред ") +
+                      std::to_string(LineNo));
+        return;
+    }
+    tcontour* holder = found->second;
+    if (!holder->InnerRefs) holder->InnerRefs = new tinnercontours;
+    auto pair = std::make_unique<tinnercontour>(holder->Name, Int64ToStrW(innerNo, 10).substr(0, 10));
+    if (holder->InnerRefs->Insert(pair.get()) >= 0) pair.release();
 }
 
 } // namespace qm

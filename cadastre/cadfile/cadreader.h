@@ -184,6 +184,7 @@ protected:
 
     void ReadLayer(std::string rest);
     void ReadControl(std::string name);
+    void ReadRelation(std::string outer, std::string inner, bool surround);
     void SkipUntil(std::string_view endWord);
     void BuildCodeTables();
 

@@ -415,10 +415,11 @@ void tafilec::LinkInnerContours() {
             }
             for (int32_t i = 0; i < group->Members->Count(); ++i) {
                 tcontour* c = group->Members->Member(i);
-                if (IsSgrada(*c) || !c->InnerRefs) continue;
+                if (!c->InnerRefs) continue;
                 for (int32_t k = 0; k < c->InnerRefs->Count(); ++k) {
+                    const std::string& second = c->InnerRefs->Item(k)->Second;
                     tcontour* container = nullptr;
-                    if (group->FindByNumber(c->InnerRefs->Item(k)->Second, 0, container) && container != c)
+                    if (IsHoleOf(*c, second) && group->FindByNumber(second, 0, container) && container != c)
                         container->InnerContours->Insert(c);
                 }
             }

@@ -26,9 +26,10 @@ tsinglerect EmptyBoxAtGroupPoint(const tcontourgroup& group) {
 }
 
 // The area a contour's row gets: the one computed from the coordinates as read while the
-// contour keeps them (an exchange file's reading), else the one of its singles.
+// contour keeps them (an exchange file's reading), else the one of its singles; the
+// contours inside it taken off either way.
 double TableArea(const tcontour& contour) {
-    return contour.RefArea > 0 ? contour.RefArea : contour.Area;
+    return contour.RefArea > 0 ? contour.RefArea - contour.RefInnerArea : contour.Area;
 }
 
 // Groups 1 and 5: the area of every contour that is not a separate object goes into the

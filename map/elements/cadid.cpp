@@ -53,6 +53,10 @@ bool SgradaHasSamObekti(tcontour& contour) {
     return next && next->Name == contour.Name && next->ObjectNo != 0;
 }
 
+bool IsHoleOf(const tcontour& inner, std::string_view container) {
+    return !IsSgrada(inner) || IsSgradaNumber(container);
+}
+
 std::string ShortCadNumber(std::string_view text) {
     return ShortCadNumber(text, Nom().CadLabelLength);
 }

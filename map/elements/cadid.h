@@ -28,6 +28,9 @@ bool IsUpi(const tcontour& contour);      // group 2, N mod 100 != 0: a regulate
 bool IsKvartal(const tcontour& contour);  // group 2, N mod 100 = 0: an urban block
 // A building whose next contour in its group has the same number text and an object number.
 bool SgradaHasSamObekti(tcontour& contour);
+// Whether a contour that lies in the contour numbered `container` is a hole of it: a building
+// is part of the parcel it stands on, and a hole only of a building around it.
+bool IsHoleOf(const tcontour& inner, std::string_view container);
 
 // ShortCadNumber with the label length of the settings (CadLabelLength).
 std::string ShortCadNumber(std::string_view text);

@@ -49,7 +49,8 @@ public:
     totdel* Owner = nullptr;             // forest contours: the compartment that holds it
     tcontourgroup* Group = nullptr;      // not owned
     std::unique_ptr<tnofreecollection> InnerContours; // the contours lying inside (holes); they are not owned
-    double RefArea = 0;
+    double RefArea = 0;      // area of the coordinates as an exchange file gave them; 0 when not read so
+    double RefInnerArea = 0; // the same of the contours inside it (holes), set with Area
     int64_t CadId = 0;
     float LabelX = 0, LabelY = 0;
     float GrossArea = 0; // square metres inside the outer boundary

@@ -71,16 +71,21 @@ bool tcontourgroup::FindByNumber(std::string_view number, int32_t objectNo, tcon
 }
 
 void tcontourgroup::CalcAreas(bool store) {
-    for (int32_t i = 0; i < Members->Count(); ++i)
+    for (int32_t i = 0; i < Members->Count(); ++i) {
         Members->Member(i)->CalcArea();
+        Members->Member(i)->RefInnerArea = 0;
+    }
     for (int32_t i = 0; i < Members->Count(); ++i) {
         tcontour* s = Members->Member(i);
         if (!s->InnerRefs) continue;
         for (int32_t k = 0; k < s->InnerRefs->Count(); ++k) {
             const std::string& second = s->InnerRefs->Item(k)->Second;
-            if (IsSgrada(*s) && !IsSgradaNumber(second)) continue;
+            if (!IsHoleOf(*s, second)) continue;
             tcontour* container = nullptr;
-            if (FindByNumber(second, 0, container) && container != s) container->Area -= s->GrossArea;
+            if (FindByNumber(second, 0, container) && container != s) {
+                container->Area -= s->GrossArea;
+                container->RefInnerArea += s->RefArea > 0 ? s->RefArea : s->GrossArea;
+            }
         }
     }
     if (store) StoreAreas();

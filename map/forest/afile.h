@@ -462,6 +462,10 @@ public:
     // sub-compartment's project area, which the exchange-file import would refuse. Rows the
     // import wrote (they carry a line of the file) are left alone.
     void CheckCompositionAreas(tfeedback* progress, Terrdbfile& errors);
+    // 221 for the values the exchange-file import would find missing, by its own rule
+    // (db/checks/zemrequired.h), with the table and field of the file. Rows the import
+    // wrote are left alone.
+    void CheckExchangeValues(tfeedback* progress, Terrdbfile& errors);
     // The contour's running number over the compartments in order, from 1 (the number the
     // exchange files give it); 0 when the document does not hold it.
     int32_t ContourNumber(const tcontour* contour) const;

@@ -125,7 +125,10 @@ int32_t tafile::CheckMap(tfeedback* progress) {
     Terrdbfile errors;
     errors.Init(zem.folder.empty() ? map.folder + ZemFile : ZemFile);
     CalcContourShapes();
-    if (RunChecks(progress, errors)) CheckCompositionAreas(progress, errors);
+    if (RunChecks(progress, errors)) {
+        CheckCompositionAreas(progress, errors);
+        CheckExchangeValues(progress, errors);
+    }
     return errors.LiveCount();
 }
 
@@ -366,6 +369,16 @@ void tafile::CheckCompositionAreas(tfeedback* progress, Terrdbfile& errors) {
     if (!PodTable || !PodTable->CompositionOverArea(rows)) return;
     for (const tcompositionexcess& row : rows)
         errors.Add(terrrec(213, row.Otdel, row.Pod, 0, kComposite, row.Number, row.Area, area, {}, {}));
+}
+
+void tafile::CheckExchangeValues(tfeedback* progress, Terrdbfile& errors) {
+    tcheckprogress p{progress, {}};
+    p.Start("Задължителни стойности", 0);
+    errors.DeleteCode(221, [](const terrrec& rec) { return rec.line == 0; });
+    std::vector<tmissingvalue> rows;
+    if (!PodTable || !PodTable->MissingExchangeValues(rows)) return;
+    for (const tmissingvalue& row : rows)
+        errors.Add(terrrec(221, row.Otdel, row.Pod, 0, row.Table, 0, 0, row.Field, {}, {}));
 }
 
 } // namespace qm

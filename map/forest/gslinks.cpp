@@ -1,7 +1,10 @@
 #include "map/forest/gslinks.h"
 
 #include "core/codepage.h"
+#include "core/numtext.h"
 #include "core/textutil.h"
+#include "db/checks/zemfields.h"
+#include "db/checks/zemrequired.h"
 #include "db/forest/gs.h"
 #include "db/tables/dbfields.h"
 #include "platform/dbase/dbreport.h"
@@ -177,6 +180,35 @@ bool tgspodtable::CompositionOverArea(std::vector<tcompositionexcess>& rows) {
         const auto pod = podAreas.find({TrimSpaces(row.Otdel), TrimSpaces(row.Pod)});
         if (pod != podAreas.end() && ExchangeTenths(row.Area) > ExchangeTenths(pod->second))
             rows.push_back(std::move(row));
+    });
+}
+
+bool tgspodtable::MissingExchangeValues(std::vector<tmissingvalue>& rows) {
+    constexpr int32_t kPodotdeli = 3, kPodotdeli1 = 4;
+    std::map<std::string, int32_t> sections; // the compartment's forest unit, by trimmed key
+    EachRow(gs_.O.get(), [&](const DbfTable& t) {
+        sections[TrimSpaces(FieldStr(t, BindField(t, "OTDEL")))] = FieldInt(t, BindField(t, "TU"));
+    });
+    // The values as the writer puts them into the file's fields, in the fields' order.
+    return EachRow(gs_.po.get(), [&](const DbfTable& t) {
+        const std::string otdel = FieldStr(t, BindField(t, "OTDEL")), pod = FieldStr(t, BindField(t, "POD"));
+        const int32_t vp = FieldInt(t, BindField(t, "VP"));
+        const auto section = sections.find(TrimSpaces(otdel));
+        const std::map<std::pair<int32_t, int32_t>, int64_t> values = {
+            {{kPodotdeli, ZemFieldIndex(kPodotdeli, "VT")},
+             ZemTerritoryKind(ValIntTrim(otdel), pod, FieldInt(t, BindField(t, "VT")))},
+            {{kPodotdeli, ZemFieldIndex(kPodotdeli, "VIDGORA")}, FieldInt(t, BindField(t, "VG"))},
+            {{kPodotdeli, ZemFieldIndex(kPodotdeli, "VIDPOD")}, vp},
+            {{kPodotdeli, ZemFieldIndex(kPodotdeli, "PREDNA")}, FieldInt(t, BindField(t, "PRED1"))},
+            {{kPodotdeli1, ZemFieldIndex(kPodotdeli1, "SECTION")}, section == sections.end() ? 0 : section->second},
+            {{kPodotdeli1, ZemFieldIndex(kPodotdeli1, "SOBST")}, FieldInt(t, BindField(t, "VS"))},
+            {{kPodotdeli1, ZemFieldIndex(kPodotdeli1, "PURPOSE1")}, FieldInt(t, BindField(t, "PRED1"))}};
+        for (const int32_t table : {kPodotdeli, kPodotdeli1})
+            for (const int field : ZemRequiredFields(table)) {
+                const auto value = values.find({table, field});
+                if (value != values.end() && ZemValueMissing(table, field, value->second, pod, vp))
+                    rows.push_back({otdel, pod, table, field});
+            }
     });
 }
 

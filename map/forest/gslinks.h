@@ -31,6 +31,7 @@ public:
     bool PodStock(std::string_view otdelNo, std::string_view podName, double& stock) override;
     bool ZemlNames(std::vector<std::pair<int32_t, std::string>>& rows) override;
     bool CompositionOverArea(std::vector<tcompositionexcess>& rows) override;
+    bool MissingExchangeValues(std::vector<tmissingvalue>& rows) override;
     uint64_t Generation() override;
     void LookAtDisk() override;
 

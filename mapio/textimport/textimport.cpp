@@ -19,6 +19,7 @@
 #include "map/forest/afile.h"
 #include "map/nomenclature/nomenclature.h"
 #include "mapio/forestmap/forestmap.h"
+#include "mapio/textimport/textcheck.h"
 
 #include <algorithm>
 #include <charconv>
@@ -50,11 +51,12 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     return lines;
 }
 
-// Every byte of the file; none when it does not exist.
-Result<std::string> ReadBytes(const std::string& fileName, bool& exists) {
+// Every byte of the file; none when it does not exist. found: the file's name as the
+// folder spells it (empty: none).
+Result<std::string> ReadBytes(const std::string& fileName, std::string& foundName) {
     const std::optional<std::string> found = FindFileNoCase(fileName);
-    exists = found.has_value();
-    if (!exists) return std::string();
+    foundName = found.value_or(std::string());
+    if (!found) return std::string();
     const Status unreadable(1, W1251("Файлът ") + MessageName(*found) + W1251(" не може да бъде прочетен."));
     std::ifstream in(*found, std::ios::binary);
     if (!in) return unreadable;
@@ -91,21 +93,6 @@ void StartGauge(tfeedback* gauge, size_t lines) {
     if (gauge) gauge->Reset(static_cast<int32_t>(lines));
 }
 
-// A number field that names no number: "nan" or "inf" as other programs write them, or a
-// value past the range of a double. Read as far as it goes it would be 0, a value the
-// line never held: such a line is left out and named instead. (Other text that is no
-// number, "x", is read as far as it goes, as ever.)
-bool NoNumber(std::string_view field) {
-    std::string_view t = Trim(field, kBlanksAndTabs);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-    if (end != t.data() + t.size()) return false;
-    if (ec == std::errc::result_out_of_range)
-        return t.find("e-") == std::string_view::npos && t.find("E-") == std::string_view::npos;
-    return ec == std::errc() && !std::isfinite(value);
-}
-
 // The line numbers of lines left out, as a message names them: "2, 5, 7 и още 3".
 std::string LineList(const std::vector<size_t>& lines) {
     std::string numbers;
@@ -115,39 +102,47 @@ std::string LineList(const std::vector<size_t>& lines) {
     return numbers;
 }
 
-// What the result says of lines left out for numbers that name no number.
-std::string NoNumberText(const std::vector<size_t>& lines) {
-    if (lines.size() == 1)
-        return W1251("Ред ") + LineList(lines) + W1251(" съдържа число, което не е число (nan, inf), и е пропуснат.");
-    return W1251("Редове ") + LineList(lines) +
-           W1251(" съдържат числа, които не са числа (nan, inf), и са пропуснати.");
-}
-
-Status NoNumberLines(const std::vector<size_t>& lines) {
-    return lines.empty() ? Status() : Status(1, NoNumberText(lines));
-}
-
-// Fields cut off the front of a line, one after the other; a number field that names no
-// number is remembered (NoNumber).
+// Fields cut off the front of a line, one after the other. The first number field that is
+// no number as a whole (read as far as it goes it would be a value the line never held),
+// and the first negative area, are remembered with the field's number.
 class tfields {
 public:
     explicit tfields(std::string line) : rest_(std::move(line)) {}
-    std::string Text() { return CutCommaField(rest_); }
+    std::string Text() {
+        ++field_;
+        return CutCommaField(rest_);
+    }
     std::string Text(size_t width) { return Text().substr(0, width); }
-    int32_t Int() { return ValIntTrim4(Number()); }
-    double Real() { return ValRealTrim2(Number()); }
+    int32_t Int() {
+        const std::string field = Text();
+        if (!WholeField(field)) Bad(W1251(" не е цяло число"));
+        return ValIntTrim4(Trim(field, kBlanksAndTabs));
+    }
+    double Real() {
+        const std::string field = Text();
+        if (!NumberField(field)) Bad(W1251(" не е число"));
+        return ValRealTrim2(Trim(field, kBlanksAndTabs));
+    }
+    double Area() {
+        const std::string field = Text();
+        if (!NumberField(field))
+            Bad(W1251(" (площ) не е число"));
+        else if (!NonNegativeField(field))
+            Bad(W1251(" (площ) е отрицателно"));
+        return ValRealTrim2(Trim(field, kBlanksAndTabs));
+    }
     void Skip() { (void)Text(); }
-    bool HeldNoNumber() const { return noNumber_; }
+    // Why the fields cut so far do not fit; empty when they do.
+    const std::string& Why() const { return why_; }
 
 private:
-    std::string Number() {
-        std::string field = Text();
-        if (NoNumber(field)) noNumber_ = true;
-        return field;
+    void Bad(const std::string& what) {
+        if (why_.empty()) why_ = W1251("поле ") + std::to_string(field_) + what;
     }
 
     std::string rest_;
-    bool noNumber_ = false;
+    int field_ = 0;
+    std::string why_;
 };
 
 // Whether a normalised key can key a row: a line without its keys would write rows with
@@ -185,129 +180,203 @@ bool HabitatCode(int32_t v) {
     return (v >= 101 && v <= 117) || (v >= 119 && v <= 121) || v == 124 || v == 125 || (v >= 130 && v <= 169);
 }
 
+// The rows an inventory line writes besides its sub-compartment row: the compartment's
+// forest unit and the tree-species and future-composition groups that are there.
+struct tpodrows {
+    int32_t tu = 0;
+    std::vector<std::pair<int32_t, tdvrec>> dvs;
+    std::vector<std::pair<int32_t, tcorec>> cos;
+};
+
+// The fields of an inventory line past its two keys into the sub-compartment record, which
+// holds the row read from the table, and into rows.
+void ReadPodFields(tfields& f, const std::string& otdel, const std::string& pod, tpodrec& r, tpodrows& rows) {
+    r.larea = f.Area();
+    rows.tu = f.Int();
+    r.zeml = f.Int();
+    r.vg = f.Int();
+    r.vp = f.Int();
+    r.klas = f.Int();
+    for (size_t i = 0; i < 7; ++i)
+        r.preds[i] = f.Int();
+    r.preds[7] = r.preds[8] = r.preds[9] = 0;
+    r.oblast = f.Int();
+    r.podpoas = f.Int();
+    r.wiso = f.Int();
+    r.izl = f.Int();
+    r.relef = f.Int();
+    r.naklon = f.Int();
+    r.mestoraste = f.Int();
+    r.stroej = f.Int();
+    r.status = f.Int();
+    f.Skip(); // 25
+    r.shema = f.Text(8);
+    r.pochva = f.Int();
+    r.mehs = f.Int();
+    r.kamen = f.Int();
+    r.platnost = f.Int();
+    r.depth = f.Int();
+    r.wlajnost = f.Int();
+    r.erozia = f.Int();
+    r.explan1 = f.Text(8);
+    r.explan2 = f.Text();
+    r.osnskala = f.Int();
+    r.neleso = f.Int();
+    r.bogat = f.Int();
+    r.sech = f.Int();
+    for (size_t i = 0; i < 9; ++i)
+        r.sechs[i] = f.Int();
+
+    r.vs = RecodePred2(r.preds[1]);
+    for (size_t i = 1; i <= 4; ++i)
+        r.preds[i] = r.preds[i + 1];
+    for (size_t i = 0; i < 7; ++i) {
+        int32_t& v = r.preds[i];
+        if (v == 127 || v == 129) r.naturab = true;
+        if (v == 128 || v == 129) r.naturah = true;
+        if (v >= 127 && v <= 129) {
+            v = 0;
+        } else if (HabitatCode(v)) {
+            r.mestoob = v;
+            v = 0;
+        }
+    }
+
+    for (int32_t k = 1; k <= 16; ++k) {
+        tdvrec d;
+        d.Init(otdel, k, pod);
+        d.dv = f.Int();
+        d.et = f.Int();
+        d.u = f.Int();
+        d.damrange = f.Text(5);
+        d.damage = f.Int();
+        d.pr = f.Int();
+        d.w = f.Int();
+        d.p = f.Int();
+        d.h = f.Int();
+        d.b = f.Int();
+        d.d = f.Int();
+        d.hoardm = f.Int();
+        d.hoardh = f.Real();
+        d.hoard = f.Real();
+        d.hoardk = f.Real();
+        d.usage = f.Real();
+        d.usagek = f.Real();
+        if (d.dv > 0) rows.dvs.emplace_back(k, d);
+    }
+    r.nasoka = f.Int();
+    r.pcp1 = f.Int();
+    r.pcparea1 = f.Area();
+    r.pcp2 = f.Int();
+    r.pcparea2 = f.Area();
+    r.merge = f.Int();
+    r.shemal = f.Text(8);
+    r.purpos = f.Int();
+    for (int32_t k = 1; k <= 5; ++k) {
+        tcorec c;
+        c.Clear(otdel, k, pod);
+        c.dv = f.Int();
+        c.u = f.Int();
+        c.b = f.Int();
+        c.ar = f.Area();
+        c.shemal = f.Text(8);
+        if (c.dv > 0) rows.cos.emplace_back(k, c);
+    }
+    f.Skip(); // 354
+    r.pasha = f.Int();
+}
+
+// The keys of an inventory line: the compartment as written, the sub-compartment
+// converted from MIK as the rows take it, and the one from the file for the look-up.
+struct tpodkeys {
+    std::string otdel, pod, podMik;
+};
+
+tpodkeys CutPodKeys(tfields& f) {
+    tpodkeys keys;
+    keys.otdel = f.Text(10);
+    keys.podMik = f.Text(10);
+    keys.pod = OemToAnsiStr(keys.podMik);
+    return keys;
+}
+
+// Why an inventory line does not fit (empty when it does): keys that cannot key a row, a
+// number field that is no number, a negative area.
+std::string PodLineWhy(const std::string& line) {
+    tfields f(line);
+    const tpodkeys keys = CutPodKeys(f);
+    if (!TableKey(OtdelKey(keys.otdel), kOtdelKeyWidth))
+        return W1251("номерът на отдела (поле 1) липсва или не е номер");
+    if (!TableKey(PodKey(keys.pod), kPodKeyWidth))
+        return W1251("номерът на подотдела (поле 2) липсва или е твърде дълъг");
+    tpodrec r;
+    r.Clear(keys.otdel, keys.pod);
+    tpodrows rows;
+    ReadPodFields(f, keys.otdel, keys.pod, r, rows);
+    return f.Why();
+}
+
+// Why a territory line does not fit: a number that is no whole number above 0, a code the
+// settlement list does not know (the territory would get it and lose its name).
+std::string ZemlLineWhy(const std::string& line) {
+    tfields f(line);
+    const int32_t number = f.Int();
+    f.Skip();
+    const std::string eknm = f.Text();
+    if (!f.Why().empty() || number <= 0) return W1251("номерът на землището (поле 1) не е цяло число над 0");
+    if (Trim(eknm, kBlanksAndTabs).empty()) return W1251("няма код по ЕКАТТЕ (поле 3)");
+    if (GetZemlName(eknm).empty()) {
+        const bool shown = eknm.size() <= 10 && std::none_of(eknm.begin(), eknm.end(), [](char c) {
+                               return static_cast<unsigned char>(c) < 0x20;
+                           });
+        return W1251("кодът по ЕКАТТЕ (поле 3) ") + (shown ? W1251("„") + eknm + W1251("“ ") : std::string()) +
+               W1251("не е в списъка на населените места");
+    }
+    return {};
+}
+
+// The formats as the messages name them.
+std::string PodFormat() {
+    return W1251("файл с лесоустройствени данни (отдел, подотдел, площ, ... разделени със запетаи)");
+}
+std::string ZemlFormat() {
+    return W1251("файл със землища (номер, поле, код по ЕКАТТЕ)");
+}
+std::string PointsFormat() {
+    return W1251("файл с точки (номер, север, изток, разделени с интервали)");
+}
+std::string AreasFormat() {
+    return W1251("файл с площи (отдел, подотдел, площ в хектари)");
+}
+
 } // namespace
 
-Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
+Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge, const tbadlinesask& goOn,
+                     std::string_view file) {
     if (NoEnterprise(doc)) return {};
     tgs& gs = *doc.Gs;
     if (Status st = TablesWritable({gs.po.get(), gs.dv.get(), gs.co.get(), gs.O.get()}); !st.ok()) return st;
     const std::vector<std::string> lines = SplitLines(bytes);
+    const tlinecheck check = CheckLines(lines, file, PodFormat(), PodLineWhy);
+    const Result<bool> go = GoOnWith(check, goOn);
+    if (!go.ok()) return go.status();
+    if (!go.value()) return {};
     StartGauge(gauge, lines.size());
-    std::vector<size_t> noNumbers;
-    for (size_t lineNo = 1; lineNo <= lines.size(); ++lineNo) {
-        const std::string& line = lines[lineNo - 1];
+    for (size_t i = 0; i < lines.size(); ++i) {
         if (gauge) gauge->StepBy(1);
-        tfields f(line);
-        const std::string otdel = f.Text(10);
-        const std::string podMik = f.Text(10);
-        const std::string pod = OemToAnsiStr(podMik);
-        if (!TableKey(OtdelKey(otdel), kOtdelKeyWidth) || !TableKey(PodKey(pod), kPodKeyWidth)) continue;
+        if (!check.Takes(i)) continue;
+        tfields f(lines[i]);
+        const tpodkeys keys = CutPodKeys(f);
+        const std::string& otdel = keys.otdel;
+        const std::string& pod = keys.pod;
         tpodrec r;
         r.Clear(otdel, pod);
-        gs.po->FindPod(otdel, podMik, true, r);
-        r.larea = f.Real();
-        const int32_t tu = f.Int();
-        r.zeml = f.Int();
-        r.vg = f.Int();
-        r.vp = f.Int();
-        r.klas = f.Int();
-        for (size_t i = 0; i < 7; ++i)
-            r.preds[i] = f.Int();
-        r.preds[7] = r.preds[8] = r.preds[9] = 0;
-        r.oblast = f.Int();
-        r.podpoas = f.Int();
-        r.wiso = f.Int();
-        r.izl = f.Int();
-        r.relef = f.Int();
-        r.naklon = f.Int();
-        r.mestoraste = f.Int();
-        r.stroej = f.Int();
-        r.status = f.Int();
-        f.Skip(); // 25
-        r.shema = f.Text(8);
-        r.pochva = f.Int();
-        r.mehs = f.Int();
-        r.kamen = f.Int();
-        r.platnost = f.Int();
-        r.depth = f.Int();
-        r.wlajnost = f.Int();
-        r.erozia = f.Int();
-        r.explan1 = f.Text(8);
-        r.explan2 = f.Text();
-        r.osnskala = f.Int();
-        r.neleso = f.Int();
-        r.bogat = f.Int();
-        r.sech = f.Int();
-        for (size_t i = 0; i < 9; ++i)
-            r.sechs[i] = f.Int();
-
-        r.vs = RecodePred2(r.preds[1]);
-        for (size_t i = 1; i <= 4; ++i)
-            r.preds[i] = r.preds[i + 1];
-        for (size_t i = 0; i < 7; ++i) {
-            int32_t& v = r.preds[i];
-            if (v == 127 || v == 129) r.naturab = true;
-            if (v == 128 || v == 129) r.naturah = true;
-            if (v >= 127 && v <= 129) {
-                v = 0;
-            } else if (HabitatCode(v)) {
-                r.mestoob = v;
-                v = 0;
-            }
-        }
-
-        // The rows of the line are written once every number of it has been read.
-        std::vector<std::pair<int32_t, tdvrec>> dvs;
-        std::vector<std::pair<int32_t, tcorec>> cos;
-        for (int32_t k = 1; k <= 16; ++k) {
-            tdvrec d;
-            d.Init(otdel, k, pod);
-            d.dv = f.Int();
-            d.et = f.Int();
-            d.u = f.Int();
-            d.damrange = f.Text(5);
-            d.damage = f.Int();
-            d.pr = f.Int();
-            d.w = f.Int();
-            d.p = f.Int();
-            d.h = f.Int();
-            d.b = f.Int();
-            d.d = f.Int();
-            d.hoardm = f.Int();
-            d.hoardh = f.Real();
-            d.hoard = f.Real();
-            d.hoardk = f.Real();
-            d.usage = f.Real();
-            d.usagek = f.Real();
-            if (d.dv > 0) dvs.emplace_back(k, d);
-        }
-        r.nasoka = f.Int();
-        r.pcp1 = f.Int();
-        r.pcparea1 = f.Real();
-        r.pcp2 = f.Int();
-        r.pcparea2 = f.Real();
-        r.merge = f.Int();
-        r.shemal = f.Text(8);
-        r.purpos = f.Int();
-        for (int32_t k = 1; k <= 5; ++k) {
-            tcorec c;
-            c.Clear(otdel, k, pod);
-            c.dv = f.Int();
-            c.u = f.Int();
-            c.b = f.Int();
-            c.ar = f.Real();
-            c.shemal = f.Text(8);
-            if (c.dv > 0) cos.emplace_back(k, c);
-        }
-        f.Skip(); // 354
-        r.pasha = f.Int();
-        if (f.HeldNoNumber()) {
-            noNumbers.push_back(lineNo);
-            continue;
-        }
-        for (auto& [k, d] : dvs)
+        gs.po->FindPod(otdel, keys.podMik, true, r);
+        tpodrows rows;
+        ReadPodFields(f, otdel, pod, r, rows);
+        for (auto& [k, d] : rows.dvs)
             gs.dv->PutRow(otdel, pod, d, k);
-        for (auto& [k, c] : cos)
+        for (auto& [k, c] : rows.cos)
             gs.co->PutRow(otdel, pod, c, k);
         gs.po->PutPod(otdel, pod, false, r);
 
@@ -315,23 +384,28 @@ Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
         torec o;
         o.Clear(otdel);
         gs.GetOtdel(otdel, o);
-        o.tu = tu;
+        o.tu = rows.tu;
         gs.PutOtdel(otdel, o);
     }
-    return NoNumberLines(noNumbers);
+    return {};
 }
 
-Status ImportZemlText(tafile& doc, std::string_view bytes, tfeedback* gauge) {
+Status ImportZemlText(tafile& doc, std::string_view bytes, tfeedback* gauge, const tbadlinesask& goOn,
+                      std::string_view file) {
     if (NoEnterprise(doc) || !doc.Gs->ze) return {};
     const std::vector<std::string> lines = SplitLines(bytes);
+    const tlinecheck check = CheckLines(lines, file, ZemlFormat(), ZemlLineWhy);
+    const Result<bool> go = GoOnWith(check, goOn);
+    if (!go.ok()) return go.status();
+    if (!go.value()) return {};
     StartGauge(gauge, lines.size());
-    for (const std::string& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         if (gauge) gauge->StepBy(1);
-        tfields f(line);
+        if (!check.Takes(i)) continue;
+        tfields f(lines[i]);
         const int32_t number = f.Int();
         f.Skip();
         const std::string eknm = f.Text();
-        if (number <= 0) continue;
         Status s = doc.Gs->ze->PutZeml(number, eknm, GetZemlName(eknm));
         if (!s.ok()) return s;
     }
@@ -370,12 +444,13 @@ std::string PointsTakenText(const tafile& doc, int32_t asOffsets, int32_t absolu
     return text;
 }
 
-// One line of a point file: number, northing, easting; noNumber when a coordinate names no
-// number ("nan", "inf").
+// One line of a point file: number, northing, easting; why it does not fit (a field
+// missing, or one that is no number as a whole), empty when it does.
 struct tpointline {
     int32_t n = 0;
-    bool noNumber = false;
     double northing = 0, easting = 0;
+    bool end = false; // the number 99999, which ends the list
+    std::string why;
 };
 
 tpointline ReadPointLine(const std::string& line) {
@@ -384,20 +459,42 @@ tpointline ReadPointLine(const std::string& line) {
     in >> a >> b >> c;
     tpointline p;
     p.n = ValIntTrim4(a);
-    p.noNumber = NoNumber(b) || NoNumber(c);
-    if (!p.noNumber) {
+    p.end = WholeField(a) && p.n == 99999;
+    if (c.empty())
+        p.why = W1251("няма три полета: номер, север и изток");
+    else if (!WholeField(a))
+        p.why = W1251("номерът не е цяло число");
+    else if (!NumberField(b))
+        p.why = W1251("северът не е число");
+    else if (!NumberField(c))
+        p.why = W1251("изтокът не е число");
+    if (p.why.empty()) {
         p.northing = ValRealTrim2(b);
         p.easting = ValRealTrim2(c);
     }
     return p;
 }
 
+// The index of the line that ends the list (its number is 99999), or the last line's.
+size_t PointsEnd(const std::vector<std::string>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (ReadPointLine(lines[i]).end) return i;
+    return lines.empty() ? 0 : lines.size() - 1;
+}
+
 } // namespace
 
-Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, std::string* taken,
-                        const tpairask& ask) {
+Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, std::string* taken, const tpairask& ask,
+                        const tbadlinesask& goOn, std::string_view file) {
     const std::vector<std::string> lines = SplitLines(bytes);
     if (taken) taken->clear();
+    // Lines past the end mark are not read, so not checked either.
+    const size_t end = PointsEnd(lines);
+    const tlinecheck check = CheckLines(
+        lines, file, PointsFormat(), [](const std::string& line) { return ReadPointLine(line).why; }, end);
+    const Result<bool> go = GoOnWith(check, goOn);
+    if (!go.ok()) return go.status();
+    if (!go.value()) return {};
     // The first point that is no offset decides for the file: absolute in the map's system,
     // or in another one it is converted from (the user says which where the map cannot tell).
     // A file of a system that cannot be converted into the map's (or that lands far from the
@@ -405,22 +502,20 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
     const tmaparea area = MapAreaOf(doc);
     tpairreading decided;
     size_t decidedLine = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i <= end && i < lines.size(); ++i) {
+        if (!check.Takes(i)) continue;
         const tpointline p = ReadPointLine(lines[i]);
-        if (!p.noNumber) {
-            const std::string subject = W1251("Координатите на ред ") + std::to_string(i + 1);
-            decided = SettlePair(ReadPair(doc.CoordSystem, p.northing, p.easting, doc.Origin.Y, doc.Origin.X, area),
-                                 doc.CoordSystem, p.northing, p.easting, subject, ask);
-            if (decided.kind == tpairreading::Refused) {
-                const std::string why = RefusedPairText(subject, decided, doc.CoordSystem);
-                return Status(1, why + (why.empty() ? "" : " ") + W1251("Точките не са прочетени."));
-            }
-            if (decided.kind != tpairreading::Offsets) {
-                decidedLine = i;
-                break;
-            }
+        const std::string subject = W1251("Координатите на ред ") + std::to_string(i + 1);
+        decided = SettlePair(ReadPair(doc.CoordSystem, p.northing, p.easting, doc.Origin.Y, doc.Origin.X, area),
+                             doc.CoordSystem, p.northing, p.easting, subject, ask);
+        if (decided.kind == tpairreading::Refused) {
+            const std::string why = RefusedPairText(subject, decided, doc.CoordSystem);
+            return Status(1, why + (why.empty() ? "" : " ") + W1251("Точките не са прочетени."));
         }
-        if (p.n == 99999) break;
+        if (decided.kind != tpairreading::Offsets) {
+            decidedLine = i;
+            break;
+        }
     }
     StartGauge(gauge, lines.size());
     double east = 0, north = 0;
@@ -430,16 +525,10 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
     // Lines whose point the map file could not hold: a point far out would make a map that
     // saves but never opens again (or, as its reference point, one that cannot be saved).
     std::vector<size_t> refused;
-    // Lines whose coordinate names no number ("nan", "inf").
-    std::vector<size_t> noNumbers;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i <= end && i < lines.size(); ++i) {
         if (gauge) gauge->StepBy(1);
+        if (!check.Takes(i)) continue;
         const tpointline p = ReadPointLine(lines[i]);
-        if (p.noNumber) {
-            noNumbers.push_back(i + 1);
-            if (p.n == 99999) break;
-            continue;
-        }
         // In a file of absolute points the end mark's "0 0" is no place: taken, it would
         // lie thousands of kilometres off the map and stretch the map's extent to it.
         if (p.n == 99999 && fixed && p.northing == 0 && p.easting == 0) break;
@@ -481,7 +570,6 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
         } else {
             refused.push_back(i + 1);
         }
-        if (p.n == 99999) break;
     }
     doc.RecalcBounds();
     if (taken) *taken = PointsTakenText(doc, asOffsets, absolute, referenceSet, from);
@@ -492,32 +580,61 @@ Status ImportPointsText(tafile& doc, std::string_view bytes, tfeedback* gauge, s
     else if (!refused.empty())
         message = W1251("Точките на редове ") + LineList(refused) +
                   W1251(" са извън обхвата, който картата може да запише, и не са прочетени.");
-    if (!noNumbers.empty()) message += (message.empty() ? "" : " ") + NoNumberText(noNumbers);
     return message.empty() ? Status() : Status(1, message);
 }
 
-Status ReadAreaText(tafile& doc, std::string_view bytes) {
+namespace {
+
+// An area line: the compartment, the sub-compartment (empty for the compartment's own
+// area) and the rest of the line, the area in hectares.
+struct tarealine {
+    std::string otdel, pod, area;
+};
+
+tarealine CutAreaLine(std::string line) {
+    tarealine a;
+    a.otdel = CutCommaField(line);
+    a.pod = CutCommaField(line);
+    a.area = TrimBlanks(line);
+    return a;
+}
+
+// Why an area line does not fit: no compartment, an area missing, no number or below 0.
+std::string AreaLineWhy(const std::string& line) {
+    const tarealine a = CutAreaLine(line);
+    if (TrimBlanks(a.otdel).empty()) return W1251("няма номер на отдел");
+    if (a.area.empty()) return W1251("няма площ");
+    if (!NumberField(a.area)) return W1251("площта не е число");
+    if (!NonNegativeField(a.area)) return W1251("площта е отрицателна");
+    return {};
+}
+
+} // namespace
+
+Status ReadAreaText(tafile& doc, std::string_view bytes, const tbadlinesask& goOn, std::string_view file) {
     if (doc.Gs)
         if (Status st = TablesWritable({doc.Gs->po.get(), doc.Gs->O.get()}); !st.ok()) return st;
     const std::vector<std::string> lines = SplitLines(bytes);
-    std::vector<size_t> noNumbers;
+    const tlinecheck check = CheckLines(lines, file, AreasFormat(), AreaLineWhy);
+    const Result<bool> go = GoOnWith(check, goOn);
+    if (!go.ok()) return go.status();
+    if (!go.value()) return {};
     // The compartments' own areas, given once the file's rows are all written: a table
     // write drops what a compartment kept of the tables before it.
     std::vector<std::pair<totdel*, float>> otdelAreas;
-    for (size_t lineNo = 1; lineNo <= lines.size(); ++lineNo) {
-        std::string rest = lines[lineNo - 1];
-        const std::string otdelNo = CutCommaField(rest);
-        const std::string podName = CutCommaField(rest);
-        if (NoNumber(rest)) {
-            noNumbers.push_back(lineNo);
-            continue;
-        }
-        const double area = ValRealTrim2(TrimBlanks(rest));
+    size_t found = 0; // lines whose compartment or sub-compartment the map has
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!check.Takes(i)) continue;
+        const tarealine line = CutAreaLine(lines[i]);
+        const std::string& otdelNo = line.otdel;
+        const std::string& podName = line.pod;
+        const double area = ValRealTrim2(line.area);
         totdel* otdel = nullptr;
-        if (TrimBlanks(otdelNo).empty() || !doc.FindOtdelTrimmed(otdelNo, otdel)) continue;
+        if (!doc.FindOtdelTrimmed(otdelNo, otdel)) continue;
         if (!TrimBlanks(podName).empty()) {
             tcontour* contour = nullptr;
             if (!doc.FindPodInOtdel(podName, *otdel, contour)) continue;
+            ++found;
             contour->Area = static_cast<float>(area * Engine().AreaDivisor);
             if (!doc.Gs || !doc.Gs->po) continue;
             tpodrec r;
@@ -525,6 +642,7 @@ Status ReadAreaText(tafile& doc, std::string_view bytes) {
             r.larea = area;
             doc.Gs->po->PutPod(otdelNo, podName, true, r);
         } else {
+            ++found;
             otdelAreas.emplace_back(otdel, static_cast<float>(area * Engine().AreaDivisor));
             if (!doc.Gs || !doc.Gs->O) continue;
             torec o;
@@ -536,42 +654,58 @@ Status ReadAreaText(tafile& doc, std::string_view bytes) {
     }
     for (const auto& [otdel, area] : otdelAreas)
         otdel->SetOwnArea(area);
-    return NoNumberLines(noNumbers);
+    // Lines of stands the map does not have change nothing; a file of only such lines is
+    // no file of this map, which the user is told.
+    if (found == 0)
+        return Status(1, (file.empty() ? W1251("Файлът") : W1251("Файлът ") + std::string(file)) +
+                             W1251(" не назовава нито един отдел или подотдел на картата. Нищо не е прочетено."));
+    return {};
 }
 
 namespace {
 
-// Reads the file and hands its bytes on; a missing file does nothing.
+// Reads the file and hands its bytes and its name, as messages give it, on; a missing file
+// does nothing.
 template <class Import> Status FromFile(const std::string& fileName, Import&& import) {
-    bool exists = false;
-    Result<std::string> bytes = ReadBytes(fileName, exists);
+    std::string found;
+    Result<std::string> bytes = ReadBytes(fileName, found);
     if (!bytes.ok()) return bytes.status();
-    if (!exists) return {};
-    return import(std::string_view(bytes.value()));
+    if (found.empty()) return {};
+    const size_t slash = found.find_last_of('/');
+    return import(std::string_view(bytes.value()),
+                  MessageName(slash == std::string::npos ? found : found.substr(slash + 1)));
 }
 
 } // namespace
 
-Status ImportPodTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
-    return FromFile(fileName, [&](std::string_view bytes) { return ImportPodText(doc, bytes, gauge); });
+Status ImportPodTxt(tafile& doc, const std::string& fileName, tfeedback* gauge, const tbadlinesask& goOn) {
+    return FromFile(fileName, [&](std::string_view bytes, const std::string& name) {
+        return ImportPodText(doc, bytes, gauge, goOn, name);
+    });
 }
 
-Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge) {
-    return FromFile(fileName, [&](std::string_view bytes) { return ImportZemlText(doc, bytes, gauge); });
+Status ImportZemlTxt(tafile& doc, const std::string& fileName, tfeedback* gauge, const tbadlinesask& goOn) {
+    return FromFile(fileName, [&](std::string_view bytes, const std::string& name) {
+        return ImportZemlText(doc, bytes, gauge, goOn, name);
+    });
 }
 
 Status ImportPointsTxt(tafile& doc, const std::string& fileName, tfeedback* gauge, std::string* taken,
-                       const tpairask& ask) {
-    return FromFile(fileName, [&](std::string_view bytes) { return ImportPointsText(doc, bytes, gauge, taken, ask); });
+                       const tpairask& ask, const tbadlinesask& goOn) {
+    return FromFile(fileName, [&](std::string_view bytes, const std::string& name) {
+        return ImportPointsText(doc, bytes, gauge, taken, ask, goOn, name);
+    });
 }
 
-Status ReadAreaFile(tafile& doc, const std::string& mapFileName) {
+Status ReadAreaFile(tafile& doc, const std::string& mapFileName, const tbadlinesask& goOn) {
     const size_t slash = mapFileName.find_last_of('/');
     const size_t dot = mapFileName.find_last_of('.');
     const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
                                  ? mapFileName.substr(0, dot)
                                  : mapFileName;
-    const Status read = FromFile(stem + ".Ar", [&](std::string_view bytes) { return ReadAreaText(doc, bytes); });
+    const Status read = FromFile(stem + ".Ar", [&](std::string_view bytes, const std::string& name) {
+        return ReadAreaText(doc, bytes, goOn, name);
+    });
     Nom().PlotLeso = false;
     return read;
 }

@@ -1,18 +1,21 @@
 // The four text imports of a forest map: sub-compartment inventory lines into the tables of
 // its forest enterprise, land territories into the territory table, numbered survey points
 // into its point store, and the areas of the ".Ar" file beside the map. A missing file (or,
-// for the table imports, a map without enterprise code) does nothing; a line without its
-// keys is skipped. A table the import writes that cannot be written (read-only) fails it
-// before its first row, naming the table; a row that still cannot be written is reported by
-// the table layer and reading goes on. A survey point the map file could not hold (a coordinate that is no
-// number or lies far out) is not read: the others are, and the result names its line. A
-// line with a number field that names no number ("nan", "inf", a value past the range of a
-// double) is left out of every import and named the same way; other text in a number
-// field is read as far as it goes.
+// for the table imports, a map without enterprise code) does nothing. Every line is checked
+// against its format before anything is read (textcheck.h): a file with no line that fits
+// is refused with a message naming it and its first lines; one with lines that do not fit
+// asks goOn once, and reads the others without them only on its "yes" (none: reads
+// nothing, and the result is ok). A table the import writes that cannot be written
+// (read-only) fails it before its first row, naming the table; a row that still cannot be
+// written is reported by the table layer and reading goes on. A survey point the map file
+// could not hold (a coordinate that lies far out) is not read: the others are, and the
+// result names its line. An area file none of whose lines names a stand of the map reads
+// nothing and says so.
 #pragma once
 
 #include "core/result.h"
 #include "geo/pairsystem.h"
+#include "mapio/textimport/textcheck.h"
 
 #include <string>
 #include <string_view>
@@ -24,8 +27,8 @@ class tfeedback;
 
 // gauge (or none): the caller's progress bar, set to the number of lines and advanced
 // before each line. A file that cannot be read fails with its message.
-Status ImportPodTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
-Status ImportZemlTxt(tafile& document, const std::string& fileName, tfeedback* gauge);
+Status ImportPodTxt(tafile& document, const std::string& fileName, tfeedback* gauge, const tbadlinesask& goOn = {});
+Status ImportZemlTxt(tafile& document, const std::string& fileName, tfeedback* gauge, const tbadlinesask& goOn = {});
 // Survey points are taken as offsets from the reference point until the first point that is
 // absolute (ReadPair: in the map's coordinate system, or in another one the map's content
 // tells, which every point from there on is converted from); from there the reference point
@@ -36,16 +39,19 @@ Status ImportZemlTxt(tafile& document, const std::string& fileName, tfeedback* g
 // message naming that system. taken (or none) gets what was done, for the user
 // (Windows-1251; empty when no point was read).
 Status ImportPointsTxt(tafile& document, const std::string& fileName, tfeedback* gauge, std::string* taken = nullptr,
-                       const tpairask& ask = {});
+                       const tpairask& ask = {}, const tbadlinesask& goOn = {});
 // The ".Ar" file of the map file; switches the setting PlotLeso off afterwards, also when
 // reading fails.
-Status ReadAreaFile(tafile& document, const std::string& mapFileName);
+Status ReadAreaFile(tafile& document, const std::string& mapFileName, const tbadlinesask& goOn = {});
 
-// The same from the bytes of a file.
-Status ImportPodText(tafile& document, std::string_view bytes, tfeedback* gauge);
-Status ImportZemlText(tafile& document, std::string_view bytes, tfeedback* gauge);
+// The same from the bytes of a file; file: its name for the messages (Windows-1251).
+Status ImportPodText(tafile& document, std::string_view bytes, tfeedback* gauge, const tbadlinesask& goOn = {},
+                     std::string_view file = {});
+Status ImportZemlText(tafile& document, std::string_view bytes, tfeedback* gauge, const tbadlinesask& goOn = {},
+                      std::string_view file = {});
 Status ImportPointsText(tafile& document, std::string_view bytes, tfeedback* gauge, std::string* taken = nullptr,
-                        const tpairask& ask = {});
-Status ReadAreaText(tafile& document, std::string_view bytes);
+                        const tpairask& ask = {}, const tbadlinesask& goOn = {}, std::string_view file = {});
+Status ReadAreaText(tafile& document, std::string_view bytes, const tbadlinesask& goOn = {},
+                    std::string_view file = {});
 
 } // namespace qm

@@ -23,6 +23,7 @@
 #include "db/tables/dbfields.h"
 #include "map/forest/afile.h"
 #include "mapio/forestmap/forestmap.h"
+#include "mapio/zem/zemareas.h"
 #include "mapio/zem/zemprescan.h"
 #include "mapio/zem/zemreader.h"
 #include "platform/dbase/dbffolderlock.h"
@@ -132,27 +133,12 @@ private:
     tfeedback* progress_;
 };
 
-// The compartments' areas as the area steps give them once the sub-compartments have
-// theirs: AREA the sum of its sub-compartments' AREA (square metres), XA that sum in
-// hectares to a tenth. The file carries no compartment areas.
-Status FillOtdelAreas(tgs& gs) {
-    if (!gs.po || !gs.O || !gs.po->CheckOpen() || !gs.O->CheckOpen()) return {};
-    std::map<std::string, double> sums; // by compartment key, trimmed
-    DbfTable& po = gs.po->Table();
-    const int poOtdel = BindField(po, "OTDEL"), poArea = BindField(po, "AREA");
-    for (po.First(); po.HasRecord() && !po.Eof(); po.Next())
-        sums[TrimSpaces(FieldStr(po, poOtdel))] += FieldFloat(po, poArea);
-    DbfTable& o = gs.O->Table();
-    const int oOtdel = BindField(o, "OTDEL"), oArea = BindField(o, "AREA"), oXa = BindField(o, "XA");
-    for (o.First(); o.HasRecord() && !o.Eof(); o.Next()) {
-        const auto sum = sums.find(TrimSpaces(FieldStr(o, oOtdel)));
-        if (sum == sums.end()) continue;
-        const double area = std::nearbyint(sum->second);
-        Status st = BeginRow(o, false);
-        if (st.ok()) st = trowwriter(o).Float(oArea, area).Float(oXa, std::nearbyint(area / 1000) / 10).Post();
-        if (!st.ok()) return st;
-    }
-    return {};
+// Texts separated by ", ".
+std::string CommaList(const std::vector<std::string>& texts) {
+    std::string list;
+    for (const std::string& text : texts)
+        list += (list.empty() ? "" : ", ") + text;
+    return list;
 }
 
 } // namespace
@@ -364,13 +350,21 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     doc.CalcContourShapes();
     if (!doc.RunChecks(progress, errorTable)) return stopped();
     if (failures.Any()) return failed(failures.First());
-    if (const Status filled = FillOtdelAreas(*doc.Gs); !filled.ok()) return failed(filled.message());
+    std::vector<std::string> unequalised;
+    if (const Status filled = zem::EqualizeImportedAreas(*doc.Gs, unequalised); !filled.ok())
+        return failed(filled.message());
     doc.RecalcBounds();
     if (progress) progress->SetLines(W1251("Запис на файла"), {});
     const Result<tmapfilereport> saved = SaveToFile(doc, mapFile);
     if (!saved.ok()) return failed(saved.status().message());
     if (failures.Any()) return failed(failures.First());
     if (const Status kept = before.Commit(); !kept.ok()) return failed(kept.message());
+    if (!unequalised.empty()) {
+        const taside hidden(progress);
+        ShowMsgOk(W1251("В отдели ") + CommaList(unequalised) +
+                  W1251(" площите на подотделите не могат да бъдат изравнени: сборът им в ха се различава от площта на "
+                        "отдела."));
+    }
     // What the checks found is said, with where to read it.
     if (const int32_t rows = errorTable.LiveCount(); rows > 0) {
         const taside hidden(progress);

@@ -43,9 +43,6 @@ bool HasStar(std::string_view text) {
 
 constexpr std::array<const char*, 9> SechColumns = {"SECH1", "SECH2", "SECH3", "SECH4", "SECH5",
                                                     "SECH6", "SECH7", "SECH8", "SECH9"};
-// The first sub-compartment kind (VIDPOD, VP) of land without a stand: 7 clearing, 8 bare
-// land, 9 glade, then nurseries, meadows, fields, rocks, rides, roads, waters, built land.
-constexpr int32_t kFirstKindWithoutStand = 7;
 
 constexpr std::array<const char*, 7> PredColumns = {"PRED1", "PRED2", "PRED3", "PRED4", "PRED5", "PRED6", "PRED7"};
 
@@ -132,10 +129,7 @@ protected:
         CheckIntRange(VT, vt, 0, 9);
         int32_t vg = Int(VIDGORA);
         int32_t vp = Int(VIDPOD);
-        // Only a stand or a culture has a forest kind: a clearing, a glade, a meadow, a road
-        // (sub-compartment kinds from 7 on) carries none, and 0 is its value, not a gap. A
-        // kind out of range says nothing of it.
-        if (vp < kFirstKindWithoutStand || vp > 102) CheckMissing(VIDGORA, vg);
+        CheckMissing(VIDGORA, vg, vp);
         CheckIntRange(VIDGORA, vg, 0, 7);
         CheckMissing(VIDPOD, vp);
         CheckIntRange(VIDPOD, vp, 0, 102);

@@ -4,6 +4,7 @@
 #include "core/numtext.h"
 #include "core/textutil.h"
 #include "db/checks/errtable.h"
+#include "db/checks/zemrequired.h"
 #include "db/forest/keys.h"
 #include "mapio/zem/zemreader.h"
 #include "mapio/zem/zemtext.h"
@@ -163,8 +164,8 @@ void tzemtable::AddError(int code, int64_t ipara, double rpara, int nom, int32_t
                            nom, "", ""));
 }
 
-void tzemtable::CheckMissing(int index, int64_t value) {
-    if (value == 0 && podText_.find('*') == std::string::npos) AddError(221, 0, 0, index);
+void tzemtable::CheckMissing(int index, int64_t value, int32_t vidpod) {
+    if (ZemValueMissing(kind_, index, value, podText_, vidpod)) AddError(221, 0, 0, index);
 }
 
 void tzemtable::CheckIntRange(int index, int32_t& value, int32_t lo, int32_t hi) {

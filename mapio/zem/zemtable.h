@@ -59,8 +59,9 @@ protected:
 
     // --- Checks (each adds its error row with the row's keys; see the .cpp) ---
     void AddError(int code, int64_t ipara = 0, double rpara = 0, int nom = 0, int32_t line = 0);
-    // 221 when the value is 0 and the sub-compartment has no "*".
-    void CheckMissing(int index, int64_t value);
+    // 221 for a value the exchange requires and the row lacks (db/checks/zemrequired.h);
+    // vidpod is the row's sub-compartment kind, which frees land without a stand of VIDGORA.
+    void CheckMissing(int index, int64_t value, int32_t vidpod = 0);
     // 210 and 0 for an integer outside lo..hi.
     void CheckIntRange(int index, int32_t& value, int32_t lo, int32_t hi);
     void CheckInSet(int index, int32_t& value, std::span<const int32_t> set);

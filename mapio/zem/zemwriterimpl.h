@@ -69,6 +69,8 @@ private:
     void Podotdeli1();
     void Woodtype();
     void Composite();
+    // One warning naming the sub-compartments whose rows have no contour on the map.
+    void RowsWithoutContour();
     void TableStart(int kind);
     // A text value of a table in the DOS code page; a comma, which would split the value,
     // becomes ';' with one warning per field.

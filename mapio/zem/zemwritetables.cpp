@@ -5,6 +5,7 @@
 #include "core/feedback.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
+#include "db/checks/zemrequired.h"
 #include "db/forest/gs.h"
 #include "db/forest/invtables.h"
 #include "db/tables/dbfields.h"
@@ -14,6 +15,11 @@
 #include "mapio/zem/zemformat.h"
 #include "mapio/zem/zemtext.h"
 #include "mapio/zem/zemwriterimpl.h"
+#include "platform/dbase/dbftable.h"
+
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace qm::zem {
 
@@ -70,11 +76,41 @@ void tcadfile::TableStart(int kind) {
 
 void tcadfile::Tables() {
     Podotdeli();
-    if (version_ < Version210) return;
-    for (void (tcadfile::*table)() :
-         {&tcadfile::Sections, &tcadfile::Podotdeli1, &tcadfile::Woodtype, &tcadfile::Composite}) {
-        if (!stopped_) (this->*table)();
+    if (version_ >= Version210) {
+        for (void (tcadfile::*table)() :
+             {&tcadfile::Sections, &tcadfile::Podotdeli1, &tcadfile::Woodtype, &tcadfile::Composite}) {
+            if (!stopped_) (this->*table)();
+        }
     }
+    if (!stopped_) RowsWithoutContour();
+}
+
+void tcadfile::RowsWithoutContour() {
+    tpodbfile* po = gs_->po.get();
+    if (!po || !po->CheckOpen()) return;
+    // Every row of the tables is written for a contour of the map (its IDENT): a row
+    // without one has nothing to stand for in the file and is left out.
+    std::set<std::pair<std::string, std::string>> drawn; // MIK, trimmed
+    for (int32_t i = 0; i < doc_.Otdels->Count(); ++i) {
+        const totdel* otdel = doc_.Otdels->At(i);
+        for (const tcontour* contour = otdel->Pods; contour; contour = contour->Next)
+            drawn.emplace(TrimSpaces(otdel->Number), TrimSpaces(contour->Name));
+    }
+    DbfTable& t = po->Table();
+    const int fOtdel = BindField(t, "OTDEL"), fPod = BindField(t, "POD");
+    std::vector<std::string> left;
+    for (t.First(); t.HasRecord() && !t.Eof(); t.Next()) {
+        const std::string otdel = TrimSpaces(FieldStr(t, fOtdel)), pod = TrimSpaces(FieldStr(t, fPod));
+        if (!drawn.count({AnsiToOemStr(otdel), AnsiToOemStr(pod)})) left.push_back(otdel + "/" + pod);
+    }
+    if (left.empty()) return;
+    constexpr size_t kNamed = 20;
+    std::string names;
+    for (size_t i = 0; i < left.size() && i < kNamed; ++i)
+        names += (i == 0 ? "" : ", ") + left[i];
+    if (left.size() > kNamed) names += W1251(" и още ") + std::to_string(left.size() - kNamed);
+    Warn(W1251("Подотдели с данни в таблиците, но без контур на картата, не са записани във файла (") +
+         std::to_string(left.size()) + "): " + names + ".");
 }
 
 void tcadfile::Podotdeli() {
@@ -86,12 +122,11 @@ void tcadfile::Podotdeli() {
         tpodrec pod;
         gs_->GetPod(row.Otdel->Number, row.Contour->Name, true, pod);
         const int32_t otdel = row.Otdel->NumberValue();
-        const bool star = TrimSpaces(row.Contour->Name).starts_with('*') || (otdel >= 5000 && otdel <= 6999);
         tdline d;
         d << IntW(row.Contour->CadId, 8) << dl << IntW(otdel, 3) << QuotedW(PodName(*row.Contour), 6)
-          << IntW(star ? 1 : pod.vt, 1) << IntW(pod.vg, 1) << IntW(pod.vp, 2) << IntW(pod.pr1, 1)
-          << IntW(pod.preds[0], 2) << IntW(pod.dv1, 3) << IntW(pod.w1, 3) << IntW(pod.h1, 3) << IntW(pod.d1, 3)
-          << IntW(0, 3) << FixW(pod.larea, 8, 1);
+          << IntW(ZemTerritoryKind(otdel, row.Contour->Name, pod.vt), 1) << IntW(pod.vg, 1) << IntW(pod.vp, 2)
+          << IntW(pod.pr1, 1) << IntW(pod.preds[0], 2) << IntW(pod.dv1, 3) << IntW(pod.w1, 3) << IntW(pod.h1, 3)
+          << IntW(pod.d1, 3) << IntW(0, 3) << FixW(pod.larea, 8, 1);
         Line(d.Text());
     }
     Line("END_TABLE");

@@ -5,6 +5,10 @@
 #   cadgeometry.py areas FILE      one line a contour of its C records: "ident area control",
 #                                  the area of the ring its sides make (exact, from the
 #                                  decimal texts), the control its CONTUR_AREA gives ("-" none)
+#   cadgeometry.py net FILE        one line a contour: "ident area", the area of its ring less
+#                                  the rings of the contours its CONTROL block puts inside it
+#                                  (CONTUR_NESTED outer inner..., CONTUR_SURROUND inner outer);
+#                                  a building is no hole of the parcel it stands on
 #   cadgeometry.py plost TABLE     one line a row of a KE table (dbfread): "NOMKE PLOST"
 #   cadgeometry.py areas FILE FROM TO RECORDS
 #                                  the areas of the rings converted from FROM into TO
@@ -76,6 +80,18 @@ def area(points):
     return abs(total) / 2
 
 
+def inside(path):
+    pairs = set()
+    for text in records(path):
+        words = text.split()
+        if len(words) >= 3 and words[0] == "CONTUR_NESTED":
+            pairs.update((inner, words[1]) for inner in words[2:])
+        elif len(words) >= 3 and words[0] == "CONTUR_SURROUND":
+            pairs.add((words[1], words[2]))
+    # A building (district.parcel.building) stands on its parcel and is part of it.
+    return {(inner, outer) for inner, outer in pairs if inner.count(".") < 2 or outer.count(".") == 2}
+
+
 def main():
     mode, path = sys.argv[1], sys.argv[2]
     if mode == "plost":
@@ -99,6 +115,13 @@ def main():
         sides = next(s for ident, s in contours if ident == sys.argv[3])
         for east, north in absolute(ring(lines, sides)):
             print("%.4f %.4f" % (float(north), float(east)))
+    elif mode == "net":
+        gross = {ident: area(ring(lines, sides)) for ident, sides in contours}
+        holes = inside(path)
+        for ident in gross:
+            # A contour the file never draws takes nothing off.
+            net = gross[ident] - sum(gross.get(inner, 0) for inner, outer in holes if outer == ident)
+            print(ident, "%.6f" % float(net))
     elif mode == "areas":
         for ident, sides in contours:
             points = ring(lines, sides)

@@ -1,13 +1,15 @@
 // The files of tests/fixtures: the path of one by its name under that folder, its bytes,
-// and bytes the program made compared with a golden file there.
+// and bytes the program made compared with a golden file there; and bytes of no format.
 #pragma once
 
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,16 @@ inline std::filesystem::path FixturePath(std::string_view relative) {
 // Every byte of the fixture; empty when it cannot be read.
 inline std::string ReadFixture(std::string_view relative) {
     return ReadBytes(FixturePath(relative));
+}
+
+// size bytes of a fixed random sequence of the seed: a file of no format, line ends and
+// every other byte among them.
+inline std::string RandomBytes(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xFF);
+    return bytes;
 }
 
 // Whether this run writes the references anew instead of comparing (QM_UPDATE_REFERENCE set).

@@ -2,12 +2,15 @@
 // кадастър" offscreen: its map keeps the file's coordinates to the millimetre through a save
 // and a reopening, its parcels' areas in the territory's table are those of the file's own
 // coordinates, it is still drawn and found in place over the forest map, and a file in
-// another coordinate system than the map's is said. The oracle is python3 over the file's
+// another coordinate system than the map's is said; a contour the file puts inside another is
+// a hole of it in the table, the cards and the lists. The oracle is python3 over the file's
 // text and over the table (tests/support/cadgeometry.py).
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "cadastre/cadfile/cadimport.h"
 #include "cadastre/forms/imoti.h"
+#include "cadastre/forms/searchall.h"
+#include "cadastre/forms/sgradi.h"
 #include "cadastre/forms/vertexgrid.h"
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -24,7 +27,11 @@
 #include "tests/app/forms/demoform.h"
 #include "tests/support/peers.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableView>
 
 #include <algorithm>
 #include <chrono>
@@ -457,6 +464,138 @@ TEST_F(CadastrePrecision, AFarCadastreIsConvertedAndListedFromItsFile) {
             p.e += 0.25;
         EXPECT_EQ(sameSet(CardVertices(*attached, *parcel), moved, 0.006), "");
     }
+}
+
+// The areas a list shows: the cells of its column "Площ…" by the cell of the column whose
+// title begins with `key`.
+std::map<std::string, std::string> ListedAreas(const QTableView& grid, const QString& key) {
+    std::map<std::string, std::string> out;
+    const QAbstractItemModel* model = grid.model();
+    if (!model) return out;
+    int area = -1, name = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal).toString();
+        if (title.startsWith(QStringLiteral("Площ"))) area = c;
+        if (title.startsWith(key) && name < 0) name = c;
+    }
+    for (int r = 0; area >= 0 && name >= 0 && r < model->rowCount(); ++r)
+        out[model->index(r, name).data().toString().trimmed().toStdString()] =
+            model->index(r, area).data().toString().trimmed().toStdString();
+    return out;
+}
+
+// A figure as a form writes it ("980,84", "898" or "Площ : 980,84 кв.м"), read.
+double Figure(std::string text) {
+    const size_t digit = text.find_first_of("0123456789");
+    if (digit == std::string::npos) return -1;
+    text = text.substr(digit);
+    std::replace(text.begin(), text.end(), ',', '.');
+    return std::stod(text);
+}
+
+// A parcel inside another (CONTUR_NESTED, one inner or two on a line, or CONTUR_SURROUND) and
+// a building inside a building are holes of the outer one: read through "CAD кадастър", the
+// territory's table holds each contour's area less the contours inside it, as python
+// measures the file's rings and as the file's own CONTUR_AREA says; a building standing on its
+// parcel stays part of it, and a pair the file names twice is taken off once. The parcel card,
+// the building card, the card's list of buildings and "Търсене на имоти" show those figures.
+TEST_F(CadastrePrecision, AContourInsideAnotherIsAHoleOfItsArea) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    std::ifstream in(fs::path(QM_TEST_FIXTURES) / "cad" / "nested.cad", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(text.empty());
+    const int drawn = Window()->CompletedDrawings();
+    const fs::path file = ReadCad(text, "23481");
+    ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn; }) && WaitIdle());
+
+    // "6846.184.1" -> 6846018401
+    const auto nomke = [](const std::string& ident) {
+        int64_t parts[3] = {0, 0, 0};
+        std::istringstream words(ident);
+        std::string word;
+        for (int k = 0; k < 3 && std::getline(words, word, '.'); ++k)
+            parts[k] = std::stoll(word);
+        return std::to_string(parts[0] * 1000000 + parts[1] * 100 + parts[2]);
+    };
+    std::map<std::string, double> net, gross;
+    for (const std::string& line : Lines(Python("net", file))) {
+        std::istringstream row(line);
+        std::string ident;
+        row >> ident >> net[ident];
+    }
+    std::map<std::string, std::string> control;
+    for (const std::string& line : Lines(Python("areas", file))) {
+        std::istringstream row(line);
+        std::string ident;
+        row >> ident >> gross[ident] >> control[ident];
+    }
+    ASSERT_EQ(net.size(), 9u);
+    // What the cases stand for, so that the fixture keeps showing them.
+    const struct {
+        const char* ident;
+        bool holed;
+    } outers[] = {
+        {"6846.184", true}, {"6846.184.1", true}, {"6846.185", true}, {"6846.186", true}, {"6846.340", false}};
+    for (const auto& o : outers)
+        EXPECT_EQ(gross[o.ident] - net[o.ident] > 1, o.holed) << o.ident;
+
+    const std::map<std::string, std::string> plost = Plost("23481");
+    std::map<std::string, double> shown; // the table's figure, by ident
+    for (const auto& [ident, exact] : net) {
+        SCOPED_TRACE(ident);
+        ASSERT_TRUE(plost.count(nomke(ident)));
+        const double stored = std::stod(plost.at(nomke(ident)));
+        EXPECT_NEAR(stored, exact, 0.005 + 1e-9) << "gross " << gross[ident];
+        EXPECT_NEAR(stored, std::stod(control[ident]), 0.005 + 1e-9);
+        shown[ident] = stored;
+    }
+
+    tafilec* attached = Doc().FindCadFile((DemoFolder() / "23481.a").string());
+    ASSERT_NE(attached, nullptr);
+    ASSERT_TRUE(attached->Loaded);
+    tcontour *parcel = nullptr, *building = nullptr;
+    ASSERT_TRUE(attached->FindContour(nomke("6846.184"), 1, 0, parcel));
+    ASSERT_TRUE(attached->FindContour(nomke("6846.184.1"), 1, 0, building));
+
+    // The parcel card and its list of buildings, as the map window opens it for the parcel.
+    std::string parcelCard;
+    std::map<std::string, std::string> buildings;
+    auto seen = OnceOnDialog<TfImoti>([&](TfImoti& card) {
+        parcelCard = card.AreaLabel->text().toStdString();
+        buildings = ListedAreas(*card.BuildingsGrid, QStringLiteral("№ на сграда"));
+        card.reject();
+    });
+    Window()->Child().OpenCadRecord(*attached, parcel, true, true);
+    ASSERT_TRUE(*seen);
+    EXPECT_EQ(Figure(parcelCard), shown["6846.184"]) << parcelCard;
+    EXPECT_EQ(Figure(buildings["1"]), shown["6846.184.1"]) << ::testing::PrintToString(buildings);
+    EXPECT_EQ(Figure(buildings["2"]), shown["6846.184.2"]);
+
+    // The building card, as the map window opens it for a building with the info panel.
+    std::string buildingCard;
+    seen = OnceOnDialog<TfSgradi>([&](TfSgradi& card) {
+        buildingCard = card.AreaLabel->text().toStdString();
+        card.reject();
+    });
+    Window()->Child().OpenCadRecord(*attached, building, false, true);
+    ASSERT_TRUE(*seen);
+    EXPECT_EQ(Figure(buildingCard), shown["6846.184.1"]) << buildingCard;
+
+    // "Търсене на имоти" over the territory chosen in its box.
+    std::map<std::string, std::string> found;
+    seen = OnceOnDialog<TfSearchALL>([&](TfSearchALL& search) {
+        const int index = search.ComboBox4->findText(QStringLiteral("23481"), Qt::MatchStartsWith);
+        if (index >= 0) {
+            search.ComboBox4->setCurrentIndex(index);
+            emit search.ComboBox4->activated(index);
+            if (search.Search()) found = ListedAreas(*search.DBGrid1, QStringLiteral("Номер"));
+        }
+        search.reject();
+    });
+    form->Action(QStringLiteral("Търсене на имоти"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return *seen; }));
+    for (const char* ident : {"6846.184", "6846.185", "6846.186", "6846.340"})
+        EXPECT_EQ(Figure(found[ident]), shown[ident]) << ident << " " << ::testing::PrintToString(found);
 }
 
 } // namespace

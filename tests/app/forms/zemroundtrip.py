@@ -43,7 +43,7 @@ PO = {c: WHOLE for c in
        "PCP1", "PCP2", "MERGE", "PURPOS", "PASHA", "MESTOOB", "ZONANH", "ZONANB", "NATURAH", "NATURAB"]
       + ["PRED%d" % i for i in range(1, 8)] + ["SECH%d" % i for i in range(1, 10)]}
 PO.update({"SHEMA": TEXT, "EXPLAN1": TEXT, "EXPLAN2": TEXT, "SHEMAL": TEXT, "LAREA": 1, "PCPAREA1": 2,
-           "PCPAREA2": 2, "XA": 1})
+           "PCPAREA2": 2})
 DV = {c: WHOLE for c in ["DV", "ET", "U", "PR", "W", "P", "B", "D", "HOARDM", "DAMAGE", "HOARD", "HOARDH", "HOARDK",
                          "USAGE", "USAGEK"]}
 DV.update({"H": 1, "DAMRANGE": TEXT})
@@ -96,6 +96,39 @@ for r in rows(original, "po"):
         if a != b:
             differences.append("po %s EKATTE: %r, imported %r" % ("/".join(k), a, b))
 
+# Sub-compartment areas: the file carries square metres, not hectares; the import publishes
+# each compartment's parts as the area equalisation does, worked out here from the original's
+# AREA: each part rounded to a tenth (ties to the even tenth, at least one tenth), the surplus
+# or deficit over the rounded sum taken off, or added to, the parts of most square metres.
+def tenths(square_metres):
+    q, r = divmod(square_metres, 1000)
+    return q + 1 if r > 500 or (r == 500 and q % 2 == 1) else q
+
+
+def equalised(areas):
+    parts = [max(tenths(a), 1) for a in areas]
+    d = sum(parts) - tenths(sum(areas))
+    if abs(d) > len(parts):
+        return parts
+    for i in sorted(range(len(areas)), key=lambda i: -areas[i])[:abs(d)]:
+        parts[i] -= 1 if d > 0 else -1
+    return parts
+
+
+by_otdel = {}
+for r in rows(original, "po"):
+    by_otdel.setdefault(text(r["OTDEL"]), []).append(r)
+expected_xa = {}
+for otdel, parts in by_otdel.items():
+    for r, t in zip(parts, equalised([int(round(number(r["AREA"]))) for r in parts])):
+        expected_xa[key(r, ["OTDEL", "POD"])] = t
+for r in rows(imported, "po"):
+    k = key(r, ["OTDEL", "POD"])
+    if k in expected_xa:
+        values += 1
+        if round(number(r["XA"]) * 10) != expected_xa[k]:
+            differences.append("po %s XA: equalised %.1f, imported %r" % ("/".join(k), expected_xa[k] / 10, r["XA"]))
+
 # Compartment areas: the sum of the sub-compartments' areas, in hectares to a tenth; the
 # original's are sums of rounded parts, so they may differ by half a tenth per part.
 parts = {}
@@ -109,6 +142,18 @@ for r in rows(imported, "o"):
     if number(r["XA"]) == 0 or abs(number(r["XA"]) - round(area / 1000) / 10) > 1e-9 or \
             abs(number(r["XA"]) - before.get(otdel, 0)) > 0.05 * len(parts.get(otdel, [])) + 0.05:
         differences.append("o %s XA: %r from %r m2, original %r" % (otdel, r["XA"], area, before.get(otdel)))
+
+# Every compartment of the import publishes what its sub-compartments add up to, in tenths.
+part_tenths = {}
+for r in rows(imported, "po"):
+    otdel = text(r["OTDEL"])
+    part_tenths[otdel] = part_tenths.get(otdel, 0) + round(number(r["XA"]) * 10)
+for r in rows(imported, "o"):
+    otdel = text(r["OTDEL"])
+    values += 1
+    if round(number(r["XA"]) * 10) != part_tenths.get(otdel, 0):
+        differences.append("o %s XA: %r, its sub-compartments add up to %.1f" %
+                           (otdel, r["XA"], part_tenths.get(otdel, 0) / 10))
 
 for line in differences:
     print(line)

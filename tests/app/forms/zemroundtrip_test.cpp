@@ -6,10 +6,16 @@
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "cadastre/forms/projcad.h"
+#include "core/codepage.h"
+#include "core/textutil.h"
 #include "db/forest/gs.h"
 #include "db/forest/invtables.h"
+#include "db/tables/dbfields.h"
+#include "map/elements/contour.h"
+#include "map/elements/otdel.h"
 #include "map/forest/afile.h"
 #include "mapio/zem/zemimport.h"
+#include "reports/equalize.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/errtablerows.h"
 #include "tests/support/messages.h"
@@ -19,6 +25,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -70,6 +77,32 @@ protected:
             "print(\"deleted\", len(list(t.deleted)))' " +
             table.string());
     }
+    // The rows of an error table of one code as "table nom OTDEL/POD", sorted.
+    static std::string ErrorRows(const std::string& mapFile, int code) {
+        std::istringstream lines(ErrorTable(mapFile));
+        std::vector<std::string> rows;
+        const std::string prefix = std::to_string(code) + " ";
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(prefix)) rows.push_back(line.substr(prefix.size()));
+        std::sort(rows.begin(), rows.end());
+        std::string text;
+        for (const std::string& row : rows)
+            text += row + "\n";
+        return text;
+    }
+    // The differences zemroundtrip.py finds between the demo and the imported project.
+    std::vector<std::string> Differences(const tafile& imported) {
+        const std::string script =
+            (fs::path(QM_TEST_FIXTURES).parent_path() / "app" / "forms" / "zemroundtrip.py").string();
+        const std::string report = test::RunCapture("/usr/bin/python3 " + script + " MT " + dir.Folder() +
+                                                    "data/demo " + fs::path(imported.FileName).parent_path().string());
+        std::istringstream lines(report);
+        std::vector<std::string> differences;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.starts_with("compared ")) differences.push_back(line);
+        return differences;
+    }
+    tafile& Demo() { return *Window()->Child().CurFile(); }
     std::string LastMessage() const {
         const std::vector<std::string> texts = test::DialogTexts(dialogs);
         return texts.empty() ? std::string() : texts.back();
@@ -155,6 +188,96 @@ TEST_F(ZemRoundTrip, ACompositionOverItsStandIsFoundBeforeTheExportAndReportedBy
     tcorec stored;
     ASSERT_TRUE(imported->Gs->co->FindRow("1", W1251("а"), stored, 1));
     EXPECT_EQ(stored.ar, 0);
+}
+
+// The demo with every compartment equalised as its planimetry sheet does it, through ZEM
+// 2.11 and back: the file carries areas but no hectares, and the import gives each
+// sub-compartment its XA by the same rule, so that every compartment's XA is the sum of its
+// parts' XA and every part reads as it did in the demo.
+TEST_F(ZemRoundTrip, AnEqualisedDemoComesBackWithCompartmentsThatAddUp) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    tafile& demo = Demo();
+    ASSERT_TRUE(demo.Gs && demo.Gs->O && demo.Gs->O->CheckOpen());
+    const std::string folder = dir.Folder() + "data/demo/";
+    const std::string code = TrimSpaces(demo.Gs->code);
+    std::vector<std::string> otdels;
+    DbfTable& o = demo.Gs->O->Table();
+    for (o.First(); o.HasRecord() && !o.Eof(); o.Next())
+        otdels.push_back(FieldStr(o, BindField(o, "OTDEL")));
+    ASSERT_FALSE(otdels.empty());
+    for (const std::string& otdel : otdels)
+        ASSERT_TRUE(EqualizeAndStoreCompartment(folder, code + "o.dbf", code + "po.dbf", otdel).ok()) << otdel;
+
+    tscriptedzemprompts prompts;
+    dialogs.asked.clear();
+    const tafile* imported = ExportAndAdd(prompts);
+    ASSERT_NE(imported, nullptr);
+    const std::vector<std::string> differences = Differences(*imported);
+    std::string shown;
+    for (const std::string& line : differences)
+        shown += line + "\n";
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences:\n" << shown;
+    EXPECT_EQ(ErrorTable(imported->FileName), "deleted 0\n");
+}
+
+// A stand whose forest kind and first purpose were never typed (as "Нов" leaves them): the
+// data test finds every value the import of its own export then reports missing (221, with
+// the same tables and fields), and the demo as shipped gives neither any.
+TEST_F(ZemRoundTrip, TheDataTestFindsTheValuesTheImportReportsMissing) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    tafile& demo = Demo();
+    ASSERT_TRUE(demo.Gs && demo.Gs->po);
+    totdel* otdel = nullptr;
+    ASSERT_TRUE(demo.FindOtdelTrimmed("27", otdel));
+    // Its first stand, which has a forest kind.
+    std::string pod;
+    tpodrec row;
+    for (const tcontour* c = otdel->Pods; c && pod.empty(); c = c->Next)
+        if (demo.Gs->po->FindPod("27", OemToAnsiStr(TrimSpaces(c->Name)), false, row) && row.vp > 0 && row.vp < 7)
+            pod = OemToAnsiStr(TrimSpaces(c->Name));
+    ASSERT_FALSE(pod.empty());
+    row.vg = 0;
+    row.preds[0] = 0;
+    demo.Gs->po->PutPod("27", pod, false, row);
+
+    form->Action(QStringLiteral("Тест на данните"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    const std::string found = ErrorRows(demo.FileName, 221);
+    // VIDGORA and PREDNA of PODOTDELI, PURPOSE1 of PODOTDELI1.
+    const std::string key = "27/" + Win1251ToUtf8(pod);
+    EXPECT_EQ(found, "3 6 " + key + "\n3 9 " + key + "\n4 56 " + key + "\n");
+
+    tscriptedzemprompts prompts;
+    const tafile* imported = ExportAndAdd(prompts);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(ErrorRows(imported->FileName, 221), found);
+    // Nothing else.
+    const std::string all = ErrorTable(imported->FileName);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4) << all;
+}
+
+// A sub-compartment that has rows but no contour ("Нов" in the sub-compartment form, never
+// drawn) has nothing to stand for in the file: the export says which ones it left out.
+TEST_F(ZemRoundTrip, RowsWithoutAContourAreNamedByTheExport) {
+    tafile& demo = Demo();
+    ASSERT_TRUE(demo.Gs && demo.Gs->po);
+    tpodrec row;
+    for (const char* pod : {"я", "ю"}) {
+        row.Clear("27", W1251(pod));
+        row.vt = 2;
+        row.vp = 1;
+        demo.Gs->po->PutPod("27", W1251(pod), false, row);
+    }
+    fs::create_directories(dir.path / "out");
+    chosen = {QString::fromStdString(dir.Folder() + "out/MT2025.zem")};
+    dialogs.asked.clear();
+    form->Action(QStringLiteral("ZEM 2.11"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    const std::vector<std::string> texts = test::DialogTexts(dialogs);
+    ASSERT_EQ(texts.size(), 1) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], "Подотдели с данни в таблиците, но без контур на картата, не са записани във файла (2): "
+                        "27/ю, 27/я.");
+    EXPECT_TRUE(fs::exists(dir.path / "out" / "MT2025.zem"));
 }
 
 } // namespace

@@ -7,11 +7,14 @@
 
 #include "core/inifile.h"
 #include "core/stateitem.h"
+#include "core/textutil.h"
 #include "db/cadastre/cadbuild.h"
 #include "db/cadastre/cadimot.h"
 #include "db/cadastre/cadperson.h"
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 
 namespace qm::test {
 namespace {
@@ -26,10 +29,10 @@ std::string Col(const std::vector<std::string>& header, const std::vector<std::s
 class CadFileRead : public CadFileTest {
 protected:
     // The rows of a table of the territory, the first row holding the column names.
-    std::vector<std::vector<std::string>> TableRows(const std::string& code) {
+    std::vector<std::vector<std::string>> TableRows(const std::string& code, const std::string& ekatte = "12345") {
         DbfTable t;
         std::vector<std::vector<std::string>> rows;
-        const std::string name = "12345" + code + ".DBF";
+        const std::string name = ekatte + code + ".DBF";
         if (!t.Open(dir.path / name, DbfOpenMode::ReadOnly).ok()) return rows;
         std::vector<std::string> header;
         for (int f = 0; f < t.FieldCount(); ++f)
@@ -69,6 +72,98 @@ TEST_F(CadFileRead, Version400GivesItsProtocolDocumentAndRows) {
     ASSERT_TRUE(again.LoadFromFile(saved, nullptr, 0).ok());
     // Areas are measured again with the inner contours linked.
     EXPECT_EQ(DumpCad(again, false), DumpCad(doc, false));
+}
+
+// Contours inside others, named by CONTUR_NESTED (one or two inner contours on a line) and
+// CONTUR_SURROUND: each inner one holds the pair of the contour it lies in, a pair named both
+// ways once, and one the file never draws is a protocol line. The parcels' and buildings'
+// areas are the file's own CONTUR_AREA (its rings less the rings inside them, measured by
+// python when the fixture was made), and stay so when the map read back, which draws them
+// as holes, is saved again.
+TEST_F(CadFileRead, ContoursInsideOthersAreHolesOfTheirAreas) {
+    const std::string path = Copy("nested.cad");
+    tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+    ASSERT_TRUE(Open(doc, path).ok());
+    const struct {
+        const char* contour;
+        std::vector<std::string> in;
+    } cases[] = {
+        {"6846034000", {"6846018400"}},
+        {"6846018402", {"6846018400", "6846018401"}},
+        {"6846018401", {"6846018400"}},
+        {"6846034100", {"6846018500"}},
+        {"6846034200", {"6846018600"}},
+        {"6846034300", {"6846018600"}},
+        {"6846018400", {}},
+    };
+    for (const auto& c : cases) {
+        tcontour* contour = nullptr;
+        ASSERT_TRUE(doc.FindContour(c.contour, 1, 0, contour)) << c.contour;
+        std::vector<std::string> in;
+        for (int32_t k = 0; contour->InnerRefs && k < contour->InnerRefs->Count(); ++k)
+            in.push_back(TrimSpaces(contour->InnerRefs->Item(k)->Second));
+        EXPECT_EQ(in, c.in) << c.contour;
+    }
+    const std::vector<std::string> protocol = ProtocolOf(path);
+    EXPECT_NE(std::find(protocol.begin(), protocol.end(), "6846099900 се изважда от негенериран 6846018600 на ред 83"),
+              protocol.end())
+        << Join(protocol);
+
+    // The file's own figures: "CONTUR_AREA 6846.184.1 80.373" -> 6846018401, 80.373.
+    std::map<std::string, double> control;
+    std::istringstream text(ReadWhole(path));
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream words(line);
+        std::string word, ident;
+        double area = 0;
+        if (!(words >> word >> ident >> area) || word != "CONTUR_AREA") continue;
+        int64_t parts[3] = {0, 0, 0};
+        std::istringstream dotted(ident);
+        for (int k = 0; k < 3 && std::getline(dotted, word, '.'); ++k)
+            parts[k] = std::stoll(word);
+        control[std::to_string(parts[0] * 1000000 + parts[1] * 100 + parts[2])] = area;
+    }
+    ASSERT_EQ(control.size(), 9u);
+    const auto expectAreas = [&](const char* when, double within) {
+        SCOPED_TRACE(when);
+        const auto ke = TableRows("KE", "23481");
+        ASSERT_EQ(ke.size(), control.size() + 1);
+        for (size_t i = 1; i < ke.size(); ++i) {
+            const std::string nomke = Col(ke[0], ke[i], "NOMKE");
+            ASSERT_TRUE(control.count(nomke)) << nomke;
+            EXPECT_NEAR(std::stod(Col(ke[0], ke[i], "PLOST")), control[nomke], within) << nomke;
+        }
+    };
+    CloseTables(doc);
+    expectAreas("read", 0.005 + 0.0005);
+
+    // Read back from the map file, the areas come from its singles.
+    const std::string saved = (dir.path / "nested.a").string();
+    tafilec again(nullptr, tsinglerect{0, 0, 100, 100});
+    ASSERT_TRUE(again.LoadFromFile(saved, nullptr, 0).ok());
+    // The holes the map draws and measures: a building is one only of a building.
+    const struct {
+        const char* contour;
+        std::vector<std::string> holes;
+    } holes[] = {
+        {"6846018400", {"6846034000"}},
+        {"6846018401", {"6846018402"}},
+        {"6846018500", {"6846034100"}},
+        {"6846018600", {"6846034200", "6846034300"}},
+        {"6846034000", {}},
+    };
+    for (const auto& h : holes) {
+        tcontour* contour = nullptr;
+        ASSERT_TRUE(again.FindContour(h.contour, 1, 0, contour)) << h.contour;
+        std::vector<std::string> inside;
+        for (int32_t k = 0; contour->InnerContours && k < contour->InnerContours->Count(); ++k)
+            inside.push_back(TrimSpaces(static_cast<tcontour*>(contour->InnerContours->At(k))->Name));
+        std::sort(inside.begin(), inside.end());
+        EXPECT_EQ(inside, h.holes) << h.contour;
+    }
+    ASSERT_TRUE(SaveCadMap(again, saved, false).Ok);
+    CloseTables(again);
+    expectAreas("saved again", 0.02);
 }
 
 TEST_F(CadFileRead, Version400RowsLandInTheTerritoryTables) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -49,7 +50,16 @@ protected:
         rec.larea = larea;
         rec.vg = 3;
         rec.naturab = true;
+        // Every value the exchange file requires of a stand.
+        rec.vt = 2;
+        rec.vp = 1;
+        rec.preds[0] = 1;
+        rec.vs = 1;
         gs.po->PutPod(otdel, pod, true, rec);
+        torec o;
+        o.Clear(otdel);
+        o.tu = 1;
+        gs.O->PutOtdel(otdel, o);
     }
     int RowCount() {
         std::vector<std::pair<std::string, std::string>> rows;
@@ -237,6 +247,56 @@ TEST_F(ProjectTables, TheDataTestFindsCompositionAreasTheImportWouldRefuse) {
                                               "213     2/1 line 0 table 6 field 8 number 2"}));
     EXPECT_EQ(Win1251ToUtf8(terrrec(213, "", "", 0, 6, 0, 0, 8, {}, {}).MessageText()),
               "Грешна стойност за площ        ");
+    EXPECT_TRUE(reports.empty());
+}
+
+// The values a ZEM import reports missing (221) are what the data test finds, by the
+// import's own rule: with the table and field of the file, a "*" and land without a stand
+// freeing what they free, the territory kind as the file writes it.
+TEST_F(ProjectTables, TheDataTestFindsTheValuesTheImportWouldReportMissing) {
+    struct tcase {
+        const char* otdel;
+        const char* pod;
+        std::function<void(tpodrec&, torec&)> change;
+        std::vector<std::string> found; // "table field"
+    };
+    const tcase cases[] = {
+        {"1", "1", [](tpodrec&, torec&) {}, {}},
+        {"2", "1", [](tpodrec& p, torec&) { p.vg = 0; }, {"3 6"}},
+        {"3", "1", [](tpodrec& p, torec&) { p.vg = 0, p.vp = 9; }, {}}, // a glade has no forest kind
+        {"4", "1", [](tpodrec& p, torec&) { p.vg = 0, p.vp = 103; }, {"3 6"}},
+        {"5", "1", [](tpodrec& p, torec&) { p.preds[0] = 0; }, {"3 9", "4 56"}},
+        {"6", "1", [](tpodrec& p, torec& o) { p.vt = 0, p.vs = 0, o.tu = 0; }, {"3 5", "4 6", "4 9"}},
+        {"7", "*1", [](tpodrec& p, torec& o) { p.vt = p.vg = p.vp = p.preds[0] = p.vs = o.tu = 0; }, {}},
+        {"5001", "1", [](tpodrec& p, torec&) { p.vt = 0; }, {}}, // written as 1
+        {"8", "1", [](tpodrec& p, torec&) { p.vp = 0; }, {"3 7"}},
+    };
+    for (const tcase& c : cases) {
+        Row(c.otdel, c.pod, 1);
+        tpodrec pod;
+        ASSERT_TRUE(gs.po->FindPod(c.otdel, c.pod, true, pod));
+        torec o;
+        o.Clear(c.otdel);
+        gs.O->FindOtdel(c.otdel, o);
+        c.change(pod, o);
+        gs.po->PutPod(c.otdel, c.pod, true, pod);
+        gs.O->PutOtdel(c.otdel, o);
+    }
+    Terrdbfile errors;
+    errors.Init(doc.FileName);
+    errors.Add(terrrec(221, "    9", "       1", 12, 3, 0, 0, 6, {}, {})); // the import's
+    errors.Add(terrrec(221, "    9", "       2", 0, 3, 0, 0, 6, {}, {}));  // an earlier test's, mended since
+    doc.CheckMap(nullptr);
+    std::vector<std::string> rows;
+    for (const terrrec& rec : test::ErrorRows(errors))
+        if (rec.code == 221)
+            rows.push_back(TrimSpaces(rec.otdel) + "/" + TrimSpaces(rec.pod) + " " + std::to_string(rec.table) + " " +
+                           std::to_string(rec.nom) + " line " + std::to_string(rec.line));
+    std::vector<std::string> expected = {"9/1 3 6 line 12"};
+    for (const tcase& c : cases)
+        for (const std::string& f : c.found)
+            expected.push_back(std::string(c.otdel) + "/" + c.pod + " " + f + " line 0");
+    EXPECT_EQ(rows, expected);
     EXPECT_TRUE(reports.empty());
 }
 

@@ -1,6 +1,8 @@
 #include "mapio/textimport/textimport.h"
 
 #include "tests/mapio/zem/zemfixture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/unprivileged.h"
 
 #include "geo/coordtrans.h"
@@ -147,15 +149,19 @@ TEST_F(TextImportTest, InventoryLinesAsTheTableOfCasesSays) {
 }
 
 // A line whose keys cannot key a row writes none: a compartment that is no number, a key
-// longer than its field (it would be cut into another one), control characters.
+// longer than its field (it would be cut into another one), control characters. A file of
+// only such lines is refused, naming them.
 TEST_F(TextImportTest, ALineWithoutUsableKeysWritesNothing) {
     tafile doc(nullptr);
     OpenProject(doc);
-    ASSERT_TRUE(ImportPodText(doc,
-                              "x,1,2.5,3\r\nab,2\r\n,3\r\n7,\r\n \t,4\r\n123456,1,2.5,3\r\n1,12345678,1\r\n"
-                              "2,a\x01\r\n",
-                              nullptr)
-                    .ok());
+    const Status s = ImportPodText(doc,
+                                   "x,1,2.5,3\r\nab,2\r\n,3\r\n7,\r\n \t,4\r\n123456,1,2.5,3\r\n1,12345678,1\r\n"
+                                   "2,a\x01\r\n",
+                                   nullptr, [](const tlinecheck&) { return true; });
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(Win1251ToUtf8(s.message()).find("ред 8: номерът на подотдела (поле 2) липсва или е твърде дълъг"),
+              std::string::npos)
+        << Win1251ToUtf8(s.message());
     EXPECT_EQ(doc.Gs->po->RecordCount(), 0);
     EXPECT_EQ(doc.Gs->O->RecordCount(), 0);
 }
@@ -209,7 +215,18 @@ TEST_F(TextImportTest, ATableThatCannotBeWrittenStopsTheInventoryBeforeAnyRow) {
 TEST_F(TextImportTest, TerritoriesTakeTheirNamesFromTheSettlementList) {
     tafile doc(nullptr);
     OpenProject(doc);
-    ASSERT_TRUE(ImportZemlTxt(doc, File("z.txt", "1,x,04279\n0,x,11111\n2,,04279,rest\n"), nullptr).ok());
+    // Territory 0 is no territory: the line is named, and left out once the user goes on.
+    std::vector<std::vector<size_t>> asked;
+    ASSERT_TRUE(ImportZemlTxt(doc, File("z.txt", "1,x,04279\n0,x,11111\n2,,04279,rest\n"), nullptr,
+                              [&](const tlinecheck& check) {
+                                  asked.emplace_back();
+                                  for (const tbadline& bad : check.bad)
+                                      asked.back().push_back(bad.line);
+                                  return true;
+                              })
+                    .ok());
+    EXPECT_EQ(asked, (std::vector<std::vector<size_t>>{{2}}));
+    EXPECT_FALSE(GetZemlName("04279").empty()) << "the settlement list is read";
     std::string eknm, name;
     ASSERT_TRUE(doc.Gs->ze->GetZeml(1, eknm, name));
     EXPECT_EQ(eknm, "04279");
@@ -236,7 +253,14 @@ TEST_F(TextImportTest, PointsFixTheirOffsetsOnTheFirstFullCoordinates) {
          4600000},
         {"reference kept", "2 4612345 8512345\n", 8510000, 4610000, {{2345, 2345, 2}}, 8510000, 4610000},
         {"99999 ends the list", "1 1 1\n99999 0 0\n3 5 5\n", 0, 0, {{1, 1, 1}, {0, 0, 99999}}, 0, 0},
-        {"unreadable numbers read as far as they go", "7 12abc x\n", 0, 0, {{0, 12, 7}}, 0, 0},
+        {"lines past the end are not checked",
+         "1 1 1\n99999 0 0\nend of list\n",
+         0,
+         0,
+         {{1, 1, 1}, {0, 0, 99999}},
+         0,
+         0},
+        {"blank lines are passed over", "\r\n1 1 1\r\n \t\r\n", 0, 0, {{1, 1, 1}}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,31 +422,41 @@ TEST_F(TextImportTest, PointsTheMapFileCannotHoldAreRefusedWithTheirLines) {
 }
 
 // A line with a number that names no number ("nan", "inf", past the range of a double)
-// is left out and named in the result: read as far as it goes it would be a point or a
-// value of 0 that the file never held. Other lines of the file are read.
+// is named in the question before anything is read: read as far as it goes it would be a
+// point or a value of 0 that the file never held. Once the user goes on, the other lines of
+// the file are read and those are left out.
 TEST_F(TextImportTest, LinesWithNumbersThatNameNoNumberAreLeftOutAndNamed) {
     tafile doc(nullptr);
     OpenProject(doc);
+    std::vector<std::string> asked;
+    const tbadlinesask goOn = [&](const tlinecheck& check) {
+        asked.push_back(Win1251ToUtf8(BadLinesText(check)));
+        return true;
+    };
     const int32_t before = doc.Points->Count();
     const Status points = ImportPointsText(doc,
                                            "1 4612345 8512345\n2 nan 8512345\n3 4612345 -inf\n4 4612000 1e999\n"
                                            "5 4612001 8512001\n",
-                                           nullptr);
-    ASSERT_FALSE(points.ok());
-    EXPECT_EQ(Win1251ToUtf8(points.message()),
-              "Редове 2, 3, 4 съдържат числа, които не са числа (nan, inf), и са пропуснати.");
+                                           nullptr, nullptr, {}, goOn, "p.txt");
+    ASSERT_TRUE(points.ok()) << Win1251ToUtf8(points.message());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Редове на p.txt, които не отговарят на формата на файл с точки (номер, север, изток, "
+                        "разделени с интервали):\nред 2: северът не е число\nред 3: изтокът не е число\n"
+                        "ред 4: изтокът не е число");
     ASSERT_EQ(doc.Points->Count() - before, 2);
     EXPECT_EQ(doc.Points->Rec(before).data, 1);
     EXPECT_EQ(doc.Points->Rec(before + 1).data, 5);
 
+    asked.clear();
     const Status inventory =
         ImportPodText(doc,
                       PodLine({{1, "12"}, {2, "1"}, {3, "2.5"}}) + "\r\n" + PodLine({{1, "13"}, {2, "1"}, {3, "NaN"}}) +
                           "\r\n" + PodLine({{1, "14"}, {2, "1"}, {3, "1"}, {60, "inf"}}),
-                      nullptr);
-    ASSERT_FALSE(inventory.ok());
-    EXPECT_EQ(Win1251ToUtf8(inventory.message()),
-              "Редове 2, 3 съдържат числа, които не са числа (nan, inf), и са пропуснати.");
+                      nullptr, goOn);
+    ASSERT_TRUE(inventory.ok()) << Win1251ToUtf8(inventory.message());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("ред 2: поле 3 (площ) не е число\nред 3: поле 60 не е цяло число"), std::string::npos)
+        << asked[0];
     tpodrec r;
     EXPECT_TRUE(doc.Gs->po->FindPod("12", "1", false, r));
     EXPECT_FALSE(doc.Gs->po->FindPod("13", "1", false, r));
@@ -431,10 +465,141 @@ TEST_F(TextImportTest, LinesWithNumbersThatNameNoNumberAreLeftOutAndNamed) {
 
     Otdel(doc, "7", 0, 0);
     const int32_t otdelRows = doc.Gs->O->RecordCount();
-    const Status areas = ReadAreaText(doc, "7,,nan\n");
+    const Status areas = ReadAreaText(doc, "7,,nan\n", goOn, "les.Ar");
     ASSERT_FALSE(areas.ok());
-    EXPECT_EQ(Win1251ToUtf8(areas.message()), "Ред 1 съдържа число, което не е число (nan, inf), и е пропуснат.");
+    EXPECT_EQ(Win1251ToUtf8(areas.message()),
+              "Файлът les.Ar не съдържа нито един ред във формата на файл с площи (отдел, подотдел, площ в хектари). "
+              "Нищо не е прочетено.\nред 1: площта не е число");
     EXPECT_EQ(doc.Gs->O->RecordCount(), otdelRows);
+}
+
+// A file of 20 KB that is no text file.
+std::string NoTextFile() {
+    return test::RandomBytes(20 * 1024, 88);
+}
+
+// Files of each import with lines that do not fit their format, into the sample map: before
+// anything is read the lines are named, with why; a file with no line that fits is refused
+// naming the file, one with some asks once, and the map, its points and its tables (as
+// dbfread reads them) stay as they were when the user does not go on. Going on reads the
+// lines that fit and no other.
+TEST_F(TextImportTest, FilesWithLinesThatDoNotFitTheirFormatChangeNothingUnlessTheUserGoesOn) {
+    QM_NEED_TOOL(HavePythonModule("dbfread"), "python3 with dbfread");
+    enum tkind { Inventory, Territories, Points, Areas };
+    struct Case {
+        const char* name;
+        tkind kind;
+        std::string text;
+        std::vector<size_t> bad; // lines named; none for a random file
+        const char* why;         // of the first line named, as the message gives it
+        bool refused;            // no line fits
+    } cases[] = {
+        {"a negative area", Areas, "1,2,-5\n", {1}, "площта е отрицателна", true},
+        {"an area that is no number", Areas, "1,2,x\n", {1}, "площта не е число", true},
+        {"an area line without its area", Areas, "1,2\n", {1}, "няма площ", true},
+        {"an area line without its compartment", Areas, ",2,1.5\n", {1}, "няма номер на отдел", true},
+        {"a negative area among good lines", Areas, "1,2,0.75\r\n1,3,-5\r\n", {2}, "площта е отрицателна", false},
+        {"a random area file", Areas, NoTextFile(), {}, "", true},
+        {"a territory with a code that is no settlement's",
+         Territories,
+         "1,2,3,4,5\n",
+         {1},
+         "кодът по ЕКАТТЕ (поле 3) „3“ не е в списъка на населените места",
+         true},
+        {"a territory without its code", Territories, "1,x\n", {1}, "няма код по ЕКАТТЕ (поле 3)", true},
+        {"a territory number that is no number",
+         Territories,
+         "x,x,04279\n2,,04279\n",
+         {1},
+         "номерът на землището (поле 1) не е цяло число над 0",
+         false},
+        {"a random territory file", Territories, NoTextFile(), {}, "", true},
+        {"an empty point file", Points, "", {}, "", true},
+        {"a point file of blank lines", Points, "\r\n \r\n", {}, "", true},
+        {"coordinates read as far as they go", Points, "7 12abc x\n", {1}, "северът не е число", true},
+        {"a point line of two fields",
+         Points,
+         "1 4612345\n2 4612345 8512345\n",
+         {1},
+         "няма три полета: номер, север и изток",
+         false},
+        {"a random point file", Points, NoTextFile(), {}, "", true},
+        {"an inventory area below 0",
+         Inventory,
+         PodLine({{1, "12"}, {2, "1"}, {3, "-2.5"}}),
+         {1},
+         "поле 3 (площ) е отрицателно",
+         true},
+        {"an inventory integer that is no integer",
+         Inventory,
+         PodLine({{1, "12"}, {2, "1"}, {3, "2.5"}}) + "\n" + PodLine({{1, "12"}, {2, "2"}, {4, "3.5"}}),
+         {2},
+         "поле 4 не е цяло число",
+         false},
+        {"a random inventory file", Inventory, NoTextFile(), {}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path / "proj");
+        tafile doc(nullptr);
+        BuildSample(doc);
+        const auto import = [&](const tbadlinesask& goOn) {
+            switch (c.kind) {
+            case Inventory:
+                return ImportPodText(doc, c.text, nullptr, goOn, "f.txt");
+            case Territories:
+                return ImportZemlText(doc, c.text, nullptr, goOn, "f.txt");
+            case Points:
+                return ImportPointsText(doc, c.text, nullptr, nullptr, {}, goOn, "f.txt");
+            case Areas:
+                return ReadAreaText(doc, c.text, goOn, "f.txt");
+            }
+            return Status();
+        };
+        const auto tables = TableDigests(dir.path / "proj");
+        ASSERT_FALSE(tables.empty());
+        const int32_t points = doc.Points->Count();
+        tcontour* pod = nullptr;
+        ASSERT_TRUE(doc.FindPodTrimmed("1", "2", pod));
+        const float podArea = pod->Area;
+        const auto unchanged = [&] {
+            EXPECT_EQ(Unlike(tables, TableDigests(dir.path / "proj")), "");
+            EXPECT_EQ(doc.Points->Count(), points);
+            EXPECT_EQ(doc.Origin.X, 9500000);
+            EXPECT_EQ(pod->Area, podArea);
+        };
+
+        std::vector<tlinecheck> asked;
+        const Status declined = import([&](const tlinecheck& check) {
+            asked.push_back(check);
+            return false;
+        });
+        unchanged();
+        if (c.refused) {
+            ASSERT_FALSE(declined.ok());
+            EXPECT_TRUE(asked.empty()) << "a file with no line that fits is refused, not asked about";
+            const std::string message = Win1251ToUtf8(declined.message());
+            EXPECT_EQ(message.rfind("Файлът f.txt не съдържа нито един ред във формата на файл с", 0), 0u) << message;
+            if (!c.bad.empty()) {
+                EXPECT_NE(message.find("ред " + std::to_string(c.bad[0]) + ": " + c.why), std::string::npos) << message;
+            }
+        } else {
+            ASSERT_TRUE(declined.ok()) << Win1251ToUtf8(declined.message());
+            ASSERT_EQ(asked.size(), 1u);
+            std::vector<size_t> lines;
+            for (const tbadline& bad : asked[0].bad)
+                lines.push_back(bad.line);
+            EXPECT_EQ(lines, c.bad);
+            EXPECT_EQ(Win1251ToUtf8(asked[0].bad[0].why), c.why);
+            EXPECT_EQ(asked[0].fitting, 1u);
+            // Going on reads the line that fits, and the tables or the map show it.
+            ASSERT_TRUE(import([](const tlinecheck&) { return true; }).ok());
+            if (c.kind == Points)
+                EXPECT_EQ(doc.Points->Count(), points + 1);
+            else
+                EXPECT_NE(Unlike(tables, TableDigests(dir.path / "proj")), "");
+        }
+    }
 }
 
 TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {
@@ -455,6 +620,30 @@ TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {
     EXPECT_EQ(pod->Area, 7500);
     EXPECT_DOUBLE_EQ(Pod(doc, "1", "2").larea, 0.75);
     EXPECT_FALSE(Nom().PlotLeso);
+}
+
+// Lines of stands the map does not have change nothing, beside a line it has as alone; an
+// area file of only such lines is no file of this map, and the user is told so.
+TEST_F(TextImportTest, AnAreaFileOfStandsTheMapDoesNotHaveSaysSo) {
+    tafile doc(nullptr);
+    BuildSample(doc);
+    tcontour* pod = nullptr;
+    ASSERT_TRUE(doc.FindPodTrimmed("1", "2", pod));
+    const float podArea = pod->Area;
+    const double larea = Pod(doc, "1", "2").larea;
+    const int32_t pods = doc.Gs->po->LiveCount(), otdels = doc.Gs->O->LiveCount();
+    const Status none = ReadAreaText(doc, "99,1,1\n1,9,3\n", {}, "les.Ar");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(Win1251ToUtf8(none.message()),
+              "Файлът les.Ar не назовава нито един отдел или подотдел на картата. Нищо не е прочетено.");
+    EXPECT_EQ(pod->Area, podArea);
+    EXPECT_EQ(Pod(doc, "1", "2").larea, larea);
+    EXPECT_EQ(doc.Gs->po->LiveCount(), pods);
+    EXPECT_EQ(doc.Gs->O->LiveCount(), otdels);
+
+    ASSERT_TRUE(ReadAreaText(doc, "99,1,1\n1,2,0.5\n", {}, "les.Ar").ok());
+    EXPECT_EQ(pod->Area, 5000);
+    EXPECT_DOUBLE_EQ(Pod(doc, "1", "2").larea, 0.5);
 }
 
 // The same for the areas of the ".Ar" file: the compartment rows were written before a

@@ -11,6 +11,7 @@
 #include "tests/support/filesizelimit.h"
 #include "tests/support/folderfiles.h"
 #include "tests/support/peerprocess.h"
+#include "tests/support/peers.h"
 #include "tests/support/stopafter.h"
 #include "tests/support/unprivileged.h"
 
@@ -215,6 +216,33 @@ TEST_F(ZemImport, AFileWrittenAs211ComesBackWithItsGeometryNamesAndRows) {
                                           {221, "1", "3", podotdeli1 + 2, 4, 0, 9},
                                           {221, "1", "3", podotdeli1 + 2, 4, 0, 56}};
     EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// The file carries the contours' areas but no hectares: the import gives each
+// sub-compartment its published area by the rule of the area equalisation, so that each
+// compartment's XA, the rounded sum of its parts' square metres, is what its parts' XA add
+// up to. Python's dbfread reads the tables.
+TEST_F(ZemImport, EveryCompartmentIsTheSumOfItsSubCompartments) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    tafile source(nullptr);
+    BuildSample(source);
+    fs::create_directories(dir.path / "out");
+    const std::string zem = (dir.path / "out" / "LES.zem").string();
+    ASSERT_TRUE(ExportZem(source, zem, 4).ok());
+    tafile doc(nullptr);
+    ASSERT_TRUE(ImportZem(doc, zem, nullptr, prompts));
+    const std::string read = test::RunCapture(
+        "/usr/bin/python3 -c 'import dbfread, os, sys\n"
+        "for t in (\"po\", \"o\"):\n"
+        "    name = [n for n in os.listdir(sys.argv[1]) if n.lower() == \"bl\" + t + \".dbf\"][0]\n"
+        "    for r in dbfread.DBF(os.path.join(sys.argv[1], name), encoding=\"cp1251\"):\n"
+        "        print(t, r[\"OTDEL\"].strip() + \"/\" + r.get(\"POD\", \"\").strip(), int(r[\"AREA\"]), r[\"XA\"])' " +
+        Project().string());
+    // 1/1 rounds to 1.9 ha, 1/2 and 1/3 to nothing and are shown as 0.1 each; the compartment's
+    // 2.0 ha takes the surplus tenth off its largest part.
+    EXPECT_EQ(read, "po 1/1 19200 1.8\npo 1/2 400 0.1\npo 1/3 400 0.1\npo 2/а 10000 1.0\n"
+                    "o 1/ 20000 2.0\no 2/ 10000 1.0\n");
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
 

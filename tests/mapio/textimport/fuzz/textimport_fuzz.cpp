@@ -78,14 +78,31 @@ int FuzzPointsAndAreas(const uint8_t* data, size_t size) {
     doc.InsertPodInOtdel(doc.NewOtdel("1"), pod);
 
     const int32_t before = doc.Points->Count();
-    const Status points = ImportPointsText(doc, bytes, nullptr);
+    // Lines that do not fit: nothing is read while the user does not go on.
+    bool asked = false;
+    const Status declined = ImportPointsText(doc, bytes, nullptr, nullptr, {}, [&](const tlinecheck& check) {
+        if (check.bad.empty() || check.fitting == 0) Broken("a question without lines to leave out or to read");
+        asked = true;
+        return false;
+    });
+    if (!declined.ok() && declined.message().empty()) Broken("a refusal without a message");
+    if (asked && doc.Points->Count() != before) Broken("points read from a file not taken");
+    const Status points = ImportPointsText(doc, bytes, nullptr, nullptr, {}, [](const tlinecheck&) { return true; });
     if (!points.ok() && points.message().empty()) Broken("a refusal without a message");
     if (!MapFileHoldsReference(doc.Origin.X, doc.Origin.Y)) Broken("a reference point the map file cannot hold");
     for (int32_t n = before; n < doc.Points->Count(); ++n) {
         const tpointrec& p = doc.Points->Rec(n);
         if (!MapFileHoldsOffset(p.x, p.y)) Broken("a point the map file cannot hold");
     }
-    (void)ReadAreaText(doc, bytes);
+    const float podArea = pod->Area;
+    asked = false;
+    (void)ReadAreaText(doc, bytes, [&](const tlinecheck&) {
+        asked = true;
+        return false;
+    });
+    if (asked && pod->Area != podArea) Broken("an area read from a file not taken");
+    (void)ReadAreaText(doc, bytes, [](const tlinecheck&) { return true; });
+    if (!(pod->Area >= 0)) Broken("an area below 0 or no number");
 
     const std::string written = WriteForestMap(doc);
     tmapreadoptions options;
@@ -101,8 +118,23 @@ int FuzzInventoryText(const uint8_t* data, size_t size) {
     static tfuzzproject project;
     tafile& doc = project.Doc();
     doc.Gs->EmptyAll();
-    const Status pods = ImportPodText(doc, bytes, nullptr);
-    const Status territories = ImportZemlText(doc, bytes, nullptr);
+    // Lines that do not fit: nothing is written while the user does not go on.
+    bool asked = false;
+    const tbadlinesask decline = [&](const tlinecheck&) {
+        asked = true;
+        return false;
+    };
+    (void)ImportPodText(doc, bytes, nullptr, decline);
+    if (asked && (doc.Gs->po->LiveCount() != 0 || doc.Gs->dv->LiveCount() != 0 || doc.Gs->co->LiveCount() != 0 ||
+                  doc.Gs->O->LiveCount() != 0))
+        Broken("rows written from a file not taken");
+    asked = false;
+    (void)ImportZemlText(doc, bytes, nullptr, decline);
+    if (asked && doc.Gs->ze->LiveCount() != 0) Broken("territories written from a file not taken");
+    doc.Gs->EmptyAll();
+    const tbadlinesask goOn = [](const tlinecheck&) { return true; };
+    const Status pods = ImportPodText(doc, bytes, nullptr, goOn);
+    const Status territories = ImportZemlText(doc, bytes, nullptr, goOn);
     if ((!pods.ok() && pods.message().empty()) || (!territories.ok() && territories.message().empty()))
         Broken("a failure without a message");
     // Reopened, every table reads back: the sub-compartment, tree-species and future-
@@ -115,6 +147,9 @@ int FuzzInventoryText(const uint8_t* data, size_t size) {
     };
     for (const char* table : {"FZpo.dbf", "FZdv.dbf", "FZco.dbf"})
         CheckRows(project.Folder(), std::string("select OTDEL,POD from '") + table + "'", keyed);
+    CheckRows(project.Folder(), "select LAREA from 'FZpo.dbf'", [](const SqlQuery& row) {
+        if (!row.IsNull(0) && row.Number(0) < 0) Broken("an area below 0");
+    });
     CheckRows(project.Folder(), "select OTDEL from 'FZo.dbf'", [](const SqlQuery&) {});
     CheckRows(project.Folder(), "select ZEML from 'FZze.dbf'", [](const SqlQuery& row) {
         if (row.IsNull(0) || row.Number(0) <= 0) Broken("a territory without its number");

@@ -1,0 +1,132 @@
+// The text imports of the main window's menu ("Точки (*.txt)", "Лесоустройство", "Землища",
+// "Площи (*.ar)") on the demo with files whose lines do not fit their format: the demo's
+// tables, as python's dbfread reads them, and its map stay as they were unless the user
+// goes on past the lines named.
+#include "core/pointregistry.h"
+#include "map/elements/contour.h"
+#include "tests/app/forms/demoform.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/killedchild.h"
+
+#include <QAction>
+
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of 20 KB that is no text file.
+std::string NoTextFile() {
+    return test::RandomBytes(20 * 1024, 88);
+}
+
+class DemoTextImports : public test::DemoFormTest {
+protected:
+    void PrepareForm() override {
+        form->OpenFilesHook = [this](const QString&, bool) { return QStringList{QString::fromStdString(chosen)}; };
+    }
+    tafile& Doc() { return *Window()->Child().CurFile(); }
+    fs::path Tables() const { return dir.path / "data" / "demo"; }
+    // The menu item with the file of that name and text chosen, once the window has drawn
+    // again.
+    void Import(const char* item, const std::string& name, const std::string& text) {
+        chosen = (dir.path / name).string();
+        test::WriteBytes(chosen, text);
+        QAction* action = form->Action(QString::fromUtf8(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+        ASSERT_TRUE(WaitIdle());
+    }
+    float PodArea(const std::string& otdel, const std::string& pod) {
+        tcontour* contour = nullptr;
+        EXPECT_TRUE(Doc().FindPodTrimmed(otdel, pod, contour)) << otdel << "/" << pod;
+        return contour ? contour->Area : -1;
+    }
+    // The sub-compartment's LAREA as dbfread reads it from the demo's table.
+    std::string Larea(const std::string& otdel, const std::string& pod) {
+        return test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'):\n"
+                                "  if r['OTDEL'].strip()==sys.argv[2] and r['POD'].strip()==sys.argv[3]: "
+                                "print(r['LAREA'])\" '" +
+                                (Tables() / "MTpo.DBF").string() + "' " + otdel + " " + pod);
+    }
+
+    std::string chosen;
+};
+
+// Each file is refused with one message that names it and, where it has them, its first
+// lines and why they do not fit; nothing is asked, and the tables, the map's points and
+// the areas of its stands stay.
+TEST_F(DemoTextImports, FilesWithNoLineThatFitsAreRefusedNamingThemAndChangeNothing) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    struct Case {
+        const char* item;
+        const char* file;
+        std::string text;
+        const char* said; // in the message, after the file's name
+    } cases[] = {
+        {"Площи (*.ar)", "neg.ar", "2,2,-5\r\n", "\nред 1: площта е отрицателна"},
+        {"Землища", "zeml.txt", "1,2,3,4,5\r\n",
+         "\nред 1: кодът по ЕКАТТЕ (поле 3) „3“ не е в списъка на населените места"},
+        {"Точки (*.txt)", "random.txt", NoTextFile(), " не съдържа нито един ред във формата на файл с точки"},
+        {"Точки (*.txt)", "empty.txt", "", " не съдържа нито един ред във формата на файл с точки"},
+        {"Лесоустройство", "random.txt", NoTextFile(),
+         " не съдържа нито един ред във формата на файл с лесоустройствени данни"},
+        {"Площи (*.ar)", "random.ar", NoTextFile(), " не съдържа нито един ред във формата на файл с площи"},
+        {"Землища", "random.txt", NoTextFile(), " не съдържа нито един ред във формата на файл със землища"},
+    };
+    const auto tables = test::TableDigests(Tables());
+    ASSERT_FALSE(tables.empty());
+    const int32_t points = Doc().Points->Count();
+    const float area = PodArea("2", "2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.file);
+        dialogs.asked.clear();
+        Import(c.item, c.file, c.text);
+        const std::vector<std::string> said = test::DialogTexts(dialogs);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].rfind(std::string("Файлът ") + c.file, 0), 0u) << said[0];
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        EXPECT_EQ(test::Unlike(tables, test::TableDigests(Tables())), "");
+        EXPECT_EQ(Doc().Points->Count(), points);
+        EXPECT_EQ(PodArea("2", "2"), area);
+    }
+}
+
+// An area file with a good line and "2,2,-5": the question names line 2 and why, with "Не"
+// as its default; Enter reads nothing, "Да" reads the good line alone.
+TEST_F(DemoTextImports, AnAreaFileWithABadLineIsReadOnlyWhenTheUserGoesOnWithoutIt) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const auto tables = test::TableDigests(Tables());
+    ASSERT_EQ(Larea("2", "1"), "5.04\n");
+    ASSERT_EQ(Larea("2", "2"), "4.13\n");
+    const float area = PodArea("2", "2");
+    const std::string text = "2,1,6.25\r\n2,2,-5\r\n";
+
+    dialogs.asked.clear();
+    dialogs.answers = {ScriptedDialogs::Enter};
+    Import("Площи (*.ar)", "mixed.ar", text);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].defaultButton, mbNo);
+    EXPECT_EQ(dialogs.asked[0].buttons, mbYesNo);
+    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text),
+              "Редове на mixed.ar, които не отговарят на формата на файл с площи (отдел, подотдел, площ в хектари):\n"
+              "ред 2: площта е отрицателна\n\nДа се прочете ли останалият 1 ред без тях?");
+    EXPECT_EQ(test::Unlike(tables, test::TableDigests(Tables())), "");
+    EXPECT_EQ(PodArea("2", "2"), area);
+
+    dialogs.asked.clear();
+    dialogs.answers = {mrYes};
+    Import("Площи (*.ar)", "mixed.ar", text);
+    EXPECT_EQ(dialogs.asked.size(), 1u) << "the question, and no message after it";
+    EXPECT_EQ(Larea("2", "1"), "6.25\n");
+    EXPECT_EQ(Larea("2", "2"), "4.13\n");
+    EXPECT_FLOAT_EQ(PodArea("2", "1"), 62500);
+    EXPECT_EQ(PodArea("2", "2"), area);
+}
+
+} // namespace
+} // namespace qm
