@@ -262,6 +262,13 @@ bool TfErrlist::Reopen(const std::string& sql) {
     qErr.Close();
     qErr.SetSQL(sql);
     const bool opened = qErr.Open().ok();
+    // The printed protocol has the list's columns in the list's order: the error table's
+    // own columns, which the messages are made of, stay hidden.
+    static constexpr const char* shown[] = {"ERRTEXT", "OTDEL", "POD", "LINETEXT", "TABLETEXT"};
+    for (int at = 0; at < 5; ++at)
+        if (tfield* f = qErr.FindField(shown[at])) qErr.MoveField(*f, at);
+    for (int i = 5; i < qErr.FieldCount(); ++i)
+        qErr.Field(i).SetVisible(false);
     // The messages are read whole: the column is as wide as they are (a scroll bar beyond
     // the window), not cut at the default width; so are the tables and fields.
     list_->resizeColumnToContents(0);

@@ -9,6 +9,7 @@
 #include "db/checks/errtable.h"
 #include "platform/dbase/dbfpath.h"
 #include "platform/sql/sqlquery.h"
+#include "reports/wordexport.h"
 
 #include "core/qt/uitext.h"
 #include "core/textutil.h"
@@ -248,6 +249,21 @@ TEST_F(SearchFormsTest, ErrorListShowsTheLineTheFieldAndTheRowOfADataTestError) 
         EXPECT_EQ(model->index(row, 4).data().toString(), c.table);
         EXPECT_EQ(form.LineText(), c.detail);
     }
+    // "Печат на протокол от тест" prints the list's columns, not the error table's own.
+    const trtfdocument printed = DataSetToWord(form.qErr, false, "", twordorg{});
+    const trtftable* table = nullptr;
+    for (const trtfblock& block : printed.body)
+        if (const auto* t = std::get_if<trtftable>(&block)) table = t;
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), cases.size() + 1);
+    std::vector<std::string> heading, first;
+    for (const trtfcell& cell : table->rows[0].cells)
+        heading.push_back(Win1251ToUtf8(cell.text));
+    for (const trtfcell& cell : table->rows[1].cells)
+        first.push_back(TrimSpaces(Win1251ToUtf8(cell.text)));
+    EXPECT_EQ(heading, (std::vector<std::string>{"Грешка", "Отдел", "Подотдел", "Ред", "Таблица"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"Грешна стойност за площ", "12", "а", std::to_string(second),
+                                               "COMPOSITE, AREA"}));
 }
 
 // The filter that comes back at the next opening is the error the user chose, found by its
