@@ -504,9 +504,12 @@ bool tmapedit::RefuseCover(const tpodcover& cover) {
     BeepDefault();
     char area[32];
     std::snprintf(area, sizeof area, "%.0f", cover.CoveredArea);
+    // The rebuild is the contour tool bar's button; the menu item of that name generates
+    // from picked lines.
     Say("Контурът покрива " + std::string(area) + " кв.м от подотдел " + name +
         " и не е създаден: тази площ би се броила два пъти. Постройте първо " + name +
-        " наново без нея („Регенерация“), после създайте контура.");
+        " наново без нея (бутон „Регенерация“ на лентата „Контур“, после посочете " + name +
+        "), след това създайте контура.");
     refusal_ = "контурът покрива част от подотдел " + name;
     return true;
 }

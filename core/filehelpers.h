@@ -55,7 +55,7 @@ bool FileLockedOrReadOnly(const std::string& name);
 // "ABPO~tmpk3Xq9Z.dbf". A temporary of a name so long that the temporary's would pass the
 // longest file name (255 bytes) takes the name's start and a hash of the whole name in its
 // place. A save cut short (the program killed, a power loss) leaves its temporary behind;
-// the next save of the same target removes it.
+// the next save of the same target removes it (and the next open of a map, its own).
 
 // A name for a new temporary of the target, in the target's folder, that no entry has now
 // (in any case of its letters); empty when none is found.

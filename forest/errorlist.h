@@ -4,6 +4,8 @@
 // Texts are Windows-1251 unless said otherwise.
 #pragma once
 
+#include "db/checks/errtable.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +47,20 @@ std::string ErrorSortedSql(std::string_view zemFile, std::string_view filter, st
 // The line of the exchange file an error points at (lines as read, MIK), as Windows-1251;
 // empty for line 0 or below or a line past the file.
 std::string ErrorLineText(const std::vector<std::string>& fileLines, long long line);
+
+// The line of the exchange file an error is about: its own, or for an error of the data
+// test (which has none; it checks the project's tables) on a row of a table of the file,
+// the data line of that table whose OTDEL and PODOTDEL are the error's (and whose NUMBER
+// is the error's row for a composition area, 213); 0 when there is none.
+long long ErrorFileLine(const std::vector<std::string>& fileLines, const terrrec& rec);
+
+// The "Таблица" column: the table's name and, for an error on a field, the field's
+// ("COMPOSITE, AREA"); empty for an error on no table.
+std::string ErrorTableText(const terrrec& rec);
+
+// What the line box shows for an error that has no line of the file to show: for an error
+// on a field of a table row, the row and its value ("COMPOSITE, AREA на 1/а, ред 1:
+// 4,9"); empty otherwise.
+std::string ErrorRowText(const terrrec& rec);
 
 } // namespace qm

@@ -177,7 +177,15 @@ tpairreading ReadPairAs(int system, int mapSystem, double northing, double easti
 
 tpairreading ReadPair(int mapSystem, double northing, double easting, double refNorthing, double refEasting,
                       const tmaparea& area) {
+    const GridPoint pair{northing, easting};
+    return ReadPairs(mapSystem, std::span<const GridPoint>(&pair, 1), refNorthing, refEasting, area);
+}
+
+tpairreading ReadPairs(int mapSystem, std::span<const GridPoint> pairs, double refNorthing, double refEasting,
+                       const tmaparea& area) {
     tpairreading reading;
+    if (pairs.empty()) return reading;
+    const double northing = pairs[0].northing, easting = pairs[0].easting;
     if (!std::isfinite(northing) || !std::isfinite(easting)) return reading;
     const bool ownAbsolute = IsAbsolutePair(mapSystem, northing, easting, refNorthing, refEasting);
     if (mapSystem == CoordSysUndefined || !ValidCoordSys(mapSystem)) {
@@ -220,18 +228,42 @@ tpairreading ReadPair(int mapSystem, double northing, double easting, double ref
     struct tcandidate {
         int system;
         bool converts;
-        double northing, easting; // in the map's system
+        bool placed;
         bool lands;
         double distance;
     };
     std::vector<tcandidate> landed, roughlyLanded;
     std::vector<tcandidate> all;
+    std::vector<double> distances;
     for (int s : ranked) {
-        tcandidate c{s, false, northing, easting, false, 0};
-        c.converts = s == mapSystem || ConvertPair(s, mapSystem, c.northing, c.easting);
-        const bool placed = c.converts || PlaceRoughly(s, mapSystem, c.northing, c.easting);
-        if (placed) c.distance = area.DistanceTo(c.northing, c.easting);
-        c.lands = placed && c.distance <= PairMargin;
+        double n = northing, e = easting;
+        tcandidate c{s, s == mapSystem || ConvertPair(s, mapSystem, n, e), false, false, 0};
+        // Each pair of the set where this reading puts it; the set lies where its median
+        // pair does (the farther of the two middle ones), so that at least half of it lands
+        // when the set does. Three or more that surround the map's content land as well:
+        // control points stand around a map, a wrong zone's reading shifts them all aside.
+        distances.clear();
+        tmaparea box{false, 0, 0, 0, 0};
+        for (const GridPoint& pair : pairs) {
+            double pn = pair.northing, pe = pair.easting;
+            const bool placed = c.converts ? ConvertPair(s, mapSystem, pn, pe) : PlaceRoughly(s, mapSystem, pn, pe);
+            if (!placed || !std::isfinite(pn) || !std::isfinite(pe)) continue;
+            distances.push_back(area.DistanceTo(pn, pe));
+            box = box.known ? tmaparea{true, std::min(box.minNorthing, pn), std::max(box.maxNorthing, pn),
+                                       std::min(box.minEasting, pe), std::max(box.maxEasting, pe)}
+                            : tmaparea{true, pn, pn, pe, pe};
+        }
+        c.placed = !distances.empty();
+        if (c.placed) {
+            const auto middle = distances.begin() + static_cast<std::ptrdiff_t>((distances.size() - 1) / 2);
+            std::nth_element(distances.begin(), middle, distances.end());
+            c.distance = *middle;
+        }
+        const bool surrounds = distances.size() >= 3 && box.minNorthing - PairMargin <= area.minNorthing &&
+                               box.maxNorthing + PairMargin >= area.maxNorthing &&
+                               box.minEasting - PairMargin <= area.minEasting &&
+                               box.maxEasting + PairMargin >= area.maxEasting;
+        c.lands = c.placed && (c.distance <= PairMargin || surrounds);
         if (c.lands) (c.converts ? landed : roughlyLanded).push_back(c);
         all.push_back(c);
     }
@@ -254,9 +286,26 @@ tpairreading ReadPair(int mapSystem, double northing, double easting, double ref
         return reading;
     }
     if (likeliest == mapSystem) return ReadPairAs(mapSystem, mapSystem, northing, easting);
-    reading.system = likeliest;
-    for (const tcandidate& c : all)
-        if (c.system == likeliest && c.converts) reading.distance = c.distance;
+    // A reading a few kilometres from the map is named: for values meant for this map it is the
+    // system they were meant in, whichever zone their ranges point to. Farther out, where every
+    // reading may be any zone's, the system the ranges name first is. The other is named
+    // beside it.
+    const tcandidate* nearest = nullptr;
+    const tcandidate* likely = nullptr;
+    for (const tcandidate& c : all) {
+        if (!c.converts || !c.placed) continue;
+        if (!nearest || c.distance < nearest->distance) nearest = &c;
+        if (c.system == likeliest) likely = &c;
+    }
+    const tcandidate* named = nearest && (nearest->distance < PairNearMargin || !likely) ? nearest : likely;
+    reading.system = named ? named->system : likeliest;
+    if (!named) return reading;
+    reading.distance = named->distance;
+    const tcandidate* other = named == nearest ? likely : nearest;
+    if (other && other != named) {
+        reading.beside = other->system;
+        reading.besideDistance = other->distance;
+    }
     return reading;
 }
 
@@ -283,6 +332,17 @@ std::string AskPairText(std::string_view subject, const tpairreading& reading, i
 
 tpairreading SettlePair(const tpairreading& reading, int mapSystem, double northing, double easting,
                         std::string_view subject, const tpairask& ask) {
+    if (reading.kind == tpairreading::Refused && reading.distance > 0 && !reading.declined && ask) {
+        // Far from the map, yet in a system that converts: the user may know better (a file
+        // of a neighbouring sheet); "Не" stays the answer at hand.
+        const std::vector<std::string> answers = {W1251("Да"), W1251("Не")};
+        if (ask(RefusedPairText(subject, reading, mapSystem) + W1251("\nДа бъдат ли приети въпреки това?"), answers,
+                1) == 0)
+            return ReadPairAs(reading.system, mapSystem, northing, easting);
+        tpairreading declined = reading;
+        declined.declined = true;
+        return declined;
+    }
     if (reading.kind != tpairreading::Ask) return reading;
     tpairreading declined;
     declined.kind = tpairreading::Refused;
@@ -293,7 +353,7 @@ tpairreading SettlePair(const tpairreading& reading, int mapSystem, double north
     for (int s : reading.choices)
         answers.push_back(LongName(s));
     answers.push_back(W1251("Отказ"));
-    const int chosen = ask(AskPairText(subject, reading, mapSystem), answers);
+    const int chosen = ask(AskPairText(subject, reading, mapSystem), answers, 0);
     if (chosen < 0 || chosen >= static_cast<int>(reading.choices.size())) return declined;
     return ReadPairAs(reading.choices[static_cast<size_t>(chosen)], mapSystem, northing, easting);
 }
@@ -305,11 +365,19 @@ std::string RefusedPairText(std::string_view subject, const tpairreading& readin
         return std::string(subject) + W1251(" приличат на координати в система ") +
                NameList({reading.system, reading.also}, false) +
                W1251(", за които няма преобразуване в системата на картата ") + map + ".";
+    const std::string km = std::to_string(std::lround(reading.distance / 1000)) + W1251(" км");
+    const std::string besides = reading.beside >= 0
+                                    ? W1251(" (в система ") + Quoted(reading.beside) + W1251(" — на ") +
+                                          std::to_string(std::lround(reading.besideDistance / 1000)) + W1251(" км)")
+                                    : std::string();
+    if (reading.system == mapSystem && reading.distance > 0)
+        return std::string(subject) + W1251(" приличат на координати в системата на картата ") + map +
+               W1251(", но лежат на ") + km + W1251(" от нея") + besides + ".";
     const std::string looks =
         std::string(subject) + W1251(" приличат на координати в система ") + Quoted(reading.system);
     if (reading.distance > 0)
-        return looks + W1251(", но в системата на картата ") + map + W1251(" лежат на ") +
-               std::to_string(std::lround(reading.distance / 1000)) + W1251(" км от нея.");
+        return looks + W1251(", но в системата на картата ") + map + W1251(" лежат на ") + km + W1251(" от нея") +
+               besides + ".";
     return looks + W1251(", за която няма преобразуване в системата на картата ") + map + ".";
 }
 

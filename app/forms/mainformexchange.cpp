@@ -243,8 +243,8 @@ void TMainForm::ShowTransformDialog(TMapWindow& window, int page) {
             ShowMsgOk(note);
         return converted;
     };
-    hooks.Ask = [](std::string_view question, const std::vector<std::string>& answers) {
-        return GetAnswer(question, answers, 0);
+    hooks.Ask = [](std::string_view question, const std::vector<std::string>& answers, int preselected) {
+        return GetAnswer(question, answers, preselected);
     };
     if (OpenFilesHook) {
         hooks.OpenFile = [this](const std::string&, const std::string& filter, int& filterIndex) {

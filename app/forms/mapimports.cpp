@@ -197,8 +197,8 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
                 std::string taken;
                 const Status read = ImportPointsTxt(
                     *doc, file, &reading.Progress(), &taken,
-                    [](std::string_view question, const std::vector<std::string>& answers) {
-                        return GetAnswer(question, answers, 0);
+                    [](std::string_view question, const std::vector<std::string>& answers, int preselected) {
+                        return GetAnswer(question, answers, preselected);
                     },
                     ReadTheOthers);
                 told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;

@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -66,7 +68,14 @@ TFgetans::TFgetans(const QString& question, const QStringList& answers, int pres
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Изберете"));
     auto* layout = new QVBoxLayout(this);
-    group_ = new QGroupBox(question, this);
+    // A group's title holds one line: the lines before the last of a longer question stand
+    // above the group, so that none of them is lost.
+    const QStringList lines = question.split(QLatin1Char('\n'));
+    if (lines.size() > 1) {
+        lead_ = new QLabel(lines.mid(0, lines.size() - 1).join(QLatin1Char('\n')), this);
+        layout->addWidget(lead_);
+    }
+    group_ = new QGroupBox(lines.back(), this);
     auto* groupLayout = new QVBoxLayout(group_);
     buttons_ = new QButtonGroup(this);
     for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -84,10 +93,14 @@ TFgetans::TFgetans(const QString& question, const QStringList& answers, int pres
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(escape, &QPushButton::clicked, this, &QDialog::reject);
-    // The question's width and a row of "H" per answer decide the size.
+    // The question's widest line and a row of "H" per answer and per further line of the
+    // question decide the size.
     const QFontMetrics metrics(font());
-    const int n = int(answers.size()) - 1;
-    setFixedSize(metrics.horizontalAdvance(question) + 100, metrics.height() * (n + 3) + 150);
+    const int n = int(answers.size()) - 1 + int(lines.size()) - 1;
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    setFixedSize(widest + 100, metrics.height() * (n + 3) + 150);
 }
 
 int TFgetans::Answer() const {

@@ -15,6 +15,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -35,8 +36,11 @@ public:
     // The index chosen, -1 when closed with "Escape".
     int Answer() const;
     QGroupBox* Group() const { return group_; }
+    // The lines of the question before its last, above the group (none for one line).
+    QLabel* Lead() const { return lead_; }
 
 private:
+    QLabel* lead_ = nullptr;
     QGroupBox* group_;
     QButtonGroup* buttons_;
 };

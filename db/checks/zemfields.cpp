@@ -163,6 +163,12 @@ int ZemFieldIndex(int table, std::string_view name) {
     return 0;
 }
 
+std::string ZemFieldShortName(int table, int field) {
+    const std::span<const tzemfield> fields = Table(table);
+    if (field < 1 || field > static_cast<int>(fields.size())) return {};
+    return std::string(fields[size_t(field - 1)].name);
+}
+
 std::string ZemFieldName(int table, int field) {
     const std::span<const tzemfield> fields = Table(table);
     if (field < 1 || field > static_cast<int>(fields.size())) return std::string(12, ' ');

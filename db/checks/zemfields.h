@@ -14,6 +14,10 @@ namespace qm {
 // outside the tables.
 std::string ZemFieldName(int table, int field);
 
+// The field's short name as the file defines it ("AREA"); empty for a table or field
+// number outside the tables.
+std::string ZemFieldShortName(int table, int field);
+
 // The number of fields of a table; 0 for a number outside 1..6.
 int ZemFieldCount(int table);
 

@@ -84,6 +84,22 @@ terrcolumn ColumnOf(int column) {
     }
 }
 
+// The error of the current row.
+terrrec RecordOf(const tdataset& ds) {
+    auto text = [&](const char* name) {
+        const tfield* f = ds.FindField(name);
+        return f ? f->AsString() : std::string();
+    };
+    auto number = [&](const char* name) {
+        const tfield* f = ds.FindField(name);
+        return f ? f->AsInteger() : 0;
+    };
+    const tfield* rpara = ds.FindField("RPARA");
+    return terrrec(int32_t(number("COD")), text("OTDEL"), text("POD"), int32_t(number("LINE")),
+                   int32_t(number("TABLE")), int32_t(number("IPARA")), rpara ? rpara->AsFloat() : 0.0,
+                   int32_t(number("NOM")), text("OTDEL1"), text("POD1"));
+}
+
 twinstatetab& Placement() {
     if (auto* state = FindStateItemAs<twinstatetab>(Engine().FormPlacements, "fErrlist")) return *state;
     return RegisterStateItem<twinstatetab>(Engine().FormPlacements, "fErrlist");
@@ -148,7 +164,7 @@ TfErrlist::TfErrlist(QWidget* owner, tafile& document)
     SetUpFields();
     listModel_ = new DataSetModel(this);
     listModel_->SetDataSet(&qErr);
-    listModel_->SetColumns({"ERRTEXT", "OTDEL", "POD", "LINE", "TABLETEXT"});
+    listModel_->SetColumns({"ERRTEXT", "OTDEL", "POD", "LINETEXT", "TABLETEXT"});
     list_->setModel(listModel_);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -221,23 +237,16 @@ void TfErrlist::SetUpFields() {
     qErr.AddCalculatedField("ERRTEXT", ftString, 150).SetDisplayLabel(W("Грешка"));
     qErr.AddDataField("OTDEL").SetDisplayLabel(W("Отдел"));
     qErr.AddDataField("POD").SetDisplayLabel(W("Подотдел"));
-    qErr.AddDataField("LINE").SetDisplayLabel(W("Ред"));
+    // The line of the file the error is about: its own, or that of the row an error of the
+    // data test names; none rather than 0.
+    qErr.AddCalculatedField("LINETEXT", ftString, 10).SetDisplayLabel(W("Ред"));
     qErr.AddCalculatedField("TABLETEXT", ftString, 40).SetDisplayLabel(W("Таблица"));
-    qErr.OnCalcFields = [](tdataset& ds) {
-        auto text = [&](const char* name) {
-            const tfield* f = ds.FindField(name);
-            return f ? f->AsString() : std::string();
-        };
-        auto number = [&](const char* name) {
-            const tfield* f = ds.FindField(name);
-            return f ? f->AsInteger() : 0;
-        };
-        terrrec rec(int32_t(number("COD")), text("OTDEL"), text("POD"), int32_t(number("LINE")),
-                    int32_t(number("TABLE")), int32_t(number("IPARA")),
-                    ds.FindField("RPARA") ? ds.FindField("RPARA")->AsFloat() : 0.0, int32_t(number("NOM")),
-                    text("OTDEL1"), text("POD1"));
+    qErr.OnCalcFields = [this](tdataset& ds) {
+        const terrrec rec = RecordOf(ds);
         (void)ds.FieldByName("ERRTEXT").SetAsString(rec.MessageText().substr(0, 150));
-        (void)ds.FieldByName("TABLETEXT").SetAsString(rec.table != 0 ? rec.GroupText() : std::string());
+        const long long line = ErrorFileLine(lines_, rec);
+        (void)ds.FieldByName("LINETEXT").SetAsString(line > 0 ? std::to_string(line) : std::string());
+        (void)ds.FieldByName("TABLETEXT").SetAsString(ErrorTableText(rec).substr(0, 40));
     };
     qStat.AddDataField("COD").SetDisplayLabel(W("Код"));
     qStat.AddCalculatedField("TITLE", ftString, 100).SetDisplayLabel(W("Име на грешка"));
@@ -253,9 +262,17 @@ bool TfErrlist::Reopen(const std::string& sql) {
     qErr.Close();
     qErr.SetSQL(sql);
     const bool opened = qErr.Open().ok();
+    // The printed protocol has the list's columns in the list's order: the error table's
+    // own columns, which the messages are made of, stay hidden.
+    static constexpr const char* shown[] = {"ERRTEXT", "OTDEL", "POD", "LINETEXT", "TABLETEXT"};
+    for (int at = 0; at < 5; ++at)
+        if (tfield* f = qErr.FindField(shown[at])) qErr.MoveField(*f, at);
+    for (int i = 5; i < qErr.FieldCount(); ++i)
+        qErr.Field(i).SetVisible(false);
     // The messages are read whole: the column is as wide as they are (a scroll bar beyond
-    // the window), not cut at the default width.
+    // the window), not cut at the default width; so are the tables and fields.
     list_->resizeColumnToContents(0);
+    list_->resizeColumnToContents(4);
     RowChanged();
     return opened;
 }
@@ -291,7 +308,10 @@ void TfErrlist::RowChanged() {
         line_->clear();
         return;
     }
-    line_->setText(FromAnsi(ErrorLineText(lines_, qErr.FieldByName("LINE").AsInteger())));
+    // An error of the data test on a row the file does not hold shows the row and its value.
+    const terrrec rec = RecordOf(qErr);
+    const long long line = ErrorFileLine(lines_, rec);
+    line_->setText(FromAnsi(line > 0 ? ErrorLineText(lines_, line) : ErrorRowText(rec)));
 }
 
 void TfErrlist::ShowCurrent() {

@@ -512,18 +512,23 @@ void Tfedittrans::ReadControlFileClick() {
     const std::string name = hooks_.OpenFile ? hooks_.OpenFile(folder, "*.txt|*.txt", index)
                                              : QtFileDialog(false, folder, "*.txt|*.txt", index);
     if (name.empty()) return;
-    // Which system the file is in, where the map cannot tell: one button per answer.
+    // Which system the file is in, where the map cannot tell, or whether a file far from the
+    // map is taken all the same: one button per answer.
     const tpairask ask =
-        hooks_.Ask ? hooks_.Ask : [this](std::string_view question, const std::vector<std::string>& answers) {
-            QMessageBox box(QMessageBox::Question, windowTitle(), FromAnsi(question), QMessageBox::NoButton, this);
-            std::vector<QPushButton*> buttons;
-            for (const std::string& answer : answers)
-                buttons.push_back(box.addButton(FromAnsi(answer), QMessageBox::AcceptRole));
-            if (!buttons.empty()) box.setEscapeButton(buttons.back());
-            box.exec();
-            const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
-            return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
-        };
+        hooks_.Ask ? hooks_.Ask
+                   : [this](std::string_view question, const std::vector<std::string>& answers, int preselected) {
+                         QMessageBox box(QMessageBox::Question, windowTitle(), FromAnsi(question),
+                                         QMessageBox::NoButton, this);
+                         std::vector<QPushButton*> buttons;
+                         for (const std::string& answer : answers)
+                             buttons.push_back(box.addButton(FromAnsi(answer), QMessageBox::AcceptRole));
+                         if (!buttons.empty()) box.setEscapeButton(buttons.back());
+                         if (preselected >= 0 && preselected < static_cast<int>(buttons.size()))
+                             box.setDefaultButton(buttons[size_t(preselected)]);
+                         box.exec();
+                         const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+                         return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
+                     };
     tpairreading reading;
     const tmaptrans::tfileorigin origin =
         trans_.LoadPoints(name, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem, MapAreaOf(doc_), &reading, ask);

@@ -392,13 +392,17 @@ tmaptrans::tfileorigin tmaptrans::LoadPointsText(std::string_view text, double r
         // old northing, old easting, new northing, new easting
         lines.push_back({std::to_string(ValIntTrim(number)), values[0], values[1], values[2], values[3]});
     }
-    // The first point decides for the file: offsets, the map's own absolute coordinates, or
-    // those of another system, converted from it; a file of a system that cannot be
-    // converted changes nothing.
+    // The first point tells offsets from absolute values and which systems may hold them; the
+    // whole set of old positions, which surrounds the map, tells which of those lands on it.
+    // A file of a system that cannot be converted changes nothing.
     tpairreading decided;
-    if (!lines.empty())
-        decided = SettlePair(ReadPair(system, lines[0].oldN, lines[0].oldE, refNorthing, refEasting, area), system,
-                             lines[0].oldN, lines[0].oldE, W1251("Координатите във файла"), ask);
+    if (!lines.empty()) {
+        std::vector<GridPoint> olds;
+        for (const tfileline& l : lines)
+            olds.push_back({l.oldN, l.oldE});
+        decided = SettlePair(ReadPairs(system, olds, refNorthing, refEasting, area), system, lines[0].oldN,
+                             lines[0].oldE, W1251("Координатите във файла"), ask);
+    }
     if (reading) *reading = decided;
     if (decided.kind == tpairreading::Refused) return tfileorigin::Refused;
     points.clear();

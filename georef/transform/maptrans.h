@@ -73,14 +73,15 @@ public:
     // How the coordinates of a control-point file were taken.
     enum class tfileorigin { NoPoints, Absolute, Offsets, Converted, Refused };
     // Replaces the control points by those of a control-point file and fits; nothing when
-    // the file is missing. Values that do not convert are read as far as they go. The first
-    // point's old position decides for the file (ReadPair, by the map's system, reference
-    // point and area): the map's own absolute coordinates have the reference point
+    // the file is missing. Values that do not convert are read as far as they go. The old
+    // positions decide for the file (ReadPairs, by the map's system, reference point and
+    // area: the first tells the systems, the set where it lands): the map's own absolute
+    // coordinates have the reference point
     // subtracted; those of another system are converted into the map's first; offsets are
     // taken as they are. Where the system cannot be told, ask settles it (SettlePair; none:
     // nothing is read). A file of another system that cannot be converted (or lands far from
-    // the map, or whose question got no system) changes nothing: Refused. reading (or none)
-    // gets the first point's.
+    // the map and the user does not take it all the same, or whose question got no system)
+    // changes nothing: Refused. reading (or none) gets the file's.
     tfileorigin LoadPoints(const std::string& fileName, double refEasting, double refNorthing, int system,
                            const tmaparea& area = {}, tpairreading* reading = nullptr, const tpairask& ask = {});
     // The control-point file read from its bytes (the rule of LoadPoints).

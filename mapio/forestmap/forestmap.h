@@ -93,7 +93,9 @@ void WriteForestMap(tafile& doc, std::vector<std::string>* warnings, const tbyte
 
 // Reads a file into the document. A missing file gives false without a message; a
 // refused file shows its message (ShowMsgOk) and gives false. Unless merging the document
-// takes the file name and ends saved.
+// takes the file name and ends saved. Unless another program holds the folder, the
+// temporaries that a save of the file cut short left (of the map, of its ".BAK" and of its
+// settings file; core/filehelpers.h) are removed first, without a word: the file is whole.
 bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, double refX, double refY, bool merge,
                   bool referenceGiven);
 // The same with the result kept for the caller (nothing shown); a missing file fails with

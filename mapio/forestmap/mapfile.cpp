@@ -259,6 +259,17 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
 
 namespace {
 
+// The temporaries that a save of the map cut short (the program killed, a power loss) left
+// beside it: of the map, of the previous file kept for its backup and of its settings. The
+// map itself is whole, the new file being renamed into place only once written, and what
+// they hold never counted as saved.
+void RemoveSaveLeftovers(const std::string& fileName) {
+    const std::string map = FindFileNoCase(fileName).value_or(fileName);
+    RemoveStaleTempFiles(map);
+    RemoveStaleTempFiles(BackupName(map).string());
+    RemoveStaleTempFiles(fs::path(map).replace_extension(".ini").string());
+}
+
 // The folders of the document's attached cadastral maps but the project's own, each once.
 void RecoverCadastreFolders(tafile& doc, const fs::path& projectFolder, tfeedback* gauge) {
     const auto* maps = dynamic_cast<const tafilecs*>(doc.CadFiles.get());
@@ -295,8 +306,13 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
         return false;
     }
     // An import into the project that the program did not live to finish is undone (or
-    // finished) before the project is read; the user is told what was found.
-    if (held.ok()) RecoverProjectFolder(folder.string(), gauge);
+    // finished) before the project is read; the user is told what was found. What a save of
+    // the map cut short left beside it goes, unless another program holds the folder (and
+    // may be saving there).
+    if (held.ok()) {
+        RecoverProjectFolder(folder.string(), gauge);
+        RemoveSaveLeftovers(fileName);
+    }
     Result<tmapfilereport> result = Status(MapFileMissing, {});
     {
         // Every table of the project that cannot be opened says so: one message for all.

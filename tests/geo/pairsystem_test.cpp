@@ -202,7 +202,7 @@ TEST_F(PairSystems, EveryValueOfAPointOnTheMapIsTakenInItsOwnSystemOrAsked) {
                     if (answer >= static_cast<long>(r.choices.size())) break;
                     const tpairreading settled =
                         SettlePair(r, map, v.northing, v.easting, "",
-                                   [&](std::string_view, const std::vector<std::string>& answers) {
+                                   [&](std::string_view, const std::vector<std::string>& answers, int) {
                                        EXPECT_EQ(answers.size(), r.choices.size() + 1);
                                        return static_cast<int>(answer);
                                    });
@@ -251,8 +251,10 @@ TEST_F(PairSystems, K7ValuesAreNeitherTakenAsK5NorNamedAsAnotherSystem) {
         SCOPED_TRACE(p.number);
         const tpairreading far = ReadPair(9, p.at[2].northing, p.at[2].easting, 4600000, 300000, Demo);
         ASSERT_EQ(far.kind, tpairreading::Refused);
-        EXPECT_EQ(far.system, 2);
-        EXPECT_NEAR(far.distance, Demo.DistanceTo(p.at[9].northing, p.at[9].easting), 1.0);
+        // K7, named first, or beside a zone whose reading lies nearer the map.
+        const bool first = far.system == 2;
+        EXPECT_TRUE(first || far.beside == 2) << far.system << " " << far.beside;
+        EXPECT_NEAR(first ? far.distance : far.besideDistance, Demo.DistanceTo(p.at[9].northing, p.at[9].easting), 1.0);
     }
     EXPECT_GT(west, 10);
 }
@@ -260,7 +262,8 @@ TEST_F(PairSystems, K7ValuesAreNeitherTakenAsK5NorNamedAsAnotherSystem) {
 // Every control point more than 30 km from the demo, in every system but the demo's: a value
 // is taken only where its reading lands on the map (a wrong zone's reading may, by chance) or
 // it reads as the map's own; a 1970 zone's own point whose values its zone holds is refused
-// naming that zone, at the distance where cs2cs puts the point.
+// naming that zone, at the distance where cs2cs puts the point (beside another zone whose
+// reading lies nearer the map, which is named first).
 TEST_F(PairSystems, PointsFarFromTheMapAreRefusedNamingTheirLikelySystem) {
     QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
     const Pair centre = Point("59134").at[9];
@@ -283,8 +286,14 @@ TEST_F(PairSystems, PointsFarFromTheMapAreRefusedNamingTheirLikelySystem) {
             if (!ownZone) continue;
             SCOPED_TRACE("point " + p.number + " of zone " + std::to_string(p.zone1970));
             ASSERT_EQ(r.kind, tpairreading::Refused);
-            EXPECT_EQ(r.system, s);
-            EXPECT_NEAR(r.distance, Demo.DistanceTo(p.at[9].northing, p.at[9].easting), 40.0);
+            // Another zone's reading that lies nearer the map is named first, this one beside it.
+            const bool first = r.system == s;
+            EXPECT_TRUE(first || r.beside == s) << r.system << " " << r.beside;
+            EXPECT_NEAR(first ? r.distance : r.besideDistance, Demo.DistanceTo(p.at[9].northing, p.at[9].easting),
+                        40.0);
+            if (!first) {
+                EXPECT_LT(r.distance, r.besideDistance);
+            }
             ++named[s];
         }
     }
@@ -310,7 +319,7 @@ TEST_F(PairSystems, AnEmptyMapAsksAboutAnyOtherSystem) {
               "съдържание, по което това да се провери.\nВ коя система са координатите?");
     std::vector<std::string> offered;
     const tpairreading yes = SettlePair(k9, 9, p.at[3].northing, p.at[3].easting, "",
-                                        [&](std::string_view, const std::vector<std::string>& answers) {
+                                        [&](std::string_view, const std::vector<std::string>& answers, int) {
                                             offered = answers;
                                             return 0;
                                         });
@@ -320,8 +329,9 @@ TEST_F(PairSystems, AnEmptyMapAsksAboutAnyOtherSystem) {
     EXPECT_EQ(Win1251ToUtf8(offered[0]), "1970 зона K9");
     EXPECT_EQ(Win1251ToUtf8(offered[1]), "Отказ");
     for (int answer : {1, -1}) {
-        const tpairreading no = SettlePair(k9, 9, p.at[3].northing, p.at[3].easting, "",
-                                           [&](std::string_view, const std::vector<std::string>&) { return answer; });
+        const tpairreading no =
+            SettlePair(k9, 9, p.at[3].northing, p.at[3].easting, "",
+                       [&](std::string_view, const std::vector<std::string>&, int) { return answer; });
         EXPECT_EQ(no.kind, tpairreading::Refused);
         EXPECT_TRUE(no.declined);
         EXPECT_EQ(RefusedPairText("", no, 9), "");
@@ -362,6 +372,130 @@ TEST_F(PairSystems, RefusalsAndQuestionsNameTheSystemsAndTheMaps) {
               "27(3) зона 9 осн. меридиан 27\":\nи в двете лежат върху картата.\nОт \"1930 27(3) зона 9 осн. меридиан "
               "27\" няма преобразуване в системата на картата \"1950 24(3) зона 8 осн. меридиан 24\".\nВ коя система "
               "са координатите?");
+}
+
+// Control points around the demo's content whose first point lies 5 km out: alone it is
+// refused, the set (two of three on the map) is read in its system, every point where cs2cs
+// puts it; for the 1970 K9 values and the UTM 34 ones alike.
+TEST_F(PairSystems, ASetOfPairsLandsWhereMostOfItDoes) {
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
+    const std::vector<std::string> numbers = {"57715", "59134", "59136"};
+    // The map's content: the box of the last two points (UTM 35).
+    tmaparea area{true, 1e9, -1e9, 1e9, -1e9};
+    for (size_t i = 1; i < numbers.size(); ++i) {
+        const Pair at = Point(numbers[i]).at[9];
+        area.minNorthing = std::min(area.minNorthing, at.northing),
+        area.maxNorthing = std::max(area.maxNorthing, at.northing);
+        area.minEasting = std::min(area.minEasting, at.easting),
+        area.maxEasting = std::max(area.maxEasting, at.easting);
+    }
+    const Pair first = Point(numbers[0]).at[9];
+    ASSERT_GT(area.DistanceTo(first.northing, first.easting), 4000);
+    for (int s : {3, 8}) {
+        SCOPED_TRACE(s);
+        std::vector<GridPoint> set;
+        for (const std::string& n : numbers)
+            set.push_back({Point(n).at[size_t(s)].northing, Point(n).at[size_t(s)].easting});
+        const tpairreading alone = ReadPair(9, set[0].northing, set[0].easting, 4600000, 300000, area);
+        ASSERT_EQ(alone.kind, tpairreading::Refused);
+        EXPECT_EQ(alone.system, s);
+        EXPECT_NEAR(alone.distance, area.DistanceTo(first.northing, first.easting), 2.0);
+        const tpairreading whole = ReadPairs(9, set, 4600000, 300000, area);
+        ASSERT_EQ(whole.kind, tpairreading::Converted);
+        EXPECT_EQ(whole.system, s);
+        for (size_t i = 0; i < set.size(); ++i) {
+            const tpairreading r = ReadPairAs(whole.system, 9, set[i].northing, set[i].easting);
+            const Pair truth = Point(numbers[i]).at[9];
+            EXPECT_LT(std::hypot(r.northing - truth.northing, r.easting - truth.easting), 2.0) << numbers[i];
+        }
+        // Two of three out: the set is refused at its middle point's distance.
+        std::vector<GridPoint> mostlyOut = {set[0], set[0], set[1]};
+        const tpairreading out = ReadPairs(9, mostlyOut, 4600000, 300000, area);
+        ASSERT_EQ(out.kind, tpairreading::Refused);
+        EXPECT_NEAR(out.distance, alone.distance, 1e-6);
+    }
+}
+
+// Four control points 6 to 9 km east, west, south and north of a map's content around 59134:
+// each alone is refused, the four that surround it are read in their system, and no other
+// zone's reading of them lands (no question); three to its east are refused.
+TEST_F(PairSystems, ASetThatSurroundsTheMapLandsOnIt) {
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
+    const std::vector<std::string> around = {"59136", "59135", "59144", "57717"};
+    const tmaparea area = Around(Point("59134").at[9]);
+    for (int s : {3, 8}) {
+        SCOPED_TRACE(s);
+        std::vector<GridPoint> set;
+        for (const std::string& n : around) {
+            const Pair v = Point(n).at[size_t(s)];
+            set.push_back({v.northing, v.easting});
+            EXPECT_EQ(ReadPair(9, v.northing, v.easting, 4600000, 300000, area).kind, tpairreading::Refused) << n;
+        }
+        const tpairreading whole = ReadPairs(9, set, 4600000, 300000, area);
+        ASSERT_EQ(whole.kind, tpairreading::Converted);
+        EXPECT_EQ(whole.system, s);
+        // Three to the east of it, 6 to 11 km out, surround nothing.
+        std::vector<GridPoint> east;
+        for (const char* n : {"59136", "57717", "59146"})
+            east.push_back({Point(n).at[size_t(s)].northing, Point(n).at[size_t(s)].easting});
+        const tpairreading aside = ReadPairs(9, east, 4600000, 300000, area);
+        ASSERT_EQ(aside.kind, tpairreading::Refused);
+        EXPECT_EQ(aside.system, s);
+    }
+}
+
+// The 1970 K7 values of a point 5 km from the demo's content lie in K5's range by the zones'
+// rule: the refusal names K7, where they lie 5 km out, and K5, 30 km out, beside it; the user
+// may take them all the same ("Не" preselected), and then they land where the K7 table puts
+// the point.
+TEST_F(PairSystems, AFarReadingNamesTheNearestSystemAndMayBeTakenAllTheSame) {
+    QM_NEED_TOOL(Cs2csAvailable(), "cs2cs (proj-bin)");
+    const ControlPoint& p = Point("57715");
+    const Pair v = p.at[2];
+    ASSERT_EQ(Zone1970OfPoint(v.easting, v.northing), 5);
+    const tpairreading r = ReadPair(9, v.northing, v.easting, 4600000, 300000, Demo);
+    ASSERT_EQ(r.kind, tpairreading::Refused);
+    EXPECT_EQ(r.system, 2);
+    EXPECT_NEAR(r.distance, Demo.DistanceTo(p.at[9].northing, p.at[9].easting), 2.0);
+    EXPECT_EQ(r.beside, 1);
+    EXPECT_GT(r.besideDistance, 25000);
+    const std::string refusal =
+        "Координатите във файла приличат на координати в система \"1970 зона K7\", но в системата на картата \"UTM "
+        "27(6) зона 35\" лежат на 5 км от нея (в система \"1970 зона K5\" — на 30 км).";
+    EXPECT_EQ(Win1251ToUtf8(RefusedPairText(W1251("Координатите във файла"), r, 9)), refusal);
+    struct tanswer {
+        int given;
+        bool taken;
+    };
+    for (const tanswer a : {tanswer{1, false}, tanswer{-1, false}, tanswer{0, true}}) {
+        SCOPED_TRACE(a.given);
+        std::string question;
+        std::vector<std::string> answers;
+        int preselected = -2;
+        const tpairreading settled =
+            SettlePair(r, 9, v.northing, v.easting, W1251("Координатите във файла"),
+                       [&](std::string_view q, const std::vector<std::string>& offered, int pre) {
+                           question = Win1251ToUtf8(q);
+                           answers = offered;
+                           preselected = pre;
+                           return a.given;
+                       });
+        EXPECT_EQ(question, refusal + "\nДа бъдат ли приети въпреки това?");
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(Win1251ToUtf8(answers[0]), "Да");
+        EXPECT_EQ(Win1251ToUtf8(answers[1]), "Не");
+        EXPECT_EQ(preselected, 1);
+        if (!a.taken) {
+            EXPECT_EQ(settled.kind, tpairreading::Refused);
+            EXPECT_EQ(RefusedPairText("", settled, 9), "") << "the question said why";
+            continue;
+        }
+        ASSERT_EQ(settled.kind, tpairreading::Converted);
+        EXPECT_EQ(settled.system, 2);
+        EXPECT_LT(std::hypot(settled.northing - p.at[9].northing, settled.easting - p.at[9].easting), 2.0);
+    }
+    // With nobody to ask the refusal stands as it is.
+    EXPECT_FALSE(SettlePair(r, 9, v.northing, v.easting, "", {}).declined);
 }
 
 } // namespace

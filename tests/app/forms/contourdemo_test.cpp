@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
@@ -281,11 +282,22 @@ TEST_F(ContourDemo, AHalfOverASubCompartmentIsRefusedUntilTheOtherHalfIsBuiltAga
     const std::string said = test::DialogTexts(dialogs).back();
     EXPECT_EQ(said.rfind("Контурът покрива ", 0), 0u) << said;
     EXPECT_NE(said.find(" кв.м от подотдел " + full +
-                        " и не е създаден: тази площ би се броила два пъти. Постройте "
-                        "първо " +
-                        full + " наново без нея („Регенерация“), после създайте контура."),
+                        " и не е създаден: тази площ би се броила два пъти. Постройте първо " + full +
+                        " наново без нея (бутон „Регенерация“ на лентата „Контур“, после посочете " + full +
+                        "), след това създайте контура."),
               std::string::npos)
         << said;
+    // The button named is the contour tool bar's that rebuilds a sub-compartment (the one
+    // Regenerate presses below), not the menu item of that name, which generates from picked
+    // lines.
+    QAction* named = nullptr;
+    for (QAction* item : form->ToolBar(QStringLiteral("conturtool"))->actions())
+        if (item->text() == QStringLiteral("Регенерация")) named = item;
+    EXPECT_EQ(named, form->Action(QStringLiteral("TBconturregen")));
+    EXPECT_EQ(ItemsOfCommand(75), std::vector<std::string_view>{"TBconturregen"});
+    // The bar is "Контур" where the user shows it: "Инструменти" › "Контур".
+    ASSERT_NE(form->Action(QStringLiteral("tools.conturtool")), nullptr);
+    EXPECT_EQ(form->Action(QStringLiteral("tools.conturtool"))->text(), QStringLiteral("Контур"));
     EXPECT_EQ(NewPod(), nullptr);
     EXPECT_TRUE(Status().contains(QString::fromStdString("контурът покрива част от подотдел " + full)))
         << Status().toStdString();

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,6 +53,25 @@ TEST_F(DialogTest, TheChoiceDialogIsSizedByItsQuestionAndAnswersAndEscapeGivesNo
     QTimer::singleShot(0, &closed, [&] { closed.reject(); });
     closed.exec();
     EXPECT_EQ(closed.Answer(), -1);
+}
+
+// A question of several lines ("…лежат на 5 км от нея.\nДа бъдат ли приети въпреки това?")
+// shows every line: the group's title holds only one, the last; the lines before it stand
+// above the group, and the dialog is as wide as the widest and a row taller for each.
+TEST_F(DialogTest, TheChoiceDialogShowsEveryLineOfItsQuestion) {
+    const QString first = QStringLiteral("Координатите във файла приличат на координати в система \"1970 зона K9\", но "
+                                         "в системата на картата лежат на 5 км от нея.");
+    const QString last = QStringLiteral("Да бъдат ли приети въпреки това?");
+    TFgetans dialog(first + QLatin1Char('\n') + last, {QStringLiteral("Да"), QStringLiteral("Не")}, 1);
+    ASSERT_NE(dialog.Lead(), nullptr);
+    EXPECT_EQ(dialog.Lead()->text(), first);
+    EXPECT_EQ(dialog.Group()->title(), last);
+    const QFontMetrics metrics(dialog.font());
+    EXPECT_EQ(dialog.width(), metrics.horizontalAdvance(first) + 100);
+    EXPECT_EQ(dialog.height(), metrics.height() * 5 + 150);
+    QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
+    dialog.exec();
+    EXPECT_EQ(dialog.Answer(), 1) << "the preselected answer";
 }
 
 TEST_F(DialogTest, TheOuterNumbersOfAContourAreAskedInTheForestNumberDialogNamingIt) {

@@ -9,6 +9,7 @@
 #include "db/checks/errtable.h"
 #include "platform/dbase/dbfpath.h"
 #include "platform/sql/sqlquery.h"
+#include "reports/wordexport.h"
 
 #include "core/qt/uitext.h"
 #include "core/textutil.h"
@@ -172,6 +173,97 @@ TEST_F(SearchFormsTest, ErrorListFiltersSortsAndShowsTheExchangeLine) {
     EXPECT_EQ(opened, (std::vector<std::string>{"o12", "12/1"}));
     TfErrlist again(nullptr, *doc);
     EXPECT_EQ(again.qErr.RecordCount(), 3) << "the filter of the last list comes back";
+}
+
+// An error of the data test has no line of the exchange file: a composition area of 12/а
+// over the stand (213) names the composition's row by its number. The list shows the line
+// of the file that holds that row, the table and the field, and that line in the line box;
+// for a row the file lacks, no line and the row with its value; an error of the import shows
+// its own line.
+TEST_F(SearchFormsTest, ErrorListShowsTheLineTheFieldAndTheRowOfADataTestError) {
+    doc->ZemFile = "AB.ZEM";
+    const std::vector<std::string> lines = {
+        "TABLE PODOTDELI",
+        "F IDENT    N  6 0 1",
+        "F DL       C  2 0 2",
+        "F OTDEL    S  4 0 1",
+        "F PODOTDEL C  5 0 1",
+        "D 1, \"BL\",  12, \"" + Utf8ToMik("а") + "\"",
+        "END_TABLE",
+        "TABLE COMPOSITE",
+        "F DL       C  2 0 2",
+        "F OTDEL    S  4 0 1",
+        "F PODOTDEL C  5 0 1",
+        "F NUMBER   S 2 0 1",
+        "F TYPE     S 3 0 2",
+        "F PART     N 2 0  ",
+        "F BONITET  N 3 0  ",
+        "F AREA     N 5 1  ",
+        "D \"BL\",  12, \"1\", 1, 21,60,  2,  1.2, \"\"",
+        "D \"BL\",  12, \"" + Utf8ToMik("а") + "\", 1, 21,60,  2,  3.4, \"\"",
+        "D \"BL\",  12, \"" + Utf8ToMik("а") + "\", 2,  1,40,  1,  4.9, \"\"",
+        "END_TABLE",
+    };
+    std::string zem;
+    for (const std::string& line : lines)
+        zem += line + "\r\n";
+    test::WriteBytes(dir.path / "AB.ZEM", zem);
+    const int second = 19;  // the line of row 2 of 12/а, counted from 1
+    const int32_t area = 8; // AREA of COMPOSITE
+    struct tcase {
+        const char* what;
+        terrrec rec;
+        QString line;   // the column "Ред"
+        QString table;  // the column "Таблица"
+        QString detail; // the line box
+    };
+    const std::vector<tcase> cases = {
+        {"the data test's, on a row of the file", terrrec(213, "   12", W1251("       а"), 0, 6, 2, 4.9, area, "", ""),
+         QString::number(second), QStringLiteral("COMPOSITE, AREA"),
+         QString::fromStdString(Win1251ToUtf8(OemToAnsiStr(lines[18])))},
+        {"the data test's, on a row the file lacks",
+         terrrec(213, "   12", W1251("       а"), 0, 6, 5, 4.9, area, "", ""), QString(),
+         QStringLiteral("COMPOSITE, AREA"), QStringLiteral("COMPOSITE, AREA (площ) на 12/а, ред 5: 4,9")},
+        {"the import's, with its line", terrrec(213, "   12", "       1", 17, 6, 0, 123.4, area, "", ""),
+         QStringLiteral("17"), QStringLiteral("COMPOSITE, AREA"), QString::fromStdString(lines[16])},
+        {"a map check's, on no table", terrrec(111, "   12", "       1", 0, 0, 0, 0, 0, "", ""), QString(), QString(),
+         QString()},
+    };
+    {
+        Terrdbfile errors;
+        errors.Init(dir.Folder() + "AB.A");
+        for (const tcase& c : cases)
+            errors.Add(c.rec);
+    }
+    TfErrlist form(nullptr, *doc);
+    form.ApplyFilterEntry(0); // every error, whatever an earlier list left remembered
+    ASSERT_EQ(form.qErr.RecordCount(), int(cases.size()));
+    QAbstractItemModel* model = form.List()->model();
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Ред"));
+    form.qErr.First();
+    for (int row = 0; row < int(cases.size()); ++row, form.qErr.Next()) {
+        const tcase& c = cases[size_t(row)];
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(form.qErr.FieldByName("IPARA").AsInteger(), c.rec.ipara);
+        EXPECT_EQ(model->index(row, 3).data().toString(), c.line);
+        EXPECT_EQ(model->index(row, 4).data().toString(), c.table);
+        EXPECT_EQ(form.LineText(), c.detail);
+    }
+    // "Печат на протокол от тест" prints the list's columns, not the error table's own.
+    const trtfdocument printed = DataSetToWord(form.qErr, false, "", twordorg{});
+    const trtftable* table = nullptr;
+    for (const trtfblock& block : printed.body)
+        if (const auto* t = std::get_if<trtftable>(&block)) table = t;
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), cases.size() + 1);
+    std::vector<std::string> heading, first;
+    for (const trtfcell& cell : table->rows[0].cells)
+        heading.push_back(Win1251ToUtf8(cell.text));
+    for (const trtfcell& cell : table->rows[1].cells)
+        first.push_back(TrimSpaces(Win1251ToUtf8(cell.text)));
+    EXPECT_EQ(heading, (std::vector<std::string>{"Грешка", "Отдел", "Подотдел", "Ред", "Таблица"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"Грешна стойност за площ", "12", "а", std::to_string(second),
+                                               "COMPOSITE, AREA"}));
 }
 
 // The filter that comes back at the next opening is the error the user chose, found by its

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <optional>
 
 namespace qm {
@@ -232,7 +234,7 @@ TEST_F(TransDialog, ControlPointFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
             index = 1;
             return file;
         };
-        hooks.Ask = [&](std::string_view question, const std::vector<std::string>& offered) {
+        hooks.Ask = [&](std::string_view question, const std::vector<std::string>& offered, int) {
             questions.push_back(Win1251ToUtf8(question));
             for (const std::string& a : offered)
                 answers.push_back(Win1251ToUtf8(a));
@@ -264,6 +266,57 @@ TEST_F(TransDialog, ControlPointFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
         // Where the K9 table puts the point.
         EXPECT_NEAR(trans.points[0].oldx, 8628359.095 - 8628000, 0.2);
         EXPECT_NEAR(trans.points[0].oldy, 4483128.257 - 4483000, 0.2);
+    }
+}
+
+// A control-point file whose points lie some 9 km from a UTM 35 map's line past control point
+// 59134 (its 1970 K9 values of point 57715, data/control-points): the dialog tells how far
+// out the file lies and asks, "Не" preselected, whether to take it all the same; "Не" reads
+// nothing, "Да" reads it converted.
+TEST_F(TransDialog, AControlPointFileFarFromTheMapMayBeTakenAllTheSame) {
+    doc.CoordSystem = 9;
+    doc.Origin = {323000, 4607500};
+    const std::string file = dir.Folder() + "control.txt";
+    test::WriteBytes(file, "1\r\n57715 4491926.676 8624906.288 4491926.676 8624906.288\r\n");
+    for (int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> questions;
+        int preselected = -2;
+        ttranshooks hooks;
+        hooks.OpenFile = [&](const std::string&, const std::string&, int& index) {
+            index = 1;
+            return file;
+        };
+        hooks.Ask = [&](std::string_view question, const std::vector<std::string>& offered, int pre) {
+            questions.push_back(Win1251ToUtf8(question));
+            EXPECT_EQ(offered.size(), 2u);
+            preselected = pre;
+            return answer;
+        };
+        trans.points.clear();
+        Tfedittrans dialog(doc, trans, hooks);
+        dialogs.asked.clear();
+        dialog.ReadControlFileClick();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].rfind("Координатите във файла приличат на координати в система \"1970 зона K9\", но в "
+                                     "системата на картата \"UTM 27(6) зона 35\" лежат на ",
+                                     0),
+                  0u)
+            << questions[0];
+        EXPECT_TRUE(questions[0].ends_with(" км от нея.\nДа бъдат ли приети въпреки това?")) << questions[0];
+        EXPECT_EQ(preselected, 1);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        const std::string said = Win1251ToUtf8(dialogs.asked[0].text);
+        if (answer == 1) {
+            EXPECT_EQ(said, "Контролните точки не са прочетени.");
+            EXPECT_TRUE(trans.points.empty());
+            continue;
+        }
+        EXPECT_EQ(
+            said.rfind("Координатите във файла са приети за абсолютни в 1970 зона K9 и са преобразувани в UTM", 0), 0u)
+            << said;
+        ASSERT_EQ(trans.points.size(), 1u);
+        EXPECT_GT(std::hypot(trans.points[0].oldx - 500, trans.points[0].oldy - 250), 5000) << "where it lies";
     }
 }
 

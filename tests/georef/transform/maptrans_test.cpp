@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -375,7 +377,7 @@ TEST(MapTransLoad, AFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
         std::string question;
         std::vector<std::string> answers;
         const auto origin = t.LoadPointsText(text, 8600000, 4400000, 3, k9, &reading,
-                                             [&](std::string_view q, const std::vector<std::string>& a) {
+                                             [&](std::string_view q, const std::vector<std::string>& a, int) {
                                                  question = Win1251ToUtf8(q);
                                                  answers = a;
                                                  return answer;
@@ -397,6 +399,94 @@ TEST(MapTransLoad, AFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
         ASSERT_EQ(t.points.size(), 1u);
         EXPECT_NEAR(t.points[0].oldx, 8628359.095 - 8600000, 0.2);
         EXPECT_NEAR(t.points[0].oldy, 4483128.257 - 4400000, 0.2);
+    }
+}
+
+// 1970 K9 control points on a UTM 35 map (control points 57715, 59134 and 59136 of
+// data/control-points) whose content is the box of the last two: the first lies 9 km out,
+// and the file is read all the same since the rest lie on the map (59134 where PROJ's cs2cs
+// puts it). A file of the first point alone is put to the user, naming how far out it lies:
+// "Не" (preselected) or no answer reads nothing, "Да" reads it converted.
+TEST(MapTransLoad, AFileIsJudgedByItsWholeSetAndAFarOneMayBeTakenAllTheSame) {
+    InitCodePages();
+    ASSERT_TRUE(InitCoordSystems(std::string(QM_SHARE_DIR) + "/" + CoordTransFileName).ok());
+    struct trestore {
+        ~trestore() { (void)InitCoordSystems({}); }
+    } restore;
+    const double k9[3][2] = {{4491926.676, 8624906.288}, {4483128.257, 8628359.095}, {4482714.993, 8634696.633}};
+    tmaparea area{true, 1e9, -1e9, 1e9, -1e9};
+    for (int i = 1; i < 3; ++i) {
+        double n = k9[i][0], e = k9[i][1];
+        ASSERT_TRUE(ConvertPair(3, 9, n, e));
+        area.minNorthing = std::min(area.minNorthing, n), area.maxNorthing = std::max(area.maxNorthing, n);
+        area.minEasting = std::min(area.minEasting, e), area.maxEasting = std::max(area.maxEasting, e);
+    }
+    auto line = [&](int i) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%d %.3f %.3f %.3f %.3f\n", i + 1, k9[i][0], k9[i][1], k9[i][0], k9[i][1]);
+        return std::string(text);
+    };
+    const std::string whole = "3\n" + line(0) + line(1) + line(2), first = "1\n" + line(0);
+    double firstN = k9[0][0], firstE = k9[0][1];
+    ASSERT_TRUE(ConvertPair(3, 9, firstN, firstE));
+    const double firstOut = area.DistanceTo(firstN, firstE);
+    ASSERT_GT(firstOut, 4000);
+    struct tcase {
+        const char* what;
+        const std::string* text;
+        int answer;
+        bool asked;
+        tmaptrans::tfileorigin origin;
+        size_t points;
+    };
+    const tcase cases[] = {
+        {"the set", &whole, 0, false, tmaptrans::tfileorigin::Converted, 3},
+        {"the first alone, Не", &first, 1, true, tmaptrans::tfileorigin::Refused, 1},
+        {"the first alone, no answer", &first, -1, true, tmaptrans::tfileorigin::Refused, 1},
+        {"the first alone, Да", &first, 0, true, tmaptrans::tfileorigin::Converted, 1},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmaptrans t;
+        t.points.emplace_back("kept", 0, 0, 0, 0);
+        tpairreading reading;
+        std::vector<std::string> questions;
+        int preselected = -2;
+        const auto origin = t.LoadPointsText(*c.text, 325000, 4610000, 9, area, &reading,
+                                             [&](std::string_view q, const std::vector<std::string>&, int pre) {
+                                                 questions.push_back(Win1251ToUtf8(q));
+                                                 preselected = pre;
+                                                 return c.answer;
+                                             });
+        EXPECT_EQ(origin, c.origin);
+        ASSERT_EQ(questions.size(), c.asked ? 1u : 0u);
+        const std::string told = Win1251ToUtf8(tmaptrans::FileOriginText(origin, 9, 325000, 4610000, reading));
+        if (c.asked) {
+            EXPECT_EQ(questions[0], "Координатите във файла приличат на координати в система \"1970 зона K9\", но в "
+                                    "системата на картата \"UTM 27(6) зона 35\" лежат на " +
+                                        std::to_string(std::lround(firstOut / 1000)) +
+                                        " км от нея.\nДа бъдат ли приети въпреки това?");
+            EXPECT_EQ(preselected, 1);
+        }
+        ASSERT_EQ(t.points.size(), c.points);
+        if (origin == tmaptrans::tfileorigin::Refused) {
+            EXPECT_EQ(t.points[0].name, "kept");
+            EXPECT_EQ(told, "Контролните точки не са прочетени.");
+            continue;
+        }
+        EXPECT_EQ(
+            told.rfind("Координатите във файла са приети за абсолютни в 1970 зона K9 и са преобразувани в UTM", 0), 0u)
+            << told;
+        for (size_t i = 0; i < c.points; ++i) {
+            double n = k9[i][0], e = k9[i][1];
+            ASSERT_TRUE(ConvertPair(3, 9, n, e));
+            EXPECT_NEAR(t.points[i].oldx, e - 325000, 1e-6);
+            EXPECT_NEAR(t.points[i].oldy, n - 4610000, 1e-6);
+        }
+        if (c.points == 3) {
+            EXPECT_NEAR(t.points[1].oldx, 323471.5642 - 325000, 0.2);
+            EXPECT_NEAR(t.points[1].oldy, 4607943.5165 - 4610000, 0.2);
+        }
     }
 }
 

@@ -345,7 +345,7 @@ TEST_F(TextImportTest, PointsTwoSystemsCouldHoldAreReadInTheSystemTheUserChooses
         std::vector<std::string> asked;
         std::string taken;
         const Status read = ImportPointsText(doc, text, nullptr, &taken,
-                                             [&](std::string_view question, const std::vector<std::string>&) {
+                                             [&](std::string_view question, const std::vector<std::string>&, int) {
                                                  asked.push_back(Win1251ToUtf8(question));
                                                  return answer;
                                              });

@@ -1,0 +1,132 @@
+// A save of a forest map killed midway (SIGKILL in a child process, at each flush of the
+// save and at a write past a file size limit in the middle of the new file): the map left
+// on the disk is the previous file or the new one, whole, and the temporaries the save left
+// beside it ("LS9001.A~tmp…", "LS9001.BAK~tmp…") are gone once the map is opened again,
+// without a word; a temporary of another map stays.
+#include "db/projects/projects.h"
+#include "map/forest/afile.h"
+#include "map/nomenclature/nomenclature.h"
+#include "mapio/forestmap/forestmap.h"
+#include "tests/db/codes/projectfixture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/killedchild.h"
+#include "tests/support/messages.h"
+#include "tests/support/writekill.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MapSaveKilled : public test::ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        ResetNomenclature();
+        original = test::ReadFixture("forestmap/real560.A");
+        test::WriteBytes(MapFile(), original);
+    }
+    void TearDown() override {
+        FreeProjectTables();
+        ResetNomenclature();
+        ProjectFixture::TearDown();
+    }
+    fs::path MapFile() const { return dir.path / "LS9001.A"; }
+    // In a child: the map opened, its first title changed and saved; the save killed at
+    // its n-th flush, or at a write that takes a file past `bytes`; none of either only
+    // counts the flushes, into "flushes.txt".
+    int KilledSave(int64_t flush, rlim_t bytes) {
+        const fs::path counted = dir.path / "flushes.txt";
+        return test::KilledChild([&] {
+            tafile doc(nullptr);
+            if (!LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false)) return false;
+            doc.Titles[0] = "saved again";
+            if (bytes) {
+                // A write past the limit ends the process, as a kill would, and leaves no core.
+                std::signal(SIGXFSZ, SIG_DFL);
+                const rlimit none{0, 0}, limit{bytes, bytes};
+                ::setrlimit(RLIMIT_CORE, &none);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            test::ArmWriteKill(flush);
+            const bool saved = SaveToFile(doc, MapFile().string()).ok();
+            test::DisarmWriteKill();
+            std::ofstream(counted) << test::WriteEvents();
+            return saved;
+        });
+    }
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path))
+            if (entry.path().filename().string().find("~tmp") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string original;
+};
+
+TEST_F(MapSaveKilled, TheNextOpenRemovesWhatTheSaveLeftAndReadsAWholeMap) {
+    // A whole save: how many flushes it makes, and the file it writes.
+    ASSERT_TRUE(WIFEXITED(KilledSave(0, 0)));
+    int64_t flushes = 0;
+    std::ifstream(dir.path / "flushes.txt") >> flushes;
+    ASSERT_GE(flushes, 1);
+    const std::string saved = test::ReadBytes(MapFile());
+    ASSERT_NE(saved, original);
+    ASSERT_TRUE(Temporaries().empty());
+
+    struct tpoint {
+        std::string name;
+        int64_t flush;
+        rlim_t bytes;
+        bool leaves; // temporaries of the map are certain to be left
+    };
+    std::vector<tpoint> points = {{"a write of its first byte", 0, 1, true},
+                                  {"a write half way", 0, rlim_t(saved.size() / 2), true}};
+    for (int64_t n = 1; n <= flushes; ++n)
+        points.push_back({"flush " + std::to_string(n) + " of " + std::to_string(flushes), n, 0, n == 1});
+    // Another map's temporary is none of this map's.
+    const std::string stranger = "LS9002.A~tmpk3Xq9Z";
+    for (const tpoint& point : points) {
+        SCOPED_TRACE(point.name);
+        test::WriteBytes(MapFile(), original);
+        test::WriteBytes(dir.path / "LS9001.BAK", "the backup before");
+        test::WriteBytes(dir.path / stranger, "half of another map");
+        const int status = KilledSave(point.flush, point.bytes);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        const std::string left = test::ReadBytes(MapFile());
+        EXPECT_TRUE(left == original || left == saved) << "the map on the disk is neither file whole";
+        std::vector<std::string> ours;
+        for (const std::string& name : Temporaries())
+            if (name != stranger) ours.push_back(name);
+        if (point.leaves) {
+            EXPECT_EQ(ours.size(), 2u) << ::testing::PrintToString(ours);
+            for (const std::string& name : ours)
+                EXPECT_TRUE(name.starts_with("LS9001.A~tmp") || name.starts_with("LS9001.BAK~tmp")) << name;
+        }
+
+        {
+            ScriptedDialogs dialogs;
+            const DialogsScope shown(dialogs);
+            tafile doc(nullptr);
+            ASSERT_TRUE(LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false));
+            EXPECT_TRUE(dialogs.asked.empty()) << ::testing::PrintToString(test::DialogTexts(dialogs));
+            EXPECT_EQ(Temporaries(), std::vector<std::string>{stranger});
+            EXPECT_EQ(test::ReadBytes(MapFile()), left);
+            EXPECT_EQ(doc.Titles[0] == "saved again", left == saved);
+        }
+        FreeProjectTables();
+    }
+}
+
+} // namespace
+} // namespace qm
