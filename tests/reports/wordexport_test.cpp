@@ -1,6 +1,7 @@
 // The Word exporters: the documents they build (cells, merges, totals, page set-up) and the
 // files they write as LibreOffice reads them.
 #include "reports/runreport.h"
+#include "reports/taxdesc.h"
 #include "reports/wordexport.h"
 #include "reports/wordreports.h"
 
@@ -339,6 +340,9 @@ TEST(TaxationWord, TablesTotalsAndTexts) {
     EXPECT_EQ(Win1251ToUtf8(TaxStructureText(W1251("Едноетажна"), W1251("Добро"))), "Едноетажна,  Добро състояние");
     EXPECT_EQ(Win1251ToUtf8(TaxStructureText("", W1251("Добро"))), "Добро състояние");
     EXPECT_EQ(TaxUsagePercent(23, 100), "25");
+    EXPECT_EQ(TaxUsagePercent(25, 200), UsageShareText(200, 25)); // the printed page's share
+    EXPECT_EQ(TaxUsagePercent(5, 200), "5");                      // 2.5 per cent: half a step, away from zero
+    EXPECT_EQ(TaxUsagePercent(4, 200), "-");
     EXPECT_EQ(TaxUsagePercent(1, 100), "-");
     EXPECT_EQ(TaxUsagePercent(5, 0), "-");
 
