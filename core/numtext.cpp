@@ -194,7 +194,7 @@ std::string DoubleToStrW(double value, int width, int decimals) {
     return PadLeftSpaces(FixedText(value, decimals), width);
 }
 
-std::string DoubleToStrEven(double value, int width, int decimals) {
+std::string DoubleToStrHalfAway(double value, int width, int decimals) {
     decimals = std::clamp(decimals, 0, kMaxDecimals);
     char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -208,18 +208,14 @@ std::string DoubleToStrEven(double value, int width, int decimals) {
     for (int i = 0; i < decimals; ++i)
         digits += size_t(i) < frac.size() ? frac[size_t(i)] : '0';
     const std::string_view rest = size_t(decimals) < frac.size() ? frac.substr(size_t(decimals)) : std::string_view{};
-    if (!rest.empty()) {
-        const bool beyond = rest.find_first_not_of('0', 1) != std::string_view::npos;
-        const bool odd = (digits.back() - '0') % 2 != 0;
-        if (rest.front() > '5' || (rest.front() == '5' && (beyond || odd))) {
-            size_t i = digits.size();
-            while (i > 0 && digits[i - 1] == '9')
-                digits[--i] = '0';
-            if (i == 0)
-                digits.insert(digits.begin(), '1');
-            else
-                ++digits[i - 1];
-        }
+    if (!rest.empty() && rest.front() >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
     }
     if (decimals > 0) digits.insert(digits.size() - size_t(decimals), 1, '.');
     if (negative && digits.find_first_not_of("0.") != std::string::npos) digits.insert(0, 1, '-');

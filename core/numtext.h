@@ -31,10 +31,11 @@ std::string IntToStrZ(int32_t value, int width);
 std::string Int64ToStrW(int64_t value, int width);
 std::string SingleToStrW(float value, int width, int decimals);
 std::string DoubleToStrW(double value, int width, int decimals);
-// The same, rounded from the value's shortest decimal text (the number as stored in a table
-// or summed from such numbers), an exact half going to the even digit: 40.45 gives "40.4",
-// where the binary value just above the half would give "40.5". The reports round so.
-std::string DoubleToStrEven(double value, int width, int decimals);
+// The same, rounded from the value's shortest decimal text (the number as a table holds it,
+// or summed from such numbers), an exact half going away from zero: 5.05 gives "5.1" and
+// -5.05 "-5.1", where the binary value just below the half (5.0499...) would give "5.0".
+// Reports, labels and exports round so, so that a figure reads as it does in its table.
+std::string DoubleToStrHalfAway(double value, int width, int decimals);
 // As SingleToStrW, then leading blanks replaced by "0".
 std::string SingleToStrZ(float value, int width, int decimals);
 // Width 1, one decimal.

@@ -208,7 +208,7 @@ void MakeBalGFReport(TfRVRPTS& catalogue, const std::string& programFolder, trep
         };
         // Each cell is rounded to the tenth it prints as before it is added, so that a row's
         // cells make its total and the rows make the footer.
-        auto tenth = [](int64_t h) { return HundredthsToTenthsEven(h) * 10; };
+        auto tenth = [](int64_t h) { return HundredthsToTenths(h) * 10; };
         for (const tbalgfrow& r : rows.value()) {
             if (r.Empty()) continue;
             treportvalue name;

@@ -82,7 +82,7 @@ bool Distribute(std::vector<tpart>& parts, int64_t totalTenths, const std::vecto
 Status WriteArea(ttable& t, int64_t tenths, int64_t squareMetres) {
     tfield& fXa = t.FieldByName("XA");
     tfield& fArea = t.FieldByName("AREA");
-    if (RoundTenthsEven(fXa.AsFloat()) == tenths && WholeSquareMetres(fArea) == squareMetres && !fArea.IsNull() &&
+    if (RoundTenths(fXa.AsFloat()) == tenths && WholeSquareMetres(fArea) == squareMetres && !fArea.IsNull() &&
         !fXa.IsNull())
         return Status();
     Status st = t.Edit();
@@ -179,7 +179,7 @@ Result<std::optional<tstoredarea>> StoredCompartmentArea(const std::string& fold
     t.First();
     if (t.Eof()) return std::optional<tstoredarea>();
     return std::optional<tstoredarea>(
-        tstoredarea{WholeSquareMetres(t.FieldByName("AREA")), RoundTenthsEven(t.FieldByName("XA").AsFloat())});
+        tstoredarea{WholeSquareMetres(t.FieldByName("AREA")), RoundTenths(t.FieldByName("XA").AsFloat())});
 }
 
 Status StoreCompartmentArea(const std::string& folder, const std::string& oTable, std::string_view otdel,

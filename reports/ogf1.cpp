@@ -175,13 +175,7 @@ Result<std::vector<togf1row>> PrepareOgf1(const std::string& mapFolder, const st
 }
 
 int64_t ShareTenths(int64_t part, int64_t whole) {
-    if (whole == 0) return 0;
-    const bool negative = (part < 0) != (whole < 0);
-    const int64_t num = (part < 0 ? -part : part) * 1000, den = whole < 0 ? -whole : whole;
-    int64_t q = num / den;
-    const int64_t r = num % den;
-    if (2 * r > den || (2 * r == den && q % 2 == 1)) ++q;
-    return negative ? -q : q;
+    return whole == 0 ? 0 : DivideRounded(part * 1000, whole);
 }
 
 std::vector<togf1line> ComposeOgf1(const std::vector<togf1row>& rows, const std::map<int64_t, std::string>& names,

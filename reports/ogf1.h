@@ -78,7 +78,7 @@ struct togf1line {
 std::vector<togf1line> ComposeOgf1(const std::vector<togf1row>& rows, const std::map<int64_t, std::string>& names,
                                    togf1totals& totals);
 
-// A share in tenths of a per cent, the tie to the even tenth.
+// A share in tenths of a per cent, rounded as the reports round.
 int64_t ShareTenths(int64_t part, int64_t whole);
 
 // The report's definition for the catalogue (prepares only once the output dialog was

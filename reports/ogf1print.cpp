@@ -119,7 +119,7 @@ void MakeOgf1Report(TfRVRPTS& catalogue, const std::string& programFolder, trepo
         for (const togf1line& l : state->lines) {
             std::vector<std::string> cells = {l.label};
             for (int64_t h : l.cells) {
-                const int64_t tenths = HundredthsToTenthsEven(h);
+                const int64_t tenths = HundredthsToTenths(h);
                 cells.push_back(tenths == 0 ? "-" : TenthsText(tenths, 10, sep));
             }
             cells.push_back(l.hasShare && l.shareTenths != 0 ? TenthsText(l.shareTenths, 10, sep) : "-");

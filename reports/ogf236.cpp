@@ -211,7 +211,7 @@ Status FillOgf2(const std::string& mapFolder, std::array<togf2rrec, kOgf23Rows>&
         for (size_t k = 0; k < 9; ++k)
             rows[i].values[k] = values[i][k] < 0 && defs[i].kind == togfrowkind::Empty
                                     ? -1.0
-                                    : double(HundredthsToTenthsEven(values[i][k])) / 10.0;
+                                    : double(HundredthsToTenths(values[i][k])) / 10.0;
     }
     return Status();
 }
@@ -250,12 +250,12 @@ Status FillOgf6(const std::string& mapFolder, std::array<togf6rrec, kOgf6Kinds *
             if (!total.ok()) return fail(0, total.status());
             if (!total.value()) continue;
             rec.label = TenthsText(f, 0, sep);
-            t[13] = HundredthsToTenthsEven(ToHundredths(*total.value()));
+            t[13] = HundredthsToTenths(ToHundredths(*total.value()));
             if (ToHundredths(*total.value()) <= 0) continue;
             for (size_t c = 0; c < classes.size(); ++c) {
                 Result<std::optional<double>> v = CellValue(sql.get(), mapFolder, Ogf6CellSql(kind, f, int(c + 1)));
                 if (!v.ok()) return fail(int(c + 1), v.status());
-                if (v.value()) t[c] = HundredthsToTenthsEven(ToHundredths(*v.value()));
+                if (v.value()) t[c] = HundredthsToTenths(ToHundredths(*v.value()));
             }
         }
         // "Всичко": the column sums of the fullness rows; "ср. пълнота": the mean fullness
@@ -276,12 +276,7 @@ Status FillOgf6(const std::string& mapFolder, std::array<togf6rrec, kOgf6Kinds *
         for (size_t k = 0; k < 14; ++k) {
             all.values[k] = double(sum[k]) / 10.0;
             int64_t m = 0;
-            if (sum[k] > 0) {
-                // weighted / sum tenths of fullness, a tie to the even tenth.
-                m = weighted[k] / sum[k];
-                const int64_t r = weighted[k] % sum[k];
-                if (2 * r > sum[k] || (2 * r == sum[k] && (m % 2) == 1)) ++m;
-            }
+            if (sum[k] > 0) m = DivideRounded(weighted[k], sum[k]); // tenths of fullness
             mean.values[k] = double(m) / 10.0;
         }
     }

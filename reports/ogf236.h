@@ -47,8 +47,8 @@ using togf23values = std::array<int64_t, 10>;
 Status FillOgf23Values(const std::string& mapFolder, int form, std::vector<togf23values>& values);
 
 // Fill the tables from "dvpoall.dbf" of the map folder. ОГФ 2 and 6 round to one decimal
-// once every row is complete, a tie to the even tenth, so summary rows add unrounded
-// values and a group adds up to its total.
+// once every row is complete, as the reports round, so summary rows add unrounded values
+// and a group adds up to its total.
 Status FillOgf2(const std::string& mapFolder, std::array<togf2rrec, kOgf23Rows>& rows);
 Status FillOgf3(const std::string& mapFolder, std::array<togf3rrec, kOgf23Rows>& rows);
 Status FillOgf6(const std::string& mapFolder, std::array<togf6rrec, kOgf6Kinds * kOgf6RowsPerKind>& rows);

@@ -172,8 +172,8 @@ void LayoutOgf6(treportwriter& w, const togfhead& head, const togfrows& rows) {
             const togf6rrec& rec = rows.ogf6[size_t((kind - 1) * kOgf6RowsPerKind + r)];
             std::vector<std::string> cells = {rec.label};
             for (size_t c = 0; c < classes.size(); ++c)
-                cells.push_back(TenthsText(RoundTenthsEven(rec.values[c]), 7, sep));
-            cells.push_back(TenthsText(RoundTenthsEven(rec.values[13]), 7, sep));
+                cells.push_back(TenthsText(RoundTenths(rec.values[c]), 7, sep));
+            cells.push_back(TenthsText(RoundTenths(rec.values[13]), 7, sep));
             w.PrintTabRow(cells);
         }
     }

@@ -107,7 +107,7 @@ togfrows& OgfRows() {
 
 std::string Ogf2AreaText(double hectares, int width, char separator) {
     if (hectares < 0) return {};
-    const int64_t tenths = RoundTenthsEven(hectares);
+    const int64_t tenths = RoundTenths(hectares);
     return tenths == 0 ? "-" : TenthsText(tenths, width, separator);
 }
 

@@ -84,7 +84,7 @@ struct togfrows {
 togfrows& OgfRows();
 
 // An area cell of ОГФ 2 as the page and the Word table both show it: one decimal rounded
-// by the report rule (a tie to the even tenth), "-" for what rounds to 0, empty for a
+// by the report rule (RoundTenths), "-" for what rounds to 0, empty for a
 // separator (negative); right-aligned in width (0: no blanks in front).
 std::string Ogf2AreaText(double hectares, int width, char separator);
 

@@ -242,8 +242,9 @@ void MakeProtFirmReport(TfRVRPTS& catalogue, treportcontext& context, treportdef
             const std::string otdel = q.value().Text(0);
             Result<std::string> names = getpodnomers(folder, code, otdel);
             if (!names.ok()) return names.status();
-            // The area as it prints, so that the rows add up to "Обща площ".
-            const double printed = double(RoundTenthsEven(q.value().Number(1))) / 10.0;
+            // The area as it prints, so that the rows add up to "Обща площ". The sum of the
+            // table's hundredths comes in binary (40.449999...): its hundredths first.
+            const double printed = double(HundredthsToTenths(ToHundredths(q.value().Number(1)))) / 10.0;
             state->table.rows.push_back({TextCell(TrimSpaces(otdel)), NumberCell(q.value().Number(2)),
                                          NumberCell(printed), TextCell(names.value())});
         }

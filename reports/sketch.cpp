@@ -101,8 +101,8 @@ std::string ScaleText(double scale) {
     return buf;
 }
 
-// Hectares with one decimal as every report prints them: a tie to the even tenth, the
-// user's decimal separator.
+// Hectares with one decimal as every report prints them (FormatTenths), the user's decimal
+// separator.
 std::string AreaText(double hectares) {
     return FormatTenths(hectares, 0, Engine().DecimalSeparator);
 }

@@ -398,8 +398,7 @@ ttaxdescription WordDescription(const ttaxstate& s) {
 
 std::string UsageShareText(double stockTotal, double usageTotal) {
     if (stockTotal == 0) return "-";
-    const double fifths = std::nearbyint(usageTotal / stockTotal * 100 / 5);
-    return std::to_string(std::llround(fifths * 5));
+    return std::to_string(RoundDecimal(usageTotal / stockTotal * 100 / 5, 0) * 5);
 }
 
 std::string SpeciesValueText(const std::string& displayText) {

@@ -16,8 +16,9 @@ class TfRVRPTS;
 struct treportcontext;
 struct treportdef;
 
-// The usage share of the footer: usage / stock in per cent, rounded to a multiple of 5
-// (a tie to the even multiple), as plain digits; "-" without stock.
+// The usage share of the footer: usage / stock in per cent, rounded to a multiple of 5 as
+// the reports round (a half away from zero: 12.5 gives 15), as plain digits; "-" without
+// stock. The Word table rounds it the same.
 std::string UsageShareText(double stockTotal, double usageTotal);
 
 // The value rule of the species cells: the part before the first blank; "-" when that is

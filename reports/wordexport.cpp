@@ -1,7 +1,6 @@
 #include "reports/wordexport.h"
 
 #include "platform/office/office.h"
-#include "platform/report/reportnumber.h"
 
 #include "core/codepage.h"
 #include "core/engine.h"
@@ -19,9 +18,8 @@ trtfparagraph WordFooterLine() {
 }
 
 std::string WordNumber(double value, int width, int decimals) {
-    // Tenths round as on the printed pages, so one figure reads the same in both.
-    if (decimals == 1) return FormatTenths(value, width, Engine().DecimalSeparator);
-    std::string text = DoubleToStrW(value, width, decimals);
+    // Rounded as on the printed pages, so one figure reads the same in both.
+    std::string text = DoubleToStrHalfAway(value, width, decimals);
     std::replace(text.begin(), text.end(), '.', Engine().DecimalSeparator);
     return text;
 }

@@ -38,8 +38,8 @@ struct twordorg {
 
 // "Система:  Quillmarsh v1.00" + TAB + "Дата: " + today.
 trtfparagraph WordFooterLine();
-// A number as "%<width>.<decimals>f" with the user's decimal separator; tenths round as the
-// printed reports round them (a tie to the even tenth of the decimal value).
+// A number as "%<width>.<decimals>f" with the user's decimal separator, rounded as the
+// printed reports round (the decimal value, an exact half away from zero).
 std::string WordNumber(double value, int width, int decimals);
 // The text cell of a Word table.
 trtfcell WordCell(std::string text, trtfalign align = trtfalign::Left);
@@ -124,7 +124,7 @@ struct ttaxdescription {
 std::string TaxOwnershipText(int vs, const std::string& nomenclatureName);
 // The structure text of STROEJ and STATUS names.
 std::string TaxStructureText(const std::string& structure, const std::string& state);
-// The usage percentage of the totals row: round(usage / hoard × 100 / 5) × 5, "-" for 0.
+// The usage percentage of the totals row: the share of UsageShareText, "-" for 0.
 std::string TaxUsagePercent(double usage, double hoard);
 trtfdocument TaxationToWord(const ttaxdescription& description, const twordorg& org);
 

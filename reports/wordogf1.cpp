@@ -1,10 +1,13 @@
 // The ОГФ1 area balance to the word processor.
 #include "reports/wordexport.h"
 
+#include "reports/ogf1.h"
+
+#include "platform/report/reportnumber.h"
+
 #include "core/codepage.h"
 #include "core/shortdate.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace qm {
@@ -14,36 +17,21 @@ namespace {
 // The visible value columns of the balance: VG1 to VG4 and VG6 (VG5 and VG7 are hidden).
 constexpr int kShownVg[] = {0, 1, 2, 3, 5};
 
-// Areas are summed in hundredths of a hectare and rounded to tenths with the tie to the
-// even tenth, as the printed form does, so that both show the same numbers.
-int64_t Hundredths(double ha) {
-    return std::llround(ha * 100);
-}
-
-// num / den rounded to the nearest whole number, a tie to the even one (den > 0).
-int64_t DivideEven(int64_t num, int64_t den) {
-    const bool negative = num < 0;
-    const int64_t n = negative ? -num : num;
-    int64_t q = n / den;
-    const int64_t twice = 2 * (n % den);
-    if (twice > den || (twice == den && q % 2 != 0)) ++q;
-    return negative ? -q : q;
-}
-
 std::string TenthsText(int64_t tenths, int width) {
     return WordNumber(static_cast<double>(tenths) / 10.0, width, 1);
 }
 
-// "-" for a zero.
+// Areas are summed in hundredths of a hectare and rounded to tenths as the printed form
+// rounds them, so that both show the same numbers; "-" for a zero.
 std::string DashZero(int64_t hundredths, int width) {
-    const int64_t tenths = DivideEven(hundredths, 10);
+    const int64_t tenths = HundredthsToTenths(hundredths);
     return tenths == 0 ? "-" : TenthsText(tenths, width);
 }
 
 std::string Share(int64_t part, int64_t all) {
     // Without any area there is no share to print (the printed form shows "-" as well).
     if (all <= 0) return "-";
-    const int64_t tenths = DivideEven(part * 1000, all);
+    const int64_t tenths = ShareTenths(part, all);
     return tenths == 0 ? "-" : TenthsText(tenths, 3);
 }
 
@@ -83,13 +71,13 @@ trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& o
     int64_t area = 0;
     std::array<tsums, 4> groups{};
     for (const togf1wordrow& r : rows) {
-        area += Hundredths(r.total);
+        area += ToHundredths(r.total);
         const int g = GroupOf(r.vp);
         if (g < 0) continue;
         tsums s;
         for (size_t i = 0; i < s.vg.size(); ++i)
-            s.vg[i] = Hundredths(r.vg[i]);
-        s.total = Hundredths(r.total);
+            s.vg[i] = ToHundredths(r.vg[i]);
+        s.total = ToHundredths(r.total);
         groups[static_cast<size_t>(g)] += s;
     }
 
@@ -114,10 +102,10 @@ trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& o
             if (r.vp == 2) name = W1251("ест. пр. 0.1-0.3");
             out.cells.push_back(WordCell(name));
             for (const int i : kShownVg)
-                out.cells.push_back(WordCell(TenthsText(DivideEven(Hundredths(r.vg[static_cast<size_t>(i)]), 10), 6),
-                                             trtfalign::Right));
-            out.cells.push_back(WordCell(TenthsText(DivideEven(Hundredths(r.total), 10), 6), trtfalign::Right));
-            out.cells.push_back(WordCell(Share(Hundredths(r.total), area), trtfalign::Right));
+                out.cells.push_back(WordCell(
+                    TenthsText(HundredthsToTenths(ToHundredths(r.vg[static_cast<size_t>(i)])), 6), trtfalign::Right));
+            out.cells.push_back(WordCell(TenthsText(HundredthsToTenths(ToHundredths(r.total)), 6), trtfalign::Right));
+            out.cells.push_back(WordCell(Share(ToHundredths(r.total), area), trtfalign::Right));
             t.rows.push_back(out);
             ++k;
         }

@@ -1,5 +1,6 @@
 // The taxation description of one sub-compartment to the word processor.
 #include "reports/reportwork.h"
+#include "reports/taxdesc.h"
 #include "reports/wordexport.h"
 
 #include "platform/report/reportfonts.h"
@@ -197,9 +198,8 @@ std::string TaxStructureText(const std::string& structure, const std::string& st
 }
 
 std::string TaxUsagePercent(double usage, double hoard) {
-    if (hoard == 0) return "-";
-    const long p = std::lround(usage / hoard * 100 / 5) * 5;
-    return p == 0 ? "-" : std::to_string(p);
+    const std::string share = UsageShareText(hoard, usage);
+    return share == "0" ? "-" : share;
 }
 
 trtfdocument TaxationToWord(const ttaxdescription& x, const twordorg& org) {

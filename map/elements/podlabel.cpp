@@ -64,7 +64,7 @@ tdrob& OtdelFraction() {
 std::string LabelAreaText(double area) {
     const EngineContext& engine = Engine();
     // Rounded as the reports round, so a label and a printed page show one figure.
-    std::string text = TrimSpaces(DoubleToStrEven(area / engine.AreaDivisor, 1, engine.AreaDecimals));
+    std::string text = TrimSpaces(DoubleToStrHalfAway(area / engine.AreaDivisor, 1, engine.AreaDecimals));
     if (const size_t dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
     return text;
 }

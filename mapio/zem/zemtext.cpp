@@ -5,7 +5,6 @@
 #include "mapio/forestmap/mapformat.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace qm::zem {
@@ -89,34 +88,7 @@ std::string FixW(double value, int width, int decimals) {
     // A value is rounded as the tables hold it, in decimals: LAREA 5.35 is written 5.4, where
     // its nearest double (5.3499...) would round to 5.3 and the composition area 5.4 that
     // goes with it would then exceed the sub-compartment's area in the file.
-    char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (ec != std::errc() || decimals < 0 || !std::isfinite(value)) return DoubleToStrW(value, width, decimals);
-    std::string digits(buffer, end);
-    const bool negative = digits.starts_with('-');
-    if (negative) digits.erase(0, 1);
-    size_t point = digits.find('.');
-    if (point == std::string::npos) point = digits.size();
-    std::string text = digits.substr(0, point) + (point < digits.size() ? digits.substr(point + 1) : std::string());
-    const size_t keep = point + size_t(decimals); // digits before the cut
-    text.resize(std::max(text.size(), keep + 1), '0');
-    const bool up = text[keep] >= '5';
-    text.resize(keep);
-    for (size_t i = keep; up && i-- > 0;) {
-        if (text[i] != '9') {
-            ++text[i];
-            break;
-        }
-        text[i] = '0';
-        if (i == 0) {
-            text.insert(text.begin(), '1');
-            ++point;
-        }
-    }
-    if (decimals > 0) text.insert(point, ".");
-    if (text.empty() || text.starts_with('.')) text.insert(0, "0");
-    const bool zero = text.find_first_not_of("0.") == std::string::npos;
-    return PadLeftSpaces((negative && !zero ? "-" : "") + text, width);
+    return DoubleToStrHalfAway(value, width, decimals);
 }
 
 std::string QuotedW(std::string_view text, int width) {

@@ -1,64 +1,57 @@
 #include "platform/report/reportnumber.h"
 
+#include "core/numtext.h"
+
+#include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string_view>
+#include <limits>
 
 namespace qm {
 
 namespace {
 
-// Rounds the exact decimal text of the value to the given number of decimals, ties to
-// even, and returns the result scaled by 10^decimals.
-int64_t RoundDecimalEven(double value, int decimals) {
-    if (!std::isfinite(value)) return 0;
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (ec != std::errc()) return std::llround(value * std::pow(10.0, decimals));
-    std::string_view text(buf, size_t(end - buf));
-    bool negative = false;
-    if (!text.empty() && text.front() == '-') {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    const size_t dot = text.find('.');
-    const std::string_view whole = text.substr(0, dot);
-    const std::string_view frac = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
-    int64_t result = 0;
-    for (char c : whole)
-        result = result * 10 + (c - '0');
-    for (int i = 0; i < decimals; ++i)
-        result = result * 10 + (size_t(i) < frac.size() ? frac[size_t(i)] - '0' : 0);
-    const std::string_view rest = size_t(decimals) < frac.size() ? frac.substr(size_t(decimals)) : std::string_view{};
-    if (!rest.empty()) {
-        const int first = rest.front() - '0';
-        const bool beyond = rest.find_first_not_of('0', 1) != std::string_view::npos;
-        if (first > 5 || (first == 5 && (beyond || result % 2 != 0))) ++result;
-    }
-    return negative ? -result : result;
+uint64_t Magnitude(int64_t v) {
+    return v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
 }
 
 } // namespace
 
-int64_t RoundTenthsEven(double value) {
-    return RoundDecimalEven(value, 1);
+int64_t RoundDecimal(double value, int decimals) {
+    if (!std::isfinite(value)) return 0;
+    std::string digits = DoubleToStrHalfAway(value, 0, decimals);
+    std::erase(digits, '.');
+    int64_t result = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
+    if (ec == std::errc::result_out_of_range)
+        return value < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return result;
+}
+
+int64_t RoundTenths(double value) {
+    return RoundDecimal(value, 1);
 }
 
 int64_t ToHundredths(double value) {
-    return RoundDecimalEven(value, 2);
+    return RoundDecimal(value, 2);
 }
 
-int64_t HundredthsToTenthsEven(int64_t hundredths) {
-    const int64_t magnitude = hundredths < 0 ? -hundredths : hundredths;
-    int64_t tenths = magnitude / 10;
-    const int64_t rest = magnitude % 10;
-    if (rest > 5 || (rest == 5 && tenths % 2 != 0)) ++tenths;
-    return hundredths < 0 ? -tenths : tenths;
+int64_t DivideRounded(int64_t num, int64_t den) {
+    assert(den != 0);
+    const uint64_t n = Magnitude(num), d = Magnitude(den);
+    uint64_t q = n / d;
+    const uint64_t r = n % d;
+    if (r >= d - r) ++q;
+    return (num < 0) != (den < 0) ? -int64_t(q) : int64_t(q);
+}
+
+int64_t HundredthsToTenths(int64_t hundredths) {
+    return DivideRounded(hundredths, 10);
 }
 
 std::string TenthsText(int64_t tenths, int width, char separator) {
-    const int64_t magnitude = tenths < 0 ? -tenths : tenths;
+    const uint64_t magnitude = Magnitude(tenths);
     std::string text =
         (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + separator + std::to_string(magnitude % 10);
     if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
@@ -66,13 +59,13 @@ std::string TenthsText(int64_t tenths, int width, char separator) {
 }
 
 std::string FormatTenths(double value, int width, char separator) {
-    return TenthsText(RoundTenthsEven(value), width, separator);
+    return TenthsText(RoundTenths(value), width, separator);
 }
 
 std::string thundredthsum::Text() const {
-    const int64_t magnitude = hundredths_ < 0 ? -hundredths_ : hundredths_;
+    const uint64_t magnitude = Magnitude(hundredths_);
     std::string text = (hundredths_ < 0 ? "-" : "") + std::to_string(magnitude / 100);
-    const int64_t cents = magnitude % 100;
+    const uint64_t cents = magnitude % 100;
     if (cents != 0) {
         text += '.';
         text += char('0' + cents / 10);

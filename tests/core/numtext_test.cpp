@@ -66,17 +66,28 @@ TEST_F(NumTextTest, RealsToFixedWidthUseAFullStop) {
         {RealToStrStep(17.0, 2, 1, 0), "16"}, // 8.5 steps: the even multiple
         {RealToStrStep(12.3456, 0, 1, 1), "12.346"},
         {RealToStrStep(12.3456, 5, 4, 1), "10.0"},
-        // From the decimal text: a stored or summed 40.45 is a tie, the binary value is not.
+        // From the decimal text: a stored or summed 40.45 is a tie, the binary value is not;
+        // a tie goes away from zero, whatever the digit before it.
         {DoubleToStrW(40.45, 1, 1), "40.5"},
-        {DoubleToStrEven(40.45, 1, 1), "40.4"},
-        {DoubleToStrEven(13.95, 6, 1), "  14.0"},
-        {DoubleToStrEven(2.675, 1, 2), "2.68"},
-        {DoubleToStrEven(40.451, 1, 1), "40.5"},
-        {DoubleToStrEven(99.95, 1, 1), "100.0"}, // the carry runs into a new digit
-        {DoubleToStrEven(-0.05, 1, 1), "0.0"},
-        {DoubleToStrEven(-2.25, 1, 1), "-2.2"},
-        {DoubleToStrEven(7, 1, 0), "7"},
-        {DoubleToStrEven(1e20, 1, 1), "100000000000000000000.0"},
+        {DoubleToStrW(5.05, 1, 1), "5.0"}, // 5.0499999... in binary
+        {DoubleToStrHalfAway(5.05, 1, 1), "5.1"},
+        {DoubleToStrHalfAway(40.45, 1, 1), "40.5"},
+        {DoubleToStrHalfAway(0.15, 1, 1), "0.2"},
+        {DoubleToStrHalfAway(0.25, 1, 1), "0.3"},
+        {DoubleToStrHalfAway(13.95, 6, 1), "  14.0"},
+        {DoubleToStrHalfAway(2.675, 1, 2), "2.68"},
+        {DoubleToStrHalfAway(2.5, 1, 0), "3"},
+        {DoubleToStrHalfAway(1000000.05, 1, 1), "1000000.1"},
+        {DoubleToStrHalfAway(40.451, 1, 1), "40.5"},
+        {DoubleToStrHalfAway(40.449, 1, 1), "40.4"}, // more decimals: only the first one cut decides
+        {DoubleToStrHalfAway(5.0449999, 1, 2), "5.04"},
+        {DoubleToStrHalfAway(99.95, 1, 1), "100.0"}, // the carry runs into a new digit
+        {DoubleToStrHalfAway(-5.05, 1, 1), "-5.1"},
+        {DoubleToStrHalfAway(-0.05, 1, 1), "-0.1"},
+        {DoubleToStrHalfAway(-0.04, 1, 1), "0.0"}, // a zero carries no minus sign
+        {DoubleToStrHalfAway(-2.25, 1, 1), "-2.3"},
+        {DoubleToStrHalfAway(7, 1, 0), "7"},
+        {DoubleToStrHalfAway(1e20, 1, 1), "100000000000000000000.0"},
     };
     std::setlocale(LC_NUMERIC, saved.c_str());
     for (const Case& c : cases)

@@ -54,13 +54,14 @@ TEST_F(OgfForms, TheBalanceSumsTerritoriesByOwnershipAndHidesEmptyOnes) {
     const tpagestream& pages = ui.previews.front();
     EXPECT_DOUBLE_EQ(pages.width, 29.7); // landscape
     // Село: VS1 10.00 + VS2 5.50 state, VS5 3.50, VS99 6.00. Град: VS1 1.05 + 0.35 state,
-    // VS3 4.25 + VS4 2.00 = 6.25 -> 6,2 municipal, total 7.65 -> 7,6. Territory 150 (three
-    // digits) has no name; territory 3 has only kind 12 and is hidden.
+    // VS3 4.25 + VS4 2.00 = 6.25 -> 6,3 municipal, total 7.65 -> 7,7 (a half away from
+    // zero). Territory 150 (three digits) has no name; territory 3 has only kind 12 and is
+    // hidden.
     const std::vector<std::string> expected = {"Село|-|15,5|-|3,5|-|-|-|-|-|-|6,0|25,0",
-                                               "Град|-|1,4|6,2|-|-|-|-|-|-|-|-|7,6",
-                                               "Няма данни|-|-|-|-|0,4|-|-|-|-|-|-|0,4",
-                                               // The printed rows: 25,0 + 7,6 + 0,4 = 33,0.
-                                               "Общо в ха:|-|16,9|6,2|3,5|0,4|-|-|-|-|-|6,0|33,0"};
+                                               "Град|-|1,4|6,3|-|-|-|-|-|-|-|-|7,7",
+                                               "Няма данни|-|-|-|-|0,5|-|-|-|-|-|-|0,5",
+                                               // The printed rows: 25,0 + 7,7 + 0,5 = 33,2.
+                                               "Общо в ха:|-|16,9|6,3|3,5|0,5|-|-|-|-|-|6,0|33,2"};
     EXPECT_EQ(BodyRows(pages, 3.6, "Землище|"), expected);
     // The total column and the totals row are shaded 10 %, under the 20 % of the heading.
     std::map<int, int> shades;
@@ -81,18 +82,18 @@ TEST_F(OgfForms, Ogf1PrintsFourBlocksWithTotalsAndSharesWorkedOutByHand) {
     // Every hectare in one row, one row per land kind: the whole area 35.45 is the sum of the
     // rows 1 (10.0 + 4.25) and 2 (5.5), land kinds 3 (2.0 of forest kind 5, in no column),
     // 5 (0.35), 6 (3.5), 7 (1.05), 10 (6.0), 11 (0.45) and 12 (2.35 without a forest kind, in
-    // no column). Cells, footers and shares are exact sums rounded once, a tie to the even
-    // tenth (14.25 -> 14,2; 9.75 -> 9,8).
+    // no column). Cells, footers and shares are exact sums rounded once, a half away from
+    // zero (14.25 -> 14,3; 9.75 -> 9,8; 1.05 -> 1,1).
     const std::vector<std::string> expected = {
-        "Ест. пр. 0.4-1.0|10,0|4,2|-|-|-|14,2|40,2", // S1 a, b at fullness 7; S3 e at 5
+        "Ест. пр. 0.4-1.0|10,0|4,3|-|-|-|14,3|40,2", // S1 a, b at fullness 7; S3 e at 5
         "Ест. пр. 0.1-0.3|-|5,5|-|-|-|5,5|15,5",     // S2, forest kind 7, fullness 3
         "Култура|-|-|-|-|-|2,0|5,6", "Тополова плантация|-|-|0,4|-|-|0,4|1,0",
         "Всичко насаждения:|10,0|9,8|0,4|-|-|22,1|62,3", "Незатворена култура|-|-|-|-|3,5|3,5|9,9",
-        "Всичко залесена площ:|10,0|9,8|0,4|-|3,5|25,6|72,2", "Сечище|-|-|-|1,0|-|1,0|3,0",
-        "Всичко незал. дървопр.:|-|-|-|1,0|-|1,0|3,0", "Горски разсадник|6,0|-|-|-|-|6,0|16,9",
-        "Ливада|0,4|-|-|-|-|0,4|1,3", "Скали и сипеи|-|-|-|-|-|2,4|6,6", "Всичко недървопр. площ:|6,4|-|-|-|-|8,8|24,8",
+        "Всичко залесена площ:|10,0|9,8|0,4|-|3,5|25,6|72,2", "Сечище|-|-|-|1,1|-|1,1|3,0",
+        "Всичко незал. дървопр.:|-|-|-|1,1|-|1,1|3,0", "Горски разсадник|6,0|-|-|-|-|6,0|16,9",
+        "Ливада|0,5|-|-|-|-|0,5|1,3", "Скали и сипеи|-|-|-|-|-|2,4|6,6", "Всичко недървопр. площ:|6,5|-|-|-|-|8,8|24,8",
         // The four blocks hold the whole area.
-        "всичко устроена площ:|16,4|9,8|0,4|1,0|3,5|35,4|100,0", "в тч дъропр. площ:|10,0|9,8|0,4|1,0|3,5|26,6|75,2"};
+        "всичко устроена площ:|16,5|9,8|0,4|1,1|3,5|35,5|100,0", "в тч дъропр. площ:|10,0|9,8|0,4|1,1|3,5|26,7|75,2"};
     EXPECT_EQ(BodyRows(ui.previews[0], 3.6, "Вид на земите|"), expected);
     EXPECT_EQ(ui.previews[0], ui.previews[1]);
     const togf1totals& t = OgfRows().ogf1;
@@ -124,10 +125,11 @@ TEST_F(OgfForms, Ogf1BlockFiltersAndShares) {
                                              {4, 0, 10, false},
                                              {0, 0, 10, true}})
         EXPECT_EQ(Ogf1FilterAccepts(c.mode, c.threshold, c.vp), c.accepted) << c.mode << " " << c.vp;
-    // Shares in tenths of a per cent: ties to the even tenth, none of nothing.
+    // Shares in tenths of a per cent: a half away from zero, none of nothing.
     EXPECT_EQ(ShareTenths(1, 8), 125 / 1); // 12.5 %
-    EXPECT_EQ(ShareTenths(1, 16), 62);     // 6.25 % -> 6.2
+    EXPECT_EQ(ShareTenths(1, 16), 63);     // 6.25 % -> 6.3
     EXPECT_EQ(ShareTenths(3, 16), 188);    // 18.75 % -> 18.8
+    EXPECT_EQ(ShareTenths(-1, 16), -63);
     EXPECT_EQ(ShareTenths(3110, 3110), 1000);
     EXPECT_EQ(ShareTenths(5, 0), 0);
 }
@@ -180,10 +182,10 @@ const std::vector<tformrow>& ExpectedRows() {
         {21, {50, 0, 0, 0, 0, 0, 0, 0, 50}, {400, 0, 0, 0, 0, 0, 0, 0, 400, 0}},
         {29, {78, 0, 0, 0, 0, 0, 0, 0, 50}, {580, 150, 0, 0, 0, 0, 0, 0, 400, 0}},
         {31, {196, 60, 30, 0, 0, 5, 0, 0, 53}, {1235, 450, 200, 0, 0, 80, 0, 0, 425, 50}},
-        // j 0.45 and k 4.05 at 50 y: 4.50; alone they tie down to 0,4 and 4,0.
+        // j 0.45 and k 4.05 at 50 y: 4.50; alone they go a half away from zero, to 0,5 and 4,1.
         {33, {45, 0, 0, 45, 0, 0, 0, 0, 0}, {100, 0, 0, 100, 0, 0, 0, 0, 0, 0}},
-        {35, {40, 0, 0, 40, 0, 0, 0, 0, 0}, {90, 0, 0, 90, 0, 0, 0, 0, 0, 0}},
-        {36, {4, 0, 0, 4, 0, 0, 0, 0, 0}, {10, 0, 0, 10, 0, 0, 0, 0, 0, 0}},
+        {35, {41, 0, 0, 41, 0, 0, 0, 0, 0}, {90, 0, 0, 90, 0, 0, 0, 0, 0, 0}},
+        {36, {5, 0, 0, 5, 0, 0, 0, 0, 0}, {10, 0, 0, 10, 0, 0, 0, 0, 0, 0}},
         // h 0.35 -> 0,4 and i 3.15 -> 3,2 at 12 y; the rest of the group is 3.50 - 0.35 - 3.15 = 0.
         {42, {35, 35, 0, 0, 0, 0, 0, 0, 0}, {80, 80, 0, 0, 0, 0, 0, 0, 0, 0}},
         {47, {4, 4, 0, 0, 0, 0, 0, 0, 0}, {20, 20, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -706,8 +708,8 @@ TEST_F(OgfForms, EachFormToPdfShowsItsNumbers) {
         {8,
          1,
          {"Баланс на ГФ по землища и вид собственост", "Село +- +15,5",
-          "Общо в ха: +- +16,9 +6,2 +3,5 +0,4 +- +- +- +- +- +6,0 +33,0"}},
-        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,2", "всичко устроена площ: +16,4 +9,8 +0,4 +1,0 +3,5 +35,4 +100,0"}},
+          "Общо в ха: +- +16,9 +6,3 +3,5 +0,5 +- +- +- +- +- +6,0 +33,2"}},
+        {9, 1, {"Ест. пр. 0.4-1.0 +10,0 +4,3", "всичко устроена площ: +16,5 +9,8 +0,4 +1,1 +3,5 +35,5 +100,0"}},
         {15, 1, {"ОГФ2 за Държавно горско стопанство +Тестово", "Всичко иглолистни +11,8 +6,0 +3,0 +- +- +0,5"}},
         {16, 1, {"Всичко високостъблени гори +1235 +450 +200"}},
         {17, 7, {"Иглолистни, всички предназначения", "0,7 +6,0 +3,0 +0,0", "ср. пълнота +0,7 +0,7"}},

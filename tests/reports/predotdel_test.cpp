@@ -51,9 +51,9 @@ TEST_F(POList, TheSheetListsTheRealSubCompartmentsWithTheirStock) {
     ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
     // Without species rows (and with a stock of 0) the stock is "-"; the pseudo row is left out.
     // The total is the compartment's area rounded once, as everywhere else: 4,05 + 1,25 + 0,5
-    // make 5,8, though the rows print 4,0 and 1,2.
+    // make 5,8, though the rows print 4,1 and 1,3 (a half away from zero).
     EXPECT_EQ(Rows(),
-              (std::vector<std::string>{"1|Гора|4,0|150,5", "2|Поляна|1,2|-", "4|0,5|-", "ВСИЧКО В ОТДЕЛА|5,8|150,5"}));
+              (std::vector<std::string>{"1|Гора|4,1|150,5", "2|Поляна|1,3|-", "4|0,5|-", "ВСИЧКО В ОТДЕЛА|5,8|150,5"}));
     // The query file is gone.
     EXPECT_EQ(test::Files(programPath), before);
 

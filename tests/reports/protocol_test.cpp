@@ -81,6 +81,20 @@ TEST_F(Protocol, TheProtocolListsTheRealSubCompartmentsAndThePlaceholders) {
     EXPECT_TRUE(std::regex_search(text, std::regex("\n */ +/ +/ +/\n */ +/ +/ +ЦЛС - +/"))) << text;
 }
 
+// A compartment's area is the sum of its rows as the table holds them: 40,15 + 0,30 is
+// 40,45 ha, which prints 40,5 (a half away from zero), though the sum comes back as the
+// double 40,449999...; the rows add up to "Обща площ" as before.
+TEST_F(Protocol, ACompartmentsAreaIsItsRowsSumAsTheTableHoldsIt) {
+    WritePods({{"    3", "     1  ", 1, 1, 1, 1, 1, 40.15},
+               {"    3", "     2  ", 1, 1, 1, 1, 1, 0.30},
+               {"   12", "     1  ", 1, 1, 1, 1, 1, 1.05}});
+    const std::vector<std::string> rows = Run();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "3|2|40,5|1, 2");
+    EXPECT_EQ(rows[1], "12|1|1,1|1");
+    EXPECT_EQ(rows[2], "Общ брой отдели: 4|Общ брой под.: 3|Обща площ (ха) 41,6");
+}
+
 TEST_F(Protocol, TheClosingBlockPrintsTheSettings) {
     tprotfirmstate& s = ProtFirmSettings();
     s.TestSTR = W1251("второ лесоустройствено съвещание");

@@ -124,9 +124,11 @@ protected:
 };
 
 TEST(TaxDescriptionRules, UsageShareAndValueRule) {
-    EXPECT_EQ(UsageShareText(200, 25), "10");
+    // A half of the step goes away from zero, as every printed figure rounds.
+    EXPECT_EQ(UsageShareText(200, 25), "15"); // 12.5 per cent
     EXPECT_EQ(UsageShareText(200, 27), "15");
-    EXPECT_EQ(UsageShareText(200, 35), "20"); // 17.5 -> the even multiple of 5
+    EXPECT_EQ(UsageShareText(200, 35), "20"); // 17.5 per cent
+    EXPECT_EQ(UsageShareText(200, 24), "10");
     EXPECT_EQ(UsageShareText(0, 27), "-");
     EXPECT_EQ(SpeciesValueText("60 г."), "60");
     EXPECT_EQ(SpeciesValueText("0 м"), "-");
@@ -173,8 +175,8 @@ TEST_F(TaxDescription, TheDescriptionShowsItsTextsAndSums) {
                                  "Система: Quillmarsh V1.00",
                                  "Дата: 05.03.2024г."})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-    // Stock 200, usage 25: a share of 10 per cent.
-    EXPECT_TRUE(std::regex_search(text, std::regex("Всичко.* 200 +10 +25"))) << text;
+    // Stock 200, usage 25: a share of 12.5 per cent, 15 in steps of 5 (a half away from zero).
+    EXPECT_TRUE(std::regex_search(text, std::regex("Всичко.* 200 +15 +25"))) << text;
     EXPECT_EQ(text.find("II ет."), std::string::npos); // storey 2 is not named
 }
 

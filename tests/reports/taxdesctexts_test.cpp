@@ -135,7 +135,7 @@ TEST(TaxTexts, TheComposersOfTheRecord) {
          "кафява, песъчлива, дълбока,  върху гранит, богата"},
         {"soil without names", 3, record({}), ""},
         {"soil preparation", 8, record({{"PCP1", 1.0}, {"PCPAREA1", 1.25}, {"PCP2", 2.0}, {"PCPAREA2", 0.0}}),
-         "риголване 1,2 ха,  тераси"},
+         "риголване 1,3 ха,  тераси"},
         {"soil preparation, second only", 8,
          record({{"PCP1", 5.0}, {"PCPAREA1", 3.0}, {"PCP2", 2.0}, {"PCPAREA2", 0.5}}), "тераси 0,5 ха, "},
         {"no composer", 5, record({{"PRED1", 3.0}}), ""},
@@ -150,7 +150,7 @@ TEST(TaxTexts, FutureCompositionAndAfforestation) {
     const std::vector<ttaxcomposition> rows = {
         {W1251("бял бор"), 6, 2, 1.25}, {W1251("бук"), 0, 0, 0.0}, {W1251("смърч"), 4, 3, 0.5}};
     EXPECT_EQ(U(TaksOpisText(4, {}, rows, Names())), "бял бор 6, бук, смърч 4, 2 бонитет3 бонитет");
-    EXPECT_EQ(U(TaksOpisText(7, {}, rows, Names())), "бял бор 1,2 ха, бук, смърч 0,5 ха");
+    EXPECT_EQ(U(TaksOpisText(7, {}, rows, Names())), "бял бор 1,3 ха, бук, смърч 0,5 ха");
     EXPECT_EQ(TaksOpisText(4, {}, {}, Names()), "");
     EXPECT_EQ(TaksOpisText(7, {}, {}, Names()), "");
 }

@@ -1,6 +1,7 @@
 // The Word exporters: the documents they build (cells, merges, totals, page set-up) and the
 // files they write as LibreOffice reads them.
 #include "reports/runreport.h"
+#include "reports/taxdesc.h"
 #include "reports/wordexport.h"
 #include "reports/wordreports.h"
 
@@ -110,8 +111,10 @@ TEST_F(WordReports, TheFullListGoesToWordWithItsTotalAndHeaders) {
     EXPECT_NE(text.find("държавно горско стопанство Тестово РУГ: Смолян Дата: 05.03.2024 г. 1 "), std::string::npos)
         << text; // with the page number
     EXPECT_NE(text.find("Система: Quillmarsh v1.00 Дата: 05.03.2024 г."), std::string::npos);
-    // 2.35 + 0.15 + 4.05 + 1.25 + 10.25 = 18.05, a tie: the even tenth, as the printed list totals it
-    EXPECT_NE(text.find("Всичко 18,0"), std::string::npos);
+    // 2.35 + 0.15 + 4.05 + 1.25 + 10.25 = 18.05: a half away from zero, as the printed list
+    // totals it; the rows as the page prints them (4,05 as 4,1).
+    EXPECT_NE(text.find("Всичко 18,1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Сечище Общинска Село 4,1"), std::string::npos) << text;
 }
 
 TEST_F(WordReports, OnlyReportsWithAnExporterAreOffered) {
@@ -337,6 +340,9 @@ TEST(TaxationWord, TablesTotalsAndTexts) {
     EXPECT_EQ(Win1251ToUtf8(TaxStructureText(W1251("Едноетажна"), W1251("Добро"))), "Едноетажна,  Добро състояние");
     EXPECT_EQ(Win1251ToUtf8(TaxStructureText("", W1251("Добро"))), "Добро състояние");
     EXPECT_EQ(TaxUsagePercent(23, 100), "25");
+    EXPECT_EQ(TaxUsagePercent(25, 200), UsageShareText(200, 25)); // the printed page's share
+    EXPECT_EQ(TaxUsagePercent(5, 200), "5");                      // 2.5 per cent: half a step, away from zero
+    EXPECT_EQ(TaxUsagePercent(4, 200), "-");
     EXPECT_EQ(TaxUsagePercent(1, 100), "-");
     EXPECT_EQ(TaxUsagePercent(5, 0), "-");
 
@@ -350,7 +356,7 @@ TEST(TaxationWord, TablesTotalsAndTexts) {
     ASSERT_EQ(species.rows.size(), 3u); // two head rows and the totals
     EXPECT_EQ(RowTexts(species)[2], "|Всичко:|||||||||     0|     0|-|     0");
     EXPECT_EQ(RowTexts(TableAt(empty, 0))[0],
-              "Подотдел: 12   а|ДГС Тестово, ||   3,4 ха"); // 3,45 is a tie: the even tenth, as on paper
+              "Подотдел: 12   а|ДГС Тестово, ||   3,5 ха"); // 3,45: a half away from zero, as on paper
     // Two damage lines: the empty lines before the forms, at most 20, are one fewer than with
     // one damage line, so that the forms keep their place on the page.
     const auto* gap = std::get_if<trtfspace>(&empty.body[6]);

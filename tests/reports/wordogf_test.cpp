@@ -36,9 +36,10 @@ TEST_F(OgfWordExports, Ogf1AndOgf2GoToWordWithThePrintedNumbers) {
     auto odt = test::SofficeConvert(dir.path / "BalOGf1.rtf", "odt", dir.path);
     ASSERT_FALSE(odt.empty());
     std::string xml = test::OdfContent(odt);
-    // The total row "всичко устроена площ" holds the whole area, 35,45 ha (35,4, 100 %).
+    // The total row "всичко устроена площ" holds the whole area, 35,45 ha (35,5 as the page
+    // prints it, 100 %).
     EXPECT_NE(xml.find("Всичко устроена площ"), std::string::npos);
-    EXPECT_NE(xml.find("35,4"), std::string::npos);
+    EXPECT_NE(xml.find("35,5"), std::string::npos);
     EXPECT_NE(xml.find("100,0"), std::string::npos);
     EXPECT_NE(xml.find("ест. пр. 0.4-1.0"), std::string::npos);
 

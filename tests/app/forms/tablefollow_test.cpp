@@ -40,11 +40,11 @@ protected:
 
     // The project areas as the labels show them, by dbfread: "<compartment>/<sub-compartment>"
     // gives that row's LAREA, "<compartment>" the sum over its sub-compartments (each name
-    // once, names with "*" left out); hectares to a tenth, a tie to the even tenth, with ",".
+    // once, names with "*" left out); hectares to a tenth, a half away from zero, with ",".
     std::string Shown(const std::string& key) const {
         const std::string script =
             "import sys\n"
-            "from decimal import Decimal, ROUND_HALF_EVEN\n"
+            "from decimal import Decimal, ROUND_HALF_UP\n"
             "from dbfread import DBF\n"
             "key = sys.argv[1].split('/')\n"
             "rows = [r for r in DBF(sys.argv[2], encoding='cp1251') "
@@ -55,7 +55,7 @@ protected:
             "    if r['POD'] in seen: continue\n"
             "    seen.add(r['POD'])\n"
             "    total += Decimal(repr(r['LAREA'] or 0))\n"
-            "print(str(total.quantize(Decimal('0.1'), rounding=ROUND_HALF_EVEN)).replace('.', ','))\n";
+            "print(str(total.quantize(Decimal('0.1'), rounding=ROUND_HALF_UP)).replace('.', ','))\n";
         const std::string file = (dir.path / "shown.py").string();
         std::ofstream(file) << script;
         std::string out = test::RunCapture("/usr/bin/python3 " + file + " '" + key + "' '" + Folder() + "MTpo.DBF'");

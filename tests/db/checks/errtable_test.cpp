@@ -50,10 +50,14 @@ TEST(ErrRec, TitlesAndMessages) {
     EXPECT_EQ(U(Rec(106, 0, 42).MessageText()), "Грешнa страна           42");
     EXPECT_EQ(U(Rec(111).MessageText()), "Пресичане с подотдел     3/2");
     EXPECT_EQ(U(Rec(112, 0, 17).MessageText()), "Отворен контур с номер 17");
-    EXPECT_EQ(U(Rec(116, 0, 0, 31.25).MessageText()), "Голям подотдел     31.2 xa.");
+    // Areas read as the table holds them (rpara has two decimals): a half goes away from zero.
+    EXPECT_EQ(U(Rec(116, 0, 0, 31.25).MessageText()), "Голям подотдел     31.3 xa.");
+    EXPECT_EQ(U(Rec(116, 0, 0, 105.05).MessageText()), "Голям подотдел    105.1 xa.");
     EXPECT_EQ(U(Rec(208).MessageText()), "Липсва код на отдел        в ред 7 подотдел 1");
     EXPECT_EQ(U(Rec(222, 0, 122, 12.34).MessageText()),
               "Разлика м/у площта по графика     12.3 ха. и площта от проекта -     12.2ха.");
+    EXPECT_EQ(U(Rec(222, 0, 51, 5.05).MessageText()),
+              "Разлика м/у площта по графика      5.1 ха. и площта от проекта -      5.1ха.");
     EXPECT_EQ(U(Rec(110, 0, 5, 1234.4).MessageText()),
               "Разлика м/у площта по графика     1234 кв.м и площта в контролния блок   2      кв.м. за контур 5");
 }

@@ -198,8 +198,8 @@ TEST_F(MapDraw, LabelAreas) {
     Draw();
     const std::vector<std::string> texts = Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "2"), 2); // the compartment and its first part
-    EXPECT_EQ(PodFraction().Denominator, "1,2");               // 1.25 ha, one decimal, half to even
-    EXPECT_EQ(OtdelFraction().Denominator, "1,2");             // each name counted once
+    EXPECT_EQ(PodFraction().Denominator, "1,3");               // 1.25 ha, one decimal, a half away from zero
+    EXPECT_EQ(OtdelFraction().Denominator, "1,3");             // each name counted once
 }
 
 TEST_F(MapDraw, LabelAreasFollowTheTablesAndAreReadOncePerWrite) {
@@ -224,7 +224,7 @@ TEST_F(MapDraw, LabelAreasFollowTheTablesAndAreReadOncePerWrite) {
     AddSquarePod("1", "1", 0, 0);
     AddSquarePod("1", "2", 300, 0);
     Draw();
-    EXPECT_EQ(OtdelFraction().Denominator, "3,2"); // 1.25 + 2 ha
+    EXPECT_EQ(OtdelFraction().Denominator, "3,3"); // 1.25 + 2 ha
     const int reads = areas.reads;
     EXPECT_EQ(reads, 2) << "each sub-compartment once, the compartment's sum from what they read";
     Draw();
@@ -232,7 +232,7 @@ TEST_F(MapDraw, LabelAreasFollowTheTablesAndAreReadOncePerWrite) {
 
     areas.first = 4.77;
     Draw();
-    EXPECT_EQ(OtdelFraction().Denominator, "3,2") << "a write the tables do not tell of is not seen";
+    EXPECT_EQ(OtdelFraction().Denominator, "3,3") << "a write the tables do not tell of is not seen";
     areas.generation = 8;
     Draw();
     EXPECT_EQ(OtdelFraction().Denominator, "6,8"); // 4.77 + 2 ha

@@ -1,7 +1,7 @@
-// "Списък на подотделите" of the demo project: the rows and the total against the demo's
-// sub-compartment table as python3's dbfread reads it (sorted and summed in exact decimals
-// there), and the snapshot and the PDF it makes. Skipped when the demo has not been built
-// or dbfread is missing (outside CI).
+// "Списък на подотделите" of the demo project: the rows, their areas and the total against
+// the demo's sub-compartment table as python3's dbfread reads its bytes (sorted, rounded and
+// summed in exact decimals there), and the snapshot and the PDF it makes. Skipped when the
+// demo has not been built or dbfread is missing (outside CI).
 #include "reports/forms/mypreview.h"
 #include "reports/runreport.h"
 #include "tests/reports/reportfixture.h"
@@ -76,31 +76,45 @@ TEST_F(DemoList, TheFullListMatchesTheDemoTables) {
         }
     }
 
-    // dbfread's view: the real sub-compartments in key order, and the total to the even tenth.
+    // dbfread's view of the stored text: the real sub-compartments in key order with their
+    // areas as the field holds them rounded to a tenth, a half away from zero ("-" for
+    // zero), and the total of the exact sum rounded so; first the number of areas that a
+    // tie to the even tenth would print otherwise (5,05 as 5,0), so that the list shows them.
     const std::string script =
         "from dbfread import DBF\n"
-        "from decimal import Decimal, ROUND_HALF_EVEN\n"
+        "from decimal import Decimal, ROUND_HALF_UP, ROUND_HALF_EVEN\n"
         "t = DBF('" +
         (demo / "MTpo.DBF").string() +
-        "', encoding='cp1251')\n"
-        "rows = [r for r in t if '*' not in r['OTDEL'] and '*' not in r['POD']]\n"
-        "rows.sort(key=lambda r: (r['OTDEL'].encode('cp1251'), r['POD'].encode('cp1251')))\n"
-        "total = sum(Decimal(repr(r['LAREA'] or 0)) for r in rows)\n"
+        "', raw=True)\n"
+        "rows = [r for r in t if b'*' not in r['OTDEL'] and b'*' not in r['POD']]\n"
+        "rows.sort(key=lambda r: (r['OTDEL'], r['POD']))\n"
+        "area = lambda r: Decimal(r['LAREA'].strip().decode() or '0')\n"
+        "tenth = lambda d, how: d.quantize(Decimal('0.1'), rounding=how)\n"
+        "text = lambda d: str(tenth(d, ROUND_HALF_UP)).replace('.', ',')\n"
+        "print(sum(1 for r in rows if tenth(area(r), ROUND_HALF_UP) != tenth(area(r), ROUND_HALF_EVEN)))\n"
         "print(len(rows))\n"
-        "print(str(total.quantize(Decimal('0.1'), rounding=ROUND_HALF_EVEN)).replace('.', ','))\n"
-        "for r in rows: print(r['OTDEL'].strip() + '|' + r['POD'].strip())\n";
+        "print(text(sum(area(r) for r in rows)))\n"
+        "for r in rows:\n"
+        "    a = area(r)\n"
+        "    print(r['OTDEL'].decode('cp1251').strip() + '|' + r['POD'].decode('cp1251').strip() + '|' +\n"
+        "          ('-' if tenth(a, ROUND_HALF_UP) == 0 else text(a)))\n";
     std::ofstream(out.path / "expect.py") << script;
     const std::string expect = test::RunCommand("/usr/bin/python3 " + (out.path / "expect.py").string());
     QM_NEED_TOOL(!expect.empty(), "python3 with dbfread");
     std::istringstream lines(expect);
-    std::string count, total;
+    std::string ties, count, total;
+    std::getline(lines, ties);
     std::getline(lines, count);
     std::getline(lines, total);
+    EXPECT_GT(std::stoi(ties), 0) << "the demo has areas ending in 5";
     ASSERT_EQ(rows.size(), size_t(std::stoi(count)) + 1);
     EXPECT_EQ(rows.back(), total);
     size_t i = 0;
-    for (std::string key; std::getline(lines, key); ++i)
-        EXPECT_EQ(rows[i].substr(0, key.size() + 1), key + "|") << i;
+    for (std::string row; std::getline(lines, row); ++i) {
+        const std::string key = row.substr(0, row.rfind('|') + 1), area = row.substr(row.rfind('|'));
+        EXPECT_EQ(rows[i].substr(0, key.size()), key) << i;
+        EXPECT_TRUE(rows[i].ends_with(area)) << rows[i] << " against " << row;
+    }
     EXPECT_EQ(Win1251ToUtf8(pages.value().pages[0].items[0].text),
               "Пълен списък на подотделите в държавно горско стопанство  ДГС Тихолес");
 

@@ -128,7 +128,7 @@ std::vector<std::pair<std::string, std::string>> Ogf1Rows(const std::string& tex
 }
 
 std::string TenthsText(int64_t hundredths) {
-    const int64_t t = HundredthsToTenthsEven(hundredths);
+    const int64_t t = HundredthsToTenths(hundredths);
     return std::to_string(t / 10) + "," + std::to_string(t % 10);
 }
 
@@ -249,7 +249,7 @@ TEST_F(DemoReports, EveryStandOfOgf1IsInOgf2And6) {
     int64_t ogf6 = 0; // tenths
     for (const auto& [cell, hundredths] : byKindAndFullness) {
         ASSERT_TRUE(cell.first >= 1 && cell.first <= 7 && cell.second >= 1 && cell.second <= 10);
-        ogf6 += HundredthsToTenthsEven(hundredths);
+        ogf6 += HundredthsToTenths(hundredths);
     }
 
     QM_NEED_TOOL(!Run(15).empty(), "pdftotext");
@@ -257,7 +257,7 @@ TEST_F(DemoReports, EveryStandOfOgf1IsInOgf2And6) {
     Run(17);
     const togfrows& t = OgfRows();
     EXPECT_EQ(Win1251ToUtf8(t.ogf2[51].label), "Общо за всички видове гори");
-    EXPECT_EQ(std::llround(t.ogf2[51].values[0] * 10), HundredthsToTenthsEven(area));
+    EXPECT_EQ(std::llround(t.ogf2[51].values[0] * 10), HundredthsToTenths(area));
     EXPECT_EQ(t.ogf3[51].values[0], stock);
     int64_t pages = 0;
     for (int kind = 1; kind <= 7; ++kind)
@@ -329,9 +329,10 @@ TEST_F(DemoReports, TheSixReportsPrint) {
 }
 
 // Compartment 1 of the demo (404 497 m² in eight stands whose areas round to 40,5 ha in all)
-// shows one area once its planimetry sheet has equalised it: the sheet's total, its own row
-// of the compartment table (what its form shows; a plain scan of the file), the protocol's
-// row and the compartment's map label (its stands' 40,45 ha of the documents) all read 40,4.
+// shows one map area once its planimetry sheet has equalised it: the sheet's total and its
+// own row of the compartment table (what its form shows; a plain scan of the file) read 40,4.
+// The protocol's row and the compartment's map label, both its stands' 40,45 ha of the
+// documents, read 40,5: the documents' sum as it reads, a half away from zero.
 TEST_F(DemoReports, OneCompartmentShowsOneAreaOnceEqualised) {
     auto rowXa = [&] {
         DbfTable o;
@@ -353,11 +354,11 @@ TEST_F(DemoReports, OneCompartmentShowsOneAreaOnceEqualised) {
 
     test::MakeDbf(project.path / "MT2025er.dbf", {DbfFieldDef{"COD", 'N', 3}}, {{12.0}});
     const std::string protocol = Run(1);
-    EXPECT_TRUE(std::regex_search(protocol, std::regex(R"(\n\s*1\s+8\s+40,4\s)"))) << protocol;
+    EXPECT_TRUE(std::regex_search(protocol, std::regex(R"(\n\s*1\s+8\s+40,5\s)"))) << protocol;
     // The protocol's column is the area by document, and says so.
     EXPECT_TRUE(Has(protocol, "Площ по док. (ха.)")) << protocol;
 
-    EXPECT_EQ(LabelAreaText(404500.0), "40,4"); // 4,79 + 4,19 + 6,17 + ... ha of the documents
+    EXPECT_EQ(LabelAreaText(404500.0), "40,5"); // 4,79 + 4,19 + 6,17 + ... ha of the documents
 }
 
 // After "Стопански лист" › "Да" the demo has one area per compartment: the row of the

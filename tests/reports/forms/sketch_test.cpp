@@ -462,7 +462,7 @@ TEST_F(SketchRun, ThePictureStaysInsideItsFrameOnEveryPageLayout) {
         EXPECT_NE(texts.find("Мащаб 1:" + scale + "\n"), std::string::npos) << texts;
         EXPECT_NE(texts.find("в мащаб 1:" + scale + " "), std::string::npos) << texts;
         if (c.otdel == std::string("13")) {
-            EXPECT_NE(texts.find("Площ: 40,4 ха"), std::string::npos) << texts; // a tie to the even tenth
+            EXPECT_NE(texts.find("Площ: 40,5 ха"), std::string::npos) << texts; // a half away from zero
         }
         // The whole compartment is in the picture: its shade keeps clear of the edges.
         const QImage image =
