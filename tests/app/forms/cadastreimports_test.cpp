@@ -1,7 +1,7 @@
 // The cadastre imports of the main window's menu on the demo project, offscreen: the map
 // scale they leave behind, where an import into a new window writes, a cadastral map that
-// another window holds, a table that cannot be written, the rights of one holder, and the
-// sketch template of an attached cadastral map.
+// another window holds, a table that cannot be written, the rights of one holder, the
+// sketch template of an attached cadastral map, and where a cadastre read is said to lie.
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "app/forms/smalldialogs.h"
@@ -492,6 +492,88 @@ TEST_F(CadastreImports, AReplacedTerritoryHasOneMapAndTheViewGoesToTheCadastre) 
     read("d.cad", QStringLiteral("Заместваване"));
     EXPECT_EQ(attached(), std::vector<std::string>{"demo\\d.a"});
     EXPECT_EQ(Registered(), "demo\\d.a\n");
+}
+
+// Where a cadastre read on the demo lies, as the ".CAD" file and the demo map file give it
+// (python3 over both files; the file's coordinates are offsets from its REFERENCE, the map's
+// from its reference point): "over" when its box meets the forest map's, else the distance
+// between the two boxes' centres in whole km; then its box in the world: west, south, east
+// and north, a line each.
+std::vector<std::string> WhereItLies(const fs::path& work, const fs::path& cad, const fs::path& forest) {
+    const std::string script =
+        "import re,sys\n"
+        "t=open(sys.argv[2],encoding='latin-1').read().splitlines()\n"
+        "ox,oy=[float(v) for v in re.search(r'K-\\d\\s+(\\S+)\\s+(\\S+)','\\n'.join(t)).groups()]\n"
+        "l,b,r,u=[float(v) for v in t[t.index('ENDPARA')+1].split()]\n"
+        "f=(l+ox,b+oy,r+ox,u+oy)\n"
+        "lines=open(sys.argv[1],encoding='cp1251').read().splitlines()\n"
+        "rn,re_=[float(v) for v in next(x for x in lines if x.startswith('REFERENCE ')).split()[1:3]]\n"
+        "es,ns=[],[]\n"
+        "for a,c in zip(lines,lines[1:]):\n"
+        "  if a.startswith('L '):\n"
+        "    for p in c.split(';'):\n"
+        "      _,n,e=p.split(); es.append(float(e)+re_); ns.append(float(n)+rn)\n"
+        "c=(min(es),min(ns),max(es),max(ns))\n"
+        "over=c[0]<=f[2] and f[0]<=c[2] and c[1]<=f[3] and f[1]<=c[3]\n"
+        "cx,cy=(c[0]+c[2])/2,(c[1]+c[3])/2\n"
+        "d=((cx-(f[0]+f[2])/2)**2+(cy-(f[1]+f[3])/2)**2)**0.5/1000\n"
+        "print('over' if over else '%.0f'%d)\n"
+        "for v in c: print('%.2f'%v)\n";
+    { std::ofstream(work / "where.py") << script; }
+    std::istringstream out(test::RunCapture("/usr/bin/python3 " + (work / "where.py").string() + " " + cad.string() +
+                                            " " + forest.string()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A cadastre read in the demo's system is told to lie away from the forest map only when it
+// does, with its distance in the world as the two files place them, and the view goes to
+// where it lies. The nested fixture's coordinates are near the demo's stands, and its
+// REFERENCE moves them: by nothing, past the map's edge, to another part of the zone, and
+// by the fixture's own REFERENCE, which is as large again as its coordinates.
+TEST_F(CadastreImports, AReadCadastreIsSaidToLieAsFarFromTheForestMapAsItDoes) {
+    const struct {
+        const char* file;
+        const char* reference; // northing, easting
+    } cases[] = {
+        {"over.cad", "0.00 0.00"},
+        {"east.cad", "0.00 9000.00"},
+        {"south.cad", "-150000.00 -40000.00"},
+        {"given.cad", "4611000.00 326000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = Fixture("nested.cad", dir.path / "in" / c.file,
+                                      {{"REFERENCE 4611000.00 326000.00", std::string("REFERENCE ") + c.reference}});
+        const std::vector<std::string> oracle = WhereItLies(dir.path, file, DemoFolder() / "MT2025.A");
+        ASSERT_EQ(oracle.size(), 5u);
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrYes);
+        // The territory is read again from the second file on.
+        QTimer* answering = AnswerTerritory(QStringLiteral("Заместваване"));
+        chosen = {QString::fromStdString(file.string())};
+        Trigger("CAD кадастър");
+        delete answering;
+        const fs::path map = DemoFolder() / fs::path(c.file).replace_extension(".a");
+        ASSERT_NE(Doc().FindCadFile(map.string()), nullptr);
+        if (oracle[0] == "over")
+            EXPECT_FALSE(Said("на около")) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        else
+            EXPECT_TRUE(Said("Кадастралната карта " + map.string() + " (23481") &&
+                        Said("е прочетена, но е извън горската карта, на около " + oracle[0] + " km от нея."))
+                << oracle[0] << ::testing::PrintToString(test::DialogTexts(dialogs));
+        // The view shows the cadastre in the world (to a metre: far from the forest map's
+        // reference point its edges are singles), and not the forest map's 5 km around it.
+        const tsinglerect view = Window()->Child().WorldCanvas().WorldRect;
+        const auto origin = Doc().Origin;
+        EXPECT_LE(origin.X + view.Left, std::stod(oracle[1]) + 1);
+        EXPECT_LE(origin.Y + std::min(view.Top, view.Bottom), std::stod(oracle[2]) + 1);
+        EXPECT_GE(origin.X + view.Right, std::stod(oracle[3]) - 1);
+        EXPECT_GE(origin.Y + std::max(view.Top, view.Bottom), std::stod(oracle[4]) - 1);
+        EXPECT_LT(view.Right - view.Left, 1000.0f);
+    }
 }
 
 // A territory read again in one window, replaced or merged, is drawn by the map just read in
