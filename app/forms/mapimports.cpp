@@ -52,15 +52,18 @@ public:
     treading(const treading&) = delete;
     treading& operator=(const treading&) = delete;
     Tformprogressbar& Progress() { return progress_; }
+    // A question asked during the reading stands alone, not over an empty gauge.
+    template <class F> auto Aside(F&& ask) {
+        progress_.hide();
+        const auto answer = ask();
+        progress_.show();
+        return answer;
+    }
 
 private:
     TMapWindow& window_;
     Tformprogressbar progress_;
 };
-
-void Report(const Status& status) {
-    if (!status.ok()) ShowMsgOk(status.message());
-}
 
 // Whether to read the lines of a text file that fit, leaving out the lines named that do
 // not; "Не" is the default, so that an Enter typed on reads nothing.
@@ -183,39 +186,46 @@ void RemoveMaps(TMapWindow& window, const std::vector<std::string>& names) {
 void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& file) {
     tafile* doc = window.Child().CurFile();
     if (!doc) return;
-    // What the points import tells the user (whether the file's coordinates were taken as
-    // absolute or as offsets, and the lines refused), shown once the map is drawn again.
+    // What the import tells the user (for points whether the file's coordinates were taken
+    // as absolute or as offsets, and the lines refused; else why nothing was read), shown once
+    // the gauge has gone and the map is drawn again.
     std::string told;
+    const auto tell = [&told](const Status& status) {
+        if (!status.ok()) told = status.message();
+    };
     // A point list read into a window that holds no map gives its document the reference
     // point; the window takes it as well.
     const bool first = window.Child().HoldsNoMap();
     {
         treading reading(window, file);
+        const tbadlinesask others = [&reading](const tlinecheck& check) {
+            return reading.Aside([&] { return ReadTheOthers(check); });
+        };
         try {
             switch (kind) {
             case tiPoints: {
                 std::string taken;
                 const Status read = ImportPointsTxt(
                     *doc, file, &reading.Progress(), &taken,
-                    [](std::string_view question, const std::vector<std::string>& answers, int preselected) {
-                        return GetAnswer(question, answers, preselected);
+                    [&reading](std::string_view question, const std::vector<std::string>& answers, int preselected) {
+                        return reading.Aside([&] { return GetAnswer(question, answers, preselected); });
                     },
-                    ReadTheOthers);
+                    others);
                 told = read.ok() ? taken : taken.empty() ? read.message() : read.message() + "\n" + taken;
                 break;
             }
             case tiForest:
-                Report(ImportPodTxt(*doc, file, &reading.Progress(), ReadTheOthers));
+                tell(ImportPodTxt(*doc, file, &reading.Progress(), others));
                 break;
             case tiZemli:
-                Report(ImportZemlTxt(*doc, file, &reading.Progress(), ReadTheOthers));
+                tell(ImportZemlTxt(*doc, file, &reading.Progress(), others));
                 break;
             case tiAreas:
-                Report(ReadAreaFile(*doc, file, ReadTheOthers));
+                tell(ReadAreaFile(*doc, file, others));
                 break;
             }
         } catch (const std::exception& e) {
-            ShowMsgOk(e.what());
+            told = e.what();
         }
     }
     if (first) window.Child().TakeReferenceOf(*doc);

@@ -9,6 +9,8 @@
 #include "tests/support/killedchild.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWidget>
 
 #include <string>
 #include <vector>
@@ -126,6 +128,38 @@ TEST_F(DemoTextImports, AnAreaFileWithABadLineIsReadOnlyWhenTheUserGoesOnWithout
     EXPECT_EQ(Larea("2", "2"), "4.13\n");
     EXPECT_FLOAT_EQ(PodArea("2", "1"), 62500);
     EXPECT_EQ(PodArea("2", "2"), area);
+}
+
+// Dialogs that note, at each question or message, whether the reading's gauge stands
+// behind it.
+class GaugeWatch : public ScriptedDialogs {
+public:
+    int32_t Show(const DialogRequest& request) override {
+        bool shown = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown = shown || (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Четене на ")));
+        overGauge.push_back(shown);
+        return ScriptedDialogs::Show(request);
+    }
+    std::vector<bool> overGauge;
+};
+
+// The question about the lines that do not fit, and the refusal of a file with none, stand
+// alone: the empty gauge of the reading is not left open behind them.
+TEST_F(DemoTextImports, QuestionsAndRefusalsStandWithoutTheReadingsGauge) {
+    const struct {
+        const char* file;
+        const char* text;
+    } cases[] = {{"mixed.ar", "2,1,6.25\r\n2,2,-5\r\n"}, {"neg.ar", "2,2,-5\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        GaugeWatch watch;
+        watch.answers = {ScriptedDialogs::Enter};
+        DialogsScope watched(watch);
+        Import("Площи (*.ar)", c.file, c.text);
+        ASSERT_EQ(watch.overGauge.size(), 1u);
+        EXPECT_FALSE(watch.overGauge[0]);
+    }
 }
 
 } // namespace
