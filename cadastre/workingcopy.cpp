@@ -1,6 +1,7 @@
 #include "cadastre/workingcopy.h"
 
 #include "core/codepage.h"
+#include "core/filehelpers.h"
 #include "core/projectcopy.h"
 #include "map/cadastre/afilecs.h"
 #include "map/forest/afile.h"
@@ -26,7 +27,9 @@ std::string WorkingFolderOf(const std::string& mapFile) {
     std::string text = folder.lexically_normal().string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
-    return text + "_RAB";
+    // An existing working folder in another case is the one: a second beside it would split
+    // the working project.
+    return FindFileNoCase(text + "_RAB").value_or(text + "_RAB");
 }
 
 Result<tworkingcopy> MakeWorkingCopy(tafile& document, const std::function<bool()>& askReplace) {
@@ -38,7 +41,7 @@ Result<tworkingcopy> MakeWorkingCopy(tafile& document, const std::function<bool(
     const bool replacing = fs::exists(work, ec);
     if (replacing) {
         // A folder of that name that holds no map is not replaced: it may be the user's own.
-        if (!fs::exists(work / map.filename(), ec))
+        if (!FileExistsFind((work / map.filename()).string()))
             return Status(1, W1251("Работната папка ") + MessageName(work.string()) + W1251(" не съдържа картата ") +
                                  MessageName(map.filename().string()) + W1251(". Работният проект не е създаден."));
         if (!askReplace || !askReplace()) return out;

@@ -18,7 +18,8 @@ class tafile;
 // ticked, "STATUS>3" when none is, else the ticked "STATUS=n" joined by " or ".
 std::string ProjectStatusFilter(bool tested, bool accepted, bool working);
 
-// The working folder of a map file: its folder followed by "_RAB" (no trailing '/').
+// The working folder of a map file: its folder followed by "_RAB" (no trailing '/'), or the
+// existing folder of that name in another case.
 std::string WorkingFolderOf(const std::string& mapFile);
 
 // What MakeWorkingCopy did.

@@ -251,6 +251,23 @@ std::optional<std::string> FindFileNoCase(const std::string& path) {
     return p.folder + *best;
 }
 
+std::string FindPathNoCase(std::string base, const std::string& relative) {
+    if (relative.starts_with('/')) base = "/";
+    size_t start = 0;
+    while (start < relative.size()) {
+        const size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        start = slash == std::string::npos ? relative.size() : slash + 1;
+        if (part.empty()) continue;
+        const std::string joined = base + part;
+        std::optional<std::string> found;
+        if (!HasWildcards(part)) found = FindFileNoCase(joined);
+        base = found ? *found : joined;
+        if (slash != std::string::npos) base += '/';
+    }
+    return base;
+}
+
 bool FileExistsFind(const std::string& path) {
     return FindFileNoCase(path).has_value();
 }

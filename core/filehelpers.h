@@ -30,6 +30,13 @@ inline constexpr auto& SplitFileName2 = SplitFileName;
 // characters and any one character ("*.*" matches every name). Files and folders alike.
 std::optional<std::string> FindFileNoCase(const std::string& path);
 
+// The entry that a path relative to base names, each of its parts found as FindFileNoCase
+// finds it: registers written elsewhere keep "DEMO\MEDIUM.A" for "demo/medium.a". The parts
+// not found (and those with wildcards) are joined as given, so that nothing is made beside an
+// existing folder that differs only in case. base ends with '/' or is empty; a relative path
+// that starts with '/' is a full path and base is not used.
+std::string FindPathNoCase(std::string base, const std::string& relative);
+
 // True when FindFileNoCase finds an entry.
 bool FileExistsFind(const std::string& path);
 inline constexpr auto& FileExistsFind2 = FileExistsFind;

@@ -51,25 +51,6 @@ std::string Text(tdataset& ds, const char* field) {
     return f ? TrimSpaces(f->AsString()) : std::string();
 }
 
-// The file a stored path names under base, each part found without regard to case: the
-// register keeps its paths upper-cased, the disk may not. Parts that are missing (or hold
-// wildcards) are joined as they are.
-std::string FindPathNoCase(std::string path, const std::string& relative) {
-    size_t start = 0;
-    while (start < relative.size()) {
-        const size_t slash = relative.find('/', start);
-        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        start = slash == std::string::npos ? relative.size() : slash + 1;
-        if (part.empty()) continue;
-        const std::string joined = path + part;
-        std::optional<std::string> found;
-        if (part.find_first_of("*?") == std::string::npos) found = FindFileNoCase(joined);
-        path = found ? *found : joined;
-        if (slash != std::string::npos) path += '/';
-    }
-    return path;
-}
-
 // defaultButton: mbNo for a question whose "Да" deletes or replaces work.
 bool Ask(const std::string& text, TMsgDlgButtons defaultButton = 0) {
     return MessageBoxBg(text, mtConfirmation, mbYesNo, 0, defaultButton) == mrYes;

@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/engine.h"
+#include "core/filehelpers.h"
 #include "db/forest/gs.h"
 #include "db/projects/projects.h"
 #include "map/cadastre/afilec.h"
@@ -27,8 +28,9 @@ tafilec* tafile::AttachCadFile(std::string_view path, bool visible) {
     if (!set) return nullptr;
     std::string source = Win1251ToUtf8(path);
     std::replace(source.begin(), source.end(), '\\', '/');
-    // The full name, as the set keeps it.
-    std::string name = Engine().DataFolder + source;
+    // The full name, as the set keeps it: the existing file and folders whatever the case the
+    // register spells them in.
+    std::string name = FindPathNoCase(Engine().DataFolder, source);
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(name, ec);
     if (!ec) name = full.lexically_normal().string();

@@ -241,6 +241,23 @@ TEST_F(WorkingCopy, AnExistingFolderWithoutTheMapIsNamedAndARefusalMakesNothing)
     EXPECT_EQ(doc.FileName, (project / "MAP.A").string());
 }
 
+TEST_F(WorkingCopy, AWorkingFolderInAnotherCaseIsTheOneReplaced) {
+    // A project register from another system: the working folder and its map on disk in small
+    // letters. No second folder that differs only in case is made beside them.
+    const fs::path work = dir.path / "gs01_rab";
+    fs::create_directories(work);
+    std::ofstream(work / "map.a") << "old";
+    EXPECT_EQ(WorkingFolderOf(doc.FileName), work.string());
+    bool asked = false;
+    Result<tworkingcopy> made = MakeWorkingCopy(doc, [&] { return asked = true; });
+    ASSERT_TRUE(made.ok()) << made.status().message();
+    EXPECT_TRUE(asked) << "the existing working project is replaced only when the user says so";
+    EXPECT_TRUE(made.value().made);
+    EXPECT_FALSE(fs::exists(dir.path / "GS01_RAB"));
+    EXPECT_EQ(fs::path(doc.FileName).parent_path(), work);
+    EXPECT_TRUE(fs::exists(work / "ABPO.DBF"));
+}
+
 TEST_F(WorkingCopy, AFailedCopyStopsAndRepathsNothing) {
     // A folder where the copy of a file must go cannot be replaced by the file.
     fs::create_directories(dir.path / "GS01_RAB" / "ABPO.DBF");

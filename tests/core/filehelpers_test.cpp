@@ -115,6 +115,29 @@ TEST_F(FileHelpersTest, AmongNamesThatDifferInCaseTheSmallestIsFound) {
         EXPECT_EQ(FindFileNoCase(folder + sought).value_or(""), *found ? folder + found : "") << sought;
 }
 
+TEST_F(FileHelpersTest, APathIsFoundPartByPartAndWhatIsMissingIsJoinedAsGiven) {
+    // The folder a register names in capitals is the one on disk; a part not there keeps its
+    // spelling, so that nothing new is named beside an existing part in another case.
+    fs::create_directories(dir / "demo" / "Cad");
+    Make("demo/medium.a");
+    const std::pair<const char*, const char*> cases[] = {
+        {"DEMO/MEDIUM.A", "demo/medium.a"},
+        {"Demo/medium.A", "demo/medium.a"},
+        {"demo/medium.a", "demo/medium.a"},
+        {"DEMO/CAD/", "demo/Cad/"},
+        {"DEMO//cad/x.A", "demo/Cad/x.A"},
+        {"DEMO/NEW/medium.a", "demo/NEW/medium.a"},
+        {"other/MEDIUM.A", "other/MEDIUM.A"},
+        {"DEMO/*.A", "demo/*.A"},
+        {"", ""},
+    };
+    for (const auto& [relative, found] : cases)
+        EXPECT_EQ(FindPathNoCase(folder, relative), folder + found) << relative;
+    // A full path stays one, found from the root.
+    EXPECT_EQ(FindPathNoCase(folder, folder + "DEMO/Medium.A"), folder + "demo/medium.a");
+    EXPECT_EQ(FindPathNoCase("", folder + "demo/medium.a"), folder + "demo/medium.a");
+}
+
 TEST_F(FileHelpersTest, AnyOfSeveralNamesIsFoundAsEachAlone) {
     Make("ABPO.NTX");
     Make("Гора.ntx");
