@@ -66,14 +66,16 @@ struct tcompositionexcess {
     double Area = 0;    // "AR", hectares
 };
 
-// A value the exchange file requires of a sub-compartment that its rows lack: the table
-// and field of the file that would carry it (db/checks/zemrequired.h), Windows-1251 keys
-// as the rows hold them.
+// A value the exchange file requires of a sub-compartment that its rows lack or carry
+// wrong: the error code the import would give (221 missing, 223 a name not in Cyrillic,
+// 220 an unknown EKATTE), the table and field of the file (db/checks/zemrequired.h; field
+// 0 where the import names none), Windows-1251 keys as the rows hold them.
 struct tmissingvalue {
     std::string Otdel;
     std::string Pod;
     int32_t Table = 0;
     int32_t Field = 0;
+    int32_t Code = 221;
 };
 
 class tpodtable {
@@ -145,8 +147,9 @@ public:
     // file writes, is over the project area ("LAREA") of their sub-compartment to the same
     // tenth; rows of a sub-compartment without a row are left out.
     virtual bool CompositionOverArea(std::vector<tcompositionexcess>& rows) { return false; }
-    // The values of the sub-compartment rows, with their compartments' rows, that a ZEM file
-    // would carry as missing, in table order and the file's field order.
+    // The values of the sub-compartment rows, with their compartments' and territories'
+    // rows, that a ZEM import would report as missing or wrong, row by row: 223 and 220
+    // first, then 221 in table order and the file's field order.
     virtual bool MissingExchangeValues(std::vector<tmissingvalue>& rows) { return false; }
 };
 

@@ -1,5 +1,6 @@
 #include "db/checks/zemrequired.h"
 
+#include "core/numtext.h"
 #include "core/textutil.h"
 #include "db/checks/zemfields.h"
 
@@ -49,6 +50,20 @@ bool ZemValueMissing(int table, int field, int64_t value, std::string_view podNa
 int32_t ZemTerritoryKind(int32_t otdelNumber, std::string_view podName, int32_t vt) {
     const bool star = TrimSpaces(podName).starts_with('*') || (otdelNumber >= 5000 && otdelNumber <= 6999);
     return star ? 1 : vt;
+}
+
+bool ZemPodNotCyrillic(std::string_view podName) {
+    return std::any_of(podName.begin(), podName.end(), [](char c) {
+        return !(c == ' ' || c == '*' || c == '-' || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0xC0);
+    });
+}
+
+std::string ZemEkatteCode(int32_t ekatte) {
+    return ekatte >= 0 && ekatte <= 99999 ? IntToStrZ(ekatte, 5) : std::string();
+}
+
+bool ZemEkatteUnknown(std::string_view settlement, std::string_view podName) {
+    return settlement.empty() && podName.find('*') == std::string_view::npos;
 }
 
 } // namespace qm

@@ -466,7 +466,8 @@ public:
     // sub-compartment's project area, which the exchange-file import would refuse. Rows the
     // import wrote (they carry a line of the file) are left alone.
     void CheckCompositionAreas(tfeedback* progress, Terrdbfile& errors);
-    // 221 for the values the exchange-file import would find missing, by its own rule
+    // 221, 223 and 220 for the values the exchange-file import would find missing or wrong
+    // (a name not in Cyrillic, an unknown EKATTE), by its own rule
     // (db/checks/zemrequired.h), with the table and field of the file. Rows the import
     // wrote are left alone.
     void CheckExchangeValues(tfeedback* progress, Terrdbfile& errors);

@@ -374,11 +374,12 @@ void tafile::CheckCompositionAreas(tfeedback* progress, Terrdbfile& errors) {
 void tafile::CheckExchangeValues(tfeedback* progress, Terrdbfile& errors) {
     tcheckprogress p{progress, {}};
     p.Start("Задължителни стойности", 0);
-    errors.DeleteCode(221, [](const terrrec& rec) { return rec.line == 0; });
+    for (const int32_t code : {220, 221, 223})
+        errors.DeleteCode(code, [](const terrrec& rec) { return rec.line == 0; });
     std::vector<tmissingvalue> rows;
     if (!PodTable || !PodTable->MissingExchangeValues(rows)) return;
     for (const tmissingvalue& row : rows)
-        errors.Add(terrrec(221, row.Otdel, row.Pod, 0, row.Table, 0, 0, row.Field, {}, {}));
+        errors.Add(terrrec(row.Code, row.Otdel, row.Pod, 0, row.Table, 0, 0, row.Field, {}, {}));
 }
 
 } // namespace qm

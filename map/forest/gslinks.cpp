@@ -5,6 +5,7 @@
 #include "core/textutil.h"
 #include "db/checks/zemfields.h"
 #include "db/checks/zemrequired.h"
+#include "db/codes/lookups.h"
 #include "db/forest/gs.h"
 #include "db/tables/dbfields.h"
 #include "platform/dbase/dbreport.h"
@@ -203,11 +204,18 @@ bool tgspodtable::MissingExchangeValues(std::vector<tmissingvalue>& rows) {
             {{kPodotdeli1, ZemFieldIndex(kPodotdeli1, "SECTION")}, section == sections.end() ? 0 : section->second},
             {{kPodotdeli1, ZemFieldIndex(kPodotdeli1, "SOBST")}, FieldInt(t, BindField(t, "VS"))},
             {{kPodotdeli1, ZemFieldIndex(kPodotdeli1, "PURPOSE1")}, FieldInt(t, BindField(t, "PRED1"))}};
+        // The name and EKATTE as the writer puts them: a territory the project lacks as 0.
+        if (ZemPodNotCyrillic(TrimSpaces(pod))) rows.push_back({otdel, pod, kPodotdeli, 0, 223});
+        std::string eknm, name;
+        if (!gs_.ze || !gs_.ze->GetZeml(FieldInt(t, BindField(t, "ZEML")), eknm, name)) eknm.clear();
+        const std::string code = ZemEkatteCode(ValIntTrim(eknm));
+        if (ZemEkatteUnknown(code.empty() ? std::string() : GetZemlName(code), TrimSpaces(pod)))
+            rows.push_back({otdel, pod, kPodotdeli1, 0, 220});
         for (const int32_t table : {kPodotdeli, kPodotdeli1})
             for (const int field : ZemRequiredFields(table)) {
                 const auto value = values.find({table, field});
                 if (value != values.end() && ZemValueMissing(table, field, value->second, pod, vp))
-                    rows.push_back({otdel, pod, table, field});
+                    rows.push_back({otdel, pod, table, field, 221});
             }
     });
 }

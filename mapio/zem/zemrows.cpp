@@ -9,6 +9,7 @@
 #include "core/messagedialogs.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
+#include "db/checks/zemrequired.h"
 #include "db/codes/lookups.h"
 #include "db/forest/gs.h"
 #include "db/forest/invtables.h"
@@ -215,10 +216,10 @@ protected:
         CheckPodKnown(hasDl, found);
 
         const int32_t ekatte = Int(EKATTE);
-        const bool validCode = ekatte >= 0 && ekatte <= 99999;
-        const std::string code = validCode ? IntToStrZ(ekatte, 5) : std::string();
+        const std::string code = ZemEkatteCode(ekatte);
+        const bool validCode = !code.empty();
         const std::string settlement = validCode ? GetZemlName(code) : std::string();
-        if (settlement.empty() && !HasStar(podText_)) AddError(220);
+        if (ZemEkatteUnknown(settlement, podText_)) AddError(220);
         if (hasDl && validCode && Gs() && Gs()->ze) pod.zeml = Gs()->ze->ZemlOfEknm(code, settlement);
 
         o.sl = Fit(STLIST, Int(STLIST));

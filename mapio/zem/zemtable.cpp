@@ -187,12 +187,7 @@ void tzemtable::CheckRealRange(int index, double& value, double lo, double hi) {
 }
 
 void tzemtable::CheckCyrillicPod(std::string_view pod) {
-    for (const char c : pod) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == ' ' || c == '*' || c == '-' || (c >= '0' && c <= '9') || byte >= 0xC0) continue;
-        AddError(223);
-        return;
-    }
+    if (ZemPodNotCyrillic(pod)) AddError(223);
 }
 
 int32_t tzemtable::Fit(int index, int32_t value) {

@@ -8,9 +8,12 @@
 #include "cadastre/forms/projcad.h"
 #include "core/codepage.h"
 #include "core/textutil.h"
+#include "db/codes/lookups.h"
 #include "db/forest/gs.h"
 #include "db/forest/invtables.h"
+#include "db/forest/keys.h"
 #include "db/tables/dbfields.h"
+#include "forest/numbering.h"
 #include "map/elements/contour.h"
 #include "map/elements/otdel.h"
 #include "map/forest/afile.h"
@@ -278,6 +281,88 @@ TEST_F(ZemRoundTrip, RowsWithoutAContourAreNamedByTheExport) {
     EXPECT_EQ(texts[0], "Подотдели с данни в таблиците, но без контур на картата, не са записани във файла (2): "
                         "27/ю, 27/я.");
     EXPECT_TRUE(fs::exists(dir.path / "out" / "MT2025.zem"));
+}
+
+// Stands that the data test passed and whose export the import then reported: a name with a
+// Latin letter (223 on each of the stand's rows) and a territory the project lacks or whose
+// EKATTE names no settlement (220, written as 00000 or as the unknown code). The data test
+// now finds them by the import's own rule, with the same code, table and field; the demo's
+// other stands, Cyrillic and in known territories, give neither.
+TEST_F(ZemRoundTrip, TheDataTestFindsTheNamesAndTerritoriesTheImportReports) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    tafile& demo = Demo();
+    ASSERT_TRUE(demo.Gs && demo.Gs->po && demo.Gs->ze);
+    constexpr int32_t kMissingTerritory = 99, kUnknownEkatte = 98;
+    ASSERT_TRUE(GetZemlName("99998").empty());
+    ASSERT_TRUE(demo.Gs->ze->PutZeml(kUnknownEkatte, "99998", W1251("Никое")).ok());
+    totdel* otdel = nullptr;
+    ASSERT_TRUE(demo.FindOtdelTrimmed("27", otdel));
+    std::vector<std::string> pods; // Windows-1251
+    for (const tcontour* c = otdel->Pods; c; c = c->Next) {
+        const std::string pod = OemToAnsiStr(TrimSpaces(c->Name));
+        if (!pod.empty() && std::find(pods.begin(), pods.end(), pod) == pods.end()) pods.push_back(pod);
+    }
+    ASSERT_GE(pods.size(), 3u);
+    struct tcase {
+        std::string pod;
+        std::string renamed; // "" keeps the name
+        int32_t zeml;        // 0 keeps the territory
+        std::string found;   // "code table nom", the data test's and the import's first table's
+    };
+    const tcase cases[] = {
+        {pods[0], "1a", 0, "223 3 0"},
+        {pods[1], "", kMissingTerritory, "220 4 0"},
+        {pods[2], "", kUnknownEkatte, "220 4 0"},
+    };
+    const tinventory inv{fs::path(demo.FileName).parent_path().string() + "/", demo.Gs->code,
+                         fs::path(demo.Gs->po->TableName()).filename().string()};
+    std::vector<std::string> expected;
+    for (const tcase& c : cases) {
+        std::string pod = c.pod;
+        if (!c.renamed.empty()) {
+            ASSERT_TRUE(RenamePodRows(inv, OtdelKey("27"), PodKey(pod), OtdelKey("27"), PodKey(c.renamed)).ok());
+            ASSERT_TRUE(demo.RenamePod("27", AnsiToOemStr(pod), c.renamed, "27"));
+            pod = c.renamed;
+        }
+        if (c.zeml) {
+            tpodrec row;
+            ASSERT_TRUE(demo.Gs->po->FindPod("27", pod, false, row)) << pod;
+            row.zeml = c.zeml;
+            demo.Gs->po->PutPod("27", pod, false, row);
+        }
+        expected.push_back(c.found + " 27/" + Win1251ToUtf8(pod));
+    }
+    std::sort(expected.begin(), expected.end());
+
+    form->Action(QStringLiteral("Тест на данните"))->trigger();
+    ASSERT_TRUE(WaitIdle());
+    // The 220 and 223 rows as "code table nom OTDEL/POD", sorted; 223 only of PODOTDELI when
+    // asked.
+    const auto rows = [](const std::string& mapFile, bool podotdeliOnly) {
+        std::vector<std::string> found;
+        for (const int code : {220, 223}) {
+            std::istringstream lines(ErrorRows(mapFile, code));
+            for (std::string line; std::getline(lines, line);)
+                if (!podotdeliOnly || code == 220 || line.starts_with("3 "))
+                    found.push_back(std::to_string(code) + " " + line);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(rows(demo.FileName, false), expected);
+
+    tscriptedzemprompts prompts;
+    const tafile* imported = ExportAndAdd(prompts);
+    ASSERT_NE(imported, nullptr);
+    // The import reports 223 on every table that carries the stand; its PODOTDELI row is
+    // the one the data test names.
+    const std::string all = ErrorTable(imported->FileName);
+    EXPECT_EQ(rows(imported->FileName, true), expected) << all;
+    EXPECT_NE(ErrorRows(imported->FileName, 223).find("4 0 27/1a"), std::string::npos);
+    // The renamed stand kept its rows: nothing else.
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("220 ") || line.starts_with("223 ") || line == "deleted 0") << line;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/textutil.h"
 #include "db/checks/errtable.h"
+#include "db/codes/lookups.h"
 #include "db/forest/gs.h"
 #include "db/tables/dbfcache.h"
 #include "map/forest/gslinks.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -31,6 +33,9 @@ class ProjectTables : public qm::test::DocFixture {
 protected:
     ProjectTables() {
         Engine().ProgramFolder = dir.Folder();
+        // The settlements the program folder ships, for the territory of every stand.
+        std::filesystem::copy_file(std::string(QM_SHARE_DIR) + "/NZEML.DBF", dir.path / "NZEML.DBF");
+        FreeLookupTables();
         MakeDbfCache();
         SetDbReportHook(test::CollectDbReports(reports, test::ReportText::Win1251));
         doc.SetFileName(dir.Folder() + "les.A");
@@ -40,6 +45,7 @@ protected:
     ~ProjectTables() override {
         doc.PodTable = nullptr;
         owned.reset(); // the tables close before the cache goes
+        FreeLookupTables();
         FreeDbfCache();
         SetDbReportHook({});
     }
@@ -55,6 +61,11 @@ protected:
         rec.vp = 1;
         rec.preds[0] = 1;
         rec.vs = 1;
+        rec.zeml = 1;
+        std::string eknm, name;
+        if (!gs.ze->GetZeml(1, eknm, name)) {
+            EXPECT_TRUE(gs.ze->PutZeml(1, "02676", W1251("Банско")).ok());
+        }
         gs.po->PutPod(otdel, pod, true, rec);
         torec o;
         o.Clear(otdel);

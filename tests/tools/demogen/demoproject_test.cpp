@@ -4,6 +4,7 @@
 // nomenclature, and the register knows it as a working project.
 #include "core/pointregistry.h"
 #include "db/checks/errtable.h"
+#include "db/codes/lookups.h"
 #include "db/forest/gs.h"
 #include "db/forest/invtables.h"
 #include "db/projects/projects.h"
@@ -131,6 +132,11 @@ TEST_F(DemoProject, ContoursTileTheForestWithSharedLines) {
 }
 
 TEST_F(DemoProject, TheMapChecksFindNoError) {
+    // The settlements of the program folder as the program seeds it: the demo's territories
+    // are known ones.
+    fs::copy_file(std::string(QM_SHARE_DIR) + "/NZEML.DBF", dir.path / "NZEML.DBF",
+                  fs::copy_options::overwrite_existing);
+    FreeLookupTables();
     tafile doc(nullptr);
     Load(doc);
     doc.CheckMap(nullptr);
@@ -142,6 +148,7 @@ TEST_F(DemoProject, TheMapChecksFindNoError) {
                       << r.ipara << ", " << r.rpara << ")";
     EXPECT_TRUE(fs::exists(DemoFolder() / "MT2025er.DBF"));
     EXPECT_TRUE(reports.empty()) << reports.front();
+    FreeLookupTables();
 }
 
 TEST_F(DemoProject, TableAreasAgreeWithTheContours) {
