@@ -81,12 +81,6 @@ protected:
         test::DemoFormTest::TearDown();
     }
     tafile& Doc() { return *Window()->Child().CurFile(); }
-    void Trigger(const char* caption) {
-        QAction* a = form->Action(QString::fromUtf8(caption));
-        ASSERT_NE(a, nullptr) << caption;
-        a->trigger();
-        ASSERT_TRUE(WaitIdle());
-    }
     bool Said(const std::string& text) const {
         for (const std::string& m : test::DialogTexts(dialogs))
             if (m.find(text) != std::string::npos) return true;

@@ -42,12 +42,6 @@ protected:
     }
     tafile& Doc() { return *Window()->Child().CurFile(); }
     TMDIChild& Child() { return Window()->Child(); }
-    void Trigger(const char* caption) {
-        QAction* a = form->Action(QString::fromUtf8(caption));
-        ASSERT_NE(a, nullptr) << caption;
-        a->trigger();
-        ASSERT_TRUE(WaitIdle());
-    }
     // The compartment with the most sub-compartment contours, current in the document.
     totdel* BusyOtdel() {
         totdel* best = nullptr;

@@ -21,6 +21,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/waituntil.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QStringList>
 #include <QTest>
@@ -80,6 +81,13 @@ protected:
     static bool WaitFor(const std::function<bool()>& done, int ms = 20000) { return test::WaitUntil(done, ms); }
     bool WaitIdle() {
         return WaitFor([&] { return !Window() || !Window()->RedrawPending(); });
+    }
+    // The main window's menu item of that caption, once the window has drawn again.
+    void Trigger(const char* caption) {
+        QAction* a = form->Action(QString::fromUtf8(caption));
+        ASSERT_NE(a, nullptr) << caption;
+        a->trigger();
+        ASSERT_TRUE(WaitIdle());
     }
     // Runs act once, on the first modal dialog of class T that comes up; act closes it. The
     // flag returned tells whether that happened.

@@ -26,12 +26,6 @@ protected:
     void PrepareForm() override {
         form->OpenFilesHook = [this](const QString&, bool) { return chosen; };
     }
-    void Trigger(const char* caption) {
-        QAction* a = form->Action(QString::fromUtf8(caption));
-        ASSERT_NE(a, nullptr) << caption;
-        a->trigger();
-        ASSERT_TRUE(WaitIdle());
-    }
     TMDIChild& Active() { return form->ActiveMapWindow()->Child(); }
     // The demo map with its tables in a folder of its own under the data folder.
     std::string DemoCopy(const std::string& folder) {

@@ -32,12 +32,6 @@ protected:
         InstallCadImport();
     }
     tafile& Doc() { return *Window()->Child().CurFile(); }
-    void Trigger(const char* caption) {
-        QAction* a = form->Action(QString::fromUtf8(caption));
-        ASSERT_NE(a, nullptr) << caption;
-        a->trigger();
-        ASSERT_TRUE(WaitIdle());
-    }
     fs::path Data() const { return dir.path / "data"; }
     // The entries of a folder, by name.
     static std::set<std::string> Entries(const fs::path& folder) {
