@@ -17,6 +17,7 @@
 
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
+#include "tests/support/nolauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -267,11 +268,7 @@ TEST(GridExport, TheTextFileHoldsTheTitleAndTheChosenColumnsUntrimmed) {
 }
 
 // No desktop launcher: xdg-mime cannot be run.
-class tnolauncher : public tcommandrunner {
-public:
-    tcommandresult Run(const std::vector<std::string>&) override { return {}; }
-    bool Start(const std::vector<std::string>&) override { return false; }
-};
+using test::tnolauncher;
 
 TEST(GridExport, TheWordTableHasTheTitleRowHeadingsAndNumeroSigns) {
     test::EngineReset engine;

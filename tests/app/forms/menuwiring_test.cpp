@@ -27,6 +27,7 @@
 #include "platform/shell/runtemp.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/messages.h"
+#include "tests/support/nolauncher.h"
 #include "tests/support/tempdir.h"
 
 #include <QAction>
@@ -52,11 +53,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // No KML program on the test machine: the launcher finds none and says so.
-class tnolauncher : public tcommandrunner {
-public:
-    tcommandresult Run(const std::vector<std::string>&) override { return {}; }
-    bool Start(const std::vector<std::string>&) override { return false; }
-};
+using test::tnolauncher;
 
 class MenuWiring : public test::DemoFormTest {
 protected:

@@ -8,6 +8,7 @@
 #include "reports/forms/gridexportdialogs.h"
 #include "tests/cadastre/forms/cardworld.h"
 #include "tests/support/messages.h"
+#include "tests/support/nolauncher.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,11 +24,7 @@ using namespace qm;
 namespace {
 
 // No office program here: nothing is started.
-class tnolauncher : public tcommandrunner {
-public:
-    tcommandresult Run(const std::vector<std::string>&) override { return {}; }
-    bool Start(const std::vector<std::string>&) override { return false; }
-};
+using test::tnolauncher;
 
 class CardExports : public test::CardWorld {
 protected:

@@ -8,6 +8,7 @@
 
 #include "core/messagedialogs.h"
 #include "tests/support/messages.h"
+#include "tests/support/nolauncher.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -17,11 +18,7 @@
 namespace qm {
 namespace {
 
-class tnolauncher : public tcommandrunner {
-public:
-    tcommandresult Run(const std::vector<std::string>&) override { return {}; }
-    bool Start(const std::vector<std::string>&) override { return false; }
-};
+using test::tnolauncher;
 
 class WordButton : public test::ReportFixture {
 protected:
