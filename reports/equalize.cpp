@@ -66,7 +66,8 @@ struct tpart {
 };
 
 // Takes the surplus (or adds the deficit) of the parts over the rounded total off (to) the
-// n largest parts by key, ties in their order. False when there are more steps than parts.
+// largest parts by key, ties in their order, by the rule of db/forest/equalrule.h. False
+// when the parts cannot reach the total so.
 bool Distribute(std::vector<tpart>& parts, int64_t totalTenths, const std::vector<int64_t>& keys) {
     std::vector<int64_t> tenths;
     for (const tpart& p : parts)
@@ -147,8 +148,8 @@ Result<tequalized> EqualizeCompartment(const std::string& folder, const std::str
     std::vector<int64_t> keys;
     for (const tpart& p : parts)
         keys.push_back(p.squareMetres);
-    // Negative areas and more steps than rows are faults of the data: the compartment is
-    // left as it was, so no published area is lost.
+    // Negative areas and a total the parts cannot reach are faults of the data: the
+    // compartment is left as it was, so no published area is lost.
     if (negative || !Distribute(parts, total, keys)) {
         if (!quiet) ShowPlainMessage(FaultText(otdel));
         result.fault = true;

@@ -32,9 +32,24 @@ bool DistributeTenths(std::vector<int64_t>& tenths, int64_t totalTenths, const s
     if (n == 0 || tenths.empty()) return true;
     if (n > int64_t(tenths.size())) return false;
     const std::vector<size_t> order = LargestFirst(keys);
-    const int64_t step = d > 0 ? -1 : 1;
-    for (int64_t i = 0; i < n; ++i)
-        tenths[order[size_t(i)]] += step;
+    if (d < 0) {
+        for (int64_t i = 0; i < n; ++i)
+            ++tenths[order[size_t(i)]];
+        return true;
+    }
+    // Every part was given at least one tenth, and a step must not take it back: what the
+    // parts hold above a tenth each is all a surplus can take.
+    int64_t spare = 0;
+    for (const int64_t t : tenths)
+        spare += std::max<int64_t>(t - 1, 0);
+    if (n > spare) return false;
+    for (int64_t left = n; left > 0;)
+        for (size_t i = 0; i < order.size() && left > 0; ++i) {
+            int64_t& t = tenths[order[i]];
+            if (t <= 1) continue;
+            --t;
+            --left;
+        }
     return true;
 }
 
