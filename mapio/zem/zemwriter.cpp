@@ -2,8 +2,8 @@
 //
 // Mended on the way (each named in a warning): a text with line breaks is written on one
 // line; a comma inside a table text becomes ';' (it would split the value); a stand without
-// rows, which has no territory, is written with EKATTE 00000. A stand whose row names a
-// territory the project lacks refuses the export (tzemoutput::Refused).
+// a territory (no row, or territory 0) is written with EKATTE 00000. A stand whose row names
+// a territory the project lacks refuses the export (tzemoutput::Refused).
 #include "mapio/zem/zemwriter.h"
 
 #include "core/angles.h"

@@ -127,10 +127,10 @@ std::string tcadfile::StandsWithoutTerritory() {
         const totdel* otdel = doc_.Otdels->At(i);
         for (const tcontour* contour = otdel->Pods; contour; contour = contour->Next) {
             if (contour->Linear || !seen.emplace(otdel->Number, contour->Name).second) continue;
-            // A stand without rows has no territory to lose: it goes out with the cleared
-            // values, as every other value of it.
+            // A stand without rows, or without a territory (0), has no territory to lose: it
+            // goes out as 00000, which the import reads as no territory.
             tpodrec pod;
-            if (!po->FindPod(otdel->Number, contour->Name, true, pod)) continue;
+            if (!po->FindPod(otdel->Number, contour->Name, true, pod) || pod.zeml == 0) continue;
             std::string eknm, name;
             if (gs_->ze && gs_->ze->GetZeml(pod.zeml, eknm, name)) continue;
             stands.push_back(OemToAnsiStr(TrimSpaces(otdel->Number)) + "/" + OemToAnsiStr(TrimSpaces(contour->Name)) +
@@ -200,7 +200,7 @@ void tcadfile::Podotdeli1() {
         if (gs_->po) (void)gs_->po->GetIntField(row.Otdel->Number, row.Contour->Name, true, "SECHGOD", caryear);
         // The territory's code into a local: the enterprise's own EKATTE stays as it is. A
         // row in a territory the project lacks has refused the export: only a stand without
-        // rows comes here without one.
+        // a territory (no row, or 0) comes here without one.
         std::string eknm, name;
         if (!gs_->ze || !gs_->ze->GetZeml(pod.zeml, eknm, name)) {
             eknm = "00000";

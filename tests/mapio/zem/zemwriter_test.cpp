@@ -173,8 +173,9 @@ TEST_F(ZemWriter, ExportWritesBothFilesAndAFailedWriteLeavesTheOldOnes) {
 // A stand whose row names a territory the project lacks would go out as EKATTE 00000, and
 // the import would make a nameless territory of it, numbered before the project's own: the
 // export names every such stand and writes nothing, before it touches the document, each
-// time it is asked. A stand without rows (1/3) has no territory to lose and does not
-// refuse it, nor does version 2.00, which carries no territory. Given its territory, the
+// time it is asked. A stand without rows (1/3), or with territory 0, has no territory to
+// lose and does not refuse it (it goes out as 00000, no territory), nor does version 2.00,
+// which carries no territory. Given its territory, the
 // stand goes out as the sample always did.
 TEST_F(ZemWriter, AStandInATerritoryTheProjectLacksRefusesTheExport) {
     tafile doc(nullptr);
@@ -186,10 +187,10 @@ TEST_F(ZemWriter, AStandInATerritoryTheProjectLacksRefusesTheExport) {
         doc.Gs->po->PutPod(otdel, pod, false, row);
     };
     territory("1", "2", 7);
-    territory("2", Ansi("а"), 0);
+    territory("2", Ansi("а"), 9);
     const fs::path zem = dir.path / "out.zem";
     const std::string refusal = Ansi("Файлът не е записан: землищата на подотдели липсват в таблицата на землищата "
-                                     "(2): 1/2 (землище 7), 2/а (землище 0). Задайте им землище и запишете отново.");
+                                     "(2): 1/2 (землище 7), 2/а (землище 9). Задайте им землище и запишете отново.");
     Engine().CurrentScale = 5000;
     const int64_t cadId = doc.Otdels->At(0)->Pods->CadId;
     const int32_t number = doc.LineChains[30].Head->Number;
