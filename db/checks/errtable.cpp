@@ -257,8 +257,8 @@ std::string terrrec::MessageText() const {
     case 221:
         return w("Липсваща стойност за ") + field;
     case 222:
-        return w("Разлика м/у площта по графика ") + StoredFigure(rpara, 8, 1) +
-               w(" ха. и площта от проекта - ") + DoubleToStrW(ipara / 10.0, 8, 1) + w("ха.");
+        return w("Разлика м/у площта по графика ") + StoredFigure(rpara, 8, 1) + w(" ха. и площта от проекта - ") +
+               DoubleToStrW(ipara / 10.0, 8, 1) + w("ха.");
     case 223:
         return w("Номер на подотдел, който не е на кирилица");
     default:

@@ -114,8 +114,8 @@ void tcadfile::RowsWithoutContour() {
         if (!drawn.count({AnsiToOemStr(otdel), AnsiToOemStr(pod)})) left.push_back(otdel + "/" + pod);
     }
     if (left.empty()) return;
-    Warn(W1251("Подотдели с данни в таблиците, но без контур на картата, не са записани във файла ") +
-         NamedList(left) + ".");
+    Warn(W1251("Подотдели с данни в таблиците, но без контур на картата, не са записани във файла ") + NamedList(left) +
+         ".");
 }
 
 std::string tcadfile::StandsWithoutTerritory() {
@@ -138,8 +138,8 @@ std::string tcadfile::StandsWithoutTerritory() {
         }
     }
     if (stands.empty()) return {};
-    return W1251("Файлът не е записан: землищата на подотдели липсват в таблицата на землищата ") +
-           NamedList(stands) + W1251(". Задайте им землище и запишете отново.");
+    return W1251("Файлът не е записан: землищата на подотдели липсват в таблицата на землищата ") + NamedList(stands) +
+           W1251(". Задайте им землище и запишете отново.");
 }
 
 void tcadfile::Podotdeli() {

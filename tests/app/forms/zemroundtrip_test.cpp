@@ -363,7 +363,8 @@ TEST_F(ZemRoundTrip, TheDataTestFindsTheNamesAndTerritoriesTheImportReports) {
     const std::string zem = dir.Folder() + "out/MT2025.zem";
     chosen = {QString::fromStdString(zem)};
     const std::string refusal = "Файлът не е записан: землищата на подотдели липсват в таблицата на землищата (1): "
-                                "27/" + Win1251ToUtf8(pods[1]) + " (землище 99). Задайте им землище и запишете отново.";
+                                "27/" +
+                                Win1251ToUtf8(pods[1]) + " (землище 99). Задайте им землище и запишете отново.";
     for (int attempt = 0; attempt < 2; ++attempt) {
         dialogs.asked.clear();
         form->Action(QStringLiteral("ZEM 2.11"))->trigger();
@@ -386,21 +387,21 @@ TEST_F(ZemRoundTrip, TheDataTestFindsTheNamesAndTerritoriesTheImportReports) {
 
     // Each stand's territory code in both projects, and the territories the new project
     // holds: every stand is where it was, and no territory without a code came with them.
-    const std::string territories = test::RunCapture(
-        "/usr/bin/python3 -c 'import dbfread, os, sys\n"
-        "def table(folder, code):\n"
-        "    name = [n for n in os.listdir(folder) if n.lower() == \"mt\" + code + \".dbf\"][0]\n"
-        "    return dbfread.DBF(os.path.join(folder, name), encoding=\"cp1251\")\n"
-        "def stands(folder):\n"
-        "    codes = {r[\"ZEML\"]: r[\"EKNM\"].strip() for r in table(folder, \"ze\")}\n"
-        "    return {(r[\"OTDEL\"].strip(), r[\"POD\"].strip()): codes.get(r[\"ZEML\"], \"none\")\n"
-        "            for r in table(folder, \"po\")}\n"
-        "before, after = stands(sys.argv[1]), stands(sys.argv[2])\n"
-        "print(len(before), len(after))\n"
-        "for k in sorted(before):\n"
-        "    if before[k] != after.get(k): print(\"/\".join(k), before[k], after.get(k))\n"
-        "print(\"ze\", *sorted(r[\"EKNM\"].strip() for r in table(sys.argv[2], \"ze\")))' " +
-        dir.Folder() + "data/demo " + fs::path(imported->FileName).parent_path().string());
+    const std::string territories =
+        test::RunCapture("/usr/bin/python3 -c 'import dbfread, os, sys\n"
+                         "def table(folder, code):\n"
+                         "    name = [n for n in os.listdir(folder) if n.lower() == \"mt\" + code + \".dbf\"][0]\n"
+                         "    return dbfread.DBF(os.path.join(folder, name), encoding=\"cp1251\")\n"
+                         "def stands(folder):\n"
+                         "    codes = {r[\"ZEML\"]: r[\"EKNM\"].strip() for r in table(folder, \"ze\")}\n"
+                         "    return {(r[\"OTDEL\"].strip(), r[\"POD\"].strip()): codes.get(r[\"ZEML\"], \"none\")\n"
+                         "            for r in table(folder, \"po\")}\n"
+                         "before, after = stands(sys.argv[1]), stands(sys.argv[2])\n"
+                         "print(len(before), len(after))\n"
+                         "for k in sorted(before):\n"
+                         "    if before[k] != after.get(k): print(\"/\".join(k), before[k], after.get(k))\n"
+                         "print(\"ze\", *sorted(r[\"EKNM\"].strip() for r in table(sys.argv[2], \"ze\")))' " +
+                         dir.Folder() + "data/demo " + fs::path(imported->FileName).parent_path().string());
     std::istringstream found(territories);
     std::vector<std::string> printed;
     for (std::string line; std::getline(found, line);)

@@ -112,7 +112,7 @@ TEST_F(Checks, MapAreaAgainstProjectArea) {
 // area (40.25 ha is 40.3, where 40.25 × 10 went to the even 402); the message shows the
 // figures compared.
 TEST_F(Checks, AreasAreComparedAndShownAsTheTablesHoldThem) {
-    Rect("1", "1", 0, 0, 1000, 402.5f); // 40.25 ha
+    Rect("1", "1", 0, 0, 1000, 402.5f);   // 40.25 ha
     Rect("1", "2", 0, 500, 1000, 904.5f); // 40.45 ha
     inventory.Row("1", "1").LArea = 40.1;
     inventory.Row("1", "2").LArea = 40.25;
