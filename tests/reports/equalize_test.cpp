@@ -16,8 +16,11 @@
 #include "tests/support/peers.h"
 #include "tests/support/unprivileged.h"
 
+#include <map>
 #include <random>
 #include <regex>
+#include <set>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -282,7 +285,18 @@ TEST_F(Equalize, GeneratedProjectsAddUpAtBothLevels) {
         WriteParts(parts);
         WriteCompartments(compartments);
         const int32_t sheet = project % 2 == 0 ? 0 : 2;
+        // A compartment of parts too small to keep 0.1 ha each and add up to its rounded
+        // area (735 and 736 m² make 0.1 ha) is the data fault: named once, left as it was.
+        std::map<std::string, std::vector<int64_t>> areas;
+        for (const tpart& p : parts)
+            areas[p.otdel].push_back(std::llround(p.area));
+        std::set<std::string> faulty;
+        for (const tcompartment& c : compartments)
+            if ((sheet == 0 || c.sl == sheet) && !EqualizedParts(areas[c.otdel])) faulty.insert(c.otdel);
+        dialogs.asked.clear();
         ASSERT_TRUE(EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", sheet, nullptr).ok());
+        EXPECT_EQ(dialogs.asked.size(), faulty.size()) << project;
+        dialogs.asked.clear();
         const std::vector<double> poXa = Numbers("ABpo.dbf", "XA"), oXa = Numbers("ABo.dbf", "XA"),
                                   oArea = Numbers("ABo.dbf", "AREA");
         std::map<std::string, int64_t> partTenths, partArea;
@@ -294,6 +308,7 @@ TEST_F(Equalize, GeneratedProjectsAddUpAtBothLevels) {
         for (size_t i = 0; i < compartments.size(); ++i) {
             if (sheet != 0 && compartments[i].sl != sheet) continue;
             const std::string& otdel = compartments[i].otdel;
+            if (faulty.count(otdel)) continue;
             // A compartment's parts add up to what its row holds, its rounded area or one
             // step of the sheet off it.
             EXPECT_EQ(partTenths[otdel], std::llround(oXa[i] * 10)) << otdel;
@@ -305,7 +320,7 @@ TEST_F(Equalize, GeneratedProjectsAddUpAtBothLevels) {
         EXPECT_EQ(sheetTenths, SquareMetresToTenths(sheetArea)) << project;
         // The compartments alone, as their planimetry sheets equalise them, change nothing.
         for (const tcompartment& c : compartments) {
-            if (sheet != 0 && c.sl != sheet) continue;
+            if ((sheet != 0 && c.sl != sheet) || faulty.count(c.otdel)) continue;
             Result<std::optional<tstoredarea>> row = StoredCompartmentArea(Folder(), "ABo.dbf", c.otdel);
             ASSERT_TRUE(row.ok());
             ASSERT_TRUE(EqualizeCompartment(Folder(), "ABpo.dbf", c.otdel, row.value()).ok());
