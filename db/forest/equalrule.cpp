@@ -53,18 +53,24 @@ bool DistributeTenths(std::vector<int64_t>& tenths, int64_t totalTenths, const s
     return true;
 }
 
+int64_t WholeTenths(const std::vector<int64_t>& squareMetres) {
+    int64_t sum = 0;
+    for (const int64_t a : squareMetres)
+        sum += a;
+    // Each part shows at least a tenth, and the parts show what the whole does.
+    return std::max(SquareMetresToTenths(sum), int64_t(squareMetres.size()));
+}
+
 std::optional<std::vector<int64_t>> EqualizedParts(const std::vector<int64_t>& squareMetres) {
     std::vector<int64_t> tenths;
-    int64_t sum = 0;
     for (const int64_t a : squareMetres) {
         if (a < 0) return std::nullopt;
         tenths.push_back(PartTenths(a));
-        sum += a;
     }
     // The steps go to the largest parts by their square metres, which orders them as their
     // tenths do and parts of equal tenths by what they measure, not by where their rows lie:
     // a project and its copy through an exchange file give the same parts the steps.
-    if (!DistributeTenths(tenths, SquareMetresToTenths(sum), squareMetres)) return std::nullopt;
+    if (!DistributeTenths(tenths, WholeTenths(squareMetres), squareMetres)) return std::nullopt;
     return tenths;
 }
 

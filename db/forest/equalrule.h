@@ -3,7 +3,8 @@
 // least one tenth), and the rounding surplus or deficit of the whole taken off, or added
 // to, the largest parts (by square metres) one tenth each. A part keeps its one tenth: a
 // surplus passes over the parts that have no more, and goes round the parts again when it
-// is larger than the parts that have more. The equalisation of the reports and the ZEM
+// is larger than the parts that have more; and a whole of n parts is at least n tenths (three
+// parts of 100 m² are 0.3 ha, not 0.0). The equalisation of the reports and the ZEM
 // import, which gives the sub-compartments of each compartment their published areas,
 // both apply it, so that a compartment reads the same after either.
 //
@@ -34,10 +35,13 @@ std::vector<size_t> LargestFirst(const std::vector<int64_t>& keys);
 // the surplus is more than the parts hold above a tenth each.
 bool DistributeTenths(std::vector<int64_t>& tenths, int64_t totalTenths, const std::vector<int64_t>& keys);
 
+// The tenths a whole of parts of these square metres is published with: their rounded sum,
+// at least a tenth for each part.
+int64_t WholeTenths(const std::vector<int64_t>& squareMetres);
+
 // The published areas of the sub-compartments of one compartment, in their order, that add
-// up to their rounded sum, the steps going to the parts of most square metres (ties in
-// their order), each part at least one tenth; none when a part is negative or the sum
-// cannot be reached so (parts too small for it: three of 100 m² round to 0.0 ha together).
+// up to WholeTenths, the steps going to the parts of most square metres (ties in their
+// order), each part at least one tenth; none when a part is negative.
 std::optional<std::vector<int64_t>> EqualizedParts(const std::vector<int64_t>& squareMetres);
 
 } // namespace qm

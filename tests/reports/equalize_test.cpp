@@ -16,11 +16,8 @@
 #include "tests/support/peers.h"
 #include "tests/support/unprivileged.h"
 
-#include <map>
 #include <random>
 #include <regex>
-#include <set>
-#include <vector>
 
 namespace qm {
 namespace {
@@ -285,34 +282,24 @@ TEST_F(Equalize, GeneratedProjectsAddUpAtBothLevels) {
         WriteParts(parts);
         WriteCompartments(compartments);
         const int32_t sheet = project % 2 == 0 ? 0 : 2;
-        // A compartment of parts too small to keep 0.1 ha each and add up to its rounded
-        // area (735 and 736 m² make 0.1 ha) is the data fault: named once, left as it was.
-        std::map<std::string, std::vector<int64_t>> areas;
-        for (const tpart& p : parts)
-            areas[p.otdel].push_back(std::llround(p.area));
-        std::set<std::string> faulty;
-        for (const tcompartment& c : compartments)
-            if ((sheet == 0 || c.sl == sheet) && !EqualizedParts(areas[c.otdel])) faulty.insert(c.otdel);
-        dialogs.asked.clear();
         ASSERT_TRUE(EqualizeSheet(Folder(), "ABo.dbf", "ABpo.dbf", sheet, nullptr).ok());
-        EXPECT_EQ(dialogs.asked.size(), faulty.size()) << project;
-        dialogs.asked.clear();
         const std::vector<double> poXa = Numbers("ABpo.dbf", "XA"), oXa = Numbers("ABo.dbf", "XA"),
                                   oArea = Numbers("ABo.dbf", "AREA");
         std::map<std::string, int64_t> partTenths, partArea;
+        std::map<std::string, std::vector<int64_t>> areas;
         for (size_t i = 0; i < parts.size(); ++i) {
             partTenths[parts[i].otdel] += std::llround(poXa[i] * 10);
             partArea[parts[i].otdel] += std::llround(parts[i].area);
+            areas[parts[i].otdel].push_back(std::llround(parts[i].area));
         }
         int64_t sheetTenths = 0, sheetArea = 0;
         for (size_t i = 0; i < compartments.size(); ++i) {
             if (sheet != 0 && compartments[i].sl != sheet) continue;
             const std::string& otdel = compartments[i].otdel;
-            if (faulty.count(otdel)) continue;
-            // A compartment's parts add up to what its row holds, its rounded area or one
-            // step of the sheet off it.
+            // A compartment's parts add up to what its row holds, its rounded area (at least a
+            // tenth for each part, which every part shows) or one step of the sheet off it.
             EXPECT_EQ(partTenths[otdel], std::llround(oXa[i] * 10)) << otdel;
-            EXPECT_LE(std::llabs(partTenths[otdel] - SquareMetresToTenths(partArea[otdel])), 1) << otdel;
+            EXPECT_LE(std::llabs(partTenths[otdel] - WholeTenths(areas[otdel])), 1) << otdel;
             EXPECT_EQ(int64_t(oArea[i]), partArea[otdel]) << otdel;
             sheetTenths += std::llround(oXa[i] * 10);
             sheetArea += int64_t(oArea[i]);
@@ -320,7 +307,7 @@ TEST_F(Equalize, GeneratedProjectsAddUpAtBothLevels) {
         EXPECT_EQ(sheetTenths, SquareMetresToTenths(sheetArea)) << project;
         // The compartments alone, as their planimetry sheets equalise them, change nothing.
         for (const tcompartment& c : compartments) {
-            if ((sheet != 0 && c.sl != sheet) || faulty.count(c.otdel)) continue;
+            if (sheet != 0 && c.sl != sheet) continue;
             Result<std::optional<tstoredarea>> row = StoredCompartmentArea(Folder(), "ABo.dbf", c.otdel);
             ASSERT_TRUE(row.ok());
             ASSERT_TRUE(EqualizeCompartment(Folder(), "ABpo.dbf", c.otdel, row.value()).ok());
@@ -360,8 +347,9 @@ TEST_F(Sheets, TheManagementSheetEqualisesOnYesAndCountsEverySubCompartment) {
               "Желаете ли да бъде извършено изравняване на площите по отдели и подотдели?");
     EXPECT_EQ(dialogs.asked[0].buttons, mbYesNo);
     ASSERT_EQ(ui.previews.size(), 1u);
-    // Compartment 1: 7.5 -> 7.4 with the pseudo row counted; 2: 0.1; the sheet 7.4 + 0.1 of 7.42 ha -> 7.4.
-    EXPECT_EQ(test::TableRows(ui.previews[0], 2.6), (std::vector<std::string>{"1|3|7,4", "2|1|0,0", "4|7,4"}));
+    // Compartment 1: 7.5 -> 7.4 with the pseudo row counted; 2: its one part of 400 m² keeps
+    // 0.1; the sheet 7.4 + 0.1 of 7.42 ha -> 7.4, the step off compartment 1.
+    EXPECT_EQ(test::TableRows(ui.previews[0], 2.6), (std::vector<std::string>{"1|3|7,3", "2|1|0,1", "4|7,4"}));
     const std::string text = PdfText(ui.previews[0]);
     QM_NEED_TOOL(!text.empty(), "pdftotext");
     EXPECT_NE(text.find("Стопански лист №4"), std::string::npos) << text;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -27,8 +28,8 @@ TEST(EqualRule, PartsAddUpToTheirRoundedSum) {
         {"a part of nothing still shows a tenth", {0, 50000}, {{1, 49}}},
         {"small parts keep their tenth: the surplus goes round the large part", {400, 400, 34600}, {{1, 1, 33}}},
         {"four slivers' surplus, all off the one part above a tenth", {0, 0, 0, 0, 20000}, {{1, 1, 1, 1, 16}}},
-        {"parts of 100 m² cannot keep a tenth each and add up to 0.0", {100, 100, 100}, std::nullopt},
-        {"a compartment of one part of 400 m²", {400}, std::nullopt},
+        {"parts of 100 m² keep a tenth each: the whole is 0.3, not 0.0", {100, 100, 100}, {{1, 1, 1}}},
+        {"a compartment of one part of 400 m² is 0.1 as its part", {400}, {{1}}},
         {"a negative part is a fault", {-1000, 5000}, std::nullopt},
         {"no parts", {}, {{}}},
     };
@@ -45,7 +46,9 @@ TEST(EqualRule, PartsAddUpToTheirRoundedSum) {
             EXPECT_GE(t, 1) << "every part shows at least a tenth";
             parts += t;
         }
-        EXPECT_EQ(parts, SquareMetresToTenths(sum));
+        // The rounded sum, or a tenth for each part where that is more.
+        EXPECT_EQ(parts, std::max(SquareMetresToTenths(sum), int64_t(c.squareMetres.size())));
+        EXPECT_EQ(parts, WholeTenths(c.squareMetres));
     }
 }
 
