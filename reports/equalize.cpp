@@ -66,7 +66,8 @@ struct tpart {
 };
 
 // Takes the surplus (or adds the deficit) of the parts over the rounded total off (to) the
-// n largest parts by key, ties in their order. False when there are more steps than parts.
+// largest parts by key, ties in their order, by the rule of db/forest/equalrule.h. False
+// when the parts cannot reach the total so.
 bool Distribute(std::vector<tpart>& parts, int64_t totalTenths, const std::vector<int64_t>& keys) {
     std::vector<int64_t> tenths;
     for (const tpart& p : parts)
@@ -138,17 +139,21 @@ Result<tequalized> EqualizeCompartment(const std::string& folder, const std::str
     }
     if (parts.empty()) return result;
     result.squareMetres = sum;
-    int64_t total = SquareMetresToTenths(sum);
+    std::vector<int64_t> areas;
+    for (const tpart& p : parts)
+        areas.push_back(p.squareMetres);
+    int64_t total = WholeTenths(areas);
     // The step a sheet's pass gave the compartment stays while its parts keep their square
-    // metres: a sheet that lists the compartment alone shows what the sheet of all does.
-    if (stored && stored->squareMetres == sum && std::llabs(stored->tenths - total) <= 1) total = stored->tenths;
+    // metres: a sheet that lists the compartment alone shows what the sheet of all does. A
+    // step below a tenth for each part was never the sheet's (an older pass left it).
+    if (stored && stored->squareMetres == sum && std::llabs(stored->tenths - total) <= 1 &&
+        stored->tenths >= int64_t(parts.size()))
+        total = stored->tenths;
     // By square metres: parts of equal tenths take the steps by what they measure, not by
     // where their rows lie, so that a copy of the project through a ZEM file reads the same.
-    std::vector<int64_t> keys;
-    for (const tpart& p : parts)
-        keys.push_back(p.squareMetres);
-    // Negative areas and more steps than rows are faults of the data: the compartment is
-    // left as it was, so no published area is lost.
+    const std::vector<int64_t>& keys = areas;
+    // Negative areas and a total the parts cannot reach are faults of the data: the
+    // compartment is left as it was, so no published area is lost.
     if (negative || !Distribute(parts, total, keys)) {
         if (!quiet) ShowPlainMessage(FaultText(otdel));
         result.fault = true;

@@ -46,9 +46,9 @@ struct tstoredarea {
 // take part. The parts are made to add up to their rounded sum, or to the stored area's
 // tenths when given, its square metres are still the parts' sum and its tenths lie within
 // one step of that rounded sum: so a step that a sheet's pass gave the compartment stays,
-// and its parts show it. When more steps are needed than the compartment has rows, or a
-// row's area is negative, the rows keep their areas, the fault is named in a plain message
-// (unless quiet) and the result has `fault` set.
+// and its parts show it. When more steps are needed than the compartment has rows, or
+// than its rows can give while each keeps its 0.1 ha, or a row's area is negative, the rows keep their areas, the fault
+// is named in a plain message (unless quiet) and the result has `fault` set.
 Result<tequalized> EqualizeCompartment(const std::string& folder, const std::string& poTable, std::string_view otdel,
                                        const std::optional<tstoredarea>& stored = std::nullopt, bool quiet = false);
 

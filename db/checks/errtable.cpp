@@ -150,6 +150,14 @@ const char* TitleOf(int32_t code) {
     }
 }
 
+// A real parameter rounded for a message as the table holds it: to the column's two
+// decimals first, then a half away from zero. A record still in memory, whose figure a
+// check computed (40.15 + 0.30 is the double 40.4499...), reads as its stored row does.
+std::string StoredFigure(double value, int width, int decimals) {
+    if (std::isfinite(value)) value = ValRealTrim(DoubleToStrW(value, 1, 2));
+    return DoubleToStrHalfAway(value, width, decimals);
+}
+
 } // namespace
 
 terrrec::terrrec(int32_t aCode, std::string_view aOtdel, std::string_view aPod, int32_t aLine, int32_t aTable,
@@ -200,7 +208,7 @@ std::string terrrec::MessageText() const {
     case 108:
         return w("Контур без линии    ") + IntToStrW(ipara, 6);
     case 110:
-        return w("Разлика м/у площта по графика ") + DoubleToStrHalfAway(rpara, 8, 0) +
+        return w("Разлика м/у площта по графика ") + StoredFigure(rpara, 8, 0) +
                w(" кв.м и площта в контролния блок ") + pod1 + w(" кв.м. за контур ") + IntToStrW(ipara, 1);
     case 111:
         return w("Пресичане с подотдел ") + other;
@@ -211,7 +219,7 @@ std::string terrrec::MessageText() const {
     case 115:
         return w("Дублирани данни в таблица подотдели за контур ") + IntToStrW(ipara, 1);
     case 116:
-        return w("Голям подотдел ") + DoubleToStrHalfAway(rpara, 8, 1) + w(" xa.");
+        return w("Голям подотдел ") + StoredFigure(rpara, 8, 1) + w(" xa.");
     case 117:
         return w("Грешно изваден от подотдел ") + other;
     case 118:
@@ -249,8 +257,8 @@ std::string terrrec::MessageText() const {
     case 221:
         return w("Липсваща стойност за ") + field;
     case 222:
-        return w("Разлика м/у площта по графика ") + DoubleToStrHalfAway(rpara, 8, 1) +
-               w(" ха. и площта от проекта - ") + DoubleToStrW(ipara / 10.0, 8, 1) + w("ха.");
+        return w("Разлика м/у площта по графика ") + StoredFigure(rpara, 8, 1) + w(" ха. и площта от проекта - ") +
+               DoubleToStrW(ipara / 10.0, 8, 1) + w("ха.");
     case 223:
         return w("Номер на подотдел, който не е на кирилица");
     default:

@@ -55,6 +55,11 @@ struct tcheckprogress {
     }
 };
 
+// Hectares to one decimal, a half away from zero, as a figure of a table prints.
+double ShownHectares(double hectares) {
+    return std::isfinite(hectares) ? ValRealTrim(DoubleToStrHalfAway(hectares, 1, 1)) : 0;
+}
+
 bool HasStar(std::string_view name) {
     return name.find('*') != std::string_view::npos;
 }
@@ -211,12 +216,15 @@ void tafile::CheckContoursAndAreas(tfeedback* progress, Terrdbfile& errors) {
             double larea = 0;
             if (!table || !table->ProjectArea(otdel->Number, first->Name, larea)) larea = 0;
             if (!HasStar(first->Name)) {
-                // The map area as the inventory shows it: hectares to one decimal.
-                const double shown = ValRealTrim(DoubleToStrW(sum / 10000, 1, 1));
+                // The map area as the inventory shows it: hectares to one decimal of the
+                // whole square metres its row holds (AREA). It and the project area are
+                // rounded as the tables hold them, not from a product or a quotient, and the
+                // message shows what was compared.
+                const double shown = ShownHectares(std::nearbyint(sum) / 10000);
                 if (std::fabs(larea - shown) > 0.11) {
                     terrrec rec = PodError(222, otdel->Number, first->Name);
-                    rec.ipara = static_cast<int32_t>(std::nearbyint(larea * 10));
-                    rec.rpara = sum / 10000;
+                    rec.ipara = static_cast<int32_t>(std::llround(ShownHectares(larea) * 10));
+                    rec.rpara = shown;
                     errors.Add(rec);
                 }
                 const std::string trimmed = TrimSpaces(first->Name);

@@ -49,7 +49,7 @@ Status EqualizeImportedAreas(tgs& gs, std::vector<std::string>& unequalised) {
         parts[TrimSpaces(FieldStr(po, poOtdel))].push_back(
             {po.RecNo(), std::llround(FieldFloat(po, poArea)), StoredTenths(po, poXa)});
 
-    std::map<std::string, int64_t> otdelArea; // square metres
+    std::map<std::string, std::pair<int64_t, int64_t>> otdelArea; // square metres, tenths
     for (const auto& [otdel, rows] : parts) {
         std::vector<int64_t> squareMetres;
         int64_t sum = 0;
@@ -57,9 +57,11 @@ Status EqualizeImportedAreas(tgs& gs, std::vector<std::string>& unequalised) {
             squareMetres.push_back(r.squareMetres);
             sum += r.squareMetres;
         }
-        otdelArea[otdel] = sum;
+        // What the parts add up to: at least a tenth each.
+        otdelArea[otdel] = {sum, WholeTenths(squareMetres)};
         std::optional<std::vector<int64_t>> tenths = EqualizedParts(squareMetres);
         if (!tenths) {
+            otdelArea[otdel].second = SquareMetresToTenths(sum);
             unequalised.push_back(otdel);
             tenths.emplace();
             for (const int64_t a : squareMetres)
@@ -71,14 +73,13 @@ Status EqualizeImportedAreas(tgs& gs, std::vector<std::string>& unequalised) {
 
     DbfTable& o = gs.O->Table();
     const int oOtdel = BindField(o, "OTDEL"), oArea = BindField(o, "AREA"), oXa = BindField(o, "XA");
-    std::vector<std::pair<uint32_t, int64_t>> otdels; // row and square metres
+    std::vector<std::pair<uint32_t, std::pair<int64_t, int64_t>>> otdels; // row, square metres and tenths
     for (o.First(); o.HasRecord() && !o.Eof(); o.Next()) {
         const auto sum = otdelArea.find(TrimSpaces(FieldStr(o, oOtdel)));
         if (sum != otdelArea.end()) otdels.emplace_back(o.RecNo(), sum->second);
     }
-    for (const auto& [recno, squareMetres] : otdels)
-        if (Status st = WriteRow(o, recno, oXa, SquareMetresToTenths(squareMetres), oArea, squareMetres); !st.ok())
-            return st;
+    for (const auto& [recno, area] : otdels)
+        if (Status st = WriteRow(o, recno, oXa, area.second, oArea, area.first); !st.ok()) return st;
     return {};
 }
 

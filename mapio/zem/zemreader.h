@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -75,6 +77,12 @@ public:
     void MarkNamed(const tcontour* contour) { named_.insert(contour); }
     // Names the contour (MIK) and links it into the compartment.
     void LinkContour(tcontour* contour, totdel* otdel, const std::string& name);
+    // True the first time a stand (its OTDEL and PODOTDEL texts) is asked about: a name not
+    // in Cyrillic (223) is one error of the stand, as the data test finds it, not one of
+    // each of its rows in the four tables.
+    bool FirstNameError(std::string_view otdel, std::string_view pod) {
+        return nameErrors_.emplace(std::string(otdel), std::string(pod)).second;
+    }
 
 private:
     // The line just read is read again by the next NextLine.
@@ -120,6 +128,7 @@ private:
     std::unordered_map<const tcontour*, double> controlAreas_;
     std::unordered_map<tcontour*, std::string> outerNumbers_;
     std::unordered_set<const tcontour*> named_;
+    std::set<std::pair<std::string, std::string>> nameErrors_; // stands given a 223
     std::vector<tcontour*> created_;
     std::unordered_map<std::string, totdel*> otdels_;
     std::unordered_map<uint64_t, std::vector<tuz*>> signCells_; // signs by type and half-metre cell

@@ -220,7 +220,12 @@ protected:
         const bool validCode = !code.empty();
         const std::string settlement = validCode ? GetZemlName(code) : std::string();
         if (ZemEkatteUnknown(settlement, podText_)) AddError(220);
-        if (hasDl && validCode && Gs() && Gs()->ze) pod.zeml = Gs()->ze->ZemlOfEknm(code, settlement);
+        // 00000 is how a file says a stand has no territory: it stays without one, and no
+        // nameless territory takes a number before the territories of the other stands.
+        if (hasDl && validCode && ekatte != 0 && Gs() && Gs()->ze)
+            pod.zeml = Gs()->ze->ZemlOfEknm(code, settlement);
+        else if (ekatte == 0)
+            pod.zeml = 0;
 
         o.sl = Fit(STLIST, Int(STLIST));
         int32_t section = Int(SECTION);

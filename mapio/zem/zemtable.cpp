@@ -187,7 +187,7 @@ void tzemtable::CheckRealRange(int index, double& value, double lo, double hi) {
 }
 
 void tzemtable::CheckCyrillicPod(std::string_view pod) {
-    if (ZemPodNotCyrillic(pod)) AddError(223);
+    if (ZemPodNotCyrillic(pod) && reader_.FirstNameError(otdelText_, pod)) AddError(223);
 }
 
 int32_t tzemtable::Fit(int index, int32_t value) {

@@ -68,7 +68,7 @@ protected:
     // 213 and 0 for a real outside lo..hi.
     void CheckRealRange(int index, double& value, double lo, double hi);
     // 223 for a sub-compartment name with a byte other than a blank, "*", "-", a digit or a
-    // Cyrillic letter.
+    // Cyrillic letter: at the first row of the stand (otdelText_), in whichever table.
     void CheckCyrillicPod(std::string_view pod);
     // A value the table's column cannot hold: the field's own width decides (210 or 213, 0).
     int32_t Fit(int index, int32_t value);

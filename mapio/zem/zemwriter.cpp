@@ -1,8 +1,9 @@
 // The ZEM writer: header, layer and control blocks; the tables are in zemwritetables.cpp.
 //
 // Mended on the way (each named in a warning): a text with line breaks is written on one
-// line; a comma inside a table text becomes ';' (it would split the value); a territory
-// that the land-territory table lacks is written as EKATTE 00000.
+// line; a comma inside a table text becomes ';' (it would split the value); a stand without
+// a territory (no row, or territory 0) is written with EKATTE 00000. A stand whose row names
+// a territory the project lacks refuses the export (tzemoutput::Refused).
 #include "mapio/zem/zemwriter.h"
 
 #include "core/angles.h"
@@ -112,6 +113,12 @@ bool tcadfile::Step() {
 }
 
 tzemoutput tcadfile::Write() {
+    // Refused before the document is touched: it keeps its numbers, flags and areas.
+    if (version_ >= Version210) {
+        tzemoutput refused;
+        refused.Refused = StandsWithoutTerritory();
+        if (!refused.Refused.empty()) return refused;
+    }
     SetNomenclatureScale(10000);
     if (doc_.Origin.X < 100000 || doc_.Origin.Y < 1000000) Warn(W1251("Липсва референтна точка"));
     for (tafile::tlinechain& chain : doc_.LineChains)
@@ -412,6 +419,12 @@ Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind,
     const tclearstop clear(progress);
     if (progress) progress->SetCaption(W1251("Четене на ") + MessageName(doc.FileName));
     tzemoutput output = WriteZem(doc, ZemVersionOfKind(kind), progress);
+    if (!output.Refused.empty()) {
+        if (progress) progress->SetShown(false);
+        BeepDefault();
+        ShowMsgOk(output.Refused);
+        return Status(1, output.Refused);
+    }
     if (output.Stopped) {
         const Status stopped = progress->StoppedStatus(W1251("Запис на ") + MessageName(fileName));
         const Status failed(stopped.code(), stopped.message() + W1251("; файлът не е записан"));

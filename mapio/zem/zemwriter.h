@@ -32,6 +32,11 @@ struct tzemoutput {
     std::string Protocol;              // the transfer protocol
     std::vector<std::string> Warnings; // in the order they arose
     bool Stopped = false;              // ended at the stop request: no file, no warning
+    // Why nothing was written (Windows-1251), before the document was touched; empty when
+    // the files were. A stand whose row names a land territory the project lacks would go
+    // out without its territory, and the import would number a territory of its own for it
+    // before the project's own ones: the export names such stands and writes nothing.
+    std::string Refused;
 };
 
 // What a written export warned about, in the order the warnings arose.
@@ -50,7 +55,8 @@ tzemoutput WriteZem(tafile& doc, int version, tfeedback* progress);
 
 // The export of the main window's "Export" items: WriteZem, each warning shown with a beep
 // (ShowMsgOk), then the ZEM file and the protocol (the ZEM file's name with the extension
-// ".prt") written; a failed write is shown, leaves the old files and is the status. A run
+// ".prt") written; a refusal or a failed write is shown, leaves the old files and is the
+// status. A run
 // stopped through progress writes nothing, says so in a message and returns a failure of
 // code StoppedCode; the stop request is cleared when the export leaves, however it leaves.
 [[nodiscard]] Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind,

@@ -71,6 +71,9 @@ private:
     void Composite();
     // One warning naming the sub-compartments whose rows have no contour on the map.
     void RowsWithoutContour();
+    // From 2.10, what refuses the export: the stands written as C records whose rows name a
+    // land territory (not 0) that the territory table lacks, named; empty when there are none.
+    std::string StandsWithoutTerritory();
     void TableStart(int kind);
     // A text value of a table in the DOS code page; a comma, which would split the value,
     // becomes ';' with one warning per field.

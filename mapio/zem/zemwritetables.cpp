@@ -45,6 +45,16 @@ std::string Bool(bool value) {
     return value ? "T" : "F";
 }
 
+// The count and the first names of a list for a message: "(22): 1/2, 1/3, ... и още 2".
+std::string NamedList(const std::vector<std::string>& names) {
+    constexpr size_t kNamed = 20;
+    std::string text = "(" + std::to_string(names.size()) + "): ";
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > kNamed) text += W1251(" и още ") + std::to_string(names.size() - kNamed);
+    return text;
+}
+
 } // namespace
 
 std::string tcadfile::TableText(std::string_view ansi, std::string_view field) {
@@ -104,13 +114,32 @@ void tcadfile::RowsWithoutContour() {
         if (!drawn.count({AnsiToOemStr(otdel), AnsiToOemStr(pod)})) left.push_back(otdel + "/" + pod);
     }
     if (left.empty()) return;
-    constexpr size_t kNamed = 20;
-    std::string names;
-    for (size_t i = 0; i < left.size() && i < kNamed; ++i)
-        names += (i == 0 ? "" : ", ") + left[i];
-    if (left.size() > kNamed) names += W1251(" и още ") + std::to_string(left.size() - kNamed);
-    Warn(W1251("Подотдели с данни в таблиците, но без контур на картата, не са записани във файла (") +
-         std::to_string(left.size()) + "): " + names + ".");
+    Warn(W1251("Подотдели с данни в таблиците, но без контур на картата, не са записани във файла ") + NamedList(left) +
+         ".");
+}
+
+std::string tcadfile::StandsWithoutTerritory() {
+    tpodbfile* po = gs_->po.get();
+    if (!po || !po->CheckOpen()) return {};
+    std::set<std::pair<std::string, std::string>> seen; // MIK
+    std::vector<std::string> stands;
+    for (int32_t i = 0; i < doc_.Otdels->Count(); ++i) {
+        const totdel* otdel = doc_.Otdels->At(i);
+        for (const tcontour* contour = otdel->Pods; contour; contour = contour->Next) {
+            if (contour->Linear || !seen.emplace(otdel->Number, contour->Name).second) continue;
+            // A stand without rows, or without a territory (0), has no territory to lose: it
+            // goes out as 00000, which the import reads as no territory.
+            tpodrec pod;
+            if (!po->FindPod(otdel->Number, contour->Name, true, pod) || pod.zeml == 0) continue;
+            std::string eknm, name;
+            if (gs_->ze && gs_->ze->GetZeml(pod.zeml, eknm, name)) continue;
+            stands.push_back(OemToAnsiStr(TrimSpaces(otdel->Number)) + "/" + OemToAnsiStr(TrimSpaces(contour->Name)) +
+                             W1251(" (землище ") + std::to_string(pod.zeml) + ")");
+        }
+    }
+    if (stands.empty()) return {};
+    return W1251("Файлът не е записан: землищата на подотдели липсват в таблицата на землищата ") + NamedList(stands) +
+           W1251(". Задайте им землище и запишете отново.");
 }
 
 void tcadfile::Podotdeli() {
@@ -169,7 +198,9 @@ void tcadfile::Podotdeli1() {
         gs_->GetOtdel(row.Otdel->Number, o);
         int32_t caryear = 0;
         if (gs_->po) (void)gs_->po->GetIntField(row.Otdel->Number, row.Contour->Name, true, "SECHGOD", caryear);
-        // The territory's code into a local: the enterprise's own EKATTE stays as it is.
+        // The territory's code into a local: the enterprise's own EKATTE stays as it is. A
+        // row in a territory the project lacks has refused the export: only a stand without
+        // a territory (no row, or 0) comes here without one.
         std::string eknm, name;
         if (!gs_->ze || !gs_->ze->GetZeml(pod.zeml, eknm, name)) {
             eknm = "00000";

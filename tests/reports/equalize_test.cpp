@@ -286,18 +286,20 @@ TEST_F(Equalize, GeneratedProjectsAddUpAtBothLevels) {
         const std::vector<double> poXa = Numbers("ABpo.dbf", "XA"), oXa = Numbers("ABo.dbf", "XA"),
                                   oArea = Numbers("ABo.dbf", "AREA");
         std::map<std::string, int64_t> partTenths, partArea;
+        std::map<std::string, std::vector<int64_t>> areas;
         for (size_t i = 0; i < parts.size(); ++i) {
             partTenths[parts[i].otdel] += std::llround(poXa[i] * 10);
             partArea[parts[i].otdel] += std::llround(parts[i].area);
+            areas[parts[i].otdel].push_back(std::llround(parts[i].area));
         }
         int64_t sheetTenths = 0, sheetArea = 0;
         for (size_t i = 0; i < compartments.size(); ++i) {
             if (sheet != 0 && compartments[i].sl != sheet) continue;
             const std::string& otdel = compartments[i].otdel;
-            // A compartment's parts add up to what its row holds, its rounded area or one
-            // step of the sheet off it.
+            // A compartment's parts add up to what its row holds, its rounded area (at least a
+            // tenth for each part, which every part shows) or one step of the sheet off it.
             EXPECT_EQ(partTenths[otdel], std::llround(oXa[i] * 10)) << otdel;
-            EXPECT_LE(std::llabs(partTenths[otdel] - SquareMetresToTenths(partArea[otdel])), 1) << otdel;
+            EXPECT_LE(std::llabs(partTenths[otdel] - WholeTenths(areas[otdel])), 1) << otdel;
             EXPECT_EQ(int64_t(oArea[i]), partArea[otdel]) << otdel;
             sheetTenths += std::llround(oXa[i] * 10);
             sheetArea += int64_t(oArea[i]);
@@ -345,8 +347,9 @@ TEST_F(Sheets, TheManagementSheetEqualisesOnYesAndCountsEverySubCompartment) {
               "Желаете ли да бъде извършено изравняване на площите по отдели и подотдели?");
     EXPECT_EQ(dialogs.asked[0].buttons, mbYesNo);
     ASSERT_EQ(ui.previews.size(), 1u);
-    // Compartment 1: 7.5 -> 7.4 with the pseudo row counted; 2: 0.1; the sheet 7.4 + 0.1 of 7.42 ha -> 7.4.
-    EXPECT_EQ(test::TableRows(ui.previews[0], 2.6), (std::vector<std::string>{"1|3|7,4", "2|1|0,0", "4|7,4"}));
+    // Compartment 1: 7.5 -> 7.4 with the pseudo row counted; 2: its one part of 400 m² keeps
+    // 0.1; the sheet 7.4 + 0.1 of 7.42 ha -> 7.4, the step off compartment 1.
+    EXPECT_EQ(test::TableRows(ui.previews[0], 2.6), (std::vector<std::string>{"1|3|7,3", "2|1|0,1", "4|7,4"}));
     const std::string text = PdfText(ui.previews[0]);
     QM_NEED_TOOL(!text.empty(), "pdftotext");
     EXPECT_NE(text.find("Стопански лист №4"), std::string::npos) << text;

@@ -284,10 +284,14 @@ TEST_F(ZemRoundTrip, RowsWithoutAContourAreNamedByTheExport) {
 }
 
 // Stands that the data test passed and whose export the import then reported: a name with a
-// Latin letter (223 on each of the stand's rows) and a territory the project lacks or whose
-// EKATTE names no settlement (220, written as 00000 or as the unknown code). The data test
-// now finds them by the import's own rule, with the same code, table and field; the demo's
-// other stands, Cyrillic and in known territories, give neither.
+// Latin letter (223) and a territory the project lacks or whose EKATTE names no settlement
+// (220). The data test finds them by the import's own rule, with the same code, table and
+// field; the demo's other stands, Cyrillic and in known territories, give neither. The
+// export refuses a stand whose territory the project lacks, naming it, and writes nothing:
+// written as 00000, it came back in a nameless territory numbered before the project's
+// own. Given its territory again, the project goes out; the import names the Latin "1a"
+// once, as the data test does (not once for each of its rows in four tables), and every
+// stand comes back in the territory of its code (python's dbfread reads both projects).
 TEST_F(ZemRoundTrip, TheDataTestFindsTheNamesAndTerritoriesTheImportReports) {
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     tafile& demo = Demo();
@@ -303,11 +307,20 @@ TEST_F(ZemRoundTrip, TheDataTestFindsTheNamesAndTerritoriesTheImportReports) {
         if (!pod.empty() && std::find(pods.begin(), pods.end(), pod) == pods.end()) pods.push_back(pod);
     }
     ASSERT_GE(pods.size(), 3u);
+    const auto setTerritory = [&](const std::string& pod, int32_t zeml) {
+        tpodrec row;
+        ASSERT_TRUE(demo.Gs->po->FindPod("27", pod, false, row)) << pod;
+        row.zeml = zeml;
+        demo.Gs->po->PutPod("27", pod, false, row);
+    };
+    tpodrec lacking;
+    ASSERT_TRUE(demo.Gs->po->FindPod("27", pods[1], false, lacking));
+    const int32_t ownTerritory = lacking.zeml;
     struct tcase {
         std::string pod;
         std::string renamed; // "" keeps the name
         int32_t zeml;        // 0 keeps the territory
-        std::string found;   // "code table nom", the data test's and the import's first table's
+        std::string found;   // "code table nom", the data test's and the import's
     };
     const tcase cases[] = {
         {pods[0], "1a", 0, "223 3 0"},
@@ -324,45 +337,82 @@ TEST_F(ZemRoundTrip, TheDataTestFindsTheNamesAndTerritoriesTheImportReports) {
             ASSERT_TRUE(demo.RenamePod("27", AnsiToOemStr(pod), c.renamed, "27"));
             pod = c.renamed;
         }
-        if (c.zeml) {
-            tpodrec row;
-            ASSERT_TRUE(demo.Gs->po->FindPod("27", pod, false, row)) << pod;
-            row.zeml = c.zeml;
-            demo.Gs->po->PutPod("27", pod, false, row);
-        }
+        if (c.zeml) setTerritory(pod, c.zeml);
         expected.push_back(c.found + " 27/" + Win1251ToUtf8(pod));
     }
     std::sort(expected.begin(), expected.end());
 
     form->Action(QStringLiteral("Тест на данните"))->trigger();
     ASSERT_TRUE(WaitIdle());
-    // The 220 and 223 rows as "code table nom OTDEL/POD", sorted; 223 only of PODOTDELI when
-    // asked.
-    const auto rows = [](const std::string& mapFile, bool podotdeliOnly) {
+    // Every 220 and 223 row as "code table nom OTDEL/POD", sorted.
+    const auto rows = [](const std::string& mapFile) {
         std::vector<std::string> found;
         for (const int code : {220, 223}) {
             std::istringstream lines(ErrorRows(mapFile, code));
             for (std::string line; std::getline(lines, line);)
-                if (!podotdeliOnly || code == 220 || line.starts_with("3 "))
-                    found.push_back(std::to_string(code) + " " + line);
+                found.push_back(std::to_string(code) + " " + line);
         }
         std::sort(found.begin(), found.end());
         return found;
     };
-    EXPECT_EQ(rows(demo.FileName, false), expected);
+    EXPECT_EQ(rows(demo.FileName), expected);
 
+    // "Запис като" › "ZEM 2.11" names the stand of the missing territory and writes nothing,
+    // however often it is asked.
+    fs::create_directories(dir.path / "out");
+    const std::string zem = dir.Folder() + "out/MT2025.zem";
+    chosen = {QString::fromStdString(zem)};
+    const std::string refusal = "Файлът не е записан: землищата на подотдели липсват в таблицата на землищата (1): "
+                                "27/" +
+                                Win1251ToUtf8(pods[1]) + " (землище 99). Задайте им землище и запишете отново.";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dialogs.asked.clear();
+        form->Action(QStringLiteral("ZEM 2.11"))->trigger();
+        EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{refusal});
+        EXPECT_FALSE(fs::exists(zem));
+        EXPECT_FALSE(fs::exists(dir.path / "out" / "MT2025.prt"));
+    }
+
+    setTerritory(pods[1], ownTerritory);
+    expected.erase(std::find(expected.begin(), expected.end(), "220 4 0 27/" + Win1251ToUtf8(pods[1])));
     tscriptedzemprompts prompts;
     const tafile* imported = ExportAndAdd(prompts);
     ASSERT_NE(imported, nullptr);
-    // The import reports 223 on every table that carries the stand; its PODOTDELI row is
-    // the one the data test names.
     const std::string all = ErrorTable(imported->FileName);
-    EXPECT_EQ(rows(imported->FileName, true), expected) << all;
-    EXPECT_NE(ErrorRows(imported->FileName, 223).find("4 0 27/1a"), std::string::npos);
+    EXPECT_EQ(rows(imported->FileName), expected) << all;
     // The renamed stand kept its rows: nothing else.
     std::istringstream lines(all);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.starts_with("220 ") || line.starts_with("223 ") || line == "deleted 0") << line;
+
+    // Each stand's territory code in both projects, and the territories the new project
+    // holds: every stand is where it was, and no territory without a code came with them.
+    const std::string territories =
+        test::RunCapture("/usr/bin/python3 -c 'import dbfread, os, sys\n"
+                         "def table(folder, code):\n"
+                         "    name = [n for n in os.listdir(folder) if n.lower() == \"mt\" + code + \".dbf\"][0]\n"
+                         "    return dbfread.DBF(os.path.join(folder, name), encoding=\"cp1251\")\n"
+                         "def stands(folder):\n"
+                         "    codes = {r[\"ZEML\"]: r[\"EKNM\"].strip() for r in table(folder, \"ze\")}\n"
+                         "    return {(r[\"OTDEL\"].strip(), r[\"POD\"].strip()): codes.get(r[\"ZEML\"], \"none\")\n"
+                         "            for r in table(folder, \"po\")}\n"
+                         "before, after = stands(sys.argv[1]), stands(sys.argv[2])\n"
+                         "print(len(before), len(after))\n"
+                         "for k in sorted(before):\n"
+                         "    if before[k] != after.get(k): print(\"/\".join(k), before[k], after.get(k))\n"
+                         "print(\"ze\", *sorted(r[\"EKNM\"].strip() for r in table(sys.argv[2], \"ze\")))' " +
+                         dir.Folder() + "data/demo " + fs::path(imported->FileName).parent_path().string());
+    std::istringstream found(territories);
+    std::vector<std::string> printed;
+    for (std::string line; std::getline(found, line);)
+        printed.push_back(line);
+    ASSERT_EQ(printed.size(), 2u) << territories;
+    std::istringstream sizes(printed[0]);
+    size_t before = 0, after = 0;
+    sizes >> before >> after;
+    EXPECT_GT(before, 0u) << territories;
+    EXPECT_EQ(after, before) << territories;
+    EXPECT_EQ(printed[1], "ze 99901 99902 99998") << territories;
 }
 
 } // namespace

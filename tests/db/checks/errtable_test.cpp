@@ -58,6 +58,11 @@ TEST(ErrRec, TitlesAndMessages) {
               "Разлика м/у площта по графика     12.3 ха. и площта от проекта -     12.2ха.");
     EXPECT_EQ(U(Rec(222, 0, 51, 5.05).MessageText()),
               "Разлика м/у площта по графика      5.1 ха. и площта от проекта -      5.1ха.");
+    // A figure a check computed reads as its stored row will: 40.15 + 0.30 is the double
+    // 40.4499..., which the table holds as 40.45.
+    EXPECT_EQ(U(Rec(222, 0, 405, 40.15 + 0.30).MessageText()),
+              "Разлика м/у площта по графика     40.5 ха. и площта от проекта -     40.5ха.");
+    EXPECT_EQ(U(Rec(116, 0, 0, 0.35 + 100.1).MessageText()), "Голям подотдел    100.5 xa.");
     EXPECT_EQ(U(Rec(110, 0, 5, 1234.4).MessageText()),
               "Разлика м/у площта по графика     1234 кв.м и площта в контролния блок   2      кв.м. за контур 5");
 }

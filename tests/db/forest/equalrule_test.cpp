@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,10 @@ TEST(EqualRule, PartsAddUpToTheirRoundedSum) {
         {"equal parts take the steps in their order", {1400, 1400, 1400}, {{2, 1, 1}}},
         {"ties in square metres go to the even tenth", {2500, 3500}, {{2, 4}}},
         {"a part of nothing still shows a tenth", {0, 50000}, {{1, 49}}},
+        {"small parts keep their tenth: the surplus goes round the large part", {400, 400, 34600}, {{1, 1, 33}}},
+        {"four slivers' surplus, all off the one part above a tenth", {0, 0, 0, 0, 20000}, {{1, 1, 1, 1, 16}}},
+        {"parts of 100 m² keep a tenth each: the whole is 0.3, not 0.0", {100, 100, 100}, {{1, 1, 1}}},
+        {"a compartment of one part of 400 m² is 0.1 as its part", {400}, {{1}}},
         {"a negative part is a fault", {-1000, 5000}, std::nullopt},
         {"no parts", {}, {{}}},
     };
@@ -37,9 +42,13 @@ TEST(EqualRule, PartsAddUpToTheirRoundedSum) {
         int64_t sum = 0, parts = 0;
         for (const int64_t a : c.squareMetres)
             sum += a;
-        for (const int64_t t : *got)
+        for (const int64_t t : *got) {
+            EXPECT_GE(t, 1) << "every part shows at least a tenth";
             parts += t;
-        EXPECT_EQ(parts, SquareMetresToTenths(sum));
+        }
+        // The rounded sum, or a tenth for each part where that is more.
+        EXPECT_EQ(parts, std::max(SquareMetresToTenths(sum), int64_t(c.squareMetres.size())));
+        EXPECT_EQ(parts, WholeTenths(c.squareMetres));
     }
 }
 
@@ -49,6 +58,12 @@ TEST(EqualRule, MoreStepsThanPartsChangeNothing) {
     EXPECT_EQ(tenths, (std::vector<int64_t>{5, 5}));
     EXPECT_TRUE(DistributeTenths(tenths, 8, {5, 5}));
     EXPECT_EQ(tenths, (std::vector<int64_t>{4, 4}));
+    // No step takes a part below its tenth, however few steps there are.
+    std::vector<int64_t> small = {1, 1, 2};
+    EXPECT_FALSE(DistributeTenths(small, 1, {100, 200, 1600}));
+    EXPECT_EQ(small, (std::vector<int64_t>{1, 1, 2}));
+    EXPECT_TRUE(DistributeTenths(small, 3, {100, 200, 1600}));
+    EXPECT_EQ(small, (std::vector<int64_t>{1, 1, 1}));
 }
 
 } // namespace

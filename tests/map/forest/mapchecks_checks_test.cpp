@@ -103,8 +103,30 @@ TEST_F(Checks, MapAreaAgainstProjectArea) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].pod, K("2"));
     EXPECT_EQ(rows[0].ipara, 121);
-    EXPECT_NEAR(rows[0].rpara, 12.34, 1e-4);
+    EXPECT_DOUBLE_EQ(rows[0].rpara, 12.3) << "the map area as compared and shown";
     EXPECT_NEAR(inventory.Find("1", "2")->Area, 123400, 0.1);
+}
+
+// Both areas of 222 are rounded as their tables hold them, a half away from zero: the map's
+// whole square metres (40.25 ha is 40.3, where the binary tie went to 40.2) and the project
+// area (40.25 ha is 40.3, where 40.25 × 10 went to the even 402); the message shows the
+// figures compared.
+TEST_F(Checks, AreasAreComparedAndShownAsTheTablesHoldThem) {
+    Rect("1", "1", 0, 0, 1000, 402.5f);   // 40.25 ha
+    Rect("1", "2", 0, 500, 1000, 904.5f); // 40.45 ha
+    inventory.Row("1", "1").LArea = 40.1;
+    inventory.Row("1", "2").LArea = 40.25;
+    const std::vector<terrrec> rows = Code(Run(), 222);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].pod, K("1"));
+    EXPECT_EQ(rows[0].ipara, 401);
+    EXPECT_DOUBLE_EQ(rows[0].rpara, 40.3);
+    EXPECT_EQ(Win1251ToUtf8(rows[0].MessageText()),
+              "Разлика м/у площта по графика     40.3 ха. и площта от проекта -     40.1ха.");
+    EXPECT_EQ(rows[1].pod, K("2"));
+    EXPECT_EQ(rows[1].ipara, 403);
+    EXPECT_EQ(Win1251ToUtf8(rows[1].MessageText()),
+              "Разлика м/у площта по графика     40.5 ха. и площта от проекта -     40.3ха.");
 }
 
 TEST_F(Checks, LargeLetteredSubCompartments) {

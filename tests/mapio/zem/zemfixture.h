@@ -242,7 +242,7 @@ protected:
         tpodrec b;
         b.Clear("1", "2");
         b.vt = 2, b.vg = 2, b.vp = 3, b.pr1 = 2, b.dv1 = 1, b.w1b = 40, b.h1 = 15, b.d1 = 18, b.larea = 0.1;
-        b.preds[0] = 5, b.zeml = 2, b.vs = 2;
+        b.preds[0] = 5, b.zeml = 1, b.vs = 2;
         gs.po->PutPod("1", "2", false, b);
 
         tpodrec f;

@@ -197,8 +197,8 @@ TEST_F(ZemImport, AFileWrittenAs211ComesBackWithItsGeometryNamesAndRows) {
     EXPECT_DOUBLE_EQ(co.ar, 1.2);
     EXPECT_EQ(co.shemal, Ansi("1Б"));
 
-    // The error table: what the file lacks (the empty sub-compartment 1/3, the territories
-    // written as 00000), then the rows of the map checks.
+    // The error table: what the file lacks (the empty sub-compartment 1/3, whose territory
+    // is written as 00000), then the rows of the map checks.
     Terrdbfile table;
     table.Init(map);
     std::vector<ErrRow> rows;
@@ -211,7 +211,6 @@ TEST_F(ZemImport, AFileWrittenAs211ComesBackWithItsGeometryNamesAndRows) {
                                           {221, "1", "3", podotdeli, 3, 0, 6},
                                           {221, "1", "3", podotdeli, 3, 0, 7},
                                           {221, "1", "3", podotdeli, 3, 0, 9},
-                                          {220, "1", "2", podotdeli1 + 1, 4},
                                           {220, "1", "3", podotdeli1 + 2, 4},
                                           {221, "1", "3", podotdeli1 + 2, 4, 0, 9},
                                           {221, "1", "3", podotdeli1 + 2, 4, 0, 56}};

@@ -85,6 +85,13 @@ TEST_F(ZemRead, CasesGiveTheirErrorRowsAndStoreWhatTheyHold) {
          {{223, "1", "1a", RowLine(1, TablePodotdeli), TablePodotdeli},
           {212, "1", "000001", RowLine(1, TablePodotdeli, 1), TablePodotdeli}},
          nullptr},
+        {"a name not in Cyrillic is one 223 of its stand, at its first row, whatever tables carry it",
+         Concat({Table(TablePodotdeli, {PodRow(1, "1", "1a")}),
+                 Table(TableWoodtype, {WoodRow("1", "1a", 1), WoodRow("1", "1a", 2), WoodRow("2", "1a", 1)})}),
+         {{223, "1", "1a", RowLine(1, TablePodotdeli), TablePodotdeli},
+          {223, "2", "1a", RowLine(pod1 + 2, TableWoodtype, 2), TableWoodtype},
+          {226, "2", "1a", RowLine(pod1 + 2, TableWoodtype, 2), TableWoodtype}},
+         nullptr},
         {"a row for a contour the layer lacks is 211",
          Concat({Table(TablePodotdeli, {PodRow(1, "1", "1"), PodRow(7, "1", "2")})}),
          {{211, "1", "000007", RowLine(1, TablePodotdeli, 1), TablePodotdeli}},
@@ -284,6 +291,22 @@ TEST_F(ZemRead, CasesGiveTheirErrorRowsAndStoreWhatTheyHold) {
          Table(TablePodotdeli1, {Pod1Row("1", "3", {{4, "11111"}}), Pod1Row("1", "*4", {{4, "11111"}})}),
          {{226, "1", "3", L(69), TablePodotdeli1}, {220, "1", "3", L(69), TablePodotdeli1}, {114, "", "", L(71), 0, 1}},
          nullptr},
+        {"PODOTDELI1: EKATTE 00000 is a stand without territory, 220, and takes no number of a territory",
+         Concat({Table(TablePodotdeli, {PodRow(1, "1", "1"), PodRow(1, "1", "2")}),
+                 Table(TablePodotdeli1, {Pod1Row("1", "1", {{4, "00000"}}), Pod1Row("1", "2")})}),
+         {{212, "1", "000001", RowLine(1, TablePodotdeli, 1), TablePodotdeli},
+          {220, "1", "1", RowLine(pod1 + 3, TablePodotdeli1), TablePodotdeli1}},
+         [](tafile&, tgs& gs) {
+             tpodrec pod;
+             ASSERT_TRUE(gs.po->FindPod("1", "1", false, pod));
+             EXPECT_EQ(pod.zeml, 0);
+             ASSERT_TRUE(gs.po->FindPod("1", "2", false, pod));
+             EXPECT_EQ(pod.zeml, 1);
+             std::string eknm, name;
+             ASSERT_TRUE(gs.ze->GetZeml(1, eknm, name));
+             EXPECT_EQ(eknm, "04279");
+             EXPECT_FALSE(gs.ze->GetZeml(2, eknm, name));
+         }},
         {"COMPOSITE: an area above the sub-compartment's is 213 and stored as 0",
          Concat({Table(TablePodotdeli, {PodRow(1, "1", "1", "2,1,3,1,12,21,80,22,30,0,2.4")}),
                  Table(TableComposite, {"\"BL\",1,\"1\",1,21,60,2,2.5,\"\"", "\"BL\",1,\"1\",2,22,40,2,2.4,\"\""})}),

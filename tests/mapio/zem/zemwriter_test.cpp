@@ -81,7 +81,6 @@ TEST_F(ZemWriter, TheSampleIsWrittenAsEachVersionByteForByte) {
         std::vector<std::string> expected = {Ansi("Грешен тип на линия    5"), Ansi("Линеен подотдел 1/4 !!!")};
         if (c.kind >= 3) {
             expected.push_back(Ansi("Запетая в стойност на поле NAME е заменена с ';'"));
-            expected.push_back(Ansi("Землище 2 липсва в таблицата на землищата (1/2); записан е ЕКАТТЕ 00000"));
             expected.push_back(Ansi("Землище 0 липсва в таблицата на землищата (1/3); записан е ЕКАТТЕ 00000"));
             expected.push_back(Ansi("Запетая в стойност на поле DAMRANGE е заменена с ';'"));
         }
@@ -169,6 +168,57 @@ TEST_F(ZemWriter, ExportWritesBothFilesAndAFailedWriteLeavesTheOldOnes) {
         EXPECT_FALSE(name.starts_with("out.zem.") || name.starts_with("out.prt.")) << name;
     }
     EXPECT_FALSE(fs::exists(dir.path / "missing"));
+}
+
+// A stand whose row names a territory the project lacks would go out as EKATTE 00000, and
+// the import would make a nameless territory of it, numbered before the project's own: the
+// export names every such stand and writes nothing, before it touches the document, each
+// time it is asked. A stand without rows (1/3), or with territory 0, has no territory to
+// lose and does not refuse it (it goes out as 00000, no territory), nor does version 2.00,
+// which carries no territory. Given its territory, the
+// stand goes out as the sample always did.
+TEST_F(ZemWriter, AStandInATerritoryTheProjectLacksRefusesTheExport) {
+    tafile doc(nullptr);
+    BuildSample(doc);
+    const auto territory = [&](const char* otdel, const std::string& pod, int32_t zeml) {
+        tpodrec row;
+        ASSERT_TRUE(doc.Gs->po->FindPod(otdel, pod, false, row)) << otdel << "/" << pod;
+        row.zeml = zeml;
+        doc.Gs->po->PutPod(otdel, pod, false, row);
+    };
+    territory("1", "2", 7);
+    territory("2", Ansi("а"), 9);
+    const fs::path zem = dir.path / "out.zem";
+    const std::string refusal = Ansi("Файлът не е записан: землищата на подотдели липсват в таблицата на землищата "
+                                     "(2): 1/2 (землище 7), 2/а (землище 9). Задайте им землище и запишете отново.");
+    Engine().CurrentScale = 5000;
+    const int64_t cadId = doc.Otdels->At(0)->Pods->CadId;
+    const int32_t number = doc.LineChains[30].Head->Number;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        test::WriteBytes(zem, "old zem");
+        dialogs.asked.clear();
+        const Result<tzemexport> refused = ExportZem(doc, zem.string(), 4);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.status().message(), refusal);
+        ASSERT_EQ(dialogs.asked.size(), 1u) << "the refusal alone is told";
+        EXPECT_EQ(dialogs.asked[0].text, refusal);
+        EXPECT_EQ(test::ReadBytes(zem), "old zem");
+        EXPECT_FALSE(fs::exists(dir.path / "out.prt"));
+        EXPECT_EQ(doc.Otdels->At(0)->Pods->CadId, cadId) << "the document is as it was";
+        EXPECT_EQ(doc.LineChains[30].Head->Number, number);
+        EXPECT_EQ(Engine().CurrentScale, 5000);
+    }
+    EXPECT_EQ(WriteZem(doc, 210, nullptr).Refused, refusal);
+    const tzemoutput old = WriteZem(doc, 200, nullptr);
+    EXPECT_TRUE(old.Refused.empty());
+    EXPECT_EQ(old.Zem, Golden("sample200.zem"));
+
+    territory("1", "2", 1);
+    territory("2", Ansi("а"), 1);
+    const Result<tzemexport> written = ExportZem(doc, zem.string(), 4);
+    ASSERT_TRUE(written.ok()) << written.status().message();
+    EXPECT_EQ(test::ReadBytes(zem), Golden("sample211.zem"));
 }
 
 // Stopped at any step of any part, the export writes neither file, shows no warning, says
