@@ -259,10 +259,22 @@ void tpodbfile::GetOtdelLabelRows(std::string_view otdel, std::vector<tpodlabelk
 
 void tpodbfile::PutPod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec) {
     if (!CheckOpen()) return;
+    if (const Status st = StorePod(otdel, pod, fromDos, rec); !st.ok())
+        DbReport(W1251("pod "), st.message() + " " + rec.otdel + " " + rec.pod);
+}
+
+Status tpodbfile::StorePod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec) {
+    if (!CheckOpen()) return LastError();
     const bool found = FindKeyRow(OtdelKey(otdel), PodKey(PodFromMap(pod, fromDos)));
     Status st = BeginRow(Table(), !found);
     if (st.ok()) st = WriteRow(rec);
-    if (!st.ok()) DbReport(W1251("pod "), st.message() + " " + rec.otdel + " " + rec.pod);
+    return st;
+}
+
+std::string tpodbfile::Refused(const tpodrec& rec) {
+    if (!CheckOpen()) return {};
+    BindFieldsOnce();
+    return columns_.Refused(Table(), rec);
 }
 
 bool tpodbfile::GetIntField(std::string_view otdel, std::string_view pod, bool fromDos, std::string_view column,
@@ -467,9 +479,21 @@ bool tdvdbfile::FindRow(std::string_view otdel, std::string_view pod, tdvrec& re
 
 void tdvdbfile::PutRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number) {
     if (!CheckOpen()) return;
+    if (const Status st = StoreRow(otdel, pod, rec, number); !st.ok())
+        DbReport(W1251("dv "), st.message() + rec.otdel + "/" + rec.pod + IntToStrZ(rec.number, 3));
+}
+
+Status tdvdbfile::StoreRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number) {
+    if (!CheckOpen()) return LastError();
     Status st = BeginRow(Table(), !FindNumberedRow(OtdelKey(otdel), PodKey(pod), number));
     if (st.ok()) st = WriteRow(rec);
-    if (!st.ok()) DbReport(W1251("dv "), st.message() + rec.otdel + "/" + rec.pod + IntToStrZ(rec.number, 3));
+    return st;
+}
+
+std::string tdvdbfile::Refused(const tdvrec& rec) {
+    if (!CheckOpen()) return {};
+    BindFieldsOnce();
+    return columns_.Refused(Table(), rec);
 }
 
 // ---- co -----------------------------------------------------------------------------------------
@@ -506,9 +530,20 @@ bool tcodbfile::FindRow(std::string_view otdel, std::string_view pod, tcorec& re
 
 void tcodbfile::PutRow(std::string_view otdel, std::string_view pod, const tcorec& rec, int32_t number) {
     if (!CheckOpen()) return;
+    if (const Status st = StoreRow(otdel, pod, rec, number); !st.ok()) DbReport(W1251("composite "), st.message());
+}
+
+Status tcodbfile::StoreRow(std::string_view otdel, std::string_view pod, const tcorec& rec, int32_t number) {
+    if (!CheckOpen()) return LastError();
     Status st = BeginRow(Table(), !FindNumberedRow(OtdelKey(otdel), PodKey(pod), number));
     if (st.ok()) st = WriteRow(rec);
-    if (!st.ok()) DbReport(W1251("composite "), st.message());
+    return st;
+}
+
+std::string tcodbfile::Refused(const tcorec& rec) {
+    if (!CheckOpen()) return {};
+    BindFieldsOnce();
+    return columns_.Refused(Table(), rec);
 }
 
 // ---- O ------------------------------------------------------------------------------------------
@@ -556,16 +591,25 @@ Status todbfile::AddOtdel(std::string_view otdel) {
 
 void todbfile::PutOtdel(std::string_view otdel, const torec& rec) {
     if (!CheckOpen()) return;
-    Status st = BeginRow(Table(), !FindOtdelRow(OtdelKey(otdel)));
-    if (st.ok()) {
-        trowwriter w(Table());
-        columns_.Write(w, rec);
-        st = w.Post();
-    }
-    if (!st.ok())
+    if (const Status st = StoreOtdel(otdel, rec); !st.ok())
         DbReport(W1251("otdel "), st.message() + " " + rec.otdel + " " + std::to_string(rec.tu) + " " +
                                       std::to_string(rec.po) + " " + std::to_string(rec.vo) + " " +
                                       std::to_string(rec.sl) + " " + std::to_string(rec.vt));
+}
+
+Status todbfile::StoreOtdel(std::string_view otdel, const torec& rec) {
+    if (!CheckOpen()) return LastError();
+    Status st = BeginRow(Table(), !FindOtdelRow(OtdelKey(otdel)));
+    if (!st.ok()) return st;
+    trowwriter w(Table());
+    columns_.Write(w, rec);
+    return w.Post();
+}
+
+std::string todbfile::Refused(const torec& rec) {
+    if (!CheckOpen()) return {};
+    BindFieldsOnce();
+    return columns_.Refused(Table(), rec);
 }
 
 // ---- tu -----------------------------------------------------------------------------------------
@@ -594,6 +638,10 @@ bool ttudbfile::FindUnit(int32_t tu) {
 std::string ttudbfile::GetName(int32_t tu) {
     if (!CheckOpen() || !FindUnit(tu)) return {};
     return FieldStr(Table(), fName_);
+}
+
+bool ttudbfile::HasUnit(int32_t tu) {
+    return CheckOpen() && FindUnit(tu);
 }
 
 void ttudbfile::PutName(int32_t tu, std::string_view name) {

@@ -8,6 +8,8 @@
 // "not found" (with the record cleared for the key) and puts do nothing. A failed row write
 // is shown through DbReport with the table's prefix ("pod ", "dv ", ...) and the row is
 // cancelled; operations marked "not guarded" return the engine's status instead.
+// Refused (po, dv, co, O) says, before a write, why a row would not take a record: a
+// number wider than its column, by the table's own columns (tboundcolumns::Refused).
 //
 // A "from DOS" flag means that the sub-compartment text comes from a map (MIK) and is
 // converted to Windows-1251 before it becomes a key.
@@ -86,6 +88,9 @@ public:
     // sub-compartment key: one key search for all of them. Empty when it has none.
     void GetOtdelLabelRows(std::string_view otdel, std::vector<tpodlabelkeyrow>& rows);
     void PutPod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec);
+    // PutPod, with the failure returned instead of shown. Not guarded.
+    [[nodiscard]] Status StorePod(std::string_view otdel, std::string_view pod, bool fromDos, const tpodrec& rec);
+    std::string Refused(const tpodrec& rec);
     // The named column of the row as a whole number; 0 when the row is absent.
     bool GetIntField(std::string_view otdel, std::string_view pod, bool fromDos, std::string_view column,
                      int32_t& value);
@@ -129,6 +134,9 @@ public:
     void GetOtdelLabelRows(std::string_view otdel, std::vector<tdvlabelkeyrow>& rows);
     bool FindRow(std::string_view otdel, std::string_view pod, tdvrec& rec, int32_t number);
     void PutRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number);
+    // PutRow, with the failure returned instead of shown. Not guarded.
+    [[nodiscard]] Status StoreRow(std::string_view otdel, std::string_view pod, const tdvrec& rec, int32_t number);
+    std::string Refused(const tdvrec& rec);
 
     // The current row into a record: keys, NUMBER and DV, the rest only when DV > 0.
     void ReadRow(tdvrec& rec);
@@ -156,6 +164,9 @@ public:
 
     bool FindRow(std::string_view otdel, std::string_view pod, tcorec& rec, int32_t number);
     void PutRow(std::string_view otdel, std::string_view pod, const tcorec& rec, int32_t number);
+    // PutRow, with the failure returned instead of shown. Not guarded.
+    [[nodiscard]] Status StoreRow(std::string_view otdel, std::string_view pod, const tcorec& rec, int32_t number);
+    std::string Refused(const tcorec& rec);
     void ReadRow(tcorec& rec);
 
     void BindFields() override;
@@ -178,6 +189,9 @@ public:
     // Appends a row for the compartment when there is none. Not guarded.
     [[nodiscard]] Status AddOtdel(std::string_view otdel);
     void PutOtdel(std::string_view otdel, const torec& rec);
+    // PutOtdel, with the failure returned instead of shown. Not guarded.
+    [[nodiscard]] Status StoreOtdel(std::string_view otdel, const torec& rec);
+    std::string Refused(const torec& rec);
 
     void BindFields() override;
 
@@ -195,6 +209,8 @@ public:
 
     // The forest unit's name; empty when absent.
     std::string GetName(int32_t tu);
+    // Whether the table has the forest unit (a unit may have an empty name).
+    bool HasUnit(int32_t tu);
     void PutName(int32_t tu, std::string_view name);
 
     void BindFields() override;

@@ -8,6 +8,7 @@
 #include "core/textutil.h"
 
 #include <cassert>
+#include <charconv>
 
 namespace qm {
 
@@ -165,6 +166,28 @@ void WriteColumn(trowwriter& writer, const tcolumnspec& column, int field, const
         writer.Set(field, DateOfDayNumber(As<double>(value)));
         return;
     }
+}
+
+std::string RefusedColumnText(const DbfField& column, const tfieldref& value) {
+    std::string shown;
+    if (const double* const* real = std::get_if<double*>(&value)) {
+        // As the column would show it, rounded to its decimals.
+        char text[400];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, **real, std::chars_format::fixed,
+                                             static_cast<int>(column.decimals));
+        shown = ec == std::errc() ? std::string(text, end) : DbfNumberText(**real);
+    } else if (const float* const* single = std::get_if<float*>(&value)) {
+        shown = DbfNumberText(**single);
+    } else if (const int32_t* const* whole = std::get_if<int32_t*>(&value)) {
+        shown = std::to_string(**whole);
+    } else if (const int64_t* const* large = std::get_if<int64_t*>(&value)) {
+        shown = std::to_string(**large);
+    } else if (const std::string* const* text = std::get_if<std::string*>(&value)) {
+        shown = **text;
+    }
+    std::string size = std::to_string(column.width) + W1251(" знака");
+    if (column.decimals > 0) size += W1251(", ") + std::to_string(column.decimals) + W1251(" след точката");
+    return W1251("числото ") + shown + W1251(" не се побира в колоната ") + column.name + " (" + size + ")";
 }
 
 std::string InsertValueText(const tcolumnspec& column, const tfieldref& value) {

@@ -135,6 +135,9 @@ void WriteColumn(trowwriter& writer, const tcolumnspec& column, int field, const
 // The field as a value of an SQL insert: texts between apostrophes, numbers with two
 // decimals, dates through SqlDateLiteral.
 std::string InsertValueText(const tcolumnspec& column, const tfieldref& value);
+// Why a column refused the field's value (Windows-1251), as a check before a write names
+// it: "числото 129 не се побира в колоната NAKLON (2 знака)".
+std::string RefusedColumnText(const DbfField& column, const tfieldref& value);
 
 // ---- checks made when the program is compiled ----------------------------------------------
 
@@ -279,6 +282,23 @@ public:
         Rec& fields = const_cast<Rec&>(rec);
         for (size_t i = 0; i < fields_.size(); ++i)
             WriteColumn(writer, map_[i].Shape(), fields_[i], map_[i].Ref(fields));
+    }
+
+    // Why a row of the table would refuse the record (RefusedColumnText of the first column
+    // that cannot hold its value, by its own width and decimals); empty when it takes every
+    // value, or when no row can be begun (the write itself then says why). Nothing is
+    // written: the values go, as Write puts them, into a new row that is dropped.
+    std::string Refused(DbfTable& table, const Rec& rec) const {
+        if (!table.Append().ok()) return {};
+        Rec& fields = const_cast<Rec&>(rec); // read only, as in Write
+        std::string why;
+        for (size_t i = 0; i < fields_.size() && why.empty(); ++i) {
+            trowwriter writer(table);
+            WriteColumn(writer, map_[i].Shape(), fields_[i], map_[i].Ref(fields));
+            if (writer.Failed()) why = RefusedColumnText(table.Field(fields_[i]), map_[i].Ref(fields));
+        }
+        table.Cancel();
+        return why;
     }
 
 private:

@@ -83,24 +83,21 @@ tlinecheck CheckLines(const std::vector<std::string>& lines, std::string_view fi
     return check;
 }
 
-namespace {
+namespace {} // namespace
 
-// The first lines that do not fit, one a line, with why; the rest counted.
-std::string BadLineList(const tlinecheck& check) {
+std::string NamedLines(const std::vector<tbadline>& lines) {
     std::string text;
-    for (size_t k = 0; k < check.bad.size() && k < kNamedLines; ++k)
-        text += "\n" + W1251("ред ") + std::to_string(check.bad[k].line) + ": " + check.bad[k].why;
-    if (check.bad.size() > kNamedLines)
-        text += "\n" + W1251("и още ") + std::to_string(check.bad.size() - kNamedLines) + W1251(" реда.");
+    for (size_t k = 0; k < lines.size() && k < kNamedLines; ++k)
+        text += "\n" + W1251("ред ") + std::to_string(lines[k].line) + ": " + lines[k].why;
+    if (lines.size() > kNamedLines)
+        text += "\n" + W1251("и още ") + std::to_string(lines.size() - kNamedLines) + W1251(" реда.");
     return text;
 }
-
-} // namespace
 
 std::string BadLinesText(const tlinecheck& check) {
     const std::string file = check.file.empty() ? W1251("файла") : check.file;
     return W1251("Редове на ") + file + W1251(", които не отговарят на формата на ") + check.kind + ":" +
-           BadLineList(check);
+           NamedLines(check.bad);
 }
 
 Result<bool> GoOnWith(const tlinecheck& check, const tbadlinesask& ask) {
@@ -108,7 +105,7 @@ Result<bool> GoOnWith(const tlinecheck& check, const tbadlinesask& ask) {
         const std::string file = check.file.empty() ? W1251("Файлът") : W1251("Файлът ") + check.file;
         std::string text =
             file + W1251(" не съдържа нито един ред във формата на ") + check.kind + W1251(". Нищо не е прочетено.");
-        text += BadLineList(check);
+        text += NamedLines(check.bad);
         return Status(1, text);
     }
     if (check.bad.empty()) return true;
@@ -121,6 +118,12 @@ bool WholeField(std::string_view field) {
     if (t.front() == '+') {
         t.remove_prefix(1);
         if (!t.empty() && t.front() == '-') return false;
+    }
+    // A decimal whose fraction is all zeros ("3.0", "3.") is that integer, as the reader
+    // takes it (up to the point); "3.5" is none.
+    if (const size_t point = t.find('.'); point != std::string_view::npos) {
+        if (t.find_first_not_of('0', point + 1) != std::string_view::npos) return false;
+        t = t.substr(0, point);
     }
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);

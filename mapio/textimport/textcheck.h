@@ -43,6 +43,10 @@ using tbadlinesask = std::function<bool(const tlinecheck&)>;
 tlinecheck CheckLines(const std::vector<std::string>& lines, std::string_view file, std::string_view kind,
                       const std::function<std::string(const std::string&)>& fits, size_t end = size_t(-1));
 
+// The first lines of the list, one a line after a line end, each with why ("ред 3: ..."),
+// and how many more there are.
+std::string NamedLines(const std::vector<tbadline>& lines);
+
 // The file's name, its format and its first lines that do not fit, with why, as the
 // question names them.
 std::string BadLinesText(const tlinecheck& check);
@@ -54,7 +58,7 @@ Result<bool> GoOnWith(const tlinecheck& check, const tbadlinesask& ask);
 
 // The fields as the readers take them, checked whole: blanks and tabs around are allowed;
 // an empty field is 0.
-bool WholeField(std::string_view field);       // an integer of 32 bits
+bool WholeField(std::string_view field);       // an integer of 32 bits ("3.0" is 3)
 bool NumberField(std::string_view field);      // a decimal number with a point, finite
 bool NonNegativeField(std::string_view field); // NumberField, not below 0
 

@@ -12,17 +12,12 @@
 #include "forest/searchstatements.h"
 
 #include "db/projects/projects.h"
-#include "db/projects/projectswap.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/forest/forestfixture.h"
-#include "tests/support/killedchild.h"
+#include "tests/support/killedcommand.h"
 #include "tests/support/peers.h"
-#include "tests/support/writekill.h"
 
-#include <csignal>
 #include <functional>
-#include <map>
-#include <sys/wait.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -35,24 +30,12 @@ class TablesKilled : public ForestFixture {
 protected:
     void SetUp() override {
         ForestFixture::SetUp();
-        demo = fs::path(QM_SHARE_DIR) / "data" / "demo";
-        if (!fs::exists(demo / "MT2025.A")) GTEST_SKIP() << "the demo project is not built";
+        if (!DemoProjectBuilt()) GTEST_SKIP() << "the demo project is not built";
     }
-    // A fresh copy of the demo project.
+    // A fresh copy of the demo project, no table of the last one held.
     fs::path Copy() const {
-        const fs::path project = dir.path / "demo";
         FreeProjectTables();
-        fs::remove_all(project);
-        fs::copy(demo, project, fs::copy_options::recursive);
-        return project;
-    }
-    // Every table of the folder, byte for byte.
-    static std::map<std::string, std::string> Tables(const fs::path& folder) {
-        std::map<std::string, std::string> tables;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == ".DBF" || entry.path().extension() == ".dbf")
-                tables[entry.path().filename().string()] = ReadBytes(entry.path());
-        return tables;
+        return CopyDemoProject(dir.path / "demo");
     }
     // The next open of the project: its map read as the map window opens it; what it said.
     std::vector<std::string> Open(const fs::path& project) {
@@ -64,8 +47,6 @@ protected:
         FreeProjectTables();
         return Messages();
     }
-
-    fs::path demo;
 };
 
 TEST_F(TablesKilled, TheNextOpenPutsBackACommandStoppedAtAnyWriteAndNamesItOnce) {
@@ -104,58 +85,10 @@ TEST_F(TablesKilled, TheNextOpenPutsBackACommandStoppedAtAnyWriteAndNamesItOnce)
         {"Преномериране на горскостопански участък 1 в 9",
          [&](const fs::path& p) { return RenumberTURows(p.string() + "/", "MT", 1, 9); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        // The whole command, its writes and flushes counted.
-        fs::path project = Copy();
-        const std::map<std::string, std::string> before = Tables(project);
-        const std::map<std::string, std::string> digestsBefore = TableDigests(project);
-        ArmWriteKill(0);
-        const Status whole = c.run(project);
-        const int64_t events = WriteEvents();
-        DisarmWriteKill();
-        ASSERT_TRUE(whole.ok()) << Win1251ToUtf8(whole.message());
-        const std::map<std::string, std::string> after = Tables(project);
-        ASSERT_NE(after, before);
-        EXPECT_NE(TableDigests(project), digestsBefore) << "dbfread sees the change";
-        EXPECT_EQ(SwapLeftovers(project), std::vector<std::string>{});
-        EXPECT_EQ(Open(project), std::vector<std::string>{});
-        ASSERT_GT(events, 6);
-
-        int halfway = 0;
-        for (const int64_t n : KillPoints(events, 4, 5)) {
-            SCOPED_TRACE("killed at write or flush " + std::to_string(n) + " of " + std::to_string(events));
-            project = Copy();
-            const int status = KilledChild([&] {
-                ArmWriteKill(n);
-                return c.run(project).ok();
-            });
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the command ran to its end";
-            const bool recorded = fs::exists(project / ProjectSwapRecordName);
-            const std::map<std::string, std::string> left = Tables(project);
-            if (left != before && left != after) {
-                ++halfway;
-                EXPECT_TRUE(recorded);
-            }
-            const std::vector<std::string> said = Open(project);
-            const std::map<std::string, std::string> now = Tables(project);
-            EXPECT_TRUE(now == before || now == after) << "neither as before nor as after the command";
-            EXPECT_EQ(SwapLeftovers(project), std::vector<std::string>{});
-            if (recorded) {
-                ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
-                EXPECT_EQ(
-                    said[0].rfind("Командата \"" + std::string(c.command) + "\" в проекта " + project.string(), 0), 0u)
-                    << said[0];
-                EXPECT_NE(said[0].find(now == before ? "са върнати, както бяха преди командата." : "Тя е довършена"),
-                          std::string::npos)
-                    << said[0];
-            } else {
-                EXPECT_EQ(said, std::vector<std::string>{});
-            }
-            EXPECT_EQ(Open(project), std::vector<std::string>{}) << "told once";
-        }
-        EXPECT_GT(halfway, 0) << "no kill met the command among its writes";
-    }
+    for (const auto& c : cases)
+        ExpectKilledCommandPutBack({c.command, [&] { return Copy(); },
+                                    [&](const fs::path& project) { return [&c, project] { return c.run(project); }; },
+                                    [&](const fs::path& project) { return Open(project); }});
 }
 
 } // namespace

@@ -79,6 +79,18 @@ TEST_F(DemoTextImports, FilesWithNoLineThatFitsAreRefusedNamingThemAndChangeNoth
          " не съдържа нито един ред във формата на файл с лесоустройствени данни"},
         {"Площи (*.ar)", "random.ar", NoTextFile(), " не съдържа нито един ред във формата на файл с площи"},
         {"Землища", "random.txt", NoTextFile(), " не съдържа нито един ред във формата на файл със землища"},
+        // A value wider than its column, a forest unit the demo lacks: named before a row is
+        // written, not met row by row.
+        {"Лесоустройство", "inventory.txt", test::ReadFixture("textimport/inventory.txt"),
+         "\nред 1: числото 129 не се побира в колоната NAKLON (2 знака)\n"
+         "ред 2: горскостопански участък 4 (поле 4) няма в проекта"},
+        {"Лесоустройство", "units.txt", "1,2,3,4,5\r\n", "\nред 1: горскостопански участък 4 (поле 4) няма в проекта"},
+        {"Площи (*.ar)", "wide.ar", "2,2,123456789.5\r\n",
+         "\nред 1: числото 123456789.50 не се побира в колоната LAREA (10 знака, 2 след точката)"},
+        {"Лесоустройство", "utf8.txt",
+         "\xEF\xBB\xBF"
+         "2,а,2.5\r\n",
+         " е записан в UTF-8, а не в кодовата таблица на формата (MIK). Нищо не е прочетено."},
     };
     const auto tables = test::TableDigests(Tables());
     ASSERT_FALSE(tables.empty());
@@ -126,6 +138,26 @@ TEST_F(DemoTextImports, AnAreaFileWithABadLineIsReadOnlyWhenTheUserGoesOnWithout
     EXPECT_EQ(dialogs.asked.size(), 1u) << "the question, and no message after it";
     EXPECT_EQ(Larea("2", "1"), "6.25\n");
     EXPECT_EQ(Larea("2", "2"), "4.13\n");
+    EXPECT_FLOAT_EQ(PodArea("2", "1"), 62500);
+    EXPECT_EQ(PodArea("2", "2"), area);
+}
+
+// An area file saved with a UTF-8 byte-order mark, with lines of stands the demo does not
+// have: its first line is read all the same, and one message says how many lines were read
+// and names the others.
+TEST_F(DemoTextImports, AnAreaFileNamesTheLinesOfStandsTheMapLacksBesideThoseRead) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    ASSERT_EQ(Larea("2", "1"), "5.04\n");
+    const float area = PodArea("2", "2");
+    dialogs.asked.clear();
+    Import("Площи (*.ar)", "bom.ar",
+           "\xEF\xBB\xBF"
+           "2,1,6.25\r\n99,1,1\r\n2 ,2,3\r\n");
+    const std::vector<std::string> said = test::DialogTexts(dialogs);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "От bom.ar е прочетен 1 ред; редовете, чийто отдел или подотдел го няма на картата, не са "
+                       "прочетени:\nред 2: отдел „99“\nред 3: отдел „2 “");
+    EXPECT_EQ(Larea("2", "1"), "6.25\n");
     EXPECT_FLOAT_EQ(PodArea("2", "1"), 62500);
     EXPECT_EQ(PodArea("2", "2"), area);
 }

@@ -252,6 +252,41 @@ TEST_F(ColumnMap, AFailedWriteKeepsTheFirstFailureAndPostsNothing) {
     EXPECT_EQ(table.LiveCount(), 0u);
 }
 
+// Before a write, the first column that could not hold its value is named with the value as
+// the column would show it and the column's own width; a record that fits is named by none.
+// Nothing is written either way.
+TEST_F(ColumnMap, TheFirstColumnThatCannotHoldItsValueIsNamedBeforeAWrite) {
+    MakeTable();
+    ASSERT_TRUE(Append(Filled()).ok());
+    const std::string bytes = test::ReadBytes(dir.path / "sample.dbf");
+    const struct {
+        const char* name;
+        void (*change)(tsample&);
+        const char* why; // UTF-8; empty: none
+    } cases[] = {
+        {"every value fits", [](tsample&) {}, ""},
+        {"a whole number past its width, and a later one",
+         [](tsample& s) {
+             s.whole = 1234567;
+             s.positive = 1000;
+         },
+         "числото 1234567 не се побира в колоната WHOLE (6 знака)"},
+        {"a negative number whose sign takes the last place", [](tsample& s) { s.whole = -100000; },
+         "числото -100000 не се побира в колоната WHOLE (6 знака)"},
+        {"a real rounded to the column's decimals", [](tsample& s) { s.number = 123456.789; },
+         "числото 123456.79 не се побира в колоната NUMBER (8 знака, 2 след точката)"},
+        {"a text is cut, not refused", [](tsample& s) { s.text = "a text far longer than six"; }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tsample s = Filled();
+        c.change(s);
+        EXPECT_EQ(Win1251ToUtf8(columns.Refused(table, s)), c.why);
+        EXPECT_EQ(table.LiveCount(), 1u);
+    }
+    EXPECT_EQ(test::ReadBytes(dir.path / "sample.dbf"), bytes);
+}
+
 TEST_F(ColumnMap, ADamagedNumberReadsAsNoneAndTheRestOfTheRowStillReads) {
     MakeTable();
     ASSERT_TRUE(Append(Filled()).ok());

@@ -1,6 +1,6 @@
 #include "mapio/textimport/textimport.h"
 
-#include "tests/mapio/zem/zemfixture.h"
+#include "tests/mapio/textimport/textimportfixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/killedchild.h"
 #include "tests/support/unprivileged.h"
@@ -19,44 +19,12 @@
 namespace qm::test {
 namespace {
 
-class TextImportTest : public ZemTest {
-protected:
-    // An inventory line of 357 fields from the fields given by number (1-based).
-    static std::string PodLine(const std::map<int, std::string>& fields, int count = 357) {
-        std::string line;
-        for (int i = 1; i <= count; ++i) {
-            if (i > 1) line += ",";
-            auto it = fields.find(i);
-            if (it != fields.end()) line += it->second;
-        }
-        return line;
-    }
-    std::string File(const std::string& name, const std::string& text) {
-        const std::string path = (dir.path / name).string();
-        WriteBytes(path, text);
-        return path;
-    }
-    // The file of the enterprise table with the code ("po", "o") in the project folder; empty
-    // when there is none.
-    std::string TableFile(const std::string& code) {
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path / "proj")) {
-            std::string name = entry.path().filename().string();
-            for (char& c : name)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (name == "bl" + code + ".dbf") return entry.path().string();
-        }
-        return {};
-    }
-    tpodrec Pod(tafile& doc, const std::string& otdel, const std::string& pod) {
-        tpodrec r;
-        doc.Gs->po->FindPod(otdel, pod, false, r);
-        return r;
-    }
-};
-
 TEST_F(TextImportTest, InventoryLinesAsTheTableOfCasesSays) {
     tafile doc(nullptr);
     OpenProject(doc);
+    // The forest units the lines give are the project's.
+    doc.Gs->tu->PutName(3, Ansi("Бор"));
+    doc.Gs->tu->PutName(7, Ansi("Ела"));
     // The existing row 12/1 carries flags that a short line must keep.
     tpodrec old;
     old.Clear("12", "1");
@@ -500,6 +468,18 @@ TEST_F(TextImportTest, FilesWithLinesThatDoNotFitTheirFormatChangeNothingUnlessT
         {"an area line without its compartment", Areas, ",2,1.5\n", {1}, "няма номер на отдел", true},
         {"a negative area among good lines", Areas, "1,2,0.75\r\n1,3,-5\r\n", {2}, "площта е отрицателна", false},
         {"a random area file", Areas, NoTextFile(), {}, "", true},
+        {"an area its sub-compartment's row cannot hold",
+         Areas,
+         "1,2,123456789.5\n",
+         {1},
+         "числото 123456789.50 не се побира в колоната LAREA (10 знака, 2 след точката)",
+         true},
+        {"an area its compartment's row cannot hold among good lines",
+         Areas,
+         "1,2,0.75\n1,,12345678.5\n",
+         {2},
+         "числото 12345678.5 не се побира в колоната XA (9 знака, 1 след точката)",
+         false},
         {"a territory with a code that is no settlement's",
          Territories,
          "1,2,3,4,5\n",
@@ -537,6 +517,19 @@ TEST_F(TextImportTest, FilesWithLinesThatDoNotFitTheirFormatChangeNothingUnlessT
          "поле 4 не е цяло число",
          false},
         {"a random inventory file", Inventory, NoTextFile(), {}, "", true},
+        {"a value a column of the sub-compartment's row cannot hold",
+         Inventory,
+         PodLine({{1, "12"}, {2, "1"}, {3, "2.5"}}) + "\n" + PodLine({{1, "12"}, {2, "2"}, {21, "129"}}),
+         {2},
+         "числото 129 не се побира в колоната NAKLON (2 знака)",
+         false},
+        {"a forest unit the project lacks",
+         Inventory,
+         "1,2,3,4,5\n",
+         {1},
+         "горскостопански участък 4 (поле 4) няма в проекта",
+         true},
+        {"a territory the project lacks", Inventory, "1,2,3,1,5\n", {1}, "землище 5 (поле 5) няма в проекта", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -608,7 +601,10 @@ TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {
     Otdel(doc, "7", 0, 0);
     Nom().PlotLeso = true;
     WriteBytes(dir.path / "proj" / "les.Ar", "7,,12.5\n1,2, 0.75 \n1,9,3\n99,1,1\n");
-    ASSERT_TRUE(ReadAreaFile(doc, doc.FileName).ok());
+    const Status read = ReadAreaFile(doc, doc.FileName);
+    EXPECT_EQ(Win1251ToUtf8(read.message()), "От les.Ar са прочетени 2 реда; редовете, чийто отдел или подотдел го "
+                                             "няма на картата, не са прочетени:\nред 3: подотдел „1/9“\nред 4: "
+                                             "отдел „99“");
     totdel* seven = nullptr;
     ASSERT_TRUE(doc.FindOtdelTrimmed("7", seven));
     EXPECT_EQ(seven->Area, 125000);
@@ -622,8 +618,8 @@ TEST_F(TextImportTest, AreaFileSetsCompartmentAndSubCompartmentAreas) {
     EXPECT_FALSE(Nom().PlotLeso);
 }
 
-// Lines of stands the map does not have change nothing, beside a line it has as alone; an
-// area file of only such lines is no file of this map, and the user is told so.
+// Lines of stands the map does not have change nothing, beside a line it has as alone, and
+// are named; an area file of only such lines is no file of this map, and the user is told so.
 TEST_F(TextImportTest, AnAreaFileOfStandsTheMapDoesNotHaveSaysSo) {
     tafile doc(nullptr);
     BuildSample(doc);
@@ -635,13 +631,16 @@ TEST_F(TextImportTest, AnAreaFileOfStandsTheMapDoesNotHaveSaysSo) {
     const Status none = ReadAreaText(doc, "99,1,1\n1,9,3\n", {}, "les.Ar");
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(Win1251ToUtf8(none.message()),
-              "Файлът les.Ar не назовава нито един отдел или подотдел на картата. Нищо не е прочетено.");
+              "Файлът les.Ar не назовава нито един отдел или подотдел на картата. Нищо не е прочетено.\n"
+              "ред 1: отдел „99“\nред 2: подотдел „1/9“");
     EXPECT_EQ(pod->Area, podArea);
     EXPECT_EQ(Pod(doc, "1", "2").larea, larea);
     EXPECT_EQ(doc.Gs->po->LiveCount(), pods);
     EXPECT_EQ(doc.Gs->O->LiveCount(), otdels);
 
-    ASSERT_TRUE(ReadAreaText(doc, "99,1,1\n1,2,0.5\n", {}, "les.Ar").ok());
+    const Status some = ReadAreaText(doc, "99,1,1\n1,2,0.5\n", {}, "les.Ar");
+    EXPECT_EQ(Win1251ToUtf8(some.message()), "От les.Ar е прочетен 1 ред; редовете, чийто отдел или подотдел го "
+                                             "няма на картата, не са прочетени:\nред 1: отдел „99“");
     EXPECT_EQ(pod->Area, 5000);
     EXPECT_DOUBLE_EQ(Pod(doc, "1", "2").larea, 0.5);
 }

@@ -24,7 +24,8 @@ TEST_F(TextImportFuzz, PointsAndAreasReplayFilesAndMutations) {
 TEST_F(TextImportFuzz, InventoryAndTerritoriesReplayFilesAndMutations) {
     tfuzzreplay replay;
     replay.seeds = {ReadFixture("textimport/inventory.txt"), ReadFixture("textimport/territories.txt")};
-    replay.tokens = {",", ",,", "\r\n", "\n", " ", "\t", "129", "91", "-1", "99999999999", "1e300", "\x80\xA0"};
+    replay.tokens = {",",  ",,",  "\r\n",   "\n",  " ",           "\t",    "129",      "91",
+                     "-1", "2.0", "1234.5", "1e7", "99999999999", "1e300", "\x80\xA0", "\xEF\xBB\xBF"};
     replay.runs = 300;
     ReplayFuzzTarget(FuzzInventoryText, replay);
 }

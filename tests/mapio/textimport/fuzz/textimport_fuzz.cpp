@@ -113,11 +113,21 @@ int FuzzPointsAndAreas(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The forest units and territories of the run's project, so that lines that give them
+// are taken.
+void FillUnitsAndTerritories(tgs& gs) {
+    gs.EmptyAll();
+    for (int32_t n = 1; n <= 5; ++n) {
+        gs.tu->PutName(n, "");
+        if (!gs.ze->PutZeml(n, "04279", "").ok()) Broken("a territory not written");
+    }
+}
+
 int FuzzInventoryText(const uint8_t* data, size_t size) {
     const std::string_view bytes = Text(data, size);
     static tfuzzproject project;
     tafile& doc = project.Doc();
-    doc.Gs->EmptyAll();
+    FillUnitsAndTerritories(*doc.Gs);
     // Lines that do not fit: nothing is written while the user does not go on.
     bool asked = false;
     const tbadlinesask decline = [&](const tlinecheck&) {
@@ -130,13 +140,16 @@ int FuzzInventoryText(const uint8_t* data, size_t size) {
         Broken("rows written from a file not taken");
     asked = false;
     (void)ImportZemlText(doc, bytes, nullptr, decline);
-    if (asked && doc.Gs->ze->LiveCount() != 0) Broken("territories written from a file not taken");
-    doc.Gs->EmptyAll();
+    if (asked && doc.Gs->ze->LiveCount() != 5) Broken("territories written from a file not taken");
+    FillUnitsAndTerritories(*doc.Gs);
     const tbadlinesask goOn = [](const tlinecheck&) { return true; };
     const Status pods = ImportPodText(doc, bytes, nullptr, goOn);
     const Status territories = ImportZemlText(doc, bytes, nullptr, goOn);
     if ((!pods.ok() && pods.message().empty()) || (!territories.ok() && territories.message().empty()))
         Broken("a failure without a message");
+    // Every line taken was checked against its tables first: none of its rows is refused.
+    if (!pods.ok() && pods.message().rfind(W1251("Ред "), 0) == 0)
+        Broken("a row its table refused: " + Win1251ToUtf8(pods.message()));
     // Reopened, every table reads back: the sub-compartment, tree-species and future-
     // composition rows with their keys, the territories with their numbers.
     doc.Gs->Open("FZ", doc.FileName);

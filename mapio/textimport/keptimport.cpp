@@ -1,0 +1,57 @@
+#include "mapio/textimport/keptimport.h"
+
+#include "core/codepage.h"
+#include "db/forest/gs.h"
+#include "db/tables/dbfile.h"
+#include "map/forest/afile.h"
+#include "mapio/textimport/textlines.h"
+
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// What stands after the tables were to go back.
+std::string BackText(const Status& back) {
+    return back.ok() ? W1251("Нищо от файла не е внесено: таблиците са оставени, както бяха преди вноса.")
+                     : back.message();
+}
+
+} // namespace
+
+bool NoEnterprise(const tafile& doc) {
+    return !doc.Gs || TrimBlanks(doc.Gs->code).empty() || !doc.Gs->po;
+}
+
+Status TablesWritable(std::initializer_list<tdbfile*> tables) {
+    for (tdbfile* table : tables)
+        if (table && table->IsReadOnly())
+            return Status(1, W1251("Таблица ") + table->BareName() + ".dbf" +
+                                 W1251(" липсва или не може да бъде записвана. Нищо не е внесено."));
+    return {};
+}
+
+Status tkeptimport::Begin(const std::string& command, std::initializer_list<tdbfile*> tables) {
+    std::string folder;
+    std::vector<std::string> names;
+    for (tdbfile* table : tables) {
+        if (!table) continue;
+        folder = table->Folder();
+        names.push_back(table->BareName() + ".dbf");
+    }
+    if (names.empty()) return {};
+    return before_.Begin(folder, command, names);
+}
+
+Status tkeptimport::End(const Status& written) {
+    if (written.ok()) {
+        const Status kept = before_.Keep();
+        if (kept.ok()) return {};
+        // Neither kept nor left to the next open: the tables go back now, as the user is told.
+        return Status(kept.code() ? kept.code() : 1, kept.message() + "\n" + BackText(before_.PutBack()));
+    }
+    return Status(written.code() ? written.code() : 1, written.message() + "\n" + BackText(before_.PutBack()));
+}
+
+} // namespace qm
