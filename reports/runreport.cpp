@@ -8,6 +8,7 @@
 
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
+#include "db/projects/tablesbefore.h"
 #include "map/forest/afile.h"
 
 #include "core/codepage.h"
@@ -48,7 +49,8 @@ void RunReport(uint8_t number, tafile* document, std::string_view text, int32_t 
         }
         }
     } catch (const std::exception& e) {
-        ui.Message(e.what());
+        // A report that writes tables (the equalisation) has them put back as it unwinds.
+        ui.Message(WithTablesUnwound(e.what()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/messagedialogs.h"
 #include "core/qt/progressform.h"
 #include "core/textutil.h"
+#include "db/projects/tablesbefore.h"
 #include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/afilecs.h"
@@ -225,7 +226,7 @@ void ReadTextImport(TMapWindow& window, ttextimport kind, const std::string& fil
                 break;
             }
         } catch (const std::exception& e) {
-            told = e.what();
+            told = WithTablesUnwound(e.what());
         }
     }
     if (first) window.Child().TakeReferenceOf(*doc);

@@ -16,6 +16,7 @@
 #include "core/textutil.h"
 #include "db/cadastre/caddata.h"
 #include "db/cadastre/cadident.h"
+#include "db/projects/tablesbefore.h"
 #include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/zeml.h"
@@ -388,7 +389,7 @@ void TCadCard::ShowOwner() {
     try {
         ShowPersonForm(this, data_, *doc_, nomke, egn, kind_, datatype_);
     } catch (const std::exception& e) {
-        ShowMessageBg(W1251("Грешка при инициализация на форма Собственост/Права ") + e.what());
+        ShowMessageBg(WithTablesUnwound(W1251("Грешка при инициализация на форма Собственост/Права ") + e.what()));
     }
 }
 

@@ -268,7 +268,14 @@ TfPerson::TfPerson(QWidget* owner, T_dmCadData& aData, tafilec& document, const 
     }
 }
 
-TfPerson::~TfPerson() = default;
+TfPerson::~TfPerson() {
+    // A form that goes by neither "Запис" nor "Отказ" (an exception unwinds it) puts the
+    // tables back as it found them, and the card reads them so.
+    if (!before_) return;
+    before_.reset();
+    for (tdataset* ds : {own_, persons_, static_cast<tdataset*>(&data_.tFizIUridLica)})
+        if (ds->Active()) (void)ds->Refresh();
+}
 
 void TfPerson::KeepTables() {
     // The form writes as the user goes (a new number at Tab, a name when it is left), so the
@@ -283,6 +290,7 @@ void TfPerson::KeepTables() {
     if (const Status begun = before->Begin(a.parent_path().string(), W1251("Собственост/Права"), tables); !begun.ok()) {
         // Without a way back nothing is written: the form only shows the right.
         readOnly_ = true;
+        unkept_ = true;
         ShowMessageBg(begun.message());
         return;
     }
@@ -453,8 +461,10 @@ void TfPerson::MakeROFields() {
         b->setEnabled(false);
     IdealBox->setEnabled(false);
     ExtraDocBox->setEnabled(false);
-    // "Запис" writes nothing then: it keeps the document history and closes.
-    SaveButton->setEnabled(true);
+    // On a read-only document "Запис" writes nothing: it keeps the document history and
+    // closes. Tables that could not be kept leave nothing to save: "Отказ" is the way out.
+    SaveButton->setEnabled(!unkept_);
+    CancelButton->setEnabled(unkept_);
 }
 
 void TfPerson::ExtraDocClicked(bool checked) {
@@ -617,9 +627,13 @@ bool TfPerson::Save() {
             return false;
         }
         if (before_) {
-            const Status kept = before_->Keep();
+            // Until the tables are kept nothing stands: the form stays on what was typed, for
+            // "Запис" to try again or "Отказ" to put the tables back.
+            if (const Status kept = before_->Keep(); !kept.ok()) {
+                ShowMessageBg(kept.message() + W1251("\nНищо не е записано."));
+                return false;
+            }
             before_.reset();
-            if (!kept.ok()) ShowMessageBg(kept.message());
         }
     }
     EgnHistory().addelement(TrimSpaces(ToAnsi(EgnEdit->text())));

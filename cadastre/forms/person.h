@@ -2,7 +2,8 @@
 // and the person (SO) it names, edited in place when the cadastral document is writable.
 // Typing an unknown person number offers to add the person. The rights and persons tables
 // are kept as they were when the form opened: "Отказ" puts them back, "Запис" keeps what
-// was written. Main thread only.
+// was written, and a form that goes otherwise (an exception) puts them back. Main thread
+// only.
 #pragma once
 
 #include "core/result.h"
@@ -58,8 +59,8 @@ public:
     // The subject kind was chosen: "Починал" and the ownership-kind rule.
     void SubjectKindChosen();
     // "Запис": false (with the message, the form open on what was typed) when a row cannot
-    // be written, naming the field that refused its text, or when the number or the name is
-    // empty.
+    // be written, naming the field that refused its text, when the number or the name is
+    // empty, or when the tables cannot be kept (nothing is saved then).
     bool Save();
     // Fills the twelve document fields from a history entry.
     void TakeDocEntry(const std::string& entry);
@@ -147,6 +148,7 @@ private:
     int kind_;
     std::string datatype_;
     bool readOnly_ = false;
+    bool unkept_ = false; // writable, but the tables could not be kept: read-only all the same
     bool appendedRow_ = false;
     bool appendedPerson_ = false;
     tbookmark appendedAt_;

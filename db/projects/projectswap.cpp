@@ -182,10 +182,6 @@ Status WriteRecordOrSay(const fs::path& folder, const tswaprecord& rec) {
     return written;
 }
 
-Status WriteRecord(const fs::path& folder, const tswaprecord& rec) {
-    return WriteFileReplacing((folder / ProjectSwapRecordName).string(), RecordText(rec));
-}
-
 void RemoveRecord(const fs::path& folder) {
     const fs::path record = folder / ProjectSwapRecordName;
     std::error_code ec;
@@ -199,6 +195,24 @@ void DropCopies(const fs::path& folder, const tswaprecord& rec) {
         std::error_code ec;
         fs::remove(folder / kept.second, ec);
     }
+}
+
+// Copies that no record names ("LES.A~tmpk3Xq9Z.old"): what a swap killed between its
+// commit (the record's removal) and the removal of its copies left. The files they copied
+// are final; nothing else in the program names a file so.
+void RemoveOrphanCopies(const fs::path& folder) {
+    // A copy's name is its file's, "~tmp", six letters or digits and ".old".
+    constexpr size_t Tail = 10 + CopyExtension.size();
+    std::vector<fs::path> orphans;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code type;
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(type) || it->is_symlink(type) || name.size() <= Tail) continue;
+        if (IsTempFileOf(name, name.substr(0, name.size() - Tail), CopyExtension)) orphans.push_back(it->path());
+    }
+    for (const fs::path& file : orphans)
+        fs::remove(file, ec);
 }
 
 // What a save of these files cut short left behind: their temporaries, and copies of
@@ -422,10 +436,16 @@ Status tprojectswap::Commit() {
     if (!Active()) return {};
     const tswaprecord rec{
         tswapstate::Done, plan_.Source, plan_.AllTables, plan_.Territories, plan_.Command, kept_, made_};
-    // Until the record says so, the next open would undo the import.
-    if (Status written = WriteRecord(folder_, rec); !written.ok()) return written;
+    // The record's removal is the commit: it needs no room on the disk, where a record
+    // rewritten to say so would need a block of its own and fail on a full disk. While the
+    // record stands, the next open undoes the swap.
+    const fs::path record = fs::path(folder_) / ProjectSwapRecordName;
+    std::error_code ec;
+    if (!fs::remove(record, ec) && ec) return Failed("Не може да се изтрие записът ", record, ec);
+    SyncFolderOf(record.string());
+    // Copies a kill leaves from here on are removed by the next open (RemoveOrphanCopies).
     DropCopies(folder_, rec);
-    RemoveRecord(folder_);
+    RemoveStaleTempFiles(record.string());
     LiveFolders().erase(FolderKey(folder_));
     folder_.clear();
     kept_.clear();
@@ -439,8 +459,10 @@ std::string RecoverProjectSwap(const std::string& folder) {
     std::error_code ec;
     if (LiveFolders().count(FolderKey(folder))) return {};
     if (!fs::is_regular_file(record, ec)) {
-        // A swap killed while it wrote its first record changed nothing but that.
+        // A swap killed while it wrote its first record changed nothing but that; one killed
+        // once its record had gone was finished but for its copies.
         RemoveStaleTempFiles(record.string());
+        RemoveOrphanCopies(dir);
         return {};
     }
     std::string bytes;

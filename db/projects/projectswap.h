@@ -14,7 +14,10 @@
 //   - "prepared": copies were being made, nothing was changed yet: the copies go;
 //   - "begun": the files may be half written: every copy is put back over its file, and
 //     the tables and named files made since are removed (undone);
-//   - "done": the new files are complete: the copies go (the swap is finished).
+//   - "done": the new files are complete: the copies go (the swap is finished; a record
+//     of an earlier version of the program, which wrote this state to finish).
+// A swap is finished by removing its record, which needs no room on the disk: once it has
+// gone the new files stay, and copies a kill left behind it go at the next open.
 // The next open of a map of that folder (and the next import into it) does what the record
 // says, once the project is held by this program (platform/dbase/dbffolderlock.h), and
 // tells the user in one message. Paths are UTF-8; messages Windows-1251. Main thread only.
@@ -69,7 +72,9 @@ public:
     // file that could not be put back, when a rename fails; the record then stays, so that
     // the next open tries again.
     Status Undo();
-    // The files stay as they are now; the copies and the record go.
+    // The files stay as they are now: the record goes (which needs no room on the disk),
+    // then the copies. Fails, the swap still active and the record standing, when the record
+    // cannot be removed; the message names it and the reason.
     Status Commit();
 
     bool Active() const { return !folder_.empty(); }

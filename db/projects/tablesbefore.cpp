@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -71,13 +72,35 @@ Status Flush(const fs::path& file) {
                          SystemErrorText(err));
 }
 
+// What the commands put back while an exception unwound them said, for whoever catches it.
+std::vector<std::string>& Unwound() {
+    static std::vector<std::string> told;
+    return told;
+}
+
+std::string NotFinishedText(const std::string& command, const Status& back) {
+    const std::string start = W1251("Командата \"") + command + W1251("\" не е завършила");
+    if (back.ok()) return start + W1251(": таблиците са оставени, както бяха преди нея.");
+    return start + W1251(", а таблиците не можаха да бъдат върнати, както бяха преди нея: ") +
+           Sentence(back.message()) + W1251(" Ще бъде опитано отново при следващото отваряне на проекта.");
+}
+
 } // namespace
 
 ttablesbefore::ttablesbefore() = default;
 
 ttablesbefore::~ttablesbefore() {
-    if (inside_) Leave();
-    if (swap_ && !Keep().ok()) (void)PutBack();
+    if (inside_) {
+        Leave();
+        return;
+    }
+    if (!swap_) return;
+    // A command that did not finish, whether it returned early or an exception unwinds it,
+    // leaves nothing half written.
+    const bool unwound = std::uncaught_exceptions() > unwinding_;
+    const std::string command = command_;
+    const Status back = PutBack();
+    if (unwound) Unwound().push_back(NotFinishedText(command, back));
 }
 
 Status ttablesbefore::Begin(const std::string& folder, const std::string& command,
@@ -118,6 +141,10 @@ Status ttablesbefore::Begin(const std::string& folder, const std::string& comman
                                         Sentence(begun.message()) + W1251(" Таблиците не са променени."));
     swap_ = std::move(swap);
     folder_ = dir.string();
+    command_ = plan.Command;
+    unwinding_ = std::uncaught_exceptions();
+    // What an earlier command said to a catch that did not tell it is not this one's.
+    Unwound().clear();
     Keeping().push_back({this, key, std::move(names)});
     return {};
 }
@@ -157,6 +184,18 @@ Status ttablesbefore::PutBack() {
     return back;
 }
 
+Status ttablesbefore::Abandon(const Status& failure) {
+    if (!swap_) {
+        // Inside another command, that one decides what stays.
+        if (inside_) Leave();
+        return failure;
+    }
+    const Status back = PutBack();
+    return Status(failure.code() ? failure.code() : 1,
+                  failure.message() + "\n" +
+                      (back.ok() ? W1251("Таблиците са оставени, както бяха преди командата.") : back.message()));
+}
+
 void ttablesbefore::Leave() {
     auto& keeping = Keeping();
     const auto mine =
@@ -170,18 +209,18 @@ Status WriteKeepingTables(const std::string& folder, const std::string& command,
                           const std::function<Status()>& write) {
     ttablesbefore before;
     if (Status begun = before.Begin(folder, command, tables); !begun.ok()) return begun;
-    const bool outer = before.Active();
     Status written = write();
-    if (written.ok()) {
-        written = before.Keep();
-        if (written.ok()) return written;
-    }
-    // Inside another command, that one decides what stays.
-    if (!outer) return written;
-    const Status back = before.PutBack();
-    return Status(written.code() ? written.code() : 1,
-                  written.message() + "\n" +
-                      (back.ok() ? W1251("Таблиците са оставени, както бяха преди командата.") : back.message()));
+    if (written.ok()) written = before.Keep();
+    if (written.ok()) return written;
+    return before.Abandon(written);
+}
+
+std::string WithTablesUnwound(const std::string& message) {
+    std::string text = message;
+    for (const std::string& told : Unwound())
+        text += "\n" + told;
+    Unwound().clear();
+    return text;
 }
 
 } // namespace qm

@@ -835,7 +835,7 @@ void TfAllSearch::DeleteAll(int page) {
         ShowMessageBg(begun.message());
         return;
     }
-    int deleted = 0;
+    std::vector<std::pair<std::string, std::string>> deleted;
     Status failed;
     for (const auto& [otdel, pod] : keys) {
         if (Trim(otdel).empty() || (page == 0 && Trim(pod).empty())) continue;
@@ -849,16 +849,23 @@ void TfAllSearch::DeleteAll(int page) {
             failed = done;
             break;
         }
-        ++deleted;
-        if (!fromMap) continue;
-        const std::string c = AnsiToOemStr(TrimSpaces(otdel));
-        if (page == 0 && InventoryHooks().DeletePodFromMap)
-            InventoryHooks().DeletePodFromMap(document_, c, AnsiToOemStr(TrimSpaces(pod)));
-        if (page == 1) (void)document_.DeleteOtdel(c);
+        deleted.emplace_back(otdel, pod);
     }
-    if (Status kept = before.Keep(); !kept.ok() && failed.ok()) failed = kept;
+    // The results deleted before a failure stay; tables that cannot be kept go back whole.
+    if (Status kept = before.Keep(); !kept.ok()) {
+        failed = before.Abandon(failed.ok() ? kept : Status(failed.code(), failed.message() + "\n" + kept.message()));
+        deleted.clear();
+    }
+    // The map follows what the tables keep.
+    if (fromMap)
+        for (const auto& [otdel, pod] : deleted) {
+            const std::string c = AnsiToOemStr(TrimSpaces(otdel));
+            if (page == 0 && InventoryHooks().DeletePodFromMap)
+                InventoryHooks().DeletePodFromMap(document_, c, AnsiToOemStr(TrimSpaces(pod)));
+            if (page == 1) (void)document_.DeleteOtdel(c);
+        }
     if (!failed.ok()) ShowMessageBg(failed.message());
-    ShowMessageBg(W("Бяха изтрити ") + std::to_string(deleted) + W(" записа."));
+    ShowMessageBg(W("Бяха изтрити ") + std::to_string(deleted.size()) + W(" записа."));
     if (page == 0) {
         (void)query.Refresh();
     } else {

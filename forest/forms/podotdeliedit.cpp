@@ -303,7 +303,9 @@ void TfPodotdeli::bRenumberClick() {
         st = RenamePodRows(inv, oldOtdel, oldPod, otdel, pod);
         if (!st.ok() && added && dm_.tOtdeli.Locate("OTDEL", {otdel})) (void)dm_.tOtdeli.Delete();
     }
-    if (Status written = tables.Keep(); !written.ok() && st.ok()) st = written;
+    // A renumbering that failed or cannot be kept leaves the tables as they were.
+    if (st.ok()) st = tables.Keep();
+    if (!st.ok()) st = tables.Abandon(st);
     if (st.ok() && inMap)
         (void)doc_.RenamePod(MapTextOfKey(oldOtdel), MapTextOfKey(oldPod), MapTextOfKey(pod), MapTextOfKey(otdel));
     if (inMap) st = MapLeftAsItWas(st);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -56,6 +57,19 @@ inline std::optional<std::string> OnSmallDisk(const std::filesystem::path& folde
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "the check did not finish (status " + std::to_string(status) + ")";
     return text;
+}
+
+// Fills the disk of the folder to its last block with a file of its own ("filler"), as a
+// disk that another program filled.
+inline void FillDisk(const std::filesystem::path& folder) {
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string block(4096, 'f');
+    for (size_t size = block.size(); size > 0;) {
+        if (::write(fd, block.data(), size) == ssize_t(size)) continue;
+        size /= 2; // the last block's rest
+    }
+    ::close(fd);
 }
 
 } // namespace qm::test

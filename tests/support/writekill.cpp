@@ -1,7 +1,10 @@
 #include "tests/support/writekill.h"
 
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
+#include <string>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -14,6 +17,28 @@ int64_t events = 0;
 void Event() {
     if (!armed) return;
     if (++events == killAt) ::raise(SIGKILL);
+}
+
+std::string failName; // in small letters; none when no flush is to fail
+int failError = 0;
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// False, errno set, for the flush that is to fail.
+bool Flush(int fd) {
+    if (failName.empty()) return true;
+    char path[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    if (n <= 0) return true;
+    const std::string file(path, size_t(n));
+    if (Lower(file.substr(file.find_last_of('/') + 1)) != failName) return true;
+    failName.clear();
+    errno = failError;
+    return false;
 }
 
 template <class F> F Next(const char* name) {
@@ -30,6 +55,11 @@ void ArmWriteKill(int64_t n) {
     armed = true;
 }
 
+void ArmFlushFailure(const std::string& name, int error) {
+    failName = Lower(name);
+    failError = error;
+}
+
 void DisarmWriteKill() {
     armed = false;
 }
@@ -41,7 +71,7 @@ int64_t WriteEvents() {
 } // namespace qm::test
 
 // The system's own calls, counted before they run: a kill at an event leaves what the
-// events before it wrote.
+// events before it wrote; a flush that fails flushes nothing.
 extern "C" {
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
@@ -59,13 +89,13 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) {
 int fsync(int fd) {
     static const auto next = Next<int (*)(int)>("fsync");
     Event();
-    return next(fd);
+    return Flush(fd) ? next(fd) : -1;
 }
 
 int fdatasync(int fd) {
     static const auto next = Next<int (*)(int)>("fdatasync");
     Event();
-    return next(fd);
+    return Flush(fd) ? next(fd) : -1;
 }
 
 } // extern "C"

@@ -3,17 +3,22 @@
 // (fsync, fdatasync: a copy, a record or a table made durable) through a counter, which
 // kills the process (SIGKILL) at its n-th event once armed. A child process (killedchild.h)
 // arms it and runs a command; the parent counts the events of a whole run the same way, and
-// so kills at each point of the run without depending on time.
+// so kills at each point of the run without depending on time. A flush of a file named
+// beforehand fails instead, as on a failing disk.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <string>
 
 namespace qm::test {
 
 // Counts from now on; kills at the n-th event (never for n <= 0, which only counts).
 void ArmWriteKill(int64_t n);
+// The next flush of a file of that name (without folder, compared without regard to case)
+// fails with the error (errno), as a failing disk fails it; the flushes of other files run.
+void ArmFlushFailure(const std::string& name, int error);
 // Stops counting.
 void DisarmWriteKill();
 // The events counted since the counter was last armed.

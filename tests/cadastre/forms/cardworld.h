@@ -34,6 +34,22 @@ protected:
         using namespace std::chrono;
         Engine().Today = [] { return year_month_day{year{2024}, month{3}, day{5}}; };
         scope.emplace(dialogs);
+        MakeTerritory();
+    }
+    void TearDown() override {
+        data.reset();
+        scope.reset();
+        CadWorld::TearDown();
+    }
+
+    // The map, the territory's tables and the data module over them, in the test's folder.
+    // Made again (after the folder was emptied, or a small disk mounted on it), everything
+    // made before is let go first.
+    void MakeTerritory() {
+        data.reset();
+        doc.reset();
+        FreeDbfCache();
+        MakeDbfCache();
         Build();
         tcadtables t;
         t.Make("44149", dir.Folder());
@@ -62,11 +78,6 @@ protected:
         Engine().ShowAllParcelOwners = false;
         Engine().ShowAllBuildingOwners = false;
         Engine().ShowGeoCoords = false;
-    }
-    void TearDown() override {
-        data.reset();
-        scope.reset();
-        CadWorld::TearDown();
     }
 
     static void Parcel(tcadtables& t, int64_t n, double plost, double a2, double a3, char datatype, int typ) {

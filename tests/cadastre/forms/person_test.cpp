@@ -2,9 +2,13 @@
 #include "cadastre/forms/imoti.h"
 #include "cadastre/forms/person.h"
 #include "core/qt/uitext.h"
+#include "db/projects/projectswap.h"
+#include "db/projects/tablesbefore.h"
 #include "tests/cadastre/forms/cardworld.h"
+#include "tests/support/immutable.h"
 #include "tests/support/messages.h"
 #include "tests/support/peers.h"
+#include "tests/support/smalldisk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 
 using namespace qm;
 
@@ -46,6 +51,37 @@ protected:
     void FromTheCard(const std::function<void(TfPerson&)>& act) {
         TfImoti card(nullptr, "12034500", *doc, *data);
         test::FromCardButton<TfPerson>(card, card.ShowOwnerButton, act);
+    }
+    // The document number ("Номер") of the right of 100 to 12.345 as python's dbfread reads it.
+    std::string NumberOf100() const {
+        return test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                "for r in dbfread.DBF(sys.argv[1]):\n"
+                                "  if int(r['NOMKE'])==12034500 and r['EGN'].strip()=='100': "
+                                "print(repr(r['NOMDOK'].strip()))\" '" +
+                                (dir.path / "44149ot.DBF").string() + "'");
+    }
+    // The rights and persons tables, byte for byte.
+    std::string TableBytes() const {
+        return test::ReadBytes(dir.path / "44149ot.DBF") + test::ReadBytes(dir.path / "44149so.DBF");
+    }
+    // The files the keeping of the tables leaves in the folder: its record and copies.
+    std::string Leftovers() const {
+        std::string left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            const std::string name = entry.path().filename().string();
+            if (name == ProjectSwapRecordName || name.ends_with(".old")) left += " " + name;
+        }
+        return left;
+    }
+    static QLineEdit* Field(TfPerson& form, const char* field) {
+        for (QLineEdit* e : form.findChildren<QLineEdit*>())
+            if (e->property("field").toString() == QLatin1String(field)) return e;
+        return nullptr;
+    }
+    static void Retype(QLineEdit* edit, const char* typed) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(typed));
     }
 };
 
@@ -312,6 +348,136 @@ TEST_F(Person, CancelLeavesTheRightsAndPersonsAsTheFormFoundThem) {
         if (!c.save) {
             EXPECT_TRUE(bytes() == before) << "the tables are put back as they were";
         }
+    }
+}
+
+// A disk filled while the form is open: "Запис" keeps what was typed, for keeping needs no
+// room on the disk, and leaves no record nor copy. A form opened then, on the full disk,
+// cannot keep its tables: it writes nothing, says why, and offers "Отказ" but not "Запис"
+// (python's dbfread reads the table back).
+TEST_F(Person, OnAFullDiskTheTypedNumberIsKeptAndANewFormOffersOnlyCancel) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const std::optional<std::string> said = test::OnSmallDisk(dir.path, 1024, [&]() -> std::string {
+        MakeTerritory();
+        Engine().ShowAllParcelOwners = true;
+        if (!data->tNomKE.Locate("NOMKE", {12034500.0}) || !data->tSobstLookUp.Locate("EGN", {std::string("100")}))
+            return "no right of 100";
+        std::string out;
+        int step = 0;
+        FromTheCard([&](TfPerson& form) {
+            if (step++ > 0) {
+                out += "the form stayed open\n";
+                static_cast<QDialog&>(form).reject();
+                return;
+            }
+            Retype(Field(form, "NOMDOK"), "99");
+            test::FillDisk(dir.path);
+            dialogs.asked.clear();
+            form.SaveButton->click();
+        });
+        for (const std::string& line : test::DialogTexts(dialogs))
+            out += "told: " + line + "\n";
+        out += "number " + NumberOf100() + "left" + Leftovers() + "\n";
+
+        dialogs.asked.clear();
+        step = 0;
+        FromTheCard([&](TfPerson& form) {
+            if (step++ > 0) {
+                out += "\"Отказ\" left the form open\n";
+                static_cast<QDialog&>(form).reject();
+                return;
+            }
+            out += std::string(form.ReadOnly() ? "read-only" : "writable") +
+                   (form.SaveButton->isEnabled() ? ", Запис" : "") + (form.CancelButton->isEnabled() ? ", Отказ" : "") +
+                   "\n";
+            form.CancelButton->click();
+        });
+        for (const std::string& line : test::DialogTexts(dialogs))
+            out += "told: " + line + "\n";
+        return out + "number " + NumberOf100() + "left" + Leftovers() + "\n";
+    });
+    if (!said) GTEST_SKIP() << "no right to mount a small file system";
+    const std::string full = "told: Командата \"Собственост/Права\" не може да започне: дискът с папката " +
+                             dir.path.string() + " е пълен: не може да се запише записът import.jrn. " +
+                             "Освободете място на диска и опитайте отново. Таблиците не са променени.\n";
+    EXPECT_EQ(*said, "number '99'\nleft\nread-only, Отказ\n" + full + "number '99'\nleft\n");
+}
+
+// "Запис" whose tables cannot be kept (the record of the kept tables cannot be removed)
+// keeps the form open on what was typed and says that nothing was saved. Once the record
+// can go, "Запис" keeps the number; "Отказ" leaves the tables as the form found them.
+TEST_F(Person, ASaveThatCannotBeKeptStaysOpenUntilSavedOrCancelled) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    ASSERT_EQ(NumberOf100(), "''\n");
+    const std::string before = TableBytes();
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Запис" : "Отказ");
+        ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+        int step = 0;
+        bool frozen = true;
+        FromTheCard([&](TfPerson& form) {
+            if (step++ > 0) {
+                static_cast<QDialog&>(form).reject();
+                return;
+            }
+            test::tfrozenfile record(dir.path / ProjectSwapRecordName);
+            if (!record.Set()) {
+                frozen = false;
+                form.CancelButton->click();
+                return;
+            }
+            Retype(Field(form, "NOMDOK"), "99");
+            dialogs.asked.clear();
+            form.SaveButton->click();
+            EXPECT_EQ(QApplication::activeModalWidget(), &form) << "the form stays open";
+            const std::vector<std::string> told = test::DialogTexts(dialogs);
+            EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+            const std::string first = told.empty() ? std::string() : told[0];
+            EXPECT_EQ(first.rfind("Не може да се изтрие записът " + (dir.path / ProjectSwapRecordName).string(), 0), 0u)
+                << first;
+            EXPECT_TRUE(first.ends_with("\nНищо не е записано.")) << first;
+            EXPECT_EQ(Field(form, "NOMDOK")->text(), QStringLiteral("99"));
+            record.Clear();
+            dialogs.asked.clear();
+            (save ? form.SaveButton : form.CancelButton)->click();
+            EXPECT_TRUE(test::DialogTexts(dialogs).empty()) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        });
+        if (!frozen) GTEST_SKIP() << "no immutable files here";
+        EXPECT_EQ(step, 1);
+        EXPECT_EQ(Leftovers(), "");
+        if (save) {
+            EXPECT_EQ(NumberOf100(), "'99'\n");
+        } else {
+            EXPECT_TRUE(TableBytes() == before) << "the tables are put back as they were";
+        }
+    }
+}
+
+// A form that goes by neither "Запис" nor "Отказ" after it wrote (an exception unwinds it,
+// or its owner drops it): the rights and persons are as the form found them, the card reads
+// them so, and whoever catches the exception is told after its own message.
+TEST_F(Person, AFormThatGoesOtherwisePutsTheTablesBack) {
+    const std::string before = TableBytes();
+    for (const bool thrown : {true, false}) {
+        SCOPED_TRACE(thrown ? "an exception" : "dropped");
+        std::string caught;
+        try {
+            ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+            TfPerson form(nullptr, *data, *doc, "12034500", "100", 1, "", -1, 0);
+            Retype(Field(form, "NOMDOK"), "99");
+            ASSERT_TRUE(form.Ownership().Post().ok());
+            ASSERT_FALSE(TableBytes() == before) << "the form wrote";
+            if (thrown) throw std::runtime_error("boom");
+        } catch (const std::exception& e) {
+            caught = Win1251ToUtf8(WithTablesUnwound(e.what()));
+        }
+        EXPECT_EQ(caught, thrown ? "boom\nКомандата \"Собственост/Права\" не е завършила: таблиците са оставени, "
+                                   "както бяха преди нея."
+                                 : "");
+        EXPECT_TRUE(TableBytes() == before) << "the tables are put back as they were";
+        EXPECT_EQ(Leftovers(), "");
+        ASSERT_TRUE(data->tSobstLookUp.Locate("EGN", {std::string("100")}));
+        EXPECT_EQ(TrimSpaces(data->tSobstLookUp.FieldByName("NOMDOK").AsString()), "");
     }
 }
 

@@ -109,7 +109,7 @@ TEST_F(ProjectSwap, AKilledImportIsPutBackOrFinishedAtTheNextOpen) {
     const struct {
         const char* name;
         int step;          // 0 killed right after the swap began, 1 after the import wrote
-        const char* state; // the record's state as the kill left it, or as set here
+        const char* state; // the record's state as the kill left it, or as set here; none: removed
         bool finished;     // the new files stay
         const char* said;
     } cases[] = {
@@ -117,6 +117,8 @@ TEST_F(ProjectSwap, AKilledImportIsPutBackOrFinishedAtTheNextOpen) {
         {"killed in the middle", 1, "begun", false, "не е завършил. Проектът е върнат, както беше"},
         {"killed while the copies were made", 0, "prepared", false, "не е завършил. Проектът е върнат, както беше"},
         {"killed after the import was complete", 1, "done", true, "Вносът е довършен"},
+        // The commit removes the record first: the copies a kill leaves then are litter.
+        {"killed once the record had gone", 1, nullptr, true, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,11 +128,20 @@ TEST_F(ProjectSwap, AKilledImportIsPutBackOrFinishedAtTheNextOpen) {
             WriteBytes(project / name, bytes);
         KilledChild(c.step);
         ASSERT_TRUE(fs::exists(project / ProjectSwapRecordName));
-        if (std::string(c.state) != "begun") SetRecordState(c.state);
+        if (!c.state) {
+            fs::remove(project / ProjectSwapRecordName);
+            ASSERT_NE(Files(), Imported()) << "the copies are there";
+        } else if (std::string(c.state) != "begun") {
+            SetRecordState(c.state);
+        }
 
         const std::string said = Win1251ToUtf8(RecoverProjectSwap(project.string()));
-        EXPECT_EQ(said.rfind("Вносът на /in/les.zem в проекта " + project.string(), 0), 0u) << said;
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.said) {
+            EXPECT_EQ(said.rfind("Вносът на /in/les.zem в проекта " + project.string(), 0), 0u) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
         auto expected = c.finished ? Imported() : old;
         // A table's temporary goes with the other files made since when the import is undone;
         // one left by a finished import is the table's own to remove at its next rebuild.

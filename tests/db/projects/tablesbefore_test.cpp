@@ -1,7 +1,9 @@
 // The tables of one command kept on the disk until its last write: a command that ends
 // keeps nothing; one that fails puts the tables (and a production index its first write
-// took away) back, and the table handles of this process read them again; one the program
-// did not live to finish is put back by the next open, which names it once; a command
+// took away) back, and the table handles of this process read them again; so does one that
+// an exception unwinds, and whoever catches it is told; one the program did not live to
+// finish is put back by the next open, which names it once; keeping needs no room on the
+// disk, and tables that cannot be kept stand until they are kept or put back; a command
 // inside another takes part in its record; a table no record kept is refused.
 #include "db/projects/tablesbefore.h"
 
@@ -10,8 +12,11 @@
 #include "core/codepage.h"
 #include "core/messagedialogs.h"
 #include "tests/support/dbf_test_support.h"
+#include "tests/support/immutable.h"
 #include "tests/support/killedchild.h"
 #include "tests/support/messages.h"
+#include "tests/support/peers.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <sys/wait.h>
 
 namespace qm {
@@ -44,10 +50,11 @@ protected:
         test::WriteBytes(dir.path / "ABPO.MDX", "the index");
         before = Files();
     }
-    // Every file of the folder with its bytes.
-    std::map<std::string, std::string> Files() const {
+    // Every file of the folder (or another) with its bytes.
+    std::map<std::string, std::string> Files() const { return Files(dir.path); }
+    static std::map<std::string, std::string> Files(const fs::path& folder) {
         std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(dir.path))
+        for (const auto& entry : fs::directory_iterator(folder))
             files[entry.path().filename().string()] = ReadBytes(entry.path());
         return files;
     }
@@ -112,6 +119,130 @@ TEST_F(TablesBefore, ACommandThatEndsOrFailsLeavesNoRecordAndAFailurePutsTheTabl
             for (const auto& [name, bytes] : before)
                 test::WriteBytes(dir.path / name, bytes);
         }
+    }
+}
+
+// A command that neither keeps nor puts back its tables has them put back: an exception
+// after its first write unwinds it (on its own, or inside another command, which then goes
+// back whole), or it returns before its end. Whoever catches the exception is told once
+// what stands; a command that merely returned tells nothing.
+TEST_F(TablesBefore, ACommandThatDoesNotFinishIsPutBack) {
+    const std::string command = W1251("Изравняване на площите");
+    const std::vector<std::string> tables = {"ABO.DBF", "ABpo.dbf"};
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool thrown;
+    } cases[] = {
+        {"an exception after one write",
+         [&] {
+             (void)WriteKeepingTables(Folder(), command, tables, [&]() -> Status {
+                 EXPECT_TRUE(Write(dir.path, {"ABO.DBF"}).ok());
+                 throw std::runtime_error("a field of no table");
+             });
+         },
+         true},
+        {"an exception inside another command",
+         [&] {
+             ttablesbefore outer;
+             ASSERT_TRUE(outer.Begin(Folder(), command, tables).ok());
+             ASSERT_TRUE(Write(dir.path, {"ABO.DBF"}).ok());
+             (void)WriteKeepingTables(Folder(), W1251("Изтриване на отдел 1"), {"ABpo.dbf"}, [&]() -> Status {
+                 EXPECT_TRUE(Write(dir.path, {"ABpo.dbf"}).ok());
+                 throw std::runtime_error("a field of no table");
+             });
+         },
+         true},
+        {"a return before the end",
+         [&] {
+             ttablesbefore kept;
+             ASSERT_TRUE(kept.Begin(Folder(), command, tables).ok());
+             ASSERT_TRUE(Write(dir.path, {"ABO.DBF", "ABpo.dbf"}).ok());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string caught;
+        try {
+            c.run();
+        } catch (const std::exception& e) {
+            caught = Win1251ToUtf8(WithTablesUnwound(e.what()));
+        }
+        EXPECT_TRUE(Files() == before) << test::Unlike(Files(), before);
+        EXPECT_EQ(caught, c.thrown ? "a field of no table\nКомандата \"Изравняване на площите\" не е завършила: "
+                                     "таблиците са оставени, както бяха преди нея."
+                                   : "");
+        EXPECT_EQ(WithTablesUnwound("x"), "x") << "told once";
+    }
+}
+
+// Keeping takes no room on the disk: a command whose writes filled it keeps them, and
+// leaves neither its record nor a copy (python's dbfread reads the areas back).
+TEST_F(TablesBefore, ACommandThatFilledTheDiskKeepsItsTables) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const fs::path small = dir.path / "small";
+    const std::optional<std::string> said = test::OnSmallDisk(small, 512, [&]() -> std::string {
+        for (const auto& [name, bytes] : before)
+            test::WriteBytes(small / name, bytes);
+        std::error_code ec;
+        bool full = false;
+        const Status st =
+            WriteKeepingTables(small.string(), W1251("Изравняване на площите"), {"ABO.DBF", "ABpo.dbf"}, [&] {
+                const Status written = Write(small, {"ABO.DBF", "ABpo.dbf"});
+                test::FillDisk(small);
+                full = fs::space(small, ec).available < 4096;
+                return written;
+            });
+        std::string files;
+        for (const auto& [name, bytes] : Files(small))
+            if (name != "filler") files += " " + name;
+        return (st.ok() ? std::string("kept") : Win1251ToUtf8(st.message())) +
+               (full ? " on a full disk\n" : " with room left\n") + "files" + files + "\n" +
+               test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                "for t in sys.argv[1:]: print([r['XA'] for r in dbfread.DBF(t)])\" '" +
+                                (small / "ABO.DBF").string() + "' '" + (small / "ABpo.dbf").string() + "'");
+    });
+    if (!said) GTEST_SKIP() << "no right to mount a small file system";
+    EXPECT_EQ(*said, "kept on a full disk\nfiles ABO.DBF ABdv.dbf ABpo.dbf\n[9.9, 9.9, 9.9]\n[9.9, 9.9, 9.9]\n");
+}
+
+// Tables that cannot be kept (the record cannot be removed) stand as the command wrote
+// them, its record with them, until they are kept again or put back.
+TEST_F(TablesBefore, TablesThatCannotBeKeptStandUntilKeptOrPutBack) {
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "kept again" : "put back");
+        ttablesbefore kept;
+        ASSERT_TRUE(kept.Begin(Folder(), W1251("Изравняване на площите"), {"ABO.DBF", "ABpo.dbf"}).ok());
+        ASSERT_TRUE(Write(dir.path, {"ABO.DBF", "ABpo.dbf"}).ok());
+        const std::map<std::string, std::string> written = Files();
+        {
+            test::tfrozenfile record(dir.path / ProjectSwapRecordName);
+            if (!record.Set()) GTEST_SKIP() << "no immutable files here";
+            const Status st = kept.Keep();
+            ASSERT_FALSE(st.ok());
+            EXPECT_EQ(
+                Win1251ToUtf8(st.message())
+                    .rfind("Не може да се изтрие записът " + (dir.path / ProjectSwapRecordName).string() + ": ", 0),
+                0u)
+                << Win1251ToUtf8(st.message());
+            EXPECT_TRUE(kept.Active());
+            EXPECT_TRUE(Files() == written) << test::Unlike(Files(), written);
+        }
+        if (again) {
+            ASSERT_TRUE(kept.Keep().ok());
+            std::map<std::string, std::string> expected = written;
+            for (auto it = expected.begin(); it != expected.end();)
+                it = it->first == ProjectSwapRecordName || it->first.ends_with(".old") ? expected.erase(it)
+                                                                                       : std::next(it);
+            EXPECT_TRUE(Files() == expected) << test::Unlike(Files(), expected);
+            for (const auto& [name, bytes] : before)
+                test::WriteBytes(dir.path / name, bytes);
+        } else {
+            ASSERT_TRUE(kept.PutBack().ok());
+            EXPECT_TRUE(Files() == before) << test::Unlike(Files(), before);
+        }
+        EXPECT_FALSE(kept.Active());
     }
 }
 

@@ -4,10 +4,12 @@
 
 #include "forest/forms/allsearch.h"
 #include "forest/forms/dmdataqt.h"
+#include "forest/forms/formhooks.h"
 
 #include "forest/nomlists.h"
 #include "forest/querycatalogue.h"
 
+#include "mapio/wholemap/docops.h"
 #include "platform/dbase/dbfpath.h"
 
 #include "core/textutil.h"
@@ -15,6 +17,7 @@
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/killedchild.h"
 #include "tests/support/peers.h"
+#include "tests/support/writekill.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,6 +25,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+
+#include <cerrno>
 
 namespace qm {
 namespace {
@@ -203,6 +208,64 @@ TEST_F(AllSearchTest, DeletingNeedsAWorkingProjectAndRemovesTheRowsOfEveryTable)
     EXPECT_EQ(test::SwapLeftovers(dir.path), std::vector<std::string>{});
     totdel* otdel = nullptr;
     EXPECT_TRUE(doc->FindOtdel("12", otdel)) << "No to the map question leaves the map";
+}
+
+// "Изтриване на всички резултати", from the map too, whose tables cannot be kept (the flush
+// of the sub-compartment table fails, as on a failing disk): the tables are put back whole,
+// the map keeps its contours, and the messages say so. Kept, the map follows the tables
+// (python's dbfread counts the rows).
+TEST_F(AllSearchTest, DeletingAllLeavesTheMapAsTheTablesAre) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const auto rows = [this] {
+        return test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                "print(*[len(list(dbfread.DBF(t))) for t in sys.argv[1:]])\" '" +
+                                (dir.path / "ABPO.DBF").string() + "' '" + (dir.path / "ABDV.DBF").string() + "'");
+    };
+    const auto contours = [this] {
+        totdel* otdel = nullptr;
+        int n = 0;
+        if (doc->FindOtdel("12", otdel))
+            for (tcontour* c = otdel->Pods; c; c = c->Next)
+                ++n;
+        return n;
+    };
+    // The map window's own deleting of a sub-compartment, as the program sets it.
+    InventoryHooks().DeletePodFromMap = [](tafile& map, const std::string& otdel, const std::string& pod) {
+        DeletePodAreas(map, otdel, pod);
+    };
+    struct tunhook {
+        ~tunhook() { InventoryHooks().DeletePodFromMap = nullptr; }
+    } unhook;
+    doc->ProjectFlag = 1;
+    TfAllSearch form(nullptr, *doc);
+    form.SetConditions({Row("", "OTDEL", "12", "12")});
+    form.Search();
+    ASSERT_EQ(form.qAllSearch.RecordCount(), 3);
+    ASSERT_EQ(rows(), "4 4\n");
+    ASSERT_EQ(contours(), 3);
+
+    test::ArmFlushFailure("ABPO.DBF", EIO);
+    dialogs.answers = {mrYes, mrYes};
+    form.DeleteAll(0);
+    test::ArmFlushFailure("", 0);
+    const std::vector<std::string> told = Messages();
+    ASSERT_EQ(told.size(), 4u) << ::testing::PrintToString(told);
+    const std::optional<std::filesystem::path> po = FindTableFile(dir.path / "ABPO.DBF");
+    ASSERT_TRUE(po.has_value());
+    EXPECT_EQ(told[2].rfind("Таблицата " + po->string() + " не може да бъде записана на диска: ", 0), 0u) << told[2];
+    EXPECT_TRUE(told[2].ends_with("\nТаблиците са оставени, както бяха преди командата.")) << told[2];
+    EXPECT_EQ(told[3], "Бяха изтрити 0 записа.");
+    EXPECT_EQ(rows(), "4 4\n");
+    EXPECT_EQ(contours(), 3) << "the map is as the tables are";
+    EXPECT_EQ(form.qAllSearch.RecordCount(), 3);
+    EXPECT_EQ(test::SwapLeftovers(dir.path), std::vector<std::string>{});
+
+    dialogs.asked.clear();
+    dialogs.answers = {mrYes, mrYes};
+    form.DeleteAll(0);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{told[0], told[1], "Бяха изтрити 3 записа."}));
+    EXPECT_EQ(rows(), "1 1\n");
+    EXPECT_EQ(contours(), 0);
 }
 
 // The tree-species table fails after the sub-compartment's row was deleted (another program
