@@ -39,6 +39,21 @@ using namespace editopshelpers;
 
 // --- Deleting ---------------------------------------------------------------------------
 
+namespace {
+
+// The question before a deletion of a whole area (UTF-8): what goes, counted beforehand, for
+// a line takes with it every contour built on it, well beyond the area the user sees; and
+// that neither it nor the edits before it can be undone.
+std::string BulkDeleteQuestion(const std::string& question, const tdeletecount& count) {
+    std::string text = question + "\nЩе бъдат изтрити контури: " + std::to_string(count.Contours) +
+                       ", линии: " + std::to_string(count.Lines) + ", знаци: " + std::to_string(count.Signs) +
+                       ", текстове: " + std::to_string(count.Texts);
+    if (count.Drobs > 0) text += ", дроби: " + std::to_string(count.Drobs);
+    return text + ".\nИзтриването не може да бъде отменено, нито промените преди него.";
+}
+
+} // namespace
+
 bool tmapedit::DeleteElement(tmapobject*& element, bool regenerate) {
     Menus();
     tafile* doc = Doc();
@@ -161,6 +176,11 @@ void tmapedit::DeleteInRect(bool inside) {
     tsinglerect rect{};
     if (!InputRect(std::string("Въведете прозорец за изтриване ") + (inside ? "вътре в него" : "извън него"), rect))
         return;
+    if (!Yes(BulkDeleteQuestion(std::string("Сигурни ли сте, че желаете да изтриете данните ") +
+                                    (inside ? "в прозореца?" : "извън прозореца?"),
+                                doc->CountClipToRect(rect, inside)),
+             mbNo))
+        return;
     doc->ClipToRect(rect, inside, nullptr);
     doc->CurPod = nullptr;
     doc->FoundElement = nullptr;
@@ -177,7 +197,9 @@ void tmapedit::DeleteByContour(bool inside) {
     if (!MapDialogs().ChoosePod(w_, false, number)) return;
     doc = Doc();
     if (!doc || !doc->CurPod) return;
-    if (!Yes(std::string("Сигурни ли сте, че желаете да изтриете данните ") + (inside ? "в" : "извън") + " контура?",
+    if (!Yes(BulkDeleteQuestion(std::string("Сигурни ли сте, че желаете да изтриете данните ") +
+                                    (inside ? "в" : "извън") + " контура?",
+                                CountDeleteByContour(*doc, *doc->CurPod, inside)),
              mbNo))
         return;
     Status deleted;

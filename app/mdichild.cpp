@@ -66,6 +66,12 @@ bool Blank(const tafile* doc) {
     return doc && doc->Untitled && doc->Saved;
 }
 
+// A close refused while a point is awaited ends that command: the user is told so, and that
+// the next close goes ahead, rather than asked to finish a command that is already gone.
+void SayCommandEndedByClose() {
+    MessageBoxBg(W("Текущата команда е прекратена. Повторете затварянето, за да затворите."), mtWarning, mbOK, 0);
+}
+
 } // namespace
 
 TMDIChild::TMDIChild(tmapwindowhost& host, int32_t width, int32_t height)
@@ -330,7 +336,7 @@ bool TMDIChild::CloseQuery(bool dropNow) {
     if (waiting_) {
         aborted_ = true;
         closeRefused_ = true;
-        MessageBoxBg(W("Завършете текущата команда"), mtWarning, mbOK, 0);
+        SayCommandEndedByClose();
         return false;
     }
     PlaceFloating();
@@ -383,7 +389,7 @@ void TMDIChild::CloseCurrentFile() {
         if (waiting_) {
             aborted_ = true;
             closeRefused_ = true;
-            MessageBoxBg(W("Завършете текущата команда"), mtWarning, mbOK, 0);
+            SayCommandEndedByClose();
         }
         return;
     }

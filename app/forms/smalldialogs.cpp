@@ -148,10 +148,11 @@ Tfeditpoint::Tfeditpoint(tafile& doc, int32_t point, QWidget* parent) : QDialog(
     AddButton(row, QStringLiteral("Help"));
     layout->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &Tfeditpoint::Confirm);
-    // As in the typed-point dialog: Enter in "Север" moves to "Изток" and presses nothing (the
-    // point would move with the east not yet typed); in "Изток" it confirms.
+    // As in the number pickers: Enter moves on and presses nothing (the point would move with
+    // a number not yet typed or not yet looked over); from "Изток" it goes to "ОК", which a
+    // further Enter presses.
     InstallEnterAction(north_, [this] { east_->setFocus(Qt::TabFocusReason); });
-    InstallEnterAction(east_, [this] { Confirm(); });
+    InstallEnterAction(east_, [ok] { ok->setFocus(Qt::TabFocusReason); });
     connect(escape, &QPushButton::clicked, this, &QDialog::reject);
     connect(full_, &QCheckBox::toggled, this, [this](bool on) {
         double x = 0, y = 0;
@@ -347,10 +348,11 @@ TFgrebenpara::TFgrebenpara(tcombparams& params, QWidget* parent) : QDialog(paren
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // Enter moves to the next number and presses nothing; in the last one it confirms.
+    // Enter moves to the next number and presses nothing; from the last one it goes to "ОК",
+    // which a further Enter presses, as in the number pickers.
     for (size_t i = 0; i + 1 < fields_.size(); ++i)
         InstallEnterAction(fields_[i], [this, i] { fields_[i + 1]->setFocus(Qt::TabFocusReason); });
-    InstallEnterAction(fields_.back(), [ok] { ok->click(); });
+    InstallEnterAction(fields_.back(), [ok] { ok->setFocus(Qt::TabFocusReason); });
 }
 
 void TFgrebenpara::Store() {

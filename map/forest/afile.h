@@ -20,6 +20,7 @@
 #include "core/result.h"
 #include "map/elements/block.h"
 #include "map/elements/otdel.h"
+#include "map/forest/deletecount.h"
 #include "map/geometry/postree.h"
 #include "map/sheet/ramka.h"
 #include "map/tablelinks.h"
@@ -304,6 +305,8 @@ public:
     // Deletes everything inside the rectangle (deleteInside) or outside it, lines being cut
     // at its edges first. Cannot be undone: the undo history is cleared.
     void ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* progress);
+    // What ClipToRect would take, the document left as it is.
+    tdeletecount CountClipToRect(const tsinglerect& rect, bool deleteInside) const;
     // Rebuilds the photo points from the project's photo table.
     void LoadPhotos();
     // A WGS84 point (degrees) in the document's stored coordinates; false, with (0, 0),

@@ -15,6 +15,7 @@
 #include "map/elements/photo.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
+#include "map/forest/deletecount.h"
 #include "map/forest/mapundo.h"
 #include "map/nomenclature/nomenclature.h"
 #include "map/tablelinks.h"
@@ -196,15 +197,74 @@ void tafile::DeleteSelected() {
 
 // --- Clipping ---
 
+namespace {
+
+// The rectangle's edges as lines on the store, in the order the clip cuts at them.
+std::array<tline*, 4> RectEdges(tpointregistry* points, const tsinglerect& rect) {
+    std::array<tline*, 4> edges{};
+    NewTwoPointLine(edges[0], points, 0, rect.Left, rect.Top, rect.Left, rect.Bottom);
+    NewTwoPointLine(edges[1], points, 0, rect.Left, rect.Bottom, rect.Right, rect.Bottom);
+    NewTwoPointLine(edges[2], points, 0, rect.Right, rect.Bottom, rect.Right, rect.Top);
+    NewTwoPointLine(edges[3], points, 0, rect.Right, rect.Top, rect.Left, rect.Top);
+    return edges;
+}
+
+// Cuts the line at the edges; a part after a cut follows it in the chain.
+void CutAtEdges(tline& line, const std::array<tline*, 4>& edges) {
+    for (tline* edge : edges) {
+        int budget = 4;
+        tsinglepoint at;
+        int32_t segment, edgeSegment;
+        while (budget > 0 && line.Intersect(*edge, at, segment, edgeSegment)) {
+            --budget;
+            if (line.SplitAt(segment, at.x, at.y)) --budget;
+        }
+    }
+}
+
+// What the clip takes: a line once cut, a text, a point element (sign, fraction label).
+bool ClipTakes(const tline& line, const tsinglerect& rect, bool deleteInside) {
+    return deleteInside ? line.InsideRect(rect) : line.EndOutsideRect(rect);
+}
+bool ClipTakes(const ttext& text, const tsinglerect& rect, bool deleteInside) {
+    return TextInsideRect(text, rect) == deleteInside;
+}
+bool ClipTakesAt(float x, float y, const tsinglerect& rect, bool deleteInside) {
+    return rect.Contains(x, y) == deleteInside;
+}
+
+} // namespace
+
+tdeletecount tafile::CountClipToRect(const tsinglerect& rect, bool deleteInside) const {
+    tdeletecount count;
+    tpointregistry scratch;
+    std::array<tline*, 4> edges = RectEdges(&scratch, rect);
+    CountLinesGoing(
+        *this, 1, nullptr,
+        [&](const tline&, tline& copy) {
+            for (tline* part = &copy; part; part = part->Next)
+                CutAtEdges(*part, edges);
+        },
+        [&](const tline&, const tline& part) { return ClipTakes(part, rect, deleteInside); }, count);
+    for (tline*& edge : edges)
+        DisposeLine(edge);
+    for (const ttext* head : TextChains)
+        for (const ttext* text = head; text; text = text->Next)
+            count.Texts += ClipTakes(*text, rect, deleteInside);
+    for (const tuz* head : UzChains)
+        for (const tuz* sign = head; sign; sign = sign->Next)
+            count.Signs += ClipTakesAt(sign->X, sign->Y, rect, deleteInside);
+    for (const tdrob* head : DrobChains)
+        for (const tdrob* drob = head; drob; drob = drob->Next)
+            count.Drobs += ClipTakesAt(drob->X, drob->Y, rect, deleteInside);
+    return count;
+}
+
 void tafile::ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* progress) {
     // Elements leave for good and nothing of this can be undone: the records of earlier
     // edits would refer to elements that are gone.
     Undo->Clear();
-    std::array<tline*, 4> edges{};
-    NewTwoPointLine(edges[0], Points.get(), 0, rect.Left, rect.Top, rect.Left, rect.Bottom);
-    NewTwoPointLine(edges[1], Points.get(), 0, rect.Left, rect.Bottom, rect.Right, rect.Bottom);
-    NewTwoPointLine(edges[2], Points.get(), 0, rect.Right, rect.Bottom, rect.Right, rect.Top);
-    NewTwoPointLine(edges[3], Points.get(), 0, rect.Right, rect.Top, rect.Left, rect.Top);
+    std::array<tline*, 4> edges = RectEdges(Points.get(), rect);
     if (progress) progress->Reset(2 * LineCount());
 
     // Lines are cut at the edges; the part after a cut follows its line in the chain, so the
@@ -212,15 +272,7 @@ void tafile::ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* p
     for (int type = 1; type < LineTypeCount; ++type) {
         tlinechain& chain = LineChains[type];
         for (tline* line = chain.Head; line; line = line->Next) {
-            for (tline* edge : edges) {
-                int budget = 4;
-                tsinglepoint at;
-                int32_t segment, edgeSegment;
-                while (budget > 0 && line->Intersect(*edge, at, segment, edgeSegment)) {
-                    --budget;
-                    if (line->SplitAt(segment, at.x, at.y)) --budget;
-                }
-            }
+            CutAtEdges(*line, edges);
             if (chain.Tail == line && line->Next) chain.Tail = line->Next;
             if (progress) progress->StepBy(1);
         }
@@ -230,7 +282,7 @@ void tafile::ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* p
     for (int type = 1; type < LineTypeCount; ++type) {
         for (tline* line = LineChains[type].Head; line;) {
             tline* next = line->Next;
-            if (deleteInside ? line->InsideRect(rect) : line->EndOutsideRect(rect)) {
+            if (ClipTakes(*line, rect, deleteInside)) {
                 UnlinkLine(line);
                 while (line->Contours) {
                     tcontour* contour = line->Contours->Element;
@@ -249,19 +301,19 @@ void tafile::ClipToRect(const tsinglerect& rect, bool deleteInside, tfeedback* p
         }
     }
 
-    auto clipChain = [&](auto*& head, auto inside) {
+    auto clipChain = [&](auto*& head, auto takes) {
         for (auto* element : ChainItems(head)) {
-            if (inside(*element) != deleteInside) continue;
+            if (!takes(*element)) continue;
             RemoveElement(element);
             delete element;
         }
     };
     for (ttext*& head : TextChains)
-        clipChain(head, [&](const ttext& t) { return TextInsideRect(t, rect); });
+        clipChain(head, [&](const ttext& t) { return ClipTakes(t, rect, deleteInside); });
     for (tuz*& head : UzChains)
-        clipChain(head, [&](const tuz& s) { return rect.Contains(s.X, s.Y); });
+        clipChain(head, [&](const tuz& s) { return ClipTakesAt(s.X, s.Y, rect, deleteInside); });
     for (tdrob*& head : DrobChains)
-        clipChain(head, [&](const tdrob& d) { return rect.Contains(d.X, d.Y); });
+        clipChain(head, [&](const tdrob& d) { return ClipTakesAt(d.X, d.Y, rect, deleteInside); });
 
     for (int32_t i = 0; i < Otdels->Count();) {
         totdel* otdel = Otdels->At(i);

@@ -18,13 +18,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace qm {
 
@@ -142,6 +145,75 @@ fs::path BackupName(const std::string& fileName) {
     return backup;
 }
 
+// Whether the two files hold the same bytes; false when either cannot be read.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code ec, ecb;
+    const uintmax_t size = fs::file_size(a, ec);
+    if (ec || fs::file_size(b, ecb) != size || ecb) return false;
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    std::vector<char> x(size_t(1) << 16), y(x.size());
+    for (uintmax_t left = size; left > 0;) {
+        const auto piece = std::streamsize(std::min<uintmax_t>(left, x.size()));
+        if (!first.read(x.data(), piece) || !second.read(y.data(), piece)) return false;
+        if (std::memcmp(x.data(), y.data(), size_t(piece)) != 0) return false;
+        left -= uintmax_t(piece);
+    }
+    return true;
+}
+
+// The previous file, copied whole where it cannot be linked (a file system without hard
+// links, a map that is a symbolic link to another one): first under a temporary of the map,
+// which the next open removes, and only then under the name of the backup's temporary, so
+// that such a temporary is always a whole file.
+std::error_code CopyWhole(const std::string& fileName, const fs::path& to) {
+    const std::string part = TempFileName(fileName);
+    if (part.empty()) return std::make_error_code(std::errc::file_exists);
+    if (const std::error_code copied = CopyFileDurably(fileName, part)) return copied;
+    std::error_code ec, removed;
+    fs::rename(part, to, ec);
+    if (ec) fs::remove(part, removed);
+    return ec;
+}
+
+// The temporaries of the backup that saves cut short left beside the map. A save keeps the
+// previous file under such a temporary until the new map is in place and renames it to the
+// backup only after that, so a save killed between the two renames leaves the only copy of
+// the previous map there. A temporary that is not the map (the map was replaced) becomes the
+// backup, as that save would have made it, the latest of several; one that is the map itself
+// or holds its bytes (the save ended before the map was replaced) goes, and the backup before
+// stays. Nothing is touched while the map is missing, and a temporary that cannot become the
+// backup stays for the next try.
+void SettleBackupTemporaries(const std::string& fileName) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec)) return;
+    const fs::path backup = BackupName(fileName);
+    const std::string backupName = backup.filename().string();
+    const fs::path folder = backup.has_parent_path() ? backup.parent_path() : fs::path(".");
+    std::vector<fs::path> same, previous;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code type, equal;
+        if (!it->is_regular_file(type) || it->is_symlink(type) ||
+            !IsTempFileOf(it->path().filename().string(), backupName))
+            continue;
+        const bool isMap = fs::equivalent(it->path(), fileName, equal) || SameBytes(it->path(), fileName);
+        (isMap ? same : previous).push_back(it->path());
+    }
+    const auto written = [](const fs::path& file) {
+        std::error_code time;
+        return fs::last_write_time(file, time);
+    };
+    std::sort(previous.begin(), previous.end(),
+              [&](const fs::path& a, const fs::path& b) { return written(a) > written(b); });
+    if (!previous.empty()) {
+        fs::rename(previous.front(), backup, ec);
+        if (ec) return;
+        SyncFolderOf(backup.string());
+        same.insert(same.end(), previous.begin() + 1, previous.end());
+    }
+    for (const fs::path& gone : same)
+        fs::remove(gone, ec);
+}
+
 } // namespace
 
 bool MapFileHoldsReference(double x, double y) {
@@ -197,14 +269,14 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
     const fs::path target(fileName), backup = BackupName(fileName);
     fs::path keep;
     if (fs::exists(target, ec) && backup != target) {
-        RemoveStaleTempFiles(backup.string());
+        SettleBackupTemporaries(fileName);
         keep = TempFileName(backup.string());
         if (keep.empty()) {
             ec = std::make_error_code(std::errc::file_exists);
         } else {
             // A hard link to the file itself, not to a symbolic link that names it.
             fs::create_hard_link(LinkedFileName(fileName), keep, ec);
-            if (ec) fs::copy_file(target, keep, fs::copy_options::overwrite_existing, ec);
+            if (ec) ec = CopyWhole(fileName, keep);
         }
         if (ec) {
             report.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
@@ -260,13 +332,13 @@ Result<tmapfilereport> LoadForestMap(tafile& doc, const std::string& fileName, c
 namespace {
 
 // The temporaries that a save of the map cut short (the program killed, a power loss) left
-// beside it: of the map, of the previous file kept for its backup and of its settings. The
-// map itself is whole, the new file being renamed into place only once written, and what
-// they hold never counted as saved.
+// beside it: of the map and of its settings, which never counted as saved, go (the map
+// itself is whole, the new file being renamed into place only once written); one of the
+// previous file kept for the backup becomes the backup when the map was replaced.
 void RemoveSaveLeftovers(const std::string& fileName) {
     const std::string map = FindFileNoCase(fileName).value_or(fileName);
     RemoveStaleTempFiles(map);
-    RemoveStaleTempFiles(BackupName(map).string());
+    SettleBackupTemporaries(map);
     RemoveStaleTempFiles(fs::path(map).replace_extension(".ini").string());
 }
 

@@ -261,6 +261,19 @@ Status ApplyLineVisibility(tafile& doc, tfeedback* progress) {
 
 namespace {
 
+// Cuts the line where it first crosses the ring line; the part after the cut follows it.
+void CutAtRingLine(tline& line, const tline& ring) {
+    tsinglepoint at;
+    int32_t segment = 0, ringSegment = 0;
+    if (line.BoundsIntersect(ring) && line.Intersect(ring, at, segment, ringSegment)) line.SplitAt(segment, at.x, at.y);
+}
+
+// Whether the deletion on that side of the contour takes the line once cut; never one of
+// the contour's own.
+bool SideTakes(const tline& line, const tcontour& contour, bool inside) {
+    return !LineInContour(line, contour) && InsidePiece(line, contour) == inside;
+}
+
 // Cuts every line that crosses a line of the contour's ring at the crossing. False when
 // stopped; every cut made stays, each a whole one.
 bool CutAtRing(tafile& doc, const tcontour& contour, tfeedback* progress) {
@@ -273,11 +286,7 @@ bool CutAtRing(tafile& doc, const tcontour& contour, tfeedback* progress) {
                 tline* next = line->Next;
                 Step(progress);
                 if (StopAsked(progress)) return false;
-                tsinglepoint at;
-                int32_t segment = 0, ringSegment = 0;
-                if (!LineInContour(*line, contour) && line->BoundsIntersect(ring) &&
-                    line->Intersect(ring, at, segment, ringSegment))
-                    line->SplitAt(segment, at.x, at.y);
+                if (!LineInContour(*line, contour)) CutAtRingLine(*line, ring);
                 if (chain.Tail == line && line->Next) chain.Tail = line->Next;
                 line = next;
             }
@@ -303,8 +312,7 @@ bool DeleteOnSide(tafile& doc, const tcontour& contour, bool inside, tfeedback* 
     const bool lines = ForEachLineUntil(doc, [&](tline& line) {
         Step(progress);
         if (StopAsked(progress)) return false;
-        if (!LineInContour(line, contour) && InsidePiece(line, contour) == inside)
-            DeleteLineAndPods(doc, line, contour);
+        if (SideTakes(line, contour, inside)) DeleteLineAndPods(doc, line, contour);
         return true;
     });
     if (!lines) return false;
@@ -351,6 +359,34 @@ void DropEmptyOtdels(tafile& doc) {
 }
 
 } // namespace
+
+tdeletecount CountDeleteByContour(const tafile& doc, const tcontour& contour, bool inside) {
+    tdeletecount count;
+    CountLinesGoing(
+        doc, 0, &contour,
+        [&](const tline& original, tline& copy) {
+            if (LineInContour(original, contour)) return;
+            // Each ring line cuts each part once, as the walk of CutAtRing does.
+            for (const tlineref* ref = contour.Lines; ref; ref = ref->Next) {
+                std::vector<tline*> parts;
+                for (tline* part = &copy; part; part = part->Next)
+                    parts.push_back(part);
+                for (tline* part : parts)
+                    CutAtRingLine(*part, *ref->Line);
+            }
+        },
+        [&](const tline& original, const tline& part) {
+            return !LineInContour(original, contour) && SideTakes(part, contour, inside);
+        },
+        count);
+    for (const ttext* head : doc.TextChains)
+        for (const ttext* text = head; text; text = text->Next)
+            count.Texts += ContourContainsPoint(&contour, text->X, text->Y) == inside;
+    for (const tuz* head : doc.UzChains)
+        for (const tuz* sign = head; sign; sign = sign->Next)
+            count.Signs += ContourContainsPoint(&contour, sign->X, sign->Y) == inside;
+    return count;
+}
 
 Status DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* progress) {
     const tclearstop clear(progress);

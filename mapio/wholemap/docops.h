@@ -8,6 +8,7 @@
 
 #include "core/geometry.h"
 #include "core/result.h"
+#include "map/forest/deletecount.h"
 
 #include <bitset>
 #include <cstdint>
@@ -61,6 +62,9 @@ std::string VisibilityCaption();
 // element whole (a line goes with every contour built on it), and the compartments left
 // without contours go.
 Status DeleteByContour(tafile& doc, tcontour& contour, bool inside, tfeedback* progress);
+// What DeleteByContour would take (compartments left without contours not counted), the
+// document left as it is.
+tdeletecount CountDeleteByContour(const tafile& doc, const tcontour& contour, bool inside);
 
 // Removes the run of contours of the sub-compartment (its first contour and the ones after
 // it of the same trimmed name) with their back-references. Nothing when absent.

@@ -135,7 +135,8 @@ TEST_F(MapWindowTest, CaptureEndsWithoutAPointOnANewCommandARightClickOrClosing)
         {"a right click", ClickAt(500, 500, mbRightButton), nullptr},
         {"Esc", [](TMDIChild& c) { c.KeyPress(27); }, nullptr},
         // Closing is refused while a point is awaited, and the capture gets no point.
-        {"closing", [](TMDIChild& c) { EXPECT_FALSE(c.CloseQuery()); }, "Завършете текущата команда"},
+        {"closing", [](TMDIChild& c) { EXPECT_FALSE(c.CloseQuery()); },
+         "Текущата команда е прекратена. Повторете затварянето, за да затворите."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +180,8 @@ TEST_F(MapWindowTest, ReferencePointCommandsPickUntilTheirCaptureEndsAndThenEnd)
         {"a right click", ClickAt(500, 500, mbRightButton), cmNone, nullptr},
         {"Esc", [](TMDIChild& c) { c.KeyPress(27); }, cmNone, nullptr},
         {"a new command", [](TMDIChild& c) { c.SetCommand(cmPickOtdel); }, cmPickOtdel, nullptr},
-        {"closing", [](TMDIChild& c) { EXPECT_FALSE(c.CloseQuery()); }, cmNone, "Завършете текущата команда"},
+        {"closing", [](TMDIChild& c) { EXPECT_FALSE(c.CloseQuery()); }, cmNone,
+         "Текущата команда е прекратена. Повторете затварянето, за да затворите."},
     };
     for (const uint8_t command : {cmRefPointEdit, cmRefPointMove})
         for (const Case& c : cases) {

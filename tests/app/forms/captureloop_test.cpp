@@ -219,7 +219,8 @@ TEST_F(CaptureLoop, ExitWhileAPointIsAwaitedIsRefusedAndEndsTheCapture) {
                        {"Изход", [this] { form->Action(QStringLiteral("tbprogramExit"))->trigger(); },
                         [this] { return Idle() && Child().Command() == cmNone; }}}));
     ASSERT_FALSE(test::DialogTexts(dialogs).empty());
-    EXPECT_EQ(test::DialogTexts(dialogs).back(), "Завършете текущата команда");
+    EXPECT_EQ(test::DialogTexts(dialogs).back(),
+              "Текущата команда е прекратена. Повторете затварянето, за да затворите.");
     EXPECT_TRUE(form->isVisible());
     ASSERT_TRUE(Drive({Answers("tbdistcoord", 41), Exit()}));
 }

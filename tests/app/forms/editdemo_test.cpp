@@ -160,15 +160,16 @@ TEST_F(EditDemo, StartingAContourShowsTheContourToolWindow) {
 }
 
 // Closing the window is refused while "Нова линия" waits for a point: the command ends with
-// the refusal, its tool button comes up, and the status bar does not name it again when the
-// window is active once more.
+// the refusal, which says so, its tool button comes up, and the status bar does not name it
+// again when the window is active once more; closing again, as the message says, closes.
 TEST_F(EditDemo, ARefusedCloseDuringANewLineEndsTheCommand) {
     QAction* button = form->Action(QStringLiteral("tblinenew"));
     ASSERT_NE(button, nullptr);
     Script({[this] { form->Setcommand(cmLineNew); }, Click(At(0.3, 0.3)),
             [this] { qobject_cast<QMdiSubWindow*>(Window()->parentWidget())->close(); }});
     ASSERT_TRUE(WaitFor([&] { return !dialogs.asked.empty(); }));
-    EXPECT_EQ(test::DialogTexts(dialogs).front(), "Завършете текущата команда");
+    EXPECT_EQ(test::DialogTexts(dialogs).front(),
+              "Текущата команда е прекратена. Повторете затварянето, за да затворите.");
     ASSERT_TRUE(WaitFor([&] { return !Child().WaitingForPoint(); }));
     EXPECT_EQ(form->MapWindows().size(), 1);
     EXPECT_EQ(Child().Command(), cmNone);
@@ -178,6 +179,10 @@ TEST_F(EditDemo, ARefusedCloseDuringANewLineEndsTheCommand) {
     form->mdiArea()->setActiveSubWindow(nullptr);
     form->mdiArea()->setActiveSubWindow(sub);
     EXPECT_NE(form->StatusPanelText(2), QStringLiteral("Нова Линия"));
+    dialogs.asked.clear();
+    sub->close();
+    ASSERT_TRUE(WaitFor([&] { return form->MapWindows().empty(); }));
+    EXPECT_TRUE(dialogs.asked.empty()) << ::testing::PrintToString(test::DialogTexts(dialogs));
 }
 
 // A sub-compartment number moved along its contour (command 76) inside a filled

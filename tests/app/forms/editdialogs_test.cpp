@@ -106,11 +106,13 @@ TEST_F(DialogTest, TheNumberDialogReadsAsFarAsANumberGoes) {
 }
 
 // Enter in a number of the vertex and comb dialogs moves to the next one and presses nothing
-// (the vertex does not move with its east not yet typed); Enter in the last one confirms.
-TEST_F(DialogTest, EnterMovesToTheNextNumberAndConfirmsOnlyInTheLast) {
+// (the vertex does not move with its east not yet typed); from the last one it moves to "ОК"
+// and still presses nothing, and only an Enter on "ОК" confirms.
+TEST_F(DialogTest, EnterMovesToTheNextNumberThenToOkWhichAFurtherEnterPresses) {
     tline* a = AddLine({{100, 100}, {200, 100}});
     Tfeditpoint vertex(*Doc, a->Last);
     tcombparams params{};
+    const float d1 = params.D1;
     TFgrebenpara comb(params);
     struct tcase {
         const char* name;
@@ -126,23 +128,31 @@ TEST_F(DialogTest, EnterMovesToTheNextNumberAndConfirmsOnlyInTheLast) {
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<QWidget*> focused;
-        bool openBeforeLast = true;
+        bool openBeforeOk = true;
         QTimer::singleShot(0, c.dialog, [&] {
             c.fields.front()->setFocus();
-            for (size_t i = 0; i + 1 < c.fields.size(); ++i) {
+            for (size_t i = 0; i < c.fields.size(); ++i) {
                 QTest::keyClick(c.dialog->focusWidget(), Qt::Key_Return);
                 focused.push_back(c.dialog->focusWidget());
-                openBeforeLast = openBeforeLast && c.dialog->isVisible();
+                openBeforeOk = openBeforeOk && c.dialog->isVisible();
             }
             if (c.dialog == &vertex) {
-                EXPECT_FLOAT_EQ(a->LastPoint().y, 100) << "moved before the east was typed";
+                EXPECT_FLOAT_EQ(a->LastPoint().y, 100) << "moved before ОК was pressed";
+            }
+            if (c.dialog == &comb) {
+                EXPECT_FLOAT_EQ(params.D1, d1) << "stored before ОК was pressed";
             }
             QTest::keyClick(c.dialog->focusWidget(), Qt::Key_Return);
         });
         QTimer::singleShot(5000, c.dialog, [&] { c.dialog->reject(); });
         EXPECT_EQ(c.dialog->exec(), QDialog::Accepted);
-        EXPECT_TRUE(openBeforeLast);
-        EXPECT_EQ(focused, std::vector<QWidget*>(c.fields.begin() + 1, c.fields.end()));
+        EXPECT_TRUE(openBeforeOk);
+        ASSERT_EQ(focused.size(), c.fields.size());
+        EXPECT_EQ(std::vector<QWidget*>(focused.begin(), focused.end() - 1),
+                  std::vector<QWidget*>(c.fields.begin() + 1, c.fields.end()));
+        auto* ok = qobject_cast<QPushButton*>(focused.back());
+        ASSERT_NE(ok, nullptr) << "the last Enter left the focus on no button";
+        EXPECT_EQ(ok->text(), QStringLiteral("ОК"));
     }
     EXPECT_FLOAT_EQ(a->LastPoint().y, 300);
     EXPECT_FLOAT_EQ(params.D1, 7);

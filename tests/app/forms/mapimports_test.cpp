@@ -351,7 +351,9 @@ TEST_F(DemoImports, ReferencePointCommandsEndOnEveryWayOut) {
             EXPECT_TRUE(lineWaits);
         }
         if (std::string(c.name) == "closing the window") {
-            EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"Завършете текущата команда"});
+            EXPECT_EQ(
+                test::DialogTexts(dialogs),
+                std::vector<std::string>{"Текущата команда е прекратена. Повторете затварянето, за да затворите."});
         }
         ASSERT_TRUE(WaitIdle());
     }

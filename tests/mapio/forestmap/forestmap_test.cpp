@@ -18,8 +18,12 @@
 #include "mapio/forestmap/maptext.h"
 #include "mapio/forestmap/parser.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/smalldisk.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -27,9 +31,13 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -478,6 +486,110 @@ TEST_F(ForestMapTest, SaveRemovesTheTemporariesThatAnEarlierSaveLeftBehind) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"LS0002.A", "LS0002.A.old", "LS0002.A~tmpk3Xq9Z.A", "LS0002.BAK",
                                                "LS0003.A~tmpk3Xq9Z"}));
+}
+
+// What saves cut short left of the previous map under temporaries of the backup, as the next
+// open finds it: one that is not the map (the map was replaced before the kill) becomes the
+// backup, the latest of several; one that is the map itself or a copy of it goes and the
+// backup before stays; nothing is touched while the map is missing.
+TEST_F(ForestMapTest, TheOpenMakesTheBackupOfWhatASaveCutShortKept) {
+    const std::string map = ReadFixture("forestmap/golden560.A");
+    struct ttemp {
+        const char* name;
+        const char* holds; // "link": a hard link to the map, "map": its bytes, else these bytes
+        int age;           // hours before now of its last write
+    };
+    struct tcase {
+        const char* name;
+        bool mapThere;
+        std::vector<ttemp> temps;
+        const char* backup;               // what "LS0004.BAK" holds afterwards
+        std::vector<std::string> staying; // the temporaries left
+    };
+    const tcase cases[] = {
+        {"killed between the renames", true, {{"LS0004.BAK~tmpAAAAAA", "previous", 1}}, "previous", {}},
+        {"killed before the map was replaced", true, {{"LS0004.BAK~tmpAAAAAA", "link", 1}}, "older", {}},
+        {"a copy killed before", true, {{"LS0004.BAK~tmpAAAAAA", "map", 1}}, "older", {}},
+        {"two saves killed between",
+         true,
+         {{"LS0004.BAK~tmpAAAAAA", "earlier", 3}, {"LS0004.BAK~tmpBBBBBB", "previous", 2}},
+         "previous",
+         {}},
+        {"no map", false, {{"LS0004.BAK~tmpAAAAAA", "previous", 1}}, "older", {"LS0004.BAK~tmpAAAAAA"}},
+    };
+    const fs::path file = folder_ / "LS0004.A";
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        if (c.mapThere) WriteBytes(file, map);
+        WriteBytes(folder_ / "LS0004.BAK", "older");
+        for (const ttemp& t : c.temps) {
+            const fs::path temp = folder_ / t.name;
+            if (std::string(t.holds) == "link") {
+                fs::create_hard_link(file, temp);
+                continue;
+            }
+            WriteBytes(temp, std::string(t.holds) == "map" ? map : t.holds);
+            fs::last_write_time(temp, fs::file_time_type::clock::now() - std::chrono::hours(t.age));
+        }
+        tafile doc(nullptr);
+        EXPECT_EQ(LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false), c.mapThere);
+        EXPECT_EQ(ReadBytes(folder_ / "LS0004.BAK"), c.backup);
+        std::vector<std::string> temps;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+            if (entry.path().filename().string().find("~tmp") != std::string::npos)
+                temps.push_back(entry.path().filename().string());
+        EXPECT_EQ(temps, c.staying);
+        if (c.mapThere) {
+            EXPECT_EQ(ReadBytes(file), map);
+        }
+    }
+}
+
+// A save that fails on a full disk, after one was killed between its renames: the previous
+// map the killed save kept under a temporary of the backup is not lost with the failed save's
+// own backup, but becomes the backup; the same save once the disk has room keeps the map it
+// replaces as the backup.
+TEST_F(ForestMapTest, AFailedSaveKeepsThePreviousMapThatAKilledSaveLeft) {
+    const fs::path disk = folder_ / "disk", file = disk / "LS0005.A";
+    const std::optional<std::string> answer = test::OnSmallDisk(disk, 256, [&] {
+        tafile doc(nullptr);
+        WriteBytes(file, ReadFixture("forestmap/golden560.A"));
+        if (!LoadFromFile(doc, file.string(), nullptr, 0, 0, false, false)) return std::string("not read");
+        const std::string current = ReadBytes(file);
+        WriteBytes(disk / "LS0005.BAK", "older");
+        WriteBytes(disk / "LS0005.BAK~tmpk3Xq9Z", "previous");
+        // The disk filled to its last byte.
+        {
+            const int fd = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const std::string block(4096, 'x');
+            for (size_t size = block.size(); size > 0; size /= 2)
+                while (::write(fd, block.data(), size) == ssize_t(size))
+                    ;
+            ::close(fd);
+        }
+        std::string text;
+        // The new map needs more room than the older backup gives back.
+        for (int i = 0; i < 300; ++i) {
+            tline* line = nullptr;
+            NewTwoPointLine(line, doc.Points.get(), 2, float(i), 0, float(i), 100);
+            doc.InsertLine(line, 2);
+        }
+        doc.Saved = 0;
+        text += SaveToFile(doc, file.string()).ok() ? "saved;" : "refused;";
+        text += (ReadBytes(file) == current ? "map kept;" : "map changed;");
+        text += "backup " + ReadBytes(disk / "LS0005.BAK") + ";";
+        fs::remove(disk / "filler");
+        text += SaveToFile(doc, file.string()).ok() ? "saved;" : "refused;";
+        text += (ReadBytes(disk / "LS0005.BAK") == current ? "backup is the map before;" : "backup other;");
+        for (const fs::directory_entry& entry : fs::directory_iterator(disk))
+            if (entry.path().filename().string().find("~tmp") != std::string::npos)
+                text += "left " + entry.path().filename().string() + ";";
+        return text;
+    });
+    if (!answer) GTEST_SKIP() << "no right to mount a small disk";
+    EXPECT_EQ(*answer, "refused;map kept;backup previous;saved;backup is the map before;");
 }
 
 // A map opened through a symbolic link is saved into the file the link names; the
