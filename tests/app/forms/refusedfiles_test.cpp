@@ -1,7 +1,7 @@
 // Files the program refuses, read through the main window's menus on the demo project,
 // offscreen: a ".CAD" with its HEADER alone and a ZEM of a version not read (as a cadastre and
 // as a project) are each one error box naming the file, with no progress window left standing
-// over it; a forest map of a newer version is named in its message.
+// over it; a forest map of a newer version is named in its message, the progress window aside.
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "cadastre/cadfile/cadimport.h"
@@ -90,15 +90,20 @@ TEST_F(RefusedFiles, ARefusedExchangeFileIsOneErrorBoxWithNoProgressWindowOverIt
     }
 }
 
-TEST_F(RefusedFiles, AForestMapOfANewerVersionIsNamedInItsMessage) {
+TEST_F(RefusedFiles, AForestMapOfANewerVersionIsNamedInItsMessageWithTheGaugeAside) {
     const fs::path file = dir.path / "in" / "NEWER.A";
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << "VOKAGRAPH V9.99 01.01.2020 \xE3.\r\nx\r\n";
     chosen = {QString::fromStdString(file.string())};
     form->Action(QStringLiteral("&Нов прозорец"))->trigger();
     ASSERT_TRUE(WaitIdle());
-    Trigger("Отваряне на файл");
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{"Грешна версия V9.99 на файла " + file.string()});
+    tgaugewatch shown;
+    {
+        DialogsScope watching(shown);
+        Trigger("Отваряне на файл");
+    }
+    EXPECT_EQ(test::DialogTexts(shown), std::vector<std::string>{"Грешна версия V9.99 на файла " + file.string()});
+    EXPECT_EQ(shown.overGauge, std::vector<bool>{false});
 }
 
 } // namespace
