@@ -285,11 +285,11 @@ tpairreading ReadPairs(int mapSystem, std::span<const GridPoint> pairs, double r
         if (roughlyLanded.size() > 1) reading.also = roughlyLanded[1].system;
         return reading;
     }
-    if (likeliest == mapSystem) return ReadPairAs(mapSystem, mapSystem, northing, easting);
     // A reading a few kilometres from the map is named: for values meant for this map it is the
     // system they were meant in, whichever zone their ranges point to. Farther out, where every
     // reading may be any zone's, the system the ranges name first is. The other is named
-    // beside it.
+    // beside it. The map's own system, where it is the likeliest, is named first: values far
+    // from the stands in it are put to the user as those of any other system are.
     const tcandidate* nearest = nullptr;
     const tcandidate* likely = nullptr;
     for (const tcandidate& c : all) {
@@ -297,7 +297,9 @@ tpairreading ReadPairs(int mapSystem, std::span<const GridPoint> pairs, double r
         if (!nearest || c.distance < nearest->distance) nearest = &c;
         if (c.system == likeliest) likely = &c;
     }
-    const tcandidate* named = nearest && (nearest->distance < PairNearMargin || !likely) ? nearest : likely;
+    const tcandidate* named = likely && likeliest == mapSystem                             ? likely
+                              : nearest && (nearest->distance < PairNearMargin || !likely) ? nearest
+                                                                                           : likely;
     reading.system = named ? named->system : likeliest;
     if (!named) return reading;
     reading.distance = named->distance;

@@ -56,8 +56,9 @@ struct tpairreading {
     tkind kind = Offsets;
     int system = -1;             // Own: the map's; Converted: the system converted from; Refused: the
                                  // system the pair most likely is in: of those that convert, the
-                                 // one whose reading lies nearest the map when that is within
-                                 // PairNearMargin, else the one its ranges name first
+                                 // map's own where it is the likeliest, else the one whose reading
+                                 // lies nearest the map when that is within PairNearMargin, else
+                                 // the one its ranges name first
     int also = -1;               // Refused: a second system whose reading lands on the map as well
     int beside = -1;             // Refused (far, converting): the other of those two, when it is
                                  // another system
@@ -81,9 +82,9 @@ struct tpairreading {
 // With the area known: the one reading that lands on it (within PairMargin) is taken; when
 // several that convert land there, or one lands beside a system without conversion that
 // lands too, the user is asked; a pair none of whose convertible readings lands is refused,
-// naming the system whose reading lands without a conversion, or else the one whose
-// converted reading lies nearest the map, within PairNearMargin, or the most likely one
-// (each beside the other when they differ; the map's own most likely stands). With no
+// naming the system whose reading lands without a conversion, or else the map's own where
+// it is the most likely, or else the one whose converted reading lies nearest the map, within
+// PairNearMargin, or the most likely one (each beside the other when they differ). With no
 // area: the map's own reading when the pair lies in the own area of the map's system (or of
 // none), else the user is asked.
 tpairreading ReadPair(int mapSystem, double northing, double easting, double refNorthing, double refEasting,

@@ -31,7 +31,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QPageSize>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -129,11 +128,10 @@ void TMainForm::PrintActive() {
     TMapWindow* w = ActiveMapWindow();
     if (!w) return;
     // A printer goes through the program's printer, whose page the print set-up edits; a
-    // PDF target gets an A4 page of its own.
+    // PDF, chosen in the dialog or given as the target, is printed on the sheet's own page.
     QPrinter pdf(QPrinter::HighResolution);
     QPrinter* printer = &ProgramPrinter();
     if (!printTarget_.isEmpty()) {
-        pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(printTarget_);
         printer = &pdf;

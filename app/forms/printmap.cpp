@@ -18,12 +18,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -97,12 +99,51 @@ void FitPaperSize(tramka& frame) {
     frame.heightcm = float((frame.box.Bottom - frame.box.Top) / frame.scale * 100);
 }
 
+// A PDF has no paper: its page is the frame's sheet, as the plot file's is (the outline at
+// the frame's scale and its margins), with no margins of its own. The printer's page where
+// the frame gives no sheet.
+QPageLayout SheetLayout(tramka& frame, const QPageLayout& paper) {
+    frame.CalcBounds();
+    const double scale = frame.scale > 0 ? frame.scale : double(Engine().CurrentScale);
+    double widthCm = 0, lengthCm = 0;
+    ProposedSheetSize(frame.Bounds, scale, MarginCm(frame.p0x, scale), MarginCm(frame.p0y, scale), widthCm, lengthCm);
+    if (!std::isfinite(widthCm) || !std::isfinite(lengthCm) || widthCm < 1 || lengthCm < 1) return paper;
+    const QSizeF mm(widthCm * 10, lengthCm * 10);
+    const bool landscape = mm.width() > mm.height();
+    const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter, {}, QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}
+
 tprintjob JobOf(TMapWindow& window) {
     tprintjob job;
     job.Files = &window.Child().Files();
     job.RefX = window.Child().RefX();
     job.RefY = window.Child().RefY();
     return job;
+}
+
+Status PrintOnPage(TMapWindow& window, tramka& frame, QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return Status(1, W1251("Принтерът не е готов"));
+    tprintpage page;
+    page.DpiX = printer.resolution();
+    page.DpiY = printer.resolution();
+    const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
+    page.Width = paint.width();
+    page.Height = paint.height();
+    Status status;
+    {
+        tpainterdevice device(painter);
+        trealcanvas canvas(&device, tdevicerect{0, 0, page.Width - 1, page.Height - 1}, frame.box);
+        try {
+            PrintOnCanvas(canvas, frame, JobOf(window), page);
+        } catch (const std::exception& e) {
+            status = Status(2, W1251("Грешка при печат: ") + e.what());
+        }
+    }
+    painter.end();
+    return status;
 }
 
 } // namespace
@@ -176,26 +217,14 @@ Status StoreWindowFrame(TMapWindow& window) {
 Status PrintMapWindow(TMapWindow& window, QPrinter& printer) {
     tramka& frame = WindowFrame(window);
     if (tafile* doc = window.Child().CurFile()) printer.setDocName(QString::fromStdString(doc->FileName));
-    QPainter painter;
-    if (!painter.begin(&printer)) return Status(1, W1251("Принтерът не е готов"));
-    tprintpage page;
-    page.DpiX = printer.resolution();
-    page.DpiY = printer.resolution();
-    const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
-    page.Width = paint.width();
-    page.Height = paint.height();
-    Status status;
-    {
-        tpainterdevice device(painter);
-        trealcanvas canvas(&device, tdevicerect{0, 0, page.Width - 1, page.Height - 1}, frame.box);
-        try {
-            PrintOnCanvas(canvas, frame, JobOf(window), page);
-        } catch (const std::exception& e) {
-            status = Status(2, W1251("Грешка при печат: ") + e.what());
-        }
-    }
-    painter.end();
-    return status;
+    // The page of a PDF is the sheet's for this print only: the printer keeps the user's
+    // paper for the next print.
+    const QPageLayout paper = printer.pageLayout();
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    if (pdf) printer.setPageLayout(SheetLayout(frame, paper));
+    const Status printed = PrintOnPage(window, frame, printer);
+    if (pdf) printer.setPageLayout(paper);
+    return printed;
 }
 
 void SetPrintSetupDialog(tprintsetupdialog dialog) {

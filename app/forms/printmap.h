@@ -38,7 +38,9 @@ bool WindowFrameExtent(TMapWindow& window, tsinglerect& extent);
 // used, or whose map lies in no folder, writes nothing.
 [[nodiscard]] Status StoreWindowFrame(TMapWindow& window);
 
-// Prints the window's documents within its frame on the printer (which may write a PDF).
+// Prints the window's documents within its frame on the printer. A printer that writes a PDF
+// prints on a page of the frame's sheet (the size of the plot file's, without margins of its
+// own) and has its own page back afterwards.
 [[nodiscard]] Status PrintMapWindow(TMapWindow& window, QPrinter& printer);
 
 // The print set-up dialog's results the loop understands.

@@ -115,7 +115,7 @@ bool TinCadfile::ReadHeader() {
             } else {
                 if (code != 210) Version = 500;
                 WriteProtocol(W1251("Грешна версия ") + v + at);
-                ShowConfirmOk(W1251("Грешна версия ") + v + W1251(" на файла ") + MessageName(fileName_));
+                ShowRefusal(W1251("Грешна версия ") + v + W1251(" на файла ") + MessageName(fileName_));
                 return false;
             }
         } else if (word == "EKNM" || word == "EKATTE") {
@@ -133,7 +133,7 @@ bool TinCadfile::ReadHeader() {
                 const std::string message = W1251("Четенето не може да започне: таблиците на землището ") +
                                             PadEkatte(code) + W1251(" не са запазени преди четенето.");
                 WriteProtocol(message);
-                ShowConfirmOk(message);
+                ShowRefusal(message);
                 return false;
             }
             doc.SelectZeml(PadEkatte(code));
@@ -151,7 +151,7 @@ bool TinCadfile::ReadHeader() {
             if (!locked.empty()) {
                 const std::string message = W1251("Базата данни е Readonly: ") + locked;
                 WriteProtocol(message);
-                ShowConfirmOk(message);
+                ShowRefusal(message);
                 return false;
             }
             Merge = answer == tterritoryanswer::Merge;
@@ -242,12 +242,12 @@ bool TinCadfile::ReadHeader() {
             if (!doc.CurZeml) {
                 WriteProtocol(W1251("Липсва ЕКНМ на населено място"));
                 // Said, not only written into a protocol the reading may not open.
-                ShowConfirmOk(badTerritory.empty()
-                                  ? W1251("Във файла ") + MessageName(fileName_) +
-                                        W1251(" липсва ЕКНМ на населено място (ред EKATTE в заглавния блок): файлът "
-                                              "не е прочетен.")
-                                  : badTerritory + W1251(" на файла ") + MessageName(fileName_) +
-                                        W1251(" не е код на землище (до пет цифри): файлът не е прочетен."));
+                ShowRefusal(badTerritory.empty()
+                                ? W1251("Във файла ") + MessageName(fileName_) +
+                                      W1251(" липсва ЕКНМ на населено място (ред EKATTE в заглавния блок): файлът "
+                                            "не е прочетен.")
+                                : badTerritory + W1251(" на файла ") + MessageName(fileName_) +
+                                      W1251(" не е код на землище (до пет цифри): файлът не е прочетен."));
                 return false;
             }
             return true;

@@ -410,7 +410,10 @@ void TinCadfile::ReadText(std::string rest) {
         out = std::to_string(n);
         return true;
     };
-    const auto wrong = [&] { ShowOnce("text", W1251("Грешно зададен теkст ") + OemToAnsiStr(attr)); };
+    const auto wrong = [&] {
+        ShowOnce("text",
+                 W1251("Грешно зададен теkст ") + OemToAnsiStr(attr) + W1251(" на ред ") + std::to_string(textLine));
+    };
     if (objectU == "C") {
         tcadlabel label;
         label.layerKind = LayerKind;

@@ -92,8 +92,17 @@ void TinCadfile::WriteFailed(const std::string& message) {
 }
 
 void TinCadfile::ShowOnce(const std::string& key, const std::string& text) {
-    if (shown_.insert(key).second) ShowConfirmOk(text);
+    if (shown_.insert(key).second) {
+        if (progress_) progress_->SetShown(false);
+        ShowConfirmOk(text + W1251(" на файла ") + MessageName(fileName_));
+        if (progress_) progress_->SetShown(true);
+    }
     WriteProtocol(text);
+}
+
+void TinCadfile::ShowRefusal(const std::string& text) {
+    if (progress_) progress_->SetShown(false);
+    MessageBoxBg(text, mtError, mbOK, 0);
 }
 
 float TinCadfile::LabelScale() const {
@@ -219,9 +228,8 @@ bool TinCadfile::ReadBlocks() {
         const Status begun =
             before_->Begin(map.folder, fileName_, Territories(), {SplitFileName(ProtocolPath()).name + ".txt"});
         if (!begun.ok()) {
-            MessageBoxBg(W1251("Четенето на ") + MessageName(name.name + name.extension) +
-                             W1251(" не може да започне: ") + begun.message(),
-                         mtError, mbOK, 0);
+            ShowRefusal(W1251("Четенето на ") + MessageName(name.name + name.extension) +
+                        W1251(" не може да започне: ") + begun.message());
             return false;
         }
     }
@@ -245,7 +253,7 @@ bool TinCadfile::ReadBlocks() {
                                             W1251(" съдържа само заглавна част (HEADER), без слоеве (LAYER) и "
                                                   "таблици (TABLE): в него няма данни за землище и не е прочетен.");
                 WriteProtocol(message);
-                ShowConfirmOk(message);
+                ShowRefusal(message);
                 result = false;
                 break;
             }
@@ -275,7 +283,7 @@ bool TinCadfile::ReadBlocks() {
         const std::string message = *stop_ + TablesBackText(before_->Restore(doc_));
         WriteProtocol(message);
         WriteProtocol(W1251("Нищо след тази грешка не е записано; картата не е записана."));
-        MessageBoxBg(message, mtError, mbOK, 0);
+        ShowRefusal(message);
     } else if (!result) {
         // A refused header: the tables it opened for its question go back as they were.
         (void)before_->Restore(doc_);

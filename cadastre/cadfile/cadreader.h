@@ -133,8 +133,12 @@ public:
     void WriteFailed(const std::string& message);
     // A table could not be written, or the progress was asked to stop.
     bool Stopped() const;
-    // A message of a record shown once; every later one only goes to the protocol.
+    // A message of a record (naming its line) shown once with the file's name, the progress
+    // window aside meanwhile; it goes to the protocol as it is, every time.
     void ShowOnce(const std::string& key, const std::string& text);
+    // Why the file is not read, shown as an error: the progress window goes first, since
+    // nothing more is read and it stays on top of the message.
+    void ShowRefusal(const std::string& text);
     bool NextLine(std::string& line);
     tafilec& Doc() { return *doc_; }
     tzeml* Zeml() const;

@@ -391,7 +391,12 @@ bool LoadFromFile(tafile& doc, const std::string& fileName, tfeedback* gauge, do
         const DbReportGroup tables;
         result = LoadForestMap(doc, fileName, options);
     }
-    if (!result.ok() && result.status().code() != MapFileMissing) ShowMsgOk(result.status().message());
+    if (!result.ok() && result.status().code() != MapFileMissing) {
+        // The progress window stays on top: it steps aside while the refusal is read.
+        if (gauge) gauge->SetShown(false);
+        ShowMsgOk(result.status().message());
+        if (gauge) gauge->SetShown(true);
+    }
     // So are the folders of its cadastral maps, before their first drawing reads them.
     if (result.ok()) RecoverCadastreFolders(doc, folder, gauge);
     if (result.ok() && forestmap::EnterpriseCodeOf(doc) == "  " && forestmap::NameOutsideCodePage(fileName))

@@ -304,7 +304,7 @@ Result<tmapfilereport> forestmap::ReadForestMapBytes(tafile& doc, std::string_vi
             return Status(1, W1251("Файлът ") + shownName + W1251(" е кадастрална карта (версия ") + e.Version +
                                  W1251("), а не горска карта. Кадастрална карта се добавя към отворена горска карта "
                                        "през Файл › Import › *.a."));
-        return Status(1, W1251("Грешна версия на файла ") + e.Version);
+        return Status(1, W1251("Грешна версия ") + e.Version + W1251(" на файла ") + shownName);
     } catch (const tmaptexterror& e) {
         return Status(1, W1251("Файлът ") + shownName + W1251(" е повреден, ред ") + std::to_string(e.Line) + ": " +
                              e.what());

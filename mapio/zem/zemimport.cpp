@@ -199,7 +199,8 @@ bool ImportZem(tafile& doc, const std::string& path, tfeedback* progress, tzempr
     // Everything that refuses the file is known before anything is made or emptied.
     const zem::tzemprescan scan = zem::ZemPrescan(bytes);
     if (scan.VersionRefused) {
-        ShowConfirmOk(W1251("Грешна версия ") + OemToAnsiStr(scan.Version) + W1251(" на файла ") + Shown(path));
+        MessageBoxBg(W1251("Грешна версия ") + OemToAnsiStr(scan.Version) + W1251(" на файла ") + Shown(path), mtError,
+                     mbOK, 0);
         return false;
     }
     if (scan.HasHeader && !scan.HeaderEnded) {

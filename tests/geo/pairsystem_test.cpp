@@ -498,4 +498,67 @@ TEST_F(PairSystems, AFarReadingNamesTheNearestSystemAndMayBeTakenAllTheSame) {
     EXPECT_FALSE(SettlePair(r, 9, v.northing, v.easting, "", {}).declined);
 }
 
+// Control points 25 km east of the demo's content are put to the user the same way whether
+// they are in the map's own system (UTM 35) or in 1970 K9: the refusal names the distance,
+// "Не" is preselected, "Да" takes them where they lie, "Не" or nobody to answer takes
+// nothing. The same points 1.5 km from the content are the map's, without a question.
+TEST_F(PairSystems, FarPointsOfTheMapsOwnSystemAreAskedAboutAsThoseOfAnotherSystemAre) {
+    const std::vector<GridPoint> utm = {{Demo.minNorthing + 1000, Demo.maxEasting + 25000},
+                                        {Demo.minNorthing + 2000, Demo.maxEasting + 25200},
+                                        {Demo.minNorthing + 3000, Demo.maxEasting + 25000}};
+    std::vector<GridPoint> k9 = utm;
+    for (GridPoint& p : k9)
+        ASSERT_TRUE(ConvertPair(9, 3, p.northing, p.easting));
+    const struct {
+        const char* name;
+        const std::vector<GridPoint>& set;
+        int system;
+        const char* refusal;
+    } files[] = {
+        {"the map's own", utm, 9,
+         "Координатите във файла приличат на координати в системата на картата \"UTM 27(6) зона 35\", но лежат на 25 "
+         "км от нея."},
+        {"1970 K9", k9, 3,
+         "Координатите във файла приличат на координати в система \"1970 зона K9\", но в системата на картата \"UTM "
+         "27(6) зона 35\" лежат на 25 км от нея."},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        for (const tpairreading& r : {ReadPairs(9, f.set, 4600000, 300000, Demo),
+                                      ReadPair(9, f.set[0].northing, f.set[0].easting, 4600000, 300000, Demo)}) {
+            ASSERT_EQ(r.kind, tpairreading::Refused);
+            EXPECT_EQ(r.system, f.system);
+            EXPECT_NEAR(r.distance, 25000, 300);
+            EXPECT_EQ(Win1251ToUtf8(RefusedPairText(W1251("Координатите във файла"), r, 9)), f.refusal);
+        }
+        const tpairreading far = ReadPairs(9, f.set, 4600000, 300000, Demo);
+        for (const int answer : {1, -1, 0}) {
+            SCOPED_TRACE(answer);
+            std::string question;
+            int preselected = -2;
+            const tpairreading settled =
+                SettlePair(far, 9, f.set[0].northing, f.set[0].easting, W1251("Координатите във файла"),
+                           [&](std::string_view q, const std::vector<std::string>&, int pre) {
+                               question = Win1251ToUtf8(q);
+                               preselected = pre;
+                               return answer;
+                           });
+            EXPECT_EQ(question, std::string(f.refusal) + "\nДа бъдат ли приети въпреки това?");
+            EXPECT_EQ(preselected, 1);
+            if (answer != 0) {
+                EXPECT_EQ(settled.kind, tpairreading::Refused);
+                EXPECT_TRUE(settled.declined);
+                continue;
+            }
+            ASSERT_TRUE(settled.Absolute());
+            EXPECT_EQ(settled.system, f.system);
+            EXPECT_LT(std::hypot(settled.northing - utm[0].northing, settled.easting - utm[0].easting), 1.0);
+        }
+        EXPECT_FALSE(SettlePair(far, 9, f.set[0].northing, f.set[0].easting, "", {}).Absolute()) << "nobody to ask";
+    }
+    // Just past the content's edge the map's own are its own.
+    const tpairreading near = ReadPair(9, Demo.minNorthing + 1000, Demo.maxEasting + 1500, 4600000, 300000, Demo);
+    EXPECT_EQ(near.kind, tpairreading::Own);
+}
+
 } // namespace

@@ -195,7 +195,7 @@ TEST_F(CadastreWiring, AddingACadastreFromTheRegisterImportsAttachesAndListsIt) 
     // Only the reader's note on the fixture's text and that the fixture's system is not the
     // demo's, with where the view went: the project's map was found.
     EXPECT_EQ(test::DialogTexts(dialogs),
-              (std::vector<std::string>{"Грешно зададен теkст ZZ",
+              (std::vector<std::string>{"Грешно зададен теkст ZZ на ред 53 на файла " + source,
                                         "Кадастърът v400.cad е в координатна система 1970 зона K9, а картата е в "
                                         "UTM 27(6) зона 35: той не се показва върху нея. Изгледът е преместен върху "
                                         "кадастъра; горската карта се показва отново с Прозорец › Лупа › Цял."}));

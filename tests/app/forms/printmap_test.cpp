@@ -1,5 +1,6 @@
 // The demo map printed to PDF and plotted from its window, offscreen.
 #include "app/forms/printmap.h"
+#include "app/forms/printwiring.h"
 #include "app/printplot.h"
 #include "core/realcanvas.h"
 #include "core/recordingdevice.h"
@@ -12,6 +13,10 @@
 #include <QDialog>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 
 #include <cmath>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace qm {
 namespace {
@@ -60,17 +66,52 @@ protected:
     tcommandrunner* oldRunner = nullptr;
 };
 
-TEST_F(DemoPrint, TheDemoMapPrintsToPdfWithinItsFrame) {
+// The sheet "Принт във файл" proposes for the window's frame, in centimetres.
+std::pair<double, double> ProposedSheet(TMainForm& form) {
+    double widthCm = 0, lengthCm = 0;
+    SetPlotFileDialog([&](QWidget*, tplotfileask& ask) {
+        widthCm = ask.WidthCm, lengthCm = ask.LengthCm;
+        return false;
+    });
+    form.PlotActive();
+    SetPlotFileDialog({});
+    return {widthCm, lengthCm};
+}
+
+// pdfinfo's page count and page size in points, as "<pages> <width> <height>"; empty without
+// pdfinfo.
+std::string PdfPages(const std::string& pdf) {
+    const std::string info = RunCommand("pdfinfo " + pdf);
+    std::smatch pages, size;
+    if (!std::regex_search(info, pages, std::regex("Pages: +([0-9]+)\n")) ||
+        !std::regex_search(info, size, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts")))
+        return info.empty() ? std::string() : "unread: " + info;
+    return pages[1].str() + " " + std::to_string(std::lround(std::stod(size[1]))) + " " +
+           std::to_string(std::lround(std::stod(size[2])));
+}
+
+// The page of a sheet in centimetres, in whole points, as PdfPages gives it.
+std::string SheetPage(std::pair<double, double> cm) {
+    const auto points = [](double c) { return std::to_string(std::lround(c / 2.54 * 72)); };
+    return "1 " + points(cm.first) + " " + points(cm.second);
+}
+
+// A PDF has no paper: its one page is the frame's sheet, the size "Принт във файл" proposes
+// for it (larger than A4: an A4 page held the sheet's upper-left corner), and the drawing
+// reaches it.
+TEST_F(DemoPrint, TheDemoMapPrintsToPdfOnThePageOfItsSheet) {
+    const std::pair<double, double> sheet = ProposedSheet(*form);
+    ASSERT_GT(sheet.first, 21.0);
+    ASSERT_GT(sheet.second, 21.0);
     const std::string pdf = dir.Folder() + "demo.pdf";
     form->SetPrintTarget(QString::fromStdString(pdf));
     const float scale = Engine().CurrentScale;
     form->PrintActive();
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(Engine().CurrentScale, scale);
-    const std::string info = RunCommand("pdfinfo " + pdf);
-    QM_NEED_TOOL(!info.empty(), "pdfinfo");
-    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +595(\\.[0-9]+)? x 84[12].*A4"))) << info;
+    const std::string pages = PdfPages(pdf);
+    QM_NEED_TOOL(!pages.empty(), "pdfinfo");
+    EXPECT_EQ(pages, SheetPage(sheet));
     // The drawing reaches the page: a good share of it is not white.
     ASSERT_EQ(std::system(("pdftoppm -r 30 -png -singlefile " + pdf + " " + dir.Folder() + "page").c_str()), 0);
     const QImage page(QString::fromStdString(dir.Folder() + "page.png"));
@@ -81,6 +122,30 @@ TEST_F(DemoPrint, TheDemoMapPrintsToPdfWithinItsFrame) {
             if (page.pixelColor(x, y).lightness() < 200) ++inked;
     EXPECT_GT(inked, page.width() * page.height() / 200);
     if (const char* keep = std::getenv("QM_KEEP_PRINT")) std::filesystem::copy_file(pdf, keep);
+}
+
+// "Печат" with "Печат във файл (PDF)" chosen in the print dialog: the program's printer writes
+// the PDF on the sheet's page, and keeps its A4 paper for the next print.
+TEST_F(DemoPrint, ThePrintDialogsPdfTakesTheSheetsPageAndLeavesThePaperAsItWas) {
+    const std::pair<double, double> sheet = ProposedSheet(*form);
+    const std::string pdf = dir.Folder() + "dialog.pdf";
+    QPrinter& printer = ProgramPrinter();
+    ASSERT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    const auto accepted = OnceOnDialog<QPrintDialog>([](QPrintDialog& dialog) { dialog.accept(); });
+    Trigger("Печат");
+    const bool wrotePdf = printer.outputFormat() == QPrinter::PdfFormat;
+    printer.setOutputFileName({});
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    ASSERT_TRUE(*accepted);
+    ASSERT_TRUE(wrotePdf);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string pages = PdfPages(pdf);
+    QM_NEED_TOOL(!pages.empty(), "pdfinfo");
+    EXPECT_EQ(pages, SheetPage(sheet));
 }
 
 TEST_F(DemoPrint, TheDemoMapPlotsToAFileThatThePlotterProgramGets) {

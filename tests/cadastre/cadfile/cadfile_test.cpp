@@ -62,7 +62,7 @@ TEST_F(CadFileRead, Version400GivesItsProtocolDocumentAndRows) {
     EXPECT_EQ(Join(ProtocolOf(path)), Golden("v400.protocol.txt", Join(ProtocolOf(path))));
     EXPECT_EQ(DumpCad(doc), Golden("v400.dump.txt", DumpCad(doc)));
     // One message per kind of fault is shown; its repetitions go to the protocol only.
-    EXPECT_EQ(DialogTexts(dialogs), (std::vector<std::string>{"Грешно зададен теkст ZZ"}));
+    EXPECT_EQ(DialogTexts(dialogs), (std::vector<std::string>{"Грешно зададен теkст ZZ на ред 53 на файла " + path}));
     EXPECT_EQ(dialogs.asked.size(), 1u);
 
     // The map is saved beside the file and reads back the same.

@@ -5,6 +5,7 @@
 #include "tests/cadastre/cadfile/cadfilefixture.h"
 
 #include "cadastre/cadfile/cadbefore.h"
+#include "cadastre/cadfile/cadzem.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/stopafter.h"
 
@@ -98,6 +99,86 @@ TEST_F(CadFileRefused, ARefusedOrFailedReadingLeavesTheFolderAsItWas) {
             })) << ::testing::PrintToString(said);
         }
     }
+}
+
+// Scripted dialogs that note, for every message, whether the reading's progress window stood
+// over it.
+class tgaugedialogs : public ScriptedDialogs {
+public:
+    explicit tgaugedialogs(const tstopafter& progress) : progress_(progress) {}
+    int32_t Show(const DialogRequest& request) override {
+        overGauge.push_back(progress_.Shown);
+        return ScriptedDialogs::Show(request);
+    }
+    std::vector<bool> overGauge;
+
+private:
+    const tstopafter& progress_;
+};
+
+// A file the reading refuses (its HEADER alone, a version it does not read, of a ".CAD" or of
+// the cadastre of a ZEM file, a territory code that is none) is one error message, and the
+// progress window, full or not, is gone before it and stays gone; a record's message in a file
+// that is read names its line and the file, with the progress window aside meanwhile and back
+// afterwards.
+TEST_F(CadFileRefused, ARefusalIsAnErrorWithTheProgressWindowGone) {
+    const std::string header = "HEADER\r\nVERSION 4.00\r\nEKATTE 12345\r\nEND_HEADER\r\n";
+    std::string newer = ReadWhole(CadExchangeFixture("v400.cad"));
+    newer.replace(newer.find("VERSION 4.00"), 12, "VERSION 9.99");
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        const char* said; // %s: the file's path
+    } cases[] = {
+        {"its HEADER alone", "header.cad", header,
+         "Файлът %s съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни за "
+         "землище и "
+         "не е прочетен."},
+        {"a version not read", "newer.cad", newer, "Грешна версия 9.99 на файла %s"},
+        {"a ZEM of a version not read", "cadastre.zem",
+         "HEADER\r\nVERSION 2.5\r\nEKATTE 12345\r\nEND_HEADER\r\nLAYER CADASTER\r\nEND_LAYER\r\n",
+         "Грешна версия 2.5 на файла %s"},
+        {"a territory code that is none", "code.cad",
+         "HEADER\r\nVERSION 4.00\r\nEKATTE 12X45\r\nEND_HEADER\r\nLAYER CADASTER\r\nEND_LAYER\r\n",
+         "ЕКАТТЕ \"12X45\" на ред 3 на файла %s не е код на землище (до пет цифри): файлът не е прочетен."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path / "in" / c.file;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        tstopafter progress;
+        tgaugedialogs shown(progress);
+        {
+            DialogsScope scope(shown);
+            tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+            const std::string map = (land / (file.stem().string() + ".a")).string();
+            const bool zem = file.extension() == ".zem";
+            EXPECT_FALSE(zem ? ImportZemCadastre(doc, file.string(), map, &progress)
+                             : ImportCadCadastre(doc, file.string(), map, &progress));
+        }
+        std::string expected = c.said;
+        expected.replace(expected.find("%s"), 2, file.string());
+        ASSERT_EQ(DialogTexts(shown), std::vector<std::string>{expected});
+        EXPECT_EQ(shown.asked[0].type, mtError);
+        EXPECT_EQ(shown.overGauge, std::vector<bool>{false});
+        EXPECT_FALSE(progress.Shown);
+    }
+
+    // v400.cad gives a reference text of an unknown attribute on its line 53.
+    const std::string read = Source("read.cad");
+    tstopafter progress;
+    tgaugedialogs shown(progress);
+    shown.answers = {mrOk};
+    {
+        DialogsScope scope(shown);
+        tafilec doc(nullptr, tsinglerect{0, 0, 100, 100});
+        EXPECT_TRUE(ImportCadCadastre(doc, read, (land / "read.a").string(), &progress));
+        CloseTables(doc);
+    }
+    ASSERT_EQ(DialogTexts(shown), std::vector<std::string>{"Грешно зададен теkст ZZ на ред 53 на файла " + read});
+    EXPECT_EQ(shown.overGauge, std::vector<bool>{false});
+    EXPECT_TRUE(progress.Shown);
 }
 
 // The copies of the territory's tables kept while it is read do not fit on the disk: the

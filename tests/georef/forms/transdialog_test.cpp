@@ -269,55 +269,71 @@ TEST_F(TransDialog, ControlPointFileTwoSystemsCouldHoldIsReadAsTheUserSays) {
     }
 }
 
-// A control-point file whose points lie some 9 km from a UTM 35 map's line past control point
-// 59134 (its 1970 K9 values of point 57715, data/control-points): the dialog tells how far
-// out the file lies and asks, "Не" preselected, whether to take it all the same; "Не" reads
-// nothing, "Да" reads it converted.
+// A control-point file whose points lie away from a UTM 35 map's line past control point
+// 59134: its 1970 K9 values of point 57715 (data/control-points), some 9 km out, and values of
+// the map's own system 25 km north of the line. The dialog tells how far out the file lies
+// and asks, "Не" preselected, whether to take it all the same: for both alike. "Не" reads
+// nothing, "Да" reads the file (converted from K9, or as the map's own) where it lies.
 TEST_F(TransDialog, AControlPointFileFarFromTheMapMayBeTakenAllTheSame) {
     doc.CoordSystem = 9;
     doc.Origin = {323000, 4607500};
+    const struct {
+        const char* name;
+        const char* text;
+        const char* question; // its start
+        const char* taken;    // the start of what is said when it is taken
+    } files[] = {
+        {"1970 K9", "1\r\n57715 4491926.676 8624906.288 4491926.676 8624906.288\r\n",
+         "Координатите във файла приличат на координати в система \"1970 зона K9\", но в системата на картата \"UTM "
+         "27(6) зона 35\" лежат на ",
+         "Координатите във файла са приети за абсолютни в 1970 зона K9 и са преобразувани в UTM"},
+        {"the map's own", "2\r\n1 4633250 323500 4633250 323500\r\n2 4633000 324500 4633000 324500\r\n",
+         "Координатите във файла приличат на координати в системата на картата \"UTM 27(6) зона 35\", но лежат на 25 "
+         "км от нея.",
+         "Координатите във файла са приети за абсолютни в UTM 27(6) зона 35: от тях е извадена опорната точка"},
+    };
     const std::string file = dir.Folder() + "control.txt";
-    test::WriteBytes(file, "1\r\n57715 4491926.676 8624906.288 4491926.676 8624906.288\r\n");
-    for (int answer : {1, 0}) {
-        SCOPED_TRACE(answer);
-        std::vector<std::string> questions;
-        int preselected = -2;
-        ttranshooks hooks;
-        hooks.OpenFile = [&](const std::string&, const std::string&, int& index) {
-            index = 1;
-            return file;
-        };
-        hooks.Ask = [&](std::string_view question, const std::vector<std::string>& offered, int pre) {
-            questions.push_back(Win1251ToUtf8(question));
-            EXPECT_EQ(offered.size(), 2u);
-            preselected = pre;
-            return answer;
-        };
-        trans.points.clear();
-        Tfedittrans dialog(doc, trans, hooks);
-        dialogs.asked.clear();
-        dialog.ReadControlFileClick();
-        ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0].rfind("Координатите във файла приличат на координати в система \"1970 зона K9\", но в "
-                                     "системата на картата \"UTM 27(6) зона 35\" лежат на ",
-                                     0),
-                  0u)
-            << questions[0];
-        EXPECT_TRUE(questions[0].ends_with(" км от нея.\nДа бъдат ли приети въпреки това?")) << questions[0];
-        EXPECT_EQ(preselected, 1);
-        ASSERT_EQ(dialogs.asked.size(), 1u);
-        const std::string said = Win1251ToUtf8(dialogs.asked[0].text);
-        if (answer == 1) {
-            EXPECT_EQ(said, "Контролните точки не са прочетени.");
-            EXPECT_TRUE(trans.points.empty());
-            continue;
+    for (const auto& f : files) {
+        test::WriteBytes(file, f.text);
+        for (int answer : {1, 0}) {
+            SCOPED_TRACE(std::string(f.name) + ", answer " + std::to_string(answer));
+            std::vector<std::string> questions;
+            int preselected = -2;
+            ttranshooks hooks;
+            hooks.OpenFile = [&](const std::string&, const std::string&, int& index) {
+                index = 1;
+                return file;
+            };
+            hooks.Ask = [&](std::string_view question, const std::vector<std::string>& offered, int pre) {
+                questions.push_back(Win1251ToUtf8(question));
+                EXPECT_EQ(offered.size(), 2u);
+                preselected = pre;
+                return answer;
+            };
+            trans.points.clear();
+            Tfedittrans dialog(doc, trans, hooks);
+            dialogs.asked.clear();
+            dialog.ReadControlFileClick();
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_EQ(questions[0].rfind(f.question, 0), 0u) << questions[0];
+            EXPECT_TRUE(questions[0].ends_with(" км от нея.\nДа бъдат ли приети въпреки това?")) << questions[0];
+            EXPECT_EQ(preselected, 1);
+            ASSERT_EQ(dialogs.asked.size(), 1u);
+            const std::string said = Win1251ToUtf8(dialogs.asked[0].text);
+            if (answer == 1) {
+                EXPECT_EQ(said, "Контролните точки не са прочетени.");
+                EXPECT_TRUE(trans.points.empty());
+                continue;
+            }
+            EXPECT_EQ(said.rfind(f.taken, 0), 0u) << said;
+            ASSERT_FALSE(trans.points.empty());
+            EXPECT_GT(std::hypot(trans.points[0].oldx - 500, trans.points[0].oldy - 250), 5000) << "where it lies";
         }
-        EXPECT_EQ(
-            said.rfind("Координатите във файла са приети за абсолютни в 1970 зона K9 и са преобразувани в UTM", 0), 0u)
-            << said;
-        ASSERT_EQ(trans.points.size(), 1u);
-        EXPECT_GT(std::hypot(trans.points[0].oldx - 500, trans.points[0].oldy - 250), 5000) << "where it lies";
     }
+    // The map's own taken: offsets from the reference point, as the file gives them.
+    ASSERT_EQ(trans.points.size(), 2u);
+    EXPECT_NEAR(trans.points[0].oldx, 500, 1e-6);
+    EXPECT_NEAR(trans.points[0].oldy, 25750, 1e-6);
 }
 
 TEST_F(TransDialog, PointEditorRefusesEmptyFieldsAndTakesNumbers) {

@@ -237,7 +237,8 @@ TEST_F(ForestMapTest, NewerVersionIsRefusedAndOnlyTheNameIsTaken) {
     tafile doc(nullptr);
     const Result<tmapfilereport> result = Read(doc, "VOKAGRAPH V5.61 01.01.2020 \xE3.\r\nx\r\n");
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.status().message(), W1251("Грешна версия на файла V5.61"));
+    EXPECT_EQ(Win1251ToUtf8(result.status().message()),
+              "Грешна версия V5.61 на файла " + (folder_ / "LS0001.A").string());
     EXPECT_EQ(fs::path(doc.FileName).filename(), "LS0001.A");
     EXPECT_EQ(doc.Otdels->Count(), 0);
 }

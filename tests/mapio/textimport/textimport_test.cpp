@@ -342,6 +342,47 @@ TEST_F(TextImportTest, PointsTwoSystemsCouldHoldAreReadInTheSystemTheUserChooses
     }
 }
 
+// Survey points of a UTM 35 map's own system that lie 25 km from its content are put to the
+// user as those of another system are: once for the file, "Не" preselected; "Не" reads none,
+// "Да" reads every point where it lies.
+TEST_F(TextImportTest, PointsOfTheMapsOwnSystemFarFromItAreReadOnlyWhenTheUserSaysSo) {
+    const std::string text = "1 4635000 326000\n2 4635100 326100\n";
+    for (int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        tafile doc(nullptr);
+        doc.CoordSystem = 9;
+        doc.Origin = {325000, 4610000};
+        doc.FreePoints.push_back(doc.Points->AddPointData(0, 0, 1));
+        doc.FreePoints.push_back(doc.Points->AddPointData(1000, 500, 2));
+        doc.RecalcBounds();
+        const int32_t before = doc.Points->Count();
+        std::vector<std::string> asked;
+        int preselected = -2;
+        std::string taken;
+        const Status read = ImportPointsText(doc, text, nullptr, &taken,
+                                             [&](std::string_view question, const std::vector<std::string>&, int pre) {
+                                                 asked.push_back(Win1251ToUtf8(question));
+                                                 preselected = pre;
+                                                 return answer;
+                                             });
+        ASSERT_EQ(asked.size(), 1u) << "one question for the file";
+        EXPECT_EQ(asked[0],
+                  "Координатите на ред 1 приличат на координати в системата на картата \"UTM 27(6) зона 35\", "
+                  "но лежат на 25 км от нея.\nДа бъдат ли приети въпреки това?");
+        EXPECT_EQ(preselected, 1);
+        if (answer == 1) {
+            ASSERT_FALSE(read.ok());
+            EXPECT_EQ(Win1251ToUtf8(read.message()), "Точките не са прочетени.");
+            EXPECT_EQ(doc.Points->Count(), before);
+            continue;
+        }
+        ASSERT_TRUE(read.ok()) << Win1251ToUtf8(read.message());
+        ASSERT_EQ(doc.Points->Count() - before, 2);
+        EXPECT_FLOAT_EQ(doc.Points->Rec(before).x, 1000);
+        EXPECT_FLOAT_EQ(doc.Points->Rec(before).y, 25000);
+    }
+}
+
 // A point the map file could not hold is refused with its line, the others are read, and
 // the map then saves and opens again with the reference point the good points gave.
 TEST_F(TextImportTest, PointsTheMapFileCannotHoldAreRefusedWithTheirLines) {
@@ -499,7 +540,7 @@ TEST_F(TextImportTest, FilesWithLinesThatDoNotFitTheirFormatChangeNothingUnlessT
         {"coordinates read as far as they go", Points, "7 12abc x\n", {1}, "северът не е число", true},
         {"a point line of two fields",
          Points,
-         "1 4612345\n2 4612345 8512345\n",
+         "1 4612345\n2 50 50\n",
          {1},
          "няма три полета: номер, север и изток",
          false},

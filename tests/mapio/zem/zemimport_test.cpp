@@ -265,13 +265,16 @@ TEST_F(ZemImport, ARefusedFileTouchesNothing) {
         const char* name;
         std::vector<std::string> lines;
         const char* message;
+        TMsgDlgType type = mtCustom; // an error box, where it matters
     } cases[] = {
         {"version 2.00",
          {"HEADER", "VERSION    2.00", "DATE       05.03.2024", "END_HEADER"},
-         "Грешна версия 2.00 на файла %s"},
+         "Грешна версия 2.00 на файла %s",
+         mtError},
         {"a version past every number",
          {"HEADER", "DATE       05.03.2024", "VERSION 2.1e99", "END_HEADER"},
-         "Грешна версия 2.1e99 на файла %s"},
+         "Грешна версия 2.1e99 на файла %s",
+         mtError},
         {"a header without its end",
          {"HEADER", "VERSION    2.11", "DATE       05.03.2024"},
          "Заглавният блок на файла %s не завършва с END_HEADER"},
@@ -301,6 +304,9 @@ TEST_F(ZemImport, ARefusedFileTouchesNothing) {
         std::string message = c.message;
         if (const size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, file.string());
         EXPECT_EQ(Messages(), std::vector<std::string>{message});
+        if (c.type == mtError) {
+            EXPECT_EQ(dialogs.asked.at(0).type, mtError);
+        }
         EXPECT_EQ(DataFiles(), before);
     }
     // A missing file.
