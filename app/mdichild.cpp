@@ -504,12 +504,13 @@ bool AmongOpenMaps(const std::vector<std::string>& openMaps, const std::string& 
 }
 
 Result<std::string> CadastreImportTarget(const std::string& currentMap, const std::string& importFile,
-                                         const std::vector<std::string>& openMaps) {
+                                         const std::vector<std::string>& openMaps,
+                                         const std::function<bool(const std::string& map)>& readAgain) {
     namespace fs = std::filesystem;
     const fs::path target =
         fs::path(currentMap).parent_path() / fs::path(importFile).filename().replace_extension(".a");
     const std::string name = target.lexically_normal().string();
-    if (AmongOpenMaps(openMaps, name)) {
+    if (AmongOpenMaps(openMaps, name) && !(readAgain && readAgain(name))) {
         const std::string text = W("Файлът ") + MessageName(name) + W(" е отворен и не може да бъде заменен.");
         MessageBoxBg(text, mtError, mbOK, 0);
         return Status(1, text);

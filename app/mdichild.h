@@ -45,10 +45,15 @@ bool AmongOpenMaps(const std::vector<std::string>& openMaps, const std::string& 
 
 // Where a cadastral import into the current document writes its cadastral map file: the
 // current document's folder and the imported file's name with ".a". An open map of that
-// name is never replaced; an existing file only after the overwrite question. The path,
-// or a failure (the message already shown) when the import must not go on.
-[[nodiscard]] Result<std::string> CadastreImportTarget(const std::string& currentMap, const std::string& importFile,
-                                                       const std::vector<std::string>& openMaps);
+// name is never replaced, unless readAgain says it is the attached map of a territory the
+// file reads again (an updated file that keeps its name): the reading replaces or merges it
+// as any map of the territory. An existing file is replaced only after the overwrite
+// question. The path, or a failure (the message already shown) when the import must not go
+// on.
+[[nodiscard]] Result<std::string>
+CadastreImportTarget(const std::string& currentMap, const std::string& importFile,
+                     const std::vector<std::string>& openMaps,
+                     const std::function<bool(const std::string& map)>& readAgain = {});
 
 // Points the inventory data module at the map's folder and enterprise code (what the
 // exports and reports of the map read); nothing for a map without an enterprise.

@@ -324,8 +324,11 @@ void TMainForm::CadastreImport(const QString& caption) {
         const tafile& current = *window->Child().CurFile();
         std::string target;
         if (caption != QStringLiteral("*.a")) {
+            // The territory's own map, attached under the name of an updated file, is what
+            // the reading replaces or merges.
+            const auto readAgain = [&](const std::string& map) { return ReadAgainIntoItsMap(*window, map, path, zem); };
             const Result<std::string> named =
-                CadastreImportTarget(current.Untitled ? path : current.FileName, path, OpenMapFiles());
+                CadastreImportTarget(current.Untitled ? path : current.FileName, path, OpenMapFiles(), readAgain);
             if (!named.ok()) continue;
             target = named.value();
         }

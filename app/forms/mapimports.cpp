@@ -149,11 +149,11 @@ bool ShowsTerritoryOf(const std::string& file, const tafilec& map) {
     return false;
 }
 
-// A merged territory keeps what its earlier maps drew: their elements go into the map just
-// read, the one map that goes on drawing it (the earlier ones are detached once it is).
-// Among them a map file of the new map's name that no window holds (one held is never
-// replaced), which the new map is saved over. The message of the first that cannot be
-// taken; empty when all were.
+// A merged territory keeps what its earlier maps drew: what they hold that the map just read
+// does not goes into it, the one map that goes on drawing it (the earlier ones are detached
+// once it is). Among them the map file of the new map's name, which the new map is saved
+// over; a window that holds it with changes gives them. The message of the first that
+// cannot be taken; empty when all were.
 std::string TakeEarlierMaps(TMapWindow& window, tafilec& map, const std::vector<std::string>& earlier) {
     std::vector<std::string> files = earlier;
     if (const std::optional<std::string> own = FindFileNoCase(map.FileName); own && ShowsTerritoryOf(*own, map))
@@ -171,6 +171,17 @@ std::string TakeEarlierMaps(TMapWindow& window, tafilec& map, const std::vector<
                    W1251(" на землището не може да се вземе в новата: ") + added.Message;
     }
     return {};
+}
+
+// The maps attached under a name whose file has been written since they were read (the
+// map just read saved over the map of its territory) give way, in every window, to what the
+// file holds now.
+void FollowSavedMaps(TMapWindow& window) {
+    for (TMapWindow* each : window.AllMapWindows()) {
+        tafilecollection& docs = each->Child().Files();
+        for (int32_t i = 0; i < docs.Count(); ++i)
+            if (auto* set = dynamic_cast<tafilecs*>(docs.Doc(i)->CadFiles.get())) (void)set->FollowFiles();
+    }
 }
 
 void RemoveMaps(TMapWindow& window, const std::vector<std::string>& names) {
@@ -295,6 +306,7 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
             ShowMsgOk(kept.message());
             return false;
         }
+        FollowSavedMaps(window);
         mapFile = target;
         otherSystem = OtherSystemText(file, found.UnknownSystem, cad.CoordSystem, doc->CoordSystem);
     } else if (IsCadMapFileName(file)) {
@@ -323,6 +335,43 @@ bool ImportCadastre(TMapWindow& window, const QString& caption, const std::strin
     doc->Saved = 0;
     child.Redraw();
     return attached != nullptr;
+}
+
+bool ReadAgainIntoItsMap(TMapWindow& window, const std::string& map, const std::string& file, bool zem) {
+    const std::vector<std::string> territories = ExchangeFileTerritories(file, zem);
+    if (territories.empty()) return false;
+    std::error_code ec;
+    const fs::path wanted = fs::absolute(map, ec).lexically_normal();
+    const auto same = [&](const std::string& name) {
+        const fs::path other = fs::absolute(name, ec).lexically_normal();
+        return other == wanted || fs::equivalent(other, wanted, ec);
+    };
+    // The current document's own: a map another project attached stays in the way.
+    tafile* current = window.Child().CurFile();
+    if (!current || !current->FindCadFile(wanted.string())) return false;
+    bool attached = false;
+    for (TMapWindow* each : window.AllMapWindows()) {
+        tafilecollection& docs = each->Child().Files();
+        for (int32_t i = 0; i < docs.Count(); ++i) {
+            tafile* doc = docs.Doc(i);
+            if (same(doc->FileName)) return false;
+            const auto* set = dynamic_cast<const tafilecs*>(doc->CadFiles.get());
+            for (int32_t k = 0; set && k < set->Count(); ++k) {
+                tafilec& held = *set->Item(k);
+                if (!same(held.FileName)) continue;
+                // A map not read yet names its territories only once it is read.
+                (void)tafilecs::LoadOnFirstUse(held);
+                const bool shows =
+                    std::any_of(held.Zemls->Items().begin(), held.Zemls->Items().end(), [&](tbaseobject* item) {
+                        const std::string& code = static_cast<const tzeml*>(item)->Code;
+                        return std::find(territories.begin(), territories.end(), code) != territories.end();
+                    });
+                if (!shows) return false;
+                attached = true;
+            }
+        }
+    }
+    return attached;
 }
 
 } // namespace qm

@@ -32,5 +32,11 @@ void AddMapFile(TMapWindow& window, const std::string& file);
 // saved. A reading that replaces a territory's data takes the territory's earlier maps off
 // every window's documents. False when nothing was attached.
 bool ImportCadastre(TMapWindow& window, const QString& caption, const std::string& file, const std::string& target);
+// Whether the open map of that name is attached to the window's current document and, in
+// every window that holds it, is a cadastral map attached to a forest map that shows a
+// territory the exchange file names (".CAD", or the cadastre of a ZEM file with zem): the
+// map that reading the file again into the current document replaces or merges, rather than
+// a map in the way of the import.
+bool ReadAgainIntoItsMap(TMapWindow& window, const std::string& map, const std::string& file, bool zem);
 
 } // namespace qm

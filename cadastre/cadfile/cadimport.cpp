@@ -68,6 +68,20 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
+std::vector<std::string> ExchangeFileTerritories(const std::string& fileName, bool zem) {
+    const Result<std::string> bytes = ReadBytes(fileName);
+    if (!bytes.ok()) return {};
+    std::unique_ptr<TinCadfile> reader;
+    if (zem)
+        reader = std::make_unique<TinZemCadfile>(fileName, bytes.value(), nullptr, nullptr);
+    else
+        reader =
+            std::make_unique<TinCadfile>(TinCadfile::Variant::Cad, fileName, bytes.value(), false, nullptr, nullptr);
+    // A damaged frame is for the reading to refuse, with its own message.
+    (void)reader->OpenText();
+    return reader->Territories();
+}
+
 Result<tcadfilereport> ImportCadFile(tafilec& doc, const std::string& fileName, tfeedback* progress, bool silent,
                                      int option) {
     doc.Ready = 0;

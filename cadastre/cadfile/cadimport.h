@@ -9,6 +9,7 @@
 #include "map/cadastre/afilec.h"
 
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -27,6 +28,11 @@ struct tcadreading {
 // Installs the ".CAD" entries of tafilec (CadFileLinks().ImportCad) and registers the
 // settings object "CAD". Called once at start-up.
 void InstallCadImport();
+
+// The land territories (EKATTE codes, five digits) an exchange file names, as a reading of it
+// would take them: ".CAD", or the cadastre of a ZEM file with zem. None when the file cannot be
+// read. Nothing is shown, nothing read into a map.
+std::vector<std::string> ExchangeFileTerritories(const std::string& fileName, bool zem);
 
 // tafilec::ImportCad: reads the file into the document; unless silent, the document is named
 // after the file with ".a" and saved there once the reading succeeded. A missing or damaged

@@ -19,6 +19,7 @@
 #include "mapio/wholemap/coordconv.h"
 #include "platform/dataset/forms/datasetmodel.h"
 #include "platform/dataset/writablecheck.h"
+#include "platform/dbase/dbffolderlock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -88,6 +90,18 @@ std::vector<tafile*> ProjectDocuments(const tprojectwindows& windows, const std:
             if (IsProjectDocument(doc, projectPath) && std::find(docs.begin(), docs.end(), doc) == docs.end())
                 docs.push_back(doc);
     return docs;
+}
+
+// Whether another program holds the folder of the project's map (it has the project open):
+// its register rows and its folder are that program's to change. The lock's message followed
+// by `refused`; empty when no other program holds it, or the folder is not there.
+std::string HeldElsewhere(const std::string& mapFile, const char* refused) {
+    if (mapFile.empty()) return {};
+    const std::filesystem::path file(mapFile);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
+    if (held.ok() || held.status().code() != kDbfErrFolderHeld) return {};
+    return held.status().message() + W1251(refused);
 }
 
 void RemoveCadFileFrom(const std::vector<tafile*>& docs, const std::string& source) {
@@ -201,6 +215,15 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
     for (int kind = 0; kind < 3; ++kind)
         AddCadastreMenu->addAction(QString::fromUtf8(kinds[kind]), this, [this, kind] {
             if (!nom_.tProjects.Active() || nom_.tProjects.IsEmpty()) return;
+            // Not opened here, the project has no map to read into: a reading would land
+            // beside the file read.
+            if (const std::string held = HeldElsewhere(
+                    SelectedMapFile(), " Кадастърът не е добавен: добавете го, след като другата програма затвори "
+                                       "проекта.");
+                !held.empty()) {
+                ShowMessageBg(held);
+                return;
+            }
             (void)OpenSelected();
             if (windows_.AddCadastre) windows_.AddCadastre(kind);
             (void)nom_.tCadLoc.Refresh();
@@ -313,12 +336,19 @@ std::string Tfprojcad::SelectedMapPath() const {
     return FilePath(Text(nom_.tProjects, "PATH"));
 }
 
+std::string Tfprojcad::SelectedMapFile() const {
+    const std::string stored = SelectedMapPath();
+    if (stored.empty()) return {};
+    std::error_code ec;
+    const std::string file = FindPathNoCase(Engine().DataFolder, stored);
+    if (std::filesystem::exists(file, ec)) return file;
+    return stored.starts_with('/') ? FindPathNoCase("/", stored.substr(1)) : stored;
+}
+
 bool Tfprojcad::OpenSelected() {
     const std::string stored = SelectedMapPath();
     std::error_code ec;
-    std::string file = FindPathNoCase(Engine().DataFolder, stored);
-    if (!std::filesystem::exists(file, ec))
-        file = stored.starts_with('/') ? FindPathNoCase("/", stored.substr(1)) : stored;
+    const std::string file = SelectedMapFile();
     if (stored.empty() || !std::filesystem::is_regular_file(file, ec)) {
         ShowMessageBg(W1251("Файлът ") + Text(nom_.tProjects, "PATH") + W1251(" не е намерен."));
         return false;
@@ -338,6 +368,14 @@ void Tfprojcad::DeleteProject() {
     ttable& t = nom_.tProjects;
     if (!t.Active() || t.IsEmpty()) {
         ShowMessageBg(W1251("Няма проекти за изтриване"));
+        return;
+    }
+    // The other program goes on with the project and would find it gone from the register,
+    // registered again at its next start without its year, status, firm and cadastres.
+    if (const std::string held = HeldElsewhere(
+            SelectedMapFile(), " Проектът не е изтрит: изтрийте го, след като другата програма затвори проекта.");
+        !held.empty()) {
+        ShowMessageBg(held);
         return;
     }
     const std::string gs = Text(t, "GS");
@@ -437,6 +475,12 @@ void Tfprojcad::ShowCadastre() {
 }
 
 void Tfprojcad::DeleteCadastre() {
+    if (const std::string held = HeldElsewhere(
+            SelectedMapFile(), " Кадастърът не е изтрит: изтрийте го, след като другата програма затвори проекта.");
+        !held.empty()) {
+        ShowMessageBg(held);
+        return;
+    }
     // The territory of the selected project comes off that project's maps only.
     const std::vector<tafile*> docs = ProjectDocuments(windows_, Text(nom_.tProjects, "PATH"));
     if (docs.empty()) {

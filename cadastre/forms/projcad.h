@@ -88,6 +88,8 @@ protected:
 
 private:
     std::string SelectedMapPath() const;
+    // The selected project's map file: under the data folder, else as the register names it.
+    std::string SelectedMapFile() const;
     void LocateDocument(tafile& document);
 
     T_dmNom& nom_;

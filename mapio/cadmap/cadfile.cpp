@@ -11,6 +11,7 @@
 #include "geo/coordsys.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/cadgroup.h"
+#include "map/cadastre/cadmerge.h"
 #include "map/cadastre/zeml.h"
 #include "map/sheet/ramka.h"
 #include "platform/dbase/dbffolderlock.h"
@@ -172,7 +173,11 @@ tcadmapresult AddCadMapBytes(tafilec& doc, std::string_view bytes, const std::st
     tcadreadoptions options;
     options.FileName = fileName;
     options.KeepOrigin = true;
+    // What the document holds is the territory as it is now: of the file it keeps what it
+    // does not hold itself.
+    const tcadheld fresh = HeldElements(doc);
     tcadmapresult result = ReadCadMap(doc, bytes, options);
+    (void)DropReplacedEarlier(doc, fresh);
     const int32_t added = doc.CoordSystem;
     doc.CurZeml = current;
     doc.Version = version;

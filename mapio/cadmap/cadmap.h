@@ -84,10 +84,12 @@ bool IsCadMapFileName(const std::string& fileName);
 
 // Adds the elements and territories of a map file (its bytes) to a document that holds a
 // map already, moved onto the document's reference point: a territory read again and merged
-// keeps the map it had in the one map that goes on. The document keeps its name, coordinate
-// system, current territory and version; nothing beside either file is read or made. Fails,
-// with the document holding what was read, when the file is refused, is read only in part
-// or is in another coordinate system than the document's.
+// keeps the map it had in the one map that goes on. What the document holds is the newer:
+// of the file it takes only what the document does not hold itself (map/cadastre/cadmerge.h),
+// so that a map merged with its own file holds each element once. The document keeps its
+// name, coordinate system, current territory and version; nothing beside either file is
+// read or made. Fails, with the document holding what was read, when the file is refused, is
+// read only in part or is in another coordinate system than the document's.
 [[nodiscard]] tcadmapresult AddCadMapBytes(tafilec& doc, std::string_view bytes, const std::string& fileName);
 // AddCadMapBytes of the file (found without regard to case).
 [[nodiscard]] tcadmapresult AddCadMap(tafilec& doc, const std::string& fileName);

@@ -597,6 +597,18 @@ TEST_F(MapWindowTest, CadastreImportNeverReplacesAnOpenMapAndAsksBeforeOverwriti
     answers.asked.clear();
     EXPECT_TRUE(CadastreImportTarget(map, "new.zem", {map}).ok());
     EXPECT_TRUE(answers.asked.empty());
+    // The open map of that name is the territory's own, read again: it is a file that exists
+    // as any other; another open map stays refused.
+    const std::string held = (dir.path / "old.a").string();
+    for (const bool own : {false, true}) {
+        answers.asked.clear();
+        answers.answers = {mrYes};
+        const Result<std::string> named = CadastreImportTarget(
+            map, "/office/old.cad", {map, held}, [&](const std::string& open) { return own && open == held; });
+        EXPECT_EQ(named.ok(), own);
+        ASSERT_EQ(answers.asked.size(), 1u);
+        EXPECT_EQ(answers.asked[0].type, own ? mtConfirmation : mtError);
+    }
 }
 
 } // namespace

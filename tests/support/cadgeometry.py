@@ -10,6 +10,9 @@
 #                                  (CONTUR_NESTED outer inner..., CONTUR_SURROUND inner outer);
 #                                  a building is no hole of the parcel it stands on
 #   cadgeometry.py plost TABLE     one line a row of a KE table (dbfread): "NOMKE PLOST"
+#   cadgeometry.py counts FILE     "lines N", "contours N", "texts N", "signs N", "points N" of
+#                                  its layers: L and C records, T records whose text is drawn
+#                                  (in double quotes), S and P records
 #   cadgeometry.py areas FILE FROM TO RECORDS
 #                                  the areas of the rings converted from FROM into TO
 #   cadgeometry.py vertices FILE FROM TO RECORDS
@@ -92,8 +95,25 @@ def inside(path):
     return {(inner, outer) for inner, outer in pairs if inner.count(".") < 2 or outer.count(".") == 2}
 
 
+def counts(path):
+    seen = {"L": 0, "C": 0, "T": 0, "S": 0, "P": 0}
+    text = False
+    for line in records(path):
+        words = line.split()
+        if text and line.startswith('"'):
+            seen["T"] += 1
+        text = bool(words) and words[0] == "T"
+        if words and words[0] in ("L", "C", "S", "P"):
+            seen[words[0]] += 1
+    for name, key in (("lines", "L"), ("contours", "C"), ("texts", "T"), ("signs", "S"), ("points", "P")):
+        print(name, seen[key])
+
+
 def main():
     mode, path = sys.argv[1], sys.argv[2]
+    if mode == "counts":
+        counts(path)
+        return
     if mode == "plost":
         import dbfread
 

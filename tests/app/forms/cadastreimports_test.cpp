@@ -20,6 +20,7 @@
 #include "map/nomenclature/nomenclature.h"
 #include "reports/forms/bgsetupskica.h"
 #include "reports/sketchsettings.h"
+#include "tests/app/forms/cadreadings.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/peers.h"
@@ -56,15 +57,7 @@ std::string Bytes(const fs::path& file) {
     return out.str();
 }
 
-// The text with each (old, new) pair replaced once; every old text must be there.
-std::string Edited(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
-    for (const auto& [from, to] : edits) {
-        const size_t at = text.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        if (at != std::string::npos) text.replace(at, from.size(), to);
-    }
-    return text;
-}
+using test::Edited;
 
 class CadastreImports : public test::DemoFormTest {
 protected:
@@ -95,18 +88,7 @@ protected:
     }
     // Answers each choice dialog of an existing territory with the answer of that caption,
     // until the timer it gives is deleted.
-    QTimer* AnswerTerritory(const QString& answer) {
-        auto* timer = new QTimer(form.get());
-        QObject::connect(timer, &QTimer::timeout, timer, [answer] {
-            auto* dialog = qobject_cast<TFgetans*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            for (QRadioButton* b : dialog->findChildren<QRadioButton*>())
-                if (b->text() == answer) b->setChecked(true);
-            dialog->accept();
-        });
-        timer->start(20);
-        return timer;
-    }
+    QTimer* AnswerTerritory(const QString& answer) { return test::AnswerTerritory(form.get(), answer); }
     // The rights of the territory's table (python3 with dbfread): "EGN IDP1/IDP2 NOMDOK" per
     // row of the parcel, in row order.
     std::vector<std::string> Rights(const fs::path& table, const std::string& nomke) {

@@ -23,6 +23,7 @@
 #include "map/forest/afile.h"
 #include "mapio/cadmap/cadmap.h"
 #include "mapio/wholemap/coordconv.h"
+#include "tests/app/forms/cadreadings.h"
 #include "tests/app/forms/convertdialog.h"
 #include "tests/app/forms/demoform.h"
 #include "tests/support/peers.h"
@@ -177,8 +178,7 @@ protected:
     tafile& Doc() { return *Window()->Child().CurFile(); }
     fs::path DemoFolder() const { return dir.path / "data" / "demo"; }
     std::string Python(const char* mode, const fs::path& file) {
-        const fs::path script = fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "cadgeometry.py";
-        return test::RunCapture("/usr/bin/python3 " + script.string() + " " + mode + " '" + file.string() + "'");
+        return test::SupportScript("cadgeometry.py", mode, file);
     }
     // The territory's table of parcels, whatever the case of its name.
     fs::path Table(const std::string& ekatte, const std::string& code) const {
@@ -509,14 +509,7 @@ TEST_F(CadastrePrecision, AContourInsideAnotherIsAHoleOfItsArea) {
     ASSERT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > drawn; }) && WaitIdle());
 
     // "6846.184.1" -> 6846018401
-    const auto nomke = [](const std::string& ident) {
-        int64_t parts[3] = {0, 0, 0};
-        std::istringstream words(ident);
-        std::string word;
-        for (int k = 0; k < 3 && std::getline(words, word, '.'); ++k)
-            parts[k] = std::stoll(word);
-        return std::to_string(parts[0] * 1000000 + parts[1] * 100 + parts[2]);
-    };
+    const auto nomke = test::CadKey;
     std::map<std::string, double> net, gross;
     for (const std::string& line : Lines(Python("net", file))) {
         std::istringstream row(line);
