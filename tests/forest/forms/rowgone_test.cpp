@@ -27,8 +27,7 @@ class RowGone : public test::DemoForms {
 protected:
     std::string Table(const char* file = "MTpo.DBF") const { return Folder() + file; }
     static std::string Script() {
-        return (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "forest" / "forms" / "otherprogram.py")
-            .string();
+        return (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "support" / "otherprogram.py").string();
     }
     // The other program: "pack 30 и", "set 1 а SHEMA 9x9" (UTF-8), on the table named.
     bool Other(const std::string& args, const char* file = "MTpo.DBF") const {
