@@ -185,7 +185,7 @@ public:
     // Whether a field was set since Edit or Append.
     bool Modified() const { return modified_; }
     // The row shown went when the source was read anew (another program deleted it, or
-    // packed the table and changed it past telling): the dataset has no current row, never
+    // changed it where no key names it for certain): the dataset has no current row, never
     // another row in its place; Edit and Delete refuse with LostRowText until the cursor is
     // moved. Looks at the source first.
     bool RowLost();
