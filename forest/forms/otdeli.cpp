@@ -224,10 +224,12 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     }
     entered_ = FieldText(dm_.tOtdeli, "OTDEL");
     shownOtdel_ = entered_;
-    // A refusal because the row went names the compartment the form showed.
-    lostRow_ = std::make_unique<tlostrowguard>(*this, dm_.tOtdeli, [this] {
-        return "Отдел " + Win1251ToUtf8(TrimSpaces(shownOtdel_)) + " е изтрит от друга програма; нищо не е записано.";
-    });
+    // A refusal because another program deleted or changed the row names the compartment the
+    // form showed.
+    auto shown = [this] { return "Отдел " + Win1251ToUtf8(TrimSpaces(shownOtdel_)); };
+    lostRow_ = std::make_unique<tlostrowguard>(
+        *this, dm_.tOtdeli, [shown] { return shown() + " е изтрит от друга програма; нищо не е записано."; },
+        [shown] { return RowChangedWhileEditedText(shown()) + "."; });
 }
 
 TfOtdeli::~TfOtdeli() {

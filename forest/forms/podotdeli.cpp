@@ -120,11 +120,12 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     } else {
         dm_.tpo.First();
     }
-    // A refusal because the row went names the sub-compartment the form showed.
-    lostRow_ = std::make_unique<tlostrowguard>(*this, dm_.tpo, [this] {
-        return "Подотдел " + Win1251ToUtf8(TrimSpaces(lastOtdel_) + "/" + TrimSpaces(lastPod_)) +
-               " е изтрит от друга програма; нищо не е записано.";
-    });
+    // A refusal because another program deleted or changed the row names the sub-compartment
+    // the form showed.
+    auto shown = [this] { return "Подотдел " + Win1251ToUtf8(TrimSpaces(lastOtdel_) + "/" + TrimSpaces(lastPod_)); };
+    lostRow_ = std::make_unique<tlostrowguard>(
+        *this, dm_.tpo, [shown] { return shown() + " е изтрит от друга програма; нищо не е записано."; },
+        [shown] { return RowChangedWhileEditedText(shown()) + "."; });
 }
 
 TfPodotdeli::~TfPodotdeli() {

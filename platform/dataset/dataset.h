@@ -185,7 +185,7 @@ public:
     // Whether a field was set since Edit or Append.
     bool Modified() const { return modified_; }
     // The row shown went when the source was read anew (another program deleted it, or
-    // packed the table and changed it past telling): the dataset has no current row, never
+    // changed it where no key names it for certain): the dataset has no current row, never
     // another row in its place; Edit and Delete refuse with LostRowText until the cursor is
     // moved. Looks at the source first.
     bool RowLost();
@@ -194,6 +194,9 @@ public:
     // The refusal's text (UTF-8) in the words of the form that shows the row, e.g. which
     // sub-compartment went; none: the data set and its file are named.
     std::function<std::string()> LostRowText;
+    // In the same words: the refusal of a post because another program changed the row while
+    // it was edited (both changes are shown, the next post keeps them).
+    std::function<std::string()> ChangedRowText;
     // The failure of the last move that had to post and could not.
     const Status& LastError() const { return lastError_; }
 
@@ -422,5 +425,9 @@ private:
     int disableCount_ = 0;
     std::vector<tdatasetobserver*> observers_;
 };
+
+// The refusal of a post over another program's change of the row being edited, about the row
+// named (UTF-8, e.g. "Подотдел 30/з"): what happened and what to do.
+std::string RowChangedWhileEditedText(const std::string& row);
 
 } // namespace qm

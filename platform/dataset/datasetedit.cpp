@@ -114,10 +114,13 @@ Status tdataset::RefusedPost(Status refused) {
     if (!rebased.value()) return refused;
     TouchCache();
     Notify(tdatasetevent::RecordChanged);
-    return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) +
-                                      ": записът е променен от друга програма, докато се редактираше; нищо не е "
-                                      "записано. Показани са промените на другата програма заедно с въведеното: "
-                                      "запишете отново, за да ги запазите, или откажете редакцията");
+    if (ChangedRowText) return DbfError(kDbfErrState, ChangedRowText());
+    return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) + ": " + RowChangedWhileEditedText("записът"));
+}
+
+std::string RowChangedWhileEditedText(const std::string& row) {
+    return row + " е променен от друга програма, докато се редактираше; нищо не е записано. Показани са промените на "
+                 "другата програма заедно с въведеното: запишете отново, за да ги запазите, или откажете редакцията";
 }
 
 void tdataset::Cancel() {

@@ -21,7 +21,6 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -224,9 +223,28 @@ void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>&
         const auto [at, added] = found.emplace(record(image, now.headerLength, r), r);
         if (!added) at->second = -2;
     }
-    std::unordered_set<std::string_view> was;
-    for (uint32_t r = 0; r < layout_.recordCount; ++r)
-        was.insert(record(image_, layout_.headerLength, r));
+    // A row changed by the other program is known only by its key, and only while the key
+    // names that one row before and after: a key that several rows share (the species rows of a
+    // sub-compartment) cannot tell ours from a look-alike, and without a tag nothing can.
+    std::vector<const DbfField*> keyColumns;
+    if (now.fields == layout_.fields) keyColumns = KeyColumns();
+    auto keyOf = [&keyColumns](std::string_view rec) {
+        std::string key;
+        for (const DbfField* f : keyColumns)
+            key.append(rec.substr(f->offset, f->width));
+        return key;
+    };
+    auto byKey = [&](const std::vector<uint8_t>& bytes, const DbfLayout& layout) {
+        std::unordered_map<std::string, int64_t> rows; // -2: more than one live row has the key
+        for (uint32_t r = 0; !keyColumns.empty() && r < layout.recordCount; ++r) {
+            const std::string_view rec = record(bytes, layout.headerLength, r);
+            if (rec[0] == '*') continue;
+            const auto [at, added] = rows.emplace(keyOf(rec), r);
+            if (!added) at->second = -2;
+        }
+        return rows;
+    };
+    const std::unordered_map<std::string, int64_t> keysBefore = byKey(image_, layout_), keysNow = byKey(image, now);
     movedTo.assign(layout_.recordCount, -1);
     for (uint32_t r = 0; r < layout_.recordCount; ++r) {
         const std::string_view before = record(image_, layout_.headerLength, r);
@@ -237,35 +255,24 @@ void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>&
             movedTo[r] = r;
         } else if (at != found.end()) {
             movedTo[r] = at->second >= 0 ? at->second : -1;
-        } else if (now.recordCount >= layout_.recordCount && now.fields == layout_.fields && there[0] != '*' &&
-                   !was.contains(there) && SameKeys(before, there)) {
-            // No row taken out, no other row moved here, and its keys kept: changed in its place.
-            movedTo[r] = r;
+        } else if (!keyColumns.empty()) {
+            const std::string key = keyOf(before);
+            const auto was = keysBefore.find(key), is = keysNow.find(key);
+            if (was != keysBefore.end() && was->second == r && is != keysNow.end() && is->second >= 0)
+                movedTo[r] = is->second;
         }
     }
 }
 
-bool DbfFile::SameKeys(std::string_view a, std::string_view b) const {
-    if (!tags_.empty()) {
-        for (const auto& tag : tags_)
-            for (int field : tag->Fields()) {
-                const DbfField& f = layout_.fields[static_cast<size_t>(field)];
-                if (a.substr(f.offset, f.width) != b.substr(f.offset, f.width)) return false;
-            }
-        return true;
-    }
-    // Without a tag no column names the row: it is taken for the same row only when at least
-    // half of the columns that hold anything kept their bytes, never for a row that has
-    // other values throughout.
-    size_t filled = 0, kept = 0;
-    for (const DbfField& f : layout_.fields) {
-        const std::string_view x = a.substr(f.offset, f.width), y = b.substr(f.offset, f.width);
-        if (x.find_first_not_of(' ') == std::string_view::npos && y.find_first_not_of(' ') == std::string_view::npos)
-            continue;
-        ++filled;
-        if (x == y) ++kept;
-    }
-    return filled > 0 && kept * 2 >= filled;
+std::vector<const DbfField*> DbfFile::KeyColumns() const {
+    std::vector<bool> used(layout_.fields.size(), false);
+    for (const auto& tag : tags_)
+        for (int field : tag->Fields())
+            if (field >= 0 && static_cast<size_t>(field) < used.size()) used[static_cast<size_t>(field)] = true;
+    std::vector<const DbfField*> columns;
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i]) columns.push_back(&layout_.fields[i]);
+    return columns;
 }
 
 std::optional<uint32_t> DbfFile::RecordAfterLoad(uint32_t recno, uint64_t loads) const {

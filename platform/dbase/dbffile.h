@@ -89,10 +89,12 @@ public:
     // program's change is read.
     uint64_t LoadCount() const { return loads_; }
     // Where the record that had number recno when the load count was loads stands now: at
-    // the number where its very bytes are (another program's pack moves rows unchanged), or
-    // at its own number when it was changed in its place and no record was taken out.
-    // Nothing when it went, when it cannot be told from another row, or when the file was
-    // read more than kKeptMoves times since.
+    // the number where its very bytes are (another program's pack or reordering moves rows
+    // unchanged); for a row the other program changed, at the row of its key, where the
+    // columns of the file's tags name that one live row before and after (a keyed row is the
+    // row of its key, wherever it moved). Nothing when it went, when it cannot be told for
+    // certain from another row (a changed row of a table without tags, or one whose key
+    // several rows share), or when the file was read more than kKeptMoves times since.
     std::optional<uint32_t> RecordAfterLoad(uint32_t recno, uint64_t loads) const;
 
     DbfTag* FindTag(std::string_view name) const;
@@ -148,9 +150,8 @@ private:
     // Before the image read anew (now, image) replaces the present one: where each present
     // record went (RecordAfterLoad).
     void NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image);
-    // Whether two records of the present layout have the same columns under every tag; with
-    // no tag, whether at least half of the columns that hold anything are the same.
-    bool SameKeys(std::string_view a, std::string_view b) const;
+    // The columns of every tag of the present layout, in column order: a row's key.
+    std::vector<const DbfField*> KeyColumns() const;
     Status Fail(std::string_view what, int err) const;
 
     std::filesystem::path path_;

@@ -649,15 +649,17 @@ Status DbfTable::FollowRow() {
     }
     // Read anew since the handle stood on its row, by it or by any other handle: another
     // program may have packed the table, and the row is found where it went, never taken for
-    // the row that has its number now.
+    // the row that has its number now. A row it changed is found only by a key that names it
+    // alone (DbfFile::RecordAfterLoad); otherwise it counts as gone.
     const std::optional<uint32_t> now = file_->RecordAfterLoad(recno_, rowLoads_);
     const bool eof = eof_, bof = bof_;
     Sync();
     const DbfRows rows = file_->Rows();
     if (!now || *now >= rows.count || rows.Deleted(*now))
         return DbfError(kDbfErrState, "Таблица " + file_->Label() +
-                                          ": записът е преместен или изтрит от друга програма; нищо не е "
-                                          "записано, прегледайте го отново");
+                                          ": записът е променен, преместен или изтрит от друга програма и не "
+                                          "може да се намери със сигурност; нищо не е записано, прегледайте го "
+                                          "отново");
     recno_ = *now;
     rowLoads_ = file_->LoadCount();
     hasRecord_ = true;

@@ -8,9 +8,11 @@
 
 namespace qm {
 
-tlostrowguard::tlostrowguard(QDialog& form, tdataset& rows, std::function<std::string()> text)
+tlostrowguard::tlostrowguard(QDialog& form, tdataset& rows, std::function<std::string()> text,
+                             std::function<std::string()> changed)
     : form_(form), rows_(&rows) {
     rows_->LostRowText = std::move(text);
+    rows_->ChangedRowText = std::move(changed);
     rows_->AddObserver(this);
 }
 
@@ -18,6 +20,7 @@ tlostrowguard::~tlostrowguard() {
     if (!rows_) return;
     rows_->RemoveObserver(this);
     rows_->LostRowText = nullptr;
+    rows_->ChangedRowText = nullptr;
 }
 
 bool tlostrowguard::CloseIfGone() {
@@ -25,6 +28,9 @@ bool tlostrowguard::CloseIfGone() {
     if (closing_) return true;
     closing_ = true;
     if (!rows_->RowLostTold()) {
+        // An edit begun before the row went is given up: it has no row to go into, and the
+        // refusal below is told only outside an edit.
+        rows_->Cancel();
         const Status st = rows_->Edit(); // the refusal in the form's words
         if (!st.ok()) MessageBoxBg(st.message(), mtError, mbOK, 0);
     }

@@ -15,8 +15,11 @@ namespace qm {
 
 class tlostrowguard : public tdatasetobserver {
 public:
-    // text: the refusal (UTF-8) naming the row the form shows. Both outlive the guard.
-    tlostrowguard(QDialog& form, tdataset& rows, std::function<std::string()> text);
+    // text: the refusal (UTF-8) naming the row the form shows; changed: in the same words, the
+    // refusal of a post over another program's change of that row (none: the data set's
+    // own). Both the form and the rows outlive the guard.
+    tlostrowguard(QDialog& form, tdataset& rows, std::function<std::string()> text,
+                  std::function<std::string()> changed = nullptr);
     ~tlostrowguard() override;
     tlostrowguard(const tlostrowguard&) = delete;
     tlostrowguard& operator=(const tlostrowguard&) = delete;

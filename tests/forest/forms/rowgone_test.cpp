@@ -27,8 +27,7 @@ class RowGone : public test::DemoForms {
 protected:
     std::string Table(const char* file = "MTpo.DBF") const { return Folder() + file; }
     static std::string Script() {
-        return (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "forest" / "forms" / "otherprogram.py")
-            .string();
+        return (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "support" / "otherprogram.py").string();
     }
     // The other program: "pack 30 и", "set 1 а SHEMA 9x9" (UTF-8), on the table named.
     bool Other(const std::string& args, const char* file = "MTpo.DBF") const {
@@ -49,6 +48,14 @@ protected:
     std::string Verb(const std::string& args, const char* file) const {
         const size_t blank = args.find(' ');
         return args.substr(0, blank) + " '" + Table(file) + "' " + args.substr(blank + 1);
+    }
+    // Types the text (UTF-8) over the box and leaves it, as the user does.
+    static void TypeInto(QLineEdit* edit, const char* utf8) {
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(utf8));
+        emit edit->editingFinished();
     }
     // Closes a form left open when the check failed, so that the test ends.
     static void Guard(QDialog* f, bool& stuck) {
@@ -110,12 +117,8 @@ TEST_P(RowGoneCases, SaysOnceThatTheRowWentAndWritesNothing) {
         if (c.readFirst) DbfLookAtDisk(Table(file));
         if (c.field) {
             QLineEdit* edit = EditOf(f, c.field);
-            ASSERT_NE(edit, nullptr);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, QStringLiteral("42"));
-            emit edit->editingFinished();
-            shown = edit->text();
+            TypeInto(edit, "42");
+            if (edit) shown = edit->text();
         }
         if (c.act == actSave) f->bSave->click();
         if (c.act == actNext) f->bNext->click();
@@ -169,11 +172,37 @@ INSTANTIATE_TEST_SUITE_P(
                       tgonecase{"CompartmentTypedThenOtherPicked", formOtdel, "12", false, "VT", actPick}),
     [](const ::testing::TestParamInfo<tgonecase>& param) { return param.param.what; });
 
+// The user types a slope into a sub-compartment of compartment 30 first; then another program
+// deletes the row and packs the table; "Запис", "Следващ" or "Изход". The form says once that
+// the row went and closes; the slope reaches no row.
+TEST_F(RowGone, ARowDeletedWhileItWasTypedIntoIsSaidToBeGone) {
+    const std::pair<tact, const char*> cases[] = {{actSave, "и"}, {actNext, "ж"}, {actExit, "е"}};
+    for (const auto& [act, pod] : cases) {
+        SCOPED_TRACE(pod);
+        dialogs.asked.clear();
+        std::string before;
+        bool stuck = false;
+        auto form = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+            Guard(f, stuck);
+            TypeInto(f->FieldEdit("NAKLON"), "42");
+            ASSERT_TRUE(Other(std::string("pack 30 ") + pod));
+            before = RowsNow();
+            (act == actSave ? f->bSave : act == actNext ? f->bNext : f->bExit)->click();
+        });
+        OpenPodForm(nullptr, *doc, "30", W1251(pod));
+        EXPECT_FALSE(stuck) << "the form stayed open";
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Подотдел 30/" + std::string(pod) +
+                                                       " е изтрит от друга програма; нищо не е записано."});
+        EXPECT_EQ(RowsNow(), before) << "no row changed";
+    }
+}
+
 // The user types a slope into 30/з; another program then writes a scheme into the same row,
-// or only deletes 1/б and packs the table so that 30/з moves up. "Запис" never writes over
-// that program's change and never refuses for good: a row that only moved takes the slope at
-// once; a changed row is refused once with what to do, shows both changes, and takes them at
-// the second "Запис". No other row changes.
+// or only deletes 1/б and packs the table so that 30/з moves up, or moves the row and writes
+// it in the same save. "Запис" never writes over that program's change and never refuses for
+// good: a row that only moved takes the slope at once; a changed row, wherever it went, is
+// refused once in the form's words with what to do, shows both changes, and takes them at the
+// second "Запис". No other row changes.
 TEST_F(RowGone, AValueTypedBeforeAnotherProgramWroteTheRowGoesInWithItsChange) {
     struct tcase {
         const char* what;
@@ -185,6 +214,10 @@ TEST_F(RowGone, AValueTypedBeforeAnotherProgramWroteTheRowGoesInWithItsChange) {
     const tcase cases[] = {
         {"another column of the row written", "set 30 з SHEMA 9x9", "42", 2, "9x9"},
         {"a row before it packed out", "pack 1 б", "43", 1, nullptr},
+        {"a row before it packed out and a column of the row written at once", "pack 2 а then set 30 з SHEMA 8x8", "44",
+         2, "8x8"},
+        {"the rows reordered and a column of the row written at once", "reverse then set 30 з SHEMA 7x7", "45", 2,
+         "7x7"},
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,12 +229,7 @@ TEST_F(RowGone, AValueTypedBeforeAnotherProgramWroteTheRowGoesInWithItsChange) {
         bool stuck = false;
         auto form = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
             Guard(f, stuck);
-            QLineEdit* slope = f->FieldEdit("NAKLON");
-            ASSERT_NE(slope, nullptr);
-            slope->setFocus();
-            slope->selectAll();
-            QTest::keyClicks(slope, QString::fromUtf8(c.slope));
-            emit slope->editingFinished();
+            TypeInto(f->FieldEdit("NAKLON"), c.slope);
             ASSERT_TRUE(Other(c.other));
             while (f->isVisible() && saves < 3) {
                 ++saves;
@@ -213,8 +241,10 @@ TEST_F(RowGone, AValueTypedBeforeAnotherProgramWroteTheRowGoesInWithItsChange) {
         EXPECT_FALSE(stuck);
         EXPECT_EQ(saves, c.saves);
         if (c.saves > 1) {
-            ASSERT_EQ(Messages().size(), 1u);
-            EXPECT_NE(Messages().front().find("запишете отново"), std::string::npos) << Messages().front();
+            EXPECT_EQ(Messages(), std::vector<std::string>{
+                                      "Подотдел 30/з е променен от друга програма, докато се редактираше; нищо не е "
+                                      "записано. Показани са промените на другата програма заедно с въведеното: "
+                                      "запишете отново, за да ги запазите, или откажете редакцията."});
             EXPECT_EQ(shemaShown.toStdString(), c.shema);
         } else {
             EXPECT_TRUE(Messages().empty()) << Messages().front();

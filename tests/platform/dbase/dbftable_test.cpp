@@ -514,6 +514,9 @@ TEST(DbfTable, AnEditStartsFromTheRowAsAnotherProgramLeftIt) {
     const std::vector<DbfFieldDef> defs = {{"A", 'C', 2, 0}, {"B", 'C', 2, 0}};
     DbfTable t;
     Make(t, dir.path / "t.dbf", defs, {{std::string("x"), std::string("1")}});
+    // The row is named by its key A.
+    ASSERT_TRUE(t.AddIndex("A", "A").ok());
+    ASSERT_TRUE(t.SetIndex("A").ok());
     // Another program changes the second column (its new file renamed into place).
     {
         DbfTable other;
@@ -564,6 +567,8 @@ TEST(DbfTable, AnEditIsNotPostedOverARowAnotherProgramChangedMeanwhile) {
     EXPECT_EQ(t.State(), DbfState::Edit);
     EXPECT_EQ(records(), " q 1  z 2 ");
     t.Cancel();
+    // Without a tag a changed row cannot be followed for certain: the user finds it again.
+    t.First();
     ASSERT_TRUE(t.Edit().ok());
     ASSERT_TRUE(t.SetValue(1, std::string("3")).ok());
     ASSERT_TRUE(t.Post().ok());
@@ -661,13 +666,13 @@ TEST(DbfTable, EditAndDeleteFollowTheirRowWhoeverReadTheFileAnew) {
          {row("a", "1"), row("x", "7"), row("c", "3")},
          false,
          " a1 x7 c3"},
-        {"without a tag, a row changed in one column of two is still its row",
+        {"without a tag, a row changed in its place cannot be told from a look-alike put there",
          false,
          OtherHandle,
          false,
          {row("a", "1"), row("b", "5"), row("c", "3")},
-         true,
-         " a1 b9 c3"},
+         false,
+         " a1 b5 c3"},
         {"with a tag, its key kept",
          true,
          Itself,
@@ -723,7 +728,7 @@ TEST(DbfTable, ARefusedEditRebasedOntoTheRowAsItIsNowKeepsBothChanges) {
          {row("a", "1", "1"), row("b", "5", "2"), row("c", "3", "3")},
          true,
          " a11 b92 c33"},
-        {"packed and changed: not told from a new row", {row("b", "2", "7"), row("c", "3", "3")}, false, " b27 c33"},
+        {"packed and changed: found by its key", {row("b", "2", "7"), row("c", "3", "3")}, true, " b97 c33"},
         {"gone", {row("a", "1", "1"), row("c", "3", "3")}, false, " a11 c33"},
     };
     for (const Case& c : cases) {
