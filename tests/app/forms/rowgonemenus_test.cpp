@@ -89,15 +89,18 @@ TEST_P(RowGoneMenuCases, SaysTheRowWentAndOpensAndWritesNothing) {
     const std::string before = RowsNow();
     const auto podForm = OnceOnDialog<TfPodotdeli>([](TfPodotdeli& f) { f.bExit->click(); });
     const auto otdelForm = OnceOnDialog<TfOtdeli>([](TfOtdeli& f) { f.bExit->click(); });
-    // "Извеждане отдел" asks for the compartment first: 30.
-    const auto picked = OnceOnDialog<Tfchooseotd>([](Tfchooseotd& d) {
-        d.OtdelField->setText(QStringLiteral("30"));
-        (void)d.OtdelLeft();
-        d.Confirm();
-    });
-    Trigger(c.item);
-    EXPECT_EQ(*picked, std::string(c.item) == "Извеждане отдел");
-    EXPECT_EQ(test::DialogTexts(dialogs), std::vector<std::string>{c.said});
+    // Twice, as a user who did not believe it would: the same answer, and still no row.
+    for (int time = 0; time < 2; ++time) {
+        // "Извеждане отдел" asks for the compartment first: 30.
+        const auto picked = OnceOnDialog<Tfchooseotd>([](Tfchooseotd& d) {
+            d.OtdelField->setText(QStringLiteral("30"));
+            (void)d.OtdelLeft();
+            d.Confirm();
+        });
+        Trigger(c.item);
+        EXPECT_EQ(*picked, std::string(c.item) == "Извеждане отдел");
+    }
+    EXPECT_EQ(test::DialogTexts(dialogs), (std::vector<std::string>{c.said, c.said}));
     EXPECT_FALSE(*podForm) << "no sub-compartment form";
     EXPECT_FALSE(*otdelForm) << "no compartment form";
     EXPECT_EQ(RowsNow(), before) << "no row written";
