@@ -116,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(Items, RowGoneMenuCases,
                                                      "Отдел 30 е изтрит от друга програма; нищо не е записано."}),
                          [](const ::testing::TestParamInfo<tmenucase>& param) { return param.param.what; });
 
+// A save or an export writes the areas of every sub-compartment: the rows another program
+// deleted are not made again, and the pass says so once for all of them, where each gave a
+// box of its own.
+TEST_F(RowGoneMenus, TheAreasOfAWholeMapSayTheRowsWentOnce) {
+    ASSERT_TRUE(Other("pack MTpo.DBF 30 и then pack 30 з"));
+    const std::string before = RowsNow();
+    // Read as the file is now, as any form or command since would have.
+    ASSERT_TRUE(Doc().PodTable->PodRowRemoved(Utf8ToMik("30"), Utf8ToMik("и")));
+    Doc().CalcAreas(true);
+    const std::vector<std::string> said = test::DialogTexts(dialogs);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("е изтрит от друга програма; площта му не е записана. (и още 1 грешка с таблиците)"),
+              std::string::npos)
+        << said[0];
+    EXPECT_EQ(RowsNow(), before) << "no row written";
+}
+
 class RowGoneBeforeOpen : public RowGoneMenus {
 protected:
     void PrepareForm() override {
