@@ -35,6 +35,7 @@
 #include "map/sheet/sheetframes.h"
 #include "mapio/forestmap/forestmap.h"
 #include "mapio/zem/zemimport.h"
+#include "platform/dataset/dataset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,20 @@ namespace qm {
 
 using mdichildtext::Trim;
 using mdichildtext::W;
+
+namespace {
+
+// A number of the map (MIK) as a message names it: UTF-8, without its blanks.
+std::string KeyText(std::string_view number) {
+    return Win1251ToUtf8(OemToAnsiStr(Trim(number)));
+}
+
+// Says that another program deleted the row named (UTF-8) and that nothing was written.
+void SayRowGone(const std::string& row) {
+    MessageBoxBg(W(RowGoneText(row)), mtError, mbOK, 0);
+}
+
+} // namespace
 
 // --- Commands ---------------------------------------------------------------------------
 
@@ -519,6 +534,12 @@ void TMDIChild::OpenContourRecord(tcontour* contour, bool force) {
         return;
     }
     HighlightContour(contour);
+    // A row another program deleted while the map was open is said to be gone: storing the
+    // area would make it again as a bare row, and the form would show that.
+    if (doc.PodTable && doc.PodTable->PodRowRemoved(contour->OtdelNo, contour->Name)) {
+        SayRowGone("Подотдел " + KeyText(contour->OtdelNo) + "/" + KeyText(contour->Name));
+        return;
+    }
     // The record shows the area the map has now, after any edit of its lines.
     contour->CalcArea();
     contour->StoreArea();
@@ -553,6 +574,11 @@ void TMDIChild::ShowOtdelForm(totdel* otdel, bool force) {
     if (otdel) curFile_->CurOtdel = otdel;
     HighlightOtdel(curFile_->CurOtdel);
     if (!curFile_->CurOtdel || (!force && host_.InfoPanelVisible())) return;
+    // The form would show another compartment in place of one another program deleted.
+    if (curFile_->PodTable && curFile_->PodTable->OtdelRowRemoved(curFile_->CurOtdel->Number)) {
+        SayRowGone("Отдел " + KeyText(curFile_->CurOtdel->Number));
+        return;
+    }
     if (host_.OpenOtdelRecord(*curFile_, curFile_->CurOtdel->Number)) {
         Redraw();
         return;

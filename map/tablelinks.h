@@ -126,9 +126,15 @@ public:
         return false;
     }
     // Writes "OTDELOUT" and "PODOUT" (Windows-1251) into the sub-compartment's row, appending
-    // the row when it has none.
+    // the row when it has none, unless another program removed it (PodRowRemoved).
     virtual void SetCutOrigin(std::string_view otdelNo, std::string_view podName, std::string_view otdelOut,
                               std::string_view podOut) {}
+    // Whether another program removed the sub-compartment's row while the project's table
+    // was held (the file is looked at first): a row that went, which the map must not make
+    // again as a bare row, told from one the sub-compartment never had.
+    virtual bool PodRowRemoved(std::string_view otdelNo, std::string_view podName) { return false; }
+    // The same for the compartment's row in the compartment table.
+    virtual bool OtdelRowRemoved(std::string_view otdelNo) { return false; }
     // Every row of the sub-compartment table in table order, as "OTDEL" and "POD" stand
     // (Windows-1251); false when the table is missing or cannot be opened.
     virtual bool ReadPodKeys(std::vector<std::pair<std::string, std::string>>& rows) { return false; }

@@ -23,6 +23,14 @@ bool tgsdbfile::CreateFile() {
     return true;
 }
 
+bool tgsdbfile::RemovedByOther(const std::string& otdelKey, const std::string& podKey) {
+    if (!CheckOpenFresh()) return false;
+    DbfTable& t = Table();
+    std::vector<std::pair<int, std::string>> columns{{BindField(t, "OTDEL"), otdelKey}};
+    if (!podKey.empty()) columns.emplace_back(BindField(t, "POD"), podKey);
+    return t.File() && t.File()->RemovedByOther(columns);
+}
+
 void tgsdbfile::BindKeyFields() {
     fOtdel_ = BindField(Table(), "OTDEL");
     fPod_ = BindField(Table(), "POD");

@@ -33,6 +33,12 @@ public:
     // The file name (without extension) of a table of the project of a map file.
     static std::string TableFileName(std::string_view prefix, std::string_view tableCode, const std::string& path);
 
+    // Whether another program removed the row of the keys (of the compartment alone when
+    // podKey is empty) while this process held the table, the file looked at first: a row
+    // that went, not one that was never there (DbfFile::RemovedByOther). Keys as the table
+    // holds them (OtdelKey, PodKey).
+    bool RemovedByOther(const std::string& otdelKey, const std::string& podKey = {});
+
 protected:
     // The columns that CreateFile makes, in order.
     virtual std::span<const tdefrec> FieldList() const = 0;

@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "core/numtext.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 #include <array>
@@ -297,16 +298,24 @@ Status tpodbfile::SetIntField(std::string_view otdel, std::string_view pod, bool
 }
 
 Status tpodbfile::SetArea(std::string_view otdel, std::string_view pod, double area) {
-    if (!CheckOpen()) return LastError();
+    // Read as the file is now: a row another program removed is told from one never made.
+    if (!CheckOpenFresh()) return LastError();
     const std::string otdelKey = OtdelKey(otdel);
     const std::string podKey = PodKey(OemToAnsiStr(pod));
     const bool found = FindKeyRow(otdelKey, podKey);
+    if (!found && RemovedByOther(otdelKey, podKey))
+        return DbfError(kDbfErrNoRecord, "Подотдел " + Win1251ToUtf8(TrimSpaces(otdelKey) + "/" + TrimSpaces(podKey)) +
+                                             " е изтрит от друга програма; площта му не е записана.");
     Status st = BeginRow(Table(), !found);
     if (!st.ok()) return st;
     trowwriter w(Table());
     if (!found) w.Str(fOtdel_, otdelKey).Str(fPod_, podKey);
     w.Float(BindField(Table(), "AREA"), area).Float(BindField(Table(), "XA"), area / 10000);
     return w.Post();
+}
+
+bool tpodbfile::PodRemovedByOther(std::string_view otdel, std::string_view pod, bool fromDos) {
+    return RemovedByOther(OtdelKey(otdel), PodKey(PodFromMap(pod, fromDos)));
 }
 
 double tpodbfile::GetArea(std::string_view otdel, std::string_view pod) {
@@ -567,6 +576,10 @@ bool todbfile::FindOtdelRow(const std::string& key) {
     }
     BindFieldsOnce();
     return found.value();
+}
+
+bool todbfile::OtdelRemovedByOther(std::string_view otdel) {
+    return RemovedByOther(OtdelKey(otdel));
 }
 
 void todbfile::FindOtdel(std::string_view otdel, torec& rec) {

@@ -99,8 +99,13 @@ public:
     [[nodiscard]] Status SetIntField(std::string_view otdel, std::string_view pod, bool fromDos,
                                      std::string_view column, int32_t value);
     // Writes AREA := area (square metres) and XA := area / 10000, appending the row when
-    // absent. The sub-compartment text always comes from a map. Not guarded.
+    // absent; a row another program removed while the table was held is refused, not made
+    // again (PodRemovedByOther). The sub-compartment text always comes from a map. Not
+    // guarded.
     [[nodiscard]] Status SetArea(std::string_view otdel, std::string_view pod, double area);
+    // Whether another program removed the sub-compartment's row while this process held
+    // the table (tgsdbfile::RemovedByOther), the texts normalised as FindPod does.
+    bool PodRemovedByOther(std::string_view otdel, std::string_view pod, bool fromDos);
     // AREA of the row (square metres); 0 when absent. The text always comes from a map.
     double GetArea(std::string_view otdel, std::string_view pod);
 
@@ -188,6 +193,9 @@ public:
     void FindOtdel(std::string_view otdel, torec& rec);
     // Appends a row for the compartment when there is none. Not guarded.
     [[nodiscard]] Status AddOtdel(std::string_view otdel);
+    // Whether another program removed the compartment's row while this process held the
+    // table (tgsdbfile::RemovedByOther).
+    bool OtdelRemovedByOther(std::string_view otdel);
     void PutOtdel(std::string_view otdel, const torec& rec);
     // PutOtdel, with the failure returned instead of shown. Not guarded.
     [[nodiscard]] Status StoreOtdel(std::string_view otdel, const torec& rec);

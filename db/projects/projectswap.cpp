@@ -7,6 +7,7 @@
 #include "core/replacefile.h"
 #include "core/systemerror.h"
 #include "platform/dbase/dbffolderlock.h"
+#include "platform/dbase/dbfgeneration.h"
 
 #include <algorithm>
 #include <cassert>
@@ -269,10 +270,12 @@ Status PutBack(const fs::path& folder, const tswaprecord& rec) {
         if (!it->is_regular_file(type) || keep(name)) continue;
         if (named.count(Lower(name)) || (rec.allTables && IsTableName(name))) made.push_back(it->path());
     }
+    // The rows a table loses here are this process's doing, not another program's.
     for (const fs::path& file : made) {
         std::error_code removed;
         if (!fs::remove(file, removed) && removed && result.ok())
             result = Failed("Не може да се изтрие файлът ", file, removed);
+        if (IsTableName(file.filename().string())) DbfNoteReplaced(file);
     }
     for (const auto& [file, copy] : rec.kept) {
         std::error_code exists;
@@ -281,6 +284,7 @@ Status PutBack(const fs::path& folder, const tswaprecord& rec) {
         if (!CommitTempFile((folder / copy).string(), (folder / file).string(), &why) && result.ok())
             result = Status(1, W1251("Файлът ") + Shown(folder / file) + W1251(" не може да се възстанови: ") +
                                    MessageName(why));
+        if (IsTableName(file)) DbfNoteReplaced(folder / file);
     }
     if (result.ok()) RemoveTemporaries(folder, rec);
     return result;

@@ -188,6 +188,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
         reject();
     });
     connect(bShowOtdel, &QPushButton::clicked, this, [this] {
+        if (CloseIfRowGone()) return;
         if (dm_.tOtdeli.HasRecord()) doc_.GotoOtdelPod(MapTextOfKey(FieldText(dm_.tOtdeli, "OTDEL")), {}, true);
     });
     connect(bPreOtdel, &QPushButton::clicked, this,
@@ -203,6 +204,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     connect(bPlan, &QPushButton::clicked, this,
             [this] { RunOverRecord([this] { RunReportWindows(14, &doc_, {}, 0, this); }); });
     connect(bKml, &QPushButton::clicked, this, [this] {
+        if (CloseIfRowGone()) return;
         if (doc_.CurOtdel) (void)ShowKmlOfOtdel(*doc_.CurOtdel, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);
     });
     connect(bNew, &QPushButton::clicked, this, &TfOtdeli::bNewClick);
@@ -228,7 +230,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     // form showed.
     auto shown = [this] { return "Отдел " + Win1251ToUtf8(TrimSpaces(shownOtdel_)); };
     lostRow_ = std::make_unique<tlostrowguard>(
-        *this, dm_.tOtdeli, [shown] { return shown() + " е изтрит от друга програма; нищо не е записано."; },
+        *this, dm_.tOtdeli, [shown] { return RowGoneText(shown()); },
         [shown] { return RowChangedWhileEditedText(shown()) + "."; });
 }
 
@@ -404,6 +406,7 @@ void TfOtdeli::done(int result) {
 }
 
 void TfOtdeli::bNewClick() {
+    if (CloseIfRowGone()) return;
     std::string otdel;
     if (!ForestDialogs().InputOtdel(this, otdel)) return;
     if (dm_.tOtdeli.Locate("OTDEL", {otdel})) {

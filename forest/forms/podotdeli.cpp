@@ -124,7 +124,7 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     // the form showed.
     auto shown = [this] { return "Подотдел " + Win1251ToUtf8(TrimSpaces(lastOtdel_) + "/" + TrimSpaces(lastPod_)); };
     lostRow_ = std::make_unique<tlostrowguard>(
-        *this, dm_.tpo, [shown] { return shown() + " е изтрит от друга програма; нищо не е записано."; },
+        *this, dm_.tpo, [shown] { return RowGoneText(shown()); },
         [shown] { return RowChangedWhileEditedText(shown()) + "."; });
 }
 
@@ -413,6 +413,7 @@ bool TfPodotdeli::ExportText() {
 }
 
 void TfPodotdeli::bShowClick() {
+    if (CloseIfRowGone()) return;
     if (dm_.tpo.HasRecord()) doc_.GotoOtdelPod(MapTextOfKey(lastOtdel_), MapTextOfKey(lastPod_), true);
 }
 

@@ -160,6 +160,8 @@ void TfPodotdeli::Browse(const std::string& field, int list) {
 // ---- numbering (new, delete, renumber) ----
 
 void TfPodotdeli::bNewClick() {
+    // The compartment offered is the row's: a row another program deleted offers none.
+    if (CloseIfRowGone()) return;
     std::string otdel = lastOtdel_, pod;
     if (ForestDialogs().InputOtdelPod(this, otdel, pod, false)) {
         if (Status numbers = CheckPodNumbers(otdel, pod); !numbers.ok())
@@ -175,6 +177,11 @@ void TfPodotdeli::AppendPod(const std::string& otdel, const std::string& pod) {
     const tinventory inv{Folder(), Code(), dm_.tpo.TableName()};
     Status st;
     if (!OtdelExists(inv, otdel)) {
+        // A compartment another program deleted is not made again as a bare row under it.
+        if (doc_.PodTable && doc_.PodTable->OtdelRowRemoved(MapTextOfKey(otdel))) {
+            MessageBoxBg(Utf8ToWin1251(RowGoneText("Отдел " + Win1251ToUtf8(TrimSpaces(otdel)))), mtError, mbOK, 0);
+            return;
+        }
         st = dm_.tOtdeli.Append();
         if (st.ok()) st = dm_.tOtdeli.FieldByName("OTDEL").SetAsString(otdel);
         if (st.ok()) st = dm_.tOtdeli.Post();

@@ -124,6 +124,7 @@ void TfPodotdeli::BuildHead(QWidget* head) {
     grid->addWidget(bKml, 0, 7);
     connect(bOtdel, &QPushButton::clicked, this, &TfPodotdeli::bOtdelClick);
     connect(bKml, &QPushButton::clicked, this, [this] {
+        if (CloseIfRowGone()) return;
         if (doc_.CurPod) (void)ShowKmlOfPodotdel(*doc_.CurPod, doc_.Origin.X, doc_.Origin.Y, doc_.CoordSystem);
     });
     struct tc {

@@ -16,6 +16,7 @@
 #include "map/forest/mapundo.h"
 #include "map/mdichild.h"
 #include "map/tablelinks.h"
+#include "platform/dbase/dbreport.h"
 
 #include <cmath>
 
@@ -273,6 +274,9 @@ void tafile::RelinkInnerPods(tcontour* contour, bool chain) {
 }
 
 void tafile::CalcAreas(bool write) {
+    // The rows whose areas cannot be written (deleted by another program, a full disk) are
+    // one message for the pass, not a box for each sub-compartment.
+    const DbReportGroup reports;
     // 1. Map areas; the net area starts as the map area.
     for (tbaseobject* item : Otdels->Items())
         for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next)

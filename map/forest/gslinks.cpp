@@ -82,10 +82,20 @@ void tgspodtable::SetCutOrigin(std::string_view otdelNo, std::string_view podNam
                                std::string_view podOut) {
     if (!gs_.po) return;
     tpodrec rec;
-    (void)gs_.po->FindPod(otdelNo, podName, true, rec); // cleared for the key when absent
+    // Cleared for the key when absent; a row another program removed is not made again (the
+    // refusal of its area, which follows, says so).
+    if (!gs_.po->FindPod(otdelNo, podName, true, rec) && gs_.po->PodRemovedByOther(otdelNo, podName, true)) return;
     rec.otdelout = otdelOut;
     rec.podout = podOut;
     gs_.po->PutPod(otdelNo, podName, true, rec);
+}
+
+bool tgspodtable::PodRowRemoved(std::string_view otdelNo, std::string_view podName) {
+    return gs_.po && gs_.po->PodRemovedByOther(otdelNo, podName, true);
+}
+
+bool tgspodtable::OtdelRowRemoved(std::string_view otdelNo) {
+    return gs_.O && gs_.O->OtdelRemovedByOther(otdelNo);
 }
 
 bool tgspodtable::ReadPodKeys(std::vector<std::pair<std::string, std::string>>& rows) {

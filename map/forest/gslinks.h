@@ -25,6 +25,8 @@ public:
                    std::string& podOut) override;
     void SetCutOrigin(std::string_view otdelNo, std::string_view podName, std::string_view otdelOut,
                       std::string_view podOut) override;
+    bool PodRowRemoved(std::string_view otdelNo, std::string_view podName) override;
+    bool OtdelRowRemoved(std::string_view otdelNo) override;
     bool ReadPodKeys(std::vector<std::pair<std::string, std::string>>& rows) override;
     bool PodInt(std::string_view otdelNo, std::string_view podName, std::string_view column, int32_t& value) override;
     bool OtdelInt(std::string_view otdelNo, std::string_view column, int32_t& value) override;

@@ -429,5 +429,8 @@ private:
 // The refusal of a post over another program's change of the row being edited, about the row
 // named (UTF-8, e.g. "Подотдел 30/з"): what happened and what to do.
 std::string RowChangedWhileEditedText(const std::string& row);
+// The refusal of a command on a row another program deleted, about the row named (UTF-8):
+// "Подотдел 30/и е изтрит от друга програма; нищо не е записано."
+std::string RowGoneText(const std::string& row);
 
 } // namespace qm

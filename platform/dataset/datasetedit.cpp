@@ -123,6 +123,10 @@ std::string RowChangedWhileEditedText(const std::string& row) {
                  "другата програма заедно с въведеното: запишете отново, за да ги запазите, или откажете редакцията";
 }
 
+std::string RowGoneText(const std::string& row) {
+    return row + " е изтрит от друга програма; нищо не е записано.";
+}
+
 void tdataset::Cancel() {
     if (state_ != tdatasetstate::Edit && state_ != tdatasetstate::Insert) return;
     DoCancel();

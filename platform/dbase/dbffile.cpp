@@ -21,6 +21,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -154,7 +155,16 @@ Result<std::shared_ptr<DbfFile>> DbfFile::FromBytes(std::vector<uint8_t> image, 
     return file;
 }
 
+// What a copy of a file that closed knew of its rows (DbfFileMark::rowsAtClose).
+struct DbfRowsAtClose {
+    std::vector<DbfField> fields;                         // the layout's columns
+    std::vector<size_t> keyFields;                        // the columns of its tags, in column order
+    std::unordered_set<std::string> keys;                 // of every live row
+    std::unordered_map<std::string, std::string> removed; // DbfFile::removed_
+};
+
 DbfFile::~DbfFile() {
+    KeepRowsAtClose();
     Unregister();
     if (fd_ >= 0) ::close(fd_);
 }
@@ -199,7 +209,8 @@ Status DbfFile::LoadLocked() {
         structureVersion_ = NextStructureVersion();
     image.resize(layout.value().headerLength +
                  static_cast<size_t>(layout.value().recordCount) * layout.value().recordLength);
-    NoteMovedRecords(layout.value(), image);
+    NoteMovedRecords(layout.value(), image, mark_ && mark_->replacedHere);
+    if (mark_) mark_->replacedHere = false;
     layout_ = std::move(layout.value());
     image_ = std::move(image);
     dateWritten_ = false;
@@ -210,11 +221,18 @@ Status DbfFile::LoadLocked() {
     return {};
 }
 
-void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image) {
+void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image, bool own) {
     if (moves_.size() == kKeptMoves) moves_.erase(moves_.begin());
     std::vector<int64_t>& movedTo = moves_.emplace_back(loads_ + 1, std::vector<int64_t>()).second;
     const size_t length = layout_.recordLength;
-    if (image_.empty() || length == 0 || now.recordLength != length) return;
+    if (image_.empty()) {
+        TakeRowsAtClose(now, image, own);
+        return;
+    }
+    if (length == 0 || now.recordLength != length) {
+        removed_.clear(); // rows of another layout
+        return;
+    }
     auto record = [length](const std::vector<uint8_t>& bytes, size_t header, uint32_t r) {
         return std::string_view(reinterpret_cast<const char*>(bytes.data()) + header + r * length, length);
     };
@@ -262,6 +280,104 @@ void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>&
                 movedTo[r] = is->second;
         }
     }
+    // A live row whose key no live row has now went with the other program's write.
+    if (keyColumns.empty()) {
+        removed_.clear();
+        return;
+    }
+    std::erase_if(removed_, [&keysNow](const auto& row) { return keysNow.count(row.first) > 0; });
+    if (own) return;
+    for (uint32_t r = 0; r < layout_.recordCount; ++r) {
+        const std::string_view before = record(image_, layout_.headerLength, r);
+        if (before[0] == '*') continue;
+        std::string key = keyOf(before);
+        if (keysNow.count(key) == 0) removed_.insert_or_assign(std::move(key), std::string(before));
+    }
+}
+
+void DbfFile::KeepRowsAtClose() {
+    // Only the copy the path names: none when a newer one holds a file put in its place.
+    if (!mark_ || image_.empty() || !mark_->holder.expired()) return;
+    mark_->rowsAtClose.reset();
+    const std::vector<const DbfField*> keyColumns = KeyColumns();
+    if (keyColumns.empty()) return;
+    auto rows = std::make_shared<DbfRowsAtClose>();
+    rows->fields = layout_.fields;
+    for (const DbfField* f : keyColumns)
+        rows->keyFields.push_back(static_cast<size_t>(f - layout_.fields.data()));
+    const DbfRows live = Rows();
+    for (uint32_t r = 0; r < live.count; ++r) {
+        if (live.Deleted(r)) continue;
+        std::string key;
+        for (const DbfField* f : keyColumns)
+            key.append(reinterpret_cast<const char*>(live.Record(r)) + f->offset, f->width);
+        rows->keys.insert(std::move(key));
+    }
+    rows->removed = std::move(removed_);
+    mark_->rowsAtClose = std::move(rows);
+}
+
+void DbfFile::TakeRowsAtClose(const DbfLayout& now, const std::vector<uint8_t>& image, bool own) {
+    if (!mark_ || !mark_->rowsAtClose) return;
+    const std::shared_ptr<const DbfRowsAtClose> before = std::move(mark_->rowsAtClose);
+    mark_->rowsAtClose.reset();
+    if (before->fields != now.fields) return;
+    std::unordered_set<std::string> keysNow;
+    for (uint32_t r = 0; r < now.recordCount; ++r) {
+        const char* rec = reinterpret_cast<const char*>(image.data()) + now.headerLength + r * now.recordLength;
+        if (rec[0] == '*') continue;
+        std::string key;
+        for (size_t i : before->keyFields)
+            key.append(rec + now.fields[i].offset, now.fields[i].width);
+        keysNow.insert(std::move(key));
+    }
+    removed_ = before->removed;
+    std::erase_if(removed_, [&keysNow](const auto& row) { return keysNow.count(row.first) > 0; });
+    if (own) return;
+    // A row that went while the file was closed is known by its key alone: its other
+    // columns stay blank.
+    for (const std::string& key : before->keys) {
+        if (keysNow.count(key) > 0) continue;
+        std::string rec(now.recordLength, ' ');
+        size_t at = 0;
+        for (size_t i : before->keyFields) {
+            const DbfField& f = now.fields[i];
+            rec.replace(f.offset, f.width, key, at, f.width);
+            at += f.width;
+        }
+        removed_.emplace(key, std::move(rec));
+    }
+}
+
+void DbfFile::ForgetRemoved(const uint8_t* record) {
+    if (removed_.empty()) return;
+    std::string key;
+    for (const DbfField* f : KeyColumns())
+        key.append(reinterpret_cast<const char*>(record) + f->offset, f->width);
+    removed_.erase(key);
+}
+
+bool DbfFile::RemovedByOther(const std::vector<std::pair<int, std::string>>& columns) const {
+    if (removed_.empty()) return false;
+    auto trimmed = [](std::string_view text) {
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+            text.remove_suffix(1);
+        return text;
+    };
+    auto holds = [&](const char* rec) {
+        for (const auto& [field, text] : columns) {
+            if (field < 0 || static_cast<size_t>(field) >= layout_.fields.size()) return false;
+            const DbfField& f = layout_.fields[static_cast<size_t>(field)];
+            if (trimmed(std::string_view(rec + f.offset, f.width)) != trimmed(text)) return false;
+        }
+        return true;
+    };
+    if (std::none_of(removed_.begin(), removed_.end(), [&](const auto& row) { return holds(row.second.data()); }))
+        return false;
+    const DbfRows rows = Rows();
+    for (uint32_t r = 0; r < rows.count; ++r)
+        if (!rows.Deleted(r) && holds(reinterpret_cast<const char*>(rows.Record(r)))) return false;
+    return true;
 }
 
 std::vector<const DbfField*> DbfFile::KeyColumns() const {
@@ -549,6 +665,8 @@ Status DbfFile::AppendMany(const uint8_t* records, uint32_t count) {
         return st;
     }
     const uint32_t first = layout_.recordCount;
+    for (uint32_t r = 0; r < count; ++r)
+        ForgetRemoved(records + r * length);
     image_.insert(image_.end(), records, records + count * length);
     layout_.recordCount += count;
     const DbfRows rows = Rows();
@@ -585,6 +703,7 @@ Status DbfFile::Update(uint32_t recno, const uint8_t* record) {
     for (auto& tag : tags_)
         tag->Remove(rows, recno);
     std::memcpy(&image_[at], record, layout_.recordLength);
+    ForgetRemoved(record);
     for (auto& tag : tags_)
         tag->Insert(rows, recno);
     if (!dateWritten_) (void)WriteHeaderCounts(layout_.recordCount);

@@ -33,6 +33,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -96,6 +98,15 @@ public:
     // certain from another row (a changed row of a table without tags, or one whose key
     // several rows share), or when the file was read more than kKeptMoves times since.
     std::optional<uint32_t> RecordAfterLoad(uint32_t recno, uint64_t loads) const;
+    // Whether another program's write removed the live row whose columns hold these texts
+    // (Windows-1251, trailing blanks ignored) and no live row holds them now: a row that went
+    // after this process read the file (also while its copy was closed in between), told
+    // apart from one that was never there. Rows are told by the columns of the file's tags,
+    // so a table without tags tells none, and a row that went while the file was closed by
+    // those columns alone; a row of the key written again by this process, or read again
+    // from the file, no longer counts, nor does a row this process's own replacement of the
+    // file took away (DbfNoteReplaced).
+    bool RemovedByOther(const std::vector<std::pair<int, std::string>>& columns) const;
 
     DbfTag* FindTag(std::string_view name) const;
     // Builds a tag over the rows; a tag of the same name is replaced.
@@ -149,7 +160,17 @@ private:
     void RebuildTags();
     // Before the image read anew (now, image) replaces the present one: where each present
     // record went (RecordAfterLoad).
-    void NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image);
+    // own: the reading follows this process's own replacement of the file, whose removals
+    // are not another program's.
+    void NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image, bool own);
+    // The file's copy closes: the keys of its live rows and the removed ones go to the mark,
+    // for the next copy to compare the file with (TakeRowsAtClose).
+    void KeepRowsAtClose();
+    // The first reading of the file: the rows that went since the last copy closed, unless
+    // own, join the removed ones that the file has not again.
+    void TakeRowsAtClose(const DbfLayout& now, const std::vector<uint8_t>& image, bool own);
+    // A record this process writes: a removed row of its key is there again.
+    void ForgetRemoved(const uint8_t* record);
     // The columns of every tag of the present layout, in column order: a row's key.
     std::vector<const DbfField*> KeyColumns() const;
     Status Fail(std::string_view what, int err) const;
@@ -169,6 +190,10 @@ private:
     // its number after it (-1: gone or not told); an empty map names no record.
     static constexpr size_t kKeptMoves = 8;
     std::vector<std::pair<uint64_t, std::vector<int64_t>>> moves_;
+    // The live rows another program's writes removed, by their key (the tag columns' bytes):
+    // each row as it was, in the present layout (RemovedByOther); kept in the mark while no
+    // copy of the file is open.
+    std::unordered_map<std::string, std::string> removed_;
     bool dateWritten_ = false;
     int lockDepth_ = 0;
 

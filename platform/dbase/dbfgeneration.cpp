@@ -69,6 +69,7 @@ void DbfNoteReplaced(const fs::path& path) {
     DbfFileMark& mark = DbfMarkOf(path);
     mark.generation = NextGeneration();
     mark.seen = DbfLookOf(path, mark.look);
+    mark.replacedHere = true;
 }
 
 bool DbfLookOf(const fs::path& path, DbfDiskLook& look) {

@@ -23,6 +23,7 @@
 namespace qm {
 
 class DbfFile;
+struct DbfRowsAtClose;
 
 // How a file looked on disk: its identity, size and modification time.
 struct DbfDiskLook {
@@ -39,6 +40,12 @@ struct DbfFileMark {
     bool seen = false;       // look holds the file as this process last read, wrote or missed it
     DbfDiskLook look;
     std::weak_ptr<DbfFile> holder; // the engine's copy of the file, while one is open
+    // This process put the file in place itself (DbfNoteReplaced) and its copy has not read
+    // it since: the rows that reading finds gone are not another program's doing.
+    bool replacedHere = false;
+    // The keys of the live rows as the last copy of the file held them when it closed, for
+    // the next copy to tell the rows another program removed meanwhile (DbfFile).
+    std::shared_ptr<const DbfRowsAtClose> rowsAtClose;
 };
 
 // The mark of the table file at the path, made on first use (with a fresh generation) and

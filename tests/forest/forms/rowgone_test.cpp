@@ -3,12 +3,14 @@
 // is said to be gone once, in plain words, and the form closes without showing or writing
 // another row; a row it changed while the user typed takes both changes at the second
 // "Запис". The same script reads the rows back as the oracle of what changed.
+#include "forest/forms/forestdialogs.h"
 #include "forest/forms/otdeli.h"
 #include "forest/forms/podotdeli.h"
 
 #include "platform/dbase/dbfgeneration.h"
 
 #include "tests/forest/forms/demofixture.h"
+#include "tests/support/nolauncher.h"
 #include "tests/support/peers.h"
 
 #include "core/textutil.h"
@@ -19,6 +21,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <type_traits>
 
 namespace qm {
 namespace {
@@ -67,7 +70,7 @@ protected:
 };
 
 enum tform { formPod, formOtdel };
-enum tact { actSave, actNext, actExit, actDelete, actRenumber, actPick };
+enum tact { actSave, actNext, actExit, actDelete, actRenumber, actPick, actNew, actKml, actShow };
 
 struct tgonecase {
     const char* what;
@@ -89,11 +92,19 @@ QLineEdit* EditOf(TfOtdeli* f, const char* field) {
     return f->findChild<QLineEdit*>(QStringLiteral("e") + QString::fromLatin1(field));
 }
 
+// The numbers of a new row, asked for by "Нов": "Отказ".
+class tnewrefused : public tforestdialogs {
+public:
+    bool InputOtdelPod(QWidget*, std::string&, std::string&, bool) override { return false; }
+    bool InputOtdel(QWidget*, std::string&) override { return false; }
+};
+
 class RowGoneCases : public RowGone, public ::testing::WithParamInterface<tgonecase> {};
 
 // Данни › Подотдел on 30/и, or Данни › Отдел on a compartment; another program deletes that
-// row and packs the table; the user types and saves, moves on, leaves, deletes, renumbers or
-// picks another compartment. One message says that the row went and nothing was written,
+// row and packs the table; the user types and saves, moves on, leaves, deletes, renumbers,
+// picks another compartment, asks for a new row, for the KML view or for the row on the map.
+// One message says that the row went and nothing was written,
 // and the form closes: it never shows the values of the row that took the first place or
 // the record number, and nothing typed reaches them or any other row of either table.
 TEST_P(RowGoneCases, SaysOnceThatTheRowWentAndWritesNothing) {
@@ -125,6 +136,14 @@ TEST_P(RowGoneCases, SaysOnceThatTheRowWentAndWritesNothing) {
         if (c.act == actExit) f->bExit->click();
         if (c.act == actDelete) f->bDelete->click();
         if (c.act == actRenumber) f->bRenumber->click();
+        if (c.act == actNew) f->bNew->click();
+        if (c.act == actKml) f->bKml->click();
+        if (c.act == actShow) {
+            if constexpr (std::is_same_v<std::remove_pointer_t<decltype(f)>, TfPodotdeli>)
+                f->bShow->click();
+            else
+                f->bShowOtdel->click();
+        }
         if (c.act == actPick) {
             auto* list = f->template findChild<QComboBox*>(QStringLiteral("cb"));
             ASSERT_NE(list, nullptr);
@@ -132,6 +151,12 @@ TEST_P(RowGoneCases, SaysOnceThatTheRowWentAndWritesNothing) {
             emit list->lineEdit()->editingFinished();
         }
     };
+    // "Нов" is answered "Отказ" and the KML viewer is never started: a form that went on
+    // would write nothing and say nothing.
+    tnewrefused refused;
+    ScopedForestDialogs refusedScope(refused);
+    test::tnolauncher noViewer;
+    tcommandrunner* const viewer = SetCommandRunner(&noViewer);
     std::unique_ptr<QTimer> form;
     if (pod) {
         form = OnDialog<TfPodotdeli>(act);
@@ -140,6 +165,7 @@ TEST_P(RowGoneCases, SaysOnceThatTheRowWentAndWritesNothing) {
         form = OnDialog<TfOtdeli>(act);
         OpenOtdelForm(nullptr, *doc, c.key);
     }
+    SetCommandRunner(viewer);
     EXPECT_FALSE(stuck) << "the form stayed open";
     EXPECT_EQ(Messages(), std::vector<std::string>{said});
     if (c.field) {
@@ -169,7 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
                       tgonecase{"CompartmentLeft", formOtdel, "30", false, nullptr, actExit},
                       tgonecase{"CompartmentDeleted", formOtdel, "12", false, nullptr, actDelete},
                       tgonecase{"CompartmentTypedThenRenumbered", formOtdel, "12", true, "TU", actRenumber},
-                      tgonecase{"CompartmentTypedThenOtherPicked", formOtdel, "12", false, "VT", actPick}),
+                      tgonecase{"CompartmentTypedThenOtherPicked", formOtdel, "12", false, "VT", actPick},
+                      tgonecase{"New", formPod, "30 и", false, nullptr, actNew},
+                      tgonecase{"Kml", formPod, "30 и", true, nullptr, actKml},
+                      tgonecase{"ShownOnTheMap", formPod, "30 и", false, nullptr, actShow},
+                      tgonecase{"CompartmentNew", formOtdel, "12", true, nullptr, actNew},
+                      tgonecase{"CompartmentKml", formOtdel, "12", false, nullptr, actKml},
+                      tgonecase{"CompartmentShownOnTheMap", formOtdel, "12", false, nullptr, actShow}),
     [](const ::testing::TestParamInfo<tgonecase>& param) { return param.param.what; });
 
 // The user types a slope into a sub-compartment of compartment 30 first; then another program
@@ -261,6 +293,41 @@ TEST_F(RowGone, AValueTypedBeforeAnotherProgramWroteTheRowGoesInWithItsChange) {
         EXPECT_EQ(found, 1);
         EXPECT_EQ(RowOf("30/и"), nextRow) << "the row after it is untouched";
     }
+}
+
+// The numbers of a new row, asked for by "Нов": the ones set here.
+class tnewnumbers : public tforestdialogs {
+public:
+    bool InputOtdelPod(QWidget*, std::string& o, std::string& p, bool) override {
+        o = otdel;
+        p = pod;
+        return true;
+    }
+    std::string otdel, pod;
+};
+
+// The form shows 30/з, whose row stands; another program deletes compartment 30 and packs
+// its table; "Нов" 30/я. The compartment is said to be gone and neither table gets a row: a
+// new sub-compartment never makes the compartment again as a bare row under it.
+TEST_F(RowGone, ANewSubCompartmentOfACompartmentAnotherProgramDeletedIsRefused) {
+    tnewnumbers numbers;
+    numbers.otdel = "   30";
+    numbers.pod = W1251("       я");
+    ScopedForestDialogs numbersScope(numbers);
+    std::string before;
+    bool stuck = false;
+    auto form = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        Guard(f, stuck);
+        ASSERT_TRUE(Other("pack 30", "MTO.DBF"));
+        before = RowsNow("MTO.DBF") + RowsNow("MTpo.DBF");
+        f->bNew->click();
+        f->bExit->click();
+    });
+    OpenPodForm(nullptr, *doc, "30", W1251("з"));
+    EXPECT_FALSE(stuck) << "the form stayed open";
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Отдел 30 е изтрит от друга програма; нищо не е записано."});
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(RowsNow("MTO.DBF") + RowsNow("MTpo.DBF"), before) << "no row written";
 }
 
 } // namespace
