@@ -74,6 +74,14 @@ bool StatKey(const fs::path& path, FileKey& key) {
     return true;
 }
 
+// A row's key: the bytes of its key columns, in their order.
+std::string KeyOfRecord(const char* record, const std::vector<const DbfField*>& columns) {
+    std::string key;
+    for (const DbfField* f : columns)
+        key.append(record + f->offset, f->width);
+    return key;
+}
+
 } // namespace
 
 std::shared_ptr<DbfFile> DbfFile::Find(const fs::path& path) {
@@ -246,12 +254,7 @@ void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>&
     // sub-compartment) cannot tell ours from a look-alike, and without a tag nothing can.
     std::vector<const DbfField*> keyColumns;
     if (now.fields == layout_.fields) keyColumns = KeyColumns();
-    auto keyOf = [&keyColumns](std::string_view rec) {
-        std::string key;
-        for (const DbfField* f : keyColumns)
-            key.append(rec.substr(f->offset, f->width));
-        return key;
-    };
+    auto keyOf = [&keyColumns](std::string_view rec) { return KeyOfRecord(rec.data(), keyColumns); };
     auto byKey = [&](const std::vector<uint8_t>& bytes, const DbfLayout& layout) {
         std::unordered_map<std::string, int64_t> rows; // -2: more than one live row has the key
         for (uint32_t r = 0; !keyColumns.empty() && r < layout.recordCount; ++r) {
@@ -306,13 +309,8 @@ void DbfFile::KeepRowsAtClose() {
     for (const DbfField* f : keyColumns)
         rows->keyFields.push_back(static_cast<size_t>(f - layout_.fields.data()));
     const DbfRows live = Rows();
-    for (uint32_t r = 0; r < live.count; ++r) {
-        if (live.Deleted(r)) continue;
-        std::string key;
-        for (const DbfField* f : keyColumns)
-            key.append(reinterpret_cast<const char*>(live.Record(r)) + f->offset, f->width);
-        rows->keys.insert(std::move(key));
-    }
+    for (uint32_t r = 0; r < live.count; ++r)
+        if (!live.Deleted(r)) rows->keys.insert(KeyOfRecord(reinterpret_cast<const char*>(live.Record(r)), keyColumns));
     rows->removed = std::move(removed_);
     mark_->rowsAtClose = std::move(rows);
 }
@@ -322,14 +320,13 @@ void DbfFile::TakeRowsAtClose(const DbfLayout& now, const std::vector<uint8_t>& 
     const std::shared_ptr<const DbfRowsAtClose> before = std::move(mark_->rowsAtClose);
     mark_->rowsAtClose.reset();
     if (before->fields != now.fields) return;
+    std::vector<const DbfField*> keyColumns;
+    for (size_t i : before->keyFields)
+        keyColumns.push_back(&now.fields[i]);
     std::unordered_set<std::string> keysNow;
     for (uint32_t r = 0; r < now.recordCount; ++r) {
         const char* rec = reinterpret_cast<const char*>(image.data()) + now.headerLength + r * now.recordLength;
-        if (rec[0] == '*') continue;
-        std::string key;
-        for (size_t i : before->keyFields)
-            key.append(rec + now.fields[i].offset, now.fields[i].width);
-        keysNow.insert(std::move(key));
+        if (rec[0] != '*') keysNow.insert(KeyOfRecord(rec, keyColumns));
     }
     removed_ = before->removed;
     std::erase_if(removed_, [&keysNow](const auto& row) { return keysNow.count(row.first) > 0; });
@@ -340,10 +337,9 @@ void DbfFile::TakeRowsAtClose(const DbfLayout& now, const std::vector<uint8_t>& 
         if (keysNow.count(key) > 0) continue;
         std::string rec(now.recordLength, ' ');
         size_t at = 0;
-        for (size_t i : before->keyFields) {
-            const DbfField& f = now.fields[i];
-            rec.replace(f.offset, f.width, key, at, f.width);
-            at += f.width;
+        for (const DbfField* f : keyColumns) {
+            rec.replace(f->offset, f->width, key, at, f->width);
+            at += f->width;
         }
         removed_.emplace(key, std::move(rec));
     }
@@ -351,10 +347,7 @@ void DbfFile::TakeRowsAtClose(const DbfLayout& now, const std::vector<uint8_t>& 
 
 void DbfFile::ForgetRemoved(const uint8_t* record) {
     if (removed_.empty()) return;
-    std::string key;
-    for (const DbfField* f : KeyColumns())
-        key.append(reinterpret_cast<const char*>(record) + f->offset, f->width);
-    removed_.erase(key);
+    removed_.erase(KeyOfRecord(reinterpret_cast<const char*>(record), KeyColumns()));
 }
 
 bool DbfFile::RemovedByOther(const std::vector<std::pair<int, std::string>>& columns) const {
