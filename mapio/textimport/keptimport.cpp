@@ -45,13 +45,10 @@ Status tkeptimport::Begin(const std::string& command, std::initializer_list<tdbf
 }
 
 Status tkeptimport::End(const Status& written) {
-    if (written.ok()) {
-        const Status kept = before_.Keep();
-        if (kept.ok()) return {};
-        // Neither kept nor left to the next open: the tables go back now, as the user is told.
-        return Status(kept.code() ? kept.code() : 1, kept.message() + "\n" + BackText(before_.PutBack()));
-    }
-    return Status(written.code() ? written.code() : 1, written.message() + "\n" + BackText(before_.PutBack()));
+    const Status failed = written.ok() ? before_.Keep() : written;
+    if (failed.ok()) return {};
+    // Neither kept nor left to the next open: the tables go back now, as the user is told.
+    return Status(failed.code() ? failed.code() : 1, failed.message() + "\n" + BackText(before_.PutBack()));
 }
 
 } // namespace qm
