@@ -1,10 +1,10 @@
 #include "app/fieldtext.h"
 
 #include "core/engine.h"
+#include "core/numtext.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace qm {
 
@@ -43,9 +43,7 @@ std::optional<int32_t> ParseIntField(std::string_view text) {
 }
 
 std::string FormatDecimalField(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string out = buffer;
+    std::string out = DoubleToStrHalfAway(value, 0, decimals);
     for (char& c : out)
         if (c == '.') c = Engine().DecimalSeparator;
     return out;

@@ -13,7 +13,8 @@ namespace qm {
 std::optional<double> ParseDecimalField(std::string_view text);
 std::optional<int32_t> ParseIntField(std::string_view text);
 
-// "%.*f" with the user's decimal separator.
+// The value with that many decimals (rounded as every figure is) and the user's decimal
+// separator.
 std::string FormatDecimalField(double value, int decimals);
 
 } // namespace qm

@@ -54,7 +54,7 @@ std::optional<int64_t> ReadTypedCadId(std::string_view text) {
 
 std::string CalcPlosht(double plost, double a2, double a3) {
     const double a = plost - (a2 + a3);
-    return a > 0 ? DoubleToStrW(a / 1000, 7, 3) : std::string();
+    return a > 0 ? DoubleToStrHalfAway(a / 1000, 7, 3) : std::string();
 }
 
 tcadkind CadKindOf(std::string_view datatype) {

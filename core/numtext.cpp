@@ -34,6 +34,26 @@ std::string ZeroFillLeadingBlanks(std::string text) {
     return text;
 }
 
+// Cuts a string of decimal digits to its first keep digits, the last kept one going up by
+// one when the part cut off begins with 5 or more: the digits of a decimal value rounded
+// half away from zero. A carry through every digit puts a "1" in front ("995" kept to two
+// gives "100"); the result then has keep + 1 digits, and true is returned.
+bool CutDigitsHalfAway(std::string& digits, size_t keep) {
+    if (digits.size() <= keep) return false;
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
+    if (!up) return false;
+    size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9')
+        digits[--i] = '0';
+    if (i > 0) {
+        ++digits[i - 1];
+        return false;
+    }
+    digits.insert(digits.begin(), '1');
+    return true;
+}
+
 // --- Lenient and strict scanning ---
 
 struct IntScan {
@@ -203,23 +223,23 @@ std::string DoubleToStrHalfAway(double value, int width, int decimals) {
     const bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);
     const size_t dot = text.find('.');
-    const std::string_view frac = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
-    std::string digits(text.substr(0, dot));
-    for (int i = 0; i < decimals; ++i)
-        digits += size_t(i) < frac.size() ? frac[size_t(i)] : '0';
-    const std::string_view rest = size_t(decimals) < frac.size() ? frac.substr(size_t(decimals)) : std::string_view{};
-    if (!rest.empty() && rest.front() >= '5') {
-        size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9')
-            digits[--i] = '0';
-        if (i == 0)
-            digits.insert(digits.begin(), '1');
-        else
-            ++digits[i - 1];
-    }
+    const size_t whole = std::min(dot, text.size());
+    std::string digits(text.substr(0, whole));
+    if (dot != std::string_view::npos) digits += text.substr(dot + 1);
+    const size_t keep = whole + size_t(decimals);
+    if (digits.size() < keep) digits.append(keep - digits.size(), '0');
+    CutDigitsHalfAway(digits, keep);
     if (decimals > 0) digits.insert(digits.size() - size_t(decimals), 1, '.');
     if (negative && digits.find_first_not_of("0.") != std::string::npos) digits.insert(0, 1, '-');
     return PadLeftSpaces(digits, width);
+}
+
+double RoundHalfAway(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    const std::string text = DoubleToStrHalfAway(value, 0, decimals);
+    double rounded = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
 }
 
 std::string SingleToStrZ(float value, int width, int decimals) {
@@ -248,9 +268,10 @@ std::string IntToStrOrEmpty(int32_t value) {
 std::string FloatToStrOrEmpty(double value) {
     if (value == 0) return {};
     if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-    // 15 significant digits: "d.dddddddddddddde+XX".
+    // The shortest digits that read back as the value ("d.ddde+XX"), then at most 15 of
+    // them, rounded as every figure is.
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view sci(buffer, static_cast<size_t>(end - buffer));
     const bool negative = sci.front() == '-';
     const size_t ePos = sci.find('e');
@@ -259,6 +280,10 @@ std::string FloatToStrOrEmpty(double value) {
         if (c >= '0' && c <= '9') digits += c;
     int exponent = 0;
     std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+    if (CutDigitsHalfAway(digits, 15)) {
+        digits.pop_back();
+        ++exponent;
+    }
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 

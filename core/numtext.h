@@ -3,8 +3,9 @@
 // Writers: an integer is written in decimal, right-aligned in the width with blanks and
 // never cut; a real with d decimals is written in fixed-point form with exactly d digits
 // after a full stop (always ".", never the locale's separator), right-aligned in the
-// width. Reals are rounded correctly from their exact binary value, an exact tie to the
-// even digit; a result that shows only zeros carries no minus sign.
+// width. DoubleToStrW and its kin round correctly from the exact binary value, an exact
+// tie to the even digit (coordinates, settings, geometry); a figure of the tables is
+// written by DoubleToStrHalfAway. A result that shows only zeros carries no minus sign.
 //
 // Lenient readers (the Val... family): leading blanks are skipped, a sign is accepted,
 // an integer after "$", "x", "X" or "0x" is read as hexadecimal, a real uses "." and may
@@ -31,11 +32,16 @@ std::string IntToStrZ(int32_t value, int width);
 std::string Int64ToStrW(int64_t value, int width);
 std::string SingleToStrW(float value, int width, int decimals);
 std::string DoubleToStrW(double value, int width, int decimals);
-// The same, rounded from the value's shortest decimal text (the number as a table holds it,
-// or summed from such numbers), an exact half going away from zero: 5.05 gives "5.1" and
-// -5.05 "-5.1", where the binary value just below the half (5.0499...) would give "5.0".
-// Reports, labels and exports round so, so that a figure reads as it does in its table.
+// The same, rounded from the value's shortest decimal text (the number as it was typed or
+// as a table holds it, or summed from such numbers), an exact half going away from zero:
+// 5.05 gives "5.1" and -5.05 "-5.1", where the binary value just below the half
+// (5.0499...) would give "5.0". This is the one rounding of a figure: the table writer
+// stores a number with more decimals than its column so, and the forms, grids, lists,
+// labels, reports and exports show it so, so that a figure reads the same wherever it is.
 std::string DoubleToStrHalfAway(double value, int width, int decimals);
+// The number DoubleToStrHalfAway writes (RoundHalfAway(60.25, 1) is 60.3); a value that
+// is not finite is returned as it is.
+double RoundHalfAway(double value, int decimals);
 // As SingleToStrW, then leading blanks replaced by "0".
 std::string SingleToStrZ(float value, int width, int decimals);
 // Width 1, one decimal.
@@ -46,8 +52,9 @@ std::string RealToStr1(double value);
 std::string RealToStrStep(double value, double step, int width, int decimals);
 // Decimal text; empty for 0.
 std::string IntToStrOrEmpty(int32_t value);
-// The shortest general form with up to 15 significant digits and the user's decimal
-// separator (0.1 -> "0,1", 1e20 -> "1E20"); empty for 0.
+// The shortest general form with up to 15 significant digits (rounded from the shortest
+// decimal text, a half away from zero) and the user's decimal separator (0.1 -> "0,1",
+// 1e20 -> "1E20"); empty for 0.
 std::string FloatToStrOrEmpty(double value);
 
 inline constexpr auto& IntToStrZ4 = IntToStrZ;

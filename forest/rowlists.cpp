@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace qm {
 
@@ -50,7 +49,7 @@ std::string RowListSelect(trowlist list, std::string_view code) {
 }
 
 double OneDecimal(double value) {
-    return std::strtod(DoubleToStrW(value, 1, 1).c_str(), nullptr);
+    return RoundHalfAway(value, 1);
 }
 
 namespace {

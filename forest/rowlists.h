@@ -62,7 +62,7 @@ Status DeleteRow(const std::string& folder, trowlist list, std::string_view code
 // NUMBER. otdel is right-aligned to 5 characters.
 std::string RowListSelect(trowlist list, std::string_view code);
 
-// A real edit's value as the one decimal the table keeps.
+// A real edit's value as the one decimal the table keeps (60.25 typed is 60.3).
 double OneDecimal(double value);
 
 // Whether two records differ in any field (texts exactly, the real by value).

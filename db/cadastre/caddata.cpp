@@ -291,7 +291,7 @@ int T_dmCadData::getinfodataim(std::string_view key) {
     const DbfValue name = NomName(n.settlements, territory, n.settlements.nameField);
     if (!std::holds_alternative<std::monostate>(name)) rows[0].value = ValueText(kind) + " " + ValueText(name);
     rows[1].value = FormatCadId(0, false, tNomKE.FieldByName("NOMKE").AsLargeInt());
-    rows[2].value = DoubleToStrW(tNomKE.FieldByName("PLOST").AsFloat(), 7, 2);
+    rows[2].value = DoubleToStrHalfAway(tNomKE.FieldByName("PLOST").AsFloat(), 7, 2);
     const std::pair<const tnomlink*, const char*> codes[] = {{&n.landUses, "NTP"},
                                                              {&n.landUsesNew, "NTPNEW"},
                                                              {&n.territoryKinds, "VT"},

@@ -95,7 +95,9 @@ bool ParseReal(std::string_view text, double& out) {
 // ---- shown texts (GetText) -----------------------------------------------------------------------
 
 tfield::GetTextHandler Scaled(double divisor) {
-    return [divisor](const tfield& f, std::string& text, bool) { text = DoubleToStrW(f.AsFloat() / divisor, 7, 3); };
+    return [divisor](const tfield& f, std::string& text, bool) {
+        text = DoubleToStrHalfAway(f.AsFloat() / divisor, 7, 3);
+    };
 }
 
 tfield::GetTextHandler ShownDateText() {
@@ -305,7 +307,7 @@ void tsetup::Parcels() {
             if (IsBlankStr(text)) return field.Clear();
             double v = 0;
             if (!ParseReal(text, v)) return NotA("число", text);
-            return field.SetValue(DecodeDbfNumber(DoubleToStrW(v * 1000, 7, 3)).value);
+            return field.SetValue(RoundHalfAway(v * 1000, 3));
         };
     }
     for (const char* name : {"KAT", "KAT2", "KAT3"})
@@ -314,10 +316,10 @@ void tsetup::Parcels() {
         Field(ke, name).OnSetText = WholeOr(0);
     Field(ke, "VS").OnSetText = PaddedText(2, true);
     Field(ke, "SUMA4").OnGetText = [](const tfield& f, std::string& text, bool) {
-        text = DoubleToStrW(f.AsFloat(), 1, 2);
+        text = DoubleToStrHalfAway(f.AsFloat(), 1, 2);
     };
     Field(ke, "HANDLE").OnGetText = [mod = &m](const tfield& f, std::string& text, bool) {
-        if (mod->qIMLES.Active() && !mod->qIMLES.IsEmpty()) text = DoubleToStrW(f.AsFloat() / 1000, 7, 3);
+        if (mod->qIMLES.Active() && !mod->qIMLES.IsEmpty()) text = DoubleToStrHalfAway(f.AsFloat() / 1000, 7, 3);
     };
     Dates(ke, {"SKICADATA", "KVDATA4", "DATE14", "DATEOC"});
     // The names of the parcel's codes, for the cards' lookup boxes and grids.
@@ -435,7 +437,7 @@ void tsetup::Parcels() {
         tfield& f = Field(rz, name);
         f.OnGetText = [](const tfield& field, std::string& text, bool) {
             const double v = field.AsFloat();
-            text = v > 0 ? DoubleToStrW(v / 1000, 7, 3) : std::string();
+            text = v > 0 ? DoubleToStrHalfAway(v / 1000, 7, 3) : std::string();
         };
         f.OnSetText = [](tfield& field, std::string_view text) -> Status {
             double v = 0;
@@ -472,7 +474,7 @@ void tsetup::Parcels() {
     Nom(les, "PROIZHODNAME", "PROIZHOD", &tcadnomenclature::origins);
     Nom(les, "PREDNAME", "PRED", &tcadnomenclature::purposes);
     Field(les, "AREA").OnGetText = [&les](const tfield& f, std::string& text, bool) {
-        if (les.Active() && !les.IsEmpty()) text = DoubleToStrW(f.AsFloat() / 1000, 7, 3);
+        if (les.Active() && !les.IsEmpty()) text = DoubleToStrHalfAway(f.AsFloat() / 1000, 7, 3);
     };
     Caption(les, "otdelvalue", "Отдел");
     Caption(les, "PODNOMER", "Подотдел");

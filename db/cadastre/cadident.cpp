@@ -14,9 +14,9 @@ std::string Num(int64_t v) {
     return std::to_string(v);
 }
 
-// Fixed-point text with a full stop and no padding.
+// Fixed-point text with a full stop and no padding, rounded as every figure is.
 std::string Fixed(double v, int decimals) {
-    return DoubleToStrW(v, 1, decimals);
+    return DoubleToStrHalfAway(v, 1, decimals);
 }
 
 } // namespace

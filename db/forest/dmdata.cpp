@@ -45,9 +45,9 @@ const std::vector<std::string>& InfoCaptionsOtdel() {
 
 namespace {
 
-// A fixed-point text with the user's decimal separator.
+// A fixed-point text with the user's decimal separator, rounded as the printed lists round.
 std::string Decimal(double value, int width, int decimals) {
-    std::string text = DoubleToStrW(value, width, decimals);
+    std::string text = DoubleToStrHalfAway(value, width, decimals);
     ReplaceChar(text, '.', Engine().DecimalSeparator);
     return text;
 }
@@ -249,7 +249,7 @@ int T_DMData::getinfodatapo(std::string_view otdel, std::string_view pod, bool f
 
     InfoValues()[0].value = otdelKey;
     InfoValues()[1].value = podKey;
-    InfoValues()[2].value = DoubleToStrW2(FloatOf(tpo, "XA"), 7, 1);
+    InfoValues()[2].value = DoubleToStrHalfAway(FloatOf(tpo, "XA"), 7, 1);
     InfoValues()[4].value = NameOf(nom_.tNVP, "VP", ValueOf(tpo, "VP"));
     InfoValues()[5].value = NameOf(nom_.tNVS, "VS", ValueOf(tpo, "VS"));
     InfoValues()[6].value = NameOf(nom_.tNVT, "VT", ValueOf(tpo, "VT"));
@@ -269,8 +269,8 @@ int T_DMData::getinfodatapo(std::string_view otdel, std::string_view pod, bool f
         const char* const rows[] = {"dvname", "etname", "U", "prname", "W", "P", "H", "B", "D"};
         for (size_t i = 0; i < std::size(rows); ++i)
             InfoValues()[10 + i].value = DisplayOf(qDV1, rows[i]);
-        InfoValues()[19].value = std::to_string(std::llround(FloatOf(qDV1, "HOARD")));
-        InfoValues()[20].value = std::to_string(std::llround(FloatOf(qDV1, "HOARDH")));
+        InfoValues()[19].value = DoubleToStrHalfAway(FloatOf(qDV1, "HOARD"), 1, 0);
+        InfoValues()[20].value = DoubleToStrHalfAway(FloatOf(qDV1, "HOARDH"), 1, 0);
     }
     qDV1.Close();
     qDV1.ClearParams();
@@ -284,7 +284,7 @@ int T_DMData::getinfodatao(std::string_view otdel, bool fromMap) {
     Result<bool> found = tOtdeli.FindKey({key});
     if (!found.ok() || !found.value()) return 7;
     InfoValues()[0].value = key;
-    InfoValues()[1].value = DoubleToStrW2(FloatOf(tOtdeli, "XA"), 7, 1);
+    InfoValues()[1].value = DoubleToStrHalfAway(FloatOf(tOtdeli, "XA"), 7, 1);
     InfoValues()[2].value = NameOf(tTU, "TU", ValueOf(tOtdeli, "TU"));
     InfoValues()[3].value = std::to_string(IntOf(tOtdeli, "SL"));
     InfoValues()[4].value = NameOf(nom_.tNVT, "VT", ValueOf(tOtdeli, "VT"));

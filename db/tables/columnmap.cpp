@@ -8,7 +8,7 @@
 #include "core/textutil.h"
 
 #include <cassert>
-#include <charconv>
+#include <cmath>
 
 namespace qm {
 
@@ -171,11 +171,9 @@ void WriteColumn(trowwriter& writer, const tcolumnspec& column, int field, const
 std::string RefusedColumnText(const DbfField& column, const tfieldref& value) {
     std::string shown;
     if (const double* const* real = std::get_if<double*>(&value)) {
-        // As the column would show it, rounded to its decimals.
-        char text[400];
-        const auto [end, ec] = std::to_chars(text, text + sizeof text, **real, std::chars_format::fixed,
-                                             static_cast<int>(column.decimals));
-        shown = ec == std::errc() ? std::string(text, end) : DbfNumberText(**real);
+        // As the column would hold it, rounded to its decimals.
+        shown = std::isfinite(**real) ? DoubleToStrHalfAway(**real, 0, static_cast<int>(column.decimals))
+                                      : DbfNumberText(**real);
     } else if (const float* const* single = std::get_if<float*>(&value)) {
         shown = DbfNumberText(**single);
     } else if (const int32_t* const* whole = std::get_if<int32_t*>(&value)) {
@@ -210,9 +208,9 @@ std::string InsertValueText(const tcolumnspec& column, const tfieldref& value) {
     case tcolumnconv::Hundredths:
         return std::to_string(TimesHundred(value));
     case tcolumnconv::Number:
-        return DoubleToStrW(As<double>(value), 1, 2);
+        return DoubleToStrHalfAway(As<double>(value), 1, 2);
     case tcolumnconv::Single:
-        return DoubleToStrW(As<float>(value), 1, 2);
+        return DoubleToStrHalfAway(As<float>(value), 1, 2);
     case tcolumnconv::TextInt:
         return SqlQuote(std::to_string(As<int32_t>(value)));
     case tcolumnconv::RightInt:

@@ -174,7 +174,7 @@ void DrawGroup1Label(tlabelcontext& ctx, tcadgroup& group) {
         std::string text = ParcelNumberText(c);
         if (nom.ShowImotArea) {
             if (!(c.Area > 0)) c.CalcArea();
-            text += "/" + DoubleToStrW(c.Area / 1000.0, 1, 3);
+            text += "/" + DoubleToStrHalfAway(c.Area / 1000.0, 1, 3);
         }
         const uint8_t type = ParcelTextType(c);
         ctx.Draw(type, text, 0, 0);

@@ -57,7 +57,7 @@ struct tcheckprogress {
 
 // Hectares to one decimal, a half away from zero, as a figure of a table prints.
 double ShownHectares(double hectares) {
-    return std::isfinite(hectares) ? ValRealTrim(DoubleToStrHalfAway(hectares, 1, 1)) : 0;
+    return std::isfinite(hectares) ? RoundHalfAway(hectares, 1) : 0;
 }
 
 bool HasStar(std::string_view name) {

@@ -322,7 +322,7 @@ void tzemreader::Finish() {
             if (!(std::fabs(contour->Area - area) < 100.1)) {
                 AddRow(terrrec(110, OtdelKeyOfMap(otdel->Number), PodKeyOfMap(contour->Name), LineNumber(), TableNone,
                                Clamp32(contour->CadId), contour->Area, 0, "",
-                               DoubleToStrW(std::clamp(area, -1e7, 1e8), 1, 1).substr(0, 8)));
+                               DoubleToStrHalfAway(std::clamp(area, -1e7, 1e8), 1, 1).substr(0, 8)));
             }
         }
     }

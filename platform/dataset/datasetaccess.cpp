@@ -52,7 +52,7 @@ Result<FieldValue> tdatasetaccess::GetValue(int32_t field) const {
     if (const auto* s = std::get_if<std::string>(&x)) return FieldValue{*s};
     if (const auto* d = std::get_if<double>(&x)) {
         const bool whole = f->DataType() == ftSmallint || f->DataType() == ftInteger;
-        return whole ? FieldValue{static_cast<int64_t>(std::nearbyint(*d))} : FieldValue{*d};
+        return whole ? FieldValue{static_cast<int64_t>(std::round(*d))} : FieldValue{*d};
     }
     if (const auto* dt = std::get_if<DbfDate>(&x)) return FieldValue{DbfDateText(*dt)};
     if (const auto* b = std::get_if<bool>(&x)) return FieldValue{*b};

@@ -58,9 +58,11 @@ int CompareTexts(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// To the nearest whole number, a half away from zero, as every figure is rounded (for a
+// whole number the binary value decides as the decimal text would: x.5 is exact).
 int64_t RoundToInt64(double v) {
     if (!std::isfinite(v)) return 0;
-    const double r = std::nearbyint(v);
+    const double r = std::round(v);
     if (r >= 9.2e18) return std::numeric_limits<int64_t>::max();
     if (r <= -9.2e18) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(r);

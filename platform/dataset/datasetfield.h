@@ -99,7 +99,7 @@ public:
     // shortest form with "." as decimal point, dates "dd.mm.yyyy", truths "True"/"False",
     // none as "". A number or date that cannot be read gives its stored text.
     std::string AsString() const;
-    // Numbers rounded half to even to whole numbers; texts read as numbers; none as 0.
+    // Numbers rounded to whole numbers, a half away from zero; texts read as numbers; none as 0.
     int32_t AsInteger() const;
     int64_t AsLargeInt() const;
     double AsFloat() const;

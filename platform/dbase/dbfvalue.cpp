@@ -1,5 +1,6 @@
 #include "platform/dbase/dbfvalue.h"
 
+#include "core/numtext.h"
 #include "core/textutil.h"
 
 #include <charconv>
@@ -123,18 +124,10 @@ bool ParseDbfDateText(std::string_view text, std::optional<DbfDate>& out) {
 
 Status FormatDbfNumber(double value, int width, int decimals, std::string& out) {
     if (!std::isfinite(value)) return DbfError(kDbfErrValue, "Стойността не е число");
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc())
-        return DbfError(kDbfErrValue,
-                        "Числото " + DbfNumberText(value) + " не се побира в " + std::to_string(width) + " знака");
-    std::string_view text(buf, static_cast<size_t>(end - buf));
-    // "-0.0" after rounding is written as "0.0".
-    if (!text.empty() && text.front() == '-' && text.find_first_of("123456789") == std::string_view::npos)
-        text.remove_prefix(1);
+    // More decimals than the column has are rounded as every figure is shown and printed.
+    const std::string text = DoubleToStrHalfAway(value, 0, decimals);
     if (static_cast<int>(text.size()) > width)
-        return DbfError(kDbfErrValue,
-                        "Числото " + std::string(text) + " не се побира в " + std::to_string(width) + " знака");
+        return DbfError(kDbfErrValue, "Числото " + text + " не се побира в " + std::to_string(width) + " знака");
     out.assign(static_cast<size_t>(width) - text.size(), ' ');
     out.append(text);
     return {};

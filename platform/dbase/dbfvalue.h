@@ -78,8 +78,9 @@ std::optional<bool> DecodeDbfLogical(std::string_view raw);
 // an empty optional with ok; a text naming no valid day is bad (nullopt and false).
 bool ParseDbfDateText(std::string_view text, std::optional<DbfDate>& out);
 
-// Fixed-point text of a number with the given decimals, right-aligned in width. Fails when
-// the text is wider than width, or the value is not finite.
+// Fixed-point text of a number with the given decimals (DoubleToStrHalfAway: 60.25 in one
+// decimal is "60.3"), right-aligned in width. Fails when the text is wider than width, or
+// the value is not finite.
 Status FormatDbfNumber(double value, int width, int decimals, std::string& out);
 
 // The shortest text that reads back as the same number ("12.5", "100").

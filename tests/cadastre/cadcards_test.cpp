@@ -51,6 +51,7 @@ TEST(CadCards, BasicCategoryArea) {
     EXPECT_EQ(CalcPlosht(1500, 1000, 500), "");
     EXPECT_EQ(CalcPlosht(1000, 1000, 500), "");
     EXPECT_EQ(CalcPlosht(12345678, 0, 0), "12345.678");
+    EXPECT_EQ(CalcPlosht(1234.5, 0, 0), "  1.235"); // a half away from zero, where 1,2345 showed 1,234
 }
 
 TEST(CadCards, OwnershipKindRule) {

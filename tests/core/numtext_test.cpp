@@ -88,10 +88,38 @@ TEST_F(NumTextTest, RealsToFixedWidthUseAFullStop) {
         {DoubleToStrHalfAway(-2.25, 1, 1), "-2.3"},
         {DoubleToStrHalfAway(7, 1, 0), "7"},
         {DoubleToStrHalfAway(1e20, 1, 1), "100000000000000000000.0"},
+        {DoubleToStrHalfAway(-0.0, 1, 1), "0.0"},
+        {DoubleToStrHalfAway(-2.5, 1, 0), "-3"},
+        {DoubleToStrHalfAway(-0.5, 1, 0), "-1"},
+        {DoubleToStrHalfAway(0.5, 1, 0), "1"},
+        {DoubleToStrHalfAway(0.4999999999999999, 1, 0), "0"}, // the text says below the half
+        {DoubleToStrHalfAway(5.125, 1, 2), "5.13"},           // an exact binary tie, too
+        {DoubleToStrHalfAway(9.995, 1, 2), "10.00"},
+        {DoubleToStrHalfAway(1e15, 1, 2), "1000000000000000.00"},
+        {DoubleToStrHalfAway(1234567.891, 1, 0), "1234568"},
+        {DoubleToStrHalfAway(1e-7, 1, 3), "0.000"},
+        {DoubleToStrHalfAway(0.0005, 1, 3), "0.001"},
+        {DoubleToStrHalfAway(12.5, 7, 0), "     13"},
+        {DoubleToStrHalfAway(0.123, 1, 5), "0.12300"},
     };
     std::setlocale(LC_NUMERIC, saved.c_str());
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.expected);
+}
+
+// The number the rounded text reads as, for callers that go on computing with it.
+TEST_F(NumTextTest, RoundHalfAwayIsTheNumberOfTheRoundedText) {
+    const struct {
+        double value;
+        int decimals;
+        double rounded;
+    } cases[] = {{60.25, 1, 60.3}, {120.25, 1, 120.3}, {2.5, 0, 3},     {5.125, 2, 5.13},
+                 {-5.05, 1, -5.1}, {0.15, 1, 0.2},     {1e15, 2, 1e15}, {1000.4999999999999, 3, 1000.5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfAway(c.value, c.decimals), c.rounded) << c.value;
+    EXPECT_FALSE(std::signbit(RoundHalfAway(-0.04, 1))) << "a zero carries no minus sign";
+    EXPECT_TRUE(std::isnan(RoundHalfAway(std::nan(""), 1)));
+    EXPECT_EQ(RoundHalfAway(-std::numeric_limits<double>::infinity(), 1), -std::numeric_limits<double>::infinity());
 }
 
 TEST_F(NumTextTest, FloatToStrOrEmptyFollowsTheDecimalSeparator) {
@@ -111,6 +139,13 @@ TEST_F(NumTextTest, FloatToStrOrEmptyFollowsTheDecimalSeparator) {
         {0.00001, "0,00001"},
         {0.000001, "1E-6"},
         {-2.5e-7, "-2,5E-7"},
+        // More digits than 15: cut from the shortest text, a half away from zero, where the
+        // binary value below the half gave ...345.
+        {0.1234567890123455, "0,123456789012346"},
+        {2.000000000000005, "2,00000000000001"},
+        {9.999999999999995, "10"},
+        {-1.234567890123455, "-1,23456789012346"},
+        {0.1 + 0.2, "0,3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToStrOrEmpty(c.value), c.comma) << c.value;

@@ -82,7 +82,7 @@ TEST_F(RowLists, WritesDiameterAndOneDecimalOfUse) {
     c.AR = 2.25;
     c.SHEMAL = U("2x1'");
     ASSERT_TRUE(InsertCORow(folder, "AB", InsertPlan(ipEnd, {}, 0), c).ok());
-    EXPECT_EQ(Rows("ABco.dbf", "AR,SHEMAL"), std::vector<std::string>{"2.2|2x1'"});
+    EXPECT_EQ(Rows("ABco.dbf", "AR,SHEMAL"), std::vector<std::string>{"2.3|2x1'"}); // 2.25 a half away from zero
 }
 
 TEST_F(RowLists, FailingInsertUndoesTheShift) {

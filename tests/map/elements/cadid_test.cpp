@@ -47,8 +47,11 @@ TEST(CadIdTexts, AreasAndAbbreviations) {
         double value;
         const char* text;
     };
-    for (const arearow& c : {arearow{999.6, "1000 кв.м."}, arearow{1000, "1.000 дка."}, arearow{12345.4, "12.345 дка."},
-                             arearow{0.4, "0 кв.м."}, arearow{0, "        "}, arearow{-5, "        "}}) {
+    for (const arearow& c :
+         {arearow{999.6, "1000 кв.м."}, arearow{1000, "1.000 дка."}, arearow{12345.4, "12.345 дка."},
+          arearow{0.4, "0 кв.м."}, arearow{0, "        "}, arearow{-5, "        "},
+          // A half of the last place shown goes away from zero, as the lists print.
+          arearow{12345.5, "12.346 дка."}, arearow{1234.5, "1.235 дка."}, arearow{500.5, "501 кв.м."}}) {
         EXPECT_EQ(FormatArea(c.value), W1251(c.text)) << c.value;
     }
     struct abbrrow {

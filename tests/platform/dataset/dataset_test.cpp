@@ -367,6 +367,30 @@ TEST_F(Dataset, FilterCallbackWithExpressionAndRefilter) {
 
 // ---- calculated fields, lookups, display texts --------------------------------------------
 
+// A whole-number column holding halves (another program wrote "2.5" into an N(5,0) column)
+// shows and reads them rounded as every figure is, a half away from zero, where the even
+// neighbour gave 2 for 2,5 and 0 for 0,5.
+TEST_F(Dataset, HalvesInAWholeNumberColumnGoAwayFromZero) {
+    const std::filesystem::path file = dir.path / "HALVES.DBF";
+    test::MakeDbf(file, {{"N", 'N', 5, 1}}, {{2.5}, {-2.5}, {3.5}, {0.5}, {-0.4}, {7.0}});
+    std::vector<uint8_t> bytes = test::ReadFileBytes(file);
+    bytes[32 + 17] = 0; // the column's decimals: N(5,0), its texts "  2.5", " -2.5", ... kept
+    test::WriteFileBytes(file, bytes);
+    ttable t("t");
+    OpenTable(t, "HALVES.DBF");
+    const struct {
+        int32_t whole;
+        const char* shown;
+    } rows[] = {{3, "3"}, {-3, "-3"}, {4, "4"}, {1, "1"}, {0, "0"}, {7, "7"}};
+    t.First();
+    for (const auto& r : rows) {
+        ASSERT_FALSE(t.Eof());
+        EXPECT_EQ(t.FieldByName("N").AsInteger(), r.whole) << r.shown;
+        EXPECT_EQ(t.FieldByName("N").DisplayText(), r.shown);
+        t.Next();
+    }
+}
+
 TEST_F(Dataset, CalculatedAndLookupFieldsAndDisplayTexts) {
     ttable tu("tTU");
     OpenTable(tu, "ABTU.DBF", "TU");

@@ -137,7 +137,7 @@ TEST(DbfTable, EveryColumnTypeRoundTrips) {
     t.Next();
     EXPECT_EQ(t.GetString(0), "  x"); // leading blanks stay
     EXPECT_EQ(t.GetNumber(1).value, 17);
-    EXPECT_DOUBLE_EQ(t.GetNumber(2).value, 3.0); // the double nearest 3.05 lies below it
+    EXPECT_DOUBLE_EQ(t.GetNumber(2).value, 3.1); // 3.05 as written, though its double lies below it
     EXPECT_EQ(t.GetDate(4).date, (DbfDate{2002, 3, 7}));
     EXPECT_EQ(t.GetBool(5), false);
 }
@@ -155,7 +155,7 @@ TEST(DbfTable, AppendWritesTheRecordThenTheCount) {
     EXPECT_EQ(bytes[2], 12);
     EXPECT_EQ(bytes[3], 31);
     EXPECT_EQ(bytes[4], 2);
-    EXPECT_EQ(std::string(bytes.begin() + header, bytes.end()), " ab  1.2 c  -2.0\x1A");
+    EXPECT_EQ(std::string(bytes.begin() + header, bytes.end()), " ab  1.3 c  -2.0\x1A"); // a half away from zero
 
     ASSERT_TRUE(t.Delete().ok()); // the cursor stands on the posted row "c"
     bytes = ReadFileBytes(dir.path / "t.dbf");
@@ -872,7 +872,7 @@ TEST(DbfTable, ManyRowsAtOnceKeepTheTagsInOrder) {
     ASSERT_EQ(keys.size(), 302u);
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     EXPECT_EQ(keys.front(), -1);
-    EXPECT_TRUE(dest.FindKey({500.0}).value());
+    EXPECT_TRUE(dest.FindKey({501.0}).value()); // 500.5 as its column of no decimals holds it
 }
 
 TEST(DbfTable, EmptyRenameAndDeleteTakeTheCompanions) {

@@ -54,9 +54,38 @@ TEST(DbfValue, WritesNumbersInTheirWidth) {
         int width, decimals;
         const char* text; // nullptr: does not fit
     } cases[] = {
-        {100, 3, 0, "100"},     {100, 2, 0, nullptr},     {-5, 3, 0, " -5"},        {-50, 3, 0, "-50"},
-        {-500, 3, 0, nullptr},  {12.25, 6, 1, "  12.2"},  {12.35, 6, 1, "  12.3"},  {0.04, 5, 1, "  0.0"},
-        {-0.04, 5, 1, "  0.0"}, {1234.5, 6, 1, "1234.5"}, {12345.5, 6, 1, nullptr}, {9999999999.0, 10, 0, "9999999999"},
+        {100, 3, 0, "100"},
+        {100, 2, 0, nullptr},
+        {-5, 3, 0, " -5"},
+        {-50, 3, 0, "-50"},
+        {-500, 3, 0, nullptr},
+        {0.04, 5, 1, "  0.0"},
+        {-0.04, 5, 1, "  0.0"},
+        {-0.0, 5, 1, "  0.0"},
+        {1234.5, 6, 1, "1234.5"},
+        {12345.5, 6, 1, nullptr},
+        {9999999999.0, 10, 0, "9999999999"},
+        // More decimals than the column: rounded from the number as it was typed or read, a
+        // half away from zero (12.35 is 12.3499... in binary, 12.25 an exact tie).
+        {12.25, 6, 1, "  12.3"},
+        {12.35, 6, 1, "  12.4"},
+        {60.25, 9, 1, "     60.3"},
+        {0.25, 6, 1, "   0.3"},
+        {0.15, 6, 1, "   0.2"},
+        {5.05, 6, 1, "   5.1"},
+        {120.25, 9, 1, "    120.3"},
+        {2.5, 9, 0, "        3"},
+        {5.125, 10, 2, "      5.13"},
+        {-2.5, 3, 0, " -3"},
+        {-5.05, 5, 1, " -5.1"},
+        {-0.05, 5, 1, " -0.1"},
+        {9.95, 4, 1, "10.0"},
+        {1e15, 19, 2, "1000000000000000.00"},
+        // A rounding that carries into a new digit can make the number too wide.
+        {99.95, 4, 1, nullptr},
+        {-9.95, 4, 1, nullptr},
+        {1e15, 18, 2, nullptr},
+        {1e300, 20, 0, nullptr},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -70,6 +99,10 @@ TEST(DbfValue, WritesNumbersInTheirWidth) {
     }
     std::string out;
     EXPECT_FALSE(FormatDbfNumber(std::numeric_limits<double>::infinity(), 10, 0, out).ok());
+    EXPECT_FALSE(FormatDbfNumber(std::nan(""), 10, 0, out).ok());
+    // The refusal names the number as the column would have held it.
+    const Status wide = FormatDbfNumber(99.95, 4, 1, out);
+    EXPECT_NE(wide.message().find("100.0"), std::string::npos) << wide.message();
 }
 
 TEST(DbfValue, ReadsAndParsesDates) {

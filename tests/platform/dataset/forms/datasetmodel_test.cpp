@@ -76,7 +76,7 @@ TEST_F(DataSetForms, MasterAndDetailGridsFollowEachOther) {
     EXPECT_EQ(master.headerData(1, Qt::Horizontal).toString(), "XA");
     EXPECT_EQ(master.headerData(2, Qt::Horizontal).toString(), U("ГСУ"));
     EXPECT_EQ(Column(master, 0), (QStringList{"    2", "    7", "   12"}));
-    EXPECT_EQ(Column(master, 1), (QStringList{"12", "8,2", "40,5"}));
+    EXPECT_EQ(Column(master, 1), (QStringList{"12", "8,3", "40,5"})); // 8.25 stored in one decimal
     EXPECT_EQ(Column(master, 2),
               (QStringList{U("Горски участък Ела"), U("Горски участък Бор"), U("Горски участък Бор")}));
     EXPECT_EQ(master.data(master.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(),
@@ -128,7 +128,7 @@ TEST_F(DataSetForms, EditBoxesWriteWhatWasTypedWhenTheRowIsPosted) {
     (void)binder;
     EXPECT_EQ(edit.text(), "12");
     otdeli.Next();
-    EXPECT_EQ(edit.text(), "8,2");
+    EXPECT_EQ(edit.text(), "8,3");
 
     edit.selectAll();
     QTest::keyClicks(&edit, "9,5");
