@@ -198,22 +198,42 @@ void DropCopies(const fs::path& folder, const tswaprecord& rec) {
     }
 }
 
+// Whether a file a swap keeps could be so named: a table, its index, or a map ("LES.A") and
+// what goes with it under the map's name (its backup, settings, reading protocol and the
+// copy of the exchange file read into it), the map standing beside it. `present`: the
+// folder's names in small letters.
+bool KeptKind(const std::string& name, const std::set<std::string>& present) {
+    const fs::path lower(Lower(name));
+    const std::string ext = lower.extension().string();
+    if (ext == ".dbf" || ext == ".mdx" || ext == ".a") return true;
+    constexpr std::string_view WithMap[] = {".bak", ".ini", ".txt", ".cad", ".zem"};
+    return std::find(std::begin(WithMap), std::end(WithMap), ext) != std::end(WithMap) &&
+           present.count(fs::path(lower).replace_extension(".a").string()) > 0;
+}
+
 // Copies that no record names ("LES.A~tmpk3Xq9Z.old"): what a swap killed between its
 // commit (the record's removal) and the removal of its copies left. The files they copied
-// are final; nothing else in the program names a file so.
+// are final. Only a copy the program could have made goes: of a file of a kind a swap keeps,
+// which stands beside it; any other file so named is the user's.
 void RemoveOrphanCopies(const fs::path& folder) {
     // A copy's name is its file's, "~tmp", six letters or digits and ".old".
     constexpr size_t Tail = 10 + CopyExtension.size();
-    std::vector<fs::path> orphans;
+    std::vector<std::string> copies;
+    std::set<std::string> exact, present;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code type;
         const std::string name = it->path().filename().string();
-        if (!it->is_regular_file(type) || it->is_symlink(type) || name.size() <= Tail) continue;
-        if (IsTempFileOf(name, name.substr(0, name.size() - Tail), CopyExtension)) orphans.push_back(it->path());
+        exact.insert(name);
+        present.insert(Lower(name));
+        if (it->is_regular_file(type) && !it->is_symlink(type) && name.size() > Tail) copies.push_back(name);
     }
-    for (const fs::path& file : orphans)
-        fs::remove(file, ec);
+    if (ec) return;
+    for (const std::string& name : copies) {
+        const std::string file = name.substr(0, name.size() - Tail);
+        if (IsTempFileOf(name, file, CopyExtension) && exact.count(file) && KeptKind(file, present))
+            fs::remove(folder / name, ec);
+    }
 }
 
 // What a save of these files cut short left behind: their temporaries, and copies of
