@@ -175,7 +175,8 @@ Status CopyDurably(const fs::path& from, const fs::path& to) {
 
 // The record written, or the reason it is not; a disk with no room left is named as full.
 Status WriteRecordOrSay(const fs::path& folder, const tswaprecord& rec) {
-    const Status written = WriteFileReplacing((folder / ProjectSwapRecordName).string(), RecordText(rec));
+    // The record must be on the disk before the files it names change.
+    const Status written = WriteFileOnDisk((folder / ProjectSwapRecordName).string(), RecordText(rec));
     if (written.ok()) return written;
     std::error_code ec;
     if (fs::space(folder, ec).available < 4096 && !ec)
@@ -420,7 +421,10 @@ Status tprojectswap::Begin(const std::string& folder, const tswapplan& plan) {
         rec.kept.emplace_back(name, fs::path(copy).filename().string());
     }
     // The record comes first: a kill while the copies are made leaves it to remove them.
-    if (Status written = WriteRecordOrSay(dir, rec); !written.ok()) return written;
+    if (Status written = WriteRecordOrSay(dir, rec); !written.ok()) {
+        RemoveRecord(dir); // written but not on the disk
+        return written;
+    }
     for (const auto& [file, copy] : rec.kept) {
         if (Status copied = CopyDurably(dir / file, dir / copy); !copied.ok()) {
             DropCopies(dir, rec);
@@ -466,7 +470,16 @@ Status tprojectswap::Commit() {
     const fs::path record = fs::path(folder_) / ProjectSwapRecordName;
     std::error_code ec;
     if (!fs::remove(record, ec) && ec) return Failed("Не може да се изтрие записът ", record, ec);
-    SyncFolderOf(record.string());
+    if (const std::error_code synced = SyncFolderOf(record.string())) {
+        // A removal that is not on the disk may come undone with the power, and the next open
+        // would put back the files the user was told were kept: the swap is not finished, its
+        // record written again for the undo that follows.
+        tswaprecord begun = rec;
+        begun.state = tswapstate::Begun;
+        (void)WriteRecordOrSay(fs::path(folder_), begun);
+        return Status(1, W1251("Папката ") + Shown(record.parent_path()) +
+                             W1251(" не може да бъде записана на диска: ") + SystemErrorText(synced));
+    }
     // Copies a kill leaves from here on are removed by the next open (RemoveOrphanCopies).
     DropCopies(folder_, rec);
     RemoveStaleTempFiles(record.string());
