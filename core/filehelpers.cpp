@@ -396,13 +396,15 @@ bool CommitTempFile(const std::string& temp, const std::string& target, std::str
     return true;
 }
 
-void SyncFolderOf(const std::string& path) {
+std::error_code SyncFolderOf(const std::string& path) {
     const fs::path file(path);
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
+    if (fd < 0) return std::error_code(errno, std::generic_category());
+    const int synced = ::fsync(fd);
+    const int err = errno;
     ::close(fd);
+    return synced == 0 ? std::error_code() : std::error_code(err, std::generic_category());
 }
 
 } // namespace qm

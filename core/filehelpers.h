@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace qm {
 
@@ -83,7 +84,9 @@ void RemoveStaleTempFiles(const std::string& target, std::string_view extension 
 // the caller removes it then.
 bool CommitTempFile(const std::string& temp, const std::string& target, std::string* error = nullptr);
 
-// Flushes the folder entry of a file just renamed or linked into place (best effort).
-void SyncFolderOf(const std::string& path);
+// Flushes the folder entry of a file just renamed, linked or removed to the disk. The
+// system's reason when the folder could not be flushed (the change may then be lost with
+// the power); empty on success. A caller that tells the user a change is on the disk heeds it.
+std::error_code SyncFolderOf(const std::string& path);
 
 } // namespace qm

@@ -69,8 +69,10 @@ Status WriteTemporary(const std::string& fileName, std::string_view bytes, std::
 // Puts the temporary files in place of their targets, all or none, and flushes the folders.
 // Of several files, each old one is kept under a temporary name of its own until the last
 // rename: a rename that fails part way (the third of three files) puts back the ones before
-// it, so that a set never mixes new files with old ones.
-Status RenameAll(Status status, const std::vector<std::string>& temps, const std::vector<std::string>& targets) {
+// it, so that a set never mixes new files with old ones. With onDisk, a folder that cannot
+// be flushed fails the write too (the files stay renamed).
+Status RenameAll(Status status, const std::vector<std::string>& temps, const std::vector<std::string>& targets,
+                 bool onDisk = false) {
     const bool several = temps.size() > 1;
     std::vector<std::string> kept(temps.size()); // the old file of each target, linked; empty: none kept
     std::vector<bool> existed(temps.size(), true);
@@ -106,7 +108,11 @@ Status RenameAll(Status status, const std::vector<std::string>& temps, const std
     }
     // The renames themselves must reach the disk, or a power loss may leave an old name empty.
     for (size_t i = 0; i < renamed; ++i)
-        SyncFolderOf(targets[i]);
+        if (const std::error_code synced = SyncFolderOf(targets[i]); synced && onDisk && status.ok()) {
+            const std::filesystem::path folder = std::filesystem::path(targets[i]).parent_path();
+            status = Status(1, W1251("папката ") + MessageName(folder.empty() ? "." : folder.string()) +
+                                   W1251(" не може да бъде записана на диска: ") + SystemErrorText(synced));
+        }
     return status;
 }
 
@@ -129,6 +135,13 @@ std::string LinkedFileName(const std::string& fileName) {
 Status WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
     const tfilebytes file{fileName, bytes};
     return WriteFilesReplacing({&file, 1});
+}
+
+Status WriteFileOnDisk(const std::string& fileName, std::string_view bytes) {
+    std::string temp, target;
+    const Status status = WriteTemporary(fileName, bytes, temp, target);
+    if (!status.ok()) return status;
+    return RenameAll(status, {temp}, {target}, true);
 }
 
 Status WriteFileReplacingBy(const std::string& fileName, const std::function<void(const tbytesink&)>& produce) {

@@ -26,6 +26,11 @@ std::string LinkedFileName(const std::string& fileName);
 // words the message around it.
 Status WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 
+// WriteFileReplacing for a file whose being on the disk later steps rely on (a record that
+// says how to put files back): it also fails when the folder, and with it the rename, cannot
+// be flushed to the disk. The new file then stands, but may be lost with the power.
+Status WriteFileOnDisk(const std::string& fileName, std::string_view bytes);
+
 // Takes the next bytes of a file being written, in order.
 using tbytesink = std::function<void(std::string_view)>;
 // WriteFileReplacing with the contents made while they are written: produce hands them to

@@ -92,16 +92,21 @@ std::vector<tafile*> ProjectDocuments(const tprojectwindows& windows, const std:
     return docs;
 }
 
-// Whether another program holds the folder of the project's map (it has the project open):
-// its register rows and its folder are that program's to change. The lock's message followed
-// by `refused`; empty when no other program holds it, or the folder is not there.
-std::string HeldElsewhere(const std::string& mapFile, const char* refused) {
-    if (mapFile.empty()) return {};
+// The folder of the project's map, held by this program for a command that changes the
+// project's register rows or its folder, until the command lets go of what is returned: a
+// program that opens the project meanwhile (while the command asks its question) finds it
+// held. nullopt, after the lock's message followed by `refused`, when another program holds
+// it (has the project open): its rows and folder are that program's to change. A folder that
+// is not there has nothing to protect: nothing is held then.
+std::optional<std::shared_ptr<DbfFolderLock>> HoldProject(const std::string& mapFile, const char* refused) {
+    if (mapFile.empty()) return std::shared_ptr<DbfFolderLock>();
     const std::filesystem::path file(mapFile);
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
-    if (held.ok() || held.status().code() != kDbfErrFolderHeld) return {};
-    return held.status().message() + W1251(refused);
+    Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
+    if (held.ok()) return std::move(held.value());
+    if (held.status().code() != kDbfErrFolderHeld) return std::shared_ptr<DbfFolderLock>();
+    ShowMessageBg(held.status().message() + W1251(refused));
+    return std::nullopt;
 }
 
 void RemoveCadFileFrom(const std::vector<tafile*>& docs, const std::string& source) {
@@ -217,13 +222,9 @@ Tfprojcad::Tfprojcad(QWidget* owner, T_dmNom& nom, tprojectwindows windows, tafi
             if (!nom_.tProjects.Active() || nom_.tProjects.IsEmpty()) return;
             // Not opened here, the project has no map to read into: a reading would land
             // beside the file read.
-            if (const std::string held = HeldElsewhere(
-                    SelectedMapFile(), " Кадастърът не е добавен: добавете го, след като другата програма затвори "
-                                       "проекта.");
-                !held.empty()) {
-                ShowMessageBg(held);
-                return;
-            }
+            const auto held = HoldProject(SelectedMapFile(), " Кадастърът не е добавен: добавете го, след като "
+                                                             "другата програма затвори проекта.");
+            if (!held) return;
             (void)OpenSelected();
             if (windows_.AddCadastre) windows_.AddCadastre(kind);
             (void)nom_.tCadLoc.Refresh();
@@ -372,12 +373,9 @@ void Tfprojcad::DeleteProject() {
     }
     // The other program goes on with the project and would find it gone from the register,
     // registered again at its next start without its year, status, firm and cadastres.
-    if (const std::string held = HeldElsewhere(
-            SelectedMapFile(), " Проектът не е изтрит: изтрийте го, след като другата програма затвори проекта.");
-        !held.empty()) {
-        ShowMessageBg(held);
-        return;
-    }
+    const auto held = HoldProject(SelectedMapFile(),
+                                  " Проектът не е изтрит: изтрийте го, след като другата програма затвори проекта.");
+    if (!held) return;
     const std::string gs = Text(t, "GS");
     std::string name = Text(t, "gsname");
     if (!Ask(W1251("Наистина ли желаете да изтриете информацията за проекта на ") + gs + " " + name + "?", mbNo))
@@ -413,6 +411,10 @@ void Tfprojcad::DeleteProject() {
 void Tfprojcad::AcceptProject() {
     ttable& t = nom_.tProjects;
     if (!t.Active() || !t.HasRecord()) return;
+    // The other program's project would change its status under it.
+    const auto held = HoldProject(SelectedMapFile(),
+                                  " Проектът не е приет: приемете го, след като другата програма затвори проекта.");
+    if (!held) return;
     if (!Ask(W1251("Сигурни ли сте, че искате да приемете проекта?"))) return;
     Status s = t.Edit();
     if (s.ok()) s = t.FieldByName("APPRIN").SetValue(Today());
@@ -428,6 +430,11 @@ void Tfprojcad::AcceptProject() {
 bool Tfprojcad::WorkingProject() {
     ttable& t = nom_.tProjects;
     if (!t.Active() || !t.HasRecord()) return false;
+    // Copied while the other program writes it, the copy could hold half its tables; its
+    // open refused here, the copy would be made of whatever map is active.
+    const auto held = HoldProject(SelectedMapFile(), " Работният проект не е създаден: създайте го, след като другата "
+                                                     "програма затвори проекта.");
+    if (!held) return false;
     if (!Ask(W1251("Сигурни ли сте, че искате да създадете работен проект ?"))) return false;
     if (!OpenSelected()) return false;
     tafile* doc = windows_.ActiveDocument ? windows_.ActiveDocument() : nullptr;
@@ -475,12 +482,9 @@ void Tfprojcad::ShowCadastre() {
 }
 
 void Tfprojcad::DeleteCadastre() {
-    if (const std::string held = HeldElsewhere(
-            SelectedMapFile(), " Кадастърът не е изтрит: изтрийте го, след като другата програма затвори проекта.");
-        !held.empty()) {
-        ShowMessageBg(held);
-        return;
-    }
+    const auto held = HoldProject(SelectedMapFile(),
+                                  " Кадастърът не е изтрит: изтрийте го, след като другата програма затвори проекта.");
+    if (!held) return;
     // The territory of the selected project comes off that project's maps only.
     const std::vector<tafile*> docs = ProjectDocuments(windows_, Text(nom_.tProjects, "PATH"));
     if (docs.empty()) {

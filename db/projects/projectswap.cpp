@@ -175,7 +175,8 @@ Status CopyDurably(const fs::path& from, const fs::path& to) {
 
 // The record written, or the reason it is not; a disk with no room left is named as full.
 Status WriteRecordOrSay(const fs::path& folder, const tswaprecord& rec) {
-    const Status written = WriteFileReplacing((folder / ProjectSwapRecordName).string(), RecordText(rec));
+    // The record must be on the disk before the files it names change.
+    const Status written = WriteFileOnDisk((folder / ProjectSwapRecordName).string(), RecordText(rec));
     if (written.ok()) return written;
     std::error_code ec;
     if (fs::space(folder, ec).available < 4096 && !ec)
@@ -198,22 +199,42 @@ void DropCopies(const fs::path& folder, const tswaprecord& rec) {
     }
 }
 
+// Whether a file a swap keeps could be so named: a table, its index, or a map ("LES.A") and
+// what goes with it under the map's name (its backup, settings, reading protocol and the
+// copy of the exchange file read into it), the map standing beside it. `present`: the
+// folder's names in small letters.
+bool KeptKind(const std::string& name, const std::set<std::string>& present) {
+    const fs::path lower(Lower(name));
+    const std::string ext = lower.extension().string();
+    if (ext == ".dbf" || ext == ".mdx" || ext == ".a") return true;
+    constexpr std::string_view WithMap[] = {".bak", ".ini", ".txt", ".cad", ".zem"};
+    return std::find(std::begin(WithMap), std::end(WithMap), ext) != std::end(WithMap) &&
+           present.count(fs::path(lower).replace_extension(".a").string()) > 0;
+}
+
 // Copies that no record names ("LES.A~tmpk3Xq9Z.old"): what a swap killed between its
 // commit (the record's removal) and the removal of its copies left. The files they copied
-// are final; nothing else in the program names a file so.
+// are final. Only a copy the program could have made goes: of a file of a kind a swap keeps,
+// which stands beside it; any other file so named is the user's.
 void RemoveOrphanCopies(const fs::path& folder) {
     // A copy's name is its file's, "~tmp", six letters or digits and ".old".
     constexpr size_t Tail = 10 + CopyExtension.size();
-    std::vector<fs::path> orphans;
+    std::vector<std::string> copies;
+    std::set<std::string> exact, present;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code type;
         const std::string name = it->path().filename().string();
-        if (!it->is_regular_file(type) || it->is_symlink(type) || name.size() <= Tail) continue;
-        if (IsTempFileOf(name, name.substr(0, name.size() - Tail), CopyExtension)) orphans.push_back(it->path());
+        exact.insert(name);
+        present.insert(Lower(name));
+        if (it->is_regular_file(type) && !it->is_symlink(type) && name.size() > Tail) copies.push_back(name);
     }
-    for (const fs::path& file : orphans)
-        fs::remove(file, ec);
+    if (ec) return;
+    for (const std::string& name : copies) {
+        const std::string file = name.substr(0, name.size() - Tail);
+        if (IsTempFileOf(name, file, CopyExtension) && exact.count(file) && KeptKind(file, present))
+            fs::remove(folder / name, ec);
+    }
 }
 
 // What a save of these files cut short left behind: their temporaries, and copies of
@@ -400,7 +421,10 @@ Status tprojectswap::Begin(const std::string& folder, const tswapplan& plan) {
         rec.kept.emplace_back(name, fs::path(copy).filename().string());
     }
     // The record comes first: a kill while the copies are made leaves it to remove them.
-    if (Status written = WriteRecordOrSay(dir, rec); !written.ok()) return written;
+    if (Status written = WriteRecordOrSay(dir, rec); !written.ok()) {
+        RemoveRecord(dir); // written but not on the disk
+        return written;
+    }
     for (const auto& [file, copy] : rec.kept) {
         if (Status copied = CopyDurably(dir / file, dir / copy); !copied.ok()) {
             DropCopies(dir, rec);
@@ -446,7 +470,16 @@ Status tprojectswap::Commit() {
     const fs::path record = fs::path(folder_) / ProjectSwapRecordName;
     std::error_code ec;
     if (!fs::remove(record, ec) && ec) return Failed("Не може да се изтрие записът ", record, ec);
-    SyncFolderOf(record.string());
+    if (const std::error_code synced = SyncFolderOf(record.string())) {
+        // A removal that is not on the disk may come undone with the power, and the next open
+        // would put back the files the user was told were kept: the swap is not finished, its
+        // record written again for the undo that follows.
+        tswaprecord begun = rec;
+        begun.state = tswapstate::Begun;
+        (void)WriteRecordOrSay(fs::path(folder_), begun);
+        return Status(1, W1251("Папката ") + Shown(record.parent_path()) +
+                             W1251(" не може да бъде записана на диска: ") + SystemErrorText(synced));
+    }
     // Copies a kill leaves from here on are removed by the next open (RemoveOrphanCopies).
     DropCopies(folder_, rec);
     RemoveStaleTempFiles(record.string());

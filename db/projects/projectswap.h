@@ -74,7 +74,8 @@ public:
     Status Undo();
     // The files stay as they are now: the record goes (which needs no room on the disk),
     // then the copies. Fails, the swap still active and the record standing, when the record
-    // cannot be removed; the message names it and the reason.
+    // cannot be removed, or its removal cannot be flushed to the disk; the message names the
+    // record or the folder and the reason.
     Status Commit();
 
     bool Active() const { return !folder_.empty(); }

@@ -14,12 +14,14 @@
 #include "map/cadastre/cadmerge.h"
 #include "map/cadastre/zeml.h"
 #include "map/sheet/ramka.h"
+#include "mapio/mapbackup.h"
 #include "platform/dbase/dbffolderlock.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace qm {
@@ -41,13 +43,6 @@ std::chrono::system_clock::time_point FileDate(const std::string& fileName) {
     const fs::file_time_type time = fs::last_write_time(fileName, ec);
     if (ec) return std::chrono::system_clock::now();
     return std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(time));
-}
-
-// The name with its extension changed to ".BAK".
-fs::path BackupName(const std::string& fileName) {
-    fs::path backup(fileName);
-    backup.replace_extension(".BAK");
-    return backup;
 }
 
 // The document's answer: the warnings of a success, or the failure in the dialog it
@@ -93,11 +88,14 @@ tcadmapresult ReadMapBytes(const std::string& fileName, std::string& found, std:
 void RecoverFolderOf(const std::string& fileName, std::vector<std::string>* told) {
     const fs::path folder = fs::path(fileName).parent_path().empty() ? fs::path(".") : fs::path(fileName).parent_path();
     RecoverProjectFolder(folder.string(), nullptr, told);
-    // What a save of the map or of its settings that was cut short left beside them, unless
-    // another program holds the folder (and may be saving).
+    // What a save of the map or of its settings that was cut short left beside them goes (the
+    // previous map it kept becomes the backup, mapio/mapbackup.h), unless another program
+    // holds the folder (and may be saving).
     if (!DbfFolderLock::Take(folder).ok()) return;
     const tfilenameparts parts = SplitFileName(fileName);
-    RemoveStaleTempFiles(fileName);
+    const std::string map = FindFileNoCase(fileName).value_or(fileName);
+    RemoveStaleTempFiles(map);
+    SettleBackupTemporaries(map);
     RemoveStaleTempFiles(parts.folder + parts.name + ".ini");
 }
 
@@ -224,32 +222,13 @@ tcadmapresult SaveCadMap(tafilec& doc, const std::string& fileName, bool backup)
 
     // The previous file is kept under a temporary name until the new one is in place, so
     // that a failed save leaves the file and its backup as they were.
-    std::error_code ec;
-    const fs::path target(fileName), backupName = BackupName(fileName);
-    fs::path keep;
-    if (backup && fs::exists(target, ec) && backupName != target) {
-        keep = backupName;
-        keep += "~";
-        fs::remove(keep, ec);
-        fs::create_hard_link(LinkedFileName(fileName), keep, ec);
-        if (ec) fs::copy_file(target, keep, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backupName.string()));
-            keep.clear();
-        }
-    }
+    std::optional<tmapbackup> previous;
+    if (backup) previous.emplace(fileName, result.Warnings);
     if (const Status written = WriteFileReplacing(fileName, bytes); !written.ok()) {
-        if (!keep.empty()) fs::remove(keep, ec);
         result.Message = W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + written.message();
         return result;
     }
-    if (!keep.empty()) {
-        fs::rename(keep, backupName, ec);
-        if (ec) {
-            fs::remove(keep, ec);
-            result.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backupName.string()));
-        }
-    }
+    if (previous) previous->Make();
     doc.Date = FileDate(fileName);
     // Written here: no other program's change to follow.
     if (doc.FileName == fileName) doc.NoteFileLook();

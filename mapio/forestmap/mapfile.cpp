@@ -12,16 +12,15 @@
 #include "map/forest/afile.h"
 #include "mapio/forestmap/docservices.h"
 #include "mapio/forestmap/parser.h"
+#include "mapio/mapbackup.h"
 #include "platform/dbase/dbffolderlock.h"
 #include "platform/dbase/dbreport.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <sys/mman.h>
@@ -138,82 +137,6 @@ std::string ShownNumber(double v) {
     return text;
 }
 
-// The name with its extension changed to ".BAK".
-fs::path BackupName(const std::string& fileName) {
-    fs::path backup(fileName);
-    backup.replace_extension(".BAK");
-    return backup;
-}
-
-// Whether the two files hold the same bytes; false when either cannot be read.
-bool SameBytes(const fs::path& a, const fs::path& b) {
-    std::error_code ec, ecb;
-    const uintmax_t size = fs::file_size(a, ec);
-    if (ec || fs::file_size(b, ecb) != size || ecb) return false;
-    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
-    std::vector<char> x(size_t(1) << 16), y(x.size());
-    for (uintmax_t left = size; left > 0;) {
-        const auto piece = std::streamsize(std::min<uintmax_t>(left, x.size()));
-        if (!first.read(x.data(), piece) || !second.read(y.data(), piece)) return false;
-        if (std::memcmp(x.data(), y.data(), size_t(piece)) != 0) return false;
-        left -= uintmax_t(piece);
-    }
-    return true;
-}
-
-// The previous file, copied whole where it cannot be linked (a file system without hard
-// links, a map that is a symbolic link to another one): first under a temporary of the map,
-// which the next open removes, and only then under the name of the backup's temporary, so
-// that such a temporary is always a whole file.
-std::error_code CopyWhole(const std::string& fileName, const fs::path& to) {
-    const std::string part = TempFileName(fileName);
-    if (part.empty()) return std::make_error_code(std::errc::file_exists);
-    if (const std::error_code copied = CopyFileDurably(fileName, part)) return copied;
-    std::error_code ec, removed;
-    fs::rename(part, to, ec);
-    if (ec) fs::remove(part, removed);
-    return ec;
-}
-
-// The temporaries of the backup that saves cut short left beside the map. A save keeps the
-// previous file under such a temporary until the new map is in place and renames it to the
-// backup only after that, so a save killed between the two renames leaves the only copy of
-// the previous map there. A temporary that is not the map (the map was replaced) becomes the
-// backup, as that save would have made it, the latest of several; one that is the map itself
-// or holds its bytes (the save ended before the map was replaced) goes, and the backup before
-// stays. Nothing is touched while the map is missing, and a temporary that cannot become the
-// backup stays for the next try.
-void SettleBackupTemporaries(const std::string& fileName) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) return;
-    const fs::path backup = BackupName(fileName);
-    const std::string backupName = backup.filename().string();
-    const fs::path folder = backup.has_parent_path() ? backup.parent_path() : fs::path(".");
-    std::vector<fs::path> same, previous;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code type, equal;
-        if (!it->is_regular_file(type) || it->is_symlink(type) ||
-            !IsTempFileOf(it->path().filename().string(), backupName))
-            continue;
-        const bool isMap = fs::equivalent(it->path(), fileName, equal) || SameBytes(it->path(), fileName);
-        (isMap ? same : previous).push_back(it->path());
-    }
-    const auto written = [](const fs::path& file) {
-        std::error_code time;
-        return fs::last_write_time(file, time);
-    };
-    std::sort(previous.begin(), previous.end(),
-              [&](const fs::path& a, const fs::path& b) { return written(a) > written(b); });
-    if (!previous.empty()) {
-        fs::rename(previous.front(), backup, ec);
-        if (ec) return;
-        SyncFolderOf(backup.string());
-        same.insert(same.end(), previous.begin() + 1, previous.end());
-    }
-    for (const fs::path& gone : same)
-        fs::remove(gone, ec);
-}
-
 } // namespace
 
 bool MapFileHoldsReference(double x, double y) {
@@ -265,38 +188,13 @@ Result<tmapfilereport> SaveToFile(tafile& doc, const std::string& fileName) {
         return Status(1, W1251("Файлът ") + Shown(fileName) + W1251(" е само за четене и не е презаписан"));
     }
     // The previous file is kept under a temporary name until the new one is in place.
-    std::error_code ec;
-    const fs::path target(fileName), backup = BackupName(fileName);
-    fs::path keep;
-    if (fs::exists(target, ec) && backup != target) {
-        SettleBackupTemporaries(fileName);
-        keep = TempFileName(backup.string());
-        if (keep.empty()) {
-            ec = std::make_error_code(std::errc::file_exists);
-        } else {
-            // A hard link to the file itself, not to a symbolic link that names it.
-            fs::create_hard_link(LinkedFileName(fileName), keep, ec);
-            if (ec) ec = CopyWhole(fileName, keep);
-        }
-        if (ec) {
-            report.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
-            keep.clear();
-        }
-    }
+    tmapbackup previous(fileName, report.Warnings);
     // The text goes to the file as it is made: a large map's needs no buffer of its size.
     const Status written =
         WriteFileReplacingBy(fileName, [&](const tbytesink& sink) { WriteForestMap(doc, &report.Warnings, sink); });
-    if (!written.ok()) {
-        if (!keep.empty()) fs::remove(keep, ec);
+    if (!written.ok())
         return Status(1, W1251("Грешка при запис на файла ") + Shown(fileName) + ": " + written.message());
-    }
-    if (!keep.empty()) {
-        fs::rename(keep, backup, ec);
-        if (ec) {
-            fs::remove(keep, ec);
-            report.Warnings.push_back(W1251("Не е направено резервно копие ") + Shown(backup.string()));
-        }
-    }
+    previous.Make();
     const bool wasChanged = doc.Saved == 0;
     doc.SetFileName(fileName);
     forestmap::AfterSave(doc, wasChanged);

@@ -5,18 +5,23 @@
 // (tests/support/writekill.h). The next open of the project's map finds every table as it
 // was before the command or, killed after its last write, as the whole command leaves them,
 // byte for byte; it names the command once and leaves no copy or record behind. A command
-// that ends keeps nothing on the disk. python's dbfread tells the states apart as well.
+// that ends keeps nothing on the disk. A command whose project folder cannot be flushed to the
+// disk at any point of its run (as on a failing disk) says so and leaves every table as before:
+// what is not on the disk could come undone with the power after the user was told it was
+// kept. python's dbfread tells the states apart as well.
 #include "forest/groupedits.h"
 #include "forest/nomlists.h"
 #include "forest/numbering.h"
 #include "forest/searchstatements.h"
 
+#include "core/systemerror.h"
 #include "db/projects/projects.h"
 #include "mapio/forestmap/forestmap.h"
 #include "tests/forest/forestfixture.h"
 #include "tests/support/killedcommand.h"
 #include "tests/support/peers.h"
 
+#include <cerrno>
 #include <functional>
 
 using namespace qm;
@@ -89,6 +94,45 @@ TEST_F(TablesKilled, TheNextOpenPutsBackACommandStoppedAtAnyWriteAndNamesItOnce)
         ExpectKilledCommandPutBack({c.command, [&] { return Copy(); },
                                     [&](const fs::path& project) { return [&c, project] { return c.run(project); }; },
                                     [&](const fs::path& project) { return Open(project); }});
+}
+
+TEST_F(TablesKilled, ACommandWhoseFolderCannotBeFlushedSaysSoAndLeavesItsTablesAsBefore) {
+    QM_NEED_TOOL(HavePythonModule("dbfread"), "python3 with dbfread");
+    const auto edit = [](const fs::path& project) -> Status {
+        tgroupwrite values;
+        values.Values = {{"VT", "3"}};
+        Result<int64_t> edited = GroupEditRows(project.string() + "/", "MTpo.dbf", true, values,
+                                               [](const std::string&, const std::string&) { return true; });
+        return edited.ok() ? Status() : edited.status();
+    };
+    // How often a whole command flushes the folder: its record written, then removed.
+    fs::path project = Copy();
+    const std::string folderName = project.filename().string();
+    ArmFlushFailure(folderName, EIO, INT64_MAX - 1);
+    ASSERT_TRUE(edit(project).ok());
+    const int64_t flushes = NamedFlushes();
+    ArmFlushFailure("", 0);
+    ASSERT_GE(flushes, 3);
+    const std::string reason = " не може да бъде записана на диска: " + Win1251ToUtf8(SystemErrorText(EIO));
+    for (int64_t n = 1; n <= flushes; ++n) {
+        SCOPED_TRACE("flush " + std::to_string(n) + " of " + std::to_string(flushes) + " fails");
+        project = Copy();
+        const std::map<std::string, std::string> before = TableBytes(project);
+        const std::map<std::string, std::string> digests = TableDigests(project);
+        ArmFlushFailure(folderName, EIO, n - 1);
+        const Status edited = edit(project);
+        ArmFlushFailure("", 0);
+        ASSERT_FALSE(edited.ok()) << "the command said its tables were kept";
+        const std::string said = Win1251ToUtf8(edited.message());
+        EXPECT_NE(said.find("апката " + project.string() + reason), std::string::npos) << said;
+        EXPECT_TRUE(said.ends_with("Таблиците не са променени.") ||
+                    said.ends_with("\nТаблиците са оставени, както бяха преди командата."))
+            << said;
+        EXPECT_EQ(TableBytes(project), before);
+        EXPECT_EQ(TableDigests(project), digests);
+        EXPECT_EQ(SwapLeftovers(project), std::vector<std::string>{});
+        EXPECT_EQ(Open(project), std::vector<std::string>{});
+    }
 }
 
 } // namespace

@@ -21,6 +21,8 @@ void Event() {
 
 std::string failName; // in small letters; none when no flush is to fail
 int failError = 0;
+int64_t failAt = 0; // the flush of that name that fails, counted from 1
+int64_t named = 0;  // the flushes of that name so far
 
 std::string Lower(std::string text) {
     for (char& c : text)
@@ -36,7 +38,7 @@ bool Flush(int fd) {
     if (n <= 0) return true;
     const std::string file(path, size_t(n));
     if (Lower(file.substr(file.find_last_of('/') + 1)) != failName) return true;
-    failName.clear();
+    if (++named != failAt) return true;
     errno = failError;
     return false;
 }
@@ -55,9 +57,15 @@ void ArmWriteKill(int64_t n) {
     armed = true;
 }
 
-void ArmFlushFailure(const std::string& name, int error) {
+void ArmFlushFailure(const std::string& name, int error, int64_t after) {
     failName = Lower(name);
     failError = error;
+    failAt = after + 1;
+    named = 0;
+}
+
+int64_t NamedFlushes() {
+    return named;
 }
 
 void DisarmWriteKill() {

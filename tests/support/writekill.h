@@ -16,9 +16,13 @@ namespace qm::test {
 
 // Counts from now on; kills at the n-th event (never for n <= 0, which only counts).
 void ArmWriteKill(int64_t n);
-// The next flush of a file of that name (without folder, compared without regard to case)
-// fails with the error (errno), as a failing disk fails it; the flushes of other files run.
-void ArmFlushFailure(const std::string& name, int error);
+// The next flush of a file of that name (without folder, compared without regard to case; a
+// folder's flush is one of its name too) fails with the error (errno), as a failing disk
+// fails it, or the one after `after` flushes of that name; the flushes of other files run.
+// The flushes of that name are counted from here (NamedFlushes).
+void ArmFlushFailure(const std::string& name, int error, int64_t after = 0);
+// The flushes of the name last armed.
+int64_t NamedFlushes();
 // Stops counting.
 void DisarmWriteKill();
 // The events counted since the counter was last armed.
