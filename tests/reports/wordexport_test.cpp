@@ -372,7 +372,6 @@ TEST(TaxationWord, TablesTotalsAndTexts) {
 
     ttaxspecies s;
     s.cells = {"", W1251("Бб"), "10", "", "", "60", "0.7", "18", "2", "24", "300", "1035", "-", "238"};
-    s.hoardh = 300;
     s.hoard = 1035;
     s.usage = 238;
     x.species = {s};
