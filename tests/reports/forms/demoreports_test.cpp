@@ -617,5 +617,30 @@ TEST_F(DemoReports, TheTaxationDescriptionTotalsTheColumnsAsTheirRowsPrint) {
     }
 }
 
+// ОГФ 1 in the word processor carries the texts of the printed form, row by row and cell
+// by cell: a forest kind that a land kind does not have reads "-" in both (the printed page
+// and the Word table as LibreOffice lays it out, both read by pdftotext).
+TEST_F(DemoReports, Ogf1InTheWordProcessorShowsThePrintedCells) {
+    const auto cells = [](const std::string& text) {
+        static const std::regex row(R"(^\s*\S.*?((?:\s+(?:-|[0-9]+,[0-9])){7})\s*$)");
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch m;
+            if (!std::regex_match(line, m, row)) continue;
+            std::istringstream values(m[1].str());
+            rows.emplace_back(std::istream_iterator<std::string>(values), std::istream_iterator<std::string>());
+        }
+        return rows;
+    };
+    const std::string paper = Run(9);
+    QM_NEED_TOOL(!paper.empty() && test::HaveSoffice(), "pdftotext and soffice");
+    const auto printed = cells(paper), inWord = cells(WordText(9, "BalOGf1.rtf"));
+    ASSERT_GE(printed.size(), 8u) << paper; // four land kinds and the six totals of the demo
+    EXPECT_EQ(inWord, printed);
+    EXPECT_TRUE(std::any_of(printed.front().begin(), printed.front().end(), [](const auto& c) { return c == "-"; }))
+        << "the first stands have a forest kind without area";
+}
+
 } // namespace
 } // namespace qm
