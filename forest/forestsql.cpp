@@ -79,12 +79,13 @@ Result<std::vector<std::vector<DbfValue>>> SelectRows(const std::string& folder,
     return rows;
 }
 
-Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps) {
+Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps, tsequenceundo undo) {
+    const bool undoHere = undo == tsequenceundo::statements;
     std::vector<tdonestep> done;
     for (const tsqlstep& s : steps) {
         tdonestep d{&s, {}, {}};
         Status failure;
-        if (s.deleteFrom) {
+        if (s.deleteFrom && undoHere) {
             tquery q("qForest");
             q.SetDatabaseName(folder);
             Bind(q, {"SELECT * FROM " + TableRef(s.table) + " WHERE " + s.where, s.whereParams});
@@ -99,12 +100,13 @@ Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps
                     d.rows.push_back(std::move(row));
                 }
                 q.Close();
-                Result<int64_t> r =
-                    ExecStatement(folder, {"DELETE FROM " + TableRef(s.table) + " WHERE " + s.where, s.whereParams});
-                if (!r.ok()) failure = r.status();
             }
-        } else {
-            Result<int64_t> r = ExecStatement(folder, s.run);
+        }
+        if (failure.ok()) {
+            Result<int64_t> r = ExecStatement(
+                folder, s.deleteFrom
+                            ? tsqlstatement{"DELETE FROM " + TableRef(s.table) + " WHERE " + s.where, s.whereParams}
+                            : s.run);
             if (!r.ok()) failure = r.status();
         }
         if (failure.ok()) {
@@ -112,11 +114,13 @@ Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps
             continue;
         }
         std::string message = W1251("Грешка при запис в таблица ") + s.table + ": " + failure.message();
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            Status u = Undo(folder, *it);
-            if (!u.ok())
-                message += W1251("\nПромяната в таблица ") + it->step->table + W1251(" не е върната: ") + u.message();
-        }
+        if (undoHere)
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                Status u = Undo(folder, *it);
+                if (!u.ok())
+                    message +=
+                        W1251("\nПромяната в таблица ") + it->step->table + W1251(" не е върната: ") + u.message();
+            }
         return Status(failure.code() ? failure.code() : 1, message);
     }
     return Status();

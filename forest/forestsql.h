@@ -2,7 +2,10 @@
 // folder with every typed value bound. The local SQL has no transactions, so a sequence of
 // statements that changes several tables keeps what each step did and, when a later step
 // fails, undoes the done steps in reverse order: an UPDATE by its reverse UPDATE, a DELETE
-// by inserting the rows it removed (read before it ran).
+// by inserting the rows it removed (read before it ran). A sequence whose tables a command
+// keeps (db/projects/tablesbefore.h) undoes nothing itself: the command puts the tables
+// back from their copies, byte for byte, where rows inserted again would stand at new
+// places behind the dead records of the delete.
 //
 // Folders are file-system paths with a trailing '/'; texts are Windows-1251. Main thread
 // only.
@@ -46,9 +49,16 @@ Result<int64_t> ExecStatement(const std::string& folder, const tsqlstatement& st
 // The rows of a SELECT, each as its column values.
 Result<std::vector<std::vector<DbfValue>>> SelectRows(const std::string& folder, const tsqlstatement& statement);
 
-// Runs the steps in order. On a failure the done steps are undone in reverse order and the
-// result names the table: "Грешка при запис в таблица " + table + ": " + message (and,
-// when an undo failed too, what could not be undone).
-Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps);
+// Who takes back the done steps of a sequence that fails.
+enum class tsequenceundo : uint8_t {
+    statements, // the sequence, each step by its undo
+    keptTables, // the command that keeps the tables, from their copies
+};
+
+// Runs the steps in order. On a failure the result names the table: "Грешка при запис в
+// таблица " + table + ": " + message; with tsequenceundo::statements the done steps are
+// undone in reverse order first (and the message says what could not be undone).
+Status RunSequence(const std::string& folder, const std::vector<tsqlstep>& steps,
+                   tsequenceundo undo = tsequenceundo::statements);
 
 } // namespace qm

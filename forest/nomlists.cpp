@@ -212,7 +212,7 @@ Status RenumberTURows(const std::string& folder, std::string_view code, int32_t 
     return WriteKeepingTables(folder,
                               W1251("Преномериране на горскостопански участък ") + std::to_string(oldTu) +
                                   W1251(" в ") + std::to_string(newTu),
-                              tables, [&] { return RunSequence(folder, steps); });
+                              tables, [&] { return RunSequence(folder, steps, tsequenceundo::keptTables); });
 }
 
 Status RenumberZemlRows(const std::string& folder, std::string_view code, int32_t oldZeml, int32_t newZeml) {
@@ -224,7 +224,7 @@ Status RenumberZemlRows(const std::string& folder, std::string_view code, int32_
         steps.push_back(RenumberStep(t, "ZEML", oldZeml, newZeml));
     return WriteKeepingTables(
         folder, W1251("Преномериране на землище ") + std::to_string(oldZeml) + W1251(" в ") + std::to_string(newZeml),
-        tables, [&] { return RunSequence(folder, steps); });
+        tables, [&] { return RunSequence(folder, steps, tsequenceundo::keptTables); });
 }
 
 } // namespace qm

@@ -30,11 +30,12 @@ std::string PodName(std::string_view otdel, std::string_view pod) {
     return W1251("отдел ") + TrimSpaces(otdel) + W1251(" подотдел ") + TrimSpaces(pod);
 }
 
-// Runs the steps over the four tables with the tables kept until the last is written: the
-// program stopped part way leaves them to the next open to put back.
+// Runs the steps over the four tables with the tables kept until the last is written: a
+// step that fails, or the program stopped part way, puts them back from their copies.
 Status RunKept(const tinventory& inv, const std::string& command, const std::vector<std::string>& tables,
                const std::vector<tsqlstep>& steps) {
-    return WriteKeepingTables(inv.folder, command, tables, [&] { return RunSequence(inv.folder, steps); });
+    return WriteKeepingTables(inv.folder, command, tables,
+                              [&] { return RunSequence(inv.folder, steps, tsequenceundo::keptTables); });
 }
 
 std::string Text(const DbfValue& v) {

@@ -1,10 +1,11 @@
 // The table side of creating, renumbering and deleting compartments and sub-compartments:
 // the four inventory tables of a project (code + "o.dbf", the sub-compartment table, code +
 // "co.dbf", code + "dv.dbf") change together. Each sequence first checks that every table
-// it changes can be written, then runs its statements; when one fails, the done ones are
-// undone (forest/forestsql.h) and the message names the table. The tables are kept on the
-// disk until the last statement is written (db/projects/tablesbefore.h), so that the next
-// open puts back a sequence the program did not live to finish.
+// it changes can be written, then runs its statements with the tables kept on the disk
+// until the last one is written (db/projects/tablesbefore.h): when one fails, the tables
+// are put back from their copies and the message names the table; the next open puts back
+// a sequence the program did not live to finish. Inside a command that keeps the tables
+// already (a delete of all search results), that command puts them back.
 //
 // Keys are the stored ones (OTDEL right-aligned to 5, POD to 8: db/forest/keys.h); texts
 // Windows-1251; the folder a file-system path with a trailing '/'. Main thread only.

@@ -49,7 +49,7 @@ struct ttaxstate {
     std::vector<ttaxcomposition> composition;
     std::vector<std::string> damages;
     std::vector<std::vector<std::string>> species; // cells per row
-    double stockTotal = 0, usageTotal = 0, stockPerHaTotal = 0;
+    double stockTotal = 0, usageTotal = 0;         // for the usage share
     // Names of the head block.
     std::string otdel, pod, vp, klas, zeml, vg, vs, stroej, status, mesto, nasoka, tuCode, tuName;
     double larea = 0;
@@ -129,9 +129,13 @@ std::string Structure(const std::string& s1, const std::string& s2) {
     return {};
 }
 
-std::string WholeTotal(double value) {
-    const long long v = std::llround(value);
-    return v == 0 ? std::string("-") : std::to_string(v);
+// The total of column c of the species rows, "-" for none.
+std::string ColumnTotal(const std::vector<std::vector<std::string>>& rows, size_t c) {
+    std::vector<std::string> cells;
+    for (const std::vector<std::string>& row : rows)
+        cells.push_back(c < row.size() ? row[c] : std::string());
+    const tprintedsum sum = SumAsPrinted(cells);
+    return sum.units == 0 ? std::string("-") : PrintedSumText(sum);
 }
 
 Status Prepare(ttaxstate& s) {
@@ -187,7 +191,6 @@ Status Prepare(ttaxstate& s) {
             }
             s.stockTotal += FieldNumber(dv, "HOARD");
             s.usageTotal += FieldNumber(dv, "USAGE");
-            s.stockPerHaTotal += FieldNumber(dv, "HOARDH");
             s.species.push_back(std::move(cells));
         }
         dv.First();
@@ -238,10 +241,10 @@ void PrintSpecies(treportwriter& w, const ttaxstate& s) {
     // The totals: the stock and usage sums and the usage share.
     std::vector<std::string> footer(kSpeciesColCount);
     footer[1] = W1251("Всичко");
-    footer[10] = WholeTotal(s.stockPerHaTotal);
-    footer[11] = WholeTotal(s.stockTotal);
+    footer[10] = ColumnTotal(s.species, 10);
+    footer[11] = ColumnTotal(s.species, 11);
     footer[12] = UsageShareText(s.stockTotal, s.usageTotal);
-    footer[13] = WholeTotal(s.usageTotal);
+    footer[13] = ColumnTotal(s.species, 13);
     for (treporttab& t : w.tabs)
         t.shade = 10;
     Row(w, footer);
@@ -385,9 +388,8 @@ ttaxdescription WordDescription(const ttaxstate& s) {
             sp.cells[c] = cells[c];
         x.species.push_back(sp);
     }
-    // The state keeps only the totals: the first row carries them for the totals row.
+    // The state keeps only the totals: the first row carries them for the usage share.
     if (!x.species.empty()) {
-        x.species[0].hoardh = s.stockPerHaTotal;
         x.species[0].hoard = s.stockTotal;
         x.species[0].usage = s.usageTotal;
     }
@@ -406,6 +408,49 @@ std::string SpeciesValueText(const std::string& displayText) {
     std::string text(TrimLeft(displayText));
     text = TrimSpaces(text.substr(0, text.find(' ')));
     return text.empty() || text == "0" ? std::string("-") : text;
+}
+
+tprintedsum SumAsPrinted(const std::vector<std::string>& cells) {
+    constexpr int kMostDecimals = 9;
+    tprintedsum sum;
+    for (const std::string& cell : cells) {
+        const std::string text = TrimSpaces(cell);
+        const bool negative = !text.empty() && text[0] == '-';
+        int64_t units = 0;
+        int decimals = -1; // digits after the decimal sign; -1 before it
+        bool digits = false, number = true;
+        for (size_t i = negative ? 1 : 0; i < text.size() && number; ++i) {
+            const char ch = text[i];
+            if (ch >= '0' && ch <= '9' && decimals < kMostDecimals) {
+                units = units * 10 + (ch - '0');
+                digits = true;
+                if (decimals >= 0) ++decimals;
+            } else if ((ch == ',' || ch == '.') && decimals < 0) {
+                decimals = 0;
+            } else {
+                number = false;
+            }
+        }
+        if (!digits || !number) continue; // "-", empty
+        decimals = std::max(decimals, 0);
+        for (; sum.decimals < decimals; ++sum.decimals)
+            sum.units *= 10;
+        for (int d = decimals; d < sum.decimals; ++d)
+            units *= 10;
+        sum.units += negative ? -units : units;
+    }
+    return sum;
+}
+
+std::string PrintedSumText(const tprintedsum& sum, int width) {
+    std::string digits = std::to_string(sum.units < 0 ? -sum.units : sum.units);
+    if (sum.decimals > 0) {
+        if (int(digits.size()) <= sum.decimals) digits.insert(0, size_t(sum.decimals) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - size_t(sum.decimals), 1, Engine().DecimalSeparator);
+    }
+    if (sum.units < 0) digits.insert(0, 1, '-');
+    if (int(digits.size()) < width) digits.insert(0, size_t(width) - digits.size(), ' ');
+    return digits;
 }
 
 void MakeTaksOpisReport(TfRVRPTS& catalogue, treportcontext& context, treportdef& def) {

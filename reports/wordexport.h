@@ -100,7 +100,7 @@ trtfdocument OgfTablesToWord(uint8_t number, const std::vector<togfwordrow>& row
 // --- Taxation description -------------------------------------------------------------
 struct ttaxspecies {
     std::array<std::string, 14> cells; // the display texts of the 14 visible columns
-    double hoardh = 0, hoard = 0, usage = 0;
+    double hoard = 0, usage = 0;       // of the usage share
 };
 struct ttaxdescription {
     std::string otdel, pod;     // trimmed compartment and sub-compartment

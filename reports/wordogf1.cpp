@@ -22,7 +22,8 @@ std::string TenthsText(int64_t tenths, int width) {
 }
 
 // Areas are summed in hundredths of a hectare and rounded to tenths as the printed form
-// rounds them, so that both show the same numbers; "-" for a zero.
+// rounds them, so that both show the same numbers; "-" for a zero, in the rows as in the
+// footers.
 std::string DashZero(int64_t hundredths, int width) {
     const int64_t tenths = HundredthsToTenths(hundredths);
     return tenths == 0 ? "-" : TenthsText(tenths, width);
@@ -102,9 +103,9 @@ trtfdocument Ogf1ToWord(const std::vector<togf1wordrow>& rows, const twordorg& o
             if (r.vp == 2) name = W1251("ест. пр. 0.1-0.3");
             out.cells.push_back(WordCell(name));
             for (const int i : kShownVg)
-                out.cells.push_back(WordCell(
-                    TenthsText(HundredthsToTenths(ToHundredths(r.vg[static_cast<size_t>(i)])), 6), trtfalign::Right));
-            out.cells.push_back(WordCell(TenthsText(HundredthsToTenths(ToHundredths(r.total)), 6), trtfalign::Right));
+                out.cells.push_back(
+                    WordCell(DashZero(ToHundredths(r.vg[static_cast<size_t>(i)]), 6), trtfalign::Right));
+            out.cells.push_back(WordCell(DashZero(ToHundredths(r.total), 6), trtfalign::Right));
             out.cells.push_back(WordCell(Share(ToHundredths(r.total), area), trtfalign::Right));
             t.rows.push_back(out);
             ++k;

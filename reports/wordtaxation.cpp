@@ -8,6 +8,7 @@
 #include "core/codepage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <variant>
@@ -276,28 +277,30 @@ trtfdocument TaxationToWord(const ttaxdescription& x, const twordorg& org) {
         for (int c = 10; c < 14; ++c)
             h2.cells[static_cast<size_t>(c)] = WordCell(W1251(kUnits[c - 10]), trtfalign::Center);
         t.rows = {h1, h2};
-        double hoardh = 0, hoard = 0, usage = 0;
+        double hoard = 0, usage = 0;
+        std::array<std::vector<std::string>, 14> columns; // the cells as the rows print them
         auto oneFrame = [](trtfrow& r) {
             r.cells[0].borders = kRtfAllSides & ~kRtfRight;
             r.cells[1].borders = kRtfAllSides & ~kRtfLeft;
         };
         for (const ttaxspecies& s : x.species) {
             trtfrow r;
-            for (size_t c = 0; c < 14; ++c)
+            for (size_t c = 0; c < 14; ++c) {
                 r.cells.push_back(WordCell(s.cells[c], kAlign[c]));
+                columns[c].push_back(s.cells[c]);
+            }
             oneFrame(r);
             t.rows.push_back(r);
-            hoardh += s.hoardh;
             hoard += s.hoard;
             usage += s.usage;
         }
         trtfrow total;
         total.cells.resize(14);
         total.cells[1] = WordCell(W1251("Всичко:"));
-        total.cells[10] = WordCell(WordNumber(hoardh, 6, 0), trtfalign::Right);
-        total.cells[11] = WordCell(WordNumber(hoard, 6, 0), trtfalign::Right);
+        // The totals of the printed page: the sums of the cells above them.
+        for (const size_t c : {size_t(10), size_t(11), size_t(13)})
+            total.cells[c] = WordCell(PrintedSumText(SumAsPrinted(columns[c]), 6), trtfalign::Right);
         total.cells[12] = WordCell(TaxUsagePercent(usage, hoard), trtfalign::Right);
-        total.cells[13] = WordCell(WordNumber(usage, 6, 0), trtfalign::Right);
         oneFrame(total);
         t.rows.push_back(total);
         d.body.push_back(std::move(t));

@@ -851,9 +851,12 @@ void TfAllSearch::DeleteAll(int page) {
         }
         deleted.emplace_back(otdel, pod);
     }
-    // The results deleted before a failure stay; tables that cannot be kept go back whole.
-    if (Status kept = before.Keep(); !kept.ok()) {
-        failed = before.Abandon(failed.ok() ? kept : Status(failed.code(), failed.message() + "\n" + kept.message()));
+    // One result that fails ends the command: the tables go back from their copies to what
+    // they were before its first delete, the results deleted before it with them, and the
+    // map is not touched. Tables that cannot be kept go back the same way.
+    if (Status ended = failed.ok() ? before.Keep() : failed; !ended.ok()) {
+        failed = before.Abandon(ended);
+        if (fromMap) failed = MapLeftAsItWas(failed);
         deleted.clear();
     }
     // The map follows what the tables keep.

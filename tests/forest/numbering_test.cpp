@@ -1,8 +1,16 @@
 // Numbering and deleting in the four inventory tables, read back from the files.
 #include "forest/numbering.h"
 
+#include "platform/dbase/dbfpath.h"
+
 #include "tests/forest/forestfixture.h"
+#include "tests/support/dbf_test_support.h"
+#include "tests/support/folderfiles.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/unprivileged.h"
+#include "tests/support/writekill.h"
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +79,33 @@ TEST_F(Numbering, ReadOnlyTableRefusesBeforeAnythingChanges) {
         EXPECT_NE(Win1251ToUtf8(st.message()).find("ABdv.dbf"), std::string::npos) << Win1251ToUtf8(st.message());
         EXPECT_EQ(All("ABo.dbf", "OTDEL"), (std::vector<std::string>{"   12", "    7"}));
     });
+}
+
+// A sub-compartment's delete that fails in the species table (another program left it
+// without its POD column) after its rows in po and co went, on a disk that then refuses the
+// place where a row appended to po would go: po and co come back from their kept copies,
+// byte for byte, not as rows inserted again behind dead records, and the message says the
+// tables are as they were, not that a change was left in.
+TEST_F(Numbering, ADeleteThatFailsPartWayPutsTheTablesBackByteForByte) {
+    const auto dv = dir.path / "proj" / "ABdv.DBF";
+    ASSERT_TRUE(std::filesystem::exists(dv));
+    MakeDbf(dir.path / "NEWDV.DBF", {{"OTDEL", 'C', 5, 0}}, {{std::string("   12")}});
+    std::filesystem::rename(dir.path / "NEWDV.DBF", dv);
+    const auto before = FilesUnder(dir.path / "proj");
+    const std::optional<std::filesystem::path> poFile = FindTableFile(dir.path / "proj" / "ABPO.DBF");
+    ASSERT_TRUE(poFile.has_value());
+    const std::string po = ReadBytes(*poFile);
+    ASSERT_GT(po.size(), 32u);
+    const auto u16 = [&](size_t at) { return int64_t(uint8_t(po[at])) | int64_t(uint8_t(po[at + 1])) << 8; };
+    ArmWriteFailure("ABPO.DBF", u16(8) + (u16(4) | u16(6) << 16) * u16(10), EIO);
+    const Status st = DeletePodRows(inv, "   12", P("а"));
+    ArmWriteFailure("", 0, 0);
+    ASSERT_FALSE(st.ok());
+    const std::string message = Win1251ToUtf8(st.message());
+    EXPECT_EQ(message.rfind("Грешка при запис в таблица ABdv.dbf: ", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with("\nТаблиците са оставени, както бяха преди командата.")) << message;
+    EXPECT_EQ(message.find("не е върната"), std::string::npos) << message;
+    EXPECT_EQ(Unlike(before, FilesUnder(dir.path / "proj")), "");
 }
 
 TEST_F(Numbering, FailingStepUndoesTheDoneOnes) {

@@ -136,6 +136,26 @@ TEST(TaxDescriptionRules, UsageShareAndValueRule) {
     EXPECT_EQ(SpeciesValueText("0,7"), "0,7");
 }
 
+// A column's total is the exact sum of its cells as they print, with the decimals of the
+// most precise one: ten rows of 0,1 total 1,0, not the 0,9999… of their doubles.
+TEST(TaxDescriptionRules, ColumnTotalsAddTheCellsAsPrinted) {
+    test::EngineReset engine;
+    Engine().DecimalSeparator = ',';
+    struct tcase {
+        std::vector<std::string> cells;
+        const char* total;
+    };
+    const tcase cases[] = {
+        {{"44,2", "19"}, "63,2"},   {{"203,6", "42,6"}, "246,2"},
+        {{"99", "53", "-"}, "152"}, {std::vector<std::string>(10, "0,1"), "1,0"},
+        {{"0,05", "1,2"}, "1,25"},  {{"-", ""}, "0"},
+        {{"-1,5", "2"}, "0,5"},
+    };
+    for (const tcase& c : cases)
+        EXPECT_EQ(PrintedSumText(SumAsPrinted(c.cells)), c.total) << ::testing::PrintToString(c.cells);
+    EXPECT_EQ(PrintedSumText(SumAsPrinted({"44.2", "19"}), 6), "  63,2"); // a cell with a point reads the same
+}
+
 TEST_F(TaxDescription, TheDescriptionShowsItsTextsAndSums) {
     WriteSpecies({{1, 1, 7, "л10", 150, 20}, {2, 2, 3, " к", 50, 5}, {2, 2, 0, "л10", 0, 0}});
     Position();

@@ -30,16 +30,33 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// False, errno set, for the flush that is to fail.
-bool Flush(int fd) {
-    if (failName.empty()) return true;
+std::string writeFailName; // the same for the write that is to fail
+int64_t writeFailAt = 0;
+int writeFailError = 0;
+
+// The name of the open file, in small letters, without its folder.
+std::string NameOf(int fd) {
     char path[4096];
     const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
-    if (n <= 0) return true;
+    if (n <= 0) return {};
     const std::string file(path, size_t(n));
-    if (Lower(file.substr(file.find_last_of('/') + 1)) != failName) return true;
+    return Lower(file.substr(file.find_last_of('/') + 1));
+}
+
+// False, errno set, for the flush that is to fail.
+bool Flush(int fd) {
+    if (failName.empty() || NameOf(fd) != failName) return true;
     if (++named != failAt) return true;
     errno = failError;
+    return false;
+}
+
+// False, errno set, for the write that is to fail.
+bool Write(int fd, size_t size, off_t offset) {
+    if (writeFailName.empty() || writeFailAt < offset || writeFailAt >= offset + off_t(size)) return true;
+    if (NameOf(fd) != writeFailName) return true;
+    writeFailName.clear();
+    errno = writeFailError;
     return false;
 }
 
@@ -68,6 +85,12 @@ int64_t NamedFlushes() {
     return named;
 }
 
+void ArmWriteFailure(const std::string& name, int64_t offset, int error) {
+    writeFailName = Lower(name);
+    writeFailAt = offset;
+    writeFailError = error;
+}
+
 void DisarmWriteKill() {
     armed = false;
 }
@@ -85,13 +108,13 @@ extern "C" {
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     Event();
-    return next(fd, data, size, offset);
+    return Write(fd, size, offset) ? next(fd, data, size, offset) : -1;
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
     Event();
-    return next(fd, data, size, offset);
+    return Write(fd, size, offset) ? next(fd, data, size, offset) : -1;
 }
 
 int fsync(int fd) {

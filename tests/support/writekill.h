@@ -4,7 +4,7 @@
 // kills the process (SIGKILL) at its n-th event once armed. A child process (killedchild.h)
 // arms it and runs a command; the parent counts the events of a whole run the same way, and
 // so kills at each point of the run without depending on time. A flush of a file named
-// beforehand fails instead, as on a failing disk.
+// beforehand, or a write into a chosen byte of it, fails instead, as on a failing disk.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +23,9 @@ void ArmWriteKill(int64_t n);
 void ArmFlushFailure(const std::string& name, int error, int64_t after = 0);
 // The flushes of the name last armed.
 int64_t NamedFlushes();
+// The next write into a file of that name (as above) that covers the byte at offset fails
+// with the error, as a bad place of the disk fails it; the other writes run. No name: none.
+void ArmWriteFailure(const std::string& name, int64_t offset, int error);
 // Stops counting.
 void DisarmWriteKill();
 // The events counted since the counter was last armed.

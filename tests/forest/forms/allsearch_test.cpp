@@ -4,15 +4,14 @@
 
 #include "forest/forms/allsearch.h"
 #include "forest/forms/dmdataqt.h"
-#include "forest/forms/formhooks.h"
 
 #include "forest/nomlists.h"
 #include "forest/querycatalogue.h"
 
-#include "mapio/wholemap/docops.h"
 #include "platform/dbase/dbfpath.h"
 
 #include "core/textutil.h"
+#include "tests/forest/forms/mapdeletes.h"
 #include "tests/forest/forms/searchfixture.h"
 #include "tests/support/dbf_test_support.h"
 #include "tests/support/killedchild.h"
@@ -229,13 +228,7 @@ TEST_F(AllSearchTest, DeletingAllLeavesTheMapAsTheTablesAre) {
                 ++n;
         return n;
     };
-    // The map window's own deleting of a sub-compartment, as the program sets it.
-    InventoryHooks().DeletePodFromMap = [](tafile& map, const std::string& otdel, const std::string& pod) {
-        DeletePodAreas(map, otdel, pod);
-    };
-    struct tunhook {
-        ~tunhook() { InventoryHooks().DeletePodFromMap = nullptr; }
-    } unhook;
+    const test::tmapdeletes mapDeletes; // the map window's own deleting, as the program hooks it
     doc->ProjectFlag = 1;
     TfAllSearch form(nullptr, *doc);
     form.SetConditions({Row("", "OTDEL", "12", "12")});
@@ -253,7 +246,8 @@ TEST_F(AllSearchTest, DeletingAllLeavesTheMapAsTheTablesAre) {
     const std::optional<std::filesystem::path> po = FindTableFile(dir.path / "ABPO.DBF");
     ASSERT_TRUE(po.has_value());
     EXPECT_EQ(told[2].rfind("Таблицата " + po->string() + " не може да бъде записана на диска: ", 0), 0u) << told[2];
-    EXPECT_TRUE(told[2].ends_with("\nТаблиците са оставени, както бяха преди командата.")) << told[2];
+    EXPECT_TRUE(told[2].ends_with("\nТаблиците са оставени, както бяха преди командата.\nГрафиката не е променена."))
+        << told[2];
     EXPECT_EQ(told[3], "Бяха изтрити 0 записа.");
     EXPECT_EQ(rows(), "4 4\n");
     EXPECT_EQ(contours(), 3) << "the map is as the tables are";

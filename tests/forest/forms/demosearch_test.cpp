@@ -8,11 +8,17 @@
 
 #include "db/forest/keys.h"
 #include "map/elements/contour.h"
+#include "map/elements/otdel.h"
 
 #include "core/textutil.h"
 #include "tests/forest/forms/demofixture.h"
+#include "tests/forest/forms/mapdeletes.h"
+#include "tests/support/dbf_test_support.h"
+#include "tests/support/folderfiles.h"
+#include "tests/support/killedchild.h"
 #include "tests/support/officereaders.h"
 #include "tests/support/peers.h"
+#include "tests/support/writekill.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -24,6 +30,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -417,6 +424,162 @@ TEST_F(DemoQueryBuilder, ACodePickedWithTheNomenclatureButtonIsSearched) {
     });
     ShowAllSearch(nullptr, *doc, 0);
     EXPECT_EQ(found, expected) << sql;
+}
+
+// Where the first record of a key starts in a table's file, read from its header and field
+// descriptors (OTDEL, and POD unless empty); -1 when the file has none.
+int64_t RecordAt(const std::string& file, const std::string& otdel, const std::string& pod) {
+    const std::string b = test::ReadBytes(file);
+    if (b.size() < 32) return -1;
+    auto u16 = [&](size_t at) { return size_t(uint8_t(b[at])) | size_t(uint8_t(b[at + 1])) << 8; };
+    const size_t count = u16(4) | u16(6) << 16, head = u16(8), width = u16(10);
+    std::map<std::string, std::pair<size_t, size_t>> at; // name -> offset in the record, length
+    for (size_t d = 32, pos = 1; d + 32 <= head && b[d] != '\r'; d += 32) {
+        std::string name = b.substr(d, 11);
+        name = name.substr(0, name.find('\0'));
+        at[name] = {pos, size_t(uint8_t(b[d + 16]))};
+        pos += uint8_t(b[d + 16]);
+    }
+    for (size_t r = 0; r < count; ++r) {
+        const size_t start = head + r * width;
+        if (start + width > b.size()) break;
+        const auto field = [&](const char* name) { return b.substr(start + at[name].first, at[name].second); };
+        if (b[start] != '*' && field("OTDEL") == otdel && (pod.empty() || field("POD") == pod)) return int64_t(start);
+    }
+    return -1;
+}
+
+// "Изтриване на всички" on both pages with a delete that fails part way, after the rows of
+// the sub-compartment table had gone: a write error in the species rows of the second
+// result that has any (the results before it deleted whole), and a species table another
+// program left without its POD column. The whole command is put back: every file of the
+// project byte for byte as it was (python's dbfread reads the same rows), the contours of
+// the results on the map, the results in the grid, and the messages say so. Without the
+// fault the same button deletes them all, from the map too.
+TEST_F(DemoQueryBuilder, DeletingAllThatFailsPartWayLeavesTheProjectAsItWas) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3-dbfread");
+    const test::tmapdeletes mapDeletes;
+    doc->ProjectFlag = 1;
+    const std::string dv = Folder() + "MTdv.DBF";
+    const std::string dvKept = dir.Folder() + "MTdv.kept";
+    std::filesystem::copy_file(dv, dvKept);
+    using tkey = std::pair<std::string, std::string>; // OTDEL, POD as stored ("" on page "Отдели")
+    // The contours of the results on the map.
+    const auto onMap = [this](const std::vector<tkey>& keys) {
+        int n = 0;
+        for (const auto& [otdel, pod] : keys) {
+            totdel* o = nullptr;
+            if (!doc->FindOtdel(TrimSpaces(otdel), o)) continue;
+            if (pod.empty()) {
+                ++n;
+                continue;
+            }
+            for (tcontour* c = o->Pods; c; c = c->Next)
+                n += c->Name == AnsiToOemStr(TrimSpaces(pod)) ? 1 : 0;
+        }
+        return n;
+    };
+    struct tcase {
+        const char* name;
+        int page;
+        std::function<void(const std::vector<tkey>&)> fault; // given the results in the grid's order
+        const char* table;                                   // named in the message
+    };
+    const auto failSecondSpecies = [&](const std::vector<tkey>& keys) {
+        int withSpecies = 0;
+        for (const auto& [otdel, pod] : keys) {
+            const int64_t at = RecordAt(dv, otdel, pod);
+            if (at >= 0 && ++withSpecies == 2) {
+                test::ArmWriteFailure("MTdv.DBF", at, EIO);
+                return;
+            }
+        }
+        ADD_FAILURE() << "fewer than two results with species rows";
+    };
+    const std::vector<tcase> cases = {
+        {"write error in the species rows", 0, failSecondSpecies, "MTdv"},
+        {"write error, page of the compartments", 1, failSecondSpecies, "MTdv"},
+        {"species table without POD", 0,
+         [&](const std::vector<tkey>&) {
+             test::MakeDbf(dir.path / "NEWDV.DBF", {{"OTDEL", 'C', 5, 0}}, {{std::string("   15")}});
+             std::filesystem::rename(dir.path / "NEWDV.DBF", dv);
+         },
+         "MTdv"},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::copy_file(dvKept, dv, std::filesystem::copy_options::overwrite_existing);
+        dialogs.asked.clear();
+        dialogs.answers = {mrYes, mrYes};
+        std::vector<tkey> keys;
+        std::map<std::string, std::string> before, after;
+        std::map<std::string, std::string> rowsBefore;
+        int shownBefore = -1, shownAfter = -1, drawnBefore = -1;
+        auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+            form->SelectPage(c.page);
+            if (c.page == 0) {
+                form->ClearConditions();
+                Fill(form, {{"", "номер на отдел", "15", "16"}});
+            }
+            QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+            tquery& results = c.page == 0 ? form->qAllSearch : form->qAllSearch1;
+            for (results.First(); !results.Eof(); results.Next())
+                keys.emplace_back(results.FieldByName("OTDEL").AsString(),
+                                  c.page == 0 ? results.FieldByName("POD").AsString() : std::string());
+            shownBefore = results.RecordCount();
+            c.fault(keys);
+            before = test::FilesUnder(Folder());
+            rowsBefore = test::TableDigests(Folder());
+            drawnBefore = onMap(keys);
+            QTest::mouseClick(Button(form, QStringLiteral("Изтриване на всички")), Qt::LeftButton);
+            test::ArmWriteFailure("", 0, 0);
+            shownAfter = results.RecordCount();
+            after = test::FilesUnder(Folder());
+            form->reject();
+        });
+        ShowAllSearch(nullptr, *doc, c.page);
+        ASSERT_GT(shownBefore, 2);
+        EXPECT_EQ(test::Unlike(before, after), "");
+        EXPECT_EQ(test::TableDigests(Folder()), rowsBefore);
+        EXPECT_GT(drawnBefore, 0);
+        EXPECT_EQ(onMap(keys), drawnBefore) << "the map keeps the results";
+        EXPECT_EQ(shownAfter, shownBefore);
+        const std::vector<std::string> told = Messages();
+        ASSERT_EQ(told.size(), 4u) << ::testing::PrintToString(told);
+        EXPECT_NE(told[2].find(c.table), std::string::npos) << told[2];
+        EXPECT_TRUE(
+            told[2].ends_with("\nТаблиците са оставени, както бяха преди командата.\nГрафиката не е променена."))
+            << told[2];
+        EXPECT_EQ(told[3], "Бяха изтрити 0 записа.");
+    }
+
+    // Without the fault.
+    std::filesystem::copy_file(dvKept, dv, std::filesystem::copy_options::overwrite_existing);
+    dialogs.asked.clear();
+    dialogs.answers = {mrYes, mrYes};
+    std::vector<tkey> keys;
+    auto act = OnDialog<TfAllSearch>([&](TfAllSearch* form) {
+        form->ClearConditions();
+        Fill(form, {{"", "номер на отдел", "15", "16"}});
+        QTest::mouseClick(Button(form, QStringLiteral("Търси")), Qt::LeftButton);
+        for (form->qAllSearch.First(); !form->qAllSearch.Eof(); form->qAllSearch.Next())
+            keys.emplace_back(form->qAllSearch.FieldByName("OTDEL").AsString(),
+                              form->qAllSearch.FieldByName("POD").AsString());
+        QTest::mouseClick(Button(form, QStringLiteral("Изтриване на всички")), Qt::LeftButton);
+        form->reject();
+    });
+    ShowAllSearch(nullptr, *doc, 0);
+    const std::vector<std::string> told = Messages();
+    ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
+    EXPECT_EQ(told[2], "Бяха изтрити " + std::to_string(keys.size()) + " записа.");
+    EXPECT_EQ(onMap(keys), 0);
+    const std::string left = test::RunCapture(
+        "/usr/bin/python3 -c \"import dbfread,sys\n"
+        "print(*[sum(r['OTDEL'].strip() in ('15','16') for r in dbfread.DBF(sys.argv[1]+t, encoding='cp1251'))"
+        " for t in ('MTpo.DBF','MTco.DBF','MTdv.DBF')])\" " +
+        test::ShellQuote(Folder()));
+    EXPECT_EQ(left, "0 0 0\n");
+    EXPECT_EQ(test::SwapLeftovers(Folder()), std::vector<std::string>{});
 }
 
 } // namespace

@@ -35,6 +35,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The output dialog of a report whose "към WORD" writes the report's document into rtf;
+// without a file it prints as the scripted one does.
+class twordui : public test::tscriptedreportui {
+public:
+    std::string rtf;
+    bool OutputSetup(treportcontext& c, treportsetup& s) override {
+        if (rtf.empty() || !c.WordExport) return test::tscriptedreportui::OutputSetup(c, s);
+        EXPECT_TRUE(c.WordExport(rtf).ok());
+        return false;
+    }
+};
+
 class DemoReports : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,6 +95,17 @@ protected:
             fs::copy_file(pdf, fs::path(keep) / ("demo-report" + std::to_string(number) + ".pdf"),
                           fs::copy_options::overwrite_existing);
         return test::RunCommand("pdftotext -layout " + pdf + " -");
+    }
+    // The report's document for the word processor (file name without folder) as LibreOffice
+    // lays it out, read by pdftotext; empty when it could not be converted.
+    std::string WordText(uint8_t number, const std::string& name) {
+        twordui word;
+        word.rtf = (out.path / name).string();
+        RunReport(number, doc.get(), "", 0, context, word);
+        const fs::path pdf = test::SofficeConvert(word.rtf, "pdf", out.path / "lo");
+        EXPECT_FALSE(pdf.empty()) << name;
+        fs::remove(word.rtf);
+        return pdf.empty() ? std::string() : test::PdfText(pdf);
     }
     bool Has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
     // The tree-species and future-composition queries of the sub-compartment the table
@@ -452,20 +475,7 @@ TEST_F(DemoReports, Ogf2InTheWordProcessorShowsThePrintedFigures) {
     };
     const std::string paper = Run(15);
     QM_NEED_TOOL(!paper.empty() && test::HaveSoffice(), "pdftotext and soffice");
-    class twordui : public test::tscriptedreportui {
-    public:
-        std::string rtf;
-        bool OutputSetup(treportcontext& c, treportsetup& s) override {
-            if (!c.WordExport) return test::tscriptedreportui::OutputSetup(c, s);
-            EXPECT_TRUE(c.WordExport(rtf).ok());
-            return false;
-        }
-    } word;
-    word.rtf = (out.path / "OGF2.rtf").string();
-    RunReport(15, doc.get(), "", 0, context, word);
-    const fs::path pdf = test::SofficeConvert(word.rtf, "pdf", out.path / "lo");
-    ASSERT_FALSE(pdf.empty());
-    const std::vector<std::string> printed = figures(paper), inWord = figures(test::PdfText(pdf));
+    const std::vector<std::string> printed = figures(paper), inWord = figures(WordText(15, "OGF2.rtf"));
     EXPECT_GT(printed.size(), 20u);
     EXPECT_EQ(printed, inWord);
 }
@@ -502,15 +512,6 @@ TEST_F(DemoReports, ThePreCompartmentSheetTotalsTheAreasRoundedOnce) {
 // stands clear of the last row of the afforestation form; for the word processor the
 // description keeps to one page as LibreOffice lays it out.
 TEST_F(DemoReports, TheTaxationDescriptionFitsItsPageOnPaperAndInTheWordProcessor) {
-    class twordui : public test::tscriptedreportui {
-    public:
-        std::string rtf;
-        bool OutputSetup(treportcontext& c, treportsetup& s) override {
-            if (rtf.empty() || !c.WordExport) return test::tscriptedreportui::OutputSetup(c, s);
-            EXPECT_TRUE(c.WordExport(rtf).ok());
-            return false;
-        }
-    };
     ASSERT_TRUE(dm->tpo.Active());
     // The first sub-compartment, and one with three tree species.
     for (const auto& [otdel, pod] : {std::pair{"    1", "       а"}, std::pair{"    1", "       б"}}) {
@@ -561,6 +562,84 @@ TEST_F(DemoReports, TheTaxationDescriptionFitsItsPageOnPaperAndInTheWordProcesso
             EXPECT_NE(words.find(shown), std::string::npos) << shown << "\n" << words;
         fs::remove(word.rtf);
     }
+}
+
+// The taxation description totals the stock and the usage as their rows print them, on
+// paper and in the word processor: usages of 203,6 and 42,6 m³ total 246,2, not 246. The
+// sums of the species file as python's dbfread reads it say the same.
+TEST_F(DemoReports, TheTaxationDescriptionTotalsTheColumnsAsTheirRowsPrint) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3-dbfread");
+    struct tcase {
+        const char* otdel;
+        const char* pod; // UTF-8
+        const char* stock;
+        const char* usage;
+    };
+    const tcase cases[] = {
+        {"   15", "       к", "1231", "246,2"}, // two species
+        {"    1", "       б", "1542", "154,2"}, // three
+        {"   15", "       б", "760", "152"},    // whole usages
+    };
+    const std::regex paperTotals("Всичко\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)");
+    const std::regex wordTotals("Всичко:\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)");
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(std::string(c.otdel) + "/" + c.pod);
+        const std::string sums = test::RunCapture(
+            "/usr/bin/python3 -c \"import dbfread,sys\n"
+            "rows=[r for r in dbfread.DBF(sys.argv[1], encoding='cp1251') if r['OTDEL']==sys.argv[2] and "
+            "r['POD']==sys.argv[3]]\n"
+            "print('%.1f %.1f' % (sum(r['HOARD'] for r in rows), sum(r['USAGE'] for r in rows)))\" " +
+            test::ShellQuote((project.path / "MTdv.DBF").string()) + " '" + c.otdel + "' '" + c.pod + "'");
+        const auto number = [](std::string text) {
+            std::replace(text.begin(), text.end(), ',', '.');
+            return std::stod(text);
+        };
+        std::istringstream read(sums);
+        double stock = -1, usage = -1;
+        read >> stock >> usage;
+        EXPECT_DOUBLE_EQ(stock, number(c.stock)) << sums;
+        EXPECT_DOUBLE_EQ(usage, number(c.usage)) << sums;
+
+        ASSERT_TRUE(dm->tpo.Locate("OTDEL;POD", {std::string(c.otdel), W1251(c.pod)}));
+        ASSERT_TRUE(OpenSpeciesQueries());
+        const std::string paper = Run(11);
+        QM_NEED_TOOL(!paper.empty(), "pdftotext");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(paper, m, paperTotals)) << paper;
+        EXPECT_EQ(m[2].str(), c.stock) << m[0];
+        EXPECT_EQ(m[4].str(), c.usage) << m[0];
+
+        QM_NEED_TOOL(test::HaveSoffice() && test::HavePoppler(), "soffice and poppler-utils");
+        const std::string words = WordText(11, "TaksOpis.rtf");
+        ASSERT_TRUE(std::regex_search(words, m, wordTotals)) << words;
+        EXPECT_EQ(m[2].str(), c.stock) << m[0];
+        EXPECT_EQ(m[4].str(), c.usage) << m[0];
+    }
+}
+
+// ОГФ 1 in the word processor carries the texts of the printed form, row by row and cell
+// by cell: a forest kind that a land kind does not have reads "-" in both (the printed page
+// and the Word table as LibreOffice lays it out, both read by pdftotext).
+TEST_F(DemoReports, Ogf1InTheWordProcessorShowsThePrintedCells) {
+    const auto cells = [](const std::string& text) {
+        static const std::regex row(R"(^\s*\S.*?((?:\s+(?:-|[0-9]+,[0-9])){7})\s*$)");
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch m;
+            if (!std::regex_match(line, m, row)) continue;
+            std::istringstream values(m[1].str());
+            rows.emplace_back(std::istream_iterator<std::string>(values), std::istream_iterator<std::string>());
+        }
+        return rows;
+    };
+    const std::string paper = Run(9);
+    QM_NEED_TOOL(!paper.empty() && test::HaveSoffice(), "pdftotext and soffice");
+    const auto printed = cells(paper), inWord = cells(WordText(9, "BalOGf1.rtf"));
+    ASSERT_GE(printed.size(), 8u) << paper; // four land kinds and the six totals of the demo
+    EXPECT_EQ(inWord, printed);
+    EXPECT_TRUE(std::any_of(printed.front().begin(), printed.front().end(), [](const auto& c) { return c == "-"; }))
+        << "the first stands have a forest kind without area";
 }
 
 } // namespace
