@@ -1,5 +1,5 @@
-// A row being edited while another program rewrites its table in one write (otherprogram.py,
-// over the bytes): the edit goes into that very row wherever it went, or it is refused and
+// A row being edited while another program rewrites its table (otherprogram.py, over the
+// bytes): the edit goes into that very row wherever it went, or it is refused and
 // nothing is written; it never lands in another row. Our row is known to the test by a
 // column the program never reads (ID); python3's dbfread reads the table afterwards.
 #include "platform/dataset/datasettable.h"
@@ -31,7 +31,7 @@ struct tshape {
     bool lands[3];
 };
 
-class RowFollow : public ::testing::TestWithParam<tkeys> {
+class RowTable : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::HavePythonModule("dbfread")) {
@@ -82,15 +82,27 @@ protected:
                                 File().string() + "'");
     }
 
+    // The sub-compartments, our row "#4" current, under the key OTDEL+POD or none.
+    void Open(ttable& po, tkeys keys) {
+        po.SetDatabaseName(dir.Folder());
+        po.SetTableName("ABPO.DBF");
+        ASSERT_TRUE(po.SetIndexName(keys == kNoTag ? "" : "OTDEL+POD").ok());
+        ASSERT_TRUE(po.Open().ok());
+        ASSERT_TRUE(po.Locate("ID", {4.0}));
+    }
+
     test::TempDir dir;
     test::EngineReset engine;
 };
 
+class RowFollow : public RowTable, public ::testing::WithParamInterface<tkeys> {};
+
 // The user types a slope of 42 into row 4 (ID 4, the last); the other program then rewrites
 // the table. A post refused because the row changed shows both changes and goes in the second
 // time; a row that cannot be told for certain is refused and the table stays as the program
-// left it. The rows are all zeros but for their keys, which once made any two of them pass
-// for the same row in a table without tags.
+// left it. The refusal says the row was deleted only where it is known to be gone, no live
+// row having its key; elsewhere it may stand, changed. The rows are all zeros but for their
+// keys, which once made any two of them pass for the same row in a table without tags.
 TEST_P(RowFollow, AnEditLandsInItsOwnRowOrIsRefused) {
     const tkeys keys = GetParam();
     const tshape shapes[] = {
@@ -115,11 +127,7 @@ TEST_P(RowFollow, AnEditLandsInItsOwnRowOrIsRefused) {
             continue; // under a key that names one row, that row is the row of the key
         Make(keys);
         ttable po("tpo");
-        po.SetDatabaseName(dir.Folder());
-        po.SetTableName("ABPO.DBF");
-        ASSERT_TRUE(po.SetIndexName(keys == kNoTag ? "" : "OTDEL+POD").ok());
-        ASSERT_TRUE(po.Open().ok());
-        ASSERT_TRUE(po.Locate("ID", {4.0}));
+        Open(po, keys);
         ASSERT_TRUE(po.Edit().ok());
         ASSERT_TRUE(po.FieldByName("NAKLON").SetAsInteger(42).ok());
         ASSERT_TRUE(Other(shape.other));
@@ -137,8 +145,11 @@ TEST_P(RowFollow, AnEditLandsInItsOwnRowOrIsRefused) {
             EXPECT_EQ(Rows(), expected);
         } else {
             EXPECT_FALSE(st.ok());
-            EXPECT_NE(Win1251ToUtf8(st.message()).find("друга програма"), std::string::npos)
-                << Win1251ToUtf8(st.message());
+            const std::string said = Win1251ToUtf8(st.message());
+            const bool went = keys == kUniqueKey && std::string(shape.what).rfind("ours deleted", 0) == 0;
+            EXPECT_NE(said.find("друга програма"), std::string::npos) << said;
+            EXPECT_EQ(said.find("е изтрит") != std::string::npos, went) << said;
+            EXPECT_EQ(said.find("не може да се намери със сигурност") != std::string::npos, !went) << said;
             EXPECT_EQ(test::ReadFileBytes(File()), bytes) << "nothing written";
             EXPECT_FALSE(po.HasRecord()) << "no other row stands in its place";
         }
