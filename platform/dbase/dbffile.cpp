@@ -282,6 +282,9 @@ void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>&
             }
             keyNamedItAlone = keysBefore.at(key) == r;
             rowOfKey = is->second;
+            // A second row of a key that named this row alone may as well be ours as the row
+            // left standing: neither its bytes nor its place tell them apart.
+            if (keyNamedItAlone && rowOfKey < 0) continue;
         }
         const auto at = found.find(before);
         if (there == before) {

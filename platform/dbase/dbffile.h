@@ -96,7 +96,8 @@ public:
     // columns of the file's tags name that one live row before and after (a keyed row is the
     // row of its key, wherever it moved). Nothing when it went, when it cannot be told for
     // certain from another row (a changed row of a table without tags, or one whose key
-    // several rows share), or when the file was read more than kKeptMoves times since.
+    // several rows share, or a key that named it alone and names several rows now, whatever
+    // their bytes), or when the file was read more than kKeptMoves times since.
     std::optional<uint32_t> RecordAfterLoad(uint32_t recno, uint64_t loads) const;
     // Whether that record is known to have gone, where RecordAfterLoad finds none: no live
     // row has its key now, or it was deleted in its place. A record that cannot be told for
