@@ -229,9 +229,7 @@ TfOtdeli::TfOtdeli(QWidget* owner, const std::string& otdel, tafile& document)
     // A refusal because another program deleted or changed the row names the compartment the
     // form showed.
     auto shown = [this] { return "Отдел " + Win1251ToUtf8(TrimSpaces(shownOtdel_)); };
-    lostRow_ = std::make_unique<tlostrowguard>(
-        *this, dm_.tOtdeli, [shown] { return RowGoneText(shown()); },
-        [shown] { return RowChangedWhileEditedText(shown()) + "."; });
+    lostRow_ = std::make_unique<tlostrowguard>(*this, dm_.tOtdeli, shown);
 }
 
 TfOtdeli::~TfOtdeli() {

@@ -123,9 +123,7 @@ TfPodotdeli::TfPodotdeli(QWidget* owner, const std::string& pod, const std::stri
     // A refusal because another program deleted or changed the row names the sub-compartment
     // the form showed.
     auto shown = [this] { return "Подотдел " + Win1251ToUtf8(TrimSpaces(lastOtdel_) + "/" + TrimSpaces(lastPod_)); };
-    lostRow_ = std::make_unique<tlostrowguard>(
-        *this, dm_.tpo, [shown] { return RowGoneText(shown()); },
-        [shown] { return RowChangedWhileEditedText(shown()) + "."; });
+    lostRow_ = std::make_unique<tlostrowguard>(*this, dm_.tpo, shown);
 }
 
 TfPodotdeli::~TfPodotdeli() {

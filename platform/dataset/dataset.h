@@ -184,16 +184,17 @@ public:
     Status Delete();
     // Whether a field was set since Edit or Append.
     bool Modified() const { return modified_; }
-    // The row shown went when the source was read anew (another program deleted it, or
-    // changed it where no key names it for certain): the dataset has no current row, never
-    // another row in its place; Edit and Delete refuse with LostRowText until the cursor is
-    // moved. Looks at the source first.
+    // The row shown was lost when the source was read anew (another program deleted it, or
+    // changed or moved it where no key names it for certain): the dataset has no current row,
+    // never another row in its place; Edit and Delete refuse with LostRowText until the
+    // cursor is moved. Looks at the source first.
     bool RowLost();
-    // Whether that refusal was given to a caller since the row went (who showed it).
+    // Whether that refusal was given to a caller since the row was lost (who showed it).
     bool RowLostTold() const { return rowLost_ && rowLostTold_; }
     // The refusal's text (UTF-8) in the words of the form that shows the row, e.g. which
-    // sub-compartment went; none: the data set and its file are named.
-    std::function<std::string()> LostRowText;
+    // sub-compartment; went: the row is known to be gone (else it may still stand, only not
+    // for certain as the one shown). None: the data set and its file are named.
+    std::function<std::string(bool went)> LostRowText;
     // In the same words: the refusal of a post because another program changed the row while
     // it was edited (both changes are shown, the next post keeps them).
     std::function<std::string()> ChangedRowText;
@@ -279,6 +280,9 @@ protected:
     // Where a row of the rows collected last stands now, after the source was read anew
     // (another program may have packed a table); nothing when it cannot be found.
     virtual std::optional<RowId> RowNow(RowId row) const { return row; }
+    // Of a row RowNow does not find: whether it is known to have gone, rather than changed or
+    // moved past telling it from another row.
+    virtual bool RowWent(RowId) const { return true; }
     // Whether a row lies in the source's range (for a row just written).
     virtual bool RowInRange(RowId row) const = 0;
     // Whether row a comes before row b in the source's order (b need not be visible).
@@ -358,7 +362,7 @@ private:
     // when the row went.
     Status RefusedPost(Status refused);
     // The cursor was put on a row: a lost row is forgotten.
-    void Placed() { rowLost_ = rowLostTold_ = false; }
+    void Placed() { rowLost_ = rowWent_ = rowLostTold_ = false; }
     void ResolveDetailColumns();
     // strict: an unknown field name is an error; otherwise it reads as none.
     Status BindFilter(const tfilterexpr& expr, std::vector<const tfield*>& bound, bool strict) const;
@@ -381,6 +385,7 @@ private:
     // row and writes are refused rather than made into the row that stands there now; a
     // move clears it.
     bool rowLost_ = false;
+    bool rowWent_ = false; // the row lost is known to be gone
     bool rowLostTold_ = false;
     uint64_t builtVersion_ = 0;
     int cur_ = -1;
@@ -432,5 +437,8 @@ std::string RowChangedWhileEditedText(const std::string& row);
 // The refusal of a command on a row another program deleted, about the row named (UTF-8):
 // "Подотдел 30/и е изтрит от друга програма; нищо не е записано."
 std::string RowGoneText(const std::string& row);
+// The same where the row cannot be found for certain: another program changed it, moved it
+// or deleted it, and it may still stand.
+std::string RowNotFoundText(const std::string& row);
 
 } // namespace qm

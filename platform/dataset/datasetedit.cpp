@@ -14,6 +14,17 @@
 
 namespace qm {
 
+namespace {
+
+// What became of a row the data set lost: went, it is known to be gone; else it may stand
+// but cannot be told for certain from another row.
+const char* LostHow(bool went) {
+    return went ? "е изтрит от друга програма"
+                : "е променен, преместен или изтрит от друга програма и не може да се намери със сигурност";
+}
+
+} // namespace
+
 // ---- editing ---------------------------------------------------------------------------
 
 bool tdataset::CanModify() const {
@@ -48,10 +59,9 @@ bool tdataset::RowLost() {
 Status tdataset::LostRowRefusal() {
     rowLostTold_ = true;
     Notify(tdatasetevent::DataSetChanged);
-    if (LostRowText) return DbfError(kDbfErrState, LostRowText());
-    return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) +
-                                      ": записът, който се показваше, е изтрит от друга програма; "
-                                      "нищо не е записано, изберете запис отново");
+    if (LostRowText) return DbfError(kDbfErrState, LostRowText(rowWent_));
+    return DbfError(kDbfErrState, Win1251ToUtf8(ShownName()) + ": записът, който се показваше, " + LostHow(rowWent_) +
+                                      "; нищо не е записано, изберете запис отново");
 }
 
 Status tdataset::Append() {
@@ -124,7 +134,11 @@ std::string RowChangedWhileEditedText(const std::string& row) {
 }
 
 std::string RowGoneText(const std::string& row) {
-    return row + " е изтрит от друга програма; нищо не е записано.";
+    return row + " " + LostHow(true) + "; нищо не е записано.";
+}
+
+std::string RowNotFoundText(const std::string& row) {
+    return row + " " + LostHow(false) + "; нищо не е записано.";
 }
 
 void tdataset::Cancel() {

@@ -52,7 +52,10 @@ void tdataset::EnsureRows() {
 
 std::optional<tdataset::RowId> tdataset::KeptRowNow(RowId row) {
     const std::optional<RowId> now = RowNow(row);
-    if (!now) rowLost_ = true;
+    if (!now) {
+        rowLost_ = true;
+        rowWent_ = RowWent(row);
+    }
     return now;
 }
 

@@ -250,6 +250,10 @@ std::optional<tdataset::RowId> ttable::RowNow(RowId row) const {
     return table_.File()->RecordAfterLoad(row, rowsLoads_);
 }
 
+bool ttable::RowWent(RowId row) const {
+    return table_.File() && table_.File()->RecordWentAfterLoad(row, rowsLoads_);
+}
+
 void ttable::LookAtSource() {
     if (table_.File()) (void)table_.File()->RefreshIfChanged();
 }

@@ -75,6 +75,7 @@ protected:
     uint64_t SourceVersion() const override;
     void CollectRows(std::vector<RowId>& rows) override;
     std::optional<RowId> RowNow(RowId row) const override;
+    bool RowWent(RowId row) const override;
     void LookAtSource() override;
     Result<bool> DoRebase() override;
     bool RowInRange(RowId row) const override;

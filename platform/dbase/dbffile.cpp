@@ -266,21 +266,35 @@ void DbfFile::NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>&
         return rows;
     };
     const std::unordered_map<std::string, int64_t> keysBefore = byKey(image_, layout_), keysNow = byKey(image, now);
-    movedTo.assign(layout_.recordCount, -1);
+    movedTo.assign(layout_.recordCount, kRowNotTold);
     for (uint32_t r = 0; r < layout_.recordCount; ++r) {
         const std::string_view before = record(image_, layout_.headerLength, r);
         if (before[0] == '*') continue;
         const std::string_view there = r < now.recordCount ? record(image, now.headerLength, r) : std::string_view();
+        bool keyNamedItAlone = false;
+        int64_t rowOfKey = -1;
+        if (!keyColumns.empty()) {
+            const std::string key = keyOf(before);
+            const auto is = keysNow.find(key);
+            if (is == keysNow.end()) {
+                movedTo[r] = kRowWent; // no live row has its key
+                continue;
+            }
+            keyNamedItAlone = keysBefore.at(key) == r;
+            rowOfKey = is->second;
+            // A second row of a key that named this row alone may as well be ours as the row
+            // left standing: neither its bytes nor its place tell them apart.
+            if (keyNamedItAlone && rowOfKey < 0) continue;
+        }
         const auto at = found.find(before);
         if (there == before) {
             movedTo[r] = r;
         } else if (at != found.end()) {
-            movedTo[r] = at->second >= 0 ? at->second : -1;
-        } else if (!keyColumns.empty()) {
-            const std::string key = keyOf(before);
-            const auto was = keysBefore.find(key), is = keysNow.find(key);
-            if (was != keysBefore.end() && was->second == r && is != keysNow.end() && is->second >= 0)
-                movedTo[r] = is->second;
+            movedTo[r] = at->second >= 0 ? at->second : kRowNotTold;
+        } else if (keyNamedItAlone) {
+            movedTo[r] = rowOfKey;
+        } else if (there.size() == before.size() && there[0] == '*' && there.substr(1) == before.substr(1)) {
+            movedTo[r] = kRowWent; // deleted in its place
         }
     }
     // A live row whose key no live row has now went with the other program's write.
@@ -384,15 +398,25 @@ std::vector<const DbfField*> DbfFile::KeyColumns() const {
     return columns;
 }
 
-std::optional<uint32_t> DbfFile::RecordAfterLoad(uint32_t recno, uint64_t loads) const {
+int64_t DbfFile::TraceRecord(uint32_t recno, uint64_t loads) const {
     for (const auto& [made, movedTo] : moves_) {
         if (made <= loads) continue;
-        if (made != loads + 1 || recno >= movedTo.size() || movedTo[recno] < 0) return std::nullopt;
+        if (made != loads + 1 || recno >= movedTo.size()) return kRowNotTold;
+        if (movedTo[recno] < 0) return movedTo[recno];
         recno = static_cast<uint32_t>(movedTo[recno]);
         ++loads;
     }
-    if (loads != loads_) return std::nullopt;
-    return recno;
+    return loads == loads_ ? int64_t{recno} : kRowNotTold;
+}
+
+std::optional<uint32_t> DbfFile::RecordAfterLoad(uint32_t recno, uint64_t loads) const {
+    const int64_t now = TraceRecord(recno, loads);
+    if (now < 0) return std::nullopt;
+    return static_cast<uint32_t>(now);
+}
+
+bool DbfFile::RecordWentAfterLoad(uint32_t recno, uint64_t loads) const {
+    return TraceRecord(recno, loads) == kRowWent;
 }
 
 void DbfFile::RememberDiskState() {

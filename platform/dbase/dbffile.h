@@ -96,8 +96,13 @@ public:
     // columns of the file's tags name that one live row before and after (a keyed row is the
     // row of its key, wherever it moved). Nothing when it went, when it cannot be told for
     // certain from another row (a changed row of a table without tags, or one whose key
-    // several rows share), or when the file was read more than kKeptMoves times since.
+    // several rows share, or a key that named it alone and names several rows now, whatever
+    // their bytes), or when the file was read more than kKeptMoves times since.
     std::optional<uint32_t> RecordAfterLoad(uint32_t recno, uint64_t loads) const;
+    // Whether that record is known to have gone, where RecordAfterLoad finds none: no live
+    // row has its key now, or it was deleted in its place. A record that cannot be told for
+    // certain may still stand.
+    bool RecordWentAfterLoad(uint32_t recno, uint64_t loads) const;
     // Whether another program's write removed the live row whose columns hold these texts
     // (Windows-1251, trailing blanks ignored) and no live row holds them now: a row that went
     // after this process read the file (also while its copy was closed in between), told
@@ -163,6 +168,9 @@ private:
     // own: the reading follows this process's own replacement of the file, whose removals
     // are not another program's.
     void NoteMovedRecords(const DbfLayout& now, const std::vector<uint8_t>& image, bool own);
+    // The number now of the record that had number recno at load count loads, or kRowWent
+    // or kRowNotTold.
+    int64_t TraceRecord(uint32_t recno, uint64_t loads) const;
     // The file's copy closes: the keys of its live rows and the removed ones go to the mark,
     // for the next copy to compare the file with (TakeRowsAtClose).
     void KeepRowsAtClose();
@@ -187,8 +195,9 @@ private:
     uint64_t structureVersion_ = 0;
     uint64_t loads_ = 0;
     // Of the last loads, oldest first: the load count a load made, and per record before it
-    // its number after it (-1: gone or not told); an empty map names no record.
+    // its number after it, kRowWent or kRowNotTold; an empty map names no record.
     static constexpr size_t kKeptMoves = 8;
+    static constexpr int64_t kRowNotTold = -1, kRowWent = -2;
     std::vector<std::pair<uint64_t, std::vector<int64_t>>> moves_;
     // The live rows another program's writes removed, by their key (the tag columns' bytes):
     // each row as it was, in the present layout (RemovedByOther); kept in the mark while no

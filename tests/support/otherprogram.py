@@ -12,6 +12,9 @@ the N-th live row in record order.
   otherprogram.py swap TABLE ROW ROW        exchanges the places of two rows
   otherprogram.py like TABLE ROW [COLUMN VALUE]...
                                             appends a copy of the row with those columns set
+  otherprogram.py again TABLE ROW [COLUMN VALUE]...
+                                            deletes the row, packs and appends a row of its
+                                            bytes with those columns set
   otherprogram.py rows TABLE                one line per live row: its keys (trimmed), a
                                             TAB and the row's bytes in hex
 
@@ -92,10 +95,12 @@ def step(what, args, columns, rows):
             return None
         rows[at], rows[other] = rows[other], rows[at]
         return rows
-    if what == 'like':
+    if what in ('like', 'again'):
         copy = bytearray(rows[at])
         for column, text in zip(args[0::2], args[1::2]):
             put(columns, copy, column, text)
+        if what == 'again':
+            rows = [r for i, r in enumerate(rows) if i != at and r[0:1] != b'*']
         return rows + [copy]
     return None
 

@@ -8,11 +8,10 @@
 
 namespace qm {
 
-tlostrowguard::tlostrowguard(QDialog& form, tdataset& rows, std::function<std::string()> text,
-                             std::function<std::string()> changed)
+tlostrowguard::tlostrowguard(QDialog& form, tdataset& rows, std::function<std::string()> shown)
     : form_(form), rows_(&rows) {
-    rows_->LostRowText = std::move(text);
-    rows_->ChangedRowText = std::move(changed);
+    rows_->LostRowText = [shown](bool went) { return went ? RowGoneText(shown()) : RowNotFoundText(shown()); };
+    rows_->ChangedRowText = [shown] { return RowChangedWhileEditedText(shown()) + "."; };
     rows_->AddObserver(this);
 }
 

@@ -1,7 +1,8 @@
-// The close of a record form whose row another program deleted (platform/dataset/dataset.h,
-// RowLost): the form says once, in its own words, that the row went and nothing was
-// written, waits until that message has been read, and closes with Rejected; it never
-// shows or writes the row that took the place. Main thread only.
+// The close of a record form whose row another program deleted, or changed past telling it
+// for certain (platform/dataset/dataset.h, RowLost): the form says once, naming its row,
+// what happened and that nothing was written, waits until that message has been read, and
+// closes with Rejected; it never shows or writes the row that took the place. Main thread
+// only.
 #pragma once
 
 #include "platform/dataset/dataset.h"
@@ -15,11 +16,10 @@ namespace qm {
 
 class tlostrowguard : public tdatasetobserver {
 public:
-    // text: the refusal (UTF-8) naming the row the form shows; changed: in the same words, the
-    // refusal of a post over another program's change of that row (none: the data set's
-    // own). Both the form and the rows outlive the guard.
-    tlostrowguard(QDialog& form, tdataset& rows, std::function<std::string()> text,
-                  std::function<std::string()> changed = nullptr);
+    // shown: the row the form shows as the user knows it (UTF-8, "Подотдел 30/и"), named by
+    // the refusals of a row lost and of a post over another program's change of the row.
+    // Both the form and the rows outlive the guard.
+    tlostrowguard(QDialog& form, tdataset& rows, std::function<std::string()> shown);
     ~tlostrowguard() override;
     tlostrowguard(const tlostrowguard&) = delete;
     tlostrowguard& operator=(const tlostrowguard&) = delete;

@@ -295,6 +295,73 @@ TEST_F(RowGone, AValueTypedBeforeAnotherProgramWroteTheRowGoesInWithItsChange) {
     }
 }
 
+struct ttwicecase {
+    const char* what;
+    const char* first;  // delete, pack, append a row of the key
+    const char* second; // a second row of the key
+    tact act;           // actSave: typed after both; actNext: typed before, "Запис" after each
+};
+
+void PrintTo(const ttwicecase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RowTwice : public RowGone, public ::testing::WithParamInterface<ttwicecase> {};
+
+// Another program deletes 30/и, packs MTpo and appends a row of 30/и (its bytes, or with a
+// scheme of its own); the map reads the table as a redraw does, or the user's first "Запис"
+// of the changed row does; the program then appends a second row of 30/и. Either may be the
+// sub-compartment the form showed: "Запис" of a value typed after or before, or
+// "Изтриване", says once that the row cannot be found for certain (it is not said to be
+// deleted: two rows of it stand), and the form closes with both rows as that program left
+// them.
+TEST_P(RowTwice, ASecondRowOfItsKeyIsNeitherWrittenNorDeleted) {
+    const ttwicecase& c = GetParam();
+    const std::string unsure = "Подотдел 30/и е променен, преместен или изтрит от друга програма и не може да се "
+                               "намери със сигурност; нищо не е записано.";
+    const std::string changed = "Подотдел 30/и е променен от друга програма, докато се редактираше; нищо не е "
+                                "записано. Показани са промените на другата програма заедно с въведеното: запишете "
+                                "отново, за да ги запазите, или откажете редакцията.";
+    std::string before;
+    bool stuck = false;
+    auto form = OnDialog<TfPodotdeli>([&](TfPodotdeli* f) {
+        Guard(f, stuck);
+        if (c.act == actNext) TypeInto(f->FieldEdit("NAKLON"), "42");
+        ASSERT_TRUE(Other(c.first));
+        if (c.act == actNext)
+            f->bSave->click();
+        else
+            DbfLookAtDisk(Table());
+        ASSERT_TRUE(f->isVisible());
+        ASSERT_TRUE(Other(c.second));
+        before = RowsNow("MTO.DBF") + RowsNow();
+        if (c.act == actSave) TypeInto(f->FieldEdit("NAKLON"), "42");
+        (c.act == actDelete ? f->bDelete : f->bSave)->click();
+    });
+    OpenPodForm(nullptr, *doc, "30", W1251("и"));
+    EXPECT_FALSE(stuck) << "the form stayed open";
+    if (c.act == actNext) {
+        EXPECT_EQ(Messages(), (std::vector<std::string>{changed, unsure}));
+    } else {
+        EXPECT_EQ(Messages(), std::vector<std::string>{unsure});
+    }
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(RowsNow("MTO.DBF") + RowsNow(), before) << "no row changed";
+    std::istringstream lines(RowsNow());
+    int rows = 0;
+    for (std::string line; std::getline(lines, line);)
+        rows += line.rfind("30/и\t", 0) == 0;
+    EXPECT_EQ(rows, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RowTwice,
+    ::testing::Values(ttwicecase{"TypedAfter", "again 30 и", "like 30 и", actSave},
+                      ttwicecase{"TypedAfterBothChanged", "again 30 и SHEMA 9x9", "like 30 и SHEMA 8x8", actSave},
+                      ttwicecase{"TypedBeforeSavedTwice", "again 30 и SHEMA 9x9", "like 30 и", actNext},
+                      ttwicecase{"Deleted", "again 30 и", "like 30 и SHEMA 8x8", actDelete}),
+    [](const ::testing::TestParamInfo<ttwicecase>& param) { return param.param.what; });
+
 // The numbers of a new row, asked for by "Нов": the ones set here.
 class tnewnumbers : public tforestdialogs {
 public:

@@ -745,7 +745,9 @@ TEST_F(Dataset, FieldsFollowTheirColumnsWhenAnotherProgramRebuildsTheTable) {
 // reads the file anew first (the edit itself, the look before the map draws, another
 // handle), the dataset then has no current row: never the first row nor the one that took
 // the record number. Every Edit and Delete is refused in the words of the form that shows
-// it, and nothing is written, until the cursor is moved.
+// it, and nothing is written, until the cursor is moved. Under a key the row is known to be
+// gone; without one a row packed out cannot be told from one changed past recognition, and
+// the refusal says no more than that.
 TEST_F(Dataset, ARowAnotherProgramDeletedLeavesNoRowAndRefusesEveryWrite) {
     enum Reader { TheEdit, LookAtDisk, OtherHandle };
     struct Case {
@@ -764,7 +766,11 @@ TEST_F(Dataset, ARowAnotherProgramDeletedLeavesNoRowAndRefusesEveryWrite) {
         qm::test::MakeSubCompartments(dir.path);
         ttable po("tpo");
         OpenTable(po, "ABPO.DBF", c.index);
-        po.LostRowText = [] { return std::string("Подотдел 12/а е изтрит от друга програма; нищо не е записано."); };
+        po.LostRowText = [](bool went) { return (went ? RowGoneText : RowNotFoundText)("Подотдел 12/а"); };
+        const std::string said = std::string(c.index).empty()
+                                     ? "Подотдел 12/а е променен, преместен или изтрит от друга програма и не може "
+                                       "да се намери със сигурност; нищо не е записано."
+                                     : "Подотдел 12/а е изтрит от друга програма; нищо не е записано.";
         ASSERT_TRUE(po.Locate("OTDEL;POD", {std::string("   12"), W1251("       а")}));
         qm::test::PackByAnotherProgram(file, {2});
         if (c.reader == LookAtDisk) DbfLookAtDisk(file);
@@ -775,7 +781,7 @@ TEST_F(Dataset, ARowAnotherProgramDeletedLeavesNoRowAndRefusesEveryWrite) {
         const std::vector<uint8_t> packed = qm::test::ReadFileBytes(file);
         for (int attempt = 0; attempt < 2; ++attempt) {
             const Status st = po.Edit();
-            EXPECT_EQ(Win1251ToUtf8(st.message()), "Подотдел 12/а е изтрит от друга програма; нищо не е записано.");
+            EXPECT_EQ(Win1251ToUtf8(st.message()), said);
             EXPECT_EQ(po.State(), tdatasetstate::Browse);
             EXPECT_FALSE(po.HasRecord()) << "no other row stands in its place";
             EXPECT_TRUE(po.FieldByName("POD").IsNull());

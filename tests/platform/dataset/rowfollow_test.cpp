@@ -1,8 +1,9 @@
-// A row being edited while another program rewrites its table in one write (otherprogram.py,
-// over the bytes): the edit goes into that very row wherever it went, or it is refused and
+// A row being edited while another program rewrites its table (otherprogram.py, over the
+// bytes): the edit goes into that very row wherever it went, or it is refused and
 // nothing is written; it never lands in another row. Our row is known to the test by a
 // column the program never reads (ID); python3's dbfread reads the table afterwards.
 #include "platform/dataset/datasettable.h"
+#include "platform/dbase/dbfgeneration.h"
 
 #include "core/codepage.h"
 #include "tests/support/dataset_fixtures.h"
@@ -31,7 +32,7 @@ struct tshape {
     bool lands[3];
 };
 
-class RowFollow : public ::testing::TestWithParam<tkeys> {
+class RowTable : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::HavePythonModule("dbfread")) {
@@ -82,15 +83,27 @@ protected:
                                 File().string() + "'");
     }
 
+    // The sub-compartments, our row "#4" current, under the key OTDEL+POD or none.
+    void Open(ttable& po, tkeys keys) {
+        po.SetDatabaseName(dir.Folder());
+        po.SetTableName("ABPO.DBF");
+        ASSERT_TRUE(po.SetIndexName(keys == kNoTag ? "" : "OTDEL+POD").ok());
+        ASSERT_TRUE(po.Open().ok());
+        ASSERT_TRUE(po.Locate("ID", {4.0}));
+    }
+
     test::TempDir dir;
     test::EngineReset engine;
 };
 
+class RowFollow : public RowTable, public ::testing::WithParamInterface<tkeys> {};
+
 // The user types a slope of 42 into row 4 (ID 4, the last); the other program then rewrites
 // the table. A post refused because the row changed shows both changes and goes in the second
 // time; a row that cannot be told for certain is refused and the table stays as the program
-// left it. The rows are all zeros but for their keys, which once made any two of them pass
-// for the same row in a table without tags.
+// left it. The refusal says the row was deleted only where it is known to be gone, no live
+// row having its key; elsewhere it may stand, changed. The rows are all zeros but for their
+// keys, which once made any two of them pass for the same row in a table without tags.
 TEST_P(RowFollow, AnEditLandsInItsOwnRowOrIsRefused) {
     const tkeys keys = GetParam();
     const tshape shapes[] = {
@@ -115,11 +128,7 @@ TEST_P(RowFollow, AnEditLandsInItsOwnRowOrIsRefused) {
             continue; // under a key that names one row, that row is the row of the key
         Make(keys);
         ttable po("tpo");
-        po.SetDatabaseName(dir.Folder());
-        po.SetTableName("ABPO.DBF");
-        ASSERT_TRUE(po.SetIndexName(keys == kNoTag ? "" : "OTDEL+POD").ok());
-        ASSERT_TRUE(po.Open().ok());
-        ASSERT_TRUE(po.Locate("ID", {4.0}));
+        Open(po, keys);
         ASSERT_TRUE(po.Edit().ok());
         ASSERT_TRUE(po.FieldByName("NAKLON").SetAsInteger(42).ok());
         ASSERT_TRUE(Other(shape.other));
@@ -137,8 +146,11 @@ TEST_P(RowFollow, AnEditLandsInItsOwnRowOrIsRefused) {
             EXPECT_EQ(Rows(), expected);
         } else {
             EXPECT_FALSE(st.ok());
-            EXPECT_NE(Win1251ToUtf8(st.message()).find("друга програма"), std::string::npos)
-                << Win1251ToUtf8(st.message());
+            const std::string said = Win1251ToUtf8(st.message());
+            const bool went = keys == kUniqueKey && std::string(shape.what).rfind("ours deleted", 0) == 0;
+            EXPECT_NE(said.find("друга програма"), std::string::npos) << said;
+            EXPECT_EQ(said.find("е изтрит") != std::string::npos, went) << said;
+            EXPECT_EQ(said.find("не може да се намери със сигурност") != std::string::npos, !went) << said;
             EXPECT_EQ(test::ReadFileBytes(File()), bytes) << "nothing written";
             EXPECT_FALSE(po.HasRecord()) << "no other row stands in its place";
         }
@@ -151,6 +163,71 @@ std::string KeysName(const ::testing::TestParamInfo<tkeys>& keys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, RowFollow, ::testing::Values(kNoTag, kUniqueKey, kSharedKey), KeysName);
+
+// Under a key that names one row, another program deletes ours (12/г, ID 4), packs the table
+// and appends a row of its key, with its very bytes or changed; this program may read the
+// file then, as a redraw does, or the user's first "Запис" of the changed row does; the other
+// program then appends a second row of that key. Either row may be the sub-compartment: an
+// edit, a second post and a delete are refused as a row that cannot be found for certain,
+// never said to be deleted, and nothing is written.
+TEST_F(RowTable, ASecondRowOfItsKeyIsRefusedWhateverWasFollowedBefore) {
+    enum tuser { typeAfter, typeBefore, remove };
+    struct tcase {
+        const char* what;
+        const char* first;  // delete, pack, append a row of the key
+        bool read;          // this program reads the file in between
+        const char* second; // a second row of the key
+        tuser user;
+    };
+    const tcase cases[] = {
+        {"its bytes appended, read, copied", "again 12 г", true, "like 12 г", typeAfter},
+        {"its bytes appended, read, a look-alike", "again 12 г", true, "like 12 г ID 99", typeAfter},
+        {"its bytes appended, not read between", "again 12 г", false, "like 12 г ID 99", typeAfter},
+        {"changed, read, a look-alike", "again 12 г SHEMA 9x9", true, "like 12 г ID 99", typeAfter},
+        {"typed before, changed, refused once, a look-alike", "again 12 г SHEMA 9x9", false, "like 12 г ID 99",
+         typeBefore},
+        {"deleted: its bytes appended, read, a look-alike", "again 12 г", true, "like 12 г ID 99", remove},
+        {"deleted: changed, not read between, copied", "again 12 г SHEMA 9x9", false, "like 12 г", remove},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(kUniqueKey);
+        ttable po("tpo");
+        Open(po, kUniqueKey);
+        if (c.user == typeBefore) {
+            ASSERT_TRUE(po.Edit().ok());
+            ASSERT_TRUE(po.FieldByName("NAKLON").SetAsInteger(42).ok());
+        }
+        ASSERT_TRUE(Other(c.first));
+        if (c.read) DbfLookAtDisk(File());
+        if (c.user == typeBefore) {
+            const Status changed = po.Post();
+            ASSERT_FALSE(changed.ok());
+            ASSERT_NE(Win1251ToUtf8(changed.message()).find("запишете отново"), std::string::npos)
+                << Win1251ToUtf8(changed.message());
+        }
+        ASSERT_TRUE(Other(c.second));
+        const std::string written = Rows();
+        const std::vector<uint8_t> bytes = test::ReadFileBytes(File());
+        Status st;
+        if (c.user == remove) {
+            st = po.Delete();
+        } else {
+            if (c.user == typeAfter) {
+                st = po.Edit();
+                if (st.ok()) st = po.FieldByName("NAKLON").SetAsInteger(42);
+            }
+            if (st.ok()) st = po.Post();
+        }
+        EXPECT_FALSE(st.ok());
+        const std::string said = Win1251ToUtf8(st.message());
+        EXPECT_NE(said.find("не може да се намери със сигурност"), std::string::npos) << said;
+        EXPECT_EQ(said.find("е изтрит"), std::string::npos) << "the rows stand: " << said;
+        EXPECT_EQ(test::ReadFileBytes(File()), bytes) << "nothing written";
+        EXPECT_EQ(Rows(), written);
+        EXPECT_FALSE(po.HasRecord()) << "neither row stands in its place";
+    }
+}
 
 } // namespace
 } // namespace qm
