@@ -39,6 +39,7 @@ enum teditcommand : uint8_t {
     cmOtdelNumberMove = 69,
     cmContourInfo = 71,
     cmOtdelContour = 74,
+    cmContourRegen = 75,
     cmContourNumberAlong = 76,
     cmContourNumberLeader = 77,
     cmLast = 79,

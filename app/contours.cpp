@@ -21,6 +21,7 @@
 #include "map/forest/afile.h"
 #include "map/forest/checkgeom.h"
 #include "map/forest/linejournal.h"
+#include "map/forest/mapundo.h"
 #include "map/nomenclature/nomenclature.h"
 
 #include <algorithm>
@@ -107,9 +108,18 @@ void tmapedit::ForgetDocument(const tafile* doc) {
         pickSteps_.clear();
     }
     if (doc == Doc()) picked_.clear();
+    if (rebuiltDoc_ == doc) {
+        rebuilt_ = nullptr;
+        rebuiltDoc_ = nullptr;
+    }
 }
 
 bool tmapedit::ForgetElement(const tmapobject* element) {
+    // The contour a regeneration builds again went otherwise: the new one takes no place.
+    if (rebuilt_ && (element == rebuilt_ || element == rebuilt_->Owner)) {
+        rebuilt_ = nullptr;
+        rebuiltDoc_ = nullptr;
+    }
     auto names = [element](const tpick& p) { return static_cast<const tmapobject*>(p.line) == element; };
     const bool picked = std::erase_if(picked_, names) > 0;
     for (tpickstep& step : pickSteps_)
@@ -169,6 +179,8 @@ bool tmapedit::BeginContour(bool regenerate) {
         return false;
     }
     if (!regenerate) {
+        // A new contour is another command: a regeneration under way ends.
+        EndRegeneration(w_.command_);
         std::string number;
         if (!MapDialogs().ChoosePod(w_, true, number)) {
             contourNo_.clear();
@@ -176,14 +188,16 @@ bool tmapedit::BeginContour(bool regenerate) {
         }
         contourNo_ = Trimmed(number).substr(0, 10);
         if (contourNo_.empty()) return false;
-    }
-    tcontour* existing = nullptr;
-    if (doc->FindPodInOtdel(contourNo_, *doc->CurOtdel, existing) &&
-        MessageBoxBg(W("Контур с номер ") + OemToAnsiStr(contourNo_) +
-                         W(" вече съществува. Желаете ли да го създадете отново?"),
-                     mtConfirmation, mbYesNo, 0, mbNo) != mrYes) {
-        contourNo_.clear();
-        return false;
+        // "Да" builds it again: the new contour takes the place of any of the number whose
+        // lines or ground it takes (GenerateContour); elsewhere it is one more part of it.
+        tcontour* existing = nullptr;
+        if (doc->FindPodInOtdel(contourNo_, *doc->CurOtdel, existing) &&
+            MessageBoxBg(W("Контур с номер ") + OemToAnsiStr(contourNo_) +
+                             W(" вече съществува. Желаете ли да го създадете отново?"),
+                         mtConfirmation, mbYesNo, 0, mbNo) != mrYes) {
+            contourNo_.clear();
+            return false;
+        }
     }
     Menus();
     const std::string name = FullName(doc->CurOtdel->Number, contourNo_);
@@ -196,6 +210,45 @@ bool tmapedit::BeginContour(bool regenerate) {
     PickPrompt();
     w_.host_.SetCursorShape(1);
     return true;
+}
+
+void tmapedit::Regenerate(tafile& doc, tcontour& contour) {
+    // What another contour under way picked goes, with what it cut.
+    EndRegeneration(w_.command_);
+    if (!picked_.empty()) GiveUp();
+    rebuilt_ = &contour;
+    rebuiltDoc_ = &doc;
+    contourNo_ = contour.Name;
+    if (contour.Owner) doc.CurOtdel = contour.Owner;
+    if (!BeginContour(true)) {
+        rebuilt_ = nullptr;
+        rebuiltDoc_ = nullptr;
+        contourNo_.clear();
+    }
+}
+
+bool tmapedit::EndRegeneration(uint8_t command) {
+    if (!rebuilt_) return false;
+    if (busy_) {
+        endRebuild_ = true;
+        return true;
+    }
+    const std::string name = FullName(rebuilt_->OtdelNo, rebuilt_->Name);
+    GiveUp();
+    rebuilt_ = nullptr;
+    rebuiltDoc_ = nullptr;
+    endRebuild_ = false;
+    contourNo_.clear();
+    // The picks were drawn inverted over the lines: the picture is made again.
+    w_.Redraw();
+    std::string text = name + ": регенерацията е прекратена, подотделът е както преди";
+    if (command != 0) text = std::string(CommandInfo(command).Status) + " (" + text + ")";
+    Prompt(text);
+    return true;
+}
+
+void tmapedit::EndRegenerationLeft() {
+    if (endRebuild_ && !busy_) EndRegeneration(w_.command_);
 }
 
 void tmapedit::ContourLeft() {
@@ -274,6 +327,7 @@ void tmapedit::AddContourLine(float x, float y) {
         Menus();
         PickPrompt("линията не продължава от края на веригата (допуск " + ToleranceText() + ")");
     }
+    EndRegenerationLeft();
 }
 
 void tmapedit::DropPick() {
@@ -466,13 +520,24 @@ bool tmapedit::PlaceLabel(tcontour& contour, tsinglerect bounds, float& lx, floa
     return ok;
 }
 
-const tcontour* tmapedit::SamePod() const {
+std::vector<tcontour*> tmapedit::Leaving() const {
+    std::vector<tcontour*> leaving;
+    if (rebuilt_ && rebuiltDoc_ == Doc() && Doc()->Holds(rebuilt_)) leaving.push_back(rebuilt_);
+    return leaving;
+}
+
+bool tmapedit::OwnPart(const tcontour& contour) const {
+    const tafile* doc = Doc();
+    return doc && doc->CurOtdel && contour.Owner == doc->CurOtdel && Trimmed(contour.Name) == contourNo_;
+}
+
+tcontour* tmapedit::SamePod(const std::vector<tcontour*>& leaving) const {
     std::set<const tline*> lines;
     for (const tpick& p : picked_)
         lines.insert(p.line);
     for (const tlistnode* n = picked_.front().line->Contours; n; n = n->Next) {
-        const tcontour* other = n->Element;
-        if (!other || !other->Owner) continue;
+        tcontour* other = n->Element;
+        if (!other || !other->Owner || std::find(leaving.begin(), leaving.end(), other) != leaving.end()) continue;
         std::set<const tline*> its;
         for (const tlineref* r = other->Lines; r; r = r->Next)
             its.insert(r->Line);
@@ -481,7 +546,7 @@ const tcontour* tmapedit::SamePod() const {
     return nullptr;
 }
 
-tpodcover tmapedit::PickedCover() {
+tpodcover tmapedit::PickedCover(std::vector<tcontour*>& leaving) {
     tafile* doc = Doc();
     // The ring as a contour its lines do not list: nothing of the map changes.
     tcontour ring;
@@ -494,7 +559,12 @@ tpodcover tmapedit::PickedCover() {
         (*link)->Forward = p.forward ? 1 : 0;
         link = &(*link)->Next;
     }
-    return PodCover(*doc, ring, Nom().MinCrossArea);
+    tpodcover cover = PodCover(*doc, ring, Nom().MinCrossArea, leaving);
+    while (cover.Covered && OwnPart(*cover.Covered)) {
+        leaving.push_back(cover.Covered);
+        cover = PodCover(*doc, ring, Nom().MinCrossArea, leaving);
+    }
+    return cover;
 }
 
 bool tmapedit::RefuseCover(const tpodcover& cover) {
@@ -538,8 +608,14 @@ tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
         if (picked_.size() > 1 && chained < PickedCount()) BeepDefault();
         return tbuilt::Open;
     }
-    // The lines of a sub-compartment there already would count its area twice.
-    if (const tcontour* same = SamePod()) {
+    // The lines of a sub-compartment there already would count its area twice; a contour of
+    // the number being built again gives way to the new one.
+    std::vector<tcontour*> leaving = Leaving();
+    while (tcontour* same = SamePod(leaving)) {
+        if (OwnPart(*same)) {
+            leaving.push_back(same);
+            continue;
+        }
         const std::string name = FullName(same->OtdelNo, same->Name);
         DrawPicked(Nom().RedColor);
         BeepDefault();
@@ -550,7 +626,7 @@ tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
     }
     // Nor may it lie over ground another sub-compartment covers; an island is cut out of the
     // one around it.
-    if (RefuseCover(PickedCover())) return tbuilt::Refused;
+    if (RefuseCover(PickedCover(leaving))) return tbuilt::Refused;
     tsinglerect bounds = picked_[0].line->Bounds;
     for (const tpick& p : picked_) {
         bounds.Left = std::min(bounds.Left, p.line->Bounds.Left);
@@ -567,31 +643,15 @@ tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
         return tbuilt::Cancelled;
     }
     // The map may have changed while the number's place was asked.
-    const tpodcover cover = PickedCover();
-    if (RefuseCover(cover)) return tbuilt::Refused;
-    MergeLastLines();
-    auto* contour = new tcontour;
-    contour->Name = contourNo_;
-    contour->OtdelNo = doc->CurOtdel->Number;
-    contour->SetPos(lx, ly);
-    for (const tpick& p : picked_)
-        contour->AddLine(p.line, p.forward);
-    contour->CalcArea();
-    contour->CalcBounds();
-    doc->InsertPodInOtdel(doc->CurOtdel, contour);
-    if (cover.Enclosing || !cover.Inside.empty()) {
-        auto cutOut = [](tcontour& inner, const tcontour& outer) {
-            inner.CutLink = std::make_unique<tpodlink>();
-            inner.CutLink->OtdelNo = outer.OtdelNo;
-            inner.CutLink->PodName = outer.Name;
-        };
-        if (cover.Enclosing) cutOut(*contour, *cover.Enclosing);
-        for (tcontour* inner : cover.Inside)
-            cutOut(*inner, *contour);
-        // The sub-compartment around an island loses its area.
-        doc->RebuildInnerPods();
-        doc->CalcAreas(false);
+    leaving = Leaving();
+    while (tcontour* same = SamePod(leaving)) {
+        // Another sub-compartment of the same lines is refused by its ground below.
+        if (!OwnPart(*same)) break;
+        leaving.push_back(same);
     }
+    const tpodcover cover = PickedCover(leaving);
+    if (RefuseCover(cover)) return tbuilt::Refused;
+    tcontour* contour = MakeContour(leaving, cover, lx, ly);
     w_.DrawElementColor(contour, Nom().RedColor);
     w_.DrawElem(contour);
     doc->Saved = 0;
@@ -603,6 +663,51 @@ tmapedit::tbuilt tmapedit::GenerateContour(int32_t& chained, bool connectAll) {
     picked_.clear();
     Menus();
     return tbuilt::Built;
+}
+
+tcontour* tmapedit::MakeContour(std::vector<tcontour*>& leaving, const tpodcover& cover, float lx, float ly) {
+    tafile* doc = Doc();
+    // The contours it takes the place of go; undone, they come back instead of it.
+    std::unique_ptr<tundopodrebuild> undo;
+    if (!leaving.empty()) undo = std::make_unique<tundopodrebuild>(doc);
+    for (tcontour* old : leaving) {
+        Erase(old);
+        doc->RemoveElement(old);
+        undo->Add(new tundodelete(doc, old));
+    }
+    MergeLastLines();
+    auto* contour = new tcontour;
+    contour->Name = contourNo_;
+    contour->OtdelNo = doc->CurOtdel->Number;
+    contour->SetPos(lx, ly);
+    for (const tpick& p : picked_)
+        contour->AddLine(p.line, p.forward);
+    contour->CalcArea();
+    contour->CalcBounds();
+    doc->InsertPodInOtdel(doc->CurOtdel, contour);
+    if (undo) undo->Add(new tundocontouradd(doc, contour));
+    if (cover.Enclosing || !cover.Inside.empty() || undo) {
+        auto cutOut = [](tcontour& inner, const tcontour& outer) {
+            inner.CutLink = std::make_unique<tpodlink>();
+            inner.CutLink->OtdelNo = outer.OtdelNo;
+            inner.CutLink->PodName = outer.Name;
+        };
+        if (cover.Enclosing) cutOut(*contour, *cover.Enclosing);
+        for (tcontour* inner : cover.Inside) {
+            if (undo) undo->Add(new tundocutlink(doc, inner));
+            cutOut(*inner, *contour);
+        }
+        // The sub-compartment around an island loses its area; the islands of those that
+        // went are the new one's.
+        doc->RebuildInnerPods();
+        doc->CalcAreas(false);
+    }
+    if (undo) {
+        rebuildUndo_ = std::move(undo);
+        w_.highOtdel_ = nullptr;
+        w_.Redraw();
+    }
+    return contour;
 }
 
 void tmapedit::MergeLastLines() {
@@ -630,13 +735,19 @@ void tmapedit::MergeLastLines() {
 void tmapedit::EndContour() {
     picked_.clear();
     pickSteps_.clear();
-    // The cuts and joins made for it stay; none of them is undoable.
+    // The cuts and joins made for it stay; none of them is undoable, but the contours it took
+    // the place of come back by undo.
     if (journal_) journal_->Forget();
     contourNo_.clear();
+    rebuilt_ = nullptr;
+    rebuiltDoc_ = nullptr;
+    endRebuild_ = false;
     if (tafile* doc = Doc()) {
         doc->Undo->Clear();
+        if (rebuildUndo_) doc->Undo->Add(rebuildUndo_.release());
         if (doc->CurPod) Prompt(FullName(doc->CurPod->OtdelNo, doc->CurPod->Name));
     }
+    rebuildUndo_.reset();
     Menus();
 }
 
@@ -654,11 +765,12 @@ void tmapedit::GenerateContourCmd() {
     BeepDefault();
     if (built == tbuilt::Cancelled) {
         PickPrompt(GiveUp());
-        return;
+    } else {
+        // What the generation cut to close the ring goes again; the picks stay.
+        TakeBack(pickSteps_.size() - 1);
+        PickPrompt(built == tbuilt::Refused ? refusal_ : "посочените линии не образуват затворен контур");
     }
-    // What the generation cut to close the ring goes again; the picks stay.
-    TakeBack(pickSteps_.size() - 1);
-    PickPrompt(built == tbuilt::Refused ? refusal_ : "посочените линии не образуват затворен контур");
+    EndRegenerationLeft();
 }
 
 void tmapedit::DropLastPickedLine() {

@@ -45,10 +45,12 @@ void tmapedit::AutoContour() {
         return;
     }
     BeepDefault();
-    if (built == tbuilt::Nothing) return;
-    // Whatever the trace cut goes again.
-    const std::string given = GiveUp();
-    PickPrompt(refusal_.empty() ? given : refusal_);
+    if (built != tbuilt::Nothing) {
+        // Whatever the trace cut goes again.
+        const std::string given = GiveUp();
+        PickPrompt(refusal_.empty() ? given : refusal_);
+    }
+    EndRegenerationLeft();
 }
 
 tmapedit::tbuilt tmapedit::TraceContour() {

@@ -54,10 +54,10 @@ std::string BulkDeleteQuestion(const std::string& question, const tdeletecount& 
 
 } // namespace
 
-bool tmapedit::DeleteElement(tmapobject*& element, bool regenerate) {
+bool tmapedit::MayDelete(tmapobject* element, bool regenerate) {
     Menus();
     tafile* doc = Doc();
-    bool result = false;
+    bool yes = false;
     if (doc && element) {
         const bool big = dynamic_cast<tcontour*>(element) || dynamic_cast<totdel*>(element);
         if (!element->CanDelete() || doc->FoundCadFile) {
@@ -65,41 +65,44 @@ bool tmapedit::DeleteElement(tmapobject*& element, bool regenerate) {
             MessageBoxBg(W("Елемента не може да се изтрие"), mtWarning, mbOK, 0);
             w_.DrawElem(element);
         } else {
-            bool ask = Shell().ConfirmDel || big;
-            bool yes = true;
-            if (ask) {
+            yes = true;
+            if (Shell().ConfirmDel || big) {
                 std::string name;
                 element->GetName(name);
                 yes =
                     MessageBoxBg(W(regenerate ? "Желаете ли да регенерирате " : "Желаете ли да изтриете ") + name + "?",
                                  mtConfirmation, mbYesNo, 0, mbNo) == mrYes;
             }
-            if (!yes) {
-                if (big)
-                    w_.Redraw();
-                else
-                    w_.DrawElem(element);
-            } else {
-                doc->RemoveElement(element);
-                doc->Undo->Add(new tundodelete(doc, element));
-                Erase(element);
-                doc->Saved = 0;
-                if (dynamic_cast<tcontour*>(element)) {
-                    doc->CurPod = nullptr;
-                    w_.highOtdel_ = nullptr;
-                    w_.Redraw();
-                }
-                if (doc->FoundElement == element) doc->FoundElement = nullptr;
-                element = nullptr;
-                result = true;
-            }
+            // A contour or compartment is highlighted inverted: the whole window is drawn again.
+            if (big && (!yes || regenerate))
+                w_.Redraw();
+            else if (!yes)
+                w_.DrawElem(element);
         }
     }
     w_.rubber_ = 0;
     w_.waiting_ = false;
     w_.canvas_->SetPenMode(pmCopy);
     Menus();
-    return result;
+    return yes;
+}
+
+bool tmapedit::DeleteElement(tmapobject*& element) {
+    if (!MayDelete(element, false)) return false;
+    tafile* doc = Doc();
+    doc->RemoveElement(element);
+    doc->Undo->Add(new tundodelete(doc, element));
+    Erase(element);
+    doc->Saved = 0;
+    if (dynamic_cast<tcontour*>(element)) {
+        doc->CurPod = nullptr;
+        w_.highOtdel_ = nullptr;
+        w_.Redraw();
+    }
+    if (doc->FoundElement == element) doc->FoundElement = nullptr;
+    element = nullptr;
+    Menus();
+    return true;
 }
 
 void tmapedit::PlaceBoundarySign(int32_t type, tline* line, int32_t s, float fx, float fy, float px, float py) {

@@ -285,7 +285,7 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
     case 7:
         if (nearestLine(line, segment, fx, fy)) {
             tmapobject* element = line;
-            DeleteElement(element, false);
+            DeleteElement(element);
         }
         return true;
     case 8:
@@ -310,7 +310,7 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
                 EditUz(found->FoundUz);
             } else {
                 tmapobject* element = found->FoundUz;
-                DeleteElement(element, false);
+                DeleteElement(element);
             }
         }
         return true;
@@ -324,7 +324,7 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
                 EditText(found->FoundText);
             } else {
                 tmapobject* element = found->FoundText;
-                DeleteElement(element, false);
+                DeleteElement(element);
             }
         }
         return true;
@@ -338,7 +338,7 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
                 EditDrob(found->FoundDrob);
             } else {
                 tmapobject* element = found->FoundDrob;
-                DeleteElement(element, false);
+                DeleteElement(element);
             }
         }
         return true;
@@ -366,7 +366,7 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
             else if (auto* o = dynamic_cast<totdel*>(element))
                 w_.ShowOtdelForm(o, false);
         } else {
-            DeleteElement(element, false);
+            DeleteElement(element);
         }
         return true;
     }
@@ -414,7 +414,7 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
         if (w_.files_->NearestOtdel(found, x, y) && found->CurOtdel) {
             w_.SetCurFile(found);
             tmapobject* element = found->CurOtdel;
-            DeleteElement(element, false);
+            DeleteElement(element);
         }
         return true;
     }
@@ -430,9 +430,7 @@ bool tmapedit::Click(uint8_t command, float x, float y) {
         if (!w_.files_->NearestPodNames(otdelNo, podName, found, x, y) || !found->FindPod(otdelNo, podName, contour))
             return true;
         w_.SetCurFile(found);
-        contourNo_ = contour->Name;
-        tmapobject* element = contour;
-        if (DeleteElement(element, true)) BeginContour(true);
+        if (MayDelete(contour, true)) Regenerate(*found, *contour);
         return true;
     }
     default:

@@ -35,6 +35,7 @@ class tphoto;
 class tfeedback;
 class tlinejournal;
 class trealcanvas;
+class tundoaction;
 struct tpodcover;
 
 // The boundary-sign type of the commands 51 to 65; 0 for other codes.
@@ -85,7 +86,12 @@ public:
     void InsertVertex();
     void DeleteVertex(tline* line, float x, float y);
     void MoveVertex();
-    bool DeleteElement(tmapobject*& element, bool regenerate);
+    // Whether the element may go: a refusal says why, a contour or compartment (and any element
+    // with "confirmdel" set) is asked about, "Желаете ли да изтриете …?", or with regenerate
+    // "Желаете ли да регенерирате …?". Nothing is changed.
+    bool MayDelete(tmapobject* element, bool regenerate);
+    // The element goes when it may, with its undo record; element is cleared then.
+    bool DeleteElement(tmapobject*& element);
     void PlaceBoundarySign(int32_t type, tline* line, int32_t segment, float fx, float fy, float px, float py);
     bool InputRect(std::string_view prompt, tsinglerect& rect);
     void DeleteInRect(bool inside);
@@ -135,7 +141,19 @@ public:
     std::string DistanceText(double d) const;
 
     // --- Contours ---
+    // Begins a contour: a new one asks its number (and, when the compartment has a contour of
+    // it, whether to build it again); a regeneration has the number of the contour it builds
+    // again. A regeneration under way ends first when a new contour is begun.
     bool BeginContour(bool regenerate);
+    // "Регенерация" on a contour, asked and answered "Да": its number is built again. The
+    // contour stays in the map, whole, until the new one is placed and takes its place.
+    void Regenerate(tafile& doc, tcontour& contour);
+    // The regeneration under way ends without its new contour (Esc, another command, closing):
+    // the picks go with what they cut and the contour it was to replace is as it was; the
+    // status bar says so, after the name of the command now selected. Left for the end of a
+    // trace or a generation that runs. False when none is under way.
+    bool EndRegeneration(uint8_t command);
+    bool Regenerating() const { return rebuilt_ != nullptr; }
     void AddContourLine(float x, float y);
     void AutoContour();
     void GenerateContourCmd();
@@ -221,10 +239,22 @@ private:
     // The attempt is given up: every pick goes with what it cut. The status text saying so.
     std::string GiveUp();
     void DropPick();
-    // The sub-compartment whose contour has exactly the picked lines; none.
-    const tcontour* SamePod() const;
-    // How the ring of the picks lies among the document's sub-compartments (checkgeom.h).
-    tpodcover PickedCover();
+    // The contours the one being built takes the place of, so far: the contour a regeneration
+    // builds again. Any other contour of the number whose lines or ground the new one takes
+    // joins them (OwnPart).
+    std::vector<tcontour*> Leaving() const;
+    bool OwnPart(const tcontour& contour) const;
+    // The sub-compartment whose contour has exactly the picked lines, those leaving left out;
+    // none.
+    tcontour* SamePod(const std::vector<tcontour*>& leaving) const;
+    // How the ring of the picks lies among the document's sub-compartments (checkgeom.h),
+    // those leaving left out; a contour of the number being built that it lies over joins
+    // them.
+    tpodcover PickedCover(std::vector<tcontour*>& leaving);
+    // Makes the contour of the picks in place of those leaving (see GenerateContour).
+    tcontour* MakeContour(std::vector<tcontour*>& leaving, const tpodcover& cover, float lx, float ly);
+    // A regeneration given up while the building was busy ends now.
+    void EndRegenerationLeft();
     // A ring over ground another sub-compartment covers is refused with the message that
     // names it: true then.
     bool RefuseCover(const tpodcover& cover);
@@ -257,6 +287,14 @@ private:
     bool busy_ = false;
     std::unique_ptr<tlinejournal> journal_; // the cuts of the contour being built
     std::vector<tpickstep> pickSteps_;
+    // The contour a regeneration builds again, in the document rebuiltDoc_; none. It stays
+    // in the map until the new one is placed.
+    tcontour* rebuilt_ = nullptr;
+    tafile* rebuiltDoc_ = nullptr;
+    bool endRebuild_ = false; // the regeneration was given up while the building was busy
+    // The undo of the contours the last contour built took the place of, until EndContour
+    // files it in the history it clears.
+    std::unique_ptr<tundoaction> rebuildUndo_;
     std::string refusal_;     // why the last contour was refused (status bar, UTF-8)
     std::string pointPrompt_; // the prompt for a point shown now, without its method
 };

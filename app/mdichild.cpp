@@ -340,6 +340,8 @@ bool TMDIChild::CloseQuery(bool dropNow) {
         return false;
     }
     PlaceFloating();
+    // A regeneration under way goes before the maps are saved: its contour is as it was.
+    edit_->EndRegeneration(cmNone);
     // Answers of No take effect only when the window really closes: a later Cancel keeps
     // every document open with its changes.
     std::vector<tafile*>& dropped = answeredNo_;
@@ -394,6 +396,7 @@ void TMDIChild::CloseCurrentFile() {
         return;
     }
     PlaceFloating();
+    edit_->EndRegeneration(cmNone);
     // Only the document that closes is asked about.
     const tsaveanswer answer = AskSaveChanges(curFile_);
     if (answer == tsaveanswer::Cancelled) return;

@@ -89,6 +89,8 @@ void TMDIChild::SetCommand(uint8_t code) {
         drag_ = false;
         rubber_ = 0;
     }
+    // A regeneration ends with any command but the adding of lines and the moves of the view.
+    if (code != cmContourAddLine && code != cmPan && code != cmZoomWindow) edit_->EndRegeneration(code);
     StartCommand(curX_, curY_);
     // A contour under way is not dropped by leaving the command, but not kept silently.
     if (prevCommand_ == cmContourAddLine && command_ == cmNone) edit_->ContourLeft();

@@ -111,12 +111,13 @@ bool SharesLine(const tcontour& fresh, const tcontour& other) {
 
 } // namespace
 
-tpodcover PodCover(tafile& document, tcontour& fresh, float minArea) {
+tpodcover PodCover(tafile& document, tcontour& fresh, float minArea, const std::vector<tcontour*>& leaving) {
     tpodcover cover;
     std::vector<tcontour*> all, cutOuts;
     for (tbaseobject* item : document.Otdels->Items())
         for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next)
-            if (c != &fresh && !c->Linear && c->Lines) {
+            if (c != &fresh && !c->Linear && c->Lines &&
+                std::find(leaving.begin(), leaving.end(), c) == leaving.end()) {
                 all.push_back(c);
                 if (c->CutLink) cutOuts.push_back(c);
             }

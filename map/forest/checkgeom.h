@@ -28,8 +28,9 @@ float ContourDistance(const tcontour& a, const tcontour& b, float tolerance);
 // stretched by a far vertex) is made coarser along its longer side.
 void PodOverlapArea(const tcontour& a, const tcontour& b, double& area, float step);
 // How a contour about to be made (its lines need not list it yet; its compartment number and
-// name set) lies among the area sub-compartments of the document. A contour cut out of
-// another by its link, and lying in it, is a hole of that one.
+// name set) lies among the area sub-compartments of the document, those in leaving (which go
+// when it is made) left out. A contour cut out of another by its link, and lying in it, is a
+// hole of that one.
 struct tpodcover {
     // The sub-compartment whose ground the new contour shares, holes taken out, by the most
     // beyond minArea: it would be counted twice. None: the contour may be made.
@@ -42,7 +43,7 @@ struct tpodcover {
     // out of none or of Enclosing: they are to be cut out of the new contour.
     std::vector<tcontour*> Inside;
 };
-tpodcover PodCover(tafile& document, tcontour& fresh, float minArea);
+tpodcover PodCover(tafile& document, tcontour& fresh, float minArea, const std::vector<tcontour*>& leaving = {});
 // Recomputes every contour's shape and puts every area contour (no linear objects) of the
 // document into the tree, ordered by the Left, then the Top of its bounds.
 void BuildContourTree(tafile& document, tcontourtree& tree);

@@ -2,8 +2,10 @@
 
 #include "core/pointregistry.h"
 #include "core/realcanvas.h"
+#include "map/elements/contour.h"
 #include "map/elements/drob.h"
 #include "map/elements/line.h"
+#include "map/elements/podlinks.h"
 #include "map/elements/text.h"
 #include "map/elements/uz.h"
 #include "map/forest/afile.h"
@@ -371,6 +373,42 @@ void tundodelete::Redo() {
 
 void tundodelete::Undo() {
     LinkBack(true);
+}
+
+tundocontouradd::tundocontouradd(tafile* doc, tcontour* contour) : tundoitem(doc, contour) {}
+
+void tundocontouradd::Redo() {
+    LinkBack(true);
+}
+
+void tundocontouradd::Undo() {
+    Unlink();
+}
+
+tundocutlink::tundocutlink(tafile* doc, tcontour* contour) : tundoitem(doc, contour) {
+    if (contour->CutLink) Link = std::make_unique<tpodlink>(*contour->CutLink);
+}
+
+tundocutlink::~tundocutlink() = default;
+
+void tundocutlink::Redo() {
+    std::swap(static_cast<tcontour*>(Element)->CutLink, Link);
+}
+
+void tundopodrebuild::Undo() {
+    tundogroup::Undo();
+    Settle();
+}
+
+void tundopodrebuild::Redo() {
+    tundogroup::Redo();
+    Settle();
+}
+
+void tundopodrebuild::Settle() {
+    doc_->RebuildInnerPods();
+    doc_->CalcAreas(false);
+    if (doc_->Owner) doc_->Owner->Redraw();
 }
 
 tundoobjmove::tundoobjmove(tafile* doc, tmapobject* element, float x, float y) : tundoitem(doc, element), X(x), Y(y) {}

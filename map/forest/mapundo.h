@@ -20,15 +20,18 @@
 #include "core/undo.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qm {
 
 class tafile;
+class tcontour;
 class tdrob;
 class tline;
 class tmapobject;
 class ttext;
+struct tpodlink;
 struct ttextstyle;
 class tuz;
 
@@ -232,6 +235,42 @@ public:
     int32_t Type;
     std::string Numerator, Denominator;
     double X, Y;
+};
+
+// --- Sub-compartment contours ---
+
+// A contour built: Undo takes it out again, Redo puts it back.
+class tundocontouradd : public tundoitem {
+public:
+    tundocontouradd(tafile* doc, tcontour* contour);
+    void Redo() override;
+    void Undo() override;
+};
+
+// The cut-out link of a contour that stays in the document: Undo and Redo swap the link
+// kept here with the contour's.
+class tundocutlink : public tundoitem {
+public:
+    // Keeps the contour's link as it is now (none when it has none).
+    tundocutlink(tafile* doc, tcontour* contour);
+    ~tundocutlink() override;
+    void Redo() override;
+    void Undo() override { Redo(); }
+    std::unique_ptr<tpodlink> Link;
+};
+
+// A contour built in place of contours of its number: their deletions, its addition and the
+// cut-out links it changed, undone and redone as one step, after which the holes of the
+// sub-compartments and their areas are worked out again.
+class tundopodrebuild : public tundogroup {
+public:
+    explicit tundopodrebuild(tafile* doc) : tundogroup(4), doc_(doc) {}
+    void Undo() override;
+    void Redo() override;
+
+private:
+    void Settle();
+    tafile* doc_; // not owned
 };
 
 // --- Any kind ---

@@ -84,7 +84,7 @@ TEST_F(ForgetTest, WhatADeleteTakesOffTheMapIsNoLongerHighlightedNorDrawn) {
          [this] {
              answers.answers = {mrYes};
              tmapobject* element = one;
-             ASSERT_TRUE(child->Edit().DeleteElement(element, false));
+             ASSERT_TRUE(child->Edit().DeleteElement(element));
              Doc->Undo->Clear();
          }},
     };

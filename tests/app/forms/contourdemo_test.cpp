@@ -20,6 +20,7 @@
 #include "mapio/forestmap/forestmap.h"
 #include "tests/app/editfixture.h"
 #include "tests/app/forms/editdemo.h"
+#include "tests/app/forms/maprings.h"
 #include "tests/support/peers.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -94,15 +94,8 @@ protected:
     tsinglepoint East(tsinglepoint p, float n) { return {p.x + n / std::fabs(Child().WorldCanvas().ScaleX), p.y}; }
     // A new line through the clicks, ended by a right click.
     void DrawLine(const std::vector<tsinglepoint>& points) {
-        const int lines = Doc().LineCount();
-        std::vector<std::function<void()>> steps = {[this] { form->Setcommand(cmLineNew); }};
-        for (const tsinglepoint& p : points)
-            steps.push_back(Click(p));
-        steps.push_back(Click(points.back(), Qt::RightButton));
-        steps.push_back([this] { form->Setcommand(cmNone); });
-        Script(steps);
-        ASSERT_TRUE(WaitFor([&] { return Doc().LineCount() == lines + 1 && Child().Command() == cmNone; }));
-        drawn = Doc().LineChains[size_t(Nom().CurLineType)].Head;
+        drawn = EditDemo::DrawLine(points);
+        ASSERT_NE(drawn, nullptr);
     }
     tcontour* NewPod() { return PodNamed("99"); }
     tcontour* PodNamed(const std::string& name) {
@@ -176,43 +169,13 @@ TEST_F(ContourDemo, AutoAroundTheLinesOfASubCompartmentIsRefused) {
 // area of its rings by the shoelace sum over the file's vertices, the line numbers it
 // shares with the other, and AREA and XA of its row; then the compartment's XA sum.
 // Names are given as hex: MIK bytes as the map file holds them, then Windows-1251 bytes.
-const char* const PodRingsScript = R"(import sys, dbfread
+const std::string PodRingsScript =
+    R"(import sys, dbfread
 mapfile, table, otdel = sys.argv[1:4]
 a, b = (bytes.fromhex(x).decode('latin-1') for x in sys.argv[4:6])
 rowname = {a: bytes.fromhex(sys.argv[6]).decode('cp1251'), b: bytes.fromhex(sys.argv[7]).decode('cp1251')}
-text = open(mapfile, encoding='latin-1').read().split('\n')
-i = next(k for k, l in enumerate(text) if l.strip() == 'ENDPARA') + 3
-lines = {}
-while True:
-    head = text[i].split(); i += 1
-    if head == ['-1', '1', '1', '3', '0']: break
-    pts = []
-    while True:
-        toks = text[i].split(); i += 1
-        end = toks[-2:] == ['-1', '-1']
-        vals = [float(t) for t in (toks[:-2] if end else toks)]
-        pts += list(zip(vals[0::2], vals[1::2]))
-        if end: break
-    lines[int(head[1])] = pts
-pods = {}
-while text[i].strip() != '$$$':
-    number = text[i].strip(); i += 2
-    while text[i].strip() != '$$':
-        name = text[i].strip(); i += 2
-        refs = []
-        while True:
-            ints = [int(t) for t in text[i].split()]; i += 1
-            if ints and ints[-1] == 0:
-                refs += ints[:-1]; break
-            refs += ints
-        pods.setdefault((number, name), []).append(refs)
-    i += 1
-def area(refs):
-    ring = []
-    for r in refs:
-        ring += lines[abs(r)] if r > 0 else lines[abs(r)][::-1]
-    return abs(sum(x1 * y2 - x2 * y1 for (x1, y1), (x2, y2) in zip(ring, ring[1:] + ring[:1]))) / 2
-rows = [r for r in dbfread.DBF(table, encoding='cp1251') if r['OTDEL'].strip() == otdel]
+)" + std::string(test::MapRingsPython) +
+    R"(rows = [r for r in dbfread.DBF(table, encoding='cp1251') if r['OTDEL'].strip() == otdel]
 def row(name):
     return next(((r['AREA'], r['XA']) for r in rows if r['POD'].strip() == rowname[name]), (-1, -1))
 for me, other in ((a, b), (b, a)):
@@ -239,15 +202,7 @@ TEST_F(ContourDemo, AHalfOverASubCompartmentIsRefusedUntilTheOtherHalfIsBuiltAga
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     const fs::path folder = fs::path(Doc().FileName).parent_path();
     { std::ofstream(dir.path / "rings.py") << PodRingsScript; }
-    auto hex = [](const std::string& bytes) {
-        std::string out;
-        for (unsigned char c : bytes) {
-            char two[3];
-            std::snprintf(two, sizeof two, "%02x", c);
-            out += two;
-        }
-        return out;
-    };
+    const auto hex = test::HexBytes;
     const std::string otdelNo = TrimSpaces(Win1251ToUtf8(OemToAnsiStr(otdel->Number)));
     auto read = [&](std::vector<tpodrings>& pods, double& xaSum) {
         std::istringstream out(test::RunCapture("/usr/bin/python3 " + (dir.path / "rings.py").string() + " " +

@@ -131,6 +131,19 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return Window()->CompletedDrawings() > before && !Window()->RedrawPending(); }));
         return Window()->Picture().copy();
     }
+    // A new line of the current type through the clicks, ended by a right click: the line;
+    // none when it did not come.
+    tline* DrawLine(const std::vector<tsinglepoint>& points) {
+        const int lines = Doc().LineCount();
+        std::vector<std::function<void()>> steps = {[this] { form->Setcommand(cmLineNew); }};
+        for (const tsinglepoint& p : points)
+            steps.push_back(Click(p));
+        steps.push_back(Click(points.back(), Qt::RightButton));
+        steps.push_back([this] { form->Setcommand(cmNone); });
+        Script(steps);
+        if (!WaitFor([&] { return Doc().LineCount() == lines + 1 && Child().Command() == cmNone; })) return nullptr;
+        return Doc().LineChains[size_t(Nom().CurLineType)].Head;
+    }
     int LineCount(int type) {
         int n = 0;
         for (tline* l = Doc().LineChains[size_t(type)].Head; l; l = l->Next)

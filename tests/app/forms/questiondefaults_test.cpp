@@ -63,13 +63,9 @@ TEST_F(QuestionDefaults, EnterIntoAQuestionThatWouldDestroyWorkAnswersNo) {
         {"Желаете ли да изтриете ",
          [&] {
              tmapobject* element = pod;
-             Child().Edit().DeleteElement(element, false);
+             Child().Edit().DeleteElement(element);
          }},
-        {"Желаете ли да регенерирате ",
-         [&] {
-             tmapobject* element = pod;
-             Child().Edit().DeleteElement(element, true);
-         }},
+        {"Желаете ли да регенерирате ", [&] { Child().Edit().MayDelete(pod, true); }},
         {"Сигурни ли сте, че желаете да изтриете данните в контура?", picked([&] {
              Doc().CurPod = pod;
              Child().Edit().DeleteByContour(true);
