@@ -162,6 +162,41 @@ TEST_F(DemoTextImports, AnAreaFileNamesTheLinesOfStandsTheMapLacksBesideThoseRea
     EXPECT_EQ(PodArea("2", "2"), area);
 }
 
+// A file an older program ended with the DOS end-of-file byte reads as the same file without
+// it: nothing is asked about a last line no editor shows, the same is said, and the file
+// without the byte read after it changes nothing more in the tables (dbfread) and adds as
+// many points.
+TEST_F(DemoTextImports, AFileEndedByCtrlZReadsAsTheFileWithoutIt) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const struct {
+        const char* item;
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"Землища", "zeml.txt", "7,x,02676\r\n8,x,07079\r\n"},
+        {"Лесоустройство", "inventory.txt", "2,1,6.25\r\n"},
+        {"Площи (*.ar)", "areas.ar", "2,1,6.5\r\n2,,52.5\r\n"},
+        {"Точки (*.txt)", "points.txt", "1 10.5 20.25\r\n2 11 21\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const auto before = test::TableDigests(Tables());
+        const int32_t points = Doc().Points->Count();
+        dialogs.asked.clear();
+        Import(c.item, c.file, c.text + "\x1A");
+        const std::vector<std::string> ended = test::DialogTexts(dialogs);
+        const auto read = test::TableDigests(Tables());
+        const int32_t added = Doc().Points->Count() - points;
+        EXPECT_TRUE(test::Unlike(before, read) != "" || added > 0) << "the file was read";
+
+        dialogs.asked.clear();
+        Import(c.item, c.file, c.text);
+        EXPECT_EQ(test::DialogTexts(dialogs), ended);
+        EXPECT_EQ(test::Unlike(read, test::TableDigests(Tables())), "");
+        EXPECT_EQ(Doc().Points->Count() - points, 2 * added);
+    }
+}
+
 // Dialogs that note, at each question or message, whether the reading's gauge stands
 // behind it.
 class GaugeWatch : public ScriptedDialogs {
