@@ -709,6 +709,17 @@ Status tzedbfile::PutZeml(int32_t zeml, std::string_view eknm, std::string_view 
     return trowwriter(Table()).Int(fZeml_, zeml).Str(fEknm_, eknm).Str(fName_, name).Post();
 }
 
+std::string tzedbfile::Refused(int32_t zeml) {
+    if (!CheckOpen()) return {};
+    BindFieldsOnce();
+    DbfTable& t = Table();
+    if (fZeml_ < 0 || !t.Append().ok()) return {};
+    std::string why;
+    if (trowwriter(t).Int(fZeml_, zeml).Failed()) why = RefusedColumnText(t.Field(fZeml_), &zeml);
+    t.Cancel();
+    return why;
+}
+
 int32_t tzedbfile::ZemlOfEknm(std::string_view eknm, std::string_view name) {
     if (!CheckOpen()) return 0;
     DbfTable& t = Table();
