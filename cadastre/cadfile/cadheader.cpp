@@ -126,6 +126,11 @@ bool TinCadfile::ReadHeader() {
                 if (badTerritory.empty()) badTerritory = W1251("ЕКАТТЕ \"") + OemToAnsiStr(code) + "\"" + at;
                 continue;
             }
+            // A file that holds no data asks nothing about its territory: it is refused.
+            if (headerOnly_) {
+                territoryNamed_ = true;
+                continue;
+            }
             DocFolder = SplitFileName(doc.FileName).folder;
             // The territory's tables were kept before the reading began (Territories); they
             // go back so when the reading does not end well.
@@ -239,7 +244,7 @@ bool TinCadfile::ReadHeader() {
                 reference(0, 0);
                 WriteProtocol(W1251("Липсва REFERENCE: чете се като REFERENCE 0 0"));
             }
-            if (!doc.CurZeml) {
+            if (!doc.CurZeml && !territoryNamed_) {
                 WriteProtocol(W1251("Липсва ЕКНМ на населено място"));
                 // Said, not only written into a protocol the reading may not open.
                 ShowRefusal(badTerritory.empty()

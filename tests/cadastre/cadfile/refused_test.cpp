@@ -101,6 +101,46 @@ TEST_F(CadFileRefused, ARefusedOrFailedReadingLeavesTheFolderAsItWas) {
     }
 }
 
+// A file of the territory the folder holds that has nothing to read asks nothing about the
+// territory ("Заместваване / Смесване", "Сигурни ли сте..."): one converted to UTF-8 is
+// refused before anything is read, as the other exchange files are, one of its HEADER alone
+// once its header has been checked. One error names the file; the folder is as it was.
+TEST_F(CadFileRefused, AFileWithNothingToReadAsksNothingAboutItsTerritory) {
+    ASSERT_TRUE(Read(Source("terr.cad")));
+    const std::map<std::string, std::string> before = Folder();
+    const std::string text = ReadWhole(CadExchangeFixture("v400.cad"));
+    const std::string utf8 = Win1251ToUtf8(text);
+    ASSERT_NE(utf8, text) << "the fixture has Cyrillic letters";
+    const std::string refusedUtf8 =
+        ": Файлът е записан в UTF-8, а не в кодовата таблица на формата (Windows-1251 или DOS). Нищо не е прочетено.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string said; // %s: the file's path
+    } cases[] = {
+        {"converted to UTF-8", utf8, "%s" + refusedUtf8},
+        {"converted to UTF-8, with a byte-order mark", "\xEF\xBB\xBF" + utf8, "%s" + refusedUtf8},
+        {"its HEADER alone", text.substr(0, text.find("END_HEADER\r\n") + 12),
+         "Файлът %s съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни за "
+         "землище и не е прочетен."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path / "in" / "terr.cad";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        dialogs.asked.clear();
+        dialogs.answers = {mrYes, mrYes};
+        prompts.Asked.clear();
+        prompts.Answers = {1};
+        EXPECT_FALSE(Read(file.string()));
+        EXPECT_EQ(prompts.Asked, std::vector<std::string>{});
+        std::string said = c.said;
+        said.replace(said.find("%s"), 2, file.string());
+        EXPECT_EQ(DialogTexts(dialogs), std::vector<std::string>{said});
+        EXPECT_EQ(Folder(), before);
+    }
+}
+
 // Scripted dialogs that note, for every message, whether the reading's progress window stood
 // over it.
 class tgaugedialogs : public ScriptedDialogs {
