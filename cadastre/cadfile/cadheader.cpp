@@ -153,6 +153,9 @@ bool TinCadfile::ReadHeader() {
             // Every table must take writes before any of them is emptied or written.
             const std::string locked = UnwritableTables(*zeml);
             zeml->CheckReadOnly();
+            // A table the table layer could not make (a full disk) has ended the reading with
+            // the cause: that is the one message, not a read-only database besides.
+            if (!locked.empty() && Stopped()) return false;
             if (!locked.empty()) {
                 const std::string message = W1251("Базата данни е Readonly: ") + locked;
                 WriteProtocol(message);
