@@ -103,6 +103,9 @@ public:
     // again (PodRemovedByOther). The sub-compartment text always comes from a map. Not
     // guarded.
     [[nodiscard]] Status SetArea(std::string_view otdel, std::string_view pod, double area);
+    // SetArea's refusal of a row another program removed, for a caller that tells it apart
+    // from the other failures of a pass. The texts come from a map.
+    static Status AreaRowGone(std::string_view otdel, std::string_view pod);
     // Whether another program removed the sub-compartment's row while this process held
     // the table (tgsdbfile::RemovedByOther), the texts normalised as FindPod does.
     bool PodRemovedByOther(std::string_view otdel, std::string_view pod, bool fromDos);
