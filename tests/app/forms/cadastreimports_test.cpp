@@ -838,6 +838,7 @@ TEST_F(CadastreImports, AFileWithNothingToReadOfATerritoryTheProjectHasAsksNothi
         const std::vector<std::string> said = test::DialogTexts(dialogs);
         ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
         EXPECT_NE(said[0].find(file.string() + c.said), std::string::npos) << said[0];
+        EXPECT_EQ(dialogs.asked[0].type, mtError);
         EXPECT_EQ(Doc().CadFileList(), maps);
         EXPECT_TRUE(folder() == before) << "the project's folder is as it was";
     }
