@@ -126,6 +126,11 @@ bool TinCadfile::ReadHeader() {
                 if (badTerritory.empty()) badTerritory = W1251("ЕКАТТЕ \"") + OemToAnsiStr(code) + "\"" + at;
                 continue;
             }
+            // A file that holds no data asks nothing about its territory: it is refused.
+            if (headerOnly_) {
+                territoryNamed_ = true;
+                continue;
+            }
             DocFolder = SplitFileName(doc.FileName).folder;
             // The territory's tables were kept before the reading began (Territories); they
             // go back so when the reading does not end well.
@@ -148,6 +153,9 @@ bool TinCadfile::ReadHeader() {
             // Every table must take writes before any of them is emptied or written.
             const std::string locked = UnwritableTables(*zeml);
             zeml->CheckReadOnly();
+            // A table the table layer could not make (a full disk) has ended the reading with
+            // the cause: that is the one message, not a read-only database besides.
+            if (!locked.empty() && Stopped()) return false;
             if (!locked.empty()) {
                 const std::string message = W1251("Базата данни е Readonly: ") + locked;
                 WriteProtocol(message);
@@ -239,7 +247,7 @@ bool TinCadfile::ReadHeader() {
                 reference(0, 0);
                 WriteProtocol(W1251("Липсва REFERENCE: чете се като REFERENCE 0 0"));
             }
-            if (!doc.CurZeml) {
+            if (!doc.CurZeml && !territoryNamed_) {
                 WriteProtocol(W1251("Липсва ЕКНМ на населено място"));
                 // Said, not only written into a protocol the reading may not open.
                 ShowRefusal(badTerritory.empty()

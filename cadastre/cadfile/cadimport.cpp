@@ -159,7 +159,10 @@ bool ImportIntoMap(bool zem, tafilec& doc, const std::string& fileName, const st
     TinCadfile& reader = *made;
     const Status frame = reader.OpenText();
     if (!frame.ok()) {
-        ShowMessageBg(Refused(fileName, frame).message());
+        // A refused file is an error, as the reader's own refusals are, with no empty gauge
+        // behind it.
+        if (progress) progress->SetShown(false);
+        MessageBoxBg(Refused(fileName, frame).message(), mtError, mbOK, 0);
         return false;
     }
     // The map, its tables, protocol and the copy of the file change together or not at all,

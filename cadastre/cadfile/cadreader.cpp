@@ -10,6 +10,7 @@
 #include "core/messagedialogs.h"
 #include "core/shortdate.h"
 #include "core/stateitem.h"
+#include "core/textbytes.h"
 #include "db/cadastre/cadimport.h"
 #include "map/cadastre/afilec.h"
 #include "map/cadastre/zeml.h"
@@ -60,6 +61,10 @@ Status TinCadfile::OpenText() {
     LineCount = lines_->Count();
     LineNo = 0;
     if (progress_) progress_->Reset(static_cast<int32_t>(std::min<size_t>(LineCount, INT32_MAX)));
+    // The format's letters are single bytes: a file converted to UTF-8 is refused, as the
+    // other exchange files are, before a territory is touched.
+    const std::string codePages = Kind == Variant::Zem ? std::string("MIK") : W1251("Windows-1251 или DOS");
+    if (Status utf8 = RefuseUtf8Text(bytes_, {}, codePages); !utf8.ok()) return utf8;
     return CheckCadFrame(*lines_, CodePage);
 }
 
@@ -233,6 +238,8 @@ bool TinCadfile::ReadBlocks() {
             return false;
         }
     }
+    // Known before the header is read: the header then asks nothing about its territory.
+    headerOnly_ = Kind != Variant::Zem && HeaderOnly();
     bool result = true;
     std::string line;
     while (!Stopped() && NextLine(line)) {
@@ -247,7 +254,7 @@ bool TinCadfile::ReadBlocks() {
                 result = false;
                 break;
             }
-            if (Kind != Variant::Zem && HeaderOnly()) {
+            if (headerOnly_) {
                 // Read, it would make the territory with its tables as if the file held its data.
                 const std::string message = W1251("Файлът ") + MessageName(fileName_) +
                                             W1251(" съдържа само заглавна част (HEADER), без слоеве (LAYER) и "

@@ -256,6 +256,10 @@ private:
     // Exchange code -> type (point kind), the first type of the nomenclature with the code.
     std::unordered_map<int32_t, int32_t> lineCodes_, textCodes_, signCodes_, pointCodes_;
     bool referenceSeen_ = false, versionSeen_ = false;
+    // The file is a ".CAD" of its HEADER alone: the header names its territory and selects
+    // none, and the reading is refused once the header has been checked.
+    bool headerOnly_ = false;
+    bool territoryNamed_ = false;     // a territory code was read while headerOnly_
     bool finishing_ = false;          // the passes after the end of the file run
     std::optional<std::string> stop_; // why the reading stopped (Windows-1251)
     tcadtablesbefore ownBefore_;

@@ -1,6 +1,7 @@
 #include "cadastre/cadfile/cadsource.h"
 
 #include "core/codepage.h"
+#include "core/textbytes.h"
 
 #include <array>
 
@@ -60,14 +61,7 @@ std::string CadLineToMik(std::string_view line, int codePage) {
 }
 
 tcadlines::tcadlines(std::string_view bytes) {
-    if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-    // A Ctrl-Z ends a DOS text file; what follows it is not text.
-    if (const size_t eof = bytes.find('\x1A'); eof != std::string_view::npos) {
-        bool onlyTail = true;
-        for (size_t k = eof; k < bytes.size(); ++k)
-            if (bytes[k] != '\x1A' && bytes[k] != '\r' && bytes[k] != '\n') onlyTail = false;
-        if (onlyTail) bytes = bytes.substr(0, eof);
-    }
+    bytes = WithoutEndOfFileMark(WithoutByteOrderMark(bytes));
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\r' && bytes[i] != '\n') continue;

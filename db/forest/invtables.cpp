@@ -303,15 +303,20 @@ Status tpodbfile::SetArea(std::string_view otdel, std::string_view pod, double a
     const std::string otdelKey = OtdelKey(otdel);
     const std::string podKey = PodKey(OemToAnsiStr(pod));
     const bool found = FindKeyRow(otdelKey, podKey);
-    if (!found && RemovedByOther(otdelKey, podKey))
-        return DbfError(kDbfErrNoRecord, "Подотдел " + Win1251ToUtf8(TrimSpaces(otdelKey) + "/" + TrimSpaces(podKey)) +
-                                             " е изтрит от друга програма; площта му не е записана.");
+    if (!found && RemovedByOther(otdelKey, podKey)) return AreaRowGone(otdel, pod);
     Status st = BeginRow(Table(), !found);
     if (!st.ok()) return st;
     trowwriter w(Table());
     if (!found) w.Str(fOtdel_, otdelKey).Str(fPod_, podKey);
     w.Float(BindField(Table(), "AREA"), area).Float(BindField(Table(), "XA"), area / 10000);
     return w.Post();
+}
+
+Status tpodbfile::AreaRowGone(std::string_view otdel, std::string_view pod) {
+    const std::string otdelKey = OtdelKey(otdel);
+    const std::string podKey = PodKey(OemToAnsiStr(pod));
+    return DbfError(kDbfErrNoRecord, "Подотдел " + Win1251ToUtf8(TrimSpaces(otdelKey) + "/" + TrimSpaces(podKey)) +
+                                         " е изтрит от друга програма; площта му не е записана.");
 }
 
 bool tpodbfile::PodRemovedByOther(std::string_view otdel, std::string_view pod, bool fromDos) {
@@ -707,6 +712,17 @@ Status tzedbfile::PutZeml(int32_t zeml, std::string_view eknm, std::string_view 
     Status st = BeginRow(Table(), !FindZeml(zeml));
     if (!st.ok()) return st;
     return trowwriter(Table()).Int(fZeml_, zeml).Str(fEknm_, eknm).Str(fName_, name).Post();
+}
+
+std::string tzedbfile::Refused(int32_t zeml) {
+    if (!CheckOpen()) return {};
+    BindFieldsOnce();
+    DbfTable& t = Table();
+    if (fZeml_ < 0 || !t.Append().ok()) return {};
+    std::string why;
+    if (trowwriter(t).Int(fZeml_, zeml).Failed()) why = RefusedColumnText(t.Field(fZeml_), &zeml);
+    t.Cancel();
+    return why;
 }
 
 int32_t tzedbfile::ZemlOfEknm(std::string_view eknm, std::string_view name) {

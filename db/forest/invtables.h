@@ -103,6 +103,9 @@ public:
     // again (PodRemovedByOther). The sub-compartment text always comes from a map. Not
     // guarded.
     [[nodiscard]] Status SetArea(std::string_view otdel, std::string_view pod, double area);
+    // SetArea's refusal of a row another program removed, for a caller that tells it apart
+    // from the other failures of a pass. The texts come from a map.
+    static Status AreaRowGone(std::string_view otdel, std::string_view pod);
     // Whether another program removed the sub-compartment's row while this process held
     // the table (tgsdbfile::RemovedByOther), the texts normalised as FindPod does.
     bool PodRemovedByOther(std::string_view otdel, std::string_view pod, bool fromDos);
@@ -239,6 +242,9 @@ public:
     bool GetZeml(int32_t zeml, std::string& eknm, std::string& name);
     // Writes the territory row of that number, appending it when absent. Not guarded.
     [[nodiscard]] Status PutZeml(int32_t zeml, std::string_view eknm, std::string_view name);
+    // Why a row would refuse the territory's number (RefusedColumnText: wider than its
+    // column); empty when it takes it, or when no row can be begun. Nothing is written.
+    std::string Refused(int32_t zeml);
     // The number of the territory with the EKATTE code; a code not yet listed is appended
     // under the largest number + 1, so a number is never given twice, even after a row was
     // deleted. 0 when the table cannot be opened or the row cannot be written (LastError).

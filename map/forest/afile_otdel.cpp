@@ -275,8 +275,8 @@ void tafile::RelinkInnerPods(tcontour* contour, bool chain) {
 
 void tafile::CalcAreas(bool write) {
     // The rows whose areas cannot be written (deleted by another program, a full disk) are
-    // one message for the pass, not a box for each sub-compartment.
-    const DbReportGroup reports;
+    // one warning for the pass, not a box for each sub-compartment.
+    const DbReportGroup reports(mtWarning);
     // 1. Map areas; the net area starts as the map area.
     for (tbaseobject* item : Otdels->Items())
         for (tcontour* c = static_cast<totdel*>(item)->Pods; c; c = c->Next)

@@ -17,9 +17,10 @@ namespace qm {
 
 namespace {
 
-// The areas are written unguarded by the table object: a failure is shown here.
+// The areas are written unguarded by the table object: a failure is shown here, as the
+// table layer words it.
 void Report(const Status& st) {
-    if (!st.ok()) DbReport("pod ", st.message());
+    if (!st.ok()) DbReport("", st.message());
 }
 
 // Every row of an open table from the first, handing the current row to visit.

@@ -93,6 +93,12 @@ void FillSystems(QComboBox* list) {
         list->addItem(FromAnsi(p.longName));
 }
 
+// A shape type as a message names it: its name, or its number where it has none.
+std::string ShapeTypeText(int32_t type) {
+    const std::string name = ShapeTypeName(type);
+    return name.empty() ? std::to_string(type) : name;
+}
+
 } // namespace
 
 TfShpRead::TfShpRead(QWidget* owner, const std::string& shapefileName, tafile* document)
@@ -458,7 +464,8 @@ void TfShpRead::Button1Click() {
     else if (!r.ok())
         ShowMsgOk(r.status().message());
     else if (r.value().Unsupported)
-        ShowMsgOk(W1251("Този тип шейп не може да бъде добавен."));
+        ShowMsgOk(W1251("Файлът ") + MessageName(ShapefileName) + W1251(" е шейп от тип ") + ShapeTypeText(ShapeType) +
+                  W1251(". Този тип шейп не може да бъде добавен."));
     else
         // What was read, so that an empty or unexpected file is noticed at once; an index
         // that lists fewer shapes than the file holds is named, as it misleads other readers.

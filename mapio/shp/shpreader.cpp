@@ -148,7 +148,9 @@ Result<tshpstop> WalkRecords(Records& records, int32_t fileType, std::string_vie
             return RecordError(fileName, index, "записът не може да бъде прочетен.");
         rec.Type = GetLittleInt(At(c, 0));
         if (rec.Type == 0) continue; // a null shape holds nothing
-        if (!Readable(rec.Type) || !Readable(fileType)) return tshpstop::Unsupported;
+        // A file of a type the map cannot take; a record of another type than its file's is
+        // a damaged record, whatever its type.
+        if (!Readable(fileType)) return tshpstop::Unsupported;
         if (rec.Type != fileType) return RecordError(fileName, index, "типът на записа се различава от типа на файла.");
         if (rec.Type == 1 || rec.Type == 11) {
             if (content < (rec.Type == 1 ? 20 : 28)) return RecordError(fileName, index, "записът е по-къс от точка.");

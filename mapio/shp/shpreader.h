@@ -48,8 +48,9 @@ enum class tshpstop { End, Unsupported };
 
 // Walks the records from byte 100 in file order, at most maxRecords of them (negative: all),
 // handing each to sink (which returns false to stop). Ok with End at the end of the file or
-// of the count, ok with Unsupported at a record type that cannot be read (the caller shows
-// "Този тип шейп не може да бъде добавен."); a damaged record fails with its message.
+// of the count, ok with Unsupported at the first record that is not null in a file of a
+// type that cannot be read (the caller says so, naming the file and its type); a damaged
+// record, one of another type than its file's among them, fails with its message.
 Result<tshpstop> ReadShpRecords(std::string_view bytes, std::string_view fileName, int32_t maxRecords,
                                 const std::function<bool(const tshprecord&)>& sink);
 
@@ -78,7 +79,7 @@ struct tshpimportresult {
     int32_t Records = 0;
     int32_t Points = 0;
     int32_t Lines = 0;
-    bool Unsupported = false; // stopped at a record type that cannot be added (message shown)
+    bool Unsupported = false; // the file's type cannot be added: nothing was read
 };
 
 // Reads the ".shp" into the document (records before a failure stay imported); the

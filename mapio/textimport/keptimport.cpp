@@ -1,12 +1,14 @@
 #include "mapio/textimport/keptimport.h"
 
 #include "core/codepage.h"
+#include "core/feedback.h"
 #include "db/forest/gs.h"
 #include "db/tables/dbfile.h"
 #include "map/forest/afile.h"
+#include "mapio/textimport/textcheck.h"
 #include "mapio/textimport/textlines.h"
 
-#include <vector>
+#include <exception>
 
 namespace qm {
 
@@ -30,6 +32,24 @@ Status TablesWritable(std::initializer_list<tdbfile*> tables) {
             return Status(1, W1251("Таблица ") + table->BareName() + ".dbf" +
                                  W1251(" липсва или не може да бъде записвана. Нищо не е внесено."));
     return {};
+}
+
+Status WriteLines(const std::vector<std::string>& lines, const tlinecheck& check, tfeedback* gauge,
+                  const std::function<Status(const std::string&)>& write) {
+    if (gauge) gauge->Reset(static_cast<int32_t>(lines.size()));
+    Status written;
+    size_t at = 0;
+    try {
+        for (; at < lines.size() && written.ok(); ++at) {
+            if (gauge) gauge->StepBy(1);
+            if (check.Takes(at)) written = write(lines[at]);
+        }
+    } catch (const std::exception& e) {
+        ++at;
+        written = Status(1, e.what());
+    }
+    if (written.ok()) return {};
+    return Status(written.code(), W1251("Ред ") + std::to_string(at) + ": " + written.message());
 }
 
 Status tkeptimport::Begin(const std::string& command, std::initializer_list<tdbfile*> tables) {

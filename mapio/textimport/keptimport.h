@@ -8,13 +8,17 @@
 #include "core/result.h"
 #include "db/projects/tablesbefore.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace qm {
 
 class tafile;
 class tdbfile;
+class tfeedback;
+struct tlinecheck;
 
 // Whether the map has no forest enterprise to write tables for: no code, or no tables.
 bool NoEnterprise(const tafile& doc);
@@ -23,6 +27,12 @@ bool NoEnterprise(const tafile& doc);
 // rows of a line go into several tables, and a table another program holds read-only would
 // get none of what the others got. Fails naming the first that cannot.
 Status TablesWritable(std::initializer_list<tdbfile*> tables);
+
+// Writes the lines the check takes, in file order, each through write, the gauge (or none)
+// set to the number of lines and advanced before each. The first failure (an exception
+// too) ends the writes and is returned, naming its line ("Ред 4: ...").
+Status WriteLines(const std::vector<std::string>& lines, const tlinecheck& check, tfeedback* gauge,
+                  const std::function<Status(const std::string&)>& write);
 
 class tkeptimport {
 public:

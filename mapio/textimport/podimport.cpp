@@ -6,7 +6,6 @@
 #include "mapio/textimport/textimport.h"
 
 #include "core/codepage.h"
-#include "core/feedback.h"
 #include "db/forest/gs.h"
 #include "db/forest/invrecords.h"
 #include "db/forest/keys.h"
@@ -16,7 +15,6 @@
 #include "mapio/textimport/textlines.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -266,20 +264,7 @@ Status ImportPodText(tafile& doc, std::string_view bytes, tfeedback* gauge, cons
     const std::string command =
         W1251("Внос на лесоустройствени данни") + (file.empty() ? std::string() : W1251(" от ") + std::string(file));
     if (Status st = kept.Begin(command, {gs.po.get(), gs.dv.get(), gs.co.get(), gs.O.get()}); !st.ok()) return st;
-    if (gauge) gauge->Reset(static_cast<int32_t>(lines.size()));
-    Status written;
-    size_t at = 0;
-    try {
-        for (; at < lines.size() && written.ok(); ++at) {
-            if (gauge) gauge->StepBy(1);
-            if (check.Takes(at)) written = WritePodLine(gs, lines[at]);
-        }
-    } catch (const std::exception& e) {
-        ++at;
-        written = Status(1, e.what());
-    }
-    if (!written.ok()) written = Status(written.code(), W1251("Ред ") + std::to_string(at) + ": " + written.message());
-    return kept.End(written);
+    return kept.End(WriteLines(lines, check, gauge, [&gs](const std::string& line) { return WritePodLine(gs, line); }));
 }
 
 } // namespace qm

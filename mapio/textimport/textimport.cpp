@@ -59,14 +59,16 @@ std::string LineList(const std::vector<size_t>& lines) {
     return numbers;
 }
 
-// Why a territory line does not fit: a number that is no whole number above 0, a code the
-// settlement list does not know (the territory would get it and lose its name).
-std::string ZemlLineWhy(const std::string& line) {
+// Why a territory line does not fit: a number that is no whole number above 0 or that the
+// territory table's column cannot hold, a code the settlement list does not know (the
+// territory would get it and lose its name).
+std::string ZemlLineWhy(tzedbfile& ze, const std::string& line) {
     tfields f(line);
     const int32_t number = f.Int();
     f.Skip();
     const std::string eknm = f.Text();
     if (!f.Why().empty() || number <= 0) return W1251("номерът на землището (поле 1) не е цяло число над 0");
+    if (std::string why = ze.Refused(number); !why.empty()) return why;
     if (Trim(eknm, kBlanksAndTabs).empty()) return W1251("няма код по ЕКАТТЕ (поле 3)");
     if (GetZemlName(eknm).empty()) {
         const bool shown = eknm.size() <= 10 && std::none_of(eknm.begin(), eknm.end(), [](char c) {
@@ -91,23 +93,25 @@ std::string PointsFormat() {
 Status ImportZemlText(tafile& doc, std::string_view bytes, tfeedback* gauge, const tbadlinesask& goOn,
                       std::string_view file) {
     if (NoEnterprise(doc) || !doc.Gs->ze) return {};
+    tzedbfile& ze = *doc.Gs->ze;
+    if (Status st = TablesWritable({&ze}); !st.ok()) return st;
     const std::vector<std::string> lines = TextLines(bytes);
-    const tlinecheck check = CheckLines(lines, file, ZemlFormat(), ZemlLineWhy);
+    const tlinecheck check =
+        CheckLines(lines, file, ZemlFormat(), [&ze](const std::string& line) { return ZemlLineWhy(ze, line); });
     const Result<bool> go = GoOnWith(check, goOn);
     if (!go.ok()) return go.status();
     if (!go.value()) return {};
-    StartGauge(gauge, lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (gauge) gauge->StepBy(1);
-        if (!check.Takes(i)) continue;
-        tfields f(lines[i]);
+    tkeptimport kept;
+    const std::string command =
+        W1251("Внос на землища") + (file.empty() ? std::string() : W1251(" от ") + std::string(file));
+    if (Status st = kept.Begin(command, {&ze}); !st.ok()) return st;
+    return kept.End(WriteLines(lines, check, gauge, [&ze](const std::string& line) {
+        tfields f(line);
         const int32_t number = f.Int();
         f.Skip();
         const std::string eknm = f.Text();
-        Status s = doc.Gs->ze->PutZeml(number, eknm, GetZemlName(eknm));
-        if (!s.ok()) return s;
-    }
-    return {};
+        return ze.PutZeml(number, eknm, GetZemlName(eknm));
+    }));
 }
 
 namespace {

@@ -2,20 +2,22 @@
 // its forest enterprise, land territories into the territory table, numbered survey points
 // into its point store, and the areas of the ".Ar" file beside the map. A missing file (or,
 // for the table imports, a map without enterprise code) does nothing. A UTF-8 byte-order
-// mark before the first line is no part of it; an inventory or area file converted to UTF-8
-// (Cyrillic letters) is refused, the letters of those formats being single bytes. Every line
-// is checked against its format before anything is read (textcheck.h), the inventory and
-// area lines also against the project (a forest unit or territory it lacks, a value wider
-// than its table's column): a file with no line that fits is refused with a message naming
-// it and its first lines; one with lines that do not fit asks goOn once, and reads the others
-// without them only on its "yes" (none: reads nothing, and the result is ok). A table the
-// import writes that cannot be written (read-only) fails it before its first row, naming the
-// table. The inventory and area imports keep their tables until their last row
-// (keptimport.h): a row that still cannot be written fails the import, naming its line, and
-// the tables go back as they were. A survey point the map file could not hold (a coordinate
-// that lies far out) is not read: the others are, and the result names its line. An area
-// file none of whose lines names a stand of the map reads nothing and says so; one with some
-// reads them and names the others.
+// mark before the first line is no part of it, nor a DOS end-of-file byte after the last;
+// an inventory or area file converted to UTF-8 (Cyrillic letters) is refused, the letters
+// of those formats being single bytes. Every line is checked against its format before
+// anything is read (textcheck.h), the inventory and area lines also against the project (a
+// forest unit or territory it lacks, a value wider than its table's column), the territory
+// lines against the territory table (a number wider than its column): a file with no line
+// that fits is refused with a message naming it and its first lines; one with lines that do
+// not fit asks goOn once, and reads the others without them only on its "yes" (none: reads
+// nothing, and the result is ok). A table the import writes that cannot be written
+// (read-only) fails it before its first row, naming the table. The inventory, territory and
+// area imports keep their tables until their last row (keptimport.h): a row that still
+// cannot be written fails the import, naming its line, and the tables go back as they
+// were. A survey point the map file could not hold (a coordinate that lies far out) is not
+// read: the others are, and the result names its line. An area file none of whose lines
+// names a stand of the map reads nothing and says so; one with some reads them and names
+// the others.
 #pragma once
 
 #include "core/result.h"

@@ -7,14 +7,8 @@
 
 namespace qm {
 
-std::string_view WithoutByteOrderMark(std::string_view bytes) {
-    constexpr std::string_view mark = "\xEF\xBB\xBF";
-    if (bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
-    return bytes;
-}
-
 std::vector<std::string> TextLines(std::string_view bytes) {
-    bytes = WithoutByteOrderMark(bytes);
+    bytes = WithoutEndOfFileMark(WithoutByteOrderMark(bytes));
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -29,11 +23,7 @@ std::vector<std::string> TextLines(std::string_view bytes) {
 }
 
 Status RefuseUtf8(std::string_view bytes, std::string_view file) {
-    const tutf8scan scan = ScanUtf8(WithoutByteOrderMark(bytes));
-    if (!scan.valid || !scan.cyrillic) return {};
-    const std::string name = file.empty() ? W1251("Файлът") : W1251("Файлът ") + std::string(file);
-    return Status(1,
-                  name + W1251(" е записан в UTF-8, а не в кодовата таблица на формата (MIK). Нищо не е прочетено."));
+    return RefuseUtf8Text(bytes, file, "MIK");
 }
 
 std::string TrimBlanks(std::string_view s) {

@@ -1,11 +1,14 @@
 // What the text imports share of reading their files: the lines of a file without the
 // UTF-8 byte-order mark an editor may put before the first one (it would become part of the
 // first line's first field: a compartment "п»ї5" in the tables, a first area line that names
-// no stand), the refusal of a file converted to UTF-8 where the format's letters are single
-// bytes, and the comma-separated fields of a line cut off the front one after the other.
+// no stand) and without the DOS end-of-file byte an older program puts after the last one
+// (a last line no editor shows, that fits no format), the refusal of a file converted to
+// UTF-8 where the format's letters are single bytes, and the comma-separated fields of a
+// line cut off the front one after the other.
 #pragma once
 
 #include "core/result.h"
+#include "core/textbytes.h"
 
 #include <cstdint>
 #include <string>
@@ -14,12 +17,9 @@
 
 namespace qm {
 
-// The bytes without a UTF-8 byte-order mark at their start.
-std::string_view WithoutByteOrderMark(std::string_view bytes);
-
-// The lines of the bytes (WithoutByteOrderMark), without their ends: a line ends at LF, a
-// CR before it is dropped; a last line without its end counts, an end at the very end
-// starts no empty line.
+// The lines of the bytes (WithoutByteOrderMark, WithoutEndOfFileMark), without their ends:
+// a line ends at LF, a CR before it is dropped; a last line without its end counts, an end
+// at the very end starts no empty line.
 std::vector<std::string> TextLines(std::string_view bytes);
 
 // Fails when the bytes are UTF-8 text with Cyrillic letters: read byte by byte in the

@@ -7,16 +7,19 @@
 // never its length squared.
 #pragma once
 
+#include "core/textbytes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qm::zem {
 
-// The lines of a file held in memory, numbered from 1.
+// The lines of a file held in memory, numbered from 1. A UTF-8 byte-order mark an editor put
+// before the first line is no part of it (the header's first word would be no keyword).
 class tzemlines {
 public:
-    explicit tzemlines(std::string_view bytes) : bytes_(bytes) {}
+    explicit tzemlines(std::string_view bytes) : bytes_(WithoutByteOrderMark(bytes)) {}
 
     // The next line (without its end) and its number; false at the end of the bytes.
     bool Next(std::string_view& line);

@@ -2,8 +2,10 @@
 //
 // Mended on the way (each named in a warning): a text with line breaks is written on one
 // line; a comma inside a table text becomes ';' (it would split the value); a stand without
-// a territory (no row, or territory 0) is written with EKATTE 00000. A stand whose row names
-// a territory the project lacks refuses the export (tzemoutput::Refused).
+// a territory (no row, or territory 0) is written with EKATTE 00000. A stand whose row
+// another program deleted is left out, said with what the area pass could not write
+// (tzemoutput::Tables). A stand whose row names a territory the project lacks refuses the
+// export (tzemoutput::Refused).
 #include "mapio/zem/zemwriter.h"
 
 #include "core/angles.h"
@@ -31,6 +33,7 @@
 #include "mapio/zem/zemformat.h"
 #include "mapio/zem/zemtext.h"
 #include "mapio/zem/zemwriterimpl.h"
+#include "platform/dbase/dbreport.h"
 
 #include <array>
 #include <chrono>
@@ -140,6 +143,7 @@ tzemoutput tcadfile::Write() {
     if (!stopped_) Tables();
 
     tzemoutput output;
+    output.Tables = TablesText();
     if (stopped_) {
         output.Stopped = true;
         return output;
@@ -224,6 +228,7 @@ void tcadfile::Otdels() {
                      " !!!");
                 continue;
             }
+            if (RowGone(*otdel, *contour)) continue;
             ++contourCount_;
             contour->CadId = contourCount_;
             rows_.push_back({otdel, contour});
@@ -346,7 +351,12 @@ void tcadfile::Control() {
     Line("NUMBER_TEXTS   " + IntW(textCount_, 6));
     Line("NUMBER_CONTURS " + IntW(contourCount_, 6));
 
-    doc_.CalcAreas(true);
+    {
+        // What the areas' writes refuse is said in the pass's one message about the tables.
+        DbReportGroup areas;
+        doc_.CalcAreas(true);
+        areaReports_ = areas.Take();
+    }
     Progress(layer_ + " " + "K" + W1251("онтури"), doc_.PodCount());
     tzemprotocol protocol;
     // Pairs (outer, inner) in the order of the CONTUR_NESTED lines: by outer number, a new
@@ -359,6 +369,8 @@ void tcadfile::Control() {
         std::vector<std::string> names;
         for (const tcontour* contour = otdel->Pods; contour; contour = contour->Next) {
             if (!Step()) return;
+            // A stand left out of the file is no part of what is handed over.
+            if (gone_.count(contour)) continue;
             ++count;
             area += contour->Area;
             names.push_back(contour->Name);
@@ -366,7 +378,7 @@ void tcadfile::Control() {
             Line("CONTUR_AREA " + IntW(contour->CadId, 10) + " " + FixW(contour->Area, 10, 2));
             tcontour* outer = nullptr;
             if (contour->CutLink && doc_.FindPod(contour->CutLink->OtdelNo, contour->CutLink->PodName, outer) &&
-                outer && !outer->Linear) {
+                outer && !outer->Linear && !gone_.count(outer)) {
                 Line("CONTUR_SURROUND " + IntW(contour->CadId, 6) + " " + IntW(outer->CadId, 6));
                 nested.emplace_hint(nested.lower_bound(outer->CadId), outer->CadId, contour->CadId);
             }
@@ -429,11 +441,14 @@ Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind,
         const Status stopped = progress->StoppedStatus(W1251("Запис на ") + MessageName(fileName));
         const Status failed(stopped.code(), stopped.message() + W1251("; файлът не е записан"));
         progress->SetShown(false);
+        // The areas written before the stop stay in the tables, and so does what they refused.
+        if (!output.Tables.empty()) MessageBoxBg(output.Tables, mtWarning, mbOK, 0);
         ShowMsgOk(failed.message());
         return failed;
     }
     // A message is not hidden behind the progress window, which stays on top.
-    if (progress && !output.Warnings.empty()) progress->SetShown(false);
+    if (progress && (!output.Warnings.empty() || !output.Tables.empty())) progress->SetShown(false);
+    if (!output.Tables.empty()) MessageBoxBg(output.Tables, mtWarning, mbOK, 0);
     for (const std::string& warning : output.Warnings) {
         BeepDefault();
         ShowMsgOk(warning);

@@ -31,7 +31,11 @@ struct tzemoutput {
     std::string Zem;                   // the ZEM file
     std::string Protocol;              // the transfer protocol
     std::vector<std::string> Warnings; // in the order they arose
-    bool Stopped = false;              // ended at the stop request: no file, no warning
+    // What the pass could not write into the project's tables (the areas it computes), and
+    // the stands it left out of the file because another program deleted their rows, as one
+    // message (Windows-1251); empty when there is nothing to say.
+    std::string Tables;
+    bool Stopped = false; // ended at the stop request: no file, no warning
     // Why nothing was written (Windows-1251), before the document was touched; empty when
     // the files were. A stand whose row names a land territory the project lacks would go
     // out without its territory, and the import would number a territory of its own for it
@@ -53,12 +57,12 @@ int ZemVersionOfKind(int kind);
 // was done to the document until then is what a whole run does (numbers, flags, areas).
 tzemoutput WriteZem(tafile& doc, int version, tfeedback* progress);
 
-// The export of the main window's "Export" items: WriteZem, each warning shown with a beep
-// (ShowMsgOk), then the ZEM file and the protocol (the ZEM file's name with the extension
-// ".prt") written; a refusal or a failed write is shown, leaves the old files and is the
-// status. A run
-// stopped through progress writes nothing, says so in a message and returns a failure of
-// code StoppedCode; the stop request is cleared when the export leaves, however it leaves.
+// The export of the main window's "Export" items: WriteZem, its message about the tables
+// shown as a warning, each warning shown with a beep (ShowMsgOk), then the ZEM file and the
+// protocol (the ZEM file's name with the extension ".prt") written; a refusal or a failed
+// write is shown, leaves the old files and is the status. A run stopped through progress
+// writes nothing, says so in a message and returns a failure of code StoppedCode; the stop
+// request is cleared when the export leaves, however it leaves.
 [[nodiscard]] Result<tzemexport> ExportZem(tafile& doc, const std::string& fileName, int kind,
                                            tfeedback* progress = nullptr);
 

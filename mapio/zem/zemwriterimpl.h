@@ -71,6 +71,12 @@ private:
     void Composite();
     // One warning naming the sub-compartments whose rows have no contour on the map.
     void RowsWithoutContour();
+    // Whether the stand's row was deleted by another program: its contours are left out of
+    // the file (noted in gone_), as a save writes no row for it.
+    bool RowGone(const totdel& otdel, const tcontour& contour);
+    // What the pass could not write into the project's tables, with the stands left out for
+    // it, as one message (tzemoutput::Tables).
+    std::string TablesText() const;
     // From 2.10, what refuses the export: the stands written as C records whose rows name a
     // land territory (not 0) that the territory table lacks, named; empty when there are none.
     std::string StandsWithoutTerritory();
@@ -107,6 +113,10 @@ private:
     std::string protocol_;
     std::set<std::string> commaFields_; // fields whose commas were mended
     std::set<int32_t> missingTerritories_;
+    std::set<const tcontour*> gone_;       // the contours of stands whose rows went
+    std::vector<std::string> goneStands_;  // those stands, "30/и" (Windows-1251)
+    std::set<std::string> goneRefusals_;   // their areas' refusals, as the area pass reports them
+    std::vector<std::string> areaReports_; // what the area pass could not write
     bool joinedWarned_ = false;
     bool stopped_ = false;
 };

@@ -1,6 +1,7 @@
 // The table blocks of the ZEM writer: PODOTDELI in every version, SECTIONS, PODOTDELI1,
 // WOODTYPE and COMPOSITE from version 2.10. Rows come from the enterprise's tables; a
-// sub-compartment without a row is written with the cleared values.
+// sub-compartment without a row is written with the cleared values, one whose row another
+// program deleted is not written at all (RowGone).
 #include "core/codepage.h"
 #include "core/feedback.h"
 #include "core/numtext.h"
@@ -16,6 +17,7 @@
 #include "mapio/zem/zemtext.h"
 #include "mapio/zem/zemwriterimpl.h"
 #include "platform/dbase/dbftable.h"
+#include "platform/dbase/dbreport.h"
 
 #include <set>
 #include <utility>
@@ -116,6 +118,32 @@ void tcadfile::RowsWithoutContour() {
     if (left.empty()) return;
     Warn(W1251("Подотдели с данни в таблиците, но без контур на картата, не са записани във файла ") + NamedList(left) +
          ".");
+}
+
+bool tcadfile::RowGone(const totdel& otdel, const tcontour& contour) {
+    tpodbfile* po = gs_->po.get();
+    if (!po || !po->PodRemovedByOther(otdel.Number, contour.Name, true)) return false;
+    gone_.insert(&contour);
+    const std::string stand = OemToAnsiStr(TrimSpaces(otdel.Number)) + "/" + OemToAnsiStr(TrimSpaces(contour.Name));
+    if (goneStands_.empty() || goneStands_.back() != stand) {
+        goneStands_.push_back(stand);
+        goneRefusals_.insert(tpodbfile::AreaRowGone(otdel.Number, contour.Name).message());
+    }
+    return true;
+}
+
+std::string tcadfile::TablesText() const {
+    std::string text;
+    if (!goneStands_.empty())
+        text = W1251("Подотдели, чиито редове друга програма е изтрила, не са записани във файла и площите им не са "
+                     "записани в таблицата ") +
+               NamedList(goneStands_) + ".";
+    // The areas of those stands were refused for the same reason: said once, above.
+    std::vector<std::string> others;
+    for (const std::string& report : areaReports_)
+        if (!goneRefusals_.count(report)) others.push_back(report);
+    if (!others.empty()) text += (text.empty() ? "" : "\n") + DbReportsText(others);
+    return text;
 }
 
 std::string tcadfile::StandsWithoutTerritory() {

@@ -24,19 +24,42 @@ void DbReport(const std::string& prefix, const std::string& text) {
     ShowPlainMessage(prefix + text);
 }
 
+std::string DbReportsText(const std::vector<std::string>& reports) {
+    if (reports.empty()) return {};
+    std::string text = reports.front();
+    const size_t others = reports.size() - 1;
+    if (others > 0)
+        text += W1251(" (и още ") + std::to_string(others) +
+                (others == 1 ? W1251(" грешка с таблиците)") : W1251(" грешки с таблиците)"));
+    return text;
+}
+
 DbReportGroup::DbReportGroup()
-    : previous_(SetDbReportHook([this](const std::string& prefix, const std::string& text) {
-          if (count_++ == 0) first_ = prefix + text;
-      })) {}
+    : previous_(SetDbReportHook(
+          [this](const std::string& prefix, const std::string& text) { reports_.push_back(prefix + text); })) {}
+
+DbReportGroup::DbReportGroup(TMsgDlgType shownAs) : DbReportGroup() {
+    shownAs_ = shownAs;
+    plain_ = false;
+}
+
+std::vector<std::string> DbReportGroup::Take() {
+    return std::exchange(reports_, {});
+}
 
 DbReportGroup::~DbReportGroup() {
     SetDbReportHook(std::move(previous_));
-    if (count_ == 0) return;
-    std::string text = first_;
-    if (count_ > 1)
-        text += W1251(" (и още ") + std::to_string(count_ - 1) +
-                (count_ == 2 ? W1251(" грешка с таблиците)") : W1251(" грешки с таблиците)"));
-    DbReport("", text);
+    if (reports_.empty()) return;
+    if (Hook()) {
+        for (const std::string& report : reports_)
+            Hook()("", report);
+        return;
+    }
+    const std::string text = DbReportsText(reports_);
+    if (plain_)
+        ShowPlainMessage(text);
+    else
+        MessageBoxBg(text, shownAs_, mbOK, 0);
 }
 
 } // namespace qm

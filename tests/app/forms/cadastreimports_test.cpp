@@ -794,6 +794,56 @@ TEST_F(CadastreImports, AFileWithNothingToReadOrInAnUnknownSystemSaysSo) {
     }
 }
 
+// "CAD кадастър" of a file of territory 12345, which the project has read, with nothing to
+// read: converted to UTF-8 (read, its names came out garbled and its files were added), or
+// cut to its HEADER. Each is one message naming the file, before the territory's question
+// or any other; nothing is attached, and the project's folder is as it was, file for file.
+TEST_F(CadastreImports, AFileWithNothingToReadOfATerritoryTheProjectHasAsksNothing) {
+    chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "v400.cad"))};
+    dialogs.answers.assign(8, mrOk);
+    Trigger("CAD кадастър");
+    ASSERT_NE(Doc().FindCadFile((DemoFolder() / "v400.a").string()), nullptr)
+        << ::testing::PrintToString(test::DialogTexts(dialogs));
+    const auto folder = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(DemoFolder()))
+            files[entry.path().filename().string()] = Bytes(entry.path());
+        return files;
+    };
+    const std::map<std::string, std::string> before = folder();
+    const auto maps = Doc().CadFileList();
+    const std::string text = Bytes(fs::path(QM_TEST_FIXTURES) / "cad" / "v400.cad");
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* said; // after the file's path
+    } cases[] = {
+        {"utf8.cad", Win1251ToUtf8(text),
+         ": Файлът е записан в UTF-8, а не в кодовата таблица на формата (Windows-1251 или DOS). Нищо не е "
+         "прочетено."},
+        {"header.cad", text.substr(0, text.find("END_HEADER\r\n") + 12),
+         " съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни за землище "
+         "и не е прочетен."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir.path / "in" / c.file;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        dialogs.asked.clear();
+        dialogs.answers.assign(8, mrYes);
+        const auto territory = OnceOnDialog<TFgetans>([](TFgetans& d) { d.reject(); });
+        chosen = {QString::fromStdString(file.string())};
+        Trigger("CAD кадастър");
+        EXPECT_FALSE(*territory) << "no question about the territory";
+        const std::vector<std::string> said = test::DialogTexts(dialogs);
+        ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+        EXPECT_NE(said[0].find(file.string() + c.said), std::string::npos) << said[0];
+        EXPECT_EQ(dialogs.asked[0].type, mtError);
+        EXPECT_EQ(Doc().CadFileList(), maps);
+        EXPECT_TRUE(folder() == before) << "the project's folder is as it was";
+    }
+}
+
 TEST_F(CadastreImports, AMapThatCannotBeReadWholeIsNotAttachedAndMakesNothing) {
     // A sound map of territory 12345, made by an import.
     chosen = {QString::fromStdString(Fixture("v400.cad", dir.path / "in" / "v400.cad"))};

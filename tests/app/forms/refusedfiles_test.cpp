@@ -1,7 +1,8 @@
 // Files the program refuses, read through the main window's menus on the demo project,
-// offscreen: a ".CAD" with its HEADER alone and a ZEM of a version not read (as a cadastre and
-// as a project) are each one error box naming the file, with no progress window left standing
-// over it; a forest map of a newer version is named in its message, the progress window aside.
+// offscreen: a ".CAD" with its HEADER alone or converted to UTF-8 and a ZEM of a version not
+// read (as a cadastre and as a project) are each one error box naming the file, with no
+// progress window left standing over it; a forest map of a newer version is named in its message, the progress window
+// aside.
 #include "app/forms/mainform.h"
 #include "app/forms/mapwindow.h"
 #include "cadastre/cadfile/cadimport.h"
@@ -59,6 +60,10 @@ TEST_F(RefusedFiles, ARefusedExchangeFileIsOneErrorBoxWithNoProgressWindowOverIt
          "Файлът %s съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни за "
          "землище и "
          "не е прочетен."},
+        {"CAD кадастър", "utf8.cad",
+         "HEADER\r\nVERSION 4.00\r\nEKATTE 54321\r\nEND_HEADER\r\nLAYER КАДАСТЪР\r\nEND_LAYER\r\n",
+         "%s: Файлът е записан в UTF-8, а не в кодовата таблица на формата (Windows-1251 или DOS). Нищо не е "
+         "прочетено."},
         {"ZEM кадастър", "cadastre.zem",
          "HEADER\r\nVERSION 9.99\r\nEKATTE 54321\r\nEND_HEADER\r\nLAYER CADASTER\r\nEND_LAYER\r\n",
          "Грешна версия 9.99 на файла %s"},

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace qm {
@@ -127,10 +129,60 @@ TEST_F(RowGoneMenus, TheAreasOfAWholeMapSayTheRowsWentOnce) {
     Doc().CalcAreas(true);
     const std::vector<std::string> said = test::DialogTexts(dialogs);
     ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("Подотдел 30/", 0), 0u) << said[0];
     EXPECT_NE(said[0].find("е изтрит от друга програма; площта му не е записана. (и още 1 грешка с таблиците)"),
               std::string::npos)
         << said[0];
+    EXPECT_EQ(dialogs.asked[0].type, mtWarning) << "a warning, with its icon";
     EXPECT_EQ(RowsNow(), before) << "no row written";
+
+    // So does the save of the changed map through the menu.
+    dialogs.asked.clear();
+    Doc().Saved = 0;
+    Trigger("Запис на файл");
+    ASSERT_EQ(test::DialogTexts(dialogs), said);
+    EXPECT_EQ(dialogs.asked[0].type, mtWarning);
+    EXPECT_EQ(RowsNow(), before) << "no row written";
+}
+
+// "Запис като" › "ZEM 2.11" of the demo after another program deleted the row of 30/и: the
+// stand is left out of the file (its contours, its rows in every table), where it went out
+// with every figure 0 and EKATTE 00000, and one warning says so for the pass, where a second
+// box blamed territory 0. The file, read by zemstands.py, carries the stands the table has.
+TEST_F(RowGoneMenus, AZemExportLeavesOutAStandWhoseRowWentAndSaysSoOnce) {
+    ASSERT_TRUE(Other("pack MTpo.DBF 30 и"));
+    const std::string before = RowsNow();
+    ASSERT_TRUE(Doc().PodTable->PodRowRemoved(Utf8ToMik("30"), Utf8ToMik("и")));
+    tcontour* gone = nullptr;
+    ASSERT_TRUE(Doc().FindPod(Utf8ToMik("30"), Utf8ToMik("и"), gone)) << "the map still has it";
+    const std::filesystem::path zem = dir.path / "out" / "MT2025.zem";
+    std::filesystem::create_directories(zem.parent_path());
+    form->OpenFilesHook = [&](const QString&, bool) { return QStringList{QString::fromStdString(zem.string())}; };
+    dialogs.asked.clear();
+    Trigger("ZEM 2.11");
+    ASSERT_EQ(test::DialogTexts(dialogs),
+              std::vector<std::string>{"Подотдели, чиито редове друга програма е изтрила, не са записани във файла и "
+                                       "площите им не са записани в таблицата (1): 30/и."});
+    EXPECT_EQ(dialogs.asked[0].type, mtWarning);
+    EXPECT_EQ(RowsNow(), before) << "no row written";
+
+    const std::string script =
+        (std::filesystem::path(QM_TEST_FIXTURES).parent_path() / "app" / "forms" / "zemstands.py").string();
+    const std::string read =
+        test::RunCapture("/usr/bin/python3 " + script + " '" + zem.string() + "' '" + Table("MTpo.DBF") + "' 30");
+    std::istringstream lines(read);
+    std::string counts, table, podotdeli, podotdeli1, unknown;
+    std::getline(lines, counts);
+    std::getline(lines, table);
+    std::getline(lines, podotdeli);
+    std::getline(lines, podotdeli1);
+    std::getline(lines, unknown);
+    EXPECT_TRUE(counts.ends_with(" matched yes")) << read;
+    ASSERT_TRUE(table.starts_with("table ")) << read;
+    EXPECT_EQ(table.find(" и"), std::string::npos) << read;
+    EXPECT_EQ(podotdeli, "TABLE PODOTDELI" + table.substr(5));
+    EXPECT_EQ(podotdeli1, "TABLE PODOTDELI1" + table.substr(5));
+    EXPECT_EQ(unknown, "unknown territories 0");
 }
 
 class RowGoneBeforeOpen : public RowGoneMenus {

@@ -63,6 +63,15 @@ protected:
         return std::stoi(m[1]);
     }
 
+    // Where the second record of a file begins, from its index entry (big-endian, in 16-bit
+    // words).
+    static size_t SecondRecord(const std::string& shp) {
+        const std::string index = test::ReadBytes(fs::path(shp).replace_extension(".shx"));
+        EXPECT_GE(index.size(), 116u);
+        if (index.size() < 116) return 0;
+        const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(index[i])); };
+        return 2 * ((byte(108) << 24) | (byte(109) << 16) | (byte(110) << 8) | byte(111));
+    }
     // The menu's "SHP" on the file; the dialog, when it opens, is handed to act. Whether it
     // opened.
     bool Import(const std::string& shp, const std::function<void(TfShpRead&)>& act) {
@@ -187,19 +196,50 @@ TEST_F(ShpImport, ADamagedRecordKeepsTheOnesBeforeItAndSaysSo) {
     EXPECT_EQ(Doc().LineCount(), lines + 3);
 
     const std::string shp = Make("badrecord");
-    // The second record's offset, in 16-bit words, from its index entry (big-endian).
-    const std::string index = test::ReadBytes(fs::path(shp).replace_extension(".shx"));
-    ASSERT_GE(index.size(), 116u);
-    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(index[i])); };
-    const size_t second = 2 * ((byte(108) << 24) | (byte(109) << 16) | (byte(110) << 8) | byte(111));
     const int32_t parts = 0x7fffffff;
-    Patch(shp, second + 8 + 36, &parts, 4);
+    Patch(shp, SecondRecord(shp) + 8 + 36, &parts, 4);
 
     lines = Doc().LineCount();
     EXPECT_TRUE(Import(shp, [](TfShpRead& d) { d.Button1->click(); }));
     EXPECT_EQ(Doc().LineCount(), lines + 1);
     ASSERT_FALSE(Said().empty());
     EXPECT_NE(Said().back().find("badrecord.shp, запис 2: броят на частите или точките е невъзможен. Обектите преди "
+                                 "него са прочетени (точки: 0, линии и контури: 1)."),
+              std::string::npos)
+        << Said().back();
+}
+
+// A file of a type the map cannot take is named with its type, and nothing of it comes in; a
+// record of such a type in a file of lines is a damaged record, named with the file, and the
+// line before it stays, as with any damaged record.
+TEST_F(ShpImport, AShapeTypeTheMapCannotTakeIsNamedWithItsFile) {
+    if (!test::HaveProgram("ogr2ogr") || !test::HaveProgram("ogrinfo"))
+        GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+    const fs::path csv = dir.path / "multi.csv";
+    test::WriteBytes(csv, "id,wkt\n1,\"MULTIPOINT ((323000 4608500),(323500 4609000))\"\n");
+    const std::string multi = (dir.path / "multi.shp").string();
+    int status = -1;
+    const std::string out =
+        test::RunShell("ogr2ogr -f 'ESRI Shapefile' " + test::ShellQuote(multi) + " " + test::ShellQuote(csv.string()) +
+                           " -oo GEOM_POSSIBLE_NAMES=wkt -oo KEEP_GEOM_COLUMNS=NO -nlt MULTIPOINT 2>&1",
+                       &status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_EQ(FeatureCount(multi), 1);
+    const int32_t lines = Doc().LineCount();
+    const size_t points = Doc().FreePoints.size();
+    EXPECT_TRUE(Import(multi, [](TfShpRead& d) { d.Button1->click(); }));
+    EXPECT_EQ(Said(), std::vector<std::string>{"Файлът " + multi +
+                                               " е шейп от тип MultiPoint. Този тип шейп не може да бъде добавен."});
+    EXPECT_EQ(Doc().LineCount(), lines);
+    EXPECT_EQ(Doc().FreePoints.size(), points);
+
+    const std::string shp = Make("mixed");
+    const int32_t multiPoint = 8;
+    Patch(shp, SecondRecord(shp) + 8, &multiPoint, 4);
+    EXPECT_TRUE(Import(shp, [](TfShpRead& d) { d.Button1->click(); }));
+    EXPECT_EQ(Doc().LineCount(), lines + 1);
+    ASSERT_FALSE(Said().empty());
+    EXPECT_NE(Said().back().find("mixed.shp, запис 2: типът на записа се различава от типа на файла. Обектите преди "
                                  "него са прочетени (точки: 0, линии и контури: 1)."),
               std::string::npos)
         << Said().back();

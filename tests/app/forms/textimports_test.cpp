@@ -47,6 +47,25 @@ protected:
         EXPECT_TRUE(Doc().FindPodTrimmed(otdel, pod, contour)) << otdel << "/" << pod;
         return contour ? contour->Area : -1;
     }
+    // The menu item with a file that has lines that do not fit, the one question about them
+    // answered so: its text. "Не" is its default, and no message follows it.
+    std::string Answered(int32_t answer, const char* item, const std::string& name, const std::string& text) {
+        dialogs.asked.clear();
+        dialogs.answers = {answer};
+        Import(item, name, text);
+        EXPECT_EQ(dialogs.asked.size(), 1u) << "the question, and no message after it";
+        if (dialogs.asked.empty()) return {};
+        EXPECT_EQ(dialogs.asked[0].defaultButton, mbNo);
+        EXPECT_EQ(dialogs.asked[0].buttons, mbYesNo);
+        return Win1251ToUtf8(dialogs.asked[0].text);
+    }
+    // The territory table as dbfread reads it: "ZEML EKNM NAME" a row.
+    std::string Territories() {
+        return test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
+                                "for r in dbfread.DBF(sys.argv[1],encoding='cp1251'): "
+                                "print(r['ZEML'],r['EKNM'],r['NAME'])\" '" +
+                                (Tables() / "MTze.DBF").string() + "'");
+    }
     // The sub-compartment's LAREA as dbfread reads it from the demo's table.
     std::string Larea(const std::string& otdel, const std::string& pod) {
         return test::RunCapture("/usr/bin/python3 -c \"import dbfread,sys\n"
@@ -79,6 +98,7 @@ TEST_F(DemoTextImports, FilesWithNoLineThatFitsAreRefusedNamingThemAndChangeNoth
          " не съдържа нито един ред във формата на файл с лесоустройствени данни"},
         {"Площи (*.ar)", "random.ar", NoTextFile(), " не съдържа нито един ред във формата на файл с площи"},
         {"Землища", "random.txt", NoTextFile(), " не съдържа нито един ред във формата на файл със землища"},
+        {"Землища", "wide.txt", "1000,x,04279\r\n", "\nред 1: числото 1000 не се побира в колоната ZEML (3 знака)"},
         // A value wider than its column, a forest unit the demo lacks: named before a row is
         // written, not met row by row.
         {"Лесоустройство", "inventory.txt", test::ReadFixture("textimport/inventory.txt"),
@@ -120,22 +140,13 @@ TEST_F(DemoTextImports, AnAreaFileWithABadLineIsReadOnlyWhenTheUserGoesOnWithout
     const float area = PodArea("2", "2");
     const std::string text = "2,1,6.25\r\n2,2,-5\r\n";
 
-    dialogs.asked.clear();
-    dialogs.answers = {ScriptedDialogs::Enter};
-    Import("Площи (*.ar)", "mixed.ar", text);
-    ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].defaultButton, mbNo);
-    EXPECT_EQ(dialogs.asked[0].buttons, mbYesNo);
-    EXPECT_EQ(Win1251ToUtf8(dialogs.asked[0].text),
+    EXPECT_EQ(Answered(ScriptedDialogs::Enter, "Площи (*.ar)", "mixed.ar", text),
               "Редове на mixed.ar, които не отговарят на формата на файл с площи (отдел, подотдел, площ в хектари):\n"
               "ред 2: площта е отрицателна\n\nДа се прочете ли останалият 1 ред без тях?");
     EXPECT_EQ(test::Unlike(tables, test::TableDigests(Tables())), "");
     EXPECT_EQ(PodArea("2", "2"), area);
 
-    dialogs.asked.clear();
-    dialogs.answers = {mrYes};
-    Import("Площи (*.ar)", "mixed.ar", text);
-    EXPECT_EQ(dialogs.asked.size(), 1u) << "the question, and no message after it";
+    Answered(mrYes, "Площи (*.ar)", "mixed.ar", text);
     EXPECT_EQ(Larea("2", "1"), "6.25\n");
     EXPECT_EQ(Larea("2", "2"), "4.13\n");
     EXPECT_FLOAT_EQ(PodArea("2", "1"), 62500);
@@ -160,6 +171,62 @@ TEST_F(DemoTextImports, AnAreaFileNamesTheLinesOfStandsTheMapLacksBesideThoseRea
     EXPECT_EQ(Larea("2", "1"), "6.25\n");
     EXPECT_FLOAT_EQ(PodArea("2", "1"), 62500);
     EXPECT_EQ(PodArea("2", "2"), area);
+}
+
+// A territory number wider than the table's column ZEML (three digits) is a line that does
+// not fit, named in the one question before a row is written: "Не" writes nothing, "Да" the
+// lines that fit, and no message follows either.
+TEST_F(DemoTextImports, ATerritoryNumberTheTableCannotHoldIsNamedBeforeAnyRowIsWritten) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const auto tables = test::TableDigests(Tables());
+    const std::string demo = Territories();
+    ASSERT_EQ(demo, "1 99901 Тихолес\n2 99902 Горно Тихолесие\n");
+    const std::string text = "7,x,02676\r\n1000,x,04279\r\n8,x,07079\r\n1234567,x,04279\r\n";
+
+    EXPECT_EQ(Answered(ScriptedDialogs::Enter, "Землища", "wide.txt", text),
+              "Редове на wide.txt, които не отговарят на формата на файл със землища (номер, поле, код по ЕКАТТЕ):\n"
+              "ред 2: числото 1000 не се побира в колоната ZEML (3 знака)\n"
+              "ред 4: числото 1234567 не се побира в колоната ZEML (3 знака)\n\n"
+              "Да се прочетат ли останалите 2 реда без тях?");
+    EXPECT_EQ(test::Unlike(tables, test::TableDigests(Tables())), "");
+
+    Answered(mrYes, "Землища", "wide.txt", text);
+    EXPECT_EQ(Territories(), demo + "7 02676 гр.Банско\n8 07079 гр.Бургас\n");
+}
+
+// A file an older program ended with the DOS end-of-file byte reads as the same file without
+// it: nothing is asked about a last line no editor shows, the same is said, and the file
+// without the byte read after it changes nothing more in the tables (dbfread) and adds as
+// many points.
+TEST_F(DemoTextImports, AFileEndedByCtrlZReadsAsTheFileWithoutIt) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const struct {
+        const char* item;
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"Землища", "zeml.txt", "7,x,02676\r\n8,x,07079\r\n"},
+        {"Лесоустройство", "inventory.txt", "2,1,6.25\r\n"},
+        {"Площи (*.ar)", "areas.ar", "2,1,6.5\r\n2,,52.5\r\n"},
+        {"Точки (*.txt)", "points.txt", "1 10.5 20.25\r\n2 11 21\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const auto before = test::TableDigests(Tables());
+        const int32_t points = Doc().Points->Count();
+        dialogs.asked.clear();
+        Import(c.item, c.file, c.text + "\x1A");
+        const std::vector<std::string> ended = test::DialogTexts(dialogs);
+        const auto read = test::TableDigests(Tables());
+        const int32_t added = Doc().Points->Count() - points;
+        EXPECT_TRUE(test::Unlike(before, read) != "" || added > 0) << "the file was read";
+
+        dialogs.asked.clear();
+        Import(c.item, c.file, c.text);
+        EXPECT_EQ(test::DialogTexts(dialogs), ended);
+        EXPECT_EQ(test::Unlike(read, test::TableDigests(Tables())), "");
+        EXPECT_EQ(Doc().Points->Count() - points, 2 * added);
+    }
 }
 
 // Dialogs that note, at each question or message, whether the reading's gauge stands

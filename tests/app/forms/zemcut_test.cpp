@@ -268,6 +268,45 @@ TEST_F(ZemCut, AFileCutShortIsRefusedAndTheProjectFolderIsLeftAsItWas) {
     EXPECT_EQ(Rows(project), wholeRows);
 }
 
+// A ZEM file an editor saved with a UTF-8 byte-order mark before its header reads as the file
+// without it, where the mark made the header's first word no keyword and the import said
+// only "Липсва година на проекта": the same is said, and the project's tables (dbfread) are
+// those the file without the mark gives when it replaces them.
+TEST_F(ZemCut, AFileWithAByteOrderMarkReadsAsTheFileWithoutIt) {
+    QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
+    const std::string good = FixtureBytes("zem/sample211.zem");
+    const fs::path file = dir.path / "in" / "LES.zem";
+    fs::create_directories(file.parent_path());
+    const fs::path project = dir.path / "data" / "BL_2024";
+    const auto tables = [&] {
+        return test::RunCapture("/usr/bin/python3 " +
+                                (fs::path(QM_TEST_FIXTURES).parent_path() / "support" / "dbfdigest.py").string() +
+                                " '" + project.string() + "'");
+    };
+
+    test::WriteBytes(file, "\xEF\xBB\xBF" + good);
+    ImportThroughMenu(file);
+    const std::vector<std::string> marked = test::DialogTexts(dialogs);
+    ASSERT_EQ(form->MapWindows().size(), 2u) << ::testing::PrintToString(marked);
+    const std::string read = tables();
+    ASSERT_NE(read.find("blpo.dbf "), std::string::npos) << read;
+    CloseOthers();
+
+    test::WriteBytes(file, good);
+    dialogs.asked.clear();
+    prompts.Asked.clear();
+    prompts.Answers = {1}; // "Заместваване" of the project's data
+    dialogs.answers = {mrYes};
+    ImportThroughMenu(file);
+    ASSERT_EQ(form->MapWindows().size(), 2u) << ::testing::PrintToString(test::DialogTexts(dialogs));
+    EXPECT_EQ(Asked().size(), 1u) << "only whether the project's data are replaced";
+    std::vector<std::string> plain = test::DialogTexts(dialogs);
+    ASSERT_FALSE(plain.empty());
+    plain.erase(plain.begin()); // "Сигурни ли сте...?"
+    EXPECT_EQ(plain, marked);
+    EXPECT_EQ(tables(), read);
+}
+
 // "ZEM кадастър" of a file cut short, read where it lies beside the demo map (so that no copy
 // is made): refused with the file, the line where it stops and the block named, before a
 // table of the territory or a map is made.

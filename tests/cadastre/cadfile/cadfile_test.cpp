@@ -229,14 +229,18 @@ TEST_F(CadFileRead, LineEndsAndCodePagesReadAlike) {
             s.replace(at, from.size(), to);
         return s;
     };
+    // The file in DOS 866, the other code page of the format: MIK with its letters р..я
+    // (0xB0..0xBF) where 866 has them (0xE0..0xEF). A file converted to UTF-8 is refused.
+    std::string dos866 = AnsiToOemStr(source);
+    for (char& c : dos866)
+        if (static_cast<unsigned char>(c) >= 0xB0 && static_cast<unsigned char>(c) <= 0xBF) c = char(c + 0x30);
     const std::vector<std::pair<std::string, std::string>> variants = {
         {"lf", replaceAll(source, "\r\n", "\n")},
         {"cr", replaceAll(source, "\r\n", "\r")},
         {"ctrlz", source + "\x1A"},
         {"tabs", replaceAll(source, "\r\nD ", "\r\n\tD ")},
         {"blank", replaceAll(source, "END_LAYER\r\n", "END_LAYER\r\n\r\n   \r\n")},
-        {"utf8", Win1251ToUtf8(source)},
-        {"bom", "\xEF\xBB\xBF" + Win1251ToUtf8(source)},
+        {"dos866", dos866},
     };
     for (const auto& [name, bytes] : variants) {
         SCOPED_TRACE(name);

@@ -38,6 +38,31 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
     }
+    // On a small disk of its own (OnSmallDisk) the land folder gets terr.cad read, is filled
+    // until `room` bytes are left, and gets the file read: "read" or "refused", whether the
+    // folder is as it was, and each message said, a line each. None without the right to
+    // mount.
+    std::optional<std::string> ReadOnFullDisk(uintmax_t room, const std::string& file) {
+        const fs::path small = dir.path / "small";
+        return OnSmallDisk(small, 512, [&]() -> std::string {
+            land = small;
+            if (!Read(Source("terr.cad"))) return "the first reading failed";
+            std::error_code ec;
+            const uintmax_t left = fs::space(small, ec).available;
+            if (ec || left < room + 4 * 1024) return "no room to fill";
+            std::ofstream(small / "filler.bin", std::ios::binary) << std::string(size_t(left - room), 'f');
+            const std::map<std::string, std::string> before = Folder();
+            dialogs.asked.clear();
+            prompts.Answers = {1};
+            dialogs.answers = {mrYes};
+            const bool read = Read(file);
+            std::string texts;
+            for (const std::string& text : DialogTexts(dialogs))
+                texts += text + "\n";
+            return std::string(read ? "read" : "refused") +
+                   (Folder() == before ? ", folder as it was\n" : ", folder changed\n") + texts;
+        });
+    }
     // The map window's reading of the file into <bare name>.a in the land folder, with its
     // map saved and kept as the command does; the document goes (and writes its settings)
     // before the answer.
@@ -98,6 +123,46 @@ TEST_F(CadFileRefused, ARefusedOrFailedReadingLeavesTheFolderAsItWas) {
                 return text.find(c.said) != std::string::npos;
             })) << ::testing::PrintToString(said);
         }
+    }
+}
+
+// A file of the territory the folder holds that has nothing to read asks nothing about the
+// territory ("Заместваване / Смесване", "Сигурни ли сте..."): one converted to UTF-8 is
+// refused before anything is read, as the other exchange files are, one of its HEADER alone
+// once its header has been checked. One error names the file; the folder is as it was.
+TEST_F(CadFileRefused, AFileWithNothingToReadAsksNothingAboutItsTerritory) {
+    ASSERT_TRUE(Read(Source("terr.cad")));
+    const std::map<std::string, std::string> before = Folder();
+    const std::string text = ReadWhole(CadExchangeFixture("v400.cad"));
+    const std::string utf8 = Win1251ToUtf8(text);
+    ASSERT_NE(utf8, text) << "the fixture has Cyrillic letters";
+    const std::string refusedUtf8 =
+        ": Файлът е записан в UTF-8, а не в кодовата таблица на формата (Windows-1251 или DOS). Нищо не е прочетено.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string said; // %s: the file's path
+    } cases[] = {
+        {"converted to UTF-8", utf8, "%s" + refusedUtf8},
+        {"converted to UTF-8, with a byte-order mark", "\xEF\xBB\xBF" + utf8, "%s" + refusedUtf8},
+        {"its HEADER alone", text.substr(0, text.find("END_HEADER\r\n") + 12),
+         "Файлът %s съдържа само заглавна част (HEADER), без слоеве (LAYER) и таблици (TABLE): в него няма данни за "
+         "землище и не е прочетен."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path / "in" / "terr.cad";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        dialogs.asked.clear();
+        dialogs.answers = {mrYes, mrYes};
+        prompts.Asked.clear();
+        prompts.Answers = {1};
+        EXPECT_FALSE(Read(file.string()));
+        EXPECT_EQ(prompts.Asked, std::vector<std::string>{});
+        std::string said = c.said;
+        said.replace(said.find("%s"), 2, file.string());
+        EXPECT_EQ(DialogTexts(dialogs), std::vector<std::string>{said});
+        EXPECT_EQ(Folder(), before);
     }
 }
 
@@ -186,31 +251,34 @@ TEST_F(CadFileRefused, ARefusalIsAnErrorWithTheProgressWindowGone) {
 // is as it was.
 TEST_F(CadFileRefused, ADiskTooFullForTheCopiesIsNamed) {
     const fs::path small = dir.path / "small";
-    const std::optional<std::string> said = OnSmallDisk(small, 512, [&]() -> std::string {
-        land = small;
-        if (!Read(Source("terr.cad"))) return "the first reading failed";
-        // What the disk has left after a little room for the record.
-        std::error_code ec;
-        const uintmax_t left = fs::space(small, ec).available;
-        if (ec || left < 16 * 1024) return "no room to fill";
-        std::ofstream(small / "filler.bin", std::ios::binary) << std::string(size_t(left - 12 * 1024), 'f');
-        const std::map<std::string, std::string> before = Folder();
-        dialogs.asked.clear();
-        prompts.Answers = {1};
-        dialogs.answers = {mrYes};
-        const bool read = Read(Source("terr.cad"));
-        std::string texts;
-        for (const std::string& text : DialogTexts(dialogs))
-            texts += text + "\n";
-        return std::string(read ? "read" : "refused") +
-               (Folder() == before ? ", folder as it was\n" : ", folder changed\n") + texts;
-    });
+    // What the disk has left is a little room for the record.
+    const std::optional<std::string> said = ReadOnFullDisk(12 * 1024, Source("terr.cad"));
     if (!said) GTEST_SKIP() << "no right to mount a small file system";
     const std::string expected = "refused, folder as it was\nЧетенето на " + (dir.path / "in" / "terr.cad").string() +
                                  " не може да започне: дискът с папката " + small.string() +
                                  " е пълен: не може да се запише копие на файла 12345";
     EXPECT_EQ(said->rfind(expected, 0), 0u) << *said;
     EXPECT_NE(said->find(". Освободете място на диска и опитайте отново.\n"), std::string::npos) << *said;
+}
+
+// A disk with room for the copies kept while a new territory is read, and for some of its
+// tables but not all: the table layer's failure is the one message, naming the full disk,
+// where a read-only database was said first; the folder is as it was.
+TEST_F(CadFileRefused, ADiskThatFillsWhileTheTablesAreMadeIsNamedOnce) {
+    const fs::path small = dir.path / "small";
+    const std::optional<std::string> said =
+        ReadOnFullDisk(40 * 1024, Source("other.cad", "EKATTE 12345", "EKATTE 23456"));
+    if (!said) GTEST_SKIP() << "no right to mount a small file system";
+    EXPECT_EQ(said->rfind("refused, folder as it was\n", 0), 0u) << *said;
+    EXPECT_EQ(std::count(said->begin(), said->end(), '\n'), 2) << "one message: " << *said;
+    EXPECT_EQ(said->find("Readonly"), std::string::npos) << *said;
+    EXPECT_NE(said->find("Четенето е прекратено на ред 3: Не може да се създаде таблица " + small.string() + "/23456"),
+              std::string::npos)
+        << *said;
+    EXPECT_NE(said->find(": няма място на диска (No space left on device). Таблиците на землището са оставени, както "
+                         "бяха преди четенето.\n"),
+              std::string::npos)
+        << *said;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The inventory import ("Лесоустройство") and the area import ("Площи") keep the tables they
-// write on the disk until their last row, on a copy of the demo project. Killed (SIGKILL) at
+// The inventory import ("Лесоустройство"), the territory import ("Землища") and the area
+// import ("Площи") keep the tables they write on the disk until their last row, on a copy of
+// the demo project. Killed (SIGKILL) at
 // any write or flush of their run, chosen by count (tests/support/writekill.h), the next open
 // of the project's map finds every table as it was before the import or, past its last
 // write, as the whole import leaves it, byte for byte, names the import once and leaves no
@@ -80,6 +81,11 @@ protected:
     }
 };
 
+// A territory of the demo named again and two new ones.
+std::string ZemlText() {
+    return "2,x,02676\r\n7,x,04279\r\n8,x,07079\r\n";
+}
+
 // Areas of sub-compartments and of compartments of the demo.
 std::string AreaText() {
     return "2,1,6.25\r\n2,2,7.5\r\n1," + Utf8ToMik("а") + ",2.75\r\n2,,52.5\r\n3,,47.25\r\n";
@@ -93,6 +99,8 @@ TEST_F(DemoTextImportKept, TheNextOpenPutsBackAnImportStoppedAtAnyWriteAndNamesI
     } cases[] = {
         {"Внос на лесоустройствени данни от inventory.txt",
          [](tafile& doc) { return ImportPodText(doc, InventoryText(), nullptr, {}, W1251("inventory.txt")); }},
+        {"Внос на землища от zeml.txt",
+         [](tafile& doc) { return ImportZemlText(doc, ZemlText(), nullptr, {}, "zeml.txt"); }},
         {"Внос на площи от MT2025.Ar", [](tafile& doc) { return ReadAreaText(doc, AreaText(), {}, "MT2025.Ar"); }},
     };
     for (const auto& c : cases)
