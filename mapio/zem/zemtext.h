@@ -16,10 +16,11 @@
 namespace qm::zem {
 
 // The lines of a file held in memory, numbered from 1. A UTF-8 byte-order mark an editor put
-// before the first line is no part of it (the header's first word would be no keyword).
+// before the first line is no part of it (the header's first word would be no keyword), nor
+// is the end-of-file byte a DOS program put after the last (a line no editor shows).
 class tzemlines {
 public:
-    explicit tzemlines(std::string_view bytes) : bytes_(WithoutByteOrderMark(bytes)) {}
+    explicit tzemlines(std::string_view bytes) : bytes_(WithoutEndOfFileMark(WithoutByteOrderMark(bytes))) {}
 
     // The next line (without its end) and its number; false at the end of the bytes.
     bool Next(std::string_view& line);

@@ -268,11 +268,12 @@ TEST_F(ZemCut, AFileCutShortIsRefusedAndTheProjectFolderIsLeftAsItWas) {
     EXPECT_EQ(Rows(project), wholeRows);
 }
 
-// A ZEM file an editor saved with a UTF-8 byte-order mark before its header reads as the file
-// without it, where the mark made the header's first word no keyword and the import said
-// only "Липсва година на проекта": the same is said, and the project's tables (dbfread) are
-// those the file without the mark gives when it replaces them.
-TEST_F(ZemCut, AFileWithAByteOrderMarkReadsAsTheFileWithoutIt) {
+// A ZEM file an editor saved with a UTF-8 byte-order mark before its header, or that a DOS
+// program ended with its end-of-file byte (Ctrl-Z), reads as the file without them: the mark
+// made the header's first word no keyword and the import said only "Липсва година на
+// проекта", the Ctrl-Z was one more row of the error list. The same is said, and the
+// project's tables (dbfread) are those the plain file gives.
+TEST_F(ZemCut, AFileWithAByteOrderMarkOrAnEndOfFileByteReadsAsTheFileWithoutThem) {
     QM_NEED_TOOL(test::HavePythonModule("dbfread"), "python3 with dbfread");
     const std::string good = FixtureBytes("zem/sample211.zem");
     const fs::path file = dir.path / "in" / "LES.zem";
@@ -284,27 +285,38 @@ TEST_F(ZemCut, AFileWithAByteOrderMarkReadsAsTheFileWithoutIt) {
                                 " '" + project.string() + "'");
     };
 
-    test::WriteBytes(file, "\xEF\xBB\xBF" + good);
+    test::WriteBytes(file, good);
     ImportThroughMenu(file);
-    const std::vector<std::string> marked = test::DialogTexts(dialogs);
-    ASSERT_EQ(form->MapWindows().size(), 2u) << ::testing::PrintToString(marked);
+    const std::vector<std::string> plain = test::DialogTexts(dialogs);
+    ASSERT_EQ(form->MapWindows().size(), 2u) << ::testing::PrintToString(plain);
     const std::string read = tables();
     ASSERT_NE(read.find("blpo.dbf "), std::string::npos) << read;
-    CloseOthers();
 
-    test::WriteBytes(file, good);
-    dialogs.asked.clear();
-    prompts.Asked.clear();
-    prompts.Answers = {1}; // "Заместваване" of the project's data
-    dialogs.answers = {mrYes};
-    ImportThroughMenu(file);
-    ASSERT_EQ(form->MapWindows().size(), 2u) << ::testing::PrintToString(test::DialogTexts(dialogs));
-    EXPECT_EQ(Asked().size(), 1u) << "only whether the project's data are replaced";
-    std::vector<std::string> plain = test::DialogTexts(dialogs);
-    ASSERT_FALSE(plain.empty());
-    plain.erase(plain.begin()); // "Сигурни ли сте...?"
-    EXPECT_EQ(plain, marked);
-    EXPECT_EQ(tables(), read);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + good},
+        {"Ctrl-Z", good + "\x1A"},
+        {"both, the Ctrl-Z on a line of its own", "\xEF\xBB\xBF" + good + "\x1A\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseOthers();
+        test::WriteBytes(file, c.bytes);
+        dialogs.asked.clear();
+        prompts.Asked.clear();
+        prompts.Answers = {1}; // "Заместваване" of the project's data
+        dialogs.answers = {mrYes};
+        ImportThroughMenu(file);
+        ASSERT_EQ(form->MapWindows().size(), 2u) << ::testing::PrintToString(test::DialogTexts(dialogs));
+        EXPECT_EQ(Asked().size(), 1u) << "only whether the project's data are replaced";
+        std::vector<std::string> said = test::DialogTexts(dialogs);
+        ASSERT_FALSE(said.empty());
+        said.erase(said.begin()); // "Сигурни ли сте...?"
+        EXPECT_EQ(said, plain);
+        EXPECT_EQ(tables(), read);
+    }
 }
 
 // "ZEM кадастър" of a file cut short, read where it lies beside the demo map (so that no copy
