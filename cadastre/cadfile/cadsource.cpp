@@ -9,8 +9,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
 // Whether the bytes hold a valid multi-byte UTF-8 sequence and no invalid one.
 bool LooksUtf8(std::string_view bytes) {
     const tutf8scan scan = ScanUtf8(bytes);
@@ -43,8 +41,11 @@ std::string BlockName(std::string_view line, int codePage) {
 } // namespace
 
 int DetectCadCodePage(std::string_view bytes) {
-    if (bytes.starts_with(kBom) || LooksUtf8(bytes)) return CadCodeUtf8;
-    return DetectTextCodePageOf(bytes);
+    // An editor may put the mark before a file it did not convert: only a body that is
+    // UTF-8 is read as UTF-8, other bodies by their own letters.
+    const std::string_view body = WithoutByteOrderMark(bytes);
+    if (LooksUtf8(body) || (body.size() < bytes.size() && ScanUtf8(body).valid)) return CadCodeUtf8;
+    return DetectTextCodePageOf(body);
 }
 
 std::string CadLineToMik(std::string_view line, int codePage) {

@@ -21,8 +21,9 @@ namespace qm {
 // The code page of a file's texts: the values of the reader's code-page flag.
 enum tcadcodepage : int { CadCodeMik = 0, CadCode1251 = 1, CadCode866 = 2, CadCodeUtf8 = 3 };
 
-// A UTF-8 byte-order mark or a valid multi-byte UTF-8 sequence (and no invalid one) makes
-// the file UTF-8; otherwise the guess of DetectTextCodePageOf.
+// A valid multi-byte UTF-8 sequence (and no invalid one) makes the file UTF-8, as does a
+// UTF-8 byte-order mark before a body that is valid UTF-8; otherwise the guess of
+// DetectTextCodePageOf over the bytes after any mark.
 int DetectCadCodePage(std::string_view bytes);
 
 // A line of the file converted to the DOS (MIK) code page of the map texts.

@@ -241,6 +241,9 @@ TEST_F(CadFileRead, LineEndsAndCodePagesReadAlike) {
         {"tabs", replaceAll(source, "\r\nD ", "\r\n\tD ")},
         {"blank", replaceAll(source, "END_LAYER\r\n", "END_LAYER\r\n\r\n   \r\n")},
         {"dos866", dos866},
+        // An editor's byte-order mark before a file that is not UTF-8 is no code page of it.
+        {"bom", "\xEF\xBB\xBF" + source},
+        {"bom866", "\xEF\xBB\xBF" + dos866},
     };
     for (const auto& [name, bytes] : variants) {
         SCOPED_TRACE(name);
