@@ -151,8 +151,9 @@ const char* TitleOf(int32_t code) {
 }
 
 // A real parameter rounded for a message as the table holds it: to the column's two
-// decimals first, as the table writer rounds, then to the message's. A record still in memory, whose figure a
-// check computed (40.15 + 0.30 is the double 40.4499...), reads as its stored row does.
+// decimals first, as the table writer rounds, then to the message's. A record still in
+// memory, whose figure a check computed (40.15 + 0.30 is the double 40.4499...), reads as
+// its stored row does.
 std::string StoredFigure(double value, int width, int decimals) {
     value = RoundHalfAway(value, 2);
     return DoubleToStrHalfAway(value, width, decimals);

@@ -90,8 +90,10 @@ void RecoverFolderOf(const std::string& fileName, std::vector<std::string>* told
     RecoverProjectFolder(folder.string(), nullptr, told);
     // What a save of the map or of its settings that was cut short left beside them goes (the
     // previous map it kept becomes the backup, mapio/mapbackup.h), unless another program
-    // holds the folder (and may be saving).
-    if (!DbfFolderLock::Take(folder).ok()) return;
+    // holds the folder (and may be saving). The lock stays taken until they are settled: a
+    // program that opened the project meanwhile would find its own save's files gone.
+    const Result<std::shared_ptr<DbfFolderLock>> held = DbfFolderLock::Take(folder);
+    if (!held.ok()) return;
     const tfilenameparts parts = SplitFileName(fileName);
     const std::string map = FindFileNoCase(fileName).value_or(fileName);
     RemoveStaleTempFiles(map);
