@@ -15,6 +15,7 @@
 #include "core/messagedialogs.h"
 #include "core/pointregistry.h"
 #include "core/replacefile.h"
+#include "core/textbytes.h"
 #include "core/undo.h"
 #include "db/forest/dmdata.h"
 #include "db/forest/gs.h"
@@ -232,8 +233,9 @@ void TMDIChild::FormOpenSTL(const std::string& path) {
     if (curFile_ && Blank(curFile_) && files_->Count() == 1) files_->Delete(curFile_);
     tafile* spare = curFile_ && Blank(curFile_) && files_->IndexOf(curFile_) < 0 ? curFile_ : new tafile(this);
     std::unique_ptr<tfeedback> progress;
-    while (list && std::getline(list, line)) {
-        std::string entry = Trim(line);
+    // An editor's byte-order mark before the first name is no part of it.
+    for (bool first = true; list && std::getline(list, line); first = false) {
+        std::string entry = Trim(first ? std::string(WithoutByteOrderMark(line)) : line);
         if (const size_t blank = entry.find_first_of(" \t"); blank != std::string::npos) entry.resize(blank);
         if (entry.empty()) continue;
         std::replace(entry.begin(), entry.end(), '\\', '/');

@@ -4,6 +4,7 @@
 #include "core/filehelpers.h"
 #include "core/numtext.h"
 #include "core/replacefile.h"
+#include "core/textbytes.h"
 #include "core/textutil.h"
 #include "geo/coordsys.h"
 #include "geo/dms.h"
@@ -24,7 +25,11 @@ namespace {
 const std::string kDeg = "\xB0";
 const char* const kCrLf = "\r\n";
 
+// The lines without their ends, and without a UTF-8 byte-order mark a GPS program may put
+// before the first or the end-of-file byte a DOS instrument program puts after the last:
+// neither is part of a point.
 std::vector<std::string> SplitLines(std::string_view bytes) {
+    bytes = WithoutEndOfFileMark(WithoutByteOrderMark(bytes));
     std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < bytes.size()) {

@@ -525,6 +525,16 @@ TEST_F(MapWindowTest, SheetListOpensTheSheetsBesideIt) {
     TMDIChild empty(host, 500, 500);
     empty.FormOpenSTL((dir.path / "none.stl").string());
     EXPECT_EQ(host.closes, 1);
+    // An editor's byte-order mark before the first sheet, a DOS end-of-file byte after the
+    // last: the first sheet is opened as in the list without them.
+    std::ofstream(dir.path / "marked.stl") << "\xEF\xBB\xBF"
+                                              "B\r\n\x1A";
+    TMDIChild marked(host, 500, 500);
+    host.child = &marked;
+    marked.FormOpenSTL((dir.path / "marked.stl").string());
+    ASSERT_EQ(marked.Files().Count(), 1);
+    EXPECT_TRUE(marked.HasFile((dir.path / "B.a").string()));
+    EXPECT_EQ(host.closes, 1);
     host.child = child.get();
 }
 

@@ -368,6 +368,46 @@ TEST_F(PointFiles, LinesWithoutAPointAreNamedAndTheOthersRead) {
     EXPECT_EQ(list.Grid.Row(1), before.Row(1));
 }
 
+// A point file a GPS program saved with a UTF-8 byte-order mark, or a DOS instrument program
+// ended with its end-of-file byte (Ctrl-Z), reads as the file without them: the same points,
+// the same lines named, where the mark made the first word no header (or the first point's
+// number "п»ї1") and the byte a last line that is no point.
+TEST_F(PointFiles, AByteOrderMarkOrAnEndOfFileByteReadsAsTheFileWithoutThem) {
+    struct tcase {
+        const char* name;
+        tpointreader reader;
+        std::string file;
+    };
+    const tcase cases[] = {
+        {"N X Y", prTable, "1 4612345.1 325000\r\n2 4612000 325100\r\n"},
+        {"Garmin", prGarmin,
+         "Grid\tUTM\r\nDatum\tWGS 84\r\n\r\nHeader\tName\tDescription\tType\tPosition\r\n\r\n"
+         "Waypoint\t001\t\tUser Waypoint\t35 T 325012 4610020\t512 m\t\r\n"},
+        {"Waypoint+", prWaypointPlus,
+         "Datum,WGS84,WGS84,0,0,0,0,0\r\nWP,UTM,P1,35T ,300000.5,4700000.25,12/31/1989\r\n"},
+        {"Leica", prLeica, "12,42 30 5.5 N,23 15 10.25 E, 0.0\r\n"},
+        {"BOIF", prBoif, "NO.,\tName,\tCode,\tNorth,\tEast,\tH,\r\n0,\t  A1,\t z,\t4700000.5,\t8500000.25,\t 0,\r\n"},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        list = tpointlist();
+        const Result<std::string> plain = Read(c.reader, c.file);
+        ASSERT_TRUE(plain.ok()) << Win1251ToUtf8(plain.status().message());
+        const std::vector<std::string> numbers = Column(pcNumber), x = Column(pcOldX), y = Column(pcOldY);
+        ASSERT_FALSE(numbers.empty());
+        for (const std::string& marked :
+             {"\xEF\xBB\xBF" + c.file, c.file + "\x1A", "\xEF\xBB\xBF" + c.file + "\x1A\x1A\r\n"}) {
+            list = tpointlist();
+            const Result<std::string> read = Read(c.reader, marked);
+            ASSERT_TRUE(read.ok()) << Win1251ToUtf8(read.status().message());
+            EXPECT_EQ(read.value(), plain.value());
+            EXPECT_EQ(Column(pcNumber), numbers);
+            EXPECT_EQ(Column(pcOldX), x);
+            EXPECT_EQ(Column(pcOldY), y);
+        }
+    }
+}
+
 // The PCX5 file holds latitudes and longitudes: rows in metres are refused, not written as
 // degrees.
 TEST_F(PointFiles, WptWriterRefusesRowsInMetres) {
