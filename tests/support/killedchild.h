@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +61,15 @@ public:
 private:
     bool die_;
 };
+
+// In a child process: its write past that many bytes of a file ends it, as a kill would,
+// and leaves no core.
+inline void DieAtFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit none{0, 0}, limit{bytes, bytes};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 // Runs the work in a child process, which this process kills after the delay, or which
 // dies of the work's own kill when no delay is given; the child's wait status (-1 when no

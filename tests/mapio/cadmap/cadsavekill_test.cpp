@@ -11,9 +11,7 @@
 #include "tests/support/writekill.h"
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
-#include <sys/resource.h>
 
 namespace qm::test {
 namespace {
@@ -40,13 +38,7 @@ protected:
             if (!doc->OpenByExt(MapFile().string(), nullptr, 1).ok()) return false;
             doc->HeaderTexts[1] = "saved again";
             doc->Saved = 0;
-            if (bytes) {
-                // A write past the limit ends the process, as a kill would, and leaves no core.
-                std::signal(SIGXFSZ, SIG_DFL);
-                const rlimit none{0, 0}, limit{bytes, bytes};
-                ::setrlimit(RLIMIT_CORE, &none);
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
+            if (bytes) DieAtFileSize(bytes);
             ArmWriteKill(event);
             const bool saved = doc->SaveToFile(MapFile().string()).ok();
             DisarmWriteKill();

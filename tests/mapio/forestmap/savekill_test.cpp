@@ -18,11 +18,9 @@
 #include "tests/support/writekill.h"
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -55,13 +53,7 @@ protected:
             tafile doc(nullptr);
             if (!LoadFromFile(doc, MapFile().string(), nullptr, 0, 0, false, false)) return false;
             doc.Titles[0] = "saved again";
-            if (bytes) {
-                // A write past the limit ends the process, as a kill would, and leaves no core.
-                std::signal(SIGXFSZ, SIG_DFL);
-                const rlimit none{0, 0}, limit{bytes, bytes};
-                ::setrlimit(RLIMIT_CORE, &none);
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
+            if (bytes) test::DieAtFileSize(bytes);
             test::ArmWriteKill(flush);
             const bool saved = SaveToFile(doc, MapFile().string()).ok();
             test::DisarmWriteKill();
